@@ -1,0 +1,31 @@
+# Small helpers every area's CMakeLists uses, so test and bench targets look alike.
+
+# tegul_add_test(NAME <area>_tests SOURCES ... LIBS ... [DISPLAY])
+# One GoogleTest program per area, registered with CTest under its own name.
+# Tests run with Qt's offscreen platform unless they ask for a real display
+# (DISPLAY), which scripts/test provides with Xvfb.
+function(tegul_add_test)
+  cmake_parse_arguments(T "DISPLAY" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT TEGUL_BUILD_TESTS)
+    return()
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set(env "TEGUL_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${T_ENV})
+  if(NOT T_DISPLAY)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+endfunction()
+
+# tegul_add_bench(NAME <area>_bench SOURCES ... LIBS ...)
+# Benchmarks print their figures; they are built with the rest but never run as tests.
+function(tegul_add_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT TEGUL_BUILD_BENCH)
+    return()
+  endif()
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()
