@@ -39,6 +39,10 @@ struct TaskCell {
     Task<void> root;              // owning thread only
     std::shared_ptr<TaskCell> self; // while the task runs, it keeps its cell
 
+    bool abort_is_requested() {
+        std::lock_guard guard(lock);
+        return abort_requested;
+    }
     // On the owning thread: drops the root, and with it the whole task.
     void drop_root();
 };
@@ -184,6 +188,9 @@ JoinHandle<TaskResult<F>> spawn_on(const Executor &loop, F make) {
     auto [tx, rx] = oneshot<detail::Outcome<T>>();
     auto cell = std::make_shared<detail::TaskCell>();
     loop.post(as_function([cell, make = std::move(make), done = std::move(tx)]() mutable {
+        if (cell->abort_is_requested()) {
+            return; // aborted before it started: `make` is never called
+        }
         detail::start_root(cell, detail::run_root(make(), std::move(done)));
     }));
     return JoinHandle<T>(AbortHandle(cell), std::move(rx));

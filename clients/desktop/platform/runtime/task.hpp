@@ -143,7 +143,19 @@ public:
         }
     }
 
-    auto operator co_await() && noexcept {
+    auto operator co_await() && noexcept { return awaiter(); }
+    // Also for lvalues, which is how QCoro coroutines look for an awaitable.
+    auto operator co_await() & noexcept { return awaiter(); }
+
+    // Starts the task with nobody awaiting it; `on_finish` runs on its last
+    // step and may destroy this Task (and so the frame).
+    void start_detached(std::function<void()> on_finish) {
+        handle_.promise().set_on_finish(std::move(on_finish));
+        handle_.resume();
+    }
+
+private:
+    auto awaiter() noexcept {
         struct Awaiter {
             std::coroutine_handle<promise_type> handle;
             bool await_ready() noexcept { return !handle || handle.done(); }
@@ -156,14 +168,6 @@ public:
         return Awaiter{handle_};
     }
 
-    // Starts the task with nobody awaiting it; `on_finish` runs on its last
-    // step and may destroy this Task (and so the frame).
-    void start_detached(std::function<void()> on_finish) {
-        handle_.promise().set_on_finish(std::move(on_finish));
-        handle_.resume();
-    }
-
-private:
     std::coroutine_handle<promise_type> handle_;
 };
 
