@@ -1,0 +1,114 @@
+#include "net/api/decode.hpp"
+
+#include <atomic>
+
+#include <QString>
+
+namespace tegul::net {
+
+namespace {
+std::atomic<PerfEventFn> perf_sink{nullptr};
+
+bool is_json_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool is_id_segment(std::string_view s) {
+  if (!s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos) return true;
+  if (s.size() != 36) return false;
+  for (std::size_t i = 0; i < 36; ++i) {
+    char c = s[i];
+    bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
+    bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (hyphen_place ? c != '-' : !hex) return false;
+  }
+  return true;
+}
+}  // namespace
+
+tl::expected<Empty, json::Error> ReadEntry<Empty>::read(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_json_blank(text[i])) ++i;
+  std::size_t j = text.size();
+  while (j > i && is_json_blank(text[j - 1])) --j;
+  if (text.substr(i, j - i) == "null") return Empty{};
+  // Anything else fails the way the reader of a unit answer fails.
+  auto parsed = json::parse_value(text);
+  if (!parsed) return tl::unexpected(std::move(parsed.error()));
+  json::Error err;
+  err.message = "invalid type: " + std::string(parsed->as_object() ? "map" : parsed->as_array() ? "sequence" : "value") +
+                ", expected unit";
+  err.line = 1;
+  err.column = text.size();
+  return tl::unexpected(std::move(err));
+}
+
+std::uint64_t retry_after_seconds(const HttpAnswer& answer) {
+  auto header = answer.header("Retry-After");
+  if (!header) return 2;
+  for (unsigned char c : *header) {
+    if ((c < 0x20 || c > 0x7E) && c != '\t') return 2;
+  }
+  std::string_view v = *header;
+  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+  while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+  if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+  if (v.empty()) return 2;
+  std::uint64_t n = 0;
+  for (char c : v) {
+    if (c < '0' || c > '9') return 2;
+    std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+    if (n > (UINT64_MAX - digit) / 10) return 2;
+    n = n * 10 + digit;
+  }
+  if (n == 0) return 1;
+  return n > 60 ? 60 : n;
+}
+
+std::string body_text(std::string_view body) {
+  return QString::fromUtf8(body.data(), static_cast<qsizetype>(body.size())).toStdString();
+}
+
+ApiResult<std::string> api_answer_text(const HttpAnswer& answer) {
+  if (answer.status == 429) return tl::unexpected(ServiceError::rate_limited(retry_after_seconds(answer)));
+  if (answer.body_error) return tl::unexpected(api_network_error(*answer.body_error));
+  std::string text = body_text(answer.body);
+  if (answer.status < 200 || answer.status > 299) {
+    return tl::unexpected(ServiceError::server(api_status_error(answer.status, text), answer.status));
+  }
+  if (QString::fromStdString(text).trimmed().isEmpty()) return std::string("null");
+  return text;
+}
+
+void set_perf_event_sink(PerfEventFn sink) { perf_sink.store(sink); }
+bool perf_enabled() { return perf_sink.load() != nullptr; }
+void perf_event(std::string_view name, double value, std::string_view detail) {
+  if (auto sink = perf_sink.load()) sink(name, value, detail);
+}
+
+std::string perf_request_label(std::string_view method, std::string_view path) {
+  if (auto cut = path.find_first_of("?#"); cut != std::string_view::npos) path = path.substr(0, cut);
+  std::string route;
+  std::string_view previous;
+  while (!path.empty()) {
+    std::size_t slash = path.find('/');
+    std::string_view segment = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (segment.empty()) continue;
+    if (!route.empty()) route += '/';
+    if (is_id_segment(segment)) route += "{id}";
+    else if (previous == "invites") route += "{code}";
+    else route += segment;
+    previous = segment;
+  }
+  std::string label(method);
+  label += " /";
+  label += route;
+  return label;
+}
+
+void rest_request_record(std::string_view method, std::string_view path, std::chrono::nanoseconds elapsed, bool ok) {
+  if (!perf_enabled()) return;
+  std::string detail = perf_request_label(method, path) + (ok ? " ok" : " erro");
+  perf_event("rest_request", static_cast<double>(elapsed.count()) / 1'000'000.0, detail);
+}
+
+}  // namespace tegul::net

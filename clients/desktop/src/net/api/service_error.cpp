@@ -1,0 +1,88 @@
+#include "net/api/service_error.hpp"
+
+#include <regex>
+
+#include "i18n/tr.hpp"
+#include "json/json.hpp"
+#include "net/log.hpp"
+
+namespace tegul::net {
+
+inline auto json_description(json::tag<ApiError>) {
+  return json::record<ApiError>("ApiError", json::required("error", &ApiError::error));
+}
+
+namespace {
+
+// Texts that the service writes itself go through the server-text
+// translation; it arrives with the localisation and keeps Portuguese as is.
+std::string translate_server_text(std::string_view text) { return std::string(text); }
+
+std::string quoted(std::string_view s) {
+  std::string out;
+  json::append_escaped(out, s);
+  return out;
+}
+
+}  // namespace
+
+std::string ServiceError::debug() const {
+  switch (kind) {
+    case Kind::Server: return "Server(" + quoted(text) + ")";
+    case Kind::SessionExpired: return "SessionExpired";
+    case Kind::Network: return "Network(" + quoted(text) + ")";
+    case Kind::RateLimited: return "RateLimited(" + std::to_string(seconds) + ")";
+  }
+  return {};
+}
+
+std::string fill_placeholder(std::string_view text, std::string_view name, std::string_view value) {
+  std::string pattern;
+  pattern.reserve(name.size() + 2);
+  pattern.push_back('{');
+  pattern.append(name);
+  pattern.push_back('}');
+  std::string out;
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t hit = text.find(pattern, at);
+    if (hit == std::string_view::npos) break;
+    out.append(text.substr(at, hit - at));
+    out.append(value);
+    at = hit + pattern.size();
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
+std::string api_error_text(const ServiceError& error) {
+  using i18n::tr;
+  switch (error.kind) {
+    case ServiceError::Kind::Server: return translate_server_text(error.text);
+    case ServiceError::Kind::SessionExpired: return tr("Sessão expirada. Entre novamente.");
+    case ServiceError::Kind::Network: return tr("Sem conexão com o servidor. Confira sua internet e tente de novo.");
+    case ServiceError::Kind::RateLimited:
+      return fill_placeholder(tr("Muitas requisições. Tente de novo em {segundos} s."), "segundos",
+                              std::to_string(error.seconds));
+  }
+  return {};
+}
+
+std::string api_status_error(std::uint16_t status, std::string_view body_text) {
+  if (auto parsed = json::read_document<ApiError>(body_text)) return std::move(parsed->error);
+  return fill_placeholder(i18n::tr("Erro {status} do servidor."), "status", std::to_string(status));
+}
+
+ServiceError api_network_error(std::string_view detail) {
+  // The HTTP layer's texts may name the address, which may carry a query.
+  static const std::regex address(R"([A-Za-z][A-Za-z0-9+.-]*://[^\s"']*)");
+  std::string clean = std::regex_replace(std::string(detail), address, "<endereço>");
+  log::warn("tegul::net::api", "falha de rede ao falar com o servidor", {{"detail", clean}});
+  return ServiceError::network(std::move(clean));
+}
+
+ServiceError api_invalid_answer(std::string_view reader_error) {
+  return ServiceError::server(fill_placeholder(i18n::tr("Resposta inválida do servidor: {e}"), "e", reader_error));
+}
+
+}  // namespace tegul::net
