@@ -113,6 +113,7 @@ bool Reader::fail_missing_field(std::string_view key) {
 }
 
 bool Reader::fail_duplicate_field(std::string_view key) {
+  if (colon_taken_) return fail_at(position() - 1, "duplicate field `" + std::string(key) + "`");
   char c;
   skip_blanks_peek(c);
   return fail_here("duplicate field `" + std::string(key) + "`");
@@ -571,13 +572,24 @@ bool Reader::next_key(std::string_view& key, bool& has_key) {
   if (c == '"') {
     ++cur_;
     has_key = true;
-    return scan_string(key, true);
+    if (!scan_string(key, true)) return false;
+    // The usual colon right after the key is taken here; colon() then has
+    // nothing left to do.
+    if (cur_ < end_ && *cur_ == ':') {
+      ++cur_;
+      colon_taken_ = true;
+    }
+    return true;
   }
   if (c == '}') return fail_peek("trailing comma");
   return fail_peek("key must be a string");
 }
 
 bool Reader::colon() {
+  if (colon_taken_) {
+    colon_taken_ = false;
+    return true;
+  }
   char c;
   if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing an object");
   if (c != ':') return fail_peek("expected `:`");

@@ -119,6 +119,7 @@ class Reader {
   const char* end_;
   int depth_ = 128;
   bool first_ = true;  // no element or member taken yet in the open array or object
+  bool colon_taken_ = false;  // next_key already read the colon after the key
   bool failed_ = false;
   ReadOptions options_;
   std::string scratch_;
