@@ -149,7 +149,7 @@ bool Reader::fail_invalid_type(std::string_view expected) {
     case '"': {
       ++cur_;
       std::string_view s;
-      if (!scan_string(s, true)) return false;
+      if (!scan_string(s)) return false;
       found = detail::found_string(s);
       break;
     }
@@ -200,18 +200,18 @@ bool Reader::parse_ident(const char* rest) {
 
 // ---- strings ----
 
-bool Reader::parse_escape() {
+bool Reader::parse_escape(std::string& buf) {
   if (cur_ == end_) return fail_here("EOF while parsing a string");
   char c = *cur_++;
   switch (c) {
-    case '"': scratch_.push_back('"'); return true;
-    case '\\': scratch_.push_back('\\'); return true;
-    case '/': scratch_.push_back('/'); return true;
-    case 'b': scratch_.push_back('\b'); return true;
-    case 'f': scratch_.push_back('\f'); return true;
-    case 'n': scratch_.push_back('\n'); return true;
-    case 'r': scratch_.push_back('\r'); return true;
-    case 't': scratch_.push_back('\t'); return true;
+    case '"': buf.push_back('"'); return true;
+    case '\\': buf.push_back('\\'); return true;
+    case '/': buf.push_back('/'); return true;
+    case 'b': buf.push_back('\b'); return true;
+    case 'f': buf.push_back('\f'); return true;
+    case 'n': buf.push_back('\n'); return true;
+    case 'r': buf.push_back('\r'); return true;
+    case 't': buf.push_back('\t'); return true;
     case 'u': break;
     default: return fail_here("invalid escape");
   }
@@ -234,7 +234,7 @@ bool Reader::parse_escape() {
   if (!hex4(n)) return false;
   if (n >= 0xDC00 && n <= 0xDFFF) return fail_here("lone leading surrogate in hex escape");
   if (n < 0xD800 || n > 0xDBFF) {
-    push_utf8(scratch_, n);
+    push_utf8(buf, n);
     return true;
   }
   // A leading surrogate: the trailing one must follow as another \u escape.
@@ -245,14 +245,16 @@ bool Reader::parse_escape() {
   std::uint32_t n2 = 0;
   if (!hex4(n2)) return false;
   if (n2 < 0xDC00 || n2 > 0xDFFF) return fail_here("lone leading surrogate in hex escape");
-  push_utf8(scratch_, (((n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
+  push_utf8(buf, (((n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
   return true;
 }
 
 // Reads a string whose opening quote was taken. Without escapes the view
-// points into the document; with escapes into the scratch buffer.
-bool Reader::scan_string(std::string_view& out, bool /*keep*/) {
+// points into the document; with escapes into dest (when given) or the
+// scratch buffer.
+bool Reader::scan_string(std::string_view& out, std::string* dest) {
   const char* start = cur_;
+  std::string& buf = dest ? *dest : scratch_;
   bool escaped = false;
   for (;;) {
     cur_ = find_string_stop(cur_, end_);
@@ -260,8 +262,8 @@ bool Reader::scan_string(std::string_view& out, bool /*keep*/) {
     char c = *cur_;
     if (c == '"') {
       if (escaped) {
-        scratch_.append(start, cur_);
-        out = scratch_;
+        buf.append(start, cur_);
+        out = buf;
       } else {
         out = std::string_view(start, static_cast<std::size_t>(cur_ - start));
       }
@@ -272,12 +274,12 @@ bool Reader::scan_string(std::string_view& out, bool /*keep*/) {
     }
     if (c == '\\') {
       if (!escaped) {
-        scratch_.clear();
+        buf.clear();
         escaped = true;
       }
-      scratch_.append(start, cur_);
+      buf.append(start, cur_);
       ++cur_;
-      if (!parse_escape()) return false;
+      if (!parse_escape(buf)) return false;
       start = cur_;
       continue;
     }
@@ -291,13 +293,18 @@ bool Reader::read_string_view(std::string_view& out, std::string_view expected) 
   if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing a value");
   if (c != '"') return fail_invalid_type(expected);
   ++cur_;
-  return scan_string(out, true);
+  return scan_string(out);
 }
 
 bool Reader::read_string(std::string& out, std::string_view expected) {
+  char c;
+  if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing a value");
+  if (c != '"') return fail_invalid_type(expected);
+  ++cur_;
   std::string_view s;
-  if (!read_string_view(s, expected)) return false;
-  out.assign(s.data(), s.size());
+  // A string with escapes is decoded straight into out.
+  if (!scan_string(s, &out)) return false;
+  if (s.data() != out.data()) out.assign(s.data(), s.size());
   return true;
 }
 
@@ -555,7 +562,7 @@ bool Reader::begin_object(std::string_view expected) {
   return true;
 }
 
-bool Reader::next_key(std::string_view& key, bool& has_key) {
+bool Reader::next_key(std::string_view& key, bool& has_key, std::string_view expected) {
   char c;
   if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing an object");
   if (c == '}') {
@@ -572,7 +579,22 @@ bool Reader::next_key(std::string_view& key, bool& has_key) {
   if (c == '"') {
     ++cur_;
     has_key = true;
-    if (!scan_string(key, true)) return false;
+    // The key the caller expects, written plainly, is taken without a scan.
+    const std::size_t n = expected.size();
+    if (n != 0 && static_cast<std::size_t>(end_ - cur_) > n && cur_[n] == '"') {
+      std::size_t j = 0;
+      while (j < n && cur_[j] == expected[j]) ++j;
+      if (j == n) {
+        key = std::string_view(cur_, n);
+        cur_ += n + 1;
+        if (cur_ < end_ && *cur_ == ':') {
+          ++cur_;
+          colon_taken_ = true;
+        }
+        return true;
+      }
+    }
+    if (!scan_string(key)) return false;
     // The usual colon right after the key is taken here; colon() then has
     // nothing left to do.
     if (cur_ < end_ && *cur_ == ':') {
@@ -622,7 +644,7 @@ bool Reader::begin_variant(std::string_view& name, bool& object_form) {
   if (c == '"') {
     ++cur_;
     object_form = false;
-    return scan_string(name, true);
+    return scan_string(name);
   }
   if (c != '{') return fail_peek("expected value");
   if (!enter()) return false;
@@ -632,7 +654,7 @@ bool Reader::begin_variant(std::string_view& name, bool& object_form) {
   if (c == '}') return fail_peek("expected value");
   if (c != '"') return fail_peek("key must be a string");
   ++cur_;
-  return scan_string(name, true);
+  return scan_string(name);
 }
 
 bool Reader::end_variant() {
@@ -779,7 +801,7 @@ bool Reader::read_value(Value& out) {
     case '"': {
       ++cur_;
       std::string_view s;
-      if (!scan_string(s, true)) return false;
+      if (!scan_string(s)) return false;
       out = Value(std::string(s));
       return true;
     }

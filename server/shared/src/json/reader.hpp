@@ -74,7 +74,8 @@ class Reader {
   bool begin_object(std::string_view expected);
   // Reads the key; the caller then reads the colon with colon(). The key
   // view stays valid until the next operation.
-  bool next_key(std::string_view& key, bool& has_key);
+  // A plain key equal to expected is taken without scanning for escapes.
+  bool next_key(std::string_view& key, bool& has_key, std::string_view expected = {});
   bool colon();
   // Closes an object whose members were all taken (next_key said none).
   void close_object();
@@ -107,9 +108,9 @@ class Reader {
   bool enter();                                        // draw from the budget
   void leave() { ++depth_; }
   bool skip_blanks_peek(char& c);
-  bool scan_string(std::string_view& out, bool keep);
+  bool scan_string(std::string_view& out, std::string* dest = nullptr);
   bool skip_string();
-  bool parse_escape();
+  bool parse_escape(std::string& buf);
   bool parse_number(std::uint64_t& u, std::int64_t& i, double& d, int& kind);
   bool skip_number();
   bool parse_ident(const char* rest);

@@ -65,7 +65,7 @@ bool read_record(Reader& r, const RecordOps& ops, void* obj) {
     for (;;) {
       std::string_view key;
       bool more = false;
-      if (!r.next_key(key, more)) return false;
+      if (!r.next_key(key, more, hint < ops.count ? ops.fields[hint].key : std::string_view())) return false;
       if (!more) break;
       int i = match_key(ops, key, hint);
       hint = static_cast<std::size_t>(i + 1);
