@@ -70,6 +70,34 @@ inline const char* find_string_stop(const char* p, const char* end) {
 
 }  // namespace
 
+ExpectedKey::ExpectedKey(std::string_view k) : key(k) {
+  for (std::size_t i = 0; i < k.size() && i < 16; ++i) {
+    words[i / 8] |= std::uint64_t{static_cast<unsigned char>(k[i])} << (8 * (i % 8));
+    masks[i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
+  }
+}
+
+namespace {
+
+inline std::uint64_t load64(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// Whether p (with at least n + 1 readable bytes) holds the key and its closing quote.
+inline bool key_at(const char* p, const char* end, const ExpectedKey& e) {
+  const std::size_t n = e.key.size();
+  if (n == 0 || static_cast<std::size_t>(end - p) <= n || p[n] != '"') return false;
+  if (n <= 16 && end - p >= 16) {
+    // Little-endian words: byte i of the text is bits 8i..8i+7.
+    return ((load64(p) ^ e.words[0]) & e.masks[0]) == 0 && ((load64(p + 8) ^ e.words[1]) & e.masks[1]) == 0;
+  }
+  return std::memcmp(p, e.key.data(), n) == 0;
+}
+
+}  // namespace
+
 Reader::Reader(std::string_view document, ReadOptions options)
     : begin_(document.data()), cur_(document.data()), end_(document.data() + document.size()), options_(options) {}
 
@@ -562,7 +590,12 @@ bool Reader::begin_object(std::string_view expected) {
   return true;
 }
 
-bool Reader::next_key(std::string_view& key, bool& has_key, std::string_view expected) {
+bool Reader::next_key(std::string_view& key, bool& has_key) {
+  static const ExpectedKey none;
+  return next_key(key, has_key, none);
+}
+
+bool Reader::next_key(std::string_view& key, bool& has_key, const ExpectedKey& expected) {
   char c;
   if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing an object");
   if (c == '}') {
@@ -580,19 +613,14 @@ bool Reader::next_key(std::string_view& key, bool& has_key, std::string_view exp
     ++cur_;
     has_key = true;
     // The key the caller expects, written plainly, is taken without a scan.
-    const std::size_t n = expected.size();
-    if (n != 0 && static_cast<std::size_t>(end_ - cur_) > n && cur_[n] == '"') {
-      std::size_t j = 0;
-      while (j < n && cur_[j] == expected[j]) ++j;
-      if (j == n) {
-        key = std::string_view(cur_, n);
-        cur_ += n + 1;
-        if (cur_ < end_ && *cur_ == ':') {
-          ++cur_;
-          colon_taken_ = true;
-        }
-        return true;
+    if (key_at(cur_, end_, expected)) {
+      key = expected.key;
+      cur_ += key.size() + 1;
+      if (cur_ < end_ && *cur_ == ':') {
+        ++cur_;
+        colon_taken_ = true;
       }
+      return true;
     }
     if (!scan_string(key)) return false;
     // The usual colon right after the key is taken here; colon() then has
@@ -607,11 +635,7 @@ bool Reader::next_key(std::string_view& key, bool& has_key, std::string_view exp
   return fail_peek("key must be a string");
 }
 
-bool Reader::colon() {
-  if (colon_taken_) {
-    colon_taken_ = false;
-    return true;
-  }
+bool Reader::read_colon() {
   char c;
   if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing an object");
   if (c != ':') return fail_peek("expected `:`");

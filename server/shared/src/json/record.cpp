@@ -65,9 +65,11 @@ bool read_record(Reader& r, const RecordOps& ops, void* obj) {
     for (;;) {
       std::string_view key;
       bool more = false;
-      if (!r.next_key(key, more, hint < ops.count ? ops.fields[hint].key : std::string_view())) return false;
+      static const ExpectedKey none;
+      const ExpectedKey& expected = hint < ops.count ? ops.fields[hint].expected : none;
+      if (!r.next_key(key, more, expected)) return false;
       if (!more) break;
-      int i = match_key(ops, key, hint);
+      int i = key.data() == expected.key.data() && key.data() ? static_cast<int>(hint) : match_key(ops, key, hint);
       hint = static_cast<std::size_t>(i + 1);
       // A repeated field fails before its value is looked at.
       if (i >= 0 && (seen >> i & 1)) return r.fail_duplicate_field(ops.fields[i].key);
