@@ -9,13 +9,6 @@
 
 namespace tegul::net {
 
-inline auto json_description(json::tag<AuthResponse>) {
-  using namespace json;
-  return record<AuthResponse>("AuthResponse", required("access_token", &AuthResponse::access_token),
-                              required("refresh_token", &AuthResponse::refresh_token),
-                              required("expires_in", &AuthResponse::expires_in), required("user", &AuthResponse::user));
-}
-
 namespace {
 
 using plat::rt::Task;
@@ -95,7 +88,7 @@ Task<ApiResult<Empty>> api_refresh_session(ApiClient client, std::optional<std::
   co_return Empty{};
 }
 
-Task<ApiResult<AuthResponse>> api_refresh_tokens(ApiClient client) {
+Task<ApiResult<records::AuthResponse>> api_refresh_tokens(ApiClient client) {
   std::optional<std::string> refresh;
   {
     std::lock_guard guard(client.tokens->lock);
@@ -110,7 +103,7 @@ Task<ApiResult<AuthResponse>> api_refresh_tokens(ApiClient client) {
     co_await api_tokens_clear(client);
     co_return tl::unexpected(ServiceError::session_expired());
   }
-  auto auth = api_decode<AuthResponse>(*answer);
+  auto auth = api_decode<records::AuthResponse>(*answer);
   if (!auth) co_return auth;
   co_await api_tokens_set(client, *auth);
   co_return auth;

@@ -10,17 +10,10 @@
 #include "json/value.hpp"
 #include "net/api/client.hpp"
 #include "net/api/decode.hpp"
+#include "net/records/account.hpp"
 #include "net/api/service_error.hpp"
 
 namespace tegul::net {
-
-// The answer of the token refresh. The user record is kept as it came.
-struct AuthResponse {
-  std::string access_token;
-  std::string refresh_token;
-  std::uint64_t expires_in = 0;
-  json::Value user;
-};
 
 // One exchange with the bearer token; no retry.
 plat::rt::Task<ApiResult<HttpAnswer>> api_send(const ApiClient& client, std::string method, std::string path,
@@ -37,7 +30,7 @@ plat::rt::Task<ApiResult<HttpAnswer>> api_send_authorized(ApiClient client, std:
 plat::rt::Task<ApiResult<Empty>> api_refresh_session(ApiClient client, std::optional<std::string> stale);
 
 // Exchanges the refresh token for a new pair (no refresh lock taken).
-plat::rt::Task<ApiResult<AuthResponse>> api_refresh_tokens(ApiClient client);
+plat::rt::Task<ApiResult<records::AuthResponse>> api_refresh_tokens(ApiClient client);
 
 // Raw bytes with their content type and, for files, their name.
 plat::rt::Task<ApiResult<HttpAnswer>> api_upload_raw(const ApiClient& client, std::string method, std::string path,

@@ -5,12 +5,9 @@
 #include "i18n/tr.hpp"
 #include "json/json.hpp"
 #include "net/log.hpp"
+#include "net/records/account.hpp"
 
 namespace tegul::net {
-
-inline auto json_description(json::tag<ApiError>) {
-  return json::record<ApiError>("ApiError", json::required("error", &ApiError::error));
-}
 
 namespace {
 
@@ -69,7 +66,7 @@ std::string api_error_text(const ServiceError& error) {
 }
 
 std::string api_status_error(std::uint16_t status, std::string_view body_text) {
-  if (auto parsed = json::read_document<ApiError>(body_text)) return std::move(parsed->error);
+  if (auto parsed = json::read_document<records::ApiError>(body_text)) return std::move(parsed->error);
   return fill_placeholder(i18n::tr("Erro {status} do servidor."), "status", std::to_string(status));
 }
 

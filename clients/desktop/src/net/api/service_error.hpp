@@ -56,9 +56,4 @@ ServiceError api_invalid_answer(std::string_view reader_error);
 // "{text}" with one "{name}" replaced by value; other braces stay.
 std::string fill_placeholder(std::string_view text, std::string_view name, std::string_view value);
 
-// The error body of an unsuccessful answer.
-struct ApiError {
-  std::string error;
-};
-
 }  // namespace tegul::net

@@ -11,9 +11,6 @@ inline auto json_description(json::tag<GatewayPayload>) {
                                 optional("t", &GatewayPayload::t).omit_when_none());
 }
 
-inline auto json_description(json::tag<HelloPayload>) {
-  return json::record<HelloPayload>("HelloPayload", json::required("heartbeat_interval", &HelloPayload::heartbeat_interval));
-}
 
 void write_gateway_frame(const GatewayPayload& frame, std::string& out) { json::write_to(out, frame); }
 
@@ -63,12 +60,6 @@ tl::expected<GatewayPayload, std::string> read_gateway_frame(std::string_view te
   auto frame = json::read_document<GatewayPayload>(text);
   if (!frame) return tl::unexpected(frame.error().text());
   return std::move(*frame);
-}
-
-tl::expected<HelloPayload, std::string> hello_payload_from_value(json::Value d) {
-  auto hello = json::from_value<HelloPayload>(std::move(d));
-  if (!hello) return tl::unexpected(hello.error().text());
-  return *hello;
 }
 
 }  // namespace tegul::net

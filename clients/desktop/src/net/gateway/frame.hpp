@@ -39,10 +39,6 @@ struct ResumePayload {
   std::uint64_t sequence = 0;
 };
 
-struct HelloPayload {
-  std::uint64_t heartbeat_interval = 0;  // milliseconds
-};
-
 // What a session keeps for resuming: the last READY's session id and the
 // highest sequence number seen since.
 struct GatewayResumeState {
@@ -63,8 +59,5 @@ GatewayPayload gateway_auth_frame(const GatewayResumeState& resume, std::string 
 
 // One frame read from a whole text (object or four-element array form).
 tl::expected<GatewayPayload, std::string> read_gateway_frame(std::string_view text);
-
-// The hello's data: "heartbeat_interval" required, other keys ignored.
-tl::expected<HelloPayload, std::string> hello_payload_from_value(json::Value d);
 
 }  // namespace tegul::net

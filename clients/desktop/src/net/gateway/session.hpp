@@ -28,6 +28,7 @@
 #include "net/api/send.hpp"
 #include "net/gateway/frame.hpp"
 #include "net/gateway/socket.hpp"
+#include "net/records/gateway.hpp"
 #include "runtime/channel.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/select.hpp"
@@ -77,7 +78,7 @@ plat::rt::Task<GatewaySessionEnd> gateway_session(const std::string& url, const 
   if (!socket) co_return end_with(Kind::Reconnect);
 
   // The hello, within 10 seconds.
-  std::optional<HelloPayload> hello;
+  std::optional<records::HelloPayload> hello;
   {
     plat::rt::Sleep limit(clock, plat::rt::saturating_add(clock.now(), std::chrono::seconds(10)));
     auto first = co_await plat::rt::select(socket->incoming(), std::move(limit));
@@ -86,7 +87,7 @@ plat::rt::Task<GatewaySessionEnd> gateway_session(const std::string& url, const 
     if (!message || message->kind != MsgKind::text) co_return end_with(Kind::Reconnect);
     auto frame = read_gateway_frame(message->text);
     if (!frame || frame->op != 4 || !frame->d) co_return end_with(Kind::Reconnect);
-    auto read = hello_payload_from_value(std::move(*frame->d));
+    auto read = records::hello_payload_from_value(std::move(*frame->d));
     if (!read) co_return end_with(Kind::Reconnect);
     hello = *read;
   }

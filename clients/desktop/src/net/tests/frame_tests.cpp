@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "net/gateway/frame.hpp"
+#include "net/records/gateway.hpp"
 
 namespace tegul::net {
 namespace {
@@ -35,7 +36,7 @@ TEST(GatewayFrames, ReadsObjectAndArrayFormsAndRefusesTheRest) {
   EXPECT_EQ(ready->d, json::Value(json::Object{}));
   auto hello = read_gateway_frame(R"({"op":4,"d":{"heartbeat_interval":41250},"x":[1,{"y":2}]})");
   ASSERT_TRUE(hello);
-  EXPECT_EQ(hello_payload_from_value(*hello->d)->heartbeat_interval, 41250u);
+  EXPECT_EQ(records::hello_payload_from_value(*hello->d)->heartbeat_interval, 41250u);
   auto array = read_gateway_frame(R"([4,{"heartbeat_interval":41250},null,null])");
   ASSERT_TRUE(array);
   EXPECT_EQ(array->op, 4);
@@ -50,11 +51,11 @@ TEST(GatewayFrames, ReadsObjectAndArrayFormsAndRefusesTheRest) {
 }
 
 TEST(GatewayFrames, HelloNeedsAnIntervalAndNothingElse) {
-  EXPECT_TRUE(hello_payload_from_value(*json::parse_value(R"({"heartbeat_interval":0,"other":"x"})")));
-  EXPECT_TRUE(hello_payload_from_value(*json::parse_value("[18446744073709551615]")));
+  EXPECT_TRUE(records::hello_payload_from_value(*json::parse_value(R"({"heartbeat_interval":0,"other":"x"})")));
+  EXPECT_TRUE(records::hello_payload_from_value(*json::parse_value("[18446744073709551615]")));
   for (const char* bad : {"{}", R"({"heartbeat_interval":-1})", R"({"heartbeat_interval":"5"})",
                           R"({"heartbeat_interval":1.5})", "7", R"("x")"}) {
-    EXPECT_FALSE(hello_payload_from_value(*json::parse_value(bad))) << bad;
+    EXPECT_FALSE(records::hello_payload_from_value(*json::parse_value(bad))) << bad;
   }
 }
 

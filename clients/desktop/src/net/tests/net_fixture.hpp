@@ -39,7 +39,7 @@ class RecordingStore final : public SessionStore {
 
 inline std::string auth_body(std::string access, std::string refresh) {
   return R"({"access_token":")" + access + R"(","refresh_token":")" + refresh +
-         R"(","expires_in":900,"user":{"id":"u"}})";
+         R"(","expires_in":900,"user":{"id":"0a1b2c3d-0000-4000-8000-000000000001","username":"ana","display_name":"Ana","avatar_url":null,"status":"online"}})";
 }
 
 class NetTest : public ::testing::Test {
