@@ -84,7 +84,9 @@ class Reader {
   bool begin_record(std::string_view expected, Shape& shape);
 
   // --- enumerations: a string, or a one-key object {"name": null} ---
-  // Reads the name; for the object form the caller then calls end_variant.
+  // Reads the name (the view stays valid until the next operation); for the
+  // object form the caller then reads colon() and end_variant(), which wants
+  // null and the closing brace.
   bool begin_variant(std::string_view& name, bool& object_form);
   bool end_variant();
 
@@ -98,28 +100,29 @@ class Reader {
   bool fail_invalid_length(std::size_t length, std::string_view expected);
 
  private:
-  friend struct ReaderAccess;
   bool fail_at(std::size_t index, std::string message);
   bool fail_here(std::string message);   // at the last byte read
   bool fail_peek(std::string message);   // at the next byte
   bool fail_invalid_type(std::string_view expected);  // describes the value ahead
-  bool fail_syntax_value();                            // "expected value" or EOF
   bool enter();                                        // draw from the budget
   void leave() { ++depth_; }
   bool skip_blanks_peek(char& c);
   bool scan_string(std::string_view& out, bool keep);
+  bool skip_string();
   bool parse_escape();
   bool parse_number(std::uint64_t& u, std::int64_t& i, double& d, int& kind);
+  bool skip_number();
   bool parse_ident(const char* rest);
-  bool skip_any();
 
   const char* begin_;
   const char* cur_;
   const char* end_;
   int depth_ = 128;
+  bool first_ = true;  // no element or member taken yet in the open array or object
   bool failed_ = false;
   ReadOptions options_;
   std::string scratch_;
+  std::string skip_stack_;
   Error error_;
 };
 
