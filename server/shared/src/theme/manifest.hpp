@@ -79,6 +79,8 @@ struct ThemeManifestFields {
     std::optional<std::string> preview;
 };
 
+// Reads and validates the manifest's bytes; the first broken rule is the error.
+tl::expected<ThemeManifest, ThemePackageError> parse_theme_manifest(std::string_view bytes);
 // The field rules alone, on values already read.
 tl::expected<ThemeManifest, ThemePackageError> validate_theme_manifest(const ThemeManifestFields& fields);
 

@@ -16,6 +16,10 @@
 #include "theme/color.hpp"
 #include "theme/errors.hpp"
 
+namespace tegul::json {
+class Reader;
+}
+
 namespace tegul::theme {
 
 enum class PaletteSlot : std::uint8_t {
@@ -37,6 +41,10 @@ struct ThemePalette {
     std::array<std::optional<std::string>, palette_slot_count> slots;
     friend bool operator==(const ThemePalette&, const ThemePalette&) = default;
 };
+
+// Reads one colour set: an object whose slot keys hold a string or null;
+// other keys are skipped, a repeated slot key is an error.
+bool read_theme_palette(json::Reader& reader, ThemePalette& out);
 
 using PaletteRgb8 = std::array<Rgb8, palette_slot_count>;
 
