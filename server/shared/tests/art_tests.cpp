@@ -97,7 +97,7 @@ TEST(ArtTokens, SpanFieldsViewTheSource) {
     EXPECT_EQ(std::get<ArtText>(spans[0]).run, "Oi ");
     const auto& art = std::get<ArtRef>(spans[1]);
     EXPECT_EQ(art.name, "gato_feliz");
-    EXPECT_EQ(art.id, *Uuid::parse_hyphenated(id_a));
+    EXPECT_EQ(art.id, *Uuid::parse(id_a));
     EXPECT_EQ(std::get<ArtText>(spans[2]).run, "!");
 }
 
@@ -110,7 +110,7 @@ TEST(ArtTokens, IdsAreDistinctInFirstAppearanceOrder) {
 }
 
 TEST(ArtTokens, WritesTokensAndImagePaths) {
-    auto id = *Uuid::parse_hyphenated(id_a_upper);
+    auto id = *Uuid::parse(id_a_upper);
     EXPECT_EQ(format_art_token("gato", id), token("gato", id_a));
     EXPECT_EQ(art_image_path(id), "/api/emojis/" + std::string(id_a));
     auto spans = split_art_tokens(format_art_token("gato", id));

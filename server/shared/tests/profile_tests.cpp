@@ -5,8 +5,8 @@
 namespace tegul::models {
 namespace {
 
-const Uuid user_id = *Uuid::parse_hyphenated("aaaaaaaa-0000-4000-8000-000000000001");
-const Uuid other_id = *Uuid::parse_hyphenated("bbbbbbbb-0000-4000-8000-000000000002");
+const Uuid user_id = *Uuid::parse("aaaaaaaa-0000-4000-8000-000000000001");
+const Uuid other_id = *Uuid::parse("bbbbbbbb-0000-4000-8000-000000000002");
 
 UserProfile user() {
     return {user_id, "gato", "Gato Preto", std::string("/u/gato.png"), UserStatus::online};
@@ -110,12 +110,8 @@ TEST(Names, MemberAvatarKey) {
     EXPECT_EQ(member_avatar_key("/" + path), key);
     EXPECT_EQ(member_avatar_key("api/guilds/{" + guild + "}/members/urn:uuid:" + member + "/profile/avatar"), key);
 
-    // rotl(G, 64) ^ rotl(U, 17) ^ C, worked by hand from the two ids.
-    unsigned __int128 g = Uuid::parse_any(guild)->to_u128();
-    unsigned __int128 u = Uuid::parse_any(member)->to_u128();
-    unsigned __int128 c = (static_cast<unsigned __int128>(0x5E57F11E00000000ull) << 64) | 1u;
-    unsigned __int128 expected = ((g << 64) | (g >> 64)) ^ ((u << 17) | (u >> 111)) ^ c;
-    EXPECT_EQ(key->to_u128(), expected);
+    // rotl(G, 64) ^ rotl(U, 17) ^ C, worked out apart from this code.
+    EXPECT_EQ(key->to_string(), "aa4458d1-0fe8-d234-8567-58b21cffb057");
 
     const std::string swapped = "/api/guilds/" + member + "/members/" + guild + "/profile/avatar";
     EXPECT_NE(member_avatar_key(swapped), key);

@@ -1,6 +1,7 @@
 #include "models/art.hpp"
 
 #include <algorithm>
+#include <optional>
 
 namespace tegul::models {
 namespace {
@@ -29,7 +30,7 @@ std::optional<ArtRef> read_token(std::string_view text, std::size_t at) {
     std::string_view id_text = after.substr(0, id_length);
     if (std::any_of(id_text.begin(), id_text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
         return std::nullopt;
-    auto id = Uuid::parse_hyphenated(id_text);
+    auto id = Uuid::parse(id_text);  // 36 characters: the hyphenated form only
     if (!id) return std::nullopt;
     return ArtRef{name, *id};
 }

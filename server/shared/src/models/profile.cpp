@@ -33,7 +33,22 @@ bool is_clean_text(std::string_view text, std::size_t min, std::size_t max) {
     return count >= min && count <= max;
 }
 
-unsigned __int128 rotate_left(unsigned __int128 value, int by) {
+using u128 = unsigned __int128;
+
+// The UUID as a number, its first byte the most significant.
+u128 to_number(const Uuid& id) {
+    u128 value = 0;
+    for (std::uint8_t b : id.bytes) value = (value << 8) | b;
+    return value;
+}
+
+Uuid from_number(u128 value) {
+    Uuid id;
+    for (std::size_t i = id.bytes.size(); i-- > 0; value >>= 8) id.bytes[i] = static_cast<std::uint8_t>(value);
+    return id;
+}
+
+u128 rotate_left(u128 value, int by) {
     return (value << by) | (value >> (128 - by));
 }
 
@@ -95,13 +110,13 @@ std::optional<Uuid> member_avatar_key(std::string_view path) {
     if (segments[0] != "api" || segments[1] != "guilds" || segments[3] != "members" || segments[5] != "profile" ||
         segments[6] != "avatar")
         return std::nullopt;
-    auto guild = Uuid::parse_any(segments[2]);
+    auto guild = Uuid::parse(segments[2]);
     if (!guild) return std::nullopt;
-    auto user = Uuid::parse_any(segments[4]);
+    auto user = Uuid::parse(segments[4]);
     if (!user) return std::nullopt;
 
-    constexpr unsigned __int128 salt = (static_cast<unsigned __int128>(0x5E57F11E00000000ull) << 64) | 1u;
-    return Uuid::from_u128(rotate_left(guild->to_u128(), 64) ^ rotate_left(user->to_u128(), 17) ^ salt);
+    constexpr u128 salt = (static_cast<u128>(0x5E57F11E00000000ull) << 64) | 1u;
+    return from_number(rotate_left(to_number(*guild), 64) ^ rotate_left(to_number(*user), 17) ^ salt);
 }
 
 bool has_supporter_badge(const PublicProfile& profile) {
