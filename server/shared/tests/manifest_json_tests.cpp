@@ -1,19 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "theme/manifest.hpp"
+#include "theme_outcome.hpp"
 
 namespace tegul::theme {
 namespace {
 
 std::string outcome(std::string_view bytes) {
-    auto result = parse_theme_manifest(bytes);
-    if (result) return "ok";
-    std::string text(theme_package_code_name(result.error().code));
-    if (!result.error().text_value().empty()) {
-        text += ' ';
-        text += result.error().text_value();
-    }
-    return text;
+    return testing::outcome(parse_theme_manifest(bytes));
 }
 
 // A manifest with schema_version and name, and `extra` members after them.

@@ -3,11 +3,13 @@
 #include <functional>
 
 #include "theme/manifest.hpp"
+#include "theme_outcome.hpp"
 
 namespace tegul::theme {
 namespace {
 
 using Fields = ThemeManifestFields;
+using testing::outcome;
 
 Fields minimal() {
     Fields fields;
@@ -20,16 +22,6 @@ std::string repeat(std::string_view piece, std::size_t times) {
     std::string out;
     for (std::size_t i = 0; i < times; ++i) out += piece;
     return out;
-}
-
-std::string outcome(const tl::expected<ThemeManifest, ThemePackageError>& result) {
-    if (result) return "ok";
-    std::string text(theme_package_code_name(result.error().code));
-    if (!result.error().text_value().empty()) {
-        text += ' ';
-        text += result.error().text_value();
-    }
-    return text;
 }
 
 ThemePalette palette_with(std::string_view key, std::string text) {

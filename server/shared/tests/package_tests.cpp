@@ -3,12 +3,14 @@
 #include <fmt/format.h>
 
 #include "theme/package.hpp"
+#include "theme_outcome.hpp"
 #include "zip_fixture.hpp"
 
 namespace tegul::theme {
 namespace {
 
 using testing::build_zip;
+using testing::outcome;
 using testing::list_zip;
 using testing::ZipEntry;
 using Code = ThemePackageCode;
@@ -42,18 +44,6 @@ ThemeEntryInfo stored_info(std::string name, std::uint64_t size) {
     return info(std::move(name), size, size, EntryMethod::stored);
 }
 
-// What a check gives, as "code" or "code:value", or "ok".
-template <typename T>
-std::string outcome(const tl::expected<T, ThemePackageError>& result) {
-    if (result) return "ok";
-    std::string text(theme_package_code_name(result.error().code));
-    if (!result.error().text_value().empty()) {
-        text += ':';
-        text += result.error().text_value();
-    }
-    return text;
-}
-
 TEST(ThemeArchive, AcceptsAPackageAndMapsItsImages) {
     auto scan = check_zip({{"fundo.PNG", png}, {"TEMA.JSON", manifest}, {"capa.webp", "RIFF....WEBP"}});
     ASSERT_TRUE(scan) << outcome(scan);
@@ -78,21 +68,21 @@ TEST(ThemeArchive, RefusesEntriesOnZipFixtures) {
         {"module", {{"tema.json", manifest}, {"plugin.wasm", "\0asm"}}, "code_not_supported"},
         {"module upper", {{"tema.json", manifest}, {"x.WASM", "\0asm"}}, "code_not_supported"},
         {"module in folder", {{"tema.json", manifest}, {"a/b.wasm", "\0asm"}}, "code_not_supported"},
-        {"no extension", {{"tema.json", manifest}, {"wasm", "x"}}, "bad_entry_name:wasm"},
-        {"wasm2", {{"tema.json", manifest}, {"x.wasm2", "x"}}, "bad_entry_name:x.wasm2"},
-        {"folder part", {{"tema.json", manifest}, {"fundos/a.png", png}}, "bad_entry_name:fundos/a.png"},
-        {"lower metadata", {{"tema.json", manifest}, {"__macosx/x.png", png}}, "bad_entry_name:__macosx/x.png"},
-        {"nested DS_Store", {{"tema.json", manifest}, {"img/.DS_Store", "x"}}, "bad_entry_name:img/.DS_Store"},
-        {"escaped name", {{"tema.json", manifest}, {"fund\xc3\xa3o.png", png}}, "bad_entry_name:fund\\u{e3}o.png"},
-        {"directory", {{"tema.json", manifest}, {"imagens.png/", ""}}, "bad_entry_name:imagens.png/"},
-        {"symlink", {{"tema.json", manifest}, {"fundo.png", "/etc/passwd", stored, true}}, "unsupported_entry:fundo.png"},
-        {"encrypted", {{"tema.json", manifest}, {"fundo.png", png, deflated, false, true}}, "unsupported_entry:fundo.png"},
-        {"bzip2", {{"tema.json", manifest}, {"fundo.png", png, bzip2}}, "unsupported_entry:fundo.png"},
+        {"no extension", {{"tema.json", manifest}, {"wasm", "x"}}, "bad_entry_name wasm"},
+        {"wasm2", {{"tema.json", manifest}, {"x.wasm2", "x"}}, "bad_entry_name x.wasm2"},
+        {"folder part", {{"tema.json", manifest}, {"fundos/a.png", png}}, "bad_entry_name fundos/a.png"},
+        {"lower metadata", {{"tema.json", manifest}, {"__macosx/x.png", png}}, "bad_entry_name __macosx/x.png"},
+        {"nested DS_Store", {{"tema.json", manifest}, {"img/.DS_Store", "x"}}, "bad_entry_name img/.DS_Store"},
+        {"escaped name", {{"tema.json", manifest}, {"fund\xc3\xa3o.png", png}}, "bad_entry_name fund\\u{e3}o.png"},
+        {"directory", {{"tema.json", manifest}, {"imagens.png/", ""}}, "bad_entry_name imagens.png/"},
+        {"symlink", {{"tema.json", manifest}, {"fundo.png", "/etc/passwd", stored, true}}, "unsupported_entry fundo.png"},
+        {"encrypted", {{"tema.json", manifest}, {"fundo.png", png, deflated, false, true}}, "unsupported_entry fundo.png"},
+        {"bzip2", {{"tema.json", manifest}, {"fundo.png", png, bzip2}}, "unsupported_entry fundo.png"},
         {"manifest too large", {{"tema.json", std::string(65'537, ' '), stored}}, "manifest_too_large"},
-        {"image too large", {{"tema.json", manifest}, {"a.png", std::string(4'194'305, 'x'), stored}}, "entry_too_large:a.png"},
-        {"zip bomb", {{"tema.json", manifest}, {"a.png", std::string(100'000, '\0')}}, "suspicious_compression:a.png"},
-        {"two manifests", {{"tema.json", manifest}, {"Tema.json", manifest}}, "duplicate_entry:Tema.json"},
-        {"same image twice", {{"tema.json", manifest}, {"Fundo.png", png}, {"fundo.PNG", png}}, "duplicate_entry:fundo.PNG"},
+        {"image too large", {{"tema.json", manifest}, {"a.png", std::string(4'194'305, 'x'), stored}}, "entry_too_large a.png"},
+        {"zip bomb", {{"tema.json", manifest}, {"a.png", std::string(100'000, '\0')}}, "suspicious_compression a.png"},
+        {"two manifests", {{"tema.json", manifest}, {"Tema.json", manifest}}, "duplicate_entry Tema.json"},
+        {"same image twice", {{"tema.json", manifest}, {"Fundo.png", png}, {"fundo.PNG", png}}, "duplicate_entry fundo.PNG"},
         {"no manifest", {{"fundo.png", png}}, "manifest_missing"},
     };
     std::vector<ZipEntry> nine = {{"tema.json", manifest}};
@@ -133,12 +123,12 @@ TEST(ThemeArchive, SizeAndCompressionLimits) {
         {stored_info("tema.json", 65'536), "ok"},
         {stored_info("TEMA.json", 65'537), "manifest_too_large"},
         {stored_info("a.png", 4'194'304), "ok"},
-        {stored_info("a.png", 4'194'305), "entry_too_large:a.png"},
-        {info("a.png", 10, 11, M::stored), "suspicious_compression:a.png"},
+        {stored_info("a.png", 4'194'305), "entry_too_large a.png"},
+        {info("a.png", 10, 11, M::stored), "suspicious_compression a.png"},
         {info("a.png", 65'536, 655, M::deflated), "ok"},
-        {info("a.png", 65'536, 648, M::deflated), "suspicious_compression:a.png"},
+        {info("a.png", 65'536, 648, M::deflated), "suspicious_compression a.png"},
         {info("a.png", 65'535, 1, M::deflated), "ok"},
-        {info("a.png", 100'000, 0, M::deflated), "suspicious_compression:a.png"},
+        {info("a.png", 100'000, 0, M::deflated), "suspicious_compression a.png"},
         {info("a.png", 100'000, 200'000, M::deflated), "ok"},
     };
     for (const auto& c : cases) {
@@ -159,7 +149,7 @@ TEST(ThemeArchive, SizeAndCompressionLimits) {
 TEST(ThemeArchive, PerEntryRuleWinsOverDuplicates) {
     std::vector<ThemeEntryInfo> listing = {stored_info("tema.json", 10), stored_info("a.png", 10),
                                            stored_info("A.png", 10), stored_info("bad name.png", 10)};
-    EXPECT_EQ(outcome(check_theme_entries(listing)), "bad_entry_name:bad name.png");
+    EXPECT_EQ(outcome(check_theme_entries(listing)), "bad_entry_name bad name.png");
 }
 
 TEST(ThemeArchive, EntryNameRule) {
@@ -197,9 +187,9 @@ TEST(ThemeArchive, SniffsImageKinds) {
 
 TEST(ThemeArchive, ImageBytesAndDimensions) {
     EXPECT_EQ(outcome(check_theme_entry_bytes("a.png", 4'194'304, false)), "ok");
-    EXPECT_EQ(outcome(check_theme_entry_bytes("a.png", 4'194'305, false)), "entry_too_large:a.png");
+    EXPECT_EQ(outcome(check_theme_entry_bytes("a.png", 4'194'305, false)), "entry_too_large a.png");
     EXPECT_EQ(outcome(check_theme_entry_bytes("a.gif", 3'145'728, true)), "ok");
-    EXPECT_EQ(outcome(check_theme_entry_bytes("a.gif", 3'145'729, true)), "entry_too_large:a.gif");
+    EXPECT_EQ(outcome(check_theme_entry_bytes("a.gif", 3'145'729, true)), "entry_too_large a.gif");
 
     struct Case {
         std::uint32_t width, height;
@@ -213,7 +203,7 @@ TEST(ThemeArchive, ImageBytesAndDimensions) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(outcome(check_theme_image_size("x.png", c.width, c.height, c.animated)),
-                  c.ok ? "ok" : "image_too_large:x.png")
+                  c.ok ? "ok" : "image_too_large x.png")
             << c.width << "x" << c.height << (c.animated ? " animated" : "");
 }
 
