@@ -16,11 +16,11 @@ std::string token(std::string_view name, std::string_view id) {
 // Rebuilds the source from the spans: each Text as its run, each Art as its token's bytes.
 std::string rejoin(std::string_view source, const std::vector<ArtToken>& spans) {
     std::string out;
-    for (const auto& span : spans) {
-        if (const auto* t = std::get_if<ArtText>(&span)) {
+    for (const auto& token : spans) {
+        if (const auto* t = std::get_if<ArtToken::Text>(&token.span)) {
             out += t->run;
         } else {
-            const auto& art = std::get<ArtRef>(span);
+            const auto& art = std::get<ArtToken::Art>(token.span);
             std::size_t start = static_cast<std::size_t>(art.name.data() - source.data()) - 2;
             out += source.substr(start, art.name.size() + 40);
         }
@@ -31,7 +31,7 @@ std::string rejoin(std::string_view source, const std::vector<ArtToken>& spans) 
 // 'T' for a Text span, 'A' for an Art span.
 std::string shape(const std::vector<ArtToken>& spans) {
     std::string out;
-    for (const auto& span : spans) out += std::holds_alternative<ArtText>(span) ? 'T' : 'A';
+    for (const auto& token : spans) out += std::holds_alternative<ArtToken::Text>(token.span) ? 'T' : 'A';
     return out;
 }
 
@@ -84,7 +84,7 @@ TEST(ArtTokens, MalformedCandidatesStayPlain) {
     for (const auto& text : texts) {
         auto spans = split_art_tokens(text);
         ASSERT_EQ(shape(spans), "T") << text;
-        EXPECT_EQ(std::get<ArtText>(spans[0]).run, text);
+        EXPECT_EQ(std::get<ArtToken::Text>(spans[0].span).run, text);
         EXPECT_EQ(flatten_art_tokens(text), text);
         EXPECT_TRUE(art_token_ids(text).empty()) << text;
     }
@@ -94,11 +94,11 @@ TEST(ArtTokens, SpanFieldsViewTheSource) {
     std::string text = "Oi " + token("gato_feliz", id_a) + "!";
     auto spans = split_art_tokens(text);
     ASSERT_EQ(spans.size(), 3u);
-    EXPECT_EQ(std::get<ArtText>(spans[0]).run, "Oi ");
-    const auto& art = std::get<ArtRef>(spans[1]);
+    EXPECT_EQ(std::get<ArtToken::Text>(spans[0].span).run, "Oi ");
+    const auto& art = std::get<ArtToken::Art>(spans[1].span);
     EXPECT_EQ(art.name, "gato_feliz");
     EXPECT_EQ(art.id, *Uuid::parse(id_a));
-    EXPECT_EQ(std::get<ArtText>(spans[2]).run, "!");
+    EXPECT_EQ(std::get<ArtToken::Text>(spans[2].span).run, "!");
 }
 
 TEST(ArtTokens, IdsAreDistinctInFirstAppearanceOrder) {
@@ -115,7 +115,7 @@ TEST(ArtTokens, WritesTokensAndImagePaths) {
     EXPECT_EQ(art_image_path(id), "/api/emojis/" + std::string(id_a));
     auto spans = split_art_tokens(format_art_token("gato", id));
     ASSERT_EQ(shape(spans), "A");
-    EXPECT_EQ(std::get<ArtRef>(spans[0]).id, id);
+    EXPECT_EQ(std::get<ArtToken::Art>(spans[0].span).id, id);
 }
 
 }  // namespace

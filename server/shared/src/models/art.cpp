@@ -18,7 +18,7 @@ bool is_name_byte(char c) {
 }
 
 // Reads a token whose "<:" stands at `at`.
-std::optional<ArtRef> read_token(std::string_view text, std::size_t at) {
+std::optional<ArtToken::Art> read_token(std::string_view text, std::size_t at) {
     std::string_view rest = text.substr(at + opening.size());
     std::size_t colon = rest.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
@@ -32,7 +32,7 @@ std::optional<ArtRef> read_token(std::string_view text, std::size_t at) {
         return std::nullopt;
     auto id = Uuid::parse(id_text);  // 36 characters: the hyphenated form only
     if (!id) return std::nullopt;
-    return ArtRef{name, *id};
+    return ArtToken::Art{name, *id};
 }
 
 }  // namespace
@@ -49,12 +49,12 @@ std::vector<ArtToken> split_art_tokens(std::string_view text) {
             search = at + opening.size();
             continue;
         }
-        if (plain_start < at) spans.emplace_back(ArtText{text.substr(plain_start, at - plain_start)});
+        if (plain_start < at) spans.push_back({ArtToken::Text{text.substr(plain_start, at - plain_start)}});
         std::size_t end = at + token->name.size() + delimiters_and_id;
-        spans.emplace_back(*token);
+        spans.push_back({*token});
         plain_start = search = end;
     }
-    if (plain_start < text.size()) spans.emplace_back(ArtText{text.substr(plain_start)});
+    if (plain_start < text.size()) spans.push_back({ArtToken::Text{text.substr(plain_start)}});
     return spans;
 }
 
@@ -62,11 +62,11 @@ std::string flatten_art_tokens(std::string_view text) {
     if (text.find(opening) == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
-    for (const ArtToken& span : split_art_tokens(text)) {
-        if (const auto* plain = std::get_if<ArtText>(&span)) {
+    for (const ArtToken& token : split_art_tokens(text)) {
+        if (const auto* plain = std::get_if<ArtToken::Text>(&token.span)) {
             out += plain->run;
         } else {
-            const auto& art = std::get<ArtRef>(span);
+            const auto& art = std::get<ArtToken::Art>(token.span);
             out += ':';
             out += art.name;
             out += ':';
@@ -77,8 +77,8 @@ std::string flatten_art_tokens(std::string_view text) {
 
 std::vector<Uuid> art_token_ids(std::string_view text) {
     std::vector<Uuid> ids;
-    for (const ArtToken& span : split_art_tokens(text)) {
-        const auto* art = std::get_if<ArtRef>(&span);
+    for (const ArtToken& token : split_art_tokens(text)) {
+        const auto* art = std::get_if<ArtToken::Art>(&token.span);
         if (art && std::find(ids.begin(), ids.end(), art->id) == ids.end()) ids.push_back(art->id);
     }
     return ids;

@@ -12,20 +12,23 @@
 
 namespace tegul::models {
 
-struct ArtText {
-    std::string_view run;  // non-empty plain text, byte for byte
-    friend bool operator==(const ArtText&, const ArtText&) = default;
+// One span of a split text.
+struct ArtToken {
+    struct Text {
+        std::string_view run;  // non-empty plain text, byte for byte
+        friend bool operator==(const Text&, const Text&) = default;
+    };
+    struct Art {
+        std::string_view name;  // without delimiters
+        Uuid id;
+        friend bool operator==(const Art&, const Art&) = default;
+    };
+
+    std::variant<Text, Art> span;
+    friend bool operator==(const ArtToken&, const ArtToken&) = default;
 };
 
-struct ArtRef {
-    std::string_view name;  // without delimiters
-    Uuid id;
-    friend bool operator==(const ArtRef&, const ArtRef&) = default;
-};
-
-using ArtToken = std::variant<ArtText, ArtRef>;
-
-// Spans of `text` in order; two ArtText spans are never adjacent.
+// Spans of `text` in order; two Text spans are never adjacent.
 std::vector<ArtToken> split_art_tokens(std::string_view text);
 // Every valid token replaced by ":" + name + ":".
 std::string flatten_art_tokens(std::string_view text);
