@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "theme/manifest.hpp"
 #include "theme/package.hpp"
 #include "theme_outcome.hpp"
 #include "zip_fixture.hpp"
@@ -216,6 +217,35 @@ TEST(ThemeArchive, Sha256Names) {
     EXPECT_FALSE(is_sha256_hex(hex.substr(1)));
     EXPECT_FALSE(is_sha256_hex(hex + "0"));
     EXPECT_FALSE(is_sha256_hex(""));
+}
+
+// The archive walk, the manifest and the references, in the order a package import runs them.
+std::string check_package(const std::vector<ZipEntry>& entries) {
+    std::string archive = build_zip(entries);
+    auto scan = check_theme_entries(list_zip(archive));
+    if (!scan) return outcome(scan);
+    auto manifest = parse_theme_manifest(testing::read_zip_entry(archive, scan->manifest_index));
+    if (!manifest) return outcome(manifest);
+    return outcome(check_theme_references(scan->images, *manifest));
+}
+
+TEST(ThemePackage, ArchiveManifestAndReferencesTogether) {
+    const std::string with_background =
+        R"({"schema_version":1,"name":"Cerrado","background":{"image":"Fundo.PNG"},"preview":"capa.webp"})";
+    struct Case {
+        std::string label;
+        std::vector<ZipEntry> entries;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"manifest alone", {{"tema.json", manifest}}, "ok"},
+        {"named images", {{"fundo.png", png}, {"Tema.json", with_background}, {"CAPA.webp", "RIFF....WEBP"}}, "ok"},
+        {"preview missing", {{"fundo.png", png}, {"tema.json", with_background}}, "image_missing capa.webp"},
+        {"extra image", {{"tema.json", manifest}, {"Sobra.gif", "GIF89a"}}, "unused_entry sobra.gif"},
+        {"bad manifest", {{"tema.json", R"({"schema_version":1,)"}}, "manifest_invalid"},
+        {"effect", {{"tema.json", R"({"effect":"shader"})"}}, "code_not_supported"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(check_package(c.entries), c.expected) << c.label;
 }
 
 }  // namespace

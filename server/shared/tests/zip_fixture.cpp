@@ -56,13 +56,18 @@ std::string build_zip(const std::vector<ZipEntry>& entries) {
     return bytes;
 }
 
-std::vector<ThemeEntryInfo> list_zip(std::string_view bytes) {
+zip_t* open_for_reading(std::string_view bytes) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     check(source, "zip source");
     zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
     check(archive, "zip open for reading");
+    return archive;
+}
+
+std::vector<ThemeEntryInfo> list_zip(std::string_view bytes) {
+    zip_t* archive = open_for_reading(bytes);
 
     std::vector<ThemeEntryInfo> listing;
     zip_int64_t count = zip_get_num_entries(archive, 0);
@@ -87,6 +92,19 @@ std::vector<ThemeEntryInfo> list_zip(std::string_view bytes) {
     }
     zip_discard(archive);
     return listing;
+}
+
+std::string read_zip_entry(std::string_view bytes, std::size_t index) {
+    zip_t* archive = open_for_reading(bytes);
+    zip_stat_t stat;
+    check(zip_stat_index(archive, index, 0, &stat) == 0, "zip stat");
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    check(file, "zip entry open");
+    std::string data(stat.size, '\0');
+    check(zip_fread(file, data.data(), data.size()) == static_cast<zip_int64_t>(data.size()), "zip entry read");
+    zip_fclose(file);
+    zip_discard(archive);
+    return data;
 }
 
 }  // namespace tegul::theme::testing

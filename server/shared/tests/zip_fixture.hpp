@@ -25,4 +25,7 @@ std::string build_zip(const std::vector<ZipEntry>& entries);
 // The archive's directory, in archive order.
 std::vector<ThemeEntryInfo> list_zip(std::string_view archive);
 
+// The unpacked bytes of the entry at `index`.
+std::string read_zip_entry(std::string_view archive, std::size_t index);
+
 }  // namespace tegul::theme::testing
