@@ -3,6 +3,8 @@
 // keys skipped with their values, null as absent, a repeated listed key an
 // error. Every reading error becomes manifest_invalid; its text is dropped.
 
+#include <algorithm>
+#include <array>
 #include <bitset>
 
 #include "json/reader.hpp"
