@@ -10,11 +10,33 @@ namespace tegul::json::detail {
 
 namespace {
 
-// Keys are compared by length first, then by their bytes.
-inline int match_key(const RecordOps& ops, std::string_view key) {
+inline bool same_key(std::string_view k, std::string_view key) {
+  const std::size_t n = key.size();
+  if (k.size() != n) return false;
+  for (std::size_t j = 0; j < n; ++j) {
+    if (k[j] != key[j]) return false;
+  }
+  return true;
+}
+
+// Keys are compared by length first, then by their bytes. Writers usually
+// give the keys in declaration order, so the field after the last one found
+// is tried first.
+inline int match_key(const RecordOps& ops, std::string_view key, std::size_t hint) {
+  if (hint < ops.count && same_key(ops.fields[hint].key, key)) return static_cast<int>(hint);
+  const std::size_t n = key.size();
+  if (n == 0) {
+    for (std::size_t i = 0; i < ops.count; ++i) {
+      if (ops.fields[i].key.empty()) return static_cast<int>(i);
+    }
+    return -1;
+  }
   for (std::size_t i = 0; i < ops.count; ++i) {
-    std::string_view k = ops.fields[i].key;
-    if (k.size() == key.size() && std::memcmp(k.data(), key.data(), k.size()) == 0) return static_cast<int>(i);
+    const std::string_view k = ops.fields[i].key;
+    if (k.size() != n || k[0] != key[0]) continue;
+    std::size_t j = 1;
+    while (j < n && k[j] == key[j]) ++j;
+    if (j == n) return static_cast<int>(i);
   }
   return -1;
 }
@@ -39,12 +61,16 @@ bool read_record(Reader& r, const RecordOps& ops, void* obj) {
   if (!r.begin_record(ops.expected, shape)) return false;
   if (shape == Reader::Shape::object) {
     std::uint64_t seen = 0;
+    std::size_t hint = 0;
     for (;;) {
       std::string_view key;
       bool more = false;
-      if (!r.next_key(key, more)) return false;
+      static const ExpectedKey none;
+      const ExpectedKey& expected = hint < ops.count ? ops.fields[hint].expected : none;
+      if (!r.next_key(key, more, expected)) return false;
       if (!more) break;
-      int i = match_key(ops, key);
+      int i = key.data() == expected.key.data() && key.data() ? static_cast<int>(hint) : match_key(ops, key, hint);
+      hint = static_cast<std::size_t>(i + 1);
       // A repeated field fails before its value is looked at.
       if (i >= 0 && (seen >> i & 1)) return r.fail_duplicate_field(ops.fields[i].key);
       if (!r.colon()) return false;
@@ -90,7 +116,7 @@ bool read_record(Value&& v, const RecordOps& ops, void* obj, Error& err) {
     // Members come in ascending key order, so the first failing key in that
     // order is the one reported.
     for (auto& [key, value] : *o) {
-      int i = match_key(ops, key);
+      int i = match_key(ops, key, ops.count);
       if (i < 0) continue;
       if (seen >> i & 1) return fail(err, fmt::format("duplicate field `{}`", key));
       seen |= std::uint64_t{1} << i;

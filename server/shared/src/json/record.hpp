@@ -150,6 +150,7 @@ namespace detail {
 
 struct FieldOps {
   std::string_view key;
+  ExpectedKey expected;
   Presence presence;
   bool omit_none;
   const void* desc;
@@ -191,6 +192,7 @@ FieldOps field_ops(const F& f) {
   using M = typename F::member_type;
   FieldOps ops{};
   ops.key = f.key;
+  ops.expected = ExpectedKey(f.key);
   ops.presence = f.presence;
   ops.omit_none = f.omit_none;
   ops.desc = &f;
