@@ -1,0 +1,132 @@
+#include "json/uuid.hpp"
+
+#include <fmt/format.h>
+
+namespace tegul::json {
+
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool decode_hex(std::string_view digits, Uuid& out) {
+  for (std::size_t i = 0; i < 16; ++i) {
+    int hi = hex_value(digits[2 * i]);
+    int lo = hex_value(digits[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out.bytes[i] = static_cast<std::uint8_t>(hi << 4 | lo);
+  }
+  return true;
+}
+
+bool parse_hyphenated(std::string_view s, Uuid& out) {
+  if (s.size() != 36 || s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-') return false;
+  char digits[32];
+  std::size_t n = 0;
+  for (char c : s) {
+    if (c != '-') digits[n++] = c;
+  }
+  return n == 32 && decode_hex(std::string_view(digits, 32), out);
+}
+
+bool starts_with_urn(std::string_view s) {
+  constexpr std::string_view prefix = "urn:uuid:";
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// The first problem of a text that is no UUID, as the reason of the error.
+std::string reason(std::string_view text) {
+  std::string_view body = text;
+  std::size_t offset = 0;
+  bool simple = false;
+  if (text.size() >= 2 && text.front() == '{' && text.back() == '}') {
+    body = text.substr(1, text.size() - 2);
+    offset = 1;
+  } else if (starts_with_urn(text)) {
+    body = text.substr(9);
+    offset = 9;
+  } else {
+    simple = true;
+  }
+  std::size_t hyphens = 0;
+  std::size_t bounds[4] = {0, 0, 0, 0};
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    auto b = static_cast<unsigned char>(body[i]);
+    if (b >= 0x80) {
+      // Name the whole character of a multi-byte sequence.
+      std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+      return fmt::format("invalid character: found `{}` at {}", body.substr(i, len), i + offset);
+    }
+    if (b == '-') {
+      if (hyphens < 4) bounds[hyphens] = i;
+      ++hyphens;
+    } else if (hex_value(static_cast<char>(b)) < 0) {
+      return fmt::format("invalid character: found `{}` at {}", static_cast<char>(b), i + offset);
+    }
+  }
+  if (hyphens == 0 && simple) return fmt::format("invalid length: found {}", text.size());
+  if (hyphens != 4) return fmt::format("invalid group count: expected 5, found {}", hyphens + 1);
+  constexpr std::size_t starts[5] = {0, 9, 14, 19, 24};
+  constexpr std::size_t lengths[5] = {8, 4, 4, 4, 12};
+  for (std::size_t g = 0; g < 4; ++g) {
+    if (bounds[g] != starts[g + 1] - 1) {
+      return fmt::format("invalid group length in group {}: expected {}, found {}", g, lengths[g],
+                         bounds[g] - starts[g]);
+    }
+  }
+  if (body.size() != 36) {
+    return fmt::format("invalid group length in group 4: expected 12, found {}", body.size() - starts[4]);
+  }
+  return "failed to parse a UUID";
+}
+
+}  // namespace
+
+bool Uuid::is_nil() const {
+  for (auto b : bytes) {
+    if (b) return false;
+  }
+  return true;
+}
+
+void Uuid::append_to(std::string& out) const {
+  static constexpr char hex[] = "0123456789abcdef";
+  for (std::size_t i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
+    out.push_back(hex[bytes[i] >> 4]);
+    out.push_back(hex[bytes[i] & 0xF]);
+  }
+}
+
+std::string Uuid::to_string() const {
+  std::string out;
+  out.reserve(36);
+  append_to(out);
+  return out;
+}
+
+tl::expected<Uuid, std::string> Uuid::parse(std::string_view text) {
+  Uuid u;
+  bool ok = false;
+  switch (text.size()) {
+    case 32: ok = decode_hex(text, u); break;
+    case 36: ok = parse_hyphenated(text, u); break;
+    case 38: ok = text.front() == '{' && text.back() == '}' && parse_hyphenated(text.substr(1, 36), u); break;
+    case 45: ok = starts_with_urn(text) && parse_hyphenated(text.substr(9), u); break;
+    default: break;
+  }
+  if (ok) return u;
+  return tl::unexpected("UUID parsing failed: " + reason(text));
+}
+
+}  // namespace tegul::json
