@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "i18n/server_text.hpp"
 #include "i18n/tr.hpp"
 #include "json/json.hpp"
 #include "net/log.hpp"
@@ -10,10 +11,6 @@
 namespace tegul::net {
 
 namespace {
-
-// Texts that the service writes itself go through the server-text
-// translation; it arrives with the localisation and keeps Portuguese as is.
-std::string translate_server_text(std::string_view text) { return std::string(text); }
 
 std::string quoted(std::string_view s) {
   std::string out;
@@ -33,41 +30,22 @@ std::string ServiceError::debug() const {
   return {};
 }
 
-std::string fill_placeholder(std::string_view text, std::string_view name, std::string_view value) {
-  std::string pattern;
-  pattern.reserve(name.size() + 2);
-  pattern.push_back('{');
-  pattern.append(name);
-  pattern.push_back('}');
-  std::string out;
-  std::size_t at = 0;
-  for (;;) {
-    std::size_t hit = text.find(pattern, at);
-    if (hit == std::string_view::npos) break;
-    out.append(text.substr(at, hit - at));
-    out.append(value);
-    at = hit + pattern.size();
-  }
-  out.append(text.substr(at));
-  return out;
-}
-
 std::string api_error_text(const ServiceError& error) {
   using i18n::tr;
   switch (error.kind) {
-    case ServiceError::Kind::Server: return translate_server_text(error.text);
+    case ServiceError::Kind::Server: return i18n::translate_server_text(error.text);
     case ServiceError::Kind::SessionExpired: return tr("Sessão expirada. Entre novamente.");
     case ServiceError::Kind::Network: return tr("Sem conexão com o servidor. Confira sua internet e tente de novo.");
     case ServiceError::Kind::RateLimited:
-      return fill_placeholder(tr("Muitas requisições. Tente de novo em {segundos} s."), "segundos",
-                              std::to_string(error.seconds));
+      return i18n::fill_placeholders(tr("Muitas requisições. Tente de novo em {segundos} s."),
+                                     {{"segundos", error.seconds}});
   }
   return {};
 }
 
 std::string api_status_error(std::uint16_t status, std::string_view body_text) {
   if (auto parsed = json::read_document<records::ApiError>(body_text)) return std::move(parsed->error);
-  return fill_placeholder(i18n::tr("Erro {status} do servidor."), "status", std::to_string(status));
+  return i18n::fill_placeholders(i18n::tr("Erro {status} do servidor."), {{"status", status}});
 }
 
 ServiceError api_network_error(std::string_view detail) {
@@ -79,7 +57,7 @@ ServiceError api_network_error(std::string_view detail) {
 }
 
 ServiceError api_invalid_answer(std::string_view reader_error) {
-  return ServiceError::server(fill_placeholder(i18n::tr("Resposta inválida do servidor: {e}"), "e", reader_error));
+  return ServiceError::server(i18n::fill_placeholders(i18n::tr("Resposta inválida do servidor: {e}"), {{"e", reader_error}}));
 }
 
 }  // namespace tegul::net

@@ -53,7 +53,4 @@ ServiceError api_network_error(std::string_view detail);
 // "Resposta inválida do servidor: {e}" with the reader's text.
 ServiceError api_invalid_answer(std::string_view reader_error);
 
-// "{text}" with one "{name}" replaced by value; other braces stay.
-std::string fill_placeholder(std::string_view text, std::string_view name, std::string_view value);
-
 }  // namespace tegul::net
