@@ -143,7 +143,7 @@ plat::rt::Task<HttpResult> HttpClient::exchange(HttpRequest request) const {
     q.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     q.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     const bool at_origin = same_origin(url, origin);
-    if (!at_origin) {
+    if (!at_origin || !settings_.cookies) {
       q.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
       q.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     }
@@ -158,10 +158,13 @@ plat::rt::Task<HttpResult> HttpClient::exchange(HttpRequest request) const {
     ReplyPtr reply(request.body ? manager().sendCustomRequest(q, verb, bytes(*request.body))
                                 : manager().sendCustomRequest(q, verb));
     if (deadline) {
-      auto got = co_await plat::rt::select(ReplyDone(reply.get()), plat::rt::Sleep(clock, *deadline));
+      // Named, not a temporary of the co_await: g++ 12 mishandles those.
+      auto waiting = plat::rt::select(ReplyDone(reply.get()), plat::rt::Sleep(clock, *deadline));
+      auto got = co_await std::move(waiting);
       if (got.index() == 1) co_return tl::unexpected(std::string("tempo esgotado"));
     } else {
-      co_await plat::rt::wait(ReplyDone(reply.get()));
+      auto waiting = plat::rt::wait(ReplyDone(reply.get()));
+      co_await std::move(waiting);
     }
 
     QVariant status_attr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -51,6 +51,7 @@ struct HttpSettings {
   // The longest a whole exchange may take, connection to the last byte.
   std::optional<plat::rt::Duration> time_limit;
   plat::rt::Clock* clock = nullptr;  // for the time limit; the system clock when null
+  bool cookies = true;               // keep and send the service's cookies
 };
 
 // Failure without an answer: the transport's text, addresses removed by the caller.

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "net/api/bodies.hpp"
 #include "net/api/request.hpp"
 
 #include "i18n/tr.hpp"
@@ -22,13 +23,6 @@ Task<ApiResult<HttpAnswer>> send_once(const ApiClient& client, HttpRequest reque
 }
 
 }  // namespace
-
-std::string write_refresh_body(std::string_view refresh_token) {
-  std::string out = "{\"refresh_token\":";
-  json::append_escaped(out, refresh_token);
-  out += '}';
-  return out;
-}
 
 Task<ApiResult<HttpAnswer>> api_send(const ApiClient& client, std::string method, std::string path, std::string token,
                                      std::optional<json::Value> body, std::optional<std::string> key) {
@@ -95,8 +89,8 @@ Task<ApiResult<records::AuthResponse>> api_refresh_tokens(ApiClient client) {
     refresh = client.tokens->state.refresh_token;
   }
   if (!refresh) co_return tl::unexpected(ServiceError::session_expired());
-  HttpRequest r{"POST", *client.base + "/api/auth/refresh", {{"Content-Type", "application/json"}},
-                write_refresh_body(*refresh)};
+  HttpRequest r{"POST", *client.base + "/api/auth/refresh", {{"Content-Type", "application/json"}}, std::string()};
+  write_refresh_body(*refresh, *r.body);
   auto answer = co_await send_once(client, std::move(r));
   if (!answer) co_return tl::unexpected(std::move(answer.error()));
   if (answer->status == 401) {

@@ -62,7 +62,4 @@ struct TempFetchOutcome {
 
 plat::rt::Task<TempFetchOutcome> fetch_temp_file(ApiClient client, std::string path, std::optional<std::string> etag);
 
-// The refresh request's body, written in field order.
-std::string write_refresh_body(std::string_view refresh_token);
-
 }  // namespace tegul::net

@@ -81,7 +81,8 @@ plat::rt::Task<GatewaySessionEnd> gateway_session(const std::string& url, const 
   std::optional<records::HelloPayload> hello;
   {
     plat::rt::Sleep limit(clock, plat::rt::saturating_add(clock.now(), std::chrono::seconds(10)));
-    auto first = co_await plat::rt::select(socket->incoming(), std::move(limit));
+    auto waiting = plat::rt::select(socket->incoming(), std::move(limit));
+    auto first = co_await std::move(waiting);
     if (first.index() != 0) co_return end_with(Kind::Reconnect);
     auto& message = std::get<0>(first);
     if (!message || message->kind != MsgKind::text) co_return end_with(Kind::Reconnect);
@@ -100,7 +101,8 @@ plat::rt::Task<GatewaySessionEnd> gateway_session(const std::string& url, const 
       clock, gateway_heartbeat_period(hello->heartbeat_interval), plat::rt::MissedTicks::catch_up);
   bool awaiting_ack = false;
   for (;;) {
-    auto next = co_await plat::rt::select(heartbeat.tick_source(), socket->incoming());
+    auto waiting = plat::rt::select(heartbeat.tick_source(), socket->incoming());
+    auto next = co_await std::move(waiting);
     if (next.index() == 0) {
       if (awaiting_ack) co_return end_with(Kind::Reconnect);
       if (!socket->send_text(R"({"op":1,"d":null})")) co_return end_with(Kind::Reconnect);
