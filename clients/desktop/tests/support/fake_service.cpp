@@ -1,5 +1,7 @@
 #include "fake_service.hpp"
 
+#include "test_ca.hpp"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -7,6 +9,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebSocket>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QWebSocketServer>
 
 #include <gtest/gtest.h>
@@ -216,13 +220,25 @@ class Connection final : public FakeGatewayConnection {
 }  // namespace
 
 struct FakeGateway::Impl {
-  QWebSocketServer server{QStringLiteral("fake-gateway"), QWebSocketServer::NonSecureMode};
+  explicit Impl(bool secure)
+      : server(QStringLiteral("fake-gateway"), secure ? QWebSocketServer::SecureMode : QWebSocketServer::NonSecureMode),
+        secure(secure) {}
+  QWebSocketServer server;
+  bool secure;
   std::optional<std::string> hello = R"({"op":4,"d":{"heartbeat_interval":41250}})";
   std::vector<std::unique_ptr<Connection>> conns;
   quint16 port = 0;
 };
 
-FakeGateway::FakeGateway() : impl_(std::make_unique<Impl>()) {
+FakeGateway::FakeGateway(bool secure) : impl_(std::make_unique<Impl>(secure)) {
+  if (secure) {
+    const TestCertificates& certs = test_certificates();
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setLocalCertificate(QSslCertificate(QByteArray::fromStdString(certs.server_cert_pem)));
+    conf.setPrivateKey(QSslKey(QByteArray::fromStdString(certs.server_key_pem), QSsl::Ec));
+    conf.setPeerVerifyMode(QSslSocket::VerifyNone);
+    impl_->server.setSslConfiguration(conf);
+  }
   QObject::connect(&impl_->server, &QWebSocketServer::newConnection, [this] {
     while (QWebSocket* s = impl_->server.nextPendingConnection()) {
       impl_->conns.push_back(std::make_unique<Connection>(s));
@@ -235,7 +251,9 @@ FakeGateway::FakeGateway() : impl_(std::make_unique<Impl>()) {
 
 FakeGateway::~FakeGateway() = default;
 
-std::string FakeGateway::url() const { return "ws://127.0.0.1:" + std::to_string(impl_->port) + "/gateway"; }
+std::string FakeGateway::url() const {
+  return std::string(impl_->secure ? "wss" : "ws") + "://127.0.0.1:" + std::to_string(impl_->port) + "/gateway";
+}
 void FakeGateway::set_hello(std::optional<std::string> frame) { impl_->hello = std::move(frame); }
 void FakeGateway::set_refuse(bool refuse) {
   if (refuse) {

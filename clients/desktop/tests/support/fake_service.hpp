@@ -87,12 +87,13 @@ class FakeGatewayConnection {
 
 class FakeGateway {
  public:
-  FakeGateway();
+  // secure: "wss" with a certificate of the test authority (test_ca.hpp).
+  explicit FakeGateway(bool secure = false);
   ~FakeGateway();
   FakeGateway(const FakeGateway&) = delete;
   FakeGateway& operator=(const FakeGateway&) = delete;
 
-  std::string url() const;  // "ws://127.0.0.1:{port}/gateway"
+  std::string url() const;  // "ws://127.0.0.1:{port}/gateway", or "wss://..."
   // The hello sent on every new connection; none sends no hello.
   void set_hello(std::optional<std::string> frame);
   // Refuses every new connection (closed at once, before the upgrade).
