@@ -99,3 +99,32 @@ TEST(Paths, SegmentsStayOneSegment) {
 
 }  // namespace
 }  // namespace tegul::net
+
+#include "net/api/entries.hpp"
+
+namespace tegul::net {
+namespace {
+
+TEST(ReadingEntries, OneValueThenOnlyBlanks) {
+  EXPECT_TRUE(json_read_api_error("{\"error\":\"x\"} \t\r\n"));
+  struct Case {
+    const char* document;
+    const char* error;
+  };
+  Case cases[] = {
+      {"{\"error\":\"x\"} x", "trailing characters at line 1 column 15"},
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {"\xef\xbb\xbf{\"error\":\"x\"}", "expected value at line 1 column 1"},
+  };
+  for (const auto& c : cases) {
+    auto got = json_read_api_error(c.document);
+    ASSERT_FALSE(got) << c.document;
+    EXPECT_EQ(got.error().text(), c.error);
+  }
+  EXPECT_EQ(json_read_messages("null").error().text(), "invalid type: unit value, expected a sequence at line 1 column 4");
+  EXPECT_EQ(json_read_roles("{}").error().text().rfind("invalid type: map, expected a sequence", 0), 0u);
+  EXPECT_EQ(json_read_gif_response("{\"data\":[{\"title\":\"\xff\"}]}").error().message, "invalid unicode code point");
+}
+
+}  // namespace
+}  // namespace tegul::net
