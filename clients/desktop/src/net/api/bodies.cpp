@@ -225,4 +225,22 @@ json::Value write_role_edit_body(const RolePatch& r) {
   return o;
 }
 
+json::Value voice_rule_to_value(const records::VoiceRule& rule) {
+  json::Object o;
+  o.insert("target_id", id(rule.target_id));
+  o.insert("is_role", rule.is_role);
+  o.insert("allow", static_cast<unsigned>(rule.allow));
+  o.insert("deny", static_cast<unsigned>(rule.deny));
+  return o;
+}
+
+json::Value voice_policy_to_value(const records::VoicePolicy& policy) {
+  json::Array rules;
+  for (const auto& r : policy.rules) rules.push_back(voice_rule_to_value(r));
+  json::Object o;
+  o.insert("base_permissions", static_cast<unsigned>(policy.base_permissions));
+  o.insert("rules", std::move(rules));
+  return o;
+}
+
 }  // namespace tegul::net

@@ -13,6 +13,7 @@
 
 #include "json/uuid.hpp"
 #include "json/value.hpp"
+#include "net/records/call.hpp"
 #include "net/records/channel.hpp"
 #include "net/records/user.hpp"
 
@@ -189,5 +190,10 @@ json::Value write_role_create_body(const RoleCreateRequest& r);
 json::Value write_role_edit_body(const RolePatch& r);
 
 json::Value report_reason_value(ReportReason reason);
+
+// The body of a room's voice-permission update: keys in byte order, masks as
+// numbers, target ids as canonical text.
+json::Value voice_rule_to_value(const records::VoiceRule& rule);
+json::Value voice_policy_to_value(const records::VoicePolicy& policy);
 
 }  // namespace tegul::net

@@ -35,6 +35,9 @@ TEST(RequestBodies, ObjectBodiesGoOutInKeyOrderWithTheirAbsentValues) {
       {write_profile_body({std::nullopt, "bio", std::nullopt}), R"({"bio":"bio","status_text":null})"},
       {write_username_change_body({"ana", std::nullopt}), R"({"password":null,"username":"ana"})"},
       {write_seen_counts_body({{1, 2}}), R"({"message_ids":[1,2]})"},
+      {voice_policy_to_value({3, {}}), R"({"base_permissions":3,"rules":[]})"},
+      {voice_policy_to_value({31, {{id(a), true, 4, 255}}}),
+       R"({"base_permissions":31,"rules":[{"allow":4,"deny":255,"is_role":true,"target_id":"0a1b2c3d-0000-4000-8000-00000000000a"}]})"},
   };
   for (const auto& c : cases) EXPECT_EQ(json::to_text(c.body), c.text);
 }
