@@ -260,6 +260,27 @@ TEST_F(GatewayTest, EndsWhenTheApplicationStopsListening) {
   supervisor.reset();
 }
 
+std::vector<std::string> connect_measures;
+void record_connect(std::string_view name, double ms, std::string_view detail) {
+  connect_measures.push_back(std::string(name) + " " + std::to_string(static_cast<int>(ms)) + " " + std::string(detail));
+}
+
+TEST_F(GatewayTest, MeasuresEachAuthenticatedConnectFromItsStart) {
+  connect_measures.clear();
+  set_perf_event_sink(&record_connect);
+  await_sent(0, 1);
+  advance(250ms);
+  ready(0, "S1");
+  gateway.connection(0).drop();
+  EXPECT_EQ(next_event(), "RECONNECTING");
+  advance(1s);
+  await_sent(1, 1);
+  gateway.connection(1).send_text(R"({"op":0,"t":"RESUMED","d":null})");
+  EXPECT_EQ(next_event(), "RESUMED");
+  set_perf_event_sink(nullptr);
+  EXPECT_EQ(connect_measures, (std::vector<std::string>{"gateway_connect 250 ", "gateway_connect 0 "}));
+}
+
 TEST(GatewayBackoff, BaseDelaysAndJitterFromTheWallClock) {
   plat::rt::WallTime whole{std::chrono::seconds(1'700'000'000)};
   EXPECT_EQ(gateway_backoff(0, whole), 1s);

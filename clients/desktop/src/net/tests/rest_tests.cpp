@@ -306,3 +306,54 @@ TEST_F(NetTest, TokenUpdatesReachTheStoreInOrder) {
 
 }  // namespace
 }  // namespace tegul::net::testing
+
+namespace tegul::net::testing {
+namespace {
+
+std::vector<std::string> measures;
+void record_measure(std::string_view name, double, std::string_view detail) {
+  measures.push_back(std::string(name) + " " + std::string(detail));
+}
+
+TEST_F(NetTest, ARefreshedRequestIsMeasuredOnceAndUploadsNever) {
+  sign_in("A");
+  service.on("GET", "/api/notes", only_token("B", ok_note()));
+  service.on("POST", "/api/auth/refresh", FakeResponse::json(200, auth_body("B", "R2")));
+  service.on("PUT", "/api/users/@me/avatar", ok_note());
+  measures.clear();
+  set_perf_event_sink(&record_measure);
+  EXPECT_TRUE(run(api_request<Note>(client, "GET", "/api/notes?x=1")));
+  EXPECT_TRUE(run(api_upload<Note>(client, "/api/users/@me/avatar", "img", "image/png")));
+  run(api_tokens_clear(client));
+  EXPECT_FALSE(run(api_request<Note>(client, "GET", "/api/notes")));
+  set_perf_event_sink(nullptr);
+  EXPECT_EQ(measures, (std::vector<std::string>{"rest_request GET /api/notes ok", "rest_request GET /api/notes erro"}));
+}
+
+TEST_F(NetTest, ThePluginClientFollowsNoRedirectAndGivesUpAfterTenSeconds) {
+  plat::rt::VirtualClock clock;
+  auto built = plugin_http_client_build();
+  ASSERT_TRUE(built);
+  HttpSettings settings = built->settings();
+  EXPECT_EQ(settings.user_agent, "Tegul-plugin");
+  settings.clock = &clock;
+  HttpClient plugin(settings);
+  service.on("GET", "/moved", FakeResponse{302, {{"Location", "/api/notes"}}, ""});
+  HttpRequest moved{"GET", service.base_url() + "/moved", {}, std::nullopt};
+  auto answer = run(plugin.exchange(std::move(moved)));
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 302);
+  EXPECT_EQ(service.requests().back().header("User-Agent"), "Tegul-plugin");
+
+  FakeResponse held;
+  held.mode = FakeResponse::Mode::hold;
+  service.on("GET", "/slow", held);
+  HttpRequest slow{"GET", service.base_url() + "/slow", {}, std::nullopt};
+  auto waiting = plat::rt::spawn(plugin.exchange(std::move(slow)));
+  tegul::testing::pump_until([&] { return service.held() == 1; }, "the slow request");
+  clock.advance(std::chrono::seconds(10));
+  EXPECT_FALSE(run(std::move(waiting).value()));
+}
+
+}  // namespace
+}  // namespace tegul::net::testing
