@@ -19,14 +19,20 @@ inline auto json_description(json::tag<PluginOutput>) {
                    optional_default_none("state", &R::state), optional_default_none("error", &R::error));
 }
 
-void write_plugin_http_response(const PluginHttpResponse& response, std::string& out) {
-  json::Writer w(out);
+namespace {
+void write_http(json::Writer& w, const PluginHttpResponse& response) {
   w.begin_object();
   w.key("status");
   w.u64(response.status);
   w.key("body");
   w.string(response.body);
   w.end_object();
+}
+}  // namespace
+
+void write_plugin_http_response(const PluginHttpResponse& response, std::string& out) {
+  json::Writer w(out);
+  write_http(w, response);
 }
 
 void write_plugin_input(const PluginInput& input, std::string& out) {
@@ -56,12 +62,7 @@ void write_plugin_input(const PluginInput& input, std::string& out) {
   if (input.state) w.value(*input.state); else w.null();
   if (input.http) {
     w.key("http");
-    w.begin_object();
-    w.key("status");
-    w.u64(input.http->status);
-    w.key("body");
-    w.string(input.http->body);
-    w.end_object();
+    write_http(w, *input.http);
   }
   w.end_object();
 }

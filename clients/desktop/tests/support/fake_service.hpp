@@ -42,6 +42,7 @@ struct FakeResponse {
   static FakeResponse json(int status, std::string body) {
     return {status, {{"Content-Type", "application/json"}}, std::move(body), Mode::answer};
   }
+  static FakeResponse held() { return {200, {}, {}, Mode::hold}; }
 };
 
 using FakeHandler = std::function<FakeResponse(const FakeRequest&)>;

@@ -52,20 +52,17 @@ Cert new_cert(EVP_PKEY* key, const char* common_name, long serial) {
   return cert;
 }
 
-std::string pem_of(X509* cert) {
+template <class Write>
+std::string pem(Write write) {
   Bio bio(BIO_new(BIO_s_mem()));
-  PEM_write_bio_X509(bio.get(), cert);
+  write(bio.get());
   char* data = nullptr;
   long size = BIO_get_mem_data(bio.get(), &data);
   return std::string(data, static_cast<std::size_t>(size));
 }
-
+std::string pem_of(X509* cert) { return pem([cert](BIO* b) { PEM_write_bio_X509(b, cert); }); }
 std::string pem_of(EVP_PKEY* key) {
-  Bio bio(BIO_new(BIO_s_mem()));
-  PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr);
-  char* data = nullptr;
-  long size = BIO_get_mem_data(bio.get(), &data);
-  return std::string(data, static_cast<std::size_t>(size));
+  return pem([key](BIO* b) { PEM_write_bio_PrivateKey(b, key, nullptr, nullptr, 0, nullptr, nullptr); });
 }
 
 TestCertificates make() {

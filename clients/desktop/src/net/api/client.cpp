@@ -1,5 +1,7 @@
 #include "net/api/client.hpp"
 
+#include <functional>
+
 #include "runtime/blocking.hpp"
 
 namespace tegul::net {
@@ -29,21 +31,22 @@ void api_set_persist(const ApiClient& client, bool persist) {
   client.tokens->state.persist = persist;
 }
 
-// Each update and its vault call run as one job under the store lock, so a
-// later update never reaches the vault before an earlier one, even when the
-// task that asked is dropped meanwhile.
-plat::rt::Task<void> api_tokens_set(ApiClient client, TokenPair tokens) {
-  auto job = [client, tokens]() mutable {
+namespace {
+
+// Changes the tokens and brings the store in line, as one job under the store
+// lock, so a later update never reaches the vault before an earlier one, even
+// when the task that asked is dropped meanwhile. `update` gives the refresh
+// token to save, or none to delete the stored one.
+plat::rt::Task<void> update_tokens(ApiClient client, std::function<std::optional<std::string>(TokenState&)> update) {
+  auto job = [client, update = std::move(update)] {
     std::lock_guard order(client.tokens->store_lock);
-    bool persist = false;
+    std::optional<std::string> keep;
     {
       std::lock_guard guard(client.tokens->lock);
-      client.tokens->state.access_token = std::move(tokens.access_token);
-      client.tokens->state.refresh_token = tokens.refresh_token;
-      persist = client.tokens->state.persist;
+      keep = update(client.tokens->state);
     }
-    if (persist) {
-      client.store->save(tokens.refresh_token);
+    if (keep) {
+      client.store->save(*keep);
     } else {
       client.store->remove();
     }
@@ -52,17 +55,22 @@ plat::rt::Task<void> api_tokens_set(ApiClient client, TokenPair tokens) {
   co_await std::move(done);
 }
 
+}  // namespace
+
+plat::rt::Task<void> api_tokens_set(ApiClient client, TokenPair tokens) {
+  return update_tokens(std::move(client), [tokens = std::move(tokens)](TokenState& state) -> std::optional<std::string> {
+    state.access_token = tokens.access_token;
+    state.refresh_token = tokens.refresh_token;
+    if (!state.persist) return std::nullopt;
+    return tokens.refresh_token;
+  });
+}
+
 plat::rt::Task<void> api_tokens_clear(ApiClient client) {
-  auto job = [client] {
-    std::lock_guard order(client.tokens->store_lock);
-    {
-      std::lock_guard guard(client.tokens->lock);
-      client.tokens->state = TokenState{};
-    }
-    client.store->remove();
-  };
-  auto done = plat::rt::blocking(std::move(job));
-  co_await std::move(done);
+  return update_tokens(std::move(client), [](TokenState& state) -> std::optional<std::string> {
+    state = TokenState{};
+    return std::nullopt;
+  });
 }
 
 plat::rt::Task<bool> api_tokens_restore(ApiClient client) {

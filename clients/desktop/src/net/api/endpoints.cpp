@@ -152,22 +152,7 @@ ApiTask<records::Mute> put_mute(ApiClient client, std::string path, json::Value 
 }
 
 std::string username_check_query(std::string_view username) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string out = "?username=";
-  for (unsigned char c : username) {
-    bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
-                c == '.' || c == '_';
-    if (keep) {
-      out += static_cast<char>(c);
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
+  return "?username=" + percent_encode(username, "*-._", true);
 }
 
 ApiTask<records::UsernameCheck> check_username(ApiClient client, std::string_view username) {

@@ -119,14 +119,17 @@ Task<ApiResult<HttpAnswer>> api_get_conditional(const ApiClient& client, std::st
   co_return co_await send_once(client, std::move(r));
 }
 
-std::string percent_encode_filename(std::string_view name) {
+std::string percent_encode(std::string_view text, std::string_view also_kept, bool space_as_plus) {
   static constexpr char hex[] = "0123456789ABCDEF";
   std::string out;
-  for (unsigned char c : name) {
-    bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-                c == '_';
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                also_kept.find(static_cast<char>(c)) != std::string_view::npos;
     if (keep) {
       out += static_cast<char>(c);
+    } else if (c == ' ' && space_as_plus) {
+      out += '+';
     } else {
       out += '%';
       out += hex[c >> 4];
@@ -136,22 +139,11 @@ std::string percent_encode_filename(std::string_view name) {
   return out;
 }
 
+std::string percent_encode_filename(std::string_view name) { return percent_encode(name, "-._"); }
+
 std::optional<std::string> path_segment(std::string_view text) {
   if (text.empty() || text == "." || text == "..") return std::nullopt;
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-                c == '_' || c == '~' || c == '@';
-    if (keep) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
+  return percent_encode(text, "-._~@");
 }
 
 bool is_api_file_path(std::string_view path) {

@@ -161,9 +161,7 @@ TEST_F(NetTest, LeavingACallTakesTheRightRoadAndAtMostThreeSeconds) {
   service.on("DELETE", std::string("/api/channels/") + channel_text + "/call", FakeResponse::json(200, "{}"));
   EXPECT_FALSE(run(leave_call(client, uuid(channel_text), std::nullopt)));
 
-  FakeResponse held;
-  held.mode = FakeResponse::Mode::hold;
-  service.on("POST", std::string("/api/calls/") + call_text + "/leave", held);
+  service.on("POST", std::string("/api/calls/") + call_text + "/leave", FakeResponse::held());
   plat::rt::VirtualClock clock;
   auto bounded = plat::rt::spawn(leave_call_bounded(client, uuid(channel_text), uuid(call_text), &clock));
   tegul::testing::pump_until([&] { return service.held() == 1; }, "the leave request");
@@ -194,9 +192,7 @@ TEST_F(NetTest, TheProbeCountsAnyAnswer) {
   service.on("HEAD", "/", FakeResponse{405, {}, ""});
   EXPECT_TRUE(run(server_probe(service.base_url() + "/")));
   EXPECT_FALSE(service.requests().back().header("Authorization"));
-  FakeResponse held;
-  held.mode = FakeResponse::Mode::hold;
-  service.on("HEAD", "/", held);
+  service.on("HEAD", "/", FakeResponse::held());
   plat::rt::VirtualClock clock;
   auto probe = plat::rt::spawn(server_probe(service.base_url() + "/", &clock));
   tegul::testing::pump_until([&] { return service.held() == 1; }, "the probe");

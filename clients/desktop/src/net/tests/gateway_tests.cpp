@@ -84,6 +84,13 @@ class GatewayTest : public NetTest {
     clock.advance(d);
     pump();
   }
+  // Drops `connection`; the next one comes after the first back-off.
+  void drop_and_reconnect(std::size_t connection) {
+    gateway.connection(connection).drop();
+    EXPECT_EQ(next_event(), "RECONNECTING");
+    advance(1s);
+    await_sent(connection + 1, 1);
+  }
   // The session on `connection` is authenticated with READY.
   void ready(std::size_t connection, std::string session_id, std::uint64_t s = 1) {
     await_sent(connection, 1);
@@ -137,10 +144,7 @@ TEST_F(GatewayTest, ResumesAfterADroppedConnectionWithTheLastSequence) {
   ready(0, "S1", 1);
   for (int s : {2, 5, 3}) gateway.connection(0).send_text(R"({"op":0,"s":)" + std::to_string(s) + R"(,"t":"MESSAGE_CREATE","d":{}})");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(next_event(), "MESSAGE_CREATE");
-  gateway.connection(0).drop();
-  EXPECT_EQ(next_event(), "RECONNECTING");
-  advance(1s);
-  await_sent(1, 1);
+  drop_and_reconnect(0);
   GatewayPayload resume = sent(1)[0];
   EXPECT_EQ(resume.op, 3);
   EXPECT_EQ(to_text(*resume.d), R"({"sequence":5,"session_id":"S1","token":"A"})");
@@ -161,10 +165,7 @@ TEST_F(GatewayTest, BacksOffBetweenFailedConnects) {
   gateway.set_refuse(false);
   advance(60s);
   ready(1, "S2");
-  gateway.connection(1).drop();
-  EXPECT_EQ(next_event(), "RECONNECTING");
-  advance(1s);
-  await_sent(2, 1);
+  drop_and_reconnect(1);
 }
 
 TEST_F(GatewayTest, CloseCodesDecideWhatComesNext) {
@@ -245,10 +246,7 @@ TEST_F(GatewayTest, IgnoresWhatItCannotReadWhileRunning) {
   c.send_binary("\x01\x02");
   c.send_text(R"({"op":0,"t":"MESSAGE_CREATE","d":{}})");
   EXPECT_EQ(next_event(), "MESSAGE_CREATE");
-  c.drop();
-  EXPECT_EQ(next_event(), "RECONNECTING");
-  advance(1s);
-  await_sent(1, 1);
+  drop_and_reconnect(0);
   EXPECT_EQ(to_text(*sent(1)[0].d->as_object()->find("sequence")), "40");
 }
 
@@ -271,10 +269,7 @@ TEST_F(GatewayTest, MeasuresEachAuthenticatedConnectFromItsStart) {
   await_sent(0, 1);
   advance(250ms);
   ready(0, "S1");
-  gateway.connection(0).drop();
-  EXPECT_EQ(next_event(), "RECONNECTING");
-  advance(1s);
-  await_sent(1, 1);
+  drop_and_reconnect(0);
   gateway.connection(1).send_text(R"({"op":0,"t":"RESUMED","d":null})");
   EXPECT_EQ(next_event(), "RESUMED");
   set_perf_event_sink(nullptr);

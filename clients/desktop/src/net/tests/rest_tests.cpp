@@ -89,9 +89,7 @@ TEST_F(NetTest, A401RefreshesOnceAndResendsTheSameRequest) {
 TEST_F(NetTest, ConcurrentRefusalsShareOneRefresh) {
   sign_in("A");
   service.on("GET", "/api/notes", only_token("B", ok_note()));
-  FakeResponse held;
-  held.mode = FakeResponse::Mode::hold;
-  service.queue("POST", "/api/auth/refresh", held);
+  service.queue("POST", "/api/auth/refresh", FakeResponse::held());
 
   auto first = plat::rt::spawn(api_request<Note>(client, "GET", "/api/notes"));
   auto second = plat::rt::spawn(api_request<Note>(client, "GET", "/api/notes"));
@@ -111,9 +109,7 @@ TEST_F(NetTest, ARefusedRefreshEndsTheSessionForEveryWaiter) {
   sign_in("A", "R1", true);
   store->stored = "R1";
   service.on("GET", "/api/notes", only_token("B", ok_note()));
-  FakeResponse held;
-  held.mode = FakeResponse::Mode::hold;
-  service.queue("POST", "/api/auth/refresh", held);
+  service.queue("POST", "/api/auth/refresh", FakeResponse::held());
   auto first = plat::rt::spawn(api_request<Note>(client, "GET", "/api/notes"));
   auto second = plat::rt::spawn(api_request<Note>(client, "GET", "/api/notes"));
   tegul::testing::pump_until([&] { return service.held() == 1 && client.refresh_lock->waiting() == 1; }, "refresh held");
@@ -345,9 +341,7 @@ TEST_F(NetTest, ThePluginClientFollowsNoRedirectAndGivesUpAfterTenSeconds) {
   EXPECT_EQ(answer->status, 302);
   EXPECT_EQ(service.requests().back().header("User-Agent"), "Tegul-plugin");
 
-  FakeResponse held;
-  held.mode = FakeResponse::Mode::hold;
-  service.on("GET", "/slow", held);
+  service.on("GET", "/slow", FakeResponse::held());
   HttpRequest slow{"GET", service.base_url() + "/slow", {}, std::nullopt};
   auto waiting = plat::rt::spawn(plugin.exchange(std::move(slow)));
   tegul::testing::pump_until([&] { return service.held() == 1; }, "the slow request");
