@@ -69,7 +69,7 @@ std::string body_text(std::string_view body) {
 
 ApiResult<std::string> api_answer_text(const HttpAnswer& answer) {
   if (answer.status == 429) return tl::unexpected(ServiceError::rate_limited(retry_after_seconds(answer)));
-  if (answer.body_error) return tl::unexpected(api_network_error(*answer.body_error));
+  if (answer.body_error) return tl::unexpected(api_network_error(*answer.body_error, answer.request));
   std::string text = body_text(answer.body);
   if (answer.status < 200 || answer.status > 299) {
     return tl::unexpected(ServiceError::server(api_status_error(answer.status, text), answer.status));

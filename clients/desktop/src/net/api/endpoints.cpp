@@ -45,7 +45,7 @@ ApiTask<std::string> api_get_bytes(ApiClient client, std::string path) {
   if (!sent) co_return tl::unexpected(std::move(sent.error()));
   const HttpAnswer& a = *sent;
   if (a.status == 429) co_return tl::unexpected(ServiceError::rate_limited(retry_after_seconds(a)));
-  if (a.body_error) co_return tl::unexpected(api_network_error(*a.body_error));
+  if (a.body_error) co_return tl::unexpected(api_network_error(*a.body_error, a.request));
   if (a.status < 200 || a.status > 299) {
     co_return tl::unexpected(ServiceError::server(api_status_error(a.status, body_text(a.body)), a.status));
   }
@@ -157,8 +157,9 @@ std::string username_check_query(std::string_view username) {
 
 ApiTask<records::UsernameCheck> check_username(ApiClient client, std::string_view username) {
   HttpRequest r{"GET", *client.base + "/api/auth/username-check" + username_check_query(username), {}, std::nullopt};
+  std::string label = request_label(r);
   auto answer = co_await client.http->exchange(std::move(r));
-  if (!answer) co_return tl::unexpected(api_network_error(answer.error()));
+  if (!answer) co_return tl::unexpected(api_network_error(answer.error(), label));
   co_return api_decode<records::UsernameCheck>(*answer);
 }
 

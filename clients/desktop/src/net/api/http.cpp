@@ -88,6 +88,16 @@ bool is_transport_error(QNetworkReply::NetworkError e) {
   return e != QNetworkReply::NoError && static_cast<int>(e) < 200;
 }
 
+// Fewer bytes than the answer's Content-Length announced.
+bool body_cut_short(const HttpAnswer& answer, std::string_view method) {
+  if (method == "HEAD" || answer.status == 204 || answer.status == 304) return false;
+  auto length = answer.header("Content-Length");
+  if (!length) return false;
+  bool ok = false;
+  qulonglong announced = QByteArray(length->data(), static_cast<qsizetype>(length->size())).trimmed().toULongLong(&ok);
+  return ok && answer.body.size() < announced;
+}
+
 }  // namespace
 
 std::optional<std::string_view> HttpAnswer::header(std::string_view name) const {
@@ -99,6 +109,11 @@ std::optional<std::string_view> HttpAnswer::header(std::string_view name) const 
     if (equal) return std::string_view(v);
   }
   return std::nullopt;
+}
+
+std::string request_label(const HttpRequest& request) {
+  QUrl url(QString::fromStdString(request.url));
+  return request.method + " " + url.path().toStdString();
 }
 
 void tls_provider_init() {
@@ -170,11 +185,17 @@ plat::rt::Task<HttpResult> HttpClient::exchange(HttpRequest request) const {
     QVariant status_attr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status_attr.isValid()) co_return tl::unexpected(reply->errorString().toStdString());
     HttpAnswer answer;
+    answer.request = request_label(request);
     answer.status = static_cast<std::uint16_t>(status_attr.toInt());
     for (const auto& [k, v] : reply->rawHeaderPairs()) answer.headers.emplace_back(k.toStdString(), v.toStdString());
     QByteArray body = reply->readAll();
     answer.body.assign(body.constData(), static_cast<std::size_t>(body.size()));
-    if (is_transport_error(reply->error())) answer.body_error = reply->errorString().toStdString();
+    if (is_transport_error(reply->error())) {
+      answer.body_error = reply->errorString().toStdString();
+    } else if (body_cut_short(answer, request.method)) {
+      // Qt may end a reply whose connection closed early as if it were whole.
+      answer.body_error = "conexão encerrada antes do fim da resposta";
+    }
 
     if (!settings_.follow_redirects || !is_redirect(answer.status) || hops >= settings_.max_redirects) co_return answer;
     auto location = answer.header("Location");

@@ -39,6 +39,8 @@ struct HttpAnswer {
   std::string body;
   // The connection broke while the body came: the body is incomplete.
   std::optional<std::string> body_error;
+  // "GET /api/x": the method and path of the request, without query, for logs.
+  std::string request;
 
   // The first header of that name (compared without case).
   std::optional<std::string_view> header(std::string_view name) const;
@@ -69,6 +71,9 @@ class HttpClient {
  private:
   HttpSettings settings_;
 };
+
+// "GET /api/x" for a request: its method and its URL's path, never the query.
+std::string request_label(const HttpRequest& request);
 
 // Makes sure the TLS layer is ready for every client of the process.
 void tls_provider_init();

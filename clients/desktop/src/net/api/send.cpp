@@ -17,8 +17,9 @@ using plat::rt::Task;
 HttpHeader bearer(const std::string& token) { return {"Authorization", "Bearer " + token, true}; }
 
 Task<ApiResult<HttpAnswer>> send_once(const ApiClient& client, HttpRequest request) {
+  std::string label = request_label(request);
   auto got = co_await client.http->exchange(std::move(request));
-  if (!got) co_return tl::unexpected(api_network_error(got.error()));
+  if (!got) co_return tl::unexpected(api_network_error(got.error(), label));
   co_return std::move(*got);
 }
 
@@ -182,7 +183,7 @@ Task<TempFetchOutcome> fetch_temp_file(ApiClient client, std::string path, std::
   const HttpAnswer& a = *answer;
   if (a.status == 304) co_return TempFetchOutcome{Kind::NotModified, {}, {}, {}, false};
   if (a.status >= 200 && a.status <= 299) {
-    if (a.body_error) co_return from_error(api_network_error(*a.body_error));
+    if (a.body_error) co_return from_error(api_network_error(*a.body_error, a.request));
     TempFetchOutcome o;
     o.kind = Kind::Fetched;
     o.bytes = a.body;

@@ -48,11 +48,15 @@ std::string api_status_error(std::uint16_t status, std::string_view body_text) {
   return i18n::fill_placeholders(i18n::tr("Erro {status} do servidor."), {{"status", status}});
 }
 
-ServiceError api_network_error(std::string_view detail) {
+ServiceError api_network_error(std::string_view detail, std::string_view request) {
   // The HTTP layer's texts may name the address, which may carry a query.
   static const std::regex address(R"([A-Za-z][A-Za-z0-9+.-]*://[^\s"']*)");
   std::string clean = std::regex_replace(std::string(detail), address, "<endereço>");
-  log::warn("tegul::net::api", "falha de rede ao falar com o servidor", {{"detail", clean}});
+  if (request.empty()) {
+    log::warn("tegul::net::api", "falha de rede ao falar com o servidor", {{"detail", clean}});
+  } else {
+    log::warn("tegul::net::api", "falha de rede ao falar com o servidor", {{"request", request}, {"detail", clean}});
+  }
   return ServiceError::network(std::move(clean));
 }
 

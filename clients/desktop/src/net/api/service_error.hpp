@@ -47,8 +47,9 @@ std::string api_error_text(const ServiceError& error);
 // "error" text, else "Erro {status} do servidor.".
 std::string api_status_error(std::uint16_t status, std::string_view body_text);
 
-// A transport failure: logs it once (without any address) and gives Network.
-ServiceError api_network_error(std::string_view detail);
+// A transport failure: logs it once with the request's method and path
+// (never an address or a query) and gives Network.
+ServiceError api_network_error(std::string_view detail, std::string_view request = {});
 
 // "Resposta inválida do servidor: {e}" with the reader's text.
 ServiceError api_invalid_answer(std::string_view reader_error);

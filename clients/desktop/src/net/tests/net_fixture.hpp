@@ -42,10 +42,14 @@ inline std::string auth_body(std::string access, std::string refresh) {
          R"(","expires_in":900,"user":{"id":"0a1b2c3d-0000-4000-8000-000000000001","username":"ana","display_name":"Ana","avatar_url":null,"status":"online"}})";
 }
 
-class NetTest : public ::testing::Test {
+// Made before any member: sockets and timers need the application object.
+struct WithApp {
+  WithApp() { plat::rt::testing::app(); }
+};
+
+class NetTest : public ::testing::Test, private WithApp {
  protected:
   NetTest() {
-    plat::rt::testing::app();
     store = std::make_shared<RecordingStore>();
     client = api_client_new(service.base_url() + "/", store);
   }

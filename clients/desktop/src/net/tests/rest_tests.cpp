@@ -351,3 +351,31 @@ TEST_F(NetTest, ThePluginClientFollowsNoRedirectAndGivesUpAfterTenSeconds) {
 
 }  // namespace
 }  // namespace tegul::net::testing
+
+#include "runtime/worker.hpp"
+
+namespace tegul::net::testing {
+namespace {
+
+TEST_F(NetTest, RequestsFromSeveralThreadsShareOneRefresh) {
+  sign_in("A");
+  service.on("GET", "/api/notes", only_token("B", ok_note()));
+  service.queue("POST", "/api/auth/refresh", FakeResponse::held());
+  plat::rt::Worker first("tegul-test-1");
+  plat::rt::Worker second("tegul-test-2");
+  std::vector<plat::rt::JoinHandle<ApiResult<Note>>> requests;
+  for (auto* worker : {&first, &second, &first, &second}) {
+    requests.push_back(plat::rt::spawn_on(worker->executor(), [c = client] { return api_request<Note>(c, "GET", "/api/notes"); }));
+  }
+  tegul::testing::pump_until([&] { return service.held() == 1 && client.refresh_lock->waiting() == 3; },
+                             "one refresh held, three requests waiting");
+  service.release(FakeResponse::json(200, auth_body("B", "R2")));
+  for (auto& r : requests) {
+    auto got = run(std::move(r).value());
+    EXPECT_TRUE(got) << got.error().debug();
+  }
+  EXPECT_EQ(service.requests_to("POST", "/api/auth/refresh").size(), 1u);
+}
+
+}  // namespace
+}  // namespace tegul::net::testing
