@@ -40,11 +40,13 @@ std::optional<std::string> VaultSessionStore::load() {
   if (auto token = session_store_load(*vault_, current_service)) return token;
   auto legacy = session_store_load(*vault_, legacy_service);
   if (!legacy) return std::nullopt;
-  // The legacy entry goes only once the current one holds the token.
-  if (vault_->write(current_service, refresh_user, *legacy)) {
+  // The legacy entry goes only once the current one holds the token; when
+  // the move fails it stays for the next start.
+  if (auto moved = vault_->write(current_service, refresh_user, *legacy)) {
     (void)vault_->remove(legacy_service, refresh_user);
   } else {
-    log::warn(session_target, "não foi possível gravar no cofre de credenciais", {{"error", "falha ao mover"}});
+    log::warn(session_target, "não foi possível gravar no cofre de credenciais",
+              {{"error", plat::vault::error_text(moved.error())}});
   }
   return legacy;
 }
