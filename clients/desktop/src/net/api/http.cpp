@@ -7,7 +7,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslSocket>
-#include <QThreadStorage>
 #include <QUrl>
 
 #include "runtime/select.hpp"
@@ -17,16 +16,17 @@ namespace tegul::net {
 
 namespace {
 
-// One manager, and so one pool of connections, per thread that sends.
+// One manager, and so one pool of connections, per thread that sends. It
+// goes when its thread ends; on the UI thread that is before the static
+// objects (the application among them) go, so its own network thread stops
+// while Qt is still whole.
 QNetworkAccessManager& manager() {
-  // Never destroyed: threads may end after static destruction.
-  static auto* per_thread = new QThreadStorage<QNetworkAccessManager*>;
-  if (!per_thread->hasLocalData()) {
-    auto* nam = new QNetworkAccessManager;
-    nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    per_thread->setLocalData(nam);
+  thread_local std::unique_ptr<QNetworkAccessManager> per_thread;
+  if (!per_thread) {
+    per_thread = std::make_unique<QNetworkAccessManager>();
+    per_thread->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
   }
-  return *per_thread->localData();
+  return *per_thread;
 }
 
 // Deletes a reply that may still run: aborting it first closes its connection.

@@ -36,11 +36,14 @@ Task<ApiResult<HttpAnswer>> api_send(const ApiClient& client, std::string method
   co_return co_await send_once(client, std::move(r));
 }
 
+namespace {
+
+using Attempt = std::function<Task<ApiResult<HttpAnswer>>(std::string token)>;
+
 // The authorised pattern under every sender: the current token, one attempt,
 // and on 401 the shared refresh and one more attempt; a second 401 ends the
 // session.
-Task<ApiResult<HttpAnswer>> send_with_refresh(ApiClient client,
-                                              std::function<Task<ApiResult<HttpAnswer>>(std::string)> attempt) {
+Task<ApiResult<HttpAnswer>> send_with_refresh(ApiClient client, Attempt attempt) {
   auto token = api_token_get(client);
   if (!token) co_return tl::unexpected(ServiceError::session_expired());
   auto first = co_await attempt(*token);
@@ -57,19 +60,25 @@ Task<ApiResult<HttpAnswer>> send_with_refresh(ApiClient client,
   co_return second;
 }
 
+}  // namespace
+
+// The attempts are named before they are awaited: g++ 12 mishandles
+// temporaries with captures inside a co_await.
 Task<ApiResult<HttpAnswer>> api_send_authorized(ApiClient client, std::string method, std::string path,
                                                 std::optional<json::Value> body, std::optional<std::string> key) {
-  co_return co_await send_with_refresh(client, [&client, &method, &path, &body, &key](std::string token) {
+  Attempt attempt = [&client, &method, &path, &body, &key](std::string token) {
     return api_send(client, method, path, std::move(token), body, key);
-  });
+  };
+  co_return co_await send_with_refresh(client, std::move(attempt));
 }
 
 Task<ApiResult<HttpAnswer>> api_upload_send(ApiClient client, std::string method, std::string path,
                                             std::string_view bytes, std::string content_type,
                                             std::optional<std::string> file_name) {
-  co_return co_await send_with_refresh(client, [&](std::string token) {
+  Attempt attempt = [&](std::string token) {
     return api_upload_raw(client, method, path, std::move(token), bytes, content_type, file_name);
-  });
+  };
+  co_return co_await send_with_refresh(client, std::move(attempt));
 }
 
 Task<ApiResult<Empty>> api_refresh_session(ApiClient client, std::optional<std::string> stale) {
@@ -176,9 +185,8 @@ Task<TempFetchOutcome> fetch_temp_file(ApiClient client, std::string path, std::
   auto from_error = [&](const ServiceError& e) { return failed(api_error_text(e), e.is(ServiceError::Kind::SessionExpired)); };
 
   if (!is_api_file_path(path)) co_return failed(i18n::tr("Endereço de arquivo inválido."), false);
-  auto answer = co_await send_with_refresh(client, [&](std::string token) {
-    return api_get_conditional(client, path, std::move(token), etag);
-  });
+  Attempt attempt = [&](std::string token) { return api_get_conditional(client, path, std::move(token), etag); };
+  auto answer = co_await send_with_refresh(client, std::move(attempt));
   if (!answer) co_return from_error(answer.error());
   const HttpAnswer& a = *answer;
   if (a.status == 304) co_return TempFetchOutcome{Kind::NotModified, {}, {}, {}, false};
