@@ -276,8 +276,7 @@ const Route* find_route(std::string_view name) {
 
 }  // namespace
 
-std::optional<GatewayEvent> gateway_payload_parse(std::uint8_t op, const std::optional<std::string>& t,
-                                                  const std::optional<Value>& d) {
+std::optional<GatewayEvent> gateway_payload_parse(std::uint8_t op, const std::string* t, const Value* d) {
   if (op != 0 || !t) return std::nullopt;
   if (*t == "RESUMED") return GatewayEvent(event::Resumed{});
   if (!d || d->is_null()) return std::nullopt;
@@ -286,8 +285,7 @@ std::optional<GatewayEvent> gateway_payload_parse(std::uint8_t op, const std::op
   return route->read(*d);
 }
 
-std::optional<std::vector<Mute>> ready_mutes_parse(const std::optional<std::string>& t,
-                                                   const std::optional<Value>& d) {
+std::optional<std::vector<Mute>> ready_mutes_parse(const std::string* t, const Value* d) {
   if (!t || *t != "READY" || !d || d->is_null()) return std::nullopt;
   // An object payload is read through its one member of interest, so the
   // servers and conversations are not copied a second time.

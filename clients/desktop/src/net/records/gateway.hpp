@@ -197,18 +197,27 @@ using GatewayEvent =
                  event::PresenceSync, event::CallUpdate, event::CallInvite, event::VoiceStateUpdate,
                  event::MuteUpdate, event::Reconnecting, event::SessionExpired>;
 
-// The event of one frame: its opcode, event name `t` and payload `d` (none
-// when absent or null). Only dispatch frames (op 0) with a known name whose
-// payload reads give an event; everything else gives none, silently, and
-// the stream goes on. RESUMED does not look at `d`.
-std::optional<GatewayEvent> gateway_payload_parse(std::uint8_t op, const std::optional<std::string>& t,
-                                                  const std::optional<json::Value>& d);
+// The event of one frame: its opcode, event name `t` and payload `d` (null
+// when absent or null in the frame). Only dispatch frames (op 0) with a
+// known name whose payload reads give an event; everything else gives none,
+// silently, and the stream goes on. RESUMED does not look at `d`. The
+// payload is read from a copy; the frame keeps its own.
+std::optional<GatewayEvent> gateway_payload_parse(std::uint8_t op, const std::string* t, const json::Value* d);
 
 // The READY frame's mutes, read a second time from the same payload; none
 // when the frame is not READY or the mutes do not read. A missing `mutes`
 // gives the empty list.
-std::optional<std::vector<Mute>> ready_mutes_parse(const std::optional<std::string>& t,
-                                                   const std::optional<json::Value>& d);
+std::optional<std::vector<Mute>> ready_mutes_parse(const std::string* t, const json::Value* d);
+
+// The same two over a frame's optional members.
+inline std::optional<GatewayEvent> gateway_payload_parse(std::uint8_t op, const std::optional<std::string>& t,
+                                                         const std::optional<json::Value>& d) {
+  return gateway_payload_parse(op, t ? &*t : nullptr, d ? &*d : nullptr);
+}
+inline std::optional<std::vector<Mute>> ready_mutes_parse(const std::optional<std::string>& t,
+                                                          const std::optional<json::Value>& d) {
+  return ready_mutes_parse(t ? &*t : nullptr, d ? &*d : nullptr);
+}
 
 }  // namespace tegul::records
 
