@@ -6,28 +6,12 @@
 
 namespace tegul::startup {
 
-namespace {
-
-std::optional<std::uint32_t> parse_side(std::string_view s) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  std::uint64_t n = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + static_cast<std::uint64_t>(c - '0');
-    if (n > 0xFFFFFFFFull) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(n);
-}
-
-}  // namespace
-
 FrameSize preview_frame_size(std::optional<std::string_view> text) {
   if (!text) return {};
   const std::size_t x = text->find('x');
   if (x == std::string_view::npos) return {};
-  auto w = parse_side(text->substr(0, x));
-  auto h = parse_side(text->substr(x + 1));
+  auto w = parse_u32(text->substr(0, x));
+  auto h = parse_u32(text->substr(x + 1));
   if (!w || !h || *w > largest_preview_frame.width || *h > largest_preview_frame.height) return {};
   return {*w, *h};
 }

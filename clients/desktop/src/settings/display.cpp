@@ -76,16 +76,7 @@ bool motion_allowed() {
 }
 
 std::optional<std::uint32_t> parse_build_number(std::string_view text) {
-  text = startup::trim_space(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + static_cast<std::uint64_t>(c - '0');
-    if (n > 0xFFFFFFFFull) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(n);
+  return startup::parse_u32(startup::trim_space(text));
 }
 
 }  // namespace tegul::settings
