@@ -70,6 +70,34 @@ inline const char* find_string_stop(const char* p, const char* end) {
 
 }  // namespace
 
+ExpectedKey::ExpectedKey(std::string_view k) : key(k) {
+  for (std::size_t i = 0; i < k.size() && i < 16; ++i) {
+    words[i / 8] |= std::uint64_t{static_cast<unsigned char>(k[i])} << (8 * (i % 8));
+    masks[i / 8] |= std::uint64_t{0xFF} << (8 * (i % 8));
+  }
+}
+
+namespace {
+
+inline std::uint64_t load64(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// Whether p (with at least n + 1 readable bytes) holds the key and its closing quote.
+inline bool key_at(const char* p, const char* end, const ExpectedKey& e) {
+  const std::size_t n = e.key.size();
+  if (n == 0 || static_cast<std::size_t>(end - p) <= n || p[n] != '"') return false;
+  if (n <= 16 && end - p >= 16) {
+    // Little-endian words: byte i of the text is bits 8i..8i+7.
+    return ((load64(p) ^ e.words[0]) & e.masks[0]) == 0 && ((load64(p + 8) ^ e.words[1]) & e.masks[1]) == 0;
+  }
+  return std::memcmp(p, e.key.data(), n) == 0;
+}
+
+}  // namespace
+
 Reader::Reader(std::string_view document, ReadOptions options)
     : begin_(document.data()), cur_(document.data()), end_(document.data() + document.size()), options_(options) {}
 
@@ -113,6 +141,7 @@ bool Reader::fail_missing_field(std::string_view key) {
 }
 
 bool Reader::fail_duplicate_field(std::string_view key) {
+  if (colon_taken_) return fail_at(position() - 1, "duplicate field `" + std::string(key) + "`");
   char c;
   skip_blanks_peek(c);
   return fail_here("duplicate field `" + std::string(key) + "`");
@@ -148,7 +177,7 @@ bool Reader::fail_invalid_type(std::string_view expected) {
     case '"': {
       ++cur_;
       std::string_view s;
-      if (!scan_string(s, true)) return false;
+      if (!scan_string(s)) return false;
       found = detail::found_string(s);
       break;
     }
@@ -199,18 +228,18 @@ bool Reader::parse_ident(const char* rest) {
 
 // ---- strings ----
 
-bool Reader::parse_escape() {
+bool Reader::parse_escape(std::string& buf) {
   if (cur_ == end_) return fail_here("EOF while parsing a string");
   char c = *cur_++;
   switch (c) {
-    case '"': scratch_.push_back('"'); return true;
-    case '\\': scratch_.push_back('\\'); return true;
-    case '/': scratch_.push_back('/'); return true;
-    case 'b': scratch_.push_back('\b'); return true;
-    case 'f': scratch_.push_back('\f'); return true;
-    case 'n': scratch_.push_back('\n'); return true;
-    case 'r': scratch_.push_back('\r'); return true;
-    case 't': scratch_.push_back('\t'); return true;
+    case '"': buf.push_back('"'); return true;
+    case '\\': buf.push_back('\\'); return true;
+    case '/': buf.push_back('/'); return true;
+    case 'b': buf.push_back('\b'); return true;
+    case 'f': buf.push_back('\f'); return true;
+    case 'n': buf.push_back('\n'); return true;
+    case 'r': buf.push_back('\r'); return true;
+    case 't': buf.push_back('\t'); return true;
     case 'u': break;
     default: return fail_here("invalid escape");
   }
@@ -233,7 +262,7 @@ bool Reader::parse_escape() {
   if (!hex4(n)) return false;
   if (n >= 0xDC00 && n <= 0xDFFF) return fail_here("lone leading surrogate in hex escape");
   if (n < 0xD800 || n > 0xDBFF) {
-    push_utf8(scratch_, n);
+    push_utf8(buf, n);
     return true;
   }
   // A leading surrogate: the trailing one must follow as another \u escape.
@@ -244,14 +273,16 @@ bool Reader::parse_escape() {
   std::uint32_t n2 = 0;
   if (!hex4(n2)) return false;
   if (n2 < 0xDC00 || n2 > 0xDFFF) return fail_here("lone leading surrogate in hex escape");
-  push_utf8(scratch_, (((n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
+  push_utf8(buf, (((n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
   return true;
 }
 
 // Reads a string whose opening quote was taken. Without escapes the view
-// points into the document; with escapes into the scratch buffer.
-bool Reader::scan_string(std::string_view& out, bool /*keep*/) {
+// points into the document; with escapes into dest (when given) or the
+// scratch buffer.
+bool Reader::scan_string(std::string_view& out, std::string* dest) {
   const char* start = cur_;
+  std::string& buf = dest ? *dest : scratch_;
   bool escaped = false;
   for (;;) {
     cur_ = find_string_stop(cur_, end_);
@@ -259,8 +290,8 @@ bool Reader::scan_string(std::string_view& out, bool /*keep*/) {
     char c = *cur_;
     if (c == '"') {
       if (escaped) {
-        scratch_.append(start, cur_);
-        out = scratch_;
+        buf.append(start, cur_);
+        out = buf;
       } else {
         out = std::string_view(start, static_cast<std::size_t>(cur_ - start));
       }
@@ -271,12 +302,12 @@ bool Reader::scan_string(std::string_view& out, bool /*keep*/) {
     }
     if (c == '\\') {
       if (!escaped) {
-        scratch_.clear();
+        buf.clear();
         escaped = true;
       }
-      scratch_.append(start, cur_);
+      buf.append(start, cur_);
       ++cur_;
-      if (!parse_escape()) return false;
+      if (!parse_escape(buf)) return false;
       start = cur_;
       continue;
     }
@@ -285,18 +316,30 @@ bool Reader::scan_string(std::string_view& out, bool /*keep*/) {
   }
 }
 
+std::string_view Reader::peek_string_of(std::size_t n) {
+  char c;
+  if (!skip_blanks_peek(c) || c != '"' || static_cast<std::size_t>(end_ - cur_) < n + 2 || cur_[n + 1] != '"')
+    return {};
+  return std::string_view(cur_ + 1, n);
+}
+
 bool Reader::read_string_view(std::string_view& out, std::string_view expected) {
   char c;
   if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing a value");
   if (c != '"') return fail_invalid_type(expected);
   ++cur_;
-  return scan_string(out, true);
+  return scan_string(out);
 }
 
 bool Reader::read_string(std::string& out, std::string_view expected) {
+  char c;
+  if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing a value");
+  if (c != '"') return fail_invalid_type(expected);
+  ++cur_;
   std::string_view s;
-  if (!read_string_view(s, expected)) return false;
-  out.assign(s.data(), s.size());
+  // A string with escapes is decoded straight into out.
+  if (!scan_string(s, &out)) return false;
+  if (s.data() != out.data()) out.assign(s.data(), s.size());
   return true;
 }
 
@@ -555,6 +598,11 @@ bool Reader::begin_object(std::string_view expected) {
 }
 
 bool Reader::next_key(std::string_view& key, bool& has_key) {
+  static const ExpectedKey none;
+  return next_key(key, has_key, none);
+}
+
+bool Reader::next_key(std::string_view& key, bool& has_key, const ExpectedKey& expected) {
   char c;
   if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing an object");
   if (c == '}') {
@@ -571,13 +619,30 @@ bool Reader::next_key(std::string_view& key, bool& has_key) {
   if (c == '"') {
     ++cur_;
     has_key = true;
-    return scan_string(key, true);
+    // The key the caller expects, written plainly, is taken without a scan.
+    if (key_at(cur_, end_, expected)) {
+      key = expected.key;
+      cur_ += key.size() + 1;
+      if (cur_ < end_ && *cur_ == ':') {
+        ++cur_;
+        colon_taken_ = true;
+      }
+      return true;
+    }
+    if (!scan_string(key)) return false;
+    // The usual colon right after the key is taken here; colon() then has
+    // nothing left to do.
+    if (cur_ < end_ && *cur_ == ':') {
+      ++cur_;
+      colon_taken_ = true;
+    }
+    return true;
   }
   if (c == '}') return fail_peek("trailing comma");
   return fail_peek("key must be a string");
 }
 
-bool Reader::colon() {
+bool Reader::read_colon() {
   char c;
   if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing an object");
   if (c != ':') return fail_peek("expected `:`");
@@ -610,7 +675,7 @@ bool Reader::begin_variant(std::string_view& name, bool& object_form) {
   if (c == '"') {
     ++cur_;
     object_form = false;
-    return scan_string(name, true);
+    return scan_string(name);
   }
   if (c != '{') return fail_peek("expected value");
   if (!enter()) return false;
@@ -620,7 +685,7 @@ bool Reader::begin_variant(std::string_view& name, bool& object_form) {
   if (c == '}') return fail_peek("expected value");
   if (c != '"') return fail_peek("key must be a string");
   ++cur_;
-  return scan_string(name, true);
+  return scan_string(name);
 }
 
 bool Reader::end_variant() {
@@ -767,7 +832,7 @@ bool Reader::read_value(Value& out) {
     case '"': {
       ++cur_;
       std::string_view s;
-      if (!scan_string(s, true)) return false;
+      if (!scan_string(s)) return false;
       out = Value(std::string(s));
       return true;
     }

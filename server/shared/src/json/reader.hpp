@@ -17,6 +17,17 @@ namespace tegul::json {
 
 class Value;
 
+// A key a record reader expects next, prepared for a quick comparison: its
+// first 16 bytes as two words with masks.
+struct ExpectedKey {
+  std::string_view key;
+  std::uint64_t words[2] = {0, 0};
+  std::uint64_t masks[2] = {0, 0};
+
+  ExpectedKey() = default;
+  explicit ExpectedKey(std::string_view k);
+};
+
 struct ReadOptions {
   // How a JSON null is named in "invalid type" errors. Whole-document entries
   // say "unit value"; the record text readers and the value path say "null".
@@ -52,6 +63,12 @@ class Reader {
   bool read_string(std::string& out, std::string_view expected = "a string");
   // The view stays valid until the next operation.
   bool read_string_view(std::string_view& out, std::string_view expected = "a string");
+  // When the next value is a string whose closing quote stands n bytes after
+  // its opening one, the n bytes between them (escapes not undone); else an
+  // empty view. Nothing is consumed: take_string_of(n) does that once the
+  // caller has checked that the bytes hold no quote, backslash or control byte.
+  std::string_view peek_string_of(std::size_t n);
+  void take_string_of(std::size_t n) { cur_ += n + 2; }
   // Looks at the next value: the literal null is read and gives true;
   // anything else is left in place and gives false.
   bool read_null(bool& was_null);
@@ -75,7 +92,16 @@ class Reader {
   // Reads the key; the caller then reads the colon with colon(). The key
   // view stays valid until the next operation.
   bool next_key(std::string_view& key, bool& has_key);
-  bool colon();
+  // A plain key equal to the expected one is taken without scanning for
+  // escapes; the key view then points at expected.key.
+  bool next_key(std::string_view& key, bool& has_key, const ExpectedKey& expected);
+  bool colon() {
+    if (colon_taken_) {
+      colon_taken_ = false;
+      return true;
+    }
+    return read_colon();
+  }
   // Closes an object whose members were all taken (next_key said none).
   void close_object();
 
@@ -107,9 +133,10 @@ class Reader {
   bool enter();                                        // draw from the budget
   void leave() { ++depth_; }
   bool skip_blanks_peek(char& c);
-  bool scan_string(std::string_view& out, bool keep);
+  bool read_colon();
+  bool scan_string(std::string_view& out, std::string* dest = nullptr);
   bool skip_string();
-  bool parse_escape();
+  bool parse_escape(std::string& buf);
   bool parse_number(std::uint64_t& u, std::int64_t& i, double& d, int& kind);
   bool skip_number();
   bool parse_ident(const char* rest);
@@ -119,6 +146,7 @@ class Reader {
   const char* end_;
   int depth_ = 128;
   bool first_ = true;  // no element or member taken yet in the open array or object
+  bool colon_taken_ = false;  // next_key already read the colon after the key
   bool failed_ = false;
   ReadOptions options_;
   std::string scratch_;

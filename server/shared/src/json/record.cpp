@@ -1,6 +1,7 @@
 #include "json/record.hpp"
 
 #include <cstring>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -10,11 +11,33 @@ namespace tegul::json::detail {
 
 namespace {
 
-// Keys are compared by length first, then by their bytes.
-inline int match_key(const RecordOps& ops, std::string_view key) {
+inline bool same_key(std::string_view k, std::string_view key) {
+  const std::size_t n = key.size();
+  if (k.size() != n) return false;
+  for (std::size_t j = 0; j < n; ++j) {
+    if (k[j] != key[j]) return false;
+  }
+  return true;
+}
+
+// Keys are compared by length first, then by their bytes. Writers usually
+// give the keys in declaration order, so the field after the last one found
+// is tried first.
+inline int match_key(const RecordOps& ops, std::string_view key, std::size_t hint) {
+  if (hint < ops.count && same_key(ops.fields[hint].key, key)) return static_cast<int>(hint);
+  const std::size_t n = key.size();
+  if (n == 0) {
+    for (std::size_t i = 0; i < ops.count; ++i) {
+      if (ops.fields[i].key.empty()) return static_cast<int>(i);
+    }
+    return -1;
+  }
   for (std::size_t i = 0; i < ops.count; ++i) {
-    std::string_view k = ops.fields[i].key;
-    if (k.size() == key.size() && std::memcmp(k.data(), key.data(), k.size()) == 0) return static_cast<int>(i);
+    const std::string_view k = ops.fields[i].key;
+    if (k.size() != n || k[0] != key[0]) continue;
+    std::size_t j = 1;
+    while (j < n && k[j] == key[j]) ++j;
+    if (j == n) return static_cast<int>(i);
   }
   return -1;
 }
@@ -23,6 +46,39 @@ inline bool may_be_left_off(Presence p) { return p == Presence::optional_default
 
 inline void set_absent(const RecordOps& ops, std::size_t i, void* obj) {
   ops.fields[i].set_absent(ops.fields[i].desc, obj);
+}
+
+template <class N>
+inline bool read_narrow(Reader& r, char* p, std::string_view name) {
+  if constexpr (std::is_unsigned_v<N>) {
+    std::uint64_t v = 0;
+    if (!r.read_unsigned(v, std::numeric_limits<N>::max(), name)) return false;
+    *reinterpret_cast<N*>(p) = static_cast<N>(v);
+  } else {
+    std::int64_t v = 0;
+    if (!r.read_signed(v, std::numeric_limits<N>::min(), std::numeric_limits<N>::max(), name)) return false;
+    *reinterpret_cast<N*>(p) = static_cast<N>(v);
+  }
+  return true;
+}
+
+// The common field types are read here directly; the others through their codec.
+inline bool read_field(Reader& r, const FieldOps& f, void* obj) {
+  char* p = static_cast<char*>(obj) + f.offset;
+  switch (f.kind) {
+    case FieldKind::text: return r.read_string(*reinterpret_cast<std::string*>(p));
+    case FieldKind::u64: return read_narrow<std::uint64_t>(r, p, "u64");
+    case FieldKind::u32: return read_narrow<std::uint32_t>(r, p, "u32");
+    case FieldKind::u16: return read_narrow<std::uint16_t>(r, p, "u16");
+    case FieldKind::u8: return read_narrow<std::uint8_t>(r, p, "u8");
+    case FieldKind::i64: return read_narrow<std::int64_t>(r, p, "i64");
+    case FieldKind::i32: return read_narrow<std::int32_t>(r, p, "i32");
+    case FieldKind::boolean: return r.read_bool(*reinterpret_cast<bool*>(p));
+    case FieldKind::uuid: return text_uuid(r, *reinterpret_cast<Uuid*>(p));
+    case FieldKind::time: return text_time(r, *reinterpret_cast<Time*>(p));
+    case FieldKind::custom: break;
+  }
+  return f.read_text(f.desc, r, obj);
 }
 
 }  // namespace
@@ -39,12 +95,16 @@ bool read_record(Reader& r, const RecordOps& ops, void* obj) {
   if (!r.begin_record(ops.expected, shape)) return false;
   if (shape == Reader::Shape::object) {
     std::uint64_t seen = 0;
+    std::size_t hint = 0;
     for (;;) {
       std::string_view key;
       bool more = false;
-      if (!r.next_key(key, more)) return false;
+      static const ExpectedKey none;
+      const ExpectedKey& expected = hint < ops.count ? ops.fields[hint].expected : none;
+      if (!r.next_key(key, more, expected)) return false;
       if (!more) break;
-      int i = match_key(ops, key);
+      int i = key.data() == expected.key.data() && key.data() ? static_cast<int>(hint) : match_key(ops, key, hint);
+      hint = static_cast<std::size_t>(i + 1);
       // A repeated field fails before its value is looked at.
       if (i >= 0 && (seen >> i & 1)) return r.fail_duplicate_field(ops.fields[i].key);
       if (!r.colon()) return false;
@@ -53,8 +113,7 @@ bool read_record(Reader& r, const RecordOps& ops, void* obj) {
         continue;
       }
       seen |= std::uint64_t{1} << i;
-      const FieldOps& f = ops.fields[i];
-      if (!f.read_text(f.desc, r, obj)) return false;
+      if (!read_field(r, ops.fields[i], obj)) return false;
     }
     // Missing fields are looked at in declaration order, after every member.
     for (std::size_t i = 0; i < ops.count; ++i) {
@@ -78,8 +137,7 @@ bool read_record(Reader& r, const RecordOps& ops, void* obj) {
       r.close_array();
       return true;
     }
-    const FieldOps& f = ops.fields[i];
-    if (!f.read_text(f.desc, r, obj)) return false;
+    if (!read_field(r, ops.fields[i], obj)) return false;
   }
   return r.end_fixed_array();
 }
@@ -90,7 +148,7 @@ bool read_record(Value&& v, const RecordOps& ops, void* obj, Error& err) {
     // Members come in ascending key order, so the first failing key in that
     // order is the one reported.
     for (auto& [key, value] : *o) {
-      int i = match_key(ops, key);
+      int i = match_key(ops, key, ops.count);
       if (i < 0) continue;
       if (seen >> i & 1) return fail(err, fmt::format("duplicate field `{}`", key));
       seen |= std::uint64_t{1} << i;

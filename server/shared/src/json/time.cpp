@@ -200,7 +200,43 @@ bool leap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
 constexpr std::int64_t min_year = -262143;
 constexpr std::int64_t max_year = 262142;
 
+constexpr unsigned month_days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// The form the service writes, "2024-03-01T10:00:00.123Z", read directly;
+// anything else (or anything out of range) takes the full reader.
+bool parse_common(std::string_view s, Time& out) {
+  if (s.size() < 20) return false;
+  auto digit = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(s[i]) - '0'); };
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) {
+    if (digit(i) > 9) return false;
+  }
+  if (s[4] != '-' || s[7] != '-' || (s[10] != 'T' && s[10] != 't' && s[10] != ' ') || s[13] != ':' || s[16] != ':')
+    return false;
+  std::size_t i = 19;
+  std::uint32_t nano = 0;
+  if (s[i] == '.') {
+    std::size_t start = ++i;
+    while (i < s.size() && digit(i) <= 9) {
+      if (i - start < 9) nano = nano * 10 + digit(i);
+      ++i;
+    }
+    if (i == start) return false;
+    for (std::size_t k = std::min<std::size_t>(i - start, 9); k < 9; ++k) nano *= 10;
+  }
+  if (i + 1 != s.size() || (s[i] != 'Z' && s[i] != 'z')) return false;
+  const std::int64_t year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+  const unsigned month = digit(5) * 10 + digit(6), day = digit(8) * 10 + digit(9);
+  const unsigned hour = digit(11) * 10 + digit(12), minute = digit(14) * 10 + digit(15),
+                 second = digit(17) * 10 + digit(18);
+  if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59) return false;
+  if (day > month_days[month - 1] + (month == 2 && leap(year) ? 1u : 0u)) return false;
+  out.seconds = days_from_civil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+  out.nanos = nano;
+  return true;
+}
+
 bool parse_time(std::string_view s, Time& out, Fault& f) {
+  if (parse_common(s, out)) return true;
   std::int64_t year, month, day, hour, minute, second, nano = 0, off = 0;
   // Date: a year of up to four digits (any number of them after a sign).
   trim(s);
@@ -248,7 +284,6 @@ bool parse_time(std::string_view s, Time& out, Fault& f) {
     f = Fault::too_long;
     return false;
   }
-  static constexpr unsigned month_days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   unsigned last = month_days[month - 1] + (month == 2 && leap(year) ? 1 : 0);
   if (year < min_year || year > max_year || day > static_cast<std::int64_t>(last)) {
     f = Fault::out_of_range;
@@ -310,6 +345,11 @@ std::string Time::to_string() const {
   std::string out;
   append_to(out);
   return out;
+}
+
+bool Time::read(std::string_view text, Time& out) {
+  Fault f = Fault::invalid;
+  return parse_time(text, out, f);
 }
 
 tl::expected<Time, std::string> Time::parse(std::string_view text) {

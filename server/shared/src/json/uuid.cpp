@@ -6,31 +6,43 @@ namespace tegul::json {
 
 namespace {
 
+// Hexadecimal digit values; 0xFF for any other byte.
+constexpr auto hex_table = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (auto& v : t) v = 0xFF;
+  for (int c = 0; c < 10; ++c) t['0' + c] = static_cast<std::uint8_t>(c);
+  for (int c = 0; c < 6; ++c) {
+    t['a' + c] = static_cast<std::uint8_t>(10 + c);
+    t['A' + c] = static_cast<std::uint8_t>(10 + c);
+  }
+  return t;
+}();
+
 int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  std::uint8_t v = hex_table[static_cast<unsigned char>(c)];
+  return v == 0xFF ? -1 : v;
 }
 
-bool decode_hex(std::string_view digits, Uuid& out) {
-  for (std::size_t i = 0; i < 16; ++i) {
-    int hi = hex_value(digits[2 * i]);
-    int lo = hex_value(digits[2 * i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    out.bytes[i] = static_cast<std::uint8_t>(hi << 4 | lo);
+// Decodes 2 * count digits starting at p into out; false on a non-digit.
+inline bool decode_run(const char* p, std::size_t count, std::uint8_t* out) {
+  unsigned bad = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint8_t hi = hex_table[static_cast<unsigned char>(p[2 * i])];
+    std::uint8_t lo = hex_table[static_cast<unsigned char>(p[2 * i + 1])];
+    bad |= hi | lo;
+    out[i] = static_cast<std::uint8_t>(hi << 4 | (lo & 0x0F));
   }
-  return true;
+  return (bad & 0xF0) == 0;
 }
+
+bool decode_hex(std::string_view digits, Uuid& out) { return decode_run(digits.data(), 16, out.bytes.data()); }
 
 bool parse_hyphenated(std::string_view s, Uuid& out) {
   if (s.size() != 36 || s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-') return false;
-  char digits[32];
-  std::size_t n = 0;
-  for (char c : s) {
-    if (c != '-') digits[n++] = c;
-  }
-  return n == 32 && decode_hex(std::string_view(digits, 32), out);
+  const char* p = s.data();
+  std::uint8_t* b = out.bytes.data();
+  return decode_run(p, 4, b) && decode_run(p + 9, 2, b + 4) && decode_run(p + 14, 2, b + 6) &&
+         decode_run(p + 19, 2, b + 8) && decode_run(p + 24, 6, b + 10);
 }
 
 bool starts_with_urn(std::string_view s) {
@@ -115,17 +127,19 @@ std::string Uuid::to_string() const {
   return out;
 }
 
+bool Uuid::read(std::string_view text, Uuid& out) {
+  switch (text.size()) {
+    case 32: return decode_hex(text, out);
+    case 36: return parse_hyphenated(text, out);
+    case 38: return text.front() == '{' && text.back() == '}' && parse_hyphenated(text.substr(1, 36), out);
+    case 45: return starts_with_urn(text) && parse_hyphenated(text.substr(9), out);
+    default: return false;
+  }
+}
+
 tl::expected<Uuid, std::string> Uuid::parse(std::string_view text) {
   Uuid u;
-  bool ok = false;
-  switch (text.size()) {
-    case 32: ok = decode_hex(text, u); break;
-    case 36: ok = parse_hyphenated(text, u); break;
-    case 38: ok = text.front() == '{' && text.back() == '}' && parse_hyphenated(text.substr(1, 36), u); break;
-    case 45: ok = starts_with_urn(text) && parse_hyphenated(text.substr(9), u); break;
-    default: break;
-  }
-  if (ok) return u;
+  if (read(text, u)) return u;
   return tl::unexpected("UUID parsing failed: " + reason(text));
 }
 
