@@ -681,7 +681,7 @@ bool Reader::begin_variant(std::string_view& name, bool& object_form) {
   if (!enter()) return false;
   ++cur_;
   object_form = true;
-  if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing a value");
+  if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing an object");
   if (c == '}') return fail_peek("expected value");
   if (c != '"') return fail_peek("key must be a string");
   ++cur_;

@@ -1,5 +1,6 @@
 #include "json/record.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -199,8 +200,20 @@ bool enum_from_name(std::string_view name, const EnumOps& ops, std::int64_t& out
       return true;
     }
   }
-  message = unknown_variant(name, ops.names, ops.canonical);
+  message = unknown_variant(name, ops.listed, ops.count);
   return false;
+}
+
+void list_enum_names(const std::string_view* names, const std::int64_t* values, std::size_t canonical,
+                     std::size_t count, std::string_view* listed) {
+  std::size_t k = 0;
+  for (std::size_t c = 0; c < canonical; ++c) {
+    const std::size_t first = k;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (values[i] == values[c] && (i == c || i >= canonical)) listed[k++] = names[i];
+    }
+    std::sort(listed + first, listed + k);
+  }
 }
 
 std::string_view enum_name(const EnumOps& ops, std::int64_t value) {

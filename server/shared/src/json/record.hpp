@@ -198,8 +198,14 @@ struct EnumOps {
   const std::int64_t* values;
   std::size_t canonical;
   std::size_t count;
+  // Every accepted name as the unknown-variant error lists them: value by
+  // value in their order, the names of one value in byte order.
+  const std::string_view* listed;
 };
 
+// Fills `listed` with the `count` names in the order of EnumOps::listed.
+void list_enum_names(const std::string_view* names, const std::int64_t* values, std::size_t canonical,
+                     std::size_t count, std::string_view* listed);
 bool read_enum(Reader& r, const EnumOps& ops, std::int64_t& out);
 bool read_enum(Value&& v, const EnumOps& ops, std::int64_t& out, Error& err);
 // Maps a name; an unknown one gives the unknown-variant message.
@@ -287,6 +293,7 @@ const EnumOps& enum_ops() {
     D desc = json_description(tag<E>{});
     std::array<std::string_view, n + a> names{};
     std::array<std::int64_t, n + a> values{};
+    std::array<std::string_view, n + a> listed{};
     EnumOps ops{};
     Table() {
       for (std::size_t i = 0; i < n; ++i) {
@@ -297,7 +304,8 @@ const EnumOps& enum_ops() {
         names[n + i] = desc.old_names[i].name;
         values[n + i] = static_cast<std::int64_t>(desc.old_names[i].value);
       }
-      ops = {names.data(), values.data(), n, n + a};
+      list_enum_names(names.data(), values.data(), n, n + a, listed.data());
+      ops = {names.data(), values.data(), n, n + a, listed.data()};
     }
   };
   static const Table table;
