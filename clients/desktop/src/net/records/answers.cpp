@@ -16,31 +16,31 @@ json::Value member_copy(const json::Value& answer, std::string_view key) {
   return m ? *m : json::Value();
 }
 
+// Reads A from one value and then B from another; the first error wins.
+template <class Answer, class A, class B>
+Read<Answer> read_both(json::Value for_a, json::Value for_b) {
+  auto a = json::from_value<A>(std::move(for_a));
+  if (!a) return tl::unexpected(std::move(a.error()));
+  auto b = json::from_value<B>(std::move(for_b));
+  if (!b) return tl::unexpected(std::move(b.error()));
+  return Answer{std::move(*a), std::move(*b)};
+}
+
 }  // namespace
 
 Read<GuildBannerAnswer> decode_guild(json::Value answer) {
-  auto guild = json::from_value<Guild>(json::Value(answer));
-  if (!guild) return tl::unexpected(std::move(guild.error()));
-  auto banner = json::from_value<GuildBanner>(std::move(answer));
-  if (!banner) return tl::unexpected(std::move(banner.error()));
-  return GuildBannerAnswer{std::move(*guild), std::move(*banner)};
+  json::Value copy = answer;
+  return read_both<GuildBannerAnswer, Guild, GuildBanner>(std::move(copy), std::move(answer));
 }
 
 Read<ChannelIconAnswer> parse_channel_icon_answer(json::Value answer) {
-  auto channel = json::from_value<Channel>(json::Value(answer));
-  if (!channel) return tl::unexpected(std::move(channel.error()));
-  auto icon = json::from_value<ChannelIcon>(std::move(answer));
-  if (!icon) return tl::unexpected(std::move(icon.error()));
-  return ChannelIconAnswer{std::move(*channel), std::move(*icon)};
+  json::Value copy = answer;
+  return read_both<ChannelIconAnswer, Channel, ChannelIcon>(std::move(copy), std::move(answer));
 }
 
 Read<SelfProfileAnswer> decode_self_profile(json::Value answer) {
   json::Value user = member_copy(answer, "user");
-  auto profile = json::from_value<SelfProfile>(std::move(answer));
-  if (!profile) return tl::unexpected(std::move(profile.error()));
-  auto banner = json::from_value<ProfileBanner>(std::move(user));
-  if (!banner) return tl::unexpected(std::move(banner.error()));
-  return SelfProfileAnswer{std::move(*profile), std::move(*banner)};
+  return read_both<SelfProfileAnswer, SelfProfile, ProfileBanner>(std::move(answer), std::move(user));
 }
 
 Read<PublicProfile> decode_public_profile(json::Value answer) {
