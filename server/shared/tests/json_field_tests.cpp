@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "json_fixtures.hpp"
 
 namespace {
@@ -43,6 +45,29 @@ TEST(JsonFields, UuidSpellings) {
       {"", "UUID parsing failed: invalid length: found 0"},
   };
   for (const auto& [text, error] : refused) EXPECT_EQ(json::Uuid::parse(text).error(), error) << text;
+
+  // Every byte value at every digit place: only hexadecimal digits pass.
+  const std::string good = "0123abcd-ef45-6789-ABCD-EF0123456789";
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    if (good[at] == '-') continue;
+    for (int b = 1; b < 256; ++b) {
+      std::string text = good;
+      text[at] = static_cast<char>(b);
+      const bool hex = std::isxdigit(b) != 0;
+      EXPECT_EQ(json::Uuid::parse(text).has_value(), hex) << at << " " << b;
+      std::string simple = text.substr(0, 8) + text.substr(9, 4) + text.substr(14, 4) + text.substr(19, 4) + text.substr(24);
+      EXPECT_EQ(json::Uuid::parse(simple).has_value(), hex) << at << " " << b;
+    }
+  }
+  std::uint8_t seed = 7;
+  for (int round = 0; round < 100; ++round) {
+    json::Uuid u;
+    for (auto& byte : u.bytes) byte = seed = static_cast<std::uint8_t>(seed * 73 + 41);
+    std::string upper = u.to_string();
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(json::Uuid::parse(u.to_string()), u);
+    EXPECT_EQ(json::Uuid::parse(upper), u);
+  }
 }
 
 TEST(JsonFields, TimesAreReadLenientlyAndHeldInUtc) {
