@@ -831,16 +831,17 @@ bool Reader::read_value(Value& out) {
     case 'f': ++cur_; out = Value(false); return parse_ident("alse");
     case '"': {
       ++cur_;
-      std::string_view s;
-      if (!scan_string(s)) return false;
-      out = Value(std::string(s));
+      std::string& s = out.make_string();
+      std::string_view view;
+      if (!scan_string(view, &s)) return false;
+      if (view.data() != s.data()) s.assign(view.data(), view.size());
       return true;
     }
     case '[': {
       if (!enter()) return false;
       ++cur_;
       first_ = true;
-      Array items;
+      Array& items = out.make_array();
       for (;;) {
         bool more = false;
         if (!next_element(more)) return false;
@@ -848,7 +849,6 @@ bool Reader::read_value(Value& out) {
         if (!read_value(items.emplace_back())) return false;
       }
       close_array();
-      out = Value(std::move(items));
       return true;
     }
     case '{': {
@@ -865,7 +865,7 @@ bool Reader::read_value(Value& out) {
         if (!colon() || !read_value(m.second)) return false;
       }
       close_object();
-      out = Value(Object::from_unsorted(std::move(members)));
+      out.make_object().assign_unsorted(std::move(members));
       return true;
     }
     default: {
