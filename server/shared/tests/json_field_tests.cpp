@@ -12,12 +12,6 @@ namespace {
 using namespace fixtures;
 namespace json = tegul::json;
 
-template <class T>
-std::string doc_error(std::string_view text) {
-  auto r = json::read_document<T>(text);
-  return r ? "ok" : r.error().text();
-}
-
 TEST(JsonFields, UuidSpellings) {
   const json::Uuid want = *json::Uuid::parse("00112233-4455-6677-8899-aabbccddeeff");
   const char* accepted[] = {

@@ -139,4 +139,18 @@ inline auto json_description(tegul::json::tag<Register>) {
                           optional("display_name", &Register::display_name).omit_when_none());
 }
 
+// The text of the error a whole-document read gives, or "ok".
+template <class T>
+std::string doc_error(std::string_view text) {
+  auto r = tegul::json::read_document<T>(text);
+  return r ? "ok" : r.error().text();
+}
+
+// The same through a record's own text reader.
+template <class T>
+std::string text_error(std::string_view text) {
+  auto r = tegul::json::read_text<T>(text);
+  return r ? "ok" : r.error().text();
+}
+
 }  // namespace fixtures

@@ -10,18 +10,6 @@ namespace {
 using namespace fixtures;
 namespace json = tegul::json;
 
-template <class T>
-std::string doc_error(std::string_view text) {
-  auto r = json::read_document<T>(text);
-  return r ? "ok" : r.error().text();
-}
-
-template <class T>
-std::string text_error(std::string_view text) {
-  auto r = json::read_text<T>(text);
-  return r ? "ok" : r.error().text();
-}
-
 struct Case {
   const char* text;
   const char* error;

@@ -137,8 +137,16 @@ class Reader {
   bool scan_string(std::string_view& out, std::string* dest = nullptr);
   bool skip_string();
   bool parse_escape(std::string& buf);
-  bool parse_number(std::uint64_t& u, std::int64_t& i, double& d, int& kind);
-  bool skip_number();
+  struct Number {
+    enum Kind : std::uint8_t { unsigned_integer, negative_integer, floating } kind = unsigned_integer;
+    std::uint64_t u = 0;
+    std::int64_t i = 0;
+    double d = 0;
+  };
+  bool scan_number(bool& negative, std::uint64_t& sig, bool& is_float);
+  bool parse_number(Number& n);
+  static std::string found_number(const Number& n);
+  bool fail_number(const Number& n, std::string_view expected);
   bool parse_ident(const char* rest);
 
   const char* begin_;
