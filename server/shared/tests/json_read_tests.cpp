@@ -122,6 +122,21 @@ TEST(JsonRead, KeysMatchExactlyInAnyOrderAndUnknownOnesAreSkipped) {
   EXPECT_EQ(doc_error<Message>("{\"Id\":7," + body + "}"), "missing field `id` at line 1 column 165");
 }
 
+TEST(JsonRead, NearMissesOfTheExpectedKey) {
+  const std::pair<const char*, Three> cases[] = {
+      {R"({"a":1,"bb":9,"b":2,"c":3})", {1, 2, 3}},
+      {R"({"a":1,"b":2,"c ":9,"c":3})", {1, 2, 3}},
+      {R"({"a":1,"\u0062":2,"c":3})", {1, 2, 3}},
+      {R"({"c":3,"a":1})", {1, 7, 3}},
+      {R"({ "a" : 1 , "b"	:2,"c"
+:3})", {1, 2, 3}},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(json::read_document<Three>(text), want) << text;
+  EXPECT_EQ(json::read_document<Hello>(R"({"heartbeat_interva\u006c":5})")->heartbeat_interval, 5u);
+  EXPECT_EQ(json::read_document<Hello>(R"({"heartbeat_interval":5})")->heartbeat_interval, 5u);
+  EXPECT_EQ(doc_error<Hello>(R"({"heartbeat_intervals":5})"), "missing field `heartbeat_interval` at line 1 column 25");
+}
+
 TEST(JsonRead, ArrayFormTakesFieldsInDeclarationOrder) {
   auto t = json::read_document<Three>("[1,2,3]");
   ASSERT_TRUE(t);

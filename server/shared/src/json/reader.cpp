@@ -694,6 +694,8 @@ bool Reader::begin_variant(std::string_view& name, bool& object_form) {
   if (!enter()) return false;
   ++cur_;
   object_form = true;
+  // The one key is the name: "}" in its place names no value, anything but
+  // a string is no key.
   if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing a value");
   if (c == '}') return fail_peek("expected value");
   if (c != '"') return fail_peek("key must be a string");

@@ -199,6 +199,7 @@ bool enum_from_name(std::string_view name, const EnumOps& ops, std::int64_t& out
       return true;
     }
   }
+  // Old names are accepted but never offered.
   message = unknown_variant(name, ops.names, ops.canonical);
   return false;
 }
