@@ -616,6 +616,19 @@ bool Reader::next_key(std::string_view& key, bool& has_key) {
 }
 
 bool Reader::next_key(std::string_view& key, bool& has_key, const ExpectedKey& expected) {
+  // Compact text with the expected key next: `,"key":` (or `"key":` first).
+  const char* p = cur_ + (first_ ? 0 : 1);
+  if (cur_ < end_ && (first_ || *cur_ == ',') && p < end_ && *p == '"' && key_at(p + 1, end_, expected)) {
+    first_ = false;
+    has_key = true;
+    key = expected.key;
+    cur_ = p + key.size() + 2;
+    if (cur_ < end_ && *cur_ == ':') {
+      ++cur_;
+      colon_taken_ = true;
+    }
+    return true;
+  }
   char c;
   if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing an object");
   if (c == '}') {
