@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "json/error.hpp"
 
@@ -120,7 +121,8 @@ class Reader {
   bool fail(std::string message);
   bool fail_unknown_variant(std::string_view name, const std::string_view* accepted, std::size_t count);
   // Record errors, placed as the record reader places them: a missing field
-  // and a short array after the closing bracket, a duplicate after the key.
+  // after the closing brace, a short array after the closing bracket, a
+  // duplicate right after the key.
   bool fail_missing_field(std::string_view key);
   bool fail_duplicate_field(std::string_view key);
   bool fail_invalid_length(std::size_t length, std::string_view expected);
