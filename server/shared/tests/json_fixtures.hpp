@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "json/json.hpp"
+#include "json/maps.hpp"
 
 namespace fixtures {
 
