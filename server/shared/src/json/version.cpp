@@ -1,4 +1,0 @@
-// Placeholder translation unit until the JSON layer lands.
-namespace tegul::json {
-int layer_version() { return 1; }
-}
