@@ -199,14 +199,14 @@ JoinHandle<TaskResult<F>> spawn_on(const Executor &loop, F make) {
 // Runs `make()` on the thread of `loop` and gives its value to the caller, for
 // work that is never aborted. An exception of the task is thrown again here.
 template <typename F>
-QCoro::Task<TaskResult<F>> run_on(const Executor &loop, F make) {
+QCoro::Task<TaskResult<F>> run_on(Executor loop, F make) {
     co_return co_await std::move(spawn_on(loop, std::move(make))).value();
 }
 
 // Calls the plain function `f` on the thread of `loop` (for example the UI
 // thread) and gives its value back to the calling thread.
 template <typename F>
-Task<std::invoke_result_t<F>> call_on(const Executor &loop, F f) {
+Task<std::invoke_result_t<F>> call_on(Executor loop, F f) {
     using R = std::invoke_result_t<F>;
     auto [tx, rx] = oneshot<detail::Outcome<R>>();
     loop.post(as_function([f = std::move(f), done = std::move(tx)]() mutable {

@@ -6,6 +6,10 @@
 // every runtime awaitable leaves the queue it waited in. That is how a task is
 // aborted and how its clean-up runs. A QCoro::Task awaited inside a Task is run
 // to its end on its own; its result is dropped when the Task is gone.
+//
+// Being lazy, a Task's coroutine runs after the call that made it has
+// returned: what it takes by reference (or a lambda's captures) must outlive
+// it. Take values where in doubt.
 #include <coroutine>
 #include <exception>
 #include <functional>
