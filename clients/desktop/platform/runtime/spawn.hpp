@@ -95,6 +95,17 @@ Task<U> bridge_qcoro(QCoro::Task<U> &&task) {
     co_return take_or_rethrow<U>(co_await rx);
 }
 
+template <typename A>
+using foreign_result_t = QCoro::detail::awaitable_return_type_t<std::remove_cvref_t<
+    decltype(std::declval<QCoro::detail::TaskPromiseBase &>().await_transform(std::declval<A &>()))>>;
+
+template <typename A>
+auto bridge_foreign(A awaitable) {
+    using R = foreign_result_t<A>;
+    auto inner = [](A held) -> QCoro::Task<R> { co_return co_await held; };
+    return bridge_qcoro(inner(std::move(awaitable)));
+}
+
 } // namespace detail
 
 // Ends a spawned task from any thread: the task is dropped at the wait it is

@@ -12,6 +12,7 @@
 // it. Take values where in doubt.
 #include <coroutine>
 #include <exception>
+#include <type_traits>
 #include <functional>
 #include <utility>
 #include <variant>
@@ -32,6 +33,23 @@ namespace detail {
 // that awaits it; defined in runtime/spawn.hpp.
 template <typename U>
 Task<U> bridge_qcoro(QCoro::Task<U> &&task);
+
+// The same for any other awaitable (QCoro's awaitables of Qt objects and the
+// like), moved into a QCoro coroutine of its own; defined in runtime/spawn.hpp,
+// which a source awaiting such things must include.
+template <typename A>
+auto bridge_foreign(A awaitable);
+
+} // namespace detail
+
+// Awaitables that may be destroyed while they wait, leaving nothing behind.
+// Everything else awaited inside a Task goes through a bridge.
+template <typename A>
+inline constexpr bool drop_safe = false;
+template <typename U>
+inline constexpr bool drop_safe<Task<U>> = true;
+
+namespace detail {
 
 class PromiseBase {
 public:
@@ -67,8 +85,14 @@ public:
         return bridge_qcoro(std::move(task));
     }
     template <typename A>
+        requires drop_safe<std::remove_cvref_t<A>>
     A &&await_transform(A &&awaitable) noexcept {
         return std::forward<A>(awaitable);
+    }
+    template <typename A>
+        requires(!drop_safe<std::remove_cvref_t<A>>)
+    auto await_transform(A &&awaitable) {
+        return bridge_foreign(std::remove_cvref_t<A>(std::forward<A>(awaitable)));
     }
 
     void set_continuation(std::coroutine_handle<> c) { continuation_ = c; }

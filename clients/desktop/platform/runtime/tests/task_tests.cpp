@@ -1,5 +1,7 @@
 #include <QThread>
 
+#include <qcoro/qcorosignal.h>
+
 #include <gtest/gtest.h>
 
 #include "runtime/blocking.hpp"
@@ -137,6 +139,30 @@ TEST(Abort, QCoroTaskAwaitedByAnAbortedTaskRunsOnSafely) {
     tx.send(1); // the QCoro task ends now, with nobody left to tell
     drain();
     EXPECT_EQ(run(std::move(handle).join()), tl::unexpected(JoinError::aborted));
+}
+
+Task<QString> name_change(QObject &object, std::atomic<int> &cleaned) {
+    CleanUp guard{&cleaned};
+    auto [name, signal_tag] = co_await qCoro(&object, &QObject::objectNameChanged);
+    co_return name;
+}
+
+TEST(Abort, ForeignAwaitableIsBridgedSoAnAbortLeavesNothingDangling) {
+    testing::app();
+    QObject object;
+    std::atomic<int> cleaned{0};
+    auto waiting = spawn(name_change(object, cleaned));
+    drain();
+    object.setObjectName("primeiro");
+    EXPECT_EQ(run(std::move(waiting).value()), "primeiro");
+
+    auto dropped = spawn(name_change(object, cleaned));
+    drain();
+    dropped.abort();
+    drain();
+    EXPECT_EQ(cleaned, 2);
+    object.setObjectName("segundo"); // resumes only the bridge, not the dropped frame
+    drain();
 }
 
 TEST(Abort, TaskNotYetStartedOnAWorkerNeverRuns) {
