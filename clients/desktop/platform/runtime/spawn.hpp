@@ -64,6 +64,9 @@ Task<void> run_root(Task<T> task, OneshotSender<Outcome<T>> done) {
 // Starts `root` on the calling thread under `cell`, unless an abort came first.
 void start_root(const std::shared_ptr<TaskCell> &cell, Task<void> root);
 
+// Drops every task still running on the calling thread (before it ends).
+void drop_all_roots();
+
 template <typename T>
 T take_or_rethrow(std::optional<Outcome<T>> outcome) {
     if (!outcome) {

@@ -6,6 +6,7 @@
 
 #include "runtime/blocking.hpp"
 #include "runtime/channel.hpp"
+#include "runtime/sync.hpp"
 #include "runtime/tests/support.hpp"
 #include "runtime/worker.hpp"
 #include "threads/names.hpp"
@@ -61,6 +62,20 @@ TEST(Abort, AbortOnAWorkerDropsTheTaskOnItsOwnThread) {
     { auto moved = std::move(guard); } // leaving the scope aborts
     EXPECT_EQ(run(std::move(handle).join()), tl::unexpected(JoinError::aborted));
     EXPECT_EQ(cleaned, 2);
+}
+
+TEST(Abort, StoppingAWorkerDropsItsTasksWithTheirCleanUp) {
+    testing::app();
+    auto [tx, rx] = channel<int>(1);
+    std::atomic<int> cleaned{0};
+    std::optional<JoinHandle<int>> handle;
+    {
+        Worker worker("test-stopping");
+        handle.emplace(spawn_on(worker.executor(), [&rx, &cleaned] { return nested(rx, cleaned); }));
+        run(call_on(worker.executor(), [] { return 0; }));
+    }
+    EXPECT_EQ(cleaned, 2);
+    EXPECT_EQ(run(std::move(*handle).join()), tl::unexpected(JoinError::aborted));
 }
 
 TEST(Abort, AbortAfterTheEndChangesNothing) {
@@ -120,6 +135,35 @@ TEST(Blocking, JobThatThrowsIsAJobFailure) {
         co_return co_await blocking([]() -> int { throw std::runtime_error("bad image"); });
     };
     EXPECT_EQ(run(job()), tl::unexpected(JobError::failed));
+}
+
+TEST(Blocking, DroppedWaiterReleasesItsPermitWhileTheJobRunsOn) {
+    testing::app();
+    Semaphore gate(1);
+    std::atomic<bool> go{false};
+    std::atomic<bool> finished{false};
+    auto gated = [](Semaphore &gate, std::atomic<bool> &go, std::atomic<bool> &finished) -> Task<JobResult<int>> {
+        auto permit = co_await gate.acquire();
+        co_return co_await blocking([&go, &finished] {
+            while (!go) {
+                QThread::yieldCurrentThread();
+            }
+            finished = true;
+            return 1;
+        });
+    };
+    auto handle = spawn(gated(gate, go, finished));
+    drain();
+    EXPECT_EQ(gate.available(), 0u);
+    handle.abort();
+    drain();
+    EXPECT_EQ(gate.available(), 1u) << "the permit went with the dropped task";
+    EXPECT_FALSE(finished);
+    go = true;
+    // The job still ends; a new gated job gets the permit and its value.
+    auto next = gated(gate, go, finished);
+    EXPECT_EQ(run(std::move(next)), 1);
+    EXPECT_TRUE(finished);
 }
 
 TEST(Abort, QCoroTaskAwaitedByAnAbortedTaskRunsOnSafely) {
