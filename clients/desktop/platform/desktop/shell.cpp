@@ -40,6 +40,19 @@ bool show_in_file_manager(const QUrl &url) {
     return bus.call(call, QDBus::Block, 2000).type() == QDBusMessage::ReplyMessage;
 }
 
+// The hand-over itself, on the UI thread. (The lambdas are named before the
+// co_await: g++ 12 destroys the captures of a lambda written inside a co_await
+// expression twice.)
+rt::Task<bool> open_url_on_ui(QUrl url) {
+    auto open = [url] { return QDesktopServices::openUrl(url); };
+    co_return co_await rt::call_on(rt::Executor::ui(), std::move(open));
+}
+
+rt::Task<bool> reveal_on_ui(QUrl file, QUrl folder) {
+    auto reveal = [file, folder] { return show_in_file_manager(file) || QDesktopServices::openUrl(folder); };
+    co_return co_await rt::call_on(rt::Executor::ui(), std::move(reveal));
+}
+
 class SystemShell final : public Shell {
 public:
     rt::Task<tl::expected<void, ShellError>> open_link(std::string link) override {
@@ -47,31 +60,22 @@ public:
             co_return tl::unexpected(ShellError::refused_link);
         }
         QUrl url(QString::fromStdString(link), QUrl::StrictMode);
-        co_return handed_over(co_await rt::call_on(rt::Executor::ui(), [url] { return QDesktopServices::openUrl(url); }),
-                              ShellError::no_browser);
+        co_return handed_over(co_await open_url_on_ui(url), ShellError::no_browser);
     }
 
     rt::Task<tl::expected<void, ShellError>> open_file(std::filesystem::path file) override {
         if (!is_file(file)) {
             co_return tl::unexpected(ShellError::not_found);
         }
-        QUrl url = file_url(file);
-        co_return handed_over(co_await rt::call_on(rt::Executor::ui(), [url] { return QDesktopServices::openUrl(url); }),
-                              ShellError::not_opened);
+        co_return handed_over(co_await open_url_on_ui(file_url(file)), ShellError::not_opened);
     }
 
     rt::Task<tl::expected<void, ShellError>> reveal_file(std::filesystem::path file) override {
         if (!is_file(file)) {
             co_return tl::unexpected(ShellError::not_found);
         }
-        QUrl url = file_url(file);
-        QUrl folder = file_url(std::filesystem::absolute(file).parent_path());
-        co_return handed_over(co_await rt::call_on(rt::Executor::ui(),
-                                                   [url, folder] {
-                                                       return show_in_file_manager(url) ||
-                                                              QDesktopServices::openUrl(folder);
-                                                   }),
-                              ShellError::not_opened);
+        auto folder = file_url(std::filesystem::absolute(file).parent_path());
+        co_return handed_over(co_await reveal_on_ui(file_url(file), folder), ShellError::not_opened);
     }
 };
 

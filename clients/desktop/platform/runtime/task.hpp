@@ -10,6 +10,10 @@
 // Being lazy, a Task's coroutine runs after the call that made it has
 // returned: what it takes by reference (or a lambda's captures) must outlive
 // it. Take values where in doubt.
+//
+// g++ 12 destroys the captures of a lambda written inside a co_await
+// expression twice (`co_await blocking([p] {...})`); name the lambda first
+// (`auto job = [p] {...}; co_await blocking(std::move(job));`).
 #include <coroutine>
 #include <exception>
 #include <type_traits>

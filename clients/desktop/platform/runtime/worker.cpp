@@ -30,11 +30,12 @@ Worker::Worker(std::string name) : name_(std::move(name)), thread_(std::make_uni
 Worker::~Worker() {
     // Tasks still running here are dropped on this thread first, so their
     // clean-up runs; then the loop ends.
-    std::promise<void> dropped;
-    auto done = dropped.get_future();
-    if (loop_.post([&dropped] {
+    // Shared: the worker may still be inside set_value when the wait returns.
+    auto dropped = std::make_shared<std::promise<void>>();
+    auto done = dropped->get_future();
+    if (loop_.post([dropped] {
             detail::drop_all_roots();
-            dropped.set_value();
+            dropped->set_value();
         })) {
         done.wait();
     }

@@ -137,33 +137,40 @@ TEST(Blocking, JobThatThrowsIsAJobFailure) {
     EXPECT_EQ(run(job()), tl::unexpected(JobError::failed));
 }
 
+struct JobFlags {
+    std::atomic<bool> go{false};
+    std::atomic<int> finished{0};
+};
+
+// Takes a permit of the gate, then runs a job that waits for `go`.
+Task<JobResult<int>> gated_job(Semaphore &gate, std::shared_ptr<JobFlags> flags) {
+    auto permit = co_await gate.acquire();
+    auto job = [flags] {
+        while (!flags->go) {
+            QThread::yieldCurrentThread();
+        }
+        return ++flags->finished;
+    };
+    co_return co_await blocking(std::move(job));
+}
+
 TEST(Blocking, DroppedWaiterReleasesItsPermitWhileTheJobRunsOn) {
     testing::app();
     Semaphore gate(1);
-    std::atomic<bool> go{false};
-    std::atomic<bool> finished{false};
-    auto gated = [](Semaphore &gate, std::atomic<bool> &go, std::atomic<bool> &finished) -> Task<JobResult<int>> {
-        auto permit = co_await gate.acquire();
-        co_return co_await blocking([&go, &finished] {
-            while (!go) {
-                QThread::yieldCurrentThread();
-            }
-            finished = true;
-            return 1;
-        });
-    };
-    auto handle = spawn(gated(gate, go, finished));
+    auto flags = std::make_shared<JobFlags>(); // shared: the dropped task's job outlives it
+    auto handle = spawn(gated_job(gate, flags));
     drain();
     EXPECT_EQ(gate.available(), 0u);
     handle.abort();
     drain();
     EXPECT_EQ(gate.available(), 1u) << "the permit went with the dropped task";
-    EXPECT_FALSE(finished);
-    go = true;
+    EXPECT_EQ(flags->finished, 0);
+    flags->go = true;
     // The job still ends; a new gated job gets the permit and its value.
-    auto next = gated(gate, go, finished);
-    EXPECT_EQ(run(std::move(next)), 1);
-    EXPECT_TRUE(finished);
+    EXPECT_TRUE(run(gated_job(gate, flags)).has_value());
+    while (flags->finished < 2) {
+        QThread::yieldCurrentThread();
+    }
 }
 
 TEST(Abort, QCoroTaskAwaitedByAnAbortedTaskRunsOnSafely) {
@@ -211,23 +218,29 @@ TEST(Abort, ForeignAwaitableIsBridgedSoAnAbortLeavesNothingDangling) {
 
 TEST(Abort, TaskNotYetStartedOnAWorkerNeverRuns) {
     testing::app();
+    std::atomic<bool> busy{false};
+    std::atomic<bool> release{false};
     std::atomic<bool> ran{false};
     Worker worker("test-late");
-    // Keep the worker busy so the abort lands before the start is taken up.
-    auto [hold_tx, hold_rx] = channel<int>(1);
-    auto busy = call_on(worker.executor(), [&hold_rx] {
-        while (!hold_rx.try_recv()) {
+    auto idle = []() -> Task<void> { co_return; };
+    // Holds the worker's loop inside a start, so the next start waits behind it.
+    auto blocker = spawn_on(worker.executor(), [&] {
+        busy = true;
+        while (!release) {
             QThread::yieldCurrentThread();
         }
-        return 0;
+        return idle();
     });
-    auto handle = spawn_on(worker.executor(), [&ran]() -> Task<void> {
+    while (!busy) {
+        QThread::yieldCurrentThread();
+    }
+    auto handle = spawn_on(worker.executor(), [&] {
         ran = true;
-        return []() -> Task<void> { co_return; }();
+        return idle();
     });
     handle.abort();
-    hold_tx.try_send(1);
-    run(std::move(busy));
+    release = true;
+    run(std::move(blocker).value());
     EXPECT_EQ(run(std::move(handle).join()), tl::unexpected(JoinError::aborted));
     EXPECT_FALSE(ran);
 }
