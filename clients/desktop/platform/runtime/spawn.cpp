@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include <spdlog/spdlog.h>
+
 namespace plat::rt::detail {
 namespace {
 
@@ -37,6 +39,16 @@ void start_root(const std::shared_ptr<TaskCell> &cell, Task<void> root) {
     // The last step of the root destroys its own frame through the cell.
     TaskCell *raw = cell.get();
     raw->root.start_detached([raw] { raw->drop_root(); });
+}
+
+void log_failure(const char *what, const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        spdlog::warn("{} ended by an exception: {}", what, e.what());
+    } catch (...) {
+        spdlog::warn("{} ended by an exception", what);
+    }
 }
 
 void drop_all_roots() {

@@ -47,6 +47,9 @@ struct TaskCell {
     void drop_root();
 };
 
+// Writes the cause of a task or job that ended by an exception to the log.
+void log_failure(const char *what, const std::exception_ptr &error);
+
 template <typename T>
 Task<void> run_root(Task<T> task, OneshotSender<Outcome<T>> done) {
     try {
@@ -57,6 +60,7 @@ Task<void> run_root(Task<T> task, OneshotSender<Outcome<T>> done) {
             done.send(Outcome<T>(co_await std::move(task)));
         }
     } catch (...) {
+        log_failure("task", std::current_exception());
         done.send(tl::unexpected(std::current_exception()));
     }
 }
@@ -184,6 +188,19 @@ private:
 template <typename F>
 using TaskResult = typename std::invoke_result_t<F>::value_type;
 
+namespace detail {
+template <typename T>
+Task<T> as_task(Task<T> task) {
+    return task;
+}
+// A QCoro task started by a spawn runs under a droppable bridge; an abort
+// drops the bridge, the QCoro task itself runs to its end.
+template <typename T>
+Task<T> as_task(QCoro::Task<T> task) {
+    return bridge_qcoro(std::move(task));
+}
+} // namespace detail
+
 // Starts a task on the calling thread (which runs a Qt event loop).
 template <typename T>
 JoinHandle<T> spawn(Task<T> task) {
@@ -193,7 +210,8 @@ JoinHandle<T> spawn(Task<T> task) {
     return JoinHandle<T>(AbortHandle(cell), std::move(rx));
 }
 
-// Starts `make()` (a function giving a Task) on the thread of `loop`. The
+// Starts `make()` (a function giving a Task or a QCoro::Task) on the thread of
+// `loop`. The
 // function object is gone once it has given the Task, so a coroutine lambda
 // must take what it needs as parameters, not as captures.
 template <typename F>
@@ -205,7 +223,7 @@ JoinHandle<TaskResult<F>> spawn_on(const Executor &loop, F make) {
         if (cell->abort_is_requested()) {
             return; // aborted before it started: `make` is never called
         }
-        detail::start_root(cell, detail::run_root(make(), std::move(done)));
+        detail::start_root(cell, detail::run_root(detail::as_task(make()), std::move(done)));
     }));
     return JoinHandle<T>(AbortHandle(cell), std::move(rx));
 }

@@ -109,6 +109,13 @@ TEST(Spawn, WorkerRunsTheTaskOnItsNamedThreadAndTheResultComesBack) {
     EXPECT_EQ(run(checked(worker.executor(), on_worker, main)), "test-net");
 }
 
+TEST(Spawn, WorkerRunsAQCoroTaskToo) {
+    testing::app();
+    Worker worker("test-qcoro-body");
+    auto body = []() -> QCoro::Task<int> { co_return 7; };
+    EXPECT_EQ(run(std::move(spawn_on(worker.executor(), body)).value()), 7);
+}
+
 TEST(Spawn, QCoroCallerGetsTheResultOfRunOn) {
     testing::app();
     Worker worker("test-qcoro");
