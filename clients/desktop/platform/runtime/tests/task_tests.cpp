@@ -129,7 +129,10 @@ TEST(Blocking, JobResultReachesTheUiThread) {
     testing::app();
     QThread *ui = QThread::currentThread();
     auto job = [](QThread *ui) -> Task<bool> {
-        auto ran_on = co_await blocking([] { return QThread::currentThread(); });
+        auto ran_on = co_await blocking([] {
+            EXPECT_STRNE(threads::current_name(), "") << "pool threads are named";
+            return QThread::currentThread();
+        });
         EXPECT_EQ(QThread::currentThread(), ui) << "resumed on the thread that waited";
         co_return ran_on.has_value() && *ran_on != ui;
     };
