@@ -81,24 +81,27 @@ std::string qt_filter_text(const std::vector<FileFilter> &filters) {
 
 std::unique_ptr<FileDialogs> make_system_file_dialogs() { return std::make_unique<QtFileDialogs>(); }
 
+namespace {
+// The next scripted answer; a default one (the user cancelled) when none is left.
+template <typename T>
+T next_answer(std::deque<T> &answers) {
+    T answer{};
+    if (!answers.empty()) {
+        answer = std::move(answers.front());
+        answers.pop_front();
+    }
+    return answer;
+}
+} // namespace
+
 rt::Task<std::vector<std::filesystem::path>> ScriptedFileDialogs::open(OpenRequest request) {
     open_requests_.push_back(std::move(request));
-    std::vector<std::filesystem::path> answer;
-    if (!open_answers_.empty()) {
-        answer = std::move(open_answers_.front());
-        open_answers_.pop_front();
-    }
-    co_return answer;
+    co_return next_answer(open_answers_);
 }
 
 rt::Task<std::optional<std::filesystem::path>> ScriptedFileDialogs::save(SaveRequest request) {
     save_requests_.push_back(std::move(request));
-    std::optional<std::filesystem::path> answer;
-    if (!save_answers_.empty()) {
-        answer = std::move(save_answers_.front());
-        save_answers_.pop_front();
-    }
-    co_return answer;
+    co_return next_answer(save_answers_);
 }
 
 } // namespace plat::desktop
