@@ -336,17 +336,20 @@ std::any Runtime::window_command(const window::Command& c) {
   }
 }
 
-std::any Runtime::operate(Operation& op) {
-  for (WindowId id : order_) {
-    Window& w = windows_.at(id);
-    if (!w.root) continue;
-    w.root.widget().operate(w.tree, Layout(w.layout), op);
-    if (auto overlay = w.root.widget().overlay(w.tree, Layout(w.layout), {})) {
-      Node node = overlay->layout(w.size);
-      overlay->operate(Layout(node), op);
-    }
-    backend_.request_redraw(id);
+void Runtime::operate_window(WindowId id, Operation& op) {
+  auto it = windows_.find(id);
+  if (it == windows_.end() || !it->second.root) return;
+  Window& w = it->second;
+  w.root.widget().operate(w.tree, Layout(w.layout), op);
+  if (auto overlay = w.root.widget().overlay(w.tree, Layout(w.layout), {})) {
+    Node node = overlay->layout(w.size);
+    overlay->operate(Layout(node), op);
   }
+  backend_.request_redraw(id);
+}
+
+std::any Runtime::operate(Operation& op) {
+  for (WindowId id : order_) operate_window(id, op);
   return op.finish();
 }
 

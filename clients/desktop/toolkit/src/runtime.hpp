@@ -81,8 +81,10 @@ class Runtime {
   const Window* window(WindowId id) const;
   std::vector<WindowId> window_ids() const;  // oldest first
   render::ImageCache& images() { return *images_; }
-  // Runs an operation over every window's widgets now.
+  // Runs an operation over every window's widgets (and overlays) now.
   std::any operate(Operation& op);
+  // The same over one window; the operation is not finished.
+  void operate_window(WindowId id, Operation& op);
   bool frames_wanted() const;
   // Coroutines, futures and streams started by tasks and not yet ended.
   std::size_t tasks_in_flight() const { return in_flight_; }

@@ -12,8 +12,6 @@
 
 namespace tk::testing {
 
-namespace {
-
 void ensure_application() {
   if (QCoreApplication::instance()) return;
   static int argc = 1;
@@ -22,6 +20,8 @@ void ensure_application() {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static QGuiApplication app(argc, argv);
 }
+
+namespace {
 
 struct FakeWindow {
   window::Settings settings;
@@ -144,10 +144,7 @@ int Harness::presents(WindowId id) const { return impl_->backend.windows.at(id).
 std::optional<Rect> Harness::find_id(const std::string& id, std::optional<WindowId> window) const {
   auto op = operation::find_bounds(id);
   if (window) {
-    // Search one window only.
-    auto* w = impl_->runtime->window(*window);
-    if (!w || !w->root) return std::nullopt;
-    w->root.widget().operate(const_cast<Tree&>(w->tree), Layout(w->layout), *op);
+    impl_->runtime->operate_window(*window, *op);
     return std::any_cast<std::optional<Rect>>(op->finish());
   }
   return std::any_cast<std::optional<Rect>>(impl_->runtime->operate(*op));
@@ -156,9 +153,7 @@ std::optional<Rect> Harness::find_id(const std::string& id, std::optional<Window
 std::optional<Rect> Harness::find_text(const std::string& content, std::optional<WindowId> window) const {
   auto op = operation::find_text(content);
   if (window) {
-    auto* w = impl_->runtime->window(*window);
-    if (!w || !w->root) return std::nullopt;
-    w->root.widget().operate(const_cast<Tree&>(w->tree), Layout(w->layout), *op);
+    impl_->runtime->operate_window(*window, *op);
     return std::any_cast<std::optional<Rect>>(op->finish());
   }
   return std::any_cast<std::optional<Rect>>(impl_->runtime->operate(*op));
@@ -239,6 +234,12 @@ void Harness::advance(std::chrono::nanoseconds d) {
     impl_->clock.advance(std::min<std::chrono::nanoseconds>(left, step));
     impl_->runtime->fire_timers();
   }
+  settle(std::chrono::milliseconds(0));
+}
+
+void Harness::jump(std::chrono::nanoseconds d) {
+  impl_->clock.advance(d);
+  impl_->runtime->fire_timers();
   settle(std::chrono::milliseconds(0));
 }
 

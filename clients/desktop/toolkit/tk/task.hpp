@@ -151,8 +151,13 @@ class Task {
         [b = std::move(builder)](std::shared_ptr<Emitter> e) { b(Sender<M>(std::move(e))); }));
   }
 
-  // The next task starts once this one has ended.
-  Task chain(Task next) const { return Task(detail::chain_node(node_, std::move(next.node_))); }
+  // The next task starts once this one has ended. A task that answers
+  // nothing can be followed by a task of any type.
+  template <class N>
+    requires(std::is_same_v<N, M> || std::is_same_v<M, Nothing>)
+  Task<N> chain(Task<N> next) const {
+    return Task<N>(detail::chain_node(node_, next.node()));
+  }
 
   template <class F, class N = std::invoke_result_t<F, M>>
   Task<N> map(F f) const {

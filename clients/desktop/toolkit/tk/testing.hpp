@@ -75,6 +75,9 @@ class Harness {
   // Moves the clock on, firing timers and delays on the way; runs any
   // finished background work.
   void advance(std::chrono::nanoseconds d);
+  // Moves the clock on in one jump, as when the process was busy, and then
+  // fires what is due.
+  void jump(std::chrono::nanoseconds d);
   // Runs work handed back from other threads (futures, streams, decodes)
   // until nothing more arrives within the timeout.
   void settle(std::chrono::milliseconds timeout = std::chrono::milliseconds(2000));
@@ -102,6 +105,9 @@ class Harness {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Makes the Qt application object text layout needs, if there is none yet.
+void ensure_application();
 
 // Where tests write their pictures: the build folder.
 std::string output_path(const std::string& file_name);

@@ -56,6 +56,7 @@ class Tree {
   const T& state() const {
     return std::any_cast<const T&>(state_);
   }
+  std::any& raw_state() { return state_; }
   Tag tag() const { return tag_; }
   const std::string& id() const { return id_; }
   std::vector<Tree>& children() { return children_; }
