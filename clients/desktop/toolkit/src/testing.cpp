@@ -303,7 +303,10 @@ Color Harness::pixel(WindowId id, Point p) {
 }
 
 std::string output_path(const std::string& file_name) {
-  return (std::filesystem::current_path() / "pictures" / file_name).string();
+  // Beside the test program, in the build folder.
+  ensure_application();
+  auto dir = std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "pictures";
+  return (dir / file_name).string();
 }
 
 }  // namespace tk::testing
