@@ -419,8 +419,9 @@ Outcome run_program(Program program, RunSettings settings) {
   static int argc = 1;
   static char name[] = "tk";
   static char* argv[] = {name, nullptr};
-  std::unique_ptr<QApplication> own;
-  if (!existing) own = std::make_unique<QApplication>(argc, argv);
+  // Made once and kept for the process, so later runs find it (programs
+  // usually make their own before calling run).
+  if (!existing) new QApplication(argc, argv);
   QGuiApplication::setQuitOnLastWindowClosed(false);
 
   for (auto font : settings.fonts) load_font(font);

@@ -18,7 +18,9 @@ void ensure_application() {
   static char name[] = "tk-test";
   static char* argv[] = {name, nullptr};
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication app(argc, argv);
+  // Kept for the life of the process: tearing it down among static
+  // destructors at exit is not safe.
+  new QGuiApplication(argc, argv);
 }
 
 namespace {
