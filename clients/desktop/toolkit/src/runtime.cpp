@@ -14,8 +14,9 @@ constexpr auto double_click_interval = std::chrono::milliseconds(400);
 // Hands a running task's outputs to the UI thread.
 class PostingEmitter final : public Emitter, public std::enable_shared_from_this<PostingEmitter> {
  public:
-  PostingEmitter(Runtime& rt, std::weak_ptr<bool> alive, std::function<void(std::any)> out, std::function<void()> done)
-      : rt_(rt), alive_(std::move(alive)), out_(std::move(out)), done_(std::move(done)) {}
+  PostingEmitter(std::shared_ptr<Runtime::PostQueue> queue, std::function<void(std::any)> out,
+                 std::function<void()> done)
+      : queue_(std::move(queue)), out_(std::move(out)), done_(std::move(done)) {}
 
   void deliver(std::any value) override {
     if (closed_) return;
@@ -38,16 +39,13 @@ class PostingEmitter final : public Emitter, public std::enable_shared_from_this
   }
 
  private:
-  void post(std::function<void()> f) {
-    if (auto alive = alive_.lock(); alive && *alive) rt_.post(std::move(f));
-  }
+  void post(std::function<void()> f) { queue_->post(std::move(f)); }
   void complete() {
     if (completed_) return;
     completed_ = true;
     if (done_) done_();
   }
-  Runtime& rt_;
-  std::weak_ptr<bool> alive_;
+  std::shared_ptr<Runtime::PostQueue> queue_;
   std::function<void(std::any)> out_;
   std::function<void()> done_;
   std::atomic<bool> closed_{false};
@@ -59,6 +57,7 @@ class PostingEmitter final : public Emitter, public std::enable_shared_from_this
 
 Runtime::Runtime(Program program, Backend& backend, const Clock& clock)
     : program_(std::move(program)), backend_(backend), clock_(clock) {
+  posted_->backend = &backend;
   images_ = std::make_unique<render::ImageCache>([this](std::function<void()> f) { post(std::move(f)); },
                                                  [this] {
                                                    for (auto& [id, w] : windows_) {
@@ -69,10 +68,12 @@ Runtime::Runtime(Program program, Backend& backend, const Clock& clock)
 }
 
 Runtime::~Runtime() {
-  *alive_ = false;
   for (auto& [id, r] : subscriptions_)
     if (r.emitter) static_cast<PostingEmitter&>(*r.emitter).stop();
-  images_.reset();
+  images_.reset();  // waits for decodes, which post here
+  std::lock_guard lock(posted_->mutex);
+  posted_->backend = nullptr;
+  posted_->items.clear();
 }
 
 void Runtime::fail(RunError error) {
@@ -195,7 +196,7 @@ bool Runtime::Sink::aborted() const {
 
 std::shared_ptr<Emitter> Runtime::make_emitter(Sink sink, std::function<void()> done) {
   auto e = std::make_shared<PostingEmitter>(
-      *this, alive_,
+      posted_,
       [sink](std::any v) {
         if (!sink.aborted()) sink.out(std::move(v));
       },
@@ -502,20 +503,14 @@ void Runtime::reschedule() {
   backend_.schedule(next);
 }
 
-void Runtime::post(std::function<void()> f) {
-  {
-    std::lock_guard lock(posted_mutex_);
-    posted_.push_back(std::move(f));
-  }
-  backend_.wake();
-}
+void Runtime::post(std::function<void()> f) { posted_->post(std::move(f)); }
 
 void Runtime::drain_posted() {
   for (;;) {
     std::vector<std::function<void()>> batch;
     {
-      std::lock_guard lock(posted_mutex_);
-      batch.swap(posted_);
+      std::lock_guard lock(posted_->mutex);
+      batch.swap(posted_->items);
     }
     if (batch.empty()) break;
     for (auto& f : batch) f();

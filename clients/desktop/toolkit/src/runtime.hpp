@@ -132,10 +132,24 @@ class Runtime {
   std::vector<Delay> delays_;
   std::optional<RunError> failure_;
   bool exited_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
-  std::mutex posted_mutex_;
-  std::vector<std::function<void()>> posted_;
+ public:
+  // Work handed to the UI thread from any thread. Shared with the emitters
+  // of running tasks, which may outlive the runtime.
+  struct PostQueue {
+    std::mutex mutex;
+    std::vector<std::function<void()>> items;
+    Backend* backend = nullptr;  // cleared when the runtime goes
+    void post(std::function<void()> f) {
+      std::lock_guard lock(mutex);
+      if (!backend) return;
+      items.push_back(std::move(f));
+      backend->wake();
+    }
+  };
+
+ private:
+  std::shared_ptr<PostQueue> posted_ = std::make_shared<PostQueue>();
 };
 
 }  // namespace tk::detail

@@ -132,6 +132,28 @@ TEST(Render, ImagesDrawByIdAndLightCopiesReuseThePixels) {
   expect_color(h.pixel(h.main(), {75, 25}), blue);
 }
 
+// Draws its bounds in one colour, scaled about its top-left corner, in a
+// half-transparent layer: the facilities animated pop-ups draw with.
+class Shrunk final : public Widget {
+ public:
+  Lengths size() const override { return {Length::fill(), Length::fill()}; }
+  Node layout(Tree&, const Limits& l) override { return Node(l.max); }
+  void draw(const Tree&, Painter& p, const Theme&, const InheritedStyle&, Layout layout, Cursor,
+            const Rect&) const override {
+    Rect b = layout.bounds();
+    p.with_layer(b.expand(60), [&] {
+      p.with_transform(Transformation::scale_about(0.5f, b.position()), [&] { p.fill_quad(Quad{b}, red); });
+    }, 0.5f);
+  }
+};
+
+TEST(Render, TransformsAndLayers) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) { return Element<Msg>(std::make_shared<Shrunk>()); }, 1,
+                               Appearance{Color::black(), Color::white()}));
+  expect_color(h.pixel(h.main(), {50, 25}), {0.5f, 0, 0, 1});
+  expect_color(h.pixel(h.main(), {150, 75}), Color::black());
+}
+
 TEST(Render, TransparentWindowBackground) {
   tk::testing::Harness h(scene([](const Scene&, WindowId) { return Element<Msg>(text("overlay")); }, 1,
                                Appearance{Color::transparent(), Color::white()}));

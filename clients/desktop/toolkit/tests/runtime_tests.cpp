@@ -495,6 +495,18 @@ TEST(Widgets, OverlayTakesEventsFirstAndCapturesTheDismissingPress) {
   EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"item", "dismiss", "dismiss"}));
 }
 
+TEST(Widgets, MappedElementsPublishThroughTheirMapping) {
+  tk::testing::Harness h(program({.view = [](State&, WindowId) -> Element<Msg> {
+    Element<int> child = button<int>(text("child")).on_press(7);
+    return column<Msg>({child.map([](int n) { return "child said " + std::to_string(n); }),
+                        button<Msg>(text("parent")).on_press("parent")});
+  }}));
+  h.take_messages();
+  ASSERT_TRUE(h.click_text("child"));
+  ASSERT_TRUE(h.click_text("parent"));
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"child said 7", "parent"}));
+}
+
 // ---- windows ----
 
 TEST(Windows, OperationsQueriesAndEvents) {
