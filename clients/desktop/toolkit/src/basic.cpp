@@ -149,9 +149,6 @@ void Button::draw(const Tree& tree, Painter& p, const Theme& theme, const Inheri
   if (clip_) p.pop_clip();
 }
 
-std::vector<Tree> Button::children() const { return {Tree::make(content_.widget())}; }
-void Button::diff(Tree& tree) const { tree.diff_children({&content_, 1}); }
-
 void Button::operate(Tree& tree, Layout layout, Operation& op) {
   op.container(nullptr, layout.bounds(),
                [&](Operation& o) { content_.widget().operate(tree.children()[0], layout.child(0), o); });
@@ -204,9 +201,6 @@ void MouseArea::draw(const Tree& tree, Painter& p, const Theme& theme, const Inh
                      Cursor cursor, const Rect& viewport) const {
   content_.widget().draw(tree.children()[0], p, theme, style, layout.child(0), cursor, viewport);
 }
-
-std::vector<Tree> MouseArea::children() const { return {Tree::make(content_.widget())}; }
-void MouseArea::diff(Tree& tree) const { tree.diff_children({&content_, 1}); }
 
 void MouseArea::operate(Tree& tree, Layout layout, Operation& op) {
   content_.widget().operate(tree.children()[0], layout.child(0), op);
@@ -279,10 +273,6 @@ Interaction MouseArea::mouse_interaction(const Tree& tree, Layout layout, Cursor
   if (inner != Interaction::None) return inner;
   if (interaction_ && cursor.is_over(layout.bounds())) return *interaction_;
   return Interaction::None;
-}
-
-std::unique_ptr<Overlay> MouseArea::overlay(Tree& tree, Layout layout, Vector translation) {
-  return content_.widget().overlay(tree.children()[0], layout.child(0), translation);
 }
 
 }  // namespace tk

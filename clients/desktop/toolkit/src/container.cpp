@@ -51,9 +51,6 @@ void Container::draw(const Tree& tree, Painter& p, const Theme& theme, const Inh
   }
 }
 
-std::vector<Tree> Container::children() const { return {Tree::make(content_.widget())}; }
-void Container::diff(Tree& tree) const { tree.diff_children({&content_, 1}); }
-
 void Container::operate(Tree& tree, Layout layout, Operation& op) {
   op.container(id(), layout.bounds(),
                [&](Operation& o) { content_.widget().operate(tree.children()[0], layout.child(0), o); });
@@ -70,7 +67,35 @@ Interaction Container::mouse_interaction(const Tree& tree, Layout layout, Cursor
   return content_.widget().mouse_interaction(tree.children()[0], layout.child(0), cursor, viewport);
 }
 
-std::unique_ptr<Overlay> Container::overlay(Tree& tree, Layout layout, Vector translation) {
+// ---- shared by widgets with children ----
+
+std::vector<Tree> MultiChild::children() const {
+  std::vector<Tree> out;
+  out.reserve(children_.size());
+  for (auto& c : children_) out.push_back(Tree::make(c.widget()));
+  return out;
+}
+
+void MultiChild::diff(Tree& tree) const { tree.diff_children(children_); }
+
+void MultiChild::operate(Tree& tree, Layout layout, Operation& op) {
+  op.container(nullptr, layout.bounds(), [&](Operation& o) {
+    for (std::size_t i = 0; i < children_.size(); ++i)
+      children_[i].widget().operate(tree.children()[i], layout.child(i), o);
+  });
+}
+
+std::unique_ptr<Overlay> MultiChild::overlay(Tree& tree, Layout layout, Vector translation) {
+  std::vector<std::unique_ptr<Overlay>> out;
+  for (std::size_t i = 0; i < children_.size(); ++i)
+    if (auto o = children_[i].widget().overlay(tree.children()[i], layout.child(i), translation))
+      out.push_back(std::move(o));
+  return overlay_group(std::move(out));
+}
+
+std::vector<Tree> SingleChild::children() const { return {Tree::make(content_.widget())}; }
+void SingleChild::diff(Tree& tree) const { tree.diff_children({&content_, 1}); }
+std::unique_ptr<Overlay> SingleChild::overlay(Tree& tree, Layout layout, Vector translation) {
   return content_.widget().overlay(tree.children()[0], layout.child(0), translation);
 }
 
@@ -113,19 +138,6 @@ void Stack::draw(const Tree& tree, Painter& p, const Theme& theme, const Inherit
     children_[i].widget().draw(tree.children()[i], p, theme, style, layout.child(i), cursors[i], viewport);
 }
 
-std::vector<Tree> Stack::children() const {
-  std::vector<Tree> out;
-  for (auto& c : children_) out.push_back(Tree::make(c.widget()));
-  return out;
-}
-void Stack::diff(Tree& tree) const { tree.diff_children(children_); }
-
-void Stack::operate(Tree& tree, Layout layout, Operation& op) {
-  op.container(nullptr, layout.bounds(), [&](Operation& o) {
-    for (std::size_t i = 0; i < children_.size(); ++i)
-      children_[i].widget().operate(tree.children()[i], layout.child(i), o);
-  });
-}
 
 Status Stack::update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
                      const Rect& viewport) {
@@ -143,14 +155,6 @@ Interaction Stack::mouse_interaction(const Tree& tree, Layout layout, Cursor cur
     if (it != Interaction::None) return it;
   }
   return Interaction::None;
-}
-
-std::unique_ptr<Overlay> Stack::overlay(Tree& tree, Layout layout, Vector translation) {
-  std::vector<std::unique_ptr<Overlay>> out;
-  for (std::size_t i = 0; i < children_.size(); ++i)
-    if (auto o = children_[i].widget().overlay(tree.children()[i], layout.child(i), translation))
-      out.push_back(std::move(o));
-  return overlay_group(std::move(out));
 }
 
 }  // namespace tk

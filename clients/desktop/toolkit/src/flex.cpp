@@ -93,22 +93,6 @@ void Flex::draw(const Tree& tree, Painter& p, const Theme& theme, const Inherite
   if (clip_) p.pop_clip();
 }
 
-std::vector<Tree> Flex::children() const {
-  std::vector<Tree> out;
-  out.reserve(children_.size());
-  for (auto& c : children_) out.push_back(Tree::make(c.widget()));
-  return out;
-}
-
-void Flex::diff(Tree& tree) const { tree.diff_children(children_); }
-
-void Flex::operate(Tree& tree, Layout layout, Operation& op) {
-  op.container(nullptr, layout.bounds(), [&](Operation& o) {
-    for (std::size_t i = 0; i < children_.size(); ++i)
-      children_[i].widget().operate(tree.children()[i], layout.child(i), o);
-  });
-}
-
 Status Flex::update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
                     const Rect& viewport) {
   if (clip_ && !cursor.is_over(layout.bounds())) cursor = Cursor::unavailable();
@@ -126,14 +110,6 @@ Interaction Flex::mouse_interaction(const Tree& tree, Layout layout, Cursor curs
     if (it != Interaction::None) return it;
   }
   return Interaction::None;
-}
-
-std::unique_ptr<Overlay> Flex::overlay(Tree& tree, Layout layout, Vector translation) {
-  std::vector<std::unique_ptr<Overlay>> out;
-  for (std::size_t i = 0; i < children_.size(); ++i)
-    if (auto o = children_[i].widget().overlay(tree.children()[i], layout.child(i), translation))
-      out.push_back(std::move(o));
-  return overlay_group(std::move(out));
 }
 
 }  // namespace tk

@@ -204,14 +204,14 @@ Task<std::variant<Allocation, AllocationError>> allocate_image(Image image) {
 namespace window {
 
 namespace {
-std::shared_ptr<Command> command(Command::Op op, WindowId id) {
+using Op = Command::Op;
+// Issues a window command; set fills in its arguments.
+template <class T, class F = void (*)(Command&)>
+Task<T> issue(Op op, WindowId id, F set = [](Command&) {}) {
   auto c = std::make_shared<Command>();
   c->op = op;
   c->id = id;
-  return c;
-}
-template <class T>
-Task<T> issue(std::shared_ptr<Command> c) {
+  set(*c);
   return Task<T>(tk::detail::effect_node(std::shared_ptr<const Command>(std::move(c))));
 }
 std::shared_ptr<detail::Recipe> window_recipe(std::uint64_t id, std::function<std::any(const Event&, Status, WindowId)> f) {
@@ -229,71 +229,47 @@ std::optional<Icon> Icon::from_rgba(std::vector<std::uint8_t> rgba, std::uint32_
 }
 
 Task<WindowId> open(Settings settings) {
-  auto c = command(Command::Op::Open, {});
-  c->settings = std::move(settings);
-  return issue<WindowId>(std::move(c));
+  return issue<WindowId>(Op::Open, {}, [&](Command& c) { c.settings = std::move(settings); });
 }
-Task<Nothing> close(WindowId id) { return issue<Nothing>(command(Command::Op::Close, id)); }
+Task<Nothing> close(WindowId id) { return issue<Nothing>(Op::Close, id); }
 Task<Nothing> set_mode(WindowId id, Mode mode) {
-  auto c = command(Command::Op::SetMode, id);
-  c->mode = mode;
-  return issue<Nothing>(std::move(c));
+  return issue<Nothing>(Op::SetMode, id, [&](Command& c) { c.mode = mode; });
 }
-Task<Mode> get_mode(WindowId id) { return issue<Mode>(command(Command::Op::GetMode, id)); }
+Task<Mode> get_mode(WindowId id) { return issue<Mode>(Op::GetMode, id); }
 Task<Nothing> maximize(WindowId id, bool maximized) {
-  auto c = command(Command::Op::Maximize, id);
-  c->flag = maximized;
-  return issue<Nothing>(std::move(c));
+  return issue<Nothing>(Op::Maximize, id, [&](Command& c) { c.flag = maximized; });
 }
-Task<Nothing> toggle_maximize(WindowId id) { return issue<Nothing>(command(Command::Op::ToggleMaximize, id)); }
-Task<bool> is_maximized(WindowId id) { return issue<bool>(command(Command::Op::IsMaximized, id)); }
+Task<Nothing> toggle_maximize(WindowId id) { return issue<Nothing>(Op::ToggleMaximize, id); }
+Task<bool> is_maximized(WindowId id) { return issue<bool>(Op::IsMaximized, id); }
 Task<Nothing> minimize(WindowId id, bool minimized) {
-  auto c = command(Command::Op::Minimize, id);
-  c->flag = minimized;
-  return issue<Nothing>(std::move(c));
+  return issue<Nothing>(Op::Minimize, id, [&](Command& c) { c.flag = minimized; });
 }
-Task<std::optional<bool>> is_minimized(WindowId id) {
-  return issue<std::optional<bool>>(command(Command::Op::IsMinimized, id));
-}
-Task<Nothing> drag(WindowId id) { return issue<Nothing>(command(Command::Op::Drag, id)); }
+Task<std::optional<bool>> is_minimized(WindowId id) { return issue<std::optional<bool>>(Op::IsMinimized, id); }
+Task<Nothing> drag(WindowId id) { return issue<Nothing>(Op::Drag, id); }
 Task<Nothing> drag_resize(WindowId id, Direction direction) {
-  auto c = command(Command::Op::DragResize, id);
-  c->direction = direction;
-  return issue<Nothing>(std::move(c));
+  return issue<Nothing>(Op::DragResize, id, [&](Command& c) { c.direction = direction; });
 }
 Task<Nothing> resize(WindowId id, Size size) {
-  auto c = command(Command::Op::Resize, id);
-  c->size = size;
-  return issue<Nothing>(std::move(c));
+  return issue<Nothing>(Op::Resize, id, [&](Command& c) { c.size = size; });
 }
 Task<Nothing> move_to(WindowId id, Point position) {
-  auto c = command(Command::Op::Move, id);
-  c->point = position;
-  return issue<Nothing>(std::move(c));
+  return issue<Nothing>(Op::Move, id, [&](Command& c) { c.point = position; });
 }
-Task<Size> get_size(WindowId id) { return issue<Size>(command(Command::Op::GetSize, id)); }
-Task<Point> get_position(WindowId id) { return issue<Point>(command(Command::Op::GetPosition, id)); }
-Task<Nothing> gain_focus(WindowId id) { return issue<Nothing>(command(Command::Op::GainFocus, id)); }
+Task<Size> get_size(WindowId id) { return issue<Size>(Op::GetSize, id); }
+Task<Point> get_position(WindowId id) { return issue<Point>(Op::GetPosition, id); }
+Task<Nothing> gain_focus(WindowId id) { return issue<Nothing>(Op::GainFocus, id); }
 Task<Nothing> set_level(WindowId id, Level level) {
-  auto c = command(Command::Op::SetLevel, id);
-  c->level = level;
-  return issue<Nothing>(std::move(c));
+  return issue<Nothing>(Op::SetLevel, id, [&](Command& c) { c.level = level; });
 }
 Task<Nothing> set_icon(WindowId id, Icon icon) {
-  auto c = command(Command::Op::SetIcon, id);
-  c->icon = std::move(icon);
-  return issue<Nothing>(std::move(c));
+  return issue<Nothing>(Op::SetIcon, id, [&](Command& c) { c.icon = std::move(icon); });
 }
 Task<Nothing> enable_mouse_passthrough(WindowId id) {
-  auto c = command(Command::Op::MousePassthrough, id);
-  c->flag = true;
-  return issue<Nothing>(std::move(c));
+  return issue<Nothing>(Op::MousePassthrough, id, [](Command& c) { c.flag = true; });
 }
-Task<Nothing> disable_mouse_passthrough(WindowId id) {
-  return issue<Nothing>(command(Command::Op::MousePassthrough, id));
-}
-Task<std::optional<WindowId>> get_oldest() { return issue<std::optional<WindowId>>(command(Command::Op::GetOldest, {})); }
-Task<std::optional<WindowId>> get_latest() { return issue<std::optional<WindowId>>(command(Command::Op::GetLatest, {})); }
+Task<Nothing> disable_mouse_passthrough(WindowId id) { return issue<Nothing>(Op::MousePassthrough, id); }
+Task<std::optional<WindowId>> get_oldest() { return issue<std::optional<WindowId>>(Op::GetOldest, {}); }
+Task<std::optional<WindowId>> get_latest() { return issue<std::optional<WindowId>>(Op::GetLatest, {}); }
 
 Subscription<Instant> frames() {
   auto r = std::make_shared<detail::Recipe>();

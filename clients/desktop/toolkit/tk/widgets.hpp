@@ -51,14 +51,33 @@ void draw_background(Painter& p, Rect bounds, const std::optional<Background>& b
 
 // ---- widgets ----
 
+// Base of widgets with a list of children: their state trees, diffing,
+// operations and overlays.
+class MultiChild : public Widget {
+ public:
+  std::vector<ElementBase> children_;
+  std::vector<Tree> children() const override;
+  void diff(Tree& tree) const override;
+  void operate(Tree& tree, Layout layout, Operation& op) override;
+  std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, Vector translation) override;
+};
+
+// Base of widgets that wrap one element.
+class SingleChild : public Widget {
+ public:
+  ElementBase content_;
+  std::vector<Tree> children() const override;
+  void diff(Tree& tree) const override;
+  std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, Vector translation) override;
+};
+
 // A column or a row: children along one axis.
-class Flex final : public Widget {
+class Flex final : public MultiChild {
  public:
   enum class Axis : std::uint8_t { Vertical, Horizontal };
   explicit Flex(Axis axis) : axis_(axis) {}
 
   Axis axis_;
-  std::vector<ElementBase> children_;
   float spacing_ = 0;  // may be negative
   Padding padding_{};
   Length width_{}, height_{};
@@ -70,18 +89,13 @@ class Flex final : public Widget {
   Node layout(Tree& tree, const Limits& limits) override;
   void draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
             Cursor cursor, const Rect& viewport) const override;
-  std::vector<Tree> children() const override;
-  void diff(Tree& tree) const override;
-  void operate(Tree& tree, Layout layout, Operation& op) override;
   Status update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
                 const Rect& viewport) override;
   Interaction mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const override;
-  std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, Vector translation) override;
 };
 
-class Container final : public Widget {
+class Container final : public SingleChild {
  public:
-  ElementBase content_;
   std::string id_;
   Length width_{}, height_{};
   float max_width_ = infinite, max_height_ = infinite;
@@ -94,34 +108,26 @@ class Container final : public Widget {
   Node layout(Tree& tree, const Limits& limits) override;
   void draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
             Cursor cursor, const Rect& viewport) const override;
-  std::vector<Tree> children() const override;
-  void diff(Tree& tree) const override;
   const std::string* id() const override { return id_.empty() ? nullptr : &id_; }
   void operate(Tree& tree, Layout layout, Operation& op) override;
   Status update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
                 const Rect& viewport) override;
   Interaction mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const override;
-  std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, Vector translation) override;
 };
 
 // Layers drawn bottom to top; events reach the top layer first and a
 // captured event goes no lower.
-class Stack final : public Widget {
+class Stack final : public MultiChild {
  public:
-  std::vector<ElementBase> children_;
   Length width_{}, height_{};
 
   Lengths size() const override { return {width_, height_}; }
   Node layout(Tree& tree, const Limits& limits) override;
   void draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
             Cursor cursor, const Rect& viewport) const override;
-  std::vector<Tree> children() const override;
-  void diff(Tree& tree) const override;
-  void operate(Tree& tree, Layout layout, Operation& op) override;
   Status update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
                 const Rect& viewport) override;
   Interaction mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const override;
-  std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, Vector translation) override;
 };
 
 class TextWidget final : public Widget {
@@ -139,12 +145,11 @@ class TextWidget final : public Widget {
   void operate(Tree& tree, Layout layout, Operation& op) override;
 };
 
-class Button final : public Widget {
+class Button final : public SingleChild {
  public:
   struct State {
     bool pressed = false;
   };
-  ElementBase content_;
   std::optional<std::any> on_press_;  // nothing: disabled
   Padding padding_{5, 10};
   Length width_{}, height_{};
@@ -157,8 +162,6 @@ class Button final : public Widget {
             Cursor cursor, const Rect& viewport) const override;
   Tag tag() const override { return Tag::of<State>(); }
   std::any state() const override { return State{}; }
-  std::vector<Tree> children() const override;
-  void diff(Tree& tree) const override;
   void operate(Tree& tree, Layout layout, Operation& op) override;
   Status update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
                 const Rect& viewport) override;
@@ -191,13 +194,12 @@ class ImageWidget final : public Widget {
 };
 
 // Mouse events over its content that the content did not capture.
-class MouseArea final : public Widget {
+class MouseArea final : public SingleChild {
  public:
   struct State {
     bool hovered = false;
     std::optional<Point> last_position;
   };
-  ElementBase content_;
   std::optional<std::any> on_press_, on_release_, on_right_press_, on_right_release_, on_middle_press_,
       on_middle_release_, on_double_click_, on_enter_, on_exit_;
   std::function<std::any(Point)> on_move_;          // relative to the area
@@ -210,13 +212,10 @@ class MouseArea final : public Widget {
             Cursor cursor, const Rect& viewport) const override;
   Tag tag() const override { return Tag::of<State>(); }
   std::any state() const override { return State{}; }
-  std::vector<Tree> children() const override;
-  void diff(Tree& tree) const override;
   void operate(Tree& tree, Layout layout, Operation& op) override;
   Status update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
                 const Rect& viewport) override;
   Interaction mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const override;
-  std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, Vector translation) override;
 };
 
 // ---- builders ----
