@@ -271,9 +271,18 @@ void replay(const DisplayList& list, QPainter& p, ImageCache& images) {
             fill(p, cmd);
           } else if constexpr (std::is_same_v<T, DrawText>) {
             p.setPen(to_qcolor(cmd.color));
-            const QTextLayout& tl = *cmd.paragraph->layout;
+            const ParagraphData& para = *cmd.paragraph;
+            const QTextLayout& tl = *para.layout;
+            bool scaled = para.scale != 1;
+            if (scaled) {
+              p.save();
+              p.translate(cmd.at.x, cmd.at.y);
+              p.scale(para.scale, para.scale);
+            }
+            QPointF origin = scaled ? QPointF(0, 0) : QPointF(cmd.at.x, cmd.at.y);
             for (int i = 0; i < tl.lineCount(); ++i)
-              tl.lineAt(i).draw(&p, QPointF(cmd.at.x + cmd.paragraph->line_offsets[i], cmd.at.y));
+              tl.lineAt(i).draw(&p, origin + QPointF(para.line_offsets[i], 0));
+            if (scaled) p.restore();
           } else if constexpr (std::is_same_v<T, DrawImage>) {
             const QImage* img = images.get(cmd.image);
             if (!img) return;

@@ -55,6 +55,34 @@ class PostingEmitter final : public Emitter, public std::enable_shared_from_this
 
 }  // namespace
 
+namespace {
+
+// The overlays of a window, lowest first: the root's, then any overlay each
+// of them opens in turn.
+struct Overlays {
+  std::vector<std::unique_ptr<Overlay>> items;
+  std::vector<Node> nodes;
+
+  Overlays(Runtime::Window& w) {
+    if (!w.root) return;
+    auto next = w.root.widget().overlay(w.tree, Layout(w.layout), {});
+    while (next && items.size() < 8) {
+      nodes.push_back(next->layout(w.size));
+      auto nested = next->overlay(Layout(nodes.back()));
+      items.push_back(std::move(next));
+      next = std::move(nested);
+    }
+  }
+  // The cursor as the layers under overlay i see it (i = size() for the base).
+  Cursor cursor_below(std::size_t i, std::optional<Point> at) const {
+    for (std::size_t k = i; k < items.size(); ++k)
+      if (at && items[k]->is_over(Layout(nodes[k]), *at)) return Cursor::unavailable();
+    return Cursor{at};
+  }
+};
+
+}  // namespace
+
 Runtime::Runtime(Program program, Backend& backend, const Clock& clock)
     : program_(std::move(program)), backend_(backend), clock_(clock) {
   posted_->backend = &backend;
@@ -342,10 +370,8 @@ void Runtime::operate_window(WindowId id, Operation& op) {
   if (it == windows_.end() || !it->second.root) return;
   Window& w = it->second;
   w.root.widget().operate(w.tree, Layout(w.layout), op);
-  if (auto overlay = w.root.widget().overlay(w.tree, Layout(w.layout), {})) {
-    Node node = overlay->layout(w.size);
-    overlay->operate(Layout(node), op);
-  }
+  Overlays overlays(w);
+  for (std::size_t i = 0; i < overlays.items.size(); ++i) overlays.items[i]->operate(Layout(overlays.nodes[i]), op);
   backend_.request_redraw(id);
 }
 
@@ -392,15 +418,14 @@ Status Runtime::dispatch(WindowId id, Event event) {
   shell.write_clipboard = [this](std::string t) { backend_.clipboard_write(t); };
   Status status = Status::Ignored;
   if (w.root) {
-    Cursor cursor{w.cursor};
     Rect viewport{0, 0, w.size.width, w.size.height};
-    if (auto overlay = w.root.widget().overlay(w.tree, Layout(w.layout), {})) {
-      Node node = overlay->layout(w.size);
-      status = overlay->update(event, Layout(node), cursor, shell);
-      if (w.cursor && overlay->is_over(Layout(node), *w.cursor)) cursor = Cursor::unavailable();
-    }
+    // The top overlay first, down to the content; a captured event stops.
+    Overlays overlays(w);
+    for (std::size_t i = overlays.items.size(); i-- > 0 && status == Status::Ignored && !shell.is_event_captured();)
+      status = overlays.items[i]->update(event, Layout(overlays.nodes[i]), overlays.cursor_below(i + 1, w.cursor), shell);
     if (status == Status::Ignored && !shell.is_event_captured())
-      status = w.root.widget().update(w.tree, event, Layout(w.layout), cursor, shell, viewport);
+      status = w.root.widget().update(w.tree, event, Layout(w.layout), overlays.cursor_below(0, w.cursor), shell,
+                                      viewport);
     status = merge(status, shell.event_status());
     if (shell.layout_invalidated()) relayout(w);
     if (shell.redraw_requested() || std::holds_alternative<MouseEvent>(event)) backend_.request_redraw(id);
@@ -442,15 +467,11 @@ void Runtime::redraw(WindowId id) {
   if (w.root) {
     Rect viewport{0, 0, w.size.width, w.size.height};
     InheritedStyle style{w.appearance.text_color};
-    Cursor cursor{w.cursor};
-    auto overlay = w.root.widget().overlay(w.tree, Layout(w.layout), {});
-    Node overlay_node;
-    if (overlay) {
-      overlay_node = overlay->layout(w.size);
-      if (w.cursor && overlay->is_over(Layout(overlay_node), *w.cursor)) cursor = Cursor::unavailable();
-    }
-    w.root.widget().draw(w.tree, w.list, w.theme, style, Layout(w.layout), cursor, viewport);
-    if (overlay) overlay->draw(w.list, w.theme, style, Layout(overlay_node), Cursor{w.cursor});
+    Overlays overlays(w);
+    w.root.widget().draw(w.tree, w.list, w.theme, style, Layout(w.layout), overlays.cursor_below(0, w.cursor),
+                         viewport);
+    for (std::size_t i = 0; i < overlays.items.size(); ++i)
+      overlays.items[i]->draw(w.list, w.theme, style, Layout(overlays.nodes[i]), overlays.cursor_below(i + 1, w.cursor));
   }
   if (w.list.fingerprint() != w.presented) {
     w.presented = w.list.fingerprint();

@@ -3,7 +3,9 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QTextCharFormat>
 #include <QTextLine>
+#include <unicode/uchar.h>
 #include <cmath>
 #include <unordered_map>
 
@@ -18,6 +20,8 @@ namespace {
 struct Settings {
   Font font;
   float size = 16;
+  // Colour emoji fonts, tried in order, for characters shown as emoji.
+  QStringList emoji_families{"Noto Color Emoji", "Segoe UI Emoji"};
 };
 Settings& settings() {
   static Settings s;
@@ -66,6 +70,15 @@ Cache& cache() {
   return c;
 }
 
+// The smallest multiple (1, 2, 4, 10 or 100) that makes the size whole.
+float whole_factor(float px) {
+  for (float f : {1.f, 2.f, 4.f, 10.f}) {
+    float scaled = px * f;
+    if (std::abs(scaled - std::round(scaled)) < 1e-3f) return f;
+  }
+  return 100.f;
+}
+
 QFont make_font(const Font& f, float px) {
   QFont font;
   if (f.monospace) {
@@ -82,22 +95,69 @@ QFont make_font(const Font& f, float px) {
   return font;
 }
 
+bool emoji_presentation(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI_PRESENTATION); }
+bool pictographic(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_EXTENDED_PICTOGRAPHIC); }
+bool regional_indicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+// Parts of an emoji sequence after its first character.
+bool emoji_continuation(char32_t c) {
+  return c == 0x200D || c == 0xFE0F || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F) ||
+         regional_indicator(c);
+}
+
+// The stretches of text shown as emoji: characters that are emoji by
+// default, pictographs asked for as emoji (U+FE0F), flags, and the modifiers
+// and joiners that build sequences from them. Fonts that carry plain glyphs
+// for such characters would otherwise draw them in one colour.
+QList<QTextLayout::FormatRange> emoji_ranges(const QString& text) {
+  QList<QTextLayout::FormatRange> out;
+  QTextCharFormat format;
+  format.setFontFamilies(settings().emoji_families);
+  const auto ucs = text.toUcs4();
+  qsizetype utf16 = 0;
+  for (qsizetype i = 0; i < ucs.size();) {
+    char32_t c = ucs[i];
+    bool next_is_vs16 = i + 1 < ucs.size() && ucs[i + 1] == 0xFE0F;
+    if (!(emoji_presentation(c) || regional_indicator(c) || (pictographic(c) && next_is_vs16))) {
+      utf16 += QChar::requiresSurrogates(c) ? 2 : 1;
+      ++i;
+      continue;
+    }
+    qsizetype start = utf16;
+    for (;;) {
+      char32_t cur = ucs[i];
+      utf16 += QChar::requiresSurrogates(cur) ? 2 : 1;
+      ++i;
+      if (i >= ucs.size()) break;
+      // After a joiner the next pictograph belongs to the same sequence.
+      if (cur == 0x200D && pictographic(ucs[i])) continue;
+      if (!emoji_continuation(ucs[i])) break;
+    }
+    out.push_back({int(start), int(utf16 - start), format});
+  }
+  return out;
+}
+
 std::shared_ptr<const ParagraphData> shape(const Key& k) {
   auto data = std::make_shared<ParagraphData>();
-  data->layout = std::make_unique<QTextLayout>(QString::fromStdString(k.content), make_font(Font{k.family, k.weight, k.mono}, k.size));
+  const float factor = whole_factor(k.size);
+  data->scale = 1 / factor;
+  data->layout = std::make_unique<QTextLayout>(QString::fromStdString(k.content),
+                                               make_font(Font{k.family, k.weight, k.mono}, k.size * factor));
   QTextOption option;
   option.setWrapMode(k.wrapping == Wrapping::Word ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
   option.setUseDesignMetrics(true);
   data->layout->setTextOption(option);
   data->layout->setCacheEnabled(true);
+  data->layout->setFormats(emoji_ranges(data->layout->text()));
 
-  const float line_box = k.size * k.line_height;
+  // Shaping happens in units of 1 / factor pixels.
+  const float line_box = k.size * k.line_height * factor;
   const bool wrap = k.wrapping == Wrapping::Word && std::isfinite(k.width);
   float y = 0, width = 0;
   std::vector<float> natural;
   data->layout->beginLayout();
   for (QTextLine line = data->layout->createLine(); line.isValid(); line = data->layout->createLine()) {
-    line.setLineWidth(wrap ? std::max(1.f, k.width) : 1e7);
+    line.setLineWidth(wrap ? std::max(1.f, k.width * factor) : 1e9);
     // Each line sits in the middle of its box of size × line height.
     line.setPosition(QPointF(0, y + (line_box - line.height()) / 2));
     natural.push_back(static_cast<float>(line.naturalTextWidth()));
@@ -107,7 +167,7 @@ std::shared_ptr<const ParagraphData> shape(const Key& k) {
   data->layout->endLayout();
   if (natural.empty()) y = line_box;
   for (float w : natural) data->line_offsets.push_back(align_offset(k.align, width, w));
-  data->size = {std::ceil(width), y};
+  data->size = {std::ceil(width / factor - 1e-3f), y / factor};
   data->hash = hash_key(k);
   return data;
 }

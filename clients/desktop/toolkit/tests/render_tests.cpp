@@ -154,6 +154,30 @@ TEST(Render, TransformsAndLayers) {
   expect_color(h.pixel(h.main(), {150, 75}), Color::black());
 }
 
+TEST(Render, ColourEmojiAndFractionalSizes) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> {
+    return column<Msg>({text("\U0001F600\U0001F44D\U0001F3FD").size(44),
+                        text("\U0001F469\u200D\U0001F4BB \U0001F1E7\U0001F1F7 \u2764\uFE0F (c) \u00A9 Привет こんにちは").size(22),
+                        text("small 10.5").size(10.5f), text("small 11").size(11)});
+  }));
+  ASSERT_TRUE(h.save_png(h.main(), tk::testing::output_path("emoji.png")));
+  auto emoji = h.find_text("\U0001F600\U0001F44D\U0001F3FD");
+  ASSERT_TRUE(emoji);
+  EXPECT_FLOAT_EQ(emoji->height, 44 * 1.3f);
+  // Somewhere in the glyphs there is colour, not just the grey of text.
+  bool coloured = false;
+  for (float x = emoji->x; x < emoji->right() && !coloured; x += 2)
+    for (float y = emoji->y; y < emoji->bottom() && !coloured; y += 2) {
+      Color c = h.pixel(h.main(), {x, y});
+      coloured = std::abs(c.r - c.b) > 0.3f;
+    }
+  EXPECT_TRUE(coloured);
+  // Fractional sizes are kept, not rounded to whole pixels.
+  auto width_at = [](float size) { return layout_text({"a sample line of text", {}, size}, infinite).size().width; };
+  EXPECT_LT(width_at(10.5f), width_at(11));
+  EXPECT_LT(width_at(10), width_at(10.5f));
+}
+
 TEST(Render, TransparentWindowBackground) {
   tk::testing::Harness h(scene([](const Scene&, WindowId) { return Element<Msg>(text("overlay")); }, 1,
                                Appearance{Color::transparent(), Color::white()}));

@@ -6,6 +6,9 @@
 #include <atomic>
 #include <thread>
 
+#include <QPromise>
+
+#include "tk/future.hpp"
 #include "tk/operation.hpp"
 #include "tk/testing.hpp"
 #include "tk/widgets.hpp"
@@ -135,6 +138,48 @@ TEST(Tasks, StreamFromAnotherThreadArrivesInOrder) {
   ASSERT_TRUE(h.click_text("go"));
   h.settle();
   EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"go", "item 0", "item 1", "item 2"}));
+}
+
+QFuture<int> answer_on_a_worker(int n) {
+  QPromise<int> promise;
+  auto future = promise.future();
+  std::thread([p = std::move(promise), n]() mutable {
+    p.start();
+    p.addResult(n * 2);
+    p.finish();
+  }).detach();
+  return future;
+}
+
+TEST(Tasks, FuturesAndLazyCoroutinesMapTheirResults) {
+  std::atomic<int> started{0};
+  tk::testing::Harness h(program({.on = [&](State&, const Msg& m) -> Task<Msg> {
+                                if (m == "future")
+                                  return perform(answer_on_a_worker(21), [](int v) { return "future " + std::to_string(v); });
+                                if (m == "lazy") {
+                                  auto t = perform_lazy<int>(
+                                      std::function<QCoro::Task<int>()>([&]() -> QCoro::Task<int> {
+                                        ++started;
+                                        co_return co_await answer_on_a_worker(5);
+                                      }),
+                                      [](int v) { return "lazy " + std::to_string(v); });
+                                  EXPECT_EQ(started, 0);  // nothing runs until the runtime starts the task
+                                  return t;
+                                }
+                                return {};
+                              },
+                              .view = [](State&, WindowId) -> Element<Msg> {
+                                return row<Msg>({button<Msg>(text("future")).on_press("future"),
+                                                 button<Msg>(text("lazy")).on_press("lazy")});
+                              }}));
+  h.take_messages();
+  ASSERT_TRUE(h.click_text("future"));
+  ASSERT_TRUE(h.click_text("lazy"));
+  h.settle();
+  EXPECT_EQ(started, 1);
+  auto got = h.take<Msg>();
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<Msg>{"future", "future 42", "lazy", "lazy 10"}));
 }
 
 TEST(Tasks, ClipboardExitAndImageAllocation) {
@@ -275,6 +320,20 @@ TEST(Subscriptions, ListenersSeeCaptureStatusAndWindow) {
   ASSERT_TRUE(h.click_text("plain"));
   // The button captures the press and publishes on the release.
   EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"captured in 1", "pressed", "ignored in 1"}));
+}
+
+std::optional<Msg> file_events(WindowId, const WindowEvent& e) {
+  if (auto* f = std::get_if<window_event::FileHovered>(&e)) return "hovered " + f->path;
+  if (auto* f = std::get_if<window_event::FileDropped>(&e)) return "dropped " + f->path;
+  return std::nullopt;
+}
+
+TEST(Subscriptions, WindowEventFiltersPassOnlyWhatTheyMap) {
+  tk::testing::Harness h(program({.subs = [](const State&) { return window::listen_with(&file_events); }}));
+  h.take_messages();
+  h.drop_file(h.main(), "/tmp/a.png");
+  h.resize(h.main(), {300, 300});
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"hovered /tmp/a.png", "dropped /tmp/a.png"}));
 }
 
 // ---- routing and capture ----
