@@ -121,6 +121,8 @@ Harness::Harness(detail::Program program) : impl_(std::make_unique<Impl>()) {
   settle();
 }
 
+Harness::Harness(Harness&&) noexcept = default;
+Harness& Harness::operator=(Harness&&) noexcept = default;
 Harness::~Harness() = default;
 
 std::vector<WindowId> Harness::windows() const { return impl_->runtime->window_ids(); }

@@ -94,6 +94,25 @@ TEST(Layout, TextUsesRelativeLineHeightAndWraps) {
   EXPECT_FLOAT_EQ(unwrapped.node.size().height, 16 * 1.3f);
 }
 
+TEST(Layout, ViewHarnessFindsAndClicks) {
+  struct Pick {
+    int n;
+  };
+  auto h = tk::testing::for_view<Pick>([] {
+    return column<Pick>({button<Pick>(text("one")).on_press(Pick{1}),
+                         container<Pick>(button<Pick>(text("two")).on_press(Pick{2})).id("second").padding(10)})
+        .into();
+  }, {300, 200});
+  ASSERT_TRUE(h.click_id("second"));
+  ASSERT_TRUE(h.click_text("one"));
+  auto picks = h.take<Pick>();
+  ASSERT_EQ(picks.size(), 2u);
+  EXPECT_EQ(picks[0].n, 2);
+  EXPECT_EQ(picks[1].n, 1);
+  EXPECT_EQ(h.find_id("second")->x, 0);
+  EXPECT_FALSE(h.find_id("missing"));
+}
+
 TEST(Layout, ImageKeepsAspectWhenOneSideIsFree) {
   Image img = Image::from_rgba(200, 100, std::vector<std::uint8_t>(200 * 100 * 4, 255));
   Laid l(image(img).width(Length::fixed(50)), {400, 400});

@@ -28,6 +28,8 @@ class Harness {
   explicit Harness(detail::Program program);
   template <class S, class M>
   explicit Harness(const Application<S, M>& app) : Harness(app.erase()) {}
+  Harness(Harness&&) noexcept;
+  Harness& operator=(Harness&&) noexcept;
   ~Harness();
 
   // ---- windows ----
@@ -105,6 +107,23 @@ class Harness {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// A harness for one view: a window of the given size showing what view
+// returns (called again after every message), and nothing else. The
+// messages the view publishes are collected for take<M>().
+template <class M>
+Harness for_view(std::function<Element<M>()> view, Size size = {800, 600}, Theme theme = Theme::dark()) {
+  Application<int, M> app;
+  app.boot = [size] {
+    window::Settings s;
+    s.size = size;
+    return std::pair{0, window::open(s).template discard<M>()};
+  };
+  app.update = [](int&, M) { return Task<M>(); };
+  app.view = [view](int&, WindowId) { return view(); };
+  app.theme = [theme](const int&, WindowId) { return theme; };
+  return Harness(app);
+}
 
 // Makes the Qt application object text layout needs, if there is none yet.
 void ensure_application();
