@@ -96,16 +96,18 @@ void Flex::draw(const Tree& tree, Painter& p, const Theme& theme, const Inherite
 Status Flex::update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
                     const Rect& viewport) {
   if (clip_ && !cursor.is_over(layout.bounds())) cursor = Cursor::unavailable();
-  Status status = Status::Ignored;
-  for (std::size_t i = 0; i < children_.size(); ++i)
-    status = merge(status, children_[i].widget().update(tree.children()[i], event, layout.child(i), cursor, shell,
-                                                        viewport));
-  return status;
+  // Later children are drawn over earlier ones (they overlap under negative
+  // spacing), so they see events first; a captured event goes no further.
+  for (std::size_t i = children_.size(); i-- > 0;) {
+    Status s = children_[i].widget().update(tree.children()[i], event, layout.child(i), cursor, shell, viewport);
+    if (s == Status::Captured || shell.is_event_captured()) return Status::Captured;
+  }
+  return Status::Ignored;
 }
 
 Interaction Flex::mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const {
   if (clip_ && !cursor.is_over(layout.bounds())) return Interaction::None;
-  for (std::size_t i = 0; i < children_.size(); ++i) {
+  for (std::size_t i = children_.size(); i-- > 0;) {
     auto it = children_[i].widget().mouse_interaction(tree.children()[i], layout.child(i), cursor, viewport);
     if (it != Interaction::None) return it;
   }

@@ -113,6 +113,20 @@ TEST(Layout, ViewHarnessFindsAndClicks) {
   EXPECT_FALSE(h.find_id("missing"));
 }
 
+TEST(Layout, OverlappingRowChildrenTakeAPressOnce) {
+  struct Hit {
+    int n;
+  };
+  auto tile = [](int n) { return mouse_area<Hit>(space(Length::fixed(40), Length::fixed(40))).on_press(Hit{n}).into(); };
+  auto h = tk::testing::for_view<Hit>([&] { return row<Hit>({tile(1), tile(2), tile(3)}).spacing(-6).into(); });
+  h.click({36, 20});  // where tiles 1 and 2 overlap: the one drawn on top
+  h.click({10, 20});
+  auto hits = h.take<Hit>();
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0].n, 2);
+  EXPECT_EQ(hits[1].n, 1);
+}
+
 TEST(Layout, ImageKeepsAspectWhenOneSideIsFree) {
   Image img = Image::from_rgba(200, 100, std::vector<std::uint8_t>(200 * 100 * 4, 255));
   Laid l(image(img).width(Length::fixed(50)), {400, 400});
