@@ -98,6 +98,30 @@ TEST(Render, RoundedClipAndContainerBorder) {
   expect_color(h.pixel(h.main(), {1, 1}), Theme::dark().palette().background);
 }
 
+TEST(Render, BlurredShadowFadesOutward) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) {
+    auto card = container<Msg>(space(Length::fixed(80), Length::fixed(30))).style([](const Theme&) {
+      ContainerStyle s;
+      s.background = Color::white();
+      s.border.radius = Radius(4, 20, 20, 20);
+      s.shadow = {Color::black().with_alpha(0.55f), 0, 10, 24};
+      return s;
+    });
+    return container<Msg>(card).width(Length::fill()).height(Length::fill()).center().style([](const Theme&) {
+      ContainerStyle s;
+      s.background = Color::rgb8(200, 200, 200);
+      return s;
+    });
+  }));
+  ASSERT_TRUE(h.save_png(h.main(), tk::testing::output_path("shadow.png")));
+  // Below the card the shadow darkens the ground, less and less further out.
+  float near = h.pixel(h.main(), {100, 72}).r, far = h.pixel(h.main(), {100, 90}).r;
+  float ground = 200 / 255.f;
+  EXPECT_LT(near, far);
+  EXPECT_LT(far, ground + 0.01f);
+  EXPECT_NEAR(h.pixel(h.main(), {5, 5}).r, ground, 0.01f);
+}
+
 TEST(Render, ImagesDrawByIdAndLightCopiesReuseThePixels) {
   std::vector<std::uint8_t> green(4 * 4 * 4);
   for (std::size_t i = 0; i < green.size(); i += 4) green[i + 1] = green[i + 3] = 255;
