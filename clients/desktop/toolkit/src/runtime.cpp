@@ -150,7 +150,18 @@ void Runtime::rebuild() {
     w.theme = program_.theme(id);
     w.appearance = program_.style(w.theme);
     relayout(w);
+    update_cursor(w);
     backend_.request_redraw(id);
+  }
+}
+
+void Runtime::update_cursor(Window& w) {
+  if (!w.root) return;
+  Interaction it = w.root.widget().mouse_interaction(w.tree, Layout(w.layout), Cursor{w.cursor},
+                                                     Rect{0, 0, w.size.width, w.size.height});
+  if (it != w.interaction) {
+    w.interaction = it;
+    backend_.set_cursor(w.id, it);
   }
 }
 
@@ -429,13 +440,7 @@ Status Runtime::dispatch(WindowId id, Event event) {
     status = merge(status, shell.event_status());
     if (shell.layout_invalidated()) relayout(w);
     if (shell.redraw_requested() || std::holds_alternative<MouseEvent>(event)) backend_.request_redraw(id);
-    if (std::holds_alternative<MouseEvent>(event)) {
-      Interaction it = w.root.widget().mouse_interaction(w.tree, Layout(w.layout), Cursor{w.cursor}, viewport);
-      if (it != w.interaction) {
-        w.interaction = it;
-        backend_.set_cursor(id, it);
-      }
-    }
+    if (std::holds_alternative<MouseEvent>(event)) update_cursor(w);
   }
   for (auto& m : published) enqueue(std::move(m));
   notify_listeners(id, event, status);

@@ -112,6 +112,8 @@ class Runtime {
   void process();
   void rebuild();
   void relayout(Window& w);
+  // Shows the cursor shape the widget under the pointer asks for.
+  void update_cursor(Window& w);
   void refresh_subscriptions();
   void notify_listeners(WindowId id, const Event& e, Status status);
   std::shared_ptr<Emitter> make_emitter(Sink sink, std::function<void()> done);

@@ -85,6 +85,19 @@ TEST(Render, GradientAngleRunsClockwiseFromUp) {
   EXPECT_EQ(std::count_if(many.stops.begin(), many.stops.end(), [](auto& s) { return s.has_value(); }), 8);
 }
 
+TEST(Render, ColoursFromHexText) {
+  EXPECT_EQ(Color::parse("#ff8a55"), Color::rgb8(0xff, 0x8a, 0x55));
+  EXPECT_EQ(Color::parse("#FFF"), Color::white());
+  EXPECT_EQ(Color::parse("#00000080"), Color::rgb8(0, 0, 0, 128 / 255.f));
+  for (const char* bad : std::initializer_list<const char*>{"", "ff8a55", "#ff8a5", "#ff8a5g", "#ff8a55001", nullptr})
+    EXPECT_FALSE(Color::parse(bad)) << (bad ? bad : "null");
+  // A theme with a see-through background still derives readable colours.
+  Theme overlay("overlay", {Color::transparent(), Color::white(), Color::rgb8(255, 122, 69), Color::rgb8(68, 199, 149),
+                            Color::rgb8(240, 180, 41), Color::rgb8(255, 93, 93)});
+  EXPECT_TRUE(overlay.extended().is_dark);
+  EXPECT_EQ(overlay.extended().primary.base.color, Color::rgb8(255, 122, 69));
+}
+
 TEST(Render, RoundedClipAndContainerBorder) {
   tk::testing::Harness h(scene([](const Scene&, WindowId) {
     return container<Msg>(filled(red)).width(Length::fill()).height(Length::fill()).clip(true).style([](const Theme&) {
