@@ -271,8 +271,12 @@ Status MouseArea::update(Tree& tree, const Event& event, Layout layout, Cursor c
 Interaction MouseArea::mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const {
   auto inner = content_.widget().mouse_interaction(tree.children()[0], layout.child(0), cursor, viewport);
   if (inner != Interaction::None) return inner;
-  if (interaction_ && cursor.is_over(layout.bounds())) return *interaction_;
-  return Interaction::None;
+  if (!cursor.is_over(layout.bounds())) return Interaction::None;
+  if (interaction_) return *interaction_;
+  // An area that takes clicks keeps the layers below from looking hovered.
+  bool clickable = on_press_ || on_release_ || on_right_press_ || on_right_release_ || on_middle_press_ ||
+                   on_middle_release_ || on_double_click_;
+  return clickable ? Interaction::Idle : Interaction::None;
 }
 
 }  // namespace tk

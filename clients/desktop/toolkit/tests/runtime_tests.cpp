@@ -121,6 +121,38 @@ TEST(Tasks, ChainWaitsBatchRunsSideBySideAbortStops) {
   EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"fast", "slow", "after slow"}));
 }
 
+TEST(Tasks, AbortingAStreamClosesItsSender) {
+  auto sender = std::make_shared<std::optional<Sender<Msg>>>();
+  AbortHandle handle;
+  tk::testing::Harness h(program({.on = [&](State&, const Msg& m) -> Task<Msg> {
+                                if (m == "go") {
+                                  auto [task, abort] = Task<Msg>::run([sender](Sender<Msg> tx) {
+                                                         tx.send("first");
+                                                         *sender = tx;
+                                                       }).abortable();
+                                  handle = abort;
+                                  return task;
+                                }
+                                if (m == "stop") handle.abort();
+                                return {};
+                              },
+                              .view = [](State&, WindowId) -> Element<Msg> {
+                                return row<Msg>({button<Msg>(text("go")).on_press("go"),
+                                                 button<Msg>(text("stop")).on_press("stop")});
+                              }}));
+  h.take_messages();
+  ASSERT_TRUE(h.click_text("go"));
+  h.settle(std::chrono::milliseconds(0));
+  ASSERT_TRUE(*sender);
+  EXPECT_TRUE((*sender)->send("second"));
+  h.settle(std::chrono::milliseconds(0));
+  ASSERT_TRUE(h.click_text("stop"));
+  EXPECT_TRUE((*sender)->is_closed());
+  EXPECT_FALSE((*sender)->send("third"));
+  h.settle(std::chrono::milliseconds(0));
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"go", "first", "second", "stop"}));
+}
+
 TEST(Tasks, StreamFromAnotherThreadArrivesInOrder) {
   tk::testing::Harness h(program({.on = [](State&, const Msg& m) -> Task<Msg> {
                                 if (m != "go") return {};
@@ -357,6 +389,35 @@ TEST(Routing, TopLayerFirstChildrenBeforeParents) {
   Size s = h.size(h.main());
   h.click({s.width - 10, s.height - 10});  // the top layer captures before the base
   EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"button", "base", "top"}));
+}
+
+TEST(Routing, ACoveringLayerHidesTheCursorFromLayersBelow) {
+  auto statuses = std::make_shared<std::vector<ButtonStatus>>();
+  tk::testing::Harness h(program({.on = [](State& s, const Msg& m) -> Task<Msg> {
+                                if (m == "under") s.mode = 1;
+                                return {};
+                              },
+                              .view = [statuses](State& s, WindowId) -> Element<Msg> {
+                                auto under = button<Msg>(space(Length::fixed(100), Length::fixed(100)))
+                                                 .on_press("under")
+                                                 .style([statuses](const Theme& t, ButtonStatus st) {
+                                                   statuses->push_back(st);
+                                                   return style::primary_button(t, st);
+                                                 });
+                                if (s.mode == 0) return under;
+                                auto cover =
+                                    mouse_area<Msg>(space(Length::fixed(100), Length::fixed(100))).on_press("cover");
+                                return stack<Msg>({under, cover});
+                              }}));
+  h.move_to({50, 50});
+  h.frame();
+  EXPECT_EQ(statuses->back(), ButtonStatus::Hovered);
+  h.click({50, 50});  // now covered
+  h.take_messages();
+  h.frame();
+  EXPECT_EQ(statuses->back(), ButtonStatus::Active);  // no hover look under the cover
+  h.click({50, 50});
+  EXPECT_EQ(h.take<Msg>(), std::vector<Msg>{"cover"});
 }
 
 TEST(Routing, MouseAreaEnterExitMoveDoubleClickAndScroll) {
