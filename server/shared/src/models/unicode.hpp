@@ -1,0 +1,31 @@
+#pragma once
+// Unicode text helpers over UTF-8, backed by ICU. Invalid UTF-8 is read as
+// U+FFFD, one replacement per broken sequence.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tegul::models {
+
+// Decodes the scalar at `pos` and moves `pos` past it; `pos` must be below text.size().
+char32_t next_scalar(std::string_view text, std::size_t& pos);
+
+// The Unicode White_Space property.
+bool is_white_space(char32_t c);
+// U+0000..U+001F and U+007F..U+009F.
+bool is_control(char32_t c);
+
+std::string_view trim_white_space(std::string_view text);
+bool is_blank(std::string_view text);
+// Length in Unicode scalar values.
+std::size_t scalar_count(std::string_view text);
+// Full Unicode lower-casing, independent of any locale.
+std::string to_lower(std::string_view text);
+// ASCII letters lower-cased, every other byte unchanged.
+std::string ascii_lower(std::string_view text);
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+// 0..15 for an ASCII hexadecimal digit of either case, else -1.
+int hex_digit_value(char c);
+
+}  // namespace tegul::models
