@@ -1,0 +1,93 @@
+#pragma once
+// The user card nested in most records, with its presence; friend-list
+// entries; the signed-in user's own profile; the chosen profile style; and
+// the receipt of feedback.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "net/records/common.hpp"
+
+namespace tegul::records {
+
+enum class UserStatus : std::uint8_t { online, idle, do_not_disturb, invisible, offline };
+
+// Online, idle and do-not-disturb count as online; invisible and offline not.
+constexpr bool counts_as_online(UserStatus s) {
+  return s == UserStatus::online || s == UserStatus::idle || s == UserStatus::do_not_disturb;
+}
+
+struct UserProfile {
+  Uuid id;
+  std::string username;
+  std::string display_name;
+  std::optional<std::string> avatar_url;
+  UserStatus status = UserStatus::offline;
+  friend bool operator==(const UserProfile&, const UserProfile&) = default;
+};
+
+enum class RelationshipKind : std::uint8_t { friend_, incoming, outgoing };
+
+struct Relationship {
+  UserProfile user;
+  RelationshipKind kind = RelationshipKind::friend_;
+  friend bool operator==(const Relationship&, const Relationship&) = default;
+};
+
+struct SelfProfile {
+  UserProfile user;
+  std::optional<std::string> status_text;
+  std::optional<std::string> bio;
+  bool friends_only_dms = false;
+  bool needs_username = false;
+  std::optional<Time> username_changed_at;
+  bool read_receipts = true;
+  friend bool operator==(const SelfProfile&, const SelfProfile&) = default;
+};
+
+struct ProfileStyleChoice {
+  std::optional<std::string> profile_style;
+  friend bool operator==(const ProfileStyleChoice&, const ProfileStyleChoice&) = default;
+};
+
+enum class FeedbackKind : std::uint8_t { idea, problem, praise };
+
+struct FeedbackReceipt {
+  Uuid id;
+  FeedbackKind kind = FeedbackKind::idea;
+  Time created_at;
+  bool has_screenshot = false;
+  friend bool operator==(const FeedbackReceipt&, const FeedbackReceipt&) = default;
+};
+
+TEGUL_RECORD_READERS(UserProfile, user_profile);
+TEGUL_RECORD_READERS(Relationship, relationship);
+TEGUL_RECORD_READERS(SelfProfile, self_profile);
+TEGUL_RECORD_READERS(ProfileStyleChoice, profile_style_choice);
+TEGUL_RECORD_READERS(FeedbackReceipt, feedback_receipt);
+
+// The text enumerations on their own: a string, or the one-key object whose
+// value is null.
+Read<UserStatus> parse_user_status(std::string_view text);
+Read<UserStatus> user_status_from_value(json::Value value);
+Read<RelationshipKind> parse_relationship_kind(std::string_view text);
+Read<RelationshipKind> relationship_kind_from_value(json::Value value);
+Read<FeedbackKind> parse_feedback_kind(std::string_view text);
+
+// The enumeration's own text ("do_not_disturb"), as request bodies write it.
+std::string_view user_status_name(UserStatus s);
+std::string_view feedback_kind_name(FeedbackKind k);
+
+}  // namespace tegul::records
+
+namespace tegul::json {
+TEGUL_RECORD_CODEC(records::UserStatus);
+TEGUL_RECORD_CODEC(records::RelationshipKind);
+TEGUL_RECORD_CODEC(records::FeedbackKind);
+TEGUL_RECORD_CODEC(records::UserProfile);
+TEGUL_RECORD_CODEC(records::Relationship);
+TEGUL_RECORD_CODEC(records::SelfProfile);
+TEGUL_RECORD_CODEC(records::ProfileStyleChoice);
+TEGUL_RECORD_CODEC(records::FeedbackReceipt);
+}  // namespace tegul::json
