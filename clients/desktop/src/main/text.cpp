@@ -52,6 +52,16 @@ std::size_t space_before(std::string_view text, std::size_t end) {
 
 }  // namespace
 
+bool next_scalar(std::string_view text, std::size_t& i, char32_t& out) {
+  if (i >= text.size()) return false;
+  std::size_t n = decode(text, i, out);
+  if (n == 0) return false;
+  i += n;
+  return true;
+}
+
+bool is_space_scalar(char32_t c) { return is_space_cp(c); }
+
 bool is_utf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     char32_t cp = 0;
