@@ -331,10 +331,14 @@ std::optional<PerfHandle> PerfLog::start(StartOptions options) {
   w.renderer = options.renderer.empty() ? chosen_renderer() : options.renderer;
   try {
     auto body = [channel, w = std::make_shared<WriterContext>(std::move(w))]() mutable {
-      perf_writer_loop(std::move(*w));
+      try {
+        perf_writer_loop(std::move(*w));
+      } catch (...) {
+        // A writer that failed ends like one that stopped; perf_stop still joins.
+      }
       channel->close();
     };
-    return PerfHandle{channel, plat::threads::start(std::string(writer_thread_name), std::move(body))};
+    return PerfHandle(channel, plat::threads::start(std::string(writer_thread_name), std::move(body)));
   } catch (const std::system_error& e) {
     channel->close();
     log().warn("telemetria desligada: não foi possível criar a thread error={}", e.what());

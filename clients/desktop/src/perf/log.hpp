@@ -116,8 +116,15 @@ struct OpenError {
 tl::expected<OpenLogFile, OpenError> perf_open_log_file(const std::filesystem::path& folder,
                                                          std::string_view stamp);
 
-// A running writer: its channel and its thread.
+// A running writer: its channel and its thread. Dropped without `perf_stop`,
+// it lets the writer run on unseen (the file then has no run_end).
 struct PerfHandle {
+  PerfHandle(std::shared_ptr<PerfChannel> c, std::jthread t) : channel(std::move(c)), thread(std::move(t)) {}
+  PerfHandle(PerfHandle&&) noexcept = default;
+  PerfHandle& operator=(PerfHandle&&) = delete;
+  ~PerfHandle() {
+    if (thread.joinable()) thread.detach();
+  }
   std::shared_ptr<PerfChannel> channel;
   std::jthread thread;
 };

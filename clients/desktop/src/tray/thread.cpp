@@ -92,16 +92,21 @@ std::optional<std::jthread> start_thread(const std::shared_ptr<Commands>& comman
   auto body = [commands, icon = options.icon, autostart = std::move(autostart), tr = options.tr,
                language = options.language, answer = std::make_shared<std::promise<FirstLook>>(
                                                     std::move(answer))]() mutable {
-    TrayModel model(*icon, std::move(autostart), std::move(tr), language);
-    answer->set_value(FirstLook{model.icon_kind(), model.tooltip(), model.menu()});
-    for (;;) {
-      Message m = commands->wait();
-      if (std::holds_alternative<Quit>(m)) return;
-      if (auto* state = std::get_if<TrayState>(&m)) {
-        model.apply(*state);
-      } else {
-        model.apply(ToggleAutostart{});
+    try {
+      TrayModel model(*icon, std::move(autostart), std::move(tr), language);
+      answer->set_value(FirstLook{model.icon_kind(), model.tooltip(), model.menu()});
+      for (;;) {
+        Message m = commands->wait();
+        if (std::holds_alternative<Quit>(m)) return;
+        if (auto* state = std::get_if<TrayState>(&m)) {
+          model.apply(*state);
+        } else {
+          model.apply(ToggleAutostart{});
+        }
       }
+    } catch (...) {
+      // A failed thread ends like a stopped one: tray_stop still joins it, and
+      // a start that never got its answer gives up after its wait.
     }
   };
   try {
@@ -130,6 +135,8 @@ bool tray_icon_thread(bool hidden, TrayOptions options) {
           commands->send(Quit{});
         } else {
           std::lock_guard guard(slot().lock);
+          // An earlier tray is let go: its thread runs on unseen.
+          if (slot().handle && slot().handle->thread.joinable()) slot().handle->thread.detach();
           slot().handle = TrayHandle{commands, std::move(*thread), options.icon};
           created = true;
         }
