@@ -3,13 +3,16 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
-namespace tegul::tray {
-namespace {
+#include "tray/native_log.hpp"
 
-spdlog::logger& log() {
+namespace tegul::tray {
+
+spdlog::logger& native_log() {
   static auto logger = spdlog::default_logger()->clone("tegul::tray::system::native");
   return *logger;
 }
+
+namespace {
 
 std::string translated(const Translate& tr, std::string_view text, std::string_view context = {}) {
   return tr ? tr(text, context) : std::string(text);
@@ -104,7 +107,7 @@ void TrayModel::apply_state(const TrayState& state) {
       icon_kind_ = kind;
     } else {
       // The old icon stays; the next state tries again.
-      log().warn("não foi possível trocar o ícone da bandeja error={}", set.error());
+      native_log().warn("não foi possível trocar o ícone da bandeja error={}", set.error());
     }
   }
   const std::uint8_t language = clamp_index(state.language);
@@ -119,7 +122,7 @@ void TrayModel::toggle_autostart() {
   if (!autostart_.is_set || !autostart_.write) return;
   const bool hidden = autostart_.start_hidden ? autostart_.start_hidden() : true;
   if (auto written = autostart_.write(!autostart_.is_set(), hidden); !written) {
-    log().warn("não foi possível mudar 'Abrir ao iniciar o Windows' error={}", written.error());
+    native_log().warn("não foi possível mudar 'Abrir ao iniciar o Windows' error={}", written.error());
   }
   const bool now_on = autostart_.is_set();
   if (now_on != autostart_on_) {

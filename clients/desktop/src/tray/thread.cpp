@@ -12,14 +12,10 @@
 #include "autostart/autostart.hpp"
 #include "settings/file.hpp"
 #include "threads/names.hpp"
+#include "tray/native_log.hpp"
 
 namespace tegul::tray {
 namespace {
-
-spdlog::logger& log() {
-  static auto logger = spdlog::default_logger()->clone("tegul::tray::system::native");
-  return *logger;
-}
 
 struct Quit {};
 using Message = std::variant<TrayState, ToggleAutostart, Quit>;
@@ -126,12 +122,12 @@ bool tray_icon_thread(bool hidden, TrayOptions options) {
     std::future<FirstLook> first = answer.get_future();
     if (auto thread = start_thread(commands, options, std::move(answer))) {
       if (first.wait_for(options.answer_wait) != std::future_status::ready) {
-        log().warn("o ícone da bandeja não respondeu");
+        native_log().warn("o ícone da bandeja não respondeu");
         thread->detach();  // it runs on unseen; the end of the process takes it
       } else {
         FirstLook look = first.get();
         if (auto made = options.icon->create(look.icon_kind, look.tooltip, look.menu); !made) {
-          log().warn("não foi possível criar o ícone da bandeja error={}", made.error());
+          native_log().warn("não foi possível criar o ícone da bandeja error={}", made.error());
           commands->send(Quit{});
         } else {
           std::lock_guard guard(slot().lock);

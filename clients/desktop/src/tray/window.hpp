@@ -1,11 +1,9 @@
 #pragma once
-// Two small window services: which display shows a window of the program,
-// and the percent-encoding of query values.
+// Which display shows a window of the program, and whether it is minimised.
+// (The percent-encoding of query values lives with the server address code.)
 
 #include <cstddef>
 #include <optional>
-#include <string>
-#include <string_view>
 
 class QWindow;
 
@@ -19,9 +17,5 @@ struct SelfSpot {
 
 // Call it on the UI thread. A null window gives no display, not minimised.
 SelfSpot window_display_spot(const QWindow* window);
-
-// Letters, digits and "-._~" stay; every other byte becomes "%XX" with upper
-// case hexadecimal digits (a space is "%20", never "+").
-std::string percent_encode_query(std::string_view text);
 
 }  // namespace tegul::tray

@@ -2,7 +2,6 @@
 
 #include "fake_icon.hpp"
 #include "tray/model.hpp"
-#include "tray/window.hpp"
 
 namespace tegul::tray {
 namespace {
@@ -132,18 +131,6 @@ TEST(TrayModelTest, AutostartToggleFromTheMenu) {
   model.apply(ToggleAutostart{});
   EXPECT_TRUE(autostart.on);
   EXPECT_EQ(icon.menus.size(), 2u);
-}
-
-TEST(WindowServices, PercentEncodeQuery) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"a b", "a%20b"},
-      {"100%", "100%25"},
-      {"ç", "%C3%A7"},
-      {"Az09-._~", "Az09-._~"},
-      {"", ""},
-      {"a+b&c=d/é", "a%2Bb%26c%3Dd%2F%C3%A9"},
-  };
-  for (const auto& [text, encoded] : cases) EXPECT_EQ(percent_encode_query(text), encoded);
 }
 
 }  // namespace
