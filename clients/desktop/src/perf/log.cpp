@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "main/folders.hpp"
+#include "main/text.hpp"
 #include "main/version.hpp"
 #include "threads/names.hpp"
 
@@ -266,7 +267,7 @@ tl::expected<OpenLogFile, OpenError> perf_open_log_file(const fs::path& folder, 
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     const std::string name = it->path().filename().string();
-    if (name.starts_with("perf-") && name.ends_with(".jsonl")) names.push_back(name);
+    if (startup::is_utf8(name) && name.starts_with("perf-") && name.ends_with(".jsonl")) names.push_back(name);
   }
   for (const std::string& name : keep_newest_files(std::move(names), files_kept_before_start)) {
     fs::remove(folder / name, ec);  // a file that stays is harmless

@@ -294,6 +294,17 @@ TEST(PerfLogRun, OffWritesNothing) {
   EXPECT_FALSE(f.log.start(no_folder));
 }
 
+TEST(PerfLogRun, TheProgramsEntryWithTheSwitchOff) {
+  TempDir dir;
+  testing::ScopedEnv env{{"TEGUL_PERF", "Off"}, {"TEGUL_LOG_DIR", dir.path().string()}};
+  EXPECT_FALSE(perf_start());
+  perf_event("startup_to_first_view", 10.0);
+  perf_frame_tick(plat::rt::system_clock().now());
+  EXPECT_FALSE(perf_started_at());
+  EXPECT_EQ(perf_counters().frames.load(), 0u);  // frames count only while the log runs
+  EXPECT_TRUE(perf_files(dir.path()).empty());
+}
+
 TEST(PerfLogRun, AWholeRunOnItsOwnThread) {
   TempDir dir;
   LogFixture f;
@@ -324,6 +335,22 @@ TEST(PerfLogRun, AWholeRunOnItsOwnThread) {
   EXPECT_EQ(lines[2], R"({"type":"event","t_ms":1234,"name":"rest_request","ms":12.0,"detail":"GET /api/me ok"})");
   EXPECT_EQ(lines[3].rfind(R"({"type":"run_end","duration_s":1.234567,)", 0), 0u) << lines[3];
   perf_stop(std::nullopt);  // an empty handle does nothing
+}
+
+TEST(PerfLogRun, StopAfterTheWriterEndedReturns) {
+  TempDir dir;
+  LogFixture f;
+  StartOptions options;
+  options.log_folder = dir.path();
+  options.stamp = "S";
+  options.system_info = [] { return std::make_unique<FakeSystem>(); };
+  auto handle = f.log.start(options);
+  ASSERT_TRUE(handle);
+  ASSERT_TRUE(handle->channel->send(StopWriter{}));
+  perf_stop(std::move(handle));
+  auto lines = lines_of(dir / "perf-S.jsonl");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].rfind(R"({"type":"run_end",)", 0), 0u);
 }
 
 TEST(PerfLogRun, FolderThatCannotBeMadeLeavesTheLogOff) {
