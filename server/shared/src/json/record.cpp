@@ -90,6 +90,8 @@ void init_record_ops(RecordOps& ops, std::string_view name, const FieldOps* fiel
   ops.count = count;
 }
 
+int find_field(const RecordOps& ops, std::string_view key) { return match_key(ops, key, ops.count); }
+
 bool read_record(Reader& r, const RecordOps& ops, void* obj) {
   Reader::Shape shape;
   if (!r.begin_record(ops.expected, shape)) return false;

@@ -189,6 +189,7 @@ struct RecordOps {
 };
 
 void init_record_ops(RecordOps& ops, std::string_view name, const FieldOps* fields, std::size_t count);
+int find_field(const RecordOps& ops, std::string_view key);
 bool read_record(Reader& r, const RecordOps& ops, void* obj);
 bool read_record(Value&& v, const RecordOps& ops, void* obj, Error& err);
 void write_record(Writer& w, const RecordOps& ops, const void* obj);
@@ -334,6 +335,15 @@ struct Codec<E> {
   }
   static void write(Writer& w, E v) { w.string(detail::enum_name(detail::enum_ops<E>(), static_cast<std::int64_t>(v))); }
 };
+
+// The index in declaration order of the field a key names (exact bytes), or
+// none: the key map of a record.
+template <detail::described_record T>
+std::optional<std::size_t> field_index(std::string_view key) {
+  int i = detail::find_field(detail::record_ops<T>(), key);
+  if (i < 0) return std::nullopt;
+  return static_cast<std::size_t>(i);
+}
 
 // The enumeration of a name, or the unknown-variant message.
 template <detail::described_enum E>
