@@ -149,7 +149,9 @@ EnumDesc<E, N, A> enumeration(const EnumName<E> (&names)[N], const EnumName<E> (
 namespace detail {
 
 // Field types the engine reads itself, without a call through read_text.
-enum class FieldKind : std::uint8_t { custom, text, u64, u32, u16, u8, i64, i32, boolean, uuid, time };
+enum class FieldKind : std::uint8_t {
+  custom, text, u64, u32, u16, u8, i64, i32, boolean, uuid, time, optional_text, optional_uuid, optional_time
+};
 
 template <class M>
 constexpr FieldKind field_kind() {
@@ -163,6 +165,9 @@ constexpr FieldKind field_kind() {
   else if constexpr (std::is_same_v<M, bool>) return FieldKind::boolean;
   else if constexpr (std::is_same_v<M, Uuid>) return FieldKind::uuid;
   else if constexpr (std::is_same_v<M, Time>) return FieldKind::time;
+  else if constexpr (std::is_same_v<M, std::optional<std::string>>) return FieldKind::optional_text;
+  else if constexpr (std::is_same_v<M, std::optional<Uuid>>) return FieldKind::optional_uuid;
+  else if constexpr (std::is_same_v<M, std::optional<Time>>) return FieldKind::optional_time;
   else return FieldKind::custom;
 }
 
