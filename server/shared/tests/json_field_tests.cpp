@@ -183,6 +183,20 @@ TEST(JsonFields, DefaultsOptionalsAndNull) {
   for (const auto& [text, error] : cases) EXPECT_EQ(doc_error<Prefs>(text), error) << text;
 }
 
+TEST(JsonFields, OptionalValues) {
+  auto all = json::read_document<Loose>(R"({"text":"a\nb","ref":"00112233445566778899AABBCCDDEEFF","state":[1]})");
+  ASSERT_TRUE(all) << all.error().text();
+  EXPECT_EQ(all->text, "a\nb");
+  EXPECT_EQ(all->ref->to_string(), "00112233-4455-6677-8899-aabbccddeeff");
+  auto none = json::read_document<Loose>(R"({"text":null,"ref":null,"state":null})");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(*none, Loose{});
+  EXPECT_EQ(doc_error<Loose>(R"({"text":0})"), "invalid type: integer `0`, expected a string at line 1 column 9");
+  EXPECT_EQ(doc_error<Loose>(R"({"ref":nul})"), "expected ident at line 1 column 11");
+  EXPECT_EQ(doc_error<Loose>(R"({"ref":"x"})"),
+            "UUID parsing failed: invalid character: found `x` at 0 at line 1 column 10");
+}
+
 TEST(JsonFields, PairsOfTexts) {
   using Pair = std::pair<std::string, std::string>;
   EXPECT_EQ(*json::read_document<Pair>(R"(["a","b"])"), (Pair{"a", "b"}));
