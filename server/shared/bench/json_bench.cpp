@@ -327,40 +327,42 @@ void simdjson_dom(benchmark::State& state, const std::string& doc) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
 }
 
+// Checking the text without keeping anything, for comparison.
+void checked(benchmark::State& state, const std::string& doc) {
+  for (auto _ : state) {
+    tegul::json::Reader r(doc);
+    bool ok = r.skip_value() && r.finish();
+    benchmark::DoNotOptimize(ok);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+}
+
 void BM_messages_typed(benchmark::State& s) { typed<std::vector<Message>>(s, messages()); }
 void BM_messages_typed_freed(benchmark::State& s) { typed_and_freed<std::vector<Message>>(s, messages()); }
 void BM_messages_value(benchmark::State& s) { value_parse(s, messages()); }
 void BM_messages_value_typed(benchmark::State& s) { value_typed<std::vector<Message>>(s, messages()); }
 void BM_messages_simdjson_dom(benchmark::State& s) { simdjson_dom(s, messages()); }
+void BM_messages_checked(benchmark::State& s) { checked(s, messages()); }
 void BM_ready_typed(benchmark::State& s) { typed<Ready>(s, ready()); }
 void BM_ready_typed_freed(benchmark::State& s) { typed_and_freed<Ready>(s, ready()); }
 void BM_ready_value(benchmark::State& s) { value_parse(s, ready()); }
 void BM_ready_value_typed(benchmark::State& s) { value_typed<Ready>(s, ready()); }
 void BM_ready_simdjson_dom(benchmark::State& s) { simdjson_dom(s, ready()); }
+void BM_ready_checked(benchmark::State& s) { checked(s, ready()); }
 
 BENCHMARK(BM_messages_typed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_messages_typed_freed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_messages_value)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_messages_value_typed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_messages_simdjson_dom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_messages_checked)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ready_typed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ready_typed_freed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ready_value)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ready_value_typed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ready_simdjson_dom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ready_checked)->Unit(benchmark::kMillisecond);
 
 }  // namespace bench
 
 BENCHMARK_MAIN();
-namespace bench {
-void BM_messages_skip(benchmark::State& state) {
-  const std::string& doc = messages();
-  for (auto _ : state) {
-    tegul::json::Reader r(doc);
-    bool ok = r.skip_value();
-    benchmark::DoNotOptimize(ok);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
-}
-BENCHMARK(BM_messages_skip)->Unit(benchmark::kMillisecond);
-}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "json/maps.hpp"
 #include "settings/json_forms.hpp"
 #include "settings/raw_json.hpp"
 

@@ -149,7 +149,9 @@ EnumDesc<E, N, A> enumeration(const EnumName<E> (&names)[N], const EnumName<E> (
 namespace detail {
 
 // Field types the engine reads itself, without a call through read_text.
-enum class FieldKind : std::uint8_t { custom, text, u64, u32, u16, u8, i64, i32, boolean, uuid, time };
+enum class FieldKind : std::uint8_t {
+  custom, text, u64, u32, u16, u8, i64, i32, boolean, uuid, time, optional_text, optional_uuid, optional_time
+};
 
 template <class M>
 constexpr FieldKind field_kind() {
@@ -163,6 +165,9 @@ constexpr FieldKind field_kind() {
   else if constexpr (std::is_same_v<M, bool>) return FieldKind::boolean;
   else if constexpr (std::is_same_v<M, Uuid>) return FieldKind::uuid;
   else if constexpr (std::is_same_v<M, Time>) return FieldKind::time;
+  else if constexpr (std::is_same_v<M, std::optional<std::string>>) return FieldKind::optional_text;
+  else if constexpr (std::is_same_v<M, std::optional<Uuid>>) return FieldKind::optional_uuid;
+  else if constexpr (std::is_same_v<M, std::optional<Time>>) return FieldKind::optional_time;
   else return FieldKind::custom;
 }
 
@@ -189,6 +194,7 @@ struct RecordOps {
 };
 
 void init_record_ops(RecordOps& ops, std::string_view name, const FieldOps* fields, std::size_t count);
+int find_field(const RecordOps& ops, std::string_view key);
 bool read_record(Reader& r, const RecordOps& ops, void* obj);
 bool read_record(Value&& v, const RecordOps& ops, void* obj, Error& err);
 void write_record(Writer& w, const RecordOps& ops, const void* obj);
@@ -342,6 +348,15 @@ struct Codec<E> {
   }
   static void write(Writer& w, E v) { w.string(detail::enum_name(detail::enum_ops<E>(), static_cast<std::int64_t>(v))); }
 };
+
+// The index in declaration order of the field a key names (exact bytes), or
+// none: the key map of a record.
+template <detail::described_record T>
+std::optional<std::size_t> field_index(std::string_view key) {
+  int i = detail::find_field(detail::record_ops<T>(), key);
+  if (i < 0) return std::nullopt;
+  return static_cast<std::size_t>(i);
+}
 
 // The enumeration of a name, or the unknown-variant message.
 template <detail::described_enum E>

@@ -2,7 +2,6 @@
 // An instant in UTC to the nanosecond, read from RFC 3339 text (leniently, as
 // the service and older files write it) and written as "2024-03-01T10:00:00Z".
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,9 +16,6 @@ struct Time {
 
   friend bool operator==(const Time&, const Time&) = default;
   friend auto operator<=>(const Time&, const Time&) = default;
-
-  std::chrono::sys_time<std::chrono::nanoseconds> to_sys() const;
-  static Time from_sys(std::chrono::sys_time<std::chrono::nanoseconds> t);
 
   // RFC 3339 in UTC with "Z"; the fraction with 3, 6 or 9 digits when not zero.
   std::string to_string() const;

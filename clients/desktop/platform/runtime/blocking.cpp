@@ -1,0 +1,47 @@
+#include "runtime/blocking.hpp"
+
+#include <mutex>
+
+#include <QThreadPool>
+
+#include "threads/names.hpp"
+
+namespace plat::rt {
+namespace {
+
+std::mutex config_lock;
+std::string pool_thread_name = "blocking";
+
+QThreadPool &pool() {
+    static QThreadPool *instance = new QThreadPool; // lives for the whole process
+    return *instance;
+}
+
+} // namespace
+
+void configure_blocking_pool(std::string thread_name, std::size_t max_threads) {
+    std::lock_guard guard(config_lock);
+    pool_thread_name = std::move(thread_name);
+    if (max_threads > 0) {
+        pool().setMaxThreadCount(static_cast<int>(max_threads));
+    }
+}
+
+namespace detail {
+
+void start_blocking(std::function<void()> job) {
+    std::string name;
+    {
+        std::lock_guard guard(config_lock);
+        name = pool_thread_name;
+    }
+    pool().start([job = std::move(job), name = std::move(name)]() mutable {
+        if (threads::current_name()[0] == '\0') {
+            threads::name_current(name);
+        }
+        job();
+    });
+}
+
+} // namespace detail
+} // namespace plat::rt
