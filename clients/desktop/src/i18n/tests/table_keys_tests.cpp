@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 fs::path source_dir() {
   const char* dir = std::getenv("TEGUL_SOURCE_DIR");
-  return dir ? fs::path(dir) : fs::path(".");
+  return dir ? fs::path(dir) : fs::path(TEGUL_SOURCE_ROOT);
 }
 
 std::string read_file(const fs::path& path) {

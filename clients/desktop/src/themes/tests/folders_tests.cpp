@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "images.hpp"
+#include "theme_outcome.hpp"
+#include "themes/folders.hpp"
+#include "zip_fixture.hpp"
+
+namespace tegul::themes {
+namespace {
+
+namespace fs = std::filesystem;
+using theme::testing::build_zip;
+using theme::testing::outcome;
+using Code = ThemePackageCode;
+
+class LookFolders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / fmt_name();
+    fs::remove_all(root);
+    fs::create_directories(root);
+  }
+  void TearDown() override { fs::remove_all(root); }
+  static std::string fmt_name() {
+    return std::string("tegul-themes-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  }
+  void write(const fs::path& p, std::string_view bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  fs::path root;
+};
+
+const std::string theme_bytes = build_zip(
+    {{"tema.json", R"({"schema_version":1,"name":"Cerrado","author":"Ana","accent":"urucum","density":"compact"})"}});
+
+TEST_F(LookFolders, PathsOnlyFromHashesAndFixedExtensions) {
+  std::string hash(64, 'a');
+  EXPECT_EQ(look_file_path(root, hash, "tegultema"), root / (hash + ".tegultema"));
+  EXPECT_EQ(look_file_path(root, hash, "jpeg"), std::nullopt);
+  EXPECT_EQ(look_file_path(root, std::string(64, 'A'), "png"), std::nullopt);
+  EXPECT_EQ(look_file_path(root, "../../etc/passwd", "png"), std::nullopt);
+  EXPECT_EQ(background_extension(ImageKind::jpeg), "jpg");
+}
+
+TEST_F(LookFolders, StoreThenLoadChecksTheHash) {
+  std::string hash = sha256_hex(theme_bytes);
+  fs::path folder = root / "temas";
+  auto stored = store_look_file(folder, hash, "tegultema", theme_bytes);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(*stored, folder / (hash + ".tegultema"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);  // no temporary left
+  auto loaded = saved_theme_load(folder, hash, "tegultema", max_package_bytes);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(*loaded, theme_bytes);
+
+  // Bytes that do not match the name are never written.
+  EXPECT_FALSE(store_look_file(folder, std::string(64, 'b'), "tegultema", theme_bytes));
+  EXPECT_FALSE(fs::exists(folder / (std::string(64, 'b') + ".tegultema")));
+
+  EXPECT_EQ(outcome(saved_theme_load(folder, hash, "tegultema", theme_bytes.size() - 1)), "package_too_large");
+  EXPECT_EQ(outcome(saved_theme_load(folder, hash, "png", theme_bytes.size() - 1)), "io");  // no such file
+  write(folder / (hash + ".png"), theme_bytes);
+  EXPECT_EQ(saved_theme_load(folder, hash, "png", 10).error(), ThemePackageError::text(Code::entry_too_large, ""));
+
+  // Edited on disk, or a valid file under another valid name.
+  write(*stored, theme_bytes + "x");
+  EXPECT_EQ(outcome(saved_theme_load(folder, hash, "tegultema", max_package_bytes)), "hash_mismatch");
+  write(folder / (std::string(64, 'c') + ".tegultema"), theme_bytes);
+  EXPECT_EQ(outcome(saved_theme_load(folder, std::string(64, 'c'), "tegultema", max_package_bytes)), "hash_mismatch");
+  std::string upper = hash;
+  for (char& c : upper) c = static_cast<char>(std::toupper(c));
+  EXPECT_EQ(outcome(saved_theme_load(folder, upper, "tegultema", max_package_bytes)), "hash_mismatch");
+}
+
+TEST_F(LookFolders, StoredFilesAreNotReadThroughLinks) {
+  std::string hash = sha256_hex(theme_bytes);
+  fs::path folder = root / "temas";
+  write(root / "copia.tegultema", theme_bytes);
+  fs::create_directories(folder);
+  fs::create_symlink(root / "copia.tegultema", folder / (hash + ".tegultema"));
+  EXPECT_EQ(outcome(saved_theme_load(folder, hash, "tegultema", max_package_bytes)), "io");
+  fs::create_directory(folder / (std::string(64, 'd') + ".tegultema"));
+  EXPECT_EQ(outcome(saved_theme_load(folder, std::string(64, 'd'), "tegultema", max_package_bytes)), "io");
+  // A file the user chose may be given through a link.
+  fs::create_symlink(root / "copia.tegultema", root / "atalho.tegultema");
+  EXPECT_TRUE(read_chosen_file(root / "atalho.tegultema", Code::package_too_large));
+}
+
+TEST_F(LookFolders, ChosenFileLimit) {
+  write(root / "exato.tegultema", std::string(max_chosen_file_bytes, 'x'));
+  EXPECT_TRUE(read_chosen_file(root / "exato.tegultema", Code::package_too_large));
+  write(root / "grande.png", std::string(max_chosen_file_bytes + 1, 'x'));
+  auto theme = read_chosen_file(root / "grande.png", Code::package_too_large);
+  ASSERT_FALSE(theme);
+  EXPECT_EQ(theme.error().error.code, Code::package_too_large);
+  EXPECT_EQ(theme.error().file_size, max_chosen_file_bytes + 1);
+  EXPECT_EQ(theme.error().file_name, "grande.png");
+  auto background = read_chosen_file(root / "grande.png", Code::entry_too_large);
+  EXPECT_EQ(background.error().error, ThemePackageError::text(Code::entry_too_large, ""));
+  auto missing = read_chosen_file(root / "nada.png", Code::entry_too_large);
+  EXPECT_EQ(missing.error().error.code, Code::io);
+  EXPECT_EQ(missing.error().file_size, 0u);
+}
+
+TEST_F(LookFolders, ImportStoresAThemeAndInstallChecksFirst) {
+  write(root / "Cerrado.tegultema", theme_bytes);
+  auto theme = import_theme_file(root / "Cerrado.tegultema", root);
+  ASSERT_TRUE(theme) << theme_package_code_name(theme.error().error.code);
+  EXPECT_EQ(theme->hash, sha256_hex(theme_bytes));
+  EXPECT_EQ(theme->name, "Cerrado");
+  EXPECT_EQ(theme->author, "Ana");
+  EXPECT_EQ(theme->accent, settings::Accent::urucum);
+  EXPECT_EQ(theme->density, settings::Density::compact);
+  EXPECT_FALSE(theme->has_background);
+  EXPECT_TRUE(fs::exists(root / "temas" / (theme->hash + ".tegultema")));
+
+  auto no_folder = import_theme_file(root / "Cerrado.tegultema", std::nullopt);
+  EXPECT_EQ(no_folder.error().error.code, Code::io);
+
+  write(root / "ruim.tegultema", "isto não é um zip");
+  auto bad = import_theme_file(root / "ruim.tegultema", root);
+  EXPECT_EQ(bad.error().error.code, Code::not_a_package);
+  EXPECT_EQ(bad.error().file_name, "ruim.tegultema");
+
+  auto big = install_store_theme(std::string(max_package_bytes + 1, 'P'), root);
+  EXPECT_EQ(big.error().error.code, Code::package_too_large);
+  EXPECT_EQ(big.error().file_name, "tema da loja");
+  EXPECT_EQ(big.error().file_size, max_package_bytes + 1);
+  EXPECT_TRUE(install_store_theme(theme_bytes, root));
+}
+
+TEST_F(LookFolders, PruneKeepsWhatIsNamedAndYoungTemporaries) {
+  fs::path folder = root / "temas";
+  std::string keep(64, 'a'), drop(64, 'b');
+  std::string young = std::string(64, 'c') + ".tegultema." + std::string(32, 'f') + ".tmp";
+  std::string old = std::string(64, 'd') + ".png." + std::string(32, 'e') + ".tmp";
+  for (std::string name : {keep + ".tegultema", drop + ".tegultema", drop + ".png", std::string(64, 'B') + ".png",
+                           std::string("curto.tegultema"), young, old, drop + ".txt"}) {
+    write(folder / name, "x");
+  }
+  fs::last_write_time(folder / old, fs::file_time_type::clock::now() - std::chrono::hours(2));
+  std::vector<std::string> kept{keep};
+  prune_look_folder(folder, kept);
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(folder)) left.insert(e.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{keep + ".tegultema", std::string(64, 'B') + ".png", "curto.tegultema", young,
+                                         drop + ".txt"}));
+  prune_look_folder(root / "nenhuma", kept);  // a folder that cannot be listed is left alone
+}
+
+TEST_F(LookFolders, AWriterMakesAnEarlierPruneStale) {
+  LookFilesGate gate;
+  std::uint64_t generation = request_prune(gate);
+  std::string hash = sha256_hex(theme_bytes);
+  run_look_file_job(gate, [&] { return store_look_file(root / "temas", hash, "tegultema", theme_bytes); });
+  EXPECT_FALSE(prune_look_folders(gate, generation, root, std::nullopt, std::nullopt));
+  EXPECT_TRUE(fs::exists(root / "temas" / (hash + ".tegultema")));
+  EXPECT_TRUE(prune_look_folders(gate, request_prune(gate), root, std::nullopt, std::nullopt));
+  EXPECT_FALSE(fs::exists(root / "temas" / (hash + ".tegultema")));
+}
+
+}  // namespace
+}  // namespace tegul::themes
