@@ -16,6 +16,7 @@
 namespace tegul::themes {
 
 using theme::ImageKind;
+using theme::ThemePackageCode;
 using theme::ThemePackageError;
 using Bytes = std::span<const std::uint8_t>;
 

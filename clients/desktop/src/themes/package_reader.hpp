@@ -21,7 +21,6 @@ namespace tegul::themes {
 
 using theme::ThemeEntryInfo;
 using theme::ThemeManifest;
-using theme::ThemePackageCode;
 
 inline constexpr std::uint64_t max_package_bytes = 10'485'760;
 

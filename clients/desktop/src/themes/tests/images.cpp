@@ -24,20 +24,51 @@ std::string png_header(std::uint32_t width, std::uint32_t height) {
   return s;
 }
 
+// Frame pixels in LZW without compression: a clear code before every two
+// pixels keeps the codes 3 bits wide, which every decoder reads alike.
+std::string gif_pixels(std::size_t count, std::uint8_t index) {
+  std::string bytes;
+  std::uint32_t bits = 0;
+  int filled = 0;
+  auto put = [&](std::uint32_t code) {
+    bits |= code << filled;
+    filled += 3;
+    while (filled >= 8) {
+      bytes += static_cast<char>(bits & 0xFF);
+      bits >>= 8;
+      filled -= 8;
+    }
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i % 2 == 0) put(4);
+    put(index);
+  }
+  put(5);
+  if (filled > 0) bytes += static_cast<char>(bits & 0xFF);
+  std::string blocks(1, '\x02');
+  for (std::size_t at = 0; at < bytes.size(); at += 255) {
+    std::string chunk = bytes.substr(at, 255);
+    blocks += static_cast<char>(chunk.size());
+    blocks += chunk;
+  }
+  blocks += '\0';
+  return blocks;
+}
+
 std::string gif_frames(std::uint16_t width, std::uint16_t height, const std::vector<std::uint16_t>& delays_cs) {
   std::string s = "GIF89a";
   le16(s, width);
   le16(s, height);
-  s += std::string("\x80\x00\x00", 3);  // a two-colour global table
-  s += std::string("\x00\x00\x00\xff\xff\xff", 6);
-  for (std::uint16_t delay : delays_cs) {
+  s += std::string("\x81\x00\x00", 3);  // a four-colour global table
+  s += std::string("\x00\x00\x00\xff\xff\xff\xff\x00\x00\x00\x00\xff", 12);
+  for (std::size_t k = 0; k < delays_cs.size(); ++k) {
     s += std::string("\x21\xf9\x04\x00", 4);
-    le16(s, delay);
+    le16(s, delays_cs[k]);
     s += std::string("\x00\x00", 2);
     s += '\x2c';
     le16(s, 0), le16(s, 0), le16(s, width), le16(s, height);
     s += '\x00';
-    s += std::string("\x02\x02\x4c\x01\x00", 5);  // minimum code size, one data block, end
+    s += gif_pixels(std::size_t(width) * height, static_cast<std::uint8_t>(1 + k % 3));
   }
   s += '\x3b';
   return s;

@@ -75,9 +75,9 @@ TEST(ThemePackageReader, RefusesEachFault) {
       {"tiny image", build_zip({{"tema.json", named_png}, {"a.png", testing::png_header(10, 10)}}), "image_too_large a.png"},
       {"long animation", build_zip({{"tema.json", named_gif}, {"a.gif", testing::gif_frames(32, 32, {600, 600})}}),
        "animation_too_long"},
-      {"many frames", build_zip({{"tema.json", named_gif}, {"a.gif", testing::gif_frames(32, 32, many_frames)}}),
+      {"many frames", build_zip({{"tema.json", named_gif}, {"a.gif", testing::gif_frames(32, 32, many_frames), 0}}),
        "animation_too_many_frames"},
-      {"big animation", build_zip({{"tema.json", named_gif}, {"a.gif", testing::gif_frames(4000, 32, {10, 10})}}),
+      {"big animation", build_zip({{"tema.json", named_gif}, {"a.gif", testing::gif_frames(4000, 32, {10, 10}), 0}}),
        "image_too_large a.gif"},
   };
   for (const Case& c : cases) EXPECT_EQ(read_outcome(c.bytes), c.expected) << c.label;
