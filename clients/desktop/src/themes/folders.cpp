@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "models/profile.hpp"
+#include "models/unicode.hpp"
 
 namespace tegul::themes {
 namespace {
@@ -84,6 +85,42 @@ std::string random_hex32() {
   std::string out(32, '0');
   for (char& c : out) c = hex[engine() & 15];
   return out;
+}
+
+std::string display_file_name(const Path& path) {
+  return path.has_filename() ? models::escape_display_name(path.filename().string()) : std::string();
+}
+
+struct PreparedTwice {
+  PreparedBackground background;
+  std::optional<std::uint64_t> animated_ms;  // the whole animation, when it is one
+};
+
+// Always checks the animation in full first; without animation the still
+// first frame is prepared afterwards.
+tl::expected<PreparedTwice, ThemePackageError> prepare_twice(Bytes bytes, ImageKind kind, BackgroundParams params,
+                                                             bool animate) {
+  auto full = prepare_background(bytes, kind, params, true);
+  if (!full) return tl::unexpected(full.error());
+  std::optional<std::uint64_t> animated_ms;
+  if (const auto* animated = std::get_if<AnimatedBackground>(&*full)) animated_ms = animated->total_ms;
+  if (animate) return PreparedTwice{std::move(*full), animated_ms};
+  auto still = prepare_background(bytes, kind, params, false);
+  if (!still) return tl::unexpected(still.error());
+  return PreparedTwice{std::move(*still), animated_ms};
+}
+
+// The background a package's manifest names, with the manifest's parameters.
+tl::expected<PreparedBackground, ThemePackageError> prepare_package_background(const ThemePackage& package,
+                                                                               bool animate, bool check_twice = true) {
+  const theme::ThemeBackground& named = *package.manifest.background;
+  auto image = package.images.find(models::ascii_lower(named.image));
+  if (image == package.images.end()) return tl::unexpected(ThemePackageError::entry(Code::image_missing, named.image));
+  BackgroundParams params{named.opacity, named.blur, named.fit};
+  if (!check_twice) return prepare_background(as_bytes(image->second.bytes), image->second.kind, params, animate);
+  auto prepared = prepare_twice(as_bytes(image->second.bytes), image->second.kind, params, animate);
+  if (!prepared) return tl::unexpected(prepared.error());
+  return std::move(prepared->background);
 }
 
 ImportFailure failure(Code code, std::string_view name, std::uint64_t size) {
@@ -213,7 +250,7 @@ bool prune_look_folders(LookFilesGate& gate, std::uint64_t generation, const std
 }
 
 tl::expected<std::string, ImportFailure> read_chosen_file(const Path& path, ThemePackageCode too_large) {
-  std::string name = path.has_filename() ? models::escape_display_name(path.filename().string()) : std::string();
+  std::string name = display_file_name(path);
   auto file = open_regular_file(path, true);
   if (!file) return tl::unexpected(failure(Code::io, name, 0));
   auto bytes = read_with_limit(*file, max_chosen_file_bytes);
@@ -227,36 +264,95 @@ tl::expected<std::string, ImportFailure> read_chosen_file(const Path& path, Them
   return std::move(*bytes);
 }
 
-tl::expected<PreparedTheme, ThemePackageError> prepare_theme(std::string_view bytes) {
+tl::expected<PreparedTheme, ThemePackageError> prepare_theme(std::string_view bytes, bool animate) {
   auto package = read_theme_package(bytes);
   if (!package) return tl::unexpected(package.error());
   const ThemeManifest& m = package->manifest;
   PreparedTheme theme;
+  if (m.background) {
+    auto background = prepare_package_background(*package, animate);
+    if (!background) return tl::unexpected(background.error());
+    theme.background = std::move(*background);
+    theme.glass = m.background->glass;
+  }
   theme.hash = package->sha256;
   theme.name = m.name;
   theme.author = m.author;
   theme.has_background = m.background.has_value();
   if (m.accent) theme.accent = settings::value_named<settings::Accent>(*m.accent);
   if (m.density) theme.density = settings::value_named<settings::Density>(*m.density);
-  if (m.background) theme.glass = m.background->glass;
   return theme;
 }
 
-tl::expected<PreparedTheme, ImportFailure> import_theme_file(const Path& path, const std::optional<Path>& config_folder) {
+tl::expected<PreparedTheme, ImportFailure> import_theme_file(const Path& path, bool animate,
+                                                             const std::optional<Path>& config_folder) {
   auto bytes = read_chosen_file(path, Code::package_too_large);
   if (!bytes) return tl::unexpected(bytes.error());
-  std::string name = path.has_filename() ? models::escape_display_name(path.filename().string()) : std::string();
-  auto theme = prepare_theme(*bytes);
+  std::string name = display_file_name(path);
+  auto theme = prepare_theme(*bytes, animate);
   if (!theme) return tl::unexpected(ImportFailure{std::nullopt, name, bytes->size(), theme.error()});
   return store_theme(*bytes, std::move(*theme), config_folder, name, bytes->size());
 }
 
-tl::expected<PreparedTheme, ImportFailure> install_store_theme(std::string_view bytes,
+tl::expected<PreparedTheme, ImportFailure> install_store_theme(std::string_view bytes, bool animate,
                                                                const std::optional<Path>& config_folder) {
-  if (bytes.size() > max_package_bytes) return tl::unexpected(failure(Code::package_too_large, store_theme_name, bytes.size()));
-  auto theme = prepare_theme(bytes);
-  if (!theme) return tl::unexpected(ImportFailure{std::nullopt, std::string(store_theme_name), bytes.size(), theme.error()});
+  auto fail_with = [&](ThemePackageError error) {
+    return tl::unexpected(ImportFailure{std::nullopt, std::string(store_theme_name), bytes.size(), std::move(error)});
+  };
+  if (bytes.size() > max_package_bytes) return fail_with(ThemePackageError::plain(Code::package_too_large));
+  auto theme = prepare_theme(bytes, animate);
+  if (!theme) return fail_with(theme.error());
   return store_theme(bytes, std::move(*theme), config_folder, store_theme_name, bytes.size());
+}
+
+tl::expected<ImportedBackground, ImportFailure> import_background_file(const Path& path, bool animate,
+                                                                       const std::optional<Path>& config_folder) {
+  auto bytes = read_chosen_file(path, Code::entry_too_large);
+  if (!bytes) return tl::unexpected(bytes.error());
+  auto kind = theme::sniff_image_kind(as_bytes(*bytes));
+  auto fail_with = [&](ThemePackageError error) {
+    std::optional<std::uint64_t> animation_ms = kind ? animation_duration_ms(*bytes, *kind) : std::nullopt;
+    return tl::unexpected(ImportFailure{animation_ms, display_file_name(path), bytes->size(), std::move(error)});
+  };
+  if (!kind) return fail_with(ThemePackageError::text(Code::image_unreadable, ""));
+  const BackgroundParams params{0.3f, 0, theme::BackgroundFit::cover};
+  auto prepared = prepare_twice(as_bytes(*bytes), *kind, params, animate);
+  if (!prepared) return fail_with(prepared.error());
+  settings::SavedBackground saved;
+  saved.hash = sha256_hex(*bytes);
+  saved.kind = static_cast<settings::ImageKind>(*kind);
+  saved.fit = settings::BackgroundFit::cover;
+  saved.opacity = params.opacity;
+  saved.blur_px = 0;
+  saved.bytes = bytes->size();
+  saved.duration_ms = prepared->animated_ms;
+  if (!config_folder ||
+      !store_look_file(*config_folder / background_folder_name, saved.hash, background_extension(*kind), *bytes)) {
+    return fail_with(ThemePackageError::plain(Code::io));
+  }
+  return ImportedBackground{std::move(saved), std::move(prepared->background)};
+}
+
+tl::expected<PreparedBackground, ThemePackageError> prepare_saved_background(const SavedLook& saved, bool animate,
+                                                                             const std::optional<Path>& config_folder) {
+  if (!config_folder) return tl::unexpected(ThemePackageError::plain(Code::io));
+  if (const auto* theme_hash = std::get_if<SavedThemeHash>(&saved)) {
+    auto bytes = saved_theme_load(*config_folder / theme_folder_name, theme_hash->hash, theme_extension, max_package_bytes);
+    if (!bytes) return tl::unexpected(bytes.error());
+    auto package = read_theme_package(*bytes);
+    if (!package) return tl::unexpected(package.error());
+    if (!package->manifest.background) return tl::unexpected(ThemePackageError::text(Code::image_missing, ""));
+    return prepare_package_background(*package, animate, false);
+  }
+  const auto& background = std::get<settings::SavedBackground>(saved);
+  auto kind = static_cast<ImageKind>(background.kind);
+  auto bytes = saved_theme_load(*config_folder / background_folder_name, background.hash, background_extension(kind),
+                                max_saved_background_bytes);
+  if (!bytes) return tl::unexpected(bytes.error());
+  auto sniffed = theme::sniff_image_kind(as_bytes(*bytes));
+  if (!sniffed) return tl::unexpected(ThemePackageError::text(Code::image_unreadable, ""));
+  BackgroundParams params{background.opacity, background.blur_px, static_cast<theme::BackgroundFit>(background.fit)};
+  return prepare_background(as_bytes(*bytes), *sniffed, params, animate);
 }
 
 }  // namespace tegul::themes

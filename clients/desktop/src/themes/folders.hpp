@@ -13,10 +13,13 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <variant>
 
 #include <tl/expected.hpp>
 
+#include "settings/look.hpp"
 #include "settings/values.hpp"
+#include "themes/background.hpp"
 #include "themes/package_reader.hpp"
 
 namespace tegul::themes {
@@ -88,11 +91,31 @@ struct PreparedTheme {
   std::optional<settings::Accent> accent;
   std::optional<std::uint8_t> glass;
   std::optional<settings::Density> density;
+  std::optional<PreparedBackground> background;
 };
 
-tl::expected<PreparedTheme, ThemePackageError> prepare_theme(std::string_view bytes);
-tl::expected<PreparedTheme, ImportFailure> import_theme_file(const Path& path, const std::optional<Path>& config_folder);
-tl::expected<PreparedTheme, ImportFailure> install_store_theme(std::string_view bytes,
+// `animate` false prepares an animated background as the still picture of its
+// first frame, unblurred; the animation is still checked in full.
+tl::expected<PreparedTheme, ThemePackageError> prepare_theme(std::string_view bytes, bool animate);
+tl::expected<PreparedTheme, ImportFailure> import_theme_file(const Path& path, bool animate,
+                                                             const std::optional<Path>& config_folder);
+tl::expected<PreparedTheme, ImportFailure> install_store_theme(std::string_view bytes, bool animate,
                                                                const std::optional<Path>& config_folder);
+
+struct ImportedBackground {
+  settings::SavedBackground saved;
+  PreparedBackground prepared;
+};
+tl::expected<ImportedBackground, ImportFailure> import_background_file(const Path& path, bool animate,
+                                                                       const std::optional<Path>& config_folder);
+
+// What the look settings name: the saved theme's hash, or an own background.
+struct SavedThemeHash {
+  std::string hash;
+};
+using SavedLook = std::variant<SavedThemeHash, settings::SavedBackground>;
+
+tl::expected<PreparedBackground, ThemePackageError> prepare_saved_background(const SavedLook& saved, bool animate,
+                                                                             const std::optional<Path>& config_folder);
 
 }  // namespace tegul::themes

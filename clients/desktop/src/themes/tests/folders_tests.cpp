@@ -2,6 +2,9 @@
 
 #include <fstream>
 
+#include <QBuffer>
+#include <QImage>
+
 #include "images.hpp"
 #include "theme_outcome.hpp"
 #include "themes/folders.hpp"
@@ -107,7 +110,7 @@ TEST_F(LookFolders, ChosenFileLimit) {
 
 TEST_F(LookFolders, ImportStoresAThemeAndInstallChecksFirst) {
   write(root / "Cerrado.tegultema", theme_bytes);
-  auto theme = import_theme_file(root / "Cerrado.tegultema", root);
+  auto theme = import_theme_file(root / "Cerrado.tegultema", true, root);
   ASSERT_TRUE(theme) << theme_package_code_name(theme.error().error.code);
   EXPECT_EQ(theme->hash, sha256_hex(theme_bytes));
   EXPECT_EQ(theme->name, "Cerrado");
@@ -117,19 +120,19 @@ TEST_F(LookFolders, ImportStoresAThemeAndInstallChecksFirst) {
   EXPECT_FALSE(theme->has_background);
   EXPECT_TRUE(fs::exists(root / "temas" / (theme->hash + ".tegultema")));
 
-  auto no_folder = import_theme_file(root / "Cerrado.tegultema", std::nullopt);
+  auto no_folder = import_theme_file(root / "Cerrado.tegultema", true, std::nullopt);
   EXPECT_EQ(no_folder.error().error.code, Code::io);
 
   write(root / "ruim.tegultema", "isto não é um zip");
-  auto bad = import_theme_file(root / "ruim.tegultema", root);
+  auto bad = import_theme_file(root / "ruim.tegultema", true, root);
   EXPECT_EQ(bad.error().error.code, Code::not_a_package);
   EXPECT_EQ(bad.error().file_name, "ruim.tegultema");
 
-  auto big = install_store_theme(std::string(max_package_bytes + 1, 'P'), root);
+  auto big = install_store_theme(std::string(max_package_bytes + 1, 'P'), true, root);
   EXPECT_EQ(big.error().error.code, Code::package_too_large);
   EXPECT_EQ(big.error().file_name, "tema da loja");
   EXPECT_EQ(big.error().file_size, max_package_bytes + 1);
-  EXPECT_TRUE(install_store_theme(theme_bytes, root));
+  EXPECT_TRUE(install_store_theme(theme_bytes, true, root));
 }
 
 TEST_F(LookFolders, PruneKeepsWhatIsNamedAndYoungTemporaries) {
@@ -160,6 +163,86 @@ TEST_F(LookFolders, AWriterMakesAnEarlierPruneStale) {
   EXPECT_TRUE(fs::exists(root / "temas" / (hash + ".tegultema")));
   EXPECT_TRUE(prune_look_folders(gate, request_prune(gate), root, std::nullopt, std::nullopt));
   EXPECT_FALSE(fs::exists(root / "temas" / (hash + ".tegultema")));
+}
+
+std::string encoded(QColor colour, int width, int height, const char* format) {
+  QImage image(width, height, QImage::Format_RGBA8888);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes.toStdString();
+}
+
+std::uint8_t first_alpha(const PreparedBackground& background) {
+  if (const auto* still = std::get_if<StillBackground>(&background)) return still->image->pixels[3];
+  return std::get<AnimatedBackground>(background).frames[0].image.pixels[3];
+}
+
+TEST_F(LookFolders, ThemeBackgroundsFollowTheManifest) {
+  std::string png = encoded(Qt::white, 64, 32, "PNG");
+  std::string bytes = build_zip(
+      {{"tema.json", R"({"schema_version":1,"name":"C","background":{"image":"Fundo.png","opacity":0.9,"glass":70}})"},
+       {"fundo.png", png}});
+  auto theme = prepare_theme(bytes, true);
+  ASSERT_TRUE(theme) << outcome(theme);
+  EXPECT_TRUE(theme->has_background);
+  EXPECT_EQ(theme->glass, 70);
+  ASSERT_TRUE(theme->background);
+  EXPECT_EQ(first_alpha(*theme->background), 128);  // opacity 0.9 is used as 0.5
+
+  ASSERT_TRUE(install_store_theme(bytes, true, root));
+  auto saved = prepare_saved_background(SavedThemeHash{sha256_hex(bytes)}, false, root);
+  ASSERT_TRUE(saved) << outcome(saved);
+  EXPECT_EQ(first_alpha(*saved), 128);
+
+  ASSERT_TRUE(install_store_theme(theme_bytes, true, root));
+  EXPECT_EQ(prepare_saved_background(SavedThemeHash{sha256_hex(theme_bytes)}, true, root).error(),
+            ThemePackageError::text(Code::image_missing, ""));
+  EXPECT_EQ(outcome(prepare_saved_background(SavedThemeHash{sha256_hex(theme_bytes)}, true, std::nullopt)), "io");
+}
+
+TEST_F(LookFolders, BackgroundImport) {
+  std::string jpeg = encoded(Qt::red, 64, 48, "JPEG");
+  write(root / "foto.jpeg", jpeg);
+  auto imported = import_background_file(root / "foto.jpeg", true, root);
+  ASSERT_TRUE(imported) << theme_package_code_name(imported.error().error.code);
+  EXPECT_EQ(imported->saved.hash, sha256_hex(jpeg));
+  EXPECT_EQ(imported->saved.kind, settings::ImageKind::jpeg);
+  EXPECT_EQ(imported->saved.bytes, jpeg.size());
+  EXPECT_FLOAT_EQ(imported->saved.opacity, 0.3f);
+  EXPECT_EQ(imported->saved.duration_ms, std::nullopt);
+  EXPECT_TRUE(fs::exists(root / "fundos" / (imported->saved.hash + ".jpg")));
+  EXPECT_EQ(first_alpha(imported->prepared), 77);
+
+  // Saved as jpeg, loaded from ".jpg"; the blur is held to 20.
+  settings::SavedBackground saved = imported->saved;
+  saved.blur_px = 40;
+  EXPECT_TRUE(prepare_saved_background(saved, true, root));
+  saved.hash = std::string(64, 'e');
+  EXPECT_EQ(outcome(prepare_saved_background(saved, true, root)), "io");
+
+  std::string gif = testing::gif_frames(32, 32, {50, 50, 50});
+  write(root / "anima.gif", gif);
+  auto animated = import_background_file(root / "anima.gif", false, root);
+  ASSERT_TRUE(animated);
+  EXPECT_EQ(animated->saved.duration_ms, 1500u);
+  EXPECT_TRUE(std::holds_alternative<StillBackground>(animated->prepared));
+
+  write(root / "texto.png", "não é uma imagem");
+  auto unreadable = import_background_file(root / "texto.png", true, root);
+  EXPECT_EQ(unreadable.error().error, ThemePackageError::text(Code::image_unreadable, ""));
+  EXPECT_EQ(unreadable.error().file_name, "texto.png");
+
+  std::string long_gif = testing::gif_frames(32, 32, {600, 600});
+  write(root / "longa.gif", long_gif);
+  auto too_long = import_background_file(root / "longa.gif", true, root);
+  EXPECT_EQ(too_long.error().error.code, Code::animation_too_long);
+  EXPECT_EQ(too_long.error().animation_ms, 12'000u);
+
+  auto no_folder = import_background_file(root / "foto.jpeg", true, std::nullopt);
+  EXPECT_EQ(no_folder.error().error.code, Code::io);
 }
 
 }  // namespace
