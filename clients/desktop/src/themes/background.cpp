@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -120,11 +119,6 @@ struct Reader {
 bool over_allocation(std::uint64_t width, std::uint64_t height) { return width * height * 4 > decode_allocation_limit; }
 
 }  // namespace
-
-std::uint64_t next_image_id() {
-  static std::atomic<std::uint64_t> counter{0};
-  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
-}
 
 BackgroundParams normalise_background_params(BackgroundParams params) {
   params.opacity = std::isfinite(params.opacity) ? std::clamp(params.opacity, 0.0f, 0.5f) : 0.3f;

@@ -2,9 +2,6 @@
 // Chat backgrounds made ready for drawing: checked, decoded to RGBA, bounded
 // in size, blurred when asked and faded through their alpha. Animated GIF and
 // WebP backgrounds keep a bounded list of frames with their delays.
-//
-// Pictures are plain RGBA buffers (straight alpha, rows from the top) with an
-// id unique in the process, so a renderer can upload each one once.
 
 #include <cstdint>
 #include <memory>
@@ -18,20 +15,11 @@
 
 #include "theme/manifest.hpp"
 #include "themes/image_info.hpp"
+#include "themes/pictures.hpp"
 
 namespace tegul::themes {
 
 using theme::BackgroundFit;
-
-// The next value of the process-wide picture id counter.
-std::uint64_t next_image_id();
-
-struct RgbaImage {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> pixels;  // width × height × 4
-  std::uint64_t id = 0;
-};
 
 struct BackgroundParams {
   float opacity = 0.3f;
@@ -50,7 +38,7 @@ struct CoverCacheSlot {
 };
 
 struct StillBackground {
-  std::shared_ptr<const RgbaImage> image;
+  ImageHandle image;
   std::shared_ptr<CoverCacheSlot> cover;
   BackgroundFit fit = BackgroundFit::cover;
 };
