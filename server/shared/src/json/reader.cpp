@@ -316,6 +316,13 @@ bool Reader::scan_string(std::string_view& out, std::string* dest) {
   }
 }
 
+std::string_view Reader::peek_string_of(std::size_t n) {
+  char c;
+  if (!skip_blanks_peek(c) || c != '"' || static_cast<std::size_t>(end_ - cur_) < n + 2 || cur_[n + 1] != '"')
+    return {};
+  return std::string_view(cur_ + 1, n);
+}
+
 bool Reader::read_string_view(std::string_view& out, std::string_view expected) {
   char c;
   if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing a value");

@@ -63,6 +63,12 @@ class Reader {
   bool read_string(std::string& out, std::string_view expected = "a string");
   // The view stays valid until the next operation.
   bool read_string_view(std::string_view& out, std::string_view expected = "a string");
+  // When the next value is a string whose closing quote stands n bytes after
+  // its opening one, the n bytes between them (escapes not undone); else an
+  // empty view. Nothing is consumed: take_string_of(n) does that once the
+  // caller has checked that the bytes hold no quote, backslash or control byte.
+  std::string_view peek_string_of(std::size_t n);
+  void take_string_of(std::size_t n) { cur_ += n + 2; }
   // Looks at the next value: the literal null is read and gives true;
   // anything else is left in place and gives false.
   bool read_null(bool& was_null);

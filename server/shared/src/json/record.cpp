@@ -1,6 +1,7 @@
 #include "json/record.hpp"
 
 #include <cstring>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -47,6 +48,39 @@ inline void set_absent(const RecordOps& ops, std::size_t i, void* obj) {
   ops.fields[i].set_absent(ops.fields[i].desc, obj);
 }
 
+template <class N>
+inline bool read_narrow(Reader& r, char* p, std::string_view name) {
+  if constexpr (std::is_unsigned_v<N>) {
+    std::uint64_t v = 0;
+    if (!r.read_unsigned(v, std::numeric_limits<N>::max(), name)) return false;
+    *reinterpret_cast<N*>(p) = static_cast<N>(v);
+  } else {
+    std::int64_t v = 0;
+    if (!r.read_signed(v, std::numeric_limits<N>::min(), std::numeric_limits<N>::max(), name)) return false;
+    *reinterpret_cast<N*>(p) = static_cast<N>(v);
+  }
+  return true;
+}
+
+// The common field types are read here directly; the others through their codec.
+inline bool read_field(Reader& r, const FieldOps& f, void* obj) {
+  char* p = static_cast<char*>(obj) + f.offset;
+  switch (f.kind) {
+    case FieldKind::text: return r.read_string(*reinterpret_cast<std::string*>(p));
+    case FieldKind::u64: return read_narrow<std::uint64_t>(r, p, "u64");
+    case FieldKind::u32: return read_narrow<std::uint32_t>(r, p, "u32");
+    case FieldKind::u16: return read_narrow<std::uint16_t>(r, p, "u16");
+    case FieldKind::u8: return read_narrow<std::uint8_t>(r, p, "u8");
+    case FieldKind::i64: return read_narrow<std::int64_t>(r, p, "i64");
+    case FieldKind::i32: return read_narrow<std::int32_t>(r, p, "i32");
+    case FieldKind::boolean: return r.read_bool(*reinterpret_cast<bool*>(p));
+    case FieldKind::uuid: return text_uuid(r, *reinterpret_cast<Uuid*>(p));
+    case FieldKind::time: return text_time(r, *reinterpret_cast<Time*>(p));
+    case FieldKind::custom: break;
+  }
+  return f.read_text(f.desc, r, obj);
+}
+
 }  // namespace
 
 void init_record_ops(RecordOps& ops, std::string_view name, const FieldOps* fields, std::size_t count) {
@@ -79,8 +113,7 @@ bool read_record(Reader& r, const RecordOps& ops, void* obj) {
         continue;
       }
       seen |= std::uint64_t{1} << i;
-      const FieldOps& f = ops.fields[i];
-      if (!f.read_text(f.desc, r, obj)) return false;
+      if (!read_field(r, ops.fields[i], obj)) return false;
     }
     // Missing fields are looked at in declaration order, after every member.
     for (std::size_t i = 0; i < ops.count; ++i) {
@@ -104,8 +137,7 @@ bool read_record(Reader& r, const RecordOps& ops, void* obj) {
       r.close_array();
       return true;
     }
-    const FieldOps& f = ops.fields[i];
-    if (!f.read_text(f.desc, r, obj)) return false;
+    if (!read_field(r, ops.fields[i], obj)) return false;
   }
   return r.end_fixed_array();
 }

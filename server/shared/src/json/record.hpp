@@ -148,9 +148,29 @@ EnumDesc<E, N, A> enumeration(const EnumName<E> (&names)[N], const EnumName<E> (
 // ---- the engine behind the descriptions (record.cpp) ----
 namespace detail {
 
+// Field types the engine reads itself, without a call through read_text.
+enum class FieldKind : std::uint8_t { custom, text, u64, u32, u16, u8, i64, i32, boolean, uuid, time };
+
+template <class M>
+constexpr FieldKind field_kind() {
+  if constexpr (std::is_same_v<M, std::string>) return FieldKind::text;
+  else if constexpr (std::is_same_v<M, std::uint64_t>) return FieldKind::u64;
+  else if constexpr (std::is_same_v<M, std::uint32_t>) return FieldKind::u32;
+  else if constexpr (std::is_same_v<M, std::uint16_t>) return FieldKind::u16;
+  else if constexpr (std::is_same_v<M, std::uint8_t>) return FieldKind::u8;
+  else if constexpr (std::is_same_v<M, std::int64_t>) return FieldKind::i64;
+  else if constexpr (std::is_same_v<M, std::int32_t>) return FieldKind::i32;
+  else if constexpr (std::is_same_v<M, bool>) return FieldKind::boolean;
+  else if constexpr (std::is_same_v<M, Uuid>) return FieldKind::uuid;
+  else if constexpr (std::is_same_v<M, Time>) return FieldKind::time;
+  else return FieldKind::custom;
+}
+
 struct FieldOps {
   std::string_view key;
   ExpectedKey expected;
+  FieldKind kind;
+  std::size_t offset;  // of the member within the record, for the kinds the engine reads
   Presence presence;
   bool omit_none;
   const void* desc;
@@ -187,10 +207,13 @@ bool enum_from_name(std::string_view name, const EnumOps& ops, std::int64_t& out
 std::string_view enum_name(const EnumOps& ops, std::int64_t value);
 
 template <class F>
-FieldOps field_ops(const F& f) {
+FieldOps field_ops(const F& f, const typename F::record_type& probe) {
   using T = typename F::record_type;
   using M = typename F::member_type;
   FieldOps ops{};
+  ops.kind = field_kind<M>();
+  ops.offset = static_cast<std::size_t>(reinterpret_cast<const char*>(&(probe.*f.member)) -
+                                        reinterpret_cast<const char*>(&probe));
   ops.key = f.key;
   ops.expected = ExpectedKey(f.key);
   ops.presence = f.presence;
@@ -243,9 +266,10 @@ const RecordOps& record_ops() {
     std::array<FieldOps, std::tuple_size_v<decltype(desc.fields)>> fields{};
     RecordOps ops{};
     Table() {
+      const T probe{};
       std::apply([&](const auto&... f) {
         std::size_t i = 0;
-        ((fields[i++] = field_ops(f)), ...);
+        ((fields[i++] = field_ops(f, probe)), ...);
       }, desc.fields);
       init_record_ops(ops, desc.name, fields.data(), fields.size());
     }

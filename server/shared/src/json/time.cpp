@@ -347,6 +347,11 @@ std::string Time::to_string() const {
   return out;
 }
 
+bool Time::read(std::string_view text, Time& out) {
+  Fault f = Fault::invalid;
+  return parse_time(text, out, f);
+}
+
 tl::expected<Time, std::string> Time::parse(std::string_view text) {
   Time t;
   Fault f = Fault::invalid;

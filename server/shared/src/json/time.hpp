@@ -30,6 +30,8 @@ struct Time {
   // range", "no possible date and time matching input" or "input is not
   // enough for unique date and time".
   static tl::expected<Time, std::string> parse(std::string_view text);
+  // The same without the reason: false when the text is no time.
+  static bool read(std::string_view text, Time& out);
 };
 
 }  // namespace tegul::json

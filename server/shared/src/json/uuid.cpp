@@ -127,17 +127,19 @@ std::string Uuid::to_string() const {
   return out;
 }
 
+bool Uuid::read(std::string_view text, Uuid& out) {
+  switch (text.size()) {
+    case 32: return decode_hex(text, out);
+    case 36: return parse_hyphenated(text, out);
+    case 38: return text.front() == '{' && text.back() == '}' && parse_hyphenated(text.substr(1, 36), out);
+    case 45: return starts_with_urn(text) && parse_hyphenated(text.substr(9), out);
+    default: return false;
+  }
+}
+
 tl::expected<Uuid, std::string> Uuid::parse(std::string_view text) {
   Uuid u;
-  bool ok = false;
-  switch (text.size()) {
-    case 32: ok = decode_hex(text, u); break;
-    case 36: ok = parse_hyphenated(text, u); break;
-    case 38: ok = text.front() == '{' && text.back() == '}' && parse_hyphenated(text.substr(1, 36), u); break;
-    case 45: ok = starts_with_urn(text) && parse_hyphenated(text.substr(9), u); break;
-    default: break;
-  }
-  if (ok) return u;
+  if (read(text, u)) return u;
   return tl::unexpected("UUID parsing failed: " + reason(text));
 }
 

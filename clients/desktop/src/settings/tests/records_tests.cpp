@@ -196,6 +196,13 @@ TEST(SettingsRecord, RootKeys) {
       {"{},", {}},
       {"\xEF\xBB\xBF{}", {}},
   });
+  // The reader's nesting budget holds under keys that are skipped and under
+  // the forgiving look record alike.
+  auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  EXPECT_TRUE(read("{\"unknown\": " + nested(126) + "}"));
+  EXPECT_FALSE(read("{\"unknown\": " + nested(127) + "}"));
+  EXPECT_TRUE(read("{\"look\": {\"animate\": " + nested(125) + "}}"));
+  EXPECT_FALSE(read("{\"look\": {\"animate\": " + nested(126) + "}}"));
   std::string long_array = "[{}";
   for (int i = 0; i < 31; ++i) long_array += ", null";
   EXPECT_FALSE(read(long_array + "]"));
