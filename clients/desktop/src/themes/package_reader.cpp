@@ -46,6 +46,47 @@ Archive open_archive(std::string_view bytes, int flags) {
   return Archive(archive);
 }
 
+std::uint32_t le(std::string_view b, std::size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(b[at + static_cast<std::size_t>(i)]);
+  return v;
+}
+
+bool has_unicode_path(std::string_view extra) {
+  for (std::size_t at = 0; at + 4 <= extra.size();) {
+    std::uint32_t id = le(extra, at, 2), size = le(extra, at + 2, 2);
+    if (id == unicode_path_extra) return true;
+    at += 4 + size;
+  }
+  return false;
+}
+
+// Walks the central directory and each entry's local header for Unicode path
+// fields; a directory that cannot be walked marks nothing (the zip reader has
+// accepted it, and its own checks decide).
+std::vector<bool> unicode_path_entries(std::string_view b, std::size_t count) {
+  std::vector<bool> marked(count, false);
+  std::size_t eocd = b.rfind(std::string_view("PK\x05\x06", 4));
+  if (eocd == std::string_view::npos || eocd + 22 > b.size()) return marked;
+  std::size_t at = le(b, eocd + 16, 4);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (at + 46 > b.size() || b.substr(at, 4) != std::string_view("PK\x01\x02", 4)) break;
+    std::size_t name = le(b, at + 28, 2), extra = le(b, at + 30, 2), comment = le(b, at + 32, 2);
+    std::size_t local = le(b, at + 42, 4);
+    if (at + 46 + name + extra > b.size()) break;
+    bool found = has_unicode_path(b.substr(at + 46 + name, extra));
+    if (local + 30 <= b.size()) {
+      std::size_t local_name = le(b, local + 26, 2), local_extra = le(b, local + 28, 2);
+      if (local + 30 + local_name + local_extra <= b.size()) {
+        found = found || has_unicode_path(b.substr(local + 30 + local_name, local_extra));
+      }
+    }
+    marked[i] = found;
+    at += 46 + name + extra + comment;
+  }
+  return marked;
+}
+
 std::string entry_name(zip_t* archive, std::uint64_t index) {
   const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
   return raw ? std::string(raw) : std::string();
@@ -80,7 +121,8 @@ std::string sha256_hex(std::string_view bytes) {
   return out;
 }
 
-ThemeEntryInfo describe_package_entry(zip_t* archive, std::uint64_t index, bool& ok) {
+ThemeEntryInfo describe_package_entry(const PackageArchive& package, std::uint64_t index, bool& ok) {
+  zip_t* archive = package.zip;
   ThemeEntryInfo info;
   zip_stat_t st;
   zip_stat_init(&st);
@@ -106,15 +148,14 @@ ThemeEntryInfo describe_package_entry(zip_t* archive, std::uint64_t index, bool&
   return info;
 }
 
-tl::expected<std::string, ThemePackageError> read_package_entry(zip_t* archive, std::uint64_t index,
+tl::expected<std::string, ThemePackageError> read_package_entry(const PackageArchive& package, std::uint64_t index,
                                                                 std::uint64_t limit) {
+  zip_t* archive = package.zip;
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat_index(archive, index, ZIP_FL_ENC_RAW, &st) != 0) return fail(Code::not_a_package);
   std::string name = st.name ? st.name : "";
-  if (zip_file_extra_fields_count_by_id(archive, index, unicode_path_extra, ZIP_FL_LOCAL | ZIP_FL_CENTRAL) > 0) {
-    return fail_entry(Code::bad_entry_name, name);
-  }
+  if (index < package.unicode_path.size() && package.unicode_path[index]) return fail_entry(Code::bad_entry_name, name);
   std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive, index, 0));
   if (!file) return fail(Code::not_a_package);
   std::uint64_t n = std::min<std::uint64_t>(st.size, limit);
@@ -159,10 +200,11 @@ tl::expected<ThemePackage, ThemePackageError> read_theme_package(std::string_vie
 
   zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   if (count < 0) return fail(Code::not_a_package);
+  const PackageArchive opened{archive.get(), unicode_path_entries(bytes, static_cast<std::size_t>(count))};
   std::vector<ThemeEntryInfo> listing;
   for (std::uint64_t i = 0; i < std::min<std::uint64_t>(count, described_entries); ++i) {
     bool ok = false;
-    listing.push_back(describe_package_entry(archive.get(), i, ok));
+    listing.push_back(describe_package_entry(opened, i, ok));
     if (!ok) return fail(Code::not_a_package);
   }
   auto scan = theme::check_theme_entries(listing);
@@ -173,7 +215,7 @@ tl::expected<ThemePackage, ThemePackageError> read_theme_package(std::string_vie
   if (names.size() < static_cast<std::size_t>(count)) return tl::unexpected(ThemePackageError::text(Code::duplicate_entry, ""));
   if (!open_archive(bytes, ZIP_CHECKCONS)) return fail(Code::not_a_package);
 
-  auto manifest_bytes = read_package_entry(archive.get(), scan->manifest_index, lim::max_manifest_bytes);
+  auto manifest_bytes = read_package_entry(opened, scan->manifest_index, lim::max_manifest_bytes);
   if (!manifest_bytes) return tl::unexpected(manifest_bytes.error());
   auto manifest = theme::parse_theme_manifest(*manifest_bytes);
   if (!manifest) return tl::unexpected(manifest.error());
@@ -186,7 +228,7 @@ tl::expected<ThemePackage, ThemePackageError> read_theme_package(std::string_vie
     if (auto it = scan->images.find(lower); it != scan->images.end()) referenced.emplace(lower, it->second);
   }
   for (const auto& [lower, index] : referenced) {
-    auto image = read_package_entry(archive.get(), index, lim::max_entry_bytes);
+    auto image = read_package_entry(opened, index, lim::max_entry_bytes);
     if (!image) return tl::unexpected(image.error());
     auto kind = check_package_image(listing[index].name, *image);
     if (!kind) return tl::unexpected(kind.error());

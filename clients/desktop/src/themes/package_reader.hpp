@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <tl/expected.hpp>
 
@@ -37,9 +38,20 @@ struct ThemePackage {
 
 tl::expected<ThemePackage, ThemePackageError> read_theme_package(std::string_view bytes);
 
+// An archive opened over package bytes that outlive it.
+struct PackageArchive {
+  zip_t* zip = nullptr;
+  // By directory position: the entry's local or central header carries a
+  // Unicode path field (a second form of its name), which the zip reader
+  // would apply silently.
+  std::vector<bool> unicode_path;
+};
+
 // One entry as recorded in the archive's directory; nothing is unpacked.
-ThemeEntryInfo describe_package_entry(zip_t* archive, std::uint64_t index, bool& ok);
-tl::expected<std::string, ThemePackageError> read_package_entry(zip_t* archive, std::uint64_t index,
+ThemeEntryInfo describe_package_entry(const PackageArchive& archive, std::uint64_t index, bool& ok);
+// At most `limit` bytes of the entry's content, read one byte past it to
+// catch a content longer than recorded.
+tl::expected<std::string, ThemePackageError> read_package_entry(const PackageArchive& archive, std::uint64_t index,
                                                                 std::uint64_t limit);
 tl::expected<ImageKind, ThemePackageError> check_package_image(std::string_view name, std::string_view bytes);
 // The total of an animated GIF or WebP's frame delays, read up to one minute;

@@ -23,6 +23,69 @@ const std::string with_background =
 
 std::string read_outcome(const std::string& bytes) { return outcome(read_theme_package(bytes)); }
 
+// The archive with the first entry's recorded unpacked size changed, in its
+// local header and in the central directory alike.
+std::string with_first_size(std::string archive, std::uint32_t size) {
+  auto put = [&](std::size_t at) {
+    for (int i = 0; i < 4; ++i) archive[at + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+  };
+  put(22);
+  put(archive.find(std::string("PK\x01\x02", 4)) + 24);
+  return archive;
+}
+
+std::uint32_t crc32(std::string_view data) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (unsigned char c : data) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+struct RawEntry {
+  std::string name;
+  std::string data;
+  std::string extra;  // extra fields, written in both headers
+};
+
+// A zip of stored entries written byte by byte, for headers the zip library
+// will not write itself.
+std::string raw_zip(const std::vector<RawEntry>& entries) {
+  std::string out, directory;
+  auto u16 = [](std::string& s, std::uint32_t v) { s += char(v & 0xFF), s += char((v >> 8) & 0xFF); };
+  auto u32 = [&](std::string& s, std::uint32_t v) { u16(s, v & 0xFFFF), u16(s, v >> 16); };
+  for (const RawEntry& e : entries) {
+    std::uint32_t offset = static_cast<std::uint32_t>(out.size());
+    std::uint32_t crc = crc32(e.data), size = static_cast<std::uint32_t>(e.data.size());
+    out += std::string("PK\x03\x04", 4);
+    u16(out, 20), u16(out, 0), u16(out, 0), u16(out, 0), u16(out, 0);
+    u32(out, crc), u32(out, size), u32(out, size);
+    u16(out, static_cast<std::uint32_t>(e.name.size())), u16(out, static_cast<std::uint32_t>(e.extra.size()));
+    out += e.name + e.extra + e.data;
+    directory += std::string("PK\x01\x02", 4);
+    u16(directory, 20), u16(directory, 20), u16(directory, 0), u16(directory, 0), u16(directory, 0), u16(directory, 0);
+    u32(directory, crc), u32(directory, size), u32(directory, size);
+    u16(directory, static_cast<std::uint32_t>(e.name.size())), u16(directory, static_cast<std::uint32_t>(e.extra.size()));
+    u16(directory, 0), u16(directory, 0), u16(directory, 0), u32(directory, 0), u32(directory, offset);
+    directory += e.name + e.extra;
+  }
+  std::uint32_t directory_at = static_cast<std::uint32_t>(out.size());
+  out += directory;
+  out += std::string("PK\x05\x06", 4);
+  u16(out, 0), u16(out, 0), u16(out, static_cast<std::uint32_t>(entries.size())), u16(out, static_cast<std::uint32_t>(entries.size()));
+  u32(out, static_cast<std::uint32_t>(directory.size())), u32(out, directory_at), u16(out, 0);
+  return out;
+}
+
+// A Unicode path extra field naming the same file.
+std::string unicode_path_field(std::string_view name) {
+  std::string body = std::string("\x01", 1) + std::string(4, '\0') + std::string(name);
+  std::string field("\x75\x70", 2);
+  field += char(body.size() & 0xFF), field += char(body.size() >> 8);
+  return field + body;
+}
+
 TEST(ThemePackageReader, ReadsAPackage) {
   std::string png = testing::png_header(640, 480);
   std::string bytes = build_zip({{"fundo.png", png}, {"TEMA.JSON", with_background}});
@@ -81,6 +144,14 @@ TEST(ThemePackageReader, RefusesEachFault) {
        "image_too_large a.gif"},
   };
   for (const Case& c : cases) EXPECT_EQ(read_outcome(c.bytes), c.expected) << c.label;
+
+  // Recorded sizes that lie about the content, and a second form of a name.
+  const std::string padded = R"({"schema_version":1,"name":"Cerrado"}                                        )";
+  EXPECT_EQ(read_outcome(with_first_size(build_zip({{"tema.json", padded}}), 40)), "entry_too_large tema.json");
+  EXPECT_EQ(read_outcome(with_first_size(build_zip({{"tema.json", padded}}), 200)), "not_a_package");
+  EXPECT_EQ(read_outcome(raw_zip({{"tema.json", named_png, ""}, {"a.png", png, ""}})), "ok");
+  EXPECT_EQ(read_outcome(raw_zip({{"tema.json", named_png, ""}, {"a.png", png, unicode_path_field("a.png")}})),
+            "bad_entry_name a.png");
   EXPECT_EQ(read_outcome(std::string(max_package_bytes - good.size(), '\0').insert(0, good)), "not_a_package");
 }
 
