@@ -213,16 +213,19 @@ std::vector<const EmojiEntry*> emoji_search(const EmojiCatalogue& catalogue, std
   std::vector<std::string_view> words = query_words(query, folded);
   if (words.empty()) return {};
   const bool anywhere = i18n::current_language() == japanese;
-  auto piece_matches = [&](std::string_view piece, std::string_view word) {
-    return anywhere ? piece.find(word) != std::string_view::npos : piece.starts_with(word);
+  // A query word holds no space, so finding it in the search text finds it
+  // inside one of its space-separated pieces.
+  auto matches = [&](std::string_view search, std::string_view word) {
+    if (anywhere) return search.find(word) != std::string_view::npos;
+    for (std::size_t at = search.find(word); at != std::string_view::npos; at = search.find(word, at + 1)) {
+      if (at == 0 || search[at - 1] == ' ') return true;
+    }
+    return false;
   };
   std::vector<const EmojiEntry*> first, second;
   for (const EmojiEntry& entry : catalogue.entries) {
     SearchFields fields = emoji_search_fields(entry);
-    std::vector<std::string_view> pieces = split(fields.search, ' ');
-    bool all = std::all_of(words.begin(), words.end(), [&](std::string_view word) {
-      return std::any_of(pieces.begin(), pieces.end(), [&](std::string_view p) { return piece_matches(p, word); });
-    });
+    bool all = std::all_of(words.begin(), words.end(), [&](std::string_view word) { return matches(fields.search, word); });
     if (!all) continue;
     (fields.folded_name.starts_with(words.front()) ? first : second).push_back(&entry);
   }

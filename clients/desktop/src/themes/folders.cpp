@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "json/json.hpp"
 #include "models/profile.hpp"
+#include "settings/json_forms.hpp"
 #include "models/unicode.hpp"
 
 namespace tegul::themes {
@@ -280,7 +282,10 @@ tl::expected<PreparedTheme, ThemePackageError> prepare_theme(std::string_view by
   theme.author = m.author;
   theme.has_background = m.background.has_value();
   if (m.accent) theme.accent = settings::value_named<settings::Accent>(*m.accent);
-  if (m.density) theme.density = settings::value_named<settings::Density>(*m.density);
+  if (m.density) {
+    auto density = density_from_value(json::Value(*m.density));
+    if (density) theme.density = *density;
+  }
   return theme;
 }
 
@@ -331,6 +336,10 @@ tl::expected<ImportedBackground, ImportFailure> import_background_file(const Pat
     return fail_with(ThemePackageError::plain(Code::io));
   }
   return ImportedBackground{std::move(saved), std::move(prepared->background)};
+}
+
+tl::expected<settings::Density, json::Error> density_from_value(json::Value value) {
+  return json::from_value<settings::Density>(std::move(value));
 }
 
 tl::expected<PreparedBackground, ThemePackageError> prepare_saved_background(const SavedLook& saved, bool animate,

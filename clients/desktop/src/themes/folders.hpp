@@ -17,6 +17,8 @@
 
 #include <tl/expected.hpp>
 
+#include "json/error.hpp"
+#include "json/value.hpp"
 #include "settings/look.hpp"
 #include "settings/values.hpp"
 #include "themes/background.hpp"
@@ -114,6 +116,10 @@ struct SavedThemeHash {
   std::string hash;
 };
 using SavedLook = std::variant<SavedThemeHash, settings::SavedBackground>;
+
+// The JSON string "bubbles", "comfortable" or "compact"; anything else is a
+// reading error naming the three.
+tl::expected<settings::Density, json::Error> density_from_value(json::Value value);
 
 tl::expected<PreparedBackground, ThemePackageError> prepare_saved_background(const SavedLook& saved, bool animate,
                                                                              const std::optional<Path>& config_folder);

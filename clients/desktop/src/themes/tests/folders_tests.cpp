@@ -135,6 +135,15 @@ TEST_F(LookFolders, ImportStoresAThemeAndInstallChecksFirst) {
   EXPECT_TRUE(install_store_theme(theme_bytes, true, root));
 }
 
+TEST(DensityFromValue, Names) {
+  EXPECT_EQ(density_from_value(json::Value("bubbles")), settings::Density::bubbles);
+  EXPECT_EQ(density_from_value(json::Value("compact")), settings::Density::compact);
+  auto wrong = density_from_value(json::Value("Compact"));
+  ASSERT_FALSE(wrong);
+  EXPECT_EQ(wrong.error().message, "unknown variant `Compact`, expected one of `bubbles`, `comfortable`, `compact`");
+  EXPECT_FALSE(density_from_value(json::Value(3)));
+}
+
 TEST_F(LookFolders, PruneKeepsWhatIsNamedAndYoungTemporaries) {
   fs::path folder = root / "temas";
   std::string keep(64, 'a'), drop(64, 'b');
