@@ -39,3 +39,17 @@ function(tegul_embed_texts)
   file(CONFIGURE OUTPUT "${E_OUTPUT}" CONTENT "${body}" @ONLY)
   set_source_files_properties("${E_OUTPUT}" PROPERTIES GENERATED TRUE OBJECT_DEPENDS "${depends}")
 endfunction()
+
+# tegul_language_files(<out var> <pattern>)
+# "1=<path>" ... "6=<path>" for the six translated languages in their order
+# (en, es, ja, ru, de, fr), the code put in place of @code@ in the pattern.
+function(tegul_language_files out pattern)
+  set(files "")
+  set(slot 1)
+  foreach(code IN ITEMS en es ja ru de fr)
+    string(REPLACE "@code@" "${code}" path "${pattern}")
+    list(APPEND files "${slot}=${path}")
+    math(EXPR slot "${slot} + 1")
+  endforeach()
+  set(${out} "${files}" PARENT_SCOPE)
+endfunction()

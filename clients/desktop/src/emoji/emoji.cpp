@@ -17,19 +17,6 @@ namespace {
 
 constexpr std::uint8_t japanese = 3;
 
-void append_utf8(std::string& out, char32_t c) {
-  auto byte = [&](unsigned v) { out += static_cast<char>(v); };
-  if (c < 0x80) {
-    byte(c);
-  } else if (c < 0x800) {
-    byte(0xC0 | (c >> 6)), byte(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    byte(0xE0 | (c >> 12)), byte(0x80 | ((c >> 6) & 0x3F)), byte(0x80 | (c & 0x3F));
-  } else {
-    byte(0xF0 | (c >> 18)), byte(0x80 | ((c >> 12) & 0x3F)), byte(0x80 | ((c >> 6) & 0x3F)), byte(0x80 | (c & 0x3F));
-  }
-}
-
 char32_t unaccented(char32_t c) {
   switch (c) {
     case U'à': case U'á': case U'â': case U'ã': case U'ä': return U'a';
@@ -118,7 +105,7 @@ std::string fold_for_search(std::string_view text) {
       out += "ss";
       continue;
     }
-    append_utf8(out, unaccented(c));
+    models::append_scalar(out, unaccented(c));
   }
   return out;
 }

@@ -11,6 +11,13 @@ constexpr int samples = 16;  // per side of a pixel
 constexpr float stripe_7 = 16.0f / 7.0f;
 constexpr float third = 35.0f / 6.0f;
 
+// Three horizontal bands, each overlapping the next by half a pixel.
+void three_bands(FlagCanvas& c, std::uint32_t top, std::uint32_t middle, std::uint32_t bottom) {
+  c.fill_flag_rect(0, 0, 24, third, top);
+  c.fill_flag_rect(0, 16.0f / 3.0f, 24, third, middle);
+  c.fill_flag_rect(0, 32.0f / 3.0f, 24, third, bottom);
+}
+
 void draw(FlagCanvas& c, std::uint8_t language) {
   switch (language) {
     case 1:  // en
@@ -30,15 +37,9 @@ void draw(FlagCanvas& c, std::uint8_t language) {
       c.fill_flag_disc(12, 8, 4.8f, 0xBC002D);
       return;
     case 4:  // ru
-      c.fill_flag_rect(0, 0, 24, third, 0xFFFFFF);
-      c.fill_flag_rect(0, 16.0f / 3.0f, 24, third, 0x0039A6);
-      c.fill_flag_rect(0, 32.0f / 3.0f, 24, third, 0xD52B1E);
-      return;
+      return three_bands(c, 0xFFFFFF, 0x0039A6, 0xD52B1E);
     case 5:  // de
-      c.fill_flag_rect(0, 0, 24, third, 0x000000);
-      c.fill_flag_rect(0, 16.0f / 3.0f, 24, third, 0xDD0000);
-      c.fill_flag_rect(0, 32.0f / 3.0f, 24, third, 0xFFCE00);
-      return;
+      return three_bands(c, 0x000000, 0xDD0000, 0xFFCE00);
     case 6:  // fr
       c.fill_flag_rect(0, 0, 8.5f, 16, 0x002395);
       c.fill_flag_rect(8, 0, 8.5f, 16, 0xFFFFFF);

@@ -92,19 +92,6 @@ std::string entry_name(zip_t* archive, std::uint64_t index) {
   return raw ? std::string(raw) : std::string();
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  auto byte = [&](unsigned v) { out += static_cast<char>(v); };
-  if (c < 0x80) {
-    byte(c);
-  } else if (c < 0x800) {
-    byte(0xC0 | (c >> 6)), byte(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    byte(0xE0 | (c >> 12)), byte(0x80 | ((c >> 6) & 0x3F)), byte(0x80 | (c & 0x3F));
-  } else {
-    byte(0xF0 | (c >> 18)), byte(0x80 | ((c >> 12) & 0x3F)), byte(0x80 | ((c >> 6) & 0x3F)), byte(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::string sha256_hex(std::string_view bytes) {
@@ -131,7 +118,7 @@ ThemeEntryInfo describe_package_entry(const PackageArchive& package, std::uint64
   // Names become text with invalid sequences replaced.
   std::string raw = st.name ? st.name : "";
   std::string text;
-  for (std::size_t pos = 0; pos < raw.size();) append_utf8(text, models::next_scalar(raw, pos));
+  for (std::size_t pos = 0; pos < raw.size();) models::append_scalar(text, models::next_scalar(raw, pos));
   info.name = std::move(text);
   info.compressed_size = st.comp_size;
   info.size = st.size;

@@ -4,16 +4,14 @@
 
 #include "emoji/emoji.hpp"
 #include "i18n/language.hpp"
+#include "in_language.hpp"
 
 namespace tegul::emoji {
 namespace {
 
 using i18n::Language;
 
-struct InLanguage {
-  explicit InLanguage(Language l) { i18n::set_current_language(l); }
-  ~InLanguage() { i18n::set_current_language(Language::pt_br); }
-};
+using i18n::testing::InLanguage;
 
 std::vector<std::string> names_of(const std::vector<const EmojiEntry*>& found) {
   std::vector<std::string> names;
