@@ -150,6 +150,8 @@ TEST(ThemePackageReader, RefusesEachFault) {
   EXPECT_EQ(read_outcome(with_first_size(build_zip({{"tema.json", padded}}), 40)), "entry_too_large tema.json");
   EXPECT_EQ(read_outcome(with_first_size(build_zip({{"tema.json", padded}}), 200)), "not_a_package");
   EXPECT_EQ(read_outcome(raw_zip({{"tema.json", named_png, ""}, {"a.png", png, ""}})), "ok");
+  EXPECT_EQ(read_outcome(raw_zip({{"tema.json", named_png, ""}, {"a.png", png, ""}, {"a.png", png, ""}})),
+            "duplicate_entry a.png");
   EXPECT_EQ(read_outcome(raw_zip({{"tema.json", named_png, ""}, {"a.png", png, unicode_path_field("a.png")}})),
             "bad_entry_name a.png");
   EXPECT_EQ(read_outcome(std::string(max_package_bytes - good.size(), '\0').insert(0, good)), "not_a_package");
