@@ -83,4 +83,33 @@ std::string jpeg_header(std::uint16_t width, std::uint16_t height) {
   return s;
 }
 
+std::string webp_animation(std::uint32_t width, std::uint32_t height, const std::vector<std::uint32_t>& durations_ms) {
+  auto le24 = [](std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 3; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto chunk = [](std::string_view tag, const std::string& data) {
+    std::string out(tag);
+    std::uint32_t n = static_cast<std::uint32_t>(data.size());
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((n >> (8 * i)) & 0xFF);
+    out += data;
+    if (n % 2) out += '\0';
+    return out;
+  };
+  std::string vp8x(4, '\0');
+  vp8x[0] = 0x02;  // animation
+  le24(vp8x, width - 1);
+  le24(vp8x, height - 1);
+  std::string body = "WEBP" + chunk("VP8X", vp8x) + chunk("ANIM", std::string(6, '\0'));
+  for (std::uint32_t ms : durations_ms) {
+    std::string frame(12, '\0');
+    le24(frame, ms);
+    frame += '\0';
+    body += chunk("ANMF", frame);
+  }
+  std::string out = "RIFF";
+  std::uint32_t n = static_cast<std::uint32_t>(body.size());
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((n >> (8 * i)) & 0xFF);
+  return out + body;
+}
+
 }  // namespace tegul::themes::testing

@@ -168,6 +168,20 @@ TEST(ThemePackageReader, ChecksImages) {
   EXPECT_TRUE(still->delays_ms.empty());
 }
 
+TEST(ThemePackageReader, WebPAnimationsAreReadFromTheirChunks) {
+  std::string webp = testing::webp_animation(64, 48, {10, 50, 9'000});
+  auto info = image_animation_info("a.webp", as_bytes(webp), ImageKind::webp);
+  ASSERT_TRUE(info) << outcome(info);
+  EXPECT_EQ(info->width, 64u);
+  EXPECT_EQ(info->height, 48u);
+  EXPECT_EQ(info->delays_ms, (std::vector<std::uint32_t>{100, 50, 9'000}));  // under 20 ms counts as 100
+  EXPECT_EQ(animation_duration_ms(webp, ImageKind::webp), 9'150u);
+  EXPECT_EQ(animation_duration_ms(testing::webp_animation(64, 48, {20'000, 20'000}), ImageKind::webp), 20'000u);
+  EXPECT_EQ(outcome(image_animation_info("b.webp", as_bytes(testing::webp_animation(64, 48, {6'000, 6'000})), ImageKind::webp)),
+            "animation_too_long");
+  EXPECT_EQ(outcome(image_animation_info("c.webp", as_bytes(testing::webp_animation(64, 48, {})), ImageKind::webp)), "ok");
+}
+
 TEST(ThemePackageReader, AnimationDuration) {
   // Delays under 2 hundredths count as 100 ms; 1,000 or more as 10 s.
   EXPECT_EQ(animation_duration_ms(testing::gif_frames(32, 32, {1, 5, 1200}), ImageKind::gif), 100u + 50u + 10'000u);
