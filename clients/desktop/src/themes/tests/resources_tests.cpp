@@ -18,7 +18,9 @@ TEST(BuiltInPictures, MascotPosesInAscendingWidth) {
     ASSERT_EQ(poses[p].size(), counts[p]) << p;
     for (std::size_t i = 0; i < poses[p].size(); ++i) {
       EXPECT_TRUE(is_png(poses[p][i].bytes)) << p;
-      if (i > 0) EXPECT_GT(poses[p][i].width, poses[p][i - 1].width);
+      if (i > 0) {
+        EXPECT_GT(poses[p][i].width, poses[p][i - 1].width);
+      }
       ids.insert(poses[p][i].id);
     }
   }
