@@ -14,17 +14,11 @@
 
 #include <tl/expected.hpp>
 
+#include "json/declare.hpp"
 #include "json/error.hpp"
 #include "json/time.hpp"
 #include "json/uuid.hpp"
 #include "json/value.hpp"
-
-namespace tegul::json {
-class Reader;
-class Writer;
-template <class T, class Enable>
-struct Codec;
-}  // namespace tegul::json
 
 namespace tegul::records {
 
@@ -35,15 +29,6 @@ template <class T>
 using Read = tl::expected<T, json::Error>;
 
 }  // namespace tegul::records
-
-// Declares the codec of a record or enumeration (at namespace tegul::json).
-#define TEGUL_RECORD_CODEC(T)                                    \
-  template <>                                                    \
-  struct Codec<T, void> {                                        \
-    static bool read(Reader& r, T& out);                         \
-    static bool read(Value&& v, T& out, Error& err);             \
-    static void write(Writer& w, const T& v);                    \
-  }
 
 // Declares parse_{snake} and {snake}_from_value (at namespace tegul::records).
 #define TEGUL_RECORD_READERS(T, snake)               \
