@@ -5,8 +5,11 @@
 // Every record gets a codec of the JSON layer whose description stays in its
 // family's .cpp file, so any code can read or write it through the layer's
 // entries (json::read_document<Message>, json::from_value<Guild>, lists and
-// optional values of records) without seeing how it is described. Each
-// record also has its two named readers:
+// optional values of records) without seeing how it is described. The
+// records that the shared model library declares (user cards, members,
+// server profiles, the plug-in catalogue) have their codecs and descriptions
+// there, in models/*_json.hpp and .cpp, and the record headers name them
+// with using-declarations. Each record also has its two named readers:
 //   parse_{record}(text)        the record's text reader, errors with position
 //   {record}_from_value(value)  the record read from a parsed value, errors without
 
