@@ -1,11 +1,13 @@
-# tegul_embed_texts(OUTPUT <file.cpp> NAMESPACE <ns> FUNCTION <name> COUNT <n> FILES <slot>=<path> ...)
+# tegul_embed_texts(OUTPUT <file.cpp> NAMESPACE <ns> FUNCTION <name> [GENERATED] FILES <slot>=<path> ...)
 # Writes a C++ source defining `std::string_view <ns>::<name>(std::uint8_t slot)`
 # that gives the bytes of the file listed for the slot, carried in the binary
 # as they are (no generated array), or an empty view for a slot without a file
 # or whose file does not exist at configure time. Adding a file re-runs the
 # configuration through the folders' time stamps; editing one rebuilds.
+# GENERATED: the files are made by a build step of the same folder, so they
+# are all embedded without looking for them at configure time.
 function(tegul_embed_texts)
-  cmake_parse_arguments(E "" "OUTPUT;NAMESPACE;FUNCTION;COUNT" "FILES" ${ARGN})
+  cmake_parse_arguments(E "GENERATED" "OUTPUT;NAMESPACE;FUNCTION" "FILES" ${ARGN})
   string(MAKE_C_IDENTIFIER "${E_NAMESPACE}_${E_FUNCTION}" prefix)
   set(asm "")
   set(decls "")
@@ -15,12 +17,14 @@ function(tegul_embed_texts)
     string(REGEX MATCH "^([0-9]+)=(.*)$" _ "${item}")
     set(slot "${CMAKE_MATCH_1}")
     set(path "${CMAKE_MATCH_2}")
-    get_filename_component(dir "${path}" DIRECTORY)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${dir}")
-    if(NOT EXISTS "${path}")
-      continue()
+    if(NOT E_GENERATED)
+      get_filename_component(dir "${path}" DIRECTORY)
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${dir}")
+      if(NOT EXISTS "${path}")
+        continue()
+      endif()
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${path}")
     endif()
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${path}")
     list(APPEND depends "${path}")
     set(sym "${prefix}_${slot}")
     string(APPEND asm "    \".global ${sym}\\n${sym}:\\n.incbin \\\"${path}\\\"\\n.global ${sym}_end\\n${sym}_end:\\n\"\n")
@@ -34,4 +38,18 @@ function(tegul_embed_texts)
   string(APPEND body "namespace ${E_NAMESPACE} {\n\nstd::string_view ${E_FUNCTION}(std::uint8_t slot) {\n  switch (slot) {\n${cases}    default: return {};\n  }\n}\n\n}  // namespace ${E_NAMESPACE}\n")
   file(CONFIGURE OUTPUT "${E_OUTPUT}" CONTENT "${body}" @ONLY)
   set_source_files_properties("${E_OUTPUT}" PROPERTIES GENERATED TRUE OBJECT_DEPENDS "${depends}")
+endfunction()
+
+# tegul_language_files(<out var> <pattern>)
+# "1=<path>" ... "6=<path>" for the six translated languages in their order
+# (en, es, ja, ru, de, fr), the code put in place of @code@ in the pattern.
+function(tegul_language_files out pattern)
+  set(files "")
+  set(slot 1)
+  foreach(code IN ITEMS en es ja ru de fr)
+    string(REPLACE "@code@" "${code}" path "${pattern}")
+    list(APPEND files "${slot}=${path}")
+    math(EXPR slot "${slot} + 1")
+  endforeach()
+  set(${out} "${files}" PARENT_SCOPE)
 endfunction()

@@ -270,8 +270,24 @@ const std::string& ready() {
   return doc;
 }
 
+// Reading only: the record of one round is destroyed outside the timing,
+// as a caller keeps what it read.
 template <class T>
 void typed(benchmark::State& state, const std::string& doc) {
+  for (auto _ : state) {
+    auto r = tegul::json::read_document<T>(doc);
+    if (!r) state.SkipWithError(r.error().text().c_str());
+    benchmark::DoNotOptimize(r);
+    state.PauseTiming();
+    r = T{};
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+}
+
+// The same with the destruction of each round's record counted.
+template <class T>
+void typed_and_freed(benchmark::State& state, const std::string& doc) {
   for (auto _ : state) {
     auto r = tegul::json::read_document<T>(doc);
     if (!r) state.SkipWithError(r.error().text().c_str());
@@ -311,36 +327,42 @@ void simdjson_dom(benchmark::State& state, const std::string& doc) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
 }
 
-void BM_messages_typed(benchmark::State& s) { typed<std::vector<Message>>(s, messages()); }
-void BM_messages_value(benchmark::State& s) { value_parse(s, messages()); }
-void BM_messages_value_typed(benchmark::State& s) { value_typed<std::vector<Message>>(s, messages()); }
-void BM_messages_simdjson_dom(benchmark::State& s) { simdjson_dom(s, messages()); }
-void BM_ready_typed(benchmark::State& s) { typed<Ready>(s, ready()); }
-void BM_ready_value(benchmark::State& s) { value_parse(s, ready()); }
-void BM_ready_value_typed(benchmark::State& s) { value_typed<Ready>(s, ready()); }
-void BM_ready_simdjson_dom(benchmark::State& s) { simdjson_dom(s, ready()); }
-
-BENCHMARK(BM_messages_typed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_messages_value)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_messages_value_typed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_messages_simdjson_dom)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ready_typed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ready_value)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ready_value_typed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ready_simdjson_dom)->Unit(benchmark::kMillisecond);
-
-}  // namespace bench
-
-BENCHMARK_MAIN();
-namespace bench {
-void BM_messages_skip(benchmark::State& state) {
-  const std::string& doc = messages();
+// Checking the text without keeping anything, for comparison.
+void checked(benchmark::State& state, const std::string& doc) {
   for (auto _ : state) {
     tegul::json::Reader r(doc);
-    bool ok = r.skip_value();
+    bool ok = r.skip_value() && r.finish();
     benchmark::DoNotOptimize(ok);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
 }
-BENCHMARK(BM_messages_skip)->Unit(benchmark::kMillisecond);
-}
+
+void BM_messages_typed(benchmark::State& s) { typed<std::vector<Message>>(s, messages()); }
+void BM_messages_typed_freed(benchmark::State& s) { typed_and_freed<std::vector<Message>>(s, messages()); }
+void BM_messages_value(benchmark::State& s) { value_parse(s, messages()); }
+void BM_messages_value_typed(benchmark::State& s) { value_typed<std::vector<Message>>(s, messages()); }
+void BM_messages_simdjson_dom(benchmark::State& s) { simdjson_dom(s, messages()); }
+void BM_messages_checked(benchmark::State& s) { checked(s, messages()); }
+void BM_ready_typed(benchmark::State& s) { typed<Ready>(s, ready()); }
+void BM_ready_typed_freed(benchmark::State& s) { typed_and_freed<Ready>(s, ready()); }
+void BM_ready_value(benchmark::State& s) { value_parse(s, ready()); }
+void BM_ready_value_typed(benchmark::State& s) { value_typed<Ready>(s, ready()); }
+void BM_ready_simdjson_dom(benchmark::State& s) { simdjson_dom(s, ready()); }
+void BM_ready_checked(benchmark::State& s) { checked(s, ready()); }
+
+BENCHMARK(BM_messages_typed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_messages_typed_freed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_messages_value)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_messages_value_typed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_messages_simdjson_dom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_messages_checked)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ready_typed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ready_typed_freed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ready_value)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ready_value_typed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ready_simdjson_dom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ready_checked)->Unit(benchmark::kMillisecond);
+
+}  // namespace bench
+
+BENCHMARK_MAIN();

@@ -3,18 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "json_fixtures.hpp"
 
 namespace {
 
 using namespace fixtures;
 namespace json = tegul::json;
-
-template <class T>
-std::string doc_error(std::string_view text) {
-  auto r = json::read_document<T>(text);
-  return r ? "ok" : r.error().text();
-}
 
 TEST(JsonFields, UuidSpellings) {
   const json::Uuid want = *json::Uuid::parse("00112233-4455-6677-8899-aabbccddeeff");
@@ -43,6 +39,29 @@ TEST(JsonFields, UuidSpellings) {
       {"", "UUID parsing failed: invalid length: found 0"},
   };
   for (const auto& [text, error] : refused) EXPECT_EQ(json::Uuid::parse(text).error(), error) << text;
+
+  // Every byte value at every digit place: only hexadecimal digits pass.
+  const std::string good = "0123abcd-ef45-6789-ABCD-EF0123456789";
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    if (good[at] == '-') continue;
+    for (int b = 1; b < 256; ++b) {
+      std::string text = good;
+      text[at] = static_cast<char>(b);
+      const bool hex = std::isxdigit(b) != 0;
+      EXPECT_EQ(json::Uuid::parse(text).has_value(), hex) << at << " " << b;
+      std::string simple = text.substr(0, 8) + text.substr(9, 4) + text.substr(14, 4) + text.substr(19, 4) + text.substr(24);
+      EXPECT_EQ(json::Uuid::parse(simple).has_value(), hex) << at << " " << b;
+    }
+  }
+  std::uint8_t seed = 7;
+  for (int round = 0; round < 100; ++round) {
+    json::Uuid u;
+    for (auto& byte : u.bytes) byte = seed = static_cast<std::uint8_t>(seed * 73 + 41);
+    std::string upper = u.to_string();
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(json::Uuid::parse(u.to_string()), u);
+    EXPECT_EQ(json::Uuid::parse(upper), u);
+  }
 }
 
 TEST(JsonFields, TimesAreReadLenientlyAndHeldInUtc) {
@@ -121,6 +140,7 @@ TEST(JsonFields, EnumerationsInTextTakeAStringOrAOneKeyObject) {
       {"{\"idle\":null,\"online\":null}", "expected value at line 1 column 12"},
       {"{\"idle\":1}", "invalid type: integer `1`, expected unit at line 1 column 9"},
       {"{\"idle\":null", "EOF while parsing an object at line 1 column 12"},
+      {"{ ", "EOF while parsing an object at line 1 column 2"},
       {"{}", "expected value at line 1 column 2"},
       {"{1:null}", "key must be a string at line 1 column 2"},
       {"{\"idle\" null}", "expected `:` at line 1 column 9"},
@@ -131,7 +151,9 @@ TEST(JsonFields, EnumerationsInTextTakeAStringOrAOneKeyObject) {
       {"", "EOF while parsing a value at line 1 column 0"},
   };
   for (const auto& [text, error] : cases) EXPECT_EQ(doc_error<Status>(text), error) << text;
-  EXPECT_EQ(json::enum_from_name<Accent>("jpg").error(), "unknown variant `jpg`, expected one of `laranja`, `urucum`, `telha`");
+  // Old names are listed too, beside the value they read as.
+  EXPECT_EQ(json::enum_from_name<Accent>("jpg").error(),
+            "unknown variant `jpg`, expected one of `azul`, `laranja`, `verde_agua`, `urucum`, `telha`");
   EXPECT_EQ(json::enum_name(Status::do_not_disturb), "do_not_disturb");
 }
 
@@ -156,12 +178,27 @@ TEST(JsonFields, DefaultsOptionalsAndNull) {
       {R"({"language":null})", "ok"},
       {R"({"text_scale":70000})", "invalid value: integer `70000`, expected u16 at line 1 column 19"},
       {R"({"text_scale":100.5})", "invalid type: floating point `100.5`, expected u16 at line 1 column 19"},
-      {R"({"accent":"Laranja"})", "unknown variant `Laranja`, expected one of `laranja`, `urucum`, `telha` at line 1 column 19"},
+      {R"({"accent":"Laranja"})",
+       "unknown variant `Laranja`, expected one of `azul`, `laranja`, `verde_agua`, `urucum`, `telha` at line 1 column 19"},
       {R"({"accent":null})", "expected value at line 1 column 11"},
       {R"({"names":[]})", "invalid type: sequence, expected a map at line 1 column 9"},
       {R"({"pinned_chats":["x"]})", "UUID parsing failed: invalid character: found `x` at 0 at line 1 column 20"},
   };
   for (const auto& [text, error] : cases) EXPECT_EQ(doc_error<Prefs>(text), error) << text;
+}
+
+TEST(JsonFields, OptionalValues) {
+  auto all = json::read_document<Loose>(R"({"text":"a\nb","ref":"00112233445566778899AABBCCDDEEFF","state":[1]})");
+  ASSERT_TRUE(all) << all.error().text();
+  EXPECT_EQ(all->text, "a\nb");
+  EXPECT_EQ(all->ref->to_string(), "00112233-4455-6677-8899-aabbccddeeff");
+  auto none = json::read_document<Loose>(R"({"text":null,"ref":null,"state":null})");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(*none, Loose{});
+  EXPECT_EQ(doc_error<Loose>(R"({"text":0})"), "invalid type: integer `0`, expected a string at line 1 column 9");
+  EXPECT_EQ(doc_error<Loose>(R"({"ref":nul})"), "expected ident at line 1 column 11");
+  EXPECT_EQ(doc_error<Loose>(R"({"ref":"x"})"),
+            "UUID parsing failed: invalid character: found `x` at 0 at line 1 column 10");
 }
 
 TEST(JsonFields, PairsOfTexts) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "json/json.hpp"
+#include "json/maps.hpp"
 
 namespace fixtures {
 
@@ -100,12 +101,13 @@ inline auto json_description(tegul::json::tag<Hello>) {
 struct Loose {
   std::optional<std::string> text;
   std::optional<Value> state;
+  std::optional<Uuid> ref;
   friend bool operator==(const Loose&, const Loose&) = default;
 };
 inline auto json_description(tegul::json::tag<Loose>) {
   using namespace tegul::json;
   return record<Loose>("Output", optional_default_none("text", &Loose::text),
-                       optional_default_none("state", &Loose::state));
+                       optional_default_none("state", &Loose::state), optional_default_none("ref", &Loose::ref));
 }
 
 // Settings-like: defaults that differ between a new record and a missing key,
@@ -137,6 +139,20 @@ inline auto json_description(tegul::json::tag<Register>) {
   using namespace tegul::json;
   return record<Register>("RegisterRequest", required("username", &Register::username),
                           optional("display_name", &Register::display_name).omit_when_none());
+}
+
+// The text of the error a whole-document read gives, or "ok".
+template <class T>
+std::string doc_error(std::string_view text) {
+  auto r = tegul::json::read_document<T>(text);
+  return r ? "ok" : r.error().text();
+}
+
+// The same through a record's own text reader.
+template <class T>
+std::string text_error(std::string_view text) {
+  auto r = tegul::json::read_text<T>(text);
+  return r ? "ok" : r.error().text();
 }
 
 }  // namespace fixtures

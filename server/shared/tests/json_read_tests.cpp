@@ -10,18 +10,6 @@ namespace {
 using namespace fixtures;
 namespace json = tegul::json;
 
-template <class T>
-std::string doc_error(std::string_view text) {
-  auto r = json::read_document<T>(text);
-  return r ? "ok" : r.error().text();
-}
-
-template <class T>
-std::string text_error(std::string_view text) {
-  auto r = json::read_text<T>(text);
-  return r ? "ok" : r.error().text();
-}
-
 struct Case {
   const char* text;
   const char* error;
@@ -132,6 +120,26 @@ TEST(JsonRead, KeysMatchExactlyInAnyOrderAndUnknownOnesAreSkipped) {
     EXPECT_EQ(*m, *base) << text;
   }
   EXPECT_EQ(doc_error<Message>("{\"Id\":7," + body + "}"), "missing field `id` at line 1 column 165");
+
+  // The key map behind the readers.
+  EXPECT_EQ(json::field_index<Message>("content"), 3u);
+  EXPECT_EQ(json::field_index<Message>("Id"), std::nullopt);
+  EXPECT_EQ(json::field_index<Message>("id "), std::nullopt);
+}
+
+TEST(JsonRead, NearMissesOfTheExpectedKey) {
+  const std::pair<const char*, Three> cases[] = {
+      {R"({"a":1,"bb":9,"b":2,"c":3})", {1, 2, 3}},
+      {R"({"a":1,"b":2,"c ":9,"c":3})", {1, 2, 3}},
+      {R"({"a":1,"\u0062":2,"c":3})", {1, 2, 3}},
+      {R"({"c":3,"a":1})", {1, 7, 3}},
+      {R"({ "a" : 1 , "b"	:2,"c"
+:3})", {1, 2, 3}},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(json::read_document<Three>(text), want) << text;
+  EXPECT_EQ(json::read_document<Hello>(R"({"heartbeat_interva\u006c":5})")->heartbeat_interval, 5u);
+  EXPECT_EQ(json::read_document<Hello>(R"({"heartbeat_interval":5})")->heartbeat_interval, 5u);
+  EXPECT_EQ(doc_error<Hello>(R"({"heartbeat_intervals":5})"), "missing field `heartbeat_interval` at line 1 column 25");
 }
 
 TEST(JsonRead, ArrayFormTakesFieldsInDeclarationOrder) {

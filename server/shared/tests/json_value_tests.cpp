@@ -27,6 +27,19 @@ TEST(JsonValue, ObjectsKeepKeysInByteOrderAndTheLastRepeat) {
   EXPECT_EQ(*o->find("b")->as_u64(), 3u);
   EXPECT_EQ(*o->find("A")->as_i64(), -4);
   EXPECT_EQ(o->find("c"), nullptr);
+
+  // A large object, keys in falling order, every key given twice.
+  std::string text = "{";
+  for (int round = 0; round < 2; ++round) {
+    for (int k = 59; k >= 0; --k) text += "\"k" + std::to_string(100 + k) + "\":" + std::to_string(round * 1000 + k) + ",";
+  }
+  text.back() = '}';
+  auto big = json::parse_value(text);
+  ASSERT_TRUE(big);
+  const json::Object& members = *big->as_object();
+  ASSERT_EQ(members.size(), 60u);
+  EXPECT_EQ(members.begin()->first, "k100");
+  EXPECT_EQ(*members.find("k159")->as_u64(), 1059u);
 }
 
 TEST(JsonValue, NumbersKeepTheKindTheTextGives) {

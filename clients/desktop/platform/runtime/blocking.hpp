@@ -31,7 +31,8 @@ void configure_blocking_pool(std::string thread_name, std::size_t max_threads);
 
 namespace detail {
 void start_blocking(std::function<void()> job);
-}
+void log_failure(const char *what, const std::exception_ptr &error);
+} // namespace detail
 
 // co_await blocking(f): runs f() on the pool; its value, or JobError::failed.
 template <typename F>
@@ -47,6 +48,7 @@ Task<JobResult<std::invoke_result_t<F>>> blocking(F job) {
                 done.send(JobResult<R>(job()));
             }
         } catch (...) {
+            detail::log_failure("blocking job", std::current_exception());
             done.send(tl::unexpected(JobError::failed));
         }
     }));

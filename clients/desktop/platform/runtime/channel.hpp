@@ -355,6 +355,9 @@ private:
 };
 
 template <typename T>
+inline constexpr bool drop_safe<OneshotReceiver<T>> = true;
+
+template <typename T>
 std::pair<OneshotSender<T>, OneshotReceiver<T>> oneshot() {
     auto [tx, rx] = channel<T>(1);
     return {OneshotSender<T>(std::move(tx)), OneshotReceiver<T>(std::move(rx))};

@@ -97,6 +97,9 @@ private:
     std::optional<value_type> result_;
 };
 
+template <Source... S>
+inline constexpr bool drop_safe<Select<S...>> = true;
+
 // co_await select(a, b, ...): a variant whose index tells which source fired.
 template <Source... S>
 Select<S...> select(S... sources) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "runtime/task.hpp"
 #include "runtime/waker.hpp"
 
 namespace plat::rt {
@@ -61,6 +62,9 @@ private:
     WakerPtr waker_;
     std::optional<value_type> result_;
 };
+
+template <Source S>
+inline constexpr bool drop_safe<SourceAwaiter<S>> = true;
 
 template <Source S>
 SourceAwaiter<S> wait(S source) {

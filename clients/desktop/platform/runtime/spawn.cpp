@@ -1,12 +1,23 @@
 #include "runtime/spawn.hpp"
 
+#include <unordered_set>
+
+#include <spdlog/spdlog.h>
+
 namespace plat::rt::detail {
+namespace {
+
+// The tasks started on this thread and not yet finished.
+thread_local std::unordered_set<TaskCell *> live_roots;
+
+} // namespace
 
 void TaskCell::drop_root() {
     if (finished) {
         return;
     }
     finished = true;
+    live_roots.erase(this);
     // The running task owns its cell; the cell stays until this call is done.
     auto keep = std::move(self);
     auto dropped = std::move(root);
@@ -24,9 +35,26 @@ void start_root(const std::shared_ptr<TaskCell> &cell, Task<void> root) {
     }
     cell->root = std::move(root);
     cell->self = cell;
+    live_roots.insert(cell.get());
     // The last step of the root destroys its own frame through the cell.
     TaskCell *raw = cell.get();
     raw->root.start_detached([raw] { raw->drop_root(); });
+}
+
+void log_failure(const char *what, const std::exception_ptr &error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        spdlog::warn("{} ended by an exception: {}", what, e.what());
+    } catch (...) {
+        spdlog::warn("{} ended by an exception", what);
+    }
+}
+
+void drop_all_roots() {
+    while (!live_roots.empty()) {
+        (*live_roots.begin())->drop_root();
+    }
 }
 
 } // namespace plat::rt::detail

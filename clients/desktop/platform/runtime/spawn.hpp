@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 
@@ -47,6 +48,9 @@ struct TaskCell {
     void drop_root();
 };
 
+// Writes the cause of a task or job that ended by an exception to the log.
+void log_failure(const char *what, const std::exception_ptr &error);
+
 template <typename T>
 Task<void> run_root(Task<T> task, OneshotSender<Outcome<T>> done) {
     try {
@@ -57,12 +61,16 @@ Task<void> run_root(Task<T> task, OneshotSender<Outcome<T>> done) {
             done.send(Outcome<T>(co_await std::move(task)));
         }
     } catch (...) {
+        log_failure("task", std::current_exception());
         done.send(tl::unexpected(std::current_exception()));
     }
 }
 
 // Starts `root` on the calling thread under `cell`, unless an abort came first.
 void start_root(const std::shared_ptr<TaskCell> &cell, Task<void> root);
+
+// Drops every task still running on the calling thread (before it ends).
+void drop_all_roots();
 
 template <typename T>
 T take_or_rethrow(std::optional<Outcome<T>> outcome) {
@@ -93,6 +101,17 @@ Task<U> bridge_qcoro(QCoro::Task<U> &&task) {
         }
     }(std::move(task), std::move(tx));
     co_return take_or_rethrow<U>(co_await rx);
+}
+
+template <typename A>
+using foreign_result_t = QCoro::detail::awaitable_return_type_t<std::remove_cvref_t<
+    decltype(std::declval<QCoro::detail::TaskPromiseBase &>().await_transform(std::declval<A &>()))>>;
+
+template <typename A>
+auto bridge_foreign(A awaitable) {
+    using R = foreign_result_t<A>;
+    auto inner = [](A held) -> QCoro::Task<R> { co_return co_await held; };
+    return bridge_qcoro(inner(std::move(awaitable)));
 }
 
 } // namespace detail
@@ -170,6 +189,19 @@ private:
 template <typename F>
 using TaskResult = typename std::invoke_result_t<F>::value_type;
 
+namespace detail {
+template <typename T>
+Task<T> as_task(Task<T> task) {
+    return task;
+}
+// A QCoro task started by a spawn runs under a droppable bridge; an abort
+// drops the bridge, the QCoro task itself runs to its end.
+template <typename T>
+Task<T> as_task(QCoro::Task<T> task) {
+    return bridge_qcoro(std::move(task));
+}
+} // namespace detail
+
 // Starts a task on the calling thread (which runs a Qt event loop).
 template <typename T>
 JoinHandle<T> spawn(Task<T> task) {
@@ -179,7 +211,8 @@ JoinHandle<T> spawn(Task<T> task) {
     return JoinHandle<T>(AbortHandle(cell), std::move(rx));
 }
 
-// Starts `make()` (a function giving a Task) on the thread of `loop`. The
+// Starts `make()` (a function giving a Task or a QCoro::Task) on the thread of
+// `loop`. The
 // function object is gone once it has given the Task, so a coroutine lambda
 // must take what it needs as parameters, not as captures.
 template <typename F>
@@ -191,7 +224,7 @@ JoinHandle<TaskResult<F>> spawn_on(const Executor &loop, F make) {
         if (cell->abort_is_requested()) {
             return; // aborted before it started: `make` is never called
         }
-        detail::start_root(cell, detail::run_root(make(), std::move(done)));
+        detail::start_root(cell, detail::run_root(detail::as_task(make()), std::move(done)));
     }));
     return JoinHandle<T>(AbortHandle(cell), std::move(rx));
 }
@@ -199,14 +232,14 @@ JoinHandle<TaskResult<F>> spawn_on(const Executor &loop, F make) {
 // Runs `make()` on the thread of `loop` and gives its value to the caller, for
 // work that is never aborted. An exception of the task is thrown again here.
 template <typename F>
-QCoro::Task<TaskResult<F>> run_on(const Executor &loop, F make) {
+QCoro::Task<TaskResult<F>> run_on(Executor loop, F make) {
     co_return co_await std::move(spawn_on(loop, std::move(make))).value();
 }
 
 // Calls the plain function `f` on the thread of `loop` (for example the UI
 // thread) and gives its value back to the calling thread.
 template <typename F>
-Task<std::invoke_result_t<F>> call_on(const Executor &loop, F f) {
+Task<std::invoke_result_t<F>> call_on(Executor loop, F f) {
     using R = std::invoke_result_t<F>;
     auto [tx, rx] = oneshot<detail::Outcome<R>>();
     loop.post(as_function([f = std::move(f), done = std::move(tx)]() mutable {

@@ -6,8 +6,17 @@
 // every runtime awaitable leaves the queue it waited in. That is how a task is
 // aborted and how its clean-up runs. A QCoro::Task awaited inside a Task is run
 // to its end on its own; its result is dropped when the Task is gone.
+//
+// Being lazy, a Task's coroutine runs after the call that made it has
+// returned: what it takes by reference (or a lambda's captures) must outlive
+// it. Take values where in doubt.
+//
+// g++ 12 destroys the captures of a lambda written inside a co_await
+// expression twice (`co_await blocking([p] {...})`); name the lambda first
+// (`auto job = [p] {...}; co_await blocking(std::move(job));`).
 #include <coroutine>
 #include <exception>
+#include <type_traits>
 #include <functional>
 #include <utility>
 #include <variant>
@@ -28,6 +37,23 @@ namespace detail {
 // that awaits it; defined in runtime/spawn.hpp.
 template <typename U>
 Task<U> bridge_qcoro(QCoro::Task<U> &&task);
+
+// The same for any other awaitable (QCoro's awaitables of Qt objects and the
+// like), moved into a QCoro coroutine of its own; defined in runtime/spawn.hpp,
+// which a source awaiting such things must include.
+template <typename A>
+auto bridge_foreign(A awaitable);
+
+} // namespace detail
+
+// Awaitables that may be destroyed while they wait, leaving nothing behind.
+// Everything else awaited inside a Task goes through a bridge.
+template <typename A>
+inline constexpr bool drop_safe = false;
+template <typename U>
+inline constexpr bool drop_safe<Task<U>> = true;
+
+namespace detail {
 
 class PromiseBase {
 public:
@@ -63,8 +89,14 @@ public:
         return bridge_qcoro(std::move(task));
     }
     template <typename A>
+        requires drop_safe<std::remove_cvref_t<A>>
     A &&await_transform(A &&awaitable) noexcept {
         return std::forward<A>(awaitable);
+    }
+    template <typename A>
+        requires(!drop_safe<std::remove_cvref_t<A>>)
+    auto await_transform(A &&awaitable) {
+        return bridge_foreign(std::remove_cvref_t<A>(std::forward<A>(awaitable)));
     }
 
     void set_continuation(std::coroutine_handle<> c) { continuation_ = c; }

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QObject>
-#include <QThread>
 
 namespace plat::rt {
 namespace detail {
@@ -15,7 +14,6 @@ namespace detail {
 struct LoopState {
     std::mutex lock;
     QObject *context = nullptr;
-    QThread *thread = nullptr;
 };
 
 } // namespace detail
@@ -28,7 +26,6 @@ struct ThreadLoop {
     ThreadLoop() {
         context = std::make_unique<QObject>();
         state->context = context.get();
-        state->thread = QThread::currentThread();
     }
     ~ThreadLoop() {
         std::lock_guard guard(state->lock);
@@ -52,7 +49,6 @@ Executor Executor::ui() {
     static const auto state = [app] {
         auto s = std::make_shared<detail::LoopState>();
         s->context = app;
-        s->thread = app->thread();
         QObject::connect(app, &QObject::destroyed, [s] {
             std::lock_guard guard(s->lock);
             s->context = nullptr;
@@ -71,10 +67,6 @@ bool Executor::post(std::function<void()> work) const {
         return false;
     }
     return QMetaObject::invokeMethod(state_->context, std::move(work), Qt::QueuedConnection);
-}
-
-bool Executor::is_current() const {
-    return state_ && state_->thread == QThread::currentThread();
 }
 
 std::shared_ptr<Waker> Waker::make(std::coroutine_handle<> handle, Completable &target) {

@@ -22,7 +22,6 @@ public:
     // Returns false when the loop is gone.
     bool post(std::function<void()> work) const;
     bool valid() const { return state_ != nullptr; }
-    bool is_current() const;
     friend bool operator==(const Executor &a, const Executor &b) { return a.state_ == b.state_; }
 
     // The loop of the calling thread (it must run a Qt event loop).

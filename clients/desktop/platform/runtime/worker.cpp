@@ -4,6 +4,7 @@
 
 #include <QThread>
 
+#include "runtime/spawn.hpp"
 #include "threads/names.hpp"
 
 namespace plat::rt {
@@ -27,6 +28,17 @@ Worker::Worker(std::string name) : name_(std::move(name)), thread_(std::make_uni
 }
 
 Worker::~Worker() {
+    // Tasks still running here are dropped on this thread first, so their
+    // clean-up runs; then the loop ends.
+    // Shared: the worker may still be inside set_value when the wait returns.
+    auto dropped = std::make_shared<std::promise<void>>();
+    auto done = dropped->get_future();
+    if (loop_.post([dropped] {
+            detail::drop_all_roots();
+            dropped->set_value();
+        })) {
+        done.wait();
+    }
     thread_->quit();
     thread_->wait();
 }

@@ -12,8 +12,8 @@ class Worker {
 public:
     // Starts the thread and waits until its loop takes work.
     explicit Worker(std::string name);
-    // Stops the loop and joins the thread; tasks still suspended there are
-    // dropped with the thread's event queue.
+    // Drops the tasks still running there (their clean-up runs on the
+    // worker), then stops the loop and joins the thread.
     ~Worker();
     Worker(const Worker &) = delete;
     Worker &operator=(const Worker &) = delete;

@@ -8,6 +8,7 @@
 #include "i18n/language.hpp"
 #include "i18n/tables.hpp"
 #include "json/json.hpp"
+#include "json/maps.hpp"
 #include "models/unicode.hpp"
 
 namespace tegul::i18n {

@@ -14,17 +14,6 @@ std::optional<Path> env_path(const char* name) {
   return Path(v);
 }
 
-// An XDG base folder: the variable when it holds an absolute path (the XDG
-// rules ignore an empty or relative value), else HOME joined with the fallback.
-std::optional<Path> xdg_base(const char* variable, std::initializer_list<const char*> fallback) {
-  if (auto v = env_path(variable); v && v->is_absolute()) return v;
-  auto home = env_path("HOME");
-  if (!home) return std::nullopt;
-  Path p = *home;
-  for (const char* part : fallback) p /= part;
-  return p;
-}
-
 std::optional<Path> config_dir_named(Platform platform, const char* name, const char* lower_name) {
   if (platform.windows) {
     auto appdata = env_path("APPDATA");
@@ -36,7 +25,7 @@ std::optional<Path> config_dir_named(Platform platform, const char* name, const 
     if (!home) return std::nullopt;
     return *home / "Library" / "Application Support" / name;
   }
-  auto base = xdg_base("XDG_CONFIG_HOME", {".config"});
+  auto base = xdg_base_folder("XDG_CONFIG_HOME", ".config");
   if (!base) return std::nullopt;
   return *base / lower_name;
 }
@@ -56,6 +45,13 @@ void move_folder(const std::optional<Path>& from, const std::optional<Path>& to)
 }
 
 }  // namespace
+
+std::optional<Path> xdg_base_folder(const char* variable, std::string_view home_relative) {
+  if (auto v = env_path(variable); v && v->is_absolute()) return v;
+  auto home = env_path("HOME");
+  if (!home) return std::nullopt;
+  return *home / home_relative;
+}
 
 std::optional<Path> config_dir(Platform platform) {
   if (auto v = env_path("TEGUL_CONFIG_DIR")) return v;
@@ -84,7 +80,7 @@ std::optional<Path> log_dir_for(Platform platform, std::string_view name, std::s
     if (!home) return std::nullopt;
     return *home / "Library" / "Logs" / name;
   }
-  auto base = xdg_base("XDG_STATE_HOME", {".local", "state"});
+  auto base = xdg_base_folder("XDG_STATE_HOME", ".local/state");
   if (!base) return std::nullopt;
   return *base / lower_name / "logs";
 }

@@ -39,6 +39,11 @@ std::optional<Path> log_dir(Platform platform = Platform::current());
 // The platform's log folder for a program name, with no environment override.
 std::optional<Path> log_dir_for(Platform platform, std::string_view name, std::string_view lower_name);
 
+// An XDG base folder: the variable when it holds an absolute path (an empty or
+// relative value is ignored, as the XDG rules say), else HOME joined with
+// `home_relative` (".config", ".local/share", ".local/state").
+std::optional<Path> xdg_base_folder(const char* variable, std::string_view home_relative);
+
 // The running program's own file, when the system tells it.
 std::optional<Path> program_path();
 

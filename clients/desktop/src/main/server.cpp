@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <fmt/format.h>
+
 #include "json/uuid.hpp"
 #include "main/build_settings.hpp"
 #include "main/folders.hpp"
@@ -33,9 +35,8 @@ std::string replace_all(std::string text, std::string_view key, std::string_view
 }
 
 std::string host_part(const Url& url) {
-  std::string out = *url.host;
-  if (url.port) out += ":" + std::to_string(*url.port);
-  return out;
+  if (!url.port) return *url.host;
+  return fmt::format("{}:{}", *url.host, *url.port);
 }
 
 std::optional<std::string> env_text(const char* name) {
@@ -58,7 +59,7 @@ tl::expected<ServerEndpoints, std::string> server_address_from_text(std::optiona
   if (address.find("://") == std::string::npos) {
     const bool local = starts_with_ascii_nocase(address, "localhost") || starts_with_ascii_nocase(address, "127.") ||
                        starts_with_ascii_nocase(address, "[::1]");
-    address.insert(0, local ? "http://" : "https://");
+    address = std::string(local ? "http://" : "https://") + address;
   }
   auto url = parse_url(address);
   if (!url || !url->host || url->host->empty()) return tl::unexpected(std::string(invalid_address));

@@ -52,6 +52,16 @@ std::size_t space_before(std::string_view text, std::size_t end) {
 
 }  // namespace
 
+bool next_scalar(std::string_view text, std::size_t& i, char32_t& out) {
+  if (i >= text.size()) return false;
+  std::size_t n = decode(text, i, out);
+  if (n == 0) return false;
+  i += n;
+  return true;
+}
+
+bool is_space_scalar(char32_t c) { return is_space_cp(c); }
+
 bool is_utf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     char32_t cp = 0;
@@ -91,6 +101,18 @@ bool has_space(std::string_view text) {
     i += n;
   }
   return false;
+}
+
+std::optional<std::uint32_t> parse_u32(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    if (n > 0xFFFFFFFFull) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(n);
 }
 
 bool starts_with_ascii_nocase(std::string_view text, std::string_view prefix) {

@@ -1,6 +1,9 @@
 #pragma once
 // Small text helpers of the start-up pieces: Unicode white space and UTF-8.
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace tegul::startup {
@@ -14,6 +17,17 @@ std::string_view trim_space(std::string_view text);
 
 // Whether the text holds a Unicode white-space character anywhere.
 bool has_space(std::string_view text);
+
+// Decodes the scalar at text[i] and moves i past it; false (i unchanged) when
+// the bytes there are not UTF-8.
+bool next_scalar(std::string_view text, std::size_t& i, char32_t& out);
+
+// Whether the scalar has the White_Space property.
+bool is_space_scalar(char32_t c);
+
+// An unsigned 32-bit decimal number: one optional "+", then one or more
+// digits and nothing else.
+std::optional<std::uint32_t> parse_u32(std::string_view text);
 
 bool starts_with_ascii_nocase(std::string_view text, std::string_view prefix);
 

@@ -9,13 +9,9 @@
 
 #include "settings/json_forms.hpp"
 #include "settings/raw_json.hpp"
+#include "theme/images_json.hpp"
 
 namespace tegul::settings {
-
-inline auto json_description(json::tag<ImageKind>) {
-  return json::enumeration<ImageKind>({{"png", ImageKind::png}, {"jpeg", ImageKind::jpeg}, {"gif", ImageKind::gif},
-                                       {"webp", ImageKind::webp}});
-}
 
 namespace {
 
@@ -86,7 +82,7 @@ std::optional<SavedTheme> theme_of(std::string_view text) {
   t.has_background = *has.as_bool();
   if (v[3]) {
     // An unknown accent is no accent; the theme stays.
-    auto accent = json::from_value<Accent>(value_of(*v[3]));
+    auto accent = accent_from_value(value_of(*v[3]));
     if (accent) t.accent = *accent;
   }
   return t;
@@ -99,13 +95,14 @@ std::optional<SavedBackground> background_of(std::string_view text) {
   if (!v[0] || !v[1]) return std::nullopt;
   SavedBackground b;
   auto hash = string_of(value_of(*v[0]));
-  auto kind = json::from_value<ImageKind>(value_of(*v[1]));
+  auto kind = image_kind_from_value(value_of(*v[1]));
   if (!hash || !kind) return std::nullopt;
   b.hash = std::move(*hash);
   b.kind = *kind;
   if (v[2]) {
     const json::Value fit = value_of(*v[2]);
-    b.fit = fit.as_string() && *fit.as_string() == "contain" ? BackgroundFit::contain : BackgroundFit::cover;
+    const std::string* text = fit.as_string();
+    b.fit = theme::background_fit_of(text ? std::string_view(*text) : std::string_view());
   }
   if (v[3]) {
     // Any number, narrowed; anything else is not a number for the clean-up.
@@ -166,6 +163,12 @@ void write_float(json::Writer& w, float f) {
 
 }  // namespace
 
+LookSettings look_settings_from_value(json::Value value) { return look_of(json::to_text(value)); }
+
+tl::expected<ImageKind, json::Error> image_kind_from_value(json::Value value) {
+  return json::from_value<ImageKind>(std::move(value));
+}
+
 }  // namespace tegul::settings
 
 namespace tegul::json {
@@ -181,7 +184,7 @@ bool Codec<LookSettings>::read(Reader& r, LookSettings& out) {
 }
 
 bool Codec<LookSettings>::read(Value&& v, LookSettings& out, Error&) {
-  out = settings::look_of(to_text(v));
+  out = settings::look_settings_from_value(std::move(v));
   return true;
 }
 
@@ -214,7 +217,7 @@ void Codec<LookSettings>::write(Writer& w, const LookSettings& v) {
     w.key("kind");
     Codec<settings::ImageKind>::write(w, b.kind);
     w.key("fit");
-    w.string(b.fit == settings::BackgroundFit::contain ? "contain" : "cover");
+    Codec<settings::BackgroundFit>::write(w, b.fit);
     w.key("opacity");
     settings::write_float(w, b.opacity);
     w.key("blur_px");

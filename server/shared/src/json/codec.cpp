@@ -78,39 +78,34 @@ constexpr std::string_view uuid_expected = "a formatted UUID string";
 constexpr std::string_view time_expected = "an RFC 3339 formatted date and time string";
 
 bool text_uuid(Reader& r, Uuid& out) {
+  // The hyphenated form the service writes holds only digits and hyphens,
+  // so when it decodes it was the whole string.
+  std::string_view plain = r.peek_string_of(36);
+  if (!plain.empty() && Uuid::read(plain, out)) {
+    r.take_string_of(36);
+    return true;
+  }
   std::string_view s;
   if (!r.read_string_view(s, uuid_expected)) return false;
-  auto u = Uuid::parse(s);
-  if (!u) return r.fail(std::move(u.error()));
-  out = *u;
-  return true;
+  return Uuid::read(s, out) || r.fail(Uuid::parse(s).error());
 }
 
 bool value_uuid(const Value& v, Uuid& out, Error& err) {
   const std::string* s = v.as_string();
   if (!s) return fail_invalid_type(err, v, uuid_expected);
-  auto u = Uuid::parse(*s);
-  if (!u) return fail(err, std::move(u.error()));
-  out = *u;
-  return true;
+  return Uuid::read(*s, out) || fail(err, Uuid::parse(*s).error());
 }
 
 bool text_time(Reader& r, Time& out) {
   std::string_view s;
   if (!r.read_string_view(s, time_expected)) return false;
-  auto t = Time::parse(s);
-  if (!t) return r.fail(std::move(t.error()));
-  out = *t;
-  return true;
+  return Time::read(s, out) || r.fail(Time::parse(s).error());
 }
 
 bool value_time(const Value& v, Time& out, Error& err) {
   const std::string* s = v.as_string();
   if (!s) return fail_invalid_type(err, v, time_expected);
-  auto t = Time::parse(*s);
-  if (!t) return fail(err, std::move(t.error()));
-  out = *t;
-  return true;
+  return Time::read(*s, out) || fail(err, Time::parse(*s).error());
 }
 
 }  // namespace detail

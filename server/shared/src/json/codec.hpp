@@ -5,21 +5,18 @@
 //
 // Codecs exist for bool, the integer widths, double, std::string, Uuid, Time,
 // Value (any JSON value, kept as it is), std::optional<X> (null is none),
-// std::vector<X> (a JSON array), maps of text to X (a JSON object) and
-// std::pair<std::string, std::string> (an array of exactly two strings).
+// std::vector<X> (a JSON array) and std::pair<std::string, std::string> (an
+// array of exactly two strings); maps of text to X (a JSON object) in maps.hpp.
 // Records and enumerations get theirs from their description (record.hpp).
 // A field type with rules of its own specialises Codec with the three
 // members below.
 
-#include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,7 +53,8 @@ bool text_time(Reader& r, Time& out);
 bool value_time(const Value& v, Time& out, Error& err);
 // Room reserved for a list read from a value: at most 1 MiB of elements.
 inline std::size_t list_reserve(std::size_t length, std::size_t element_size) {
-  return std::min(length, (std::size_t{1} << 20) / std::max<std::size_t>(element_size, 1));
+  const std::size_t cap = (std::size_t{1} << 20) / (element_size ? element_size : 1);
+  return length < cap ? length : cap;
 }
 template <class T> constexpr std::string_view integer_name() {
   if constexpr (std::is_same_v<T, std::uint8_t>) return "u8";
@@ -196,57 +194,6 @@ struct Codec<std::vector<X, A>> {
     w.end_array();
   }
 };
-
-// A JSON object of text keys; a repeated key keeps its last value.
-template <class M>
-struct MapCodec {
-  using X = typename M::mapped_type;
-  static bool read(Reader& r, M& out) {
-    out.clear();
-    if (!r.begin_object("a map")) return false;
-    for (;;) {
-      std::string_view k;
-      bool more = false;
-      if (!r.next_key(k, more)) return false;
-      if (!more) break;
-      std::string key(k);
-      if (!r.colon()) return false;
-      X x{};
-      if (!Codec<X>::read(r, x)) return false;
-      out.insert_or_assign(std::move(key), std::move(x));
-    }
-    r.close_object();
-    return true;
-  }
-  static bool read(Value&& v, M& out, Error& err) {
-    Object* o = v.as_object();
-    if (!o) return detail::fail_invalid_type(err, v, "a map");
-    out.clear();
-    for (auto& [k, e] : *o) {
-      X x{};
-      if (!Codec<X>::read(std::move(e), x, err)) return false;
-      out.insert_or_assign(k, std::move(x));
-    }
-    return true;
-  }
-  // Keys go out in ascending byte order whatever the map's own order.
-  static void write(Writer& w, const M& m) {
-    std::vector<const typename M::value_type*> items;
-    items.reserve(m.size());
-    for (const auto& kv : m) items.push_back(&kv);
-    std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->first < b->first; });
-    w.begin_object();
-    for (auto* kv : items) {
-      w.key(kv->first);
-      Codec<X>::write(w, kv->second);
-    }
-    w.end_object();
-  }
-};
-template <class X, class C, class A>
-struct Codec<std::map<std::string, X, C, A>> : MapCodec<std::map<std::string, X, C, A>> {};
-template <class X, class H, class E, class A>
-struct Codec<std::unordered_map<std::string, X, H, E, A>> : MapCodec<std::unordered_map<std::string, X, H, E, A>> {};
 
 // A pair of texts: an array of exactly two strings.
 template <>

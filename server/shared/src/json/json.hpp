@@ -10,7 +10,8 @@
 //   write<T>(v), write_pretty<T>(v)   compact text, or the pretty layout of local files
 //   to_value<T>(v)                the record as an object value (keys in byte order)
 //
-// See record.hpp for describing a record or an enumeration.
+// See record.hpp for describing a record or an enumeration, and maps.hpp for
+// fields that are maps of text to values.
 
 #include <string>
 #include <string_view>

@@ -185,12 +185,9 @@ bool Reader::fail_invalid_type(std::string_view expected) {
     case '{': found = "map"; break;
     default: {
       if (c != '-' && !is_digit(c)) return fail_peek("expected value");
-      std::uint64_t u = 0;
-      std::int64_t i = 0;
-      double d = 0;
-      int kind = 0;
-      if (!parse_number(u, i, d, kind)) return false;
-      found = kind == 0 ? detail::found_integer(u) : kind == 1 ? detail::found_integer(i) : detail::found_float(d);
+      Number n;
+      if (!parse_number(n)) return false;
+      found = found_number(n);
       break;
     }
   }
@@ -316,6 +313,13 @@ bool Reader::scan_string(std::string_view& out, std::string* dest) {
   }
 }
 
+std::string_view Reader::peek_string_of(std::size_t n) {
+  char c;
+  if (!skip_blanks_peek(c) || c != '"' || static_cast<std::size_t>(end_ - cur_) < n + 2 || cur_[n + 1] != '"')
+    return {};
+  return std::string_view(cur_ + 1, n);
+}
+
 bool Reader::read_string_view(std::string_view& out, std::string_view expected) {
   char c;
   if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing a value");
@@ -407,18 +411,18 @@ bool too_large(std::string_view text) {
 
 }  // namespace
 
-// kind: 0 unsigned, 1 negative integer, 2 double.
-bool Reader::parse_number(std::uint64_t& u, std::int64_t& i, double& d, int& kind) {
-  const char* start = cur_;
-  bool negative = false;
+// Checks the form of a number and gathers what its value needs: the sign,
+// the integer digits (while they fit in 64 bits) and whether it is a double.
+bool Reader::scan_number(bool& negative, std::uint64_t& sig, bool& is_float) {
+  negative = false;
+  sig = 0;
+  is_float = false;
   if (*cur_ == '-') {
     negative = true;
     ++cur_;
   }
   if (cur_ == end_) return fail_here("EOF while parsing a value");
   char c = *cur_++;
-  std::uint64_t sig = 0;
-  bool is_float = false;
   if (c == '0') {
     if (cur_ < end_ && is_digit(*cur_)) return fail_peek("invalid number");
   } else if (c >= '1' && c <= '9') {
@@ -448,84 +452,100 @@ bool Reader::parse_number(std::uint64_t& u, std::int64_t& i, double& d, int& kin
     while (cur_ < end_ && is_digit(*cur_)) ++cur_;
     is_float = true;
   }
+  return true;
+}
+
+bool Reader::parse_number(Number& n) {
+  const char* start = cur_;
+  bool negative = false;
+  std::uint64_t sig = 0;
+  bool is_float = false;
+  if (!scan_number(negative, sig, is_float)) return false;
   if (!is_float) {
     if (!negative) {
-      u = sig;
-      kind = 0;
+      n.kind = Number::unsigned_integer;
+      n.u = sig;
     } else if (sig == 0) {
       // "-0" has no integer form: it is the double -0.0.
-      d = -0.0;
-      kind = 2;
+      n.kind = Number::floating;
+      n.d = -0.0;
     } else if (sig <= (std::uint64_t{1} << 63)) {
-      i = sig == (std::uint64_t{1} << 63) ? std::numeric_limits<std::int64_t>::min()
-                                           : -static_cast<std::int64_t>(sig);
-      kind = 1;
+      n.kind = Number::negative_integer;
+      n.i = sig == (std::uint64_t{1} << 63) ? std::numeric_limits<std::int64_t>::min()
+                                             : -static_cast<std::int64_t>(sig);
     } else {
-      d = -static_cast<double>(sig);
-      kind = 2;
+      n.kind = Number::floating;
+      n.d = -static_cast<double>(sig);
     }
     return true;
   }
-  kind = 2;
-  auto res = std::from_chars(start, cur_, d);
+  n.kind = Number::floating;
+  auto res = std::from_chars(start, cur_, n.d);
   if (res.ec == std::errc::result_out_of_range) {
     if (too_large(std::string_view(start, static_cast<std::size_t>(cur_ - start))))
       return fail_here("number out of range");
-    d = negative ? -0.0 : 0.0;
+    n.d = negative ? -0.0 : 0.0;
   } else if (res.ec != std::errc()) {
     return fail_here("invalid number");
   }
   return true;
 }
 
+std::string Reader::found_number(const Number& n) {
+  switch (n.kind) {
+    case Number::unsigned_integer: return detail::found_integer(n.u);
+    case Number::negative_integer: return detail::found_integer(n.i);
+    case Number::floating: break;
+  }
+  return detail::found_float(n.d);
+}
+
 bool Reader::read_unsigned(std::uint64_t& out, std::uint64_t max, std::string_view expected) {
   char c;
   if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing a value");
   if (c != '-' && !is_digit(c)) return fail_invalid_type(expected);
-  std::uint64_t u = 0;
-  std::int64_t i = 0;
-  double d = 0;
-  int kind = 0;
-  if (!parse_number(u, i, d, kind)) return false;
-  if (kind == 0 && u <= max) {
-    out = u;
+  Number n;
+  if (!parse_number(n)) return false;
+  if (n.kind == Number::unsigned_integer && n.u <= max) {
+    out = n.u;
     return true;
   }
-  if (kind == 2) return fail_here(detail::invalid_type(detail::found_float(d), expected));
-  return fail_here(detail::invalid_value(kind == 0 ? detail::found_integer(u) : detail::found_integer(i), expected));
+  return fail_number(n, expected);
 }
 
 bool Reader::read_signed(std::int64_t& out, std::int64_t min, std::int64_t max, std::string_view expected) {
   char c;
   if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing a value");
   if (c != '-' && !is_digit(c)) return fail_invalid_type(expected);
-  std::uint64_t u = 0;
-  std::int64_t i = 0;
-  double d = 0;
-  int kind = 0;
-  if (!parse_number(u, i, d, kind)) return false;
-  if (kind == 0 && u <= static_cast<std::uint64_t>(max)) {
-    out = static_cast<std::int64_t>(u);
+  Number n;
+  if (!parse_number(n)) return false;
+  if (n.kind == Number::unsigned_integer && n.u <= static_cast<std::uint64_t>(max)) {
+    out = static_cast<std::int64_t>(n.u);
     return true;
   }
-  if (kind == 1 && i >= min && i <= max) {
-    out = i;
+  if (n.kind == Number::negative_integer && n.i >= min && n.i <= max) {
+    out = n.i;
     return true;
   }
-  if (kind == 2) return fail_here(detail::invalid_type(detail::found_float(d), expected));
-  return fail_here(detail::invalid_value(kind == 0 ? detail::found_integer(u) : detail::found_integer(i), expected));
+  return fail_number(n, expected);
+}
+
+// A double where an integer was wanted is of the wrong type; an integer
+// outside the wanted range is a wrong value.
+bool Reader::fail_number(const Number& n, std::string_view expected) {
+  if (n.kind == Number::floating) return fail_here(detail::invalid_type(found_number(n), expected));
+  return fail_here(detail::invalid_value(found_number(n), expected));
 }
 
 bool Reader::read_double(double& out, std::string_view expected) {
   char c;
   if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing a value");
   if (c != '-' && !is_digit(c)) return fail_invalid_type(expected);
-  std::uint64_t u = 0;
-  std::int64_t i = 0;
-  int kind = 0;
-  if (!parse_number(u, i, out, kind)) return false;
-  if (kind == 0) out = static_cast<double>(u);
-  if (kind == 1) out = static_cast<double>(i);
+  Number n;
+  if (!parse_number(n)) return false;
+  out = n.kind == Number::unsigned_integer   ? static_cast<double>(n.u)
+        : n.kind == Number::negative_integer ? static_cast<double>(n.i)
+                                             : n.d;
   return true;
 }
 
@@ -596,6 +616,19 @@ bool Reader::next_key(std::string_view& key, bool& has_key) {
 }
 
 bool Reader::next_key(std::string_view& key, bool& has_key, const ExpectedKey& expected) {
+  // Compact text with the expected key next: `,"key":` (or `"key":` first).
+  const char* p = cur_ + (first_ ? 0 : 1);
+  if (cur_ < end_ && (first_ || *cur_ == ',') && p < end_ && *p == '"' && key_at(p + 1, end_, expected)) {
+    first_ = false;
+    has_key = true;
+    key = expected.key;
+    cur_ = p + key.size() + 2;
+    if (cur_ < end_ && *cur_ == ':') {
+      ++cur_;
+      colon_taken_ = true;
+    }
+    return true;
+  }
   char c;
   if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing an object");
   if (c == '}') {
@@ -674,7 +707,9 @@ bool Reader::begin_variant(std::string_view& name, bool& object_form) {
   if (!enter()) return false;
   ++cur_;
   object_form = true;
-  if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing a value");
+  // The one key is the name: "}" in its place names no value, anything but
+  // a string is no key.
+  if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing an object");
   if (c == '}') return fail_peek("expected value");
   if (c != '"') return fail_peek("key must be a string");
   ++cur_;
@@ -751,7 +786,10 @@ bool Reader::skip_value() {
         break;
       default: {
         if (c != '-' && !is_digit(c)) return fail_peek("expected value");
-        if (!skip_number()) return false;
+        // Only the form counts: a skipped number may be any size.
+        bool negative = false, is_float = false;
+        std::uint64_t sig = 0;
+        if (!scan_number(negative, sig, is_float)) return false;
         break;
       }
     }
@@ -786,35 +824,6 @@ bool Reader::skip_value() {
   }
 }
 
-// Checks the form of a number without converting it: a skipped value may be
-// any well-formed number, however large.
-bool Reader::skip_number() {
-  if (*cur_ == '-') ++cur_;
-  if (cur_ == end_) return fail_here("EOF while parsing a value");
-  char c = *cur_++;
-  if (c == '0') {
-    if (cur_ < end_ && is_digit(*cur_)) return fail_peek("invalid number");
-  } else if (c >= '1' && c <= '9') {
-    while (cur_ < end_ && is_digit(*cur_)) ++cur_;
-  } else {
-    return fail_here("invalid number");
-  }
-  if (cur_ < end_ && *cur_ == '.') {
-    ++cur_;
-    if (cur_ == end_) return fail_peek("EOF while parsing a value");
-    if (!is_digit(*cur_)) return fail_peek("invalid number");
-    while (cur_ < end_ && is_digit(*cur_)) ++cur_;
-  }
-  if (cur_ < end_ && (*cur_ == 'e' || *cur_ == 'E')) {
-    ++cur_;
-    if (cur_ < end_ && (*cur_ == '+' || *cur_ == '-')) ++cur_;
-    if (cur_ == end_) return fail_here("EOF while parsing a value");
-    if (!is_digit(*cur_++)) return fail_here("invalid number");
-    while (cur_ < end_ && is_digit(*cur_)) ++cur_;
-  }
-  return true;
-}
-
 bool Reader::read_value(Value& out) {
   char c;
   if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing a value");
@@ -824,16 +833,17 @@ bool Reader::read_value(Value& out) {
     case 'f': ++cur_; out = Value(false); return parse_ident("alse");
     case '"': {
       ++cur_;
-      std::string_view s;
-      if (!scan_string(s)) return false;
-      out = Value(std::string(s));
+      std::string& s = out.make_string();
+      std::string_view view;
+      if (!scan_string(view, &s)) return false;
+      if (view.data() != s.data()) s.assign(view.data(), view.size());
       return true;
     }
     case '[': {
       if (!enter()) return false;
       ++cur_;
       first_ = true;
-      Array items;
+      Array& items = out.make_array();
       for (;;) {
         bool more = false;
         if (!next_element(more)) return false;
@@ -841,7 +851,6 @@ bool Reader::read_value(Value& out) {
         if (!read_value(items.emplace_back())) return false;
       }
       close_array();
-      out = Value(std::move(items));
       return true;
     }
     case '{': {
@@ -858,17 +867,16 @@ bool Reader::read_value(Value& out) {
         if (!colon() || !read_value(m.second)) return false;
       }
       close_object();
-      out = Value(Object::from_unsorted(std::move(members)));
+      out.make_object().assign_unsorted(std::move(members));
       return true;
     }
     default: {
       if (c != '-' && !is_digit(c)) return fail_peek("expected value");
-      std::uint64_t u = 0;
-      std::int64_t i = 0;
-      double d = 0;
-      int kind = 0;
-      if (!parse_number(u, i, d, kind)) return false;
-      out = kind == 0 ? Value(u) : kind == 1 ? Value(i) : Value(d);
+      Number n;
+      if (!parse_number(n)) return false;
+      out = n.kind == Number::unsigned_integer   ? Value(n.u)
+            : n.kind == Number::negative_integer ? Value(n.i)
+                                                 : Value(n.d);
       return true;
     }
   }

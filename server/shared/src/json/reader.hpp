@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "json/error.hpp"
 
@@ -63,6 +64,12 @@ class Reader {
   bool read_string(std::string& out, std::string_view expected = "a string");
   // The view stays valid until the next operation.
   bool read_string_view(std::string_view& out, std::string_view expected = "a string");
+  // When the next value is a string whose closing quote stands n bytes after
+  // its opening one, the n bytes between them (escapes not undone); else an
+  // empty view. Nothing is consumed: take_string_of(n) does that once the
+  // caller has checked that the bytes hold no quote, backslash or control byte.
+  std::string_view peek_string_of(std::size_t n);
+  void take_string_of(std::size_t n) { cur_ += n + 2; }
   // Looks at the next value: the literal null is read and gives true;
   // anything else is left in place and gives false.
   bool read_null(bool& was_null);
@@ -114,7 +121,8 @@ class Reader {
   bool fail(std::string message);
   bool fail_unknown_variant(std::string_view name, const std::string_view* accepted, std::size_t count);
   // Record errors, placed as the record reader places them: a missing field
-  // and a short array after the closing bracket, a duplicate after the key.
+  // after the closing brace, a short array after the closing bracket, a
+  // duplicate right after the key.
   bool fail_missing_field(std::string_view key);
   bool fail_duplicate_field(std::string_view key);
   bool fail_invalid_length(std::size_t length, std::string_view expected);
@@ -131,8 +139,16 @@ class Reader {
   bool scan_string(std::string_view& out, std::string* dest = nullptr);
   bool skip_string();
   bool parse_escape(std::string& buf);
-  bool parse_number(std::uint64_t& u, std::int64_t& i, double& d, int& kind);
-  bool skip_number();
+  struct Number {
+    enum Kind : std::uint8_t { unsigned_integer, negative_integer, floating } kind = unsigned_integer;
+    std::uint64_t u = 0;
+    std::int64_t i = 0;
+    double d = 0;
+  };
+  bool scan_number(bool& negative, std::uint64_t& sig, bool& is_float);
+  bool parse_number(Number& n);
+  static std::string found_number(const Number& n);
+  bool fail_number(const Number& n, std::string_view expected);
   bool parse_ident(const char* rest);
 
   const char* begin_;

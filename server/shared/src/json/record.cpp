@@ -1,6 +1,9 @@
 #include "json/record.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -47,6 +50,56 @@ inline void set_absent(const RecordOps& ops, std::size_t i, void* obj) {
   ops.fields[i].set_absent(ops.fields[i].desc, obj);
 }
 
+template <class N>
+inline bool read_narrow(Reader& r, char* p, std::string_view name) {
+  if constexpr (std::is_unsigned_v<N>) {
+    std::uint64_t v = 0;
+    if (!r.read_unsigned(v, std::numeric_limits<N>::max(), name)) return false;
+    *reinterpret_cast<N*>(p) = static_cast<N>(v);
+  } else {
+    std::int64_t v = 0;
+    if (!r.read_signed(v, std::numeric_limits<N>::min(), std::numeric_limits<N>::max(), name)) return false;
+    *reinterpret_cast<N*>(p) = static_cast<N>(v);
+  }
+  return true;
+}
+
+// null gives none; anything else is read as X.
+template <class X, class F>
+inline bool read_optional(Reader& r, char* p, F read) {
+  auto& o = *reinterpret_cast<std::optional<X>*>(p);
+  bool was_null = false;
+  if (!r.read_null(was_null)) return false;
+  if (was_null) {
+    o.reset();
+    return true;
+  }
+  return read(o.emplace());
+}
+
+// The common field types are read here directly; the others through their codec.
+inline bool read_field(Reader& r, const FieldOps& f, void* obj) {
+  char* p = static_cast<char*>(obj) + f.offset;
+  switch (f.kind) {
+    case FieldKind::text: return r.read_string(*reinterpret_cast<std::string*>(p));
+    case FieldKind::u64: return read_narrow<std::uint64_t>(r, p, "u64");
+    case FieldKind::u32: return read_narrow<std::uint32_t>(r, p, "u32");
+    case FieldKind::u16: return read_narrow<std::uint16_t>(r, p, "u16");
+    case FieldKind::u8: return read_narrow<std::uint8_t>(r, p, "u8");
+    case FieldKind::i64: return read_narrow<std::int64_t>(r, p, "i64");
+    case FieldKind::i32: return read_narrow<std::int32_t>(r, p, "i32");
+    case FieldKind::boolean: return r.read_bool(*reinterpret_cast<bool*>(p));
+    case FieldKind::uuid: return text_uuid(r, *reinterpret_cast<Uuid*>(p));
+    case FieldKind::time: return text_time(r, *reinterpret_cast<Time*>(p));
+    case FieldKind::optional_text:
+      return read_optional<std::string>(r, p, [&](std::string& s) { return r.read_string(s); });
+    case FieldKind::optional_uuid: return read_optional<Uuid>(r, p, [&](Uuid& u) { return text_uuid(r, u); });
+    case FieldKind::optional_time: return read_optional<Time>(r, p, [&](Time& t) { return text_time(r, t); });
+    case FieldKind::custom: break;
+  }
+  return f.read_text(f.desc, r, obj);
+}
+
 }  // namespace
 
 void init_record_ops(RecordOps& ops, std::string_view name, const FieldOps* fields, std::size_t count) {
@@ -55,6 +108,8 @@ void init_record_ops(RecordOps& ops, std::string_view name, const FieldOps* fiel
   ops.fields = fields;
   ops.count = count;
 }
+
+int find_field(const RecordOps& ops, std::string_view key) { return match_key(ops, key, ops.count); }
 
 bool read_record(Reader& r, const RecordOps& ops, void* obj) {
   Reader::Shape shape;
@@ -79,8 +134,7 @@ bool read_record(Reader& r, const RecordOps& ops, void* obj) {
         continue;
       }
       seen |= std::uint64_t{1} << i;
-      const FieldOps& f = ops.fields[i];
-      if (!f.read_text(f.desc, r, obj)) return false;
+      if (!read_field(r, ops.fields[i], obj)) return false;
     }
     // Missing fields are looked at in declaration order, after every member.
     for (std::size_t i = 0; i < ops.count; ++i) {
@@ -104,8 +158,7 @@ bool read_record(Reader& r, const RecordOps& ops, void* obj) {
       r.close_array();
       return true;
     }
-    const FieldOps& f = ops.fields[i];
-    if (!f.read_text(f.desc, r, obj)) return false;
+    if (!read_field(r, ops.fields[i], obj)) return false;
   }
   return r.end_fixed_array();
 }
@@ -167,8 +220,21 @@ bool enum_from_name(std::string_view name, const EnumOps& ops, std::int64_t& out
       return true;
     }
   }
-  message = unknown_variant(name, ops.names, ops.canonical);
+  // Old names are offered too, beside the value they read as.
+  message = unknown_variant(name, ops.listed, ops.count);
   return false;
+}
+
+void list_enum_names(const std::string_view* names, const std::int64_t* values, std::size_t canonical,
+                     std::size_t count, std::string_view* listed) {
+  std::size_t k = 0;
+  for (std::size_t c = 0; c < canonical; ++c) {
+    const std::size_t first = k;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (values[i] == values[c] && (i == c || i >= canonical)) listed[k++] = names[i];
+    }
+    std::sort(listed + first, listed + k);
+  }
 }
 
 std::string_view enum_name(const EnumOps& ops, std::int64_t value) {

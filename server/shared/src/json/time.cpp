@@ -302,22 +302,6 @@ bool parse_time(std::string_view s, Time& out, Fault& f) {
 
 }  // namespace
 
-std::chrono::sys_time<std::chrono::nanoseconds> Time::to_sys() const {
-  return std::chrono::sys_time<std::chrono::nanoseconds>(std::chrono::seconds(seconds) +
-                                                         std::chrono::nanoseconds(nanos));
-}
-
-Time Time::from_sys(std::chrono::sys_time<std::chrono::nanoseconds> t) {
-  auto ns = t.time_since_epoch().count();
-  std::int64_t secs = ns / 1'000'000'000;
-  std::int64_t rem = ns % 1'000'000'000;
-  if (rem < 0) {
-    rem += 1'000'000'000;
-    --secs;
-  }
-  return Time{secs, static_cast<std::uint32_t>(rem)};
-}
-
 void Time::append_to(std::string& out) const {
   std::int64_t days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
   std::int64_t sod = seconds - days * 86400;
@@ -345,6 +329,11 @@ std::string Time::to_string() const {
   std::string out;
   append_to(out);
   return out;
+}
+
+bool Time::read(std::string_view text, Time& out) {
+  Fault f = Fault::invalid;
+  return parse_time(text, out, f);
 }
 
 tl::expected<Time, std::string> Time::parse(std::string_view text) {

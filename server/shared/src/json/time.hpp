@@ -2,7 +2,6 @@
 // An instant in UTC to the nanosecond, read from RFC 3339 text (leniently, as
 // the service and older files write it) and written as "2024-03-01T10:00:00Z".
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,9 +17,6 @@ struct Time {
   friend bool operator==(const Time&, const Time&) = default;
   friend auto operator<=>(const Time&, const Time&) = default;
 
-  std::chrono::sys_time<std::chrono::nanoseconds> to_sys() const;
-  static Time from_sys(std::chrono::sys_time<std::chrono::nanoseconds> t);
-
   // RFC 3339 in UTC with "Z"; the fraction with 3, 6 or 9 digits when not zero.
   std::string to_string() const;
   void append_to(std::string& out) const;
@@ -30,6 +26,8 @@ struct Time {
   // range", "no possible date and time matching input" or "input is not
   // enough for unique date and time".
   static tl::expected<Time, std::string> parse(std::string_view text);
+  // The same without the reason: false when the text is no time.
+  static bool read(std::string_view text, Time& out);
 };
 
 }  // namespace tegul::json

@@ -1,5 +1,7 @@
 #include "json/uuid.hpp"
 
+#include <cstring>
+
 #include <fmt/format.h>
 
 namespace tegul::json {
@@ -23,26 +25,53 @@ int hex_value(char c) {
   return v == 0xFF ? -1 : v;
 }
 
-// Decodes 2 * count digits starting at p into out; false on a non-digit.
-inline bool decode_run(const char* p, std::size_t count, std::uint8_t* out) {
-  unsigned bad = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    std::uint8_t hi = hex_table[static_cast<unsigned char>(p[2 * i])];
-    std::uint8_t lo = hex_table[static_cast<unsigned char>(p[2 * i + 1])];
-    bad |= hi | lo;
-    out[i] = static_cast<std::uint8_t>(hi << 4 | (lo & 0x0F));
-  }
-  return (bad & 0xF0) == 0;
+inline std::uint64_t load64(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
 }
 
-bool decode_hex(std::string_view digits, Uuid& out) { return decode_run(digits.data(), 16, out.bytes.data()); }
+inline std::uint64_t load32(const char* p) {
+  std::uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
+}
+
+// Eight hexadecimal digits (in text order, little-endian word) to four
+// bytes, eight at a time; false when any byte is no digit.
+inline bool decode8(std::uint64_t w, std::uint8_t* out) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t high = 0x8080808080808080ULL;
+  if (w & high) return false;
+  // Per byte, b + (0x80 - k) has its top bit set exactly when b >= k; no
+  // byte below 0x80 carries into the next.
+  auto at_least = [&](std::uint64_t x, unsigned k) { return (x + ones * (0x80 - k)) & high; };
+  const std::uint64_t lower = w | ones * 0x20;
+  const std::uint64_t digit = at_least(w, '0') & ~at_least(w, '9' + 1);
+  const std::uint64_t letter = at_least(lower, 'a') & ~at_least(lower, 'f' + 1);
+  if ((digit | letter) != high) return false;
+  std::uint64_t n = (w & ones * 0x0F) + ((w >> 6) & ones) * 9;
+  n = ((n << 4) | (n >> 8)) & 0x00FF00FF00FF00FFULL;
+  n = (n | (n >> 8)) & 0x0000FFFF0000FFFFULL;
+  n = (n | (n >> 16)) & 0xFFFFFFFFULL;
+  const auto v = static_cast<std::uint32_t>(n);
+  std::memcpy(out, &v, 4);
+  return true;
+}
+
+bool decode_hex(std::string_view digits, Uuid& out) {
+  const char* p = digits.data();
+  std::uint8_t* b = out.bytes.data();
+  return decode8(load64(p), b) && decode8(load64(p + 8), b + 4) && decode8(load64(p + 16), b + 8) &&
+         decode8(load64(p + 24), b + 12);
+}
 
 bool parse_hyphenated(std::string_view s, Uuid& out) {
   if (s.size() != 36 || s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-') return false;
   const char* p = s.data();
   std::uint8_t* b = out.bytes.data();
-  return decode_run(p, 4, b) && decode_run(p + 9, 2, b + 4) && decode_run(p + 14, 2, b + 6) &&
-         decode_run(p + 19, 2, b + 8) && decode_run(p + 24, 6, b + 10);
+  return decode8(load64(p), b) && decode8(load32(p + 9) | load32(p + 14) << 32, b + 4) &&
+         decode8(load32(p + 19) | load32(p + 24) << 32, b + 8) && decode8(load64(p + 28), b + 12);
 }
 
 bool starts_with_urn(std::string_view s) {
@@ -127,17 +156,19 @@ std::string Uuid::to_string() const {
   return out;
 }
 
+bool Uuid::read(std::string_view text, Uuid& out) {
+  switch (text.size()) {
+    case 32: return decode_hex(text, out);
+    case 36: return parse_hyphenated(text, out);
+    case 38: return text.front() == '{' && text.back() == '}' && parse_hyphenated(text.substr(1, 36), out);
+    case 45: return starts_with_urn(text) && parse_hyphenated(text.substr(9), out);
+    default: return false;
+  }
+}
+
 tl::expected<Uuid, std::string> Uuid::parse(std::string_view text) {
   Uuid u;
-  bool ok = false;
-  switch (text.size()) {
-    case 32: ok = decode_hex(text, u); break;
-    case 36: ok = parse_hyphenated(text, u); break;
-    case 38: ok = text.front() == '{' && text.back() == '}' && parse_hyphenated(text.substr(1, 36), u); break;
-    case 45: ok = starts_with_urn(text) && parse_hyphenated(text.substr(9), u); break;
-    default: break;
-  }
-  if (ok) return u;
+  if (read(text, u)) return u;
   return tl::unexpected("UUID parsing failed: " + reason(text));
 }
 

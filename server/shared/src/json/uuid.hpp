@@ -24,6 +24,8 @@ struct Uuid {
   // Simple (32 digits), hyphenated (36), braced (38) or URN (45, prefix in any
   // case). The error is the whole message, "UUID parsing failed: {reason}".
   static tl::expected<Uuid, std::string> parse(std::string_view text);
+  // The same spellings without the reason: false when the text is no UUID.
+  static bool read(std::string_view text, Uuid& out);
 };
 
 }  // namespace tegul::json

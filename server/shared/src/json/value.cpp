@@ -33,19 +33,42 @@ Value& Object::insert(std::string key, Value value) {
 }
 
 Object Object::from_unsorted(std::vector<Member> members) {
-  // Stable, so that among equal keys the last one given stays last.
-  std::stable_sort(members.begin(), members.end(),
-                   [](const Member& a, const Member& b) { return a.first < b.first; });
   Object o;
-  o.members_.reserve(members.size());
-  for (Member& m : members) {
-    if (!o.members_.empty() && o.members_.back().first == m.first) {
-      o.members_.back().second = std::move(m.second);
+  o.assign_unsorted(std::move(members));
+  return o;
+}
+
+void Object::assign_unsorted(std::vector<Member>&& members) {
+  members_ = std::move(members);
+  auto less = [](const Member& a, const Member& b) { return a.first < b.first; };
+  if (std::is_sorted(members_.begin(), members_.end(), less)) {
+    // Sorted already; only neighbours can repeat.
+  } else if (members_.size() <= 32) {
+    // Stable insertion sort: among equal keys the last one given stays last.
+    for (std::size_t i = 1; i < members_.size(); ++i) {
+      std::size_t j = i;
+      if (!less(members_[j], members_[j - 1])) continue;
+      Member m = std::move(members_[i]);
+      while (j > 0 && less(m, members_[j - 1])) {
+        members_[j] = std::move(members_[j - 1]);
+        --j;
+      }
+      members_[j] = std::move(m);
+    }
+  } else {
+    std::stable_sort(members_.begin(), members_.end(), less);
+  }
+  // Keep the last of each run of equal keys.
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    if (out > 0 && members_[out - 1].first == members_[i].first) {
+      members_[out - 1].second = std::move(members_[i].second);
     } else {
-      o.members_.push_back(std::move(m));
+      if (out != i) members_[out] = std::move(members_[i]);
+      ++out;
     }
   }
-  return o;
+  members_.resize(out);
 }
 
 tl::expected<Value, Error> parse_value(std::string_view text) {

@@ -39,6 +39,8 @@ class Object {
   Value& insert(std::string key, Value value);
   // Takes members in any order; a repeated key keeps its last value.
   static Object from_unsorted(std::vector<Member> members);
+  // The same for members already held: sorts them and drops repeats.
+  void assign_unsorted(std::vector<Member>&& members);
 
   friend bool operator==(const Object&, const Object&) = default;
 
@@ -81,6 +83,11 @@ class Value {
   const Array* as_array() const { return std::get_if<Array>(&v_); }
   Object* as_object() { return std::get_if<Object>(&v_); }
   const Object* as_object() const { return std::get_if<Object>(&v_); }
+
+  // Turn the value into an empty string, array or object and give it.
+  std::string& make_string() { return v_.emplace<std::string>(); }
+  Array& make_array() { return v_.emplace<Array>(); }
+  Object& make_object() { return v_.emplace<Object>(); }
 
   friend bool operator==(const Value&, const Value&) = default;
 

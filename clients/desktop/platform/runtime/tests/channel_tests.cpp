@@ -125,6 +125,19 @@ TEST(Channel, WaitingSenderLearnsThatTheReceiverWentAway) {
     EXPECT_FALSE(run(std::move(waiting).value()));
 }
 
+TEST(Channel, DroppedWaitingSenderLeavesNoItemBehind) {
+    testing::app();
+    auto [tx, rx] = channel<int>(1);
+    ASSERT_TRUE(tx.try_send(1));
+    auto waiting = spawn([](Sender<int> out) -> Task<bool> { co_return co_await out.send(2); }(tx));
+    drain();
+    waiting.abort();
+    drain();
+    EXPECT_EQ(rx.try_recv().value(), 1);
+    EXPECT_EQ(rx.try_recv().error(), RecvFailure::empty) << "the dropped send put nothing in";
+    EXPECT_TRUE(tx.try_send(3));
+}
+
 TEST(Oneshot, GivesTheValueOrTheEndWhenTheSenderWentAway) {
     testing::app();
     auto [tx, rx] = oneshot<std::string>();

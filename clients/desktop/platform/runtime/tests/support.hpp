@@ -11,14 +11,17 @@
 
 namespace plat::rt::testing {
 
-inline QCoreApplication &app() {
-    if (auto *existing = QCoreApplication::instance()) {
+// The application object the tests run under (a QApplication where the GUI
+// services need one), made on first use.
+template <typename App = QCoreApplication>
+App &app() {
+    if (auto *existing = qobject_cast<App *>(QCoreApplication::instance())) {
         return *existing;
     }
     static int argc = 1;
     static char name[] = "platform_tests";
     static char *argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
+    static App instance(argc, argv);
     return instance;
 }
 

@@ -1,9 +1,12 @@
 #include <QThread>
 
+#include <qcoro/qcorosignal.h>
+
 #include <gtest/gtest.h>
 
 #include "runtime/blocking.hpp"
 #include "runtime/channel.hpp"
+#include "runtime/sync.hpp"
 #include "runtime/tests/support.hpp"
 #include "runtime/worker.hpp"
 #include "threads/names.hpp"
@@ -61,6 +64,20 @@ TEST(Abort, AbortOnAWorkerDropsTheTaskOnItsOwnThread) {
     EXPECT_EQ(cleaned, 2);
 }
 
+TEST(Abort, StoppingAWorkerDropsItsTasksWithTheirCleanUp) {
+    testing::app();
+    auto [tx, rx] = channel<int>(1);
+    std::atomic<int> cleaned{0};
+    std::optional<JoinHandle<int>> handle;
+    {
+        Worker worker("test-stopping");
+        handle.emplace(spawn_on(worker.executor(), [&rx, &cleaned] { return nested(rx, cleaned); }));
+        run(call_on(worker.executor(), [] { return 0; }));
+    }
+    EXPECT_EQ(cleaned, 2);
+    EXPECT_EQ(run(std::move(*handle).join()), tl::unexpected(JoinError::aborted));
+}
+
 TEST(Abort, AbortAfterTheEndChangesNothing) {
     testing::app();
     auto handle = spawn([]() -> Task<int> { co_return 4; }());
@@ -92,6 +109,13 @@ TEST(Spawn, WorkerRunsTheTaskOnItsNamedThreadAndTheResultComesBack) {
     EXPECT_EQ(run(checked(worker.executor(), on_worker, main)), "test-net");
 }
 
+TEST(Spawn, WorkerRunsAQCoroTaskToo) {
+    testing::app();
+    Worker worker("test-qcoro-body");
+    auto body = []() -> QCoro::Task<int> { co_return 7; };
+    EXPECT_EQ(run(std::move(spawn_on(worker.executor(), body)).value()), 7);
+}
+
 TEST(Spawn, QCoroCallerGetsTheResultOfRunOn) {
     testing::app();
     Worker worker("test-qcoro");
@@ -105,7 +129,10 @@ TEST(Blocking, JobResultReachesTheUiThread) {
     testing::app();
     QThread *ui = QThread::currentThread();
     auto job = [](QThread *ui) -> Task<bool> {
-        auto ran_on = co_await blocking([] { return QThread::currentThread(); });
+        auto ran_on = co_await blocking([] {
+            EXPECT_STRNE(threads::current_name(), "") << "pool threads are named";
+            return QThread::currentThread();
+        });
         EXPECT_EQ(QThread::currentThread(), ui) << "resumed on the thread that waited";
         co_return ran_on.has_value() && *ran_on != ui;
     };
@@ -118,6 +145,42 @@ TEST(Blocking, JobThatThrowsIsAJobFailure) {
         co_return co_await blocking([]() -> int { throw std::runtime_error("bad image"); });
     };
     EXPECT_EQ(run(job()), tl::unexpected(JobError::failed));
+}
+
+struct JobFlags {
+    std::atomic<bool> go{false};
+    std::atomic<int> finished{0};
+};
+
+// Takes a permit of the gate, then runs a job that waits for `go`.
+Task<JobResult<int>> gated_job(Semaphore &gate, std::shared_ptr<JobFlags> flags) {
+    auto permit = co_await gate.acquire();
+    auto job = [flags] {
+        while (!flags->go) {
+            QThread::yieldCurrentThread();
+        }
+        return ++flags->finished;
+    };
+    co_return co_await blocking(std::move(job));
+}
+
+TEST(Blocking, DroppedWaiterReleasesItsPermitWhileTheJobRunsOn) {
+    testing::app();
+    Semaphore gate(1);
+    auto flags = std::make_shared<JobFlags>(); // shared: the dropped task's job outlives it
+    auto handle = spawn(gated_job(gate, flags));
+    drain();
+    EXPECT_EQ(gate.available(), 0u);
+    handle.abort();
+    drain();
+    EXPECT_EQ(gate.available(), 1u) << "the permit went with the dropped task";
+    EXPECT_EQ(flags->finished, 0);
+    flags->go = true;
+    // The job still ends; a new gated job gets the permit and its value.
+    EXPECT_TRUE(run(gated_job(gate, flags)).has_value());
+    while (flags->finished < 2) {
+        QThread::yieldCurrentThread();
+    }
 }
 
 TEST(Abort, QCoroTaskAwaitedByAnAbortedTaskRunsOnSafely) {
@@ -139,25 +202,55 @@ TEST(Abort, QCoroTaskAwaitedByAnAbortedTaskRunsOnSafely) {
     EXPECT_EQ(run(std::move(handle).join()), tl::unexpected(JoinError::aborted));
 }
 
+Task<QString> name_change(QObject &object, std::atomic<int> &cleaned) {
+    CleanUp guard{&cleaned};
+    auto [name, signal_tag] = co_await qCoro(&object, &QObject::objectNameChanged);
+    co_return name;
+}
+
+TEST(Abort, ForeignAwaitableIsBridgedSoAnAbortLeavesNothingDangling) {
+    testing::app();
+    QObject object;
+    std::atomic<int> cleaned{0};
+    auto waiting = spawn(name_change(object, cleaned));
+    drain();
+    object.setObjectName("primeiro");
+    EXPECT_EQ(run(std::move(waiting).value()), "primeiro");
+
+    auto dropped = spawn(name_change(object, cleaned));
+    drain();
+    dropped.abort();
+    drain();
+    EXPECT_EQ(cleaned, 2);
+    object.setObjectName("segundo"); // resumes only the bridge, not the dropped frame
+    drain();
+}
+
 TEST(Abort, TaskNotYetStartedOnAWorkerNeverRuns) {
     testing::app();
+    std::atomic<bool> busy{false};
+    std::atomic<bool> release{false};
     std::atomic<bool> ran{false};
     Worker worker("test-late");
-    // Keep the worker busy so the abort lands before the start is taken up.
-    auto [hold_tx, hold_rx] = channel<int>(1);
-    auto busy = call_on(worker.executor(), [&hold_rx] {
-        while (!hold_rx.try_recv()) {
+    auto idle = []() -> Task<void> { co_return; };
+    // Holds the worker's loop inside a start, so the next start waits behind it.
+    auto blocker = spawn_on(worker.executor(), [&] {
+        busy = true;
+        while (!release) {
             QThread::yieldCurrentThread();
         }
-        return 0;
+        return idle();
     });
-    auto handle = spawn_on(worker.executor(), [&ran]() -> Task<void> {
+    while (!busy) {
+        QThread::yieldCurrentThread();
+    }
+    auto handle = spawn_on(worker.executor(), [&] {
         ran = true;
-        return []() -> Task<void> { co_return; }();
+        return idle();
     });
     handle.abort();
-    hold_tx.try_send(1);
-    run(std::move(busy));
+    release = true;
+    run(std::move(blocker).value());
     EXPECT_EQ(run(std::move(handle).join()), tl::unexpected(JoinError::aborted));
     EXPECT_FALSE(ran);
 }

@@ -91,6 +91,16 @@ TEST(Sleep, DroppedSleeperLeavesNoAlarm) {
     EXPECT_EQ(clock.pending_alarms(), 0u);
 }
 
+TEST(Sleep, SystemClockWakesASleeper) {
+    testing::app();
+    // The shortest real wait there is: this checks the wake-up path, not time.
+    auto slept = [](Instant from) -> Task<bool> {
+        auto woke = co_await sleep_for(system_clock(), Duration(1));
+        co_return woke > from;
+    };
+    EXPECT_TRUE(run(slept(system_clock().now())));
+}
+
 TEST(Clock, WallTimeMovesWithVirtualTime) {
     VirtualClock clock(WallTime{} + 100s);
     clock.advance(1500ms);

@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "i18n/language.hpp"
+#include "in_language.hpp"
 #include "i18n/server_text.hpp"
 
 namespace tegul::i18n {
 namespace {
 
-struct InLanguage {
-  explicit InLanguage(Language l) { set_current_language(l); }
-  ~InLanguage() { set_current_language(Language::pt_br); }
-};
+using testing::InLanguage;
 
 const std::string username_prefix =
     "Você trocou o nome de usuário há pouco tempo. A próxima troca será possível em ";

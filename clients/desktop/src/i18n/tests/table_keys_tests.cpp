@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "i18n/language.hpp"
 #include "i18n/tables.hpp"
 #include "models/unicode.hpp"
 
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 fs::path source_dir() {
   const char* dir = std::getenv("TEGUL_SOURCE_DIR");
-  return dir ? fs::path(dir) : fs::path(".");
+  return dir ? fs::path(dir) : fs::path(TEGUL_SOURCE_ROOT);
 }
 
 std::string read_file(const fs::path& path) {
@@ -67,6 +68,18 @@ std::set<std::string> literal_keys() {
   return keys;
 }
 
+// Texts that reach tr from tables rather than literals: the languages'
+// Portuguese names and the emoji groups' names.
+std::set<std::string> table_keys() {
+  std::set<std::string> keys;
+  for (std::size_t l = 0; l < language_count; ++l) keys.emplace(portuguese_name(static_cast<Language>(l)));
+  std::istringstream catalogue(read_file(source_dir() / "clients/desktop/src/emoji/data/catalogue.tsv"));
+  for (std::string line; std::getline(catalogue, line);) {
+    if (line.starts_with('@')) keys.insert(line.substr(1, line.find('\t') - 1));
+  }
+  return keys;
+}
+
 // The names between braces, as fill_placeholders reads them.
 std::set<std::string> placeholders(std::string_view text) {
   std::set<std::string> names;
@@ -92,6 +105,7 @@ TEST_P(ShippedTable, HoldsEveryKeyWithItsPlaceholders) {
   }
   std::set<std::string> keys = literal_keys();
   EXPECT_FALSE(keys.empty());
+  keys.merge(table_keys());
   for (const std::string& key : keys) EXPECT_TRUE(table->contains(key)) << "missing \"" << key << "\"";
 }
 
@@ -101,6 +115,10 @@ TEST(LiteralKeys, FoundInTheSources) {
   std::set<std::string> keys = literal_keys();
   EXPECT_TRUE(keys.contains("Tradução recusada ({status}): {detail}"));
   EXPECT_TRUE(keys.contains("{nome} saiu do grupo."));
+  std::set<std::string> from_tables = table_keys();
+  EXPECT_TRUE(from_tables.contains("Japonês"));
+  EXPECT_TRUE(from_tables.contains("Carinhas e emoções"));
+  EXPECT_EQ(from_tables.size(), 7u + 9u);
 }
 
 }  // namespace

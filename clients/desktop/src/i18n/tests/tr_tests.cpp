@@ -5,16 +5,14 @@
 #include <vector>
 
 #include "i18n/language.hpp"
+#include "in_language.hpp"
 #include "i18n/tables.hpp"
 #include "i18n/tr.hpp"
 
 namespace tegul::i18n {
 namespace {
 
-struct InLanguage {
-  explicit InLanguage(Language l) { set_current_language(l); }
-  ~InLanguage() { set_current_language(Language::pt_br); }
-};
+using testing::InLanguage;
 
 TEST(Tr, PortugueseReturnsTheSourceTextWithoutTables) {
   EXPECT_EQ(tr("Sair"), "Sair");

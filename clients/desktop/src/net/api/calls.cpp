@@ -62,12 +62,18 @@ bool call_join_matches(const records::CallJoin& join, std::string_view base, con
   return room_matches(join.room, channel, call);
 }
 
-Task<ApiResult<records::CallSession>> call_action(ApiClient client, json::Uuid call, std::string action) {
-  auto segment = path_segment(action);
-  if (!segment) co_return tl::unexpected(ServiceError::server(i18n::tr("Ação de chamada inválida.")));
-  co_return co_await api_request<records::CallSession>(std::move(client), "POST",
-                                                       "/api/calls/" + call.to_string() + "/" + *segment,
-                                                       json::Value(json::Object{}));
+std::string_view call_action_name(CallAction action) {
+  switch (action) {
+    case CallAction::accept: return "accept";
+    case CallAction::decline: return "decline";
+    case CallAction::leave: return "leave";
+  }
+  return "leave";
+}
+
+Task<ApiResult<records::CallSession>> call_action(ApiClient client, json::Uuid call, CallAction action) {
+  std::string path = "/api/calls/" + call.to_string() + "/" + std::string(call_action_name(action));
+  return api_request<records::CallSession>(std::move(client), "POST", std::move(path), json::Value(json::Object{}));
 }
 
 Task<ApiResult<records::CallJoin>> join_call(ApiClient client, json::Uuid channel, bool video, bool ring,
@@ -89,7 +95,7 @@ Task<ApiResult<records::CallJoin>> join_call(ApiClient client, json::Uuid channe
 
 Task<ApiResult<Empty>> leave_call(ApiClient client, json::Uuid channel, std::optional<json::Uuid> call) {
   if (call) {
-    auto left = co_await call_action(std::move(client), *call, "leave");
+    auto left = co_await call_action(std::move(client), *call, CallAction::leave);
     if (!left) co_return tl::unexpected(std::move(left.error()));
     co_return Empty{};
   }

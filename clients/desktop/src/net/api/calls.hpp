@@ -12,8 +12,12 @@
 
 namespace tegul::net {
 
-// POST "/api/calls/{call}/{action}" with {}; action is "accept", "decline" or "leave".
-plat::rt::Task<ApiResult<records::CallSession>> call_action(ApiClient client, json::Uuid call, std::string action);
+// What can be done with a signalled call; the action's name is the last path segment.
+enum class CallAction : std::uint8_t { accept, decline, leave };
+std::string_view call_action_name(CallAction action);
+
+// POST "/api/calls/{call}/{action}" with {}.
+plat::rt::Task<ApiResult<records::CallSession>> call_action(ApiClient client, json::Uuid call, CallAction action);
 
 // POST "/api/channels/{channel}/call"; the answer must name the room asked
 // for, on the same host, port and kind of transport as the REST interface.

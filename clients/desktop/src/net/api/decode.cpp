@@ -4,24 +4,16 @@
 
 #include <QString>
 
+#include "perf/log.hpp"
+#include "perf/marks.hpp"
+
 namespace tegul::net {
 
 namespace {
-std::atomic<PerfEventFn> perf_sink{nullptr};
+std::atomic<MeasureSink> measure_sink{nullptr};
 
 bool is_json_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool is_id_segment(std::string_view s) {
-  if (!s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos) return true;
-  if (s.size() != 36) return false;
-  for (std::size_t i = 0; i < 36; ++i) {
-    char c = s[i];
-    bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
-    bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    if (hyphen_place ? c != '-' : !hex) return false;
-  }
-  return true;
-}
 }  // namespace
 
 tl::expected<Empty, json::Error> ReadEntry<Empty>::read(std::string_view text) {
@@ -78,37 +70,22 @@ ApiResult<std::string> api_answer_text(const HttpAnswer& answer) {
   return text;
 }
 
-void set_perf_event_sink(PerfEventFn sink) { perf_sink.store(sink); }
-bool perf_enabled() { return perf_sink.load() != nullptr; }
-void perf_event(std::string_view name, double value, std::string_view detail) {
-  if (auto sink = perf_sink.load()) sink(name, value, detail);
-}
+void set_measure_sink(MeasureSink sink) { measure_sink.store(sink); }
 
-std::string perf_request_label(std::string_view method, std::string_view path) {
-  if (auto cut = path.find_first_of("?#"); cut != std::string_view::npos) path = path.substr(0, cut);
-  std::string route;
-  std::string_view previous;
-  while (!path.empty()) {
-    std::size_t slash = path.find('/');
-    std::string_view segment = path.substr(0, slash);
-    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-    if (segment.empty()) continue;
-    if (!route.empty()) route += '/';
-    if (is_id_segment(segment)) route += "{id}";
-    else if (previous == "invites") route += "{code}";
-    else route += segment;
-    previous = segment;
+bool measures_enabled() { return measure_sink.load() != nullptr || perf::perf_started_at().has_value(); }
+
+void record_measure(std::string_view name, double ms, std::string_view detail) {
+  if (auto sink = measure_sink.load()) {
+    sink(name, ms, detail);
+  } else {
+    perf::perf_event(name, ms, detail.empty() ? std::nullopt : std::optional<std::string_view>(detail));
   }
-  std::string label(method);
-  label += " /";
-  label += route;
-  return label;
 }
 
 void rest_request_record(std::string_view method, std::string_view path, std::chrono::nanoseconds elapsed, bool ok) {
-  if (!perf_enabled()) return;
-  std::string detail = perf_request_label(method, path) + (ok ? " ok" : " erro");
-  perf_event("rest_request", static_cast<double>(elapsed.count()) / 1'000'000.0, detail);
+  if (!measures_enabled()) return;
+  std::string detail = perf::perf_request_label(method, path) + (ok ? " ok" : " erro");
+  record_measure("rest_request", static_cast<double>(elapsed.count()) / 1'000'000.0, detail);
 }
 
 }  // namespace tegul::net

@@ -60,14 +60,12 @@ ApiResult<T> api_decode(const HttpAnswer& answer) {
 inline ApiResult<json::Value> api_decode_value(const HttpAnswer& a) { return api_decode<json::Value>(a); }
 inline ApiResult<Empty> api_decode_empty(const HttpAnswer& a) { return api_decode<Empty>(a); }
 
-// The measure sink of the performance log; none while the log is off.
-using PerfEventFn = void (*)(std::string_view name, double value, std::string_view detail);
-void set_perf_event_sink(PerfEventFn sink);
-void perf_event(std::string_view name, double value, std::string_view detail);
-bool perf_enabled();
-
-// "GET /api/channels/{id}/messages": the route of a path, ids replaced.
-std::string perf_request_label(std::string_view method, std::string_view path);
+// Where the measures of this layer go: the performance log, unless a test
+// names another sink. Nothing is formatted while neither listens.
+using MeasureSink = void (*)(std::string_view name, double ms, std::string_view detail);
+void set_measure_sink(MeasureSink sink);
+bool measures_enabled();
+void record_measure(std::string_view name, double ms, std::string_view detail);
 
 // One "rest_request" event per finished request, when the log is on.
 void rest_request_record(std::string_view method, std::string_view path, std::chrono::nanoseconds elapsed, bool ok);

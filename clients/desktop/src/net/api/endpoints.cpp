@@ -134,9 +134,8 @@ Task<ApiResult<ProfileWithBanner>> banner_answer(Task<ApiResult<json::Value>> re
 }  // namespace
 
 ApiTask<ProfileWithBanner> set_banner_color(ApiClient client, std::optional<std::string> color) {
-  json::Object body;
-  body.insert("color", color ? json::Value(*color) : json::Value());
-  return banner_answer(api_request<json::Value>(std::move(client), "PUT", "/api/users/@me/banner/color", json::Value(body)));
+  json::Value body = payloads::body_value(payloads::BannerColorRequest{std::move(color)});
+  return banner_answer(api_request<json::Value>(std::move(client), "PUT", "/api/users/@me/banner/color", std::move(body)));
 }
 
 ApiTask<ProfileWithBanner> upload_profile_banner(ApiClient client, std::string_view bytes, std::string content_type) {
@@ -147,8 +146,8 @@ ApiTask<ProfileWithBanner> delete_profile_banner(ApiClient client) {
   return banner_answer(api_request<json::Value>(std::move(client), "DELETE", "/api/users/@me/banner"));
 }
 
-ApiTask<records::Mute> put_mute(ApiClient client, std::string path, json::Value body) {
-  return api_request<records::Mute>(std::move(client), "PUT", std::move(path), std::move(body));
+ApiTask<records::Mute> put_mute(ApiClient client, std::string path, payloads::MuteRequest mute) {
+  return api_request<records::Mute>(std::move(client), "PUT", std::move(path), payloads::body_value(mute));
 }
 
 std::string username_check_query(std::string_view username) {

@@ -13,6 +13,7 @@
 
 #include "net/api/bodies.hpp"
 #include "net/api/request.hpp"
+#include "net/payloads/bodies.hpp"
 #include "net/records/account.hpp"
 #include "net/records/catalog.hpp"
 #include "net/records/channel.hpp"
@@ -64,8 +65,9 @@ ApiTask<ProfileWithBanner> set_banner_color(ApiClient client, std::optional<std:
 ApiTask<ProfileWithBanner> upload_profile_banner(ApiClient client, std::string_view bytes, std::string content_type);
 ApiTask<ProfileWithBanner> delete_profile_banner(ApiClient client);
 
-// PUT of a server or channel mute; `body` is the written mute request.
-ApiTask<records::Mute> put_mute(ApiClient client, std::string path, json::Value body);
+// PUT of a server or channel mute on its path ("/api/guilds/{}/mute" or
+// "/api/channels/{}/mute").
+ApiTask<records::Mute> put_mute(ApiClient client, std::string path, payloads::MuteRequest mute);
 
 // The user-name check of sign-up: no token, no refresh, no measure.
 ApiTask<records::UsernameCheck> check_username(ApiClient client, std::string_view username);

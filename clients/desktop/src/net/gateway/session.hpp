@@ -136,7 +136,7 @@ plat::rt::Task<GatewaySessionEnd> gateway_session(const std::string& url, const 
     }
     if (ready || E::is_resumed(*event)) {
       auto elapsed = clock.now().since_start - started.since_start;
-      perf_event("gateway_connect", static_cast<double>(elapsed.count()) / 1'000'000.0, {});
+      record_measure("gateway_connect", static_cast<double>(elapsed.count()) / 1'000'000.0, {});
       attempts = 0;
     }
     if (!co_await events.send(std::move(*event))) co_return end_with(Kind::Stop);

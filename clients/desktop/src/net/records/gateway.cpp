@@ -76,13 +76,6 @@ auto json_description(tag<GuildMember>) {
                    required("joined_at", &R::joined_at));
 }
 
-auto json_description(tag<ServerProfileUpdate>) {
-  using R = ServerProfileUpdate;
-  return record<R>("ServerProfileUpdate", required("guild_id", &R::guild_id), required("user_id", &R::user_id),
-                   optional_default_none("display_name", &R::display_name),
-                   optional_default_none("avatar_url", &R::avatar_url), optional_default_none("bio", &R::bio));
-}
-
 auto json_description(tag<MuteUpdate>) {
   using R = MuteUpdate;
   return record<R>("MuteUpdate", required("target_id", &R::target_id), required("target_type", &R::target_type),
@@ -276,8 +269,7 @@ const Route* find_route(std::string_view name) {
 
 }  // namespace
 
-std::optional<GatewayEvent> gateway_payload_parse(std::uint8_t op, const std::optional<std::string>& t,
-                                                  const std::optional<Value>& d) {
+std::optional<GatewayEvent> gateway_payload_parse(std::uint8_t op, const std::string* t, const Value* d) {
   if (op != 0 || !t) return std::nullopt;
   if (*t == "RESUMED") return GatewayEvent(event::Resumed{});
   if (!d || d->is_null()) return std::nullopt;
@@ -286,8 +278,7 @@ std::optional<GatewayEvent> gateway_payload_parse(std::uint8_t op, const std::op
   return route->read(*d);
 }
 
-std::optional<std::vector<Mute>> ready_mutes_parse(const std::optional<std::string>& t,
-                                                   const std::optional<Value>& d) {
+std::optional<std::vector<Mute>> ready_mutes_parse(const std::string* t, const Value* d) {
   if (!t || *t != "READY" || !d || d->is_null()) return std::nullopt;
   // An object payload is read through its one member of interest, so the
   // servers and conversations are not copied a second time.
@@ -319,7 +310,6 @@ TEGUL_RECORD_CODEC_DEFINE(records::PresenceUpdatePayload)
 TEGUL_RECORD_CODEC_DEFINE(records::PresenceSyncPayload)
 TEGUL_RECORD_CODEC_DEFINE(records::RelationshipRemovePayload)
 TEGUL_RECORD_CODEC_DEFINE(records::GuildMember)
-TEGUL_RECORD_CODEC_DEFINE(records::ServerProfileUpdate)
 TEGUL_RECORD_CODEC_DEFINE(records::MuteUpdate)
 TEGUL_RECORD_CODEC_DEFINE(records::CallInvite)
 }  // namespace tegul::json

@@ -101,14 +101,7 @@ struct GuildMember {
   friend bool operator==(const GuildMember&, const GuildMember&) = default;
 };
 
-struct ServerProfileUpdate {
-  Uuid guild_id;
-  Uuid user_id;
-  std::optional<std::string> display_name;
-  std::optional<std::string> avatar_url;
-  std::optional<std::string> bio;
-  friend bool operator==(const ServerProfileUpdate&, const ServerProfileUpdate&) = default;
-};
+using models::ServerProfileUpdate;
 
 struct MuteUpdate {
   Uuid target_id;
@@ -197,18 +190,27 @@ using GatewayEvent =
                  event::PresenceSync, event::CallUpdate, event::CallInvite, event::VoiceStateUpdate,
                  event::MuteUpdate, event::Reconnecting, event::SessionExpired>;
 
-// The event of one frame: its opcode, event name `t` and payload `d` (none
-// when absent or null). Only dispatch frames (op 0) with a known name whose
-// payload reads give an event; everything else gives none, silently, and
-// the stream goes on. RESUMED does not look at `d`.
-std::optional<GatewayEvent> gateway_payload_parse(std::uint8_t op, const std::optional<std::string>& t,
-                                                  const std::optional<json::Value>& d);
+// The event of one frame: its opcode, event name `t` and payload `d` (null
+// when absent or null in the frame). Only dispatch frames (op 0) with a
+// known name whose payload reads give an event; everything else gives none,
+// silently, and the stream goes on. RESUMED does not look at `d`. The
+// payload is read from a copy; the frame keeps its own.
+std::optional<GatewayEvent> gateway_payload_parse(std::uint8_t op, const std::string* t, const json::Value* d);
 
 // The READY frame's mutes, read a second time from the same payload; none
 // when the frame is not READY or the mutes do not read. A missing `mutes`
 // gives the empty list.
-std::optional<std::vector<Mute>> ready_mutes_parse(const std::optional<std::string>& t,
-                                                   const std::optional<json::Value>& d);
+std::optional<std::vector<Mute>> ready_mutes_parse(const std::string* t, const json::Value* d);
+
+// The same two over a frame's optional members.
+inline std::optional<GatewayEvent> gateway_payload_parse(std::uint8_t op, const std::optional<std::string>& t,
+                                                         const std::optional<json::Value>& d) {
+  return gateway_payload_parse(op, t ? &*t : nullptr, d ? &*d : nullptr);
+}
+inline std::optional<std::vector<Mute>> ready_mutes_parse(const std::optional<std::string>& t,
+                                                          const std::optional<json::Value>& d) {
+  return ready_mutes_parse(t ? &*t : nullptr, d ? &*d : nullptr);
+}
 
 }  // namespace tegul::records
 
@@ -226,7 +228,6 @@ TEGUL_RECORD_CODEC(records::PresenceUpdatePayload);
 TEGUL_RECORD_CODEC(records::PresenceSyncPayload);
 TEGUL_RECORD_CODEC(records::RelationshipRemovePayload);
 TEGUL_RECORD_CODEC(records::GuildMember);
-TEGUL_RECORD_CODEC(records::ServerProfileUpdate);
 TEGUL_RECORD_CODEC(records::MuteUpdate);
 TEGUL_RECORD_CODEC(records::CallInvite);
 }  // namespace tegul::json

@@ -17,18 +17,8 @@ auto json_description(tag<Guild>) {
                    defaulted("boost_level", &R::boost_level, std::uint8_t{0}));
 }
 
-auto json_description(tag<Role>) {
-  using R = Role;
-  return record<R>("Role", required("id", &R::id), required("name", &R::name), required("position", &R::position),
-                   required("hoist", &R::hoist), defaulted("permissions", &R::permissions, 0u),
-                   optional_default_none("color", &R::color));
-}
-
-auto json_description(tag<Member>) {
-  using R = Member;
-  return record<R>("Member", required("user", &R::user), optional("nickname", &R::nickname),
-                   required("joined_at", &R::joined_at), required("is_owner", &R::is_owner),
-                   optional_default_none("title", &R::title), defaulted("roles", &R::roles));
+auto json_description(tag<GuildBanner>) {
+  return record<GuildBanner>("GuildBanner", optional_default_none("banner_url", &GuildBanner::banner_url));
 }
 
 auto json_description(tag<MemberProfile>) {
@@ -57,6 +47,7 @@ auto json_description(tag<Mute>) {
 }
 
 TEGUL_RECORD_READERS_DEFINE(Guild, guild)
+Read<GuildBanner> guild_banner_from_value(json::Value value) { return json::from_value<GuildBanner>(std::move(value)); }
 TEGUL_RECORD_READERS_DEFINE(Role, role)
 TEGUL_RECORD_READERS_DEFINE(Member, member)
 TEGUL_RECORD_READERS_DEFINE(MemberProfile, member_profile)
@@ -72,8 +63,7 @@ Read<MuteTargetType> mute_target_from_value(json::Value value) {
 
 namespace tegul::json {
 TEGUL_RECORD_CODEC_DEFINE(records::Guild)
-TEGUL_RECORD_CODEC_DEFINE(records::Role)
-TEGUL_RECORD_CODEC_DEFINE(records::Member)
+TEGUL_RECORD_CODEC_DEFINE(records::GuildBanner)
 TEGUL_RECORD_CODEC_DEFINE(records::MemberProfile)
 TEGUL_RECORD_CODEC_DEFINE(records::GuildInvite)
 TEGUL_ENUM_CODEC_DEFINE(records::MuteTargetType)

@@ -25,6 +25,12 @@ struct Guild {
   friend bool operator==(const Guild&, const Guild&) = default;
 };
 
+// The banner in the answers of setting or removing a server's banner.
+struct GuildBanner {
+  std::optional<std::string> banner_url;
+  friend bool operator==(const GuildBanner&, const GuildBanner&) = default;
+};
+
 // Rights of a role, as bits of `Role::permissions`.
 namespace role_permission {
 inline constexpr std::uint32_t manage_channels = 1;
@@ -33,25 +39,10 @@ inline constexpr std::uint32_t remove_members = 4;
 inline constexpr std::uint32_t manage_art = 8;
 }  // namespace role_permission
 
-struct Role {
-  Uuid id;
-  std::string name;
-  std::int32_t position = 0;
-  bool hoist = false;
-  std::uint32_t permissions = 0;
-  std::optional<std::string> color;  // stored as sent; the views read it
-  friend bool operator==(const Role&, const Role&) = default;
-};
-
-struct Member {
-  UserProfile user;
-  std::optional<std::string> nickname;
-  Time joined_at;
-  bool is_owner = false;
-  std::optional<std::string> title;
-  std::vector<Role> roles;
-  friend bool operator==(const Member&, const Member&) = default;
-};
+// Roles and members are the shared model library's, whose member search works
+// on them.
+using models::Member;
+using models::Role;
 
 struct MemberProfile {
   UserProfile user;
@@ -86,6 +77,7 @@ struct Mute {
 };
 
 TEGUL_RECORD_READERS(Guild, guild);
+Read<GuildBanner> guild_banner_from_value(json::Value value);
 TEGUL_RECORD_READERS(Role, role);
 TEGUL_RECORD_READERS(Member, member);
 TEGUL_RECORD_READERS(MemberProfile, member_profile);
@@ -99,8 +91,7 @@ Read<MuteTargetType> mute_target_from_value(json::Value value);
 
 namespace tegul::json {
 TEGUL_RECORD_CODEC(records::Guild);
-TEGUL_RECORD_CODEC(records::Role);
-TEGUL_RECORD_CODEC(records::Member);
+TEGUL_RECORD_CODEC(records::GuildBanner);
 TEGUL_RECORD_CODEC(records::MemberProfile);
 TEGUL_RECORD_CODEC(records::GuildInvite);
 TEGUL_RECORD_CODEC(records::MuteTargetType);

@@ -1,6 +1,7 @@
 #include "net/records/lists.hpp"
 
 #include "json/json.hpp"
+#include "json/maps.hpp"
 
 namespace tegul::records {
 

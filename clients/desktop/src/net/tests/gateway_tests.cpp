@@ -265,14 +265,14 @@ void record_connect(std::string_view name, double ms, std::string_view detail) {
 
 TEST_F(GatewayTest, MeasuresEachAuthenticatedConnectFromItsStart) {
   connect_measures.clear();
-  set_perf_event_sink(&record_connect);
+  set_measure_sink(&record_connect);
   await_sent(0, 1);
   advance(250ms);
   ready(0, "S1");
   drop_and_reconnect(0);
   gateway.connection(1).send_text(R"({"op":0,"t":"RESUMED","d":null})");
   EXPECT_EQ(next_event(), "RESUMED");
-  set_perf_event_sink(nullptr);
+  set_measure_sink(nullptr);
   EXPECT_EQ(connect_measures, (std::vector<std::string>{"gateway_connect 250 ", "gateway_connect 0 "}));
 }
 

@@ -317,12 +317,12 @@ TEST_F(NetTest, ARefreshedRequestIsMeasuredOnceAndUploadsNever) {
   service.on("POST", "/api/auth/refresh", FakeResponse::json(200, auth_body("B", "R2")));
   service.on("PUT", "/api/users/@me/avatar", ok_note());
   measures.clear();
-  set_perf_event_sink(&record_measure);
+  set_measure_sink(&record_measure);
   EXPECT_TRUE(run(api_request<Note>(client, "GET", "/api/notes?x=1")));
   EXPECT_TRUE(run(api_upload<Note>(client, "/api/users/@me/avatar", "img", "image/png")));
   run(api_tokens_clear(client));
   EXPECT_FALSE(run(api_request<Note>(client, "GET", "/api/notes")));
-  set_perf_event_sink(nullptr);
+  set_measure_sink(nullptr);
   EXPECT_EQ(measures, (std::vector<std::string>{"rest_request GET /api/notes ok", "rest_request GET /api/notes erro"}));
 }
 

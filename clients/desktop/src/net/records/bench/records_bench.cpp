@@ -37,7 +37,10 @@ std::string message(unsigned n) {
 
 std::string message_page() {
   std::string out = "[";
-  for (unsigned i = 0; i < 100; ++i) out += (i ? "," : "") + message(i);
+  for (unsigned i = 0; i < 100; ++i) {
+    if (i) out += ',';
+    out += message(i);
+  }
   return out + "]";
 }
 

@@ -13,7 +13,10 @@ const std::string kChannel = R"({"id":)" + kId1 + R"(,"name":"geral","channel_ty
 std::string channel_array(int elements) {
   std::string all[] = {kId1, "null", "\"geral\"", "4", "0", "null", "null", kTime, "[]", "null", "null", "7", "null", "1"};
   std::string out = "[";
-  for (int i = 0; i < elements; ++i) out += (i ? "," : "") + all[i];
+  for (int i = 0; i < elements; ++i) {
+    if (i) out += ',';
+    out += all[i];
+  }
   return out + "]";
 }
 

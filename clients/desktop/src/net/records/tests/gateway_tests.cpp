@@ -119,7 +119,9 @@ TEST(GatewayDispatch, EventsCarryWhatThePayloadSays) {
                             Presence{"\"offline\"", false}, Presence{"\"away\"", std::nullopt}}) {
     auto e = dispatch({0, "PRESENCE_UPDATE", R"({"user_id":)" + kId1 + R"(,"status":)" + p.status + "}"});
     ASSERT_EQ(e.has_value(), p.online.has_value()) << p.status;
-    if (e) EXPECT_EQ(std::get<event::PresenceUpdate>(*e).online, *p.online) << p.status;
+    if (e) {
+      EXPECT_EQ(std::get<event::PresenceUpdate>(*e).online, *p.online) << p.status;
+    }
   }
 
   auto mute = std::get<event::MuteUpdate>(
@@ -139,7 +141,7 @@ TEST(GatewayDispatch, DropsWhatDoesNotReadAndTheStreamGoesOn) {
       {0, "MESSAGE_CREATE", ""},                                         // dropped: no payload
       {0, "MESSAGE_CREATE", "null"},                                     // dropped: null payload
       {0, "MESSAGE_CREATE", R"({"id":1,"channel_id":)" + kId1 + "}"},    // dropped: no author
-      {0, "GUILD_DELETE", "\"" + std::string("x") + "\""},              // dropped: d a string
+      {0, "GUILD_DELETE", R"("x")"},                                      // dropped: d a string
       {0, "GUILD_DELETE", R"({"id":5})"},                               // dropped: id a number
       {0, "GUILD_MEMBER_ADD", R"({"user_id":)" + kId1 + R"(,"guild_id":)" + kId2 + R"(,"roles":[]})"},  // no joined_at
       {0, "MUTE_UPDATE", R"({"target_id":)" + kId1 + R"(,"target_type":"guild"})"},                    // no muted

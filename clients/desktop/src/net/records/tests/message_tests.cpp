@@ -15,7 +15,10 @@ std::string message(const std::string& more) {
 std::string message_array(int elements) {
   std::string all[] = {"42", kId1, kUser, "\"oi\"", "0", "[]", kTime, "null", "true", "[]", "null", "null", "null", "1"};
   std::string out = "[";
-  for (int i = 0; i < elements; ++i) out += (i ? "," : "") + all[i];
+  for (int i = 0; i < elements; ++i) {
+    if (i) out += ',';
+    out += all[i];
+  }
   return out + "]";
 }
 

@@ -3,6 +3,8 @@
 
 #include "fixtures.hpp"
 #include "net/records/account.hpp"
+#include "net/records/call.hpp"
+#include "net/records/message.hpp"
 
 namespace {
 using namespace tegul::records;
@@ -55,6 +57,21 @@ TEST(RecordRules, PlaceErrorsAndSkipUnknownValuesWithoutSpendingDepth) {
 
   // Whole answers count skipped values against the nesting limit.
   EXPECT_EQ(outcome(tegul::json::read_document<ApiError>(deep)), "recursion limit exceeded @");
+}
+
+TEST(RecordRules, WriteWhatTheyReadBack) {
+  const std::string message = R"({"id":42,"channel_id":)" + kId1 + R"(,"author":)" + kUser +
+                              R"(,"content":"oi","message_type":2,"attachments":[],"created_at":)" + kTime +
+                              R"(,"reactions":[{"emoji":"like","count":2,"me":true}],"reply_to":[7,null,"Ana",null]})";
+  auto m = parse_message(message);
+  ASSERT_TRUE(m) << m.error().text();
+  const std::string written = tegul::json::write(*m);
+  EXPECT_NE(written.find(R"("message_type":2)"), std::string::npos) << written;
+  EXPECT_EQ(*parse_message(written), *m);
+
+  VoicePolicy policy{3, {VoiceRule{*tegul::json::Uuid::parse("6f1c0b52-8d0e-4c39-9a57-3b1f4e2a9c10"), true, 4, 8}}};
+  EXPECT_EQ(tegul::json::to_text(tegul::json::to_value(policy)),
+            R"({"base_permissions":3,"rules":[{"allow":4,"deny":8,"is_role":true,"target_id":"6f1c0b52-8d0e-4c39-9a57-3b1f4e2a9c10"}]})");
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+// Image handles and the process-wide image id counter.
+
+#include "tk/image.hpp"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+#include <atomic>
+#include <mutex>
+
+namespace tk {
+
+struct Image::Data {
+  std::uint64_t id = 0;
+  Kind kind = Kind::Rgba;
+  bool light = false;
+  std::shared_ptr<const std::vector<std::uint8_t>> owned;
+  std::span<const std::uint8_t> bytes;
+  std::string path;
+  mutable std::once_flag measured;
+  mutable std::optional<Size> size;
+};
+
+std::uint64_t next_image_id() {
+  static std::atomic<std::uint64_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+namespace {
+std::shared_ptr<Image::Data> fresh(Image::Kind kind) {
+  auto d = std::make_shared<Image::Data>();
+  d->id = next_image_id();
+  d->kind = kind;
+  return d;
+}
+}  // namespace
+
+Image Image::from_rgba(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels) {
+  auto d = fresh(Kind::Rgba);
+  if (pixels.size() != std::size_t(width) * height * 4) pixels.assign(std::size_t(width) * height * 4, 0);
+  d->owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(pixels));
+  d->bytes = *d->owned;
+  std::call_once(d->measured, [&] { d->size = Size{float(width), float(height)}; });
+  return Image(std::move(d));
+}
+
+Image Image::from_bytes(std::vector<std::uint8_t> bytes) {
+  auto d = fresh(Kind::Encoded);
+  d->owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  d->bytes = *d->owned;
+  return Image(std::move(d));
+}
+
+Image Image::from_static(std::span<const std::uint8_t> bytes) {
+  auto d = fresh(Kind::Encoded);
+  d->bytes = bytes;
+  return Image(std::move(d));
+}
+
+Image Image::from_path(std::string path) {
+  auto d = fresh(Kind::Path);
+  d->path = std::move(path);
+  return Image(std::move(d));
+}
+
+std::uint64_t Image::id() const { return data_->id; }
+Image::Kind Image::kind() const { return data_->kind; }
+bool Image::is_light() const { return data_->light; }
+std::span<const std::uint8_t> Image::bytes() const { return data_->bytes; }
+const std::string& Image::path() const { return data_->path; }
+
+std::optional<Size> Image::dimensions() const {
+  const Data& d = *data_;
+  std::call_once(d.measured, [&] {
+    QImageReader reader;
+    QByteArray raw;
+    QBuffer buffer;
+    if (d.kind == Kind::Path) {
+      reader.setFileName(QString::fromStdString(d.path));
+    } else {
+      raw = QByteArray::fromRawData(reinterpret_cast<const char*>(d.bytes.data()), qsizetype(d.bytes.size()));
+      buffer.setData(raw);
+      buffer.open(QIODevice::ReadOnly);
+      reader.setDevice(&buffer);
+    }
+    reader.setAutoTransform(true);
+    QSize s = reader.size();
+    if (s.isValid()) {
+      if (reader.transformation() & QImageIOHandler::TransformationRotate90) s.transpose();
+      d.size = Size{float(s.width()), float(s.height())};
+    }
+  });
+  return d.size;
+}
+
+Image Image::light_copy() const {
+  auto d = std::make_shared<Data>();
+  d->id = data_->id;
+  d->kind = data_->kind;
+  d->light = true;
+  auto size = dimensions();
+  std::call_once(d->measured, [&] { d->size = size; });
+  return Image(std::move(d));
+}
+
+}  // namespace tk

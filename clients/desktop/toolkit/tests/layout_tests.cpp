@@ -1,0 +1,138 @@
+// Layout: lengths, padding, spacing, alignment, maximum sizes and stacking.
+
+#include <gtest/gtest.h>
+
+#include "tk/testing.hpp"
+#include "tk/widgets.hpp"
+
+namespace {
+
+using namespace tk;
+struct M {};
+
+// Lays out an element at a window size and answers the node tree.
+struct Laid {
+  Element<M> root;
+  Tree tree;
+  Node node;
+  Laid(Element<M> e, Size window) : root(std::move(e)), tree(Tree::make(root.widget())) {
+    tk::testing::ensure_application();
+    node = root.widget().layout(tree, Limits{{0, 0}, window});
+  }
+  Rect child(std::size_t i) const { return Layout(node).child(i).bounds(); }
+};
+
+Element<M> box(Length w, Length h) { return container<M>(space(w, h)).width(w).height(h); }
+
+TEST(Layout, RowSharesFreeSpaceByPortion) {
+  struct Case {
+    std::vector<Length> widths;
+    float spacing;
+    std::vector<float> expected_x, expected_w;
+  };
+  const Case cases[] = {
+      {{Length::fill(), Length::fill()}, 0, {0, 150}, {150, 150}},
+      {{Length::fixed(100), Length::fill()}, 0, {0, 100}, {100, 200}},
+      {{Length::fill_portion(13), Length::fill_portion(10), Length::fixed(70)}, 0, {0, 130, 230}, {130, 100, 70}},
+      {{Length::fixed(100), Length::fill(), Length::fixed(50)}, 10, {0, 110, 250}, {100, 130, 50}},
+      // Negative spacing overlaps the children.
+      {{Length::fixed(40), Length::fixed(40), Length::fixed(40)}, -6, {0, 34, 68}, {40, 40, 40}},
+  };
+  for (const auto& c : cases) {
+    Row<M> r;
+    for (auto w : c.widths) r.push(box(w, Length::fixed(10)));
+    Laid l(r.spacing(c.spacing).width(Length::fill()), {300, 100});
+    for (std::size_t i = 0; i < c.widths.size(); ++i) {
+      EXPECT_FLOAT_EQ(l.child(i).x, c.expected_x[i]) << "child " << i;
+      EXPECT_FLOAT_EQ(l.child(i).width, c.expected_w[i]) << "child " << i;
+    }
+  }
+}
+
+TEST(Layout, ColumnPaddingAndAlignment) {
+  Laid l(column<M>({box(40, 10), box(80, 20)})
+             .padding(Padding(6, 8, 10, 4))
+             .spacing(5)
+             .align_items(Alignment::Center),
+         {500, 500});
+  // Shrink column: as wide as its widest child plus padding.
+  EXPECT_EQ(l.node.size(), (Size{80 + 12, 10 + 5 + 20 + 16}));
+  EXPECT_EQ(l.child(0), (Rect{4 + 20, 6, 40, 10}));
+  EXPECT_EQ(l.child(1), (Rect{4, 6 + 10 + 5, 80, 20}));
+}
+
+TEST(Layout, ContainerMaxWidthCentresContent) {
+  Laid l(container<M>(box(Length::fill(), 30)).max_width(520).width(Length::fill()).center(), {1000, 400});
+  EXPECT_FLOAT_EQ(l.node.size().width, 520);
+  Laid c(container<M>(container<M>(box(100, 30)).max_width(520)).width(Length::fill()).center(), {1000, 400});
+  EXPECT_FLOAT_EQ(c.child(0).x, 450);
+}
+
+TEST(Layout, FillHeightChildStretchesToShrinkRow) {
+  // A bar of fill height beside a tall block takes the row's height.
+  Laid l(row<M>({box(4, Length::fill()), box(50, 64)}), {400, 400});
+  EXPECT_FLOAT_EQ(l.node.size().height, 64);
+  EXPECT_FLOAT_EQ(l.child(0).height, 64);
+}
+
+TEST(Layout, StackTakesItsFirstLayersSize) {
+  Laid l(stack<M>({box(120, 40), box(Length::fill(), Length::fill())}), {400, 400});
+  EXPECT_EQ(l.node.size(), (Size{120, 40}));
+  EXPECT_EQ(l.child(1), (Rect{0, 0, 120, 40}));
+}
+
+TEST(Layout, TextUsesRelativeLineHeightAndWraps) {
+  Laid one(text("Hello").size(20).line_height(1.5f), {400, 400});
+  EXPECT_FLOAT_EQ(one.node.size().height, 30);
+  Laid empty(text("").size(10), {400, 400});
+  EXPECT_FLOAT_EQ(empty.node.size().height, 13);  // an empty text keeps one line
+  Laid wrapped(text("many words that will certainly not fit on one short line").size(16).width(Length::fixed(120)),
+               {400, 400});
+  EXPECT_GT(wrapped.node.size().height, 16 * 1.3f * 2);
+  Laid unwrapped(container<M>(text("many words that will certainly not fit").wrapping(Wrapping::None)).width(80).clip(true),
+                 {400, 400});
+  EXPECT_FLOAT_EQ(unwrapped.node.size().height, 16 * 1.3f);
+}
+
+TEST(Layout, ViewHarnessFindsAndClicks) {
+  struct Pick {
+    int n;
+  };
+  auto h = tk::testing::for_view<Pick>([] {
+    return column<Pick>({button<Pick>(text("one")).on_press(Pick{1}),
+                         container<Pick>(button<Pick>(text("two")).on_press(Pick{2})).id("second").padding(10)})
+        .into();
+  }, {300, 200});
+  ASSERT_TRUE(h.click_id("second"));
+  ASSERT_TRUE(h.click_text("one"));
+  auto picks = h.take<Pick>();
+  ASSERT_EQ(picks.size(), 2u);
+  EXPECT_EQ(picks[0].n, 2);
+  EXPECT_EQ(picks[1].n, 1);
+  EXPECT_EQ(h.find_id("second")->x, 0);
+  EXPECT_FALSE(h.find_id("missing"));
+}
+
+TEST(Layout, OverlappingRowChildrenTakeAPressOnce) {
+  struct Hit {
+    int n;
+  };
+  auto tile = [](int n) { return mouse_area<Hit>(space(Length::fixed(40), Length::fixed(40))).on_press(Hit{n}).into(); };
+  auto h = tk::testing::for_view<Hit>([&] { return row<Hit>({tile(1), tile(2), tile(3)}).spacing(-6).into(); });
+  h.click({36, 20});  // where tiles 1 and 2 overlap: the one drawn on top
+  h.click({10, 20});
+  auto hits = h.take<Hit>();
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0].n, 2);
+  EXPECT_EQ(hits[1].n, 1);
+}
+
+TEST(Layout, ImageKeepsAspectWhenOneSideIsFree) {
+  Image img = Image::from_rgba(200, 100, std::vector<std::uint8_t>(200 * 100 * 4, 255));
+  Laid l(image(img).width(Length::fixed(50)), {400, 400});
+  EXPECT_EQ(l.node.size(), (Size{50, 25}));
+  Laid native(image(img), {400, 400});
+  EXPECT_EQ(native.node.size(), (Size{200, 100}));
+}
+
+}  // namespace

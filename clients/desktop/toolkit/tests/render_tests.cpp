@@ -1,0 +1,243 @@
+// The light renderer through the harness: backgrounds, gradients, clipping,
+// images, transparency and redrawing only what changed.
+
+#include <QBuffer>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tk/testing.hpp"
+#include "tk/widgets.hpp"
+
+namespace {
+
+using namespace tk;
+using Msg = int;
+
+struct Scene {
+  int version = 0;
+};
+
+Application<Scene, Msg> scene(std::function<Element<Msg>(const Scene&, WindowId)> view, int windows = 1,
+                              std::optional<Appearance> look = {}) {
+  Application<Scene, Msg> app;
+  app.boot = [windows] {
+    std::vector<Task<Msg>> opens;
+    for (int i = 0; i < windows; ++i) opens.push_back(window::open({.size = {200, 100}}).discard<Msg>());
+    return std::pair{Scene{}, Task<Msg>::batch(std::move(opens))};
+  };
+  app.update = [](Scene& s, Msg m) {
+    s.version = m;
+    return Task<Msg>();
+  };
+  app.view = [view](Scene& s, WindowId id) { return view(s, id); };
+  if (look) app.style = [look](const Scene&, const Theme&) { return *look; };
+  return app;
+}
+
+Element<Msg> filled(Background bg, Radius r = {}) {
+  return container<Msg>(space(Length::fill(), Length::fill()))
+      .width(Length::fill())
+      .height(Length::fill())
+      .style([bg, r](const Theme&) {
+        ContainerStyle s;
+        s.background = bg;
+        s.border.radius = r;
+        return s;
+      });
+}
+
+void expect_color(Color got, Color want, float tolerance = 0.03f) {
+  EXPECT_NEAR(got.r, want.r, tolerance);
+  EXPECT_NEAR(got.g, want.g, tolerance);
+  EXPECT_NEAR(got.b, want.b, tolerance);
+  EXPECT_NEAR(got.a, want.a, tolerance);
+}
+
+const Color red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+
+TEST(Render, GradientAngleRunsClockwiseFromUp) {
+  struct Case {
+    float angle;
+    Point first, second;  // where each stop's colour shows
+  };
+  const float pi = 3.14159265f;
+  const Case cases[] = {
+      {0, {100, 98}, {100, 1}},          // bottom to top
+      {pi / 2, {1, 50}, {198, 50}},      // left to right
+      {pi, {100, 1}, {100, 98}},         // top to bottom
+      {2.2f, {1, 1}, {198, 98}},         // top left to bottom right, as message bubbles use it
+  };
+  for (const auto& c : cases) {
+    Gradient g(c.angle);
+    g.add_stop(0, red).add_stop(1, blue);
+    tk::testing::Harness h(scene([g](const Scene&, WindowId) { return filled(g); }));
+    Color a = h.pixel(h.main(), c.first), b = h.pixel(h.main(), c.second);
+    EXPECT_GT(a.r, 0.85f) << c.angle;
+    EXPECT_GT(b.b, 0.85f) << c.angle;
+  }
+  // Stops beyond the eighth, or outside 0..1, are ignored.
+  Gradient many(0);
+  for (int i = 0; i < 10; ++i) many.add_stop(i / 10.f, red);
+  many.add_stop(1.5f, blue);
+  EXPECT_TRUE(many.stops[7]);
+  EXPECT_EQ(std::count_if(many.stops.begin(), many.stops.end(), [](auto& s) { return s.has_value(); }), 8);
+}
+
+TEST(Render, ColoursFromHexText) {
+  EXPECT_EQ(Color::parse("#ff8a55"), Color::rgb8(0xff, 0x8a, 0x55));
+  EXPECT_EQ(Color::parse("#FFF"), Color::white());
+  EXPECT_EQ(Color::parse("#00000080"), Color::rgb8(0, 0, 0, 128 / 255.f));
+  for (const char* bad : std::initializer_list<const char*>{"", "ff8a55", "#ff8a5", "#ff8a5g", "#ff8a55001", nullptr})
+    EXPECT_FALSE(Color::parse(bad)) << (bad ? bad : "null");
+  // A theme with a see-through background still derives readable colours.
+  Theme overlay("overlay", {Color::transparent(), Color::white(), Color::rgb8(255, 122, 69), Color::rgb8(68, 199, 149),
+                            Color::rgb8(240, 180, 41), Color::rgb8(255, 93, 93)});
+  EXPECT_TRUE(overlay.extended().is_dark);
+  EXPECT_EQ(overlay.extended().primary.base.color, Color::rgb8(255, 122, 69));
+}
+
+TEST(Render, RoundedClipAndContainerBorder) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) {
+    return container<Msg>(filled(red)).width(Length::fill()).height(Length::fill()).clip(true).style([](const Theme&) {
+      ContainerStyle s;
+      s.border = {blue, 0, Radius(30)};
+      return s;
+    });
+  }));
+  ASSERT_TRUE(h.save_png(h.main(), tk::testing::output_path("rounded_clip.png")));
+  expect_color(h.pixel(h.main(), {100, 50}), red);
+  expect_color(h.pixel(h.main(), {1, 1}), Theme::dark().palette().background);
+}
+
+TEST(Render, BlurredShadowFadesOutward) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) {
+    auto card = container<Msg>(space(Length::fixed(80), Length::fixed(30))).style([](const Theme&) {
+      ContainerStyle s;
+      s.background = Color::white();
+      s.border.radius = Radius(4, 20, 20, 20);
+      s.shadow = {Color::black().with_alpha(0.55f), 0, 10, 24};
+      return s;
+    });
+    return container<Msg>(card).width(Length::fill()).height(Length::fill()).center().style([](const Theme&) {
+      ContainerStyle s;
+      s.background = Color::rgb8(200, 200, 200);
+      return s;
+    });
+  }));
+  ASSERT_TRUE(h.save_png(h.main(), tk::testing::output_path("shadow.png")));
+  // Below the card the shadow darkens the ground, less and less further out.
+  float near = h.pixel(h.main(), {100, 72}).r, far = h.pixel(h.main(), {100, 90}).r;
+  float ground = 200 / 255.f;
+  EXPECT_LT(near, far);
+  EXPECT_LT(far, ground + 0.01f);
+  EXPECT_NEAR(h.pixel(h.main(), {5, 5}).r, ground, 0.01f);
+}
+
+TEST(Render, ImagesDrawByIdAndLightCopiesReuseThePixels) {
+  std::vector<std::uint8_t> green(4 * 4 * 4);
+  for (std::size_t i = 0; i < green.size(); i += 4) green[i + 1] = green[i + 3] = 255;
+  Image rgba = Image::from_rgba(4, 4, green);
+  QImage q(8, 8, QImage::Format_ARGB32);
+  q.fill(Qt::blue);
+  QByteArray png;
+  QBuffer buf(&png);
+  buf.open(QIODevice::WriteOnly);
+  q.save(&buf, "PNG");
+  Image encoded = Image::from_bytes({png.begin(), png.end()});
+  Image light = encoded.light_copy();
+
+  EXPECT_LT(rgba.id(), encoded.id());
+  EXPECT_EQ(light.id(), encoded.id());
+  EXPECT_TRUE(light.is_light());
+  EXPECT_EQ(encoded.dimensions(), (Size{8, 8}));
+
+  Image never_drawn = Image::from_bytes({png.begin(), png.end()}).light_copy();
+  tk::testing::Harness h(scene([&](const Scene& s, WindowId) -> Element<Msg> {
+    auto pictures = row<Msg>({image(rgba).width(Length::fixed(50)).height(Length::fixed(50)),
+                              image(s.version == 0 ? encoded : light).width(Length::fixed(50)).height(Length::fixed(50)),
+                              image(never_drawn).width(Length::fixed(50)).height(Length::fixed(50))});
+    return mouse_area<Msg>(container<Msg>(pictures).width(Length::fill()).height(Length::fill())).on_press(1);
+  }));
+  expect_color(h.pixel(h.main(), {25, 25}), {0, 1, 0, 1});
+  expect_color(h.pixel(h.main(), {75, 25}), blue);  // decoded off the UI thread, then drawn
+  expect_color(h.pixel(h.main(), {125, 25}), Theme::dark().palette().background);
+  h.click({190, 90});
+  ASSERT_EQ(h.take<Msg>(), std::vector<Msg>{1});
+  // The light copy has no pixels of its own: it draws what the renderer holds for its id.
+  expect_color(h.pixel(h.main(), {75, 25}), blue);
+}
+
+// Draws its bounds in one colour, scaled about its top-left corner, in a
+// half-transparent layer: the facilities animated pop-ups draw with.
+class Shrunk final : public Widget {
+ public:
+  Lengths size() const override { return {Length::fill(), Length::fill()}; }
+  Node layout(Tree&, const Limits& l) override { return Node(l.max); }
+  void draw(const Tree&, Painter& p, const Theme&, const InheritedStyle&, Layout layout, Cursor,
+            const Rect&) const override {
+    Rect b = layout.bounds();
+    p.with_layer(b.expand(60), [&] {
+      p.with_transform(Transformation::scale_about(0.5f, b.position()), [&] { p.fill_quad(Quad{b}, red); });
+    }, 0.5f);
+  }
+};
+
+TEST(Render, TransformsAndLayers) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) { return Element<Msg>(std::make_shared<Shrunk>()); }, 1,
+                               Appearance{Color::black(), Color::white()}));
+  expect_color(h.pixel(h.main(), {50, 25}), {0.5f, 0, 0, 1});
+  expect_color(h.pixel(h.main(), {150, 75}), Color::black());
+}
+
+TEST(Render, ColourEmojiAndFractionalSizes) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> {
+    return column<Msg>({text("\U0001F600\U0001F44D\U0001F3FD").size(44),
+                        text("\U0001F469\u200D\U0001F4BB \U0001F1E7\U0001F1F7 \u2764\uFE0F (c) \u00A9 Привет こんにちは").size(22),
+                        text("small 10.5").size(10.5f), text("small 11").size(11)});
+  }));
+  ASSERT_TRUE(h.save_png(h.main(), tk::testing::output_path("emoji.png")));
+  auto emoji = h.find_text("\U0001F600\U0001F44D\U0001F3FD");
+  ASSERT_TRUE(emoji);
+  EXPECT_FLOAT_EQ(emoji->height, 44 * 1.3f);
+  // Somewhere in the glyphs there is colour, not just the grey of text.
+  bool coloured = false;
+  for (float x = emoji->x; x < emoji->right() && !coloured; x += 2)
+    for (float y = emoji->y; y < emoji->bottom() && !coloured; y += 2) {
+      Color c = h.pixel(h.main(), {x, y});
+      coloured = std::abs(c.r - c.b) > 0.3f;
+    }
+  EXPECT_TRUE(coloured);
+  // Fractional sizes are kept, not rounded to whole pixels.
+  auto width_at = [](float size) { return layout_text({"a sample line of text", {}, size}, infinite).size().width; };
+  EXPECT_LT(width_at(10.5f), width_at(11));
+  EXPECT_LT(width_at(10), width_at(10.5f));
+}
+
+TEST(Render, TransparentWindowBackground) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) { return Element<Msg>(text("overlay")); }, 1,
+                               Appearance{Color::transparent(), Color::white()}));
+  EXPECT_FLOAT_EQ(h.pixel(h.main(), {190, 90}).a, 0);
+}
+
+TEST(Render, OnlyWindowsWhoseDrawingChangedArePresented) {
+  tk::testing::Harness h(scene([](const Scene& s, WindowId id) -> Element<Msg> {
+    if (id.value == 1)
+      return column<Msg>({text("version " + std::to_string(s.version)), button<Msg>(text("bump")).on_press(1)});
+    return text("static");
+  }, 2));
+  h.frame();
+  auto ids = h.windows();
+  int a = h.presents(ids[0]), b = h.presents(ids[1]);
+  EXPECT_EQ(a, 1);
+  ASSERT_TRUE(h.click_text("bump", ids[0]));
+  h.move_to({190, 90}, ids[0]);
+  h.frame();
+  EXPECT_GT(h.presents(ids[0]), a);
+  EXPECT_EQ(h.presents(ids[1]), b);
+  h.frame();  // nothing changed at all
+  EXPECT_EQ(h.presents(ids[1]), b);
+}
+
+}  // namespace
