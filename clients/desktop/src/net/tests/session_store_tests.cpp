@@ -6,25 +6,18 @@
 #include <memory>
 #include <sstream>
 
-#include <QCoreApplication>
-
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
 #include "net/session_store/session_store.hpp"
+#include "runtime/tests/support.hpp"
 #include "vault/vault.hpp"
 
 namespace tegul::net {
 namespace {
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "net_session_store_tests";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication instance(argc, argv);
-  return instance;
-}
+using plat::rt::testing::app;
 
 // What the store logged, target by target.
 class LogCapture {
