@@ -204,6 +204,16 @@ TEST_F(GatewayTest, ARefusedRefreshEndsTheGateway) {
   EXPECT_FALSE(api_token_get(client));
 }
 
+TEST_F(GatewayTest, SignedOutTheGatewayEndsAtOnce) {
+  gateway.set_hello(std::nullopt);  // the hello waits until the tokens are gone
+  run(api_tokens_clear(client));
+  await_connection(0);
+  gateway.connection(0).send_text(R"({"op":4,"d":{"heartbeat_interval":41250}})");
+  EXPECT_EQ(next_event(), "SESSION_EXPIRED");
+  EXPECT_TRUE(service.requests().empty());  // no refresh token: nothing to ask
+  EXPECT_TRUE(gateway.connection(0).received().empty());
+}
+
 TEST_F(GatewayTest, ARefreshThatFailsForAPassingReasonKeepsTheSession) {
   service.queue("POST", "/api/auth/refresh", FakeResponse::json(503, "{}"));
   service.queue("POST", "/api/auth/refresh", FakeResponse::json(200, auth_body("B", "R2")));
