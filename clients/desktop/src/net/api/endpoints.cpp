@@ -7,12 +7,6 @@
 
 namespace tegul::net {
 
-inline auto json_description(json::tag<ProfileBanner>) {
-  using namespace json;
-  return record<ProfileBanner>("ProfileBanner", optional_default_none("banner_color", &ProfileBanner::banner_color),
-                               optional_default_none("banner_url", &ProfileBanner::banner_url));
-}
-
 namespace {
 
 using plat::rt::Task;
@@ -115,21 +109,13 @@ ApiTask<std::vector<records::SessionInfo>> fetch_sessions(ApiClient client) {
   return api_request<std::vector<records::SessionInfo>>(std::move(client), "GET", "/api/users/@me/sessions");
 }
 
-ApiResult<ProfileWithBanner> decode_self_profile(json::Value value) {
-  const json::Object* object = value.as_object();
-  const json::Value* user = object ? object->find("user") : nullptr;
-  auto banner = json::from_value<ProfileBanner>(user ? *user : json::Value());
-  if (!banner) return tl::unexpected(api_invalid_answer(banner.error().text()));
-  auto profile = json::from_value<records::SelfProfile>(std::move(value));
-  if (!profile) return tl::unexpected(api_invalid_answer(profile.error().text()));
-  return ProfileWithBanner{std::move(*profile), std::move(*banner)};
-}
-
 namespace {
 Task<ApiResult<ProfileWithBanner>> banner_answer(Task<ApiResult<json::Value>> request) {
   auto value = co_await std::move(request);
   if (!value) co_return tl::unexpected(std::move(value.error()));
-  co_return decode_self_profile(std::move(*value));
+  auto answer = records::decode_self_profile(std::move(*value));
+  if (!answer) co_return tl::unexpected(api_invalid_answer(answer.error().text()));
+  co_return std::move(*answer);
 }
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "net/api/bodies.hpp"
 #include "net/api/request.hpp"
 #include "net/payloads/bodies.hpp"
+#include "net/records/answers.hpp"
 #include "net/records/account.hpp"
 #include "net/records/catalog.hpp"
 #include "net/records/channel.hpp"
@@ -52,15 +53,9 @@ ApiTask<records::SelfProfile> update_privacy(ApiClient client, std::optional<boo
                                              std::optional<bool> read_receipts);
 ApiTask<std::vector<records::SessionInfo>> fetch_sessions(ApiClient client);
 
-// The banner part of the own profile answer.
-struct ProfileBanner {
-  std::optional<std::string> banner_color;
-  std::optional<std::string> banner_url;
-};
-using ProfileWithBanner = std::pair<records::SelfProfile, ProfileBanner>;
+// The own profile with its banner, as the banner calls answer.
+using ProfileWithBanner = records::SelfProfileAnswer;
 
-// Reads a banner answer: the whole value as SelfProfile, its "user" as ProfileBanner.
-ApiResult<ProfileWithBanner> decode_self_profile(json::Value value);
 ApiTask<ProfileWithBanner> set_banner_color(ApiClient client, std::optional<std::string> color);
 ApiTask<ProfileWithBanner> upload_profile_banner(ApiClient client, std::string_view bytes, std::string content_type);
 ApiTask<ProfileWithBanner> delete_profile_banner(ApiClient client);

@@ -87,7 +87,7 @@ TEST_F(NetTest, BannerAnswersGiveTheProfileAndTheBanner) {
   service.on("PUT", "/api/users/@me/banner/color", FakeResponse::json(200, profile));
   auto got = run(set_banner_color(client, std::nullopt));
   ASSERT_TRUE(got) << got.error().debug();
-  EXPECT_EQ(got->second.banner_color, "#112233");
+  EXPECT_EQ(got->banner.banner_color, "#112233");
   EXPECT_EQ(service.requests().back().body, R"({"color":null})");
   service.on("DELETE", "/api/users/@me/banner", FakeResponse::json(200, R"({"status_text":null})"));
   auto bad = run(delete_profile_banner(client));
