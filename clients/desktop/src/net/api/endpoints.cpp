@@ -4,8 +4,11 @@
 
 #include "i18n/tr.hpp"
 #include "json/json.hpp"
+#include "main/server.hpp"
 
 namespace tegul::net {
+
+using startup::percent_encode;
 
 namespace {
 

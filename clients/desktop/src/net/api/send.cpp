@@ -7,8 +7,11 @@
 
 #include "i18n/tr.hpp"
 #include "json/json.hpp"
+#include "main/server.hpp"
 
 namespace tegul::net {
+
+using startup::percent_encode;
 
 namespace {
 
@@ -127,26 +130,6 @@ Task<ApiResult<HttpAnswer>> api_get_conditional(const ApiClient& client, std::st
   HttpRequest r{"GET", *client.base + path, {bearer(token)}, std::nullopt};
   if (etag) r.headers.push_back({"If-None-Match", std::move(*etag)});
   co_return co_await send_once(client, std::move(r));
-}
-
-std::string percent_encode(std::string_view text, std::string_view also_kept, bool space_as_plus) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                also_kept.find(static_cast<char>(c)) != std::string_view::npos;
-    if (keep) {
-      out += static_cast<char>(c);
-    } else if (c == ' ' && space_as_plus) {
-      out += '+';
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
 }
 
 std::string percent_encode_filename(std::string_view name) { return percent_encode(name, "-._"); }

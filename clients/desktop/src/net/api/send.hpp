@@ -41,10 +41,6 @@ plat::rt::Task<ApiResult<HttpAnswer>> api_upload_raw(const ApiClient& client, st
 plat::rt::Task<ApiResult<HttpAnswer>> api_get_conditional(const ApiClient& client, std::string path,
                                                           std::string token, std::optional<std::string> etag);
 
-// Bytes other than A-Z, a-z, 0-9 and those of `also_kept` as "%XX" (upper
-// case); a space as "+" when asked (form encoding).
-std::string percent_encode(std::string_view text, std::string_view also_kept, bool space_as_plus = false);
-
 // Bytes other than A-Z, a-z, 0-9, "-", "." and "_" as "%XX".
 std::string percent_encode_filename(std::string_view name);
 
