@@ -1,0 +1,126 @@
+#include "screens/chat/handlers.hpp"
+
+#include "screens/chat/store.hpp"
+#include "screens/chat/text.hpp"
+
+namespace tegul::chat {
+
+ChatAction locate_message(ChatState& state, MessageId id) {
+  if (!state.open_conversation) return {};
+  if (message_in_open_channel(state, id)) {
+    state.scroll_target = id;
+    state.highlighted_message = id;
+    return {};
+  }
+  return {ActionTag::fetch_around, MessageRef{*state.open_conversation, id}};
+}
+
+ChatAction mark_read_request(const ChatState& state) {
+  if (!state.open_conversation) return {};
+  const Channel* channel = find_channel_by_id(state, *state.open_conversation);
+  if (!channel || channel->channel_type == records::ChannelType::group) return {};
+  auto tree = state.messages.find(*state.open_conversation);
+  if (tree == state.messages.end() || tree->second.empty()) return {};
+  return {ActionTag::mark_read, MarkRead{*state.open_conversation, tree->second.rbegin()->first, true}};
+}
+
+ChatAction request_older_messages(ChatState& state) {
+  if (!state.open_conversation) return {};
+  const Id& conv = *state.open_conversation;
+  if (state.history_in_flight.contains(conv) || state.history_complete.contains(conv)) return {};
+  auto tree = state.messages.find(conv);
+  if (tree == state.messages.end() || tree->second.empty()) return {};
+  state.history_in_flight.insert(conv);
+  return {ActionTag::load_older, MessageRef{conv, tree->second.begin()->first}};
+}
+
+bool close_top_layer(ChatState& s) {
+  auto close_flag = [](bool& flag) { return std::exchange(flag, false); };
+  auto close_opt = [](auto& opt) {
+    bool was = opt.has_value();
+    opt.reset();
+    return was;
+  };
+  if (close_flag(s.attach_menu_open) || close_flag(s.picker_open)) return true;
+  if (s.staged_files > 0 && !s.uploading) {
+    s.staged_files = 0;
+    return true;
+  }
+  if (close_flag(s.status_menu_open) || close_flag(s.sign_out_confirm) || close_flag(s.shortcut_list_open)) {
+    return true;
+  }
+  if (close_opt(s.switcher) || close_opt(s.media_viewer) || close_opt(s.crop_session) ||
+      close_opt(s.channel_editor) || close_opt(s.report_dialog) || close_opt(s.block_dialog) ||
+      close_opt(s.accept_invite) || close_opt(s.join_dialog) || close_opt(s.new_group) ||
+      close_opt(s.group_dialog) || close_opt(s.voice_rules) || close_opt(s.server_profile_editor)) {
+    return true;
+  }
+  if (close_opt(s.user_card)) {
+    s.user_card_role_menu = false;
+    return true;
+  }
+  if (close_flag(s.user_menu_open) || close_opt(s.server_settings) || close_opt(s.settings_section)) return true;
+  if (close_flag(s.pins_open) || close_opt(s.find_bar) || close_flag(s.blocked_list_open)) return true;
+  if (close_opt(s.server_menu) || close_opt(s.conversation_menu) || close_opt(s.friend_menu)) return true;
+  if (s.call_ui) {
+    CallUi& call = *s.call_ui;
+    if (call.share_picker || call.device_picker) {
+      call.share_picker = call.device_picker = false;
+      return true;
+    }
+    if (close_opt(call.pending_text)) return true;
+    if (std::exchange(call.full_view, false)) return true;
+  }
+  return false;
+}
+
+void set_side_panel(ChatState& state, std::uint8_t kind, ChatAction& action) {
+  if (state.side_panel_visible && state.side_panel == kind) {
+    state.side_panel_visible = false;
+    return;
+  }
+  state.side_panel = kind;
+  state.side_panel_visible = true;
+  if (kind == 2 && state.open_conversation) action = {ActionTag::fetch_pins, *state.open_conversation};
+}
+
+bool is_guild_owner(const ChatState& state, const Id& server, std::uint32_t permission) {
+  for (const auto& g : state.servers) {
+    if (g.id == server && g.owner_id == state.own_user.id) return true;
+  }
+  auto it = state.server_permissions.find(server);
+  return it != state.server_permissions.end() && (it->second & permission) != 0;
+}
+
+std::string normalize_channel_name(std::string_view text) {
+  std::string out;
+  bool in_space = false;
+  for (char c : text) {
+    bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    if (space) {
+      if (!in_space) out += '-';
+      in_space = true;
+      continue;
+    }
+    in_space = false;
+    out += c;
+  }
+  return to_lower_ascii(out);
+}
+
+std::size_t message_char_limit(const ChatState&) { return composer_chars; }
+
+std::string expand_emoji_codes(std::string text) { return text; }
+
+void select_server(ChatAction&, ChatState&, const Id&) {}
+void select_guild(ChatAction&, ChatState&, const Id&) {}
+void open_home(ChatAction&, ChatState&) {}
+void open_dm_by_id(ChatAction&, ChatState&, const Id&) {}
+void open_channel(ChatAction&, ChatState&, const Id&) {}
+ChatAction send_typing(ChatState&, Instant) { return {}; }
+void mark_open_channel_read(ChatAction&, ChatState&) {}
+std::size_t switcher_row_count(const ChatState&) { return 0; }
+void switcher_pick(ChatAction&, ChatState&, std::int64_t) {}
+void later_handler(ChatAction&, ChatState&, ChatMessage&) {}
+
+}  // namespace tegul::chat

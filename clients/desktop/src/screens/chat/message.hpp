@@ -1,0 +1,295 @@
+#pragma once
+// ChatMessage: everything the user does on the chat screen, and every timer
+// or task result that concerns it. The tag names the message; the payload is
+// one of a few small shapes shared by messages alike in form. Tags keep their
+// numbers: the views emit them and the application passes them through.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "screens/chat/ids.hpp"
+#include "screens/chat/layers.hpp"
+
+namespace tegul::chat {
+
+enum class MessageTag : std::uint8_t {
+  people_action = 0,
+  details = 1,
+  inbox = 2,
+  set_side_panel = 3,
+  friend_search = 4,
+  mute_dialog = 5,
+  copy_invite_link = 6,
+  profile_editor = 7,
+  settings_search = 8,
+  quick_toggle = 9,
+  toggle_status_menu = 10,
+  open_seen_by = 11,
+  idle_12 = 12,
+  seen_counts = 13,
+  close_look_popover = 14,
+  feedback = 15,
+  server_transfer = 16,
+  account_section = 17,
+  voice_rules = 18,
+  voice_settings = 19,
+  call_command = 20,
+  select_server = 21,
+  hover_message = 22,
+  reply_to = 23,
+  cancel_reply = 24,
+  react = 25,
+  pin = 26,
+  toggle_message_menu = 27,
+  close_message_menu = 28,
+  copy_message = 29,
+  message_menu = 30,
+  start_edit = 31,
+  edit_text = 32,
+  submit_edit = 33,
+  delete_message = 34,
+  forward_message = 35,
+  forward_dialog = 36,
+  find_bar = 37,
+  user_card = 38,
+  add_friend_dialog = 39,
+  group_header_menu = 40,
+  server_profile_book = 41,
+  server_menu_action = 42,
+  server_settings_edit = 43,
+  channel_menu_action = 44,
+  toggle_pins = 45,
+  reload_pins = 46,
+  open_home = 47,
+  open_dm = 48,
+  open_user_card = 49,
+  message_user = 50,
+  group_dialog_first = 51,
+  group_dialog_last = 60,
+  sidebar_tab = 61,
+  window_minimize = 62,
+  window_maximize = 63,
+  server_menu = 64,
+  insert_mention = 65,
+  toggle_attach_menu = 66,
+  select_guild = 67,
+  server_settings_tab = 68,
+  delete_server_name = 69,
+  pick_server_icon = 70,
+  toggle_member_role = 71,
+  remove_member = 72,
+  delete_server_confirm = 73,
+  kick_member = 74,
+  home_filter = 75,
+  conversation_menu = 76,
+  feed_scrolled = 77,
+  members_scrolled = 78,
+  locate_message = 79,
+  highlight_shown = 80,
+  clear_return_marker = 81,
+  set_return_marker = 82,
+  jump_to_bottom = 83,
+  toggle_pinned_conversation = 84,
+  set_conversation_mute = 85,
+  mark_conversation_read = 86,
+  add_friend_tab = 87,
+  add_friend_input = 88,
+  submit_add_friend = 89,
+  request_friendship = 90,
+  row_first = 91,
+  row_second = 92,
+  toggle_card_role_menu = 93,
+  toggle_card_member_role = 94,
+  role_name_input = 95,
+  create_role = 96,
+  member_title_input = 97,
+  save_member_title = 98,
+  status_text_input = 99,
+  bio_input = 100,
+  display_name_input = 101,
+  username_form = 102,
+  save_own_profile = 103,
+  draft_changed = 104,
+  append_to_draft = 105,
+  set_draft = 106,
+  send = 107,
+  retry_outbox = 108,
+  discard_outbox = 109,
+  default_server_name = 110,
+  open_attachment_picker = 111,
+  pick_file = 112,
+  paste_attachment = 113,
+  drop_file = 114,
+  file_drag = 115,
+  remove_attachment = 116,
+  discard_staged = 117,
+  open_viewer = 118,
+  open_viewer_single = 119,
+  open_link = 120,
+  key = 121,
+  crop_pick_another = 122,
+  remove_avatar = 123,
+  set_status = 124,
+  crop_zoom = 125,
+  crop_setting = 126,
+  crop_drag_start = 127,
+  crop_drag_end = 128,
+  crop_drag = 129,
+  crop_confirm = 130,
+  new_channel = 131,
+  edit_channel = 132,
+  channel_kind = 133,
+  channel_parent = 134,
+  channel_name = 135,
+  submit_channel = 136,
+  delete_channel = 137,
+  drag_start = 138,
+  drag_over = 139,
+  drag_leave = 140,
+  drag_to_end = 141,
+  drop = 142,
+  join_retry = 143,
+  close_join = 144,
+  join_choose = 145,
+  join_second_choice = 146,
+  join_server_name = 147,
+  create_server = 148,
+  join_code = 149,
+  join_paste_code = 150,
+  copy_server_invite = 151,
+  close_notice = 152,
+  density = 153,
+  appearance_setting = 154,
+  look = 155,
+  theme_gallery = 156,
+  rich_graphics = 157,
+  language = 158,
+  voice_hint_action = 159,
+  use_light_mode = 160,
+  dismiss_slow_hint = 161,
+  toggle_members = 162,
+  second_tick = 163,
+  friend_menu = 164,
+  from_friend_menu = 165,
+  reconnect_now = 166,
+  close_banner = 167,
+  close_stage_preview = 168,
+  call_layout = 169,
+  voice_hint_seen = 170,
+  toggle_user_menu = 171,
+  open_settings = 172,
+  close_settings = 173,
+  open_settings_section = 174,
+  escape = 175,
+  accept_invite_code = 176,
+  accept_invite = 177,
+  close_accept_invite = 178,
+  install_plugin = 179,
+  uninstall_plugin = 180,
+  switch_plugin = 181,
+  plugin_value = 182,
+  save_plugin_values = 183,
+  run_plugin = 184,
+  dismiss_plugin_answer = 185,
+  idle_186 = 186,
+  window_focus = 187,
+  typing_sweep = 188,
+  call_clock = 189,
+  notify = 190,
+  toggle_notify_preview = 191,
+  cycle_notify_sound = 192,
+  test_notification = 193,
+  toggle_activity = 194,
+  autostart = 195,
+  install_update = 196,
+  overlay_setting = 197,
+  push_to_talk = 198,
+  shortcut = 199,
+  note = 200,
+  tray_setting = 201,
+  frame = 202,
+  rail_hover = 203,
+  open_switcher = 204,
+  close_switcher = 205,
+  switcher_query = 206,
+  switcher_filter = 207,
+  step = 208,
+  picker = 209,
+  art_fetched = 210,
+  side_panel_resize = 211,
+  gif_picker = 212,
+  switcher_pick_selected = 215,
+  switcher_pick_row = 216,
+  open_sign_out = 217,
+  close_sign_out = 218,
+  sign_out = 219,
+};
+
+struct ChatMessage;
+
+// Payload shapes.
+struct TwoFloats {  // feed_scrolled: distance from the bottom, from the top
+  float first = 0.0f;
+  float second = 0.0f;
+};
+struct TwoBytes {
+  std::uint8_t first = 0;
+  std::uint8_t second = 0;
+};
+struct MessageText {  // react: message and emoji
+  MessageId message = 0;
+  std::string text;
+};
+struct NewChannel {
+  std::uint8_t kind = 0;
+  std::optional<Id> parent;
+};
+struct BoolId {  // server_menu: open flag and server
+  bool flag = false;
+  Id id;
+};
+struct KeyPress {  // push_to_talk; key: the key code, direction for the picker step
+  std::uint32_t code = 0;
+  std::uint8_t direction = 2;
+  bool pressed = false;
+};
+struct CallCommandMsg {
+  std::uint8_t command = 0;
+  std::optional<Id> channel;
+};
+// The find bar's four forms.
+struct FindBarMessage {
+  enum class Kind : std::uint8_t { open, query, step, close };
+  Kind kind = Kind::open;
+  std::string text;
+  std::int32_t delta = 0;
+};
+// A message carried inside another (details, from_friend_menu).
+using Boxed = std::unique_ptr<ChatMessage>;
+
+using MessagePayload = std::variant<std::monostate, bool, std::uint8_t, std::int64_t, float, Id, std::optional<Id>,
+                                    MessageId, std::optional<MessageId>, std::string, std::optional<std::string>,
+                                    Instant, TwoFloats, TwoBytes, MessageText, NewChannel, BoolId, KeyPress,
+                                    CallCommandMsg, FindBarMessage, Boxed>;
+
+struct ChatMessage {
+  MessageTag tag = MessageTag::idle_12;
+  MessagePayload payload;
+
+  template <class T>
+  const T* get() const {
+    return std::get_if<T>(&payload);
+  }
+  template <class T>
+  T* get() {
+    return std::get_if<T>(&payload);
+  }
+};
+
+// A message that carries another one.
+ChatMessage wrap(MessageTag tag, ChatMessage inner);
+
+}  // namespace tegul::chat

@@ -1,0 +1,312 @@
+#pragma once
+// ChatState: everything the chat screen shows while a user is signed in. It
+// is created by chat_new, changed only by chat_update and the appliers of
+// gateway events and task results, and read by the views. Every field lives
+// on the user-interface thread; cross-references are ids, looked up again
+// where they are used, so a stale id simply finds nothing.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/records/channel.hpp"
+#include "net/records/guild.hpp"
+#include "net/records/message.hpp"
+#include "net/records/user.hpp"
+#include "screens/chat/ids.hpp"
+#include "screens/chat/layers.hpp"
+#include "screens/chat/outbox.hpp"
+#include "settings/settings.hpp"
+
+namespace tegul::chat {
+
+using records::Channel;
+using records::Guild;
+using records::Member;
+using records::Message;
+using records::Role;
+using records::UserProfile;
+using records::UserStatus;
+
+// A conversation's cached messages, oldest first.
+using MessageTree = std::map<MessageId, Message>;
+
+inline constexpr std::size_t message_cap = 1000;
+inline constexpr std::size_t composer_chars = 4000;
+
+enum class OwnStatus : std::uint8_t { online = 0, away = 1, do_not_disturb = 2, invisible = 3 };
+
+struct ReplyTarget {
+  std::string author_name;
+  std::string excerpt;  // at most 80 characters
+  MessageId message = 0;
+};
+
+struct EditingMessage {
+  std::string text;  // at most 4000 characters
+  MessageId message = 0;
+};
+
+struct UnreadEntry {
+  std::uint32_t count = 0;
+  bool server_channel = false;
+  std::optional<Id> server;
+};
+
+struct UnreadDivider {
+  Id channel;
+  std::uint32_t count = 0;
+};
+
+struct TypingEntry {
+  Id user;
+  Instant expires;
+};
+
+struct FindBar {
+  std::string query;
+  std::int64_t match = 0;
+};
+
+enum class EntranceKind : std::uint8_t { message = 0, pending = 1, reaction = 2 };
+struct Entrance {
+  EntranceKind kind = EntranceKind::message;
+  std::uint64_t key = 0;  // message id, or the outbox entry's local id
+};
+inline constexpr std::size_t entrance_limit = 12;
+
+struct ChannelEditor {
+  std::string name;  // at most 100 characters
+  bool editing = false;
+  std::optional<Id> channel;
+  std::optional<Id> parent;
+  bool parent_chosen = false;
+  bool delete_armed = false;
+  std::uint8_t kind = 0;  // 0 text, 1 voice, 2 category
+};
+
+struct ChannelDrag {
+  Id dragged;
+  std::optional<Id> hovered;
+  bool moved = false;
+  std::uint8_t state = 0;  // 1: dropped at the end position
+};
+
+struct Switcher {
+  std::string query;
+  std::int64_t selected = 0;
+  std::uint8_t filter = 0;
+};
+
+struct CropEditor {
+  std::uint8_t target = 0;  // 0 own avatar, 1 new server icon, 2 server icon, 3 group icon, 4 server avatar, 5 banner
+  std::optional<Id> owner;  // the server or conversation of targets 2 to 4
+  float zoom = 1.0f;
+  float centre_x = 0.5f;
+  float centre_y = 0.5f;
+  bool dragging = false;
+};
+
+// The records of layers and dialogs whose contents later handlers fill in;
+// here they need only say that the layer is open and what it is about.
+struct LayerFor {
+  std::optional<Id> target;
+};
+
+struct JoinDialog {
+  std::uint8_t choice = 0;
+  std::uint8_t second_choice = 0;
+  std::string server_name;  // at most 100 characters
+  std::optional<std::string> error;
+  bool busy = false;
+};
+
+struct CallStagePreview {
+  std::string author_name;
+  std::string text;  // at most 140 characters
+  Id author_id;
+  std::uint32_t count = 0;
+  Id channel_id;
+};
+
+struct CallUi {
+  Id channel;
+  bool live = false;
+  bool ringing = false;
+  bool full_view = false;
+  bool share_picker = false;   // the first call-side picker
+  bool device_picker = false;  // the second
+  std::optional<std::string> pending_text;
+};
+
+struct Reconnect {
+  std::uint32_t attempt = 0;
+  std::uint32_t seconds_left = 0;
+};
+
+struct TimedBanner {
+  std::uint64_t count = 0;
+  std::uint32_t seconds_left = 0;
+};
+
+enum class UpdateState : std::uint8_t { none = 0, hidden = 1, ready = 2, installing = 3, too_old = 4 };
+
+struct ChatState {
+  // Identity, connection and window.
+  UserProfile own_user;
+  std::optional<records::SelfProfile> own_profile;
+  OwnStatus own_status = OwnStatus::online;
+  bool own_profile_seen = false;
+  bool auto_away = false;
+  std::uint8_t connection_state = 0;  // 0 not yet connected, 1 connected, 2 lost
+  bool window_focused = true;
+
+  // Servers, conversations and selection.
+  std::vector<Guild> servers;
+  std::vector<Channel> conversations;  // most recently active first
+  IdMap<std::vector<Channel>> server_channels;
+  std::optional<Id> selected_server;
+  bool home_selected = false;
+  std::uint8_t sidebar_tab = 0;
+  std::uint8_t home_filter = 0;
+  std::string friend_search;    // at most 40 characters
+  std::string settings_search;  // at most 40 characters
+  std::string add_friend_input;  // at most 40 characters
+  std::optional<std::string> add_friend_notice;
+  std::uint8_t add_friend_tab = 0;
+  std::optional<Id> open_conversation;
+  std::vector<Id> recent_conversations;
+  std::vector<Id> pinned_conversations;
+  IdSet collapsed_categories;
+  IdMap<std::vector<Member>> server_members;
+  IdSet member_fetches;
+  IdMap<std::vector<Role>> server_roles;
+  IdMap<std::uint32_t> server_permissions;
+  std::vector<records::Relationship> relationships;
+  std::vector<UserProfile> blocked_users;
+  IdSet online_users;
+  IdMap<UserStatus> user_statuses;
+
+  // Messages and per-conversation caches.
+  IdMap<MessageTree> messages;
+  IdSet history_in_flight;
+  IdSet history_complete;
+  std::optional<MessageId> scroll_target;
+  std::optional<MessageId> highlighted_message;
+  std::optional<std::pair<Id, MessageId>> return_marker;
+  float feed_bottom_distance = 0.0f;
+  std::uint32_t new_below_count = 0;
+  float members_scroll = 0.0f;
+  IdMap<std::vector<Message>> pins;
+  IdMap<std::string> pin_requests;
+  IdMap<std::vector<TypingEntry>> typing;
+  IdMap<UnreadEntry> unread;
+  IdMap<MessageId> own_read_positions;
+  std::optional<UnreadDivider> unread_divider;
+  IdMap<std::optional<json::Time>> mutes;
+  IdSet hide_unread_ids;
+  IdSet muted_chats;
+
+  // Composer and outgoing messages.
+  std::string draft;
+  std::optional<ReplyTarget> reply_to;
+  std::optional<EditingMessage> editing;
+  Outbox outbox;
+  std::size_t staged_files = 0;
+  bool uploading = false;
+  bool attach_menu_open = false;
+  std::uint64_t file_drag_depth = 0;
+  bool drop_zone_shown = false;
+  std::optional<MessageId> message_menu;
+  std::optional<MessageId> hovered_message;
+  std::optional<FindBar> find_bar;
+  std::vector<Entrance> entrance_queue;
+  std::optional<std::string> notice;
+
+  // Layers: each open exactly while its record is present or its flag is set.
+  std::optional<LayerFor> voice_rules;
+  bool pins_open = false;
+  std::optional<LayerFor> new_group;
+  std::optional<LayerFor> group_dialog;
+  std::optional<JoinDialog> join_dialog;
+  std::optional<ChannelEditor> channel_editor;
+  std::optional<CropEditor> crop_session;
+  std::optional<LayerFor> user_card;
+  bool user_card_role_menu = false;
+  bool user_menu_open = false;
+  std::optional<std::uint8_t> settings_section;
+  std::optional<LayerFor> server_settings;
+  std::optional<LayerFor> server_profile_editor;
+  std::optional<LayerFor> report_dialog;
+  std::optional<LayerFor> block_dialog;
+  std::optional<LayerFor> media_viewer;
+  std::optional<std::string> accept_invite;
+  std::optional<Switcher> switcher;
+
+  // Menus and popovers that do not animate.
+  bool status_menu_open = false;
+  bool blocked_list_open = false;
+  bool picker_open = false;
+  bool shortcut_list_open = false;
+  bool sign_out_confirm = false;
+  bool look_popover_open = false;
+  bool slow_hint_visible = false;
+  std::optional<Id> server_menu;
+  std::optional<Id> conversation_menu;
+  std::optional<Id> friend_menu;
+  std::optional<Id> details_toggle;
+  std::optional<ChannelDrag> channel_drag;
+  std::optional<Id> drop_hover;
+  std::vector<std::string> enabled_plugins;
+  std::map<MessageId, std::string> plugin_answers;
+  IdSet profile_requests;
+  std::string role_name_input;     // at most 32 characters
+  std::string member_title_input;  // at most 40 characters
+  std::string status_text_input;   // at most 60 characters
+  std::string bio_input;           // at most 190 characters
+  std::string display_name_input;  // at most 32 characters
+
+  // Calls.
+  std::optional<CallUi> call_ui;
+  bool full_screen = false;
+  std::optional<CallStagePreview> call_stage_preview;
+  std::uint8_t side_panel = 0;
+  bool side_panel_visible = false;
+  float side_panel_width = 340.0f;
+  bool side_panel_fits = true;
+  bool autostart_enabled = false;
+  UpdateState update_state = UpdateState::none;
+  std::string update_version;
+
+  // The settings mirror: the only copy of the settings while the chat screen
+  // exists. Its pinned and muted lists live in the fields above.
+  settings::Settings prefs;
+  settings::Accent effective_accent = settings::Accent::laranja;
+
+  // Animation and timing.
+  LayerAnimations layer_animations;
+  std::optional<Reconnect> reconnect;
+  std::optional<TimedBanner> timed_banner;
+  std::optional<Instant> last_frame;
+};
+
+// The initial state for a signed-in user. `theme_boot_error` names the saved
+// theme that failed to apply at start, if any.
+ChatState chat_new(UserProfile own_user, settings::Settings settings,
+                   std::optional<std::string> theme_boot_error = std::nullopt, bool motion_allowed = true);
+
+bool layer_is_open(const ChatState& state, LayerKind kind);
+
+// Which layers are open, in the processing order.
+using LayerSnapshot = std::array<bool, layer_kind_count>;
+LayerSnapshot snapshot_layers(const ChatState& state);
+// Starts the opening or closing animation of every layer whose open state
+// differs from the snapshot.
+void sync_layer_animations(ChatState& state, const LayerSnapshot& before);
+
+// The complete settings record of the current state, ready to be saved.
+settings::Settings settings_snapshot(const ChatState& state);
+
+}  // namespace tegul::chat
