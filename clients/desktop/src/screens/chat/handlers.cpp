@@ -21,7 +21,8 @@ ChatAction mark_read_request(const ChatState& state) {
   if (!channel || channel->channel_type == records::ChannelType::group) return {};
   auto tree = state.messages.find(*state.open_conversation);
   if (tree == state.messages.end() || tree->second.empty()) return {};
-  return {ActionTag::mark_read, MarkRead{*state.open_conversation, tree->second.rbegin()->first, true}};
+  bool receipts = !state.own_profile || state.own_profile->read_receipts;
+  return {ActionTag::mark_read, MarkRead{*state.open_conversation, tree->second.rbegin()->first, receipts}};
 }
 
 ChatAction request_older_messages(ChatState& state) {
@@ -112,13 +113,7 @@ std::size_t message_char_limit(const ChatState&) { return composer_chars; }
 
 std::string expand_emoji_codes(std::string text) { return text; }
 
-void select_server(ChatAction&, ChatState&, const Id&) {}
 void select_guild(ChatAction&, ChatState&, const Id&) {}
-void open_home(ChatAction&, ChatState&) {}
-void open_dm_by_id(ChatAction&, ChatState&, const Id&) {}
-void open_channel(ChatAction&, ChatState&, const Id&) {}
-ChatAction send_typing(ChatState&, Instant) { return {}; }
-void mark_open_channel_read(ChatAction&, ChatState&) {}
 std::size_t switcher_row_count(const ChatState&) { return 0; }
 void switcher_pick(ChatAction&, ChatState&, std::int64_t) {}
 void later_handler(ChatAction&, ChatState&, ChatMessage&) {}

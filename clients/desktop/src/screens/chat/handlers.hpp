@@ -32,15 +32,8 @@ std::size_t message_char_limit(const ChatState& state);
 // The text with its ":code:" emoji written out.
 std::string expand_emoji_codes(std::string text);
 
-// Later: selection and navigation.
-void select_server(ChatAction& action, ChatState& state, const Id& server);
+// Later: the sidebar's server choice.
 void select_guild(ChatAction& action, ChatState& state, const Id& server);
-void open_home(ChatAction& action, ChatState& state);
-void open_dm_by_id(ChatAction& action, ChatState& state, const Id& conversation);
-void open_channel(ChatAction& action, ChatState& state, const Id& channel);
-// Later: typing and unread marks.
-ChatAction send_typing(ChatState& state, Instant now);
-void mark_open_channel_read(ChatAction& action, ChatState& state);
 // Later: the quick switcher's rows and picking one.
 std::size_t switcher_row_count(const ChatState& state);
 void switcher_pick(ChatAction& action, ChatState& state, std::int64_t row);

@@ -267,13 +267,19 @@ struct FindBarMessage {
   std::string text;
   std::int32_t delta = 0;
 };
+// The add-friend dialog's messages.
+struct AddFriendMessage {
+  enum class Kind : std::uint8_t { open, close, tab, copy_username };
+  Kind kind = Kind::open;
+  std::uint8_t tab = 0;
+};
 // A message carried inside another (details, from_friend_menu).
 using Boxed = std::unique_ptr<ChatMessage>;
 
 using MessagePayload = std::variant<std::monostate, bool, std::uint8_t, std::int64_t, float, Id, std::optional<Id>,
                                     MessageId, std::optional<MessageId>, std::string, std::optional<std::string>,
                                     Instant, TwoFloats, TwoBytes, MessageText, NewChannel, BoolId, KeyPress,
-                                    CallCommandMsg, FindBarMessage, Boxed>;
+                                    CallCommandMsg, FindBarMessage, AddFriendMessage, Boxed>;
 
 struct ChatMessage {
   MessageTag tag = MessageTag::idle_12;

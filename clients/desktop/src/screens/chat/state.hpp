@@ -176,6 +176,10 @@ struct ChatState {
   std::string add_friend_input;  // at most 40 characters
   std::optional<std::string> add_friend_notice;
   std::uint8_t add_friend_tab = 0;
+  // Closed; open without a result; or open showing whom a request went to.
+  std::optional<std::optional<UserProfile>> add_friend_dialog;
+  std::optional<std::string> cached_invite_code;
+  std::string group_name_edit;
   std::optional<Id> open_conversation;
   std::vector<Id> recent_conversations;
   std::vector<Id> pinned_conversations;
@@ -202,6 +206,7 @@ struct ChatState {
   IdMap<std::vector<Message>> pins;
   IdMap<std::string> pin_requests;
   IdMap<std::vector<TypingEntry>> typing;
+  std::optional<std::pair<Id, Instant>> last_typing_sent;
   IdMap<UnreadEntry> unread;
   IdMap<MessageId> own_read_positions;
   std::optional<UnreadDivider> unread_divider;
@@ -215,6 +220,7 @@ struct ChatState {
   std::optional<EditingMessage> editing;
   Outbox outbox;
   std::size_t staged_files = 0;
+  bool attachments_shown = false;
   bool uploading = false;
   bool attach_menu_open = false;
   std::uint64_t file_drag_depth = 0;

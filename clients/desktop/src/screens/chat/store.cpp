@@ -182,10 +182,15 @@ ChatAction find_bar_update(ChatState& state, FindBarMessage message) {
 
 const Message* message_in_open_channel(const ChatState& state, MessageId id) {
   if (!state.open_conversation) return nullptr;
-  auto tree = state.messages.find(*state.open_conversation);
-  if (tree == state.messages.end()) return nullptr;
-  auto it = tree->second.find(id);
-  return it == tree->second.end() ? nullptr : &it->second;
+  if (auto tree = state.messages.find(*state.open_conversation); tree != state.messages.end()) {
+    if (auto it = tree->second.find(id); it != tree->second.end()) return &it->second;
+  }
+  if (auto pins = state.pins.find(*state.open_conversation); pins != state.pins.end()) {
+    for (const auto& m : pins->second) {
+      if (m.id == id) return &m;
+    }
+  }
+  return nullptr;
 }
 
 const Channel* find_channel_by_id(const ChatState& state, const Id& id) {

@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "screens/chat/handlers.hpp"
+#include "screens/chat/navigation.hpp"
 #include "screens/chat/store.hpp"
 #include "screens/chat/text.hpp"
+#include "screens/chat/typing.hpp"
 
 namespace tegul::chat {
 namespace {
@@ -147,7 +149,7 @@ bool update_feed_and_composer(ChatAction& action, ChatState& s, ChatMessage& m, 
       return true;
     case MessageTag::window_focus:
       s.window_focused = *m.get<bool>();
-      mark_open_channel_read(action, s);
+      action = mark_open_channel_read(s);
       return true;
     case MessageTag::typing_sweep: {
       Instant at = *m.get<Instant>();

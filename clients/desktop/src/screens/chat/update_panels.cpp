@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "screens/chat/handlers.hpp"
+#include "screens/chat/navigation.hpp"
 #include "screens/chat/store.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/update.hpp"
@@ -48,7 +49,7 @@ void drop_channel(ChatAction& action, ChatState& s) {
       s.open_conversation = channel->id;
       action = {ActionTag::call_command, CallCommand{0, channel->id, false}};
       return;
-    default: open_channel(action, s, channel->id); return;
+    default: action = open_channel(s, channel->id); return;
   }
 }
 
@@ -285,6 +286,8 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       s.conversation_menu.reset();
       return true;
     case MessageTag::conversation_menu: s.conversation_menu = *m.get<std::optional<Id>>(); return true;
+    case MessageTag::add_friend_dialog: action = add_friend_dialog_update(s, *m.get<AddFriendMessage>()); return true;
+    case MessageTag::discard_staged: discard_staged_files(s); return true;
     case MessageTag::add_friend_tab:
       s.add_friend_tab = *m.get<std::uint8_t>();
       s.add_friend_notice.reset();
@@ -353,7 +356,7 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
         if (c.channel_type != records::ChannelType::direct) continue;
         for (const auto& r : c.recipients) {
           if (r.id == user) {
-            open_dm_by_id(action, s, c.id);
+            action = open_dm_by_id(s, c.id);
             return true;
           }
         }
@@ -424,10 +427,10 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
     case MessageTag::idle_12:
     case MessageTag::idle_186: return true;
     case MessageTag::set_side_panel: set_side_panel(s, *m.get<std::uint8_t>(), action); return true;
-    case MessageTag::select_server: select_server(action, s, *m.get<Id>()); return true;
+    case MessageTag::select_server: action = select_server(s, *m.get<Id>()); return true;
     case MessageTag::select_guild: select_guild(action, s, *m.get<Id>()); return true;
-    case MessageTag::open_home: open_home(action, s); return true;
-    case MessageTag::open_dm: open_dm_by_id(action, s, *m.get<Id>()); return true;
+    case MessageTag::open_home: action = open_home(s); return true;
+    case MessageTag::open_dm: action = open_dm_by_id(s, *m.get<Id>()); return true;
     case MessageTag::locate_message: action = locate_message(s, *m.get<MessageId>()); return true;
     case MessageTag::open_link: {
       const std::string& text = *m.get<std::string>();

@@ -12,7 +12,7 @@ using testing::id;
 
 Outbox queued(int n) {
   Outbox o;
-  for (int i = 0; i < n; ++i) EXPECT_TRUE(send_queue_push(o, id(10), "m" + std::to_string(i), std::nullopt));
+  for (int i = 0; i < n; ++i) EXPECT_TRUE(send_queue_push(o, id(10), std::to_string(i), std::nullopt));
   return o;
 }
 
@@ -58,7 +58,7 @@ TEST(Outbox, SendsOneAtATimeAndNetworkRetriesKeepTheNonceAndHoldBackLaterEntries
   EXPECT_EQ(o.entries[0].error_text, "Sem conexão com o servidor. Confira sua internet e tente de novo.");
   auto b = outbox_next_to_send(o);
   ASSERT_TRUE(b);
-  EXPECT_EQ(b->content, "m1") << "a failed entry never blocks the queue";
+  EXPECT_EQ(b->content, "1") << "a failed entry never blocks the queue";
 }
 
 TEST(Outbox, RateLimitWaitsTheGivenDelayUntilSixtyTriesAreSpent) {

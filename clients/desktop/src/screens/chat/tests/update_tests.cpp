@@ -216,7 +216,7 @@ TEST(ChatUpdate, WrappedMessagesRunInsideTheirWrapper) {
   s.details_toggle = id(10);
   ChatAction a = chat_update(s, wrap(MessageTag::from_friend_menu, ChatMessage{MessageTag::message_user, id(2)}));
   EXPECT_FALSE(s.friend_menu);
-  EXPECT_TRUE(a.is_nothing()) << "the direct conversation exists and opens in place";
+  EXPECT_EQ(a, (ChatAction{ActionTag::fetch_newest, id(10)})) << "the direct conversation exists and opens";
   ChatAction copy = chat_update(s, wrap(MessageTag::details, ChatMessage{MessageTag::copy_message, MessageId{1}}));
   EXPECT_FALSE(s.details_toggle);
   EXPECT_EQ(copy.as<std::string>(), "deles");
