@@ -196,6 +196,13 @@ struct CallCommand {  // the call engine's command number and its arguments
   bool pressed = false;
   friend bool operator==(const CallCommand&, const CallCommand&) = default;
 };
+struct MuteRequest {  // set_mute
+  std::uint8_t target_type = 0;  // 0 channel, 1 server
+  bool hide_unread = false;
+  std::uint8_t duration = 3;  // 0 one hour, 1 eight hours, 2 one week, 3 for good
+  Id target_id;
+  friend bool operator==(const MuteRequest&, const MuteRequest&) = default;
+};
 struct PluginSwitch {
   std::string plugin;
   bool on = false;
@@ -209,7 +216,7 @@ using ActionList = std::vector<ChatAction>;
 
 using ActionPayload = std::variant<std::monostate, bool, std::uint8_t, Id, std::string, MessageRef, MarkRead,
                                    ReactPayload, PinPayload, EditPayload, ServerItem, CreateChannel, Notification,
-                                   Autostart, CallCommand, PluginSwitch, SettingsBox, ActionList>;
+                                   Autostart, CallCommand, MuteRequest, PluginSwitch, SettingsBox, ActionList>;
 
 struct ChatAction {
   ActionTag tag = ActionTag::nothing;

@@ -4,6 +4,10 @@
 
 namespace tegul::chat {
 
+json::Time system_utc_now() {
+  return json::Time::from_sys(std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
+}
+
 ChatState chat_new(UserProfile own_user, settings::Settings settings, std::optional<std::string> theme_boot_error,
                    bool motion_allowed) {
   ChatState state;

@@ -151,6 +151,27 @@ struct TimedBanner {
   std::uint32_t seconds_left = 0;
 };
 
+enum class MuteDuration : std::uint8_t { one_hour = 0, eight_hours = 1, one_week = 2, forever = 3 };
+
+struct MuteDialog {
+  std::string target_text;
+  Id target_id;
+  records::MuteTargetType target_type = records::MuteTargetType::channel;
+  bool hide_unread = false;
+  MuteDuration duration = MuteDuration::one_hour;
+};
+
+// A mute made on this device that the service has not yet confirmed.
+struct PendingMute {
+  std::optional<json::Time> until;
+  records::MuteTargetType target_type = records::MuteTargetType::channel;
+  bool hide_unread = false;
+  MuteDuration duration = MuteDuration::forever;
+};
+
+// The current UTC time; tests put their own clock here.
+json::Time system_utc_now();
+
 enum class UpdateState : std::uint8_t { none = 0, hidden = 1, ready = 2, installing = 3, too_old = 4 };
 
 struct ChatState {
@@ -213,6 +234,9 @@ struct ChatState {
   IdMap<std::optional<json::Time>> mutes;
   IdSet hide_unread_ids;
   IdSet muted_chats;
+  IdMap<PendingMute> pending_mutes;
+  std::optional<MuteDialog> mute_dialog;
+  json::Time (*utc_now)() = system_utc_now;
 
   // Composer and outgoing messages.
   std::string draft;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "screens/chat/handlers.hpp"
+#include "screens/chat/mutes.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/store.hpp"
 #include "screens/chat/text.hpp"
@@ -287,6 +288,11 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       return true;
     case MessageTag::conversation_menu: s.conversation_menu = *m.get<std::optional<Id>>(); return true;
     case MessageTag::add_friend_dialog: action = add_friend_dialog_update(s, *m.get<AddFriendMessage>()); return true;
+    case MessageTag::mute_dialog: {
+      const auto& p = *m.get<TwoBytes>();
+      action = mute_dialog_update(s, p.first, p.second);
+      return true;
+    }
     case MessageTag::discard_staged: discard_staged_files(s); return true;
     case MessageTag::add_friend_tab:
       s.add_friend_tab = *m.get<std::uint8_t>();
