@@ -176,7 +176,10 @@ std::string conversation_title(const ChatState& s, const Channel& channel) {
     if (i > 0) title += ", ";
     title += *others[i];
   }
-  if (others.size() > 3) title += " +" + std::to_string(others.size() - 3);
+  if (others.size() > 3) {
+    title += " +";
+    title += std::to_string(others.size() - 3);
+  }
   return title;
 }
 
@@ -231,7 +234,11 @@ ChatAction add_friend_dialog_update(ChatState& s, AddFriendMessage message) {
     case AddFriendMessage::Kind::tab:
       if (s.add_friend_dialog) s.add_friend_tab = message.tab;
       return {};
-    case AddFriendMessage::Kind::copy_username: return {ActionTag::copy_text, "@" + s.own_user.username};
+    case AddFriendMessage::Kind::copy_username: {
+      std::string text(1, '@');
+      text += s.own_user.username;
+      return {ActionTag::copy_text, std::move(text)};
+    }
   }
   return {};
 }

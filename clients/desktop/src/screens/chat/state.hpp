@@ -320,6 +320,7 @@ struct ChatState {
   std::optional<Reconnect> reconnect;
   std::optional<TimedBanner> timed_banner;
   std::optional<Instant> last_frame;
+  IdMap<Instant> notification_times;
 };
 
 // The initial state for a signed-in user. `theme_boot_error` names the saved
