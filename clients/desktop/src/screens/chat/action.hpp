@@ -203,6 +203,11 @@ struct MuteRequest {  // set_mute
   Id target_id;
   friend bool operator==(const MuteRequest&, const MuteRequest&) = default;
 };
+struct PasswordChange {  // change_password; never logged
+  std::string current;
+  std::string next;
+  friend bool operator==(const PasswordChange&, const PasswordChange&) = default;
+};
 struct PluginSwitch {
   std::string plugin;
   bool on = false;
@@ -216,7 +221,7 @@ using ActionList = std::vector<ChatAction>;
 
 using ActionPayload = std::variant<std::monostate, bool, std::uint8_t, Id, std::string, MessageRef, MarkRead,
                                    ReactPayload, PinPayload, EditPayload, ServerItem, CreateChannel, Notification,
-                                   Autostart, CallCommand, MuteRequest, PluginSwitch, SettingsBox, ActionList>;
+                                   Autostart, CallCommand, MuteRequest, PasswordChange, PluginSwitch, SettingsBox, ActionList>;
 
 struct ChatAction {
   ActionTag tag = ActionTag::nothing;

@@ -1,5 +1,6 @@
 #include "screens/chat/handlers.hpp"
 
+#include "screens/chat/account.hpp"
 #include "screens/chat/store.hpp"
 #include "screens/chat/text.hpp"
 
@@ -47,6 +48,7 @@ bool close_top_layer(ChatState& s) {
     s.staged_files = 0;
     return true;
   }
+  if (close_account_dialog(s)) return true;
   if (close_flag(s.status_menu_open) || close_flag(s.sign_out_confirm) || close_flag(s.shortcut_list_open)) {
     return true;
   }

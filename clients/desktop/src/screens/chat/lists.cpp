@@ -50,7 +50,10 @@ void apply_channel_update(ChatState& s, Channel channel) {
     if (list == s.server_channels.end()) return;
     auto it = find_by_id(list->second, channel.id);
     if (it == list->second.end()) {
-      list->second.push_back(std::move(channel));
+      // A new channel takes its place by position, after those it ties with.
+      auto place = std::upper_bound(list->second.begin(), list->second.end(), channel.position,
+                                    [](std::int32_t p, const Channel& c) { return p < c.position; });
+      list->second.insert(place, std::move(channel));
     } else if (!(s.channel_drag && s.channel_drag->moved)) {
       *it = std::move(channel);
     }

@@ -273,13 +273,19 @@ struct AddFriendMessage {
   Kind kind = Kind::open;
   std::uint8_t tab = 0;
 };
+// The account page's forms, numbered as the views send them.
+struct AccountMessage {
+  std::uint8_t form = 0;
+  std::optional<Id> id;  // a session, or a server for form 17
+  std::string text;
+};
 // A message carried inside another (details, from_friend_menu).
 using Boxed = std::unique_ptr<ChatMessage>;
 
 using MessagePayload = std::variant<std::monostate, bool, std::uint8_t, std::int64_t, float, Id, std::optional<Id>,
                                     MessageId, std::optional<MessageId>, std::string, std::optional<std::string>,
                                     Instant, TwoFloats, TwoBytes, MessageText, NewChannel, BoolId, KeyPress,
-                                    CallCommandMsg, FindBarMessage, AddFriendMessage, Boxed>;
+                                    CallCommandMsg, FindBarMessage, AddFriendMessage, AccountMessage, Boxed>;
 
 struct ChatMessage {
   MessageTag tag = MessageTag::idle_12;

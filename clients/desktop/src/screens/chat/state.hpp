@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "net/records/account.hpp"
 #include "net/records/channel.hpp"
 #include "net/records/guild.hpp"
 #include "net/records/message.hpp"
@@ -151,6 +152,25 @@ struct TimedBanner {
   std::uint32_t seconds_left = 0;
 };
 
+struct AccountDialogs {
+  std::vector<records::SessionInfo> sessions;
+  IdSet ending_sessions;  // asked to end, waiting for the service
+  std::string current_password;
+  std::string new_password;
+  std::string repeat_password;
+  std::string delete_password;
+  std::optional<std::string> password_error;
+  std::optional<std::string> delete_error;
+  bool password_busy = false;
+  bool export_busy = false;
+  bool delete_open = false;
+  bool delete_busy = false;
+  bool export_details_open = false;
+  bool password_open = false;
+  bool passwords_visible = false;
+  std::optional<Id> end_session_confirm;
+};
+
 enum class MuteDuration : std::uint8_t { one_hour = 0, eight_hours = 1, one_week = 2, forever = 3 };
 
 struct MuteDialog {
@@ -288,6 +308,7 @@ struct ChatState {
   std::optional<Id> friend_menu;
   std::optional<Id> details_toggle;
   std::optional<ChannelDrag> channel_drag;
+  AccountDialogs account_dialogs;
   std::optional<Id> drop_hover;
   std::vector<std::string> enabled_plugins;
   std::map<MessageId, std::string> plugin_answers;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "screens/chat/account.hpp"
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/mutes.hpp"
 #include "screens/chat/navigation.hpp"
@@ -293,6 +294,7 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       action = mute_dialog_update(s, p.first, p.second);
       return true;
     }
+    case MessageTag::account_section: account_section_update(action, s, std::move(*m.get<AccountMessage>())); return true;
     case MessageTag::discard_staged: discard_staged_files(s); return true;
     case MessageTag::add_friend_tab:
       s.add_friend_tab = *m.get<std::uint8_t>();

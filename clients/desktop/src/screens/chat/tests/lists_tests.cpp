@@ -35,6 +35,17 @@ TEST(Lists, ChannelsSortStablyByPositionAndTheSelectedServerOpensItsDefault) {
   EXPECT_EQ(a, (ChatAction{ActionTag::fetch_newest, id(61)}));
 }
 
+TEST(Lists, ANewChannelTakesItsPlaceByPosition) {
+  ChatState s = signed_in(0);
+  Id server = id(50);
+  s.server_channels[server] = {text_channel(61, server, 0), text_channel(62, server, 2)};
+  apply_channel_update(s, text_channel(63, server, 1));
+  apply_channel_update(s, text_channel(64, server, 2));
+  std::vector<Id> order;
+  for (const auto& c : s.server_channels[server]) order.push_back(c.id);
+  EXPECT_EQ(order, (std::vector<Id>{id(61), id(63), id(62), id(64)}));
+}
+
 TEST(Lists, DeletingTheSelectedServerLeavesNothingOpenAndForgetsItsMessages) {
   ChatState s = signed_in(0);
   Guild g;
