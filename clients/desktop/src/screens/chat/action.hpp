@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "net/records/call.hpp"
 #include "screens/chat/ids.hpp"
 
 namespace tegul::settings {
@@ -208,6 +209,20 @@ struct PasswordChange {  // change_password; never logged
   std::string next;
   friend bool operator==(const PasswordChange&, const PasswordChange&) = default;
 };
+struct VoicePolicyRequest {  // save_voice_rules: fetch (save false) or store a room's rules
+  bool save = false;
+  Id server;
+  Id channel;
+  std::uint8_t base = 31;
+  std::vector<records::VoiceRule> rules;
+  friend bool operator==(const VoicePolicyRequest&, const VoicePolicyRequest&) = default;
+};
+struct ServerTransfer {  // transfer_server; the password is never logged
+  Id server;
+  Id new_owner;
+  std::string password;
+  friend bool operator==(const ServerTransfer&, const ServerTransfer&) = default;
+};
 struct PluginSwitch {
   std::string plugin;
   bool on = false;
@@ -221,7 +236,7 @@ using ActionList = std::vector<ChatAction>;
 
 using ActionPayload = std::variant<std::monostate, bool, std::uint8_t, Id, std::string, MessageRef, MarkRead,
                                    ReactPayload, PinPayload, EditPayload, ServerItem, CreateChannel, Notification,
-                                   Autostart, CallCommand, MuteRequest, PasswordChange, PluginSwitch, SettingsBox, ActionList>;
+                                   Autostart, CallCommand, MuteRequest, PasswordChange, VoicePolicyRequest, ServerTransfer, PluginSwitch, SettingsBox, ActionList>;
 
 struct ChatAction {
   ActionTag tag = ActionTag::nothing;

@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "net/records/guild.hpp"
 #include "screens/chat/ids.hpp"
 #include "screens/chat/layers.hpp"
 
@@ -279,13 +281,30 @@ struct AccountMessage {
   std::optional<Id> id;  // a session, or a server for form 17
   std::string text;
 };
+// The room permissions editor's forms.
+struct VoiceRuleMessage {
+  enum class Kind : std::uint8_t { open, close, toggle_base, select_target, set_bit, save };
+  Kind kind = Kind::open;
+  std::optional<Id> id;  // open: the channel; select_target: the person or role
+  std::uint8_t first = 0;   // toggle_base: the mask; select_target: 0 person, 1 role, 2 everybody; set_bit: the bit
+  std::uint8_t second = 0;  // set_bit: 0 inherit, 1 allow, 2 deny
+};
+// The ownership transfer and invite list forms of the server settings.
+struct TransferMessage {
+  enum class Kind : std::uint8_t { choose, search, password, submit, result, invites, revoke, revoked };
+  Kind kind = Kind::choose;
+  std::optional<Id> user;
+  std::string text;                  // search, password, invite code, or the error of result and invites
+  bool failed = false;               // result, invites: `text` is the error
+  std::vector<records::GuildInvite> invites;
+};
 // A message carried inside another (details, from_friend_menu).
 using Boxed = std::unique_ptr<ChatMessage>;
 
 using MessagePayload = std::variant<std::monostate, bool, std::uint8_t, std::int64_t, float, Id, std::optional<Id>,
                                     MessageId, std::optional<MessageId>, std::string, std::optional<std::string>,
                                     Instant, TwoFloats, TwoBytes, MessageText, NewChannel, BoolId, KeyPress,
-                                    CallCommandMsg, FindBarMessage, AddFriendMessage, AccountMessage, Boxed>;
+                                    CallCommandMsg, FindBarMessage, AddFriendMessage, AccountMessage, VoiceRuleMessage, TransferMessage, Boxed>;
 
 struct ChatMessage {
   MessageTag tag = MessageTag::idle_12;

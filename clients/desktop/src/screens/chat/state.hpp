@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/records/account.hpp"
+#include "net/records/call.hpp"
 #include "net/records/channel.hpp"
 #include "net/records/guild.hpp"
 #include "net/records/message.hpp"
@@ -171,6 +172,34 @@ struct AccountDialogs {
   std::optional<Id> end_session_confirm;
 };
 
+struct ServerSettings {
+  Id server_id;
+  std::uint8_t section = 0;
+  std::string transfer_search;    // at most 40 characters
+  std::string transfer_password;  // at most 128 characters
+  std::optional<std::string> settings_error;
+  std::optional<std::vector<records::GuildInvite>> server_invites;
+  std::optional<Id> transfer_target;
+  bool transfer_in_flight = false;
+};
+
+struct RuleTarget {
+  Id id;
+  bool is_role = false;
+};
+
+struct RoomPermissionsEditor {
+  std::vector<records::VoiceRule> rules;
+  std::uint8_t base = 31;
+  std::optional<std::string> error;
+  Id server_id;
+  Id channel_id;
+  bool loading = true;
+  bool saving = false;
+  bool loaded = false;  // the channel's real rules arrived
+  std::optional<RuleTarget> target;
+};
+
 enum class MuteDuration : std::uint8_t { one_hour = 0, eight_hours = 1, one_week = 2, forever = 3 };
 
 struct MuteDialog {
@@ -276,7 +305,7 @@ struct ChatState {
   std::optional<std::string> notice;
 
   // Layers: each open exactly while its record is present or its flag is set.
-  std::optional<LayerFor> voice_rules;
+  std::optional<RoomPermissionsEditor> room_permissions_editor;
   bool pins_open = false;
   std::optional<LayerFor> new_group;
   std::optional<LayerFor> group_dialog;
@@ -287,7 +316,7 @@ struct ChatState {
   bool user_card_role_menu = false;
   bool user_menu_open = false;
   std::optional<std::uint8_t> settings_section;
-  std::optional<LayerFor> server_settings;
+  std::optional<ServerSettings> server_settings;
   std::optional<LayerFor> server_profile_editor;
   std::optional<LayerFor> report_dialog;
   std::optional<LayerFor> block_dialog;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "screens/chat/account.hpp"
+#include "screens/chat/admin.hpp"
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/mutes.hpp"
 #include "screens/chat/navigation.hpp"
@@ -295,6 +296,10 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       return true;
     }
     case MessageTag::account_section: account_section_update(action, s, std::move(*m.get<AccountMessage>())); return true;
+    case MessageTag::voice_rules: action = voice_policy_update(s, std::move(*m.get<VoiceRuleMessage>())); return true;
+    case MessageTag::server_transfer:
+      action = server_transfer_update(s, std::move(*m.get<TransferMessage>()));
+      return true;
     case MessageTag::discard_staged: discard_staged_files(s); return true;
     case MessageTag::add_friend_tab:
       s.add_friend_tab = *m.get<std::uint8_t>();
