@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "net/records/account.hpp"
 #include "net/records/guild.hpp"
 #include "screens/chat/ids.hpp"
 #include "screens/chat/layers.hpp"
@@ -298,13 +299,19 @@ struct TransferMessage {
   bool failed = false;               // result, invites: `text` is the error
   std::vector<records::GuildInvite> invites;
 };
+// The answer to a seen-counts request: the counts, or an error text.
+struct SeenCountsResult {
+  Id channel;
+  std::optional<records::SeenCounts> counts;
+  std::string error;
+};
 // A message carried inside another (details, from_friend_menu).
 using Boxed = std::unique_ptr<ChatMessage>;
 
 using MessagePayload = std::variant<std::monostate, bool, std::uint8_t, std::int64_t, float, Id, std::optional<Id>,
                                     MessageId, std::optional<MessageId>, std::string, std::optional<std::string>,
                                     Instant, TwoFloats, TwoBytes, MessageText, NewChannel, BoolId, KeyPress,
-                                    CallCommandMsg, FindBarMessage, AddFriendMessage, AccountMessage, VoiceRuleMessage, TransferMessage, Boxed>;
+                                    CallCommandMsg, FindBarMessage, AddFriendMessage, AccountMessage, VoiceRuleMessage, TransferMessage, SeenCountsResult, Boxed>;
 
 struct ChatMessage {
   MessageTag tag = MessageTag::idle_12;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "screens/chat/store.hpp"
+#include "screens/chat/typing.hpp"
 
 namespace tegul::chat {
 namespace {
@@ -90,5 +91,65 @@ void apply_pin_update(ChatState& s, const records::PinPayload& p) {
     std::stable_sort(list.begin(), list.end(), [](const Message& a, const Message& b) { return a.id > b.id; });
   }
 }
+
+std::vector<MessageId> recent_message_ids(const ChatState& s, const Id& channel) {
+  std::vector<MessageId> out;
+  auto tree = s.messages.find(channel);
+  if (tree == s.messages.end()) return out;
+  for (auto it = tree->second.rbegin(); it != tree->second.rend() && out.size() < 25; ++it) {
+    if (it->second.author.id == s.own_user.id) out.push_back(it->first);
+  }
+  return out;
+}
+
+std::optional<SeenCountsRequest> seen_counts_request_due(ChatState& s, Instant now) {
+  using namespace std::chrono_literals;
+  if (!s.open_conversation || !s.window_focused || !is_guild_text_channel(s, *s.open_conversation)) {
+    return std::nullopt;
+  }
+  SeenCountsState& seen = s.seen_counts;
+  const Id channel = *s.open_conversation;
+  auto since = [&](Instant then) { return std::chrono::duration_cast<std::chrono::seconds>(now - then); };
+  if (seen.channel != channel) {
+    seen = SeenCountsState{};
+    seen.channel = channel;
+  } else {
+    if (seen.in_flight) return std::nullopt;
+    if (seen.unavailable_since && since(*seen.unavailable_since) < 300s) return std::nullopt;
+  }
+  std::vector<MessageId> ids = recent_message_ids(s, channel);
+  if (ids.empty()) return std::nullopt;
+  if (seen.last_request && since(*seen.last_request) < 20s) {
+    if (ids == seen.sent_ids || since(*seen.last_request) < 5s) return std::nullopt;
+  }
+  seen.in_flight = true;
+  seen.last_request = now;
+  seen.sent_ids = ids;
+  return SeenCountsRequest{channel, std::move(ids)};
+}
+
+void apply_seen_counts(ChatState& s, const Id& channel, std::optional<records::SeenCounts> result, Instant now) {
+  SeenCountsState& seen = s.seen_counts;
+  if (seen.channel != channel) return;
+  seen.in_flight = false;
+  if (!result) return;
+  if (result->available) {
+    seen.unavailable_since.reset();
+    seen.counts.clear();
+    for (const auto& c : result->counts) seen.counts[c.message_id] = c.count;
+  } else {
+    seen.counts.clear();
+    seen.unavailable_since = now;
+  }
+}
+
+std::optional<std::uint32_t> message_seen_count(const ChatState& s, const Id& channel, MessageId message) {
+  if (s.seen_counts.channel != channel || !is_guild_text_channel(s, channel)) return std::nullopt;
+  auto it = s.seen_counts.counts.find(message);
+  if (it == s.seen_counts.counts.end()) return std::nullopt;
+  return it->second;
+}
+
+void reset_seen_counts(ChatState& s) { s.seen_counts = SeenCountsState{}; }
 
 }  // namespace tegul::chat

@@ -172,6 +172,15 @@ struct AccountDialogs {
   std::optional<Id> end_session_confirm;
 };
 
+struct SeenCountsState {
+  std::optional<Id> channel;
+  std::map<MessageId, std::uint32_t> counts;
+  std::vector<MessageId> sent_ids;
+  std::optional<Instant> last_request;
+  std::optional<Instant> unavailable_since;
+  bool in_flight = false;
+};
+
 struct ServerSettings {
   Id server_id;
   std::uint8_t section = 0;
@@ -279,6 +288,7 @@ struct ChatState {
   std::optional<std::pair<Id, Instant>> last_typing_sent;
   IdMap<UnreadEntry> unread;
   IdMap<MessageId> own_read_positions;
+  SeenCountsState seen_counts;
   std::optional<UnreadDivider> unread_divider;
   IdMap<std::optional<json::Time>> mutes;
   IdSet hide_unread_ids;

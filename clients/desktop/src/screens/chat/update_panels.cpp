@@ -6,6 +6,7 @@
 #include "screens/chat/account.hpp"
 #include "screens/chat/admin.hpp"
 #include "screens/chat/handlers.hpp"
+#include "screens/chat/message_ops.hpp"
 #include "screens/chat/mutes.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/store.hpp"
@@ -300,6 +301,11 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
     case MessageTag::server_transfer:
       action = server_transfer_update(s, std::move(*m.get<TransferMessage>()));
       return true;
+    case MessageTag::seen_counts: {
+      auto& r = *m.get<SeenCountsResult>();
+      apply_seen_counts(s, r.channel, std::move(r.counts), now);
+      return true;
+    }
     case MessageTag::discard_staged: discard_staged_files(s); return true;
     case MessageTag::add_friend_tab:
       s.add_friend_tab = *m.get<std::uint8_t>();

@@ -80,3 +80,58 @@ TEST_F(MessageOps, PinUpdatesKeepTheListNewestFirst) {
 
 }  // namespace
 }  // namespace tegul::chat
+
+namespace tegul::chat {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct SeenCounts : ::testing::Test {
+  ChatState s = testing::signed_in(0);
+  Id server = testing::id(50);
+  Id channel = testing::id(60);
+  Instant t{};
+  void SetUp() override {
+    Channel c;
+    c.id = channel;
+    c.guild_id = server;
+    s.server_channels[server] = {c};
+    s.open_conversation = channel;
+    for (MessageId i = 1; i <= 100; ++i) {
+      const auto& author = i % 10 < 3 ? s.own_user : testing::user(2);
+      s.messages[channel][i] = testing::message(channel, i, author);
+    }
+  }
+};
+
+TEST_F(SeenCounts, AskForTheNewest25OwnMessagesAndPaceTheRequests) {
+  auto first = seen_counts_request_due(s, t);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->ids.size(), 25u);
+  EXPECT_EQ(first->ids.front(), 100u);
+  EXPECT_FALSE(seen_counts_request_due(s, t + 1s)) << "in flight";
+  apply_seen_counts(s, channel, records::SeenCounts{true, {{100, 3}}}, t + 1s);
+  EXPECT_EQ(message_seen_count(s, channel, 100), 3u);
+  EXPECT_FALSE(seen_counts_request_due(s, t + 19900ms));
+  EXPECT_TRUE(seen_counts_request_due(s, t + 20s));
+  apply_seen_counts(s, channel, records::SeenCounts{true, {}}, t + 20s);
+  s.messages[channel][101] = testing::message(channel, 101, s.own_user);
+  EXPECT_FALSE(seen_counts_request_due(s, t + 24s));
+  EXPECT_TRUE(seen_counts_request_due(s, t + 25s)) << "new own messages wait only 5 s";
+}
+
+TEST_F(SeenCounts, UnavailableWaitsFiveMinutesAndReceiptsOffHideEverything) {
+  seen_counts_request_due(s, t);
+  apply_seen_counts(s, channel, records::SeenCounts{false, {}}, t);
+  s.messages[channel][101] = testing::message(channel, 101, s.own_user);
+  EXPECT_FALSE(seen_counts_request_due(s, t + 299s));
+  EXPECT_TRUE(seen_counts_request_due(s, t + 300s));
+  apply_seen_counts(s, channel, records::SeenCounts{true, {{101, 1}}}, t + 300s);
+  s.own_profile = records::SelfProfile{};
+  s.own_profile->read_receipts = false;
+  EXPECT_FALSE(message_seen_count(s, channel, 101));
+  EXPECT_FALSE(seen_counts_request_due(s, t + 900s));
+}
+
+}  // namespace
+}  // namespace tegul::chat
