@@ -223,6 +223,14 @@ struct ServerTransfer {  // transfer_server; the password is never logged
   std::string password;
   friend bool operator==(const ServerTransfer&, const ServerTransfer&) = default;
 };
+struct ReportRequest {  // send_report
+  std::uint8_t reason = 0;
+  std::optional<MessageRef> message;
+  std::optional<std::string> details;
+  Id user;
+  bool also_block = false;
+  friend bool operator==(const ReportRequest&, const ReportRequest&) = default;
+};
 struct PluginSwitch {
   std::string plugin;
   bool on = false;
@@ -236,7 +244,7 @@ using ActionList = std::vector<ChatAction>;
 
 using ActionPayload = std::variant<std::monostate, bool, std::uint8_t, Id, std::string, MessageRef, MarkRead,
                                    ReactPayload, PinPayload, EditPayload, ServerItem, CreateChannel, Notification,
-                                   Autostart, CallCommand, MuteRequest, PasswordChange, VoicePolicyRequest, ServerTransfer, PluginSwitch, SettingsBox, ActionList>;
+                                   Autostart, CallCommand, MuteRequest, PasswordChange, VoicePolicyRequest, ServerTransfer, ReportRequest, records::UserProfile, PluginSwitch, SettingsBox, ActionList>;
 
 struct ChatAction {
   ActionTag tag = ActionTag::nothing;

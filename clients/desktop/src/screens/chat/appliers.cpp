@@ -108,6 +108,7 @@ void apply_user_update(ChatState& s, UserProfile user) {
   for (auto& c : s.conversations) {
     for (auto& r : c.recipients) set_avatar(r, user);
   }
+  if (s.user_card) set_avatar(*s.user_card, user);
 }
 
 std::optional<RetryDelay> apply_send_finished(ChatState& s, std::uint64_t local_id,

@@ -1,7 +1,9 @@
 #include "screens/chat/handlers.hpp"
 
 #include "screens/chat/account.hpp"
+#include "screens/chat/shortcuts.hpp"
 #include "screens/chat/store.hpp"
+#include "screens/chat/update.hpp"
 #include "screens/chat/text.hpp"
 
 namespace tegul::chat {
@@ -36,7 +38,7 @@ ChatAction request_older_messages(ChatState& state) {
   return {ActionTag::load_older, MessageRef{conv, tree->second.begin()->first}};
 }
 
-bool close_top_layer(ChatState& s) {
+bool close_top_layer(ChatState& s, ChatAction& action) {
   auto close_flag = [](bool& flag) { return std::exchange(flag, false); };
   auto close_opt = [](auto& opt) {
     bool was = opt.has_value();
@@ -65,14 +67,12 @@ bool close_top_layer(ChatState& s) {
   if (close_flag(s.user_menu_open) || close_opt(s.server_settings) || close_opt(s.settings_section)) return true;
   if (close_flag(s.pins_open) || close_opt(s.find_bar) || close_flag(s.blocked_list_open)) return true;
   if (close_opt(s.server_menu) || close_opt(s.conversation_menu) || close_opt(s.friend_menu)) return true;
-  if (s.call_ui) {
-    CallUi& call = *s.call_ui;
-    if (call.share_picker || call.device_picker) {
-      call.share_picker = call.device_picker = false;
-      return true;
-    }
-    if (close_opt(call.pending_text)) return true;
-    if (std::exchange(call.full_view, false)) return true;
+  if (close_call_overlay(s)) return true;
+  if (s.prefs.call_layout == settings::CallLayout::stage) {
+    s.prefs.call_layout = settings::CallLayout::side;
+    s.call_stage_preview.reset();
+    if (s.prefs.call_layout_sticky) action = save_settings(s);
+    return true;
   }
   return false;
 }

@@ -20,8 +20,9 @@ ChatAction mark_read_request(const ChatState& state);
 // Load-older before the oldest loaded message of the open conversation, or
 // nothing while a page is in flight or the history is complete.
 ChatAction request_older_messages(ChatState& state);
-// Escape: closes the topmost open layer, menu or popover; true when one closed.
-bool close_top_layer(ChatState& state);
+// Escape: closes the topmost open layer, menu or popover; true when one
+// closed. Leaving the stage call layout may ask to save the settings.
+bool close_top_layer(ChatState& state, ChatAction& action);
 void set_side_panel(ChatState& state, std::uint8_t kind, ChatAction& action);
 // The owner holds every right; others need the permission bit.
 bool is_guild_owner(const ChatState& state, const Id& server, std::uint32_t permission);

@@ -13,6 +13,7 @@
 
 #include "net/records/account.hpp"
 #include "net/records/guild.hpp"
+#include "net/records/user.hpp"
 #include "screens/chat/ids.hpp"
 #include "screens/chat/layers.hpp"
 
@@ -254,9 +255,12 @@ struct BoolId {  // server_menu: open flag and server
   bool flag = false;
   Id id;
 };
-struct KeyPress {  // push_to_talk; key: the key code, direction for the picker step
-  std::uint32_t code = 0;
-  std::uint8_t direction = 2;
+// A key event: a named function key, or the text of a character key.
+struct KeyPress {
+  enum class Named : std::uint8_t { none, f8, f9, f10, picker_step };
+  Named named = Named::none;
+  std::string text;
+  std::uint8_t direction = 2;  // picker_step: 0 back, 1 forward, 2 none
   bool pressed = false;
 };
 struct CallCommandMsg {
@@ -305,13 +309,47 @@ struct SeenCountsResult {
   std::optional<records::SeenCounts> counts;
   std::string error;
 };
+// A keyboard shortcut of the chat screen.
+struct ChatShortcut {
+  enum class Kind : std::uint8_t {
+    shortcut_list = 0,
+    step_conversation = 1,
+    step_unread = 2,
+    server_at = 3,
+    quick_switcher = 4,
+    new_group = 5,
+    call = 6,
+    attach = 7,
+    call_layout = 8,
+    overlay = 9,
+    edit_last = 10,
+  };
+  Kind kind = Kind::shortcut_list;
+  std::int32_t step = 0;
+  std::uint8_t index = 0;
+  CallCommandMsg command;
+};
+// The people forms: the user card, privacy switches and the report dialog.
+struct PeopleMessage {
+  enum class Kind : std::uint8_t {
+    open_card, close_card, call_user, second_action, show_blocked, friends_only_dms, read_receipts,
+    open_report, also_block, details, reason, submit, close_report,
+  };
+  Kind kind = Kind::open_card;
+  records::UserProfile profile;        // open_card, open_report (the target)
+  std::optional<MessageId> message;    // open_report
+  std::optional<Id> user;              // call_user, second_action
+  bool flag = false;
+  std::uint8_t reason = 0;
+  std::string text;
+};
 // A message carried inside another (details, from_friend_menu).
 using Boxed = std::unique_ptr<ChatMessage>;
 
 using MessagePayload = std::variant<std::monostate, bool, std::uint8_t, std::int64_t, float, Id, std::optional<Id>,
                                     MessageId, std::optional<MessageId>, std::string, std::optional<std::string>,
                                     Instant, TwoFloats, TwoBytes, MessageText, NewChannel, BoolId, KeyPress,
-                                    CallCommandMsg, FindBarMessage, AddFriendMessage, AccountMessage, VoiceRuleMessage, TransferMessage, SeenCountsResult, Boxed>;
+                                    CallCommandMsg, FindBarMessage, AddFriendMessage, AccountMessage, VoiceRuleMessage, TransferMessage, SeenCountsResult, ChatShortcut, PeopleMessage, records::UserProfile, Boxed>;
 
 struct ChatMessage {
   MessageTag tag = MessageTag::idle_12;

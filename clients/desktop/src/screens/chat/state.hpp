@@ -181,6 +181,17 @@ struct SeenCountsState {
   bool in_flight = false;
 };
 
+struct ReportDialog {
+  UserProfile target;
+  std::string details;  // at most 500 characters
+  std::optional<MessageId> message;
+  std::optional<Id> message_conversation;
+  std::string message_preview;  // at most 140 characters
+  std::uint8_t reason = 0;      // 0 spam, 1 harassment, 2 inappropriate, 3 other
+  bool sending = false;
+  bool also_block = false;
+};
+
 struct ServerSettings {
   Id server_id;
   std::uint8_t section = 0;
@@ -322,13 +333,13 @@ struct ChatState {
   std::optional<JoinDialog> join_dialog;
   std::optional<ChannelEditor> channel_editor;
   std::optional<CropEditor> crop_session;
-  std::optional<LayerFor> user_card;
+  std::optional<UserProfile> user_card;
   bool user_card_role_menu = false;
   bool user_menu_open = false;
   std::optional<std::uint8_t> settings_section;
   std::optional<ServerSettings> server_settings;
   std::optional<LayerFor> server_profile_editor;
-  std::optional<LayerFor> report_dialog;
+  std::optional<ReportDialog> report_dialog;
   std::optional<LayerFor> block_dialog;
   std::optional<LayerFor> media_viewer;
   std::optional<std::string> accept_invite;

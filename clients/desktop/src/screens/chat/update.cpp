@@ -5,6 +5,7 @@
 
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/navigation.hpp"
+#include "screens/chat/shortcuts.hpp"
 #include "screens/chat/store.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/typing.hpp"
@@ -49,7 +50,7 @@ void escape(ChatAction& action, ChatState& s) {
     action = {ActionTag::set_full_screen, false};
     return;
   }
-  if (close_top_layer(s)) return;
+  if (close_top_layer(s, action)) return;
   if (s.message_menu) {
     s.message_menu.reset();
   } else if (s.details_toggle) {
@@ -61,20 +62,15 @@ void escape(ChatAction& action, ChatState& s) {
   }
 }
 
-void step(ChatAction& action, ChatState& s, std::int64_t delta) {
+void step(ChatAction& action, ChatState& s, std::int64_t delta, Instant now) {
   if (!s.switcher) {
-    if (delta == -1 && !s.picker_open && !s.editing && s.draft.empty() && s.open_conversation) {
-      // Edit the newest own message that has text.
-      auto tree = s.messages.find(*s.open_conversation);
-      if (tree == s.messages.end()) return;
-      for (auto it = tree->second.rbegin(); it != tree->second.rend(); ++it) {
-        if (it->second.author.id == s.own_user.id && !it->second.content.empty()) {
-          s.editing = EditingMessage{it->second.content, it->first};
-          action = {ActionTag::focus_edit, {}};
-          return;
-        }
-      }
+    if (delta == -1 && !s.picker_open && !s.editing && s.draft.empty()) {
+      ChatShortcut edit_last;
+      edit_last.kind = ChatShortcut::Kind::edit_last;
+      action = shortcut_update(s, edit_last, now);
     }
+    // With the picker open the step moves its selection, which the picker
+    // handlers own.
     return;
   }
   auto rows = static_cast<std::int64_t>(switcher_row_count(s));
@@ -181,7 +177,16 @@ bool update_feed_and_composer(ChatAction& action, ChatState& s, ChatMessage& m, 
       action = {ActionTag::pick_file, {}};
       return true;
     case MessageTag::escape: escape(action, s); return true;
-    case MessageTag::step: step(action, s, *m.get<std::int64_t>()); return true;
+    case MessageTag::step: step(action, s, *m.get<std::int64_t>(), now); return true;
+    case MessageTag::shortcut: action = shortcut_update(s, *m.get<ChatShortcut>(), now); return true;
+    case MessageTag::push_to_talk: {
+      const auto& key = *m.get<KeyPress>();
+      auto configured = s.prefs.audio.push_to_talk;
+      if (configured && s.call_ui && push_to_talk_key_matches(*configured, key)) {
+        action = {ActionTag::call_command, CallCommand{3, std::nullopt, key.pressed}};
+      }
+      return true;
+    }
     default: return false;
   }
 }

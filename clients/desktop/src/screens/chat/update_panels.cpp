@@ -9,6 +9,7 @@
 #include "screens/chat/message_ops.hpp"
 #include "screens/chat/mutes.hpp"
 #include "screens/chat/navigation.hpp"
+#include "screens/chat/people.hpp"
 #include "screens/chat/store.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/update.hpp"
@@ -306,6 +307,10 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       apply_seen_counts(s, r.channel, std::move(r.counts), now);
       return true;
     }
+    case MessageTag::people_action: action = people_action_update(s, std::move(*m.get<PeopleMessage>())); return true;
+    case MessageTag::request_friendship:
+      action = request_friendship(s, *m.get<UserProfile>());
+      return true;
     case MessageTag::discard_staged: discard_staged_files(s); return true;
     case MessageTag::add_friend_tab:
       s.add_friend_tab = *m.get<std::uint8_t>();
