@@ -231,6 +231,18 @@ struct ReportRequest {  // send_report
   bool also_block = false;
   friend bool operator==(const ReportRequest&, const ReportRequest&) = default;
 };
+struct ChannelOrderEntry {
+  std::optional<Id> parent;  // the category, none at the top level
+  Id id;
+  friend bool operator==(const ChannelOrderEntry&, const ChannelOrderEntry&) = default;
+};
+using ChannelOrder = std::vector<ChannelOrderEntry>;
+struct ReorderChannels {  // reorder_channels
+  Id server;
+  ChannelOrder order;
+  std::uint64_t revision = 0;
+  friend bool operator==(const ReorderChannels&, const ReorderChannels&) = default;
+};
 struct PluginSwitch {
   std::string plugin;
   bool on = false;
@@ -244,7 +256,7 @@ using ActionList = std::vector<ChatAction>;
 
 using ActionPayload = std::variant<std::monostate, bool, std::uint8_t, Id, std::string, MessageRef, MarkRead,
                                    ReactPayload, PinPayload, EditPayload, ServerItem, CreateChannel, Notification,
-                                   Autostart, CallCommand, MuteRequest, PasswordChange, VoicePolicyRequest, ServerTransfer, ReportRequest, records::UserProfile, PluginSwitch, SettingsBox, ActionList>;
+                                   Autostart, CallCommand, MuteRequest, PasswordChange, VoicePolicyRequest, ServerTransfer, ReportRequest, records::UserProfile, ReorderChannels, PluginSwitch, SettingsBox, ActionList>;
 
 struct ChatAction {
   ActionTag tag = ActionTag::nothing;

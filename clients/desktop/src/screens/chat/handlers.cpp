@@ -92,7 +92,7 @@ bool is_guild_owner(const ChatState& state, const Id& server, std::uint32_t perm
     if (g.id == server && g.owner_id == state.own_user.id) return true;
   }
   auto it = state.server_permissions.find(server);
-  return it != state.server_permissions.end() && (it->second & permission) != 0;
+  return it != state.server_permissions.end() && (it->second & permission) == permission;
 }
 
 std::string normalize_channel_name(std::string_view text) {

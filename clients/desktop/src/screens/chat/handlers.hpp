@@ -24,7 +24,7 @@ ChatAction request_older_messages(ChatState& state);
 // closed. Leaving the stage call layout may ask to save the settings.
 bool close_top_layer(ChatState& state, ChatAction& action);
 void set_side_panel(ChatState& state, std::uint8_t kind, ChatAction& action);
-// The owner holds every right; others need the permission bit.
+// The owner holds every right; others need every one of the bits.
 bool is_guild_owner(const ChatState& state, const Id& server, std::uint32_t permission);
 // Lower case, each run of white space replaced by "-".
 std::string normalize_channel_name(std::string_view text);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/records/account.hpp"
+#include "net/records/channel.hpp"
 #include "net/records/guild.hpp"
 #include "net/records/user.hpp"
 #include "screens/chat/ids.hpp"
@@ -251,6 +252,10 @@ struct NewChannel {
   std::uint8_t kind = 0;
   std::optional<Id> parent;
 };
+struct ByteId {  // server_menu_action: kind and server
+  std::uint8_t byte = 0;
+  Id id;
+};
 struct BoolId {  // server_menu: open flag and server
   bool flag = false;
   Id id;
@@ -343,13 +348,33 @@ struct PeopleMessage {
   std::uint8_t reason = 0;
   std::string text;
 };
+// The channel menu's forms.
+struct ChannelMenuMessage {
+  enum class Kind : std::uint8_t {
+    open, close, toggle_move, move_to, mark_read, mute, edit, remove, remove_channel, undo_move, dismiss_move,
+  };
+  Kind kind = Kind::open;
+  std::optional<Id> id;  // open, remove_channel: the channel; move_to: the category (none: no category)
+};
+// The group conversation header menu's forms.
+struct GroupMenuMessage {
+  enum class Kind : std::uint8_t {
+    toggle, close, start_rename, cancel_rename, submit_rename, new_group_name, pick_photo, photo_failed, group_updated,
+    group_update_failed,
+  };
+  Kind kind = Kind::toggle;
+  bool focus = false;
+  std::optional<Id> id;
+  std::string text;  // new group name, or an error text
+  std::optional<records::Channel> channel;
+};
 // A message carried inside another (details, from_friend_menu).
 using Boxed = std::unique_ptr<ChatMessage>;
 
 using MessagePayload = std::variant<std::monostate, bool, std::uint8_t, std::int64_t, float, Id, std::optional<Id>,
                                     MessageId, std::optional<MessageId>, std::string, std::optional<std::string>,
-                                    Instant, TwoFloats, TwoBytes, MessageText, NewChannel, BoolId, KeyPress,
-                                    CallCommandMsg, FindBarMessage, AddFriendMessage, AccountMessage, VoiceRuleMessage, TransferMessage, SeenCountsResult, ChatShortcut, PeopleMessage, records::UserProfile, Boxed>;
+                                    Instant, TwoFloats, TwoBytes, MessageText, NewChannel, ByteId, BoolId, KeyPress,
+                                    CallCommandMsg, FindBarMessage, AddFriendMessage, AccountMessage, VoiceRuleMessage, TransferMessage, SeenCountsResult, ChatShortcut, PeopleMessage, records::UserProfile, ChannelMenuMessage, GroupMenuMessage, Boxed>;
 
 struct ChatMessage {
   MessageTag tag = MessageTag::idle_12;

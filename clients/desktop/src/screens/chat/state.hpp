@@ -17,6 +17,7 @@
 #include "net/records/guild.hpp"
 #include "net/records/message.hpp"
 #include "net/records/user.hpp"
+#include "screens/chat/action.hpp"
 #include "screens/chat/ids.hpp"
 #include "screens/chat/layers.hpp"
 #include "screens/chat/outbox.hpp"
@@ -192,6 +193,22 @@ struct ReportDialog {
   bool also_block = false;
 };
 
+struct ChannelMenu {
+  Id channel;
+  bool move_open = false;
+};
+
+struct PendingChannelMove {
+  std::string channel_name;
+  ChannelOrder previous_order;
+  std::optional<std::string> category_name;
+  Id server_id;
+};
+
+struct NewGroupDialog {
+  std::string name;  // at most 40 characters
+};
+
 struct ServerSettings {
   Id server_id;
   std::uint8_t section = 0;
@@ -328,7 +345,7 @@ struct ChatState {
   // Layers: each open exactly while its record is present or its flag is set.
   std::optional<RoomPermissionsEditor> room_permissions_editor;
   bool pins_open = false;
-  std::optional<LayerFor> new_group;
+  std::optional<NewGroupDialog> new_group;
   std::optional<LayerFor> group_dialog;
   std::optional<JoinDialog> join_dialog;
   std::optional<ChannelEditor> channel_editor;
@@ -354,6 +371,13 @@ struct ChatState {
   bool look_popover_open = false;
   bool slow_hint_visible = false;
   std::optional<Id> server_menu;
+  std::optional<Id> leave_confirm;
+  std::optional<Id> kick_confirm;
+  std::optional<ChannelMenu> channel_menu;
+  std::optional<PendingChannelMove> pending_channel_move;
+  bool group_menu_open = false;
+  bool group_rename_active = false;
+  std::optional<records::MemberProfile> user_card_member;
   std::optional<Id> conversation_menu;
   std::optional<Id> friend_menu;
   std::optional<Id> details_toggle;

@@ -6,6 +6,7 @@
 #include "screens/chat/account.hpp"
 #include "screens/chat/admin.hpp"
 #include "screens/chat/handlers.hpp"
+#include "screens/chat/menus.hpp"
 #include "screens/chat/message_ops.hpp"
 #include "screens/chat/mutes.hpp"
 #include "screens/chat/navigation.hpp"
@@ -311,6 +312,18 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
     case MessageTag::request_friendship:
       action = request_friendship(s, *m.get<UserProfile>());
       return true;
+    case MessageTag::server_menu_action: {
+      const auto& p = *m.get<ByteId>();
+      action = server_menu_update(s, p.byte, p.id, now);
+      return true;
+    }
+    case MessageTag::channel_menu_action:
+      action = channel_menu_update(s, std::move(*m.get<ChannelMenuMessage>()), now);
+      return true;
+    case MessageTag::group_header_menu:
+      action = group_header_menu_update(s, std::move(*m.get<GroupMenuMessage>()), now);
+      return true;
+    case MessageTag::kick_member: action = kick_member_from_card(s, *m.get<Id>()); return true;
     case MessageTag::discard_staged: discard_staged_files(s); return true;
     case MessageTag::add_friend_tab:
       s.add_friend_tab = *m.get<std::uint8_t>();
