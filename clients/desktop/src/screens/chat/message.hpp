@@ -368,13 +368,19 @@ struct GroupMenuMessage {
   std::string text;  // new group name, or an error text
   std::optional<records::Channel> channel;
 };
+// An appearance page setting: its kind and a byte, or the text scale.
+struct AppearanceSetting {
+  std::uint8_t kind = 0;
+  std::uint8_t value = 0;
+  float scale = 0.0f;
+};
 // A message carried inside another (details, from_friend_menu).
 using Boxed = std::unique_ptr<ChatMessage>;
 
 using MessagePayload = std::variant<std::monostate, bool, std::uint8_t, std::int64_t, float, Id, std::optional<Id>,
                                     MessageId, std::optional<MessageId>, std::string, std::optional<std::string>,
                                     Instant, TwoFloats, TwoBytes, MessageText, NewChannel, ByteId, BoolId, KeyPress,
-                                    CallCommandMsg, FindBarMessage, AddFriendMessage, AccountMessage, VoiceRuleMessage, TransferMessage, SeenCountsResult, ChatShortcut, PeopleMessage, records::UserProfile, ChannelMenuMessage, GroupMenuMessage, Boxed>;
+                                    CallCommandMsg, FindBarMessage, AddFriendMessage, AccountMessage, VoiceRuleMessage, TransferMessage, SeenCountsResult, ChatShortcut, PeopleMessage, records::UserProfile, ChannelMenuMessage, GroupMenuMessage, AppearanceSetting, Boxed>;
 
 struct ChatMessage {
   MessageTag tag = MessageTag::idle_12;

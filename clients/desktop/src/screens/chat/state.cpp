@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "screens/chat/prefs.hpp"
+
 namespace tegul::chat {
 
 json::Time system_utc_now() {
@@ -14,10 +16,6 @@ ChatState chat_new(UserProfile own_user, settings::Settings settings, std::optio
   auto& look = settings.look;
   bool theme_failed = look.theme && theme_boot_error && *theme_boot_error == look.theme->hash;
   if (theme_failed) look.theme->has_background = false;
-  state.effective_accent = settings.accent;
-  if (!settings.high_contrast && look.theme && look.theme->accent && !theme_failed) {
-    state.effective_accent = *look.theme->accent;
-  }
 
   state.own_user = std::move(own_user);
   state.pinned_conversations = std::move(settings.pinned_chats);
@@ -28,6 +26,8 @@ ChatState chat_new(UserProfile own_user, settings::Settings settings, std::optio
   settings.audio.output_volume = std::min<std::uint8_t>(settings.audio.output_volume, 100);
   state.side_panel_visible = settings.show_members;
   state.prefs = std::move(settings);
+  state.theme_boot_error = std::move(theme_boot_error);
+  state.effective_accent = derive_effective_accent(state.prefs, state.theme_boot_error);
   state.layer_animations.motion_allowed = motion_allowed;
   return state;
 }

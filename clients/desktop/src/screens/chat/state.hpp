@@ -409,6 +409,7 @@ struct ChatState {
   // exists. Its pinned and muted lists live in the fields above.
   settings::Settings prefs;
   settings::Accent effective_accent = settings::Accent::laranja;
+  std::optional<std::string> theme_boot_error;  // the saved theme that failed to apply at start
 
   // Animation and timing.
   LayerAnimations layer_animations;

@@ -11,9 +11,11 @@
 #include "screens/chat/mutes.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/people.hpp"
+#include "screens/chat/prefs.hpp"
 #include "screens/chat/store.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/update.hpp"
+#include "settings/display.hpp"
 
 namespace tegul::chat {
 namespace {
@@ -66,17 +68,27 @@ bool update_settings_and_account(ChatAction& action, ChatState& s, ChatMessage& 
   auto save = [&] { action = save_settings(s); };
   switch (m.tag) {
     case MessageTag::density:
-      p.density = static_cast<settings::Density>(*m.get<std::uint8_t>());
-      save();
+      if (set_enum(p.density, *m.get<std::uint8_t>(), 3)) save();
       return true;
     case MessageTag::rich_graphics:
       p.graphics = *m.get<bool>() ? settings::GraphicsMode::rich : settings::GraphicsMode::light;
       save();
       return true;
-    case MessageTag::language:
-      p.language = static_cast<settings::Language>(*m.get<std::uint8_t>());
+    case MessageTag::language: {
+      // 255 follows the system, which the language resolver of the
+      // translations reads; a chosen language applies at once.
+      std::uint8_t value = *m.get<std::uint8_t>();
+      if (value == 255) {
+        p.language.reset();
+      } else if (value < 7) {
+        p.language = static_cast<settings::Language>(value);
+        settings::display_settings().language.store(value, std::memory_order_relaxed);
+      } else {
+        return true;
+      }
       save();
       return true;
+    }
     case MessageTag::use_light_mode:
       p.slow_hint_shown = true;
       p.graphics = settings::GraphicsMode::light;
@@ -98,8 +110,7 @@ bool update_settings_and_account(ChatAction& action, ChatState& s, ChatMessage& 
       save();
       return true;
     case MessageTag::notify:
-      p.notify = static_cast<settings::NotifyScope>(*m.get<std::uint8_t>());
-      save();
+      if (set_enum(p.notify, *m.get<std::uint8_t>(), 3)) save();
       return true;
     case MessageTag::toggle_notify_preview:
       p.notify_preview = !p.notify_preview;
@@ -324,6 +335,13 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       action = group_header_menu_update(s, std::move(*m.get<GroupMenuMessage>()), now);
       return true;
     case MessageTag::kick_member: action = kick_member_from_card(s, *m.get<Id>()); return true;
+    case MessageTag::appearance_setting: action = appearance_setting_update(s, *m.get<AppearanceSetting>()); return true;
+    case MessageTag::tray_setting: action = tray_setting_update(s, *m.get<std::uint8_t>()); return true;
+    case MessageTag::overlay_setting: {
+      const auto& p = *m.get<TwoBytes>();
+      action = overlay_setting_update(s, p.first, p.second);
+      return true;
+    }
     case MessageTag::discard_staged: discard_staged_files(s); return true;
     case MessageTag::add_friend_tab:
       s.add_friend_tab = *m.get<std::uint8_t>();
