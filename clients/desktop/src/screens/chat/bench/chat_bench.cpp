@@ -1,11 +1,14 @@
 // Applies 10,000 MESSAGE_CREATE events spread over 50 conversations to one
-// chat state and prints the median and worst time of one update.
+// chat state as the gateway applier does (unread state, store, notification
+// decision) and prints the median and worst time of one event.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "screens/chat/notify.hpp"
 #include "screens/chat/store.hpp"
+#include "screens/chat/typing.hpp"
 
 using namespace tegul::chat;
 
@@ -38,18 +41,25 @@ int main() {
     incoming.push_back(std::move(m));
   }
 
+  std::size_t sink = 0;
   std::vector<double> micros;
   micros.reserve(events);
   for (auto& m : incoming) {
     auto start = std::chrono::steady_clock::now();
+    ChatAction read = apply_message_unread_state(state, m);
+    Message copy = m;
     apply_message_created(state, std::move(m));
+    auto note = notification_text(state, copy, start);
     auto end = std::chrono::steady_clock::now();
     micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    sink += read.tag == ActionTag::mark_read ? 1 : 0;
+    sink += note ? note->title.size() : 0;
   }
   std::vector<double> sorted = micros;
   std::sort(sorted.begin(), sorted.end());
   std::printf("events: %d over %d conversations\n", events, conversations);
   std::printf("median update: %.2f us (goal < 50 us)\n", sorted[sorted.size() / 2]);
   std::printf("worst update: %.2f us (goal < 2000 us)\n", sorted.back());
+  std::printf("(%zu)\n", sink);
   return 0;
 }
