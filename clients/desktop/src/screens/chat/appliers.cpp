@@ -57,7 +57,12 @@ void apply_guild_deleted(ChatState& s, const Id& server) {
   s.member_fetches.erase(server);
   s.server_roles.erase(server);
   s.server_permissions.erase(server);
-  if (s.selected_server == server) s.selected_server.reset();
+  s.server_profiles.erase(server);
+  if (s.server_profile_editor && s.server_profile_editor->target == server) s.server_profile_editor.reset();
+  if (s.selected_server == server) {
+    s.selected_server.reset();
+    s.open_conversation.reset();
+  }
 }
 
 void apply_ready(ChatState& s, std::vector<Guild> servers, std::vector<Channel> conversations) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "main/server.hpp"
+#include "screens/chat/members.hpp"
 #include "screens/chat/mutes.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/text.hpp"
@@ -129,8 +130,11 @@ std::optional<ChatNotification> notification_text(ChatState& s, const Message& m
   if (last != s.notification_times.end() && now - last->second < 2s) return std::nullopt;
   s.notification_times[m.channel_id] = now;
 
-  // Per-server display names join when the server profiles do.
-  const std::string& author = m.author.display_name;
+  std::string author = m.author.display_name;
+  if (server) {
+    const records::ServerProfile* profile = server_profile_for(s, *server, m.author.id);
+    if (profile && profile->display_name) author = *profile->display_name;
+  }
   ChatNotification out;
   out.title = title_for(kind, author, place, group);
   std::string_view text = trim(m.content);

@@ -209,6 +209,12 @@ struct NewGroupDialog {
   std::string name;  // at most 40 characters
 };
 
+// One server's per-server profiles and whether they have been loaded.
+struct ServerProfiles {
+  bool loaded = false;
+  IdMap<records::ServerProfile> by_user;
+};
+
 struct ServerSettings {
   Id server_id;
   std::uint8_t section = 0;
@@ -292,6 +298,7 @@ struct ChatState {
   std::vector<Id> pinned_conversations;
   IdSet collapsed_categories;
   IdMap<std::vector<Member>> server_members;
+  IdMap<ServerProfiles> server_profiles;
   IdSet member_fetches;
   IdMap<std::vector<Role>> server_roles;
   IdMap<std::uint32_t> server_permissions;
