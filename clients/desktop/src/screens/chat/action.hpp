@@ -243,6 +243,18 @@ struct ReorderChannels {  // reorder_channels
   std::uint64_t revision = 0;
   friend bool operator==(const ReorderChannels&, const ReorderChannels&) = default;
 };
+struct ProfileUpdate {  // save_own_profile
+  std::string display_name;
+  std::string status_text;
+  std::string bio;
+  friend bool operator==(const ProfileUpdate&, const ProfileUpdate&) = default;
+};
+struct FeedbackRequest {  // send_feedback
+  std::uint8_t kind = 0;
+  std::string text;
+  std::optional<std::string> details;
+  friend bool operator==(const FeedbackRequest&, const FeedbackRequest&) = default;
+};
 struct PluginSwitch {
   std::string plugin;
   bool on = false;
@@ -256,7 +268,7 @@ using ActionList = std::vector<ChatAction>;
 
 using ActionPayload = std::variant<std::monostate, bool, std::uint8_t, Id, std::string, MessageRef, MarkRead,
                                    ReactPayload, PinPayload, EditPayload, ServerItem, CreateChannel, Notification,
-                                   Autostart, CallCommand, MuteRequest, PasswordChange, VoicePolicyRequest, ServerTransfer, ReportRequest, records::UserProfile, ReorderChannels, PluginSwitch, SettingsBox, ActionList>;
+                                   Autostart, CallCommand, MuteRequest, PasswordChange, VoicePolicyRequest, ServerTransfer, ReportRequest, records::UserProfile, ReorderChannels, ProfileUpdate, FeedbackRequest, PluginSwitch, SettingsBox, ActionList>;
 
 struct ChatAction {
   ActionTag tag = ActionTag::nothing;

@@ -51,6 +51,7 @@ bool close_top_layer(ChatState& s, ChatAction& action) {
     return true;
   }
   if (close_account_dialog(s)) return true;
+  if (close_opt(s.seen_by_message) || close_opt(s.feedback_dialog) || close_opt(s.mute_dialog)) return true;
   if (close_flag(s.status_menu_open) || close_flag(s.sign_out_confirm) || close_flag(s.shortcut_list_open)) {
     return true;
   }

@@ -374,13 +374,20 @@ struct AppearanceSetting {
   std::uint8_t value = 0;
   float scale = 0.0f;
 };
+// The feedback dialog's forms.
+struct FeedbackMessage {
+  enum class Kind : std::uint8_t { open, kind, text, with_details, send, sent, failed, close };
+  Kind kind = Kind::open;
+  std::uint8_t value = 0;  // kind: 0 idea, 1 problem, 2 praise; with_details: 0 or 1
+  std::string text;        // text, or the failure
+};
 // A message carried inside another (details, from_friend_menu).
 using Boxed = std::unique_ptr<ChatMessage>;
 
 using MessagePayload = std::variant<std::monostate, bool, std::uint8_t, std::int64_t, float, Id, std::optional<Id>,
                                     MessageId, std::optional<MessageId>, std::string, std::optional<std::string>,
                                     Instant, TwoFloats, TwoBytes, MessageText, NewChannel, ByteId, BoolId, KeyPress,
-                                    CallCommandMsg, FindBarMessage, AddFriendMessage, AccountMessage, VoiceRuleMessage, TransferMessage, SeenCountsResult, ChatShortcut, PeopleMessage, records::UserProfile, ChannelMenuMessage, GroupMenuMessage, AppearanceSetting, Boxed>;
+                                    CallCommandMsg, FindBarMessage, AddFriendMessage, AccountMessage, VoiceRuleMessage, TransferMessage, SeenCountsResult, ChatShortcut, PeopleMessage, records::UserProfile, ChannelMenuMessage, GroupMenuMessage, AppearanceSetting, FeedbackMessage, Boxed>;
 
 struct ChatMessage {
   MessageTag tag = MessageTag::idle_12;

@@ -215,6 +215,14 @@ struct ServerProfiles {
   IdMap<records::ServerProfile> by_user;
 };
 
+struct FeedbackDialog {
+  std::string text;  // at most 2000 characters
+  std::optional<std::string> error;
+  bool with_details = true;
+  bool sending = false;
+  std::uint8_t kind = 0;  // 0 idea, 1 problem, 2 praise
+};
+
 struct ServerSettings {
   Id server_id;
   std::uint8_t section = 0;
@@ -399,6 +407,8 @@ struct ChatState {
   std::string status_text_input;   // at most 60 characters
   std::string bio_input;           // at most 190 characters
   std::string display_name_input;  // at most 32 characters
+  std::optional<FeedbackDialog> feedback_dialog;
+  std::optional<MessageId> seen_by_message;
 
   // Calls.
   std::optional<CallUi> call_ui;

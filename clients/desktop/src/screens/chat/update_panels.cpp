@@ -10,6 +10,7 @@
 #include "screens/chat/message_ops.hpp"
 #include "screens/chat/mutes.hpp"
 #include "screens/chat/navigation.hpp"
+#include "screens/chat/own.hpp"
 #include "screens/chat/people.hpp"
 #include "screens/chat/prefs.hpp"
 #include "screens/chat/store.hpp"
@@ -342,6 +343,9 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       action = overlay_setting_update(s, p.first, p.second);
       return true;
     }
+    case MessageTag::save_own_profile: action = save_own_profile(s); return true;
+    case MessageTag::feedback: action = feedback_update(s, std::move(*m.get<FeedbackMessage>())); return true;
+    case MessageTag::open_seen_by: action = open_seen_by(s, *m.get<MessageId>()); return true;
     case MessageTag::discard_staged: discard_staged_files(s); return true;
     case MessageTag::add_friend_tab:
       s.add_friend_tab = *m.get<std::uint8_t>();
