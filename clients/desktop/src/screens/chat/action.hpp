@@ -255,6 +255,11 @@ struct FeedbackRequest {  // send_feedback
   std::optional<std::string> details;
   friend bool operator==(const FeedbackRequest&, const FeedbackRequest&) = default;
 };
+struct UsernameChange {  // change_username; the password is never logged
+  std::string username;
+  std::optional<std::string> password;
+  friend bool operator==(const UsernameChange&, const UsernameChange&) = default;
+};
 struct PluginSwitch {
   std::string plugin;
   bool on = false;
@@ -268,7 +273,7 @@ using ActionList = std::vector<ChatAction>;
 
 using ActionPayload = std::variant<std::monostate, bool, std::uint8_t, Id, std::string, MessageRef, MarkRead,
                                    ReactPayload, PinPayload, EditPayload, ServerItem, CreateChannel, Notification,
-                                   Autostart, CallCommand, MuteRequest, PasswordChange, VoicePolicyRequest, ServerTransfer, ReportRequest, records::UserProfile, ReorderChannels, ProfileUpdate, FeedbackRequest, PluginSwitch, SettingsBox, ActionList>;
+                                   Autostart, CallCommand, MuteRequest, PasswordChange, VoicePolicyRequest, ServerTransfer, ReportRequest, records::UserProfile, ReorderChannels, ProfileUpdate, FeedbackRequest, UsernameChange, std::optional<std::string>, PluginSwitch, SettingsBox, ActionList>;
 
 struct ChatAction {
   ActionTag tag = ActionTag::nothing;

@@ -381,13 +381,32 @@ struct FeedbackMessage {
   std::uint8_t value = 0;  // kind: 0 idea, 1 problem, 2 praise; with_details: 0 or 1
   std::string text;        // text, or the failure
 };
+// The profile editor's forms.
+struct ProfileEditorMessage {
+  enum class Kind : std::uint8_t {
+    color_picked, open, save, banner_loaded, style_picked, style_loaded, pick_banner_image, remove_banner_image,
+  };
+  Kind kind = Kind::open;
+  std::optional<std::string> value;  // a colour or a style name
+  std::optional<std::string> banner_url;  // banner_loaded, with `value` as its colour
+};
+// The username form's forms.
+struct UsernameFormMessage {
+  enum class Kind : std::uint8_t {
+    open, close, input, check_due, check_answer, suggestion_picked, password_input, submit, changed, failed,
+  };
+  Kind kind = Kind::open;
+  std::string text;
+  std::optional<records::UsernameCheck> answer;  // check_answer; none: the check failed
+  std::optional<records::SelfProfile> profile;   // changed
+};
 // A message carried inside another (details, from_friend_menu).
 using Boxed = std::unique_ptr<ChatMessage>;
 
 using MessagePayload = std::variant<std::monostate, bool, std::uint8_t, std::int64_t, float, Id, std::optional<Id>,
                                     MessageId, std::optional<MessageId>, std::string, std::optional<std::string>,
                                     Instant, TwoFloats, TwoBytes, MessageText, NewChannel, ByteId, BoolId, KeyPress,
-                                    CallCommandMsg, FindBarMessage, AddFriendMessage, AccountMessage, VoiceRuleMessage, TransferMessage, SeenCountsResult, ChatShortcut, PeopleMessage, records::UserProfile, ChannelMenuMessage, GroupMenuMessage, AppearanceSetting, FeedbackMessage, Boxed>;
+                                    CallCommandMsg, FindBarMessage, AddFriendMessage, AccountMessage, VoiceRuleMessage, TransferMessage, SeenCountsResult, ChatShortcut, PeopleMessage, records::UserProfile, ChannelMenuMessage, GroupMenuMessage, AppearanceSetting, FeedbackMessage, ProfileEditorMessage, UsernameFormMessage, Boxed>;
 
 struct ChatMessage {
   MessageTag tag = MessageTag::idle_12;

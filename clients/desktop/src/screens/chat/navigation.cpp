@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "screens/chat/appliers.hpp"
+#include "screens/chat/profile.hpp"
 #include "screens/chat/store.hpp"
 #include "screens/chat/text.hpp"
 
@@ -36,21 +37,6 @@ void evict_stale_histories(ChatState& s) {
     it = s.messages.erase(it);
   }
   message_cache_bytes().store(held * 1024, std::memory_order_release);
-}
-
-// The username rule: 3 to 20 of a-z, 0-9, '.' and '_', with no dot at
-// either end and no two dots in a row.
-std::optional<std::string> username_problem(std::string_view name) {
-  std::size_t chars = count_chars(name);
-  if (chars < 3 || chars > 20) return tr("Use de 3 a 20 caracteres.");
-  for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_';
-    if (!ok) return tr("Use só letras sem acento, números, ponto e sublinhado.");
-  }
-  if (name.front() == '.' || name.back() == '.' || name.find("..") != std::string_view::npos) {
-    return tr("O ponto não pode ficar no começo, no fim nem repetido.");
-  }
-  return std::nullopt;
 }
 
 }  // namespace

@@ -223,6 +223,31 @@ struct FeedbackDialog {
   std::uint8_t kind = 0;  // 0 idea, 1 problem, 2 praise
 };
 
+// A username input: the normalised value, the service's suggestions and
+// where the availability check stands.
+enum class UsernameStatus : std::uint8_t { Idle, Problem, Checking, Free, Taken, CheckFailed };
+struct UsernameField {
+  std::string value;
+  std::vector<std::string> suggestions;
+  UsernameStatus status = UsernameStatus::Idle;
+  std::string problem;  // Problem only
+};
+struct UsernameForm {
+  UsernameField field;
+  bool touched = false;
+  std::string password;
+  std::optional<std::string> error;
+};
+
+struct ProfileBanner {
+  std::optional<std::string> banner_color;
+  std::optional<std::string> banner_url;
+};
+
+// A pending editor value: untouched, or set (an absent value clears).
+template <class T>
+using Pending = std::optional<std::optional<T>>;
+
 struct ServerSettings {
   Id server_id;
   std::uint8_t section = 0;
@@ -408,6 +433,15 @@ struct ChatState {
   std::string bio_input;           // at most 190 characters
   std::string display_name_input;  // at most 32 characters
   std::optional<FeedbackDialog> feedback_dialog;
+  std::optional<UsernameForm> username_form;
+  bool username_submitting = false;
+  ProfileBanner saved_banner;
+  std::optional<std::string> saved_profile_style;
+  Pending<std::string> pending_banner_color;
+  Pending<std::string> pending_profile_style;
+  IdMap<std::optional<std::string>> public_profile_styles;  // user id to the style of their public profile
+  bool theme_catalogue_loading = false;
+  std::optional<std::string> theme_catalogue_error;
   std::optional<MessageId> seen_by_message;
 
   // Calls.

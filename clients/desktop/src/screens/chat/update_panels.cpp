@@ -13,6 +13,7 @@
 #include "screens/chat/own.hpp"
 #include "screens/chat/people.hpp"
 #include "screens/chat/prefs.hpp"
+#include "screens/chat/profile.hpp"
 #include "screens/chat/store.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/update.hpp"
@@ -155,11 +156,13 @@ bool update_settings_and_account(ChatAction& action, ChatState& s, ChatMessage& 
     case MessageTag::open_settings:
       close_people_popovers(s);
       if (!s.settings_section) s.settings_section = 0;
+      action = settings_section_opened(s, *s.settings_section);
       return true;
     case MessageTag::close_settings: s.settings_section.reset(); return true;
     case MessageTag::open_settings_section:
       close_people_popovers(s);
       s.settings_section = *m.get<std::uint8_t>();
+      action = settings_section_opened(s, *s.settings_section);
       return true;
     case MessageTag::test_notification:
       action = {ActionTag::show_notification,
@@ -346,6 +349,17 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
     case MessageTag::save_own_profile: action = save_own_profile(s); return true;
     case MessageTag::feedback: action = feedback_update(s, std::move(*m.get<FeedbackMessage>())); return true;
     case MessageTag::open_seen_by: action = open_seen_by(s, *m.get<MessageId>()); return true;
+    case MessageTag::profile_editor:
+      action = profile_editor_update(s, std::move(*m.get<ProfileEditorMessage>()));
+      return true;
+    case MessageTag::username_form:
+      action = username_form_update(s, std::move(*m.get<UsernameFormMessage>()));
+      return true;
+    case MessageTag::quick_toggle: {
+      const auto& p = *m.get<TwoBytes>();
+      action = quick_toggle(s, p.first, p.second != 0);
+      return true;
+    }
     case MessageTag::discard_staged: discard_staged_files(s); return true;
     case MessageTag::add_friend_tab:
       s.add_friend_tab = *m.get<std::uint8_t>();
