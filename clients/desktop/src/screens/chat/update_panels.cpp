@@ -6,6 +6,7 @@
 #include "screens/chat/account.hpp"
 #include "screens/chat/admin.hpp"
 #include "screens/chat/handlers.hpp"
+#include "screens/chat/mentions.hpp"
 #include "screens/chat/menus.hpp"
 #include "screens/chat/message_ops.hpp"
 #include "screens/chat/mutes.hpp"
@@ -360,6 +361,7 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       action = quick_toggle(s, p.first, p.second != 0);
       return true;
     }
+    case MessageTag::insert_mention: action = insert_mention(s, *m.get<Id>()); return true;
     case MessageTag::discard_staged: discard_staged_files(s); return true;
     case MessageTag::add_friend_tab:
       s.add_friend_tab = *m.get<std::uint8_t>();
