@@ -260,6 +260,21 @@ struct UsernameChange {  // change_username; the password is never logged
   std::optional<std::string> password;
   friend bool operator==(const UsernameChange&, const UsernameChange&) = default;
 };
+struct ForwardRequest {  // forward_message
+  Id source;
+  Id target;
+  MessageId message = 0;
+  std::optional<std::string> comment;
+  friend bool operator==(const ForwardRequest&, const ForwardRequest&) = default;
+};
+struct MemberRole {  // toggle_member_role; set_member_title carries the title in `name`
+  Id server;
+  Id user;
+  std::optional<Id> role;
+  bool add = false;
+  std::string name;
+  friend bool operator==(const MemberRole&, const MemberRole&) = default;
+};
 struct PluginSwitch {
   std::string plugin;
   bool on = false;
@@ -273,7 +288,7 @@ using ActionList = std::vector<ChatAction>;
 
 using ActionPayload = std::variant<std::monostate, bool, std::uint8_t, Id, std::string, MessageRef, MarkRead,
                                    ReactPayload, PinPayload, EditPayload, ServerItem, CreateChannel, Notification,
-                                   Autostart, CallCommand, MuteRequest, PasswordChange, VoicePolicyRequest, ServerTransfer, ReportRequest, records::UserProfile, ReorderChannels, ProfileUpdate, FeedbackRequest, UsernameChange, std::optional<std::string>, PluginSwitch, SettingsBox, ActionList>;
+                                   Autostart, CallCommand, MuteRequest, PasswordChange, VoicePolicyRequest, ServerTransfer, ReportRequest, records::UserProfile, ReorderChannels, ProfileUpdate, FeedbackRequest, UsernameChange, std::optional<std::string>, ForwardRequest, MemberRole, PluginSwitch, SettingsBox, ActionList>;
 
 struct ChatAction {
   ActionTag tag = ActionTag::nothing;

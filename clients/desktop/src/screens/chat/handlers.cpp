@@ -1,6 +1,7 @@
 #include "screens/chat/handlers.hpp"
 
 #include "screens/chat/account.hpp"
+#include "screens/chat/cards.hpp"
 #include "screens/chat/shortcuts.hpp"
 #include "screens/chat/store.hpp"
 #include "screens/chat/update.hpp"
@@ -51,7 +52,10 @@ bool close_top_layer(ChatState& s, ChatAction& action) {
     return true;
   }
   if (close_account_dialog(s)) return true;
-  if (close_opt(s.seen_by_message) || close_opt(s.feedback_dialog) || close_opt(s.mute_dialog)) return true;
+  if (close_opt(s.seen_by_message) || close_opt(s.feedback_dialog) || close_opt(s.mute_dialog) ||
+      close_opt(s.forward_dialog)) {
+    return true;
+  }
   if (close_flag(s.status_menu_open) || close_flag(s.sign_out_confirm) || close_flag(s.shortcut_list_open)) {
     return true;
   }
@@ -61,10 +65,7 @@ bool close_top_layer(ChatState& s, ChatAction& action) {
       close_opt(s.group_dialog) || close_opt(s.room_permissions_editor) || close_opt(s.server_profile_editor)) {
     return true;
   }
-  if (close_opt(s.user_card)) {
-    s.user_card_role_menu = false;
-    return true;
-  }
+  if (close_user_card(s)) return true;
   if (close_flag(s.user_menu_open) || close_opt(s.server_settings) || close_opt(s.settings_section)) return true;
   if (close_flag(s.pins_open) || close_opt(s.find_bar) || close_flag(s.blocked_list_open)) return true;
   if (close_opt(s.server_menu) || close_opt(s.conversation_menu) || close_opt(s.friend_menu)) return true;

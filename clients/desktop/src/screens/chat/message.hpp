@@ -400,13 +400,20 @@ struct UsernameFormMessage {
   std::optional<records::UsernameCheck> answer;  // check_answer; none: the check failed
   std::optional<records::SelfProfile> profile;   // changed
 };
+// The forward dialog's forms.
+struct ForwardMessage {
+  enum class Kind : std::uint8_t { search, toggle_target, comment, send, close };
+  Kind kind = Kind::close;
+  std::string text;
+  std::optional<Id> target;
+};
 // A message carried inside another (details, from_friend_menu).
 using Boxed = std::unique_ptr<ChatMessage>;
 
 using MessagePayload = std::variant<std::monostate, bool, std::uint8_t, std::int64_t, float, Id, std::optional<Id>,
                                     MessageId, std::optional<MessageId>, std::string, std::optional<std::string>,
                                     Instant, TwoFloats, TwoBytes, MessageText, NewChannel, ByteId, BoolId, KeyPress,
-                                    CallCommandMsg, FindBarMessage, AddFriendMessage, AccountMessage, VoiceRuleMessage, TransferMessage, SeenCountsResult, ChatShortcut, PeopleMessage, records::UserProfile, ChannelMenuMessage, GroupMenuMessage, AppearanceSetting, FeedbackMessage, ProfileEditorMessage, UsernameFormMessage, Boxed>;
+                                    CallCommandMsg, FindBarMessage, AddFriendMessage, AccountMessage, VoiceRuleMessage, TransferMessage, SeenCountsResult, ChatShortcut, PeopleMessage, records::UserProfile, ChannelMenuMessage, GroupMenuMessage, AppearanceSetting, FeedbackMessage, ProfileEditorMessage, UsernameFormMessage, ForwardMessage, Boxed>;
 
 struct ChatMessage {
   MessageTag tag = MessageTag::idle_12;

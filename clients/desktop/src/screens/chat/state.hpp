@@ -248,6 +248,16 @@ struct ProfileBanner {
 template <class T>
 using Pending = std::optional<std::optional<T>>;
 
+struct ForwardDialog {
+  std::string author_first_name;
+  std::string preview;
+  std::string query;
+  std::vector<Id> targets;  // at most 5, in the order chosen
+  std::string comment;
+  Id source_conversation;
+  MessageId message_id = 0;
+};
+
 struct ServerSettings {
   Id server_id;
   std::uint8_t section = 0;
@@ -423,6 +433,7 @@ struct ChatState {
   std::optional<Id> details_toggle;
   std::optional<ChannelDrag> channel_drag;
   AccountDialogs account_dialogs;
+  std::optional<ForwardDialog> forward_dialog;
   std::optional<Id> drop_hover;
   std::vector<std::string> enabled_plugins;
   std::map<MessageId, std::string> plugin_answers;

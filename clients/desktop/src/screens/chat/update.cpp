@@ -3,6 +3,7 @@
 #include <limits>
 #include <memory>
 
+#include "screens/chat/cards.hpp"
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/shortcuts.hpp"
@@ -297,6 +298,7 @@ bool update_message_actions(ChatAction& action, ChatState& s, ChatMessage& m) {
         action = {ActionTag::fetch_pins, *s.open_conversation};
       }
       return true;
+    case MessageTag::forward_message: action = open_forward_dialog(s, *m.get<MessageId>()); return true;
     default: return false;
   }
 }

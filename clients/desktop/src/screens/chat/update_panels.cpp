@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "screens/chat/account.hpp"
+#include "screens/chat/cards.hpp"
 #include "screens/chat/admin.hpp"
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/mentions.hpp"
@@ -34,8 +35,7 @@ bool is_manager(const ChatState& s) {
 
 void close_people_popovers(ChatState& s) {
   s.user_menu_open = false;
-  s.user_card.reset();
-  s.user_card_role_menu = false;
+  close_user_card(s);
 }
 
 void count_down(std::uint32_t& seconds) {
@@ -146,7 +146,7 @@ bool update_settings_and_account(ChatAction& action, ChatState& s, ChatMessage& 
       return true;
     }
     case MessageTag::toggle_user_menu: {
-      s.user_card.reset();
+      close_user_card(s);
       s.user_menu_open = !s.user_menu_open;
       if (!s.user_menu_open) return true;
       ChatAction profile;
@@ -362,6 +362,14 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       return true;
     }
     case MessageTag::insert_mention: action = insert_mention(s, *m.get<Id>()); return true;
+    case MessageTag::open_user_card:
+      if (s.call_ui) s.call_ui->pending_text.reset();
+      action = open_user_card(s, std::move(*m.get<UserProfile>()));
+      return true;
+    case MessageTag::save_member_title: action = save_member_title(s); return true;
+    case MessageTag::create_role: action = create_role(s); return true;
+    case MessageTag::toggle_card_member_role: action = toggle_card_member_role(s, *m.get<Id>()); return true;
+    case MessageTag::forward_dialog: action = forward_dialog_update(s, std::move(*m.get<ForwardMessage>())); return true;
     case MessageTag::discard_staged: discard_staged_files(s); return true;
     case MessageTag::add_friend_tab:
       s.add_friend_tab = *m.get<std::uint8_t>();
@@ -425,7 +433,7 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       return true;
     }
     case MessageTag::message_user: {
-      s.user_card.reset();
+      close_user_card(s);
       const Id& user = *m.get<Id>();
       for (const auto& c : s.conversations) {
         if (c.channel_type != records::ChannelType::direct) continue;
