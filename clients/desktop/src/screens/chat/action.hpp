@@ -5,6 +5,7 @@
 // payload is one of a few small records shared by tags of the same shape.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -275,6 +276,24 @@ struct MemberRole {  // toggle_member_role; set_member_title carries the title i
   std::string name;
   friend bool operator==(const MemberRole&, const MemberRole&) = default;
 };
+enum class PluginEntry : std::uint8_t { fit_to_limit = 0, compose = 1, message = 2 };
+struct PluginRun {  // run_plugin_action: the request and the context that comes back with the answer
+  std::string plugin;
+  std::string action;  // empty for fit-to-limit
+  std::string text;
+  std::uint32_t limit = 4000;
+  PluginEntry entry = PluginEntry::compose;
+  std::optional<Id> conversation;        // fit-to-limit
+  std::optional<MessageId> reply_to;     // fit-to-limit
+  std::optional<MessageId> message;      // message actions
+  std::string label;                     // message actions: the plug-in's display name
+  friend bool operator==(const PluginRun&, const PluginRun&) = default;
+};
+struct PluginValues {  // save_plugin_values
+  std::string plugin;
+  std::map<std::string, std::string> values;
+  friend bool operator==(const PluginValues&, const PluginValues&) = default;
+};
 struct PluginSwitch {
   std::string plugin;
   bool on = false;
@@ -288,7 +307,7 @@ using ActionList = std::vector<ChatAction>;
 
 using ActionPayload = std::variant<std::monostate, bool, std::uint8_t, Id, std::string, MessageRef, MarkRead,
                                    ReactPayload, PinPayload, EditPayload, ServerItem, CreateChannel, Notification,
-                                   Autostart, CallCommand, MuteRequest, PasswordChange, VoicePolicyRequest, ServerTransfer, ReportRequest, records::UserProfile, ReorderChannels, ProfileUpdate, FeedbackRequest, UsernameChange, std::optional<std::string>, ForwardRequest, MemberRole, PluginSwitch, SettingsBox, ActionList>;
+                                   Autostart, CallCommand, MuteRequest, PasswordChange, VoicePolicyRequest, ServerTransfer, ReportRequest, records::UserProfile, ReorderChannels, ProfileUpdate, FeedbackRequest, UsernameChange, std::optional<std::string>, ForwardRequest, MemberRole, PluginRun, PluginValues, PluginSwitch, SettingsBox, ActionList>;
 
 struct ChatAction {
   ActionTag tag = ActionTag::nothing;

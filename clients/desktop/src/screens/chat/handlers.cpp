@@ -3,6 +3,7 @@
 #include "screens/chat/account.hpp"
 #include "screens/chat/cards.hpp"
 #include "screens/chat/shortcuts.hpp"
+#include "screens/chat/social.hpp"
 #include "screens/chat/store.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/text.hpp"
@@ -113,7 +114,7 @@ std::string normalize_channel_name(std::string_view text) {
   return to_lower_ascii(out);
 }
 
-std::size_t message_char_limit(const ChatState&) { return composer_chars; }
+std::size_t message_char_limit(const ChatState& state) { return plugin_message_char_limit(state.installed_plugins); }
 
 std::string expand_emoji_codes(std::string text) { return text; }
 

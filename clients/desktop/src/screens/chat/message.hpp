@@ -407,13 +407,21 @@ struct ForwardMessage {
   std::string text;
   std::optional<Id> target;
 };
+// A plug-in settings field typed, or a plug-in action chosen in a menu.
+struct PluginMessage {
+  std::string plugin;
+  std::string key;     // the field, or the action id
+  std::string value;   // the field's value
+  std::uint8_t entry = 1;  // actions: 1 compose, 2 message
+  std::optional<MessageId> message;
+};
 // A message carried inside another (details, from_friend_menu).
 using Boxed = std::unique_ptr<ChatMessage>;
 
 using MessagePayload = std::variant<std::monostate, bool, std::uint8_t, std::int64_t, float, Id, std::optional<Id>,
                                     MessageId, std::optional<MessageId>, std::string, std::optional<std::string>,
                                     Instant, TwoFloats, TwoBytes, MessageText, NewChannel, ByteId, BoolId, KeyPress,
-                                    CallCommandMsg, FindBarMessage, AddFriendMessage, AccountMessage, VoiceRuleMessage, TransferMessage, SeenCountsResult, ChatShortcut, PeopleMessage, records::UserProfile, ChannelMenuMessage, GroupMenuMessage, AppearanceSetting, FeedbackMessage, ProfileEditorMessage, UsernameFormMessage, ForwardMessage, Boxed>;
+                                    CallCommandMsg, FindBarMessage, AddFriendMessage, AccountMessage, VoiceRuleMessage, TransferMessage, SeenCountsResult, ChatShortcut, PeopleMessage, records::UserProfile, ChannelMenuMessage, GroupMenuMessage, AppearanceSetting, FeedbackMessage, ProfileEditorMessage, UsernameFormMessage, ForwardMessage, PluginMessage, Boxed>;
 
 struct ChatMessage {
   MessageTag tag = MessageTag::idle_12;

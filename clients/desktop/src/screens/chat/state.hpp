@@ -258,6 +258,37 @@ struct ForwardDialog {
   MessageId message_id = 0;
 };
 
+enum class ActivityKindTag : std::uint8_t { friend_accepted = 0, notification = 1, call = 2, added_to_group = 3, reaction = 4 };
+struct ActivityKind {
+  ActivityKindTag tag = ActivityKindTag::friend_accepted;
+  std::string first;   // group title, emoji, or the first text of kind 1
+  std::string second;  // the second text of kind 1
+  std::optional<Id> conversation;
+  std::optional<Id> other;  // the second id of kind 2
+  std::optional<MessageId> message;
+  friend bool operator==(const ActivityKind&, const ActivityKind&) = default;
+};
+struct ActivityEntry {
+  UserProfile user;
+  ActivityKind kind;
+  Instant at;
+  bool read = false;
+};
+inline constexpr std::size_t activity_limit = 50;
+
+// An installed plug-in as the chat screen needs it.
+struct InstalledPlugin {
+  std::string id;
+  std::string name;
+  bool enabled = false;
+  std::optional<std::uint64_t> max_message_chars;  // its fit-to-limit entry point's maximum
+};
+struct PluginAnswer {
+  std::string plugin_name;
+  std::string label;
+  std::string text;
+};
+
 struct ServerSettings {
   Id server_id;
   std::uint8_t section = 0;
@@ -436,7 +467,12 @@ struct ChatState {
   std::optional<ForwardDialog> forward_dialog;
   std::optional<Id> drop_hover;
   std::vector<std::string> enabled_plugins;
-  std::map<MessageId, std::string> plugin_answers;
+  std::vector<InstalledPlugin> installed_plugins;
+  std::map<std::pair<std::string, std::string>, std::string> plugin_values;  // (plug-in, field) to value
+  std::map<MessageId, PluginAnswer> plugin_answers;
+  bool plugin_busy = false;
+  std::vector<ActivityEntry> activity_entries;  // newest first
+  std::optional<UserProfile> new_friend_card;
   IdSet profile_requests;
   std::string role_name_input;     // at most 32 characters
   std::string member_title_input;  // at most 40 characters

@@ -7,6 +7,7 @@
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/shortcuts.hpp"
+#include "screens/chat/social.hpp"
 #include "screens/chat/store.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/typing.hpp"
@@ -25,16 +26,12 @@ bool any_overlay_open(const ChatState& s) {
          s.blocked_list_open || s.server_menu || s.conversation_menu || s.friend_menu || s.message_menu;
 }
 
-void send_draft(ChatState& s) {
+void send_draft(ChatAction& action, ChatState& s) {
   if (s.staged_files > 0) return;  // the attachment sender takes over
   std::string text = expand_emoji_codes(s.draft);
   if (text.empty() || !s.open_conversation) return;
   if (count_chars(text) > composer_chars) {
-    std::string notice =
-        tr("A mensagem passa de {max_content_chars} caracteres. Ligue o plugin Mensagem longa para enviá-la em "
-           "partes.");
-    notice.replace(notice.find("{max_content_chars}"), 19, std::to_string(composer_chars));
-    s.notice = std::move(notice);
+    action = send_long_message(s, std::move(text), *s.open_conversation);
     return;
   }
   std::optional<MessageId> reply;
@@ -169,7 +166,7 @@ bool update_feed_and_composer(ChatAction& action, ChatState& s, ChatMessage& m, 
       s.draft = std::move(*m.get<std::string>());
       action = {ActionTag::focus_composer, {}};
       return true;
-    case MessageTag::send: send_draft(s); return true;
+    case MessageTag::send: send_draft(action, s); return true;
     case MessageTag::retry_outbox: outbox_retry_failed(s.outbox, *m.get<std::uint64_t>()); return true;
     case MessageTag::discard_outbox: outbox_discard_failed(s.outbox, *m.get<std::uint64_t>()); return true;
     case MessageTag::toggle_attach_menu: s.attach_menu_open = !s.attach_menu_open; return true;

@@ -16,6 +16,7 @@
 #include "screens/chat/people.hpp"
 #include "screens/chat/prefs.hpp"
 #include "screens/chat/profile.hpp"
+#include "screens/chat/social.hpp"
 #include "screens/chat/store.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/update.hpp"
@@ -191,6 +192,24 @@ bool update_settings_and_account(ChatAction& action, ChatState& s, ChatMessage& 
     case MessageTag::uninstall_plugin:
       action = {ActionTag::uninstall_plugin, std::move(*m.get<std::string>())};
       return true;
+    case MessageTag::plugin_value: {
+      auto& p = *m.get<PluginMessage>();
+      set_plugin_value(s, std::move(p.plugin), std::move(p.key), std::move(p.value));
+      return true;
+    }
+    case MessageTag::save_plugin_values: {
+      std::string plugin = std::move(*m.get<std::string>());
+      auto values = take_plugin_values(s, plugin);
+      action = {ActionTag::save_plugin_values, PluginValues{std::move(plugin), std::move(values)}};
+      return true;
+    }
+    case MessageTag::run_plugin: {
+      auto& p = *m.get<PluginMessage>();
+      auto entry = p.entry == 2 ? PluginEntry::message : PluginEntry::compose;
+      action = run_plugin_action(s, p.plugin, p.key, entry, p.message);
+      return true;
+    }
+    case MessageTag::submit_add_friend: action = submit_add_friend(s); return true;
     case MessageTag::switch_plugin: {
       std::string plugin = std::move(*m.get<std::string>());
       bool on = std::find(s.enabled_plugins.begin(), s.enabled_plugins.end(), plugin) == s.enabled_plugins.end();
