@@ -76,7 +76,7 @@ enum class ActionTag : std::uint8_t {
   load_older = 79,
   fetch_around = 80,
   create_server = 82,
-  pick_server_icon = 83,
+  pick_server_icon = 83,  // Id: that server's icon; true: the icon of the server being created
   use_new_server_icon = 84,
   upload_server_icon = 85,
   open_direct = 88,

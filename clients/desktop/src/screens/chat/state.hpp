@@ -292,6 +292,7 @@ struct PluginAnswer {
 struct ServerSettings {
   Id server_id;
   std::uint8_t section = 0;
+  std::string delete_name;  // the server's name typed to confirm its deletion
   std::string transfer_search;    // at most 40 characters
   std::string transfer_password;  // at most 128 characters
   std::optional<std::string> settings_error;
@@ -466,6 +467,8 @@ struct ChatState {
   AccountDialogs account_dialogs;
   std::optional<ForwardDialog> forward_dialog;
   std::optional<Id> drop_hover;
+  bool rail_hovering = false;
+  std::int64_t rail_hovered_row = -1;
   std::vector<std::string> enabled_plugins;
   std::vector<InstalledPlugin> installed_plugins;
   std::map<std::pair<std::string, std::string>, std::string> plugin_values;  // (plug-in, field) to value

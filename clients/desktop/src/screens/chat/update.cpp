@@ -170,6 +170,12 @@ bool update_feed_and_composer(ChatAction& action, ChatState& s, ChatMessage& m, 
     case MessageTag::retry_outbox: outbox_retry_failed(s.outbox, *m.get<std::uint64_t>()); return true;
     case MessageTag::discard_outbox: outbox_discard_failed(s.outbox, *m.get<std::uint64_t>()); return true;
     case MessageTag::toggle_attach_menu: s.attach_menu_open = !s.attach_menu_open; return true;
+    case MessageTag::open_attachment_picker:
+    case MessageTag::paste_attachment:
+      // The attachment handlers take over once the menu is closed.
+      s.attach_menu_open = false;
+      later_handler(action, s, m);
+      return true;
     case MessageTag::pick_file:
       s.attach_menu_open = false;
       action = {ActionTag::pick_file, {}};

@@ -389,6 +389,94 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
     case MessageTag::create_role: action = create_role(s); return true;
     case MessageTag::toggle_card_member_role: action = toggle_card_member_role(s, *m.get<Id>()); return true;
     case MessageTag::forward_dialog: action = forward_dialog_update(s, std::move(*m.get<ForwardMessage>())); return true;
+    case MessageTag::pick_server_icon:
+      if (s.server_settings) {
+        action = {ActionTag::pick_server_icon, s.server_settings->server_id};
+      }
+      return true;
+    case MessageTag::remove_member: {
+      const Id& user = *m.get<Id>();
+      if (s.server_settings && user != s.own_user.id) {
+        action = {ActionTag::remove_member, ServerItem{s.server_settings->server_id, user, {}}};
+      }
+      return true;
+    }
+    case MessageTag::server_settings_tab:
+      if (s.server_settings) s.server_settings->section = *m.get<std::uint8_t>();
+      return true;
+    case MessageTag::delete_server_name:
+      if (s.server_settings) cut_into(s.server_settings->delete_name, std::move(*m.get<std::string>()), 100);
+      return true;
+    case MessageTag::delete_server_confirm: {
+      if (!s.server_settings) return true;
+      const Id server = s.server_settings->server_id;
+      auto g = std::find_if(s.servers.begin(), s.servers.end(), [&](const Guild& x) { return x.id == server; });
+      if (g != s.servers.end() && g->owner_id == s.own_user.id && trim(s.server_settings->delete_name) == g->name) {
+        action = {ActionTag::delete_server, server};
+      }
+      return true;
+    }
+    case MessageTag::toggle_pinned_conversation: {
+      const Id& conversation = *m.get<Id>();
+      auto& pinned = s.pinned_conversations;
+      auto it = std::find(pinned.begin(), pinned.end(), conversation);
+      if (it != pinned.end()) {
+        pinned.erase(it);
+      } else {
+        pinned.push_back(conversation);
+      }
+      action = save_settings(s);
+      return true;
+    }
+    case MessageTag::close_join: s.join_dialog.reset(); return true;
+    case MessageTag::remove_avatar:
+      if (s.own_user.avatar_url) action = {ActionTag::remove_avatar, {}};
+      return true;
+    case MessageTag::crop_pick_another: {
+      static constexpr ActionTag by_target[] = {ActionTag::pick_avatar,       ActionTag::pick_server_icon,
+                                                ActionTag::pick_server_icon,  ActionTag::pick_group_icon,
+                                                ActionTag::pick_server_avatar, ActionTag::pick_banner};
+      if (!s.crop_session || s.crop_session->target > 5) {
+        action = {ActionTag::pick_avatar, {}};
+        return true;
+      }
+      const CropEditor& crop = *s.crop_session;
+      ActionTag tag = by_target[crop.target];
+      if (crop.target == 1) {
+        action = {tag, true};  // the icon of the server being created
+      } else if (crop.owner && crop.target >= 2 && crop.target <= 4) {
+        action = {tag, *crop.owner};
+      } else {
+        action = {tag, {}};
+      }
+      return true;
+    }
+    case MessageTag::crop_zoom:
+      if (s.crop_session) s.crop_session->zoom = *m.get<float>();
+      return true;
+    case MessageTag::crop_drag_start:
+      if (s.crop_session) s.crop_session->dragging = true;
+      return true;
+    case MessageTag::crop_drag_end:
+      if (s.crop_session) s.crop_session->dragging = false;
+      return true;
+    case MessageTag::crop_drag:
+      if (s.crop_session) {
+        const auto& d = *m.get<TwoFloats>();
+        s.crop_session->centre_x += d.first;
+        s.crop_session->centre_y += d.second;
+      }
+      return true;
+    case MessageTag::rail_hover: {
+      std::int64_t row = *m.get<std::int64_t>();  // negative: the pointer left the rail
+      s.rail_hovering = row >= 0;
+      if (row >= 0) s.rail_hovered_row = row;
+      return true;
+    }
+    case MessageTag::copy_server_invite:
+      s.server_menu.reset();
+      if (s.selected_server) later_handler(action, s, m);  // the invite link copy
+      return true;
     case MessageTag::discard_staged: discard_staged_files(s); return true;
     case MessageTag::add_friend_tab:
       s.add_friend_tab = *m.get<std::uint8_t>();

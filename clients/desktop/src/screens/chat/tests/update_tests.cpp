@@ -253,3 +253,46 @@ TEST(ChatUpdate, OnlyWebLinksOpen) {
 
 }  // namespace
 }  // namespace tegul::chat
+
+namespace tegul::chat {
+namespace {
+
+TEST(ChatUpdateServerSettings, DeletionNeedsTheOwnerAndTheExactName) {
+  ChatState s = testing::signed_in(0);
+  Guild g;
+  g.id = testing::id(50);
+  g.name = "Clube";
+  g.owner_id = s.own_user.id;
+  s.servers.push_back(g);
+  s.server_settings.emplace();
+  s.server_settings->server_id = g.id;
+  chat_update(s, {MessageTag::delete_server_name, std::string("clube")});
+  EXPECT_TRUE(chat_update(s, {MessageTag::delete_server_confirm, {}}).is_nothing());
+  chat_update(s, {MessageTag::delete_server_name, std::string("Clube ")});
+  EXPECT_EQ(chat_update(s, {MessageTag::delete_server_confirm, {}}), (ChatAction{ActionTag::delete_server, g.id}));
+  EXPECT_TRUE(chat_update(s, {MessageTag::remove_member, s.own_user.id}).is_nothing());
+  EXPECT_EQ(chat_update(s, {MessageTag::remove_member, testing::id(2)}).as<ServerItem>().item, testing::id(2));
+}
+
+TEST(ChatUpdateCrop, AnotherImageFollowsTheCropTarget) {
+  ChatState s = testing::signed_in(0);
+  EXPECT_EQ(chat_update(s, {MessageTag::crop_pick_another, {}}).tag, ActionTag::pick_avatar);
+  s.crop_session = CropEditor{};
+  s.crop_session->target = 3;
+  s.crop_session->owner = testing::id(70);
+  EXPECT_EQ(chat_update(s, {MessageTag::crop_pick_another, {}}), (ChatAction{ActionTag::pick_group_icon, testing::id(70)}));
+  s.crop_session->target = 5;
+  EXPECT_EQ(chat_update(s, {MessageTag::crop_pick_another, {}}).tag, ActionTag::pick_banner);
+}
+
+TEST(ChatUpdatePins, PinningAConversationSavesTheOrder) {
+  ChatState s = testing::signed_in(2);
+  chat_update(s, {MessageTag::toggle_pinned_conversation, testing::id(11)});
+  ChatAction a = chat_update(s, {MessageTag::toggle_pinned_conversation, testing::id(10)});
+  EXPECT_EQ(a.as<SettingsBox>().settings->pinned_chats, (std::vector<Id>{testing::id(11), testing::id(10)}));
+  chat_update(s, {MessageTag::toggle_pinned_conversation, testing::id(11)});
+  EXPECT_EQ(s.pinned_conversations, std::vector<Id>{testing::id(10)});
+}
+
+}  // namespace
+}  // namespace tegul::chat
