@@ -435,6 +435,12 @@ struct ChatMessage {
   T* get() {
     return std::get_if<T>(&payload);
   }
+  // The payload the tag carries. A message built with another payload is a
+  // fault of its sender and ends in the crash handler, never in a stray read.
+  template <class T>
+  T& arg() {
+    return std::get<T>(payload);
+  }
 };
 
 // A message that carries another one.

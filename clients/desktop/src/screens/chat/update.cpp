@@ -107,7 +107,7 @@ void chat_update_match(ChatAction& action, ChatState& state, ChatMessage& messag
 bool update_feed_and_composer(ChatAction& action, ChatState& s, ChatMessage& m, Instant now) {
   switch (m.tag) {
     case MessageTag::feed_scrolled: {
-      const auto& d = *m.get<TwoFloats>();
+      const auto& d = m.arg<TwoFloats>();
       s.feed_bottom_distance = d.first;
       if (d.first <= new_below_reset) s.new_below_count = 0;
       ChatAction read = mark_read_request(s);
@@ -115,14 +115,14 @@ bool update_feed_and_composer(ChatAction& action, ChatState& s, ChatMessage& m, 
       action = batch_of({std::move(read), std::move(older)});
       return true;
     }
-    case MessageTag::members_scrolled: s.members_scroll = *m.get<float>(); return true;
+    case MessageTag::members_scrolled: s.members_scroll = m.arg<float>(); return true;
     case MessageTag::highlight_shown:
-      if (s.highlighted_message == *m.get<MessageId>()) s.highlighted_message.reset();
+      if (s.highlighted_message == m.arg<MessageId>()) s.highlighted_message.reset();
       return true;
     case MessageTag::clear_return_marker: s.return_marker.reset(); return true;
     case MessageTag::set_return_marker:
       if (s.open_conversation) {
-        s.return_marker = std::pair{*s.open_conversation, *m.get<MessageId>()};
+        s.return_marker = std::pair{*s.open_conversation, m.arg<MessageId>()};
       } else {
         s.return_marker.reset();
       }
@@ -133,7 +133,7 @@ bool update_feed_and_composer(ChatAction& action, ChatState& s, ChatMessage& m, 
       action = {ActionTag::scroll_feed_to_end, {}};
       return true;
     case MessageTag::file_drag:
-      if (*m.get<bool>()) {
+      if (m.arg<bool>()) {
         if (s.file_drag_depth < std::numeric_limits<std::uint64_t>::max()) ++s.file_drag_depth;
         if (s.open_conversation && !s.uploading && !any_overlay_open(s)) s.drop_zone_shown = true;
       } else {
@@ -142,11 +142,11 @@ bool update_feed_and_composer(ChatAction& action, ChatState& s, ChatMessage& m, 
       }
       return true;
     case MessageTag::window_focus:
-      s.window_focused = *m.get<bool>();
+      s.window_focused = m.arg<bool>();
       action = mark_open_channel_read(s);
       return true;
     case MessageTag::typing_sweep: {
-      Instant at = *m.get<Instant>();
+      Instant at = m.arg<Instant>();
       for (auto it = s.typing.begin(); it != s.typing.end();) {
         std::erase_if(it->second, [&](const TypingEntry& t) { return t.expires <= at; });
         it = it->second.empty() ? s.typing.erase(it) : std::next(it);
@@ -154,21 +154,21 @@ bool update_feed_and_composer(ChatAction& action, ChatState& s, ChatMessage& m, 
       return true;
     }
     case MessageTag::frame:
-      tick_animations(s.layer_animations, *m.get<Instant>());
-      s.last_frame = *m.get<Instant>();
+      tick_animations(s.layer_animations, m.arg<Instant>());
+      s.last_frame = m.arg<Instant>();
       return true;
-    case MessageTag::find_bar: action = find_bar_update(s, std::move(*m.get<FindBarMessage>())); return true;
+    case MessageTag::find_bar: action = find_bar_update(s, std::move(m.arg<FindBarMessage>())); return true;
     case MessageTag::draft_changed:
-      s.draft = truncate_chars(*m.get<std::string>(), message_char_limit(s));
+      s.draft = truncate_chars(m.arg<std::string>(), message_char_limit(s));
       action = send_typing(s, now);
       return true;
     case MessageTag::set_draft:
-      s.draft = std::move(*m.get<std::string>());
+      s.draft = std::move(m.arg<std::string>());
       action = {ActionTag::focus_composer, {}};
       return true;
     case MessageTag::send: send_draft(action, s); return true;
-    case MessageTag::retry_outbox: outbox_retry_failed(s.outbox, *m.get<std::uint64_t>()); return true;
-    case MessageTag::discard_outbox: outbox_discard_failed(s.outbox, *m.get<std::uint64_t>()); return true;
+    case MessageTag::retry_outbox: outbox_retry_failed(s.outbox, m.arg<std::uint64_t>()); return true;
+    case MessageTag::discard_outbox: outbox_discard_failed(s.outbox, m.arg<std::uint64_t>()); return true;
     case MessageTag::toggle_attach_menu: s.attach_menu_open = !s.attach_menu_open; return true;
     case MessageTag::open_attachment_picker:
     case MessageTag::paste_attachment:
@@ -181,10 +181,10 @@ bool update_feed_and_composer(ChatAction& action, ChatState& s, ChatMessage& m, 
       action = {ActionTag::pick_file, {}};
       return true;
     case MessageTag::escape: escape(action, s); return true;
-    case MessageTag::step: step(action, s, *m.get<std::int64_t>(), now); return true;
-    case MessageTag::shortcut: action = shortcut_update(s, *m.get<ChatShortcut>(), now); return true;
+    case MessageTag::step: step(action, s, m.arg<std::int64_t>(), now); return true;
+    case MessageTag::shortcut: action = shortcut_update(s, m.arg<ChatShortcut>(), now); return true;
     case MessageTag::push_to_talk: {
-      const auto& key = *m.get<KeyPress>();
+      const auto& key = m.arg<KeyPress>();
       auto configured = s.prefs.audio.push_to_talk;
       if (configured && s.call_ui && push_to_talk_key_matches(*configured, key)) {
         action = {ActionTag::call_command, CallCommand{3, std::nullopt, key.pressed}};
@@ -201,17 +201,17 @@ bool update_message_actions(ChatAction& action, ChatState& s, ChatMessage& m) {
     return s.selected_server && is_guild_owner(s, *s.selected_server, records::role_permission::moderate_messages);
   };
   switch (m.tag) {
-    case MessageTag::hover_message: s.hovered_message = *m.get<std::optional<MessageId>>(); return true;
+    case MessageTag::hover_message: s.hovered_message = m.arg<std::optional<MessageId>>(); return true;
     case MessageTag::reply_to: {
       s.message_menu.reset();
-      if (const Message* msg = open_message(*m.get<MessageId>())) {
+      if (const Message* msg = open_message(m.arg<MessageId>())) {
         s.reply_to = ReplyTarget{msg->author.display_name, truncate_chars(msg->content, 80), msg->id};
       }
       return true;
     }
     case MessageTag::cancel_reply: s.reply_to.reset(); return true;
     case MessageTag::react: {
-      const auto& p = *m.get<MessageText>();
+      const auto& p = m.arg<MessageText>();
       const Message* msg = open_message(p.message);
       if (!msg) return true;
       bool mine = std::any_of(msg->reactions.begin(), msg->reactions.end(),
@@ -221,7 +221,7 @@ bool update_message_actions(ChatAction& action, ChatState& s, ChatMessage& m) {
       return true;
     }
     case MessageTag::pin: {
-      const Message* msg = open_message(*m.get<MessageId>());
+      const Message* msg = open_message(m.arg<MessageId>());
       if (!msg) return true;
       const Channel* channel = find_channel_by_id(s, *s.open_conversation);
       bool private_talk = channel && (channel->channel_type == records::ChannelType::direct ||
@@ -232,7 +232,7 @@ bool update_message_actions(ChatAction& action, ChatState& s, ChatMessage& m) {
       return true;
     }
     case MessageTag::toggle_message_menu: {
-      MessageId id = *m.get<MessageId>();
+      MessageId id = m.arg<MessageId>();
       if (s.message_menu == id) {
         s.message_menu.reset();
       } else if (open_message(id)) {
@@ -244,12 +244,12 @@ bool update_message_actions(ChatAction& action, ChatState& s, ChatMessage& m) {
     case MessageTag::close_message_menu: s.message_menu.reset(); return true;
     case MessageTag::copy_message: {
       s.message_menu.reset();
-      if (const Message* msg = open_message(*m.get<MessageId>())) action = {ActionTag::copy_text, msg->content};
+      if (const Message* msg = open_message(m.arg<MessageId>())) action = {ActionTag::copy_text, msg->content};
       return true;
     }
     case MessageTag::start_edit: {
       s.message_menu.reset();
-      const Message* msg = open_message(*m.get<MessageId>());
+      const Message* msg = open_message(m.arg<MessageId>());
       if (msg && msg->author.id == s.own_user.id) {
         s.editing = EditingMessage{msg->content, msg->id};
         action = {ActionTag::focus_edit, {}};
@@ -257,7 +257,7 @@ bool update_message_actions(ChatAction& action, ChatState& s, ChatMessage& m) {
       return true;
     }
     case MessageTag::edit_text:
-      if (s.editing) s.editing->text = truncate_chars(*m.get<std::string>(), composer_chars);
+      if (s.editing) s.editing->text = truncate_chars(m.arg<std::string>(), composer_chars);
       return true;
     case MessageTag::submit_edit: {
       auto editing = std::exchange(s.editing, std::nullopt);
@@ -271,7 +271,7 @@ bool update_message_actions(ChatAction& action, ChatState& s, ChatMessage& m) {
     }
     case MessageTag::delete_message: {
       s.message_menu.reset();
-      const Message* msg = open_message(*m.get<MessageId>());
+      const Message* msg = open_message(m.arg<MessageId>());
       if (msg && (msg->author.id == s.own_user.id || can_moderate())) {
         action = {ActionTag::delete_message, MessageRef{*s.open_conversation, msg->id}};
       }
@@ -301,7 +301,7 @@ bool update_message_actions(ChatAction& action, ChatState& s, ChatMessage& m) {
         action = {ActionTag::fetch_pins, *s.open_conversation};
       }
       return true;
-    case MessageTag::forward_message: action = open_forward_dialog(s, *m.get<MessageId>()); return true;
+    case MessageTag::forward_message: action = open_forward_dialog(s, m.arg<MessageId>()); return true;
     default: return false;
   }
 }
