@@ -134,9 +134,7 @@ void account_dialog_error(ChatState& s, std::string error) {
 void export_saved_notice(ChatState& s, tl::expected<std::string, std::string> result) {
   s.account_dialogs.export_busy = false;
   if (result) {
-    std::string notice = tr("Seus dados foram salvos em {path}.");
-    notice.replace(notice.find("{path}"), 6, *result);
-    s.notice = std::move(notice);
+    s.notice = fill_placeholder(tr("Seus dados foram salvos em {path}."), "{path}", *result);
   } else {
     s.notice = std::move(result.error());
   }

@@ -68,9 +68,7 @@ void apply_channel_update(ChatState& s, Channel channel) {
   bool now_owner = channel.owner_id == s.own_user.id;
   bool was_owner = it->owner_id == s.own_user.id;
   if (now_owner && !was_owner) {
-    std::string notice = tr("Você agora é o dono de {dm_title}.");
-    notice.replace(notice.find("{dm_title}"), 10, conversation_title(s, channel));
-    s.notice = std::move(notice);
+    s.notice = fill_placeholder(tr("Você agora é o dono de {dm_title}."), "{dm_title}", conversation_title(s, channel));
   }
   *it = std::move(channel);
 }

@@ -22,16 +22,11 @@ bool is_word_char(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c >= 0x80;
 }
 
-std::string fill(std::string text, std::string_view key, std::string_view value) {
-  if (auto at = text.find(key); at != std::string::npos) text.replace(at, key.size(), value);
-  return text;
-}
-
 std::string title_for(Kind kind, const std::string& author, const std::optional<std::string>& place, bool group) {
   auto with = [&](std::string_view without_place, std::string_view with_place) {
     std::string text = place ? tr(with_place) : tr(without_place);
-    text = fill(std::move(text), "{author}", author);
-    return place ? fill(std::move(text), "{place}", *place) : text;
+    text = fill_placeholder(std::move(text), "{author}", author);
+    return place ? fill_placeholder(std::move(text), "{place}", *place) : text;
   };
   switch (kind) {
     case Kind::mention: return with("{author} mencionou você", "{author} mencionou você em {place}");

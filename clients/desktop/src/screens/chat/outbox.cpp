@@ -49,10 +49,8 @@ std::string service_error_text(const ServiceError& error) {
     case ServiceError::Kind::SessionExpired: return tr("Sessão expirada. Entre novamente.");
     case ServiceError::Kind::Network: return tr("Sem conexão com o servidor. Confira sua internet e tente de novo.");
     case ServiceError::Kind::RateLimited: {
-      std::string text = tr("Muitas requisições. Tente de novo em {segundos} s.");
       std::string seconds = std::to_string(error.seconds + (error.nanos > 0 ? 1 : 0));
-      if (auto at = text.find("{segundos}"); at != std::string::npos) text.replace(at, 10, seconds);
-      return text;
+      return fill_placeholder(tr("Muitas requisições. Tente de novo em {segundos} s."), "{segundos}", seconds);
     }
   }
   return error.text;

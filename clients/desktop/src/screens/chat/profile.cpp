@@ -26,11 +26,6 @@ struct AnimatedLimits {
 constexpr AnimatedLimits avatar_limits{1'048'576, 100, 8'000, 32, 256};
 constexpr AnimatedLimits banner_limits{3'145'728, 100, 8'000, 100, 1'500};
 
-std::string fill(std::string text, std::string_view key, std::string_view value) {
-  if (auto at = text.find(key); at != std::string::npos) text.replace(at, key.size(), value);
-  return text;
-}
-
 std::string banner_shape_text() {
   return tr("A capa animada precisa ter proporção 3:1 e de 300 a 1500 pixels de largura.");
 }
@@ -40,21 +35,21 @@ std::optional<std::string> animated_problem(const AnimationFacts& f, const Anima
   if (f.bytes > l.max_bytes) {
     std::string text = banner ? tr("A capa animada passa de {n} MB. Reduza o arquivo.")
                               : tr("A foto animada passa de {n} MB. Reduza o arquivo.");
-    return fill(std::move(text), "{n}", std::to_string(l.max_bytes / 1'048'576));
+    return fill_placeholder(std::move(text), "{n}", std::to_string(l.max_bytes / 1'048'576));
   }
   std::uint32_t shorter = std::min(f.width, f.height);
   std::uint32_t longer = std::max(f.width, f.height);
   if (shorter < l.min_side || longer > l.max_side) {
     if (banner) return banner_shape_text();
     std::string text = tr("A foto animada precisa ter de {min} a {max} pixels de lado.");
-    text = fill(std::move(text), "{min}", std::to_string(l.min_side));
-    return fill(std::move(text), "{max}", std::to_string(l.max_side));
+    text = fill_placeholder(std::move(text), "{min}", std::to_string(l.min_side));
+    return fill_placeholder(std::move(text), "{max}", std::to_string(l.max_side));
   }
   if (f.frame_count > l.max_frames) {
-    return fill(tr("A animação passa de {n} quadros. Use uma mais curta."), "{n}", std::to_string(l.max_frames));
+    return fill_placeholder(tr("A animação passa de {n} quadros. Use uma mais curta."), "{n}", std::to_string(l.max_frames));
   }
   if (f.duration_ms > l.max_duration_ms) {
-    return fill(tr("A animação passa de {n} segundos. Use uma mais curta."), "{n}",
+    return fill_placeholder(tr("A animação passa de {n} segundos. Use uma mais curta."), "{n}",
                 std::to_string(l.max_duration_ms / 1000));
   }
   return std::nullopt;
@@ -89,8 +84,8 @@ std::string username_status_text(const UsernameField& f) {
   switch (f.status) {
     case UsernameStatus::Problem: return f.problem;
     case UsernameStatus::Checking: return tr("Conferindo…");
-    case UsernameStatus::Free: return fill(tr("@{value} está livre."), "{value}", f.value);
-    case UsernameStatus::Taken: return fill(tr("@{value} já está em uso."), "{value}", f.value);
+    case UsernameStatus::Free: return fill_placeholder(tr("@{value} está livre."), "{value}", f.value);
+    case UsernameStatus::Taken: return fill_placeholder(tr("@{value} já está em uso."), "{value}", f.value);
     case UsernameStatus::Idle:
     case UsernameStatus::CheckFailed: return {};
   }

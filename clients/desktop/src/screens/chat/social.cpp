@@ -11,11 +11,6 @@ namespace {
 
 using records::RelationshipKind;
 
-std::string fill(std::string text, std::string_view key, std::string_view value) {
-  if (auto at = text.find(key); at != std::string::npos) text.replace(at, key.size(), value);
-  return text;
-}
-
 bool blocked(const ChatState& s, const Id& user) {
   return std::any_of(s.blocked_users.begin(), s.blocked_users.end(),
                      [&](const UserProfile& u) { return u.id == user; });
@@ -33,7 +28,7 @@ const InstalledPlugin* installed(const ChatState& s, const std::string& id) {
 void friend_request_result(ChatState& s, records::Relationship r, Instant now) {
   std::string text = r.kind == RelationshipKind::friend_ ? tr("Agora você e {display_name} são amigos.")
                                                           : tr("Pedido enviado para {display_name}.");
-  s.add_friend_notice = fill(std::move(text), "{display_name}", r.user.display_name);
+  s.add_friend_notice = fill_placeholder(std::move(text), "{display_name}", r.user.display_name);
   if (s.add_friend_dialog) *s.add_friend_dialog = r.user;
   apply_relationship(s, std::move(r), now);
 }
@@ -146,7 +141,7 @@ ChatAction send_long_message(ChatState& s, std::string text, const Id& conversat
     if (s.reply_to) run.reply_to = s.reply_to->message;
     return start_plugin_run(s, std::move(run));
   }
-  s.notice = fill(tr("A mensagem passa de {max_content_chars} caracteres. Ligue o plugin Mensagem longa para "
+  s.notice = fill_placeholder(tr("A mensagem passa de {max_content_chars} caracteres. Ligue o plugin Mensagem longa para "
                      "enviá-la em partes."),
                   "{max_content_chars}", std::to_string(composer_chars));
   return {};

@@ -20,6 +20,11 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' |
 
 }  // namespace
 
+std::string fill_placeholder(std::string text, std::string_view key, std::string_view value) {
+  if (auto at = text.find(key); at != std::string::npos) text.replace(at, key.size(), value);
+  return text;
+}
+
 std::string truncate_chars(std::string_view text, std::size_t limit) {
   return std::string(text.substr(0, prefix_bytes(text, limit)));
 }

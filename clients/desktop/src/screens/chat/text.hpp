@@ -12,6 +12,10 @@ namespace tegul::chat {
 // translation tables join the client this gives the source text itself.
 inline std::string tr(std::string_view text) { return std::string(text); }
 
+// The text with "{key}" replaced by the value, as the translations' own
+// placeholder filling does until it joins the client.
+std::string fill_placeholder(std::string text, std::string_view key, std::string_view value);
+
 // The first `limit` characters (Unicode scalar values) of a UTF-8 text; never
 // cuts inside a character.
 std::string truncate_chars(std::string_view text, std::size_t limit);
