@@ -96,8 +96,8 @@ void account_section_update(ChatAction& action, ChatState& s, AccountMessage m) 
       return;
     case 13: {
       if (!d.delete_open || d.delete_busy) return;
-      bool owns = std::any_of(s.servers.begin(), s.servers.end(),
-                              [&](const Guild& g) { return g.owner_id == s.own_user.id; });
+      bool owns =
+          std::any_of(s.servers.begin(), s.servers.end(), [&](const Guild& g) { return g.owner_id == s.own_user.id; });
       if (owns) return;
       if (d.delete_password.empty()) {
         d.delete_error = tr("Digite sua senha para confirmar.");

@@ -198,7 +198,7 @@ struct CallCommand {  // the call engine's command number and its arguments
   bool pressed = false;
   friend bool operator==(const CallCommand&, const CallCommand&) = default;
 };
-struct MuteRequest {  // set_mute
+struct MuteRequest {             // set_mute
   std::uint8_t target_type = 0;  // 0 channel, 1 server
   bool hide_unread = false;
   std::uint8_t duration = 3;  // 0 one hour, 1 eight hours, 2 one week, 3 for good
@@ -283,10 +283,10 @@ struct PluginRun {  // run_plugin_action: the request and the context that comes
   std::string text;
   std::uint32_t limit = 4000;
   PluginEntry entry = PluginEntry::compose;
-  std::optional<Id> conversation;        // fit-to-limit
-  std::optional<MessageId> reply_to;     // fit-to-limit
-  std::optional<MessageId> message;      // message actions
-  std::string label;                     // message actions: the plug-in's display name
+  std::optional<Id> conversation;     // fit-to-limit
+  std::optional<MessageId> reply_to;  // fit-to-limit
+  std::optional<MessageId> message;   // message actions
+  std::string label;                  // message actions: the plug-in's display name
   friend bool operator==(const PluginRun&, const PluginRun&) = default;
 };
 struct PluginValues {  // save_plugin_values
@@ -305,9 +305,12 @@ struct SettingsBox {  // save_settings, save_settings_and_graphics: always a who
 };
 using ActionList = std::vector<ChatAction>;
 
-using ActionPayload = std::variant<std::monostate, bool, std::uint8_t, Id, std::string, MessageRef, MarkRead,
-                                   ReactPayload, PinPayload, EditPayload, ServerItem, CreateChannel, Notification,
-                                   Autostart, CallCommand, MuteRequest, PasswordChange, VoicePolicyRequest, ServerTransfer, ReportRequest, records::UserProfile, ReorderChannels, ProfileUpdate, FeedbackRequest, UsernameChange, std::optional<std::string>, ForwardRequest, MemberRole, PluginRun, PluginValues, PluginSwitch, SettingsBox, ActionList>;
+using ActionPayload =
+    std::variant<std::monostate, bool, std::uint8_t, Id, std::string, MessageRef, MarkRead, ReactPayload, PinPayload,
+                 EditPayload, ServerItem, CreateChannel, Notification, Autostart, CallCommand, MuteRequest,
+                 PasswordChange, VoicePolicyRequest, ServerTransfer, ReportRequest, records::UserProfile,
+                 ReorderChannels, ProfileUpdate, FeedbackRequest, UsernameChange, std::optional<std::string>,
+                 ForwardRequest, MemberRole, PluginRun, PluginValues, PluginSwitch, SettingsBox, ActionList>;
 
 struct ChatAction {
   ActionTag tag = ActionTag::nothing;

@@ -9,9 +9,7 @@ namespace {
 
 constexpr std::uint8_t all_room_bits = 31;
 
-bool is_single_room_bit(std::uint8_t bit) {
-  return bit == 1 || bit == 2 || bit == 4 || bit == 8 || bit == 16;
-}
+bool is_single_room_bit(std::uint8_t bit) { return bit == 1 || bit == 2 || bit == 4 || bit == 8 || bit == 16; }
 
 bool owns(const ChatState& s, const Id& server) {
   return std::any_of(s.servers.begin(), s.servers.end(),
@@ -29,9 +27,7 @@ void set_rule_bit(RoomPermissionsEditor& e, std::uint8_t bit, std::uint8_t state
     e.rules.push_back({e.target->id, e.target->is_role, 0, 0});
     it = std::prev(e.rules.end());
   }
-  auto with = [&](std::uint8_t bits, bool on) {
-    return static_cast<std::uint8_t>(on ? (bits | bit) : (bits & ~bit));
-  };
+  auto with = [&](std::uint8_t bits, bool on) { return static_cast<std::uint8_t>(on ? (bits | bit) : (bits & ~bit)); };
   it->allow = with(it->allow, state == 1);
   it->deny = with(it->deny, state == 2);
   std::erase_if(e.rules, [](const records::VoiceRule& r) { return r.allow == 0 && r.deny == 0; });

@@ -59,8 +59,8 @@ ChatAction apply_member_profile(ChatState& s, records::MemberProfile profile) {
 
 ChatAction save_member_title(ChatState& s) {
   if (!s.selected_server || !s.user_card_member) return {};
-  return {ActionTag::set_member_title, MemberRole{*s.selected_server, s.user_card_member->user.id, std::nullopt,
-                                                  false, std::string(trim(s.member_title_input))}};
+  return {ActionTag::set_member_title, MemberRole{*s.selected_server, s.user_card_member->user.id, std::nullopt, false,
+                                                  std::string(trim(s.member_title_input))}};
 }
 
 ChatAction create_role(ChatState& s) {
@@ -74,8 +74,7 @@ ChatAction toggle_card_member_role(ChatState& s, const Id& role) {
   if (!s.selected_server || !s.user_card_member) return {};
   const auto& roles = s.user_card_member->roles;
   bool has = std::any_of(roles.begin(), roles.end(), [&](const Role& r) { return r.id == role; });
-  return {ActionTag::toggle_member_role,
-          MemberRole{*s.selected_server, s.user_card_member->user.id, role, !has, {}}};
+  return {ActionTag::toggle_member_role, MemberRole{*s.selected_server, s.user_card_member->user.id, role, !has, {}}};
 }
 
 void apply_roles_loaded(ChatState& s, const Id& server, std::vector<Role> roles) {
@@ -134,8 +133,8 @@ ChatAction forward_dialog_update(ChatState& s, ForwardMessage m) {
       if (auto text = trim(dialog.comment); !text.empty()) comment = std::string(text);
       ActionList forwards;
       for (const auto& target : dialog.targets) {
-        forwards.push_back(
-            {ActionTag::forward_message, ForwardRequest{dialog.source_conversation, target, dialog.message_id, comment}});
+        forwards.push_back({ActionTag::forward_message,
+                            ForwardRequest{dialog.source_conversation, target, dialog.message_id, comment}});
       }
       return {ActionTag::batch, std::move(forwards)};
     }

@@ -35,11 +35,12 @@ inline constexpr std::size_t layer_kind_count = 18;
 
 // The order in which layers are snapshotted and animated.
 inline constexpr std::array<LayerKind, layer_kind_count> layer_order{
-    LayerKind::pins,         LayerKind::new_group,       LayerKind::group_dialog,   LayerKind::join_dialog,
-    LayerKind::channel_editor, LayerKind::user_card,     LayerKind::user_menu,      LayerKind::settings,
-    LayerKind::server_settings, LayerKind::server_profile, LayerKind::crop_editor,  LayerKind::call_picker,
-    LayerKind::voice_rules,  LayerKind::report_dialog,   LayerKind::block_dialog,   LayerKind::media_viewer,
-    LayerKind::accept_invite, LayerKind::switcher,
+    LayerKind::pins,           LayerKind::new_group,      LayerKind::group_dialog,
+    LayerKind::join_dialog,    LayerKind::channel_editor, LayerKind::user_card,
+    LayerKind::user_menu,      LayerKind::settings,       LayerKind::server_settings,
+    LayerKind::server_profile, LayerKind::crop_editor,    LayerKind::call_picker,
+    LayerKind::voice_rules,    LayerKind::report_dialog,  LayerKind::block_dialog,
+    LayerKind::media_viewer,   LayerKind::accept_invite,  LayerKind::switcher,
 };
 
 using Instant = std::chrono::steady_clock::time_point;

@@ -68,7 +68,8 @@ void apply_channel_update(ChatState& s, Channel channel) {
   bool now_owner = channel.owner_id == s.own_user.id;
   bool was_owner = it->owner_id == s.own_user.id;
   if (now_owner && !was_owner) {
-    s.notice = fill_placeholder(tr("Você agora é o dono de {dm_title}."), "{dm_title}", conversation_title(s, channel));
+    std::string title = conversation_title(s, channel);
+    s.notice = fill_placeholder(tr("Você agora é o dono de {dm_title}."), "{dm_title}", title);
   }
   *it = std::move(channel);
 }
@@ -141,8 +142,8 @@ bool in_call_with_user(const ChatState& s, const Id& user) {
   if (!s.call_ui) return false;
   for (const auto& c : s.conversations) {
     if (c.channel_type != ChannelType::direct) continue;
-    bool with_user = std::any_of(c.recipients.begin(), c.recipients.end(),
-                                 [&](const UserProfile& r) { return r.id == user; });
+    bool with_user =
+        std::any_of(c.recipients.begin(), c.recipients.end(), [&](const UserProfile& r) { return r.id == user; });
     if (with_user) return c.id == s.call_ui->channel;
   }
   return false;

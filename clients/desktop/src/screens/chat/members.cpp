@@ -37,8 +37,7 @@ const records::ServerProfile* server_profile_for(const ChatState& s, const Id& s
   return it == profiles->second.by_user.end() ? nullptr : &it->second;
 }
 
-void apply_server_profiles_to_members(const ChatState& s, const Id& server, bool loaded,
-                                      std::vector<Member>& members) {
+void apply_server_profiles_to_members(const ChatState& s, const Id& server, bool loaded, std::vector<Member>& members) {
   if (loaded) {
     for (auto& m : members) {
       const records::ServerProfile* profile = server_profile_for(s, server, m.user.id);

@@ -114,7 +114,9 @@ std::vector<MentionSuggestion> mention_suggestions(const ChatState& s) {
   auto members = s.selected_server ? s.server_members.find(*s.selected_server) : s.server_members.end();
   if (members != s.server_members.end()) {
     for (const auto& m : members->second) {
-      consider({m.user.username, display_name_of(m), {m.user.username, m.user.display_name, m.nickname.value_or("")},
+      consider({m.user.username,
+                display_name_of(m),
+                {m.user.username, m.user.display_name, m.nickname.value_or("")},
                 m.user.id});
     }
     return out;

@@ -60,8 +60,8 @@ std::optional<ChannelOrder> channel_menu_move(const ChannelOrder& order, const I
                                               const std::optional<Id>& category) {
   auto entry = std::find_if(order.begin(), order.end(), [&](const ChannelOrderEntry& e) { return e.id == channel; });
   if (entry == order.end() || entry->parent == category) return std::nullopt;
-  if (category && std::none_of(order.begin(), order.end(),
-                               [&](const ChannelOrderEntry& e) { return e.id == *category; })) {
+  if (category &&
+      std::none_of(order.begin(), order.end(), [&](const ChannelOrderEntry& e) { return e.id == *category; })) {
     return std::nullopt;
   }
   ChannelOrder out;
@@ -94,9 +94,11 @@ void apply_channel_states(std::vector<Channel>& channels, const ChannelOrder& or
 void record_channel_move(ChatState& s, const Id& server, const Id& channel, ChannelOrder previous) {
   auto list = s.server_channels.find(server);
   if (list == s.server_channels.end()) return;
-  auto moved = std::find_if(list->second.begin(), list->second.end(), [&](const Channel& c) { return c.id == channel; });
+  auto moved =
+      std::find_if(list->second.begin(), list->second.end(), [&](const Channel& c) { return c.id == channel; });
   if (moved == list->second.end()) return;
-  auto before = std::find_if(previous.begin(), previous.end(), [&](const ChannelOrderEntry& e) { return e.id == channel; });
+  auto before =
+      std::find_if(previous.begin(), previous.end(), [&](const ChannelOrderEntry& e) { return e.id == channel; });
   if (before != previous.end() && before->parent == moved->parent_id) return;
   PendingChannelMove move;
   move.channel_name = moved->name;
@@ -254,8 +256,8 @@ ChatAction kick_member_from_card(ChatState& s, const Id& user) {
   const Id server = *s.selected_server;
   bool owner = owns(s, server);
   if (!owner && !is_guild_owner(s, server, remove_members)) return {};
-  if (!owner && std::any_of(member->roles.begin(), member->roles.end(),
-                            [](const Role& r) { return r.permissions != 0; })) {
+  if (!owner &&
+      std::any_of(member->roles.begin(), member->roles.end(), [](const Role& r) { return r.permissions != 0; })) {
     return {};
   }
   if (s.kick_confirm != user) {

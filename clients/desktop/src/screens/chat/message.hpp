@@ -295,7 +295,7 @@ struct AccountMessage {
 struct VoiceRuleMessage {
   enum class Kind : std::uint8_t { open, close, toggle_base, select_target, set_bit, save };
   Kind kind = Kind::open;
-  std::optional<Id> id;  // open: the channel; select_target: the person or role
+  std::optional<Id> id;     // open: the channel; select_target: the person or role
   std::uint8_t first = 0;   // toggle_base: the mask; select_target: 0 person, 1 role, 2 everybody; set_bit: the bit
   std::uint8_t second = 0;  // set_bit: 0 inherit, 1 allow, 2 deny
 };
@@ -304,8 +304,8 @@ struct TransferMessage {
   enum class Kind : std::uint8_t { choose, search, password, submit, result, invites, revoke, revoked };
   Kind kind = Kind::choose;
   std::optional<Id> user;
-  std::string text;                  // search, password, invite code, or the error of result and invites
-  bool failed = false;               // result, invites: `text` is the error
+  std::string text;     // search, password, invite code, or the error of result and invites
+  bool failed = false;  // result, invites: `text` is the error
   std::vector<records::GuildInvite> invites;
 };
 // The answer to a seen-counts request: the counts, or an error text.
@@ -337,13 +337,24 @@ struct ChatShortcut {
 // The people forms: the user card, privacy switches and the report dialog.
 struct PeopleMessage {
   enum class Kind : std::uint8_t {
-    open_card, close_card, call_user, second_action, show_blocked, friends_only_dms, read_receipts,
-    open_report, also_block, details, reason, submit, close_report,
+    open_card,
+    close_card,
+    call_user,
+    second_action,
+    show_blocked,
+    friends_only_dms,
+    read_receipts,
+    open_report,
+    also_block,
+    details,
+    reason,
+    submit,
+    close_report,
   };
   Kind kind = Kind::open_card;
-  records::UserProfile profile;        // open_card, open_report (the target)
-  std::optional<MessageId> message;    // open_report
-  std::optional<Id> user;              // call_user, second_action
+  records::UserProfile profile;      // open_card, open_report (the target)
+  std::optional<MessageId> message;  // open_report
+  std::optional<Id> user;            // call_user, second_action
   bool flag = false;
   std::uint8_t reason = 0;
   std::string text;
@@ -351,7 +362,17 @@ struct PeopleMessage {
 // The channel menu's forms.
 struct ChannelMenuMessage {
   enum class Kind : std::uint8_t {
-    open, close, toggle_move, move_to, mark_read, mute, edit, remove, remove_channel, undo_move, dismiss_move,
+    open,
+    close,
+    toggle_move,
+    move_to,
+    mark_read,
+    mute,
+    edit,
+    remove,
+    remove_channel,
+    undo_move,
+    dismiss_move,
   };
   Kind kind = Kind::open;
   std::optional<Id> id;  // open, remove_channel: the channel; move_to: the category (none: no category)
@@ -359,7 +380,15 @@ struct ChannelMenuMessage {
 // The group conversation header menu's forms.
 struct GroupMenuMessage {
   enum class Kind : std::uint8_t {
-    toggle, close, start_rename, cancel_rename, submit_rename, new_group_name, pick_photo, photo_failed, group_updated,
+    toggle,
+    close,
+    start_rename,
+    cancel_rename,
+    submit_rename,
+    new_group_name,
+    pick_photo,
+    photo_failed,
+    group_updated,
     group_update_failed,
   };
   Kind kind = Kind::toggle;
@@ -384,16 +413,32 @@ struct FeedbackMessage {
 // The profile editor's forms.
 struct ProfileEditorMessage {
   enum class Kind : std::uint8_t {
-    color_picked, open, save, banner_loaded, style_picked, style_loaded, pick_banner_image, remove_banner_image,
+    color_picked,
+    open,
+    save,
+    banner_loaded,
+    style_picked,
+    style_loaded,
+    pick_banner_image,
+    remove_banner_image,
   };
   Kind kind = Kind::open;
-  std::optional<std::string> value;  // a colour or a style name
+  std::optional<std::string> value;       // a colour or a style name
   std::optional<std::string> banner_url;  // banner_loaded, with `value` as its colour
 };
 // The username form's forms.
 struct UsernameFormMessage {
   enum class Kind : std::uint8_t {
-    open, close, input, check_due, check_answer, suggestion_picked, password_input, submit, changed, failed,
+    open,
+    close,
+    input,
+    check_due,
+    check_answer,
+    suggestion_picked,
+    password_input,
+    submit,
+    changed,
+    failed,
   };
   Kind kind = Kind::open;
   std::string text;
@@ -410,18 +455,21 @@ struct ForwardMessage {
 // A plug-in settings field typed, or a plug-in action chosen in a menu.
 struct PluginMessage {
   std::string plugin;
-  std::string key;     // the field, or the action id
-  std::string value;   // the field's value
+  std::string key;         // the field, or the action id
+  std::string value;       // the field's value
   std::uint8_t entry = 1;  // actions: 1 compose, 2 message
   std::optional<MessageId> message;
 };
 // A message carried inside another (details, from_friend_menu).
 using Boxed = std::unique_ptr<ChatMessage>;
 
-using MessagePayload = std::variant<std::monostate, bool, std::uint8_t, std::int64_t, float, Id, std::optional<Id>,
-                                    MessageId, std::optional<MessageId>, std::string, std::optional<std::string>,
-                                    Instant, TwoFloats, TwoBytes, MessageText, NewChannel, ByteId, BoolId, KeyPress,
-                                    CallCommandMsg, FindBarMessage, AddFriendMessage, AccountMessage, VoiceRuleMessage, TransferMessage, SeenCountsResult, ChatShortcut, PeopleMessage, records::UserProfile, ChannelMenuMessage, GroupMenuMessage, AppearanceSetting, FeedbackMessage, ProfileEditorMessage, UsernameFormMessage, ForwardMessage, PluginMessage, Boxed>;
+using MessagePayload =
+    std::variant<std::monostate, bool, std::uint8_t, std::int64_t, float, Id, std::optional<Id>, MessageId,
+                 std::optional<MessageId>, std::string, std::optional<std::string>, Instant, TwoFloats, TwoBytes,
+                 MessageText, NewChannel, ByteId, BoolId, KeyPress, CallCommandMsg, FindBarMessage, AddFriendMessage,
+                 AccountMessage, VoiceRuleMessage, TransferMessage, SeenCountsResult, ChatShortcut, PeopleMessage,
+                 records::UserProfile, ChannelMenuMessage, GroupMenuMessage, AppearanceSetting, FeedbackMessage,
+                 ProfileEditorMessage, UsernameFormMessage, ForwardMessage, PluginMessage, Boxed>;
 
 struct ChatMessage {
   MessageTag tag = MessageTag::idle_12;

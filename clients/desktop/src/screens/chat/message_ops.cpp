@@ -23,8 +23,8 @@ void apply_reaction_event(ChatState& s, records::ReactionPayload p, bool added) 
   Message* m = stored(s, p.channel_id, p.message_id);
   if (!m) return;
   auto& reactions = m->reactions;
-  auto it = std::find_if(reactions.begin(), reactions.end(),
-                         [&](const records::Reaction& r) { return r.emoji == p.emoji; });
+  auto it =
+      std::find_if(reactions.begin(), reactions.end(), [&](const records::Reaction& r) { return r.emoji == p.emoji; });
   if (it == reactions.end()) {
     if (added) reactions.push_back({std::move(p.emoji), 1, own});
     return;

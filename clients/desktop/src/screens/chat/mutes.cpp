@@ -28,8 +28,8 @@ void set_muted(ChatState& s, const Id& target, std::optional<json::Time> until, 
 }
 
 ChatAction mute_request(records::MuteTargetType type, bool hide_unread, MuteDuration duration, const Id& target) {
-  return {ActionTag::set_mute, MuteRequest{static_cast<std::uint8_t>(type), hide_unread,
-                                           static_cast<std::uint8_t>(duration), target}};
+  return {ActionTag::set_mute,
+          MuteRequest{static_cast<std::uint8_t>(type), hide_unread, static_cast<std::uint8_t>(duration), target}};
 }
 
 }  // namespace

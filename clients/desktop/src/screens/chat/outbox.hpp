@@ -72,8 +72,7 @@ bool send_queue_push(Outbox& outbox, const Id& channel_id, std::string content, 
 void outbox_retry_due(Outbox& outbox, std::uint64_t local_id);
 std::optional<OutboxSend> outbox_next_to_send(Outbox& outbox);
 std::optional<RetryDelay> outbox_send_failed(Outbox& outbox, std::uint64_t local_id, const ServiceError& error);
-std::optional<RetryDelay> outbox_send_failed_offline(Outbox& outbox, std::uint64_t local_id,
-                                                     const ServiceError& error);
+std::optional<RetryDelay> outbox_send_failed_offline(Outbox& outbox, std::uint64_t local_id, const ServiceError& error);
 void outbox_retry_failed(Outbox& outbox, std::uint64_t local_id);
 // Removes every entry with that local id (a send that succeeded).
 void outbox_remove(Outbox& outbox, std::uint64_t local_id);

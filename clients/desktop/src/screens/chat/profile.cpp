@@ -46,11 +46,12 @@ std::optional<std::string> animated_problem(const AnimationFacts& f, const Anima
     return fill_placeholder(std::move(text), "{max}", std::to_string(l.max_side));
   }
   if (f.frame_count > l.max_frames) {
-    return fill_placeholder(tr("A animação passa de {n} quadros. Use uma mais curta."), "{n}", std::to_string(l.max_frames));
+    return fill_placeholder(tr("A animação passa de {n} quadros. Use uma mais curta."), "{n}",
+                            std::to_string(l.max_frames));
   }
   if (f.duration_ms > l.max_duration_ms) {
     return fill_placeholder(tr("A animação passa de {n} segundos. Use uma mais curta."), "{n}",
-                std::to_string(l.max_duration_ms / 1000));
+                            std::to_string(l.max_duration_ms / 1000));
   }
   return std::nullopt;
 }
@@ -205,9 +206,7 @@ ChatAction profile_editor_update(ChatState& s, ProfileEditorMessage m) {
       if (s.profile_requests.insert(s.own_user.id).second) return {ActionTag::fetch_public_profile, s.own_user.id};
       return {};
     case Kind::pick_banner_image: return {ActionTag::pick_banner, {}};
-    case Kind::remove_banner_image:
-      s.saved_banner.banner_url.reset();
-      return {ActionTag::remove_banner, {}};
+    case Kind::remove_banner_image: s.saved_banner.banner_url.reset(); return {ActionTag::remove_banner, {}};
     case Kind::save: {
       std::size_t chars = count_chars(trim(s.display_name_input));
       if (chars < 2 || chars > 32) {

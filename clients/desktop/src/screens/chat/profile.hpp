@@ -15,8 +15,19 @@
 namespace tegul::chat {
 
 enum class SettingsSection : std::uint8_t {
-  profile = 0, account = 1, privacy = 2, devices = 3, notifications = 4, appearance = 5, accessibility = 6,
-  voice = 7, overlay = 8, language = 9, windows = 10, plugins = 11, about = 12,
+  profile = 0,
+  account = 1,
+  privacy = 2,
+  devices = 3,
+  notifications = 4,
+  appearance = 5,
+  accessibility = 6,
+  voice = 7,
+  overlay = 8,
+  language = 9,
+  windows = 10,
+  plugins = 11,
+  about = 12,
 };
 
 // The username rule: 3 to 20 of a-z, 0-9, '.' and '_', no dot at either end

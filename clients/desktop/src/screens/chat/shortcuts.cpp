@@ -38,23 +38,21 @@ ChatAction step_conversation(ChatState& s, std::int32_t step, bool unread_only, 
   }
   if (list.empty() || step == 0) return {};
   auto at = unread_only || s.home_selected ? position_of(list, s.open_conversation) : std::nullopt;
-  std::size_t target = at ? wrapped(static_cast<std::int64_t>(*at), step, list.size())
-                          : (step < 0 ? list.size() - 1 : 0);
+  std::size_t target =
+      at ? wrapped(static_cast<std::int64_t>(*at), step, list.size()) : (step < 0 ? list.size() - 1 : 0);
   if (unread_only && list[target] == s.open_conversation) return {};
   return open_dm(s, list[target], now);
 }
 
-bool stage_allowed(const ChatState& s) {
-  return s.call_ui && s.call_ui->live && !s.call_ui->ringing && !s.full_screen;
-}
+bool stage_allowed(const ChatState& s) { return s.call_ui && s.call_ui->live && !s.call_ui->ringing && !s.full_screen; }
 
 }  // namespace
 
 std::vector<const Channel*> home_list_conversations(const ChatState& s) {
   std::vector<const Channel*> out;
   for (const auto& c : s.conversations) {
-    bool pinned = std::find(s.pinned_conversations.begin(), s.pinned_conversations.end(), c.id) !=
-                  s.pinned_conversations.end();
+    bool pinned =
+        std::find(s.pinned_conversations.begin(), s.pinned_conversations.end(), c.id) != s.pinned_conversations.end();
     bool keep = false;
     switch (s.home_filter) {
       case 0: keep = !pinned; break;
@@ -72,8 +70,8 @@ std::vector<Id> conversation_order(const ChatState& s) {
   std::vector<Id> order;
   if (s.home_filter == 0) {
     for (const auto& id : s.pinned_conversations) {
-      bool present = std::any_of(s.conversations.begin(), s.conversations.end(),
-                                 [&](const Channel& c) { return c.id == id; });
+      bool present =
+          std::any_of(s.conversations.begin(), s.conversations.end(), [&](const Channel& c) { return c.id == id; });
       if (present) order.push_back(id);
     }
   }
@@ -114,8 +112,7 @@ ChatAction shortcut_update(ChatState& s, ChatShortcut shortcut, Instant now) {
       if (shortcut.index >= s.servers.size()) return {};
       return chat_update(s, ChatMessage{MessageTag::select_server, s.servers[shortcut.index].id}, now);
     case Kind::quick_switcher: return chat_update(s, ChatMessage{MessageTag::open_switcher, {}}, now);
-    case Kind::new_group:
-      return chat_update(s, ChatMessage{MessageTag::group_dialog_first, std::uint8_t{0}}, now);
+    case Kind::new_group: return chat_update(s, ChatMessage{MessageTag::group_dialog_first, std::uint8_t{0}}, now);
     case Kind::call:
       if (!s.call_ui) return {};
       return chat_update(s, ChatMessage{MessageTag::call_command, shortcut.command}, now);
@@ -133,9 +130,7 @@ ChatAction shortcut_update(ChatState& s, ChatShortcut shortcut, Instant now) {
       s.side_panel_visible = !s.side_panel_visible;
       return {};
     }
-    case Kind::overlay:
-      s.prefs.overlay.enabled = !s.prefs.overlay.enabled;
-      return save_settings(s);
+    case Kind::overlay: s.prefs.overlay.enabled = !s.prefs.overlay.enabled; return save_settings(s);
     case Kind::edit_last: {
       if (!s.open_conversation) return {};
       auto tree = s.messages.find(*s.open_conversation);

@@ -27,7 +27,7 @@ const InstalledPlugin* installed(const ChatState& s, const std::string& id) {
 
 void friend_request_result(ChatState& s, records::Relationship r, Instant now) {
   std::string text = r.kind == RelationshipKind::friend_ ? tr("Agora você e {display_name} são amigos.")
-                                                          : tr("Pedido enviado para {display_name}.");
+                                                         : tr("Pedido enviado para {display_name}.");
   s.add_friend_notice = fill_placeholder(std::move(text), "{display_name}", r.user.display_name);
   if (s.add_friend_dialog) *s.add_friend_dialog = r.user;
   apply_relationship(s, std::move(r), now);
@@ -106,8 +106,8 @@ void reaction_activity(ChatState& s, const records::ReactionPayload& p, Instant 
 
 void group_added_activity(ChatState& s, const Channel& c, Instant now) {
   if (c.channel_type != records::ChannelType::group || !s.prefs.activity.groups) return;
-  bool known = std::any_of(s.conversations.begin(), s.conversations.end(),
-                           [&](const Channel& k) { return k.id == c.id; });
+  bool known =
+      std::any_of(s.conversations.begin(), s.conversations.end(), [&](const Channel& k) { return k.id == c.id; });
   if (known || !c.owner_id || *c.owner_id == s.own_user.id || blocked(s, *c.owner_id)) return;
   std::optional<UserProfile> owner;
   for (const auto& r : c.recipients) {
@@ -141,9 +141,10 @@ ChatAction send_long_message(ChatState& s, std::string text, const Id& conversat
     if (s.reply_to) run.reply_to = s.reply_to->message;
     return start_plugin_run(s, std::move(run));
   }
-  s.notice = fill_placeholder(tr("A mensagem passa de {max_content_chars} caracteres. Ligue o plugin Mensagem longa para "
-                     "enviá-la em partes."),
-                  "{max_content_chars}", std::to_string(composer_chars));
+  s.notice =
+      fill_placeholder(tr("A mensagem passa de {max_content_chars} caracteres. Ligue o plugin Mensagem longa para "
+                          "enviá-la em partes."),
+                       "{max_content_chars}", std::to_string(composer_chars));
   return {};
 }
 

@@ -25,8 +25,8 @@ void activity_add(std::vector<ActivityEntry>& list, UserProfile user, ActivityKi
 
 std::size_t plugin_message_char_limit(const std::vector<InstalledPlugin>& plugins);
 ChatAction send_long_message(ChatState& state, std::string text, const Id& conversation);
-ChatAction run_plugin_action(ChatState& state, const std::string& plugin, const std::string& action,
-                             PluginEntry entry, std::optional<MessageId> message);
+ChatAction run_plugin_action(ChatState& state, const std::string& plugin, const std::string& action, PluginEntry entry,
+                             std::optional<MessageId> message);
 ChatAction start_plugin_run(ChatState& state, PluginRun run);
 // A plug-in's answer: an error text, message parts, or one text with its label.
 struct PluginError {

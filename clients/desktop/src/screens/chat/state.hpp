@@ -258,7 +258,13 @@ struct ForwardDialog {
   MessageId message_id = 0;
 };
 
-enum class ActivityKindTag : std::uint8_t { friend_accepted = 0, notification = 1, call = 2, added_to_group = 3, reaction = 4 };
+enum class ActivityKindTag : std::uint8_t {
+  friend_accepted = 0,
+  notification = 1,
+  call = 2,
+  added_to_group = 3,
+  reaction = 4
+};
 struct ActivityKind {
   ActivityKindTag tag = ActivityKindTag::friend_accepted;
   std::string first;   // group title, emoji, or the first text of kind 1
@@ -292,7 +298,7 @@ struct PluginAnswer {
 struct ServerSettings {
   Id server_id;
   std::uint8_t section = 0;
-  std::string delete_name;  // the server's name typed to confirm its deletion
+  std::string delete_name;        // the server's name typed to confirm its deletion
   std::string transfer_search;    // at most 40 characters
   std::string transfer_password;  // at most 128 characters
   std::optional<std::string> settings_error;
@@ -359,8 +365,8 @@ struct ChatState {
   bool home_selected = false;
   std::uint8_t sidebar_tab = 0;
   std::uint8_t home_filter = 0;
-  std::string friend_search;    // at most 40 characters
-  std::string settings_search;  // at most 40 characters
+  std::string friend_search;     // at most 40 characters
+  std::string settings_search;   // at most 40 characters
   std::string add_friend_input;  // at most 40 characters
   std::optional<std::string> add_friend_notice;
   std::uint8_t add_friend_tab = 0;

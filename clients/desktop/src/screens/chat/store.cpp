@@ -173,9 +173,7 @@ ChatAction find_bar_update(ChatState& state, FindBarMessage message) {
       state.find_bar->match = index;
       return locate_message(state, matches[static_cast<std::size_t>(index)]);
     }
-    case Kind::close:
-      state.find_bar.reset();
-      return {};
+    case Kind::close: state.find_bar.reset(); return {};
   }
   return {};
 }

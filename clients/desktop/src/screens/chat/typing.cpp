@@ -43,8 +43,7 @@ bool publish_read(ChatState& s, const Id& conversation, MessageId id) {
     return false;
   }
   const Channel* in_server = server_channel(s, conversation);
-  bool counts = is_private_conversation(s, conversation) ||
-                (in_server && in_server->channel_type == ChannelType::text);
+  bool counts = is_private_conversation(s, conversation) || (in_server && in_server->channel_type == ChannelType::text);
   if (!counts) return false;
   auto [it, inserted] = s.own_read_positions.try_emplace(conversation, id);
   if (inserted) return true;

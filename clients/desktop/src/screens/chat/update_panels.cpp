@@ -333,7 +333,9 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       action = mute_dialog_update(s, p.first, p.second);
       return true;
     }
-    case MessageTag::account_section: account_section_update(action, s, std::move(m.arg<AccountMessage>())); return true;
+    case MessageTag::account_section:
+      account_section_update(action, s, std::move(m.arg<AccountMessage>()));
+      return true;
     case MessageTag::voice_rules: action = voice_policy_update(s, std::move(m.arg<VoiceRuleMessage>())); return true;
     case MessageTag::server_transfer:
       action = server_transfer_update(s, std::move(m.arg<TransferMessage>()));
@@ -344,9 +346,7 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       return true;
     }
     case MessageTag::people_action: action = people_action_update(s, std::move(m.arg<PeopleMessage>())); return true;
-    case MessageTag::request_friendship:
-      action = request_friendship(s, m.arg<UserProfile>());
-      return true;
+    case MessageTag::request_friendship: action = request_friendship(s, m.arg<UserProfile>()); return true;
     case MessageTag::server_menu_action: {
       const auto& p = m.arg<ByteId>();
       action = server_menu_update(s, p.byte, p.id, now);
@@ -433,8 +433,8 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       if (s.own_user.avatar_url) action = {ActionTag::remove_avatar, {}};
       return true;
     case MessageTag::crop_pick_another: {
-      static constexpr ActionTag by_target[] = {ActionTag::pick_avatar,       ActionTag::pick_server_icon,
-                                                ActionTag::pick_server_icon,  ActionTag::pick_group_icon,
+      static constexpr ActionTag by_target[] = {ActionTag::pick_avatar,        ActionTag::pick_server_icon,
+                                                ActionTag::pick_server_icon,   ActionTag::pick_group_icon,
                                                 ActionTag::pick_server_avatar, ActionTag::pick_banner};
       if (!s.crop_session || s.crop_session->target > 5) {
         action = {ActionTag::pick_avatar, {}};
@@ -489,9 +489,7 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
     case MessageTag::member_title_input:
       cut_into(s.member_title_input, std::move(m.arg<std::string>()), 40);
       return true;
-    case MessageTag::status_text_input:
-      cut_into(s.status_text_input, std::move(m.arg<std::string>()), 60);
-      return true;
+    case MessageTag::status_text_input: cut_into(s.status_text_input, std::move(m.arg<std::string>()), 60); return true;
     case MessageTag::bio_input: cut_into(s.bio_input, std::move(m.arg<std::string>()), 190); return true;
     case MessageTag::display_name_input:
       cut_into(s.display_name_input, std::move(m.arg<std::string>()), 32);

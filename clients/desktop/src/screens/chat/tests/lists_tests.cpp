@@ -26,9 +26,9 @@ TEST(Lists, ChannelsSortStablyByPositionAndTheSelectedServerOpensItsDefault) {
   ChatState s = signed_in(0);
   Id server = id(50);
   s.selected_server = server;
-  ChatAction a = apply_channels_loaded(
-      s, server, {text_channel(63, server, 3), text_channel(61, server, 1), text_channel(62, server, 2),
-                  text_channel(64, server, 1)});
+  ChatAction a = apply_channels_loaded(s, server,
+                                       {text_channel(63, server, 3), text_channel(61, server, 1),
+                                        text_channel(62, server, 2), text_channel(64, server, 1)});
   std::vector<Id> order;
   for (const auto& c : s.server_channels[server]) order.push_back(c.id);
   EXPECT_EQ(order, (std::vector<Id>{id(61), id(64), id(62), id(63)}));
@@ -166,7 +166,8 @@ TEST(Mutes, UpdatesMuteAndUnmuteWithTheirHiddenMarks) {
   EXPECT_TRUE(s.hide_unread_ids.contains(id(10)));
   apply_mute_update(s, {id(10), records::MuteTargetType::channel, true, std::nullopt, false});
   EXPECT_FALSE(s.hide_unread_ids.contains(id(10)));
-  EXPECT_EQ(apply_mute_update(s, {id(10), records::MuteTargetType::channel, false, std::nullopt, false}).tag, ActionTag::save_settings);
+  EXPECT_EQ(apply_mute_update(s, {id(10), records::MuteTargetType::channel, false, std::nullopt, false}).tag,
+            ActionTag::save_settings);
   EXPECT_FALSE(s.muted_chats.contains(id(10)) || s.mutes.contains(id(10)));
 }
 

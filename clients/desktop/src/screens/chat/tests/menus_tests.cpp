@@ -60,8 +60,8 @@ TEST_F(Menus, OwnersCannotLeaveMembersConfirmFirst) {
 TEST_F(Menus, PermissionChecksNeedEveryBit) {
   s.server_permissions[server] = records::role_permission::manage_channels;
   EXPECT_TRUE(is_guild_owner(s, server, records::role_permission::manage_channels));
-  EXPECT_FALSE(is_guild_owner(s, server, records::role_permission::manage_channels |
-                                             records::role_permission::moderate_messages));
+  EXPECT_FALSE(is_guild_owner(s, server,
+                              records::role_permission::manage_channels | records::role_permission::moderate_messages));
 }
 
 TEST_F(Menus, MovingAChannelOutOfItsCategoryPutsItLastAndCanBeUndone) {

@@ -12,8 +12,12 @@ namespace {
 using testing::signed_in;
 
 TEST(Prefs, TextScaleRoundsToFivesWithinItsRangeAndSkipsNoChange) {
-  for (auto [in, out] : std::vector<std::pair<float, std::uint16_t>>{
-           {97.4f, 95}, {97.5f, 100}, {80.0f, 85}, {140.0f, 130}, {std::numeric_limits<float>::quiet_NaN(), 85}, {1e30f, 130}}) {
+  for (auto [in, out] : std::vector<std::pair<float, std::uint16_t>>{{97.4f, 95},
+                                                                     {97.5f, 100},
+                                                                     {80.0f, 85},
+                                                                     {140.0f, 130},
+                                                                     {std::numeric_limits<float>::quiet_NaN(), 85},
+                                                                     {1e30f, 130}}) {
     EXPECT_EQ(text_scale_from(in), out) << in;
   }
   ChatState s = signed_in(0);

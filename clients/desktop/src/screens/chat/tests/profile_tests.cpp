@@ -41,12 +41,12 @@ TEST(AnimatedArt, BannerShapeAndPhotoLimits) {
     AnimationFacts facts;
     std::string text;
   };
-  for (const auto& c : std::vector<Case>{
-           {{1'048'577, 100, 8'000, 256, 256}, "A foto animada passa de 1 MB. Reduza o arquivo."},
-           {{1'000, 100, 8'000, 257, 256}, "A foto animada precisa ter de 32 a 256 pixels de lado."},
-           {{1'000, 101, 8'000, 256, 256}, "A animação passa de 100 quadros. Use uma mais curta."},
-           {{1'000, 100, 8'001, 256, 256}, "A animação passa de 8 segundos. Use uma mais curta."},
-           {{1'000, 1, 100, 256, 256}, "A imagem tem um quadro só. Use o envio comum."}}) {
+  for (const auto& c :
+       std::vector<Case>{{{1'048'577, 100, 8'000, 256, 256}, "A foto animada passa de 1 MB. Reduza o arquivo."},
+                         {{1'000, 100, 8'000, 257, 256}, "A foto animada precisa ter de 32 a 256 pixels de lado."},
+                         {{1'000, 101, 8'000, 256, 256}, "A animação passa de 100 quadros. Use uma mais curta."},
+                         {{1'000, 100, 8'001, 256, 256}, "A animação passa de 8 segundos. Use uma mais curta."},
+                         {{1'000, 1, 100, 256, 256}, "A imagem tem um quadro só. Use o envio comum."}}) {
     EXPECT_EQ(animated_avatar_problem(c.facts), c.text);
   }
 }

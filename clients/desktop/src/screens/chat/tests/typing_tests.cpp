@@ -71,7 +71,8 @@ TEST(Unread, AnUnfocusedWindowCountsAndFocusMovesTheCountIntoTheDivider) {
 
 TEST(Unread, UnknownConversationsAreFetchedAndServiceCountsReplaceOurs) {
   ChatState s = signed_in();
-  EXPECT_EQ(apply_message_unread_state(s, message(id(77), 1, user(2))), (ChatAction{ActionTag::fetch_conversation, id(77)}));
+  EXPECT_EQ(apply_message_unread_state(s, message(id(77), 1, user(2))),
+            (ChatAction{ActionTag::fetch_conversation, id(77)}));
   EXPECT_EQ(s.unread[id(77)].count, 1u);
   apply_unread_channel(s, {id(77), std::nullopt, 0});
   EXPECT_FALSE(s.unread.contains(id(77)));

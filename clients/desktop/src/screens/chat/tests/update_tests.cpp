@@ -92,8 +92,7 @@ TEST(ChatUpdate, TooLongATextShowsTheNoticeAndStays) {
   s.draft = std::string(4001, 'a');
   run(s, MessageTag::send);
   EXPECT_TRUE(s.outbox.entries.empty());
-  EXPECT_EQ(*s.notice,
-            "A mensagem passa de 4000 caracteres. Ligue o plugin Mensagem longa para enviá-la em partes.");
+  EXPECT_EQ(*s.notice, "A mensagem passa de 4000 caracteres. Ligue o plugin Mensagem longa para enviá-la em partes.");
 }
 
 TEST(ChatUpdate, MessageActionsCloseTheMenuAndAskForTheRightRequest) {
@@ -280,7 +279,8 @@ TEST(ChatUpdateCrop, AnotherImageFollowsTheCropTarget) {
   s.crop_session = CropEditor{};
   s.crop_session->target = 3;
   s.crop_session->owner = testing::id(70);
-  EXPECT_EQ(chat_update(s, {MessageTag::crop_pick_another, {}}), (ChatAction{ActionTag::pick_group_icon, testing::id(70)}));
+  EXPECT_EQ(chat_update(s, {MessageTag::crop_pick_another, {}}),
+            (ChatAction{ActionTag::pick_group_icon, testing::id(70)}));
   s.crop_session->target = 5;
   EXPECT_EQ(chat_update(s, {MessageTag::crop_pick_another, {}}).tag, ActionTag::pick_banner);
 }
