@@ -294,6 +294,20 @@ struct PluginValues {  // save_plugin_values
   std::map<std::string, std::string> values;
   friend bool operator==(const PluginValues&, const PluginValues&) = default;
 };
+struct ArtRequest {  // art_request
+  enum class Kind : std::uint8_t { load_own, pick_file, upload, edit, remove, send_sticker };
+  Kind kind = Kind::load_own;
+  std::uint8_t art_kind = 0;  // 0 custom emoji, 1 sticker
+  std::optional<Id> server;
+  std::optional<Id> art;      // the art edited or deleted, or the sticker sent
+  std::optional<Id> channel;  // send_sticker
+  std::optional<MessageId> reply_to;
+  std::string name;
+  std::string description;
+  std::vector<std::uint8_t> file;  // upload: the picked file's bytes
+  std::string file_name;
+  friend bool operator==(const ArtRequest&, const ArtRequest&) = default;
+};
 struct PluginSwitch {
   std::string plugin;
   bool on = false;
@@ -310,7 +324,8 @@ using ActionPayload =
                  EditPayload, ServerItem, CreateChannel, Notification, Autostart, CallCommand, MuteRequest,
                  PasswordChange, VoicePolicyRequest, ServerTransfer, ReportRequest, records::UserProfile,
                  ReorderChannels, ProfileUpdate, FeedbackRequest, UsernameChange, std::optional<std::string>,
-                 ForwardRequest, MemberRole, PluginRun, PluginValues, PluginSwitch, SettingsBox, ActionList>;
+                 ForwardRequest, MemberRole, PluginRun, PluginValues, ArtRequest, PluginSwitch, SettingsBox,
+                 ActionList>;
 
 struct ChatAction {
   ActionTag tag = ActionTag::nothing;

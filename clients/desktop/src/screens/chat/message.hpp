@@ -14,6 +14,7 @@
 #include "net/records/account.hpp"
 #include "net/records/channel.hpp"
 #include "net/records/guild.hpp"
+#include "net/records/message.hpp"
 #include "net/records/user.hpp"
 #include "screens/chat/ids.hpp"
 #include "screens/chat/layers.hpp"
@@ -460,6 +461,40 @@ struct PluginMessage {
   std::uint8_t entry = 1;  // actions: 1 compose, 2 message
   std::optional<MessageId> message;
 };
+// The custom emoji and sticker forms and results.
+struct ArtMessage {
+  enum class Kind : std::uint8_t {
+    own_art_loaded,
+    reload_own_art,
+    image_fetched,
+    insert_emoji,
+    send_sticker,
+    sticker_sent,
+    add_art,
+    file_picked,
+    upload_name,
+    upload_description,
+    submit_upload,
+    close_upload,
+    manager_done,
+    open_edit,
+    edit_name,
+    edit_description,
+    save_edit,
+    close_edit,
+    ask_delete,
+    cancel_delete,
+    confirm_delete,
+  };
+  Kind kind = Kind::reload_own_art;
+  std::uint8_t art_kind = 0;
+  std::optional<Id> id;
+  bool failed = false;                            // results: `text` holds the failure
+  std::string text;                               // inputs, or the failure
+  std::optional<records::MyArt> art;              // own_art_loaded
+  std::optional<records::Message> message;        // sticker_sent
+  std::optional<std::vector<std::uint8_t>> file;  // file_picked (none: cancelled), with its name in `text`
+};
 // A message carried inside another (details, from_friend_menu).
 using Boxed = std::unique_ptr<ChatMessage>;
 
@@ -469,7 +504,7 @@ using MessagePayload =
                  MessageText, NewChannel, ByteId, BoolId, KeyPress, CallCommandMsg, FindBarMessage, AddFriendMessage,
                  AccountMessage, VoiceRuleMessage, TransferMessage, SeenCountsResult, ChatShortcut, PeopleMessage,
                  records::UserProfile, ChannelMenuMessage, GroupMenuMessage, AppearanceSetting, FeedbackMessage,
-                 ProfileEditorMessage, UsernameFormMessage, ForwardMessage, PluginMessage, Boxed>;
+                 ProfileEditorMessage, UsernameFormMessage, ForwardMessage, PluginMessage, ArtMessage, Boxed>;
 
 struct ChatMessage {
   MessageTag tag = MessageTag::idle_12;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -295,6 +296,28 @@ struct PluginAnswer {
   std::string text;
 };
 
+enum class ArtKind : std::uint8_t { emoji = 0, sticker = 1 };
+struct PickedArtFile {
+  std::vector<std::uint8_t> bytes;
+  std::string file_name;
+};
+struct ArtUpload {
+  PickedArtFile file;
+  std::string name;         // 0-9, _ and a-z, at most 32
+  std::string description;  // at most 100 characters
+  ArtKind kind = ArtKind::emoji;
+};
+struct ArtEdit {
+  std::string name;
+  std::string description;
+  ArtKind kind = ArtKind::emoji;
+  Id id;
+};
+struct FetchFailures {
+  std::uint64_t failures = 0;
+  std::optional<Instant> retry_at;  // none: not tried again
+};
+
 struct ServerSettings {
   Id server_id;
   std::uint8_t section = 0;
@@ -489,6 +512,19 @@ struct ChatState {
   std::string bio_input;           // at most 190 characters
   std::string display_name_input;  // at most 32 characters
   std::optional<FeedbackDialog> feedback_dialog;
+  std::vector<records::CustomEmoji> own_emojis;
+  std::vector<records::Sticker> own_stickers;
+  bool own_art_loaded = false;
+  bool own_art_failed = false;
+  bool own_art_loading = false;
+  bool own_art_reload_pending = false;
+  std::map<std::pair<ArtKind, Id>, FetchFailures> art_failures;
+  std::set<std::pair<ArtKind, Id>> art_in_flight;
+  std::optional<ArtUpload> art_upload;
+  std::optional<ArtEdit> art_edit;
+  std::optional<std::string> art_form_error;
+  bool art_busy = false;
+  std::optional<std::pair<ArtKind, Id>> art_delete_pending;
   std::optional<UsernameForm> username_form;
   bool username_submitting = false;
   ProfileBanner saved_banner;

@@ -6,6 +6,7 @@
 #include "screens/chat/account.hpp"
 #include "screens/chat/cards.hpp"
 #include "screens/chat/admin.hpp"
+#include "screens/chat/art.hpp"
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/mentions.hpp"
 #include "screens/chat/menus.hpp"
@@ -477,6 +478,7 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       s.server_menu.reset();
       if (s.selected_server) later_handler(action, s, m);  // the invite link copy
       return true;
+    case MessageTag::art_fetched: action = art_update(s, std::move(m.arg<ArtMessage>()), now); return true;
     case MessageTag::discard_staged: discard_staged_files(s); return true;
     case MessageTag::add_friend_tab:
       s.add_friend_tab = m.arg<std::uint8_t>();
