@@ -1,0 +1,346 @@
+#pragma once
+// What the chat screen asks of the application after one update: a request
+// to the service, a file dialog, a clipboard write, a focus change, a
+// settings save, a call command, or a batch of these. The tag says which; the
+// payload is one of a few small records shared by tags of the same shape.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "net/records/call.hpp"
+#include "screens/chat/ids.hpp"
+
+namespace tegul::settings {
+struct Settings;
+}
+
+namespace tegul::chat {
+
+enum class ActionTag : std::uint8_t {
+  batch = 0,
+  set_autostart = 1,
+  install_update = 2,
+  show_notification = 3,
+  set_mute = 4,
+  save_banner_color = 7,
+  load_user_menu = 8,
+  save_profile_style = 9,
+  load_profile_style = 10,
+  transfer_server = 11,
+  revoke_invite = 13,
+  send_feedback = 14,
+  save_voice_rules = 15,
+  list_devices = 16,
+  run_look_task = 17,
+  load_theme_catalogue = 18,
+  call_command = 19,
+  nothing = 20,
+  load_server = 21,
+  pick_attachments = 22,
+  focus_composer = 25,
+  send_files = 27,
+  open_url = 28,
+  pick_file = 29,
+  pick_avatar = 35,
+  remove_avatar = 36,
+  upload_animated_avatar = 37,
+  pick_banner = 38,
+  upload_banner = 39,
+  upload_animated_banner = 40,
+  remove_banner = 41,
+  banner_to_color = 42,
+  set_status = 43,
+  upload_avatar = 44,
+  fetch_conversation = 45,
+  window_minimize = 46,
+  set_full_screen = 47,
+  window_maximize = 48,
+  after_voice_hint = 49,
+  reconnect_now = 50,
+  delete_server = 52,
+  remove_member = 53,
+  scroll_feed_to_end = 55,
+  typing = 56,
+  mark_read = 57,
+  set_read_receipts = 73,
+  create_channel = 74,
+  rename_channel = 75,
+  delete_channel = 76,
+  reorder_channels = 77,
+  fetch_newest = 78,
+  load_older = 79,
+  fetch_around = 80,
+  create_server = 82,
+  pick_server_icon = 83,  // Id: that server's icon; true: the icon of the server being created
+  use_new_server_icon = 84,
+  upload_server_icon = 85,
+  open_direct = 88,
+  react = 89,
+  pin = 90,
+  edit_message = 91,
+  delete_message = 92,
+  forward_message = 93,
+  fetch_pins = 94,
+  fetch_member_profile = 95,
+  fetch_roles = 96,
+  fetch_permissions = 97,
+  toggle_member_role = 98,
+  create_role = 99,
+  set_member_title = 100,
+  rename_group = 106,
+  send_friend_request = 107,
+  row_first = 108,
+  row_second = 109,
+  save_own_profile = 110,
+  check_username_later = 111,
+  check_username = 112,
+  change_username = 113,
+  copy_text = 114,
+  focus_edit = 115,
+  save_settings = 116,
+  save_settings_and_graphics = 117,
+  focus_switcher = 118,
+  focus_find = 119,
+  focus_add_friend = 120,
+  mark_server_read = 121,
+  art_request = 124,
+  leave_server = 128,
+  pick_group_icon = 129,
+  upload_group_icon = 130,
+  pick_server_avatar = 134,
+  upload_server_avatar = 135,
+  fetch_public_profile = 138,
+  focus_group_name = 139,
+  focus_channel_name = 141,
+  install_plugin = 143,
+  load_plugin_catalogue = 144,
+  uninstall_plugin = 145,
+  switch_plugin = 146,
+  save_plugin_values = 147,
+  run_plugin_action = 148,
+  load_sessions = 149,
+  end_session = 150,
+  change_password = 151,
+  export_data = 152,
+  delete_account = 153,
+  call_user = 155,
+  second_user_action = 156,
+  set_friends_only_dms = 157,
+  send_report = 158,
+  sign_out = 159,
+};
+
+struct ChatAction;
+
+// Payload shapes. Each tag documents which one it carries.
+struct MessageRef {  // fetch_around, delete_message, load_older (message = oldest loaded)
+  Id conversation;
+  MessageId message = 0;
+  friend bool operator==(const MessageRef&, const MessageRef&) = default;
+};
+struct MarkRead {
+  Id conversation;
+  MessageId message = 0;
+  bool publish = true;
+  friend bool operator==(const MarkRead&, const MarkRead&) = default;
+};
+struct ReactPayload {
+  bool add = true;
+  Id conversation;
+  MessageId message = 0;
+  std::string emoji;
+  friend bool operator==(const ReactPayload&, const ReactPayload&) = default;
+};
+struct PinPayload {
+  Id conversation;
+  MessageId message = 0;
+  bool pinned = false;
+  friend bool operator==(const PinPayload&, const PinPayload&) = default;
+};
+struct EditPayload {
+  Id conversation;
+  MessageId message = 0;
+  std::string text;
+  friend bool operator==(const EditPayload&, const EditPayload&) = default;
+};
+struct ServerItem {  // remove_member (item = user), rename/delete_channel (item = channel)
+  Id server;
+  Id item;
+  std::string name;
+  friend bool operator==(const ServerItem&, const ServerItem&) = default;
+};
+struct CreateChannel {
+  Id server;
+  std::uint8_t kind = 0;
+  std::optional<Id> parent;
+  std::string name;
+  friend bool operator==(const CreateChannel&, const CreateChannel&) = default;
+};
+struct Notification {
+  std::string title;
+  std::string body;
+  std::uint8_t sound = 0;
+  friend bool operator==(const Notification&, const Notification&) = default;
+};
+struct Autostart {
+  bool enabled = false;
+  bool start_hidden = false;
+  friend bool operator==(const Autostart&, const Autostart&) = default;
+};
+struct CallCommand {  // the call engine's command number and its arguments
+  std::uint8_t command = 0;
+  std::optional<Id> channel;
+  bool pressed = false;
+  friend bool operator==(const CallCommand&, const CallCommand&) = default;
+};
+struct MuteRequest {             // set_mute
+  std::uint8_t target_type = 0;  // 0 channel, 1 server
+  bool hide_unread = false;
+  std::uint8_t duration = 3;  // 0 one hour, 1 eight hours, 2 one week, 3 for good
+  Id target_id;
+  friend bool operator==(const MuteRequest&, const MuteRequest&) = default;
+};
+struct PasswordChange {  // change_password; never logged
+  std::string current;
+  std::string next;
+  friend bool operator==(const PasswordChange&, const PasswordChange&) = default;
+};
+struct VoicePolicyRequest {  // save_voice_rules: fetch (save false) or store a room's rules
+  bool save = false;
+  Id server;
+  Id channel;
+  std::uint8_t base = 31;
+  std::vector<records::VoiceRule> rules;
+  friend bool operator==(const VoicePolicyRequest&, const VoicePolicyRequest&) = default;
+};
+struct ServerTransfer {  // transfer_server; the password is never logged
+  Id server;
+  Id new_owner;
+  std::string password;
+  friend bool operator==(const ServerTransfer&, const ServerTransfer&) = default;
+};
+struct ReportRequest {  // send_report
+  std::uint8_t reason = 0;
+  std::optional<MessageRef> message;
+  std::optional<std::string> details;
+  Id user;
+  bool also_block = false;
+  friend bool operator==(const ReportRequest&, const ReportRequest&) = default;
+};
+struct ChannelOrderEntry {
+  std::optional<Id> parent;  // the category, none at the top level
+  Id id;
+  friend bool operator==(const ChannelOrderEntry&, const ChannelOrderEntry&) = default;
+};
+using ChannelOrder = std::vector<ChannelOrderEntry>;
+struct ReorderChannels {  // reorder_channels
+  Id server;
+  ChannelOrder order;
+  std::uint64_t revision = 0;
+  friend bool operator==(const ReorderChannels&, const ReorderChannels&) = default;
+};
+struct ProfileUpdate {  // save_own_profile
+  std::string display_name;
+  std::string status_text;
+  std::string bio;
+  friend bool operator==(const ProfileUpdate&, const ProfileUpdate&) = default;
+};
+struct FeedbackRequest {  // send_feedback
+  std::uint8_t kind = 0;
+  std::string text;
+  std::optional<std::string> details;
+  friend bool operator==(const FeedbackRequest&, const FeedbackRequest&) = default;
+};
+struct UsernameChange {  // change_username; the password is never logged
+  std::string username;
+  std::optional<std::string> password;
+  friend bool operator==(const UsernameChange&, const UsernameChange&) = default;
+};
+struct ForwardRequest {  // forward_message
+  Id source;
+  Id target;
+  MessageId message = 0;
+  std::optional<std::string> comment;
+  friend bool operator==(const ForwardRequest&, const ForwardRequest&) = default;
+};
+struct MemberRole {  // toggle_member_role; set_member_title carries the title in `name`
+  Id server;
+  Id user;
+  std::optional<Id> role;
+  bool add = false;
+  std::string name;
+  friend bool operator==(const MemberRole&, const MemberRole&) = default;
+};
+enum class PluginEntry : std::uint8_t { fit_to_limit = 0, compose = 1, message = 2 };
+struct PluginRun {  // run_plugin_action: the request and the context that comes back with the answer
+  std::string plugin;
+  std::string action;  // empty for fit-to-limit
+  std::string text;
+  std::uint32_t limit = 4000;
+  PluginEntry entry = PluginEntry::compose;
+  std::optional<Id> conversation;     // fit-to-limit
+  std::optional<MessageId> reply_to;  // fit-to-limit
+  std::optional<MessageId> message;   // message actions
+  std::string label;                  // message actions: the plug-in's display name
+  friend bool operator==(const PluginRun&, const PluginRun&) = default;
+};
+struct PluginValues {  // save_plugin_values
+  std::string plugin;
+  std::map<std::string, std::string> values;
+  friend bool operator==(const PluginValues&, const PluginValues&) = default;
+};
+struct ArtRequest {  // art_request
+  enum class Kind : std::uint8_t { load_own, pick_file, upload, edit, remove, send_sticker };
+  Kind kind = Kind::load_own;
+  std::uint8_t art_kind = 0;  // 0 custom emoji, 1 sticker
+  std::optional<Id> server;
+  std::optional<Id> art;      // the art edited or deleted, or the sticker sent
+  std::optional<Id> channel;  // send_sticker
+  std::optional<MessageId> reply_to;
+  std::string name;
+  std::string description;
+  std::vector<std::uint8_t> file;  // upload: the picked file's bytes
+  std::string file_name;
+  friend bool operator==(const ArtRequest&, const ArtRequest&) = default;
+};
+struct PluginSwitch {
+  std::string plugin;
+  bool on = false;
+  friend bool operator==(const PluginSwitch&, const PluginSwitch&) = default;
+};
+struct SettingsBox {  // save_settings, save_settings_and_graphics: always a whole record
+  std::shared_ptr<const settings::Settings> settings;
+  friend bool operator==(const SettingsBox& a, const SettingsBox& b);
+};
+using ActionList = std::vector<ChatAction>;
+
+using ActionPayload =
+    std::variant<std::monostate, bool, std::uint8_t, Id, std::string, MessageRef, MarkRead, ReactPayload, PinPayload,
+                 EditPayload, ServerItem, CreateChannel, Notification, Autostart, CallCommand, MuteRequest,
+                 PasswordChange, VoicePolicyRequest, ServerTransfer, ReportRequest, records::UserProfile,
+                 ReorderChannels, ProfileUpdate, FeedbackRequest, UsernameChange, std::optional<std::string>,
+                 ForwardRequest, MemberRole, PluginRun, PluginValues, ArtRequest, PluginSwitch, SettingsBox,
+                 ActionList>;
+
+struct ChatAction {
+  ActionTag tag = ActionTag::nothing;
+  ActionPayload payload;
+
+  bool is_nothing() const { return tag == ActionTag::nothing; }
+  template <class T>
+  const T& as() const {
+    return std::get<T>(payload);
+  }
+  friend bool operator==(const ChatAction&, const ChatAction&) = default;
+};
+
+// A batch of the given actions, leaving out the ones that ask for nothing; a
+// single remaining action stands alone.
+ChatAction batch_of(ActionList actions);
+
+}  // namespace tegul::chat

@@ -1,0 +1,130 @@
+#include "screens/chat/appliers.hpp"
+
+#include <algorithm>
+
+#include "screens/chat/store.hpp"
+
+namespace tegul::chat {
+namespace {
+
+template <class T>
+IdSet ids_of(const std::vector<T>& items) {
+  IdSet out;
+  for (const auto& item : items) out.insert(item.id);
+  return out;
+}
+
+void set_avatar(UserProfile& user, const UserProfile& from) {
+  if (user.id == from.id) user.avatar_url = from.avatar_url;
+}
+
+}  // namespace
+
+std::atomic<std::uint64_t>& message_cache_bytes() {
+  static std::atomic<std::uint64_t> bytes{0};
+  return bytes;
+}
+
+void forget_conversation(ChatState& s, const Id& conversation) {
+  s.messages.erase(conversation);
+  s.pins.erase(conversation);
+  s.history_in_flight.erase(conversation);
+  s.history_complete.erase(conversation);
+  std::erase(s.recent_conversations, conversation);
+}
+
+void apply_guilds(ChatState& s, std::vector<Guild> servers) {
+  for (auto& g : servers) {
+    auto it = std::find_if(s.servers.begin(), s.servers.end(), [&](const Guild& old) { return old.id == g.id; });
+    if (it != s.servers.end()) {
+      *it = std::move(g);
+    } else {
+      s.servers.push_back(std::move(g));
+    }
+  }
+}
+
+void apply_guild_deleted(ChatState& s, const Id& server) {
+  std::erase_if(s.servers, [&](const Guild& g) { return g.id == server; });
+  if (auto channels = s.server_channels.find(server); channels != s.server_channels.end()) {
+    for (const auto& c : channels->second) {
+      forget_conversation(s, c.id);
+      if (s.open_conversation == c.id) s.open_conversation.reset();
+    }
+    s.server_channels.erase(channels);
+  }
+  s.server_members.erase(server);
+  s.member_fetches.erase(server);
+  s.server_roles.erase(server);
+  s.server_permissions.erase(server);
+  s.server_profiles.erase(server);
+  if (s.server_profile_editor && s.server_profile_editor->target == server) s.server_profile_editor.reset();
+  if (s.selected_server == server) {
+    s.selected_server.reset();
+    s.open_conversation.reset();
+  }
+}
+
+void apply_ready(ChatState& s, std::vector<Guild> servers, std::vector<Channel> conversations) {
+  IdSet listed = ids_of(servers);
+  std::vector<Id> gone;
+  for (const auto& g : s.servers) {
+    if (!listed.contains(g.id)) gone.push_back(g.id);
+  }
+  for (const auto& id : gone) apply_guild_deleted(s, id);
+  apply_guilds(s, std::move(servers));
+
+  IdSet listed_conversations = ids_of(conversations);
+  for (const auto& c : s.conversations) {
+    if (listed_conversations.contains(c.id)) continue;
+    forget_conversation(s, c.id);
+    if (s.open_conversation == c.id) s.open_conversation.reset();
+  }
+  for (const auto& c : conversations) {
+    for (const auto& r : c.recipients) {
+      if (r.id != s.own_user.id) s.user_statuses[r.id] = r.status;
+    }
+  }
+  s.conversations = std::move(conversations);
+
+  for (auto it = s.messages.begin(); it != s.messages.end();) {
+    if (s.open_conversation == it->first) {
+      ++it;
+      continue;
+    }
+    s.history_in_flight.erase(it->first);
+    s.history_complete.erase(it->first);
+    it = s.messages.erase(it);
+  }
+  std::uint64_t count = 0;
+  for (const auto& [id, tree] : s.messages) count += tree.size();
+  message_cache_bytes().store(count * 1024, std::memory_order_release);
+}
+
+void apply_user_update(ChatState& s, UserProfile user) {
+  if (user.id != s.own_user.id) {
+    s.user_statuses[user.id] = user.status;
+  } else {
+    s.own_user.avatar_url = user.avatar_url;
+  }
+  for (auto& [server, members] : s.server_members) {
+    for (auto& m : members) set_avatar(m.user, user);
+  }
+  for (auto& c : s.conversations) {
+    for (auto& r : c.recipients) set_avatar(r, user);
+  }
+  if (s.user_card) set_avatar(*s.user_card, user);
+}
+
+std::optional<RetryDelay> apply_send_finished(ChatState& s, std::uint64_t local_id,
+                                              tl::expected<Message, ServiceError> result) {
+  if (result) {
+    outbox_remove(s.outbox, local_id);
+    apply_message_created(s, std::move(*result));
+    return std::nullopt;
+  }
+  if (s.connection_state == 2) return outbox_send_failed_offline(s.outbox, local_id, result.error());
+  return outbox_send_failed(s.outbox, local_id, result.error());
+}
+
+}  // namespace tegul::chat

@@ -1,0 +1,126 @@
+#include "screens/chat/handlers.hpp"
+
+#include "screens/chat/account.hpp"
+#include "screens/chat/cards.hpp"
+#include "screens/chat/shortcuts.hpp"
+#include "screens/chat/social.hpp"
+#include "screens/chat/store.hpp"
+#include "screens/chat/update.hpp"
+#include "screens/chat/text.hpp"
+
+namespace tegul::chat {
+
+ChatAction locate_message(ChatState& state, MessageId id) {
+  if (!state.open_conversation) return {};
+  if (message_in_open_channel(state, id)) {
+    state.scroll_target = id;
+    state.highlighted_message = id;
+    return {};
+  }
+  return {ActionTag::fetch_around, MessageRef{*state.open_conversation, id}};
+}
+
+ChatAction mark_read_request(const ChatState& state) {
+  if (!state.open_conversation) return {};
+  const Channel* channel = find_channel_by_id(state, *state.open_conversation);
+  if (!channel || channel->channel_type == records::ChannelType::group) return {};
+  auto tree = state.messages.find(*state.open_conversation);
+  if (tree == state.messages.end() || tree->second.empty()) return {};
+  bool receipts = !state.own_profile || state.own_profile->read_receipts;
+  return {ActionTag::mark_read, MarkRead{*state.open_conversation, tree->second.rbegin()->first, receipts}};
+}
+
+ChatAction request_older_messages(ChatState& state) {
+  if (!state.open_conversation) return {};
+  const Id& conv = *state.open_conversation;
+  if (state.history_in_flight.contains(conv) || state.history_complete.contains(conv)) return {};
+  auto tree = state.messages.find(conv);
+  if (tree == state.messages.end() || tree->second.empty()) return {};
+  state.history_in_flight.insert(conv);
+  return {ActionTag::load_older, MessageRef{conv, tree->second.begin()->first}};
+}
+
+bool close_top_layer(ChatState& s, ChatAction& action) {
+  auto close_flag = [](bool& flag) { return std::exchange(flag, false); };
+  auto close_opt = [](auto& opt) {
+    bool was = opt.has_value();
+    opt.reset();
+    return was;
+  };
+  if (close_flag(s.attach_menu_open) || close_flag(s.picker_open)) return true;
+  if (s.staged_files > 0 && !s.uploading) {
+    s.staged_files = 0;
+    return true;
+  }
+  if (close_account_dialog(s)) return true;
+  if (close_opt(s.seen_by_message) || close_opt(s.feedback_dialog) || close_opt(s.mute_dialog) ||
+      close_opt(s.forward_dialog)) {
+    return true;
+  }
+  if (close_flag(s.status_menu_open) || close_flag(s.sign_out_confirm) || close_flag(s.shortcut_list_open)) {
+    return true;
+  }
+  if (close_opt(s.switcher) || close_opt(s.media_viewer) || close_opt(s.crop_session) || close_opt(s.channel_editor) ||
+      close_opt(s.report_dialog) || close_opt(s.block_dialog) || close_opt(s.accept_invite) ||
+      close_opt(s.join_dialog) || close_opt(s.new_group) || close_opt(s.group_dialog) ||
+      close_opt(s.room_permissions_editor) || close_opt(s.server_profile_editor)) {
+    return true;
+  }
+  if (close_user_card(s)) return true;
+  if (close_flag(s.user_menu_open) || close_opt(s.server_settings) || close_opt(s.settings_section)) return true;
+  if (close_flag(s.pins_open) || close_opt(s.find_bar) || close_flag(s.blocked_list_open)) return true;
+  if (close_opt(s.server_menu) || close_opt(s.conversation_menu) || close_opt(s.friend_menu)) return true;
+  if (close_call_overlay(s)) return true;
+  if (s.prefs.call_layout == settings::CallLayout::stage) {
+    s.prefs.call_layout = settings::CallLayout::side;
+    s.call_stage_preview.reset();
+    if (s.prefs.call_layout_sticky) action = save_settings(s);
+    return true;
+  }
+  return false;
+}
+
+void set_side_panel(ChatState& state, std::uint8_t kind, ChatAction& action) {
+  if (state.side_panel_visible && state.side_panel == kind) {
+    state.side_panel_visible = false;
+    return;
+  }
+  state.side_panel = kind;
+  state.side_panel_visible = true;
+  if (kind == 2 && state.open_conversation) action = {ActionTag::fetch_pins, *state.open_conversation};
+}
+
+bool is_guild_owner(const ChatState& state, const Id& server, std::uint32_t permission) {
+  for (const auto& g : state.servers) {
+    if (g.id == server && g.owner_id == state.own_user.id) return true;
+  }
+  auto it = state.server_permissions.find(server);
+  return it != state.server_permissions.end() && (it->second & permission) == permission;
+}
+
+std::string normalize_channel_name(std::string_view text) {
+  std::string out;
+  bool in_space = false;
+  for (char c : text) {
+    bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    if (space) {
+      if (!in_space) out += '-';
+      in_space = true;
+      continue;
+    }
+    in_space = false;
+    out += c;
+  }
+  return to_lower_ascii(out);
+}
+
+std::size_t message_char_limit(const ChatState& state) { return plugin_message_char_limit(state.installed_plugins); }
+
+std::string expand_emoji_codes(std::string text) { return text; }
+
+void select_guild(ChatAction&, ChatState&, const Id&) {}
+std::size_t switcher_row_count(const ChatState&) { return 0; }
+void switcher_pick(ChatAction&, ChatState&, std::int64_t) {}
+void later_handler(ChatAction&, ChatState&, ChatMessage&) {}
+
+}  // namespace tegul::chat

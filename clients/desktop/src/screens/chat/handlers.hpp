@@ -1,0 +1,45 @@
+#pragma once
+// Handlers the chat update calls. Those built here act as described beside
+// them; the ones marked "later" belong to handler areas still to come and
+// leave the state and the action untouched until they arrive.
+
+#include <string>
+#include <string_view>
+
+#include "screens/chat/action.hpp"
+#include "screens/chat/message.hpp"
+#include "screens/chat/state.hpp"
+
+namespace tegul::chat {
+
+// Scrolls to a loaded message of the open conversation, else asks for the
+// page around it.
+ChatAction locate_message(ChatState& state, MessageId id);
+// Mark-read for the newest message of the open conversation, or nothing.
+ChatAction mark_read_request(const ChatState& state);
+// Load-older before the oldest loaded message of the open conversation, or
+// nothing while a page is in flight or the history is complete.
+ChatAction request_older_messages(ChatState& state);
+// Escape: closes the topmost open layer, menu or popover; true when one
+// closed. Leaving the stage call layout may ask to save the settings.
+bool close_top_layer(ChatState& state, ChatAction& action);
+void set_side_panel(ChatState& state, std::uint8_t kind, ChatAction& action);
+// The owner holds every right; others need every one of the bits.
+bool is_guild_owner(const ChatState& state, const Id& server, std::uint32_t permission);
+// Lower case, each run of white space replaced by "-".
+std::string normalize_channel_name(std::string_view text);
+// The composer's character limit.
+std::size_t message_char_limit(const ChatState& state);
+// The text with its ":code:" emoji written out.
+std::string expand_emoji_codes(std::string text);
+
+// Later: the sidebar's server choice.
+void select_guild(ChatAction& action, ChatState& state, const Id& server);
+// Later: the quick switcher's rows and picking one.
+std::size_t switcher_row_count(const ChatState& state);
+void switcher_pick(ChatAction& action, ChatState& state, std::int64_t row);
+// Later: the handlers that take records of their own (dialogs, editors,
+// pickers, plug-ins, calls and the rest); each receives the message whole.
+void later_handler(ChatAction& action, ChatState& state, ChatMessage& message);
+
+}  // namespace tegul::chat

@@ -1,0 +1,149 @@
+#include "screens/chat/notify.hpp"
+
+#include <algorithm>
+
+#include "main/server.hpp"
+#include "screens/chat/members.hpp"
+#include "screens/chat/mutes.hpp"
+#include "screens/chat/navigation.hpp"
+#include "screens/chat/text.hpp"
+
+namespace tegul::chat {
+namespace {
+
+using namespace std::chrono_literals;
+using records::ChannelType;
+
+constexpr std::size_t preview_chars = 140;
+
+enum class Kind { direct, mention, reply, other };
+
+bool is_word_char(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c >= 0x80;
+}
+
+std::string title_for(Kind kind, const std::string& author, const std::optional<std::string>& place, bool group) {
+  auto with = [&](std::string_view without_place, std::string_view with_place) {
+    std::string text = place ? tr(with_place) : tr(without_place);
+    text = fill_placeholder(std::move(text), "{author}", author);
+    return place ? fill_placeholder(std::move(text), "{place}", *place) : text;
+  };
+  switch (kind) {
+    case Kind::mention: return with("{author} mencionou você", "{author} mencionou você em {place}");
+    case Kind::reply: return with("{author} respondeu você", "{author} respondeu você em {place}");
+    case Kind::other: return place ? with("{author}", "{author} em {place}") : author;
+    case Kind::direct: return place && group ? with("{author}", "{author} em {place}") : author;
+  }
+  return author;
+}
+
+}  // namespace
+
+bool mentions_user(std::string_view text, std::string_view username) {
+  if (username.empty()) return false;
+  std::string hay = to_lower_ascii(text);
+  std::string needle(1, '@');
+  needle += to_lower_ascii(username);
+  for (auto at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) {
+    std::size_t end = at + needle.size();
+    bool starts_word = at == 0 || !is_word_char(static_cast<unsigned char>(hay[at - 1]));
+    bool ends_word = end == hay.size() || !is_word_char(static_cast<unsigned char>(hay[end]));
+    if (starts_word && ends_word) return true;
+  }
+  return false;
+}
+
+std::string notification_preview_text(std::string_view text) {
+  std::string joined;
+  bool space = false;
+  for (char c : trim(text)) {
+    bool is_space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    if (is_space) {
+      space = true;
+      continue;
+    }
+    if (space) joined += ' ';
+    space = false;
+    joined += c;
+  }
+  if (count_chars(joined) <= preview_chars) return joined;
+  return truncate_chars(joined, preview_chars) + "…";
+}
+
+std::optional<ChatNotification> notification_text(ChatState& s, const Message& m, Instant now) {
+  const auto& prefs = s.prefs;
+  if (prefs.tray.mute_notifications || s.own_status == OwnStatus::do_not_disturb) return std::nullopt;
+  if (channel_mute_state(s, m.channel_id)) return std::nullopt;
+  std::optional<Id> server;
+  const Channel* channel = nullptr;
+  for (const auto& [id, channels] : s.server_channels) {
+    for (const auto& c : channels) {
+      if (c.id == m.channel_id) {
+        server = id;
+        channel = &c;
+      }
+    }
+  }
+  if (server && channel_mute_state(s, *server)) return std::nullopt;
+  bool own = m.author.id == s.own_user.id;
+  if (!own && std::any_of(s.blocked_users.begin(), s.blocked_users.end(),
+                          [&](const UserProfile& u) { return u.id == m.author.id; })) {
+    return std::nullopt;
+  }
+
+  std::optional<std::string> place;
+  bool direct = false;
+  bool group = false;
+  auto conv = std::find_if(s.conversations.begin(), s.conversations.end(),
+                           [&](const Channel& c) { return c.id == m.channel_id; });
+  if (conv != s.conversations.end() && !conv->guild_id) {
+    place = conversation_title(s, *conv);
+    direct = true;
+    group = conv->channel_type == ChannelType::group;
+  } else if (channel) {
+    place = std::string(1, '#');
+    *place += channel->name;
+  }
+
+  if (own || prefs.notify == settings::NotifyScope::off) return std::nullopt;
+  if (records::is_notice(m.message_type)) return std::nullopt;
+  if (s.open_conversation == m.channel_id && s.window_focused) return std::nullopt;
+
+  bool mentioned = mentions_user(m.content, s.own_user.username);
+  bool all = prefs.notify == settings::NotifyScope::all;
+  Kind kind = Kind::other;
+  if (direct) {
+    kind = Kind::direct;
+  } else if (mentioned) {
+    kind = Kind::mention;
+  } else if (m.reply_to && m.reply_to->author_id && *m.reply_to->author_id == s.own_user.id) {
+    kind = Kind::reply;
+  }
+  if (kind == Kind::other && !all) return std::nullopt;
+
+  auto last = s.notification_times.find(m.channel_id);
+  if (last != s.notification_times.end() && now - last->second < 2s) return std::nullopt;
+  s.notification_times[m.channel_id] = now;
+
+  std::string author = m.author.display_name;
+  if (server) {
+    const records::ServerProfile* profile = server_profile_for(s, *server, m.author.id);
+    if (profile && profile->display_name) author = *profile->display_name;
+  }
+  ChatNotification out;
+  out.title = title_for(kind, author, place, group);
+  std::string_view text = trim(m.content);
+  if (!prefs.notify_preview) {
+    out.body = tr("Nova mensagem");
+  } else if (text.empty()) {
+    out.body = tr("Enviou um anexo");
+  } else if (startup::gif_media_url(text)) {
+    out.body = tr("Enviou um GIF");
+  } else {
+    out.body = notification_preview_text(m.content);
+  }
+  out.sound = prefs.notify_sound;
+  return out;
+}
+
+}  // namespace tegul::chat

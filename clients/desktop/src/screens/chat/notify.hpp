@@ -1,0 +1,28 @@
+#pragma once
+// Whether an arriving message deserves a desktop notification, and its
+// title, body and sound.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "screens/chat/state.hpp"
+
+namespace tegul::chat {
+
+struct ChatNotification {
+  std::string title;
+  std::string body;
+  settings::NotifySound sound = settings::NotifySound::standard;
+  friend bool operator==(const ChatNotification&, const ChatNotification&) = default;
+};
+
+std::optional<ChatNotification> notification_text(ChatState& state, const Message& message, Instant now);
+
+// The lower-cased text holds "@" and the lower-cased username, not inside a
+// longer word.
+bool mentions_user(std::string_view text, std::string_view username);
+// White-space runs joined into one space, cut to 140 characters with "…".
+std::string notification_preview_text(std::string_view text);
+
+}  // namespace tegul::chat

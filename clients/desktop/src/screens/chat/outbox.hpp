@@ -1,0 +1,85 @@
+#pragma once
+// The outbox: typed messages waiting to be sent, one at a time and strictly in
+// the order they were queued. Each entry keeps one nonce for every attempt,
+// so the service can recognise a retry after a lost answer and never post the
+// message twice.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "screens/chat/ids.hpp"
+
+namespace tegul::chat {
+
+// The error of a call to the service, as the send result reports it.
+struct ServiceError {
+  enum class Kind : std::uint8_t { Server, SessionExpired, Network, RateLimited };
+  Kind kind = Kind::Server;
+  std::string text;           // Server: the message; Network: the detail (never shown)
+  std::uint64_t seconds = 0;  // RateLimited: the delay the service asked for
+  std::uint32_t nanos = 0;
+
+  static ServiceError server(std::string message) { return {Kind::Server, std::move(message), 0, 0}; }
+  static ServiceError session_expired() { return {Kind::SessionExpired, {}, 0, 0}; }
+  static ServiceError network(std::string detail) { return {Kind::Network, std::move(detail), 0, 0}; }
+  static ServiceError rate_limited(std::uint64_t seconds, std::uint32_t nanos = 0) {
+    return {Kind::RateLimited, {}, seconds, nanos};
+  }
+};
+
+// The user text of an error.
+std::string service_error_text(const ServiceError& error);
+
+enum class OutboxState : std::uint8_t { Queued, Sending, WaitingRetry, Failed };
+
+struct OutboxEntry {
+  std::optional<MessageId> reply_to;
+  std::string content;
+  OutboxState state = OutboxState::Queued;
+  std::string error_text;  // Failed only
+  std::uint64_t local_id = 0;
+  Id channel_id;
+  Id nonce;
+  std::uint32_t network_retries = 0;
+  std::uint32_t rate_limit_retries = 0;
+};
+
+inline constexpr std::size_t outbox_capacity = 100;
+inline constexpr std::uint32_t network_retry_limit = 3;
+inline constexpr std::uint32_t rate_limit_retry_limit = 60;
+
+struct Outbox {
+  std::deque<OutboxEntry> entries;
+  std::uint64_t next_local_seq = 0;
+};
+
+// What a send request takes from an entry.
+struct OutboxSend {
+  std::optional<MessageId> reply_to;
+  std::string content;
+  std::uint64_t local_id = 0;
+  Id channel_id;
+  Id nonce;
+};
+
+using RetryDelay = std::chrono::nanoseconds;
+
+bool send_queue_push(Outbox& outbox, const Id& channel_id, std::string content, std::optional<MessageId> reply_to);
+void outbox_retry_due(Outbox& outbox, std::uint64_t local_id);
+std::optional<OutboxSend> outbox_next_to_send(Outbox& outbox);
+std::optional<RetryDelay> outbox_send_failed(Outbox& outbox, std::uint64_t local_id, const ServiceError& error);
+std::optional<RetryDelay> outbox_send_failed_offline(Outbox& outbox, std::uint64_t local_id, const ServiceError& error);
+void outbox_retry_failed(Outbox& outbox, std::uint64_t local_id);
+// Removes every entry with that local id (a send that succeeded).
+void outbox_remove(Outbox& outbox, std::uint64_t local_id);
+// Removes the failed entries with that local id (the user's discard).
+void outbox_discard_failed(Outbox& outbox, std::uint64_t local_id);
+std::vector<const OutboxEntry*> outbox_entries_of(const Outbox& outbox, const Id& channel_id);
+// Entries that will still be sent: every one that has not failed.
+std::size_t outbox_pending_count(const Outbox& outbox);
+
+}  // namespace tegul::chat

@@ -1,0 +1,20 @@
+#pragma once
+// The own profile as fetched and as edited, the feedback dialog, and the
+// "seen by" overlay of an own message.
+
+#include <string>
+
+#include "screens/chat/action.hpp"
+#include "screens/chat/message.hpp"
+#include "screens/chat/state.hpp"
+
+namespace tegul::chat {
+
+void apply_self_user(ChatState& state, records::SelfProfile profile);
+ChatAction save_own_profile(ChatState& state);
+ChatAction feedback_update(ChatState& state, FeedbackMessage message);
+ChatAction open_seen_by(ChatState& state, MessageId message);
+// "windows x86_64, Tegul 0.2.6, bonito": the line sent with feedback.
+std::string feedback_details_line(const ChatState& state);
+
+}  // namespace tegul::chat

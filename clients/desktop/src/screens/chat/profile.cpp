@@ -1,0 +1,376 @@
+#include "screens/chat/profile.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "screens/chat/own.hpp"
+#include "screens/chat/text.hpp"
+#include "screens/chat/update.hpp"
+
+namespace tegul::chat {
+namespace {
+
+constexpr std::array<std::string_view, 8> profile_styles{"ipe",     "barro",   "urucum",  "carvao",
+                                                         "cerrado", "maresia", "hibisco", "jabuticaba"};
+constexpr std::array<std::string_view, 10> banner_colors{"#ff7a45", "#e8590c", "#b5471f", "#7a3b2e", "#8a7a5c",
+                                                         "#3b4a3f", "#2f5d62", "#34495e", "#5b3f73", "#4a4f57"};
+
+struct AnimatedLimits {
+  std::uint64_t max_bytes;
+  std::uint64_t max_frames;
+  std::uint64_t max_duration_ms;
+  std::uint32_t min_side;
+  std::uint32_t max_side;
+};
+constexpr AnimatedLimits avatar_limits{1'048'576, 100, 8'000, 32, 256};
+constexpr AnimatedLimits banner_limits{3'145'728, 100, 8'000, 100, 1'500};
+
+std::string banner_shape_text() {
+  return tr("A capa animada precisa ter proporção 3:1 e de 300 a 1500 pixels de largura.");
+}
+
+std::optional<std::string> animated_problem(const AnimationFacts& f, const AnimatedLimits& l, bool banner) {
+  if (f.frame_count <= 1) return tr("A imagem tem um quadro só. Use o envio comum.");
+  if (f.bytes > l.max_bytes) {
+    std::string text = banner ? tr("A capa animada passa de {n} MB. Reduza o arquivo.")
+                              : tr("A foto animada passa de {n} MB. Reduza o arquivo.");
+    return fill_placeholder(std::move(text), "{n}", std::to_string(l.max_bytes / 1'048'576));
+  }
+  std::uint32_t shorter = std::min(f.width, f.height);
+  std::uint32_t longer = std::max(f.width, f.height);
+  if (shorter < l.min_side || longer > l.max_side) {
+    if (banner) return banner_shape_text();
+    std::string text = tr("A foto animada precisa ter de {min} a {max} pixels de lado.");
+    text = fill_placeholder(std::move(text), "{min}", std::to_string(l.min_side));
+    return fill_placeholder(std::move(text), "{max}", std::to_string(l.max_side));
+  }
+  if (f.frame_count > l.max_frames) {
+    return fill_placeholder(tr("A animação passa de {n} quadros. Use uma mais curta."), "{n}",
+                            std::to_string(l.max_frames));
+  }
+  if (f.duration_ms > l.max_duration_ms) {
+    return fill_placeholder(tr("A animação passa de {n} segundos. Use uma mais curta."), "{n}",
+                            std::to_string(l.max_duration_ms / 1000));
+  }
+  return std::nullopt;
+}
+
+// Stores a typed username into the field by the username rule; the value to
+// check when it is a valid name.
+std::optional<std::string> username_input_changed(UsernameField& field, std::string_view text) {
+  std::string value;
+  std::string_view rest = text;
+  while (!rest.empty() && rest.front() == '@') rest.remove_prefix(1);
+  for (char c : to_lower_ascii(rest)) {
+    if (c != ' ') value += c;
+  }
+  field.value = std::move(value);
+  field.suggestions.clear();
+  field.problem.clear();
+  if (field.value.empty()) {
+    field.status = UsernameStatus::Idle;
+    return std::nullopt;
+  }
+  if (auto problem = username_problem(field.value)) {
+    field.status = UsernameStatus::Problem;
+    field.problem = std::move(*problem);
+    return std::nullopt;
+  }
+  field.status = UsernameStatus::Checking;
+  return field.value;
+}
+
+std::string username_status_text(const UsernameField& f) {
+  switch (f.status) {
+    case UsernameStatus::Problem: return f.problem;
+    case UsernameStatus::Checking: return tr("Conferindo…");
+    case UsernameStatus::Free: return fill_placeholder(tr("@{value} está livre."), "{value}", f.value);
+    case UsernameStatus::Taken: return fill_placeholder(tr("@{value} já está em uso."), "{value}", f.value);
+    case UsernameStatus::Idle:
+    case UsernameStatus::CheckFailed: return {};
+  }
+  return {};
+}
+
+bool needs_username(const ChatState& s) { return s.own_profile && s.own_profile->needs_username; }
+
+ChatAction check_now(std::optional<std::string> value) {
+  if (!value) return {};
+  return {ActionTag::check_username, std::move(*value)};
+}
+
+}  // namespace
+
+std::optional<std::string> username_problem(std::string_view name) {
+  std::size_t chars = count_chars(name);
+  if (chars < 3 || chars > 20) return tr("Use de 3 a 20 caracteres.");
+  for (char c : name) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_';
+    if (!ok) return tr("Use só letras sem acento, números, ponto e sublinhado.");
+  }
+  if (name.front() == '.' || name.back() == '.' || name.find("..") != std::string_view::npos) {
+    return tr("O ponto não pode ficar no começo, no fim nem repetido.");
+  }
+  return std::nullopt;
+}
+
+std::string suggest_username(std::string_view display_name) {
+  static constexpr std::array<std::pair<std::string_view, char>, 22> folds{{
+      {"á", 'a'}, {"à", 'a'}, {"â", 'a'}, {"ã", 'a'}, {"ä", 'a'}, {"é", 'e'}, {"ê", 'e'}, {"è", 'e'},
+      {"í", 'i'}, {"ì", 'i'}, {"ó", 'o'}, {"ô", 'o'}, {"õ", 'o'}, {"ö", 'o'}, {"ú", 'u'}, {"ü", 'u'},
+      {"ç", 'c'}, {"ñ", 'n'}, {"Á", 'a'}, {"É", 'e'}, {"Ó", 'o'}, {"Ç", 'c'},
+  }};
+  std::string_view rest = display_name;
+  while (!rest.empty() && rest.front() == '@') rest.remove_prefix(1);
+  std::string out;
+  bool dot = false;
+  for (std::size_t i = 0; i < rest.size();) {
+    char c = rest[i];
+    char kept = 0;
+    std::size_t width = 1;
+    if (c >= 'A' && c <= 'Z') {
+      kept = static_cast<char>(c - 'A' + 'a');
+    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_') {
+      kept = c;
+    } else if (c == ' ' || c == '-' || c == '.') {
+      dot = !out.empty();
+    } else {
+      for (const auto& [accented, plain] : folds) {
+        if (rest.substr(i).starts_with(accented)) {
+          kept = plain;
+          width = accented.size();
+        }
+      }
+    }
+    if (kept) {
+      if (dot) out += '.';
+      dot = false;
+      out += kept;
+    }
+    i += width;
+  }
+  if (out.size() > 20) out.resize(20);
+  while (!out.empty() && out.back() == '.') out.pop_back();
+  return out;
+}
+
+bool is_profile_style(std::string_view name) {
+  return std::find(profile_styles.begin(), profile_styles.end(), name) != profile_styles.end();
+}
+
+bool is_banner_color(std::string_view color) {
+  return std::find(banner_colors.begin(), banner_colors.end(), color) != banner_colors.end();
+}
+
+std::optional<std::string> animated_avatar_problem(const AnimationFacts& facts) {
+  return animated_problem(facts, avatar_limits, false);
+}
+
+std::optional<std::string> animated_banner_problem(const AnimationFacts& f) {
+  double ratio = f.height == 0 ? 0.0 : static_cast<double>(f.width) / static_cast<double>(f.height);
+  if (f.width < 300 || f.width > 1500 || f.height == 0 || std::abs(ratio - 3.0) > 0.15) return banner_shape_text();
+  return animated_problem(f, banner_limits, true);
+}
+
+std::optional<std::string> user_profile_style(const ChatState& s, const Id& user) {
+  if (user == s.own_user.id) {
+    if (s.saved_profile_style && is_profile_style(*s.saved_profile_style)) return s.saved_profile_style;
+    return std::nullopt;
+  }
+  auto it = s.public_profile_styles.find(user);
+  if (it == s.public_profile_styles.end() || !it->second || !is_profile_style(*it->second)) return std::nullopt;
+  return it->second;
+}
+
+ChatAction profile_editor_update(ChatState& s, ProfileEditorMessage m) {
+  using Kind = ProfileEditorMessage::Kind;
+  switch (m.kind) {
+    case Kind::open:
+      s.display_name_input = s.own_user.display_name;
+      s.bio_input = s.own_profile && s.own_profile->bio ? *s.own_profile->bio : std::string();
+      s.pending_banner_color.reset();
+      s.pending_profile_style.reset();
+      return {};
+    case Kind::color_picked:
+      if (!m.value || is_banner_color(*m.value)) s.pending_banner_color = m.value;
+      return {};
+    case Kind::style_picked:
+      if (!m.value || is_profile_style(*m.value)) s.pending_profile_style = m.value;
+      return {};
+    case Kind::style_loaded:
+      s.saved_profile_style = m.value && is_profile_style(*m.value) ? m.value : std::nullopt;
+      return {};
+    case Kind::banner_loaded:
+      s.saved_banner = ProfileBanner{m.value, m.banner_url};
+      if (s.profile_requests.insert(s.own_user.id).second) return {ActionTag::fetch_public_profile, s.own_user.id};
+      return {};
+    case Kind::pick_banner_image: return {ActionTag::pick_banner, {}};
+    case Kind::remove_banner_image: s.saved_banner.banner_url.reset(); return {ActionTag::remove_banner, {}};
+    case Kind::save: {
+      std::size_t chars = count_chars(trim(s.display_name_input));
+      if (chars < 2 || chars > 32) {
+        s.notice = tr("O nome exibido precisa ter de 2 a 32 caracteres.");
+        return {};
+      }
+      ActionList actions{save_own_profile(s)};
+      if (auto color = std::exchange(s.pending_banner_color, std::nullopt)) {
+        if (*color != s.saved_banner.banner_color) {
+          s.saved_banner.banner_color = *color;
+          if (!s.saved_banner.banner_url) {
+            actions.push_back({ActionTag::save_banner_color, *color});
+          } else {
+            s.saved_banner.banner_url.reset();
+            actions.push_back({ActionTag::banner_to_color, *color});
+          }
+        }
+      }
+      if (auto style = std::exchange(s.pending_profile_style, std::nullopt)) {
+        if (*style != s.saved_profile_style) {
+          s.saved_profile_style = *style;
+          actions.push_back({ActionTag::save_profile_style, *style});
+        }
+      }
+      return {ActionTag::batch, std::move(actions)};
+    }
+  }
+  return {};
+}
+
+ChatAction username_form_update(ChatState& s, UsernameFormMessage m) {
+  using Kind = UsernameFormMessage::Kind;
+  if (m.kind == Kind::open) {
+    s.username_form = UsernameForm{};
+    s.username_submitting = false;
+    return {};
+  }
+  if (!s.username_form) return {};
+  UsernameForm& form = *s.username_form;
+  switch (m.kind) {
+    case Kind::close:
+      if (!needs_username(s)) s.username_form.reset();
+      return {};
+    case Kind::input: {
+      form.touched = true;
+      form.error.reset();
+      auto value = username_input_changed(form.field, m.text);
+      if (!value) return {};
+      return {ActionTag::check_username_later, std::move(*value)};
+    }
+    case Kind::check_due:
+      if (m.text == form.field.value && form.field.status == UsernameStatus::Checking) {
+        return {ActionTag::check_username, std::move(m.text)};
+      }
+      return {};
+    case Kind::check_answer:
+      if (m.text != form.field.value) return {};
+      if (!m.answer) {
+        form.field.status = UsernameStatus::CheckFailed;
+        return {};
+      }
+      form.field.suggestions = m.answer->suggestions;
+      if (m.answer->available) {
+        form.field.status = UsernameStatus::Free;
+      } else if (!m.answer->valid) {
+        form.field.status = UsernameStatus::Problem;
+        form.field.problem = m.answer->problem.value_or(tr("Esse nome de usuário não está disponível."));
+      } else {
+        form.field.status = UsernameStatus::Taken;
+      }
+      return {};
+    case Kind::suggestion_picked:
+      form.touched = true;
+      form.error.reset();
+      return check_now(username_input_changed(form.field, m.text));
+    case Kind::password_input:
+      form.password = std::move(m.text);
+      form.error.reset();
+      return {};
+    case Kind::submit: {
+      if (s.username_submitting) return {};
+      auto status = form.field.status;
+      if (status == UsernameStatus::Free || status == UsernameStatus::CheckFailed) {
+        bool needs = needs_username(s);
+        if (!needs && form.password.empty()) {
+          form.error = tr("Digite a sua senha para confirmar a troca.");
+          return {};
+        }
+        s.username_submitting = true;
+        std::optional<std::string> password;
+        if (!needs) password = form.password;
+        return {ActionTag::change_username, UsernameChange{form.field.value, std::move(password)}};
+      }
+      std::string line = username_status_text(form.field);
+      form.error = line.empty() ? tr("Escolha um nome de usuário.") : line;
+      return {};
+    }
+    case Kind::failed: {
+      s.username_submitting = false;
+      form.error = std::move(m.text);
+      form.touched = true;
+      std::string value = form.field.value;
+      return check_now(username_input_changed(form.field, value));
+    }
+    case Kind::changed:
+      s.username_form.reset();
+      if (m.profile) {
+        s.own_user.username = m.profile->user.username;
+        s.own_profile = std::move(m.profile);
+      }
+      return {};
+    case Kind::open: return {};
+  }
+  return {};
+}
+
+ChatAction username_prompt_on_self(ChatState& s) {
+  if (!needs_username(s) || s.username_form) return {};
+  s.username_form = UsernameForm{};
+  return check_now(username_input_changed(s.username_form->field, suggest_username(s.own_user.display_name)));
+}
+
+ChatAction settings_section_opened(ChatState& s, std::uint8_t section) {
+  switch (static_cast<SettingsSection>(section)) {
+    case SettingsSection::profile: {
+      ChatAction profile;
+      if (s.profile_requests.insert(s.own_user.id).second) profile = {ActionTag::fetch_public_profile, s.own_user.id};
+      return {ActionTag::batch, ActionList{ChatAction{ActionTag::load_user_menu, {}},
+                                           ChatAction{ActionTag::load_profile_style, {}}, std::move(profile)}};
+    }
+    case SettingsSection::account:
+    case SettingsSection::devices: return {ActionTag::load_sessions, {}};
+    case SettingsSection::appearance:
+      if (s.theme_catalogue_loading) return {};
+      s.theme_catalogue_loading = true;
+      s.theme_catalogue_error.reset();
+      return {ActionTag::load_theme_catalogue, {}};
+    case SettingsSection::voice: return {ActionTag::list_devices, std::uint8_t{0}};
+    case SettingsSection::plugins: return {ActionTag::load_plugin_catalogue, {}};
+    default: return {};
+  }
+}
+
+ChatAction quick_toggle(ChatState& s, std::uint8_t kind, bool on) {
+  switch (kind) {
+    case 0: {
+      OwnStatus wanted = on ? OwnStatus::do_not_disturb : OwnStatus::online;
+      if (wanted == s.own_status) return {};
+      s.own_status = wanted;
+      s.auto_away = false;
+      return {ActionTag::set_status, static_cast<std::uint8_t>(wanted)};
+    }
+    case 1:
+      if (!on) {
+        s.prefs.notify_sound = settings::NotifySound::silent;
+      } else if (s.prefs.notify_sound == settings::NotifySound::silent) {
+        s.prefs.notify_sound = settings::NotifySound::standard;
+      }
+      return save_settings(s);
+    case 2:
+      s.prefs.graphics = on ? settings::GraphicsMode::light : settings::GraphicsMode::rich;
+      return save_settings(s);
+    default: return {};
+  }
+}
+
+}  // namespace tegul::chat

@@ -1,0 +1,86 @@
+#include "screens/chat/state.hpp"
+
+#include <algorithm>
+
+#include "screens/chat/prefs.hpp"
+
+namespace tegul::chat {
+
+json::Time system_utc_now() {
+  return json::Time::from_sys(std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
+}
+
+ChatState chat_new(UserProfile own_user, settings::Settings settings, std::optional<std::string> theme_boot_error,
+                   bool motion_allowed) {
+  ChatState state;
+  auto& look = settings.look;
+  bool theme_failed = look.theme && theme_boot_error && *theme_boot_error == look.theme->hash;
+  if (theme_failed) look.theme->has_background = false;
+
+  state.own_user = std::move(own_user);
+  state.pinned_conversations = std::move(settings.pinned_chats);
+  for (const auto& id : settings.muted_chats) state.muted_chats.insert(id);
+  settings.pinned_chats.clear();
+  settings.muted_chats.clear();
+  settings.audio.input_volume = std::min<std::uint8_t>(settings.audio.input_volume, 100);
+  settings.audio.output_volume = std::min<std::uint8_t>(settings.audio.output_volume, 100);
+  state.side_panel_visible = settings.show_members;
+  state.prefs = std::move(settings);
+  state.theme_boot_error = std::move(theme_boot_error);
+  state.effective_accent = derive_effective_accent(state.prefs, state.theme_boot_error);
+  state.layer_animations.motion_allowed = motion_allowed;
+  return state;
+}
+
+bool layer_is_open(const ChatState& s, LayerKind kind) {
+  switch (kind) {
+    case LayerKind::call_picker: return s.call_ui && (s.call_ui->share_picker || s.call_ui->device_picker);
+    case LayerKind::voice_rules: return s.room_permissions_editor.has_value();
+    case LayerKind::pins: return s.pins_open;
+    case LayerKind::new_group: return s.new_group.has_value();
+    case LayerKind::group_dialog: return s.group_dialog.has_value();
+    case LayerKind::join_dialog: return s.join_dialog.has_value();
+    case LayerKind::channel_editor: return s.channel_editor.has_value();
+    case LayerKind::crop_editor: return s.crop_session.has_value();
+    case LayerKind::user_card: return s.user_card.has_value();
+    case LayerKind::user_menu: return s.user_menu_open;
+    case LayerKind::settings: return s.settings_section.has_value();
+    case LayerKind::server_settings: return s.server_settings.has_value();
+    case LayerKind::server_profile: return s.server_profile_editor.has_value();
+    case LayerKind::report_dialog: return s.report_dialog.has_value();
+    case LayerKind::block_dialog: return s.block_dialog.has_value();
+    case LayerKind::media_viewer: return s.media_viewer.has_value();
+    case LayerKind::accept_invite: return s.accept_invite.has_value();
+    case LayerKind::switcher: return s.switcher.has_value();
+  }
+  return false;
+}
+
+LayerSnapshot snapshot_layers(const ChatState& state) {
+  LayerSnapshot snap{};
+  for (std::size_t i = 0; i < layer_kind_count; ++i) snap[i] = layer_is_open(state, layer_order[i]);
+  return snap;
+}
+
+void sync_layer_animations(ChatState& state, const LayerSnapshot& before) {
+  for (std::size_t i = 0; i < layer_kind_count; ++i) {
+    bool open = layer_is_open(state, layer_order[i]);
+    if (open == before[i]) continue;
+    if (open) {
+      start_open_animation(state.layer_animations, layer_order[i]);
+    } else {
+      start_close_animation(state.layer_animations, ClosingLayer{layer_order[i], {}});
+    }
+  }
+}
+
+settings::Settings settings_snapshot(const ChatState& state) {
+  settings::Settings out = state.prefs;
+  out.pinned_chats = state.pinned_conversations;
+  out.muted_chats.assign(state.muted_chats.begin(), state.muted_chats.end());
+  std::sort(out.muted_chats.begin(), out.muted_chats.end());
+  out.schema = settings::current_schema;
+  return out;
+}
+
+}  // namespace tegul::chat

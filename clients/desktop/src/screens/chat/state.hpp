@@ -1,0 +1,582 @@
+#pragma once
+// ChatState: everything the chat screen shows while a user is signed in. It
+// is created by chat_new, changed only by chat_update and the appliers of
+// gateway events and task results, and read by the views. Every field lives
+// on the user-interface thread; cross-references are ids, looked up again
+// where they are used, so a stale id simply finds nothing.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/records/account.hpp"
+#include "net/records/call.hpp"
+#include "net/records/channel.hpp"
+#include "net/records/guild.hpp"
+#include "net/records/message.hpp"
+#include "net/records/user.hpp"
+#include "screens/chat/action.hpp"
+#include "screens/chat/ids.hpp"
+#include "screens/chat/layers.hpp"
+#include "screens/chat/outbox.hpp"
+#include "settings/settings.hpp"
+
+namespace tegul::chat {
+
+using records::Channel;
+using records::Guild;
+using records::Member;
+using records::Message;
+using records::Role;
+using records::UserProfile;
+using records::UserStatus;
+
+// A conversation's cached messages, oldest first.
+using MessageTree = std::map<MessageId, Message>;
+
+inline constexpr std::size_t message_cap = 1000;
+inline constexpr std::size_t composer_chars = 4000;
+
+enum class OwnStatus : std::uint8_t { online = 0, away = 1, do_not_disturb = 2, invisible = 3 };
+
+struct ReplyTarget {
+  std::string author_name;
+  std::string excerpt;  // at most 80 characters
+  MessageId message = 0;
+};
+
+struct EditingMessage {
+  std::string text;  // at most 4000 characters
+  MessageId message = 0;
+};
+
+struct UnreadEntry {
+  std::uint32_t count = 0;
+  bool server_channel = false;
+  std::optional<Id> server;
+};
+
+struct UnreadDivider {
+  Id channel;
+  std::uint32_t count = 0;
+};
+
+struct TypingEntry {
+  Id user;
+  Instant expires;
+};
+
+struct FindBar {
+  std::string query;
+  std::int64_t match = 0;
+};
+
+enum class EntranceKind : std::uint8_t { message = 0, pending = 1, reaction = 2 };
+struct Entrance {
+  EntranceKind kind = EntranceKind::message;
+  std::uint64_t key = 0;  // message id, or the outbox entry's local id
+};
+inline constexpr std::size_t entrance_limit = 12;
+
+struct ChannelEditor {
+  std::string name;  // at most 100 characters
+  bool editing = false;
+  std::optional<Id> channel;
+  std::optional<Id> parent;
+  bool parent_chosen = false;
+  bool delete_armed = false;
+  std::uint8_t kind = 0;  // 0 text, 1 voice, 2 category
+};
+
+struct ChannelDrag {
+  Id dragged;
+  std::optional<Id> hovered;
+  bool moved = false;
+  std::uint8_t state = 0;  // 1: dropped at the end position
+};
+
+struct Switcher {
+  std::string query;
+  std::int64_t selected = 0;
+  std::uint8_t filter = 0;
+};
+
+struct CropEditor {
+  std::uint8_t target = 0;  // 0 own avatar, 1 new server icon, 2 server icon, 3 group icon, 4 server avatar, 5 banner
+  std::optional<Id> owner;  // the server or conversation of targets 2 to 4
+  float zoom = 1.0f;
+  float centre_x = 0.5f;
+  float centre_y = 0.5f;
+  bool dragging = false;
+};
+
+// The records of layers and dialogs whose contents later handlers fill in;
+// here they need only say that the layer is open and what it is about.
+struct LayerFor {
+  std::optional<Id> target;
+};
+
+struct JoinDialog {
+  std::uint8_t choice = 0;
+  std::uint8_t second_choice = 0;
+  std::string server_name;  // at most 100 characters
+  std::optional<std::string> error;
+  bool busy = false;
+};
+
+struct CallStagePreview {
+  std::string author_name;
+  std::string text;  // at most 140 characters
+  Id author_id;
+  std::uint32_t count = 0;
+  Id channel_id;
+};
+
+struct CallUi {
+  Id channel;
+  bool live = false;
+  bool ringing = false;
+  bool full_view = false;
+  bool share_picker = false;   // the first call-side picker
+  bool device_picker = false;  // the second
+  std::optional<std::string> pending_text;
+};
+
+struct Reconnect {
+  std::uint32_t attempt = 0;
+  std::uint32_t seconds_left = 0;
+};
+
+struct TimedBanner {
+  std::uint64_t count = 0;
+  std::uint32_t seconds_left = 0;
+};
+
+struct AccountDialogs {
+  std::vector<records::SessionInfo> sessions;
+  IdSet ending_sessions;  // asked to end, waiting for the service
+  std::string current_password;
+  std::string new_password;
+  std::string repeat_password;
+  std::string delete_password;
+  std::optional<std::string> password_error;
+  std::optional<std::string> delete_error;
+  bool password_busy = false;
+  bool export_busy = false;
+  bool delete_open = false;
+  bool delete_busy = false;
+  bool export_details_open = false;
+  bool password_open = false;
+  bool passwords_visible = false;
+  std::optional<Id> end_session_confirm;
+};
+
+struct SeenCountsState {
+  std::optional<Id> channel;
+  std::map<MessageId, std::uint32_t> counts;
+  std::vector<MessageId> sent_ids;
+  std::optional<Instant> last_request;
+  std::optional<Instant> unavailable_since;
+  bool in_flight = false;
+};
+
+struct ReportDialog {
+  UserProfile target;
+  std::string details;  // at most 500 characters
+  std::optional<MessageId> message;
+  std::optional<Id> message_conversation;
+  std::string message_preview;  // at most 140 characters
+  std::uint8_t reason = 0;      // 0 spam, 1 harassment, 2 inappropriate, 3 other
+  bool sending = false;
+  bool also_block = false;
+};
+
+struct ChannelMenu {
+  Id channel;
+  bool move_open = false;
+};
+
+struct PendingChannelMove {
+  std::string channel_name;
+  ChannelOrder previous_order;
+  std::optional<std::string> category_name;
+  Id server_id;
+};
+
+struct NewGroupDialog {
+  std::string name;  // at most 40 characters
+};
+
+// One server's per-server profiles and whether they have been loaded.
+struct ServerProfiles {
+  bool loaded = false;
+  IdMap<records::ServerProfile> by_user;
+};
+
+struct FeedbackDialog {
+  std::string text;  // at most 2000 characters
+  std::optional<std::string> error;
+  bool with_details = true;
+  bool sending = false;
+  std::uint8_t kind = 0;  // 0 idea, 1 problem, 2 praise
+};
+
+// A username input: the normalised value, the service's suggestions and
+// where the availability check stands.
+enum class UsernameStatus : std::uint8_t { Idle, Problem, Checking, Free, Taken, CheckFailed };
+struct UsernameField {
+  std::string value;
+  std::vector<std::string> suggestions;
+  UsernameStatus status = UsernameStatus::Idle;
+  std::string problem;  // Problem only
+};
+struct UsernameForm {
+  UsernameField field;
+  bool touched = false;
+  std::string password;
+  std::optional<std::string> error;
+};
+
+struct ProfileBanner {
+  std::optional<std::string> banner_color;
+  std::optional<std::string> banner_url;
+};
+
+// A pending editor value: untouched, or set (an absent value clears).
+template <class T>
+using Pending = std::optional<std::optional<T>>;
+
+struct ForwardDialog {
+  std::string author_first_name;
+  std::string preview;
+  std::string query;
+  std::vector<Id> targets;  // at most 5, in the order chosen
+  std::string comment;
+  Id source_conversation;
+  MessageId message_id = 0;
+};
+
+enum class ActivityKindTag : std::uint8_t {
+  friend_accepted = 0,
+  notification = 1,
+  call = 2,
+  added_to_group = 3,
+  reaction = 4
+};
+struct ActivityKind {
+  ActivityKindTag tag = ActivityKindTag::friend_accepted;
+  std::string first;   // group title, emoji, or the first text of kind 1
+  std::string second;  // the second text of kind 1
+  std::optional<Id> conversation;
+  std::optional<Id> other;  // the second id of kind 2
+  std::optional<MessageId> message;
+  friend bool operator==(const ActivityKind&, const ActivityKind&) = default;
+};
+struct ActivityEntry {
+  UserProfile user;
+  ActivityKind kind;
+  Instant at;
+  bool read = false;
+};
+inline constexpr std::size_t activity_limit = 50;
+
+// An installed plug-in as the chat screen needs it.
+struct InstalledPlugin {
+  std::string id;
+  std::string name;
+  bool enabled = false;
+  std::optional<std::uint64_t> max_message_chars;  // its fit-to-limit entry point's maximum
+};
+struct PluginAnswer {
+  std::string plugin_name;
+  std::string label;
+  std::string text;
+};
+
+enum class ArtKind : std::uint8_t { emoji = 0, sticker = 1 };
+struct PickedArtFile {
+  std::vector<std::uint8_t> bytes;
+  std::string file_name;
+};
+struct ArtUpload {
+  PickedArtFile file;
+  std::string name;         // 0-9, _ and a-z, at most 32
+  std::string description;  // at most 100 characters
+  ArtKind kind = ArtKind::emoji;
+};
+struct ArtEdit {
+  std::string name;
+  std::string description;
+  ArtKind kind = ArtKind::emoji;
+  Id id;
+};
+struct FetchFailures {
+  std::uint64_t failures = 0;
+  std::optional<Instant> retry_at;  // none: not tried again
+};
+
+struct ServerSettings {
+  Id server_id;
+  std::uint8_t section = 0;
+  std::string delete_name;        // the server's name typed to confirm its deletion
+  std::string transfer_search;    // at most 40 characters
+  std::string transfer_password;  // at most 128 characters
+  std::optional<std::string> settings_error;
+  std::optional<std::vector<records::GuildInvite>> server_invites;
+  std::optional<Id> transfer_target;
+  bool transfer_in_flight = false;
+};
+
+struct RuleTarget {
+  Id id;
+  bool is_role = false;
+};
+
+struct RoomPermissionsEditor {
+  std::vector<records::VoiceRule> rules;
+  std::uint8_t base = 31;
+  std::optional<std::string> error;
+  Id server_id;
+  Id channel_id;
+  bool loading = true;
+  bool saving = false;
+  bool loaded = false;  // the channel's real rules arrived
+  std::optional<RuleTarget> target;
+};
+
+enum class MuteDuration : std::uint8_t { one_hour = 0, eight_hours = 1, one_week = 2, forever = 3 };
+
+struct MuteDialog {
+  std::string target_text;
+  Id target_id;
+  records::MuteTargetType target_type = records::MuteTargetType::channel;
+  bool hide_unread = false;
+  MuteDuration duration = MuteDuration::one_hour;
+};
+
+// A mute made on this device that the service has not yet confirmed.
+struct PendingMute {
+  std::optional<json::Time> until;
+  records::MuteTargetType target_type = records::MuteTargetType::channel;
+  bool hide_unread = false;
+  MuteDuration duration = MuteDuration::forever;
+};
+
+// The current UTC time; tests put their own clock here.
+json::Time system_utc_now();
+
+enum class UpdateState : std::uint8_t { none = 0, hidden = 1, ready = 2, installing = 3, too_old = 4 };
+
+struct ChatState {
+  // Identity, connection and window.
+  UserProfile own_user;
+  std::optional<records::SelfProfile> own_profile;
+  OwnStatus own_status = OwnStatus::online;
+  bool own_profile_seen = false;
+  bool auto_away = false;
+  std::uint8_t connection_state = 0;  // 0 not yet connected, 1 connected, 2 lost
+  bool window_focused = true;
+
+  // Servers, conversations and selection.
+  std::vector<Guild> servers;
+  std::vector<Channel> conversations;  // most recently active first
+  IdMap<std::vector<Channel>> server_channels;
+  std::optional<Id> selected_server;
+  bool home_selected = false;
+  std::uint8_t sidebar_tab = 0;
+  std::uint8_t home_filter = 0;
+  std::string friend_search;     // at most 40 characters
+  std::string settings_search;   // at most 40 characters
+  std::string add_friend_input;  // at most 40 characters
+  std::optional<std::string> add_friend_notice;
+  std::uint8_t add_friend_tab = 0;
+  // Closed; open without a result; or open showing whom a request went to.
+  std::optional<std::optional<UserProfile>> add_friend_dialog;
+  std::optional<std::string> cached_invite_code;
+  std::string group_name_edit;
+  std::optional<Id> open_conversation;
+  std::vector<Id> recent_conversations;
+  std::vector<Id> pinned_conversations;
+  IdSet collapsed_categories;
+  IdMap<std::vector<Member>> server_members;
+  IdMap<ServerProfiles> server_profiles;
+  IdSet member_fetches;
+  IdMap<std::vector<Role>> server_roles;
+  IdMap<std::uint32_t> server_permissions;
+  std::vector<records::Relationship> relationships;
+  std::vector<UserProfile> blocked_users;
+  IdSet online_users;
+  IdMap<UserStatus> user_statuses;
+
+  // Messages and per-conversation caches.
+  IdMap<MessageTree> messages;
+  IdSet history_in_flight;
+  IdSet history_complete;
+  std::optional<MessageId> scroll_target;
+  std::optional<MessageId> highlighted_message;
+  std::optional<std::pair<Id, MessageId>> return_marker;
+  float feed_bottom_distance = 0.0f;
+  std::uint32_t new_below_count = 0;
+  float members_scroll = 0.0f;
+  IdMap<std::vector<Message>> pins;
+  IdMap<std::string> pin_requests;
+  IdMap<std::vector<TypingEntry>> typing;
+  std::optional<std::pair<Id, Instant>> last_typing_sent;
+  IdMap<UnreadEntry> unread;
+  IdMap<MessageId> own_read_positions;
+  SeenCountsState seen_counts;
+  std::optional<UnreadDivider> unread_divider;
+  IdMap<std::optional<json::Time>> mutes;
+  IdSet hide_unread_ids;
+  IdSet muted_chats;
+  IdMap<PendingMute> pending_mutes;
+  std::optional<MuteDialog> mute_dialog;
+  json::Time (*utc_now)() = system_utc_now;
+
+  // Composer and outgoing messages.
+  std::string draft;
+  std::optional<ReplyTarget> reply_to;
+  std::optional<EditingMessage> editing;
+  Outbox outbox;
+  std::size_t staged_files = 0;
+  bool attachments_shown = false;
+  bool uploading = false;
+  bool attach_menu_open = false;
+  std::uint64_t file_drag_depth = 0;
+  bool drop_zone_shown = false;
+  std::optional<MessageId> message_menu;
+  std::optional<MessageId> hovered_message;
+  std::optional<FindBar> find_bar;
+  std::vector<Entrance> entrance_queue;
+  std::optional<std::string> notice;
+
+  // Layers: each open exactly while its record is present or its flag is set.
+  std::optional<RoomPermissionsEditor> room_permissions_editor;
+  bool pins_open = false;
+  std::optional<NewGroupDialog> new_group;
+  std::optional<LayerFor> group_dialog;
+  std::optional<JoinDialog> join_dialog;
+  std::optional<ChannelEditor> channel_editor;
+  std::optional<CropEditor> crop_session;
+  std::optional<UserProfile> user_card;
+  bool user_card_role_menu = false;
+  bool user_menu_open = false;
+  std::optional<std::uint8_t> settings_section;
+  std::optional<ServerSettings> server_settings;
+  std::optional<LayerFor> server_profile_editor;
+  std::optional<ReportDialog> report_dialog;
+  std::optional<LayerFor> block_dialog;
+  std::optional<LayerFor> media_viewer;
+  std::optional<std::string> accept_invite;
+  std::optional<Switcher> switcher;
+
+  // Menus and popovers that do not animate.
+  bool status_menu_open = false;
+  bool blocked_list_open = false;
+  bool picker_open = false;
+  bool shortcut_list_open = false;
+  bool sign_out_confirm = false;
+  bool look_popover_open = false;
+  bool slow_hint_visible = false;
+  std::optional<Id> server_menu;
+  std::optional<Id> leave_confirm;
+  std::optional<Id> kick_confirm;
+  std::optional<ChannelMenu> channel_menu;
+  std::optional<PendingChannelMove> pending_channel_move;
+  bool group_menu_open = false;
+  bool group_rename_active = false;
+  std::optional<records::MemberProfile> user_card_member;
+  std::optional<Id> conversation_menu;
+  std::optional<Id> friend_menu;
+  std::optional<Id> details_toggle;
+  std::optional<ChannelDrag> channel_drag;
+  AccountDialogs account_dialogs;
+  std::optional<ForwardDialog> forward_dialog;
+  std::optional<Id> drop_hover;
+  bool rail_hovering = false;
+  std::int64_t rail_hovered_row = -1;
+  std::vector<std::string> enabled_plugins;
+  std::vector<InstalledPlugin> installed_plugins;
+  std::map<std::pair<std::string, std::string>, std::string> plugin_values;  // (plug-in, field) to value
+  std::map<MessageId, PluginAnswer> plugin_answers;
+  bool plugin_busy = false;
+  std::vector<ActivityEntry> activity_entries;  // newest first
+  std::optional<UserProfile> new_friend_card;
+  IdSet profile_requests;
+  std::string role_name_input;     // at most 32 characters
+  std::string member_title_input;  // at most 40 characters
+  std::string status_text_input;   // at most 60 characters
+  std::string bio_input;           // at most 190 characters
+  std::string display_name_input;  // at most 32 characters
+  std::optional<FeedbackDialog> feedback_dialog;
+  std::vector<records::CustomEmoji> own_emojis;
+  std::vector<records::Sticker> own_stickers;
+  bool own_art_loaded = false;
+  bool own_art_failed = false;
+  bool own_art_loading = false;
+  bool own_art_reload_pending = false;
+  std::map<std::pair<ArtKind, Id>, FetchFailures> art_failures;
+  std::set<std::pair<ArtKind, Id>> art_in_flight;
+  std::optional<ArtUpload> art_upload;
+  std::optional<ArtEdit> art_edit;
+  std::optional<std::string> art_form_error;
+  bool art_busy = false;
+  std::optional<std::pair<ArtKind, Id>> art_delete_pending;
+  std::optional<UsernameForm> username_form;
+  bool username_submitting = false;
+  ProfileBanner saved_banner;
+  std::optional<std::string> saved_profile_style;
+  Pending<std::string> pending_banner_color;
+  Pending<std::string> pending_profile_style;
+  IdMap<std::optional<std::string>> public_profile_styles;  // user id to the style of their public profile
+  bool theme_catalogue_loading = false;
+  std::optional<std::string> theme_catalogue_error;
+  std::optional<MessageId> seen_by_message;
+
+  // Calls.
+  std::optional<CallUi> call_ui;
+  bool full_screen = false;
+  std::optional<CallStagePreview> call_stage_preview;
+  std::uint8_t side_panel = 0;
+  bool side_panel_visible = false;
+  float side_panel_width = 340.0f;
+  bool side_panel_fits = true;
+  bool autostart_enabled = false;
+  UpdateState update_state = UpdateState::none;
+  std::string update_version;
+
+  // The settings mirror: the only copy of the settings while the chat screen
+  // exists. Its pinned and muted lists live in the fields above.
+  settings::Settings prefs;
+  settings::Accent effective_accent = settings::Accent::laranja;
+  std::optional<std::string> theme_boot_error;  // the saved theme that failed to apply at start
+
+  // Animation and timing.
+  LayerAnimations layer_animations;
+  std::optional<Reconnect> reconnect;
+  std::optional<TimedBanner> timed_banner;
+  std::optional<Instant> last_frame;
+  IdMap<Instant> notification_times;
+};
+
+// The initial state for a signed-in user. `theme_boot_error` names the saved
+// theme that failed to apply at start, if any.
+ChatState chat_new(UserProfile own_user, settings::Settings settings,
+                   std::optional<std::string> theme_boot_error = std::nullopt, bool motion_allowed = true);
+
+bool layer_is_open(const ChatState& state, LayerKind kind);
+
+// Which layers are open, in the processing order.
+using LayerSnapshot = std::array<bool, layer_kind_count>;
+LayerSnapshot snapshot_layers(const ChatState& state);
+// Starts the opening or closing animation of every layer whose open state
+// differs from the snapshot.
+void sync_layer_animations(ChatState& state, const LayerSnapshot& before);
+
+// The complete settings record of the current state, ready to be saved.
+settings::Settings settings_snapshot(const ChatState& state);
+
+}  // namespace tegul::chat

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "fixture.hpp"
+#include "screens/chat/account.hpp"
+#include "screens/chat/update.hpp"
+
+namespace tegul::chat {
+namespace {
+
+using testing::id;
+using testing::signed_in;
+
+struct Account : ::testing::Test {
+  ChatState s = signed_in(0);
+  void SetUp() override {
+    for (std::uint8_t n : {1, 2, 3}) {
+      records::SessionInfo info;
+      info.id = id(n);
+      info.current = n == 1;
+      s.account_dialogs.sessions.push_back(info);
+    }
+  }
+  ChatAction form(std::uint8_t f, std::optional<Id> target = std::nullopt, std::string text = {}) {
+    return chat_update(s, {MessageTag::account_section, AccountMessage{f, target, std::move(text)}});
+  }
+};
+
+TEST_F(Account, AnEndedSessionLeavesTheListOnlyOnceTheServiceAccepts) {
+  EXPECT_TRUE(form(2, id(1)).is_nothing()) << "the current session cannot be ended";
+  EXPECT_EQ(form(2, id(2)), (ChatAction{ActionTag::end_session, id(2)}));
+  EXPECT_EQ(s.account_dialogs.sessions.size(), 3u);
+  EXPECT_TRUE(form(2, id(2)).is_nothing()) << "already asked";
+  session_ended(s, id(2), std::string("Falhou."));
+  EXPECT_EQ(s.account_dialogs.sessions.size(), 3u);
+  EXPECT_EQ(s.notice, "Falhou.");
+  ChatAction all = form(3);
+  ASSERT_EQ(all.tag, ActionTag::batch);
+  EXPECT_EQ(all.as<ActionList>().size(), 2u);
+  session_ended(s, id(2), std::nullopt);
+  session_ended(s, id(3), std::nullopt);
+  ASSERT_EQ(s.account_dialogs.sessions.size(), 1u);
+  EXPECT_TRUE(form(3).is_nothing());
+}
+
+TEST_F(Account, PasswordChangesAreCheckedAndSentOnce) {
+  form(15);
+  form(4, {}, "antiga-senha");
+  form(5, {}, "curta");
+  form(6, {}, "curta");
+  EXPECT_TRUE(form(7).is_nothing());
+  EXPECT_EQ(s.account_dialogs.password_error, "A nova senha precisa ter pelo menos 10 caracteres.");
+  form(5, {}, "nova-senha-longa");
+  form(6, {}, "nova-senha-longa");
+  EXPECT_EQ(form(7).as<PasswordChange>(), (PasswordChange{"antiga-senha", "nova-senha-longa"}));
+  EXPECT_TRUE(form(7).is_nothing()) << "busy";
+  password_changed_notice(s, std::nullopt);
+  EXPECT_EQ(s.account_dialogs.sessions.size(), 1u);
+  EXPECT_TRUE(s.account_dialogs.new_password.empty());
+  EXPECT_EQ(s.notice, "Senha trocada. As outras sessões foram encerradas.");
+}
+
+TEST_F(Account, DeletionNeedsThePasswordAndNoOwnedServer) {
+  form(12);
+  EXPECT_TRUE(form(13).is_nothing());
+  EXPECT_EQ(s.account_dialogs.delete_error, "Digite sua senha para confirmar.");
+  form(11, {}, "segredo");
+  Guild owned;
+  owned.owner_id = s.own_user.id;
+  s.servers.push_back(owned);
+  EXPECT_TRUE(form(13).is_nothing());
+  s.servers.clear();
+  EXPECT_EQ(form(13), (ChatAction{ActionTag::delete_account, std::string("segredo")}));
+  account_dialog_error(s, "Senha errada.");
+  EXPECT_FALSE(s.account_dialogs.delete_busy);
+  form(15);
+  EXPECT_TRUE(close_account_dialog(s));
+  EXPECT_FALSE(s.account_dialogs.delete_open);
+  EXPECT_TRUE(s.account_dialogs.password_open) << "one dialog per Escape";
+}
+
+}  // namespace
+}  // namespace tegul::chat

@@ -1,0 +1,49 @@
+#include "fixture.hpp"
+
+namespace tegul::chat::testing {
+
+Id id(std::uint8_t n) {
+  Id out;
+  out.bytes[15] = n;
+  out.bytes[6] = 0x40;
+  return out;
+}
+
+UserProfile user(std::uint8_t n, std::string name) {
+  UserProfile u;
+  u.id = id(n);
+  u.username = name;
+  u.display_name = std::move(name);
+  return u;
+}
+
+Message message(const Id& channel, MessageId mid, const UserProfile& author, std::string content) {
+  Message m;
+  m.id = mid;
+  m.channel_id = channel;
+  m.author = author;
+  m.content = std::move(content);
+  return m;
+}
+
+Channel direct(std::uint8_t n, const UserProfile& other) {
+  Channel c;
+  c.id = id(n);
+  c.channel_type = records::ChannelType::direct;
+  c.recipients.push_back(other);
+  return c;
+}
+
+ChatState signed_in(int conversations) {
+  ChatState s = chat_new(user(1, "Eu"), settings::Settings{});
+  for (int i = 0; i < conversations; ++i) {
+    s.conversations.push_back(direct(static_cast<std::uint8_t>(10 + i), user(static_cast<std::uint8_t>(2 + i))));
+  }
+  if (conversations > 0) {
+    s.open_conversation = s.conversations.front().id;
+    s.messages[*s.open_conversation];
+  }
+  return s;
+}
+
+}  // namespace tegul::chat::testing

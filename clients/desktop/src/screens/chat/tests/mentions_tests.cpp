@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "fixture.hpp"
+#include "screens/chat/mentions.hpp"
+#include "screens/chat/text.hpp"
+
+namespace tegul::chat {
+namespace {
+
+using testing::id;
+using testing::message;
+using testing::signed_in;
+using testing::user;
+
+Member member(std::uint8_t n, std::string name, std::vector<Role> roles = {}) {
+  Member m;
+  m.user = user(n, name);
+  m.user.username = to_lower_ascii(name);
+  m.roles = std::move(roles);
+  return m;
+}
+
+Role hoisted(std::uint8_t n, std::int32_t position) {
+  Role r;
+  r.id = id(n);
+  r.name = "cargo" + std::to_string(n);
+  r.hoist = true;
+  r.position = position;
+  return r;
+}
+
+struct Mentions : ::testing::Test {
+  ChatState s = signed_in(0);
+  Id server = id(50);
+  void SetUp() override {
+    s.selected_server = server;
+    auto& list = s.server_members[server];
+    list.push_back(member(1, "eu"));
+    for (std::uint8_t n = 2; n <= 8; ++n) list.push_back(member(n, "Pessoa" + std::to_string(n)));
+    list[2].nickname = "Zeca";
+  }
+};
+
+TEST_F(Mentions, AnAtSignAloneListsFiveOthersAndNicknamesMatch) {
+  s.draft = "oi @";
+  auto all = mention_suggestions(s);
+  ASSERT_EQ(all.size(), 5u);
+  EXPECT_EQ(all[0].user_id, id(2));
+  s.draft = "oi @ze";
+  auto zeca = mention_suggestions(s);
+  ASSERT_EQ(zeca.size(), 1u);
+  EXPECT_EQ(zeca[0].shown_name, "Zeca");
+  s.draft = "mail ana@ze";
+  EXPECT_TRUE(mention_suggestions(s).empty());
+}
+
+TEST_F(Mentions, InsertingKeepsTheTextBeforeTheLastAt) {
+  s.draft = "olá @a e @ze";
+  EXPECT_EQ(insert_mention(s, id(3)).tag, ActionTag::focus_composer);
+  EXPECT_EQ(s.draft, "olá @a e @pessoa3 ");
+  EXPECT_TRUE(insert_mention(s, id(99)).is_nothing());
+}
+
+TEST_F(Mentions, MembersSitUnderTheirTopHoistedRoleOnlineFirst) {
+  auto& list = s.server_members[server];
+  Role first = hoisted(90, 1);
+  Role third = hoisted(91, 3);
+  list[1].roles = {third, first};
+  list[2].roles = {third, first};
+  list[3].roles = {first};
+  s.online_users.insert(id(4));
+  auto sections = *member_list_sections(s);
+  ASSERT_EQ(sections[0].title, "cargo90");
+  ASSERT_EQ(sections[0].members.size(), 3u);
+  EXPECT_EQ(sections[0].members[0]->user.id, id(4)) << "online first";
+  EXPECT_EQ(sections[1].title, "Online") << "own user shows online; no section for the position-3 role";
+  EXPECT_EQ(sections.back().title, "Offline");
+}
+
+TEST(UnreadDivider, CountsOnlyOthersOrdinaryMessagesFromTheNewest) {
+  ChatState s = signed_in();
+  Id c = id(10);
+  s.messages[c][1] = message(c, 1, user(2));
+  s.messages[c][2] = message(c, 2, user(2));
+  Message event = message(c, 3, user(2));
+  event.message_type = records::MessageType::notice_1;
+  s.messages[c][3] = event;
+  s.messages[c][4] = message(c, 4, user(2));
+  s.messages[c][5] = message(c, 5, s.own_user);
+  s.unread_divider = UnreadDivider{c, 3};
+  EXPECT_EQ(first_unread_message(s), (UnreadMark{1, 3}));
+  s.unread_divider->count = 4;
+  EXPECT_FALSE(first_unread_message(s));
+}
+
+TEST(ViewFingerprint, FollowsLayersButNotTyping) {
+  ChatState s = signed_in();
+  auto before = view_fingerprint(s);
+  s.draft = "digitando";
+  EXPECT_EQ(view_fingerprint(s), before);
+  s.switcher = Switcher{};
+  EXPECT_NE(view_fingerprint(s), before);
+  EXPECT_NE(siphash13(1, 2, "abcdefgh"), siphash13(1, 2, "abcdefgi"));
+  EXPECT_EQ(siphash13(1, 2, "abc"), siphash13(1, 2, "abc"));
+}
+
+}  // namespace
+}  // namespace tegul::chat

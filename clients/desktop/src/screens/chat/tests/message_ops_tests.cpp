@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "fixture.hpp"
+#include "screens/chat/message_ops.hpp"
+
+namespace tegul::chat {
+namespace {
+
+using testing::id;
+using testing::message;
+using testing::signed_in;
+using testing::user;
+
+struct MessageOps : ::testing::Test {
+  ChatState s = signed_in();
+  Id c = id(10);
+  void SetUp() override {
+    s.messages[c][5] = message(c, 5, user(2), "antes");
+    s.pins[c] = {message(c, 9, user(2)), message(c, 5, user(2), "antes")};
+  }
+  const std::vector<records::Reaction>& reactions() { return s.messages[c][5].reactions; }
+};
+
+TEST_F(MessageOps, ReactionsCountUpAndDownAndTrackTheOwnMark) {
+  apply_reaction_event(s, {c, 5, id(2), "👍"}, true);
+  apply_reaction_event(s, {c, 5, s.own_user.id, "👍"}, true);
+  ASSERT_EQ(reactions().size(), 1u);
+  EXPECT_EQ(reactions()[0].count, 2u);
+  EXPECT_TRUE(reactions()[0].me);
+  EXPECT_EQ(s.entrance_queue.size(), 1u) << "only others' reactions play the effect";
+  apply_reaction_event(s, {c, 5, s.own_user.id, "👍"}, false);
+  EXPECT_EQ(reactions()[0].count, 1u);
+  EXPECT_FALSE(reactions()[0].me);
+  apply_reaction_event(s, {c, 5, id(2), "👍"}, false);
+  EXPECT_TRUE(reactions().empty());
+  apply_reaction_event(s, {c, 5, id(2), "🎉"}, false);
+  EXPECT_TRUE(reactions().empty());
+  apply_reaction_event(s, {c, 77, id(2), "🎉"}, true);  // not stored: nothing but the effect
+  EXPECT_EQ(s.entrance_queue.size(), 2u);
+}
+
+TEST_F(MessageOps, DeletionRemovesTheMessageItsPinAndWhatPointedAtIt) {
+  s.message_menu = 5;
+  s.editing = EditingMessage{"x", 5};
+  s.reply_to = ReplyTarget{"Ana", "antes", 5};
+  apply_message_deleted(s, {5, c});
+  EXPECT_FALSE(s.messages[c].contains(5));
+  EXPECT_EQ(s.pins[c].size(), 1u);
+  EXPECT_FALSE(s.message_menu || s.editing || s.reply_to);
+}
+
+TEST_F(MessageOps, EditsChangeTextTimeAndPinOnlyAndReachThePinnedCopy) {
+  Message edit = message(c, 5, user(3), "depois");
+  edit.edited_at = json::Time{100, 0};
+  edit.reactions.push_back({"x", 1, false});
+  apply_message_edited(s, edit);
+  const Message& m = s.messages[c][5];
+  EXPECT_EQ(m.content, "depois");
+  EXPECT_EQ(m.edited_at, edit.edited_at);
+  EXPECT_EQ(m.author.id, id(2));
+  EXPECT_TRUE(m.reactions.empty());
+  EXPECT_EQ(s.pins[c][1].content, "depois");
+}
+
+TEST_F(MessageOps, PinUpdatesKeepTheListNewestFirst) {
+  s.pins[c] = {message(c, 9, user(2))};
+  apply_pin_update(s, {c, 5, true});
+  ASSERT_EQ(s.pins[c].size(), 2u);
+  EXPECT_EQ(s.pins[c][0].id, 9u);
+  EXPECT_TRUE(s.messages[c][5].pinned);
+  apply_pin_update(s, {c, 9, false});
+  EXPECT_EQ(s.pins[c].size(), 1u);
+  apply_pin_update(s, {c, 44, true});
+  EXPECT_EQ(s.pins[c].size(), 1u) << "an unknown message waits for the next pins fetch";
+  apply_pins_failed(s, c, "falhou");
+  apply_pins_loaded(s, c, {});
+  EXPECT_FALSE(s.pin_requests.contains(c));
+  EXPECT_TRUE(s.pins[c].empty());
+}
+
+}  // namespace
+}  // namespace tegul::chat
+
+namespace tegul::chat {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct SeenCounts : ::testing::Test {
+  ChatState s = testing::signed_in(0);
+  Id server = testing::id(50);
+  Id channel = testing::id(60);
+  Instant t{};
+  void SetUp() override {
+    Channel c;
+    c.id = channel;
+    c.guild_id = server;
+    s.server_channels[server] = {c};
+    s.open_conversation = channel;
+    for (MessageId i = 1; i <= 100; ++i) {
+      const auto& author = i % 10 < 3 ? s.own_user : testing::user(2);
+      s.messages[channel][i] = testing::message(channel, i, author);
+    }
+  }
+};
+
+TEST_F(SeenCounts, AskForTheNewest25OwnMessagesAndPaceTheRequests) {
+  auto first = seen_counts_request_due(s, t);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->ids.size(), 25u);
+  EXPECT_EQ(first->ids.front(), 100u);
+  EXPECT_FALSE(seen_counts_request_due(s, t + 1s)) << "in flight";
+  apply_seen_counts(s, channel, records::SeenCounts{true, {{100, 3}}}, t + 1s);
+  EXPECT_EQ(message_seen_count(s, channel, 100), 3u);
+  EXPECT_FALSE(seen_counts_request_due(s, t + 19900ms));
+  EXPECT_TRUE(seen_counts_request_due(s, t + 20s));
+  apply_seen_counts(s, channel, records::SeenCounts{true, {}}, t + 20s);
+  s.messages[channel][101] = testing::message(channel, 101, s.own_user);
+  EXPECT_FALSE(seen_counts_request_due(s, t + 24s));
+  EXPECT_TRUE(seen_counts_request_due(s, t + 25s)) << "new own messages wait only 5 s";
+}
+
+TEST_F(SeenCounts, UnavailableWaitsFiveMinutesAndReceiptsOffHideEverything) {
+  seen_counts_request_due(s, t);
+  apply_seen_counts(s, channel, records::SeenCounts{false, {}}, t);
+  s.messages[channel][101] = testing::message(channel, 101, s.own_user);
+  EXPECT_FALSE(seen_counts_request_due(s, t + 299s));
+  EXPECT_TRUE(seen_counts_request_due(s, t + 300s));
+  apply_seen_counts(s, channel, records::SeenCounts{true, {{101, 1}}}, t + 300s);
+  s.own_profile = records::SelfProfile{};
+  s.own_profile->read_receipts = false;
+  EXPECT_FALSE(message_seen_count(s, channel, 101));
+  EXPECT_FALSE(seen_counts_request_due(s, t + 900s));
+}
+
+}  // namespace
+}  // namespace tegul::chat

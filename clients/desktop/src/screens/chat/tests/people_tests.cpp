@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "fixture.hpp"
+#include "screens/chat/people.hpp"
+#include "screens/chat/shortcuts.hpp"
+#include "screens/chat/update.hpp"
+
+namespace tegul::chat {
+namespace {
+
+using testing::direct;
+using testing::id;
+using testing::message;
+using testing::signed_in;
+using testing::user;
+using Kind = PeopleMessage::Kind;
+
+PeopleMessage people(Kind kind) {
+  PeopleMessage m;
+  m.kind = kind;
+  return m;
+}
+
+ChatShortcut shortcut(ChatShortcut::Kind kind, std::int32_t step = 0, std::uint8_t index = 0) {
+  ChatShortcut s;
+  s.kind = kind;
+  s.step = step;
+  s.index = index;
+  return s;
+}
+
+TEST(People, FriendRequestsCandidatesAndBlocksFollowTheirLists) {
+  ChatState s = signed_in(0);
+  s.relationships.push_back({user(2, "Bia"), records::RelationshipKind::outgoing});
+  EXPECT_TRUE(request_friendship(s, user(2)).is_nothing());
+  EXPECT_EQ(request_friendship(s, user(3)).tag, ActionTag::send_friend_request);
+
+  s.relationships.push_back({user(4, "carla"), records::RelationshipKind::friend_});
+  s.conversations = {direct(10, user(4, "carla")), direct(11, user(5, "Ana")), direct(12, s.own_user)};
+  auto candidates = group_member_candidates(s, false, {});
+  ASSERT_EQ(candidates.size(), 2u);
+  EXPECT_EQ(candidates[0].display_name, "Ana");
+
+  for (auto name : {"gama", "alfa", "Beta"}) apply_block_event(s, user(static_cast<std::uint8_t>(name[0]), name));
+  apply_block_event(s, user('a', "alfa"));
+  std::vector<std::string> names;
+  for (const auto& u : s.blocked_users) names.push_back(u.display_name);
+  EXPECT_EQ(names, (std::vector<std::string>{"alfa", "Beta", "gama"}));
+  PeopleMessage card = people(Kind::open_card);
+  card.profile = user('a', "alfa");
+  people_action_update(s, card);
+  EXPECT_FALSE(s.user_card) << "a blocked user's card does not open";
+}
+
+TEST(People, ReportsCutTheirDetailsSendOnceAndStayOpenAfterAFailure) {
+  ChatState s = signed_in();
+  s.messages[id(10)][5] = message(id(10), 5, user(2), "ofensa");
+  PeopleMessage open = people(Kind::open_report);
+  open.profile = user(2);
+  open.message = 5;
+  people_action_update(s, open);
+  ASSERT_TRUE(s.report_dialog);
+  EXPECT_EQ(s.report_dialog->message_preview, "ofensa");
+  PeopleMessage details = people(Kind::details);
+  details.text = std::string(600, 'x');
+  people_action_update(s, details);
+  EXPECT_EQ(s.report_dialog->details.size(), 500u);
+  details.text = "   ";
+  people_action_update(s, details);
+  ChatAction sent = people_action_update(s, people(Kind::submit));
+  EXPECT_FALSE(sent.as<ReportRequest>().details);
+  EXPECT_EQ(sent.as<ReportRequest>().message, (MessageRef{id(10), 5}));
+  EXPECT_TRUE(people_action_update(s, people(Kind::submit)).is_nothing());
+  report_sent_notice(s, std::string("Falhou."));
+  EXPECT_EQ(people_action_update(s, people(Kind::submit)).tag, ActionTag::send_report);
+  report_sent_notice(s, std::nullopt);
+  EXPECT_FALSE(s.report_dialog);
+  EXPECT_EQ(s.notice, "Denúncia enviada. Obrigado por avisar.");
+}
+
+TEST(People, TurningReadReceiptsOffForgetsTheReadPositions) {
+  ChatState s = signed_in();
+  s.own_profile = records::SelfProfile{};
+  s.own_read_positions[id(10)] = 4;
+  PeopleMessage off = people(Kind::read_receipts);
+  EXPECT_EQ(people_action_update(s, off), (ChatAction{ActionTag::set_read_receipts, false}));
+  EXPECT_TRUE(s.own_read_positions.empty());
+  EXPECT_FALSE(s.own_profile->read_receipts);
+}
+
+TEST(Shortcuts, StepThroughConversationsWithWrapAndUnreadOnly) {
+  ChatState s = signed_in(3);
+  s.home_selected = true;
+  s.open_conversation = id(12);
+  EXPECT_EQ(shortcut_update(s, shortcut(ChatShortcut::Kind::step_conversation, 1), {}).as<Id>(), id(10));
+  s.open_conversation.reset();
+  EXPECT_EQ(shortcut_update(s, shortcut(ChatShortcut::Kind::step_conversation, -1), {}).as<Id>(), id(12));
+  EXPECT_TRUE(shortcut_update(s, shortcut(ChatShortcut::Kind::step_unread, 1), {}).is_nothing())
+      << "the open conversation is the only candidate";
+  s.pinned_conversations = {id(11)};
+  EXPECT_EQ(conversation_order(s), (std::vector<Id>{id(11), id(10), id(12)}));
+  s.home_filter = 1;
+  s.unread[id(11)].count = 1;
+  EXPECT_EQ(conversation_order(s), std::vector<Id>{id(11)});
+  EXPECT_TRUE(shortcut_update(s, shortcut(ChatShortcut::Kind::server_at, 0, 4), {}).is_nothing());
+}
+
+TEST(Shortcuts, UpEditsTheNewestOwnOrdinaryMessageWithText) {
+  ChatState s = signed_in();
+  s.messages[id(10)][1] = message(id(10), 1, s.own_user, "editável");
+  s.messages[id(10)][2] = message(id(10), 2, s.own_user, "");
+  Message notice = message(id(10), 3, s.own_user, "evento");
+  notice.message_type = records::MessageType::notice_2;
+  s.messages[id(10)][3] = notice;
+  s.draft = "texto";
+  EXPECT_TRUE(chat_update(s, {MessageTag::step, std::int64_t{-1}}).is_nothing());
+  s.draft.clear();
+  EXPECT_EQ(chat_update(s, {MessageTag::step, std::int64_t{-1}}).tag, ActionTag::focus_edit);
+  EXPECT_EQ(s.editing->message, 1u);
+}
+
+TEST(Shortcuts, PushToTalkMatchesItsKeyDuringACall) {
+  using K = settings::PushToTalkKey;
+  KeyPress grave{KeyPress::Named::none, "`"};
+  KeyPress apostrophe{KeyPress::Named::none, "'"};
+  KeyPress acute{KeyPress::Named::none, "´"};
+  KeyPress f8{KeyPress::Named::f8, {}};
+  EXPECT_TRUE(push_to_talk_key_matches(K::backquote, grave));
+  EXPECT_TRUE(push_to_talk_key_matches(K::backquote, apostrophe));
+  EXPECT_FALSE(push_to_talk_key_matches(K::backquote, acute));
+  EXPECT_FALSE(push_to_talk_key_matches(K::f9, f8));
+  ChatState s = signed_in();
+  s.prefs.audio.push_to_talk = K::f8;
+  f8.pressed = true;
+  EXPECT_TRUE(chat_update(s, {MessageTag::push_to_talk, f8}).is_nothing()) << "no call";
+  s.call_ui = CallUi{};
+  EXPECT_EQ(chat_update(s, {MessageTag::push_to_talk, f8}).as<CallCommand>(), (CallCommand{3, std::nullopt, true}));
+}
+
+}  // namespace
+}  // namespace tegul::chat

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "fixture.hpp"
+#include "screens/chat/prefs.hpp"
+#include "screens/chat/update.hpp"
+
+namespace tegul::chat {
+namespace {
+
+using testing::signed_in;
+
+TEST(Prefs, TextScaleRoundsToFivesWithinItsRangeAndSkipsNoChange) {
+  for (auto [in, out] : std::vector<std::pair<float, std::uint16_t>>{{97.4f, 95},
+                                                                     {97.5f, 100},
+                                                                     {80.0f, 85},
+                                                                     {140.0f, 130},
+                                                                     {std::numeric_limits<float>::quiet_NaN(), 85},
+                                                                     {1e30f, 130}}) {
+    EXPECT_EQ(text_scale_from(in), out) << in;
+  }
+  ChatState s = signed_in(0);
+  EXPECT_TRUE(appearance_setting_update(s, {1, 0, 100.0f}).is_nothing());
+  EXPECT_EQ(appearance_setting_update(s, {1, 0, 111.0f}).tag, ActionTag::save_settings);
+  EXPECT_EQ(s.prefs.text_scale, 110);
+}
+
+TEST(Prefs, HighContrastShowsTheAccentSettingAndBackTheThemes) {
+  ChatState s = signed_in(0);
+  s.prefs.accent = settings::Accent::manga;
+  s.prefs.look.theme = settings::SavedTheme{"h", "T", "A", settings::Accent::salmao, false};
+  appearance_setting_update(s, {5, 1, 0});
+  EXPECT_EQ(s.effective_accent, settings::Accent::manga);
+  appearance_setting_update(s, {5, 0, 0});
+  EXPECT_EQ(s.effective_accent, settings::Accent::salmao);
+  EXPECT_TRUE(appearance_setting_update(s, {0, 9, 0}).is_nothing()) << "no such accent";
+}
+
+TEST(Prefs, StartHiddenFollowsIntoTheAutostartCommand) {
+  ChatState s = signed_in(0);
+  EXPECT_EQ(tray_setting_update(s, 4).tag, ActionTag::save_settings);
+  s.autostart_enabled = true;
+  ChatAction a = tray_setting_update(s, 4);
+  ASSERT_EQ(a.tag, ActionTag::batch);
+  EXPECT_EQ(a.as<ActionList>()[1], (ChatAction{ActionTag::set_autostart, Autostart{true, true}}));
+}
+
+TEST(Prefs, OverlayOpacityIsHeldAndTheFirstAnswerIsRemembered) {
+  ChatState s = signed_in(0);
+  overlay_setting_update(s, 8, 0);
+  EXPECT_EQ(s.prefs.overlay.opacity, 10);
+  overlay_setting_update(s, 8, 255);
+  EXPECT_EQ(s.prefs.overlay.opacity, 100);
+  overlay_setting_update(s, 10, 0);
+  EXPECT_TRUE(s.prefs.overlay.asked);
+  EXPECT_FALSE(s.prefs.overlay.enabled);
+  overlay_setting_update(s, 42, 0);
+  EXPECT_TRUE(s.prefs.overlay.enabled);
+}
+
+TEST(Prefs, OutOfRangeChoicesChangeNothing) {
+  ChatState s = signed_in(0);
+  auto before = s.prefs;
+  EXPECT_TRUE(chat_update(s, {MessageTag::density, std::uint8_t{9}}).is_nothing());
+  EXPECT_TRUE(chat_update(s, {MessageTag::language, std::uint8_t{40}}).is_nothing());
+  EXPECT_EQ(s.prefs, before);
+}
+
+}  // namespace
+}  // namespace tegul::chat

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "fixture.hpp"
+#include "screens/chat/store.hpp"
+#include "screens/chat/typing.hpp"
+#include "screens/chat/update.hpp"
+
+namespace tegul::chat {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::id;
+using testing::message;
+using testing::signed_in;
+using testing::user;
+
+TEST(Typing, ARepeatedEventExtendsTheSameEntry) {
+  ChatState s = signed_in();
+  Instant t{};
+  apply_typing(s, {id(10), id(2)}, t);
+  apply_typing(s, {id(10), id(2)}, t + 3s);
+  apply_typing(s, {id(10), s.own_user.id}, t);
+  ASSERT_EQ(s.typing[id(10)].size(), 1u);
+  EXPECT_EQ(s.typing[id(10)][0].expires, t + 11s);
+  chat_update(s, {MessageTag::typing_sweep, t + 11s});
+  EXPECT_FALSE(s.typing.contains(id(10))) << "an entry lives while its expiry is later than now";
+}
+
+TEST(Typing, TheOwnSignalIsSentAtMostEveryFiveSecondsPerConversation) {
+  ChatState s = signed_in(2);
+  s.draft = "oi";
+  Instant t{};
+  EXPECT_EQ(send_typing(s, t).tag, ActionTag::typing);
+  EXPECT_TRUE(send_typing(s, t + 4900ms).is_nothing());
+  EXPECT_EQ(send_typing(s, t + 5s).tag, ActionTag::typing);
+  s.open_conversation = id(11);
+  EXPECT_EQ(send_typing(s, t + 6s).as<Id>(), id(11));
+  s.own_status = OwnStatus::invisible;
+  EXPECT_TRUE(send_typing(s, t + 60s).is_nothing());
+  s.own_status = OwnStatus::online;
+  s.draft = "  ";
+  EXPECT_TRUE(send_typing(s, t + 60s).is_nothing());
+}
+
+TEST(Unread, MessagesInTheFocusedOpenConversationMarkReadAndPublishOnlyNearTheEnd) {
+  ChatState s = signed_in();
+  s.feed_bottom_distance = 81;
+  EXPECT_EQ(apply_message_unread_state(s, message(id(10), 5, user(2))).as<MarkRead>(), (MarkRead{id(10), 5, false}));
+  s.feed_bottom_distance = 80;
+  EXPECT_TRUE(apply_message_unread_state(s, message(id(10), 6, user(2))).as<MarkRead>().publish);
+  EXPECT_FALSE(apply_message_unread_state(s, message(id(10), 6, user(2))).as<MarkRead>().publish);
+  s.own_profile = records::SelfProfile{};
+  s.own_profile->read_receipts = false;
+  EXPECT_FALSE(apply_message_unread_state(s, message(id(10), 7, user(2))).as<MarkRead>().publish);
+  EXPECT_TRUE(apply_message_unread_state(s, message(id(10), 8, s.own_user)).is_nothing());
+}
+
+TEST(Unread, AnUnfocusedWindowCountsAndFocusMovesTheCountIntoTheDivider) {
+  ChatState s = signed_in();
+  s.window_focused = false;
+  s.messages[id(10)][5] = message(id(10), 5, user(2));
+  apply_message_unread_state(s, message(id(10), 5, user(2)));
+  apply_message_unread_state(s, message(id(10), 6, user(2)));
+  EXPECT_EQ(s.unread[id(10)].count, 2u);
+  s.messages[id(10)][6] = message(id(10), 6, user(2));
+  ChatAction a = chat_update(s, {MessageTag::window_focus, true});
+  EXPECT_EQ(a.as<MarkRead>().message, 6u);
+  EXPECT_EQ(s.unread_divider->count, 2u);
+  EXPECT_FALSE(s.unread.contains(id(10)));
+}
+
+TEST(Unread, UnknownConversationsAreFetchedAndServiceCountsReplaceOurs) {
+  ChatState s = signed_in();
+  EXPECT_EQ(apply_message_unread_state(s, message(id(77), 1, user(2))),
+            (ChatAction{ActionTag::fetch_conversation, id(77)}));
+  EXPECT_EQ(s.unread[id(77)].count, 1u);
+  apply_unread_channel(s, {id(77), std::nullopt, 0});
+  EXPECT_FALSE(s.unread.contains(id(77)));
+  apply_unread_channel(s, {id(10), std::nullopt, 4});
+  EXPECT_FALSE(s.unread.contains(id(10))) << "the focused open conversation is being read";
+  apply_unread_channel(s, {id(11), id(50), 4});
+  EXPECT_TRUE(s.unread[id(11)].server_channel);
+}
+
+}  // namespace
+}  // namespace tegul::chat

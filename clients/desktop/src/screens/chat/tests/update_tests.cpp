@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include "fixture.hpp"
+#include "screens/chat/update.hpp"
+#include "settings/settings.hpp"
+
+namespace tegul::chat {
+namespace {
+
+using testing::id;
+using testing::message;
+using testing::signed_in;
+using testing::user;
+
+ChatAction run(ChatState& s, MessageTag tag, MessagePayload payload = {}) {
+  return chat_update(s, ChatMessage{tag, std::move(payload)});
+}
+
+ChatState with_messages() {
+  ChatState s = signed_in();
+  Id c = id(10);
+  s.messages[c][1] = message(c, 1, user(2), "deles");
+  s.messages[c][2] = message(c, 2, s.own_user, "meu texto");
+  return s;
+}
+
+TEST(ChatUpdate, FeedScrollAsksForReadAndOlderHistoryAtTheEdges) {
+  struct Case {
+    float bottom, top;
+    std::uint32_t below_after;
+    std::vector<ActionTag> tags;
+  };
+  for (const Case& c : {Case{240, 600, 0, {ActionTag::mark_read, ActionTag::load_older}},
+                        Case{241, 600.5f, 7, {ActionTag::mark_read}}}) {
+    ChatState s = with_messages();
+    s.new_below_count = 7;
+    ChatAction a = run(s, MessageTag::feed_scrolled, TwoFloats{c.bottom, c.top});
+    EXPECT_EQ(s.new_below_count, c.below_after);
+    std::vector<ActionTag> got;
+    if (a.tag == ActionTag::batch) {
+      for (const auto& inner : a.as<ActionList>()) got.push_back(inner.tag);
+    } else {
+      got.push_back(a.tag);
+    }
+    EXPECT_EQ(got, c.tags);
+  }
+}
+
+TEST(ChatUpdate, OlderHistoryIsAskedOnceUntilThePageArrives) {
+  ChatState s = with_messages();
+  ChatAction first = run(s, MessageTag::feed_scrolled, TwoFloats{0, 0});
+  ASSERT_EQ(first.tag, ActionTag::batch);
+  EXPECT_EQ(first.as<ActionList>()[1].as<MessageRef>(), (MessageRef{id(10), 1}));
+  EXPECT_EQ(run(s, MessageTag::feed_scrolled, TwoFloats{0, 0}).tag, ActionTag::mark_read);
+}
+
+TEST(ChatUpdate, SendQueuesTheDraftAndClearsTheComposer) {
+  ChatState s = with_messages();
+  s.draft = "olá";
+  s.reply_to = ReplyTarget{"Ana", "deles", 1};
+  EXPECT_TRUE(run(s, MessageTag::send).is_nothing()) << "the outbox pump sends";
+  ASSERT_EQ(s.outbox.entries.size(), 1u);
+  EXPECT_EQ(s.outbox.entries[0].reply_to, 1u);
+  EXPECT_TRUE(s.draft.empty());
+  EXPECT_FALSE(s.reply_to);
+  EXPECT_EQ(s.entrance_queue.back().kind, EntranceKind::pending);
+
+  s.draft = "cheia";
+  while (s.outbox.entries.size() < outbox_capacity) send_queue_push(s.outbox, id(10), "x", std::nullopt);
+  run(s, MessageTag::send);
+  EXPECT_EQ(s.draft, "cheia") << "a refused message stays in the composer";
+
+  ChatState none = signed_in(0);
+  none.draft = "sem conversa";
+  run(none, MessageTag::send);
+  EXPECT_TRUE(none.outbox.entries.empty());
+}
+
+TEST(ChatUpdate, RetryAndDiscardActOnFailedEntries) {
+  ChatState s = with_messages();
+  send_queue_push(s.outbox, id(10), "x", std::nullopt);
+  s.outbox.entries[0].state = OutboxState::Failed;
+  run(s, MessageTag::retry_outbox, std::uint64_t{1});
+  EXPECT_EQ(s.outbox.entries[0].state, OutboxState::Queued);
+  s.outbox.entries[0].state = OutboxState::Failed;
+  run(s, MessageTag::discard_outbox, std::uint64_t{1});
+  EXPECT_TRUE(s.outbox.entries.empty());
+}
+
+TEST(ChatUpdate, TooLongATextShowsTheNoticeAndStays) {
+  ChatState s = with_messages();
+  s.draft = std::string(4001, 'a');
+  run(s, MessageTag::send);
+  EXPECT_TRUE(s.outbox.entries.empty());
+  EXPECT_EQ(*s.notice, "A mensagem passa de 4000 caracteres. Ligue o plugin Mensagem longa para enviá-la em partes.");
+}
+
+TEST(ChatUpdate, MessageActionsCloseTheMenuAndAskForTheRightRequest) {
+  ChatState s = with_messages();
+  s.message_menu = 99;
+  ChatAction react = run(s, MessageTag::react, MessageText{99, "👍"});
+  EXPECT_FALSE(s.message_menu) << "closed even for a message that is not loaded";
+  EXPECT_TRUE(react.is_nothing());
+
+  s.messages[id(10)][1].reactions.push_back({"👍", 1, true});
+  EXPECT_EQ(run(s, MessageTag::react, MessageText{1, "👍"}).as<ReactPayload>().add, false);
+  EXPECT_EQ(run(s, MessageTag::react, MessageText{1, "🎉"}).as<ReactPayload>().add, true);
+  EXPECT_EQ(run(s, MessageTag::pin, MessageId{1}).as<PinPayload>(), (PinPayload{id(10), 1, true}));
+  EXPECT_EQ(run(s, MessageTag::copy_message, MessageId{1}).as<std::string>(), "deles");
+  EXPECT_TRUE(run(s, MessageTag::delete_message, MessageId{1}).is_nothing()) << "not own, not a moderator";
+  EXPECT_EQ(run(s, MessageTag::delete_message, MessageId{2}).tag, ActionTag::delete_message);
+}
+
+TEST(ChatUpdate, EditingEndsWithAnEditOnlyWhenTheTextChanged) {
+  ChatState s = with_messages();
+  EXPECT_TRUE(run(s, MessageTag::start_edit, MessageId{1}).is_nothing()) << "someone else's message";
+  EXPECT_EQ(run(s, MessageTag::start_edit, MessageId{2}).tag, ActionTag::focus_edit);
+  run(s, MessageTag::edit_text, std::string("  meu texto \n"));
+  EXPECT_TRUE(run(s, MessageTag::submit_edit).is_nothing());
+  EXPECT_FALSE(s.editing);
+  run(s, MessageTag::start_edit, MessageId{2});
+  run(s, MessageTag::edit_text, std::string(" novo "));
+  EXPECT_EQ(run(s, MessageTag::submit_edit).as<EditPayload>(), (EditPayload{id(10), 2, "novo"}));
+}
+
+TEST(ChatUpdate, StepUpOnAnEmptyComposerEditsTheNewestOwnMessage) {
+  ChatState s = with_messages();
+  EXPECT_EQ(run(s, MessageTag::step, std::int64_t{-1}).tag, ActionTag::focus_edit);
+  EXPECT_EQ(s.editing->message, 2u);
+}
+
+TEST(ChatUpdate, SettingsChangesSaveACompleteRecord) {
+  ChatState s = with_messages();
+  s.muted_chats.insert(id(10));
+  auto start = s.prefs.notify_sound;
+  for (int i = 0; i < 3; ++i) {
+    ChatAction a = run(s, MessageTag::cycle_notify_sound);
+    ASSERT_EQ(a.tag, ActionTag::save_settings);
+    EXPECT_EQ(a.as<SettingsBox>().settings->muted_chats, std::vector<Id>{id(10)});
+  }
+  EXPECT_EQ(s.prefs.notify_sound, start);
+  run(s, MessageTag::toggle_activity, std::uint8_t{3});
+  EXPECT_TRUE(s.prefs.activity.reactions);
+  EXPECT_EQ(run(s, MessageTag::use_light_mode).tag, ActionTag::save_settings_and_graphics);
+  EXPECT_EQ(s.prefs.graphics, settings::GraphicsMode::light);
+}
+
+TEST(ChatUpdate, ChoosingTheCurrentStatusChangesNothing) {
+  ChatState s = with_messages();
+  s.auto_away = true;
+  EXPECT_TRUE(run(s, MessageTag::set_status, std::uint8_t{0}).is_nothing());
+  EXPECT_TRUE(run(s, MessageTag::set_status, std::uint8_t{4}).is_nothing());
+  EXPECT_TRUE(s.auto_away);
+  EXPECT_EQ(run(s, MessageTag::set_status, std::uint8_t{2}).as<std::uint8_t>(), 2);
+  EXPECT_FALSE(s.auto_away);
+}
+
+TEST(ChatUpdate, ChannelEditorNormalisesNamesAndDeletesOnTheSecondPress) {
+  ChatState s = with_messages();
+  Guild g;
+  g.id = id(50);
+  g.owner_id = s.own_user.id;
+  s.servers.push_back(g);
+  s.selected_server = g.id;
+  Channel voice;
+  voice.id = id(51);
+  voice.channel_type = records::ChannelType::voice;
+  s.server_channels[g.id] = {voice};
+
+  EXPECT_EQ(run(s, MessageTag::new_channel, NewChannel{0, std::nullopt}).tag, ActionTag::focus_channel_name);
+  run(s, MessageTag::channel_name, std::string("Geral  Dois"));
+  EXPECT_EQ(s.channel_editor->name, "geral-dois");
+  EXPECT_EQ(run(s, MessageTag::submit_channel).as<CreateChannel>().name, "geral-dois");
+
+  run(s, MessageTag::edit_channel, id(51));
+  run(s, MessageTag::channel_name, std::string("Sala Um"));
+  EXPECT_EQ(s.channel_editor->name, "Sala Um");
+  EXPECT_TRUE(run(s, MessageTag::delete_channel).is_nothing());
+  EXPECT_EQ(run(s, MessageTag::delete_channel).as<ServerItem>().item, id(51));
+  EXPECT_FALSE(s.channel_editor);
+}
+
+TEST(ChatUpdate, EscapeClosesOneLayerPerPressThenTheSmallThings) {
+  ChatState s = with_messages();
+  s.layer_animations.motion_allowed = true;
+  run(s, MessageTag::open_switcher);
+  run(s, MessageTag::open_settings);
+  EXPECT_EQ(s.layer_animations.opening.size(), 2u);
+  s.reply_to = ReplyTarget{};
+  run(s, MessageTag::escape);
+  EXPECT_FALSE(s.switcher);
+  EXPECT_TRUE(s.settings_section);
+  run(s, MessageTag::escape);
+  EXPECT_FALSE(s.settings_section);
+  EXPECT_EQ(s.layer_animations.closing.size(), 2u);
+  run(s, MessageTag::escape);
+  EXPECT_FALSE(s.reply_to);
+  ChatState quiet = with_messages();
+  EXPECT_TRUE(run(quiet, MessageTag::escape).is_nothing());
+}
+
+TEST(ChatUpdate, TheUnreadDividerGoesWhenAnotherConversationIsOpen) {
+  ChatState s = with_messages();
+  s.unread_divider = UnreadDivider{id(10), 3};
+  run(s, MessageTag::idle_12);
+  EXPECT_TRUE(s.unread_divider);
+  s.open_conversation = id(11);
+  run(s, MessageTag::idle_12);
+  EXPECT_FALSE(s.unread_divider);
+}
+
+TEST(ChatUpdate, WrappedMessagesRunInsideTheirWrapper) {
+  ChatState s = with_messages();
+  s.friend_menu = id(2);
+  s.details_toggle = id(10);
+  ChatAction a = chat_update(s, wrap(MessageTag::from_friend_menu, ChatMessage{MessageTag::message_user, id(2)}));
+  EXPECT_FALSE(s.friend_menu);
+  EXPECT_EQ(a, (ChatAction{ActionTag::fetch_newest, id(10)})) << "the direct conversation exists and opens";
+  ChatAction copy = chat_update(s, wrap(MessageTag::details, ChatMessage{MessageTag::copy_message, MessageId{1}}));
+  EXPECT_FALSE(s.details_toggle);
+  EXPECT_EQ(copy.as<std::string>(), "deles");
+  EXPECT_EQ(run(s, MessageTag::message_user, id(9)).as<Id>(), id(9));
+}
+
+TEST(ChatUpdate, TicksCountDownTheReconnectAndTheBanner) {
+  ChatState s = with_messages();
+  s.reconnect = Reconnect{2, 1};
+  s.timed_banner = TimedBanner{3, 2};
+  run(s, MessageTag::second_tick);
+  run(s, MessageTag::second_tick);
+  EXPECT_EQ(s.reconnect->seconds_left, 0u);
+  EXPECT_FALSE(s.timed_banner);
+  EXPECT_EQ(run(s, MessageTag::reconnect_now).tag, ActionTag::reconnect_now);
+  EXPECT_EQ(run(s, MessageTag::sign_out).tag, ActionTag::sign_out);
+}
+
+TEST(ChatUpdate, TypingSweepDropsExpiredEntriesAndEmptiedConversations) {
+  ChatState s = with_messages();
+  Instant t{};
+  s.typing[id(10)] = {{id(2), t + std::chrono::seconds(1)}, {id(3), t + std::chrono::seconds(5)}};
+  run(s, MessageTag::typing_sweep, t + std::chrono::seconds(1));
+  EXPECT_EQ(s.typing[id(10)].size(), 1u);
+  run(s, MessageTag::typing_sweep, t + std::chrono::seconds(9));
+  EXPECT_FALSE(s.typing.contains(id(10)));
+}
+
+TEST(ChatUpdate, OnlyWebLinksOpen) {
+  ChatState s = with_messages();
+  EXPECT_EQ(run(s, MessageTag::open_link, std::string("https://tegul.app/x")).tag, ActionTag::open_url);
+  EXPECT_TRUE(run(s, MessageTag::open_link, std::string("file:///etc/passwd")).is_nothing());
+}
+
+}  // namespace
+}  // namespace tegul::chat
+
+namespace tegul::chat {
+namespace {
+
+TEST(ChatUpdateServerSettings, DeletionNeedsTheOwnerAndTheExactName) {
+  ChatState s = testing::signed_in(0);
+  Guild g;
+  g.id = testing::id(50);
+  g.name = "Clube";
+  g.owner_id = s.own_user.id;
+  s.servers.push_back(g);
+  s.server_settings.emplace();
+  s.server_settings->server_id = g.id;
+  chat_update(s, {MessageTag::delete_server_name, std::string("clube")});
+  EXPECT_TRUE(chat_update(s, {MessageTag::delete_server_confirm, {}}).is_nothing());
+  chat_update(s, {MessageTag::delete_server_name, std::string("Clube ")});
+  EXPECT_EQ(chat_update(s, {MessageTag::delete_server_confirm, {}}), (ChatAction{ActionTag::delete_server, g.id}));
+  EXPECT_TRUE(chat_update(s, {MessageTag::remove_member, s.own_user.id}).is_nothing());
+  EXPECT_EQ(chat_update(s, {MessageTag::remove_member, testing::id(2)}).as<ServerItem>().item, testing::id(2));
+}
+
+TEST(ChatUpdateCrop, AnotherImageFollowsTheCropTarget) {
+  ChatState s = testing::signed_in(0);
+  EXPECT_EQ(chat_update(s, {MessageTag::crop_pick_another, {}}).tag, ActionTag::pick_avatar);
+  s.crop_session = CropEditor{};
+  s.crop_session->target = 3;
+  s.crop_session->owner = testing::id(70);
+  EXPECT_EQ(chat_update(s, {MessageTag::crop_pick_another, {}}),
+            (ChatAction{ActionTag::pick_group_icon, testing::id(70)}));
+  s.crop_session->target = 5;
+  EXPECT_EQ(chat_update(s, {MessageTag::crop_pick_another, {}}).tag, ActionTag::pick_banner);
+}
+
+TEST(ChatUpdatePins, PinningAConversationSavesTheOrder) {
+  ChatState s = testing::signed_in(2);
+  chat_update(s, {MessageTag::toggle_pinned_conversation, testing::id(11)});
+  ChatAction a = chat_update(s, {MessageTag::toggle_pinned_conversation, testing::id(10)});
+  EXPECT_EQ(a.as<SettingsBox>().settings->pinned_chats, (std::vector<Id>{testing::id(11), testing::id(10)}));
+  chat_update(s, {MessageTag::toggle_pinned_conversation, testing::id(11)});
+  EXPECT_EQ(s.pinned_conversations, std::vector<Id>{testing::id(10)});
+}
+
+}  // namespace
+}  // namespace tegul::chat

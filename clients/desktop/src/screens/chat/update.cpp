@@ -1,0 +1,309 @@
+#include "screens/chat/update.hpp"
+
+#include <limits>
+#include <memory>
+
+#include "screens/chat/cards.hpp"
+#include "screens/chat/handlers.hpp"
+#include "screens/chat/navigation.hpp"
+#include "screens/chat/shortcuts.hpp"
+#include "screens/chat/social.hpp"
+#include "screens/chat/store.hpp"
+#include "screens/chat/text.hpp"
+#include "screens/chat/typing.hpp"
+
+namespace tegul::chat {
+namespace {
+
+constexpr float new_below_reset = 240.0f;
+constexpr float load_older_distance = 600.0f;
+
+bool any_overlay_open(const ChatState& s) {
+  for (auto kind : layer_order) {
+    if (layer_is_open(s, kind)) return true;
+  }
+  return s.attach_menu_open || s.picker_open || s.status_menu_open || s.sign_out_confirm || s.shortcut_list_open ||
+         s.blocked_list_open || s.server_menu || s.conversation_menu || s.friend_menu || s.message_menu;
+}
+
+void send_draft(ChatAction& action, ChatState& s) {
+  if (s.staged_files > 0) return;  // the attachment sender takes over
+  std::string text = expand_emoji_codes(s.draft);
+  if (text.empty() || !s.open_conversation) return;
+  if (count_chars(text) > composer_chars) {
+    action = send_long_message(s, std::move(text), *s.open_conversation);
+    return;
+  }
+  std::optional<MessageId> reply;
+  if (s.reply_to) reply = s.reply_to->message;
+  if (!send_queue_push(s.outbox, *s.open_conversation, std::move(text), reply)) return;
+  s.draft.clear();
+  s.reply_to.reset();
+  queue_entrance(s, EntranceKind::pending, s.outbox.entries.back().local_id);
+}
+
+void escape(ChatAction& action, ChatState& s) {
+  if (s.full_screen && s.call_ui && s.call_ui->full_view && s.open_conversation == s.call_ui->channel) {
+    s.full_screen = false;
+    action = {ActionTag::set_full_screen, false};
+    return;
+  }
+  if (close_top_layer(s, action)) return;
+  if (s.message_menu) {
+    s.message_menu.reset();
+  } else if (s.details_toggle) {
+    s.details_toggle.reset();
+  } else if (s.editing) {
+    s.editing.reset();
+  } else {
+    s.reply_to.reset();
+  }
+}
+
+void step(ChatAction& action, ChatState& s, std::int64_t delta, Instant now) {
+  if (!s.switcher) {
+    if (delta == -1 && !s.picker_open && !s.editing && s.draft.empty()) {
+      ChatShortcut edit_last;
+      edit_last.kind = ChatShortcut::Kind::edit_last;
+      action = shortcut_update(s, edit_last, now);
+    }
+    // With the picker open the step moves its selection, which the picker
+    // handlers own.
+    return;
+  }
+  auto rows = static_cast<std::int64_t>(switcher_row_count(s));
+  if (rows == 0) return;
+  s.switcher->selected = std::clamp<std::int64_t>(s.switcher->selected + delta, 0, rows - 1);
+}
+
+}  // namespace
+
+ChatAction save_settings(const ChatState& state, ActionTag tag) {
+  return {tag, SettingsBox{std::make_shared<const settings::Settings>(settings_snapshot(state))}};
+}
+
+ChatAction chat_update(ChatState& state, ChatMessage message, Instant now) {
+  LayerSnapshot before = snapshot_layers(state);
+  if (message.tag == MessageTag::react || message.tag == MessageTag::pin ||
+      message.tag == MessageTag::forward_message) {
+    state.message_menu.reset();
+  }
+  ChatAction action;
+  chat_update_match(action, state, message, now);
+  sync_layer_animations(state, before);
+  if (state.unread_divider && state.open_conversation != state.unread_divider->channel) state.unread_divider.reset();
+  return action;
+}
+
+void chat_update_match(ChatAction& action, ChatState& state, ChatMessage& message, Instant now) {
+  if (update_feed_and_composer(action, state, message, now)) return;
+  if (update_message_actions(action, state, message)) return;
+  if (update_settings_and_account(action, state, message)) return;
+  if (update_channel_editor(action, state, message)) return;
+  if (update_lists_and_dialogs(action, state, message, now)) return;
+  later_handler(action, state, message);
+}
+
+bool update_feed_and_composer(ChatAction& action, ChatState& s, ChatMessage& m, Instant now) {
+  switch (m.tag) {
+    case MessageTag::feed_scrolled: {
+      const auto& d = m.arg<TwoFloats>();
+      s.feed_bottom_distance = d.first;
+      if (d.first <= new_below_reset) s.new_below_count = 0;
+      ChatAction read = mark_read_request(s);
+      ChatAction older = d.second <= load_older_distance ? request_older_messages(s) : ChatAction{};
+      action = batch_of({std::move(read), std::move(older)});
+      return true;
+    }
+    case MessageTag::members_scrolled: s.members_scroll = m.arg<float>(); return true;
+    case MessageTag::highlight_shown:
+      if (s.highlighted_message == m.arg<MessageId>()) s.highlighted_message.reset();
+      return true;
+    case MessageTag::clear_return_marker: s.return_marker.reset(); return true;
+    case MessageTag::set_return_marker:
+      if (s.open_conversation) {
+        s.return_marker = std::pair{*s.open_conversation, m.arg<MessageId>()};
+      } else {
+        s.return_marker.reset();
+      }
+      return true;
+    case MessageTag::jump_to_bottom:
+      s.feed_bottom_distance = 0;
+      s.new_below_count = 0;
+      action = {ActionTag::scroll_feed_to_end, {}};
+      return true;
+    case MessageTag::file_drag:
+      if (m.arg<bool>()) {
+        if (s.file_drag_depth < std::numeric_limits<std::uint64_t>::max()) ++s.file_drag_depth;
+        if (s.open_conversation && !s.uploading && !any_overlay_open(s)) s.drop_zone_shown = true;
+      } else {
+        s.file_drag_depth = 0;
+        s.drop_zone_shown = false;
+      }
+      return true;
+    case MessageTag::window_focus:
+      s.window_focused = m.arg<bool>();
+      action = mark_open_channel_read(s);
+      return true;
+    case MessageTag::typing_sweep: {
+      Instant at = m.arg<Instant>();
+      for (auto it = s.typing.begin(); it != s.typing.end();) {
+        std::erase_if(it->second, [&](const TypingEntry& t) { return t.expires <= at; });
+        it = it->second.empty() ? s.typing.erase(it) : std::next(it);
+      }
+      return true;
+    }
+    case MessageTag::frame:
+      tick_animations(s.layer_animations, m.arg<Instant>());
+      s.last_frame = m.arg<Instant>();
+      return true;
+    case MessageTag::find_bar: action = find_bar_update(s, std::move(m.arg<FindBarMessage>())); return true;
+    case MessageTag::draft_changed:
+      s.draft = truncate_chars(m.arg<std::string>(), message_char_limit(s));
+      action = send_typing(s, now);
+      return true;
+    case MessageTag::set_draft:
+      s.draft = std::move(m.arg<std::string>());
+      action = {ActionTag::focus_composer, {}};
+      return true;
+    case MessageTag::send: send_draft(action, s); return true;
+    case MessageTag::retry_outbox: outbox_retry_failed(s.outbox, m.arg<std::uint64_t>()); return true;
+    case MessageTag::discard_outbox: outbox_discard_failed(s.outbox, m.arg<std::uint64_t>()); return true;
+    case MessageTag::toggle_attach_menu: s.attach_menu_open = !s.attach_menu_open; return true;
+    case MessageTag::open_attachment_picker:
+    case MessageTag::paste_attachment:
+      // The attachment handlers take over once the menu is closed.
+      s.attach_menu_open = false;
+      later_handler(action, s, m);
+      return true;
+    case MessageTag::pick_file:
+      s.attach_menu_open = false;
+      action = {ActionTag::pick_file, {}};
+      return true;
+    case MessageTag::escape: escape(action, s); return true;
+    case MessageTag::step: step(action, s, m.arg<std::int64_t>(), now); return true;
+    case MessageTag::shortcut: action = shortcut_update(s, m.arg<ChatShortcut>(), now); return true;
+    case MessageTag::push_to_talk: {
+      const auto& key = m.arg<KeyPress>();
+      auto configured = s.prefs.audio.push_to_talk;
+      if (configured && s.call_ui && push_to_talk_key_matches(*configured, key)) {
+        action = {ActionTag::call_command, CallCommand{3, std::nullopt, key.pressed}};
+      }
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool update_message_actions(ChatAction& action, ChatState& s, ChatMessage& m) {
+  auto open_message = [&](MessageId id) { return message_in_open_channel(s, id); };
+  auto can_moderate = [&] {
+    return s.selected_server && is_guild_owner(s, *s.selected_server, records::role_permission::moderate_messages);
+  };
+  switch (m.tag) {
+    case MessageTag::hover_message: s.hovered_message = m.arg<std::optional<MessageId>>(); return true;
+    case MessageTag::reply_to: {
+      s.message_menu.reset();
+      if (const Message* msg = open_message(m.arg<MessageId>())) {
+        s.reply_to = ReplyTarget{msg->author.display_name, truncate_chars(msg->content, 80), msg->id};
+      }
+      return true;
+    }
+    case MessageTag::cancel_reply: s.reply_to.reset(); return true;
+    case MessageTag::react: {
+      const auto& p = m.arg<MessageText>();
+      const Message* msg = open_message(p.message);
+      if (!msg) return true;
+      bool mine = std::any_of(msg->reactions.begin(), msg->reactions.end(),
+                              [&](const records::Reaction& r) { return r.emoji == p.text && r.me; });
+      if (!mine) queue_entrance(s, EntranceKind::reaction, p.message);
+      action = {ActionTag::react, ReactPayload{!mine, *s.open_conversation, p.message, p.text}};
+      return true;
+    }
+    case MessageTag::pin: {
+      const Message* msg = open_message(m.arg<MessageId>());
+      if (!msg) return true;
+      const Channel* channel = find_channel_by_id(s, *s.open_conversation);
+      bool private_talk = channel && (channel->channel_type == records::ChannelType::direct ||
+                                      channel->channel_type == records::ChannelType::group);
+      if (private_talk || can_moderate()) {
+        action = {ActionTag::pin, PinPayload{*s.open_conversation, msg->id, !msg->pinned}};
+      }
+      return true;
+    }
+    case MessageTag::toggle_message_menu: {
+      MessageId id = m.arg<MessageId>();
+      if (s.message_menu == id) {
+        s.message_menu.reset();
+      } else if (open_message(id)) {
+        s.message_menu = id;
+        if (s.layer_animations.motion_allowed) s.layer_animations.standalone = {LayerKind::pins, std::nullopt, 0.0f};
+      }
+      return true;
+    }
+    case MessageTag::close_message_menu: s.message_menu.reset(); return true;
+    case MessageTag::copy_message: {
+      s.message_menu.reset();
+      if (const Message* msg = open_message(m.arg<MessageId>())) action = {ActionTag::copy_text, msg->content};
+      return true;
+    }
+    case MessageTag::start_edit: {
+      s.message_menu.reset();
+      const Message* msg = open_message(m.arg<MessageId>());
+      if (msg && msg->author.id == s.own_user.id) {
+        s.editing = EditingMessage{msg->content, msg->id};
+        action = {ActionTag::focus_edit, {}};
+      }
+      return true;
+    }
+    case MessageTag::edit_text:
+      if (s.editing) s.editing->text = truncate_chars(m.arg<std::string>(), composer_chars);
+      return true;
+    case MessageTag::submit_edit: {
+      auto editing = std::exchange(s.editing, std::nullopt);
+      if (!editing || !s.open_conversation) return true;
+      const Message* msg = open_message(editing->message);
+      std::string_view text = trim(editing->text);
+      if (text.empty() || (msg && text == msg->content)) return true;
+      if (!msg) return true;
+      action = {ActionTag::edit_message, EditPayload{*s.open_conversation, msg->id, std::string(text)}};
+      return true;
+    }
+    case MessageTag::delete_message: {
+      s.message_menu.reset();
+      const Message* msg = open_message(m.arg<MessageId>());
+      if (msg && (msg->author.id == s.own_user.id || can_moderate())) {
+        action = {ActionTag::delete_message, MessageRef{*s.open_conversation, msg->id}};
+      }
+      return true;
+    }
+    case MessageTag::toggle_pins: {
+      const Channel* channel = s.open_conversation ? find_channel_by_id(s, *s.open_conversation) : nullptr;
+      bool home_direct = !s.selected_server && channel && channel->channel_type == records::ChannelType::direct;
+      if (home_direct && s.side_panel_fits) {
+        if (s.side_panel_visible && s.side_panel == 2) {
+          s.side_panel = 0;
+        } else {
+          set_side_panel(s, 2, action);
+        }
+        return true;
+      }
+      s.pins_open = !s.pins_open;
+      if (s.pins_open && s.open_conversation) {
+        s.pin_requests.erase(*s.open_conversation);
+        action = {ActionTag::fetch_pins, *s.open_conversation};
+      }
+      return true;
+    }
+    case MessageTag::reload_pins:
+      if (s.pins_open && s.open_conversation) {
+        s.pin_requests.erase(*s.open_conversation);
+        action = {ActionTag::fetch_pins, *s.open_conversation};
+      }
+      return true;
+    case MessageTag::forward_message: action = open_forward_dialog(s, m.arg<MessageId>()); return true;
+    default: return false;
+  }
+}
+
+}  // namespace tegul::chat

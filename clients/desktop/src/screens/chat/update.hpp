@@ -1,0 +1,28 @@
+#pragma once
+// The chat update: applies one ChatMessage to the ChatState and returns the
+// one ChatAction the application should perform next.
+
+#include "screens/chat/action.hpp"
+#include "screens/chat/message.hpp"
+#include "screens/chat/state.hpp"
+
+namespace tegul::chat {
+
+// The whole update: layer snapshot, dispatch, animation sync and the
+// unread-divider fix-up.
+ChatAction chat_update(ChatState& state, ChatMessage message, Instant now = std::chrono::steady_clock::now());
+// The dispatch alone.
+void chat_update_match(ChatAction& action, ChatState& state, ChatMessage& message, Instant now);
+
+// Groups of the dispatch, each filling the action for the tags it knows;
+// false when the tag is not theirs.
+bool update_feed_and_composer(ChatAction& action, ChatState& state, ChatMessage& message, Instant now);
+bool update_message_actions(ChatAction& action, ChatState& state, ChatMessage& message);
+bool update_settings_and_account(ChatAction& action, ChatState& state, ChatMessage& message);
+bool update_channel_editor(ChatAction& action, ChatState& state, ChatMessage& message);
+bool update_lists_and_dialogs(ChatAction& action, ChatState& state, ChatMessage& message, Instant now);
+
+// The save-settings action with the complete record of the current state.
+ChatAction save_settings(const ChatState& state, ActionTag tag = ActionTag::save_settings);
+
+}  // namespace tegul::chat
