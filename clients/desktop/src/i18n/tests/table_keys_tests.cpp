@@ -33,18 +33,24 @@ std::string read_file(const fs::path& path) {
   return s.str();
 }
 
-// The C++ string literal at `text[pos]` (just after its opening quote), unescaped.
+// The C++ string literal at `text[pos]` (just after its opening quote),
+// unescaped and joined with the literals that follow it, as the compiler
+// joins adjacent literals.
 std::string read_literal(const std::string& text, std::size_t pos) {
   std::string out;
-  for (; pos < text.size() && text[pos] != '"'; ++pos) {
-    if (text[pos] == '\\' && pos + 1 < text.size()) {
-      char c = text[++pos];
-      out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
-    } else {
-      out += text[pos];
+  for (;;) {
+    for (; pos < text.size() && text[pos] != '"'; ++pos) {
+      if (text[pos] == '\\' && pos + 1 < text.size()) {
+        char c = text[++pos];
+        out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+      } else {
+        out += text[pos];
+      }
     }
+    std::size_t next = text.find_first_not_of(" \t\r\n", pos + 1);
+    if (next == std::string::npos || text[next] != '"') return out;
+    pos = next + 1;
   }
-  return out;
 }
 
 // The literal keys of tr, tr_view and tr_with_context calls in the client's

@@ -22,11 +22,6 @@ bool is_query_char(unsigned char c) {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-std::string display_name_of(const Member& m) {
-  if (m.nickname && !trim(*m.nickname).empty()) return *m.nickname;
-  return m.user.display_name;
-}
-
 // Appends flags, words and ids to the bytes the fingerprint hashes.
 struct Fingerprint {
   std::string bytes;
@@ -115,7 +110,7 @@ std::vector<MentionSuggestion> mention_suggestions(const ChatState& s) {
   if (members != s.server_members.end()) {
     for (const auto& m : members->second) {
       consider({m.user.username,
-                display_name_of(m),
+                std::string(models::display_name_of(m)),
                 {m.user.username, m.user.display_name, m.nickname.value_or("")},
                 m.user.id});
     }

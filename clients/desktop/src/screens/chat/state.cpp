@@ -1,13 +1,19 @@
 #include "screens/chat/state.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 #include "screens/chat/prefs.hpp"
 
 namespace tegul::chat {
 
 json::Time system_utc_now() {
-  return json::Time::from_sys(std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
+  using namespace std::chrono;
+  const auto since_epoch = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+  const auto seconds = since_epoch / 1'000'000'000;
+  auto nanos = since_epoch % 1'000'000'000;
+  if (nanos < 0) nanos += 1'000'000'000;
+  return json::Time{seconds - (since_epoch < 0 && nanos != 0 ? 1 : 0), static_cast<std::uint32_t>(nanos)};
 }
 
 ChatState chat_new(UserProfile own_user, settings::Settings settings, std::optional<std::string> theme_boot_error,
