@@ -21,8 +21,8 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' |
 }  // namespace
 
 std::string fill_placeholder(std::string text, std::string_view key, std::string_view value) {
-  if (auto at = text.find(key); at != std::string::npos) text.replace(at, key.size(), value);
-  return text;
+  if (key.size() >= 2 && key.front() == '{' && key.back() == '}') key = key.substr(1, key.size() - 2);
+  return i18n::fill_placeholders(text, {{key, value}});
 }
 
 std::string truncate_chars(std::string_view text, std::size_t limit) {

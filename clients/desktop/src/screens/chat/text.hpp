@@ -6,14 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "i18n/tr.hpp"
+
 namespace tegul::chat {
 
-// The interface-language text of a Portuguese source text. Until the
-// translation tables join the client this gives the source text itself.
-inline std::string tr(std::string_view text) { return std::string(text); }
+using i18n::tr;
 
-// The text with "{key}" replaced by the value, as the translations' own
-// placeholder filling does until it joins the client.
+// The text with the placeholder "{name}" (given with its braces) filled.
 std::string fill_placeholder(std::string text, std::string_view key, std::string_view value);
 
 // The first `limit` characters (Unicode scalar values) of a UTF-8 text; never
