@@ -140,6 +140,7 @@ TEST(JsonFields, EnumerationsInTextTakeAStringOrAOneKeyObject) {
       {"{\"idle\":null,\"online\":null}", "expected value at line 1 column 12"},
       {"{\"idle\":1}", "invalid type: integer `1`, expected unit at line 1 column 9"},
       {"{\"idle\":null", "EOF while parsing an object at line 1 column 12"},
+      {"{ ", "EOF while parsing an object at line 1 column 2"},
       {"{}", "expected value at line 1 column 2"},
       {"{1:null}", "key must be a string at line 1 column 2"},
       {"{\"idle\" null}", "expected `:` at line 1 column 9"},
@@ -150,7 +151,9 @@ TEST(JsonFields, EnumerationsInTextTakeAStringOrAOneKeyObject) {
       {"", "EOF while parsing a value at line 1 column 0"},
   };
   for (const auto& [text, error] : cases) EXPECT_EQ(doc_error<Status>(text), error) << text;
-  EXPECT_EQ(json::enum_from_name<Accent>("jpg").error(), "unknown variant `jpg`, expected one of `laranja`, `urucum`, `telha`");
+  // Old names are listed too, beside the value they read as.
+  EXPECT_EQ(json::enum_from_name<Accent>("jpg").error(),
+            "unknown variant `jpg`, expected one of `azul`, `laranja`, `verde_agua`, `urucum`, `telha`");
   EXPECT_EQ(json::enum_name(Status::do_not_disturb), "do_not_disturb");
 }
 
@@ -175,12 +178,27 @@ TEST(JsonFields, DefaultsOptionalsAndNull) {
       {R"({"language":null})", "ok"},
       {R"({"text_scale":70000})", "invalid value: integer `70000`, expected u16 at line 1 column 19"},
       {R"({"text_scale":100.5})", "invalid type: floating point `100.5`, expected u16 at line 1 column 19"},
-      {R"({"accent":"Laranja"})", "unknown variant `Laranja`, expected one of `laranja`, `urucum`, `telha` at line 1 column 19"},
+      {R"({"accent":"Laranja"})",
+       "unknown variant `Laranja`, expected one of `azul`, `laranja`, `verde_agua`, `urucum`, `telha` at line 1 column 19"},
       {R"({"accent":null})", "expected value at line 1 column 11"},
       {R"({"names":[]})", "invalid type: sequence, expected a map at line 1 column 9"},
       {R"({"pinned_chats":["x"]})", "UUID parsing failed: invalid character: found `x` at 0 at line 1 column 20"},
   };
   for (const auto& [text, error] : cases) EXPECT_EQ(doc_error<Prefs>(text), error) << text;
+}
+
+TEST(JsonFields, OptionalValues) {
+  auto all = json::read_document<Loose>(R"({"text":"a\nb","ref":"00112233445566778899AABBCCDDEEFF","state":[1]})");
+  ASSERT_TRUE(all) << all.error().text();
+  EXPECT_EQ(all->text, "a\nb");
+  EXPECT_EQ(all->ref->to_string(), "00112233-4455-6677-8899-aabbccddeeff");
+  auto none = json::read_document<Loose>(R"({"text":null,"ref":null,"state":null})");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(*none, Loose{});
+  EXPECT_EQ(doc_error<Loose>(R"({"text":0})"), "invalid type: integer `0`, expected a string at line 1 column 9");
+  EXPECT_EQ(doc_error<Loose>(R"({"ref":nul})"), "expected ident at line 1 column 11");
+  EXPECT_EQ(doc_error<Loose>(R"({"ref":"x"})"),
+            "UUID parsing failed: invalid character: found `x` at 0 at line 1 column 10");
 }
 
 TEST(JsonFields, PairsOfTexts) {

@@ -101,12 +101,13 @@ inline auto json_description(tegul::json::tag<Hello>) {
 struct Loose {
   std::optional<std::string> text;
   std::optional<Value> state;
+  std::optional<Uuid> ref;
   friend bool operator==(const Loose&, const Loose&) = default;
 };
 inline auto json_description(tegul::json::tag<Loose>) {
   using namespace tegul::json;
   return record<Loose>("Output", optional_default_none("text", &Loose::text),
-                       optional_default_none("state", &Loose::state));
+                       optional_default_none("state", &Loose::state), optional_default_none("ref", &Loose::ref));
 }
 
 // Settings-like: defaults that differ between a new record and a missing key,

@@ -120,6 +120,11 @@ TEST(JsonRead, KeysMatchExactlyInAnyOrderAndUnknownOnesAreSkipped) {
     EXPECT_EQ(*m, *base) << text;
   }
   EXPECT_EQ(doc_error<Message>("{\"Id\":7," + body + "}"), "missing field `id` at line 1 column 165");
+
+  // The key map behind the readers.
+  EXPECT_EQ(json::field_index<Message>("content"), 3u);
+  EXPECT_EQ(json::field_index<Message>("Id"), std::nullopt);
+  EXPECT_EQ(json::field_index<Message>("id "), std::nullopt);
 }
 
 TEST(JsonRead, NearMissesOfTheExpectedKey) {

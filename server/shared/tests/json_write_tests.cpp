@@ -92,7 +92,7 @@ TEST(JsonWrite, WrittenRecordsReadBackOnBothPaths) {
   p.pinned_chats = {json::Uuid{}, m.channel_id};
   p.names = {{"é", "\x01"}};
   EXPECT_EQ(json::read_document<Prefs>(json::write_pretty(p)), p);
-  std::vector<Loose> loose = {{"x", json::Value(json::Array{1, -2, 2.5, "s", nullptr, true})}, {}};
+  std::vector<Loose> loose = {{"x", json::Value(json::Array{1, -2, 2.5, "s", nullptr, true}), m.channel_id}, {}};
   EXPECT_EQ(json::read_document<std::vector<Loose>>(json::write(loose)), loose);
 }
 

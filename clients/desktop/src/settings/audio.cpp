@@ -68,6 +68,8 @@ Volumes volumes_from_stored(std::map<std::string, Level> stored) {
 
 }  // namespace
 
+Effect effect_from_value(json::Value value) { return effect_of(json::to_text(value)); }
+
 unsigned frames_per_second(ScreenFps fps) {
   switch (fps) {
     case ScreenFps::fps20: return 20;
@@ -130,7 +132,7 @@ bool Codec<Effect>::read(Reader& r, Effect& out) {
 }
 
 bool Codec<Effect>::read(Value&& v, Effect& out, Error&) {
-  out = settings::effect_of(to_text(v));
+  out = settings::effect_from_value(std::move(v));
   return true;
 }
 

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "json/value.hpp"
+
 namespace tegul::settings {
 
 // 15, 20, 30 or 60 frames per second; stored as the number.
@@ -26,6 +28,10 @@ struct Effect {
   Backdrop backdrop = Backdrop::slate;  // meaningful for Kind::backdrop only
   friend bool operator==(const Effect&, const Effect&) = default;
 };
+
+// The camera effect read from a parsed value; anything that is not one of
+// the effects, or a backdrop that is not one of the eight, gives off.
+Effect effect_from_value(json::Value value);
 
 enum class PushToTalkKey : std::uint8_t { f8, f9, f10, backquote };
 

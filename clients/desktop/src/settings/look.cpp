@@ -86,7 +86,7 @@ std::optional<SavedTheme> theme_of(std::string_view text) {
   t.has_background = *has.as_bool();
   if (v[3]) {
     // An unknown accent is no accent; the theme stays.
-    auto accent = json::from_value<Accent>(value_of(*v[3]));
+    auto accent = accent_from_value(value_of(*v[3]));
     if (accent) t.accent = *accent;
   }
   return t;
@@ -99,7 +99,7 @@ std::optional<SavedBackground> background_of(std::string_view text) {
   if (!v[0] || !v[1]) return std::nullopt;
   SavedBackground b;
   auto hash = string_of(value_of(*v[0]));
-  auto kind = json::from_value<ImageKind>(value_of(*v[1]));
+  auto kind = image_kind_from_value(value_of(*v[1]));
   if (!hash || !kind) return std::nullopt;
   b.hash = std::move(*hash);
   b.kind = *kind;
@@ -166,6 +166,12 @@ void write_float(json::Writer& w, float f) {
 
 }  // namespace
 
+LookSettings look_settings_from_value(json::Value value) { return look_of(json::to_text(value)); }
+
+tl::expected<ImageKind, json::Error> image_kind_from_value(json::Value value) {
+  return json::from_value<ImageKind>(std::move(value));
+}
+
 }  // namespace tegul::settings
 
 namespace tegul::json {
@@ -181,7 +187,7 @@ bool Codec<LookSettings>::read(Reader& r, LookSettings& out) {
 }
 
 bool Codec<LookSettings>::read(Value&& v, LookSettings& out, Error&) {
-  out = settings::look_of(to_text(v));
+  out = settings::look_settings_from_value(std::move(v));
   return true;
 }
 

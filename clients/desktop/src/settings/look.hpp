@@ -14,6 +14,11 @@ namespace tegul::settings {
 enum class ImageKind : std::uint8_t { png, jpeg, gif, webp };
 enum class BackgroundFit : std::uint8_t { cover, contain };
 
+// The kind of a saved background read from a parsed value: "png", "jpeg",
+// "gif" or "webp", as a string or as an object whose one key is the name and
+// whose value is null.
+tl::expected<ImageKind, json::Error> image_kind_from_value(json::Value value);
+
 struct SavedTheme {
   std::string hash;  // SHA-256 of the package, 64 lower-case hexadecimal digits
   std::string name;
@@ -43,6 +48,12 @@ struct LookSettings {
   bool chat_overlay = true;
   friend bool operator==(const LookSettings&, const LookSettings&) = default;
 };
+
+// The look record read from a parsed value, leniently: a field of the wrong
+// kind takes its fallback, a theme or background that does not read is
+// none, and a value that is no look record at all (neither an object nor an
+// array of at most six elements) gives the defaults. Never fails.
+LookSettings look_settings_from_value(json::Value value);
 
 struct Used {
   std::string text;

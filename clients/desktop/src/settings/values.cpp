@@ -61,6 +61,10 @@ template std::optional<Spacing> value_named<Spacing>(std::string_view);
 template std::optional<Language> value_named<Language>(std::string_view);
 template std::optional<IconCollection> value_named<IconCollection>(std::string_view);
 
+tl::expected<Accent, json::Error> accent_from_value(json::Value value) {
+  return json::from_value<Accent>(std::move(value));
+}
+
 }  // namespace tegul::settings
 
 namespace tegul::json {

@@ -6,6 +6,11 @@
 #include <optional>
 #include <string_view>
 
+#include <tl/expected.hpp>
+
+#include "json/error.hpp"
+#include "json/value.hpp"
+
 namespace tegul::settings {
 
 enum class Density : std::uint8_t { bubbles, comfortable, compact };
@@ -39,5 +44,10 @@ std::string_view name_of(IconCollection v);
 // included); none for any other text.
 template <class E>
 std::optional<E> value_named(std::string_view text);
+
+// The accent named by a parsed value: its name as a string, or an object
+// whose one key is the name and whose value is null. The old names read as
+// laranja. Holders that read it leniently turn an error into no accent.
+tl::expected<Accent, json::Error> accent_from_value(json::Value value);
 
 }  // namespace tegul::settings

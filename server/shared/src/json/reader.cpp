@@ -709,7 +709,7 @@ bool Reader::begin_variant(std::string_view& name, bool& object_form) {
   object_form = true;
   // The one key is the name: "}" in its place names no value, anything but
   // a string is no key.
-  if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing a value");
+  if (!skip_blanks_peek(c)) return fail_peek("EOF while parsing an object");
   if (c == '}') return fail_peek("expected value");
   if (c != '"') return fail_peek("key must be a string");
   ++cur_;

@@ -1,7 +1,9 @@
 #include "json/record.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -62,6 +64,19 @@ inline bool read_narrow(Reader& r, char* p, std::string_view name) {
   return true;
 }
 
+// null gives none; anything else is read as X.
+template <class X, class F>
+inline bool read_optional(Reader& r, char* p, F read) {
+  auto& o = *reinterpret_cast<std::optional<X>*>(p);
+  bool was_null = false;
+  if (!r.read_null(was_null)) return false;
+  if (was_null) {
+    o.reset();
+    return true;
+  }
+  return read(o.emplace());
+}
+
 // The common field types are read here directly; the others through their codec.
 inline bool read_field(Reader& r, const FieldOps& f, void* obj) {
   char* p = static_cast<char*>(obj) + f.offset;
@@ -76,6 +91,10 @@ inline bool read_field(Reader& r, const FieldOps& f, void* obj) {
     case FieldKind::boolean: return r.read_bool(*reinterpret_cast<bool*>(p));
     case FieldKind::uuid: return text_uuid(r, *reinterpret_cast<Uuid*>(p));
     case FieldKind::time: return text_time(r, *reinterpret_cast<Time*>(p));
+    case FieldKind::optional_text:
+      return read_optional<std::string>(r, p, [&](std::string& s) { return r.read_string(s); });
+    case FieldKind::optional_uuid: return read_optional<Uuid>(r, p, [&](Uuid& u) { return text_uuid(r, u); });
+    case FieldKind::optional_time: return read_optional<Time>(r, p, [&](Time& t) { return text_time(r, t); });
     case FieldKind::custom: break;
   }
   return f.read_text(f.desc, r, obj);
@@ -89,6 +108,8 @@ void init_record_ops(RecordOps& ops, std::string_view name, const FieldOps* fiel
   ops.fields = fields;
   ops.count = count;
 }
+
+int find_field(const RecordOps& ops, std::string_view key) { return match_key(ops, key, ops.count); }
 
 bool read_record(Reader& r, const RecordOps& ops, void* obj) {
   Reader::Shape shape;
@@ -199,9 +220,21 @@ bool enum_from_name(std::string_view name, const EnumOps& ops, std::int64_t& out
       return true;
     }
   }
-  // Old names are accepted but never offered.
-  message = unknown_variant(name, ops.names, ops.canonical);
+  // Old names are offered too, beside the value they read as.
+  message = unknown_variant(name, ops.listed, ops.count);
   return false;
+}
+
+void list_enum_names(const std::string_view* names, const std::int64_t* values, std::size_t canonical,
+                     std::size_t count, std::string_view* listed) {
+  std::size_t k = 0;
+  for (std::size_t c = 0; c < canonical; ++c) {
+    const std::size_t first = k;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (values[i] == values[c] && (i == c || i >= canonical)) listed[k++] = names[i];
+    }
+    std::sort(listed + first, listed + k);
+  }
 }
 
 std::string_view enum_name(const EnumOps& ops, std::int64_t value) {

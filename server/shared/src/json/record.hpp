@@ -149,7 +149,9 @@ EnumDesc<E, N, A> enumeration(const EnumName<E> (&names)[N], const EnumName<E> (
 namespace detail {
 
 // Field types the engine reads itself, without a call through read_text.
-enum class FieldKind : std::uint8_t { custom, text, u64, u32, u16, u8, i64, i32, boolean, uuid, time };
+enum class FieldKind : std::uint8_t {
+  custom, text, u64, u32, u16, u8, i64, i32, boolean, uuid, time, optional_text, optional_uuid, optional_time
+};
 
 template <class M>
 constexpr FieldKind field_kind() {
@@ -163,6 +165,9 @@ constexpr FieldKind field_kind() {
   else if constexpr (std::is_same_v<M, bool>) return FieldKind::boolean;
   else if constexpr (std::is_same_v<M, Uuid>) return FieldKind::uuid;
   else if constexpr (std::is_same_v<M, Time>) return FieldKind::time;
+  else if constexpr (std::is_same_v<M, std::optional<std::string>>) return FieldKind::optional_text;
+  else if constexpr (std::is_same_v<M, std::optional<Uuid>>) return FieldKind::optional_uuid;
+  else if constexpr (std::is_same_v<M, std::optional<Time>>) return FieldKind::optional_time;
   else return FieldKind::custom;
 }
 
@@ -189,6 +194,7 @@ struct RecordOps {
 };
 
 void init_record_ops(RecordOps& ops, std::string_view name, const FieldOps* fields, std::size_t count);
+int find_field(const RecordOps& ops, std::string_view key);
 bool read_record(Reader& r, const RecordOps& ops, void* obj);
 bool read_record(Value&& v, const RecordOps& ops, void* obj, Error& err);
 void write_record(Writer& w, const RecordOps& ops, const void* obj);
@@ -198,8 +204,14 @@ struct EnumOps {
   const std::int64_t* values;
   std::size_t canonical;
   std::size_t count;
+  // Every accepted name as the unknown-variant error lists them: value by
+  // value in their order, the names of one value in byte order.
+  const std::string_view* listed;
 };
 
+// Fills `listed` with the `count` names in the order of EnumOps::listed.
+void list_enum_names(const std::string_view* names, const std::int64_t* values, std::size_t canonical,
+                     std::size_t count, std::string_view* listed);
 bool read_enum(Reader& r, const EnumOps& ops, std::int64_t& out);
 bool read_enum(Value&& v, const EnumOps& ops, std::int64_t& out, Error& err);
 // Maps a name; an unknown one gives the unknown-variant message.
@@ -287,6 +299,7 @@ const EnumOps& enum_ops() {
     D desc = json_description(tag<E>{});
     std::array<std::string_view, n + a> names{};
     std::array<std::int64_t, n + a> values{};
+    std::array<std::string_view, n + a> listed{};
     EnumOps ops{};
     Table() {
       for (std::size_t i = 0; i < n; ++i) {
@@ -297,7 +310,8 @@ const EnumOps& enum_ops() {
         names[n + i] = desc.old_names[i].name;
         values[n + i] = static_cast<std::int64_t>(desc.old_names[i].value);
       }
-      ops = {names.data(), values.data(), n, n + a};
+      list_enum_names(names.data(), values.data(), n, n + a, listed.data());
+      ops = {names.data(), values.data(), n, n + a, listed.data()};
     }
   };
   static const Table table;
@@ -334,6 +348,15 @@ struct Codec<E> {
   }
   static void write(Writer& w, E v) { w.string(detail::enum_name(detail::enum_ops<E>(), static_cast<std::int64_t>(v))); }
 };
+
+// The index in declaration order of the field a key names (exact bytes), or
+// none: the key map of a record.
+template <detail::described_record T>
+std::optional<std::size_t> field_index(std::string_view key) {
+  int i = detail::find_field(detail::record_ops<T>(), key);
+  if (i < 0) return std::nullopt;
+  return static_cast<std::size_t>(i);
+}
 
 // The enumeration of a name, or the unknown-variant message.
 template <detail::described_enum E>

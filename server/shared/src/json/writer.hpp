@@ -23,8 +23,6 @@ class Writer {
   void i64(std::int64_t n);
   void f64(double d);  // non-finite numbers are written as null
   void string(std::string_view s);
-  // A value already held as its text (a UUID, a time): written as a string.
-  void raw_string(std::string_view s) { string(s); }
   void value(const Value& v);
 
   void begin_object();

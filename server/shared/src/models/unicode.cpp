@@ -19,6 +19,15 @@ char32_t next_scalar(std::string_view text, std::size_t& pos) {
     return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
 }
 
+void append_scalar(std::string& out, char32_t c) {
+    std::uint8_t bytes[U8_MAX_LENGTH];
+    std::int32_t length = 0;
+    UBool failed = false;
+    U8_APPEND(bytes, length, U8_MAX_LENGTH, static_cast<UChar32>(c), failed);
+    if (failed) return append_scalar(out, U'\uFFFD');
+    out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+}
+
 bool is_white_space(char32_t c) {
     return u_isUWhiteSpace(static_cast<UChar32>(c));
 }

@@ -11,6 +11,9 @@ namespace tegul::models {
 // Decodes the scalar at `pos` and moves `pos` past it; `pos` must be below text.size().
 char32_t next_scalar(std::string_view text, std::size_t& pos);
 
+// Appends the scalar's UTF-8 form.
+void append_scalar(std::string& out, char32_t c);
+
 // The Unicode White_Space property.
 bool is_white_space(char32_t c);
 // U+0000..U+001F and U+007F..U+009F.

@@ -26,8 +26,13 @@ auto json_description(tag<Channel>) {
                    optional_default_none("icon_url", &R::icon_url));
 }
 
+auto json_description(tag<ChannelIcon>) {
+  return record<ChannelIcon>("ChannelIcon", optional_default_none("icon_url", &ChannelIcon::icon_url));
+}
+
 TEGUL_RECORD_READERS_DEFINE(LastMessage, last_message)
 TEGUL_RECORD_READERS_DEFINE(Channel, channel)
+Read<ChannelIcon> channel_icon_from_value(json::Value value) { return json::from_value<ChannelIcon>(std::move(value)); }
 
 }  // namespace tegul::records
 
@@ -35,4 +40,5 @@ namespace tegul::json {
 TEGUL_KIND_CODEC_DEFINE(records::ChannelType, 5)
 TEGUL_RECORD_CODEC_DEFINE(records::LastMessage)
 TEGUL_RECORD_CODEC_DEFINE(records::Channel)
+TEGUL_RECORD_CODEC_DEFINE(records::ChannelIcon)
 }  // namespace tegul::json

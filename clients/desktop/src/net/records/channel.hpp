@@ -41,8 +41,15 @@ struct Channel {
   friend bool operator==(const Channel&, const Channel&) = default;
 };
 
+// The icon in the answer of uploading a conversation's icon.
+struct ChannelIcon {
+  std::optional<std::string> icon_url;
+  friend bool operator==(const ChannelIcon&, const ChannelIcon&) = default;
+};
+
 TEGUL_RECORD_READERS(LastMessage, last_message);
 TEGUL_RECORD_READERS(Channel, channel);
+Read<ChannelIcon> channel_icon_from_value(json::Value value);
 
 }  // namespace tegul::records
 
@@ -50,4 +57,5 @@ namespace tegul::json {
 TEGUL_RECORD_CODEC(records::ChannelType);
 TEGUL_RECORD_CODEC(records::LastMessage);
 TEGUL_RECORD_CODEC(records::Channel);
+TEGUL_RECORD_CODEC(records::ChannelIcon);
 }  // namespace tegul::json

@@ -17,6 +17,10 @@ auto json_description(tag<Guild>) {
                    defaulted("boost_level", &R::boost_level, std::uint8_t{0}));
 }
 
+auto json_description(tag<GuildBanner>) {
+  return record<GuildBanner>("GuildBanner", optional_default_none("banner_url", &GuildBanner::banner_url));
+}
+
 auto json_description(tag<Role>) {
   using R = Role;
   return record<R>("Role", required("id", &R::id), required("name", &R::name), required("position", &R::position),
@@ -57,6 +61,7 @@ auto json_description(tag<Mute>) {
 }
 
 TEGUL_RECORD_READERS_DEFINE(Guild, guild)
+Read<GuildBanner> guild_banner_from_value(json::Value value) { return json::from_value<GuildBanner>(std::move(value)); }
 TEGUL_RECORD_READERS_DEFINE(Role, role)
 TEGUL_RECORD_READERS_DEFINE(Member, member)
 TEGUL_RECORD_READERS_DEFINE(MemberProfile, member_profile)
@@ -72,6 +77,7 @@ Read<MuteTargetType> mute_target_from_value(json::Value value) {
 
 namespace tegul::json {
 TEGUL_RECORD_CODEC_DEFINE(records::Guild)
+TEGUL_RECORD_CODEC_DEFINE(records::GuildBanner)
 TEGUL_RECORD_CODEC_DEFINE(records::Role)
 TEGUL_RECORD_CODEC_DEFINE(records::Member)
 TEGUL_RECORD_CODEC_DEFINE(records::MemberProfile)

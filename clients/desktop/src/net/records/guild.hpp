@@ -25,6 +25,12 @@ struct Guild {
   friend bool operator==(const Guild&, const Guild&) = default;
 };
 
+// The banner in the answers of setting or removing a server's banner.
+struct GuildBanner {
+  std::optional<std::string> banner_url;
+  friend bool operator==(const GuildBanner&, const GuildBanner&) = default;
+};
+
 // Rights of a role, as bits of `Role::permissions`.
 namespace role_permission {
 inline constexpr std::uint32_t manage_channels = 1;
@@ -86,6 +92,7 @@ struct Mute {
 };
 
 TEGUL_RECORD_READERS(Guild, guild);
+Read<GuildBanner> guild_banner_from_value(json::Value value);
 TEGUL_RECORD_READERS(Role, role);
 TEGUL_RECORD_READERS(Member, member);
 TEGUL_RECORD_READERS(MemberProfile, member_profile);
@@ -99,6 +106,7 @@ Read<MuteTargetType> mute_target_from_value(json::Value value);
 
 namespace tegul::json {
 TEGUL_RECORD_CODEC(records::Guild);
+TEGUL_RECORD_CODEC(records::GuildBanner);
 TEGUL_RECORD_CODEC(records::Role);
 TEGUL_RECORD_CODEC(records::Member);
 TEGUL_RECORD_CODEC(records::MemberProfile);

@@ -46,6 +46,23 @@ auto json_description(tag<SelfProfile>) {
                    defaulted("read_receipts", &R::read_receipts, true));
 }
 
+auto json_description(tag<ProfileBanner>) {
+  using R = ProfileBanner;
+  return record<R>("ProfileBanner", optional_default_none("banner_color", &R::banner_color),
+                   optional_default_none("banner_url", &R::banner_url));
+}
+
+auto json_description(tag<PublicProfile>) {
+  using R = PublicProfile;
+  return record<R>("PublicProfile", required("user", &R::user), optional("status_text", &R::status_text),
+                   optional("bio", &R::bio), required("member_since", &R::member_since),
+                   defaulted("mutual_guild_ids", &R::mutual_guild_ids), defaulted("mutual_friends", &R::mutual_friends),
+                   defaulted("mutual_friend_count", &R::mutual_friend_count, 0u), defaulted("badges", &R::badges),
+                   optional_default_none("profile_style", &R::profile_style),
+                   defaulted("avatar_animated", &R::avatar_animated, false),
+                   defaulted("banner_animated", &R::banner_animated, false));
+}
+
 auto json_description(tag<ProfileStyleChoice>) {
   using R = ProfileStyleChoice;
   return record<R>("ProfileStyleChoice", optional_default_none("profile_style", &R::profile_style));
@@ -61,6 +78,13 @@ TEGUL_RECORD_READERS_DEFINE(UserProfile, user_profile)
 TEGUL_RECORD_READERS_DEFINE(Relationship, relationship)
 TEGUL_RECORD_READERS_DEFINE(SelfProfile, self_profile)
 TEGUL_RECORD_READERS_DEFINE(ProfileStyleChoice, profile_style_choice)
+
+Read<ProfileBanner> profile_banner_from_value(json::Value value) {
+  return json::from_value<ProfileBanner>(std::move(value));
+}
+Read<PublicProfile> public_profile_from_value(json::Value value) {
+  return json::from_value<PublicProfile>(std::move(value));
+}
 TEGUL_RECORD_READERS_DEFINE(FeedbackReceipt, feedback_receipt)
 
 Read<UserStatus> parse_user_status(std::string_view text) { return json::read_text<UserStatus>(text); }
@@ -89,6 +113,8 @@ TEGUL_ENUM_CODEC_DEFINE(records::FeedbackKind)
 TEGUL_RECORD_CODEC_DEFINE(records::UserProfile)
 TEGUL_RECORD_CODEC_DEFINE(records::Relationship)
 TEGUL_RECORD_CODEC_DEFINE(records::SelfProfile)
+TEGUL_RECORD_CODEC_DEFINE(records::ProfileBanner)
+TEGUL_RECORD_CODEC_DEFINE(records::PublicProfile)
 TEGUL_RECORD_CODEC_DEFINE(records::ProfileStyleChoice)
 TEGUL_RECORD_CODEC_DEFINE(records::FeedbackReceipt)
 }  // namespace tegul::json

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "net/records/common.hpp"
 
@@ -46,6 +47,34 @@ struct SelfProfile {
   friend bool operator==(const SelfProfile&, const SelfProfile&) = default;
 };
 
+// The banner of a profile, read from the "user" member of the profile
+// answers. Both fields may be absent, so {} and [] read as no banner.
+struct ProfileBanner {
+  std::optional<std::string> banner_color;
+  std::optional<std::string> banner_url;
+  friend bool operator==(const ProfileBanner&, const ProfileBanner&) = default;
+};
+
+// Another user's profile, read only from a parsed answer.
+struct PublicProfile {
+  UserProfile user;
+  std::optional<std::string> status_text;
+  std::optional<std::string> bio;
+  Time member_since;
+  std::vector<Uuid> mutual_guild_ids;
+  std::vector<UserProfile> mutual_friends;
+  std::uint32_t mutual_friend_count = 0;
+  std::vector<std::string> badges;  // "supporter" marks a supporter
+  std::optional<std::string> profile_style;
+  bool avatar_animated = false;
+  bool banner_animated = false;
+  // Not members of the profile record: filled from the answer's "user"
+  // member (decode_public_profile), none when it has no banner.
+  std::optional<std::string> banner_color;
+  std::optional<std::string> banner_url;
+  friend bool operator==(const PublicProfile&, const PublicProfile&) = default;
+};
+
 struct ProfileStyleChoice {
   std::optional<std::string> profile_style;
   friend bool operator==(const ProfileStyleChoice&, const ProfileStyleChoice&) = default;
@@ -65,6 +94,9 @@ TEGUL_RECORD_READERS(UserProfile, user_profile);
 TEGUL_RECORD_READERS(Relationship, relationship);
 TEGUL_RECORD_READERS(SelfProfile, self_profile);
 TEGUL_RECORD_READERS(ProfileStyleChoice, profile_style_choice);
+// Read from parsed values only. The public profile's banner fields stay none.
+Read<ProfileBanner> profile_banner_from_value(json::Value value);
+Read<PublicProfile> public_profile_from_value(json::Value value);
 TEGUL_RECORD_READERS(FeedbackReceipt, feedback_receipt);
 
 // The text enumerations on their own: a string, or the one-key object whose
@@ -88,6 +120,8 @@ TEGUL_RECORD_CODEC(records::FeedbackKind);
 TEGUL_RECORD_CODEC(records::UserProfile);
 TEGUL_RECORD_CODEC(records::Relationship);
 TEGUL_RECORD_CODEC(records::SelfProfile);
+TEGUL_RECORD_CODEC(records::ProfileBanner);
+TEGUL_RECORD_CODEC(records::PublicProfile);
 TEGUL_RECORD_CODEC(records::ProfileStyleChoice);
 TEGUL_RECORD_CODEC(records::FeedbackReceipt);
 }  // namespace tegul::json

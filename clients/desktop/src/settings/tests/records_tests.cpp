@@ -438,5 +438,24 @@ TEST(SettingsRecord, AFullFileRoundTrips) {
   EXPECT_NE(odd_text.find("\"opacity\": null"), std::string::npos);
 }
 
+// The readers of parsed values agree with the file's own readers.
+TEST(SettingsValues, ReadFromParsedValuesAsFromTheFile) {
+  auto value = [](std::string_view text) {
+    auto v = json::parse_value(text);
+    EXPECT_TRUE(v) << text;
+    return v ? std::move(*v) : json::Value();
+  };
+  EXPECT_EQ(accent_from_value(value(R"("verde_agua")")), Accent::laranja);
+  EXPECT_EQ(accent_from_value(value(R"({"salmao":null})")), Accent::salmao);
+  EXPECT_FALSE(accent_from_value(value("null")));
+  EXPECT_EQ(image_kind_from_value(value(R"("jpeg")")), ImageKind::jpeg);
+  EXPECT_FALSE(image_kind_from_value(value(R"("jpg")")));
+
+  const std::string_view look_text = R"({"theme":["h","n","a","telha",true],"glass_pct":12,"animate":0})";
+  EXPECT_EQ(look_settings_from_value(value(look_text)), read_ok(std::string(R"({"look":)") + std::string(look_text) + "}").look);
+  EXPECT_EQ(effect_from_value(value(R"({"backdrop":"plum"})")), (Effect{Effect::Kind::backdrop, Backdrop::plum}));
+  EXPECT_EQ(effect_from_value(value(R"({"backdrop":"plum","off":null})")), Effect{});
+}
+
 }  // namespace
 }  // namespace tegul::settings

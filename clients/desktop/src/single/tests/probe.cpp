@@ -1,0 +1,24 @@
+// Runs the single-instance check as start-up does. Prints "first" and stays
+// until its standard input closes, printing "woken" for each wake; or prints
+// "second" and exits with 3. "--hidden" starts it hidden.
+#include <cstdio>
+#include <string_view>
+
+#include "single/instance.hpp"
+
+int main(int argc, char** argv) {
+  const bool hidden = argc > 1 && std::string_view(argv[1]) == "--hidden";
+  const bool must_exit = tegul::single::single_instance_start(!hidden, [] {
+    std::fputs("woken\n", stdout);
+    std::fflush(stdout);
+  });
+  if (must_exit) {
+    std::fputs("second\n", stdout);
+    return 3;
+  }
+  std::fputs("first\n", stdout);
+  std::fflush(stdout);
+  while (std::getchar() != EOF) {
+  }
+  return 0;
+}

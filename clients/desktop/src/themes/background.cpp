@@ -1,0 +1,266 @@
+#include "themes/background.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+
+namespace tegul::themes {
+namespace {
+
+using Code = ThemePackageCode;
+
+constexpr std::uint32_t min_shown_ms = 100;
+constexpr std::uint64_t animation_budget_bytes = 100'663'296;
+constexpr std::uint32_t min_frame_side = 160;
+constexpr std::uint32_t max_frame_side = 640;
+constexpr std::uint32_t max_still_side = 2'560;
+constexpr std::uint32_t max_decoded_side = 8'192;
+constexpr std::uint32_t max_canvas_side = 2'048;
+
+tl::unexpected<ThemePackageError> fail(Code code) {
+  return tl::unexpected(ThemePackageError::text(code, ""));
+}
+
+const char* format_of(ImageKind kind) {
+  switch (kind) {
+    case ImageKind::png: return "png";
+    case ImageKind::jpeg: return "jpeg";
+    case ImageKind::gif: return "gif";
+    case ImageKind::webp: return "webp";
+  }
+  return "";
+}
+
+RgbaImage to_rgba(const QImage& image) {
+  QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+  RgbaImage out;
+  out.width = static_cast<std::uint32_t>(rgba.width());
+  out.height = static_cast<std::uint32_t>(rgba.height());
+  out.pixels.resize(std::size_t(out.width) * out.height * 4);
+  for (std::uint32_t y = 0; y < out.height; ++y) {
+    const uchar* row = rgba.constScanLine(static_cast<int>(y));
+    std::copy(row, row + out.width * 4, out.pixels.data() + std::size_t(y) * out.width * 4);
+  }
+  out.id = next_image_id();
+  return out;
+}
+
+// Three box widths whose passes approximate a Gaussian of this deviation.
+std::array<int, 3> box_sizes(float sigma) {
+  constexpr int n = 3;
+  float ideal = std::sqrt(12.0f * sigma * sigma / n + 1.0f);
+  int lower = static_cast<int>(std::floor(ideal));
+  if (lower % 2 == 0) --lower;
+  int upper = lower + 2;
+  float m_ideal = (12.0f * sigma * sigma - n * lower * lower - 4.0f * n * lower - 3.0f * n) / (-4.0f * lower - 4.0f);
+  int m = static_cast<int>(std::lround(m_ideal));
+  return {0 < m ? lower : upper, 1 < m ? lower : upper, 2 < m ? lower : upper};
+}
+
+// One box pass along rows (step 4) or columns (step 4 × width), edges clamped.
+void box_pass(std::vector<std::uint8_t>& px, std::vector<std::uint8_t>& tmp, std::uint32_t lines,
+              std::uint32_t length, std::size_t line_step, std::size_t step, int radius) {
+  if (radius <= 0) return;
+  float scale = 1.0f / static_cast<float>(2 * radius + 1);
+  for (std::uint32_t line = 0; line < lines; ++line) {
+    std::size_t base = line * line_step;
+    auto at = [&](long i) {
+      long clamped = std::clamp<long>(i, 0, static_cast<long>(length) - 1);
+      return base + static_cast<std::size_t>(clamped) * step;
+    };
+    for (int c = 0; c < 4; ++c) {
+      float sum = 0;
+      for (long i = -radius; i <= radius; ++i) sum += px[at(i) + c];
+      for (std::uint32_t i = 0; i < length; ++i) {
+        tmp[base + i * step + c] = static_cast<std::uint8_t>(std::clamp(std::lround(sum * scale), 0L, 255L));
+        sum += px[at(long(i) + radius + 1) + c] - px[at(long(i) - radius) + c];
+      }
+    }
+  }
+  for (std::uint32_t line = 0; line < lines; ++line) {
+    for (std::uint32_t i = 0; i < length; ++i) {
+      std::size_t p = line * line_step + i * step;
+      std::copy(tmp.begin() + p, tmp.begin() + p + 4, px.begin() + p);
+    }
+  }
+}
+
+void gaussian_blur(RgbaImage& image, float sigma) {
+  if (image.width == 0 || image.height == 0) return;
+  std::vector<std::uint8_t> tmp(image.pixels.size());
+  for (int size : box_sizes(sigma)) {
+    int radius = (size - 1) / 2;
+    box_pass(image.pixels, tmp, image.height, image.width, std::size_t(image.width) * 4, 4, radius);
+    box_pass(image.pixels, tmp, image.width, image.height, 4, std::size_t(image.width) * 4, radius);
+  }
+}
+
+struct Reader {
+  QByteArray data;
+  QBuffer buffer;
+  QImageReader reader;
+  Reader(Bytes bytes, ImageKind kind)
+      : data(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()))),
+        buffer(&data) {
+    buffer.open(QIODevice::ReadOnly);
+    reader.setDevice(&buffer);
+    reader.setFormat(format_of(kind));
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(static_cast<int>(decode_allocation_limit / (1024 * 1024)));
+  }
+};
+
+bool over_allocation(std::uint64_t width, std::uint64_t height) { return width * height * 4 > decode_allocation_limit; }
+
+}  // namespace
+
+BackgroundParams normalise_background_params(BackgroundParams params) {
+  params.opacity = std::isfinite(params.opacity) ? std::clamp(params.opacity, 0.0f, 0.5f) : 0.3f;
+  params.blur = std::min<std::uint8_t>(params.blur, 20);
+  return params;
+}
+
+void dim_background_image(RgbaImage& image, BackgroundParams params, bool allow_blur) {
+  params = normalise_background_params(params);
+  if (allow_blur && params.blur != 0) gaussian_blur(image, static_cast<float>(params.blur) * 0.5f);
+  const float f = params.opacity;
+  for (std::size_t i = 3; i < image.pixels.size(); i += 4) {
+    float a = std::round(static_cast<float>(image.pixels[i]) * f);
+    image.pixels[i] = static_cast<std::uint8_t>(std::clamp(a, 0.0f, 255.0f));
+  }
+}
+
+std::vector<std::pair<std::size_t, std::uint32_t>> group_background_frames(std::span<const std::uint32_t> delays) {
+  std::vector<std::pair<std::size_t, std::uint32_t>> groups;
+  auto add = [](std::uint32_t a, std::uint32_t b) {
+    return a > std::numeric_limits<std::uint32_t>::max() - b ? std::numeric_limits<std::uint32_t>::max() : a + b;
+  };
+  for (std::size_t i = 0; i < delays.size();) {
+    std::size_t first = i;
+    std::uint32_t sum = 0;
+    while (i < delays.size() && sum < min_shown_ms) sum = add(sum, delays[i++]);
+    if (sum < min_shown_ms && !groups.empty()) {
+      groups.back().second = add(groups.back().second, sum);
+    } else {
+      groups.emplace_back(first, sum);
+    }
+  }
+  return groups;
+}
+
+std::optional<std::uint32_t> animated_frame_side(std::uint32_t width, std::uint32_t height, std::size_t groups) {
+  const std::uint64_t longer = std::max(width, height), shorter = std::min(width, height);
+  auto fits = [&](std::uint64_t t) {
+    std::uint64_t s = std::max<std::uint64_t>(1, (shorter * t + longer / 2) / longer);
+    return groups * t * s * 4 <= animation_budget_bytes;
+  };
+  std::uint64_t lo = std::min<std::uint64_t>(min_frame_side, longer);
+  std::uint64_t hi = std::min<std::uint64_t>(max_frame_side, longer);
+  if (longer == 0 || !fits(lo)) return std::nullopt;
+  while (lo < hi) {
+    std::uint64_t mid = lo + (hi - lo + 1) / 2;
+    if (fits(mid)) lo = mid;
+    else hi = mid - 1;
+  }
+  return static_cast<std::uint32_t>(lo);
+}
+
+tl::expected<std::vector<RgbaImage>, ThemePackageError> decode_selected_frames(
+    Bytes bytes, ImageKind kind, std::span<const std::size_t> keep, std::size_t frame_count, std::uint32_t width,
+    std::uint32_t height) {
+  if (kind != ImageKind::gif && kind != ImageKind::webp) return fail(Code::image_unreadable);
+  Reader r(bytes, kind);
+  QSize canvas = r.reader.size();
+  if (!canvas.isValid()) return fail(Code::image_unreadable);
+  if (canvas.width() > int(max_canvas_side) || canvas.height() > int(max_canvas_side) ||
+      over_allocation(canvas.width(), canvas.height())) {
+    return fail(Code::image_too_large);
+  }
+  std::vector<RgbaImage> out;
+  out.reserve(keep.size());
+  std::size_t index = 0;
+  auto next_keep = keep.begin();
+  for (;; ++index) {
+    QImage frame;
+    if (!r.reader.read(&frame)) break;
+    if (next_keep != keep.end() && *next_keep == index) {
+      QImage scaled = frame.scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      out.push_back(to_rgba(scaled));
+      ++next_keep;
+    }
+    if (!r.reader.canRead()) {
+      ++index;
+      break;
+    }
+  }
+  if (index != frame_count || next_keep != keep.end()) return fail(Code::image_unreadable);
+  return out;
+}
+
+tl::expected<RgbaImage, ThemePackageError> decode_still_image(Bytes bytes, ImageKind kind, std::uint32_t width,
+                                                              std::uint32_t height) {
+  if (width > max_decoded_side || height > max_decoded_side || over_allocation(width, height)) {
+    return fail(Code::image_too_large);
+  }
+  Reader r(bytes, kind);
+  QSize size = r.reader.size();
+  if (!size.isValid()) return fail(Code::image_unreadable);
+  if (kind == ImageKind::jpeg && (std::uint32_t(size.width()) != width || std::uint32_t(size.height()) != height)) {
+    return fail(Code::image_unreadable);
+  }
+  if (size.width() > int(max_decoded_side) || size.height() > int(max_decoded_side) ||
+      over_allocation(size.width(), size.height())) {
+    return fail(Code::image_too_large);
+  }
+  QImage image;
+  if (!r.reader.read(&image)) return fail(Code::image_unreadable);
+  if (std::max(image.width(), image.height()) > int(max_still_side)) {
+    image = image.scaled(int(max_still_side), int(max_still_side), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
+  return to_rgba(image);
+}
+
+tl::expected<PreparedBackground, ThemePackageError> prepare_background(Bytes bytes, ImageKind kind,
+                                                                       BackgroundParams params, bool animate) {
+  auto info = image_animation_info("", bytes, kind);
+  if (!info) return tl::unexpected(info.error());
+  params = normalise_background_params(params);
+  if (info->delays_ms.size() >= 2) {
+    auto groups = group_background_frames(info->delays_ms);
+    auto side = animated_frame_side(info->width, info->height, groups.size());
+    if (!side) return fail(Code::animation_too_heavy);
+    if (animate) {
+      const std::uint64_t longer = std::max(info->width, info->height), shorter = std::min(info->width, info->height);
+      std::uint32_t other = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, (shorter * *side + longer / 2) / longer));
+      std::uint32_t w = info->width >= info->height ? *side : other;
+      std::uint32_t h = info->width >= info->height ? other : *side;
+      std::vector<std::size_t> keep;
+      for (const auto& g : groups) keep.push_back(g.first);
+      auto frames = decode_selected_frames(bytes, kind, keep, info->delays_ms.size(), w, h);
+      if (!frames) return tl::unexpected(frames.error());
+      AnimatedBackground animated;
+      animated.width = w;
+      animated.height = h;
+      animated.fit = params.fit;
+      for (std::uint32_t d : info->delays_ms) animated.total_ms += d;
+      for (std::size_t i = 0; i < frames->size(); ++i) {
+        dim_background_image((*frames)[i], params, true);
+        animated.frames.push_back({std::move((*frames)[i]), groups[i].second});
+      }
+      return animated;
+    }
+  }
+  auto still = decode_still_image(bytes, kind, info->width, info->height);
+  if (!still) return tl::unexpected(still.error());
+  dim_background_image(*still, params, animate);
+  return StillBackground{std::make_shared<const RgbaImage>(std::move(*still)), std::make_shared<CoverCacheSlot>(),
+                         params.fit};
+}
+
+}  // namespace tegul::themes
