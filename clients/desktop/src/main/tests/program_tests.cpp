@@ -46,6 +46,8 @@ class ProgramTest : public ::testing::Test {
     env.push_back({"TEGUL_CONFIG_DIR", config.path().string()});
     env.push_back({"TEGUL_LOG_DIR", logs.path().string()});
     env.push_back({"TEGUL_TEST_QUIT_AFTER_FIRST_FRAME", "1"});
+    // An instance of its own, apart from any other copy of the program.
+    env.push_back({"TEGUL_INSTANCE", "test" + std::to_string(::getpid())});
     std::vector<std::string> base;
     for (char** e = environ; *e; ++e) {
       std::string entry(*e);
@@ -125,7 +127,7 @@ TEST_F(ProgramTest, ARichRendererFailureSavesLightModeAndStartsAgainInLightMode)
   EXPECT_EQ(o.status, 0) << o.output;
   EXPECT_EQ(count(o.output, gpu_fallback), 1) << o.output;
   // Both starts got as far as the tray; the second one ran to its end in light mode.
-  EXPECT_EQ(count(o.output, "bandeja "), 2) << o.output;
+  EXPECT_EQ(count(o.output, "bandeja tray_active="), 2) << o.output;
   const auto saved = testing::read_file(config / "settings.json");
   ASSERT_TRUE(saved.has_value());
   EXPECT_THAT(*saved, HasSubstr(R"("graphics": "light")"));
@@ -137,7 +139,7 @@ TEST_F(ProgramTest, ALightRendererFailureEndsWithAFailureStatusAndNoRelaunch) {
                              {"QT_QPA_PLATFORM", "offscreen"}});
   EXPECT_NE(o.status, 0) << o.output;
   EXPECT_THAT(o.output, Not(HasSubstr(gpu_fallback)));
-  EXPECT_EQ(count(o.output, "bandeja "), 1) << o.output;
+  EXPECT_EQ(count(o.output, "bandeja tray_active="), 1) << o.output;
   EXPECT_FALSE(std::filesystem::exists(config / "settings.json"));
 }
 
