@@ -72,4 +72,6 @@ tl::expected<PluginTrust, json::Error> json_read_plugin_trust(std::string_view b
   return json::read_document_bytes<PluginTrust>(bytes);
 }
 
+std::string plugin_trust_json(const PluginTrust& trust) { return json::write_pretty(trust); }
+
 }  // namespace tegul::plugins

@@ -84,4 +84,7 @@ tl::expected<PluginManifest, json::Error> json_read_plugin_manifest(std::string_
 tl::expected<PluginState, json::Error> json_read_plugin_state(std::string_view bytes);
 tl::expected<PluginTrust, json::Error> json_read_plugin_trust(std::string_view bytes);
 
+// "trust.json" as written: every key, two spaces per level.
+std::string plugin_trust_json(const PluginTrust& trust);
+
 }  // namespace tegul::plugins
