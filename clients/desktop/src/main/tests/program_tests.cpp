@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -41,11 +43,18 @@ class ProgramTest : public ::testing::Test {
  protected:
   testing::TempDir config, logs;
 
-  // Runs the program until it and everything it started closed their output.
-  Outcome run(std::vector<std::string> args, std::vector<EnvSetting> env, std::vector<std::string> unset = {}) {
+  struct Running {
+    pid_t pid = 0;
+    int output = -1;  // the read end of the program's standard output and error
+  };
+
+  // Starts the program with its own folders and instance; a short life
+  // unless `long_lived`.
+  Running start(std::vector<std::string> args, std::vector<EnvSetting> env, std::vector<std::string> unset = {},
+                bool long_lived = false) {
     env.push_back({"TEGUL_CONFIG_DIR", config.path().string()});
     env.push_back({"TEGUL_LOG_DIR", logs.path().string()});
-    env.push_back({"TEGUL_TEST_QUIT_AFTER_FIRST_FRAME", "1"});
+    if (!long_lived) env.push_back({"TEGUL_TEST_QUIT_AFTER_FIRST_FRAME", "1"});
     // An instance of its own, apart from any other copy of the program.
     env.push_back({"TEGUL_INSTANCE", "test" + std::to_string(::getpid())});
     std::vector<std::string> base;
@@ -70,27 +79,43 @@ class ProgramTest : public ::testing::Test {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, TEGUL_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+    Running r;
+    const int spawned = ::posix_spawn(&r.pid, TEGUL_PROGRAM, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
-    Outcome out;
     EXPECT_EQ(spawned, 0);
-    if (spawned != 0) return ::close(fds[0]), out;
+    r.output = fds[0];
+    return r;
+  }
 
+  // Reads output until `until` shows in it, or to its end when `until` is
+  // empty (the program and all it started closed it), within a minute.
+  static void read_output(int fd, std::string& out, std::string_view until = {}) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     char buffer[4096];
     while (std::chrono::steady_clock::now() < deadline) {
-      pollfd p{fds[0], POLLIN, 0};
+      if (!until.empty() && out.find(until) != std::string::npos) return;
+      pollfd p{fd, POLLIN, 0};
       if (::poll(&p, 1, 200) <= 0) continue;
-      const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-      if (n <= 0) break;
-      out.output.append(buffer, static_cast<std::size_t>(n));
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n <= 0) return;
+      out.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fds[0]);
+  }
+
+  static Outcome finish(Running r, std::string output = {}) {
+    Outcome out;
+    out.output = std::move(output);
+    read_output(r.output, out.output);
+    ::close(r.output);
     int status = 0;
-    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) out.status = WEXITSTATUS(status);
+    if (::waitpid(r.pid, &status, 0) == r.pid && WIFEXITED(status)) out.status = WEXITSTATUS(status);
     return out;
+  }
+
+  // Runs the program until it and everything it started closed their output.
+  Outcome run(std::vector<std::string> args, std::vector<EnvSetting> env, std::vector<std::string> unset = {}) {
+    return finish(start(std::move(args), std::move(env), std::move(unset)));
   }
 };
 
@@ -141,6 +166,27 @@ TEST_F(ProgramTest, ALightRendererFailureEndsWithAFailureStatusAndNoRelaunch) {
   EXPECT_THAT(o.output, Not(HasSubstr(gpu_fallback)));
   EXPECT_EQ(count(o.output, "bandeja tray_active="), 1) << o.output;
   EXPECT_FALSE(std::filesystem::exists(config / "settings.json"));
+}
+
+TEST_F(ProgramTest, ASecondStartLeavesItsInvitationAndEndsAtOnce) {
+  const std::vector<EnvSetting> env{{"TEGUL_GRAPHICS", "light"}, {"QT_QPA_PLATFORM", "offscreen"}};
+  Running first = start({}, env, {}, true);
+  std::string first_output;
+  read_output(first.output, first_output, "bandeja tray_active=");
+  ASSERT_THAT(first_output, HasSubstr("bandeja tray_active=")) << first_output;
+
+  for (const char* extra : {"--tray", ""}) {
+    std::vector<std::string> args{"tegul://convite/WXYZ2345"};
+    if (*extra) args.push_back(extra);
+    std::filesystem::remove(config / "convite-pendente.txt");
+    const Outcome second = run(args, env);
+    EXPECT_EQ(second.status, 0) << second.output;
+    EXPECT_THAT(second.output, Not(HasSubstr("bandeja tray_active="))) << "the second start stops before the tray";
+    EXPECT_EQ(testing::read_file(config / "convite-pendente.txt"), "WXYZ2345") << extra;
+  }
+
+  ::kill(first.pid, SIGTERM);
+  finish(first, std::move(first_output));
 }
 
 }  // namespace
