@@ -162,6 +162,11 @@ int run(int argc, char** argv) {
   install_crash_hook(&plat::threads::current_name);
 
   const settings::Settings start_settings = settings::settings_load();
+  // The system's theme and the tray icon need the application object; the
+  // toolkit finds and keeps it.
+  int qt_argc = argc > 0 ? 1 : 0;
+  QApplication qt(qt_argc, argv);
+
   const settings::Language language =
       i18n::resolve_language(i18n::language_setting_byte(start_settings.language),
                              plat::desktop::make_system_settings()->preferred_languages());
@@ -177,9 +182,6 @@ int run(int argc, char** argv) {
   install_logging();
   themes::apply_saved_theme_at_start(start_settings.look.theme, config_dir(), &apply_checked_theme);
 
-  // The tray icon lives on this thread and needs the application object.
-  int qt_argc = argc > 0 ? 1 : 0;
-  QApplication qt(qt_argc, argv);
 
   try {
     std::thread(media::temp_media_startup_cleanup).detach();
