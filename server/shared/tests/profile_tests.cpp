@@ -12,6 +12,19 @@ UserProfile user() {
     return {user_id, "gato", "Gato Preto", std::string("/u/gato.png"), UserStatus::online};
 }
 
+Member member_named(std::optional<std::string> nickname) {
+    Member member;
+    member.user = user();
+    member.nickname = std::move(nickname);
+    return member;
+}
+
+PublicProfile with_badges(std::vector<std::string> badges) {
+    PublicProfile profile;
+    profile.badges = std::move(badges);
+    return profile;
+}
+
 std::string repeat(std::string_view piece, int times) {
     std::string out;
     for (int i = 0; i < times; ++i) out += piece;
@@ -19,10 +32,10 @@ std::string repeat(std::string_view piece, int times) {
 }
 
 TEST(Names, DisplayNameOfMember) {
-    EXPECT_EQ(display_name_of({user(), std::nullopt}), "Gato Preto");
-    EXPECT_EQ(display_name_of({user(), "   "}), "Gato Preto");
-    EXPECT_EQ(display_name_of({user(), "\u3000\t"}), "Gato Preto");
-    EXPECT_EQ(display_name_of({user(), "  Bichano "}), "  Bichano ");
+    EXPECT_EQ(display_name_of(member_named(std::nullopt)), "Gato Preto");
+    EXPECT_EQ(display_name_of(member_named("   ")), "Gato Preto");
+    EXPECT_EQ(display_name_of(member_named("\u3000\t")), "Gato Preto");
+    EXPECT_EQ(display_name_of(member_named("  Bichano ")), "  Bichano ");
 }
 
 TEST(Names, EffectiveMemberProfile) {
@@ -87,7 +100,7 @@ TEST(Names, ServerNicknameAndBioRules) {
 }
 
 TEST(Names, MemberSearch) {
-    Member member{user(), std::nullopt};
+    Member member = member_named(std::nullopt);
     EXPECT_TRUE(member_matches_query(member, "gato"));
     EXPECT_TRUE(member_matches_query(member, "to pre"));
     EXPECT_FALSE(member_matches_query(member, "Gato"));
@@ -128,8 +141,8 @@ TEST(Names, MemberAvatarKey) {
 }
 
 TEST(Names, ProfileTests) {
-    EXPECT_TRUE(has_supporter_badge({{"early", "supporter"}, std::nullopt}));
-    EXPECT_FALSE(has_supporter_badge({{"Supporter"}, std::nullopt}));
+    EXPECT_TRUE(has_supporter_badge(with_badges({"early", "supporter"})));
+    EXPECT_FALSE(has_supporter_badge(with_badges({"Supporter"})));
     EXPECT_FALSE(has_supporter_badge({}));
 
     EXPECT_TRUE(is_profile_style_name("jabuticaba"));

@@ -154,23 +154,27 @@ tl::expected<void, std::string> check_url_scheme(std::string_view name, std::str
   return tl::unexpected(fill_name("{name} usa conexão sem criptografia com um servidor remoto. Use https/wss."));
 }
 
-std::string percent_encode_query(std::string_view text) {
+std::string percent_encode(std::string_view text, std::string_view also_kept, bool space_as_plus) {
   static constexpr char hex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~') {
-      out.push_back(c);
+  for (unsigned char c : text) {
+    bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                also_kept.find(static_cast<char>(c)) != std::string_view::npos;
+    if (keep) {
+      out += static_cast<char>(c);
+    } else if (c == ' ' && space_as_plus) {
+      out += '+';
     } else {
-      out.push_back('%');
-      out.push_back(hex[u >> 4]);
-      out.push_back(hex[u & 0xF]);
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
     }
   }
   return out;
 }
+
+std::string percent_encode_query(std::string_view text) { return percent_encode(text, "-._~"); }
 
 std::optional<std::string> https_host(std::string_view text) {
   auto url = parse_url(text);

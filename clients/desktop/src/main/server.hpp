@@ -49,6 +49,9 @@ bool is_loopback_url(const Url& url);
 tl::expected<void, std::string> check_url_scheme(std::string_view name, std::string_view url,
                                                  std::span<const std::string_view> allowed);
 
+// Bytes other than A-Z, a-z, 0-9 and those of `also_kept` as "%XX" (upper
+// case); a space as "+" when asked (form encoding).
+std::string percent_encode(std::string_view text, std::string_view also_kept, bool space_as_plus = false);
 // RFC 3986 unreserved bytes kept, every other byte as %XX.
 std::string percent_encode_query(std::string_view text);
 // The lower-case host of an https URL without user name or explicit port.

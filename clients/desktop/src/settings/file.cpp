@@ -15,6 +15,7 @@
 #include "json/writer.hpp"
 #include "main/folders.hpp"
 #include "main/text.hpp"
+#include "theme/manifest.hpp"
 
 namespace tegul::settings {
 
@@ -33,50 +34,16 @@ bool is_sha256_hex(std::string_view s) {
   return true;
 }
 
-// The text rule of theme manifests: at most `max` scalars, none of them a
-// control, a bidirectional or invisible formatting character.
-bool theme_text_ok(std::string_view text, std::size_t max) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t c = 0;
-    if (!startup::next_scalar(text, i, c)) return false;
-    if (++count > max) return false;
-    if (c <= 0x1F || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200B || c == 0x200E || c == 0x200F ||
-        (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x2069) ||
-        c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB) || (c >= 0xE0000 && c <= 0xE007F)) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The theme-name rule: the text rule with 48 scalars, not empty, no white
-// space at either end, and at least one visible character.
-bool theme_name_ok(std::string_view name) {
-  if (name.empty() || !theme_text_ok(name, 48)) return false;
-  bool visible = false;
-  char32_t first = 0, last = 0;
-  for (std::size_t i = 0; i < name.size();) {
-    char32_t c = 0;
-    startup::next_scalar(name, i, c);
-    if (first == 0) first = c;
-    last = c;
-    const bool blank = startup::is_space_scalar(c) || c == 0x115F || c == 0x1160 || c == 0x200D || c == 0x2800 ||
-                       c == 0x3164 || c == 0xFFA0;
-    visible = visible || !blank;
-  }
-  return visible && !startup::is_space_scalar(first) && !startup::is_space_scalar(last);
-}
-
-// What the theme manifest reader says of a manifest holding only these two
-// texts: the name rule, an author of at most 48 characters, within 64 KiB.
+// A saved theme keeps what the theme manifest reader accepts of a manifest
+// holding only its name and author: the name and author rules, within the
+// manifest's size limit.
 bool saved_theme_texts_ok(const SavedTheme& theme) {
   std::string manifest = "{\"schema_version\":1,\"name\":";
   json::append_escaped(manifest, theme.name);
   manifest += ",\"author\":";
   json::append_escaped(manifest, theme.author);
   manifest += "}";
-  return manifest.size() <= 65536 && theme_name_ok(theme.name) && theme_text_ok(theme.author, 48);
+  return theme::parse_theme_manifest(manifest).has_value();
 }
 
 std::string local_stamp() {

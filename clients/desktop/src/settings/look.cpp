@@ -9,13 +9,9 @@
 
 #include "settings/json_forms.hpp"
 #include "settings/raw_json.hpp"
+#include "theme/images_json.hpp"
 
 namespace tegul::settings {
-
-inline auto json_description(json::tag<ImageKind>) {
-  return json::enumeration<ImageKind>({{"png", ImageKind::png}, {"jpeg", ImageKind::jpeg}, {"gif", ImageKind::gif},
-                                       {"webp", ImageKind::webp}});
-}
 
 namespace {
 
@@ -105,7 +101,8 @@ std::optional<SavedBackground> background_of(std::string_view text) {
   b.kind = *kind;
   if (v[2]) {
     const json::Value fit = value_of(*v[2]);
-    b.fit = fit.as_string() && *fit.as_string() == "contain" ? BackgroundFit::contain : BackgroundFit::cover;
+    const std::string* text = fit.as_string();
+    b.fit = theme::background_fit_of(text ? std::string_view(*text) : std::string_view());
   }
   if (v[3]) {
     // Any number, narrowed; anything else is not a number for the clean-up.
@@ -220,7 +217,7 @@ void Codec<LookSettings>::write(Writer& w, const LookSettings& v) {
     w.key("kind");
     Codec<settings::ImageKind>::write(w, b.kind);
     w.key("fit");
-    w.string(b.fit == settings::BackgroundFit::contain ? "contain" : "cover");
+    Codec<settings::BackgroundFit>::write(w, b.fit);
     w.key("opacity");
     settings::write_float(w, b.opacity);
     w.key("blur_px");

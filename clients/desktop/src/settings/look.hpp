@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "settings/values.hpp"
+#include "theme/images.hpp"
 
 namespace tegul::settings {
 
-enum class ImageKind : std::uint8_t { png, jpeg, gif, webp };
-enum class BackgroundFit : std::uint8_t { cover, contain };
+// The picture kinds and background fits are the theme library's.
+using theme::BackgroundFit;
+using theme::ImageKind;
 
 // The kind of a saved background read from a parsed value: "png", "jpeg",
 // "gif" or "webp", as a string or as an object whose one key is the name and

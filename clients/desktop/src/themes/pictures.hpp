@@ -10,7 +10,7 @@
 
 namespace tegul::themes {
 
-// The next value of the process-wide picture id counter.
+// The next value of the process-wide picture id counter (the toolkit's).
 std::uint64_t next_image_id();
 
 struct RgbaImage {

@@ -9,12 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include "json/time.hpp"
 #include "models/uuid.hpp"
 
 namespace tegul::models {
 
+using json::Time;
+
 enum class UserStatus : std::uint8_t { online, idle, do_not_disturb, invisible, offline };
 
+// The user card nested in most of the service's records, with its presence.
 struct UserProfile {
     Uuid id;
     std::string username;
@@ -24,9 +28,25 @@ struct UserProfile {
     friend bool operator==(const UserProfile&, const UserProfile&) = default;
 };
 
+struct Role {
+    Uuid id;
+    std::string name;
+    std::int32_t position = 0;
+    bool hoist = false;
+    std::uint32_t permissions = 0;
+    std::optional<std::string> color;  // stored as sent; the views read it
+    friend bool operator==(const Role&, const Role&) = default;
+};
+
+// A member of a server.
 struct Member {
     UserProfile user;
     std::optional<std::string> nickname;
+    Time joined_at;
+    bool is_owner = false;
+    std::optional<std::string> title;
+    std::vector<Role> roles;
+    friend bool operator==(const Member&, const Member&) = default;
 };
 
 struct ServerProfile {
@@ -43,11 +63,27 @@ struct ServerProfileUpdate {
     std::optional<std::string> display_name;
     std::optional<std::string> avatar_url;
     std::optional<std::string> bio;
+    friend bool operator==(const ServerProfileUpdate&, const ServerProfileUpdate&) = default;
 };
 
+// Another user's profile.
 struct PublicProfile {
-    std::vector<std::string> badges;
+    UserProfile user;
+    std::optional<std::string> status_text;
+    std::optional<std::string> bio;
+    Time member_since;
+    std::vector<Uuid> mutual_guild_ids;
+    std::vector<UserProfile> mutual_friends;
+    std::uint32_t mutual_friend_count = 0;
+    std::vector<std::string> badges;  // "supporter" marks a supporter
     std::optional<std::string> profile_style;
+    bool avatar_animated = false;
+    bool banner_animated = false;
+    // Not members of the profile record: filled from the answer's "user"
+    // member, none when it has no banner.
+    std::optional<std::string> banner_color;
+    std::optional<std::string> banner_url;
+    friend bool operator==(const PublicProfile&, const PublicProfile&) = default;
 };
 
 // The nickname when present and not blank, else the user's display name.

@@ -122,7 +122,7 @@ tl::expected<ThemeBackground, ThemePackageError> read_background(const ThemeMani
     }
     if (!meets_file_rule(*fields.image)) return invalid("background.image");
     background.image = *fields.image;
-    background.fit = fields.fit == "contain" ? BackgroundFit::contain : BackgroundFit::cover;
+    background.fit = background_fit_of(fields.fit.value_or(""));
     return background;
 }
 

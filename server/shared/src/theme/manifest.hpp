@@ -14,6 +14,7 @@
 
 #include "theme/color.hpp"
 #include "theme/errors.hpp"
+#include "theme/images.hpp"
 #include "theme/package.hpp"
 #include "theme/palette.hpp"
 
@@ -29,8 +30,6 @@ struct ThemeColors {
     ThemeColorSet light;
     friend bool operator==(const ThemeColors&, const ThemeColors&) = default;
 };
-
-enum class BackgroundFit : std::uint8_t { cover, contain };
 
 struct ThemeBackground {
     std::string image;

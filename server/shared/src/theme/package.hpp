@@ -15,6 +15,7 @@
 #include <tl/expected.hpp>
 
 #include "theme/errors.hpp"
+#include "theme/images.hpp"
 
 namespace tegul::theme {
 
@@ -36,8 +37,6 @@ struct ThemeEntryScan {
     std::map<std::string, std::size_t> images;
     friend bool operator==(const ThemeEntryScan&, const ThemeEntryScan&) = default;
 };
-
-enum class ImageKind : std::uint8_t { png = 0, jpeg = 1, gif = 2, webp = 3 };
 
 namespace package_limits {
 inline constexpr std::size_t max_listed_entries = 32;

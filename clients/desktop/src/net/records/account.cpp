@@ -76,13 +76,6 @@ auto json_description(tag<MyServerProfile>) {
                    optional_default_none("avatar_url", &R::avatar_url), optional_default_none("bio", &R::bio));
 }
 
-auto json_description(tag<ServerProfile>) {
-  using R = ServerProfile;
-  return record<R>("ServerProfile", required("user_id", &R::user_id),
-                   optional_default_none("display_name", &R::display_name),
-                   optional_default_none("avatar_url", &R::avatar_url), optional_default_none("bio", &R::bio));
-}
-
 TEGUL_RECORD_READERS_DEFINE(AuthResponse, auth_response)
 TEGUL_RECORD_READERS_DEFINE(ApiError, api_error)
 TEGUL_RECORD_READERS_DEFINE(SessionInfo, session_info)
@@ -112,5 +105,4 @@ TEGUL_RECORD_CODEC_DEFINE(records::SeenCounts)
 TEGUL_RECORD_CODEC_DEFINE(records::InviteResponse)
 TEGUL_RECORD_CODEC_DEFINE(records::InvitePreview)
 TEGUL_RECORD_CODEC_DEFINE(records::MyServerProfile)
-TEGUL_RECORD_CODEC_DEFINE(records::ServerProfile)
 }  // namespace tegul::json

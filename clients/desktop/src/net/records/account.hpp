@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "models/profile_json.hpp"
 #include "net/records/common.hpp"
 #include "net/records/user.hpp"
 
@@ -104,13 +105,7 @@ struct MyServerProfile {
   friend bool operator==(const MyServerProfile&, const MyServerProfile&) = default;
 };
 
-struct ServerProfile {
-  Uuid user_id;
-  std::optional<std::string> display_name;
-  std::optional<std::string> avatar_url;
-  std::optional<std::string> bio;
-  friend bool operator==(const ServerProfile&, const ServerProfile&) = default;
-};
+using models::ServerProfile;
 
 TEGUL_RECORD_READERS(AuthResponse, auth_response);
 TEGUL_RECORD_READERS(ApiError, api_error);
@@ -141,5 +136,4 @@ TEGUL_RECORD_CODEC(records::SeenCounts);
 TEGUL_RECORD_CODEC(records::InviteResponse);
 TEGUL_RECORD_CODEC(records::InvitePreview);
 TEGUL_RECORD_CODEC(records::MyServerProfile);
-TEGUL_RECORD_CODEC(records::ServerProfile);
 }  // namespace tegul::json

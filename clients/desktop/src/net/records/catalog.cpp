@@ -22,35 +22,6 @@ auto json_description(tag<MinVersion>) {
   return record<MinVersion>("MinVersion", required("min_version", &MinVersion::min_version));
 }
 
-auto json_description(tag<CatalogResponse>) {
-  using R = CatalogResponse;
-  return record<R>("CatalogResponse", required("index", &R::index), required("signature", &R::signature));
-}
-
-auto json_description(tag<IndexPlugin>) {
-  using R = IndexPlugin;
-  return record<R>("IndexPlugin", required("id", &R::id), required("version", &R::version), required("name", &R::name),
-                   required("description", &R::description), required("network", &R::network),
-                   required("size", &R::size), required("sha256", &R::sha256));
-}
-
-auto json_description(tag<Revoked>) {
-  using R = Revoked;
-  return record<R>("Revoked", required("id", &R::id), required("version", &R::version));
-}
-
-auto json_description(tag<Index>) {
-  using R = Index;
-  return record<R>("Index", required("format", &R::format), required("version", &R::version),
-                   required("issued_at", &R::issued_at), required("plugins", &R::plugins),
-                   defaulted("revoked", &R::revoked));
-}
-
-auto json_description(tag<Bundle>) {
-  using R = Bundle;
-  return record<R>("Bundle", required("manifest", &R::manifest), required("wasm", &R::wasm));
-}
-
 auto json_description(tag<GifConfig>) {
   using R = GifConfig;
   return record<R>("GifConfig", optional("provider", &R::provider), optional("api_key", &R::api_key),
@@ -132,11 +103,6 @@ namespace tegul::json {
 TEGUL_RECORD_CODEC_DEFINE(records::UpdatePackage)
 TEGUL_RECORD_CODEC_DEFINE(records::UpdateManifest)
 TEGUL_RECORD_CODEC_DEFINE(records::MinVersion)
-TEGUL_RECORD_CODEC_DEFINE(records::CatalogResponse)
-TEGUL_RECORD_CODEC_DEFINE(records::IndexPlugin)
-TEGUL_RECORD_CODEC_DEFINE(records::Revoked)
-TEGUL_RECORD_CODEC_DEFINE(records::Index)
-TEGUL_RECORD_CODEC_DEFINE(records::Bundle)
 TEGUL_RECORD_CODEC_DEFINE(records::GifConfig)
 TEGUL_RECORD_CODEC_DEFINE(records::Rendition)
 TEGUL_RECORD_CODEC_DEFINE(records::Images)

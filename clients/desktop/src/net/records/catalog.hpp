@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "models/catalog_json.hpp"
 #include "net/records/common.hpp"
 
 namespace tegul::records {
@@ -33,45 +34,13 @@ struct MinVersion {
   friend bool operator==(const MinVersion&, const MinVersion&) = default;
 };
 
-// The catalogue travels as text inside the answer so that its signature
-// covers the exact bytes.
-struct CatalogResponse {
-  std::string index;
-  std::string signature;
-  friend bool operator==(const CatalogResponse&, const CatalogResponse&) = default;
-};
-
-struct IndexPlugin {
-  std::string id;
-  std::string version;
-  std::string name;
-  std::string description;
-  std::vector<std::string> network;
-  std::uint64_t size = 0;
-  std::string sha256;
-  friend bool operator==(const IndexPlugin&, const IndexPlugin&) = default;
-};
-
-struct Revoked {
-  std::string id;
-  std::string version;
-  friend bool operator==(const Revoked&, const Revoked&) = default;
-};
-
-struct Index {
-  std::uint32_t format = 0;
-  std::uint64_t version = 0;
-  std::uint64_t issued_at = 0;
-  std::vector<IndexPlugin> plugins;
-  std::vector<Revoked> revoked;
-  friend bool operator==(const Index&, const Index&) = default;
-};
-
-struct Bundle {
-  std::string manifest;
-  std::string wasm;
-  friend bool operator==(const Bundle&, const Bundle&) = default;
-};
+// The plug-in catalogue's records are the shared model library's, which
+// frames their signatures and checks revocation.
+using models::Bundle;
+using models::CatalogResponse;
+using models::Index;
+using models::IndexPlugin;
+using models::Revoked;
 
 // The GIF key is issued by the service at run time.
 struct GifConfig {
@@ -174,11 +143,6 @@ namespace tegul::json {
 TEGUL_RECORD_CODEC(records::UpdatePackage);
 TEGUL_RECORD_CODEC(records::UpdateManifest);
 TEGUL_RECORD_CODEC(records::MinVersion);
-TEGUL_RECORD_CODEC(records::CatalogResponse);
-TEGUL_RECORD_CODEC(records::IndexPlugin);
-TEGUL_RECORD_CODEC(records::Revoked);
-TEGUL_RECORD_CODEC(records::Index);
-TEGUL_RECORD_CODEC(records::Bundle);
 TEGUL_RECORD_CODEC(records::GifConfig);
 TEGUL_RECORD_CODEC(records::Rendition);
 TEGUL_RECORD_CODEC(records::Images);

@@ -5,8 +5,11 @@
 // Every record gets a codec of the JSON layer whose description stays in its
 // family's .cpp file, so any code can read or write it through the layer's
 // entries (json::read_document<Message>, json::from_value<Guild>, lists and
-// optional values of records) without seeing how it is described. Each
-// record also has its two named readers:
+// optional values of records) without seeing how it is described. The
+// records that the shared model library declares (user cards, members,
+// server profiles, the plug-in catalogue) have their codecs and descriptions
+// there, in models/*_json.hpp and .cpp, and the record headers name them
+// with using-declarations. Each record also has its two named readers:
 //   parse_{record}(text)        the record's text reader, errors with position
 //   {record}_from_value(value)  the record read from a parsed value, errors without
 
@@ -14,17 +17,11 @@
 
 #include <tl/expected.hpp>
 
+#include "json/declare.hpp"
 #include "json/error.hpp"
 #include "json/time.hpp"
 #include "json/uuid.hpp"
 #include "json/value.hpp"
-
-namespace tegul::json {
-class Reader;
-class Writer;
-template <class T, class Enable>
-struct Codec;
-}  // namespace tegul::json
 
 namespace tegul::records {
 
@@ -35,15 +32,6 @@ template <class T>
 using Read = tl::expected<T, json::Error>;
 
 }  // namespace tegul::records
-
-// Declares the codec of a record or enumeration (at namespace tegul::json).
-#define TEGUL_RECORD_CODEC(T)                                    \
-  template <>                                                    \
-  struct Codec<T, void> {                                        \
-    static bool read(Reader& r, T& out);                         \
-    static bool read(Value&& v, T& out, Error& err);             \
-    static void write(Writer& w, const T& v);                    \
-  }
 
 // Declares parse_{snake} and {snake}_from_value (at namespace tegul::records).
 #define TEGUL_RECORD_READERS(T, snake)               \

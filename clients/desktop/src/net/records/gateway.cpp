@@ -76,13 +76,6 @@ auto json_description(tag<GuildMember>) {
                    required("joined_at", &R::joined_at));
 }
 
-auto json_description(tag<ServerProfileUpdate>) {
-  using R = ServerProfileUpdate;
-  return record<R>("ServerProfileUpdate", required("guild_id", &R::guild_id), required("user_id", &R::user_id),
-                   optional_default_none("display_name", &R::display_name),
-                   optional_default_none("avatar_url", &R::avatar_url), optional_default_none("bio", &R::bio));
-}
-
 auto json_description(tag<MuteUpdate>) {
   using R = MuteUpdate;
   return record<R>("MuteUpdate", required("target_id", &R::target_id), required("target_type", &R::target_type),
@@ -317,7 +310,6 @@ TEGUL_RECORD_CODEC_DEFINE(records::PresenceUpdatePayload)
 TEGUL_RECORD_CODEC_DEFINE(records::PresenceSyncPayload)
 TEGUL_RECORD_CODEC_DEFINE(records::RelationshipRemovePayload)
 TEGUL_RECORD_CODEC_DEFINE(records::GuildMember)
-TEGUL_RECORD_CODEC_DEFINE(records::ServerProfileUpdate)
 TEGUL_RECORD_CODEC_DEFINE(records::MuteUpdate)
 TEGUL_RECORD_CODEC_DEFINE(records::CallInvite)
 }  // namespace tegul::json

@@ -101,14 +101,7 @@ struct GuildMember {
   friend bool operator==(const GuildMember&, const GuildMember&) = default;
 };
 
-struct ServerProfileUpdate {
-  Uuid guild_id;
-  Uuid user_id;
-  std::optional<std::string> display_name;
-  std::optional<std::string> avatar_url;
-  std::optional<std::string> bio;
-  friend bool operator==(const ServerProfileUpdate&, const ServerProfileUpdate&) = default;
-};
+using models::ServerProfileUpdate;
 
 struct MuteUpdate {
   Uuid target_id;
@@ -235,7 +228,6 @@ TEGUL_RECORD_CODEC(records::PresenceUpdatePayload);
 TEGUL_RECORD_CODEC(records::PresenceSyncPayload);
 TEGUL_RECORD_CODEC(records::RelationshipRemovePayload);
 TEGUL_RECORD_CODEC(records::GuildMember);
-TEGUL_RECORD_CODEC(records::ServerProfileUpdate);
 TEGUL_RECORD_CODEC(records::MuteUpdate);
 TEGUL_RECORD_CODEC(records::CallInvite);
 }  // namespace tegul::json

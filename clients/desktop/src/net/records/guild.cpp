@@ -21,20 +21,6 @@ auto json_description(tag<GuildBanner>) {
   return record<GuildBanner>("GuildBanner", optional_default_none("banner_url", &GuildBanner::banner_url));
 }
 
-auto json_description(tag<Role>) {
-  using R = Role;
-  return record<R>("Role", required("id", &R::id), required("name", &R::name), required("position", &R::position),
-                   required("hoist", &R::hoist), defaulted("permissions", &R::permissions, 0u),
-                   optional_default_none("color", &R::color));
-}
-
-auto json_description(tag<Member>) {
-  using R = Member;
-  return record<R>("Member", required("user", &R::user), optional("nickname", &R::nickname),
-                   required("joined_at", &R::joined_at), required("is_owner", &R::is_owner),
-                   optional_default_none("title", &R::title), defaulted("roles", &R::roles));
-}
-
 auto json_description(tag<MemberProfile>) {
   using R = MemberProfile;
   return record<R>("MemberProfile", required("user", &R::user), optional("nickname", &R::nickname),
@@ -78,8 +64,6 @@ Read<MuteTargetType> mute_target_from_value(json::Value value) {
 namespace tegul::json {
 TEGUL_RECORD_CODEC_DEFINE(records::Guild)
 TEGUL_RECORD_CODEC_DEFINE(records::GuildBanner)
-TEGUL_RECORD_CODEC_DEFINE(records::Role)
-TEGUL_RECORD_CODEC_DEFINE(records::Member)
 TEGUL_RECORD_CODEC_DEFINE(records::MemberProfile)
 TEGUL_RECORD_CODEC_DEFINE(records::GuildInvite)
 TEGUL_ENUM_CODEC_DEFINE(records::MuteTargetType)

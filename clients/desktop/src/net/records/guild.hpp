@@ -39,25 +39,10 @@ inline constexpr std::uint32_t remove_members = 4;
 inline constexpr std::uint32_t manage_art = 8;
 }  // namespace role_permission
 
-struct Role {
-  Uuid id;
-  std::string name;
-  std::int32_t position = 0;
-  bool hoist = false;
-  std::uint32_t permissions = 0;
-  std::optional<std::string> color;  // stored as sent; the views read it
-  friend bool operator==(const Role&, const Role&) = default;
-};
-
-struct Member {
-  UserProfile user;
-  std::optional<std::string> nickname;
-  Time joined_at;
-  bool is_owner = false;
-  std::optional<std::string> title;
-  std::vector<Role> roles;
-  friend bool operator==(const Member&, const Member&) = default;
-};
+// Roles and members are the shared model library's, whose member search works
+// on them.
+using models::Member;
+using models::Role;
 
 struct MemberProfile {
   UserProfile user;
@@ -107,8 +92,6 @@ Read<MuteTargetType> mute_target_from_value(json::Value value);
 namespace tegul::json {
 TEGUL_RECORD_CODEC(records::Guild);
 TEGUL_RECORD_CODEC(records::GuildBanner);
-TEGUL_RECORD_CODEC(records::Role);
-TEGUL_RECORD_CODEC(records::Member);
 TEGUL_RECORD_CODEC(records::MemberProfile);
 TEGUL_RECORD_CODEC(records::GuildInvite);
 TEGUL_RECORD_CODEC(records::MuteTargetType);

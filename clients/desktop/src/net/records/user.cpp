@@ -6,15 +6,6 @@ namespace tegul::records {
 
 using namespace json;
 
-auto json_description(tag<UserStatus>) {
-  using S = UserStatus;
-  return enumeration<S>({{"online", S::online},
-                         {"idle", S::idle},
-                         {"do_not_disturb", S::do_not_disturb},
-                         {"invisible", S::invisible},
-                         {"offline", S::offline}});
-}
-
 auto json_description(tag<RelationshipKind>) {
   using K = RelationshipKind;
   return enumeration<K>({{"friend", K::friend_}, {"incoming", K::incoming}, {"outgoing", K::outgoing}});
@@ -23,13 +14,6 @@ auto json_description(tag<RelationshipKind>) {
 auto json_description(tag<FeedbackKind>) {
   using K = FeedbackKind;
   return enumeration<K>({{"idea", K::idea}, {"problem", K::problem}, {"praise", K::praise}});
-}
-
-auto json_description(tag<UserProfile>) {
-  using R = UserProfile;
-  return record<R>("UserProfile", required("id", &R::id), required("username", &R::username),
-                   required("display_name", &R::display_name), optional("avatar_url", &R::avatar_url),
-                   required("status", &R::status));
 }
 
 auto json_description(tag<Relationship>) {
@@ -50,17 +34,6 @@ auto json_description(tag<ProfileBanner>) {
   using R = ProfileBanner;
   return record<R>("ProfileBanner", optional_default_none("banner_color", &R::banner_color),
                    optional_default_none("banner_url", &R::banner_url));
-}
-
-auto json_description(tag<PublicProfile>) {
-  using R = PublicProfile;
-  return record<R>("PublicProfile", required("user", &R::user), optional("status_text", &R::status_text),
-                   optional("bio", &R::bio), required("member_since", &R::member_since),
-                   defaulted("mutual_guild_ids", &R::mutual_guild_ids), defaulted("mutual_friends", &R::mutual_friends),
-                   defaulted("mutual_friend_count", &R::mutual_friend_count, 0u), defaulted("badges", &R::badges),
-                   optional_default_none("profile_style", &R::profile_style),
-                   defaulted("avatar_animated", &R::avatar_animated, false),
-                   defaulted("banner_animated", &R::banner_animated, false));
 }
 
 auto json_description(tag<ProfileStyleChoice>) {
@@ -97,9 +70,6 @@ Read<RelationshipKind> relationship_kind_from_value(json::Value value) {
 }
 Read<FeedbackKind> parse_feedback_kind(std::string_view text) { return json::read_text<FeedbackKind>(text); }
 
-std::string_view user_status_name(UserStatus s) {
-  return json::detail::enum_name(json::detail::enum_ops<UserStatus>(), static_cast<std::int64_t>(s));
-}
 std::string_view feedback_kind_name(FeedbackKind k) {
   return json::detail::enum_name(json::detail::enum_ops<FeedbackKind>(), static_cast<std::int64_t>(k));
 }
@@ -107,14 +77,11 @@ std::string_view feedback_kind_name(FeedbackKind k) {
 }  // namespace tegul::records
 
 namespace tegul::json {
-TEGUL_ENUM_CODEC_DEFINE(records::UserStatus)
 TEGUL_ENUM_CODEC_DEFINE(records::RelationshipKind)
 TEGUL_ENUM_CODEC_DEFINE(records::FeedbackKind)
-TEGUL_RECORD_CODEC_DEFINE(records::UserProfile)
 TEGUL_RECORD_CODEC_DEFINE(records::Relationship)
 TEGUL_RECORD_CODEC_DEFINE(records::SelfProfile)
 TEGUL_RECORD_CODEC_DEFINE(records::ProfileBanner)
-TEGUL_RECORD_CODEC_DEFINE(records::PublicProfile)
 TEGUL_RECORD_CODEC_DEFINE(records::ProfileStyleChoice)
 TEGUL_RECORD_CODEC_DEFINE(records::FeedbackReceipt)
 }  // namespace tegul::json

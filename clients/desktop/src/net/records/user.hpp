@@ -8,25 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "models/profile_json.hpp"
 #include "net/records/common.hpp"
 
 namespace tegul::records {
 
-enum class UserStatus : std::uint8_t { online, idle, do_not_disturb, invisible, offline };
+// The user card, its status and another user's profile are the shared model
+// library's, whose name rules work on them.
+using models::PublicProfile;
+using models::UserProfile;
+using models::UserStatus;
 
 // Online, idle and do-not-disturb count as online; invisible and offline not.
 constexpr bool counts_as_online(UserStatus s) {
   return s == UserStatus::online || s == UserStatus::idle || s == UserStatus::do_not_disturb;
 }
-
-struct UserProfile {
-  Uuid id;
-  std::string username;
-  std::string display_name;
-  std::optional<std::string> avatar_url;
-  UserStatus status = UserStatus::offline;
-  friend bool operator==(const UserProfile&, const UserProfile&) = default;
-};
 
 enum class RelationshipKind : std::uint8_t { friend_, incoming, outgoing };
 
@@ -55,26 +51,6 @@ struct ProfileBanner {
   friend bool operator==(const ProfileBanner&, const ProfileBanner&) = default;
 };
 
-// Another user's profile, read only from a parsed answer.
-struct PublicProfile {
-  UserProfile user;
-  std::optional<std::string> status_text;
-  std::optional<std::string> bio;
-  Time member_since;
-  std::vector<Uuid> mutual_guild_ids;
-  std::vector<UserProfile> mutual_friends;
-  std::uint32_t mutual_friend_count = 0;
-  std::vector<std::string> badges;  // "supporter" marks a supporter
-  std::optional<std::string> profile_style;
-  bool avatar_animated = false;
-  bool banner_animated = false;
-  // Not members of the profile record: filled from the answer's "user"
-  // member (decode_public_profile), none when it has no banner.
-  std::optional<std::string> banner_color;
-  std::optional<std::string> banner_url;
-  friend bool operator==(const PublicProfile&, const PublicProfile&) = default;
-};
-
 struct ProfileStyleChoice {
   std::optional<std::string> profile_style;
   friend bool operator==(const ProfileStyleChoice&, const ProfileStyleChoice&) = default;
@@ -94,7 +70,8 @@ TEGUL_RECORD_READERS(UserProfile, user_profile);
 TEGUL_RECORD_READERS(Relationship, relationship);
 TEGUL_RECORD_READERS(SelfProfile, self_profile);
 TEGUL_RECORD_READERS(ProfileStyleChoice, profile_style_choice);
-// Read from parsed values only. The public profile's banner fields stay none.
+// Read from parsed values only (another user's profile only from a parsed
+// answer). The public profile's banner fields stay none.
 Read<ProfileBanner> profile_banner_from_value(json::Value value);
 Read<PublicProfile> public_profile_from_value(json::Value value);
 TEGUL_RECORD_READERS(FeedbackReceipt, feedback_receipt);
@@ -108,20 +85,17 @@ Read<RelationshipKind> relationship_kind_from_value(json::Value value);
 Read<FeedbackKind> parse_feedback_kind(std::string_view text);
 
 // The enumeration's own text ("do_not_disturb"), as request bodies write it.
-std::string_view user_status_name(UserStatus s);
+using models::user_status_name;
 std::string_view feedback_kind_name(FeedbackKind k);
 
 }  // namespace tegul::records
 
 namespace tegul::json {
-TEGUL_RECORD_CODEC(records::UserStatus);
 TEGUL_RECORD_CODEC(records::RelationshipKind);
 TEGUL_RECORD_CODEC(records::FeedbackKind);
-TEGUL_RECORD_CODEC(records::UserProfile);
 TEGUL_RECORD_CODEC(records::Relationship);
 TEGUL_RECORD_CODEC(records::SelfProfile);
 TEGUL_RECORD_CODEC(records::ProfileBanner);
-TEGUL_RECORD_CODEC(records::PublicProfile);
 TEGUL_RECORD_CODEC(records::ProfileStyleChoice);
 TEGUL_RECORD_CODEC(records::FeedbackReceipt);
 }  // namespace tegul::json

@@ -1,0 +1,37 @@
+#pragma once
+// The process-wide pool of RGBA frame buffers of the shown video streams: up
+// to two buffers (at most two full-HD frames' worth of bytes) are kept after
+// their frames are dropped and handed out again for frames of the same size,
+// so a steady stream stops allocating. While no stream is shown nothing is
+// kept. The pool also counts the bytes held by frames in use.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tegul::calls {
+
+using FrameBuffer = std::vector<std::uint8_t>;
+
+inline constexpr std::size_t frame_pool_max_parked = 2;
+inline constexpr std::size_t frame_pool_max_bytes = 16'588'800;  // two 1920 x 1080 RGBA frames
+
+void frame_pool_add_user();
+// Never below 0; when no user is left the parked buffers are freed.
+void frame_pool_remove_user();
+
+// A buffer of exactly `length` bytes: a parked one of that length (stale
+// contents) while the pool has users, else a new zeroed one. The caller adds
+// the length to the in-frames count with frame_pool_note_taken.
+FrameBuffer frame_pool_take(std::size_t length);
+void frame_pool_note_taken(std::size_t length);
+// The last holder of a frame's picture gives its buffer back.
+void frame_pool_return(FrameBuffer buffer);
+
+struct FramePoolStats {
+  std::uint64_t in_frames = 0;  // bytes held by frames in use
+  std::uint64_t parked = 0;     // bytes of the parked buffers
+};
+FramePoolStats frame_pool_stats();
+
+}  // namespace tegul::calls

@@ -1,0 +1,89 @@
+#pragma once
+// The HTTP/1.1 clients of the program: one exchange at a time, the whole
+// answer read into memory. Qt stays behind this header.
+//
+// Redirects are followed by hand so that sensitive headers (the bearer token)
+// and cookies only ever reach the origin of the first request, and never over
+// a step down from https to http.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <tl/expected.hpp>
+
+#include "runtime/clock.hpp"
+#include "runtime/task.hpp"
+
+namespace tegul::net {
+
+struct HttpHeader {
+  std::string name;
+  std::string value;
+  bool sensitive = false;  // never printed, and dropped on a redirect to another origin
+};
+
+struct HttpRequest {
+  std::string method;  // "GET", "POST", ... or any other method text
+  std::string url;
+  std::vector<HttpHeader> headers;
+  std::optional<std::string> body;
+};
+
+struct HttpAnswer {
+  std::uint16_t status = 0;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  // The connection broke while the body came: the body is incomplete.
+  std::optional<std::string> body_error;
+  // "GET /api/x": the method and path of the request, without query, for logs.
+  std::string request;
+
+  // The first header of that name (compared without case).
+  std::optional<std::string_view> header(std::string_view name) const;
+};
+
+struct HttpSettings {
+  std::optional<std::string> user_agent;
+  bool follow_redirects = true;
+  int max_redirects = 10;
+  // The longest a whole exchange may take, connection to the last byte.
+  std::optional<plat::rt::Duration> time_limit;
+  plat::rt::Clock* clock = nullptr;  // for the time limit; the system clock when null
+  bool cookies = true;               // keep and send the service's cookies
+};
+
+// Failure without an answer: the transport's text, addresses removed by the caller.
+using HttpResult = tl::expected<HttpAnswer, std::string>;
+
+class HttpClient {
+ public:
+  explicit HttpClient(HttpSettings settings);
+  const HttpSettings& settings() const { return settings_; }
+
+  // One exchange (and its redirects) on the calling thread's event loop. A
+  // header value with a line break fails before anything is sent.
+  plat::rt::Task<HttpResult> exchange(HttpRequest request) const;
+
+ private:
+  HttpSettings settings_;
+};
+
+// "GET /api/x" for a request: its method and its URL's path, never the query.
+std::string request_label(const HttpRequest& request);
+
+// Makes sure the TLS layer is ready for every client of the process.
+void tls_provider_init();
+
+// The main client of the REST calls: user agent "Tegul/0.2.6 (Windows)", up
+// to 10 redirects, no time limit.
+HttpClient http_client_build();
+// The client of the plug-ins' network calls: no redirect, 10 seconds a request.
+tl::expected<HttpClient, std::string> plugin_http_client_build();
+
+inline constexpr std::string_view user_agent = "Tegul/0.2.6 (Windows)";
+
+}  // namespace tegul::net

@@ -1,0 +1,65 @@
+#pragma once
+// Authorised sending: the one-attempt senders, the authorised send with its
+// single shared token refresh, and the conditional download of a file.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "json/value.hpp"
+#include "net/api/client.hpp"
+#include "net/api/decode.hpp"
+#include "net/records/account.hpp"
+#include "net/api/service_error.hpp"
+
+namespace tegul::net {
+
+// One exchange with the bearer token; no retry.
+plat::rt::Task<ApiResult<HttpAnswer>> api_send(const ApiClient& client, std::string method, std::string path,
+                                               std::string token, std::optional<json::Value> body,
+                                               std::optional<std::string> key);
+
+// At most two exchanges and one refresh; every answer but a final 401 is
+// handed back undecoded.
+plat::rt::Task<ApiResult<HttpAnswer>> api_send_authorized(ApiClient client, std::string method, std::string path,
+                                                          std::optional<json::Value> body = std::nullopt,
+                                                          std::optional<std::string> key = std::nullopt);
+
+// One refresh at a time; skipped when the stale token is no longer current.
+plat::rt::Task<ApiResult<Empty>> api_refresh_session(ApiClient client, std::optional<std::string> stale);
+
+// Exchanges the refresh token for a new pair (no refresh lock taken).
+plat::rt::Task<ApiResult<records::AuthResponse>> api_refresh_tokens(ApiClient client);
+
+// Raw bytes with their content type and, for files, their name.
+plat::rt::Task<ApiResult<HttpAnswer>> api_upload_raw(const ApiClient& client, std::string method, std::string path,
+                                                     std::string token, std::string_view bytes,
+                                                     std::string content_type, std::optional<std::string> file_name);
+
+// GET with If-None-Match when an entity tag is given.
+plat::rt::Task<ApiResult<HttpAnswer>> api_get_conditional(const ApiClient& client, std::string path,
+                                                          std::string token, std::optional<std::string> etag);
+
+// Bytes other than A-Z, a-z, 0-9, "-", "." and "_" as "%XX".
+std::string percent_encode_filename(std::string_view name);
+
+// One path segment: percent-encoded so that it stays one segment; "." and
+// ".." (and the empty text) are refused.
+std::optional<std::string> path_segment(std::string_view text);
+
+// A file path of the service: begins with "/api/" and has no dot-segment.
+bool is_api_file_path(std::string_view path);
+
+struct TempFetchOutcome {
+  enum class Kind : std::uint8_t { Fetched, NotModified, Failed };
+  Kind kind = Kind::Failed;
+  std::string bytes;                // Fetched
+  std::optional<std::string> etag;  // Fetched
+  std::string text;                 // Failed: the user text
+  bool access_lost = false;         // Failed
+};
+
+plat::rt::Task<TempFetchOutcome> fetch_temp_file(ApiClient client, std::string path, std::optional<std::string> etag);
+
+}  // namespace tegul::net

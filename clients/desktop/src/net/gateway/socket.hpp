@@ -1,0 +1,49 @@
+#pragma once
+// One websocket connection to the gateway, Qt kept behind this header. What
+// arrives is queued as messages that a task takes with select() alongside
+// its timers.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/channel.hpp"
+#include "runtime/task.hpp"
+
+namespace tegul::net {
+
+struct SocketMessage {
+  enum class Kind : std::uint8_t { text, binary, pong, close, end, error };
+  Kind kind = Kind::text;
+  std::string text;                       // text: the message
+  std::optional<std::uint16_t> close_code;  // close: the service's code, when it gave one
+};
+
+// The certificate authorities a wss gateway must chain to: the built-in
+// public roots, or the ones a test names (PEM text).
+struct GatewayTls {
+  std::vector<std::string> extra_roots_pem;
+  bool only_extra_roots = false;
+};
+
+class GatewaySocket {
+ public:
+  // Opens the websocket; nothing when the address, the connect, TLS or the
+  // upgrade fails. Messages and frames above 1 MiB are read errors.
+  static plat::rt::Task<std::unique_ptr<GatewaySocket>> connect(std::string url, GatewayTls tls);
+  ~GatewaySocket();
+
+  // The messages as they arrive; after end or error nothing more comes.
+  plat::rt::Receiver<SocketMessage>::Recv incoming();
+  // Sends one text message and flushes it; false when that fails.
+  bool send_text(const std::string& text);
+
+ private:
+  struct Impl;
+  explicit GatewaySocket(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tegul::net

@@ -1,0 +1,285 @@
+#include "fake_service.hpp"
+
+#include "test_ca.hpp"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QWebSocketServer>
+
+#include <gtest/gtest.h>
+
+namespace tegul::testing {
+
+namespace {
+
+bool iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+std::string reason(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 304: return "Not Modified";
+    case 401: return "Unauthorized";
+    case 404: return "Not Found";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> FakeRequest::header(std::string_view name) const {
+  for (const auto& [k, v] : headers) {
+    if (iequal(k, name)) return v;
+  }
+  return std::nullopt;
+}
+
+struct FakeService::Impl {
+  QTcpServer server;
+  std::map<std::pair<std::string, std::string>, FakeHandler> standing;
+  std::map<std::pair<std::string, std::string>, std::deque<FakeResponse>> queued;
+  std::vector<FakeRequest> log;
+  struct Conn {
+    QTcpSocket* socket;
+    QByteArray buffer;
+    bool waiting = false;  // a request is held
+    bool head_only = false;
+  };
+  std::vector<std::shared_ptr<Conn>> conns;
+
+  void accept() {
+    while (QTcpSocket* s = server.nextPendingConnection()) {
+      auto c = std::make_shared<Conn>(Conn{s, {}, false, false});
+      conns.push_back(c);
+      QObject::connect(s, &QTcpSocket::readyRead, s, [this, c] {
+        c->buffer += c->socket->readAll();
+        serve(*c);
+      });
+      QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+    }
+  }
+
+  // Parses and answers whole requests waiting in the buffer, one at a time.
+  void serve(Conn& c) {
+    while (!c.waiting) {
+      int end = c.buffer.indexOf("\r\n\r\n");
+      if (end < 0) return;
+      std::string head = c.buffer.left(end).toStdString();
+      FakeRequest r;
+      std::size_t line_end = head.find("\r\n");
+      std::string first = head.substr(0, line_end);
+      std::size_t sp1 = first.find(' ');
+      std::size_t sp2 = first.rfind(' ');
+      r.method = first.substr(0, sp1);
+      r.target = first.substr(sp1 + 1, sp2 - sp1 - 1);
+      std::size_t length = 0;
+      std::size_t at = line_end == std::string::npos ? head.size() : line_end + 2;
+      while (at < head.size()) {
+        std::size_t next = head.find("\r\n", at);
+        if (next == std::string::npos) next = head.size();
+        std::string line = head.substr(at, next - at);
+        std::size_t colon = line.find(':');
+        if (colon != std::string::npos) {
+          std::string value = line.substr(colon + 1);
+          while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+          r.headers.emplace_back(line.substr(0, colon), value);
+          if (iequal(line.substr(0, colon), "Content-Length")) length = std::stoul(value);
+        }
+        at = next + 2;
+      }
+      if (static_cast<std::size_t>(c.buffer.size()) < static_cast<std::size_t>(end) + 4 + length) return;
+      r.body = c.buffer.mid(end + 4, static_cast<qsizetype>(length)).toStdString();
+      c.buffer.remove(0, end + 4 + static_cast<qsizetype>(length));
+      c.head_only = r.method == "HEAD";
+      log.push_back(r);
+      respond(c, pick(r));
+    }
+  }
+
+  FakeResponse pick(const FakeRequest& r) {
+    auto key = std::make_pair(r.method, r.path());
+    if (auto q = queued.find(key); q != queued.end() && !q->second.empty()) {
+      FakeResponse resp = std::move(q->second.front());
+      q->second.pop_front();
+      return resp;
+    }
+    if (auto s = standing.find(key); s != standing.end()) return s->second(r);
+    return FakeResponse::json(404, R"({"error":"rota desconhecida"})");
+  }
+
+  void respond(Conn& c, const FakeResponse& resp) {
+    using Mode = FakeResponse::Mode;
+    if (resp.mode == Mode::hold) {
+      c.waiting = true;
+      return;
+    }
+    if (resp.mode == Mode::drop) {
+      c.socket->abort();
+      return;
+    }
+    std::string out = "HTTP/1.1 " + std::to_string(resp.status) + " " + reason(resp.status) + "\r\n";
+    for (const auto& [k, v] : resp.headers) out += k + ": " + v + "\r\n";
+    out += "Content-Length: " + std::to_string(resp.body.size()) + "\r\n\r\n";
+    if (!c.head_only) {
+      out += resp.mode == Mode::truncate_body ? resp.body.substr(0, resp.body.size() / 2) : resp.body;
+    }
+    c.socket->write(out.data(), static_cast<qint64>(out.size()));
+    c.socket->flush();
+    if (resp.mode == Mode::truncate_body) c.socket->disconnectFromHost();
+  }
+};
+
+FakeService::FakeService() : impl_(std::make_unique<Impl>()) {
+  QObject::connect(&impl_->server, &QTcpServer::newConnection, [this] { impl_->accept(); });
+  if (!impl_->server.listen(QHostAddress::LocalHost, 0)) ADD_FAILURE() << "the fake service cannot listen";
+}
+
+FakeService::~FakeService() = default;
+
+std::uint16_t FakeService::port() const { return impl_->server.serverPort(); }
+std::string FakeService::base_url() const { return "http://127.0.0.1:" + std::to_string(port()); }
+
+void FakeService::on(std::string method, std::string path, FakeHandler handler) {
+  impl_->standing[{std::move(method), std::move(path)}] = std::move(handler);
+}
+void FakeService::on(std::string method, std::string path, FakeResponse response) {
+  on(std::move(method), std::move(path), [response](const FakeRequest&) { return response; });
+}
+void FakeService::queue(std::string method, std::string path, FakeResponse response) {
+  impl_->queued[{std::move(method), std::move(path)}].push_back(std::move(response));
+}
+
+const std::vector<FakeRequest>& FakeService::requests() const { return impl_->log; }
+
+std::vector<FakeRequest> FakeService::requests_to(std::string_view method, std::string_view path) const {
+  std::vector<FakeRequest> out;
+  for (const auto& r : impl_->log) {
+    if (r.method == method && r.path() == path) out.push_back(r);
+  }
+  return out;
+}
+
+std::size_t FakeService::held() const {
+  std::size_t n = 0;
+  for (const auto& c : impl_->conns) n += c->waiting ? 1 : 0;
+  return n;
+}
+
+void FakeService::release(FakeResponse response) {
+  for (const auto& c : impl_->conns) {
+    if (!c->waiting) continue;
+    c->waiting = false;
+    impl_->respond(*c, response);
+    impl_->serve(*c);
+  }
+}
+
+// ---- gateway ----
+
+namespace {
+class Connection final : public FakeGatewayConnection {
+ public:
+  explicit Connection(QWebSocket* socket) : socket_(socket) {
+    QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
+                     [this](const QString& m) { received_.push_back(m.toStdString()); });
+    QObject::connect(socket, &QWebSocket::disconnected, socket, [this] { open_ = false; });
+  }
+  ~Connection() override { socket_->deleteLater(); }
+  const std::vector<std::string>& received() const override { return received_; }
+  bool open() const override { return open_; }
+  void send_text(std::string text) override { socket_->sendTextMessage(QString::fromStdString(text)); }
+  void send_binary(std::string bytes) override { socket_->sendBinaryMessage(QByteArray::fromStdString(bytes)); }
+  void close(std::uint16_t code) override {
+    socket_->close(static_cast<QWebSocketProtocol::CloseCode>(code));
+  }
+  void drop() override {
+    open_ = false;
+    socket_->abort();
+  }
+
+ private:
+  QWebSocket* socket_;
+  std::vector<std::string> received_;
+  bool open_ = true;
+};
+}  // namespace
+
+struct FakeGateway::Impl {
+  explicit Impl(bool secure)
+      : server(QStringLiteral("fake-gateway"), secure ? QWebSocketServer::SecureMode : QWebSocketServer::NonSecureMode),
+        secure(secure) {}
+  QWebSocketServer server;
+  bool secure;
+  std::optional<std::string> hello = R"({"op":4,"d":{"heartbeat_interval":41250}})";
+  std::vector<std::unique_ptr<Connection>> conns;
+  quint16 port = 0;
+};
+
+FakeGateway::FakeGateway(bool secure) : impl_(std::make_unique<Impl>(secure)) {
+  if (secure) {
+    const TestCertificates& certs = test_certificates();
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setLocalCertificate(QSslCertificate(QByteArray::fromStdString(certs.server_cert_pem)));
+    conf.setPrivateKey(QSslKey(QByteArray::fromStdString(certs.server_key_pem), QSsl::Ec));
+    conf.setPeerVerifyMode(QSslSocket::VerifyNone);
+    impl_->server.setSslConfiguration(conf);
+  }
+  QObject::connect(&impl_->server, &QWebSocketServer::newConnection, [this] {
+    while (QWebSocket* s = impl_->server.nextPendingConnection()) {
+      impl_->conns.push_back(std::make_unique<Connection>(s));
+      if (impl_->hello) impl_->conns.back()->send_text(*impl_->hello);
+    }
+  });
+  if (!impl_->server.listen(QHostAddress::LocalHost, 0)) ADD_FAILURE() << "the fake gateway cannot listen";
+  impl_->port = impl_->server.serverPort();
+}
+
+FakeGateway::~FakeGateway() = default;
+
+std::string FakeGateway::url() const {
+  return std::string(impl_->secure ? "wss" : "ws") + "://127.0.0.1:" + std::to_string(impl_->port) + "/gateway";
+}
+void FakeGateway::set_hello(std::optional<std::string> frame) { impl_->hello = std::move(frame); }
+void FakeGateway::set_refuse(bool refuse) {
+  if (refuse) {
+    impl_->server.close();
+  } else if (!impl_->server.isListening()) {
+    impl_->server.listen(QHostAddress::LocalHost, impl_->port);
+  }
+}
+std::size_t FakeGateway::connections() const { return impl_->conns.size(); }
+FakeGatewayConnection& FakeGateway::connection(std::size_t index) { return *impl_->conns.at(index); }
+FakeGatewayConnection& FakeGateway::last() { return *impl_->conns.back(); }
+
+void pump() {
+  for (int i = 0; i < 32; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void pump_until(const std::function<bool()>& done, const char* what) {
+  QElapsedTimer guard;
+  guard.start();
+  while (!done()) {
+    if (guard.elapsed() > 10000) {
+      ADD_FAILURE() << "never happened: " << what;
+      return;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+}
+
+}  // namespace tegul::testing

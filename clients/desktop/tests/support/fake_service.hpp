@@ -1,0 +1,118 @@
+#pragma once
+// The fake Tegul service for tests: an HTTP/1.1 server and a websocket
+// gateway on loopback, on the thread that creates them. Each test scripts its
+// answers (per method and path, queued or standing, or computed from the
+// request), and reads back what was asked.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tegul::testing {
+
+struct FakeRequest {
+  std::string method;
+  std::string target;  // the path with its query
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+
+  std::optional<std::string> header(std::string_view name) const;
+  std::string path() const { return target.substr(0, target.find('?')); }
+};
+
+struct FakeResponse {
+  enum class Mode : std::uint8_t {
+    answer,          // the whole answer
+    hold,            // no answer until release()
+    drop,            // close the connection without an answer
+    truncate_body,   // the head, half the body, then close
+  };
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  Mode mode = Mode::answer;
+
+  static FakeResponse json(int status, std::string body) {
+    return {status, {{"Content-Type", "application/json"}}, std::move(body), Mode::answer};
+  }
+  static FakeResponse held() { return {200, {}, {}, Mode::hold}; }
+};
+
+using FakeHandler = std::function<FakeResponse(const FakeRequest&)>;
+
+class FakeService {
+ public:
+  FakeService();
+  ~FakeService();
+  FakeService(const FakeService&) = delete;
+  FakeService& operator=(const FakeService&) = delete;
+
+  std::string base_url() const;  // "http://127.0.0.1:{port}"
+  std::uint16_t port() const;
+
+  // A standing answer for a method and path (the query is ignored).
+  void on(std::string method, std::string path, FakeHandler handler);
+  void on(std::string method, std::string path, FakeResponse response);
+  // Answers given once each, in order, before the standing one.
+  void queue(std::string method, std::string path, FakeResponse response);
+
+  const std::vector<FakeRequest>& requests() const;
+  std::vector<FakeRequest> requests_to(std::string_view method, std::string_view path) const;
+  std::size_t held() const;
+  // Answers every held request with the given answer.
+  void release(FakeResponse response);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// One websocket connection of the fake gateway.
+class FakeGatewayConnection {
+ public:
+  virtual ~FakeGatewayConnection() = default;
+  virtual const std::vector<std::string>& received() const = 0;  // text messages from the client
+  virtual bool open() const = 0;
+  virtual void send_text(std::string text) = 0;
+  virtual void send_binary(std::string bytes) = 0;
+  virtual void close(std::uint16_t code) = 0;  // a close message with that code
+  virtual void drop() = 0;                     // the connection goes without a close message
+};
+
+class FakeGateway {
+ public:
+  // secure: "wss" with a certificate of the test authority (test_ca.hpp).
+  explicit FakeGateway(bool secure = false);
+  ~FakeGateway();
+  FakeGateway(const FakeGateway&) = delete;
+  FakeGateway& operator=(const FakeGateway&) = delete;
+
+  std::string url() const;  // "ws://127.0.0.1:{port}/gateway", or "wss://..."
+  // The hello sent on every new connection; none sends no hello.
+  void set_hello(std::optional<std::string> frame);
+  // Refuses every new connection (closed at once, before the upgrade).
+  void set_refuse(bool refuse);
+
+  std::size_t connections() const;
+  FakeGatewayConnection& connection(std::size_t index);
+  FakeGatewayConnection& last();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Processes events until `done` holds; fails the test when it never does
+// (a hung test, not a timing check).
+void pump_until(const std::function<bool()>& done, const char* what);
+// Processes what is ready right now.
+void pump();
+
+}  // namespace tegul::testing
