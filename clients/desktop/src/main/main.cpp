@@ -1,11 +1,3 @@
-#include <QApplication>
-#include <QWidget>
+#include "main/boot.hpp"
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QWidget window;
-  window.setWindowTitle("Tegul");
-  window.resize(1440, 900);
-  window.show();
-  return app.exec();
-}
+int main(int argc, char** argv) { return tegul::startup::run(argc, argv); }

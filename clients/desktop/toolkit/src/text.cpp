@@ -67,6 +67,17 @@ struct Cache {
 };
 Cache& cache() {
   static Cache c;
+  // Shaped paragraphs hold Qt's font engines (and, with the rich renderer,
+  // their GL glyph caches), which must go while the Qt application still
+  // lives: emptied when it is destroyed, not at process exit.
+  static bool hooked = false;
+  if (!hooked && QCoreApplication::instance()) {
+    hooked = true;
+    qAddPostRoutine([] {
+      cache().entries.clear();
+      hooked = false;
+    });
+  }
   return c;
 }
 

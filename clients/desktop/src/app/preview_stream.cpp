@@ -1,0 +1,23 @@
+#include "app/preview_stream.hpp"
+
+#include <atomic>
+
+#include "main/preview_frames.hpp"
+#include "themes/resources.hpp"
+
+namespace tegul::app {
+
+namespace {
+std::atomic<std::uint64_t> g_ticks{0};
+}  // namespace
+
+std::uint64_t preview_stream_tick() { return g_ticks.fetch_add(1, std::memory_order_relaxed); }
+
+tk::Image preview_stream_frame(std::uint64_t tick) {
+  const startup::FrameSize size = startup::preview_frame_size();
+  const themes::PreviewTestFrames& frames = themes::preview_test_frames(size.width, size.height);
+  const themes::RgbaImage& pattern = tick % 2 == 0 ? *frames.first : *frames.second;
+  return tk::Image::from_rgba(pattern.width, pattern.height, pattern.pixels);
+}
+
+}  // namespace tegul::app

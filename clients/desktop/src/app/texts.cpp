@@ -1,0 +1,101 @@
+#include "app/texts.hpp"
+
+#include <fstream>
+#include <iterator>
+
+#include "i18n/tr.hpp"
+#include "models/profile.hpp"
+#include "themes/resources.hpp"
+
+namespace tegul::app {
+
+namespace fs = std::filesystem;
+using i18n::fill_placeholders;
+using i18n::tr;
+
+std::string relative_time_label(std::uint64_t age) {
+  if (age < 60) return tr("agora");
+  if (age < 3600) return fill_placeholders(tr("{n} min"), {{"n", age / 60}});
+  if (age < 86400) return fill_placeholders(tr("{n} h"), {{"n", age / 3600}});
+  return tr("ontem");
+}
+
+std::string update_status_text(const UpdateCheckStatus& status, std::chrono::steady_clock::time_point now) {
+  using Kind = UpdateCheckStatus::Kind;
+  switch (status.kind) {
+    case Kind::up_to_date: {
+      if (!status.last_checked) return tr("Ainda não conferido nesta abertura");
+      const auto age = now > *status.last_checked
+                           ? std::chrono::duration_cast<std::chrono::seconds>(now - *status.last_checked).count()
+                           : 0;
+      return fill_placeholders(tr("Você está na versão mais nova · conferido há {when}"),
+                               {{"when", relative_time_label(static_cast<std::uint64_t>(age))}});
+    }
+    case Kind::checking: return tr("Procurando versão nova…");
+    case Kind::ready:
+      return fill_placeholders(tr("A versão {version} está pronta: use Atualizar, no topo da janela"),
+                               {{"version", status.version}});
+    case Kind::outdated: return tr("Versão antiga: instale a mais nova");
+    case Kind::failed: break;
+  }
+  return tr("Não deu para conferir agora. Tente de novo.");
+}
+
+std::string accent_display_name(settings::Accent accent) {
+  switch (accent) {
+    case settings::Accent::laranja: return tr("Laranja Tegul");
+    case settings::Accent::urucum: return tr("Urucum");
+    case settings::Accent::telha: return tr("Telha");
+    case settings::Accent::tangerina: return tr("Tangerina");
+    case settings::Accent::manga: return tr("Manga");
+    case settings::Accent::salmao: break;
+  }
+  return tr("Salmão");
+}
+
+std::string upload_limits_text(std::uint64_t files, std::uint64_t image_max_bytes, std::uint64_t video_max_bytes) {
+  constexpr std::uint64_t mib = 1048576;
+  std::string limits = fill_placeholders(tr("imagens até {image} MB e vídeos até {video} MB cada"),
+                                         {{"image", image_max_bytes / mib}, {"video", video_max_bytes / mib}});
+  if (files == 0) return limits;
+  if (files == 1) return fill_placeholders(tr("1 arquivo · {limits}"), {{"limits", limits}});
+  return fill_placeholders(tr("{n} arquivos · {limits}"), {{"n", files}, {"limits", limits}});
+}
+
+void avatar_fetch_queue_push(std::vector<AvatarFetch>& queue, const records::UserProfile& profile) {
+  json::Uuid key = profile.id;
+  if (profile.avatar_url)
+    if (auto member = models::member_avatar_key(*profile.avatar_url)) key = *member;
+  for (const AvatarFetch& f : queue)
+    if (f.key == key) return;
+  queue.push_back({key, profile.avatar_url});
+}
+
+tl::expected<fs::path, std::error_code> toast_icon_file(const fs::path& base) {
+  if (base.empty()) return tl::unexpected(std::make_error_code(std::errc::invalid_argument));
+  std::error_code ec;
+  const fs::path folder = fs::absolute(base, ec) / "brand";
+  if (ec) return tl::unexpected(ec);
+  fs::create_directories(folder, ec);
+  if (ec) return tl::unexpected(ec);
+  const fs::path file = folder / "tegul-notification.png";
+
+  // The built-in logo's 128-pixel picture.
+  std::string_view picture;
+  for (const auto& logo : themes::logo_handles(0))
+    if (logo.width == 128) picture = logo.bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    if (in) {
+      const std::string present((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (present == picture) return file;
+    }
+  }
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(picture.data(), static_cast<std::streamsize>(picture.size()));
+  out.close();
+  if (!out) return tl::unexpected(std::make_error_code(std::errc::io_error));
+  return file;
+}
+
+}  // namespace tegul::app

@@ -1,0 +1,53 @@
+#pragma once
+// Small texts and helpers that several screens share: relative ages, the
+// update check's status line, accent names, the upload limits of the
+// attachment bar, the queue of avatars to fetch and the toast icon's file.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <tl/expected.hpp>
+
+#include "json/uuid.hpp"
+#include "net/records/user.hpp"
+#include "settings/values.hpp"
+
+namespace tegul::app {
+
+// "agora", "{n} min", "{n} h", then "ontem", in the interface language.
+std::string relative_time_label(std::uint64_t age_seconds);
+
+// The update check as the settings screen shows it.
+struct UpdateCheckStatus {
+  enum class Kind : std::uint8_t { up_to_date, checking, ready, outdated, failed };
+  Kind kind = Kind::up_to_date;  // up_to_date also before the first check of this run
+  std::string version;           // of the update that is ready
+  std::optional<std::chrono::steady_clock::time_point> last_checked;  // this run's last result
+};
+std::string update_status_text(const UpdateCheckStatus& status, std::chrono::steady_clock::time_point now);
+
+std::string accent_display_name(settings::Accent accent);
+
+// "imagens até {image} MB e vídeos até {video} MB cada", after the number of
+// chosen files when there are any.
+std::string upload_limits_text(std::uint64_t files, std::uint64_t image_max_bytes, std::uint64_t video_max_bytes);
+
+// An avatar to fetch: a server member's avatar by its own key, else the user's.
+struct AvatarFetch {
+  json::Uuid key;
+  std::optional<std::string> url;
+  friend bool operator==(const AvatarFetch&, const AvatarFetch&) = default;
+};
+// Adds the profile's avatar unless one with the same key is queued.
+void avatar_fetch_queue_push(std::vector<AvatarFetch>& queue, const records::UserProfile& profile);
+
+// The notifications' icon as a file ("brand/tegul-notification.png" under
+// `base`), written only when missing or different.
+tl::expected<std::filesystem::path, std::error_code> toast_icon_file(const std::filesystem::path& base);
+
+}  // namespace tegul::app

@@ -1,0 +1,233 @@
+#include "main/boot.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <QApplication>
+#include <QImage>
+#include <spdlog/spdlog.h>
+
+#include "app/shell.hpp"
+#include "assets/fonts.hpp"
+#include "autostart/autostart.hpp"
+#include "desktop/system_settings.hpp"
+#include "i18n/language.hpp"
+#include "i18n/tr.hpp"
+#include "main/command_line.hpp"
+#include "main/crash.hpp"
+#include "main/folders.hpp"
+#include "main/invite.hpp"
+#include "main/logging.hpp"
+#include "main/relaunch.hpp"
+#include "main/text.hpp"
+#include "main/url_protocol.hpp"
+#include "media/temp_cleanup.hpp"
+#include "perf/log.hpp"
+#include "settings/display.hpp"
+#include "settings/file.hpp"
+#include "single/instance.hpp"
+#include "themes/boot.hpp"
+#include "themes/resources.hpp"
+#include "threads/names.hpp"
+#include "tk/application.hpp"
+#include "tray/qt_icon.hpp"
+#include "tray/thread.hpp"
+
+namespace tegul::startup {
+
+namespace {
+
+using settings::GraphicsMode;
+
+std::optional<std::string_view> utf8_variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || !is_utf8(value)) return std::nullopt;
+  return std::string_view(value);
+}
+
+// The smallest logo of the collection at least `size` pixels wide (else the
+// largest), decoded; a null image when there is none.
+QImage logo_picture(std::uint8_t collection, int size) {
+  const auto& logos = themes::logo_handles(collection);
+  if (logos.empty()) return {};
+  const themes::EncodedImage* pick = &logos.back();
+  for (const auto& logo : logos) {
+    if (static_cast<int>(logo.width) >= size) {
+      pick = &logo;
+      break;
+    }
+  }
+  QImage image = QImage::fromData(reinterpret_cast<const uchar*>(pick->bytes.data()),
+                                  static_cast<int>(pick->bytes.size()));
+  if (image.isNull() || image.width() == size) return image;
+  return image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// The window icon of an icon collection: its 256-pixel logo.
+std::optional<tk::window::Icon> window_icon_for_collection(std::uint8_t collection) {
+  QImage image = logo_picture(collection > 6 ? 0 : collection, 256).convertToFormat(QImage::Format_RGBA8888);
+  if (image.isNull()) return std::nullopt;
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(image.width()) * image.height() * 4);
+  for (int y = 0; y < image.height(); ++y)
+    std::memcpy(rgba.data() + static_cast<std::size_t>(y) * image.width() * 4, image.constScanLine(y),
+                static_cast<std::size_t>(image.width()) * 4);
+  return tk::window::Icon::from_rgba(std::move(rgba), static_cast<std::uint32_t>(image.width()),
+                                     static_cast<std::uint32_t>(image.height()));
+}
+
+std::string translate_in_context(std::string_view text, std::string_view context) {
+  if (context.empty()) return i18n::tr(text);
+  return i18n::tr_with_context(std::string(context) + "|" + std::string(text));
+}
+
+// The saved theme's palettes are built over the interface kit's built-in
+// ones; until those exist the checked theme leaves the built-in palettes in
+// use.
+tl::expected<void, theme::ThemePackageError> apply_checked_theme(const themes::ThemePackage&) { return {}; }
+
+bool system_uses_light_theme() { return plat::desktop::make_system_settings()->uses_light_theme(); }
+bool system_animations_off() { return plat::desktop::make_system_settings()->animations_off(); }
+
+// The renderer a test asked to fail, if any.
+std::optional<tk::Renderer> renderer_to_fail() {
+  const auto value = utf8_variable(test_fail_renderer_variable);
+  if (value == "rich") return tk::Renderer::Rich;
+  if (value == "light") return tk::Renderer::Light;
+  return std::nullopt;
+}
+
+std::string describe(const tk::RunError& error) {
+  switch (error.kind) {
+    case tk::RunError::Kind::Graphics: return "graphics: " + error.detail;
+    case tk::RunError::Kind::Window: return "window: " + error.detail;
+    case tk::RunError::Kind::EventLoop: return "event loop: " + error.detail;
+    case tk::RunError::Kind::NotMainThread: return "not the main thread: " + error.detail;
+  }
+  return error.detail;
+}
+
+// After a failure of the rich renderer: the next start, and this one's
+// replacement, use the light renderer.
+void restart_in_light_mode(std::span<const std::string> args) {
+  single::single_instance_release();
+  settings::Settings saved = settings::settings_load();
+  saved.graphics = GraphicsMode::light;
+  if (auto written = settings::settings_save(saved); !written)
+    spdlog::warn("não foi possível gravar o modo leve error={}", written.error().text);
+  if (auto program = program_path()) {
+    const EnvSetting light{graphics_variable, "light"};
+    start_detached(*program, args, std::span(&light, 1));
+  }
+}
+
+}  // namespace
+
+std::string_view default_font_family(settings::ReadingFont font) {
+  switch (font) {
+    case settings::ReadingFont::atkinson: return assets::family_atkinson_hyperlegible_next;
+    case settings::ReadingFont::open_dyslexic: return assets::family_open_dyslexic;
+    case settings::ReadingFont::standard: break;
+  }
+  return assets::family_instrument_sans;
+}
+
+tk::window::Settings main_window_settings(bool start_hidden, std::optional<tk::window::Icon> icon) {
+  tk::window::Settings s;
+  s.size = {1440, 900};
+  s.min_size = tk::Size{800, 480};
+  s.max_size = std::nullopt;
+  s.visible = !start_hidden;
+  s.icon = std::move(icon);
+  return s;
+}
+
+std::string_view renderer_name(GraphicsMode mode) { return mode == GraphicsMode::rich ? "rich" : "light"; }
+
+int run(int argc, char** argv) {
+  // The installer's update tool has no start-up hook on this system.
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const CommandLine command_line = parse_command_line(args);
+  if (command_line.invite_code) (void)save_pending_invite(*command_line.invite_code);
+
+  if (single::single_instance_start(!command_line.start_hidden)) return EXIT_SUCCESS;
+
+  if (auto program = program_path(); program && autostart::is_installed_layout(*program))
+    (void)register_url_protocol(*program);
+  migrate_legacy_folders();
+  install_crash_hook(&plat::threads::current_name);
+
+  const settings::Settings start_settings = settings::settings_load();
+  // The system's theme and the tray icon need the application object; the
+  // toolkit finds and keeps it.
+  int qt_argc = argc > 0 ? 1 : 0;
+  QApplication qt(qt_argc, argv);
+
+  const settings::Language language =
+      i18n::resolve_language(i18n::language_setting_byte(start_settings.language),
+                             plat::desktop::make_system_settings()->preferred_languages());
+  i18n::set_current_language(language);
+  const GraphicsMode mode =
+      settings::display_settings_fill(start_settings, static_cast<std::uint8_t>(language),
+                                      utf8_variable(graphics_variable), &system_uses_light_theme);
+  settings::set_system_animations_source(&system_animations_off);
+
+  if (::setenv(tk::renderer_variable, std::string(renderer_name(mode)).c_str(), 1) != 0)
+    fatal("the renderer could not be chosen: " + std::error_code(errno, std::generic_category()).message());
+
+  install_logging();
+  themes::apply_saved_theme_at_start(start_settings.look.theme, config_dir(), &apply_checked_theme);
+
+
+  try {
+    std::thread(media::temp_media_startup_cleanup).detach();
+  } catch (const std::system_error& e) {
+    fatal(std::string("the clean-up worker could not start: ") + e.what());
+  }
+
+  tray::TrayOptions tray_options;
+  tray_options.icon = tray::qt_tray_icon(&logo_picture, &translate_in_context);
+  tray_options.tr = &translate_in_context;
+  tray_options.language = static_cast<std::uint8_t>(language);
+  const bool tray_active = tray::tray_icon_thread(command_line.start_hidden, std::move(tray_options));
+  const bool start_hidden = tray::tray_hidden_start();
+  autostart::autostart_apply();
+  spdlog::info("bandeja tray_active={} start_hidden={}", tray_active, start_hidden);
+  std::optional<perf::PerfHandle> perf = perf::perf_start();
+
+  std::optional<tk::window::Icon> icon = window_icon_for_collection(settings::icon_collection_in_use());
+  if (auto fonts = assets::register_fonts(); !fonts)
+    spdlog::warn("fontes embutidas indisponíveis error={}", assets::describe(fonts.error()));
+
+  tk::RunSettings run_settings;
+  run_settings.default_font = tk::Font::named(std::string(default_font_family(start_settings.reading_font)));
+  run_settings.default_text_size = default_text_size;
+  if (auto failing = renderer_to_fail()) {
+    run_settings.surface_check = [failing](tk::Renderer r) -> std::optional<std::string> {
+      if (r == *failing) return std::string("surface refused on request");
+      return std::nullopt;
+    };
+  }
+  app::BootOptions boot;
+  boot.main_window = main_window_settings(start_hidden, std::move(icon));
+  boot.quit_after_first_frame = utf8_variable(test_quit_after_first_frame_variable) == "1";
+
+  const auto result = tk::run(app::application(std::move(boot)), std::move(run_settings));
+  perf::perf_stop(std::move(perf));
+  tray::tray_stop();
+  if (result) return EXIT_SUCCESS;
+
+  if (mode == GraphicsMode::rich) {
+    spdlog::warn("a GPU não respondeu; reabrindo no modo leve error={}", describe(result.error()));
+    restart_in_light_mode(args);
+    return EXIT_SUCCESS;
+  }
+  spdlog::error("a interface não pôde rodar error={}", describe(result.error()));
+  return EXIT_FAILURE;
+}
+
+}  // namespace tegul::startup

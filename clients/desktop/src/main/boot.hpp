@@ -1,0 +1,37 @@
+#pragma once
+// The program's start-up sequence, from the command line to the toolkit's run
+// loop, and the GPU fallback after it: when the toolkit fails with the rich
+// renderer, the program saves the light graphics mode and starts itself again
+// in light mode.
+
+#include <optional>
+#include <string_view>
+
+#include "settings/values.hpp"
+#include "tk/window.hpp"
+
+namespace tegul::startup {
+
+// Overrides the graphics mode of the settings: "light"/"leve", "rich"/"bonito".
+inline constexpr const char* graphics_variable = "TEGUL_GRAPHICS";
+
+// For tests that start the program: the renderer ("rich" or "light") whose
+// drawing surface is to fail, and a run that ends after the first frame.
+inline constexpr const char* test_fail_renderer_variable = "TEGUL_TEST_FAIL_RENDERER";
+inline constexpr const char* test_quit_after_first_frame_variable = "TEGUL_TEST_QUIT_AFTER_FIRST_FRAME";
+
+inline constexpr float default_text_size = 16;
+
+// The default font family for the reading font.
+std::string_view default_font_family(settings::ReadingFont font);
+
+// The main window: 1440 × 900, at least 800 × 480, shown unless started hidden.
+tk::window::Settings main_window_settings(bool start_hidden, std::optional<tk::window::Icon> icon);
+
+// The toolkit's renderer for a graphics mode, as its variable spells it.
+std::string_view renderer_name(settings::GraphicsMode mode);
+
+// Runs the program; gives the process's exit status.
+int run(int argc, char** argv);
+
+}  // namespace tegul::startup

@@ -1,0 +1,193 @@
+// Starts the built program in a child process with its own configuration and
+// log folders and a short life, and reads what it logs.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "env.hpp"
+#include "main/relaunch.hpp"
+
+extern char** environ;
+
+namespace tegul::startup {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct Outcome {
+  int status = -1;      // the exit status, -1 when it did not exit normally
+  std::string output;   // standard output and error of the program and of any program it started
+};
+
+int count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  testing::TempDir config, logs;
+
+  struct Running {
+    pid_t pid = 0;
+    int output = -1;  // the read end of the program's standard output and error
+  };
+
+  // Starts the program with its own folders and instance; a short life
+  // unless `long_lived`.
+  Running start(std::vector<std::string> args, std::vector<EnvSetting> env, std::vector<std::string> unset = {},
+                bool long_lived = false) {
+    env.push_back({"TEGUL_CONFIG_DIR", config.path().string()});
+    env.push_back({"TEGUL_LOG_DIR", logs.path().string()});
+    if (!long_lived) env.push_back({"TEGUL_TEST_QUIT_AFTER_FIRST_FRAME", "1"});
+    // An instance of its own, apart from any other copy of the program.
+    env.push_back({"TEGUL_INSTANCE", "test" + std::to_string(::getpid())});
+    std::vector<std::string> base;
+    for (char** e = environ; *e; ++e) {
+      std::string entry(*e);
+      bool drop = entry.starts_with("TEGUL_") || entry.starts_with("SPDLOG_LEVEL=");
+      for (const auto& name : unset) drop = drop || entry.starts_with(name + "=");
+      if (!drop) base.push_back(entry);
+    }
+    std::vector<std::string> envp_text = environment_with(base, env);
+    std::vector<std::string> argv_text{TEGUL_PROGRAM};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv, envp;
+    for (auto& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : envp_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    int fds[2];
+    EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    Running r;
+    const int spawned = ::posix_spawn(&r.pid, TEGUL_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    EXPECT_EQ(spawned, 0);
+    r.output = fds[0];
+    return r;
+  }
+
+  // Reads output until `until` shows in it, or to its end when `until` is
+  // empty (the program and all it started closed it), within a minute.
+  static void read_output(int fd, std::string& out, std::string_view until = {}) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (!until.empty() && out.find(until) != std::string::npos) return;
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 200) <= 0) continue;
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n <= 0) return;
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
+  static Outcome finish(Running r, std::string output = {}) {
+    Outcome out;
+    out.output = std::move(output);
+    read_output(r.output, out.output);
+    ::close(r.output);
+    int status = 0;
+    if (::waitpid(r.pid, &status, 0) == r.pid && WIFEXITED(status)) out.status = WEXITSTATUS(status);
+    return out;
+  }
+
+  // Runs the program until it and everything it started closed their output.
+  Outcome run(std::vector<std::string> args, std::vector<EnvSetting> env, std::vector<std::string> unset = {}) {
+    return finish(start(std::move(args), std::move(env), std::move(unset)));
+  }
+};
+
+constexpr const char* shown_without_tray = "bandeja tray_active=false start_hidden=false";
+constexpr const char* gpu_fallback = "a GPU não respondeu; reabrindo no modo leve";
+
+TEST_F(ProgramTest, StartsOnTheDisplayAndEndsWithSuccess) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  for (const char* mode : {"light", "rich"}) {
+    const Outcome o = run({}, {{"TEGUL_GRAPHICS", mode}}, {"QT_QPA_PLATFORM"});
+    EXPECT_EQ(o.status, 0) << mode << "\n" << o.output;
+    EXPECT_THAT(o.output, HasSubstr(shown_without_tray)) << mode;
+  }
+}
+
+TEST_F(ProgramTest, StartsOnTheOffscreenPlatform) {
+  const Outcome o = run({}, {{"TEGUL_GRAPHICS", "light"}, {"QT_QPA_PLATFORM", "offscreen"}});
+  EXPECT_EQ(o.status, 0) << o.output;
+  EXPECT_THAT(o.output, HasSubstr(shown_without_tray));
+  EXPECT_THAT(o.output, Not(HasSubstr(gpu_fallback)));
+}
+
+TEST_F(ProgramTest, KeepsTheInvitationOfItsCommandLineAndStartsHiddenOnlyWithATray) {
+  const Outcome o = run({"--hidden", "https://tegul.app/convite/abcd2345"},
+                        {{"TEGUL_GRAPHICS", "light"}, {"QT_QPA_PLATFORM", "offscreen"}});
+  EXPECT_EQ(o.status, 0) << o.output;
+  EXPECT_EQ(testing::read_file(config / "convite-pendente.txt"), "ABCD2345");
+  // Without a tray icon a hidden start would leave no way back to the window.
+  EXPECT_THAT(o.output, HasSubstr(shown_without_tray));
+}
+
+TEST_F(ProgramTest, ARichRendererFailureSavesLightModeAndStartsAgainInLightMode) {
+  const Outcome o = run({"--hidden"}, {{"TEGUL_TEST_FAIL_RENDERER", "rich"}, {"QT_QPA_PLATFORM", "offscreen"}});
+  EXPECT_EQ(o.status, 0) << o.output;
+  EXPECT_EQ(count(o.output, gpu_fallback), 1) << o.output;
+  // Both starts got as far as the tray; the second one ran to its end in light mode.
+  EXPECT_EQ(count(o.output, "bandeja tray_active="), 2) << o.output;
+  const auto saved = testing::read_file(config / "settings.json");
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_THAT(*saved, HasSubstr(R"("graphics": "light")"));
+}
+
+TEST_F(ProgramTest, ALightRendererFailureEndsWithAFailureStatusAndNoRelaunch) {
+  // "leve" wins over the rich setting, so the failure is one of light mode.
+  const Outcome o = run({}, {{"TEGUL_GRAPHICS", "leve"}, {"TEGUL_TEST_FAIL_RENDERER", "light"},
+                             {"QT_QPA_PLATFORM", "offscreen"}});
+  EXPECT_NE(o.status, 0) << o.output;
+  EXPECT_THAT(o.output, Not(HasSubstr(gpu_fallback)));
+  EXPECT_EQ(count(o.output, "bandeja tray_active="), 1) << o.output;
+  EXPECT_FALSE(std::filesystem::exists(config / "settings.json"));
+}
+
+TEST_F(ProgramTest, ASecondStartLeavesItsInvitationAndEndsAtOnce) {
+  const std::vector<EnvSetting> env{{"TEGUL_GRAPHICS", "light"}, {"QT_QPA_PLATFORM", "offscreen"}};
+  Running first = start({}, env, {}, true);
+  std::string first_output;
+  read_output(first.output, first_output, "bandeja tray_active=");
+  ASSERT_THAT(first_output, HasSubstr("bandeja tray_active=")) << first_output;
+
+  for (const char* extra : {"--tray", ""}) {
+    std::vector<std::string> args{"tegul://convite/WXYZ2345"};
+    if (*extra) args.push_back(extra);
+    std::filesystem::remove(config / "convite-pendente.txt");
+    const Outcome second = run(args, env);
+    EXPECT_EQ(second.status, 0) << second.output;
+    EXPECT_THAT(second.output, Not(HasSubstr("bandeja tray_active="))) << "the second start stops before the tray";
+    EXPECT_EQ(testing::read_file(config / "convite-pendente.txt"), "WXYZ2345") << extra;
+  }
+
+  ::kill(first.pid, SIGTERM);
+  finish(first, std::move(first_output));
+}
+
+}  // namespace
+}  // namespace tegul::startup

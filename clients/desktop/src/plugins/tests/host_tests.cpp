@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "env.hpp"
+#include "plugins/files.hpp"
+#include "plugins/host.hpp"
+#include "vault/vault.hpp"
+
+namespace tegul::plugins {
+namespace {
+
+TEST(PluginHost, HexKeys) {
+  const std::string key = "00ff" + std::string(56, 'a') + "AbCd";
+  auto parsed = parse_hex_key(key);
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ((*parsed)[0], 0x00);
+  EXPECT_EQ((*parsed)[1], 0xff);
+  EXPECT_EQ((*parsed)[31], 0xcd);
+  for (const std::string& bad : {key.substr(1), key + "0", std::string(63, '0') + "g", std::string(64, ' ')})
+    EXPECT_FALSE(parse_hex_key(bad).has_value()) << bad;
+  EXPECT_EQ(built_in_catalogue_keys({"nope", key}).size(), 1u);
+}
+
+TEST(PluginHost, NoConfigurationFolderNoHost) {
+  testing::ScopedEnv env({{"TEGUL_CONFIG_DIR", std::nullopt}, {"APPDATA", std::nullopt},
+                          {"XDG_CONFIG_HOME", std::nullopt}, {"HOME", std::nullopt}});
+  EXPECT_EQ(plugin_host_new(), nullptr);
+}
+
+struct HostFixture : ::testing::Test {
+  testing::TempDir config;
+  std::shared_ptr<plat::vault::MemoryVault> vault = std::make_shared<plat::vault::MemoryVault>();
+  std::shared_ptr<PluginHost> host = plugin_host_new_in(config.path(), vault);
+
+  models::Index index(std::uint64_t version, std::vector<models::Revoked> revoked = {}) {
+    models::Index i;
+    i.format = 1;
+    i.version = version;
+    i.revoked = std::move(revoked);
+    return i;
+  }
+};
+
+TEST_F(HostFixture, ConstructionTouchesNoFolder) {
+  EXPECT_EQ(host->dir, config / "plugins");
+  EXPECT_FALSE(std::filesystem::exists(host->dir));
+  EXPECT_FALSE(host->catalogue.has_value());
+}
+
+TEST_F(HostFixture, AcceptingCataloguesKeepsTrustAndRefusesOlderOnes) {
+  auto accepted = plugin_catalogue_accept(*host, index(5, {{"eco", "1.0"}}));
+  ASSERT_TRUE(accepted.has_value()) << accepted.error();
+  EXPECT_EQ(host->catalogue->version, 5u);
+  auto trust = json_read_plugin_trust(testing::read_file(config / "plugins" / "trust.json").value_or(""));
+  ASSERT_TRUE(trust.has_value());
+  EXPECT_EQ(trust->index_version, 5u);
+  EXPECT_EQ(trust->revoked, (std::vector<models::Revoked>{{"eco", "1.0"}}));
+  EXPECT_FALSE(std::filesystem::exists(config / "plugins" / "trust.json.tmp"));
+
+  auto older = plugin_catalogue_accept(*host, index(4));
+  ASSERT_FALSE(older.has_value());
+  EXPECT_EQ(older.error(), "o servidor devolveu um catálogo mais antigo que o já visto e foi ignorado");
+  EXPECT_EQ(host->catalogue->version, 5u);
+
+  // A host of a later run, with the same trust file, refuses it too.
+  auto later = plugin_host_new_in(config.path(), vault);
+  EXPECT_FALSE(plugin_catalogue_accept(*later, index(4)).has_value());
+  EXPECT_TRUE(plugin_catalogue_accept(*later, index(5, {{"eco", "1.0"}})).has_value());
+}
+
+TEST_F(HostFixture, ForgettingModulesDropsEveryDigestOfThePluginOnly) {
+  host->modules[{"eco", "aa"}] = nullptr;
+  host->modules[{"eco", "bb"}] = nullptr;
+  host->modules[{"eco2", "aa"}] = nullptr;
+  plugin_modules_forget(*host, "none");
+  EXPECT_EQ(host->modules.size(), 3u);
+  plugin_modules_forget(*host, "eco");
+  ASSERT_EQ(host->modules.size(), 1u);
+  EXPECT_EQ(host->modules.begin()->first.first, "eco2");
+}
+
+TEST_F(HostFixture, TheEngineIsMadeOnceAndAFailureStays) {
+  int made = 0;
+  auto failing = [&]() -> PluginHost::EngineSlot { return ++made, std::string("sem motor"); };
+  EXPECT_EQ(std::get<std::string>(host->engine(failing)), "sem motor");
+  EXPECT_EQ(std::get<std::string>(host->engine(failing)), "sem motor");
+  EXPECT_EQ(made, 1);
+}
+
+TEST_F(HostFixture, SecretsMoveFromTheOlderServiceWhenRead) {
+  ASSERT_TRUE(vault->write(legacy_plugin_secret_service, "eco:token", "s3"));
+  EXPECT_EQ(host->secrets->read("eco", "token"), "s3");
+  EXPECT_EQ(vault->read(plugin_secret_service, "eco:token").value_or(""), "s3");
+  EXPECT_FALSE(vault->read(legacy_plugin_secret_service, "eco:token").has_value());
+  host->secrets->remove("eco", "token");
+  EXPECT_EQ(host->secrets->read("eco", "token"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tegul::plugins
