@@ -1,7 +1,10 @@
 #include "app/shell.hpp"
 
+#include <atomic>
 #include <chrono>
 
+#include "i18n/tr.hpp"
+#include "perf/log.hpp"
 #include "tk/widgets.hpp"
 
 namespace tegul::app {
@@ -28,13 +31,25 @@ tk::Task<AppMessage> app_update(App& app, AppMessage message) {
   return {};
 }
 
-tk::Element<AppMessage> app_view(App&, tk::WindowId) {
-  auto title = tk::text("Tegul").size(32).font(tk::Font::named("Bricolage Grotesque", tk::Weight::Bold));
-  return tk::container(tk::Element<AppMessage>(std::move(title)))
-      .id("loading-view")
-      .width(tk::Length::fill())
-      .height(tk::Length::fill())
-      .center();
+namespace {
+// The first main-window view of the process measures how long start-up took
+// to show something; the flag is set whether or not the log is on.
+void note_first_view() {
+  static std::atomic<bool> seen{false};
+  if (seen.exchange(true)) return;
+  if (auto started = perf::perf_started_at()) perf::perf_event("startup_to_first_view", perf::perf_ms_since(*started));
+}
+}  // namespace
+
+tk::Element<AppMessage> app_view(App& app, tk::WindowId window) {
+  auto loading = tk::text(i18n::tr("Carregando…"));
+  auto view = tk::container(tk::Element<AppMessage>(std::move(loading)))
+                  .id("loading-view")
+                  .width(tk::Length::fill())
+                  .height(tk::Length::fill())
+                  .center();
+  if (!app.main_window || app.main_window == window) note_first_view();
+  return view;
 }
 
 tk::Application<App, AppMessage> application(BootOptions options) {

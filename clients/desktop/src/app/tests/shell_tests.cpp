@@ -27,7 +27,7 @@ TEST(Shell, BootOpensTheMainWindowWithStartUpsOptionsAndShowsTheLoadingView) {
   EXPECT_FALSE(h.settings(main).visible);
   EXPECT_EQ(h.title(main), "Tegul");
   EXPECT_TRUE(h.find_id("loading-view").has_value());
-  EXPECT_TRUE(h.find_text("Tegul").has_value());
+  EXPECT_TRUE(h.find_text("Carregando…").has_value());
   h.advance(std::chrono::seconds(5));
   EXPECT_FALSE(h.exited());
 }

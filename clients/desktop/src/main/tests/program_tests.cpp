@@ -10,6 +10,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -129,6 +132,33 @@ TEST_F(ProgramTest, StartsOnTheDisplayAndEndsWithSuccess) {
     EXPECT_EQ(o.status, 0) << mode << "\n" << o.output;
     EXPECT_THAT(o.output, HasSubstr(shown_without_tray)) << mode;
   }
+}
+
+// The performance log of a run, or nothing when the run wrote none.
+std::optional<std::string> perf_log(const std::filesystem::path& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("perf-") && name.ends_with(".jsonl")) {
+      std::ifstream in(entry.path());
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  }
+  return std::nullopt;
+}
+
+TEST_F(ProgramTest, TheFirstViewIsMeasuredInThePerformanceLog) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  const Outcome o = run({}, {{"TEGUL_GRAPHICS", "light"}}, {"QT_QPA_PLATFORM"});
+  ASSERT_EQ(o.status, 0) << o.output;
+  const auto log = perf_log(logs.path());
+  ASSERT_TRUE(log) << "no perf-*.jsonl in the log folder";
+  EXPECT_EQ(count(*log, "\"name\":\"startup_to_first_view\""), 1) << *log;
+}
+
+TEST_F(ProgramTest, AnOffPerformanceLogWritesNothing) {
+  const Outcome o = run({}, {{"TEGUL_GRAPHICS", "light"}, {"QT_QPA_PLATFORM", "offscreen"}, {"TEGUL_PERF", "off"}});
+  ASSERT_EQ(o.status, 0) << o.output;
+  EXPECT_FALSE(perf_log(logs.path()));
 }
 
 TEST_F(ProgramTest, StartsOnTheOffscreenPlatform) {
