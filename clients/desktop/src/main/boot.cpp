@@ -1,7 +1,6 @@
 #include "main/boot.hpp"
 
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -9,7 +8,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QImage>
 #include <spdlog/spdlog.h>
 
 #include "app/shell.hpp"
@@ -32,11 +30,12 @@
 #include "settings/file.hpp"
 #include "single/instance.hpp"
 #include "themes/boot.hpp"
-#include "themes/resources.hpp"
 #include "threads/names.hpp"
 #include "tk/application.hpp"
 #include "tray/qt_icon.hpp"
 #include "tray/thread.hpp"
+#include "ui/icons.hpp"
+#include "ui/theme_apply.hpp"
 
 namespace tegul::startup {
 
@@ -50,45 +49,10 @@ std::optional<std::string_view> utf8_variable(const char* name) {
   return std::string_view(value);
 }
 
-// The smallest logo of the collection at least `size` pixels wide (else the
-// largest), decoded; a null image when there is none.
-QImage logo_picture(std::uint8_t collection, int size) {
-  const auto& logos = themes::logo_handles(collection);
-  if (logos.empty()) return {};
-  const themes::EncodedImage* pick = &logos.back();
-  for (const auto& logo : logos) {
-    if (static_cast<int>(logo.width) >= size) {
-      pick = &logo;
-      break;
-    }
-  }
-  QImage image = QImage::fromData(reinterpret_cast<const uchar*>(pick->bytes.data()),
-                                  static_cast<int>(pick->bytes.size()));
-  if (image.isNull() || image.width() == size) return image;
-  return image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
-
-// The window icon of an icon collection: its 256-pixel logo.
-std::optional<tk::window::Icon> window_icon_for_collection(std::uint8_t collection) {
-  QImage image = logo_picture(collection > 6 ? 0 : collection, 256).convertToFormat(QImage::Format_RGBA8888);
-  if (image.isNull()) return std::nullopt;
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(image.width()) * image.height() * 4);
-  for (int y = 0; y < image.height(); ++y)
-    std::memcpy(rgba.data() + static_cast<std::size_t>(y) * image.width() * 4, image.constScanLine(y),
-                static_cast<std::size_t>(image.width()) * 4);
-  return tk::window::Icon::from_rgba(std::move(rgba), static_cast<std::uint32_t>(image.width()),
-                                     static_cast<std::uint32_t>(image.height()));
-}
-
 std::string translate_in_context(std::string_view text, std::string_view context) {
   if (context.empty()) return i18n::tr(text);
   return i18n::tr_with_context(std::string(context) + "|" + std::string(text));
 }
-
-// The saved theme's palettes are built over the interface kit's built-in
-// ones; until those exist the checked theme leaves the built-in palettes in
-// use.
-tl::expected<void, theme::ThemePackageError> apply_checked_theme(const themes::ThemePackage&) { return {}; }
 
 bool system_uses_light_theme() { return plat::desktop::make_system_settings()->uses_light_theme(); }
 bool system_animations_off() { return plat::desktop::make_system_settings()->animations_off(); }
@@ -180,8 +144,7 @@ int run(int argc, char** argv) {
     fatal("the renderer could not be chosen: " + std::error_code(errno, std::generic_category()).message());
 
   install_logging();
-  themes::apply_saved_theme_at_start(start_settings.look.theme, config_dir(), &apply_checked_theme);
-
+  themes::apply_saved_theme_at_start(start_settings.look.theme, config_dir(), &ui::apply_theme_package);
 
   try {
     std::thread(media::temp_media_startup_cleanup).detach();
@@ -190,7 +153,7 @@ int run(int argc, char** argv) {
   }
 
   tray::TrayOptions tray_options;
-  tray_options.icon = tray::qt_tray_icon(&logo_picture, &translate_in_context);
+  tray_options.icon = tray::qt_tray_icon(&ui::logo_picture, &translate_in_context);
   tray_options.tr = &translate_in_context;
   tray_options.language = static_cast<std::uint8_t>(language);
   const bool tray_active = tray::tray_icon_thread(command_line.start_hidden, std::move(tray_options));
@@ -199,7 +162,7 @@ int run(int argc, char** argv) {
   spdlog::info("bandeja tray_active={} start_hidden={}", tray_active, start_hidden);
   std::optional<perf::PerfHandle> perf = perf::perf_start();
 
-  std::optional<tk::window::Icon> icon = window_icon_for_collection(settings::icon_collection_in_use());
+  std::optional<tk::window::Icon> icon = ui::window_icon_for_collection(settings::icon_collection_in_use());
   if (auto fonts = assets::register_fonts(); !fonts)
     spdlog::warn("fontes embutidas indisponíveis error={}", assets::describe(fonts.error()));
 

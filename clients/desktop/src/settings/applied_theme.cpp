@@ -55,3 +55,4 @@ const AppliedTheme* theme_intern_preview(std::string_view id, const AppliedTheme
 }
 
 }  // namespace tegul::settings
+static_assert(tegul::settings::palette_colour_count == tegul::theme::palette_slot_count);

@@ -15,23 +15,11 @@
 
 #include <tl/expected.hpp>
 
+#include "settings/palette.hpp"
 #include "theme/manifest.hpp"
 #include "theme/palette.hpp"
 
 namespace tegul::settings {
-
-struct PaletteColor {
-  float r = 0, g = 0, b = 0, a = 1;
-  friend bool operator==(const PaletteColor&, const PaletteColor&) = default;
-};
-// The 23 colours of the interface, in slot order.
-using Palette = std::array<PaletteColor, theme::palette_slot_count>;
-
-struct AppliedTheme {
-  Palette dark;
-  Palette light;
-  friend bool operator==(const AppliedTheme&, const AppliedTheme&) = default;
-};
 
 // A slot that the readability check put back: mode 0 dark, 1 light.
 struct PaletteAdjustment {

@@ -11,6 +11,7 @@
 #include <tl/expected.hpp>
 
 #include "settings/look.hpp"
+#include "settings/palette.hpp"
 #include "theme/palette.hpp"
 #include "themes/folders.hpp"
 
@@ -34,10 +35,8 @@ void clear_boot_theme_failure();
 // Why the start failed; given once.
 std::optional<ThemePackageError> take_boot_theme_error();
 
-struct Rgba {
-  float r = 0, g = 0, b = 0, a = 1;
-};
-using PaletteF32 = std::array<Rgba, theme::palette_slot_count>;
+using Rgba = settings::PaletteColor;
+using PaletteF32 = settings::Palette;
 
 // Each channel times 255, rounded half away from zero, within 0 to 255; NaN gives 0.
 theme::PaletteRgb8 theme_palette_quantise(const PaletteF32& palette);
