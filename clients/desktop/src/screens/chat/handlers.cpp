@@ -111,7 +111,7 @@ std::string normalize_channel_name(std::string_view text) {
     in_space = false;
     out += c;
   }
-  return to_lower_ascii(out);
+  return to_lower(out);
 }
 
 std::size_t message_char_limit(const ChatState& state) { return plugin_message_char_limit(state.installed_plugins); }

@@ -99,11 +99,11 @@ std::vector<MentionSuggestion> mention_suggestions(const ChatState& s) {
   std::vector<MentionSuggestion> out;
   auto query = mention_query_at_end(s.draft);
   if (!query) return out;
-  std::string q = to_lower_ascii(*query);
+  std::string q = to_lower(*query);
   auto consider = [&](MentionSuggestion candidate) {
     if (candidate.user_id == s.own_user.id || out.size() >= suggestion_limit) return;
     bool matches = std::any_of(candidate.keys.begin(), candidate.keys.end(),
-                               [&](const std::string& key) { return to_lower_ascii(key).starts_with(q); });
+                               [&](const std::string& key) { return to_lower(key).starts_with(q); });
     if (matches) out.push_back(std::move(candidate));
   };
   auto members = s.selected_server ? s.server_members.find(*s.selected_server) : s.server_members.end();

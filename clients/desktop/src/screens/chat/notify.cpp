@@ -41,9 +41,9 @@ std::string title_for(Kind kind, const std::string& author, const std::optional<
 
 bool mentions_user(std::string_view text, std::string_view username) {
   if (username.empty()) return false;
-  std::string hay = to_lower_ascii(text);
+  std::string hay = to_lower(text);
   std::string needle(1, '@');
-  needle += to_lower_ascii(username);
+  needle += to_lower(username);
   for (auto at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) {
     std::size_t end = at + needle.size();
     bool starts_word = at == 0 || !is_word_char(static_cast<unsigned char>(hay[at - 1]));

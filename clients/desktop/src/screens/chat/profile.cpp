@@ -62,7 +62,7 @@ std::optional<std::string> username_input_changed(UsernameField& field, std::str
   std::string value;
   std::string_view rest = text;
   while (!rest.empty() && rest.front() == '@') rest.remove_prefix(1);
-  for (char c : to_lower_ascii(rest)) {
+  for (char c : to_lower(rest)) {
     if (c != ' ') value += c;
   }
   field.value = std::move(value);

@@ -240,10 +240,7 @@ struct UsernameForm {
   std::optional<std::string> error;
 };
 
-struct ProfileBanner {
-  std::optional<std::string> banner_color;
-  std::optional<std::string> banner_url;
-};
+using records::ProfileBanner;
 
 // A pending editor value: untouched, or set (an absent value clears).
 template <class T>

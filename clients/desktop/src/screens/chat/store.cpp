@@ -137,12 +137,12 @@ void queue_entrance(ChatState& state, EntranceKind kind, std::uint64_t key) {
 std::vector<MessageId> find_in_conversation(const ChatState& state) {
   std::vector<MessageId> out;
   if (!state.find_bar || !state.open_conversation) return out;
-  std::string query = to_lower_ascii(trim(state.find_bar->query));
+  std::string query = to_lower(trim(state.find_bar->query));
   auto tree = state.messages.find(*state.open_conversation);
   if (query.empty() || tree == state.messages.end()) return out;
   for (const auto& [id, m] : tree->second) {
     if (m.author.id != state.own_user.id && is_blocked(state, m.author.id)) continue;
-    if (to_lower_ascii(m.content).find(query) != std::string::npos) out.push_back(id);
+    if (to_lower(m.content).find(query) != std::string::npos) out.push_back(id);
   }
   std::reverse(out.begin(), out.end());
   return out;
