@@ -23,10 +23,12 @@
 #include "screens/chat/layers.hpp"
 #include "screens/chat/outbox.hpp"
 #include "settings/settings.hpp"
+#include "themes/avatar_cache.hpp"
 
 namespace tegul::chat {
 
 using records::Channel;
+using themes::AvatarKey;
 using records::Guild;
 using records::Member;
 using records::Message;
@@ -516,6 +518,12 @@ struct ChatState {
   bool own_art_loading = false;
   bool own_art_reload_pending = false;
   std::map<std::pair<ArtKind, Id>, FetchFailures> art_failures;
+
+  // Avatars: the picture each shown key wants, the downloads running, and
+  // the back-off of addresses that failed.
+  std::map<AvatarKey, std::string> avatar_wanted;
+  std::set<std::string> avatar_in_flight;
+  std::map<std::string, FetchFailures> avatar_failures;
   std::set<std::pair<ArtKind, Id>> art_in_flight;
   std::optional<ArtUpload> art_upload;
   std::optional<ArtEdit> art_edit;
