@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "main/server.hpp"
+#include "models/art.hpp"
 #include "screens/chat/members.hpp"
 #include "screens/chat/mutes.hpp"
 #include "screens/chat/navigation.hpp"
@@ -54,9 +55,10 @@ bool mentions_user(std::string_view text, std::string_view username) {
 }
 
 std::string notification_preview_text(std::string_view text) {
+  const std::string flat = models::flatten_art_tokens(text);
   std::string joined;
   bool space = false;
-  for (char c : trim(text)) {
+  for (char c : trim(flat)) {
     bool is_space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
     if (is_space) {
       space = true;

@@ -312,6 +312,12 @@ struct ArtEdit {
   ArtKind kind = ArtKind::emoji;
   Id id;
 };
+// A loaded server icon, server banner or group icon, and the path it came from.
+struct LoadedIcon {
+  std::string path;
+  themes::ImageHandle image;
+};
+
 struct FetchFailures {
   std::uint64_t failures = 0;
   std::optional<Instant> retry_at;  // none: not tried again
@@ -524,6 +530,13 @@ struct ChatState {
   std::map<AvatarKey, std::string> avatar_wanted;
   std::set<std::string> avatar_in_flight;
   std::map<std::string, FetchFailures> avatar_failures;
+
+  // Server icons, server banners and group icons: the loaded ones, and the
+  // (target, path) pairs still to fetch, taken whole by the application core.
+  IdMap<LoadedIcon> server_icon_images;
+  IdMap<LoadedIcon> server_banner_images;
+  IdMap<LoadedIcon> group_icon_images;
+  std::vector<std::pair<Id, std::string>> art_targets;
   std::set<std::pair<ArtKind, Id>> art_in_flight;
   std::optional<ArtUpload> art_upload;
   std::optional<ArtEdit> art_edit;
