@@ -19,6 +19,10 @@
 #include "screens/chat/ids.hpp"
 #include "screens/chat/layers.hpp"
 
+namespace tegul::themes {
+struct ArtPictures;
+}
+
 namespace tegul::chat {
 
 enum class MessageTag : std::uint8_t {
@@ -494,6 +498,7 @@ struct ArtMessage {
   std::optional<records::MyArt> art;              // own_art_loaded
   std::optional<records::Message> message;        // sticker_sent
   std::optional<std::vector<std::uint8_t>> file;  // file_picked (none: cancelled), with its name in `text`
+  std::shared_ptr<const themes::ArtPictures> image;  // image_fetched, when it did not fail
 };
 // A message carried inside another (details, from_friend_menu).
 using Boxed = std::unique_ptr<ChatMessage>;
