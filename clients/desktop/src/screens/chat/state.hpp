@@ -482,6 +482,9 @@ struct ChatState {
   bool status_menu_open = false;
   bool blocked_list_open = false;
   bool picker_open = false;
+  std::uint8_t picker_tab = 1;         // 1 emoji, 2 stickers, others for the other tabs
+  std::string picker_search;
+  std::uint32_t picker_first_row = 0;  // the first visible row of the emoji grid
   bool shortcut_list_open = false;
   bool sign_out_confirm = false;
   bool look_popover_open = false;
@@ -538,6 +541,7 @@ struct ChatState {
   IdMap<LoadedIcon> group_icon_images;
   std::vector<std::pair<Id, std::string>> art_targets;
   std::set<std::pair<ArtKind, Id>> art_in_flight;
+  std::map<std::string, Id> picked_emoji_names;  // the custom emoji last picked under each name
   std::optional<ArtUpload> art_upload;
   std::optional<ArtEdit> art_edit;
   std::optional<std::string> art_form_error;
