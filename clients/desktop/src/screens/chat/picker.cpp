@@ -124,6 +124,54 @@ std::vector<const records::CustomEmoji*> emoji_picker_results(const ChatState& s
   return out;
 }
 
+std::string expand_emoji_codes(const ChatState& s) {
+  return expand_emoji_shortcodes(trim(s.draft), usable_custom_emojis(s), s.picked_emoji_names, s.selected_server);
+}
+
+std::string expand_emoji_shortcodes(std::string_view text, const std::vector<const records::CustomEmoji*>& usable,
+                                    const std::map<std::string, Id>& picked, const std::optional<Id>& selected_server) {
+  if (usable.empty() || text.find(':') == std::string_view::npos) return std::string(text);
+  auto code_char = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '_'; };
+  auto emoji_for = [&](std::string_view name) -> const records::CustomEmoji* {
+    if (auto remembered = picked.find(std::string(name)); remembered != picked.end()) {
+      for (const auto* e : usable) {
+        if (e->id == remembered->second && e->name == name) return e;
+      }
+    }
+    const records::CustomEmoji* first = nullptr;
+    for (const auto* e : usable) {
+      if (e->name != name) continue;
+      if (selected_server == e->guild_id) return e;
+      if (!first) first = e;
+    }
+    return first;
+  };
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t colon = text.find(':', i);
+    if (colon == std::string_view::npos) break;
+    out.append(text.substr(i, colon - i));
+    std::size_t end = colon + 1;
+    while (end < text.size() && code_char(text[end])) ++end;
+    const bool after_angle = colon > 0 && text[colon - 1] == '<';
+    const records::CustomEmoji* e = nullptr;
+    if (!after_angle && end < text.size() && text[end] == ':' && end - colon - 1 >= 2) {
+      e = emoji_for(text.substr(colon + 1, end - colon - 1));
+    }
+    if (e) {
+      out += models::format_art_token(e->name, e->id);
+      i = end + 1;
+    } else {
+      out += ':';
+      i = colon + 1;
+    }
+  }
+  out.append(text.substr(std::min(i, text.size())));
+  return out;
+}
+
 ChatAction insert_into_draft(ChatState& s, const Id& emoji) {
   auto usable = usable_custom_emojis(s);
   auto found = std::find_if(usable.begin(), usable.end(), [&](const records::CustomEmoji* e) { return e->id == emoji; });

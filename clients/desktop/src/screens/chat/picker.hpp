@@ -3,8 +3,11 @@
 // the draft, and the plan of emoji and sticker images to fetch with the
 // upkeep of their shared caches.
 
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screens/chat/action.hpp"
@@ -23,6 +26,15 @@ std::vector<const records::CustomEmoji*> emoji_picker_results(const ChatState& s
 
 // Appends ":name:" to the draft when it fits, remembering the pick.
 ChatAction insert_into_draft(ChatState& state, const Id& emoji);
+
+// The trimmed draft with its emoji codes written as art tokens, ready to send.
+std::string expand_emoji_codes(const ChatState& state);
+// Each ":name:" code (two or more of 0-9, _ and a-z, not right after "<")
+// becomes the art token of its emoji: the one last picked under that name
+// while still usable, else the selected server's, else the first usable one;
+// a code without emoji stays as typed.
+std::string expand_emoji_shortcodes(std::string_view text, const std::vector<const records::CustomEmoji*>& usable,
+                                    const std::map<std::string, Id>& picked, const std::optional<Id>& selected_server);
 
 struct ArtFetchJob {
   ArtKind kind = ArtKind::emoji;

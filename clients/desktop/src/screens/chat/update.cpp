@@ -6,6 +6,7 @@
 #include "screens/chat/cards.hpp"
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/navigation.hpp"
+#include "screens/chat/picker.hpp"
 #include "screens/chat/shortcuts.hpp"
 #include "screens/chat/social.hpp"
 #include "screens/chat/store.hpp"
@@ -28,7 +29,7 @@ bool any_overlay_open(const ChatState& s) {
 
 void send_draft(ChatAction& action, ChatState& s) {
   if (s.staged_files > 0) return;  // the attachment sender takes over
-  std::string text = expand_emoji_codes(s.draft);
+  std::string text = expand_emoji_codes(s);
   if (text.empty() || !s.open_conversation) return;
   if (count_chars(text) > composer_chars) {
     action = send_long_message(s, std::move(text), *s.open_conversation);

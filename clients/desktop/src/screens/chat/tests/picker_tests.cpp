@@ -89,6 +89,35 @@ TEST_F(Picker, APickedEmojiIsAppendedWhenItFitsAndRemembered) {
   EXPECT_EQ(s.draft.size(), 3996u);
 }
 
+TEST_F(Picker, CodesBecomeArtTokensOfTheRememberedThenTheSelectedServersThenTheFirstEmoji) {
+  s.own_emojis = {emoji(1, 40, "ola"), emoji(2, 41, "ola"), emoji(3, 41, "gato"), emoji(4, 40, "x")};
+  auto token = [](std::uint8_t n, const char* name) { return models::format_art_token(name, id(n)); };
+  struct Case {
+    std::string draft;
+    std::optional<std::uint8_t> selected;
+    std::string sent;
+  };
+  const std::vector<Case> cases{
+      {"  :ola: ", std::nullopt, token(1, "ola")},
+      {":ola:", 41, token(2, "ola")},
+      {"a:b:gato:", std::nullopt, "a:b" + token(3, "gato")},  // a failed code scans on from its first colon
+      {":gato::gato:", std::nullopt, token(3, "gato") + token(3, "gato")},
+      {":x: :GATO: :nada:", std::nullopt, ":x: :GATO: :nada:"},
+      {"<:gato:" + id(3).to_string() + ">", std::nullopt, "<:gato:" + id(3).to_string() + ">"},
+  };
+  for (const auto& c : cases) {
+    s.draft = c.draft;
+    s.selected_server = c.selected ? std::optional<Id>(id(*c.selected)) : std::nullopt;
+    EXPECT_EQ(expand_emoji_codes(s), c.sent) << c.draft;
+  }
+  s.selected_server = id(40);
+  s.picked_emoji_names["ola"] = id(2);
+  s.draft = ":ola:";
+  EXPECT_EQ(expand_emoji_codes(s), token(2, "ola")) << "the remembered pick wins over the selected server";
+  s.own_emojis.erase(s.own_emojis.begin() + 1);
+  EXPECT_EQ(expand_emoji_codes(s), token(1, "ola")) << "a pick no longer usable is passed over";
+}
+
 TEST_F(Picker, FetchPlanTakesMessagesNewestFirstThenThePickerPageAtMostSixAtOnce) {
   Id c = *s.open_conversation;
   std::string token = models::format_art_token("aa", id(60));
