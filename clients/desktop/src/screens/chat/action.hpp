@@ -14,6 +14,7 @@
 
 #include "net/records/call.hpp"
 #include "screens/chat/ids.hpp"
+#include "themes/pictures.hpp"
 
 namespace tegul::settings {
 struct Settings;
@@ -294,6 +295,18 @@ struct PluginValues {  // save_plugin_values
   std::map<std::string, std::string> values;
   friend bool operator==(const PluginValues&, const PluginValues&) = default;
 };
+// A picked profile photo or banner: a still picture, or an animated file
+// with its first frame and the facts the checks read.
+struct PickedProfileImage {  // upload_animated_avatar, upload_animated_banner (animated only)
+  themes::ImageHandle image;                               // the still picture, or the first frame
+  std::shared_ptr<const std::vector<std::uint8_t>> file;  // the animated file's bytes; none for a still
+  std::uint64_t frame_count = 0;
+  std::uint64_t duration_ms = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool animated() const { return file != nullptr; }
+  friend bool operator==(const PickedProfileImage&, const PickedProfileImage&) = default;
+};
 struct ArtRequest {  // art_request
   enum class Kind : std::uint8_t { load_own, pick_file, upload, edit, remove, send_sticker };
   Kind kind = Kind::load_own;
@@ -325,7 +338,7 @@ using ActionPayload =
                  PasswordChange, VoicePolicyRequest, ServerTransfer, ReportRequest, records::UserProfile,
                  ReorderChannels, ProfileUpdate, FeedbackRequest, UsernameChange, std::optional<std::string>,
                  ForwardRequest, MemberRole, PluginRun, PluginValues, ArtRequest, PluginSwitch, SettingsBox,
-                 ActionList>;
+                 PickedProfileImage, ActionList>;
 
 struct ChatAction {
   ActionTag tag = ActionTag::nothing;

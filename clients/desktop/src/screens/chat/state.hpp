@@ -109,6 +109,7 @@ struct Switcher {
 struct CropEditor {
   std::uint8_t target = 0;  // 0 own avatar, 1 new server icon, 2 server icon, 3 group icon, 4 server avatar, 5 banner
   std::optional<Id> owner;  // the server or conversation of targets 2 to 4
+  themes::ImageHandle image;  // the picture being cropped
   float zoom = 1.0f;
   float centre_x = 0.5f;
   float centre_y = 0.5f;
