@@ -330,6 +330,15 @@ struct SettingsBox {  // save_settings, save_settings_and_graphics: always a who
   std::shared_ptr<const settings::Settings> settings;
   friend bool operator==(const SettingsBox& a, const SettingsBox& b);
 };
+// A look task for the application core (run_look_task).
+struct LookTask {
+  enum class Kind : std::uint8_t { apply_look, pick_theme, pick_background, apply_theme, save_later, scroll_to_top };
+  Kind kind = Kind::apply_look;
+  std::uint64_t generation = 0;                  // pick_theme, pick_background, save_later
+  std::shared_ptr<const settings::Settings> look;  // apply_look: the settings whose look record applies
+  // apply_theme carries no palettes yet: it restores the built-in ones.
+  friend bool operator==(const LookTask&, const LookTask&) = default;
+};
 using ActionList = std::vector<ChatAction>;
 
 using ActionPayload =
@@ -338,7 +347,7 @@ using ActionPayload =
                  PasswordChange, VoicePolicyRequest, ServerTransfer, ReportRequest, records::UserProfile,
                  ReorderChannels, ProfileUpdate, FeedbackRequest, UsernameChange, std::optional<std::string>,
                  ForwardRequest, MemberRole, PluginRun, PluginValues, ArtRequest, PluginSwitch, SettingsBox,
-                 PickedProfileImage, ActionList>;
+                 PickedProfileImage, LookTask, ActionList>;
 
 struct ChatAction {
   ActionTag tag = ActionTag::nothing;

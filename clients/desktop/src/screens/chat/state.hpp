@@ -10,6 +10,7 @@
 #include <set>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "net/records/account.hpp"
@@ -319,6 +320,37 @@ struct LoadedIcon {
   themes::ImageHandle image;
 };
 
+// A prepared background picture: none, due to be prepared, being prepared,
+// ready, or failed with its text.
+struct BackgroundSlot {
+  enum class Kind : std::uint8_t { none, due, preparing, ready, failed };
+  Kind kind = Kind::none;
+  themes::ImageHandle image;  // ready
+  std::string error;          // failed
+};
+struct LookNotice {
+  enum class Kind : std::uint8_t { theme_failed, background_failed, info, colors_adjusted };
+  Kind kind = Kind::info;
+  std::string text;
+  std::uint32_t count = 0;  // colors_adjusted
+};
+enum class PendingPick : std::uint8_t { none, theme, background };
+// The chat theme and background beyond what the settings record keeps.
+struct LookState {
+  BackgroundSlot theme_image;
+  BackgroundSlot own_image;
+  std::optional<LookNotice> notice;
+  std::uint64_t pick_generation = 0;
+  PendingPick pending_pick = PendingPick::none;
+  std::uint64_t background_generation = 0;
+  std::uint64_t render_generation = 0;
+  std::optional<std::uint64_t> render_in_progress;  // the generation of the render running
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> window_size;
+  // The cover made last: the source picture's id and the rounded size.
+  std::optional<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> rendered;
+  bool reset_confirm = false;
+};
+
 struct FetchFailures {
   std::uint64_t failures = 0;
   std::optional<Instant> retry_at;  // none: not tried again
@@ -576,6 +608,7 @@ struct ChatState {
   settings::Settings prefs;
   settings::Accent effective_accent = settings::Accent::laranja;
   std::optional<std::string> theme_boot_error;  // the saved theme that failed to apply at start
+  LookState look;
 
   // Animation and timing.
   LayerAnimations layer_animations;
