@@ -41,16 +41,12 @@ std::optional<Id> managed_server(const ChatState& s) {
   return server;
 }
 
-themes::ArtKind cache_kind(ArtKind kind) {
-  return kind == ArtKind::sticker ? themes::ArtKind::sticker : themes::ArtKind::emoji;
-}
-
 // Removes from the kind's image cache the art of the old list missing from the new one.
 template <class T>
 void evict_dropped(ArtKind kind, const std::vector<T>& old_list, const std::vector<T>& new_list) {
   for (const T& item : old_list) {
     bool kept = std::any_of(new_list.begin(), new_list.end(), [&](const T& n) { return n.id == item.id; });
-    if (!kept) themes::art_cache_evict(cache_kind(kind), item.id.bytes);
+    if (!kept) themes::art_cache_evict(art_cache_kind(kind), item.id.bytes);
   }
 }
 
@@ -70,6 +66,12 @@ void record_fetch_failure(FetchFailures& entry, Instant now) {
     default: entry.retry_at.reset(); break;
   }
   ++entry.failures;
+}
+
+bool waiting_to_retry(const FetchFailures& entry, Instant now) { return !entry.retry_at || now < *entry.retry_at; }
+
+themes::ArtKind art_cache_kind(ArtKind kind) {
+  return kind == ArtKind::sticker ? themes::ArtKind::sticker : themes::ArtKind::emoji;
 }
 
 std::string art_name_sanitize(std::string_view text, std::size_t limit) {
@@ -158,7 +160,7 @@ ChatAction art_update(ChatState& s, ArtMessage m, Instant now) {
         s.art_failures.erase({art_kind, *m.id});
         if (m.image) {
           perf::cache_stats()[perf::Cache::arte].misses.fetch_add(1, std::memory_order_relaxed);
-          themes::art_cache_put(cache_kind(art_kind), m.id->bytes, *m.image);
+          themes::art_cache_put(art_cache_kind(art_kind), m.id->bytes, *m.image);
         }
       }
       return {};

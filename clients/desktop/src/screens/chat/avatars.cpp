@@ -101,10 +101,8 @@ std::vector<AvatarFetch> avatars_to_fetch(ChatState& s, Instant now) {
       continue;
     }
     s.avatar_wanted[key] = *url;
-    if (auto failed = s.avatar_failures.find(*url); failed != s.avatar_failures.end()) {
-      const auto& retry_at = failed->second.retry_at;
-      if (!retry_at || now < *retry_at) continue;
-    }
+    auto failed = s.avatar_failures.find(*url);
+    if (failed != s.avatar_failures.end() && waiting_to_retry(failed->second, now)) continue;
     if (themes::avatar_cache_url(key) == *url) continue;
     if (s.avatar_in_flight.contains(*url)) continue;
     if (s.avatar_in_flight.size() >= max_in_flight) continue;

@@ -5,6 +5,7 @@
 
 #include "models/art.hpp"
 #include "perf/counters.hpp"
+#include "screens/chat/art.hpp"
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/text.hpp"
@@ -21,10 +22,6 @@ constexpr std::size_t max_in_flight = 6;
 constexpr std::uint8_t art_settings_section = 6;
 constexpr std::uint64_t emoji_cost = 7'744;
 constexpr std::uint64_t sticker_cost = 118'784;
-
-themes::ArtKind cache_kind(ArtKind kind) {
-  return kind == ArtKind::sticker ? themes::ArtKind::sticker : themes::ArtKind::emoji;
-}
 
 // The display order shared by emojis and stickers.
 template <class T>
@@ -190,11 +187,9 @@ std::vector<ArtFetchJob> art_images_to_fetch(ChatState& s, Instant now) {
   for (auto& job : wanted.jobs) {
     (job.kind == ArtKind::sticker ? stickers : emojis).insert(job.id);
     const std::pair key{job.kind, job.id};
-    if (auto failed = s.art_failures.find(key); failed != s.art_failures.end()) {
-      const auto& retry_at = failed->second.retry_at;
-      if (!retry_at || now < *retry_at) continue;
-    }
-    if (themes::art_cache_contains(cache_kind(job.kind), job.id.bytes)) continue;
+    auto failed = s.art_failures.find(key);
+    if (failed != s.art_failures.end() && waiting_to_retry(failed->second, now)) continue;
+    if (themes::art_cache_contains(art_cache_kind(job.kind), job.id.bytes)) continue;
     if (s.art_in_flight.contains(key) || s.art_in_flight.size() >= max_in_flight) continue;
     s.art_in_flight.insert(key);
     out.push_back(std::move(job));
@@ -207,7 +202,7 @@ std::vector<ArtFetchJob> art_images_to_fetch(ChatState& s, Instant now) {
 void art_image_cache_touch_and_trim(ArtKind kind, const std::set<Id>& wanted) {
   std::set<themes::ArtId> ids;
   for (const Id& id : wanted) ids.insert(id.bytes);
-  const themes::ArtKind cached = cache_kind(kind);
+  const themes::ArtKind cached = art_cache_kind(kind);
   const std::size_t before = themes::art_cache_size(cached);
   themes::art_cache_touch_and_trim(cached, ids);
   const std::size_t after = themes::art_cache_size(cached);
