@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "screens/chat/mentions.hpp"
 #include "screens/chat/prefs.hpp"
 #include "screens/chat/update.hpp"
 
@@ -180,6 +181,22 @@ ChatAction look_update(ChatState& s, LookMessage m) {
       return {};
   }
   return {};
+}
+
+std::uint64_t look_fingerprint(const ChatState& s) {
+  std::string bytes;
+  auto word = [&](std::uint64_t v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  const auto& theme = s.prefs.look.theme;
+  word(theme ? 1 : 0);
+  if (theme) bytes += theme->hash;
+  const BackgroundSlot& own = s.look.own_image;
+  const BackgroundSlot& themed = s.look.theme_image;
+  const BackgroundSlot* shown = own.kind == Slot::ready ? &own : themed.kind == Slot::ready ? &themed : nullptr;
+  word(shown && shown->image ? shown->image->id + 1 : 0);
+  word(s.look.notice ? static_cast<std::uint64_t>(s.look.notice->kind) + 1 : 0);
+  bytes.push_back(s.look.reset_confirm ? '\1' : '\0');
+  bytes.push_back(static_cast<char>(s.look.pending_pick));
+  return siphash13(0x0706050403020100ULL, 0x0f0e0d0c0b0a0908ULL, bytes);
 }
 
 std::optional<CoverJob> background_render_due(ChatState& s) {

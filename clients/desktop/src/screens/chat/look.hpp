@@ -64,6 +64,10 @@ struct CoverJob {
 // The cover to render now for the window, if one is due.
 std::optional<CoverJob> background_render_due(ChatState& state);
 
+// A hash of what the look shows: the applied theme, the picture shown, the
+// notice kind, the reset confirmation and the pending pick.
+std::uint64_t look_fingerprint(const ChatState& state);
+
 // Uses the theme's background only when no own background is set and the
 // applied theme has a background that did not fail at start.
 void theme_background_check(ChatState& state);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "screens/chat/look.hpp"
 #include "screens/chat/text.hpp"
 
 namespace tegul::chat {
@@ -235,6 +236,7 @@ std::uint64_t view_fingerprint(const ChatState& s) {
   }
   f.flag(s.attach_menu_open);
   f.flag(s.picker_open);
+  if (s.picker_open) f.word(s.picker_tab);
   f.maybe(s.message_menu);
   f.flag(!mention_suggestions(s).empty());
   f.flag(s.media_viewer.has_value());
@@ -242,6 +244,7 @@ std::uint64_t view_fingerprint(const ChatState& s) {
   f.flag(s.reply_to.has_value());
   f.maybe(s.editing ? std::optional<MessageId>{s.editing->message} : std::nullopt);
   f.word(s.staged_files);
+  f.word(look_fingerprint(s));
   f.flag(s.side_panel_visible);
   f.word(static_cast<std::uint64_t>(std::clamp(std::floor(s.side_panel_width), 0.0f, 4294967295.0f)));
   if (s.call_ui) {

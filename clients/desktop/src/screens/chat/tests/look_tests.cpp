@@ -4,6 +4,7 @@
 
 #include "fixture.hpp"
 #include "screens/chat/look.hpp"
+#include "screens/chat/mentions.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {
@@ -76,6 +77,19 @@ TEST_F(Look, TheChatUpdateHandsLookMessagesOn) {
   ChatAction picked = chat_update(s, ChatMessage{MessageTag::look, LookBox{m}});
   EXPECT_EQ(picked.as<LookTask>().kind, LookTask::Kind::pick_theme);
   EXPECT_EQ(s.look.pending_pick, PendingPick::theme);
+}
+
+TEST_F(Look, TheViewFingerprintFollowsWhatTheLookShows) {
+  std::uint64_t plain = view_fingerprint(s);
+  s.look.own_image = {Slot::ready, picture, {}};
+  std::uint64_t pictured = view_fingerprint(s);
+  EXPECT_NE(plain, pictured);
+  s.look.own_image = {Slot::ready, themes::make_image_handle(1, 1, {0, 0, 0, 255}), {}};
+  EXPECT_NE(view_fingerprint(s), pictured) << "another picture";
+  s.look.own_image = {Slot::due, nullptr, {}};
+  EXPECT_EQ(view_fingerprint(s), plain) << "a picture not ready shows nothing";
+  look_update(s, look(Kind::pick_background));
+  EXPECT_NE(view_fingerprint(s), plain);
 }
 
 TEST_F(Look, GlassAndSwitchesSaveOnlyWhenTheyChange) {
