@@ -8,7 +8,10 @@
 #include "screens/chat/art.hpp"
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/navigation.hpp"
+#include "screens/chat/store.hpp"
 #include "screens/chat/text.hpp"
+#include "screens/chat/typing.hpp"
+#include "screens/chat/update.hpp"
 #include "themes/resources.hpp"
 
 namespace tegul::chat {
@@ -178,6 +181,21 @@ ChatAction insert_into_draft(ChatState& s, const Id& emoji) {
   s.draft += text;
   s.picked_emoji_names[(*found)->name] = emoji;
   return {ActionTag::focus_composer, {}};
+}
+
+ChatAction append_text_to_draft(ChatState& s, std::string_view text, Instant now) {
+  if (!s.open_conversation || call_stage_shown(s) || any_overlay_open(s) || s.editing || s.find_bar ||
+      s.picker_open || s.attach_menu_open || s.message_menu) {
+    return {};
+  }
+  const Channel* channel = find_channel_by_id(s, *s.open_conversation);
+  if (!channel || channel->channel_type == records::ChannelType::voice) return {};
+  if (s.draft.empty() && trim(text).empty()) return {};
+  const std::size_t used = count_chars(s.draft);
+  const std::size_t limit = message_char_limit(s);
+  s.draft += truncate_chars(text, used < limit ? limit - used : 0);
+  ActionList list{{ActionTag::focus_composer, {}}, send_typing(s, now)};
+  return {ActionTag::batch, std::move(list)};
 }
 
 std::vector<ArtFetchJob> art_images_to_fetch(ChatState& s, Instant now) {

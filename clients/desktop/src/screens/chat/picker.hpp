@@ -36,6 +36,10 @@ std::string expand_emoji_codes(const ChatState& state);
 std::string expand_emoji_shortcodes(std::string_view text, const std::vector<const records::CustomEmoji*>& usable,
                                     const std::map<std::string, Id>& picked, const std::optional<Id>& selected_server);
 
+// Appends a text chosen outside the composer to the draft, as much as fits,
+// when the composer is shown and free; focuses it and may send typing.
+ChatAction append_text_to_draft(ChatState& state, std::string_view text, Instant now);
+
 struct ArtFetchJob {
   ArtKind kind = ArtKind::emoji;
   Id id;

@@ -17,11 +17,7 @@ void saturating_increment(std::uint32_t& counter) {
 }
 
 bool stage_condition(const ChatState& s, const Message& m) {
-  if (!s.call_ui || s.selected_server || !s.open_conversation) return false;
-  const CallUi& call = *s.call_ui;
-  return call.channel == *s.open_conversation && call.live && !call.ringing && !s.full_screen &&
-         s.prefs.call_layout == settings::CallLayout::stage && m.channel_id == call.channel &&
-         m.author.id != s.own_user.id;
+  return call_stage_shown(s) && m.channel_id == s.call_ui->channel && m.author.id != s.own_user.id;
 }
 
 void update_stage_preview(ChatState& s, const Message& m) {
@@ -189,6 +185,13 @@ const Message* message_in_open_channel(const ChatState& state, MessageId id) {
     }
   }
   return nullptr;
+}
+
+bool call_stage_shown(const ChatState& s) {
+  if (!s.call_ui || s.selected_server || !s.open_conversation) return false;
+  const CallUi& call = *s.call_ui;
+  return call.channel == *s.open_conversation && call.live && !call.ringing && !s.full_screen &&
+         s.prefs.call_layout == settings::CallLayout::stage;
 }
 
 const Channel* find_channel_by_id(const ChatState& state, const Id& id) {

@@ -89,6 +89,29 @@ TEST_F(Picker, APickedEmojiIsAppendedWhenItFitsAndRemembered) {
   EXPECT_EQ(s.draft.size(), 3996u);
 }
 
+TEST_F(Picker, AChosenTextIsAppendedUpToTheLimitWhenTheComposerIsFree) {
+  ChatAction a = append_text_to_draft(s, "https://gif/1", t);
+  ASSERT_EQ(a.tag, ActionTag::batch);
+  const auto& list = a.as<ActionList>();
+  EXPECT_EQ(list[0].tag, ActionTag::focus_composer);
+  EXPECT_EQ(list[1].tag, ActionTag::typing);
+  EXPECT_EQ(s.draft, "https://gif/1");
+  EXPECT_TRUE(append_text_to_draft(s, "x", t + 1s).as<ActionList>()[1].is_nothing()) << "typing waits five seconds";
+
+  s.draft = std::string(3998, 'a');
+  append_text_to_draft(s, "xyz", t + 10s);
+  EXPECT_EQ(s.draft.size(), 4000u);
+
+  ChatState empty = signed_in(1);
+  EXPECT_TRUE(append_text_to_draft(empty, "  ", t).is_nothing()) << "nothing blank into an empty draft";
+  empty.picker_open = true;
+  EXPECT_TRUE(append_text_to_draft(empty, "oi", t).is_nothing());
+  empty.picker_open = false;
+  empty.editing = EditingMessage{};
+  EXPECT_TRUE(append_text_to_draft(empty, "oi", t).is_nothing());
+  EXPECT_TRUE(empty.draft.empty());
+}
+
 TEST_F(Picker, CodesBecomeArtTokensOfTheRememberedThenTheSelectedServersThenTheFirstEmoji) {
   s.own_emojis = {emoji(1, 40, "ola"), emoji(2, 41, "ola"), emoji(3, 41, "gato"), emoji(4, 40, "x")};
   auto token = [](std::uint8_t n, const char* name) { return models::format_art_token(name, id(n)); };
