@@ -101,6 +101,17 @@ void apply_render_result(ChatState& s, const LookMessage& m) {
   }
 }
 
+// The own background plays when it is the picture shown and an animation;
+// a theme's background is drawn still.
+bool animation_plays(const ChatState& s) {
+  const auto& prefs = s.prefs;
+  if (!prefs.look.animate || (!s.window_focused && !prefs.look.animate_unfocused)) return false;
+  if (!s.layer_animations.motion_allowed || prefs.graphics != settings::GraphicsMode::rich || prefs.high_contrast) {
+    return false;
+  }
+  return s.look.own_image.kind == Slot::ready && prefs.look.background && prefs.look.background->duration_ms;
+}
+
 std::uint32_t round_up_32(std::uint32_t side) { return side == 0 ? 32 : (side + 31) / 32 * 32; }
 
 }  // namespace
@@ -178,6 +189,9 @@ ChatAction look_update(ChatState& s, LookMessage m) {
     case Kind::window_resized: look.window_size = std::pair{m.width, m.height}; return {};
     case Kind::render_finished:
       if (look.render_in_progress == m.generation) look.render_in_progress.reset();
+      return {};
+    case Kind::frame_tick:
+      if (animation_plays(s)) look.animation_clock = m.frame_time;
       return {};
   }
   return {};

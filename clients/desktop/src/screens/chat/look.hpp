@@ -37,6 +37,7 @@ struct LookMessage {
     show_notice,         // text
     window_resized,      // width, height
     render_finished,     // generation
+    frame_tick,          // frame time
   };
   Kind kind = Kind::dismiss_notice;
   std::uint64_t generation = 0;
@@ -51,6 +52,7 @@ struct LookMessage {
   double value = 0;           // set_option
   std::uint32_t width = 0;
   std::uint32_t height = 0;
+  Instant frame_time{};  // frame_tick
 };
 
 ChatAction look_update(ChatState& state, LookMessage message);

@@ -349,6 +349,7 @@ struct LookState {
   // The cover made last: the source picture's id and the rounded size.
   std::optional<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> rendered;
   bool reset_confirm = false;
+  std::optional<Instant> animation_clock;  // the playback position of an animated background
 };
 
 struct FetchFailures {

@@ -92,6 +92,25 @@ TEST_F(Look, TheViewFingerprintFollowsWhatTheLookShows) {
   EXPECT_NE(view_fingerprint(s), plain);
 }
 
+TEST_F(Look, AnAnimatedBackgroundPlaysOnlyWhenAnimationsMayRun) {
+  load_background();
+  LookMessage tick = look(Kind::frame_tick);
+  tick.frame_time = Instant{} + std::chrono::seconds(1);
+  look_update(s, tick);
+  EXPECT_FALSE(s.look.animation_clock) << "a still background";
+  s.prefs.look.background->duration_ms = 2'000;
+  s.window_focused = false;
+  look_update(s, tick);
+  EXPECT_FALSE(s.look.animation_clock) << "unfocused";
+  s.prefs.look.animate_unfocused = true;
+  s.prefs.high_contrast = true;
+  look_update(s, tick);
+  EXPECT_FALSE(s.look.animation_clock) << "high contrast";
+  s.prefs.high_contrast = false;
+  look_update(s, tick);
+  EXPECT_EQ(s.look.animation_clock, tick.frame_time);
+}
+
 TEST_F(Look, GlassAndSwitchesSaveOnlyWhenTheyChange) {
   EXPECT_EQ(look_update(s, option(4, 30)).tag, ActionTag::save_settings);
   EXPECT_EQ(s.prefs.look.glass_pct, 60);
