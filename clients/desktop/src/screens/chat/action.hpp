@@ -18,6 +18,7 @@
 
 namespace tegul::settings {
 struct Settings;
+struct AppliedTheme;
 }
 
 namespace tegul::chat {
@@ -336,7 +337,7 @@ struct LookTask {
   Kind kind = Kind::apply_look;
   std::uint64_t generation = 0;                  // pick_theme, pick_background, save_later
   std::shared_ptr<const settings::Settings> look;  // apply_look: the settings whose look record applies
-  // apply_theme carries no palettes yet: it restores the built-in ones.
+  const settings::AppliedTheme* palettes = nullptr;  // apply_theme: the registered palettes, none for the built-in
   friend bool operator==(const LookTask&, const LookTask&) = default;
 };
 using ActionList = std::vector<ChatAction>;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "models/profile.hpp"
 #include "screens/chat/mentions.hpp"
 #include "screens/chat/prefs.hpp"
 #include "screens/chat/update.hpp"
@@ -20,9 +21,10 @@ constexpr std::uint8_t blur_max = 20;
 ChatAction look_task(LookTask task) { return {ActionTag::run_look_task, std::move(task)}; }
 
 // Apply the theme (only when the theme changed), save the settings, apply the look.
-ChatAction look_saved_actions(const ChatState& s, bool theme_changed) {
+ChatAction look_saved_actions(const ChatState& s, bool theme_changed,
+                              const settings::AppliedTheme* palettes = nullptr) {
   ActionList list;
-  if (theme_changed) list.push_back(look_task({LookTask::Kind::apply_theme, 0, nullptr}));
+  if (theme_changed) list.push_back(look_task({LookTask::Kind::apply_theme, 0, nullptr, palettes}));
   ChatAction save = save_settings(s);
   auto settings = save.as<SettingsBox>().settings;
   list.push_back(std::move(save));
@@ -89,6 +91,34 @@ ChatAction set_option(ChatState& s, std::uint8_t option, double value) {
   }
 }
 
+ChatAction theme_loaded(ChatState& s, LookMessage& m) {
+  auto& look = s.look;
+  if (m.generation != look.pick_generation || look.pending_pick != PendingPick::theme) return {};
+  look.pending_pick = PendingPick::none;
+  if (!m.theme) {
+    look.notice = LookNotice{LookNotice::Kind::theme_failed, std::move(m.text), 0};
+    return {};
+  }
+  LoadedTheme& loaded = *m.theme;
+  const settings::AppliedTheme* palettes = settings::theme_intern_applied(loaded.record.hash, loaded.palettes.theme);
+  if (!palettes) {
+    look.notice = LookNotice{LookNotice::Kind::theme_failed, models::escape_display_name(loaded.record.name), 0};
+    return {};
+  }
+  loaded.record.has_background = loaded.background != nullptr;
+  s.prefs.look.theme = loaded.record;
+  s.theme_boot_error.reset();
+  look.theme_image = loaded.background ? BackgroundSlot{Slot::ready, loaded.background, {}} : BackgroundSlot{};
+  theme_background_check(s);
+  if (loaded.glass_pct) set_option(s, 4, *loaded.glass_pct);
+  if (loaded.density) s.prefs.density = *loaded.density;
+  recompute_accent(s);
+  const auto adjusted = static_cast<std::uint32_t>(loaded.palettes.adjustments.size());
+  look.notice.reset();
+  if (adjusted > 0) look.notice = LookNotice{LookNotice::Kind::colors_adjusted, {}, adjusted};
+  return look_saved_actions(s, true, palettes);
+}
+
 void apply_render_result(ChatState& s, const LookMessage& m) {
   BackgroundSlot* slot = nullptr;
   if (m.for_background && s.prefs.look.background == m.for_background) slot = &s.look.own_image;
@@ -133,6 +163,7 @@ ChatAction look_update(ChatState& s, LookMessage m) {
     case Kind::pick_cancelled:
       if (m.generation == look.pick_generation) look.pending_pick = PendingPick::none;
       return {};
+    case Kind::theme_loaded: return theme_loaded(s, m);
     case Kind::background_loaded:
       if (m.generation != look.pick_generation || look.pending_pick != PendingPick::background) return {};
       look.pending_pick = PendingPick::none;

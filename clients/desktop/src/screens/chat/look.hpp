@@ -9,6 +9,7 @@
 
 #include "screens/chat/action.hpp"
 #include "screens/chat/state.hpp"
+#include "settings/applied_theme.hpp"
 
 namespace tegul::chat {
 
@@ -18,11 +19,21 @@ struct LoadedBackground {
   themes::ImageHandle image;
 };
 
+// A loaded theme package, as the look tasks report it.
+struct LoadedTheme {
+  settings::SavedTheme record;
+  settings::ThemePalettes palettes;
+  themes::ImageHandle background;  // none when the theme brings no background
+  std::optional<double> glass_pct;
+  std::optional<settings::Density> density;
+};
+
 struct LookMessage {
   enum class Kind : std::uint8_t {
     pick_theme,
     pick_background,
     pick_cancelled,      // generation
+    theme_loaded,        // generation, theme or error
     background_loaded,   // generation, background or error
     render_done,         // target, image or error
     remove_theme,
@@ -41,6 +52,7 @@ struct LookMessage {
   };
   Kind kind = Kind::dismiss_notice;
   std::uint64_t generation = 0;
+  std::optional<LoadedTheme> theme;            // theme_loaded: none with `text` on failure
   std::optional<LoadedBackground> background;  // background_loaded: none with `text` on failure
   std::string text;
   // render_done: the slot the picture was made for, recognised by the

@@ -111,6 +111,37 @@ TEST_F(Look, AnAnimatedBackgroundPlaysOnlyWhenAnimationsMayRun) {
   EXPECT_EQ(s.look.animation_clock, tick.frame_time);
 }
 
+TEST_F(Look, ALoadedThemeIsRegisteredAppliedAndSaved) {
+  ChatAction picked = look_update(s, look(Kind::pick_theme));
+  LookMessage failed = look(Kind::theme_loaded);
+  failed.generation = picked.as<LookTask>().generation;
+  failed.text = "Pacote inválido.";
+  look_update(s, failed);
+  ASSERT_TRUE(s.look.notice);
+  EXPECT_EQ(s.look.notice->kind, LookNotice::Kind::theme_failed);
+  EXPECT_FALSE(s.prefs.look.theme);
+
+  picked = look_update(s, look(Kind::pick_theme));
+  LookMessage loaded = look(Kind::theme_loaded);
+  loaded.generation = picked.as<LookTask>().generation;
+  loaded.theme = LoadedTheme{};
+  loaded.theme->record = settings::SavedTheme{std::string(64, 'c'), "Ipê", "Ana", std::nullopt, false};
+  loaded.theme->background = picture;
+  loaded.theme->glass_pct = 40;
+  loaded.theme->palettes.adjustments.resize(2);
+  ChatAction applied = look_update(s, loaded);
+  const auto& list = applied.as<ActionList>();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_NE(list[0].as<LookTask>().palettes, nullptr);
+  ASSERT_TRUE(s.prefs.look.theme);
+  EXPECT_TRUE(s.prefs.look.theme->has_background);
+  EXPECT_EQ(s.look.theme_image.kind, Slot::ready);
+  EXPECT_EQ(s.prefs.look.glass_pct, 60);
+  EXPECT_EQ(s.look.notice->kind, LookNotice::Kind::colors_adjusted);
+  EXPECT_EQ(s.look.notice->count, 2u);
+  EXPECT_TRUE(look_update(s, loaded).is_nothing()) << "a second answer to the same pick is dropped";
+}
+
 TEST_F(Look, GlassAndSwitchesSaveOnlyWhenTheyChange) {
   EXPECT_EQ(look_update(s, option(4, 30)).tag, ActionTag::save_settings);
   EXPECT_EQ(s.prefs.look.glass_pct, 60);
