@@ -25,7 +25,16 @@ std::string ServiceError::debug() const {
     case Kind::Server: return "Server(" + quoted(text) + ")";
     case Kind::SessionExpired: return "SessionExpired";
     case Kind::Network: return "Network(" + quoted(text) + ")";
-    case Kind::RateLimited: return "RateLimited(" + std::to_string(seconds) + ")";
+    case Kind::RateLimited: {
+      std::string out = "RateLimited(" + std::to_string(seconds);
+      if (nanos > 0) {
+        std::string fraction = std::to_string(nanos);
+        fraction.insert(0, 9 - fraction.size(), '0');
+        fraction.erase(fraction.find_last_not_of('0') + 1);
+        out += "." + fraction;
+      }
+      return out + ")";
+    }
   }
   return {};
 }
@@ -38,7 +47,7 @@ std::string api_error_text(const ServiceError& error) {
     case ServiceError::Kind::Network: return tr("Sem conexão com o servidor. Confira sua internet e tente de novo.");
     case ServiceError::Kind::RateLimited:
       return i18n::fill_placeholders(tr("Muitas requisições. Tente de novo em {segundos} s."),
-                                     {{"segundos", error.seconds}});
+                                     {{"segundos", error.seconds + (error.nanos > 0 ? 1 : 0)}});
   }
   return {};
 }

@@ -16,22 +16,25 @@ struct ServiceError {
 
   Kind kind = Kind::Server;
   std::string text;           // Server: the message; Network: the detail (never shown)
-  std::uint64_t seconds = 0;  // RateLimited: 1 to 60
+  std::uint64_t seconds = 0;  // RateLimited: whole seconds of the delay
   std::uint16_t status = 0;   // Server: the HTTP status it came from, 0 for an unreadable answer
+  std::uint32_t nanos = 0;    // RateLimited: the nanoseconds beyond the whole seconds
 
   static ServiceError server(std::string message, std::uint16_t status = 0) {
     return {Kind::Server, std::move(message), 0, status};
   }
   static ServiceError session_expired() { return {Kind::SessionExpired, {}, 0, 0}; }
   static ServiceError network(std::string detail) { return {Kind::Network, std::move(detail), 0, 0}; }
-  static ServiceError rate_limited(std::uint64_t seconds) { return {Kind::RateLimited, {}, seconds, 0}; }
+  static ServiceError rate_limited(std::uint64_t seconds, std::uint32_t nanos = 0) {
+    return {Kind::RateLimited, {}, seconds, 0, nanos};
+  }
 
   bool is(Kind k) const { return kind == k; }
   // A failure that may pass by itself: no answer, a rate limit or a server fault.
   bool is_passing() const {
     return kind == Kind::Network || kind == Kind::RateLimited || (kind == Kind::Server && status >= 500);
   }
-  // The debug form: Server("..."), SessionExpired, Network("..."), RateLimited(7).
+  // The debug form: Server("..."), SessionExpired, Network("..."), RateLimited(7), RateLimited(7.5).
   std::string debug() const;
 
   friend bool operator==(const ServiceError&, const ServiceError&) = default;

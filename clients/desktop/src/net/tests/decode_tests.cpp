@@ -70,6 +70,11 @@ TEST(ServiceErrors, UserTextsAndDebugForms) {
   EXPECT_EQ(api_error_text(ServiceError::server("Canal cheio")), "Canal cheio");
   EXPECT_EQ(ServiceError::server("a\"b").debug(), R"(Server("a\"b"))");
   EXPECT_EQ(ServiceError::rate_limited(3).debug(), "RateLimited(3)");
+  // A delay with a fraction is shown rounded up and kept whole in the record.
+  EXPECT_EQ(api_error_text(ServiceError::rate_limited(7, 500'000'000)), "Muitas requisições. Tente de novo em 8 s.");
+  EXPECT_EQ(ServiceError::rate_limited(7, 500'000'000).debug(), "RateLimited(7.5)");
+  EXPECT_EQ(ServiceError::rate_limited(0, 1).debug(), "RateLimited(0.000000001)");
+  EXPECT_NE(ServiceError::rate_limited(7, 500'000'000), ServiceError::rate_limited(7));
 }
 
 std::vector<std::string> perf_lines;

@@ -14,9 +14,11 @@
 
 #include "net/records/call.hpp"
 #include "screens/chat/ids.hpp"
+#include "themes/pictures.hpp"
 
 namespace tegul::settings {
 struct Settings;
+struct AppliedTheme;
 }
 
 namespace tegul::chat {
@@ -294,6 +296,18 @@ struct PluginValues {  // save_plugin_values
   std::map<std::string, std::string> values;
   friend bool operator==(const PluginValues&, const PluginValues&) = default;
 };
+// A picked profile photo or banner: a still picture, or an animated file
+// with its first frame and the facts the checks read.
+struct PickedProfileImage {  // upload_animated_avatar, upload_animated_banner (animated only)
+  themes::ImageHandle image;                               // the still picture, or the first frame
+  std::shared_ptr<const std::vector<std::uint8_t>> file;  // the animated file's bytes; none for a still
+  std::uint64_t frame_count = 0;
+  std::uint64_t duration_ms = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool animated() const { return file != nullptr; }
+  friend bool operator==(const PickedProfileImage&, const PickedProfileImage&) = default;
+};
 struct ArtRequest {  // art_request
   enum class Kind : std::uint8_t { load_own, pick_file, upload, edit, remove, send_sticker };
   Kind kind = Kind::load_own;
@@ -317,6 +331,15 @@ struct SettingsBox {  // save_settings, save_settings_and_graphics: always a who
   std::shared_ptr<const settings::Settings> settings;
   friend bool operator==(const SettingsBox& a, const SettingsBox& b);
 };
+// A look task for the application core (run_look_task).
+struct LookTask {
+  enum class Kind : std::uint8_t { apply_look, pick_theme, pick_background, apply_theme, save_later, scroll_to_top };
+  Kind kind = Kind::apply_look;
+  std::uint64_t generation = 0;                  // pick_theme, pick_background, save_later
+  std::shared_ptr<const settings::Settings> look;  // apply_look: the settings whose look record applies
+  const settings::AppliedTheme* palettes = nullptr;  // apply_theme: the registered palettes, none for the built-in
+  friend bool operator==(const LookTask&, const LookTask&) = default;
+};
 using ActionList = std::vector<ChatAction>;
 
 using ActionPayload =
@@ -325,7 +348,7 @@ using ActionPayload =
                  PasswordChange, VoicePolicyRequest, ServerTransfer, ReportRequest, records::UserProfile,
                  ReorderChannels, ProfileUpdate, FeedbackRequest, UsernameChange, std::optional<std::string>,
                  ForwardRequest, MemberRole, PluginRun, PluginValues, ArtRequest, PluginSwitch, SettingsBox,
-                 ActionList>;
+                 PickedProfileImage, LookTask, ActionList>;
 
 struct ChatAction {
   ActionTag tag = ActionTag::nothing;

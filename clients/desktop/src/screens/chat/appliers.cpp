@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "media/attachment_media.hpp"
+#include "screens/chat/icons.hpp"
 #include "screens/chat/store.hpp"
 
 namespace tegul::chat {
@@ -26,7 +28,13 @@ std::atomic<std::uint64_t>& message_cache_bytes() {
 }
 
 void forget_conversation(ChatState& s, const Id& conversation) {
-  s.messages.erase(conversation);
+  if (auto tree = s.messages.find(conversation); tree != s.messages.end()) {
+    std::vector<Message> gone;
+    gone.reserve(tree->second.size());
+    for (auto& [id, m] : tree->second) gone.push_back(std::move(m));
+    s.messages.erase(tree);
+    media::forget_attachment_media(s, std::move(gone));
+  }
   s.pins.erase(conversation);
   s.history_in_flight.erase(conversation);
   s.history_complete.erase(conversation);
@@ -42,10 +50,12 @@ void apply_guilds(ChatState& s, std::vector<Guild> servers) {
       s.servers.push_back(std::move(g));
     }
   }
+  refresh_art_targets(s);
 }
 
 void apply_guild_deleted(ChatState& s, const Id& server) {
   std::erase_if(s.servers, [&](const Guild& g) { return g.id == server; });
+  refresh_art_targets(s);
   if (auto channels = s.server_channels.find(server); channels != s.server_channels.end()) {
     for (const auto& c : channels->second) {
       forget_conversation(s, c.id);
@@ -86,6 +96,7 @@ void apply_ready(ChatState& s, std::vector<Guild> servers, std::vector<Channel> 
     }
   }
   s.conversations = std::move(conversations);
+  refresh_art_targets(s);
 
   for (auto it = s.messages.begin(); it != s.messages.end();) {
     if (s.open_conversation == it->first) {
@@ -114,6 +125,7 @@ void apply_user_update(ChatState& s, UserProfile user) {
     for (auto& r : c.recipients) set_avatar(r, user);
   }
   if (s.user_card) set_avatar(*s.user_card, user);
+  if (!user.avatar_url) themes::avatar_cache_evict(user.id.bytes);
 }
 
 std::optional<RetryDelay> apply_send_finished(ChatState& s, std::uint64_t local_id,

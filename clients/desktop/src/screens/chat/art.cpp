@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "perf/counters.hpp"
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/store.hpp"
 #include "screens/chat/text.hpp"
+#include "themes/resources.hpp"
 
 namespace tegul::chat {
 namespace {
@@ -39,6 +41,15 @@ std::optional<Id> managed_server(const ChatState& s) {
   return server;
 }
 
+// Removes from the kind's image cache the art of the old list missing from the new one.
+template <class T>
+void evict_dropped(ArtKind kind, const std::vector<T>& old_list, const std::vector<T>& new_list) {
+  for (const T& item : old_list) {
+    bool kept = std::any_of(new_list.begin(), new_list.end(), [&](const T& n) { return n.id == item.id; });
+    if (!kept) themes::art_cache_evict(art_cache_kind(kind), item.id.bytes);
+  }
+}
+
 template <class T>
 std::size_t count_in(const std::vector<T>& items, const Id& server) {
   return static_cast<std::size_t>(
@@ -55,6 +66,12 @@ void record_fetch_failure(FetchFailures& entry, Instant now) {
     default: entry.retry_at.reset(); break;
   }
   ++entry.failures;
+}
+
+bool waiting_to_retry(const FetchFailures& entry, Instant now) { return !entry.retry_at || now < *entry.retry_at; }
+
+themes::ArtKind art_cache_kind(ArtKind kind) {
+  return kind == ArtKind::sticker ? themes::ArtKind::sticker : themes::ArtKind::emoji;
 }
 
 std::string art_name_sanitize(std::string_view text, std::size_t limit) {
@@ -124,6 +141,8 @@ ChatAction art_update(ChatState& s, ArtMessage m, Instant now) {
       if (m.failed || !m.art) {
         s.own_art_failed = true;
       } else {
+        evict_dropped(ArtKind::emoji, s.own_emojis, m.art->emojis);
+        evict_dropped(ArtKind::sticker, s.own_stickers, m.art->stickers);
         s.own_emojis = std::move(m.art->emojis);
         s.own_stickers = std::move(m.art->stickers);
         s.own_art_loaded = true;
@@ -139,6 +158,10 @@ ChatAction art_update(ChatState& s, ArtMessage m, Instant now) {
         record_fetch_failure(s.art_failures[{art_kind, *m.id}], now);
       } else {
         s.art_failures.erase({art_kind, *m.id});
+        if (m.image) {
+          perf::cache_stats()[perf::Cache::arte].misses.fetch_add(1, std::memory_order_relaxed);
+          themes::art_cache_put(art_cache_kind(art_kind), m.id->bytes, *m.image);
+        }
       }
       return {};
     case Kind::insert_emoji: return {};  // the picker's insertion handlers take it

@@ -10,6 +10,10 @@
 #include "screens/chat/message.hpp"
 #include "screens/chat/state.hpp"
 
+namespace tegul::themes {
+enum class ArtKind : std::uint8_t;
+}
+
 namespace tegul::chat {
 
 inline constexpr std::size_t server_emoji_limit = 50;
@@ -25,5 +29,9 @@ bool art_name_taken(const ChatState& state, const Id& server, ArtKind kind, std:
 std::optional<std::string> art_name_error(const ChatState& state);
 // 15 s, 120 s and 600 s after the first three failures, then never again.
 void record_fetch_failure(FetchFailures& entry, Instant now);
+// Whether a failed address must not be fetched yet (or ever again).
+bool waiting_to_retry(const FetchFailures& entry, Instant now);
+// The shared image cache's kind for an art kind.
+themes::ArtKind art_cache_kind(ArtKind kind);
 
 }  // namespace tegul::chat

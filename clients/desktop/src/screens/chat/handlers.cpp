@@ -111,12 +111,11 @@ std::string normalize_channel_name(std::string_view text) {
     in_space = false;
     out += c;
   }
-  return to_lower_ascii(out);
+  return to_lower(out);
 }
 
 std::size_t message_char_limit(const ChatState& state) { return plugin_message_char_limit(state.installed_plugins); }
 
-std::string expand_emoji_codes(std::string text) { return text; }
 
 void select_guild(ChatAction&, ChatState&, const Id&) {}
 std::size_t switcher_row_count(const ChatState&) { return 0; }

@@ -30,8 +30,6 @@ bool is_guild_owner(const ChatState& state, const Id& server, std::uint32_t perm
 std::string normalize_channel_name(std::string_view text);
 // The composer's character limit.
 std::size_t message_char_limit(const ChatState& state);
-// The text with its ":code:" emoji written out.
-std::string expand_emoji_codes(std::string text);
 
 // Later: the sidebar's server choice.
 void select_guild(ChatAction& action, ChatState& state, const Id& server);

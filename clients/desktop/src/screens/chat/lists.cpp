@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "screens/chat/appliers.hpp"
+#include "screens/chat/icons.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/store.hpp"
 #include "screens/chat/text.hpp"
@@ -63,6 +64,7 @@ void apply_channel_update(ChatState& s, Channel channel) {
   auto it = find_by_id(s.conversations, channel.id);
   if (it == s.conversations.end()) {
     s.conversations.insert(s.conversations.begin(), std::move(channel));
+    refresh_art_targets(s);
     return;
   }
   bool now_owner = channel.owner_id == s.own_user.id;
@@ -72,6 +74,7 @@ void apply_channel_update(ChatState& s, Channel channel) {
     s.notice = fill_placeholder(tr("Você agora é o dono de {dm_title}."), "{dm_title}", title);
   }
   *it = std::move(channel);
+  refresh_art_targets(s);
 }
 
 ChatAction apply_channel_deleted(ChatState& s, const Id& channel) {
@@ -91,6 +94,7 @@ ChatAction apply_channel_deleted(ChatState& s, const Id& channel) {
   if (s.group_dialog && s.group_dialog->target == channel) s.group_dialog.reset();
   std::erase_if(s.conversations, [&](const Channel& c) { return c.id == channel; });
   forget_conversation(s, channel);
+  refresh_art_targets(s);
   if (s.open_conversation == channel) {
     s.message_menu.reset();
     s.open_conversation.reset();
@@ -106,6 +110,7 @@ void upsert_direct_conversation(ChatState& s, Channel conversation) {
   } else {
     s.conversations.insert(s.conversations.begin(), std::move(conversation));
   }
+  refresh_art_targets(s);
 }
 
 ChatAction apply_dm_opened(ChatState& s, Channel conversation) {

@@ -50,7 +50,7 @@ void apply_server_profiles_to_members(const ChatState& s, const Id& server, bool
   for (std::size_t i = 0; i < members.size(); ++i) {
     const Member& m = members[i];
     bool named = m.nickname && !trim(*m.nickname).empty();
-    keys.push_back({m.is_owner, to_lower_ascii(named ? *m.nickname : m.user.display_name), m.user.id, i});
+    keys.push_back({m.is_owner, to_lower(named ? *m.nickname : m.user.display_name), m.user.id, i});
   }
   std::stable_sort(keys.begin(), keys.end(), before);
   std::vector<Member> sorted;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "screens/chat/look.hpp"
 #include "screens/chat/text.hpp"
 
 namespace tegul::chat {
@@ -99,11 +100,11 @@ std::vector<MentionSuggestion> mention_suggestions(const ChatState& s) {
   std::vector<MentionSuggestion> out;
   auto query = mention_query_at_end(s.draft);
   if (!query) return out;
-  std::string q = to_lower_ascii(*query);
+  std::string q = to_lower(*query);
   auto consider = [&](MentionSuggestion candidate) {
     if (candidate.user_id == s.own_user.id || out.size() >= suggestion_limit) return;
     bool matches = std::any_of(candidate.keys.begin(), candidate.keys.end(),
-                               [&](const std::string& key) { return to_lower_ascii(key).starts_with(q); });
+                               [&](const std::string& key) { return to_lower(key).starts_with(q); });
     if (matches) out.push_back(std::move(candidate));
   };
   auto members = s.selected_server ? s.server_members.find(*s.selected_server) : s.server_members.end();
@@ -235,6 +236,7 @@ std::uint64_t view_fingerprint(const ChatState& s) {
   }
   f.flag(s.attach_menu_open);
   f.flag(s.picker_open);
+  if (s.picker_open) f.word(s.picker_tab);
   f.maybe(s.message_menu);
   f.flag(!mention_suggestions(s).empty());
   f.flag(s.media_viewer.has_value());
@@ -242,6 +244,7 @@ std::uint64_t view_fingerprint(const ChatState& s) {
   f.flag(s.reply_to.has_value());
   f.maybe(s.editing ? std::optional<MessageId>{s.editing->message} : std::nullopt);
   f.word(s.staged_files);
+  f.word(look_fingerprint(s));
   f.flag(s.side_panel_visible);
   f.word(static_cast<std::uint64_t>(std::clamp(std::floor(s.side_panel_width), 0.0f, 4294967295.0f)));
   if (s.call_ui) {

@@ -19,6 +19,10 @@
 #include "screens/chat/ids.hpp"
 #include "screens/chat/layers.hpp"
 
+namespace tegul::themes {
+struct ArtPictures;
+}
+
 namespace tegul::chat {
 
 enum class MessageTag : std::uint8_t {
@@ -494,7 +498,11 @@ struct ArtMessage {
   std::optional<records::MyArt> art;              // own_art_loaded
   std::optional<records::Message> message;        // sticker_sent
   std::optional<std::vector<std::uint8_t>> file;  // file_picked (none: cancelled), with its name in `text`
+  std::shared_ptr<const themes::ArtPictures> image;  // image_fetched, when it did not fail
 };
+// A look message (the chat theme and background); its record lives with the look handler.
+struct LookMessage;
+using LookBox = std::shared_ptr<LookMessage>;
 // A message carried inside another (details, from_friend_menu).
 using Boxed = std::unique_ptr<ChatMessage>;
 
@@ -504,7 +512,7 @@ using MessagePayload =
                  MessageText, NewChannel, ByteId, BoolId, KeyPress, CallCommandMsg, FindBarMessage, AddFriendMessage,
                  AccountMessage, VoiceRuleMessage, TransferMessage, SeenCountsResult, ChatShortcut, PeopleMessage,
                  records::UserProfile, ChannelMenuMessage, GroupMenuMessage, AppearanceSetting, FeedbackMessage,
-                 ProfileEditorMessage, UsernameFormMessage, ForwardMessage, PluginMessage, ArtMessage, Boxed>;
+                 ProfileEditorMessage, UsernameFormMessage, ForwardMessage, PluginMessage, ArtMessage, LookBox, Boxed>;
 
 struct ChatMessage {
   MessageTag tag = MessageTag::idle_12;

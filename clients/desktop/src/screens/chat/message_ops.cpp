@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/attachment_media.hpp"
 #include "screens/chat/store.hpp"
 #include "screens/chat/typing.hpp"
 
@@ -43,7 +44,13 @@ void apply_reaction_event(ChatState& s, records::ReactionPayload p, bool added) 
 }
 
 void apply_message_deleted(ChatState& s, const records::MessageDeletePayload& p) {
-  if (auto tree = s.messages.find(p.channel_id); tree != s.messages.end()) tree->second.erase(p.id);
+  if (auto tree = s.messages.find(p.channel_id); tree != s.messages.end()) {
+    if (auto node = tree->second.extract(p.id)) {
+      std::vector<Message> gone;
+      gone.push_back(std::move(node.mapped()));
+      media::forget_attachment_media(s, std::move(gone));
+    }
+  }
   if (auto pins = s.pins.find(p.channel_id); pins != s.pins.end()) {
     std::erase_if(pins->second, [&](const Message& m) { return m.id == p.id; });
   }

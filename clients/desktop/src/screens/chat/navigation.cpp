@@ -232,7 +232,7 @@ ChatAction add_friend_dialog_update(ChatState& s, AddFriendMessage message) {
 std::optional<std::string> add_friend_input_error(const ChatState& s) {
   std::string_view name = trim(s.add_friend_input);
   while (!name.empty() && name.front() == '@') name.remove_prefix(1);
-  std::string lower = to_lower_ascii(name);
+  std::string lower = to_lower(name);
   if (lower.empty()) return std::nullopt;
   if (lower == s.own_user.username) return tr("Esse é você.");
   return username_problem(lower);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "main/server.hpp"
+#include "models/art.hpp"
 #include "screens/chat/members.hpp"
 #include "screens/chat/mutes.hpp"
 #include "screens/chat/navigation.hpp"
@@ -41,9 +42,9 @@ std::string title_for(Kind kind, const std::string& author, const std::optional<
 
 bool mentions_user(std::string_view text, std::string_view username) {
   if (username.empty()) return false;
-  std::string hay = to_lower_ascii(text);
+  std::string hay = to_lower(text);
   std::string needle(1, '@');
-  needle += to_lower_ascii(username);
+  needle += to_lower(username);
   for (auto at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) {
     std::size_t end = at + needle.size();
     bool starts_word = at == 0 || !is_word_char(static_cast<unsigned char>(hay[at - 1]));
@@ -54,9 +55,10 @@ bool mentions_user(std::string_view text, std::string_view username) {
 }
 
 std::string notification_preview_text(std::string_view text) {
+  const std::string flat = models::flatten_art_tokens(text);
   std::string joined;
   bool space = false;
-  for (char c : trim(text)) {
+  for (char c : trim(flat)) {
     bool is_space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
     if (is_space) {
       space = true;

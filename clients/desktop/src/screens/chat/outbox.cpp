@@ -31,7 +31,7 @@ std::optional<RetryDelay> wait_or_fail(OutboxEntry& entry, const ServiceError& e
     return std::chrono::seconds(error.seconds) + std::chrono::nanoseconds(error.nanos);
   }
   entry.state = OutboxState::Failed;
-  entry.error_text = service_error_text(error);
+  entry.error_text = net::api_error_text(error);
   return std::nullopt;
 }
 
@@ -42,19 +42,6 @@ std::optional<RetryDelay> failed(Outbox& outbox, std::uint64_t local_id, const S
 }
 
 }  // namespace
-
-std::string service_error_text(const ServiceError& error) {
-  switch (error.kind) {
-    case ServiceError::Kind::Server: return error.text;
-    case ServiceError::Kind::SessionExpired: return tr("Sessão expirada. Entre novamente.");
-    case ServiceError::Kind::Network: return tr("Sem conexão com o servidor. Confira sua internet e tente de novo.");
-    case ServiceError::Kind::RateLimited: {
-      std::string seconds = std::to_string(error.seconds + (error.nanos > 0 ? 1 : 0));
-      return fill_placeholder(tr("Muitas requisições. Tente de novo em {segundos} s."), "{segundos}", seconds);
-    }
-  }
-  return error.text;
-}
 
 bool send_queue_push(Outbox& outbox, const Id& channel_id, std::string content, std::optional<MessageId> reply_to) {
   if (outbox.entries.size() >= outbox_capacity) return false;

@@ -11,28 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "net/api/service_error.hpp"
 #include "screens/chat/ids.hpp"
 
 namespace tegul::chat {
 
-// The error of a call to the service, as the send result reports it.
-struct ServiceError {
-  enum class Kind : std::uint8_t { Server, SessionExpired, Network, RateLimited };
-  Kind kind = Kind::Server;
-  std::string text;           // Server: the message; Network: the detail (never shown)
-  std::uint64_t seconds = 0;  // RateLimited: the delay the service asked for
-  std::uint32_t nanos = 0;
-
-  static ServiceError server(std::string message) { return {Kind::Server, std::move(message), 0, 0}; }
-  static ServiceError session_expired() { return {Kind::SessionExpired, {}, 0, 0}; }
-  static ServiceError network(std::string detail) { return {Kind::Network, std::move(detail), 0, 0}; }
-  static ServiceError rate_limited(std::uint64_t seconds, std::uint32_t nanos = 0) {
-    return {Kind::RateLimited, {}, seconds, nanos};
-  }
-};
-
-// The user text of an error.
-std::string service_error_text(const ServiceError& error);
+using net::ServiceError;
 
 enum class OutboxState : std::uint8_t { Queued, Sending, WaitingRetry, Failed };
 

@@ -19,9 +19,15 @@ bool in_list(const std::vector<UserProfile>& list, const Id& id) {
 }  // namespace
 
 void sort_people(std::vector<UserProfile>& people) {
-  std::stable_sort(people.begin(), people.end(), [](const UserProfile& a, const UserProfile& b) {
-    return to_lower_ascii(a.display_name) < to_lower_ascii(b.display_name);
-  });
+  // Lower-cased once each; compared byte by byte, a prefix first.
+  std::vector<std::pair<std::string, std::size_t>> keys;
+  keys.reserve(people.size());
+  for (std::size_t i = 0; i < people.size(); ++i) keys.emplace_back(to_lower(people[i].display_name), i);
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<UserProfile> sorted;
+  sorted.reserve(people.size());
+  for (auto& [key, i] : keys) sorted.push_back(std::move(people[i]));
+  people = std::move(sorted);
 }
 
 ChatAction request_friendship(ChatState& s, const UserProfile& user) {

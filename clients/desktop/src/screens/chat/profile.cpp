@@ -62,7 +62,7 @@ std::optional<std::string> username_input_changed(UsernameField& field, std::str
   std::string value;
   std::string_view rest = text;
   while (!rest.empty() && rest.front() == '@') rest.remove_prefix(1);
-  for (char c : to_lower_ascii(rest)) {
+  for (char c : to_lower(rest)) {
     if (c != ' ') value += c;
   }
   field.value = std::move(value);
@@ -162,6 +162,35 @@ bool is_profile_style(std::string_view name) {
 bool is_banner_color(std::string_view color) {
   return std::find(banner_colors.begin(), banner_colors.end(), color) != banner_colors.end();
 }
+
+namespace {
+
+constexpr std::uint8_t crop_own_avatar = 0;
+constexpr std::uint8_t crop_banner = 5;
+
+AnimationFacts facts_of(const PickedProfileImage& p) {
+  return {p.file->size(), p.frame_count, p.duration_ms, p.width, p.height};
+}
+
+ChatAction apply_picked(ChatState& s, PickedProfileImage picked, bool banner) {
+  if (!picked.animated()) {
+    s.crop_session = CropEditor{};
+    s.crop_session->target = banner ? crop_banner : crop_own_avatar;
+    s.crop_session->image = std::move(picked.image);
+    return {};
+  }
+  auto problem = banner ? animated_banner_problem(facts_of(picked)) : animated_avatar_problem(facts_of(picked));
+  if (problem) {
+    s.notice = std::move(*problem);
+    return {};
+  }
+  return {banner ? ActionTag::upload_animated_banner : ActionTag::upload_animated_avatar, std::move(picked)};
+}
+
+}  // namespace
+
+ChatAction apply_picked_avatar(ChatState& s, PickedProfileImage picked) { return apply_picked(s, std::move(picked), false); }
+ChatAction apply_picked_banner(ChatState& s, PickedProfileImage picked) { return apply_picked(s, std::move(picked), true); }
 
 std::optional<std::string> animated_avatar_problem(const AnimationFacts& facts) {
   return animated_problem(facts, avatar_limits, false);

@@ -59,4 +59,9 @@ struct AnimationFacts {
 std::optional<std::string> animated_avatar_problem(const AnimationFacts& facts);
 std::optional<std::string> animated_banner_problem(const AnimationFacts& facts);
 
+// A picked profile photo or banner: a still one opens the crop editor; an
+// animated one is checked, then uploaded as it is or refused with a notice.
+ChatAction apply_picked_avatar(ChatState& state, PickedProfileImage picked);
+ChatAction apply_picked_banner(ChatState& state, PickedProfileImage picked);
+
 }  // namespace tegul::chat

@@ -10,6 +10,7 @@
 #include <set>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "net/records/account.hpp"
@@ -23,10 +24,12 @@
 #include "screens/chat/layers.hpp"
 #include "screens/chat/outbox.hpp"
 #include "settings/settings.hpp"
+#include "themes/avatar_cache.hpp"
 
 namespace tegul::chat {
 
 using records::Channel;
+using themes::AvatarKey;
 using records::Guild;
 using records::Member;
 using records::Message;
@@ -107,6 +110,7 @@ struct Switcher {
 struct CropEditor {
   std::uint8_t target = 0;  // 0 own avatar, 1 new server icon, 2 server icon, 3 group icon, 4 server avatar, 5 banner
   std::optional<Id> owner;  // the server or conversation of targets 2 to 4
+  themes::ImageHandle image;  // the picture being cropped
   float zoom = 1.0f;
   float centre_x = 0.5f;
   float centre_y = 0.5f;
@@ -240,10 +244,7 @@ struct UsernameForm {
   std::optional<std::string> error;
 };
 
-struct ProfileBanner {
-  std::optional<std::string> banner_color;
-  std::optional<std::string> banner_url;
-};
+using records::ProfileBanner;
 
 // A pending editor value: untouched, or set (an absent value clears).
 template <class T>
@@ -313,6 +314,44 @@ struct ArtEdit {
   ArtKind kind = ArtKind::emoji;
   Id id;
 };
+// A loaded server icon, server banner or group icon, and the path it came from.
+struct LoadedIcon {
+  std::string path;
+  themes::ImageHandle image;
+};
+
+// A prepared background picture: none, due to be prepared, being prepared,
+// ready, or failed with its text.
+struct BackgroundSlot {
+  enum class Kind : std::uint8_t { none, due, preparing, ready, failed };
+  Kind kind = Kind::none;
+  themes::ImageHandle image;  // ready
+  std::string error;          // failed
+};
+struct LookNotice {
+  enum class Kind : std::uint8_t { theme_failed, background_failed, info, colors_adjusted };
+  Kind kind = Kind::info;
+  std::string text;
+  std::uint32_t count = 0;  // colors_adjusted
+};
+enum class PendingPick : std::uint8_t { none, theme, background };
+// The chat theme and background beyond what the settings record keeps.
+struct LookState {
+  BackgroundSlot theme_image;
+  BackgroundSlot own_image;
+  std::optional<LookNotice> notice;
+  std::uint64_t pick_generation = 0;
+  PendingPick pending_pick = PendingPick::none;
+  std::uint64_t background_generation = 0;
+  std::uint64_t render_generation = 0;
+  std::optional<std::uint64_t> render_in_progress;  // the generation of the render running
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> window_size;
+  // The cover made last: the source picture's id and the rounded size.
+  std::optional<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> rendered;
+  bool reset_confirm = false;
+  std::optional<Instant> animation_clock;  // the playback position of an animated background
+};
+
 struct FetchFailures {
   std::uint64_t failures = 0;
   std::optional<Instant> retry_at;  // none: not tried again
@@ -477,6 +516,9 @@ struct ChatState {
   bool status_menu_open = false;
   bool blocked_list_open = false;
   bool picker_open = false;
+  std::uint8_t picker_tab = 1;         // 1 emoji, 2 stickers, others for the other tabs
+  std::string picker_search;
+  std::uint32_t picker_first_row = 0;  // the first visible row of the emoji grid
   bool shortcut_list_open = false;
   bool sign_out_confirm = false;
   bool look_popover_open = false;
@@ -519,7 +561,21 @@ struct ChatState {
   bool own_art_loading = false;
   bool own_art_reload_pending = false;
   std::map<std::pair<ArtKind, Id>, FetchFailures> art_failures;
+
+  // Avatars: the picture each shown key wants, the downloads running, and
+  // the back-off of addresses that failed.
+  std::map<AvatarKey, std::string> avatar_wanted;
+  std::set<std::string> avatar_in_flight;
+  std::map<std::string, FetchFailures> avatar_failures;
+
+  // Server icons, server banners and group icons: the loaded ones, and the
+  // (target, path) pairs still to fetch, taken whole by the application core.
+  IdMap<LoadedIcon> server_icon_images;
+  IdMap<LoadedIcon> server_banner_images;
+  IdMap<LoadedIcon> group_icon_images;
+  std::vector<std::pair<Id, std::string>> art_targets;
   std::set<std::pair<ArtKind, Id>> art_in_flight;
+  std::map<std::string, Id> picked_emoji_names;  // the custom emoji last picked under each name
   std::optional<ArtUpload> art_upload;
   std::optional<ArtEdit> art_edit;
   std::optional<std::string> art_form_error;
@@ -553,6 +609,7 @@ struct ChatState {
   settings::Settings prefs;
   settings::Accent effective_accent = settings::Accent::laranja;
   std::optional<std::string> theme_boot_error;  // the saved theme that failed to apply at start
+  LookState look;
 
   // Animation and timing.
   LayerAnimations layer_animations;

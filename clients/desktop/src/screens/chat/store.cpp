@@ -17,11 +17,7 @@ void saturating_increment(std::uint32_t& counter) {
 }
 
 bool stage_condition(const ChatState& s, const Message& m) {
-  if (!s.call_ui || s.selected_server || !s.open_conversation) return false;
-  const CallUi& call = *s.call_ui;
-  return call.channel == *s.open_conversation && call.live && !call.ringing && !s.full_screen &&
-         s.prefs.call_layout == settings::CallLayout::stage && m.channel_id == call.channel &&
-         m.author.id != s.own_user.id;
+  return call_stage_shown(s) && m.channel_id == s.call_ui->channel && m.author.id != s.own_user.id;
 }
 
 void update_stage_preview(ChatState& s, const Message& m) {
@@ -137,12 +133,12 @@ void queue_entrance(ChatState& state, EntranceKind kind, std::uint64_t key) {
 std::vector<MessageId> find_in_conversation(const ChatState& state) {
   std::vector<MessageId> out;
   if (!state.find_bar || !state.open_conversation) return out;
-  std::string query = to_lower_ascii(trim(state.find_bar->query));
+  std::string query = to_lower(trim(state.find_bar->query));
   auto tree = state.messages.find(*state.open_conversation);
   if (query.empty() || tree == state.messages.end()) return out;
   for (const auto& [id, m] : tree->second) {
     if (m.author.id != state.own_user.id && is_blocked(state, m.author.id)) continue;
-    if (to_lower_ascii(m.content).find(query) != std::string::npos) out.push_back(id);
+    if (to_lower(m.content).find(query) != std::string::npos) out.push_back(id);
   }
   std::reverse(out.begin(), out.end());
   return out;
@@ -189,6 +185,13 @@ const Message* message_in_open_channel(const ChatState& state, MessageId id) {
     }
   }
   return nullptr;
+}
+
+bool call_stage_shown(const ChatState& s) {
+  if (!s.call_ui || s.selected_server || !s.open_conversation) return false;
+  const CallUi& call = *s.call_ui;
+  return call.channel == *s.open_conversation && call.live && !call.ringing && !s.full_screen &&
+         s.prefs.call_layout == settings::CallLayout::stage;
 }
 
 const Channel* find_channel_by_id(const ChatState& state, const Id& id) {

@@ -29,6 +29,8 @@ std::vector<MessageId> find_in_conversation(const ChatState& state);
 // The open conversation's loaded message with that id, if any.
 const Message* message_in_open_channel(const ChatState& state, MessageId id);
 // A channel by id among the conversations and every server's channels.
+// The open conversation's call is shown on the stage, in place of the composer.
+bool call_stage_shown(const ChatState& state);
 const Channel* find_channel_by_id(const ChatState& state, const Id& id);
 void queue_entrance(ChatState& state, EntranceKind kind, std::uint64_t key);
 

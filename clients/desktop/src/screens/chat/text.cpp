@@ -1,5 +1,7 @@
 #include "screens/chat/text.hpp"
 
+#include "models/unicode.hpp"
+
 namespace tegul::chat {
 namespace {
 
@@ -43,12 +45,6 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
-std::string to_lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
+std::string to_lower(std::string_view text) { return models::to_lower(text); }
 
 }  // namespace tegul::chat

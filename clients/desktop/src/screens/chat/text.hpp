@@ -23,6 +23,7 @@ void cut_chars(std::string& text, std::size_t limit);
 std::size_t count_chars(std::string_view text);
 // The text without the white space around it.
 std::string_view trim(std::string_view text);
-std::string to_lower_ascii(std::string_view text);
+// Full Unicode lower case, the same in every language.
+std::string to_lower(std::string_view text);
 
 }  // namespace tegul::chat

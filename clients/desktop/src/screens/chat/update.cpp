@@ -6,6 +6,7 @@
 #include "screens/chat/cards.hpp"
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/navigation.hpp"
+#include "screens/chat/picker.hpp"
 #include "screens/chat/shortcuts.hpp"
 #include "screens/chat/social.hpp"
 #include "screens/chat/store.hpp"
@@ -18,17 +19,9 @@ namespace {
 constexpr float new_below_reset = 240.0f;
 constexpr float load_older_distance = 600.0f;
 
-bool any_overlay_open(const ChatState& s) {
-  for (auto kind : layer_order) {
-    if (layer_is_open(s, kind)) return true;
-  }
-  return s.attach_menu_open || s.picker_open || s.status_menu_open || s.sign_out_confirm || s.shortcut_list_open ||
-         s.blocked_list_open || s.server_menu || s.conversation_menu || s.friend_menu || s.message_menu;
-}
-
 void send_draft(ChatAction& action, ChatState& s) {
   if (s.staged_files > 0) return;  // the attachment sender takes over
-  std::string text = expand_emoji_codes(s.draft);
+  std::string text = expand_emoji_codes(s);
   if (text.empty() || !s.open_conversation) return;
   if (count_chars(text) > composer_chars) {
     action = send_long_message(s, std::move(text), *s.open_conversation);
@@ -77,6 +70,15 @@ void step(ChatAction& action, ChatState& s, std::int64_t delta, Instant now) {
 }
 
 }  // namespace
+
+bool any_overlay_open(const ChatState& s) {
+  for (auto kind : layer_order) {
+    if (layer_is_open(s, kind)) return true;
+  }
+  return s.attach_menu_open || s.picker_open || s.status_menu_open || s.sign_out_confirm || s.shortcut_list_open ||
+         s.blocked_list_open || s.server_menu || s.conversation_menu || s.friend_menu || s.message_menu;
+}
+
 
 ChatAction save_settings(const ChatState& state, ActionTag tag) {
   return {tag, SettingsBox{std::make_shared<const settings::Settings>(settings_snapshot(state))}};

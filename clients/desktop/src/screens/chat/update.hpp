@@ -22,6 +22,9 @@ bool update_settings_and_account(ChatAction& action, ChatState& state, ChatMessa
 bool update_channel_editor(ChatAction& action, ChatState& state, ChatMessage& message);
 bool update_lists_and_dialogs(ChatAction& action, ChatState& state, ChatMessage& message, Instant now);
 
+// Whether a layer, menu, popover or the picker covers the conversation.
+bool any_overlay_open(const ChatState& state);
+
 // The save-settings action with the complete record of the current state.
 ChatAction save_settings(const ChatState& state, ActionTag tag = ActionTag::save_settings);
 

@@ -8,6 +8,7 @@
 #include "screens/chat/admin.hpp"
 #include "screens/chat/art.hpp"
 #include "screens/chat/handlers.hpp"
+#include "screens/chat/look.hpp"
 #include "screens/chat/mentions.hpp"
 #include "screens/chat/menus.hpp"
 #include "screens/chat/message_ops.hpp"
@@ -479,6 +480,9 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       if (s.selected_server) later_handler(action, s, m);  // the invite link copy
       return true;
     case MessageTag::art_fetched: action = art_update(s, std::move(m.arg<ArtMessage>()), now); return true;
+    case MessageTag::look:
+      if (const auto& box = m.arg<LookBox>()) action = look_update(s, std::move(*box));
+      return true;
     case MessageTag::discard_staged: discard_staged_files(s); return true;
     case MessageTag::add_friend_tab:
       s.add_friend_tab = m.arg<std::uint8_t>();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
+#include "themes/resources.hpp"
 #include "screens/chat/art.hpp"
 
 namespace tegul::chat {
@@ -74,6 +75,29 @@ TEST_F(Art, ImageFetchesBackOffThenGiveUpUntilTheServerArtChanges) {
   s.own_art_loaded = true;
   EXPECT_EQ(apply_guild_emojis_changed(s).tag, ActionTag::art_request);
   EXPECT_TRUE(s.art_failures.empty());
+}
+
+TEST_F(Art, FetchedImagesAreCachedUntilTheirArtLeavesTheOwnLists) {
+  themes::art_cache_clear();
+  auto picture = themes::make_image_handle(1, 1, {0, 0, 0, 255});
+  for (std::uint8_t n : {60, 61}) {
+    ArtMessage fetched = art(Kind::image_fetched, 0, id(n));
+    fetched.image = std::make_shared<const themes::ArtPictures>(themes::ArtPictures{picture, picture});
+    art_update(s, fetched, t);
+  }
+  EXPECT_TRUE(themes::art_cache_contains(themes::ArtKind::emoji, id(60).bytes));
+  EXPECT_FALSE(themes::art_cache_contains(themes::ArtKind::sticker, id(60).bytes));
+
+  records::CustomEmoji kept, dropped;
+  kept.id = id(60);
+  dropped.id = id(61);
+  s.own_emojis = {kept, dropped};
+  ArtMessage loaded = art(Kind::own_art_loaded);
+  loaded.art = records::MyArt{{kept}, {}};
+  art_update(s, loaded, t);
+  EXPECT_TRUE(themes::art_cache_contains(themes::ArtKind::emoji, id(60).bytes));
+  EXPECT_FALSE(themes::art_cache_contains(themes::ArtKind::emoji, id(61).bytes));
+  themes::art_cache_clear();
 }
 
 TEST_F(Art, StickersNeedAnOwnStickerAndAnOpenConversation) {

@@ -15,7 +15,7 @@ using testing::user;
 Member member(std::uint8_t n, std::string name, std::vector<Role> roles = {}) {
   Member m;
   m.user = user(n, name);
-  m.user.username = to_lower_ascii(name);
+  m.user.username = to_lower(name);
   m.roles = std::move(roles);
   return m;
 }

@@ -83,6 +83,9 @@ TEST_F(Notify, BodiesFollowThePreviewSwitch) {
   std::string long_text(150, 'a');
   EXPECT_EQ(at(message(id(10), 2, user(2), "a  b\n\nc " + long_text), t + 10s)->body,
             "a b c " + std::string(134, 'a') + "…");
+  // Custom emoji read as their names; a broken token stays as typed.
+  std::string art = "<:gato:" + id(7).to_string() + ">";
+  EXPECT_EQ(at(message(id(10), 4, user(2), "oi " + art + "\n <:x:nope>"), t + 15s)->body, "oi :gato: <:x:nope>");
   s.prefs.notify_preview = false;
   EXPECT_EQ(at(message(id(10), 3, user(2), "segredo"), t + 20s)->body, "Nova mensagem");
 }

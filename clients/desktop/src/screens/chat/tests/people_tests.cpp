@@ -52,6 +52,16 @@ TEST(People, FriendRequestsCandidatesAndBlocksFollowTheirLists) {
   EXPECT_FALSE(s.user_card) << "a blocked user's card does not open";
 }
 
+TEST(People, SortByUnicodeLowerCaseComparedByteByByte) {
+  // "Élib" lower-cases to "élib", after "élia"; a prefix comes first; equal keys keep their order.
+  std::vector<UserProfile> people{user(1, "Élib"), user(2, "élia"), user(3, "Zé"), user(4, "ANA"), user(5, "an"),
+                                  user(6, "ana")};
+  sort_people(people);
+  std::vector<std::string> names;
+  for (const auto& p : people) names.push_back(p.display_name);
+  EXPECT_EQ(names, (std::vector<std::string>{"an", "ANA", "ana", "Zé", "élia", "Élib"}));
+}
+
 TEST(People, ReportsCutTheirDetailsSendOnceAndStayOpenAfterAFailure) {
   ChatState s = signed_in();
   s.messages[id(10)][5] = message(id(10), 5, user(2), "ofensa");

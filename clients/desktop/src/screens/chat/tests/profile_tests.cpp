@@ -51,6 +51,30 @@ TEST(AnimatedArt, BannerShapeAndPhotoLimits) {
   }
 }
 
+TEST(PickedProfileImages, StillOnesAreCroppedAnimatedOnesCheckedThenUploadedWhole) {
+  ChatState s = signed_in(0);
+  auto frame = themes::make_image_handle(1, 1, {0, 0, 0, 255});
+  PickedProfileImage still{frame, nullptr, 0, 0, 0, 0};
+  EXPECT_TRUE(apply_picked_banner(s, still).is_nothing());
+  ASSERT_TRUE(s.crop_session);
+  EXPECT_EQ(s.crop_session->target, 5);
+  EXPECT_EQ(s.crop_session->image, frame);
+
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(1'000, 0);
+  PickedProfileImage animated{frame, bytes, 10, 1'000, 128, 128};
+  ChatAction upload = apply_picked_avatar(s, animated);
+  EXPECT_EQ(upload.tag, ActionTag::upload_animated_avatar);
+  EXPECT_EQ(upload.as<PickedProfileImage>().file, bytes);
+
+  EXPECT_TRUE(apply_picked_banner(s, animated).is_nothing()) << "a square banner is refused";
+  EXPECT_EQ(s.notice, "A capa animada precisa ter proporção 3:1 e de 300 a 1500 pixels de largura.");
+  PickedProfileImage wide{frame, bytes, 10, 1'000, 900, 300};
+  EXPECT_EQ(apply_picked_banner(s, wide).tag, ActionTag::upload_animated_banner);
+  PickedProfileImage one_frame{frame, bytes, 1, 1'000, 128, 128};
+  EXPECT_TRUE(apply_picked_avatar(s, one_frame).is_nothing());
+  EXPECT_EQ(s.notice, "A imagem tem um quadro só. Use o envio comum.");
+}
+
 TEST(ProfileEditor, SavesOnlyWhatChangedAndReplacesABannerImageByAColour) {
   ChatState s = signed_in(0);
   s.own_user.display_name = "Ana";

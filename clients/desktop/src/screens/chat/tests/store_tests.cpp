@@ -144,5 +144,15 @@ TEST(FindBar, MatchesTrimmedLowerCaseQueriesSkipsBlockedPeopleAndWrapsSteps) {
   EXPECT_TRUE(find_in_conversation(s).empty());
 }
 
+TEST(FindBar, LowerCasesBeyondAscii) {
+  ChatState s = signed_in();
+  Id c = id(10);
+  s.messages[c][1] = message(c, 1, user(2), "Vamos à ÉCOLE ÀS 8");
+  s.messages[c][2] = message(c, 2, user(2), "ecole");
+  find_bar_update(s, {FindBarMessage::Kind::open, {}, 0});
+  find_bar_update(s, {FindBarMessage::Kind::query, "école às", 0});
+  EXPECT_EQ(find_in_conversation(s), (std::vector<MessageId>{1}));
+}
+
 }  // namespace
 }  // namespace tegul::chat

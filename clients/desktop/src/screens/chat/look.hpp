@@ -1,0 +1,89 @@
+#pragma once
+// The chat theme and the own background: picking files, removing them, the
+// background's fit, opacity and blur, the other look options, and when the
+// background must be rendered again for the window size.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "screens/chat/action.hpp"
+#include "screens/chat/state.hpp"
+#include "settings/applied_theme.hpp"
+
+namespace tegul::chat {
+
+// A loaded own background, as the look tasks report it.
+struct LoadedBackground {
+  settings::SavedBackground record;
+  themes::ImageHandle image;
+};
+
+// A loaded theme package, as the look tasks report it.
+struct LoadedTheme {
+  settings::SavedTheme record;
+  settings::ThemePalettes palettes;
+  themes::ImageHandle background;  // none when the theme brings no background
+  std::optional<double> glass_pct;
+  std::optional<settings::Density> density;
+};
+
+struct LookMessage {
+  enum class Kind : std::uint8_t {
+    pick_theme,
+    pick_background,
+    pick_cancelled,      // generation
+    theme_loaded,        // generation, theme or error
+    background_loaded,   // generation, background or error
+    render_done,         // target, image or error
+    remove_theme,
+    remove_background,
+    set_option,          // option, value
+    save_due,            // generation
+    ask_reset,
+    cancel_reset,
+    confirm_reset,
+    scroll_to_top,
+    dismiss_notice,
+    show_notice,         // text
+    window_resized,      // width, height
+    render_finished,     // generation
+    frame_tick,          // frame time
+  };
+  Kind kind = Kind::dismiss_notice;
+  std::uint64_t generation = 0;
+  std::optional<LoadedTheme> theme;            // theme_loaded: none with `text` on failure
+  std::optional<LoadedBackground> background;  // background_loaded: none with `text` on failure
+  std::string text;
+  // render_done: the slot the picture was made for, recognised by the
+  // background record or the theme hash.
+  std::optional<settings::SavedBackground> for_background;
+  std::optional<std::string> for_theme;
+  themes::ImageHandle image;  // render_done: none with `text` on failure
+  std::uint8_t option = 0;    // set_option: 0 fit, 1 opacity, 2 blur, 3 animate, 4 glass, 5 unfocused, 6 overlay
+  double value = 0;           // set_option
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  Instant frame_time{};  // frame_tick
+};
+
+ChatAction look_update(ChatState& state, LookMessage message);
+
+struct CoverJob {
+  themes::ImageHandle source;
+  std::uint64_t generation = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+// The cover to render now for the window, if one is due.
+std::optional<CoverJob> background_render_due(ChatState& state);
+
+// A hash of what the look shows: the applied theme, the picture shown, the
+// notice kind, the reset confirmation and the pending pick.
+std::uint64_t look_fingerprint(const ChatState& state);
+
+// Uses the theme's background only when no own background is set and the
+// applied theme has a background that did not fail at start.
+void theme_background_check(ChatState& state);
+
+}  // namespace tegul::chat
