@@ -27,7 +27,7 @@ std::string without_trailing_slashes(std::string text) {
   return text;
 }
 
-bool is_lower_hex_equal(std::string_view a, std::string_view b) {
+bool same_digest(std::string_view a, std::string_view b) {
   if (a.size() != 64 || b.size() != 64) return false;
   for (std::size_t i = 0; i < 64; ++i) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -103,7 +103,7 @@ tl::expected<void, std::string> update_matches_manifest(std::string_view release
     if (!safe_package_name(package.file)) return refused();
     const auto entry = std::find_if(manifest.packages.begin(), manifest.packages.end(),
                                     [&](const records::UpdatePackage& p) { return p.file == package.file; });
-    if (entry == manifest.packages.end() || !is_lower_hex_equal(package.sha256, entry->sha256) ||
+    if (entry == manifest.packages.end() || !same_digest(package.sha256, entry->sha256) ||
         package.size != entry->size)
       return refused();
   }
