@@ -205,6 +205,7 @@ struct MuteRequest {             // set_mute
   bool hide_unread = false;
   std::uint8_t duration = 3;  // 0 one hour, 1 eight hours, 2 one week, 3 for good
   Id target_id;
+  bool unmute = false;  // ends the target's mute; the other fields then say nothing
   friend bool operator==(const MuteRequest&, const MuteRequest&) = default;
 };
 struct PasswordChange {  // change_password; never logged
@@ -308,6 +309,23 @@ struct PickedProfileImage {  // upload_animated_avatar, upload_animated_banner (
   bool animated() const { return file != nullptr; }
   friend bool operator==(const PickedProfileImage&, const PickedProfileImage&) = default;
 };
+// A rectangle of a picture, in its pixels.
+struct PixelRect {
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+// What the crop editor hands over: upload_avatar, use_new_server_icon,
+// upload_server_icon, upload_group_icon and upload_server_avatar carry the
+// cropped square; upload_banner the whole picture with the chosen rectangle.
+struct CroppedImage {
+  std::optional<Id> owner;  // the server or conversation the picture is for
+  themes::ImageHandle image;
+  std::optional<PixelRect> rect;  // upload_banner only
+  friend bool operator==(const CroppedImage&, const CroppedImage&) = default;
+};
 struct ArtRequest {  // art_request
   enum class Kind : std::uint8_t { load_own, pick_file, upload, edit, remove, send_sticker };
   Kind kind = Kind::load_own;
@@ -348,7 +366,8 @@ using ActionPayload =
                  PasswordChange, VoicePolicyRequest, ServerTransfer, ReportRequest, records::UserProfile,
                  ReorderChannels, ProfileUpdate, FeedbackRequest, UsernameChange, std::optional<std::string>,
                  ForwardRequest, MemberRole, PluginRun, PluginValues, ArtRequest, PluginSwitch, SettingsBox,
-                 PickedProfileImage, LookTask, ActionList>;
+                 PickedProfileImage, LookTask,
+                 CroppedImage, ActionList>;
 
 struct ChatAction {
   ActionTag tag = ActionTag::nothing;

@@ -24,6 +24,8 @@ bool close_user_card(ChatState& s) {
   s.user_card.reset();
   s.user_card_member.reset();
   s.user_card_role_menu = false;
+  s.user_card_menu_open = false;
+  s.user_card_tab = 0;
   s.member_title_input.clear();
   s.role_name_input.clear();
   return was_open;

@@ -54,7 +54,7 @@ bool close_top_layer(ChatState& s, ChatAction& action) {
   }
   if (close_account_dialog(s)) return true;
   if (close_opt(s.seen_by_message) || close_opt(s.feedback_dialog) || close_opt(s.mute_dialog) ||
-      close_opt(s.forward_dialog)) {
+      close_opt(s.forward_dialog) || close_opt(s.delete_confirm)) {
     return true;
   }
   if (close_flag(s.status_menu_open) || close_flag(s.sign_out_confirm) || close_flag(s.shortcut_list_open)) {

@@ -252,6 +252,8 @@ std::uint64_t view_fingerprint(const ChatState& s) {
     f.flag(s.call_ui->full_view);
     f.flag(s.call_ui->live);
     f.word(static_cast<std::uint64_t>(s.prefs.call_layout));
+    f.word(s.call_panel);
+    f.flag(s.stage_actual_size);
   }
   return siphash13(0x0706050403020100ULL, 0x0f0e0d0c0b0a0908ULL, f.bytes);
 }

@@ -500,6 +500,23 @@ struct ArtMessage {
   std::optional<std::vector<std::uint8_t>> file;  // file_picked (none: cancelled), with its name in `text`
   std::shared_ptr<const themes::ArtPictures> image;  // image_fetched, when it did not fail
 };
+// The message menu's forms: a keyboard shortcut on the message whose menu is
+// open, and the delete confirmation.
+struct MessageMenuMessage {
+  enum class Kind : std::uint8_t { shortcut = 0, ask_delete = 1, confirm_delete = 2, cancel_delete = 3 };
+  Kind kind = Kind::shortcut;
+  std::uint8_t code = 0;  // shortcut: 0 reply, 1 edit, 2 copy, 3 delete after asking, 4 delete at once
+  std::optional<MessageId> message;  // ask_delete
+};
+// The user card's forms, and the answer to a public profile fetch.
+struct UserCardMessage {
+  enum class Kind : std::uint8_t { tab = 1, toggle_menu = 2, toggle_manage = 3, call = 4, profile_loaded = 5 };
+  Kind kind = Kind::tab;
+  std::uint8_t tab = 0;
+  Id user;                                          // call, profile_loaded
+  std::optional<records::PublicProfile> profile;  // profile_loaded; none: the fetch failed
+  std::string error;                              // profile_loaded, when it failed
+};
 // A look message (the chat theme and background); its record lives with the look handler.
 struct LookMessage;
 using LookBox = std::shared_ptr<LookMessage>;
@@ -511,6 +528,7 @@ using MessagePayload =
                  std::optional<MessageId>, std::string, std::optional<std::string>, Instant, TwoFloats, TwoBytes,
                  MessageText, NewChannel, ByteId, BoolId, KeyPress, CallCommandMsg, FindBarMessage, AddFriendMessage,
                  AccountMessage, VoiceRuleMessage, TransferMessage, SeenCountsResult, ChatShortcut, PeopleMessage,
+                 MessageMenuMessage, UserCardMessage,
                  records::UserProfile, ChannelMenuMessage, GroupMenuMessage, AppearanceSetting, FeedbackMessage,
                  ProfileEditorMessage, UsernameFormMessage, ForwardMessage, PluginMessage, ArtMessage, LookBox, Boxed>;
 

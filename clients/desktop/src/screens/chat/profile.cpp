@@ -207,9 +207,11 @@ std::optional<std::string> user_profile_style(const ChatState& s, const Id& user
     if (s.saved_profile_style && is_profile_style(*s.saved_profile_style)) return s.saved_profile_style;
     return std::nullopt;
   }
-  auto it = s.public_profile_styles.find(user);
-  if (it == s.public_profile_styles.end() || !it->second || !is_profile_style(*it->second)) return std::nullopt;
-  return it->second;
+  auto it = s.public_profiles.find(user);
+  if (it == s.public_profiles.end()) return std::nullopt;
+  const auto& style = it->second.profile_style;
+  if (!style || !is_profile_style(*style)) return std::nullopt;
+  return style;
 }
 
 ChatAction profile_editor_update(ChatState& s, ProfileEditorMessage m) {

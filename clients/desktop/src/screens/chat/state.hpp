@@ -115,6 +115,11 @@ struct CropEditor {
   float centre_x = 0.5f;
   float centre_y = 0.5f;
   bool dragging = false;
+  // Applied to the picture before cropping: quarter turns clockwise, then a
+  // left-right mirror and a top-bottom flip as the turned picture shows.
+  std::uint8_t quarter_turns = 0;
+  bool mirrored = false;
+  bool flipped = false;
 };
 
 // The records of layers and dialogs whose contents later handlers fill in;
@@ -147,6 +152,7 @@ struct CallUi {
   bool share_picker = false;   // the first call-side picker
   bool device_picker = false;  // the second
   std::optional<std::string> pending_text;
+  std::optional<Instant> clock;  // the time the call view last passed in
 };
 
 struct Reconnect {
@@ -487,6 +493,7 @@ struct ChatState {
   std::uint64_t file_drag_depth = 0;
   bool drop_zone_shown = false;
   std::optional<MessageId> message_menu;
+  std::optional<MessageId> delete_confirm;  // "Apagar mensagem?" is open for that message
   std::optional<MessageId> hovered_message;
   std::optional<FindBar> find_bar;
   std::vector<Entrance> entrance_queue;
@@ -501,7 +508,9 @@ struct ChatState {
   std::optional<ChannelEditor> channel_editor;
   std::optional<CropEditor> crop_session;
   std::optional<UserProfile> user_card;
-  bool user_card_role_menu = false;
+  bool user_card_role_menu = false;  // the card shows its role management
+  bool user_card_menu_open = false;  // the card's more-options menu
+  std::uint8_t user_card_tab = 0;    // the full profile's tab: 0 servers, 1 friends, 2 media
   bool user_menu_open = false;
   std::optional<std::uint8_t> settings_section;
   std::optional<ServerSettings> server_settings;
@@ -587,7 +596,8 @@ struct ChatState {
   std::optional<std::string> saved_profile_style;
   Pending<std::string> pending_banner_color;
   Pending<std::string> pending_profile_style;
-  IdMap<std::optional<std::string>> public_profile_styles;  // user id to the style of their public profile
+  IdMap<records::PublicProfile> public_profiles;  // the public profiles fetched, by user
+  std::optional<std::string> licences_filter;     // the open-source licences page, open with its filter
   bool theme_catalogue_loading = false;
   std::optional<std::string> theme_catalogue_error;
   std::optional<MessageId> seen_by_message;
@@ -596,6 +606,9 @@ struct ChatState {
   std::optional<CallUi> call_ui;
   bool full_screen = false;
   std::optional<CallStagePreview> call_stage_preview;
+  bool call_layout_menu_open = false;
+  std::uint8_t call_panel = 0;  // the call view's side panel: 0 none, 1 participants, 2 chat
+  bool stage_actual_size = false;  // the call stage shows streams at their own size, not fitted
   std::uint8_t side_panel = 0;
   bool side_panel_visible = false;
   float side_panel_width = 340.0f;

@@ -5,6 +5,7 @@
 
 #include "screens/chat/cards.hpp"
 #include "screens/chat/handlers.hpp"
+#include "screens/chat/menus_update.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/picker.hpp"
 #include "screens/chat/shortcuts.hpp"
@@ -103,6 +104,7 @@ void chat_update_match(ChatAction& action, ChatState& state, ChatMessage& messag
   if (update_settings_and_account(action, state, message)) return;
   if (update_channel_editor(action, state, message)) return;
   if (update_lists_and_dialogs(action, state, message, now)) return;
+  if (update_menus_and_crop(action, state, message, now)) return;
   later_handler(action, state, message);
 }
 
