@@ -74,5 +74,26 @@ TEST(Sequence, OthersMessagesRaiseUnreadUntilTheConversationIsOpened) {
   EXPECT_EQ(s.unread_divider->count, 1u);
 }
 
+TEST(Sequence, TheMessageMenuDeletesByKeyAfterAskingOrAtOnce) {
+  ChatState s = signed_in(1);
+  s.messages[id(10)][5] = message(id(10), 5, s.own_user, "primeira");
+  s.messages[id(10)][6] = message(id(10), 6, s.own_user, "segunda");
+  auto key = [&](std::uint8_t code) {
+    return chat_update(s, {MessageTag::message_menu, MessageMenuMessage{MessageMenuMessage::Kind::shortcut, code, {}}});
+  };
+  EXPECT_TRUE(key(3).is_nothing()) << "Delete with no menu open";
+  chat_update(s, {MessageTag::toggle_message_menu, MessageId{5}});
+  EXPECT_TRUE(key(3).is_nothing());
+  EXPECT_EQ(s.delete_confirm, 5u);
+  EXPECT_FALSE(s.message_menu);
+  chat_update(s, {MessageTag::escape, {}});
+  EXPECT_FALSE(s.delete_confirm) << "Escape cancels the confirmation";
+  EXPECT_TRUE(chat_update(s, {MessageTag::message_menu, MessageMenuMessage{MessageMenuMessage::Kind::confirm_delete, 0, {}}})
+                  .is_nothing());
+  chat_update(s, {MessageTag::toggle_message_menu, MessageId{6}});
+  EXPECT_EQ(key(4), (ChatAction{ActionTag::delete_message, MessageRef{id(10), 6}})) << "Shift+Delete asks nothing";
+  EXPECT_FALSE(s.delete_confirm || s.message_menu);
+}
+
 }  // namespace
 }  // namespace tegul::chat
