@@ -254,6 +254,7 @@ std::uint64_t view_fingerprint(const ChatState& s) {
     f.word(static_cast<std::uint64_t>(s.prefs.call_layout));
     f.word(s.call_panel);
     f.flag(s.stage_actual_size);
+    f.flag(s.call_layout_menu_open);
   }
   return siphash13(0x0706050403020100ULL, 0x0f0e0d0c0b0a0908ULL, f.bytes);
 }

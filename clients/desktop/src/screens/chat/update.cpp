@@ -77,7 +77,8 @@ bool any_overlay_open(const ChatState& s) {
     if (layer_is_open(s, kind)) return true;
   }
   return s.attach_menu_open || s.picker_open || s.status_menu_open || s.sign_out_confirm || s.shortcut_list_open ||
-         s.blocked_list_open || s.server_menu || s.conversation_menu || s.friend_menu || s.message_menu;
+         s.blocked_list_open || s.server_menu || s.conversation_menu || s.friend_menu || s.message_menu ||
+         s.delete_confirm;
 }
 
 

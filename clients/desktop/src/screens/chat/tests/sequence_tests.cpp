@@ -86,6 +86,8 @@ TEST(Sequence, TheMessageMenuDeletesByKeyAfterAskingOrAtOnce) {
   EXPECT_TRUE(key(3).is_nothing());
   EXPECT_EQ(s.delete_confirm, 5u);
   EXPECT_FALSE(s.message_menu);
+  chat_update(s, {MessageTag::append_to_draft, std::string("x")});
+  EXPECT_TRUE(s.draft.empty()) << "typing does not reach the composer under the confirmation";
   chat_update(s, {MessageTag::escape, {}});
   EXPECT_FALSE(s.delete_confirm) << "Escape cancels the confirmation";
   EXPECT_TRUE(chat_update(s, {MessageTag::message_menu, MessageMenuMessage{MessageMenuMessage::Kind::confirm_delete, 0, {}}})
