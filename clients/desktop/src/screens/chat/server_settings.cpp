@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "screens/chat/art.hpp"
 #include "screens/chat/text.hpp"
 
 namespace tegul::chat {
@@ -11,6 +12,7 @@ namespace {
 
 constexpr std::uint8_t last_section = 8;
 constexpr std::uint8_t invites_section = 5;
+constexpr std::uint8_t art_section = 6;
 constexpr std::array<std::string_view, 8> role_colors = {"#ff7a45", "#e8590c", "#f2b84b", "#44c795",
                                                          "#5b8def", "#9b7bf0", "#f0609e", "#8a939c"};
 
@@ -81,15 +83,28 @@ const Channel* server_settings_first_text_channel(const ChatState& s) {
   return first;
 }
 
-ChatAction server_settings_select_tab(ChatState& s, std::uint8_t section) {
+ChatAction server_settings_select_tab(ChatState& s, std::uint8_t section, Instant now) {
   if (!s.server_settings || section > last_section) return {};
   ServerSettings& ss = *s.server_settings;
   ss.section = section;
   ss.delete_name.clear();
   ss.member_menu.reset();
-  if (section != invites_section) return {};
-  ss.server_invites.reset();
-  return {ActionTag::load_server_invites, ss.server_id};
+  if (section == invites_section) {
+    ss.server_invites.reset();
+    return {ActionTag::load_server_invites, ss.server_id};
+  }
+  if (section == art_section) {
+    s.art_form_error.reset();
+    s.art_upload.reset();
+    s.art_edit.reset();
+    s.art_delete_pending.reset();
+    if (!s.own_art_loaded) {
+      ArtMessage reload;
+      reload.kind = ArtMessage::Kind::reload_own_art;
+      return art_update(s, std::move(reload), now);
+    }
+  }
+  return {};
 }
 
 ChatAction server_settings_edit_update(ChatState& s, ServerSettingsEdit edit) {

@@ -18,8 +18,9 @@ const Channel* server_settings_first_text_channel(const ChatState& state);
 
 // Switches the section while the settings are open. Every switch drops the
 // typed deletion name and the member menu; the invites section reloads the
-// server's invites.
-ChatAction server_settings_select_tab(ChatState& state, std::uint8_t section);
+// server's invites; the emoji section drops its half-done edits and loads the
+// own art lists when they are not loaded.
+ChatAction server_settings_select_tab(ChatState& state, std::uint8_t section, Instant now);
 ChatAction server_settings_edit_update(ChatState& state, ServerSettingsEdit edit);
 // Gives the role to a member of the open settings' server who lacks it
 // (also when the member list is not loaded), takes it from one who holds it.

@@ -9,7 +9,7 @@
 
 namespace tegul::chat {
 
-bool update_dialogs_and_server_settings(ChatAction& action, ChatState& s, ChatMessage& m) {
+bool update_dialogs_and_server_settings(ChatAction& action, ChatState& s, ChatMessage& m, Instant now) {
   auto tag = static_cast<std::uint8_t>(m.tag);
   if (tag >= static_cast<std::uint8_t>(MessageTag::group_dialog_first) &&
       tag <= static_cast<std::uint8_t>(MessageTag::group_dialog_last)) {
@@ -24,7 +24,7 @@ bool update_dialogs_and_server_settings(ChatAction& action, ChatState& s, ChatMe
     case MessageTag::server_settings_edit:
       action = server_settings_edit_update(s, std::move(m.arg<ServerSettingsEdit>()));
       return true;
-    case MessageTag::server_settings_tab: action = server_settings_select_tab(s, m.arg<std::uint8_t>()); return true;
+    case MessageTag::server_settings_tab: action = server_settings_select_tab(s, m.arg<std::uint8_t>(), now); return true;
     case MessageTag::toggle_member_role: {
       const auto& p = m.arg<IdPair>();
       action = toggle_member_role(s, p.first, p.second);

@@ -127,6 +127,15 @@ TEST_F(ServerSettingsForm, TextFieldsAreCutAndSwitchingSectionsDropsTheDeletionN
   EXPECT_FALSE(s.server_settings->server_invites);
   run(s, MessageTag::server_settings_tab, std::uint8_t{9});
   EXPECT_EQ(s.server_settings->section, 5) << "no such section";
+
+  s.art_form_error = "falhou";
+  s.art_edit = ArtEdit{};
+  EXPECT_EQ(run(s, MessageTag::server_settings_tab, std::uint8_t{6}).tag, ActionTag::art_request);
+  EXPECT_TRUE(s.own_art_loading);
+  EXPECT_FALSE(s.art_form_error);
+  EXPECT_FALSE(s.art_edit);
+  EXPECT_TRUE(run(s, MessageTag::server_settings_tab, std::uint8_t{6}).is_nothing()) << "a load is under way";
+  EXPECT_TRUE(s.own_art_reload_pending);
 }
 
 TEST_F(ServerSettingsForm, MemberRoleIsGivenUnlessTheMemberHoldsIt) {
