@@ -1,13 +1,13 @@
 #include "plugins/host.hpp"
 
 #include <fstream>
-#include <iterator>
 
 #include <spdlog/spdlog.h>
 
 #include "i18n/tr.hpp"
 #include "main/folders.hpp"
 #include "plugins/files.hpp"
+#include "plugins/store.hpp"
 #include "vault/vault.hpp"
 
 #ifndef TEGUL_PLUGIN_CATALOGUE_KEY
@@ -37,13 +37,6 @@ std::string entry_name(std::string_view plugin_id, std::string_view field_key) {
   name += ':';
   name += field_key;
   return name;
-}
-
-PluginTrust read_trust(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return json_read_plugin_trust(bytes).value_or(PluginTrust{});
 }
 
 }  // namespace
@@ -108,7 +101,7 @@ std::shared_ptr<PluginHost> plugin_host_new() {
 
 tl::expected<void, std::string> plugin_trust_update(const PluginHost& host, const models::Index& index) {
   const fs::path file = host.dir / "trust.json";
-  const PluginTrust kept = read_trust(file);
+  const PluginTrust kept = plugin_read_trust(host.dir);
   if (index.version < kept.index_version)
     return tl::unexpected(i18n::tr("o servidor devolveu um catálogo mais antigo que o já visto e foi ignorado"));
   if (index.version == kept.index_version && index.revoked == kept.revoked) return {};

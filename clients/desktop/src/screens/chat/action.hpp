@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "net/records/call.hpp"
+#include "net/records/guild.hpp"
 #include "screens/chat/ids.hpp"
 #include "themes/pictures.hpp"
 
@@ -66,9 +67,15 @@ enum class ActionTag : std::uint8_t {
   reconnect_now = 50,
   delete_server = 52,
   remove_member = 53,
+  delete_role = 54,  // ServerItem: server, role
   scroll_feed_to_end = 55,
   typing = 56,
   mark_read = 57,
+  save_server_overview = 58,
+  update_role = 59,
+  pick_server_banner = 60,    // Id: the server
+  remove_server_banner = 61,  // Id: the server
+  load_server_invites = 62,   // Id: the server
   set_read_receipts = 73,
   create_channel = 74,
   rename_channel = 75,
@@ -81,6 +88,8 @@ enum class ActionTag : std::uint8_t {
   pick_server_icon = 83,  // Id: that server's icon; true: the icon of the server being created
   use_new_server_icon = 84,
   upload_server_icon = 85,
+  join_server = 86,           // text: the invite code
+  fetch_invite_preview = 87,  // text: the invite code
   open_direct = 88,
   react = 89,
   pin = 90,
@@ -94,6 +103,9 @@ enum class ActionTag : std::uint8_t {
   toggle_member_role = 98,
   create_role = 99,
   set_member_title = 100,
+  create_group = 103,
+  add_to_group = 104,
+  remove_from_group = 105,
   rename_group = 106,
   send_friend_request = 107,
   row_first = 108,
@@ -114,8 +126,12 @@ enum class ActionTag : std::uint8_t {
   leave_server = 128,
   pick_group_icon = 129,
   upload_group_icon = 130,
+  load_own_server_profile = 132,  // Id: the server
+  save_own_server_profile = 133,
   pick_server_avatar = 134,
   upload_server_avatar = 135,
+  remove_server_avatar = 136,  // Id: the server
+  reset_server_profile = 137,  // Id: the server
   fetch_public_profile = 138,
   focus_group_name = 139,
   focus_channel_name = 141,
@@ -345,6 +361,36 @@ struct PluginSwitch {
   bool on = false;
   friend bool operator==(const PluginSwitch&, const PluginSwitch&) = default;
 };
+struct CreateServer {  // create_server: the trimmed name and the chosen template
+  std::string name;
+  std::uint8_t template_choice = 0;
+  friend bool operator==(const CreateServer&, const CreateServer&) = default;
+};
+struct GroupRequest {  // create_group (no group), add_to_group, remove_from_group (one user)
+  std::optional<Id> group;
+  std::string name;
+  std::vector<Id> users;
+  bool silent = false;
+  friend bool operator==(const GroupRequest&, const GroupRequest&) = default;
+};
+struct ServerProfileSave {  // save_own_server_profile: only the fields that changed, trimmed
+  Id server;
+  std::optional<std::string> display_name;
+  std::optional<std::string> bio;
+  friend bool operator==(const ServerProfileSave&, const ServerProfileSave&) = default;
+};
+struct ServerOverview {  // save_server_overview: only what changed
+  Id server;
+  std::optional<std::string> name;
+  std::optional<Id> topic_channel;  // with `topic`
+  std::optional<std::string> topic;
+  friend bool operator==(const ServerOverview&, const ServerOverview&) = default;
+};
+struct RoleUpdate {  // update_role: the role as edited
+  Id server;
+  records::Role role;
+  friend bool operator==(const RoleUpdate&, const RoleUpdate&) = default;
+};
 struct SettingsBox {  // save_settings, save_settings_and_graphics: always a whole record
   std::shared_ptr<const settings::Settings> settings;
   friend bool operator==(const SettingsBox& a, const SettingsBox& b);
@@ -366,8 +412,8 @@ using ActionPayload =
                  PasswordChange, VoicePolicyRequest, ServerTransfer, ReportRequest, records::UserProfile,
                  ReorderChannels, ProfileUpdate, FeedbackRequest, UsernameChange, std::optional<std::string>,
                  ForwardRequest, MemberRole, PluginRun, PluginValues, ArtRequest, PluginSwitch, SettingsBox,
-                 PickedProfileImage, LookTask,
-                 CroppedImage, ActionList>;
+                 PickedProfileImage, LookTask, ActionList, CreateServer, GroupRequest, ServerProfileSave,
+                 ServerOverview, RoleUpdate, CroppedImage>;
 
 struct ChatAction {
   ActionTag tag = ActionTag::nothing;

@@ -60,6 +60,7 @@ bool close_top_layer(ChatState& s, ChatAction& action) {
   if (close_flag(s.status_menu_open) || close_flag(s.sign_out_confirm) || close_flag(s.shortcut_list_open)) {
     return true;
   }
+  if (close_opt(s.leave_group_confirm)) return true;
   if (close_opt(s.switcher) || close_opt(s.media_viewer) || close_opt(s.crop_session) || close_opt(s.channel_editor) ||
       close_opt(s.report_dialog) || close_opt(s.block_dialog) || close_opt(s.accept_invite) ||
       close_opt(s.join_dialog) || close_opt(s.new_group) || close_opt(s.group_dialog) ||

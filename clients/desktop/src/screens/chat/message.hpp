@@ -18,6 +18,7 @@
 #include "net/records/user.hpp"
 #include "screens/chat/ids.hpp"
 #include "screens/chat/layers.hpp"
+#include "themes/pictures.hpp"
 
 namespace tegul::themes {
 struct ArtPictures;
@@ -78,6 +79,15 @@ enum class MessageTag : std::uint8_t {
   open_user_card = 49,
   message_user = 50,
   group_dialog_first = 51,
+  group_pick_person = 52,
+  group_dialog_name = 53,
+  group_dialog_submit = 54,
+  leave_group = 55,
+  confirm_leave_group = 56,
+  leave_group_silently = 57,
+  remove_group_member = 58,
+  close_group_dialog = 59,
+  rename_group = 60,
   group_dialog_last = 60,
   sidebar_tab = 61,
   window_minimize = 62,
@@ -517,6 +527,88 @@ struct UserCardMessage {
   std::optional<records::PublicProfile> profile;  // profile_loaded; none: the fetch failed
   std::string error;                              // profile_loaded, when it failed
 };
+// A voice and video settings change: the kind says which setting, the
+// payload fields it reads are named beside it.
+struct VoiceSettingsEdit {
+  enum class Kind : std::uint8_t {
+    list_devices = 0,
+    microphone = 1,  // text: the device, none the system default
+    speaker = 2,
+    camera = 3,
+    input_volume = 4,  // value, at most 100
+    output_volume = 5,
+    echo_cancellation = 6,  // flag
+    noise_suppression = 7,
+    hide_in_screen_share = 8,
+    screen_fps = 9,  // value: 0 to 3
+    mirror_camera = 10,
+    camera_effect = 11,  // value: 0 off, 1 light blur, 2 strong blur, 3 to 10 a backdrop
+    push_to_talk = 15,   // steps to the next key: off, F8, F9, F10, backquote, off
+  };
+  Kind kind = Kind::list_devices;
+  std::optional<std::string> text;
+  std::uint8_t value = 0;
+  bool flag = false;
+};
+// An edit of the server settings form. The kind says which; the payload
+// fields it reads are named beside it.
+struct ServerSettingsEdit {
+  enum class Kind : std::uint8_t {
+    name = 0,                // text
+    topic = 1,               // text
+    save_overview = 2,
+    undo_overview = 3,
+    select_role = 4,         // id
+    role_name = 5,           // text
+    role_color = 6,          // text, none for no colour
+    role_hoist = 7,          // flag
+    role_permission = 8,     // value: the bit
+    save_role = 9,
+    undo_role = 10,
+    member_search = 11,      // text
+    member_role_filter = 12, // id, none for every role
+    member_menu = 13,        // id, none to close
+    delete_confirmation = 14,  // text
+    pick_banner = 15,
+    remove_banner = 17,
+    delete_role = 18,        // id
+    confirm_delete_role = 19,
+    cancel_delete_role = 20,
+  };
+  Kind kind = Kind::save_overview;
+  std::optional<std::string> text;
+  std::optional<Id> id;
+  bool flag = false;
+  std::uint32_t value = 0;
+};
+// The own per-server profile editor's forms and the results of its tasks.
+struct ServerProfileBookMessage {
+  enum class Kind : std::uint8_t {
+    open,
+    own_loaded,       // profile, or `text` the failure
+    nickname,         // text
+    bio,              // text
+    save,
+    pick_avatar,
+    remove_avatar,
+    reset,
+    image_picked,     // image; none with an empty text: the dialog was closed; else `text` the failure
+    saved,            // profile, or `text` the failure
+    member_profiles,  // profiles, or `text` the failure when `failed`
+  };
+  Kind kind = Kind::open;
+  Id server;
+  std::string text;
+  bool failed = false;
+  std::optional<records::MyServerProfile> profile;
+  std::vector<records::ServerProfile> profiles;
+  themes::ImageHandle image;
+};
+// Two ids: toggle_member_role's member and role.
+struct IdPair {
+  Id first;
+  Id second;
+};
 // A look message (the chat theme and background); its record lives with the look handler.
 struct LookMessage;
 using LookBox = std::shared_ptr<LookMessage>;
@@ -530,7 +622,8 @@ using MessagePayload =
                  AccountMessage, VoiceRuleMessage, TransferMessage, SeenCountsResult, ChatShortcut, PeopleMessage,
                  MessageMenuMessage, UserCardMessage,
                  records::UserProfile, ChannelMenuMessage, GroupMenuMessage, AppearanceSetting, FeedbackMessage,
-                 ProfileEditorMessage, UsernameFormMessage, ForwardMessage, PluginMessage, ArtMessage, LookBox, Boxed>;
+                 ProfileEditorMessage, UsernameFormMessage, ForwardMessage, PluginMessage, ArtMessage, LookBox, Boxed,
+                 VoiceSettingsEdit, ServerSettingsEdit, ServerProfileBookMessage, IdPair>;
 
 struct ChatMessage {
   MessageTag tag = MessageTag::idle_12;

@@ -128,12 +128,27 @@ struct LayerFor {
   std::optional<Id> target;
 };
 
+// The join-or-create server dialog: form 0 creates a server (name and
+// template), form 1 joins one with an invite code.
 struct JoinDialog {
   std::uint8_t choice = 0;
-  std::uint8_t second_choice = 0;
-  std::string server_name;  // at most 100 characters
+  std::uint8_t second_choice = 0;  // the template of the server to create
+  std::string server_name;         // at most 100 characters
+  std::string code_text;           // the typed invite code or link, at most 64 characters
+  std::optional<std::string> pending_code;  // the code whose preview was asked for
+  std::optional<records::InvitePreview> preview;
+  std::optional<std::string> preview_error;
   std::optional<std::string> error;
   bool busy = false;
+};
+
+// The accept-invite dialog, opened on one invite code.
+struct AcceptInvite {
+  std::string code;
+  bool loading = true;
+  std::optional<records::InvitePreview> preview;
+  std::optional<std::string> error;
+  bool joining = false;
 };
 
 struct CallStagePreview {
@@ -218,6 +233,30 @@ struct PendingChannelMove {
 
 struct NewGroupDialog {
   std::string name;  // at most 40 characters
+  std::vector<Id> picked;
+};
+
+// Adding people to an existing group.
+struct GroupDialog {
+  Id target;
+  std::vector<Id> picked;
+};
+
+struct LeaveGroupConfirm {
+  std::string title;  // the group's title when the confirmation opened
+  Id group;
+  bool silent = false;
+};
+
+// The own per-server profile editor: what the service holds, and the draft.
+struct ServerProfileEditor {
+  Id target;  // the server
+  std::optional<records::MyServerProfile> stored;
+  bool loaded = false;
+  bool busy = false;
+  std::string nickname;  // at most 32 characters
+  std::string bio;       // at most 190 characters
+  std::optional<std::string> error;
 };
 
 // One server's per-server profiles and whether they have been loaded.
@@ -373,6 +412,13 @@ struct ServerSettings {
   std::optional<std::vector<records::GuildInvite>> server_invites;
   std::optional<Id> transfer_target;
   bool transfer_in_flight = false;
+  std::string edited_name;   // at most 100 characters
+  std::string edited_topic;  // at most 120 characters
+  std::optional<Role> edited_role;
+  std::string member_search;  // at most 40 characters
+  std::optional<Id> member_role_filter;
+  std::optional<Id> member_menu;
+  std::optional<Id> pending_role_delete;
 };
 
 struct RuleTarget {
@@ -503,7 +549,8 @@ struct ChatState {
   std::optional<RoomPermissionsEditor> room_permissions_editor;
   bool pins_open = false;
   std::optional<NewGroupDialog> new_group;
-  std::optional<LayerFor> group_dialog;
+  std::optional<GroupDialog> group_dialog;
+  std::optional<LeaveGroupConfirm> leave_group_confirm;
   std::optional<JoinDialog> join_dialog;
   std::optional<ChannelEditor> channel_editor;
   std::optional<CropEditor> crop_session;
@@ -514,11 +561,11 @@ struct ChatState {
   bool user_menu_open = false;
   std::optional<std::uint8_t> settings_section;
   std::optional<ServerSettings> server_settings;
-  std::optional<LayerFor> server_profile_editor;
+  std::optional<ServerProfileEditor> server_profile_editor;
   std::optional<ReportDialog> report_dialog;
   std::optional<LayerFor> block_dialog;
   std::optional<LayerFor> media_viewer;
-  std::optional<std::string> accept_invite;
+  std::optional<AcceptInvite> accept_invite;
   std::optional<Switcher> switcher;
 
   // Menus and popovers that do not animate.
@@ -609,6 +656,8 @@ struct ChatState {
   bool call_layout_menu_open = false;
   std::uint8_t call_panel = 0;  // the call view's side panel: 0 none, 1 participants, 2 chat
   bool stage_actual_size = false;  // the call stage shows streams at their own size, not fitted
+  bool devices_listing = false;  // a fresh list of audio and video devices was asked for
+  std::optional<std::string> device_error;
   std::uint8_t side_panel = 0;
   bool side_panel_visible = false;
   float side_panel_width = 340.0f;

@@ -403,9 +403,6 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       }
       return true;
     }
-    case MessageTag::server_settings_tab:
-      if (s.server_settings) s.server_settings->section = m.arg<std::uint8_t>();
-      return true;
     case MessageTag::delete_server_name:
       if (s.server_settings) cut_into(s.server_settings->delete_name, std::move(m.arg<std::string>()), 100);
       return true;
@@ -430,7 +427,6 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       action = save_settings(s);
       return true;
     }
-    case MessageTag::close_join: s.join_dialog.reset(); return true;
     case MessageTag::remove_avatar:
       if (s.own_user.avatar_url) action = {ActionTag::remove_avatar, {}};
       return true;

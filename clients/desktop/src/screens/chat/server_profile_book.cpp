@@ -1,0 +1,141 @@
+#include "screens/chat/server_profile_book.hpp"
+
+#include <algorithm>
+
+#include "screens/chat/members.hpp"
+#include "screens/chat/text.hpp"
+
+namespace tegul::chat {
+namespace {
+
+constexpr std::size_t nickname_max = 32;
+constexpr std::size_t nickname_min = 2;
+constexpr std::size_t bio_max = 190;
+
+using Kind = ServerProfileBookMessage::Kind;
+
+// The draft fields back to what the service holds.
+void refill(ServerProfileEditor& e) {
+  e.nickname = e.stored ? e.stored->display_name.value_or(std::string()) : std::string();
+  e.bio = e.stored ? e.stored->bio.value_or(std::string()) : std::string();
+  cut_chars(e.nickname, nickname_max);
+  cut_chars(e.bio, bio_max);
+}
+
+// Keeps the own profile in the server's book; one without any field is no
+// per-server profile at all.
+void store_own(ChatState& s, const Id& server, const records::MyServerProfile& profile) {
+  if (!profile.display_name && !profile.avatar_url && !profile.bio) {
+    if (auto book = s.server_profiles.find(server); book != s.server_profiles.end()) {
+      book->second.by_user.erase(s.own_user.id);
+    }
+    return;
+  }
+  server_profile_store(s, server, {s.own_user.id, profile.display_name, profile.avatar_url, profile.bio});
+}
+
+ChatAction save(ServerProfileEditor& e) {
+  if (!e.loaded || e.busy) return {};
+  std::string_view nickname = trim(e.nickname);
+  std::size_t chars = count_chars(nickname);
+  if (chars != 0 && (chars < nickname_min || chars > nickname_max)) {
+    e.error = tr("O nome exibido deve ter de 2 a 32 caracteres.");
+    return {};
+  }
+  std::string_view bio = trim(e.bio);
+  ServerProfileSave request{e.target, {}, {}};
+  const auto& stored = e.stored;
+  if (nickname != (stored && stored->display_name ? *stored->display_name : std::string())) {
+    request.display_name = std::string(nickname);
+  }
+  if (bio != (stored && stored->bio ? *stored->bio : std::string())) request.bio = std::string(bio);
+  if (!request.display_name && !request.bio) return {};
+  e.busy = true;
+  e.error.reset();
+  return {ActionTag::save_own_server_profile, std::move(request)};
+}
+
+}  // namespace
+
+ChatAction server_profile_book_update(ChatState& s, ServerProfileBookMessage m) {
+  if (m.kind == Kind::open) {
+    bool member = std::any_of(s.servers.begin(), s.servers.end(), [&](const Guild& g) { return g.id == m.server; });
+    if (!member) return {};
+    s.server_profile_editor.emplace().target = m.server;
+    return {ActionTag::load_own_server_profile, m.server};
+  }
+  if (m.kind == Kind::member_profiles) {
+    if (m.failed) return {};
+    ServerProfiles& book = s.server_profiles[m.server];
+    book.loaded = true;
+    book.by_user.clear();
+    for (auto& p : m.profiles) {
+      Id user = p.user_id;
+      book.by_user[user] = std::move(p);
+    }
+    return {};
+  }
+  if (m.kind == Kind::saved && m.profile) store_own(s, m.server, *m.profile);
+
+  auto& editor = s.server_profile_editor;
+  if (!editor || editor->target != m.server) return {};
+  ServerProfileEditor& e = *editor;
+  switch (m.kind) {
+    case Kind::own_loaded:
+    case Kind::saved:
+      e.busy = false;
+      if (!m.profile) {
+        e.error = std::move(m.text);
+        return {};
+      }
+      e.stored = std::move(m.profile);
+      e.loaded = true;
+      e.error.reset();
+      refill(e);
+      return {};
+    case Kind::nickname:
+      e.nickname = truncate_chars(m.text, nickname_max);
+      e.error.reset();
+      return {};
+    case Kind::bio:
+      e.bio = truncate_chars(m.text, bio_max);
+      e.error.reset();
+      return {};
+    case Kind::save: return save(e);
+    case Kind::pick_avatar:
+      if (e.busy) return {};
+      return {ActionTag::pick_server_avatar, e.target};
+    case Kind::remove_avatar:
+      if (!e.loaded || e.busy || !e.stored || !e.stored->avatar_url) return {};
+      e.busy = true;
+      return {ActionTag::remove_server_avatar, e.target};
+    case Kind::reset:
+      if (!e.loaded || e.busy) return {};
+      e.busy = true;
+      return {ActionTag::reset_server_profile, e.target};
+    case Kind::image_picked:
+      if (m.image) {
+        CropEditor crop;
+        crop.target = 4;
+        crop.owner = e.target;
+        crop.image = std::move(m.image);
+        s.crop_session = std::move(crop);
+      } else if (!m.text.empty()) {
+        e.error = std::move(m.text);
+      }
+      return {};
+    default: return {};
+  }
+}
+
+std::optional<UserProfile> server_profile_draft(const ChatState& s) {
+  const auto& editor = s.server_profile_editor;
+  if (!editor || !editor->loaded) return std::nullopt;
+  UserProfile profile = s.own_user;
+  std::string_view nickname = trim(editor->nickname);
+  if (!nickname.empty()) profile.display_name = std::string(nickname);
+  if (editor->stored && editor->stored->avatar_url) profile.avatar_url = editor->stored->avatar_url;
+  return profile;
+}
+
+}  // namespace tegul::chat

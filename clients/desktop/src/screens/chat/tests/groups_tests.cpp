@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "fixture.hpp"
+#include "screens/chat/update.hpp"
+
+namespace tegul::chat {
+namespace {
+
+using testing::id;
+using testing::signed_in;
+using testing::user;
+
+ChatAction run(ChatState& s, MessageTag tag, MessagePayload payload = {}) {
+  return chat_update(s, ChatMessage{tag, std::move(payload)});
+}
+
+Channel group(std::uint8_t n, std::size_t members, std::string name = "Turma") {
+  Channel c;
+  c.id = id(n);
+  c.name = std::move(name);
+  c.channel_type = records::ChannelType::group;
+  for (std::size_t i = 0; i < members; ++i) c.recipients.push_back(user(static_cast<std::uint8_t>(100 + i)));
+  return c;
+}
+
+TEST(GroupDialog, NewGroupNeedsTwoPeopleAndSendsTheTrimmedName) {
+  ChatState s = signed_in(0);
+  EXPECT_EQ(run(s, MessageTag::group_dialog_first, std::uint8_t{0}).tag, ActionTag::focus_group_name);
+  ASSERT_TRUE(s.new_group);
+  run(s, MessageTag::group_dialog_name, std::string("  Amigos  ") + std::string(50, 'x'));
+  EXPECT_EQ(s.new_group->name.size(), 40u);
+  run(s, MessageTag::group_dialog_name, std::string("  Amigos  "));
+  run(s, MessageTag::group_pick_person, id(2));
+  run(s, MessageTag::group_pick_person, s.own_user.id);
+  EXPECT_TRUE(run(s, MessageTag::group_dialog_submit).is_nothing()) << "one person is no group";
+  run(s, MessageTag::group_pick_person, id(3));
+  ChatAction a = run(s, MessageTag::group_dialog_submit);
+  EXPECT_EQ(a.tag, ActionTag::create_group);
+  EXPECT_EQ(a.as<GroupRequest>(), (GroupRequest{std::nullopt, "Amigos", {id(2), id(3)}, false}));
+  EXPECT_FALSE(s.new_group);
+}
+
+TEST(GroupDialog, PickingTogglesAndStopsAtTheFreePlaces) {
+  struct Case {
+    std::size_t members;  // of the target group; 0: a new group
+    std::size_t places;
+  };
+  for (const Case& c : {Case{0, 19}, Case{17, 3}, Case{20, 0}, Case{25, 0}}) {
+    ChatState s = signed_in(0);
+    if (c.members == 0) {
+      run(s, MessageTag::group_dialog_first, std::uint8_t{0});
+    } else {
+      s.conversations.push_back(group(40, c.members));
+      run(s, MessageTag::group_dialog_first, ByteId{1, id(40)});
+      ASSERT_TRUE(s.group_dialog);
+    }
+    for (std::uint8_t n = 2; n < 30; ++n) run(s, MessageTag::group_pick_person, id(n));
+    auto& picked = c.members == 0 ? s.new_group->picked : s.group_dialog->picked;
+    EXPECT_EQ(picked.size(), c.places) << c.members;
+    if (c.places > 0) {
+      run(s, MessageTag::group_pick_person, id(2));
+      EXPECT_EQ(picked.size(), c.places - 1) << "a second press takes the person out";
+    }
+  }
+}
+
+TEST(GroupDialog, AddingToAGroupNeedsAListedGroupAndOnePerson) {
+  ChatState s = signed_in(1);
+  EXPECT_TRUE(run(s, MessageTag::group_dialog_first, ByteId{1, id(10)}).is_nothing());
+  EXPECT_FALSE(s.group_dialog) << "a direct conversation is no group";
+  s.conversations.push_back(group(40, 3));
+  run(s, MessageTag::group_dialog_first, ByteId{1, id(40)});
+  EXPECT_TRUE(run(s, MessageTag::group_dialog_submit).is_nothing());
+  run(s, MessageTag::group_pick_person, id(7));
+  EXPECT_EQ(run(s, MessageTag::group_dialog_submit),
+            (ChatAction{ActionTag::add_to_group, GroupRequest{id(40), {}, {id(7)}, false}}));
+  EXPECT_FALSE(s.group_dialog);
+  run(s, MessageTag::group_dialog_first, ByteId{1, id(40)});
+  run(s, MessageTag::close_group_dialog);
+  EXPECT_FALSE(s.group_dialog);
+}
+
+TEST(GroupDialog, LeavingAsksFirstAndCarriesTheSilentChoice) {
+  ChatState s = signed_in(1);
+  s.conversations.push_back(group(40, 3, "Turma"));
+  run(s, MessageTag::leave_group, id(40));
+  ASSERT_TRUE(s.leave_group_confirm);
+  EXPECT_EQ(s.leave_group_confirm->title, "Turma");
+  run(s, MessageTag::leave_group_silently, true);
+  EXPECT_EQ(run(s, MessageTag::confirm_leave_group),
+            (ChatAction{ActionTag::remove_from_group, GroupRequest{id(40), {}, {s.own_user.id}, true}}));
+  EXPECT_FALSE(s.leave_group_confirm);
+  EXPECT_TRUE(run(s, MessageTag::confirm_leave_group).is_nothing());
+
+  run(s, MessageTag::leave_group, id(40));
+  EXPECT_FALSE(s.leave_group_confirm->silent) << "reopening starts unticked";
+  run(s, MessageTag::leave_group, id(10));
+  EXPECT_FALSE(s.leave_group_confirm) << "not a group: the confirmation closes";
+  run(s, MessageTag::leave_group, id(40));
+  run(s, MessageTag::escape);
+  EXPECT_FALSE(s.leave_group_confirm);
+}
+
+TEST(GroupDialog, RemovingAMemberAndRenamingActOnTheOpenGroup) {
+  ChatState s = signed_in(1);
+  EXPECT_TRUE(run(s, MessageTag::rename_group).is_nothing()) << "a direct conversation is open";
+  s.conversations.push_back(group(40, 2, "Turma"));
+  s.open_conversation = id(40);
+  s.group_name_edit = "  Nova turma ";
+  EXPECT_EQ(run(s, MessageTag::rename_group),
+            (ChatAction{ActionTag::rename_group, ServerItem{id(40), {}, "Nova turma"}}));
+  EXPECT_EQ(run(s, MessageTag::remove_group_member, id(101)),
+            (ChatAction{ActionTag::remove_from_group, GroupRequest{id(40), {}, {id(101)}, false}}));
+  EXPECT_TRUE(run(s, MessageTag::remove_group_member, id(9)).is_nothing()) << "not a member";
+  EXPECT_TRUE(run(s, MessageTag::remove_group_member, s.own_user.id).is_nothing());
+}
+
+}  // namespace
+}  // namespace tegul::chat
