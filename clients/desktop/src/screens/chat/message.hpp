@@ -500,6 +500,27 @@ struct ArtMessage {
   std::optional<std::vector<std::uint8_t>> file;  // file_picked (none: cancelled), with its name in `text`
   std::shared_ptr<const themes::ArtPictures> image;  // image_fetched, when it did not fail
 };
+// The emoji, sticker and GIF picker's messages, numbered as the views send them.
+struct PickerMessage {
+  enum class Kind : std::uint8_t {
+    open = 0,       // open for a target, or close when open for the same one
+    open_gifs = 1,  // the same on the GIF tab
+    close = 2,
+    tab = 3,
+    category = 4,
+    search = 5,
+    move = 7,
+    scroll = 10,
+  };
+  Kind kind = Kind::close;
+  std::uint8_t value = 0;  // open, open_gifs: 0 the composer, 1 a reaction; tab: the tab
+  MessageId message = 0;   // open, open_gifs: the message a reaction goes to
+  std::optional<std::uint8_t> category;
+  std::string text;  // search
+  std::int32_t dx = 0;
+  std::int32_t dy = 0;
+  float offset = 0.0f;  // scroll: the grid's scroll offset in pixels
+};
 // A look message (the chat theme and background); its record lives with the look handler.
 struct LookMessage;
 using LookBox = std::shared_ptr<LookMessage>;
@@ -512,7 +533,8 @@ using MessagePayload =
                  MessageText, NewChannel, ByteId, BoolId, KeyPress, CallCommandMsg, FindBarMessage, AddFriendMessage,
                  AccountMessage, VoiceRuleMessage, TransferMessage, SeenCountsResult, ChatShortcut, PeopleMessage,
                  records::UserProfile, ChannelMenuMessage, GroupMenuMessage, AppearanceSetting, FeedbackMessage,
-                 ProfileEditorMessage, UsernameFormMessage, ForwardMessage, PluginMessage, ArtMessage, LookBox, Boxed>;
+                 ProfileEditorMessage, UsernameFormMessage, ForwardMessage, PluginMessage, ArtMessage, LookBox, Boxed,
+                 PickerMessage>;
 
 struct ChatMessage {
   MessageTag tag = MessageTag::idle_12;

@@ -360,6 +360,8 @@ struct FetchFailures {
 struct ServerSettings {
   Id server_id;
   std::uint8_t section = 0;
+  std::string edited_name;   // the server's name as being edited
+  std::string edited_topic;  // the topic of its first text channel as being edited
   std::string delete_name;        // the server's name typed to confirm its deletion
   std::string transfer_search;    // at most 40 characters
   std::string transfer_password;  // at most 128 characters
@@ -519,6 +521,10 @@ struct ChatState {
   std::uint8_t picker_tab = 1;         // 1 emoji, 2 stickers, others for the other tabs
   std::string picker_search;
   std::uint32_t picker_first_row = 0;  // the first visible row of the emoji grid
+  std::uint8_t picker_target = 0;      // 0 the composer, 1 a reaction to `picker_message`
+  MessageId picker_message = 0;
+  std::optional<std::uint8_t> picker_category;  // the emoji group shown; none: the most used
+  std::uint32_t picker_selected = 0;            // the highlighted item of the current tab
   bool shortcut_list_open = false;
   bool sign_out_confirm = false;
   bool look_popover_open = false;
