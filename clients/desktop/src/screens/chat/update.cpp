@@ -1,5 +1,6 @@
 #include "screens/chat/update.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -62,7 +63,11 @@ void step(ChatAction& action, ChatState& s, std::int64_t delta, Instant now) {
       action = shortcut_update(s, edit_last, now);
     }
     // With the picker open the step moves its highlight a row up or down.
-    if (s.picker_open) action = picker_update(s, picker_move(0, static_cast<std::int32_t>(delta)));
+    if (s.picker_open) {
+      using Limits = std::numeric_limits<std::int32_t>;
+      auto rows = static_cast<std::int32_t>(std::clamp<std::int64_t>(delta, Limits::min(), Limits::max()));
+      action = picker_update(s, picker_move(0, rows));
+    }
     return;
   }
   auto rows = static_cast<std::int64_t>(switcher_row_count(s));
