@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "screens/chat/select_guild.hpp"
 #include "screens/chat/text.hpp"
 
 namespace tegul::chat {
@@ -119,8 +120,8 @@ void account_section_update(ChatAction& action, ChatState& s, AccountMessage m) 
         toggle_password(d);
       }
       s.settings_section.reset();
-      // Choosing the server and switching its settings to the ownership
-      // transfer belong to the server handlers still to come.
+      select_guild(action, s, *m.id);
+      if (s.server_settings) s.server_settings->section = transfer_section;
       return;
     default: return;
   }

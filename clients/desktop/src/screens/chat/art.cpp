@@ -126,6 +126,11 @@ std::optional<std::string> art_name_error(const ChatState& s) {
   return std::nullopt;
 }
 
+ChatAction load_own_art_unless_known(ChatState& s) {
+  if (s.own_art_loaded || s.own_art_loading) return {};
+  return start_load(s);
+}
+
 ChatAction apply_guild_emojis_changed(ChatState& s) {
   if (!s.own_art_loaded && !s.own_art_loading) return {};
   s.art_failures.clear();

@@ -20,6 +20,9 @@ inline constexpr std::size_t server_emoji_limit = 50;
 inline constexpr std::size_t server_sticker_limit = 15;
 
 ChatAction art_update(ChatState& state, ArtMessage message, Instant now);
+// Starts loading the own emoji and sticker lists unless they are loaded or
+// being loaded.
+ChatAction load_own_art_unless_known(ChatState& state);
 ChatAction apply_guild_emojis_changed(ChatState& state);
 // Keeps 0-9, _ and a-z, at most `limit` characters.
 std::string art_name_sanitize(std::string_view text, std::size_t limit);

@@ -118,9 +118,6 @@ std::string normalize_channel_name(std::string_view text) {
 std::size_t message_char_limit(const ChatState& state) { return plugin_message_char_limit(state.installed_plugins); }
 
 
-void select_guild(ChatAction&, ChatState&, const Id&) {}
-std::size_t switcher_row_count(const ChatState&) { return 0; }
-void switcher_pick(ChatAction&, ChatState&, std::int64_t) {}
 void later_handler(ChatAction&, ChatState&, ChatMessage&) {}
 
 }  // namespace tegul::chat

@@ -31,11 +31,6 @@ std::string normalize_channel_name(std::string_view text);
 // The composer's character limit.
 std::size_t message_char_limit(const ChatState& state);
 
-// Later: the sidebar's server choice.
-void select_guild(ChatAction& action, ChatState& state, const Id& server);
-// Later: the quick switcher's rows and picking one.
-std::size_t switcher_row_count(const ChatState& state);
-void switcher_pick(ChatAction& action, ChatState& state, std::int64_t row);
 // Later: the handlers that take records of their own (dialogs, editors,
 // pickers, plug-ins, calls and the rest); each receives the message whole.
 void later_handler(ChatAction& action, ChatState& state, ChatMessage& message);

@@ -609,6 +609,27 @@ struct IdPair {
   Id first;
   Id second;
 };
+// The emoji, sticker and GIF picker's messages, numbered as the views send them.
+struct PickerMessage {
+  enum class Kind : std::uint8_t {
+    open = 0,       // open for a target, or close when open for the same one
+    open_gifs = 1,  // the same on the GIF tab
+    close = 2,
+    tab = 3,
+    category = 4,
+    search = 5,
+    move = 7,
+    scroll = 10,
+  };
+  Kind kind = Kind::close;
+  std::uint8_t value = 0;  // open, open_gifs: 0 the composer, 1 a reaction; tab: the tab
+  MessageId message = 0;   // open, open_gifs: the message a reaction goes to
+  std::optional<std::uint8_t> category;
+  std::string text;  // search
+  std::int32_t dx = 0;
+  std::int32_t dy = 0;
+  float offset = 0.0f;  // scroll: the grid's scroll offset in pixels
+};
 // A look message (the chat theme and background); its record lives with the look handler.
 struct LookMessage;
 using LookBox = std::shared_ptr<LookMessage>;
@@ -623,7 +644,7 @@ using MessagePayload =
                  MessageMenuMessage, UserCardMessage,
                  records::UserProfile, ChannelMenuMessage, GroupMenuMessage, AppearanceSetting, FeedbackMessage,
                  ProfileEditorMessage, UsernameFormMessage, ForwardMessage, PluginMessage, ArtMessage, LookBox, Boxed,
-                 VoiceSettingsEdit, ServerSettingsEdit, ServerProfileBookMessage, IdPair>;
+                 VoiceSettingsEdit, ServerSettingsEdit, ServerProfileBookMessage, IdPair, PickerMessage>;
 
 struct ChatMessage {
   MessageTag tag = MessageTag::idle_12;

@@ -1,8 +1,11 @@
 #include "screens/chat/picker.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <tuple>
 
+#include "emoji/emoji.hpp"
 #include "models/art.hpp"
 #include "perf/counters.hpp"
 #include "screens/chat/art.hpp"
@@ -25,6 +28,10 @@ constexpr std::size_t max_in_flight = 6;
 constexpr std::uint8_t art_settings_section = 6;
 constexpr std::uint64_t emoji_cost = 7'744;
 constexpr std::uint64_t sticker_cost = 118'784;
+constexpr std::size_t picker_search_chars = 60;
+constexpr std::uint32_t grid_window_rows = 5;
+constexpr float grid_row_px = 38.0f;
+constexpr std::size_t frequent_emoji_count = 24;
 
 // The display order shared by emojis and stickers.
 template <class T>
@@ -97,7 +104,129 @@ Wanted wanted_art(const ChatState& s) {
   return w;
 }
 
+// The built-in emoji list: the search results, else the chosen group's
+// emojis up to version 15.1, else the most used ones.
+std::size_t emoji_tab_count(const ChatState& s) {
+  const auto& catalogue = emoji::emoji_catalogue();
+  std::string_view search = trim(s.picker_search);
+  if (!search.empty()) return emoji::emoji_search(catalogue, search).size();
+  if (s.picker_category) {
+    if (*s.picker_category >= catalogue.groups.size()) return 0;
+    const auto& group = catalogue.groups[*s.picker_category];
+    std::size_t count = 0;
+    for (std::size_t i = group.begin; i < group.end && i < catalogue.entries.size(); ++i) {
+      const auto& e = catalogue.entries[i];
+      if (std::pair{e.version_major, e.version_minor} <= std::pair<std::uint8_t, std::uint8_t>{15, 1}) ++count;
+    }
+    return count;
+  }
+  return std::min(s.prefs.palette.emoji_used.size(), frequent_emoji_count);
+}
+
+void open_picker(ChatState& s, const PickerMessage& m, std::uint8_t tab) {
+  s.picker_open = true;
+  s.picker_target = m.value;
+  s.picker_message = m.message;
+  s.picker_tab = tab;
+  s.picker_search.clear();
+  s.picker_selected = 0;
+  s.picker_first_row = 0;
+  s.picker_category.reset();
+  if (s.prefs.palette.emoji_used.empty()) s.picker_category = 0;
+  s.message_menu.reset();
+  s.attach_menu_open = false;
+}
+
+bool open_for(const ChatState& s, const PickerMessage& m) {
+  return s.picker_open && s.picker_target == m.value && (m.value != 1 || s.picker_message == m.message);
+}
+
+void restart_list(ChatState& s) {
+  s.picker_selected = 0;
+  s.picker_first_row = 0;
+}
+
+// Moves the highlight in the eight-wide grid and keeps its row inside the
+// five visible rows.
+void move_highlight(ChatState& s, std::int32_t dx, std::int32_t dy) {
+  const std::size_t n = picker_item_count(s);
+  if (n == 0) return;
+  const std::int64_t wanted = static_cast<std::int64_t>(s.picker_selected) + dx + std::int64_t{8} * dy;
+  s.picker_selected = static_cast<std::uint32_t>(std::clamp<std::int64_t>(wanted, 0, static_cast<std::int64_t>(n) - 1));
+  const std::uint32_t row = s.picker_selected / static_cast<std::uint32_t>(emoji_columns);
+  if (row < s.picker_first_row) {
+    s.picker_first_row = row;
+  } else if (row >= s.picker_first_row + grid_window_rows) {
+    s.picker_first_row = row - (grid_window_rows - 1);
+  }
+}
+
+std::uint32_t row_at_offset(float offset) {
+  if (!(offset > 0.0f)) return 0;  // negative, zero or not a number
+  const float row = std::floor(offset / grid_row_px);
+  constexpr float last = static_cast<float>(std::numeric_limits<std::uint32_t>::max());
+  return row >= last ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(row);
+}
+
 }  // namespace
+
+ChatAction picker_update(ChatState& s, const PickerMessage& m) {
+  using Kind = PickerMessage::Kind;
+  switch (m.kind) {
+    case Kind::open:
+      if (open_for(s, m)) {
+        s.picker_open = false;
+      } else {
+        open_picker(s, m, picker_tab_emojis);
+      }
+      return {};
+    case Kind::open_gifs:
+      if (open_for(s, m) && s.picker_tab == picker_tab_gifs) {
+        s.picker_open = false;
+      } else {
+        open_picker(s, m, picker_tab_gifs);
+      }
+      return {};
+    case Kind::close: s.picker_open = false; return {ActionTag::focus_composer, {}};
+    default: break;
+  }
+  if (!s.picker_open) return {};
+  switch (m.kind) {
+    case Kind::tab:
+      s.picker_tab = m.value;
+      restart_list(s);
+      if (m.value == picker_tab_server || m.value == picker_tab_stickers) return load_own_art_unless_known(s);
+      return {};
+    case Kind::category:
+      s.picker_category = m.category;
+      s.picker_search.clear();
+      restart_list(s);
+      return {};
+    case Kind::search:
+      s.picker_search = truncate_chars(m.text, picker_search_chars);
+      restart_list(s);
+      return {};
+    case Kind::move: move_highlight(s, m.dx, m.dy); return {};
+    case Kind::scroll: s.picker_first_row = row_at_offset(m.offset); return {};
+    default: return {};
+  }
+}
+
+PickerMessage picker_move(std::int32_t dx, std::int32_t dy) {
+  PickerMessage m;
+  m.kind = PickerMessage::Kind::move;
+  m.dx = dx;
+  m.dy = dy;
+  return m;
+}
+
+std::size_t picker_item_count(const ChatState& s) {
+  switch (s.picker_tab) {
+    case picker_tab_server: return emoji_picker_results(s).size();
+    case picker_tab_stickers: return usable_stickers(s).size();
+    default: return emoji_tab_count(s);
+  }
+}
 
 std::vector<const records::CustomEmoji*> usable_custom_emojis(const ChatState& s) {
   return in_display_order(s, s.own_emojis);

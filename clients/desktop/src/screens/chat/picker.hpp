@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "screens/chat/action.hpp"
+#include "screens/chat/message.hpp"
 #include "screens/chat/state.hpp"
 
 namespace tegul::chat {
@@ -23,6 +24,23 @@ std::vector<const records::CustomEmoji*> usable_custom_emojis(const ChatState& s
 std::vector<const records::Sticker*> usable_stickers(const ChatState& state);
 // The usable custom emojis whose name contains the picker's search.
 std::vector<const records::CustomEmoji*> emoji_picker_results(const ChatState& state);
+
+// The picker's tabs.
+inline constexpr std::uint8_t picker_tab_emojis = 0;
+inline constexpr std::uint8_t picker_tab_server = 1;
+inline constexpr std::uint8_t picker_tab_stickers = 2;
+inline constexpr std::uint8_t picker_tab_gifs = 3;
+
+// Opens, closes and moves the picker: its target, tab, emoji group, search
+// text, highlighted item and first visible grid row. Choosing the server
+// emoji or sticker tab loads the own art lists when they are neither loaded
+// nor loading. Apart from opening and closing, a closed picker ignores them.
+ChatAction picker_update(ChatState& state, const PickerMessage& message);
+// The message that moves the highlight by `dx` items and `dy` grid rows.
+PickerMessage picker_move(std::int32_t dx, std::int32_t dy);
+// How many items the current tab lists: the server emoji results, the
+// usable stickers, or the built-in emoji list.
+std::size_t picker_item_count(const ChatState& state);
 
 // Appends ":name:" to the draft when it fits, remembering the pick.
 ChatAction insert_into_draft(ChatState& state, const Id& emoji);

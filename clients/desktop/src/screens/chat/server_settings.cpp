@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "screens/chat/art.hpp"
+#include "screens/chat/select_guild.hpp"
 #include "screens/chat/text.hpp"
 
 namespace tegul::chat {
@@ -71,16 +72,7 @@ ChatAction save_role(const ChatState& s) {
 }  // namespace
 
 const Channel* server_settings_first_text_channel(const ChatState& s) {
-  if (!s.server_settings) return nullptr;
-  auto list = s.server_channels.find(s.server_settings->server_id);
-  if (list == s.server_channels.end()) return nullptr;
-  const Channel* first = nullptr;
-  for (const auto& c : list->second) {
-    if (c.channel_type != records::ChannelType::text) continue;
-    auto key = [](const Channel& x) { return std::pair{x.parent_id.has_value(), x.position}; };
-    if (!first || key(c) < key(*first)) first = &c;
-  }
-  return first;
+  return s.server_settings ? server_settings_channel(s, s.server_settings->server_id) : nullptr;
 }
 
 ChatAction server_settings_select_tab(ChatState& s, std::uint8_t section, Instant now) {

@@ -412,8 +412,8 @@ struct ServerSettings {
   std::optional<std::vector<records::GuildInvite>> server_invites;
   std::optional<Id> transfer_target;
   bool transfer_in_flight = false;
-  std::string edited_name;   // at most 100 characters
-  std::string edited_topic;  // at most 120 characters
+  std::string edited_name;   // the server's name as being edited, at most 100 characters
+  std::string edited_topic;  // its first text channel's topic as being edited, at most 120 characters
   std::optional<Role> edited_role;
   std::string member_search;  // at most 40 characters
   std::optional<Id> member_role_filter;
@@ -575,6 +575,10 @@ struct ChatState {
   std::uint8_t picker_tab = 1;         // 1 emoji, 2 stickers, others for the other tabs
   std::string picker_search;
   std::uint32_t picker_first_row = 0;  // the first visible row of the emoji grid
+  std::uint8_t picker_target = 0;      // 0 the composer, 1 a reaction to `picker_message`
+  MessageId picker_message = 0;
+  std::optional<std::uint8_t> picker_category;  // the emoji group shown; none: the most used
+  std::uint32_t picker_selected = 0;            // the highlighted item of the current tab
   bool shortcut_list_open = false;
   bool sign_out_confirm = false;
   bool look_popover_open = false;

@@ -1,5 +1,6 @@
 #include "screens/chat/update.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "screens/chat/shortcuts.hpp"
 #include "screens/chat/social.hpp"
 #include "screens/chat/store.hpp"
+#include "screens/chat/switcher.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/typing.hpp"
 
@@ -61,8 +63,12 @@ void step(ChatAction& action, ChatState& s, std::int64_t delta, Instant now) {
       edit_last.kind = ChatShortcut::Kind::edit_last;
       action = shortcut_update(s, edit_last, now);
     }
-    // With the picker open the step moves its selection, which the picker
-    // handlers own.
+    // With the picker open the step moves its highlight a row up or down.
+    if (s.picker_open) {
+      using Limits = std::numeric_limits<std::int32_t>;
+      auto rows = static_cast<std::int32_t>(std::clamp<std::int64_t>(delta, Limits::min(), Limits::max()));
+      action = picker_update(s, picker_move(0, rows));
+    }
     return;
   }
   auto rows = static_cast<std::int64_t>(switcher_row_count(s));
@@ -188,6 +194,18 @@ bool update_feed_and_composer(ChatAction& action, ChatState& s, ChatMessage& m, 
       return true;
     case MessageTag::escape: escape(action, s); return true;
     case MessageTag::step: step(action, s, m.arg<std::int64_t>(), now); return true;
+    case MessageTag::picker: action = picker_update(s, m.arg<PickerMessage>()); return true;
+    case MessageTag::key: {
+      // The picker's step key moves its highlight sideways while the media
+      // viewer is closed; every other key is the viewer's.
+      const auto& key = m.arg<KeyPress>();
+      if (key.named != KeyPress::Named::picker_step || s.media_viewer || !s.picker_open) {
+        later_handler(action, s, m);
+      } else if (key.direction != 2) {
+        action = picker_update(s, picker_move(key.direction == 0 ? -1 : 1, 0));
+      }
+      return true;
+    }
     case MessageTag::shortcut: action = shortcut_update(s, m.arg<ChatShortcut>(), now); return true;
     case MessageTag::push_to_talk: {
       const auto& key = m.arg<KeyPress>();
