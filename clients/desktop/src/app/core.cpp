@@ -113,7 +113,7 @@ tk::Task<AppMessage> app_update_match(App& app, AppMessage message) {
     case AppMessageKind::boxed: {
       // A chat-screen task made under another chat generation changes nothing.
       auto* box = message.get<Boxed>();
-      if (!box || box->chat_generation != app.chat_generation) return {};
+      if (!box || !box->inner || box->chat_generation != app.chat_generation) return {};
       return app_update_match(app, take_shared(box->inner));
     }
     case AppMessageKind::plugins_changed:
