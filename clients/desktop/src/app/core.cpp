@@ -44,13 +44,15 @@ std::uint8_t screen_phase(const Screen& screen) {
 
 tk::Task<AppMessage> on_plugins_changed(App& app, PluginsChanged changed) {
   chat::ChatState* chat = chat_screen(app);
-  if (chat && changed.listing) chat::apply_plugins_changed(*chat, std::move(*changed.listing));
+  // A failed listing leaves the list as it was; the chat screen has no line
+  // to show its text on yet.
+  if (chat && changed.outcome) chat::apply_plugins_changed(*chat, chat_plugin_summaries(changed.outcome->installed));
   return {};
 }
 
 tk::Task<AppMessage> on_plugin_finished(App& app, PluginFinished finished) {
   if (chat::ChatState* chat = chat_screen(app))
-    chat::apply_plugin_result(*chat, finished.context, std::move(finished.outcome));
+    chat::apply_plugin_result(*chat, finished.target, std::move(finished.outcome));
   return {};
 }
 
