@@ -7,7 +7,10 @@
 
 #include <cstdint>
 
+#include "app/message.hpp"
+#include "app/state.hpp"
 #include "tk/image.hpp"
+#include "tk/task.hpp"
 
 namespace tegul::app {
 
@@ -18,5 +21,11 @@ std::uint64_t preview_stream_tick();
 // pattern's pixels, with a new id. The patterns are made once, at the size
 // TEGUL_PREVIEW_STREAM gives on first use, and keep that size.
 tk::Image preview_stream_frame(std::uint64_t tick);
+
+// Handles preview_stream: takes a tick and, while the chat screen shows a
+// call, delivers a copy of its snapshot again as the call's state, with the
+// first video track's frame replaced by the tick's pattern. Tracks after the
+// first are left as they are; a snapshot without tracks goes unchanged.
+tk::Task<AppMessage> preview_stream_open(App& app);
 
 }  // namespace tegul::app

@@ -177,6 +177,7 @@ int run(int argc, char** argv) {
   }
   app::BootOptions boot;
   boot.main_window = main_window_settings(start_hidden, std::move(icon));
+  boot.tray_available = tray_active;
   boot.quit_after_first_frame = utf8_variable(test_quit_after_first_frame_variable) == "1";
 
   const auto result = tk::run(app::application(std::move(boot)), std::move(run_settings));

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "calls/records.hpp"
 #include "net/records/account.hpp"
 #include "net/records/call.hpp"
 #include "net/records/channel.hpp"
@@ -161,6 +162,7 @@ struct CallStagePreview {
 
 struct CallUi {
   Id channel;
+  calls::CallSnapshot snapshot;  // the last state the call task reported
   bool live = false;
   bool ringing = false;
   bool full_view = false;

@@ -1,0 +1,34 @@
+#include "app/calls.hpp"
+
+#include <utility>
+
+#include "screens/chat/state.hpp"
+
+namespace tegul::app {
+
+void end_call_locally(App& app) {
+  ++app.call_generation;
+  app.call.reset();
+  if (chat::ChatState* chat = chat_screen(app)) {
+    chat->call_ui.reset();
+    if (!chat->prefs.call_layout_sticky) chat->prefs.call_layout = settings::CallLayout::side;
+  }
+}
+
+tk::Task<AppMessage> on_call_runtime_event(App& app, std::uint64_t generation, calls::CallEvent event) {
+  if (generation != app.call_generation) return {};
+  // The call task has finished: the call ends here too, whatever the screen.
+  if (std::holds_alternative<calls::event::Ended>(event)) {
+    end_call_locally(app);
+    return {};
+  }
+  chat::ChatState* chat = chat_screen(app);
+  if (!chat || !chat->call_ui) return {};
+  if (auto* state = std::get_if<calls::event::State>(&event)) {
+    chat->call_ui->snapshot = std::move(state->snapshot);
+    return {};
+  }
+  return {};
+}
+
+}  // namespace tegul::app

@@ -1,0 +1,32 @@
+#include "app/message.hpp"
+
+#include "app/message_names.hpp"
+
+namespace tegul::app {
+
+static_assert(static_cast<std::size_t>(AppMessageKind::tray) + 1 == app_message_kinds);
+static_assert(static_cast<std::size_t>(AppMessageKind::boxed) == boxed_message_kind);
+
+std::size_t app_message_kind(const AppMessage& message) { return static_cast<std::size_t>(message.kind); }
+
+std::string_view app_event_name(const AppMessage& message) {
+  return app_event_name(message, app_message_kind, [](const AppMessage& m) -> const AppMessage& {
+    return *std::get<Boxed>(m.payload).inner;
+  });
+}
+
+AppMessage boxed(AppMessage inner, std::uint64_t chat_generation) {
+  return {AppMessageKind::boxed, Boxed{std::make_shared<AppMessage>(std::move(inner)), chat_generation}};
+}
+
+AppMessage call_runtime(std::uint64_t generation, calls::CallEvent event) {
+  return {AppMessageKind::call_runtime, CallRuntime{generation, std::move(event)}};
+}
+
+AppMessage update_message(update::UpdateEvent event) { return {AppMessageKind::update, std::move(event)}; }
+
+AppMessage tray_message(std::uint8_t type, std::uint8_t kind) { return {AppMessageKind::tray, TwoBytes{type, kind}}; }
+
+AppMessage plain(AppMessageKind kind) { return {kind, std::monostate{}}; }
+
+}  // namespace tegul::app

@@ -1,0 +1,33 @@
+#pragma once
+// The application's end of self-updating: every update event goes through
+// the status machine, whose next step becomes the check or the apply task;
+// and the background apply while the program sits hidden in the tray.
+
+#include "app/message.hpp"
+#include "app/state.hpp"
+#include "tk/task.hpp"
+
+namespace tegul::app {
+
+// Merges the event into `update_status` and starts the next step. When the
+// update tool reports that it has taken over, the program ends instead.
+tk::Task<AppMessage> apply_update_message(App& app, update::UpdateEvent event);
+
+// The step the status machine asked for, with the REST base and whether the
+// main window is hidden now (the restart after an apply starts hidden then);
+// its outcome comes back as an update message.
+tk::Task<AppMessage> update_step_task(const App& app, update::UpdateAction action);
+
+// Whether a downloaded update may be applied now, unseen: automatic updates
+// on, the main window hidden for at least 600 s, no call, on the chat screen
+// no call shown and an empty send queue, and an update ready.
+bool background_apply_due(const App& app);
+
+// Ends the call on this side before the program goes away; no task yet.
+tk::Task<AppMessage> leave_call_on_exit(App& app);
+
+// What a tray message asks for: for now the background update check
+// (type 3) and the tray menu's "apply the downloaded update" (type 0, kind 4).
+tk::Task<AppMessage> apply_tray_message(App& app, std::uint8_t type, std::uint8_t kind);
+
+}  // namespace tegul::app
