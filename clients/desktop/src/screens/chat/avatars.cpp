@@ -10,6 +10,7 @@
 #include "screens/chat/members.hpp"
 #include "screens/chat/mentions.hpp"
 #include "screens/chat/navigation.hpp"
+#include "screens/chat/server_profile_book.hpp"
 
 namespace tegul::chat {
 namespace {
@@ -64,7 +65,19 @@ void message_authors(const ChatState& s, Candidates& out) {
 Candidates collect(const ChatState& s) {
   Candidates out;
   avatar_fetch_key(out, s.own_user);
+  // Rooms in channel order, so which pictures come first never depends on
+  // the map's order.
+  std::vector<const records::VoiceRoom*> rooms;
+  for (const auto& [id, room] : s.voice_rooms) rooms.push_back(&room);
+  std::sort(rooms.begin(), rooms.end(), [](auto* a, auto* b) { return a->channel_id < b->channel_id; });
+  for (const auto* room : rooms) {
+    for (const auto& member : room->participants) avatar_fetch_key(out, member.user);
+  }
+  if (s.call_ui && s.call_ui->call) {
+    for (const auto& person : s.call_ui->call->participants) avatar_fetch_key(out, person.user);
+  }
   if (s.user_card) avatar_fetch_key(out, in_server(s, *s.user_card));
+  if (auto draft = server_profile_draft(s)) avatar_fetch_key(out, *draft);
   member_rows(s, out);
   std::size_t shown = std::min(s.conversations.size(), conversations_taken);
   for (std::size_t i = 0; i < shown; ++i) {

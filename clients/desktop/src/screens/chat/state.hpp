@@ -170,6 +170,7 @@ struct CallUi {
   bool device_picker = false;  // the second
   std::optional<std::string> pending_text;
   std::optional<Instant> clock;  // the time the call view last passed in
+  std::optional<records::CallSession> call;  // the call's record, once known
 };
 
 struct Reconnect {
@@ -477,6 +478,7 @@ struct ChatState {
   std::vector<Guild> servers;
   std::vector<Channel> conversations;  // most recently active first
   IdMap<std::vector<Channel>> server_channels;
+  IdMap<records::VoiceRoom> voice_rooms;  // the participants of each voice channel
   std::optional<Id> selected_server;
   bool home_selected = false;
   std::uint8_t sidebar_tab = 0;

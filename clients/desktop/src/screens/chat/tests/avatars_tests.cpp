@@ -107,5 +107,23 @@ TEST_F(Avatars, FailuresBackOffFifteenThenTwoHundredThenSixHundredSecondsThenSto
   EXPECT_EQ(s.avatar_failures["/a/own"].failures, 4u);
 }
 
+TEST_F(Avatars, VoiceRoomsAndTheShownCallComeRightAfterTheOwnUser) {
+  ChatState s = signed_in(0);
+  s.own_user.avatar_url = "/a/own";
+  s.conversations.push_back(direct(20, pictured(2, "/a/2")));
+  for (std::uint8_t room : {31, 30}) {
+    records::VoiceRoom r;
+    r.channel_id = id(room);
+    r.participants.push_back({.user = pictured(room - 27, "/a/" + std::to_string(room - 27))});
+    s.voice_rooms[r.channel_id] = r;
+  }
+  s.call_ui = CallUi{};
+  records::CallSession call;
+  call.participants.push_back({.user = pictured(5, "/a/5")});
+  call.participants.push_back({.user = pictured(3, "/a/3")});  // also in a room: listed once
+  s.call_ui->call = call;
+  EXPECT_EQ(urls(avatars_to_fetch(s, t0)), (std::vector<std::string>{"/a/own", "/a/3", "/a/4", "/a/5", "/a/2"}));
+}
+
 }  // namespace
 }  // namespace tegul::chat
