@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/lists.hpp"
@@ -80,15 +81,17 @@ std::optional<ChannelOrder> channel_menu_move(const ChannelOrder& order, const I
 }
 
 void apply_channel_states(std::vector<Channel>& channels, const ChannelOrder& order) {
-  for (std::size_t i = 0; i < order.size(); ++i) {
+  // Positions count within each parent; an entry naming no channel here
+  // still takes its place.
+  std::map<std::optional<Id>, std::int32_t> taken;
+  for (const auto& entry : order) {
+    std::int32_t position = taken[entry.parent]++;
     for (auto& c : channels) {
-      if (c.id != order[i].id) continue;
-      c.position = static_cast<std::int32_t>(i);
-      if (c.channel_type != ChannelType::category) c.parent_id = order[i].parent;
+      if (c.id != entry.id) continue;
+      c.parent_id = entry.parent;
+      c.position = position;
     }
   }
-  std::stable_sort(channels.begin(), channels.end(),
-                   [](const Channel& a, const Channel& b) { return a.position < b.position; });
 }
 
 void record_channel_move(ChatState& s, const Id& server, const Id& channel, ChannelOrder previous) {

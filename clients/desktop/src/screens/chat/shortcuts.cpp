@@ -1,13 +1,13 @@
 #include "screens/chat/shortcuts.hpp"
 
 #include <algorithm>
+#include <chrono>
 
+#include "screens/chat/home_list.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {
 namespace {
-
-using records::ChannelType;
 
 bool has_unread(const ChatState& s, const Id& id) {
   auto it = s.unread.find(id);
@@ -49,19 +49,11 @@ bool stage_allowed(const ChatState& s) { return s.call_ui && s.call_ui->live && 
 }  // namespace
 
 std::vector<const Channel*> home_list_conversations(const ChatState& s) {
+  using namespace std::chrono;
+  const auto since_epoch = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
   std::vector<const Channel*> out;
-  for (const auto& c : s.conversations) {
-    bool pinned =
-        std::find(s.pinned_conversations.begin(), s.pinned_conversations.end(), c.id) != s.pinned_conversations.end();
-    bool keep = false;
-    switch (s.home_filter) {
-      case 0: keep = !pinned; break;
-      case 1: keep = has_unread(s, c.id); break;
-      case 2: keep = c.channel_type == ChannelType::direct; break;
-      case 3: keep = c.channel_type == ChannelType::group; break;
-      default: break;
-    }
-    if (keep) out.push_back(&c);
+  for (const auto& section : home_list_sections(s, records::Time{since_epoch, 0})) {
+    out.insert(out.end(), section.conversations.begin(), section.conversations.end());
   }
   return out;
 }

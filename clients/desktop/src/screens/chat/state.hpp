@@ -102,6 +102,15 @@ struct ChannelDrag {
   std::uint8_t state = 0;  // 1: dropped at the end position
 };
 
+// Frame intervals measured while the rich graphics mode is in force, to
+// offer the light mode when the window draws slowly.
+struct FrameTimes {
+  std::optional<Instant> previous;
+  std::uint32_t counted = 0;  // intervals in the current window
+  std::uint32_t slow = 0;     // of them, those above 40 ms
+  std::uint32_t windows = 0;  // windows looked at so far
+};
+
 struct Switcher {
   std::string query;
   std::int64_t selected = 0;
@@ -686,6 +695,7 @@ struct ChatState {
   std::optional<Reconnect> reconnect;
   std::optional<TimedBanner> timed_banner;
   std::optional<Instant> last_frame;
+  FrameTimes frame_times;
   IdMap<Instant> notification_times;
 };
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "screens/chat/cards.hpp"
+#include "screens/chat/frames.hpp"
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/menus_update.hpp"
 #include "screens/chat/navigation.hpp"
@@ -168,6 +169,7 @@ bool update_feed_and_composer(ChatAction& action, ChatState& s, ChatMessage& m, 
     case MessageTag::frame:
       tick_animations(s.layer_animations, m.arg<Instant>());
       s.last_frame = m.arg<Instant>();
+      track_frame_times(s, m.arg<Instant>());
       return true;
     case MessageTag::find_bar: action = find_bar_update(s, std::move(m.arg<FindBarMessage>())); return true;
     case MessageTag::draft_changed:

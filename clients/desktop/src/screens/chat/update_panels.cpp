@@ -5,6 +5,7 @@
 
 #include "screens/chat/account.hpp"
 #include "screens/chat/cards.hpp"
+#include "screens/chat/channel_drag.hpp"
 #include "screens/chat/admin.hpp"
 #include "screens/chat/art.hpp"
 #include "screens/chat/handlers.hpp"
@@ -51,8 +52,7 @@ void drop_channel(ChatAction& action, ChatState& s) {
   auto drag = std::exchange(s.channel_drag, std::nullopt);
   if (!drag) return;
   if (drag->moved) {
-    // Reordering belongs to the channel-list handlers; until they come a move
-    // leaves the order as it is.
+    action = drop_moved_channel(s, *drag);
     return;
   }
   const Channel* channel = find_channel_by_id(s, drag->dragged);
@@ -303,6 +303,7 @@ bool update_channel_editor(ChatAction& action, ChatState& s, ChatMessage& m) {
       const Id& row = m.arg<Id>();
       if (s.channel_drag) {
         s.channel_drag->hovered = row;
+        s.channel_drag->state = 0;  // a row, no longer the end zone
         if (row != s.channel_drag->dragged) s.channel_drag->moved = true;
       } else {
         s.drop_hover = row;

@@ -124,5 +124,29 @@ TEST_F(Menus, GroupRenameIgnoresSurroundingSpaces) {
   EXPECT_EQ(group_header_menu_update(s, submit, now).as<ServerItem>().name, "Turma");
 }
 
+TEST(ChannelStates, PositionsCountWithinEachParentAndUnknownEntriesKeepTheirPlace) {
+  auto channel = [](std::uint8_t n) {
+    Channel c;
+    c.id = id(n);
+    c.position = 99;
+    return c;
+  };
+  std::vector<Channel> channels{channel(1), channel(2), channel(3), channel(4)};
+  channels[0].channel_type = records::ChannelType::category;
+  channels[2].parent_id = id(1);
+  // Top level: 2, (9 is gone), 1; in category 1: 4, 3.
+  ChannelOrder order{{std::nullopt, id(2)}, {std::nullopt, id(9)}, {id(1), id(4)}, {std::nullopt, id(1)}, {id(1), id(3)}};
+  apply_channel_states(channels, order);
+  auto at = [&](std::uint8_t n) {
+    return *std::find_if(channels.begin(), channels.end(), [&](const Channel& c) { return c.id == id(n); });
+  };
+  EXPECT_EQ(at(2).position, 0);
+  EXPECT_EQ(at(1).position, 2) << "the missing channel still counts";
+  EXPECT_EQ(at(4).position, 0);
+  EXPECT_EQ(at(4).parent_id, id(1));
+  EXPECT_EQ(at(3).position, 1);
+  EXPECT_EQ(at(2).parent_id, std::nullopt);
+}
+
 }  // namespace
 }  // namespace tegul::chat
