@@ -15,6 +15,7 @@
 #include "net/records/call.hpp"
 #include "net/records/guild.hpp"
 #include "screens/chat/ids.hpp"
+#include "screens/chat/media_records.hpp"
 #include "themes/pictures.hpp"
 
 namespace tegul::settings {
@@ -44,11 +45,16 @@ enum class ActionTag : std::uint8_t {
   call_command = 19,
   nothing = 20,
   load_server = 21,
-  pick_attachments = 22,
+  pick_attachments = 22,     // UploadRequest: the system file dialog, then the checks
+  paste_attachment = 23,     // UploadRequest: the clipboard picture, then the checks
+  check_dropped_files = 24,  // UploadRequest with the dropped paths
   focus_composer = 25,
-  send_files = 27,
+  focus_caption = 26,
+  send_files = 27,  // SendFiles
   open_url = 28,
   pick_file = 29,
+  open_attachment = 30,    // OpenAttachment: with the computer's program
+  load_viewer_media = 31,  // ViewerLoad
   pick_avatar = 35,
   remove_avatar = 36,
   upload_animated_avatar = 37,
@@ -404,6 +410,29 @@ struct LookTask {
   const settings::AppliedTheme* palettes = nullptr;  // apply_theme: the registered palettes, none for the built-in
   friend bool operator==(const LookTask&, const LookTask&) = default;
 };
+struct UploadRequest {  // pick_attachments, paste_attachment, check_dropped_files
+  UploadLimits limits;
+  std::vector<std::string> paths;  // check_dropped_files only
+  friend bool operator==(const UploadRequest&, const UploadRequest&) = default;
+};
+struct SendFiles {  // send_files: upload every file, then post the message with them
+  Id conversation;
+  std::string text;
+  std::vector<StagedFile> files;
+  std::optional<MessageId> reply_to;
+  friend bool operator==(const SendFiles&, const SendFiles&) = default;
+};
+struct ViewerLoad {  // load_viewer_media: answered with the same generation
+  std::uint64_t generation = 0;
+  ViewerItem item;
+  friend bool operator==(const ViewerLoad&, const ViewerLoad&) = default;
+};
+struct OpenAttachment {  // open_attachment
+  Id id;
+  std::string url;
+  std::string content_type;
+  friend bool operator==(const OpenAttachment&, const OpenAttachment&) = default;
+};
 using ActionList = std::vector<ChatAction>;
 
 using ActionPayload =
@@ -413,7 +442,7 @@ using ActionPayload =
                  ReorderChannels, ProfileUpdate, FeedbackRequest, UsernameChange, std::optional<std::string>,
                  ForwardRequest, MemberRole, PluginRun, PluginValues, ArtRequest, PluginSwitch, SettingsBox,
                  PickedProfileImage, LookTask, ActionList, CreateServer, GroupRequest, ServerProfileSave,
-                 ServerOverview, RoleUpdate, CroppedImage>;
+                 ServerOverview, RoleUpdate, CroppedImage, UploadRequest, SendFiles, ViewerLoad, OpenAttachment>;
 
 struct ChatAction {
   ActionTag tag = ActionTag::nothing;

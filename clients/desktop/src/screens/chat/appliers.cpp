@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "media/attachment_media.hpp"
+#include "screens/chat/attachment_cache.hpp"
 #include "screens/chat/icons.hpp"
 #include "screens/chat/store.hpp"
 
@@ -33,7 +33,7 @@ void forget_conversation(ChatState& s, const Id& conversation) {
     gone.reserve(tree->second.size());
     for (auto& [id, m] : tree->second) gone.push_back(std::move(m));
     s.messages.erase(tree);
-    media::forget_attachment_media(s, std::move(gone));
+    forget_attachment_media(s, std::move(gone));
   }
   s.pins.erase(conversation);
   s.history_in_flight.erase(conversation);

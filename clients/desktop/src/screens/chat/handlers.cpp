@@ -48,8 +48,9 @@ bool close_top_layer(ChatState& s, ChatAction& action) {
     return was;
   };
   if (close_flag(s.attach_menu_open) || close_flag(s.picker_open)) return true;
-  if (s.staged_files > 0 && !s.uploading) {
-    s.staged_files = 0;
+  if (!s.staged_files.empty() && !s.uploading) {
+    s.staged_files.clear();
+    s.attachments_shown = false;
     return true;
   }
   if (close_account_dialog(s)) return true;

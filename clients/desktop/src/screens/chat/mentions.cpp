@@ -243,7 +243,7 @@ std::uint64_t view_fingerprint(const ChatState& s) {
   f.flag(s.notice.has_value());
   f.flag(s.reply_to.has_value());
   f.maybe(s.editing ? std::optional<MessageId>{s.editing->message} : std::nullopt);
-  f.word(s.staged_files);
+  f.word(s.staged_files.size());
   f.word(look_fingerprint(s));
   f.flag(s.side_panel_visible);
   f.word(static_cast<std::uint64_t>(std::clamp(std::floor(s.side_panel_width), 0.0f, 4294967295.0f)));

@@ -630,6 +630,36 @@ struct PickerMessage {
   std::int32_t dy = 0;
   float offset = 0.0f;  // scroll: the grid's scroll offset in pixels
 };
+// The media viewer's messages, numbered as the viewer sends them. The
+// viewer's keys arrive as a KeyPress under the same tag.
+struct ViewerMessage {
+  enum class Kind : std::uint8_t {
+    previous = 0,
+    next = 1,
+    go_to = 2,         // position
+    reply = 3,
+    forward = 4,
+    media_loaded = 5,  // generation, and image with its size or error
+    open_externally = 11,
+    viewer_wheel = 14,  // amount, area size
+    viewer_grab = 15,
+    viewer_release = 16,
+    viewer_pointer_moved = 17,  // x, y, area size
+    viewer_fit = 18,
+  };
+  Kind kind = Kind::viewer_fit;
+  std::uint64_t position = 0;
+  std::uint64_t generation = 0;
+  themes::ImageHandle image;  // media_loaded: the picture, none when the load failed
+  std::uint32_t image_width = 0;
+  std::uint32_t image_height = 0;
+  std::string error;  // media_loaded without a picture
+  float amount = 0.0f;
+  float x = 0.0f;
+  float y = 0.0f;
+  float width = 0.0f;  // the picture area
+  float height = 0.0f;
+};
 // A look message (the chat theme and background); its record lives with the look handler.
 struct LookMessage;
 using LookBox = std::shared_ptr<LookMessage>;
@@ -644,7 +674,8 @@ using MessagePayload =
                  MessageMenuMessage, UserCardMessage,
                  records::UserProfile, ChannelMenuMessage, GroupMenuMessage, AppearanceSetting, FeedbackMessage,
                  ProfileEditorMessage, UsernameFormMessage, ForwardMessage, PluginMessage, ArtMessage, LookBox, Boxed,
-                 VoiceSettingsEdit, ServerSettingsEdit, ServerProfileBookMessage, IdPair, PickerMessage>;
+                 VoiceSettingsEdit, ServerSettingsEdit, ServerProfileBookMessage, IdPair, PickerMessage,
+                 ViewerMessage>;
 
 struct ChatMessage {
   MessageTag tag = MessageTag::idle_12;

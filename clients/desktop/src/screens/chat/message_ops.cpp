@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "media/attachment_media.hpp"
+#include "screens/chat/attachment_cache.hpp"
 #include "screens/chat/store.hpp"
 #include "screens/chat/typing.hpp"
 
@@ -48,7 +48,7 @@ void apply_message_deleted(ChatState& s, const records::MessageDeletePayload& p)
     if (auto node = tree->second.extract(p.id)) {
       std::vector<Message> gone;
       gone.push_back(std::move(node.mapped()));
-      media::forget_attachment_media(s, std::move(gone));
+      forget_attachment_media(s, std::move(gone));
     }
   }
   if (auto pins = s.pins.find(p.channel_id); pins != s.pins.end()) {

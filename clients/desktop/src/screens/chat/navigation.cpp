@@ -191,8 +191,8 @@ std::vector<MessageId> visible_message_window(const ChatState& s) {
 }
 
 bool discard_staged_files(ChatState& s) {
-  if (!s.attachments_shown || s.staged_files == 0 || s.uploading) return false;
-  s.staged_files = 0;
+  if (!s.attachments_shown || s.staged_files.empty() || s.uploading) return false;
+  s.staged_files.clear();
   s.attachments_shown = false;
   return true;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "calls/records.hpp"
+#include "models/limits.hpp"
 #include "net/records/account.hpp"
 #include "net/records/call.hpp"
 #include "net/records/channel.hpp"
@@ -23,6 +24,7 @@
 #include "screens/chat/action.hpp"
 #include "screens/chat/ids.hpp"
 #include "screens/chat/layers.hpp"
+#include "screens/chat/media_records.hpp"
 #include "screens/chat/outbox.hpp"
 #include "settings/settings.hpp"
 #include "themes/avatar_cache.hpp"
@@ -483,6 +485,9 @@ struct ChatState {
   std::uint8_t connection_state = 0;  // 0 not yet connected, 1 connected, 2 lost
   bool window_focused = true;
 
+  // The named limits the signed-in account is granted, once known.
+  std::optional<models::NamedLimits> account_limits;
+
   // Servers, conversations and selection.
   std::vector<Guild> servers;
   std::vector<Channel> conversations;  // most recently active first
@@ -545,9 +550,9 @@ struct ChatState {
   std::optional<ReplyTarget> reply_to;
   std::optional<EditingMessage> editing;
   Outbox outbox;
-  std::size_t staged_files = 0;
-  bool attachments_shown = false;
-  bool uploading = false;
+  std::vector<StagedFile> staged_files;  // at most 4
+  bool attachments_shown = false;        // the file send confirmation is open
+  bool uploading = false;                // the staged files are being sent
   bool attach_menu_open = false;
   std::uint64_t file_drag_depth = 0;
   bool drop_zone_shown = false;
@@ -577,7 +582,8 @@ struct ChatState {
   std::optional<ServerProfileEditor> server_profile_editor;
   std::optional<ReportDialog> report_dialog;
   std::optional<LayerFor> block_dialog;
-  std::optional<LayerFor> media_viewer;
+  std::optional<MediaViewer> media_viewer;
+  std::uint64_t viewer_generation = 0;  // raised whenever the viewer opens or moves
   std::optional<AcceptInvite> accept_invite;
   std::optional<Switcher> switcher;
 
@@ -640,6 +646,9 @@ struct ChatState {
   std::map<AvatarKey, std::string> avatar_wanted;
   std::set<std::string> avatar_in_flight;
   std::map<std::string, FetchFailures> avatar_failures;
+
+  // Previews of the conversation's image and video attachments.
+  AttachmentMedia attachment_media;
 
   // Server icons, server banners and group icons: the loaded ones, and the
   // (target, path) pairs still to fetch, taken whole by the application core.

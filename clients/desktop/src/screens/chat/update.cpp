@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 
+#include "screens/chat/attachments.hpp"
 #include "screens/chat/cards.hpp"
 #include "screens/chat/frames.hpp"
 #include "screens/chat/handlers.hpp"
@@ -16,6 +17,7 @@
 #include "screens/chat/switcher.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/typing.hpp"
+#include "screens/chat/viewer.hpp"
 
 namespace tegul::chat {
 namespace {
@@ -24,7 +26,10 @@ constexpr float new_below_reset = 240.0f;
 constexpr float load_older_distance = 600.0f;
 
 void send_draft(ChatAction& action, ChatState& s) {
-  if (s.staged_files > 0) return;  // the attachment sender takes over
+  if (!s.staged_files.empty()) {
+    action = send_with_attachments(s);
+    return;
+  }
   std::string text = expand_emoji_codes(s);
   if (text.empty() || !s.open_conversation) return;
   if (count_chars(text) > composer_chars) {
@@ -185,11 +190,17 @@ bool update_feed_and_composer(ChatAction& action, ChatState& s, ChatMessage& m, 
     case MessageTag::discard_outbox: outbox_discard_failed(s.outbox, m.arg<std::uint64_t>()); return true;
     case MessageTag::toggle_attach_menu: s.attach_menu_open = !s.attach_menu_open; return true;
     case MessageTag::open_attachment_picker:
-    case MessageTag::paste_attachment:
-      // The attachment handlers take over once the menu is closed.
       s.attach_menu_open = false;
-      later_handler(action, s, m);
+      action = open_attachment_picker(s);
       return true;
+    case MessageTag::paste_attachment:
+      s.attach_menu_open = false;
+      action = paste_clipboard_attachment(s);
+      return true;
+    case MessageTag::drop_file: action = attach_dropped_file(s, std::move(m.arg<std::string>())); return true;
+    case MessageTag::remove_attachment: remove_pending_attachment(s, m.arg<std::uint64_t>()); return true;
+    case MessageTag::open_viewer: action = open_viewer_at_attachment(s, m.arg<Id>()); return true;
+    case MessageTag::open_viewer_single: action = open_viewer_single(s, m.arg<UserProfile>()); return true;
     case MessageTag::pick_file:
       s.attach_menu_open = false;
       action = {ActionTag::pick_file, {}};
@@ -198,11 +209,15 @@ bool update_feed_and_composer(ChatAction& action, ChatState& s, ChatMessage& m, 
     case MessageTag::step: step(action, s, m.arg<std::int64_t>(), now); return true;
     case MessageTag::picker: action = picker_update(s, m.arg<PickerMessage>()); return true;
     case MessageTag::key: {
+      if (auto* viewer = m.get<ViewerMessage>()) {
+        action = viewer_update(s, std::move(*viewer));
+        return true;
+      }
       // The picker's step key moves its highlight sideways while the media
       // viewer is closed; every other key is the viewer's.
       const auto& key = m.arg<KeyPress>();
       if (key.named != KeyPress::Named::picker_step || s.media_viewer || !s.picker_open) {
-        later_handler(action, s, m);
+        action = viewer_key(s, key);
       } else if (key.direction != 2) {
         action = picker_update(s, picker_move(key.direction == 0 ? -1 : 1, 0));
       }

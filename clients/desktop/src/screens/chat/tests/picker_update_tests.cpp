@@ -247,7 +247,7 @@ TEST_F(PickerUpdate, ArrowKeysMoveTheHighlightWhileThePickerIsOpen) {
   EXPECT_EQ(s.picker_selected, 1u);
   EXPECT_FALSE(s.editing) << "up in the picker edits no message";
 
-  s.media_viewer = LayerFor{};
+  s.media_viewer.emplace();
   key(1);
   EXPECT_EQ(s.picker_selected, 1u) << "the viewer takes the key";
   s.media_viewer.reset();
