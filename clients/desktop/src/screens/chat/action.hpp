@@ -420,7 +420,7 @@ struct DirectText {  // send_direct_text: a message to the direct conversation w
   std::string text;
   friend bool operator==(const DirectText&, const DirectText&) = default;
 };
-struct GifPageRequest {  // gif_page
+struct GifPageRequest {  // gif_page; the URL carries the service key, so it is never logged
   std::uint64_t generation = 0;
   std::uint32_t offset = 0;
   std::string url;
