@@ -1,7 +1,11 @@
 #include "screens/chat/inbox.hpp"
 
+#include <algorithm>
+
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/navigation.hpp"
+#include "screens/chat/notify.hpp"
+#include "screens/chat/social.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {
@@ -39,7 +43,52 @@ ChatAction open_entry(ChatState& s, std::uint64_t position) {
   return {};
 }
 
+bool blocked(const ChatState& s, const Id& user) {
+  return std::ranges::any_of(s.blocked_users, [&](const UserProfile& u) { return u.id == user; });
+}
+
+// Where a conversation is, as the inbox names it: "#" and the channel's name
+// in a server, the conversation's title otherwise, empty when unknown.
+std::string place_of(const ChatState& s, const Id& conversation) {
+  for (const Channel& c : s.conversations) {
+    if (c.id == conversation) return conversation_title(s, c);
+  }
+  for (const auto& [server, channels] : s.server_channels) {
+    for (const Channel& c : channels) {
+      if (c.id == conversation) return "#" + c.name;
+    }
+  }
+  return {};
+}
+
 }  // namespace
+
+void record_mention(ChatState& s, const Message& message, Instant at) {
+  const UserProfile& author = message.author;
+  if (author.id == s.own_user.id || blocked(s, author.id)) return;
+  if (!mentions_user(message.content, s.own_user.username)) return;
+  if (s.window_focused && s.open_conversation == message.channel_id) return;
+  ActivityKind kind;
+  kind.tag = ActivityKindTag::notification;
+  kind.first = place_of(s, message.channel_id);
+  kind.second = notification_preview_text(message.content);
+  kind.conversation = message.channel_id;
+  kind.message = message.id;
+  activity_add(s.activity_entries, author, std::move(kind), at);
+}
+
+void record_missed_call(ChatState& s, const records::CallSession& call, Instant at) {
+  bool missed = call.state == "missed" || std::ranges::any_of(call.participants, [&](const records::CallPerson& p) {
+                  return p.user.id == s.own_user.id && p.state == "missed";
+                });
+  if (!missed || call.caller.id == s.own_user.id || blocked(s, call.caller.id)) return;
+  if (!s.prefs.activity.missed_calls) return;
+  ActivityKind kind;
+  kind.tag = ActivityKindTag::call;
+  kind.conversation = call.channel_id;
+  kind.other = call.id;
+  activity_add(s.activity_entries, call.caller, std::move(kind), at);
+}
 
 ChatAction jump_to_message(ChatState& s, const Id& conversation, MessageId message) {
   ChatAction held = goto_channel(s, conversation);

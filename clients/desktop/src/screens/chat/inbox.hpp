@@ -33,6 +33,14 @@ struct InboxMessage {
 
 ChatAction inbox_update(ChatState& state, InboxMessage message);
 
+// A new message that mentions the user, unless it is the user's own, comes
+// from a blocked user or is read as it arrives (window focused on that
+// conversation).
+void record_mention(ChatState& state, const Message& message, Instant at);
+// A call the user missed, unless the user made it, the caller is blocked or
+// missed calls are switched off.
+void record_missed_call(ChatState& state, const records::CallSession& call, Instant at);
+
 // Opens the conversation and scrolls to the message when it is loaded;
 // otherwise the conversation's own opening action.
 ChatAction jump_to_message(ChatState& state, const Id& conversation, MessageId message);

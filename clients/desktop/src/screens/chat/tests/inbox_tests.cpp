@@ -137,5 +137,65 @@ TEST(Inbox, TheSettingsIconOpensTheNotificationsSection) {
   EXPECT_EQ(s.settings_section, std::uint8_t{4});
 }
 
+TEST(Inbox, MentionsAreRecordedOnlyWhenTheyWouldBeMissed) {
+  ChatState s = signed_in(2);  // own username "Eu"; conversation 10 open
+  Channel text;
+  text.id = id(60);
+  text.name = "geral";
+  text.channel_type = records::ChannelType::text;
+  s.server_channels[id(50)].push_back(text);
+  const Instant at{};
+
+  record_mention(s, message(id(10), 1, s.own_user, "@eu"), at);                 // own message
+  s.blocked_users.push_back(user(3));
+  record_mention(s, message(id(11), 2, user(3), "@eu olha"), at);               // blocked author
+  record_mention(s, message(id(11), 3, user(2), "email@eu.com"), at);           // not a mention
+  record_mention(s, message(id(10), 4, user(2), "@Eu oi"), at);                 // read as it arrives
+  EXPECT_TRUE(s.activity_entries.empty());
+
+  s.window_focused = false;
+  record_mention(s, message(id(10), 4, user(2), "@Eu oi"), at);
+  record_mention(s, message(id(10), 4, user(2), "@Eu oi"), at);  // reported twice
+  record_mention(s, message(id(60), 5, user(2), "@eu " + std::string(200, 'x')), at);
+  ASSERT_EQ(s.activity_entries.size(), 2u);
+  const ActivityKind& server = s.activity_entries[0].kind;
+  EXPECT_EQ(server.tag, ActivityKindTag::notification);
+  EXPECT_EQ(server.first, "#geral");
+  EXPECT_EQ(server.second, "@eu " + std::string(136, 'x') + "…");
+  EXPECT_EQ(server.message, MessageId{5});
+  EXPECT_EQ(s.activity_entries[1].kind.first, "Ana");  // the direct conversation's title
+  EXPECT_FALSE(s.activity_entries[1].read);
+}
+
+TEST(Inbox, MissedCallsFollowTheirSwitch) {
+  ChatState s = signed_in();
+  records::CallSession call;
+  call.id = id(70);
+  call.channel_id = id(10);
+  call.caller = user(2);
+  call.state = "ended";
+  call.participants.push_back({s.own_user, "accepted"});
+  record_missed_call(s, call, {});
+  EXPECT_TRUE(s.activity_entries.empty());
+
+  call.participants[0].state = "missed";
+  s.prefs.activity.missed_calls = false;
+  record_missed_call(s, call, {});
+  EXPECT_TRUE(s.activity_entries.empty());
+
+  s.prefs.activity.missed_calls = true;
+  record_missed_call(s, call, {});
+  record_missed_call(s, call, {});
+  ASSERT_EQ(s.activity_entries.size(), 1u);
+  EXPECT_EQ(s.activity_entries[0].kind.tag, ActivityKindTag::call);
+  EXPECT_EQ(s.activity_entries[0].kind.other, id(70));
+
+  call.id = id(71);
+  call.caller = s.own_user;
+  call.state = "missed";
+  record_missed_call(s, call, {});
+  EXPECT_EQ(s.activity_entries.size(), 1u);
+}
+
 }  // namespace
 }  // namespace tegul::chat
