@@ -31,6 +31,8 @@ enum class ActionTag : std::uint8_t {
   install_update = 2,
   show_notification = 3,
   set_mute = 4,
+  create_invite = 5,  // InviteCreate
+  send_direct_text = 6,  // DirectText
   save_banner_color = 7,
   load_user_menu = 8,
   save_profile_style = 9,
@@ -82,6 +84,8 @@ enum class ActionTag : std::uint8_t {
   pick_server_banner = 60,    // Id: the server
   remove_server_banner = 61,  // Id: the server
   load_server_invites = 62,   // Id: the server
+  gif_page = 71,              // GifPageRequest; the answer comes back as a GIF page message
+  gif_ping = 72,              // text: the analytics URL, fire and forget
   set_read_receipts = 73,
   create_channel = 74,
   rename_channel = 75,
@@ -157,6 +161,7 @@ enum class ActionTag : std::uint8_t {
   set_friends_only_dms = 157,
   send_report = 158,
   sign_out = 159,
+  theme_store = 160,  // StoreRequest
 };
 
 struct ChatAction;
@@ -433,6 +438,34 @@ struct OpenAttachment {  // open_attachment
   std::string content_type;
   friend bool operator==(const OpenAttachment&, const OpenAttachment&) = default;
 };
+struct InviteCreate {  // create_invite
+  Id server;
+  std::uint32_t max_age_seconds = 0;  // 0: never expires
+  std::optional<std::uint32_t> max_uses;  // none: no limit
+  friend bool operator==(const InviteCreate&, const InviteCreate&) = default;
+};
+struct DirectText {  // send_direct_text: a message to the direct conversation with a user
+  Id user;
+  std::string text;
+  friend bool operator==(const DirectText&, const DirectText&) = default;
+};
+struct GifPageRequest {  // gif_page; the URL carries the service key, so it is never logged
+  std::uint64_t generation = 0;
+  std::uint32_t offset = 0;
+  std::string url;
+  friend bool operator==(const GifPageRequest&, const GifPageRequest&) = default;
+};
+// Theme store work for the application core (theme_store); loading the
+// catalogue is load_theme_catalogue.
+struct StoreRequest {
+  enum class Kind : std::uint8_t { fetch_card_image, fetch_live_preview, download_package };
+  Kind kind = Kind::fetch_card_image;
+  std::string package_sha256;
+  std::string preview_url;  // fetch_card_image
+  Id theme_id;
+  std::uint64_t generation = 0;  // download_package: the look generation
+  friend bool operator==(const StoreRequest&, const StoreRequest&) = default;
+};
 using ActionList = std::vector<ChatAction>;
 
 using ActionPayload =
@@ -442,7 +475,8 @@ using ActionPayload =
                  ReorderChannels, ProfileUpdate, FeedbackRequest, UsernameChange, std::optional<std::string>,
                  ForwardRequest, MemberRole, PluginRun, PluginValues, ArtRequest, PluginSwitch, SettingsBox,
                  PickedProfileImage, LookTask, ActionList, CreateServer, GroupRequest, ServerProfileSave,
-                 ServerOverview, RoleUpdate, CroppedImage, UploadRequest, SendFiles, ViewerLoad, OpenAttachment>;
+                 ServerOverview, RoleUpdate, CroppedImage, UploadRequest, SendFiles, ViewerLoad, OpenAttachment,
+                 InviteCreate, DirectText, GifPageRequest, StoreRequest>;
 
 struct ChatAction {
   ActionTag tag = ActionTag::nothing;

@@ -2,6 +2,7 @@
 
 #include "screens/chat/account.hpp"
 #include "screens/chat/cards.hpp"
+#include "screens/chat/gif_picker.hpp"
 #include "screens/chat/shortcuts.hpp"
 #include "screens/chat/social.hpp"
 #include "screens/chat/store.hpp"
@@ -47,6 +48,8 @@ bool close_top_layer(ChatState& s, ChatAction& action) {
     opt.reset();
     return was;
   };
+  // The GIF viewer closes before the picker that holds it.
+  if (close_gif_viewer(s)) return true;
   if (close_flag(s.attach_menu_open) || close_flag(s.picker_open)) return true;
   if (!s.staged_files.empty() && !s.uploading) {
     s.staged_files.clear();

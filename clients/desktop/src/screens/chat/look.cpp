@@ -95,6 +95,7 @@ ChatAction theme_loaded(ChatState& s, LookMessage& m) {
   auto& look = s.look;
   if (m.generation != look.pick_generation || look.pending_pick != PendingPick::theme) return {};
   look.pending_pick = PendingPick::none;
+  s.theme_store.download.reset();  // a store theme arrives here like a picked file
   if (!m.theme) {
     look.notice = LookNotice{LookNotice::Kind::theme_failed, std::move(m.text), 0};
     return {};

@@ -663,6 +663,17 @@ struct ViewerMessage {
 // A look message (the chat theme and background); its record lives with the look handler.
 struct LookMessage;
 using LookBox = std::shared_ptr<LookMessage>;
+// The notifications inbox, the invite dialog, the GIF tab of the picker and
+// the theme store; their records live with their handlers (inbox.hpp,
+// invite.hpp, gif_picker.hpp, theme_gallery.hpp).
+struct InboxMessage;
+using InboxBox = std::shared_ptr<InboxMessage>;
+struct InviteMessage;
+using InviteBox = std::shared_ptr<InviteMessage>;
+struct GifMessage;
+using GifBox = std::shared_ptr<GifMessage>;
+struct ThemeStoreMessage;
+using ThemeStoreBox = std::shared_ptr<ThemeStoreMessage>;
 // A message carried inside another (details, from_friend_menu).
 using Boxed = std::unique_ptr<ChatMessage>;
 
@@ -675,7 +686,7 @@ using MessagePayload =
                  records::UserProfile, ChannelMenuMessage, GroupMenuMessage, AppearanceSetting, FeedbackMessage,
                  ProfileEditorMessage, UsernameFormMessage, ForwardMessage, PluginMessage, ArtMessage, LookBox, Boxed,
                  VoiceSettingsEdit, ServerSettingsEdit, ServerProfileBookMessage, IdPair, PickerMessage,
-                 ViewerMessage>;
+                 ViewerMessage, InboxBox, InviteBox, GifBox, ThemeStoreBox>;
 
 struct ChatMessage {
   MessageTag tag = MessageTag::idle_12;

@@ -9,6 +9,7 @@
 #include "models/art.hpp"
 #include "perf/counters.hpp"
 #include "screens/chat/art.hpp"
+#include "screens/chat/gif_picker.hpp"
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/store.hpp"
@@ -185,6 +186,7 @@ ChatAction picker_update(ChatState& s, const PickerMessage& m) {
         s.picker_open = false;
       } else {
         open_picker(s, m, picker_tab_gifs);
+        return gif_search_start(s, 0);
       }
       return {};
     case Kind::close: s.picker_open = false; return {ActionTag::focus_composer, {}};
@@ -196,6 +198,7 @@ ChatAction picker_update(ChatState& s, const PickerMessage& m) {
       s.picker_tab = m.value;
       restart_list(s);
       if (m.value == picker_tab_server || m.value == picker_tab_stickers) return load_own_art_unless_known(s);
+      if (m.value == picker_tab_gifs) return gif_search_start(s, 0);
       return {};
     case Kind::category:
       s.picker_category = m.category;

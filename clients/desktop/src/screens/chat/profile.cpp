@@ -6,6 +6,7 @@
 
 #include "screens/chat/own.hpp"
 #include "screens/chat/text.hpp"
+#include "screens/chat/theme_gallery.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {
@@ -370,11 +371,7 @@ ChatAction settings_section_opened(ChatState& s, std::uint8_t section) {
     }
     case SettingsSection::account:
     case SettingsSection::devices: return {ActionTag::load_sessions, {}};
-    case SettingsSection::appearance:
-      if (s.theme_catalogue_loading) return {};
-      s.theme_catalogue_loading = true;
-      s.theme_catalogue_error.reset();
-      return {ActionTag::load_theme_catalogue, {}};
+    case SettingsSection::appearance: return theme_gallery_update(s, {ThemeStoreMessage::Kind::open_store});
     case SettingsSection::voice: return {ActionTag::list_devices, std::uint8_t{0}};
     case SettingsSection::plugins: return {ActionTag::load_plugin_catalogue, {}};
     default: return {};

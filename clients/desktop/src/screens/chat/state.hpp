@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "models/limits.hpp"
 #include "net/records/account.hpp"
 #include "net/records/call.hpp"
+#include "net/records/catalog.hpp"
 #include "net/records/channel.hpp"
 #include "net/records/guild.hpp"
 #include "net/records/message.hpp"
@@ -161,6 +163,107 @@ struct AcceptInvite {
   std::optional<records::InvitePreview> preview;
   std::optional<std::string> error;
   bool joining = false;
+};
+
+// The invite dialog of one server: the current code, why making one failed,
+// how long the code lasts and how often it can be used, and the friends it
+// was sent to during this opening.
+struct InviteDialog {
+  std::vector<Id> sent_to;
+  std::optional<std::string> code;
+  std::optional<std::string> error;
+  Id server;
+  std::uint8_t expiry_choice = 1;  // 0 one day, 1 seven days, 2 never
+  std::uint8_t uses_choice = 2;    // 0 once, 1 ten times, 2 and 3 no limit
+};
+
+// One GIF of the picker's grid.
+struct GifResult {
+  std::string id;
+  std::string title;
+  std::string preview_url;  // the grid's still picture
+  std::string gif_url;      // shown in the viewer and sent as the message
+  std::optional<std::string> load_ping;
+  std::optional<std::string> click_ping;
+  std::optional<std::string> sent_ping;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  friend bool operator==(const GifResult&, const GifResult&) = default;
+};
+enum class GifTab : std::uint8_t { trending = 0, search = 1, favourites = 2, recent = 3 };
+struct GifStatus {
+  enum class Kind : std::uint8_t { idle, loading, ready, empty, failed };
+  Kind kind = Kind::idle;
+  std::string text;  // failed
+};
+// Decoded frames of an animated GIF and what they weigh in memory.
+struct GifFrames {
+  std::vector<themes::ImageHandle> frames;
+  std::vector<std::uint32_t> delays_ms;
+  std::uint64_t byte_size = 0;
+};
+struct GifCacheEntry {
+  enum class Kind : std::uint8_t { loading, loaded, failed };
+  Kind kind = Kind::loading;
+  std::shared_ptr<const GifFrames> frames;  // loaded
+};
+inline constexpr std::size_t gif_results_cap = 240;
+inline constexpr std::uint64_t gif_cache_budget = 96ull * 1024 * 1024;
+// The GIF tab of the picker: its search, results and paging, the GIF open in
+// the viewer, and the decoded animations with their shared clock.
+struct GifPickerState {
+  std::string search;  // at most 50 characters when typed
+  std::vector<GifResult> results;  // at most 240
+  std::optional<GifResult> selected;
+  std::optional<std::string> context_menu;
+  GifStatus status;
+  bool more_available = false;
+  std::uint32_t next_offset = 0;
+  GifTab tab = GifTab::trending;
+  std::optional<records::GifConfig> config;
+  std::uint64_t request_generation = 0;
+  std::set<std::string> impressions_sent;
+
+  std::map<std::string, GifCacheEntry> cache;  // by animation key
+  std::vector<std::string> use_order;          // least recently used first
+  std::vector<std::string> autoplay_keys;      // at most 3
+  std::set<std::string> started;
+  std::set<std::string> enlarged;
+  std::optional<std::string> hovered;
+  std::optional<Instant> clock_start;
+  std::optional<Instant> last_tick;
+};
+
+// The theme store of the appearance page.
+struct ThemeCardImage {
+  enum class Kind : std::uint8_t { loading, ready, failed };
+  std::string package_sha256;  // the package the picture belongs to
+  Kind kind = Kind::loading;
+  themes::ImageHandle image;  // ready
+};
+// A theme package loaded for the live preview (theme_gallery.hpp).
+struct PreviewPackage;
+struct PreviewContent {
+  enum class Kind : std::uint8_t { loading, ready, failed };
+  Kind kind = Kind::loading;
+  std::shared_ptr<const PreviewPackage> package;   // ready
+  const settings::AppliedTheme* palettes = nullptr;  // ready: interned for the rest of the run
+  std::string error;                                  // failed
+};
+struct LivePreview {
+  std::string package_sha256;
+  Id theme_id;
+  PreviewContent content;
+  bool light = false;
+  std::uint8_t scene = 0;  // 0 conversation, 1 server, 2 home, 3 profile, 4 settings
+};
+inline constexpr std::size_t theme_card_requests_cap = 48;
+struct ThemeStoreState {
+  std::vector<records::StoreTheme> themes;  // as the service sent them
+  std::optional<std::string> notice;       // why the last store download failed
+  IdMap<ThemeCardImage> card_images;
+  std::optional<LivePreview> live_preview;
+  std::optional<Id> download;  // the store theme whose package is being downloaded
 };
 
 struct CallStagePreview {
@@ -505,6 +608,7 @@ struct ChatState {
   // Closed; open without a result; or open showing whom a request went to.
   std::optional<std::optional<UserProfile>> add_friend_dialog;
   std::optional<std::string> cached_invite_code;
+  std::optional<InviteDialog> invite_dialog;
   std::string group_name_edit;
   std::optional<Id> open_conversation;
   std::vector<Id> recent_conversations;
@@ -598,6 +702,7 @@ struct ChatState {
   MessageId picker_message = 0;
   std::optional<std::uint8_t> picker_category;  // the emoji group shown; none: the most used
   std::uint32_t picker_selected = 0;            // the highlighted item of the current tab
+  GifPickerState gifs;
   bool shortcut_list_open = false;
   bool sign_out_confirm = false;
   bool look_popover_open = false;
@@ -626,6 +731,8 @@ struct ChatState {
   bool plugin_busy = false;
   std::vector<ActivityEntry> activity_entries;  // newest first
   std::optional<UserProfile> new_friend_card;
+  bool inbox_open = false;
+  std::uint8_t inbox_filter = 0;
   IdSet profile_requests;
   std::string role_name_input;     // at most 32 characters
   std::string member_title_input;  // at most 40 characters
@@ -673,6 +780,7 @@ struct ChatState {
   std::optional<std::string> licences_filter;     // the open-source licences page, open with its filter
   bool theme_catalogue_loading = false;
   std::optional<std::string> theme_catalogue_error;
+  ThemeStoreState theme_store;
   std::optional<MessageId> seen_by_message;
 
   // Calls.

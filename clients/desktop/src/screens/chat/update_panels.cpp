@@ -9,6 +9,7 @@
 #include "screens/chat/admin.hpp"
 #include "screens/chat/art.hpp"
 #include "screens/chat/handlers.hpp"
+#include "screens/chat/invite.hpp"
 #include "screens/chat/look.hpp"
 #include "screens/chat/mentions.hpp"
 #include "screens/chat/menus.hpp"
@@ -476,7 +477,7 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
     }
     case MessageTag::copy_server_invite:
       s.server_menu.reset();
-      if (s.selected_server) later_handler(action, s, m);  // the invite link copy
+      if (s.selected_server) action = invite_dialog_update(s, {InviteMessage::Kind::open, {}, *s.selected_server, 0});
       return true;
     case MessageTag::art_fetched: action = art_update(s, std::move(m.arg<ArtMessage>()), now); return true;
     case MessageTag::look:
