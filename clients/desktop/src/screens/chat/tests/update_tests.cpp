@@ -63,7 +63,7 @@ TEST(ChatUpdate, SendQueuesTheDraftAndClearsTheComposer) {
   EXPECT_EQ(s.outbox.entries[0].reply_to, 1u);
   EXPECT_TRUE(s.draft.empty());
   EXPECT_FALSE(s.reply_to);
-  EXPECT_EQ(s.entrance_queue.back().kind, EntranceKind::pending);
+  EXPECT_EQ(s.entrance_queue.items.back().key, (EntranceKey{1, s.outbox.entries.back().local_id}));
 
   s.draft = "cheia";
   while (s.outbox.entries.size() < outbox_capacity) send_queue_push(s.outbox, id(10), "x", std::nullopt);
