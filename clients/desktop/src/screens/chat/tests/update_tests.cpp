@@ -105,6 +105,8 @@ TEST(ChatUpdate, MessageActionsCloseTheMenuAndAskForTheRightRequest) {
   s.messages[id(10)][1].reactions.push_back({"👍", 1, true});
   EXPECT_EQ(run(s, MessageTag::react, MessageText{1, "👍"}).as<ReactPayload>().add, false);
   EXPECT_EQ(run(s, MessageTag::react, MessageText{1, "🎉"}).as<ReactPayload>().add, true);
+  ASSERT_EQ(s.entrance_queue.messages.size(), 1u) << "only the added reaction pops";
+  EXPECT_EQ(s.entrance_queue.messages[0].text, "🎉");
   EXPECT_EQ(run(s, MessageTag::pin, MessageId{1}).as<PinPayload>(), (PinPayload{id(10), 1, true}));
   EXPECT_EQ(run(s, MessageTag::copy_message, MessageId{1}).as<std::string>(), "deles");
   EXPECT_TRUE(run(s, MessageTag::delete_message, MessageId{1}).is_nothing()) << "not own, not a moderator";
