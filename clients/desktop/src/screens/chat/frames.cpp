@@ -1,10 +1,24 @@
 #include "screens/chat/frames.hpp"
 
+#include <algorithm>
 #include <utility>
 
+#include "perf/counters.hpp"
+#include "runtime/clock.hpp"
 #include "settings/display.hpp"
 
 namespace tegul::chat {
+namespace {
+
+// The frame's instant on the clock the performance log measures with.
+plat::rt::Instant perf_instant(Instant frame) {
+  const plat::rt::Instant clock_now = plat::rt::system_clock().now();
+  const Instant steady_now = std::chrono::steady_clock::now();
+  const auto at = clock_now.since_start + std::chrono::duration_cast<plat::rt::Duration>(frame - steady_now);
+  return plat::rt::Instant{std::max(at, plat::rt::Duration::zero())};
+}
+
+}  // namespace
 
 void track_frame_times(ChatState& s, Instant frame) {
   if (!settings::display_settings().rich_graphics.load(std::memory_order_relaxed)) return;
@@ -22,6 +36,15 @@ void track_frame_times(ChatState& s, Instant frame) {
   t.counted = 0;
   t.slow = 0;
   ++t.windows;
+}
+
+void chat_frame(ChatState& s, Instant frame) {
+  perf::perf_frame_tick(perf_instant(frame));
+  tick_animations(s.layer_animations, frame);
+  s.last_frame = frame;
+  rail_hover_step(s.server_rail_hover, frame, s.servers.size() + 2);
+  entrance_tick(s.entrance_queue, frame);
+  track_frame_times(s, frame);
 }
 
 }  // namespace tegul::chat

@@ -21,4 +21,10 @@ inline constexpr std::uint32_t frame_windows_max = 6;
 // windows at most are looked at.
 void track_frame_times(ChatState& state, Instant frame);
 
+// One animation frame: counts it for the performance log, advances the
+// layer animations, the server-rail hover springs (the servers plus the two
+// rows above them) and the entrance animations, then watches the frame
+// times.
+void chat_frame(ChatState& state, Instant frame);
+
 }  // namespace tegul::chat

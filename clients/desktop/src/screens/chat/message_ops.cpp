@@ -20,7 +20,8 @@ Message* stored(ChatState& s, const Id& channel, MessageId id) {
 
 void apply_reaction_event(ChatState& s, records::ReactionPayload p, bool added) {
   bool own = p.user_id == s.own_user.id;
-  if (added && !own && s.open_conversation == p.channel_id) queue_entrance(s, EntranceKind::reaction, p.message_id);
+  if (added && !own && s.open_conversation == p.channel_id)
+    entrance_add_message(s.entrance_queue, p.message_id, p.emoji);
   Message* m = stored(s, p.channel_id, p.message_id);
   if (!m) return;
   auto& reactions = m->reactions;

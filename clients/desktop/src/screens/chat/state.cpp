@@ -35,6 +35,7 @@ ChatState chat_new(UserProfile own_user, settings::Settings settings, std::optio
   state.theme_boot_error = std::move(theme_boot_error);
   state.effective_accent = derive_effective_accent(state.prefs, state.theme_boot_error);
   state.layer_animations.motion_allowed = motion_allowed;
+  state.entrance_queue.enabled = motion_allowed;
   return state;
 }
 

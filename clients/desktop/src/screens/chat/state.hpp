@@ -24,10 +24,12 @@
 #include "net/records/message.hpp"
 #include "net/records/user.hpp"
 #include "screens/chat/action.hpp"
+#include "screens/chat/entrance.hpp"
 #include "screens/chat/ids.hpp"
 #include "screens/chat/layers.hpp"
 #include "screens/chat/media_records.hpp"
 #include "screens/chat/outbox.hpp"
+#include "screens/chat/rail_hover.hpp"
 #include "settings/settings.hpp"
 #include "themes/avatar_cache.hpp"
 
@@ -81,13 +83,6 @@ struct FindBar {
   std::string query;
   std::int64_t match = 0;
 };
-
-enum class EntranceKind : std::uint8_t { message = 0, pending = 1, reaction = 2 };
-struct Entrance {
-  EntranceKind kind = EntranceKind::message;
-  std::uint64_t key = 0;  // message id, or the outbox entry's local id
-};
-inline constexpr std::size_t entrance_limit = 12;
 
 struct ChannelEditor {
   std::string name;  // at most 100 characters
@@ -664,7 +659,7 @@ struct ChatState {
   std::optional<MessageId> delete_confirm;  // "Apagar mensagem?" is open for that message
   std::optional<MessageId> hovered_message;
   std::optional<FindBar> find_bar;
-  std::vector<Entrance> entrance_queue;
+  EntranceQueue entrance_queue;
   std::optional<std::string> notice;
 
   // Layers: each open exactly while its record is present or its flag is set.
@@ -722,8 +717,7 @@ struct ChatState {
   AccountDialogs account_dialogs;
   std::optional<ForwardDialog> forward_dialog;
   std::optional<Id> drop_hover;
-  bool rail_hovering = false;
-  std::int64_t rail_hovered_row = -1;
+  RailHover server_rail_hover;
   std::vector<std::string> enabled_plugins;
   std::vector<InstalledPlugin> installed_plugins;
   std::map<std::pair<std::string, std::string>, std::string> plugin_values;  // (plug-in, field) to value

@@ -119,15 +119,10 @@ bool apply_message_created(ChatState& state, Message message) {
   }
   bool is_new = insert_message_capped(tree->second, std::move(message));
   if (is_new && is_open && author != state.own_user.id) {
-    queue_entrance(state, EntranceKind::message, id);
+    entrance_add_item(state.entrance_queue, EntranceKind::message, id);
     if (state.feed_bottom_distance > new_below_threshold) saturating_increment(state.new_below_count);
   }
   return is_new;
-}
-
-void queue_entrance(ChatState& state, EntranceKind kind, std::uint64_t key) {
-  if (state.entrance_queue.size() >= entrance_limit) state.entrance_queue.erase(state.entrance_queue.begin());
-  state.entrance_queue.push_back({kind, key});
 }
 
 std::vector<MessageId> find_in_conversation(const ChatState& state) {

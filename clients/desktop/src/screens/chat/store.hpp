@@ -32,6 +32,5 @@ const Message* message_in_open_channel(const ChatState& state, MessageId id);
 // The open conversation's call is shown on the stage, in place of the composer.
 bool call_stage_shown(const ChatState& state);
 const Channel* find_channel_by_id(const ChatState& state, const Id& id);
-void queue_entrance(ChatState& state, EntranceKind kind, std::uint64_t key);
 
 }  // namespace tegul::chat

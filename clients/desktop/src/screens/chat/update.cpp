@@ -41,7 +41,7 @@ void send_draft(ChatAction& action, ChatState& s) {
   if (!send_queue_push(s.outbox, *s.open_conversation, std::move(text), reply)) return;
   s.draft.clear();
   s.reply_to.reset();
-  queue_entrance(s, EntranceKind::pending, s.outbox.entries.back().local_id);
+  entrance_add_item(s.entrance_queue, EntranceKind::pending, s.outbox.entries.back().local_id);
 }
 
 void escape(ChatAction& action, ChatState& s) {
@@ -172,11 +172,7 @@ bool update_feed_and_composer(ChatAction& action, ChatState& s, ChatMessage& m, 
       }
       return true;
     }
-    case MessageTag::frame:
-      tick_animations(s.layer_animations, m.arg<Instant>());
-      s.last_frame = m.arg<Instant>();
-      track_frame_times(s, m.arg<Instant>());
-      return true;
+    case MessageTag::frame: chat_frame(s, m.arg<Instant>()); return true;
     case MessageTag::find_bar: action = find_bar_update(s, std::move(m.arg<FindBarMessage>())); return true;
     case MessageTag::draft_changed:
       s.draft = truncate_chars(m.arg<std::string>(), message_char_limit(s));
@@ -258,7 +254,7 @@ bool update_message_actions(ChatAction& action, ChatState& s, ChatMessage& m) {
       if (!msg) return true;
       bool mine = std::any_of(msg->reactions.begin(), msg->reactions.end(),
                               [&](const records::Reaction& r) { return r.emoji == p.text && r.me; });
-      if (!mine) queue_entrance(s, EntranceKind::reaction, p.message);
+      if (!mine) entrance_add_message(s.entrance_queue, p.message, p.text);
       action = {ActionTag::react, ReactPayload{!mine, *s.open_conversation, p.message, p.text}};
       return true;
     }

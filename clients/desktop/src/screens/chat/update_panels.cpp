@@ -471,8 +471,8 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       return true;
     case MessageTag::rail_hover: {
       std::int64_t row = m.arg<std::int64_t>();  // negative: the pointer left the rail
-      s.rail_hovering = row >= 0;
-      if (row >= 0) s.rail_hovered_row = row;
+      s.server_rail_hover.hovering = row >= 0;
+      if (row >= 0) s.server_rail_hover.hovered_row = row;
       return true;
     }
     case MessageTag::copy_server_invite:

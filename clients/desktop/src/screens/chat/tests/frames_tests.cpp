@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "env.hpp"
 #include "fixture.hpp"
+#include "perf/log.hpp"
 #include "screens/chat/frames.hpp"
 #include "screens/chat/update.hpp"
 #include "settings/display.hpp"
@@ -83,6 +85,52 @@ TEST_F(FrameTimesTest, TheFrameMessageTracksTimes) {
     at += milliseconds{50};
   }
   EXPECT_TRUE(s.slow_hint_visible);
+}
+
+TEST(ChatFrame, OneFrameMessageAdvancesEveryAnimationAndIsCounted) {
+  tegul::testing::TempDir dir;
+  perf::StartOptions options;
+  options.perf_switch = "on";
+  options.log_folder = dir.path();
+  options.period = std::chrono::hours(1);  // no sample resets the counters meanwhile
+  std::optional<perf::PerfHandle> log = perf::perf_log().start(std::move(options));
+  ASSERT_TRUE(log);
+  const std::uint32_t frames_before = perf::perf_counters().frames.load();
+  const std::uint32_t slow_before = perf::perf_counters().slow_frames.load();
+
+  ChatState s = testing::signed_in();
+  s.servers.resize(3);
+  chat_update(s, ChatMessage{MessageTag::rail_hover, std::int64_t{4}}, Instant{});
+  entrance_add_item(s.entrance_queue, EntranceKind::message, 1);
+  start_open_animation(s.layer_animations, LayerKind::pins);
+  const Instant t0 = std::chrono::steady_clock::now();
+  chat_update(s, ChatMessage{MessageTag::frame, t0}, t0);
+  chat_update(s, ChatMessage{MessageTag::frame, t0 + milliseconds{120}}, t0);
+
+  EXPECT_EQ(perf::perf_counters().frames.load() - frames_before, 2u);
+  EXPECT_GE(perf::perf_counters().slow_frames.load() - slow_before, 1u) << "a 120 ms gap is a slow frame";
+  perf::perf_stop(std::move(log));
+
+  ASSERT_EQ(s.layer_animations.opening.size(), 1u);
+  EXPECT_GT(s.layer_animations.opening[0].progress, 0.0f);
+  ASSERT_EQ(s.server_rail_hover.rows.size(), 5u) << "three servers and two more rows";
+  EXPECT_EQ(s.server_rail_hover.last_step, t0 + milliseconds{120});
+  EXPECT_GT(s.server_rail_hover.rows[4].value, s.server_rail_hover.rows[3].value);
+  EXPECT_GT(s.server_rail_hover.rows[3].value, 0.0f);
+  EXPECT_EQ(s.server_rail_hover.rows[2].value, 0.0f);
+  ASSERT_EQ(s.entrance_queue.items.size(), 1u);
+  EXPECT_FLOAT_EQ(s.entrance_queue.items[0].progress, 0.5f);
+  EXPECT_EQ(s.last_frame, t0 + milliseconds{120});
+}
+
+TEST(ChatFrame, TheHoverMessageKeepsTheLastRowWhenThePointerLeaves) {
+  ChatState s = testing::signed_in();
+  chat_update(s, ChatMessage{MessageTag::rail_hover, std::int64_t{2}}, Instant{});
+  EXPECT_TRUE(s.server_rail_hover.hovering);
+  EXPECT_EQ(s.server_rail_hover.hovered_row, 2);
+  chat_update(s, ChatMessage{MessageTag::rail_hover, std::int64_t{-1}}, Instant{});
+  EXPECT_FALSE(s.server_rail_hover.hovering);
+  EXPECT_EQ(s.server_rail_hover.hovered_row, 2);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST_F(MessageOps, ReactionsCountUpAndDownAndTrackTheOwnMark) {
   ASSERT_EQ(reactions().size(), 1u);
   EXPECT_EQ(reactions()[0].count, 2u);
   EXPECT_TRUE(reactions()[0].me);
-  EXPECT_EQ(s.entrance_queue.size(), 1u) << "only others' reactions play the effect";
+  EXPECT_EQ(s.entrance_queue.messages.size(), 1u) << "only others' reactions play the effect";
   apply_reaction_event(s, {c, 5, s.own_user.id, "👍"}, false);
   EXPECT_EQ(reactions()[0].count, 1u);
   EXPECT_FALSE(reactions()[0].me);
@@ -36,7 +36,7 @@ TEST_F(MessageOps, ReactionsCountUpAndDownAndTrackTheOwnMark) {
   apply_reaction_event(s, {c, 5, id(2), "🎉"}, false);
   EXPECT_TRUE(reactions().empty());
   apply_reaction_event(s, {c, 77, id(2), "🎉"}, true);  // not stored: nothing but the effect
-  EXPECT_EQ(s.entrance_queue.size(), 2u);
+  EXPECT_EQ(s.entrance_queue.messages.size(), 2u);
 }
 
 TEST_F(MessageOps, DeletionRemovesTheMessageItsPinAndWhatPointedAtIt) {

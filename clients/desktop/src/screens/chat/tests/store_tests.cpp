@@ -107,7 +107,7 @@ TEST(MessageCreated, CountsNewMessagesBelowOnlyWhenScrolledAwayAndDropsTypingOfT
   EXPECT_EQ(s.new_below_count, 3u);
   apply_message_created(s, message(c, 5, s.own_user));
   EXPECT_EQ(s.new_below_count, 3u);
-  EXPECT_EQ(s.entrance_queue.size(), 4u);
+  EXPECT_EQ(s.entrance_queue.items.size(), 4u);
 }
 
 TEST(MessageCreated, OpensAndCountsTheCallStagePreview) {

@@ -63,7 +63,7 @@ TEST(ChatUpdate, SendQueuesTheDraftAndClearsTheComposer) {
   EXPECT_EQ(s.outbox.entries[0].reply_to, 1u);
   EXPECT_TRUE(s.draft.empty());
   EXPECT_FALSE(s.reply_to);
-  EXPECT_EQ(s.entrance_queue.back().kind, EntranceKind::pending);
+  EXPECT_EQ(s.entrance_queue.items.back().key, (EntranceKey{1, s.outbox.entries.back().local_id}));
 
   s.draft = "cheia";
   while (s.outbox.entries.size() < outbox_capacity) send_queue_push(s.outbox, id(10), "x", std::nullopt);
@@ -105,6 +105,8 @@ TEST(ChatUpdate, MessageActionsCloseTheMenuAndAskForTheRightRequest) {
   s.messages[id(10)][1].reactions.push_back({"👍", 1, true});
   EXPECT_EQ(run(s, MessageTag::react, MessageText{1, "👍"}).as<ReactPayload>().add, false);
   EXPECT_EQ(run(s, MessageTag::react, MessageText{1, "🎉"}).as<ReactPayload>().add, true);
+  ASSERT_EQ(s.entrance_queue.messages.size(), 1u) << "only the added reaction pops";
+  EXPECT_EQ(s.entrance_queue.messages[0].text, "🎉");
   EXPECT_EQ(run(s, MessageTag::pin, MessageId{1}).as<PinPayload>(), (PinPayload{id(10), 1, true}));
   EXPECT_EQ(run(s, MessageTag::copy_message, MessageId{1}).as<std::string>(), "deles");
   EXPECT_TRUE(run(s, MessageTag::delete_message, MessageId{1}).is_nothing()) << "not own, not a moderator";
