@@ -121,7 +121,4 @@ std::string normalize_channel_name(std::string_view text) {
 
 std::size_t message_char_limit(const ChatState& state) { return plugin_message_char_limit(state.installed_plugins); }
 
-
-void later_handler(ChatAction&, ChatState&, ChatMessage&) {}
-
 }  // namespace tegul::chat

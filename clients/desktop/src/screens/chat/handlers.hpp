@@ -1,7 +1,5 @@
 #pragma once
-// Handlers the chat update calls. Those built here act as described beside
-// them; the ones marked "later" belong to handler areas still to come and
-// leave the state and the action untouched until they arrive.
+// Small handlers and helpers the chat update calls from many places.
 
 #include <string>
 #include <string_view>
@@ -31,8 +29,5 @@ std::string normalize_channel_name(std::string_view text);
 // The composer's character limit.
 std::size_t message_char_limit(const ChatState& state);
 
-// Later: the handlers that take records of their own (dialogs, editors,
-// pickers, plug-ins, calls and the rest); each receives the message whole.
-void later_handler(ChatAction& action, ChatState& state, ChatMessage& message);
 
 }  // namespace tegul::chat

@@ -10,16 +10,13 @@
 namespace tegul::chat {
 namespace {
 
+using testing::run;
 using testing::id;
 using testing::message;
 using testing::signed_in;
 using testing::user;
 
 constexpr const char* too_many = "Só dá para enviar 4 arquivos por mensagem.";
-
-ChatAction run(ChatState& s, MessageTag tag, MessagePayload payload = {}) {
-  return chat_update(s, ChatMessage{tag, std::move(payload)});
-}
 
 StagedFile file(std::string name) {
   return {std::move(name), 3, StagedFile::Kind::image,

@@ -8,12 +8,9 @@
 namespace tegul::chat {
 namespace {
 
+using testing::run;
 using testing::id;
 using testing::signed_in;
-
-ChatAction run(ChatState& s, MessageTag tag, MessagePayload payload = {}) {
-  return chat_update(s, ChatMessage{tag, std::move(payload)});
-}
 
 records::InvitePreview preview_of(const Id& server, std::string code = "ABCD2345") {
   records::InvitePreview p;

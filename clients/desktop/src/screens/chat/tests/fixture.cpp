@@ -1,5 +1,7 @@
 #include "fixture.hpp"
 
+#include "screens/chat/update.hpp"
+
 namespace tegul::chat::testing {
 
 Id id(std::uint8_t n) {
@@ -44,6 +46,10 @@ ChatState signed_in(int conversations) {
     s.messages[*s.open_conversation];
   }
   return s;
+}
+
+ChatAction run(ChatState& s, MessageTag tag, MessagePayload payload) {
+  return chat_update(s, ChatMessage{tag, std::move(payload)});
 }
 
 }  // namespace tegul::chat::testing

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "screens/chat/action.hpp"
+#include "screens/chat/message.hpp"
 #include "screens/chat/state.hpp"
 
 namespace tegul::chat::testing {
@@ -15,5 +17,7 @@ Message message(const Id& channel, MessageId id, const UserProfile& author, std:
 Channel direct(std::uint8_t n, const UserProfile& other);
 // A state for user 1 with direct conversations 10.. with users 2.., the first open.
 ChatState signed_in(int conversations = 1);
+// One chat update with the message of that tag and payload.
+ChatAction run(ChatState& s, MessageTag tag, MessagePayload payload = {});
 
 }  // namespace tegul::chat::testing

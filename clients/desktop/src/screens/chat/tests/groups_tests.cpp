@@ -6,13 +6,10 @@
 namespace tegul::chat {
 namespace {
 
+using testing::run;
 using testing::id;
 using testing::signed_in;
 using testing::user;
-
-ChatAction run(ChatState& s, MessageTag tag, MessagePayload payload = {}) {
-  return chat_update(s, ChatMessage{tag, std::move(payload)});
-}
 
 Channel group(std::uint8_t n, std::size_t members, std::string name = "Turma") {
   Channel c;

@@ -10,14 +10,11 @@
 namespace tegul::chat {
 namespace {
 
+using testing::run;
 using testing::id;
 using testing::message;
 using testing::signed_in;
 using testing::user;
-
-ChatAction run(ChatState& s, MessageTag tag, MessagePayload payload = {}) {
-  return chat_update(s, ChatMessage{tag, std::move(payload)});
-}
 
 MessageMenuMessage menu(MessageMenuMessage::Kind kind, std::uint8_t code = 0,
                         std::optional<MessageId> message = std::nullopt) {

@@ -8,14 +8,11 @@
 namespace tegul::chat {
 namespace {
 
+using testing::run;
 using testing::id;
 using testing::signed_in;
 using testing::user;
 using Kind = ServerSettingsEdit::Kind;
-
-ChatAction run(ChatState& s, MessageTag tag, MessagePayload payload = {}) {
-  return chat_update(s, ChatMessage{tag, std::move(payload)});
-}
 
 struct ServerSettingsForm : ::testing::Test {
   ChatState s = signed_in(0);

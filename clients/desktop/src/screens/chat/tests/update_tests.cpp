@@ -7,14 +7,11 @@
 namespace tegul::chat {
 namespace {
 
+using testing::run;
 using testing::id;
 using testing::message;
 using testing::signed_in;
 using testing::user;
-
-ChatAction run(ChatState& s, MessageTag tag, MessagePayload payload = {}) {
-  return chat_update(s, ChatMessage{tag, std::move(payload)});
-}
 
 ChatState with_messages() {
   ChatState s = signed_in();

@@ -7,15 +7,12 @@
 namespace tegul::chat {
 namespace {
 
+using testing::run;
 using testing::id;
 using testing::message;
 using testing::signed_in;
 using testing::user;
 using Kind = ViewerMessage::Kind;
-
-ChatAction run(ChatState& s, MessageTag tag, MessagePayload payload = {}) {
-  return chat_update(s, ChatMessage{tag, std::move(payload)});
-}
 
 ChatAction viewer(ChatState& s, ViewerMessage m) { return run(s, MessageTag::key, std::move(m)); }
 ChatAction viewer(ChatState& s, Kind kind) {
