@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "i18n/tr.hpp"
+#include "settings/display.hpp"
 
 namespace tegul::chat {
 namespace {
@@ -84,7 +85,11 @@ ChatAction open_preview(ChatState& s, const Id& id) {
   if (!theme) return {};
   auto& preview = s.theme_store.live_preview;
   const std::uint8_t scene = preview && preview->theme_id == id ? preview->scene : 0;
-  preview = LivePreview{theme->package_sha256, id, PreviewContent{}, s.prefs.theme == settings::ThemeMode::light, scene};
+  // The palette the window shows now, which follows the system when the
+  // setting says so.
+  const bool light = (settings::display_settings().appearance.load(std::memory_order_relaxed) &
+                      settings::appearance_light) != 0;
+  preview = LivePreview{theme->package_sha256, id, PreviewContent{}, light, scene};
   return {ActionTag::theme_store, StoreRequest{StoreRequest::Kind::fetch_live_preview, theme->package_sha256, {}, id, 0}};
 }
 

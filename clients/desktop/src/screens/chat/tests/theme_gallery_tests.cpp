@@ -4,6 +4,7 @@
 #include "screens/chat/look.hpp"
 #include "screens/chat/theme_gallery.hpp"
 #include "screens/chat/update.hpp"
+#include "settings/display.hpp"
 
 namespace tegul::chat {
 namespace {
@@ -199,6 +200,22 @@ TEST(ThemeStore, ThePreviewKeepsItsSceneForTheSameTheme) {
   store(s, msg(Kind::open_preview, id(100)));
   store(s, msg(Kind::close_preview));
   EXPECT_FALSE(s.theme_store.live_preview);
+}
+
+TEST(ThemeStore, ThePreviewOpensInTheAppearanceShownNow) {
+  ChatState s = signed_in();
+  loaded(s, catalogue(1));
+  auto& appearance = settings::display_settings().appearance;
+  const std::uint8_t before = appearance.load();
+  // Following the system, which is light: the preview shows the light palette.
+  s.prefs.theme = settings::ThemeMode::system;
+  appearance.store(settings::appearance_light | settings::appearance_high_contrast);
+  store(s, msg(Kind::open_preview, id(100)));
+  EXPECT_TRUE(s.theme_store.live_preview->light);
+  appearance.store(settings::appearance_high_contrast);
+  store(s, msg(Kind::open_preview, id(100)));
+  EXPECT_FALSE(s.theme_store.live_preview->light);
+  appearance.store(before);
 }
 
 TEST(ThemeStore, PreviewsStopAfterFortyEightPackagesButOldOnesStillWork) {
