@@ -160,8 +160,7 @@ std::string gif_request_url(const GifRequestParams& p, const GifRequestKind& kin
 
 std::optional<GifResult> gif_result_from_item(const records::Item& item) {
   GifResult r;
-  std::string_view id = item.id;
-  for (char c : id.substr(0, id_chars)) {
+  for (char c : truncate_chars(item.id, id_chars)) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) r.id += c;
   }
   if (r.id.empty()) return std::nullopt;

@@ -230,6 +230,16 @@ TEST(GifPicker, ItemsOutsideTheRulesAreSkipped) {
   records::Item flat = good;
   flat.images.fixed_width->height = "0";
   for (const records::Item* bad : {&elsewhere, &wide, &no_id, &flat}) EXPECT_FALSE(gif_result_from_item(*bad));
+
+  // The id's first forty characters, not bytes: letters after accented ones
+  // still count.
+  records::Item accented = good;
+  accented.id.clear();
+  for (int i = 0; i < 20; ++i) accented.id += "\u00e9";
+  accented.id += "ab";
+  auto kept = gif_result_from_item(accented);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->id, "ab");
 }
 
 TEST(GifPicker, RequestAddresses) {
