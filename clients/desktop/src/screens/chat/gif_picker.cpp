@@ -225,6 +225,9 @@ ChatAction gif_search_start(ChatState& s, std::uint32_t offset) {
   } else if (listed_tab(g.tab)) {
     kind = {GifRequestKind::Kind::ids, {}, memory_list(s, g.tab)};
     if (kind.ids.empty()) {
+      // No request goes out, but an answer still on its way belongs to the
+      // tab left behind and must not land here.
+      ++g.request_generation;
       g.results.clear();
       g.status = {GifStatus::Kind::empty, {}};
       g.more_available = false;

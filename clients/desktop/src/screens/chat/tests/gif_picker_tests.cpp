@@ -284,6 +284,18 @@ TEST(GifPicker, FavouritesAndRecentTabsFollowTheirLists) {
   EXPECT_FALSE(s.gifs.more_available);
 }
 
+TEST(GifPicker, AnEmptyListTabLeavesAnEarlierPageStale) {
+  ChatState s = configured();
+  const std::uint64_t trending = request(gif(s, tab(GifTab::trending))).generation;
+  // The favourites list is empty: nothing is asked, and the trending answer
+  // still on its way must not fill the favourites tab.
+  EXPECT_TRUE(gif(s, tab(GifTab::favourites)).is_nothing());
+  EXPECT_TRUE(gif(s, page(trending, 0, page_json({"t1", "t2"}, R"({"offset":0,"count":2})"))).is_nothing());
+  EXPECT_TRUE(s.gifs.results.empty());
+  EXPECT_EQ(s.gifs.status.kind, GifStatus::Kind::empty);
+  EXPECT_FALSE(s.gifs.more_available);
+}
+
 TEST(GifPicker, OpeningAGifPingsItsClickAddress) {
   ChatState s = configured();
   GifMessage open = msg(Kind::open);
