@@ -40,9 +40,12 @@ ChatAction pick(ChatState& s, PendingPick kind) {
   return look_task({task, s.look.pick_generation, nullptr});
 }
 
+// Abandons the pending pick: its answer, whether a picked file or a store
+// download, is now stale, so the store's download ends with it.
 void drop_pick(ChatState& s) {
   ++s.look.pick_generation;
   s.look.pending_pick = PendingPick::none;
+  s.theme_store.download.reset();
 }
 
 bool theme_failed(const ChatState& s) {

@@ -243,5 +243,17 @@ TEST(ThemeStore, PreviewsStopAfterFortyEightPackagesButOldOnesStillWork) {
   EXPECT_EQ(preview(list[0]).kind, PreviewContent::Kind::ready);
 }
 
+TEST(ThemeStore, RemovingTheThemeDuringADownloadEndsTheDownload) {
+  ChatState s = signed_in();
+  loaded(s, catalogue(2));
+  store(s, msg(Kind::use_theme, id(100)));
+  ASSERT_TRUE(s.theme_store.download);
+  LookMessage remove;
+  remove.kind = LookMessage::Kind::remove_theme;
+  look_update(s, remove);
+  EXPECT_FALSE(s.theme_store.download) << "its answer is stale now; the store must not stay busy";
+  EXPECT_EQ(store(s, msg(Kind::use_theme, id(101))).tag, ActionTag::theme_store);
+}
+
 }  // namespace
 }  // namespace tegul::chat
