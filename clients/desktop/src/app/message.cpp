@@ -10,7 +10,13 @@ static_assert(static_cast<std::size_t>(AppMessageKind::boxed) == boxed_message_k
 std::size_t app_message_kind(const AppMessage& message) { return static_cast<std::size_t>(message.kind); }
 
 std::string_view app_event_name(const AppMessage& message) {
-  return app_event_name(message, app_message_kind, [](const AppMessage& m) -> const AppMessage& {
+  // A box with nothing in it ends the unwrapping; it has no name.
+  const auto kind_of = [](const AppMessage& m) -> std::size_t {
+    const Boxed* box = m.get<Boxed>();
+    if (m.kind == AppMessageKind::boxed && (!box || !box->inner)) return app_message_kinds;
+    return app_message_kind(m);
+  };
+  return app_event_name(message, kind_of, [](const AppMessage& m) -> const AppMessage& {
     return *std::get<Boxed>(m.payload).inner;
   });
 }

@@ -109,17 +109,17 @@ tl::expected<void, std::string> plugin_trust_update(const PluginHost& host, cons
   const std::string text = plugin_trust_json(PluginTrust{index.version, index.revoked});
   std::error_code ec;
   fs::create_directories(host.dir, ec);
-  if (ec) return tl::unexpected(ec.message());
+  if (ec) return tl::unexpected(plugin_file_error(ec));
   fs::path temp = file;
   temp.replace_extension("json.tmp");
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();
-    if (!out) return tl::unexpected(std::make_error_code(std::errc::io_error).message());
+    if (!out) return tl::unexpected(plugin_file_error(std::make_error_code(std::errc::io_error)));
   }
   fs::rename(temp, file, ec);
-  if (ec) return tl::unexpected(ec.message());
+  if (ec) return tl::unexpected(plugin_file_error(ec));
   return {};
 }
 

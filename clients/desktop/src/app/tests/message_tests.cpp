@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/core.hpp"
 #include "app/message.hpp"
 #include "app/message_names.hpp"
 
@@ -28,6 +29,17 @@ TEST(AppMessages, BoxedMessagesAreNamedAfterWhatTheyCarryWhateverThePayload) {
   EXPECT_EQ(box.kind, AppMessageKind::boxed);
   ASSERT_NE(box.get<Boxed>(), nullptr);
   EXPECT_EQ(box.get<Boxed>()->chat_generation, 7u);
+}
+
+TEST(AppMessages, ABoxWithNothingInItIsNamelessAndChangesNothing) {
+  AppMessage empty_box = boxed(plain(AppMessageKind::tray), 0);
+  empty_box.get<Boxed>()->inner.reset();
+  const AppMessage cases[] = {plain(AppMessageKind::boxed), empty_box, boxed(plain(AppMessageKind::boxed), 0)};
+  for (const AppMessage& m : cases) {
+    EXPECT_EQ(app_event_name(m), "");
+    App app;
+    EXPECT_EQ(app_update(app, m).units(), 0u);
+  }
 }
 
 }  // namespace

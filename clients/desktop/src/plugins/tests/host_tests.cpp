@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "env.hpp"
 #include "plugins/files.hpp"
 #include "plugins/host.hpp"
@@ -65,6 +67,25 @@ TEST_F(HostFixture, AcceptingCataloguesKeepsTrustAndRefusesOlderOnes) {
   auto later = plugin_host_new_in(config.path(), vault);
   EXPECT_FALSE(plugin_catalogue_accept(*later, index(4)).has_value());
   EXPECT_TRUE(plugin_catalogue_accept(*later, index(5, {{"eco", "1.0"}})).has_value());
+}
+
+TEST_F(HostFixture, AFailedTrustWriteGivesTheFileErrorText) {
+  namespace fs = std::filesystem;
+  // Where the write breaks: the plug-ins folder cannot be made, the
+  // temporary file cannot be opened, or the rename cannot replace the file.
+  const std::vector<std::function<void()>> breaks{
+      [&] { testing::write_file(host->dir, "not a folder"); },
+      [&] { fs::create_directories(host->dir / "trust.json.tmp"); },
+      [&] { fs::create_directories(host->dir / "trust.json" / "inside"); },
+  };
+  for (std::size_t i = 0; i < breaks.size(); ++i) {
+    fs::remove_all(host->dir);
+    breaks[i]();
+    auto accepted = plugin_catalogue_accept(*host, index(5));
+    ASSERT_FALSE(accepted.has_value()) << i;
+    EXPECT_EQ(accepted.error(), "não foi possível acessar os arquivos do plugin") << i;
+    EXPECT_FALSE(host->catalogue.has_value()) << i;
+  }
 }
 
 TEST_F(HostFixture, ForgettingModulesDropsEveryDigestOfThePluginOnly) {
