@@ -344,7 +344,7 @@ struct PendingChannelMove {
 };
 
 struct NewGroupDialog {
-  std::string name;  // at most 40 characters
+  std::string name;  // at most 100 characters
   std::vector<Id> picked;
 };
 
