@@ -48,16 +48,17 @@ void refill(ServerProfileEditor& e) {
   cut_chars(e.bio, bio_max);
 }
 
-// Keeps the own profile in the server's book; one without any field is no
-// per-server profile at all.
+// Keeps the own profile in the server's book, and the server's member list
+// in step with it; one without any field is no per-server profile at all.
 void store_own(ChatState& s, const Id& server, const records::MyServerProfile& profile) {
   if (!profile.display_name && !profile.avatar_url && !profile.bio) {
     if (auto book = s.server_profiles.find(server); book != s.server_profiles.end()) {
       book->second.by_user.erase(s.own_user.id);
     }
-    return;
+  } else {
+    server_profile_store(s, server, {s.own_user.id, profile.display_name, profile.avatar_url, profile.bio});
   }
-  server_profile_store(s, server, {s.own_user.id, profile.display_name, profile.avatar_url, profile.bio});
+  refresh_member_profile(s, server);
 }
 
 // Saves what changed; saving with nothing changed closes the editor.

@@ -89,6 +89,20 @@ TEST_F(ServerProfileBook, SaveSendsTheChangedTrimmedFieldsAfterItsChecks) {
   EXPECT_TRUE(send(Kind::reset).is_nothing()) << "no override left to drop";
 }
 
+TEST_F(ServerProfileBook, ASavedProfileRenamesTheOwnMemberRow) {
+  s.server_profiles[server].loaded = true;
+  Member own;
+  own.user = s.own_user;
+  s.server_members[server] = {own};
+  open_loaded({});
+  send(Kind::nickname, "Bia");
+  send(Kind::save);
+  send(Kind::saved, {}, records::MyServerProfile{"Bia", std::nullopt, std::nullopt});
+  EXPECT_EQ(s.server_members[server].front().nickname, "Bia");
+  send(Kind::saved, {}, records::MyServerProfile{});
+  EXPECT_FALSE(s.server_members[server].front().nickname) << "back to the general profile";
+}
+
 TEST_F(ServerProfileBook, SavingWithNothingChangedClosesTheEditor) {
   s.server_menu = server;
   open_loaded({"Apelido", std::nullopt, std::nullopt});
