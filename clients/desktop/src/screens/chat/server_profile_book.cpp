@@ -96,8 +96,8 @@ ChatAction save(ChatState& s) {
 ChatAction server_profile_book_update(ChatState& s, ServerProfileBookMessage m) {
   if (m.kind == Kind::open) {
     bool member = std::any_of(s.servers.begin(), s.servers.end(), [&](const Guild& g) { return g.id == m.server; });
-    s.server_menu.reset();
     if (!member) return {};
+    s.server_menu.reset();
     s.server_profile_editor.emplace().target = m.server;
     return {ActionTag::load_own_server_profile, m.server};
   }
