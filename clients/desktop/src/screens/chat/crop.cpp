@@ -57,6 +57,11 @@ void crop_apply_setting(CropEditor& c, std::uint8_t tool) {
     // Turning a mirrored picture turns its mirror image the other way.
     if (c.mirrored != c.flipped) quarters = -quarters;
     c.quarter_turns = static_cast<std::uint8_t>((c.quarter_turns + 4 + quarters) % 4);
+    // The turned picture has other sides: the choice starts again from the
+    // whole picture, centred.
+    c.zoom = 1.0f;
+    c.centre_x = 0.5f;
+    c.centre_y = 0.5f;
   };
   switch (tool) {
     case 0: turn(-1); return;

@@ -12,9 +12,10 @@ namespace tegul::chat {
 // The side of the square that photos and icons are handed over at.
 inline constexpr std::uint32_t crop_square_side = 256;
 
-// The picture tools: 0 turn a quarter to the left, 1 to the right, 2 mirror
-// left to right, 3 flip top to bottom, 4 back to the picture as picked
-// (zoom and position included); other values change nothing.
+// The picture tools: 0 turn a quarter to the left, 1 to the right (both
+// back to zoom 1, centred), 2 mirror left to right, 3 flip top to bottom
+// (zoom and position kept), 4 back to the picture as picked (zoom and
+// position included); other values change nothing.
 void crop_apply_setting(CropEditor& crop, std::uint8_t tool);
 // The chosen part of the picture as the tools show it (width and height of
 // that picture given): a square for photos and icons, 3:1 for the banner,

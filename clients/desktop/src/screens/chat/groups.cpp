@@ -9,7 +9,7 @@ namespace tegul::chat {
 namespace {
 
 constexpr std::size_t group_limit = 20;  // people in a group, the own user included
-constexpr std::size_t new_group_name_max = 40;
+constexpr std::size_t group_name_max = 100;
 
 const Channel* group_by_id(const ChatState& s, const std::optional<Id>& id) {
   if (!id) return nullptr;
@@ -82,7 +82,7 @@ ChatAction group_dialog_update(ChatState& s, ChatMessage& m) {
       return {};
     case MessageTag::group_pick_person: toggle_person(s, m.arg<Id>()); return {};
     case MessageTag::group_dialog_name:
-      if (s.new_group) s.new_group->name = truncate_chars(m.arg<std::string>(), new_group_name_max);
+      if (s.new_group) s.new_group->name = truncate_chars(m.arg<std::string>(), group_name_max);
       return {};
     case MessageTag::group_dialog_submit: return submit(s);
     case MessageTag::leave_group: {
@@ -111,9 +111,9 @@ ChatAction group_dialog_update(ChatState& s, ChatMessage& m) {
       if (!member) return {};
       return {ActionTag::remove_from_group, GroupRequest{group->id, {}, {user}, false}};
     }
-    case MessageTag::close_group_dialog:
-      s.new_group.reset();
-      s.group_dialog.reset();
+    case MessageTag::group_rename_input:
+      // The open group's name as typed in its information dialog.
+      s.group_name_edit = truncate_chars(m.arg<std::string>(), group_name_max);
       return {};
     case MessageTag::rename_group: {
       const Channel* group = group_by_id(s, s.open_conversation);

@@ -1,6 +1,6 @@
 #pragma once
 // The group dialogs: a new group, adding people to a group, leaving one,
-// removing a member, and renaming the open group.
+// removing a member, and typing and sending the open group's new name.
 
 #include "screens/chat/action.hpp"
 #include "screens/chat/message.hpp"

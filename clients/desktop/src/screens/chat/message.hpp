@@ -86,7 +86,7 @@ enum class MessageTag : std::uint8_t {
   confirm_leave_group = 56,
   leave_group_silently = 57,
   remove_group_member = 58,
-  close_group_dialog = 59,
+  group_rename_input = 59,
   rename_group = 60,
   group_dialog_last = 60,
   sidebar_tab = 61,

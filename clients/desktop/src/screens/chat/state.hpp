@@ -344,7 +344,7 @@ struct PendingChannelMove {
 };
 
 struct NewGroupDialog {
-  std::string name;  // at most 40 characters
+  std::string name;  // at most 100 characters
   std::vector<Id> picked;
 };
 
@@ -365,7 +365,7 @@ struct ServerProfileEditor {
   Id target;  // the server
   std::optional<records::MyServerProfile> stored;
   bool loaded = false;
-  bool busy = false;
+  std::uint8_t busy = 0;  // 0 idle, 1 saving, 2 removing the photo, 3 back to the general profile
   std::string nickname;  // at most 32 characters
   std::string bio;       // at most 190 characters
   std::optional<std::string> error;

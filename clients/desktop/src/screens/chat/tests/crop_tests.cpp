@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <tuple>
 
 #include "fixture.hpp"
 #include "screens/chat/crop.hpp"
@@ -89,8 +90,14 @@ TEST(Crop, ToolsTurnMirrorAndResetThePictureAsShown) {
   EXPECT_EQ((std::vector<Pixel>{at(mirrored, 0, 0), at(mirrored, 1, 0), at(mirrored, 0, 1), at(mirrored, 1, 1)}),
             (std::vector<Pixel>{white, green, blue, red}));
 
-  crop_apply_setting(e, 0);
+  e.zoom = 2;
+  e.centre_x = 0.1f;
+  e.centre_y = 0.8f;
   crop_apply_setting(e, 3);
+  EXPECT_EQ((std::tuple{e.zoom, e.centre_x, e.centre_y}), (std::tuple{2.0f, 0.1f, 0.8f})) << "a flip keeps the choice";
+  crop_apply_setting(e, 0);
+  EXPECT_EQ((std::tuple{e.zoom, e.centre_x, e.centre_y}), (std::tuple{1.0f, 0.5f, 0.5f}))
+      << "a quarter turn starts again from the whole picture, centred";
   e.zoom = 3;
   e.centre_x = 0.1f;
   crop_apply_setting(e, 4);

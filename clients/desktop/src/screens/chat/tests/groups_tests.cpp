@@ -24,8 +24,8 @@ TEST(GroupDialog, NewGroupNeedsTwoPeopleAndSendsTheTrimmedName) {
   ChatState s = signed_in(0);
   EXPECT_EQ(run(s, MessageTag::group_dialog_first, std::uint8_t{0}).tag, ActionTag::focus_group_name);
   ASSERT_TRUE(s.new_group);
-  run(s, MessageTag::group_dialog_name, std::string("  Amigos  ") + std::string(50, 'x'));
-  EXPECT_EQ(s.new_group->name.size(), 40u);
+  run(s, MessageTag::group_dialog_name, std::string("  Amigos  ") + std::string(120, 'x'));
+  EXPECT_EQ(s.new_group->name.size(), 100u);
   run(s, MessageTag::group_dialog_name, std::string("  Amigos  "));
   run(s, MessageTag::group_pick_person, id(2));
   run(s, MessageTag::group_pick_person, s.own_user.id);
@@ -73,7 +73,7 @@ TEST(GroupDialog, AddingToAGroupNeedsAListedGroupAndOnePerson) {
             (ChatAction{ActionTag::add_to_group, GroupRequest{id(40), {}, {id(7)}, false}}));
   EXPECT_FALSE(s.group_dialog);
   run(s, MessageTag::group_dialog_first, ByteId{1, id(40)});
-  run(s, MessageTag::close_group_dialog);
+  run(s, MessageTag::escape);
   EXPECT_FALSE(s.group_dialog);
 }
 
@@ -103,7 +103,9 @@ TEST(GroupDialog, RemovingAMemberAndRenamingActOnTheOpenGroup) {
   EXPECT_TRUE(run(s, MessageTag::rename_group).is_nothing()) << "a direct conversation is open";
   s.conversations.push_back(group(40, 2, "Turma"));
   s.open_conversation = id(40);
-  s.group_name_edit = "  Nova turma ";
+  run(s, MessageTag::group_rename_input, std::string("  Nova turma ") + std::string(120, 'x'));
+  EXPECT_EQ(s.group_name_edit.size(), 100u) << "the typed name is kept, cut to 100 characters";
+  run(s, MessageTag::group_rename_input, std::string("  Nova turma "));
   EXPECT_EQ(run(s, MessageTag::rename_group),
             (ChatAction{ActionTag::rename_group, ServerItem{id(40), {}, "Nova turma"}}));
   EXPECT_EQ(run(s, MessageTag::remove_group_member, id(101)),

@@ -54,28 +54,62 @@ TEST_F(ServerProfileBook, OpensLoadsAndFillsTheDraft) {
 
 TEST_F(ServerProfileBook, SaveSendsTheChangedTrimmedFieldsAfterItsChecks) {
   open_loaded({"Apelido", std::nullopt, std::nullopt});
-  EXPECT_TRUE(send(Kind::save).is_nothing()) << "nothing changed";
   send(Kind::nickname, " A ");
   EXPECT_TRUE(send(Kind::save).is_nothing());
-  EXPECT_EQ(s.server_profile_editor->error, "O nome exibido deve ter de 2 a 32 caracteres.");
+  EXPECT_EQ(s.server_profile_editor->error, "O apelido deve ter de 2 a 32 caracteres.");
+  send(Kind::nickname, "Bi\tBi");
+  EXPECT_TRUE(send(Kind::save).is_nothing()) << "a control character";
+  EXPECT_EQ(s.server_profile_editor->error, "O apelido deve ter de 2 a 32 caracteres.");
   send(Kind::nickname, std::string(40, 'n'));
   EXPECT_EQ(s.server_profile_editor->nickname.size(), 32u);
   send(Kind::nickname, "   ");
+  send(Kind::bio, "linha\u0085outra");
+  EXPECT_TRUE(send(Kind::save).is_nothing()) << "a C1 control character";
+  EXPECT_EQ(s.server_profile_editor->error, "O recado deve ter até 190 caracteres.");
   send(Kind::bio, "  sobre mim ");
   EXPECT_EQ(send(Kind::save), (ChatAction{ActionTag::save_own_server_profile,
                                           ServerProfileSave{server, std::string(), std::string("sobre mim")}}))
       << "a blank nickname clears it";
   EXPECT_TRUE(send(Kind::save).is_nothing()) << "busy";
   EXPECT_TRUE(send(Kind::reset).is_nothing()) << "busy";
+  send(Kind::nickname, "ignorado");
+  EXPECT_EQ(s.server_profile_editor->nickname, "   ") << "no typing while saving";
 
   send(Kind::saved, {}, records::MyServerProfile{std::nullopt, std::nullopt, "sobre mim"});
-  EXPECT_FALSE(s.server_profile_editor->busy);
+  EXPECT_FALSE(s.server_profile_editor) << "a successful save closes the editor";
   ASSERT_TRUE(server_profile_for(s, server, s.own_user.id));
   EXPECT_EQ(server_profile_for(s, server, s.own_user.id)->bio, "sobre mim");
+
+  open_loaded({std::nullopt, std::nullopt, "sobre mim"});
   EXPECT_EQ(send(Kind::reset), (ChatAction{ActionTag::reset_server_profile, server}));
   send(Kind::saved, {}, records::MyServerProfile{});
   EXPECT_FALSE(server_profile_for(s, server, s.own_user.id)) << "an empty profile is no profile";
+  ASSERT_TRUE(s.server_profile_editor) << "going back to the general profile keeps the editor open";
   EXPECT_TRUE(s.server_profile_editor->bio.empty());
+  EXPECT_TRUE(send(Kind::reset).is_nothing()) << "no override left to drop";
+}
+
+TEST_F(ServerProfileBook, ASavedProfileRenamesTheOwnMemberRow) {
+  s.server_profiles[server].loaded = true;
+  Member own;
+  own.user = s.own_user;
+  s.server_members[server] = {own};
+  open_loaded({});
+  send(Kind::nickname, "Bia");
+  send(Kind::save);
+  send(Kind::saved, {}, records::MyServerProfile{"Bia", std::nullopt, std::nullopt});
+  EXPECT_EQ(s.server_members[server].front().nickname, "Bia");
+  send(Kind::saved, {}, records::MyServerProfile{});
+  EXPECT_FALSE(s.server_members[server].front().nickname) << "back to the general profile";
+}
+
+TEST_F(ServerProfileBook, SavingWithNothingChangedClosesTheEditor) {
+  s.server_menu = server;
+  open_loaded({"Apelido", std::nullopt, std::nullopt});
+  EXPECT_FALSE(s.server_menu) << "opening the editor closes the server menu";
+  send(Kind::nickname, " Apelido ");
+  EXPECT_TRUE(send(Kind::save).is_nothing());
+  EXPECT_FALSE(s.server_profile_editor);
 }
 
 TEST_F(ServerProfileBook, AvatarButtonsAndThePickedImage) {
@@ -83,7 +117,8 @@ TEST_F(ServerProfileBook, AvatarButtonsAndThePickedImage) {
   EXPECT_EQ(send(Kind::pick_avatar), (ChatAction{ActionTag::pick_server_avatar, server}));
   EXPECT_TRUE(send(Kind::remove_avatar).is_nothing()) << "no avatar to remove";
   send(Kind::image_picked, "Imagem grande demais.");
-  EXPECT_EQ(s.server_profile_editor->error, "Imagem grande demais.");
+  EXPECT_EQ(s.notice, "Imagem grande demais.") << "the chat screen's notice tells it";
+  EXPECT_FALSE(s.server_profile_editor->error);
   ServerProfileBookMessage picked;
   picked.kind = Kind::image_picked;
   picked.server = server;
@@ -95,9 +130,10 @@ TEST_F(ServerProfileBook, AvatarButtonsAndThePickedImage) {
 
   send(Kind::saved, {}, records::MyServerProfile{std::nullopt, "https://a/p.png", std::nullopt});
   EXPECT_EQ(send(Kind::remove_avatar), (ChatAction{ActionTag::remove_server_avatar, server}));
-  send(Kind::saved, "Falhou.");
+  EXPECT_EQ(send(Kind::saved, "Falhou."), (ChatAction{ActionTag::load_own_server_profile, server}))
+      << "after a failure the stored profile is asked for again";
   EXPECT_EQ(s.server_profile_editor->error, "Falhou.");
-  EXPECT_FALSE(s.server_profile_editor->busy);
+  EXPECT_EQ(s.server_profile_editor->busy, 0);
 }
 
 TEST_F(ServerProfileBook, DraftPreviewsTheNicknameAndServerAvatar) {
