@@ -90,9 +90,10 @@ bool any_overlay_open(const ChatState& s) {
   }
   return s.attach_menu_open || s.picker_open || s.status_menu_open || s.sign_out_confirm || s.shortcut_list_open ||
          s.blocked_list_open || s.server_menu || s.conversation_menu || s.friend_menu || s.message_menu ||
-         s.delete_confirm;
+         s.delete_confirm || s.mute_dialog || s.feedback_dialog || s.forward_dialog || s.seen_by_message ||
+         s.invite_dialog || s.inbox_open || s.leave_group_confirm || s.kick_confirm || s.leave_confirm ||
+         s.add_friend_dialog || s.theme_store.live_preview;
 }
-
 
 ChatAction save_settings(const ChatState& state, ActionTag tag) {
   return {tag, SettingsBox{std::make_shared<const settings::Settings>(settings_snapshot(state))}};

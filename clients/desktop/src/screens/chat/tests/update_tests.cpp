@@ -293,5 +293,27 @@ TEST(ChatUpdatePins, PinningAConversationSavesTheOrder) {
   EXPECT_EQ(s.pinned_conversations, std::vector<Id>{testing::id(10)});
 }
 
+TEST(ChatUpdate, EveryDialogCountsAsAnOverlay) {
+  const std::vector<std::pair<const char*, void (*)(ChatState&)>> dialogs{
+      {"mute", [](ChatState& s) { s.mute_dialog = MuteDialog{}; }},
+      {"feedback", [](ChatState& s) { s.feedback_dialog = FeedbackDialog{}; }},
+      {"forward", [](ChatState& s) { s.forward_dialog = ForwardDialog{}; }},
+      {"seen by", [](ChatState& s) { s.seen_by_message = MessageId{1}; }},
+      {"invite", [](ChatState& s) { s.invite_dialog = InviteDialog{}; }},
+      {"inbox", [](ChatState& s) { s.inbox_open = true; }},
+      {"leave group", [](ChatState& s) { s.leave_group_confirm = LeaveGroupConfirm{}; }},
+      {"kick", [](ChatState& s) { s.kick_confirm = Id{}; }},
+      {"leave server", [](ChatState& s) { s.leave_confirm = Id{}; }},
+      {"add friend", [](ChatState& s) { s.add_friend_dialog.emplace(); }},
+      {"theme preview", [](ChatState& s) { s.theme_store.live_preview = LivePreview{}; }},
+  };
+  for (const auto& [name, open] : dialogs) {
+    ChatState s = signed_in();
+    EXPECT_FALSE(any_overlay_open(s)) << name;
+    open(s);
+    EXPECT_TRUE(any_overlay_open(s)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace tegul::chat
