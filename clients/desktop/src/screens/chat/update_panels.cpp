@@ -414,7 +414,11 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       if (!s.server_settings) return true;
       const Id server = s.server_settings->server_id;
       auto g = std::find_if(s.servers.begin(), s.servers.end(), [&](const Guild& x) { return x.id == server; });
-      if (g != s.servers.end() && g->owner_id == s.own_user.id && trim(s.server_settings->delete_name) == g->name) {
+      // The typed name matches without regard to case or surrounding blanks;
+      // only the owner can delete.
+      if (g != s.servers.end() && g->owner_id == s.own_user.id &&
+          to_lower(trim(s.server_settings->delete_name)) == to_lower(trim(g->name))) {
+        s.server_settings.reset();
         action = {ActionTag::delete_server, server};
       }
       return true;

@@ -255,7 +255,7 @@ TEST(ChatUpdate, OnlyWebLinksOpen) {
 namespace tegul::chat {
 namespace {
 
-TEST(ChatUpdateServerSettings, DeletionNeedsTheOwnerAndTheExactName) {
+TEST(ChatUpdateServerSettings, DeletionNeedsTheOwnerAndTheServersName) {
   ChatState s = testing::signed_in(0);
   Guild g;
   g.id = testing::id(50);
@@ -264,10 +264,16 @@ TEST(ChatUpdateServerSettings, DeletionNeedsTheOwnerAndTheExactName) {
   s.servers.push_back(g);
   s.server_settings.emplace();
   s.server_settings->server_id = g.id;
-  chat_update(s, {MessageTag::delete_server_name, std::string("clube")});
+  chat_update(s, {MessageTag::delete_server_name, std::string("Club")});
   EXPECT_TRUE(chat_update(s, {MessageTag::delete_server_confirm, {}}).is_nothing());
-  chat_update(s, {MessageTag::delete_server_name, std::string("Clube ")});
+  s.servers[0].owner_id = testing::id(9);
+  chat_update(s, {MessageTag::delete_server_name, std::string(" clube ")});
+  EXPECT_TRUE(chat_update(s, {MessageTag::delete_server_confirm, {}}).is_nothing()) << "only the owner deletes";
+  s.servers[0].owner_id = s.own_user.id;
   EXPECT_EQ(chat_update(s, {MessageTag::delete_server_confirm, {}}), (ChatAction{ActionTag::delete_server, g.id}));
+  EXPECT_FALSE(s.server_settings) << "the settings close with the deletion";
+  s.server_settings.emplace();
+  s.server_settings->server_id = g.id;
   EXPECT_TRUE(chat_update(s, {MessageTag::remove_member, s.own_user.id}).is_nothing());
   EXPECT_EQ(chat_update(s, {MessageTag::remove_member, testing::id(2)}).as<ServerItem>().item, testing::id(2));
 }
