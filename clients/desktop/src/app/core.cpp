@@ -14,6 +14,7 @@
 #include "perf/counters.hpp"
 #include "perf/log.hpp"
 #include "plugins/host.hpp"
+#include "screens/chat/message.hpp"
 #include "screens/chat/state.hpp"
 #include "settings/file.hpp"
 
@@ -27,14 +28,6 @@ constexpr auto first_frame_wait = std::chrono::milliseconds(300);
 constexpr auto update_budget = std::chrono::milliseconds(16);
 constexpr auto periodic_update_check = std::chrono::hours(4);
 constexpr auto background_check_period = std::chrono::seconds(60);
-
-// A payload box's content: moved out when this message is its only holder,
-// else copied (a message may be held elsewhere too, as by a test recorder).
-template <class T>
-T take_shared(const std::shared_ptr<T>& box) {
-  if (box.use_count() == 1) return std::move(*box);
-  return *box;
-}
 
 std::uint8_t screen_phase(const Screen& screen) {
   if (std::holds_alternative<screen::Login>(screen)) return 1;
@@ -115,16 +108,17 @@ tk::Task<AppMessage> app_update_match(App& app, AppMessage message) {
     case AppMessageKind::boxed: {
       // A chat-screen task made under another chat generation changes nothing.
       auto* box = message.get<Boxed>();
-      if (!box || !box->inner || box->chat_generation != app.chat_generation) return {};
-      return app_update_match(app, take_shared(box->inner));
+      if (!box || box->chat_generation != app.chat_generation) return {};
+      auto inner = chat::take_boxed(box->inner);
+      return inner ? app_update_match(app, std::move(*inner)) : tk::Task<AppMessage>{};
     }
     case AppMessageKind::plugins_changed:
-      if (auto* changed = message.get<PluginsChangedBox>(); changed && *changed)
-        return on_plugins_changed(app, take_shared(*changed));
+      if (auto* box = message.get<PluginsChangedBox>())
+        if (auto changed = chat::take_boxed(*box)) return on_plugins_changed(app, std::move(*changed));
       return {};
     case AppMessageKind::plugin_finished:
-      if (auto* finished = message.get<PluginFinishedBox>(); finished && *finished)
-        return on_plugin_finished(app, take_shared(*finished));
+      if (auto* box = message.get<PluginFinishedBox>())
+        if (auto finished = chat::take_boxed(*box)) return on_plugin_finished(app, std::move(*finished));
       return {};
     case AppMessageKind::update:
       if (auto* event = message.get<update::UpdateEvent>()) return apply_update_message(app, std::move(*event));

@@ -677,6 +677,16 @@ using ThemeStoreBox = std::shared_ptr<ThemeStoreMessage>;
 // A message carried inside another (details, from_friend_menu).
 using Boxed = std::unique_ptr<ChatMessage>;
 
+// The record a payload box holds, moved out when the box has no other holder
+// and copied otherwise, so a message kept elsewhere (a recorder, a second
+// window) still sees its payload; an empty box gives none.
+template <class T>
+std::optional<T> take_boxed(const std::shared_ptr<T>& box) {
+  if (!box) return std::nullopt;
+  if (box.use_count() == 1) return std::move(*box);
+  return *box;
+}
+
 using MessagePayload =
     std::variant<std::monostate, bool, std::uint8_t, std::int64_t, float, Id, std::optional<Id>, MessageId,
                  std::optional<MessageId>, std::string, std::optional<std::string>, Instant, TwoFloats, TwoBytes,

@@ -485,7 +485,7 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       return true;
     case MessageTag::art_fetched: action = art_update(s, std::move(m.arg<ArtMessage>()), now); return true;
     case MessageTag::look:
-      if (const auto& box = m.arg<LookBox>()) action = look_update(s, std::move(*box));
+      if (auto look = take_boxed(m.arg<LookBox>())) action = look_update(s, std::move(*look));
       return true;
     case MessageTag::discard_staged: discard_staged_files(s); return true;
     case MessageTag::add_friend_tab:

@@ -7,30 +7,20 @@
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {
-namespace {
-
-// The record a boxed payload points at, moved out; an empty box is none.
-template <class T>
-std::optional<T> take(std::shared_ptr<T>& box) {
-  if (!box) return std::nullopt;
-  return std::move(*box);
-}
-
-}  // namespace
 
 bool update_subviews(ChatAction& action, ChatState& s, ChatMessage& m) {
   switch (m.tag) {
     case MessageTag::inbox:
-      if (auto sub = take(m.arg<InboxBox>())) action = inbox_update(s, std::move(*sub));
+      if (auto sub = take_boxed(m.arg<InboxBox>())) action = inbox_update(s, std::move(*sub));
       return true;
     case MessageTag::copy_invite_link:
-      if (auto sub = take(m.arg<InviteBox>())) action = invite_dialog_update(s, std::move(*sub));
+      if (auto sub = take_boxed(m.arg<InviteBox>())) action = invite_dialog_update(s, std::move(*sub));
       return true;
     case MessageTag::gif_picker:
-      if (auto sub = take(m.arg<GifBox>())) action = gif_picker_update(s, std::move(*sub));
+      if (auto sub = take_boxed(m.arg<GifBox>())) action = gif_picker_update(s, std::move(*sub));
       return true;
     case MessageTag::theme_gallery:
-      if (auto sub = take(m.arg<ThemeStoreBox>())) action = theme_gallery_update(s, std::move(*sub));
+      if (auto sub = take_boxed(m.arg<ThemeStoreBox>())) action = theme_gallery_update(s, std::move(*sub));
       return true;
     default: return false;
   }
