@@ -10,7 +10,7 @@
 #include "app/payloads.hpp"
 #include "app/preview_stream.hpp"
 #include "app/updates.hpp"
-#include "main/server.hpp"
+#include "config/server.hpp"
 #include "perf/counters.hpp"
 #include "perf/log.hpp"
 #include "plugins/host.hpp"
@@ -64,7 +64,7 @@ std::pair<App, tk::Task<AppMessage>> app_new(const BootOptions& options) {
   App app;
   if (options.clock) app.clock = options.clock;
 
-  startup::ResolvedEndpoints endpoints = startup::resolve_server_endpoints();
+  config::ResolvedEndpoints endpoints = config::resolve_server_endpoints();
   if (endpoints.load_error)
     spdlog::warn("servidor configurado inválido; usando este computador error={}", *endpoints.load_error);
   app.api_url = std::move(endpoints.endpoints.rest);

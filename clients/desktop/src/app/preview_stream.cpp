@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "app/calls.hpp"
-#include "main/preview_frames.hpp"
+#include "config/preview_frames.hpp"
 #include "screens/chat/state.hpp"
 #include "themes/resources.hpp"
 
@@ -16,7 +16,7 @@ std::atomic<std::uint64_t> g_ticks{0};
 std::uint64_t preview_stream_tick() { return g_ticks.fetch_add(1, std::memory_order_relaxed); }
 
 tk::Image preview_stream_frame(std::uint64_t tick) {
-  const startup::FrameSize size = startup::preview_frame_size();
+  const config::FrameSize size = config::preview_frame_size();
   const themes::PreviewTestFrames& frames = themes::preview_test_frames(size.width, size.height);
   const themes::RgbaImage& pattern = tick % 2 == 0 ? *frames.first : *frames.second;
   return tk::Image::from_rgba(pattern.width, pattern.height, pattern.pixels);

@@ -6,8 +6,8 @@
 
 #include <spdlog/spdlog.h>
 
-#include "main/folders.hpp"
-#include "main/text.hpp"
+#include "config/folders.hpp"
+#include "config/text.hpp"
 #include "settings/file.hpp"
 
 namespace tegul::autostart {
@@ -40,7 +40,7 @@ std::optional<std::string> entry_value(const std::string& text, std::string_view
     if (!in_main) continue;
     const auto eq = line.find('=');
     if (eq == std::string::npos) continue;
-    if (startup::trim_space(std::string_view(line).substr(0, eq)) == key) return line.substr(eq + 1);
+    if (config::trim_space(std::string_view(line).substr(0, eq)) == key) return line.substr(eq + 1);
   }
   return std::nullopt;
 }
@@ -75,12 +75,12 @@ bool autostart_is_set(std::string_view value_name) {
   text << in.rdbuf();
   const std::string entry = text.str();
   auto exec = entry_value(entry, "Exec");
-  if (!exec || startup::trim_space(*exec).empty()) return false;
+  if (!exec || config::trim_space(*exec).empty()) return false;
   // Desktops switch an entry off with one of these instead of deleting it.
   auto hidden = entry_value(entry, "Hidden");
   auto enabled = entry_value(entry, "X-GNOME-Autostart-enabled");
-  return !(hidden && startup::trim_space(*hidden) == "true") &&
-         !(enabled && startup::trim_space(*enabled) == "false");
+  return !(hidden && config::trim_space(*hidden) == "true") &&
+         !(enabled && config::trim_space(*enabled) == "false");
 }
 
 tl::expected<void, std::error_code> autostart_set(std::string_view value_name, std::string_view command_line) {
@@ -148,7 +148,7 @@ tl::expected<void, std::error_code> autostart_write_for(const std::optional<fs::
 }
 
 tl::expected<void, std::error_code> autostart_write(bool enable, bool hidden) {
-  return autostart_write_for(startup::program_path(), enable, hidden);
+  return autostart_write_for(config::program_path(), enable, hidden);
 }
 
 bool is_installed_layout(const fs::path& program) {
@@ -174,6 +174,6 @@ void autostart_apply_for(const std::optional<fs::path>& program) {
   }
 }
 
-void autostart_apply() { autostart_apply_for(startup::program_path()); }
+void autostart_apply() { autostart_apply_for(config::program_path()); }
 
 }  // namespace tegul::autostart

@@ -18,11 +18,11 @@
 #include "i18n/tr.hpp"
 #include "main/command_line.hpp"
 #include "main/crash.hpp"
-#include "main/folders.hpp"
-#include "main/invite.hpp"
+#include "config/folders.hpp"
+#include "config/invite.hpp"
 #include "main/logging.hpp"
 #include "main/relaunch.hpp"
-#include "main/text.hpp"
+#include "config/text.hpp"
 #include "main/url_protocol.hpp"
 #include "media/temp_cleanup.hpp"
 #include "perf/log.hpp"
@@ -45,7 +45,7 @@ using settings::GraphicsMode;
 
 std::optional<std::string_view> utf8_variable(const char* name) {
   const char* value = std::getenv(name);
-  if (value == nullptr || !is_utf8(value)) return std::nullopt;
+  if (value == nullptr || !config::is_utf8(value)) return std::nullopt;
   return std::string_view(value);
 }
 
@@ -83,7 +83,7 @@ void restart_in_light_mode(std::span<const std::string> args) {
   saved.graphics = GraphicsMode::light;
   if (auto written = settings::settings_save(saved); !written)
     spdlog::warn("não foi possível gravar o modo leve error={}", written.error().text);
-  if (auto program = program_path()) {
+  if (auto program = config::program_path()) {
     const EnvSetting light{graphics_variable, "light"};
     start_detached(*program, args, std::span(&light, 1));
   }
@@ -116,13 +116,13 @@ int run(int argc, char** argv) {
   // The installer's update tool has no start-up hook on this system.
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const CommandLine command_line = parse_command_line(args);
-  if (command_line.invite_code) (void)save_pending_invite(*command_line.invite_code);
+  if (command_line.invite_code) (void)config::save_pending_invite(*command_line.invite_code);
 
   if (single::single_instance_start(!command_line.start_hidden)) return EXIT_SUCCESS;
 
-  if (auto program = program_path(); program && autostart::is_installed_layout(*program))
+  if (auto program = config::program_path(); program && autostart::is_installed_layout(*program))
     (void)register_url_protocol(*program);
-  migrate_legacy_folders();
+  config::migrate_legacy_folders();
   install_crash_hook(&plat::threads::current_name);
 
   const settings::Settings start_settings = settings::settings_load();
@@ -144,7 +144,7 @@ int run(int argc, char** argv) {
     fatal("the renderer could not be chosen: " + std::error_code(errno, std::generic_category()).message());
 
   install_logging();
-  themes::apply_saved_theme_at_start(start_settings.look.theme, config_dir(), &ui::apply_theme_package);
+  themes::apply_saved_theme_at_start(start_settings.look.theme, config::config_dir(), &ui::apply_theme_package);
 
   try {
     std::thread(media::temp_media_startup_cleanup).detach();

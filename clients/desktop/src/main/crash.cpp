@@ -17,9 +17,9 @@
 #include <ucontext.h>
 #include <unistd.h>
 
-#include "main/folders.hpp"
-#include "main/text.hpp"
-#include "main/version.hpp"
+#include "config/folders.hpp"
+#include "config/text.hpp"
+#include "config/version.hpp"
 
 namespace tegul::startup {
 
@@ -138,7 +138,7 @@ void each_entry(int dir, F&& f) noexcept {
       auto* entry = reinterpret_cast<struct dirent64*>(buf + at);
       at += entry->d_reclen;
       std::string_view name(entry->d_name);
-      if (is_report_name(name) && is_utf8(name)) f(name);
+      if (is_report_name(name) && config::is_utf8(name)) f(name);
     }
   }
 }
@@ -346,7 +346,7 @@ void install_crash_hook_in(const std::filesystem::path& log_folder, ThreadNameSo
   if (::localtime_r(&now, &local) != nullptr) g_utc_offset = local.tm_gmtoff;
 
   ::dl_iterate_phdr(find_image, nullptr);
-  if (auto program = program_path()) {
+  if (auto program = config::program_path()) {
     std::string name = program->filename().string();
     if (name.size() < sizeof g_image_name) std::memcpy(g_image_name, name.c_str(), name.size() + 1);
   }
@@ -370,7 +370,7 @@ void install_crash_hook_in(const std::filesystem::path& log_folder, ThreadNameSo
 }
 
 bool install_crash_hook(ThreadNameSource thread_name) {
-  auto folder = log_dir();
+  auto folder = config::log_dir();
   if (!folder) return false;
   install_crash_hook_in(*folder, thread_name);
   return true;

@@ -9,7 +9,7 @@
 #include <spdlog/spdlog.h>
 
 #include "main/crash.hpp"
-#include "main/text.hpp"
+#include "config/text.hpp"
 
 namespace tegul::startup {
 
@@ -27,7 +27,7 @@ std::optional<LogLevel> level_named(std::string_view text) {
       {"warn", LogLevel::warn},   {"error", LogLevel::error}, {"off", LogLevel::off},
   };
   for (auto [name, level] : names)
-    if (text.size() == name.size() && starts_with_ascii_nocase(text, name)) return level;
+    if (text.size() == name.size() && config::starts_with_ascii_nocase(text, name)) return level;
   return std::nullopt;
 }
 
@@ -71,7 +71,7 @@ std::optional<LogLevel> log_filter_level(std::string_view filter) {
 
 void install_logging() {
   std::optional<LogLevel> level;
-  if (const char* value = std::getenv(log_filter_variable); value && is_utf8(value)) level = log_filter_level(value);
+  if (const char* value = std::getenv(log_filter_variable); value && config::is_utf8(value)) level = log_filter_level(value);
   if (!level) level = log_filter_level(default_log_filter);
   try {
     auto sink = std::make_shared<spdlog::sinks::stdout_sink_mt>();

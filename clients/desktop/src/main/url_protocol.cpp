@@ -7,8 +7,8 @@
 #include <unicode/uchar.h>
 
 #include "main/command_line.hpp"
-#include "main/folders.hpp"
-#include "main/text.hpp"
+#include "config/folders.hpp"
+#include "config/text.hpp"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -168,8 +168,8 @@ tl::expected<void, std::error_code> register_url_protocol(const fs::path& progra
 #else
   auto entry = url_handler_desktop_entry(program);
   if (!entry) return tl::unexpected(std::make_error_code(std::errc::invalid_argument));
-  auto data = xdg_base_folder("XDG_DATA_HOME", ".local/share");
-  auto config = xdg_base_folder("XDG_CONFIG_HOME", ".config");
+  auto data = config::xdg_base_folder("XDG_DATA_HOME", ".local/share");
+  auto config = config::xdg_base_folder("XDG_CONFIG_HOME", ".config");
   if (!data || !config) return tl::unexpected(std::make_error_code(std::errc::no_such_file_or_directory));
   const fs::path entry_file = *data / "applications" / url_handler_entry_name;
   if (read_text(entry_file) != entry) {
@@ -186,7 +186,7 @@ tl::expected<void, std::error_code> register_url_protocol(const fs::path& progra
 }
 
 std::optional<std::string> parse_link_url(std::string_view text) {
-  if (text.empty() || text.size() > 2048 || !is_utf8(text) || has_space(text)) return std::nullopt;
+  if (text.empty() || text.size() > 2048 || !config::is_utf8(text) || config::has_space(text)) return std::nullopt;
   for (char c : text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::nullopt;
   }
@@ -198,10 +198,10 @@ std::optional<std::string> parse_link_url(std::string_view text) {
   }
   std::string out;
   std::string_view rest;
-  if (starts_with_ascii_nocase(text, "http://") || starts_with_ascii_nocase(text, "https://")) {
+  if (config::starts_with_ascii_nocase(text, "http://") || config::starts_with_ascii_nocase(text, "https://")) {
     out = std::string(text);
     rest = text.substr(text.find("//") + 2);
-  } else if (starts_with_ascii_nocase(text, "www.")) {
+  } else if (config::starts_with_ascii_nocase(text, "www.")) {
     out = "https://";
     out += text;
     rest = text;
@@ -218,11 +218,11 @@ std::optional<std::string> parse_link_url(std::string_view text) {
   if (host.empty() || host.find('@') != std::string_view::npos || host.front() == '.' || host.back() == '.') {
     return std::nullopt;
   }
-  if (host.size() == 9 && starts_with_ascii_nocase(host, "localhost")) return out;
+  if (host.size() == 9 && config::starts_with_ascii_nocase(host, "localhost")) return out;
   if (host.find('.') == std::string_view::npos) return std::nullopt;
   for (std::size_t i = 0; i < host.size();) {
     char32_t c = 0;
-    if (!next_scalar(host, i, c) || !host_char_ok(c)) return std::nullopt;
+    if (!config::next_scalar(host, i, c) || !host_char_ok(c)) return std::nullopt;
   }
   return out;
 }

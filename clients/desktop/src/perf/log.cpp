@@ -8,9 +8,9 @@
 #include <spdlog/spdlog.h>
 #include <unistd.h>
 
-#include "main/folders.hpp"
-#include "main/text.hpp"
-#include "main/version.hpp"
+#include "config/folders.hpp"
+#include "config/text.hpp"
+#include "config/version.hpp"
 #include "threads/names.hpp"
 
 namespace tegul::perf {
@@ -267,7 +267,7 @@ tl::expected<OpenLogFile, OpenError> perf_open_log_file(const fs::path& folder, 
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     const std::string name = it->path().filename().string();
-    if (startup::is_utf8(name) && name.starts_with("perf-") && name.ends_with(".jsonl")) names.push_back(name);
+    if (config::is_utf8(name) && name.starts_with("perf-") && name.ends_with(".jsonl")) names.push_back(name);
   }
   for (const std::string& name : keep_newest_files(std::move(names), files_kept_before_start)) {
     fs::remove(folder / name, ec);  // a file that stays is harmless
@@ -376,7 +376,7 @@ PerfLog& perf_log() {
 std::optional<PerfHandle> perf_start() {
   StartOptions options;
   if (const char* value = std::getenv("TEGUL_PERF")) options.perf_switch = value;
-  options.log_folder = startup::log_dir();
+  options.log_folder = config::log_dir();
   return perf_log().start(std::move(options));
 }
 

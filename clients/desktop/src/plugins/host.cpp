@@ -5,7 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "i18n/tr.hpp"
-#include "main/folders.hpp"
+#include "config/folders.hpp"
 #include "plugins/files.hpp"
 #include "plugins/store.hpp"
 #include "vault/vault.hpp"
@@ -94,7 +94,7 @@ std::shared_ptr<PluginHost> plugin_host_new_in(fs::path config_folder, std::shar
 }
 
 std::shared_ptr<PluginHost> plugin_host_new() {
-  auto folder = startup::config_dir();
+  auto folder = config::config_dir();
   if (!folder) return nullptr;
   return plugin_host_new_in(std::move(*folder), plat::vault::make_system_vault());
 }

@@ -7,7 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "i18n/tr.hpp"
-#include "main/text.hpp"
+#include "config/text.hpp"
 #include "plugins/manifest.hpp"
 
 namespace tegul::plugins {
@@ -67,7 +67,7 @@ tl::expected<fs::path, std::string> plugin_dir(const fs::path& root, std::string
 
 std::optional<PluginManifest> plugin_load_manifest(const fs::path& folder) {
   auto bytes = read_file(folder / "manifest.json");
-  if (!bytes || !startup::is_utf8(*bytes)) return std::nullopt;
+  if (!bytes || !config::is_utf8(*bytes)) return std::nullopt;
   auto manifest = parse_plugin_manifest(*bytes);
   if (!manifest) {
     log().warn("plugin ignorado dir={} error={}", folder.string(), manifest.error());

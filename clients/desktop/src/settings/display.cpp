@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "main/text.hpp"
+#include "config/text.hpp"
 #include "settings/file.hpp"
 #include "settings/settings.hpp"
 
@@ -76,7 +76,7 @@ bool motion_allowed() {
 }
 
 std::optional<std::uint32_t> parse_build_number(std::string_view text) {
-  return startup::parse_u32(startup::trim_space(text));
+  return config::parse_u32(config::trim_space(text));
 }
 
 }  // namespace tegul::settings

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "json/writer.hpp"
-#include "main/folders.hpp"
-#include "main/text.hpp"
+#include "config/folders.hpp"
+#include "config/text.hpp"
 #include "theme/manifest.hpp"
 
 namespace tegul::settings {
@@ -61,7 +61,7 @@ tl::expected<void, SaveError> fail(std::error_code ec) { return tl::unexpected(S
 // The bytes to the temporary file, flushed to the disk, then renamed over
 // the settings file.
 tl::expected<void, SaveError> write_file(const Settings& settings) {
-  auto folder = startup::config_dir();
+  auto folder = config::config_dir();
   if (!folder) {
     return tl::unexpected(SaveError{std::make_error_code(std::errc::no_such_file_or_directory),
                                     "diretório de configuração indisponível"});
@@ -157,7 +157,7 @@ tl::expected<void, SaveError> settings_save(const Settings& settings) {
 }
 
 Settings settings_load() {
-  auto folder = startup::config_dir();
+  auto folder = config::config_dir();
   if (!folder) return Settings{};
   const fs::path file = *folder / file_name;
   std::error_code ec;
@@ -168,7 +168,7 @@ Settings settings_load() {
     std::ifstream in(file, std::ios::binary);
     if (in) {
       std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (!in.bad() && startup::is_utf8(text)) {
+      if (!in.bad() && config::is_utf8(text)) {
         if (auto parsed = json_read_settings(text)) read = std::move(*parsed);
       }
     }
@@ -210,7 +210,7 @@ std::optional<GraphicsMode> graphics_mode_parse(std::optional<std::string_view> 
   if (!text) return std::nullopt;
   // No character outside ASCII lower-cases into these ASCII words, so ASCII
   // lower-casing decides as full Unicode lower-casing would.
-  std::string word(startup::trim_space(*text));
+  std::string word(config::trim_space(*text));
   for (char& c : word) {
     if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -17,7 +17,7 @@
 #include <QThread>
 #include <spdlog/spdlog.h>
 
-#include "main/text.hpp"
+#include "config/text.hpp"
 #include "threads/names.hpp"
 #include "tray/desktop_events.hpp"
 
@@ -108,7 +108,7 @@ bool ask_to_show(const fs::path& socket) {
 }  // namespace
 
 std::string single_instance_suffix(std::optional<std::string_view> value) {
-  if (!value || !startup::is_utf8(*value)) return {};
+  if (!value || !config::is_utf8(*value)) return {};
   std::string kept;
   for (char c : *value) {
     const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');

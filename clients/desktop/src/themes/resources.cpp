@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 
-#include "main/preview_frames.hpp"
+#include "config/preview_frames.hpp"
 #include "themes/art/sizes.hpp"
 #include "themes/stamped_cache.hpp"
 
@@ -93,8 +93,8 @@ const std::optional<RgbaImage>& login_backdrop_picture() {
 
 const PreviewTestFrames& preview_test_frames(std::uint32_t width, std::uint32_t height) {
   static const auto* frames = new PreviewTestFrames{
-      make_image_handle(width, height, startup::preview_pattern({width, height}, 230)),
-      make_image_handle(width, height, startup::preview_pattern({width, height}, 200)),
+      make_image_handle(width, height, config::preview_pattern({width, height}, 230)),
+      make_image_handle(width, height, config::preview_pattern({width, height}, 200)),
   };
   return *frames;
 }

@@ -6,8 +6,8 @@
 
 
 #include "i18n/tr.hpp"
-#include "main/server.hpp"
-#include "main/text.hpp"
+#include "config/server.hpp"
+#include "config/text.hpp"
 #include "models/unicode.hpp"
 #include "net/api/http.hpp"
 #include "runtime/blocking.hpp"
@@ -67,11 +67,11 @@ std::shared_ptr<UpdateTool> platform_update_tool() { return nullptr; }
 
 tl::expected<std::string, std::string> update_endpoint() {
   std::string url;
-  if (const char* set = std::getenv("TEGUL_UPDATE_URL"); set && startup::is_utf8(set))
+  if (const char* set = std::getenv("TEGUL_UPDATE_URL"); set && config::is_utf8(set))
     url = std::string(models::trim_white_space(set));
   if (url.empty()) url = std::string(default_update_url);
   static constexpr std::string_view allowed[] = {"http", "https"};
-  if (auto checked = startup::check_url_scheme("TEGUL_UPDATE_URL", url, allowed); !checked)
+  if (auto checked = config::check_url_scheme("TEGUL_UPDATE_URL", url, allowed); !checked)
     return tl::unexpected(std::move(checked.error()));
   return without_trailing_slashes(std::move(url));
 }
@@ -88,7 +88,7 @@ plat::rt::Task<Fetched> update_manifest_fetch(const net::HttpClient& client, std
     const auto [end, error] = std::from_chars(declared->data(), declared->data() + declared->size(), length);
     if (error != std::errc() || length > limit) co_return tl::unexpected(unreadable);
   }
-  if (answer->body_error || answer->body.size() > limit || !startup::is_utf8(answer->body))
+  if (answer->body_error || answer->body.size() > limit || !config::is_utf8(answer->body))
     co_return tl::unexpected(unreadable);
   co_return std::move(answer->body);
 }

@@ -4,11 +4,11 @@
 
 #include "i18n/tr.hpp"
 #include "json/json.hpp"
-#include "main/server.hpp"
+#include "config/server.hpp"
 
 namespace tegul::net {
 
-using startup::percent_encode;
+using config::percent_encode;
 
 namespace {
 

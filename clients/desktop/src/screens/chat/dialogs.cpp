@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "main/invite.hpp"
+#include "config/invite.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/text.hpp"
 
@@ -25,7 +25,7 @@ std::optional<std::string> parse_invite_code(std::string_view text) {
   std::string upper(code);
   std::transform(upper.begin(), upper.end(), upper.begin(),
                  [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
-  if (!startup::is_invite_code(upper)) return std::nullopt;
+  if (!config::is_invite_code(upper)) return std::nullopt;
   return upper;
 }
 

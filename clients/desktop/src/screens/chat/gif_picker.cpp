@@ -8,8 +8,8 @@
 #include "emoji/emoji.hpp"
 #include "i18n/language.hpp"
 #include "i18n/tr.hpp"
-#include "main/build_settings.hpp"
-#include "main/server.hpp"
+#include "config/build_settings.hpp"
+#include "config/server.hpp"
 #include "perf/counters.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/picker.hpp"
@@ -30,12 +30,12 @@ constexpr std::size_t title_chars = 120;
 // The provider name the service gives for this GIF service: the first label
 // of its domain.
 std::string_view provider_name() {
-  std::string_view domain = startup::gif_domain();
+  std::string_view domain = config::gif_domain();
   return domain.substr(0, domain.find('.'));
 }
 
 std::string analytics_host() {
-  return std::string(provider_name()) + "-analytics." + std::string(startup::gif_domain());
+  return std::string(provider_name()) + "-analytics." + std::string(config::gif_domain());
 }
 
 std::string_view language_code() {
@@ -138,8 +138,8 @@ std::optional<GifRequestParams> gif_request_params(const GifPickerState& g) {
 }
 
 std::string gif_request_url(const GifRequestParams& p, const GifRequestKind& kind, std::uint32_t offset) {
-  using startup::percent_encode_query;
-  const std::string base = "https://api." + std::string(startup::gif_domain()) + "/v1/gifs";
+  using config::percent_encode_query;
+  const std::string base = "https://api." + std::string(config::gif_domain()) + "/v1/gifs";
   if (kind.kind == GifRequestKind::Kind::ids) {
     std::string url = base + "?api_key=" + percent_encode_query(p.api_key) + "&ids=";
     const std::size_t n = std::min(kind.ids.size(), ids_per_request);
@@ -167,7 +167,7 @@ std::optional<GifResult> gif_result_from_item(const records::Item& item) {
   const auto& full = item.images.fixed_width;
   const auto& still = item.images.fixed_width_small_still;
   if (!full || !still || !full->url || !still->url) return std::nullopt;
-  if (!startup::is_gif_media_host(*full->url) || !startup::is_gif_media_host(*still->url)) return std::nullopt;
+  if (!config::is_gif_media_host(*full->url) || !config::is_gif_media_host(*still->url)) return std::nullopt;
   auto width = pixel_size(full->width, 1000);
   auto height = pixel_size(full->height, 2000);
   if (!width || !height) return std::nullopt;
@@ -207,11 +207,11 @@ std::optional<std::string> gif_ping_url(std::string_view address, std::string_vi
                                         std::uint64_t time_ms) {
   if (address.size() > longest_ping) return std::nullopt;
   const char separator = address.find('?') != std::string_view::npos ? '&' : '?';
-  auto host = startup::https_host(address);
+  auto host = config::https_host(address);
   if (!host || *host != analytics_host()) return std::nullopt;
   std::string url(address);
   url += separator;
-  url += "customer_id=" + startup::percent_encode_query(customer_id) + "&ts=" + std::to_string(time_ms);
+  url += "customer_id=" + config::percent_encode_query(customer_id) + "&ts=" + std::to_string(time_ms);
   return url;
 }
 
@@ -333,7 +333,7 @@ std::vector<std::string> collect_visible_gif_keys(const ChatState& s) {
     auto it = tree->second.find(id);
     if (it == tree->second.end()) continue;
     const Message& message = it->second;
-    if (auto url = startup::gif_media_url(message.content)) keys.emplace_back(*url);
+    if (auto url = config::gif_media_url(message.content)) keys.emplace_back(*url);
     for (const records::Attachment& a : message.attachments) {
       if (a.content_type == "image/gif" || a.content_type == "image/webp") keys.push_back("anexo:" + a.id.to_string());
     }

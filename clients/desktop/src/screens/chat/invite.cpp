@@ -4,7 +4,7 @@
 #include <array>
 
 #include "i18n/tr.hpp"
-#include "main/build_settings.hpp"
+#include "config/build_settings.hpp"
 
 namespace tegul::chat {
 namespace {
@@ -33,7 +33,7 @@ std::string server_name(const ChatState& s, const Id& server) {
 }  // namespace
 
 std::string invite_link(std::string_view code) {
-  return "https://" + std::string(startup::web_site_host()) + "/convite/" + std::string(code);
+  return "https://" + std::string(config::web_site_host()) + "/convite/" + std::string(code);
 }
 
 ChatAction invite_dialog_update(ChatState& s, InviteMessage m) {

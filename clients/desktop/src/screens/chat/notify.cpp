@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "main/server.hpp"
+#include "config/server.hpp"
 #include "models/art.hpp"
 #include "screens/chat/members.hpp"
 #include "screens/chat/mutes.hpp"
@@ -139,7 +139,7 @@ std::optional<ChatNotification> notification_text(ChatState& s, const Message& m
     out.body = tr("Nova mensagem");
   } else if (text.empty()) {
     out.body = tr("Enviou um anexo");
-  } else if (startup::gif_media_url(text)) {
+  } else if (config::gif_media_url(text)) {
     out.body = tr("Enviou um GIF");
   } else {
     out.body = notification_preview_text(m.content);

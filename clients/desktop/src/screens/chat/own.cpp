@@ -1,6 +1,6 @@
 #include "screens/chat/own.hpp"
 
-#include "main/version.hpp"
+#include "config/version.hpp"
 #include "screens/chat/store.hpp"
 #include "screens/chat/text.hpp"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "main/build_settings.hpp"
+#include "config/build_settings.hpp"
 #include "screens/chat/gif_picker.hpp"
 #include "screens/chat/picker.hpp"
 #include "screens/chat/update.hpp"
@@ -12,7 +12,7 @@ namespace {
 using testing::signed_in;
 using Kind = GifMessage::Kind;
 
-std::string domain() { return std::string(startup::gif_domain()); }
+std::string domain() { return std::string(config::gif_domain()); }
 std::string provider() { return domain().substr(0, domain().find('.')); }
 std::string media(const std::string& file) { return "https://media." + domain() + "/" + file; }
 std::string analytics(const std::string& what) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "main/build_settings.hpp"
+#include "config/build_settings.hpp"
 #include "screens/chat/invite.hpp"
 #include "screens/chat/update.hpp"
 
@@ -75,7 +75,7 @@ TEST(InviteDialog, CopyNeedsACodeAndCopiesTheLink) {
   EXPECT_TRUE(invite(s, Kind::copy).is_nothing());
   EXPECT_FALSE(s.notice);
   invite(s, Kind::code_created, 0, "ABCD2345");
-  const std::string link = "https://" + std::string(startup::web_site_host()) + "/convite/ABCD2345";
+  const std::string link = "https://" + std::string(config::web_site_host()) + "/convite/ABCD2345";
   EXPECT_EQ(invite(s, Kind::copy), (ChatAction{ActionTag::copy_text, link}));
   EXPECT_EQ(s.notice, "Link de convite copiado.");
 }

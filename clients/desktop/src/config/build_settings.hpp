@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace tegul::startup {
+namespace tegul::config {
 
 // The server address used when "servidor.txt" gives none.
 std::string_view default_server_address();
@@ -12,4 +12,4 @@ std::string_view web_site_host();
 // The GIF service's domain; its API and media hosts are sub-domains of it.
 std::string_view gif_domain();
 
-}  // namespace tegul::startup
+}  // namespace tegul::config

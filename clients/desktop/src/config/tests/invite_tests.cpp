@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "env.hpp"
-#include "main/build_settings.hpp"
-#include "main/invite.hpp"
+#include "config/build_settings.hpp"
+#include "config/invite.hpp"
 
-namespace tegul::startup {
+namespace tegul::config {
 namespace {
 
 using testing::read_file;
@@ -81,4 +81,4 @@ TEST(Invite, SaveRefusals) {
 }
 
 }  // namespace
-}  // namespace tegul::startup
+}  // namespace tegul::config

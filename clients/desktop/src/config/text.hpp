@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace tegul::startup {
+namespace tegul::config {
 
 // Whether the bytes are well-formed UTF-8.
 bool is_utf8(std::string_view text);
@@ -31,4 +31,4 @@ std::optional<std::uint32_t> parse_u32(std::string_view text);
 
 bool starts_with_ascii_nocase(std::string_view text, std::string_view prefix);
 
-}  // namespace tegul::startup
+}  // namespace tegul::config

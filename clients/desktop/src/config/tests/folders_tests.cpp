@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "env.hpp"
-#include "main/folders.hpp"
+#include "config/folders.hpp"
 
-namespace tegul::startup {
+namespace tegul::config {
 namespace {
 
 using testing::ScopedEnv;
@@ -99,4 +99,4 @@ TEST_F(Migration, OverridesMoveNothing) {
 }
 
 }  // namespace
-}  // namespace tegul::startup
+}  // namespace tegul::config

@@ -1,4 +1,4 @@
-#include "main/server.hpp"
+#include "config/server.hpp"
 
 #include <array>
 #include <cstdlib>
@@ -8,11 +8,11 @@
 #include <fmt/format.h>
 
 #include "json/uuid.hpp"
-#include "main/build_settings.hpp"
-#include "main/folders.hpp"
-#include "main/text.hpp"
+#include "config/build_settings.hpp"
+#include "config/folders.hpp"
+#include "config/text.hpp"
 
-namespace tegul::startup {
+namespace tegul::config {
 
 namespace {
 
@@ -232,4 +232,4 @@ bool is_server_image_path(std::string_view text) {
   return false;
 }
 
-}  // namespace tegul::startup
+}  // namespace tegul::config

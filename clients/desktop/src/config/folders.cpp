@@ -1,10 +1,10 @@
-#include "main/folders.hpp"
+#include "config/folders.hpp"
 
 #include <cstdlib>
 #include <string>
 #include <system_error>
 
-namespace tegul::startup {
+namespace tegul::config {
 
 namespace {
 
@@ -104,4 +104,4 @@ void migrate_legacy_folders(Platform platform) {
   move_folder(old_logs, log_dir(platform));
 }
 
-}  // namespace tegul::startup
+}  // namespace tegul::config

@@ -10,7 +10,7 @@
 
 #include <tl/expected.hpp>
 
-namespace tegul::startup {
+namespace tegul::config {
 
 // Eight bytes of "ABCDEFGHJKLMNPQRSTUVWXYZ23456789".
 bool is_invite_code(std::string_view text);
@@ -31,4 +31,4 @@ tl::expected<void, InviteError> save_pending_invite(std::string_view code);
 // Reads and deletes the pending invite file; the code when it holds one.
 std::optional<std::string> take_pending_invite();
 
-}  // namespace tegul::startup
+}  // namespace tegul::config

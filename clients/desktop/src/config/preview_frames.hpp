@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tegul::startup {
+namespace tegul::config {
 
 struct FrameSize {
   std::uint32_t width = 1920;
@@ -30,4 +30,4 @@ FrameSize preview_frame_size();
 // more, else dark (30); alpha is 255.
 std::vector<std::uint8_t> preview_pattern(FrameSize size, std::uint8_t grey);
 
-}  // namespace tegul::startup
+}  // namespace tegul::config

@@ -1,10 +1,10 @@
-#include "main/preview_frames.hpp"
+#include "config/preview_frames.hpp"
 
 #include <cstdlib>
 
-#include "main/text.hpp"
+#include "config/text.hpp"
 
-namespace tegul::startup {
+namespace tegul::config {
 
 FrameSize preview_frame_size(std::optional<std::string_view> text) {
   if (!text) return {};
@@ -38,4 +38,4 @@ std::vector<std::uint8_t> preview_pattern(FrameSize size, std::uint8_t grey) {
   return pixels;
 }
 
-}  // namespace tegul::startup
+}  // namespace tegul::config

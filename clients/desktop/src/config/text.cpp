@@ -1,8 +1,8 @@
-#include "main/text.hpp"
+#include "config/text.hpp"
 
 #include <cstdint>
 
-namespace tegul::startup {
+namespace tegul::config {
 
 namespace {
 
@@ -127,4 +127,4 @@ bool starts_with_ascii_nocase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-}  // namespace tegul::startup
+}  // namespace tegul::config

@@ -1,13 +1,13 @@
-#include "main/url.hpp"
+#include "config/url.hpp"
 
 #include <array>
 #include <cstring>
 
 #include <unicode/uidna.h>
 
-#include "main/text.hpp"
+#include "config/text.hpp"
 
-namespace tegul::startup {
+namespace tegul::config {
 
 namespace {
 
@@ -362,4 +362,4 @@ std::optional<Url> parse_url(std::string_view text) {
   return url;
 }
 
-}  // namespace tegul::startup
+}  // namespace tegul::config

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace tegul::startup {
+namespace tegul::config {
 
 struct Url {
   std::string scheme;               // lower case
@@ -26,4 +26,4 @@ std::optional<Url> parse_url(std::string_view text);
 // An IPv4 address in the URL rules' forms ("127.1", "0x7f.0.0.1"), or none.
 std::optional<std::uint32_t> parse_ipv4(std::string_view text);
 
-}  // namespace tegul::startup
+}  // namespace tegul::config

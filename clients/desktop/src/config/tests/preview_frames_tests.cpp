@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "env.hpp"
-#include "main/preview_frames.hpp"
+#include "config/preview_frames.hpp"
 
-namespace tegul::startup {
+namespace tegul::config {
 namespace {
 
 TEST(PreviewFrames, SizeFromTheVariable) {
@@ -38,4 +38,4 @@ TEST(PreviewFrames, Pattern) {
 }
 
 }  // namespace
-}  // namespace tegul::startup
+}  // namespace tegul::config

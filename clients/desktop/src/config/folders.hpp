@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-namespace tegul::startup {
+namespace tegul::config {
 
 // The platform rules to follow. The program passes the one it was built for.
 struct Platform {
@@ -51,4 +51,4 @@ std::optional<Path> program_path();
 // places when only the older ones exist. Every failure is silent.
 void migrate_legacy_folders(Platform platform = Platform::current());
 
-}  // namespace tegul::startup
+}  // namespace tegul::config

@@ -1,15 +1,15 @@
-#include "main/invite.hpp"
+#include "config/invite.hpp"
 
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "main/build_settings.hpp"
-#include "main/folders.hpp"
-#include "main/text.hpp"
+#include "config/build_settings.hpp"
+#include "config/folders.hpp"
+#include "config/text.hpp"
 
-namespace tegul::startup {
+namespace tegul::config {
 
 namespace {
 
@@ -84,4 +84,4 @@ std::optional<std::string> take_pending_invite() {
   return std::string(code);
 }
 
-}  // namespace tegul::startup
+}  // namespace tegul::config

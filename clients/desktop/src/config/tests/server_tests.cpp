@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "env.hpp"
-#include "main/build_settings.hpp"
-#include "main/server.hpp"
+#include "config/build_settings.hpp"
+#include "config/server.hpp"
 
-namespace tegul::startup {
+namespace tegul::config {
 namespace {
 
 using testing::ScopedEnv;
@@ -148,4 +148,4 @@ TEST(Url, ServerImagePaths) {
 }
 
 }  // namespace
-}  // namespace tegul::startup
+}  // namespace tegul::config

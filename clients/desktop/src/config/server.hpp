@@ -14,9 +14,9 @@
 
 #include <tl/expected.hpp>
 
-#include "main/url.hpp"
+#include "config/url.hpp"
 
-namespace tegul::startup {
+namespace tegul::config {
 
 struct ServerEndpoints {
   std::string rest;     // scheme, host, optional port; no path, no trailing slash
@@ -63,4 +63,4 @@ std::optional<std::string_view> gif_media_url(std::string_view text);
 // "/api/channels/{uuid}/icon", "/api/guilds/{uuid}/icon" or "/api/guilds/{uuid}/banner".
 bool is_server_image_path(std::string_view path);
 
-}  // namespace tegul::startup
+}  // namespace tegul::config
