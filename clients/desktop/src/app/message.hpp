@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <variant>
 
@@ -130,8 +131,21 @@ using ChatBox = std::shared_ptr<chat::ChatMessage>;
 using PluginsChangedBox = std::shared_ptr<PluginsChanged>;
 using PluginFinishedBox = std::shared_ptr<PluginFinished>;
 
+// Any other payload: task results and records travel in a shared box of
+// their own type, so a new result needs no change here. Read it with
+// `boxed_as<T>()`, take it with `take_payload<T>()`.
+struct PayloadBox {
+  virtual ~PayloadBox() = default;
+};
+template <class T>
+struct PayloadOf final : PayloadBox {
+  explicit PayloadOf(T v) : value(std::move(v)) {}
+  T value;
+};
+using AnyBox = std::shared_ptr<PayloadBox>;
+
 using AppPayload = std::variant<std::monostate, bool, std::uint64_t, TwoBytes, CallRuntime, Boxed, ChatBox,
-                                update::UpdateEvent, PluginsChangedBox, PluginFinishedBox>;
+                                update::UpdateEvent, PluginsChangedBox, PluginFinishedBox, AnyBox>;
 
 struct AppMessage {
   AppMessageKind kind = AppMessageKind::idle_check;
@@ -145,7 +159,35 @@ struct AppMessage {
   T* get() {
     return std::get_if<T>(&payload);
   }
+
+  // The boxed payload of type T, or null when the message carries another.
+  template <class T>
+  const T* boxed_as() const {
+    const AnyBox* box = std::get_if<AnyBox>(&payload);
+    if (!box || !*box) return nullptr;
+    const auto* of = dynamic_cast<const PayloadOf<T>*>(box->get());
+    return of ? &of->value : nullptr;
+  }
+
+  // The boxed payload of type T, moved out when this message is its only
+  // holder and copied otherwise (a copy of the message, kept for another
+  // window, still sees it).
+  template <class T>
+  std::optional<T> take_payload() {
+    AnyBox* box = std::get_if<AnyBox>(&payload);
+    if (!box || !*box) return std::nullopt;
+    auto* of = dynamic_cast<PayloadOf<T>*>(box->get());
+    if (!of) return std::nullopt;
+    if (box->use_count() == 1) return std::move(of->value);
+    return of->value;
+  }
 };
+
+// A message of the given kind carrying any value in its own box.
+template <class T>
+AppMessage with_payload(AppMessageKind kind, T value) {
+  return {kind, AnyBox{std::make_shared<PayloadOf<T>>(std::move(value))}};
+}
 
 std::size_t app_message_kind(const AppMessage& message);
 

@@ -42,5 +42,24 @@ TEST(AppMessages, ABoxWithNothingInItIsNamelessAndChangesNothing) {
   }
 }
 
+TEST(AppMessages, AnyPayloadIsReadByItsTypeAndTakenWithoutDisturbingACopy) {
+  struct Answer {
+    std::string text;
+  };
+  AppMessage m = with_payload(AppMessageKind::send_finished, Answer{"feito"});
+  EXPECT_EQ(m.boxed_as<int>(), nullptr);
+  ASSERT_NE(m.boxed_as<Answer>(), nullptr);
+  EXPECT_EQ(m.boxed_as<Answer>()->text, "feito");
+
+  {
+    const AppMessage kept = m;  // another window's copy
+    EXPECT_EQ(m.take_payload<Answer>()->text, "feito");
+    EXPECT_EQ(kept.boxed_as<Answer>()->text, "feito");
+  }
+  EXPECT_EQ(m.take_payload<Answer>()->text, "feito");  // now the only holder: moved out
+  EXPECT_EQ(m.boxed_as<Answer>()->text, "");
+  EXPECT_FALSE(plain(AppMessageKind::tray).take_payload<Answer>());
+}
+
 }  // namespace
 }  // namespace tegul::app
