@@ -120,7 +120,7 @@ plat::rt::Task<UpdateCheckResult> update_check_task(std::string rest_base, std::
   if (!manages) co_return check::Failed{tr("falha interna ao verificar atualizações")};
   if (!*manages) co_return check::NotInstalled{};
 
-  net::HttpClient client(net::HttpSettings{.user_agent = std::string(net::user_agent),
+  net::HttpClient client(net::HttpSettings{.user_agent = net::user_agent(),
                                            .time_limit = std::chrono::seconds(15)});
   std::string manifest_url = *base + "/manifest.json", signature_url = *base + "/manifest.sig";
   auto manifest_text = co_await update_manifest_fetch(client, std::move(manifest_url), manifest_max_bytes);

@@ -165,6 +165,7 @@ void FakeService::queue(std::string method, std::string path, FakeResponse respo
 }
 
 const std::vector<FakeRequest>& FakeService::requests() const { return impl_->log; }
+std::size_t FakeService::connections() const { return impl_->conns.size(); }
 
 std::vector<FakeRequest> FakeService::requests_to(std::string_view method, std::string_view path) const {
   std::vector<FakeRequest> out;

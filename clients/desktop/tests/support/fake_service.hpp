@@ -63,7 +63,10 @@ class FakeService {
   // Answers given once each, in order, before the standing one.
   void queue(std::string method, std::string path, FakeResponse response);
 
+  // Every request that arrived, in order: a request sent twice shows twice.
   const std::vector<FakeRequest>& requests() const;
+  // How many connections the client opened.
+  std::size_t connections() const;
   std::vector<FakeRequest> requests_to(std::string_view method, std::string_view path) const;
   std::size_t held() const;
   // Answers every held request with the given answer.
