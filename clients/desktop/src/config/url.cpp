@@ -1,5 +1,6 @@
 #include "config/url.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -360,6 +361,26 @@ std::optional<Url> parse_url(std::string_view text) {
     if (default_port(url.scheme) != static_cast<std::uint16_t>(n)) url.port = static_cast<std::uint16_t>(n);
   }
   return url;
+}
+
+std::string url_text(const Url& url) {
+  std::string out = url.scheme + ":";
+  if (url.host) {
+    out += "//";
+    if (!url.username.empty() || !url.password.empty()) {
+      out += url.username;
+      if (!url.password.empty()) out += ":" + url.password;
+      out += '@';
+    }
+    out += *url.host;
+    if (url.port) out += ":" + std::to_string(*url.port);
+  }
+  std::string rest = url.rest;
+  if (is_special(url.scheme)) {
+    const std::size_t path_end = std::min(rest.find_first_of("?#"), rest.size());
+    std::replace(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(path_end), '\\', '/');
+  }
+  return out + rest;
 }
 
 }  // namespace tegul::config

@@ -71,9 +71,9 @@ tl::expected<std::string, std::string> update_endpoint() {
     url = std::string(models::trim_white_space(set));
   if (url.empty()) url = std::string(default_update_url);
   static constexpr std::string_view allowed[] = {"http", "https"};
-  if (auto checked = config::check_url_scheme("TEGUL_UPDATE_URL", url, allowed); !checked)
-    return tl::unexpected(std::move(checked.error()));
-  return without_trailing_slashes(std::move(url));
+  auto checked = config::check_url_scheme("TEGUL_UPDATE_URL", url, allowed);
+  if (!checked) return tl::unexpected(std::move(checked.error()));
+  return without_trailing_slashes(std::move(*checked));
 }
 
 plat::rt::Task<Fetched> update_manifest_fetch(const net::HttpClient& client, std::string url, std::size_t limit) {

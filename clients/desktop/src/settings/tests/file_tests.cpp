@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "env.hpp"
+#include "config/translate.hpp"
 #include "settings/file.hpp"
 
 namespace tegul::settings {
@@ -143,6 +144,12 @@ TEST_F(SettingsFile, AFailedSaveKeepsTheOldFile) {
   ASSERT_FALSE(no_folder);
   EXPECT_EQ(no_folder.error().text, "diretório de configuração indisponível");
   EXPECT_EQ(settings_load(), Settings{});
+  // Shown in the interface language.
+  config::set_translate([](std::string_view source) { return "[en] " + std::string(source); });
+  auto translated = settings_save(s);
+  config::set_translate(nullptr);
+  ASSERT_FALSE(translated);
+  EXPECT_EQ(translated.error().text, "[en] diretório de configuração indisponível");
 }
 
 TEST_F(SettingsFile, SavesLandInTheOrderTheyWerePosted) {
