@@ -170,6 +170,29 @@ TEST(Url, Helpers) {
   EXPECT_EQ(gif_media_url("https://i." + gif + "/a b.gif"), std::nullopt);
 }
 
+TEST(Url, LinksUsersOpen) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"https://example.org/a?b#c", "https://example.org/a?b#c"},
+      {"HTTP://Example.org:8080/x", "HTTP://Example.org:8080/x"},
+      {"www.example.org/x", "https://www.example.org/x"},
+      {"http://localhost:5000/", "http://localhost:5000/"},
+      {"https://exämple.org", "https://exämple.org"},
+      {"https://user@example.org", {}},
+      {"https://example", {}},
+      {"https://.example.org", {}},
+      {"https://example.org./", {}},
+      {"https://exa_mple.org", {}},
+      {"https://example.org/a b", {}},
+      {"https://example.org/\x01", {}},
+      {"https://example.org/\u00a0", {}},
+      {"tegul://convite/ABCD2345", {}},
+      {"ftp://example.org", {}},
+      {"", {}},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(parse_link_url(text), want) << text;
+  EXPECT_FALSE(parse_link_url("https://example.org/" + std::string(2048, 'a')));
+}
+
 TEST(Url, ServerImagePaths) {
   const std::string id = "0f8fad5b-d9cb-469f-a165-70867728950e";
   const std::pair<std::string, bool> cases[] = {
