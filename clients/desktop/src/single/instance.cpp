@@ -20,6 +20,7 @@
 #include <QThread>
 #include <spdlog/spdlog.h>
 
+#include "config/private_files.hpp"
 #include "config/text.hpp"
 #include "threads/names.hpp"
 #include "tray/desktop_events.hpp"
@@ -47,14 +48,6 @@ struct Slot {
 Slot& slot() {
   static Slot s;
   return s;
-}
-
-// A folder that only this user may enter: owned by the user, not a link, no
-// rights for group or others.
-bool private_folder(const fs::path& dir) {
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
 
 std::optional<fs::path> names_path(const std::string& name) {
@@ -141,13 +134,12 @@ SingleInstanceNames single_instance_names(std::optional<std::string_view> instan
 std::optional<fs::path> runtime_dir() {
   if (const char* xdg = std::getenv("XDG_RUNTIME_DIR")) {
     fs::path dir(xdg);
-    if (dir.is_absolute() && private_folder(dir)) return dir;
+    if (dir.is_absolute() && config::is_private_folder(dir)) return dir;
   }
   std::error_code ec;
   fs::path dir = fs::temp_directory_path(ec) / ("tegul-" + std::to_string(::getuid()));
   if (ec) return std::nullopt;
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-  if (!private_folder(dir)) return std::nullopt;  // someone else's, or a link
+  if (!config::open_private_folder(dir)) return std::nullopt;  // someone else's, or a link
   return dir;
 }
 
