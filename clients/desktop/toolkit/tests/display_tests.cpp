@@ -2,16 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
+#include "display.hpp"
 #include "run_app.hpp"
 
 namespace {
 
-bool have_display() { return std::getenv("DISPLAY") != nullptr; }
-
 TEST(Display, LightRendererRunsOnX) {
-  if (!have_display()) GTEST_SKIP() << "no X display";
+  NEEDS_X_DISPLAY();
   auto counts = std::make_shared<run_app::Counts>();
   auto result = tk::run(run_app::make(counts), {.renderer = tk::Renderer::Light});
   ASSERT_TRUE(result) << result.error().detail;
@@ -19,7 +16,7 @@ TEST(Display, LightRendererRunsOnX) {
 }
 
 TEST(Display, RichRendererRunsOrReportsAGraphicsError) {
-  if (!have_display()) GTEST_SKIP() << "no X display";
+  NEEDS_X_DISPLAY();
   auto counts = std::make_shared<run_app::Counts>();
   auto result = tk::run(run_app::make(counts), {.renderer = tk::Renderer::Rich});
   if (result) {

@@ -20,6 +20,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "display.hpp"
 #include "env.hpp"
 #include "main/relaunch.hpp"
 
@@ -137,7 +138,7 @@ constexpr const char* shown_without_tray = "bandeja tray_active=false start_hidd
 constexpr const char* gpu_fallback = "a GPU não respondeu; reabrindo no modo leve";
 
 TEST_F(ProgramTest, StartsOnTheDisplayAndEndsWithSuccess) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  NEEDS_X_DISPLAY();
   for (const char* mode : {"light", "rich"}) {
     const Outcome o = run({}, {{"TEGUL_GRAPHICS", mode}}, {"QT_QPA_PLATFORM"});
     EXPECT_EQ(o.status, 0) << mode << "\n" << o.output;
@@ -158,7 +159,7 @@ std::optional<std::string> perf_log(const std::filesystem::path& folder) {
 }
 
 TEST_F(ProgramTest, TheFirstViewIsMeasuredInThePerformanceLog) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  NEEDS_X_DISPLAY();
   const Outcome o = run({}, {{"TEGUL_GRAPHICS", "light"}}, {"QT_QPA_PLATFORM"});
   ASSERT_EQ(o.status, 0) << o.output;
   const auto log = perf_log(logs.path());
