@@ -366,9 +366,9 @@ bool install_crash_hook(ThreadNameSource thread_name) {
   return true;
 }
 
-void fatal(std::string_view message, std::source_location where) {
+void fatal(std::string_view message, CallSite where) {
   ThreadNameSource name = g_thread_name.load();
-  if (g_installed.load()) report({name ? name() : "", where.file_name(), where.line(), message});
+  if (g_installed.load()) report({name ? name() : "", where.file, where.line, message});
   std::abort();
 }
 
