@@ -45,6 +45,11 @@ std::vector<std::string> report_lines(const std::filesystem::path& folder) {
   return lines;
 }
 
+// A fatal error outside any macro: compilers count the lines of a call
+// inside a macro's arguments differently.
+[[noreturn]] void stop_the_loop() { fatal("não foi possível iniciar o laço"); }
+constexpr unsigned stop_the_loop_line = __LINE__ - 1;
+
 const char* named() noexcept { return "tegul-fundo"; }
 const char* unnamed() noexcept { return ""; }
 
@@ -156,16 +161,15 @@ TEST_F(CrashReport, AnExceptionWithoutTextAndAFatalError) {
   EXPECT_EQ(lines[3], "motivo: (sem texto)");
 
   std::filesystem::remove_all(logs);
-  const unsigned line = __LINE__ + 1;  // the place is the macro's first line
   EXPECT_EXIT(
       {
         install_crash_hook_in(logs, named);
-        fatal("não foi possível iniciar o laço");
+        stop_the_loop();
       },
       ::testing::KilledBySignal(SIGABRT), "");
   lines = report_lines(logs);
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_THAT(lines[2], ::testing::EndsWith("crash_tests.cpp:" + std::to_string(line)));
+  EXPECT_THAT(lines[2], ::testing::EndsWith("crash_tests.cpp:" + std::to_string(stop_the_loop_line)));
   EXPECT_EQ(lines[3], "motivo: não foi possível iniciar o laço");
 }
 
