@@ -92,6 +92,28 @@ void make_folders(const char* dir) noexcept {
 
 std::error_code last_error() { return {errno, std::system_category()}; }
 
+// Keeps an open descriptor when it is of the kind asked for (S_IFDIR or
+// S_IFREG) and this user's, with every right of group and others taken away;
+// else closes it: -1 with errno set.
+int kept_private(int fd, mode_t kind) noexcept {
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    close_keeping_errno(fd);
+    return -1;
+  }
+  if ((st.st_mode & S_IFMT) != kind || st.st_uid != ::geteuid()) {
+    ::close(fd);
+    errno = (st.st_mode & S_IFMT) != kind ? EINVAL : EPERM;
+    return -1;
+  }
+  if ((st.st_mode & 077) != 0 && ::fchmod(fd, st.st_mode & 07700) != 0) {
+    close_keeping_errno(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 FileHandle::~FileHandle() {
@@ -114,22 +136,7 @@ int private_folder_open(const char* dir) noexcept {
     make_folders(dir);
     fd = open_folder(dir);
   }
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    close_keeping_errno(fd);
-    return -1;
-  }
-  if (st.st_uid != ::geteuid()) {
-    ::close(fd);
-    errno = EPERM;
-    return -1;
-  }
-  if ((st.st_mode & 077) != 0 && ::fchmod(fd, st.st_mode & 07700) != 0) {
-    close_keeping_errno(fd);
-    return -1;
-  }
-  return fd;
+  return kept_private(fd, S_IFDIR);
 }
 
 int private_file_open(int folder, const char* name, int flags) noexcept {
@@ -137,23 +144,7 @@ int private_file_open(int folder, const char* name, int flags) noexcept {
     errno = EINVAL;
     return -1;
   }
-  const int fd = ::openat(folder, name, flags | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    close_keeping_errno(fd);
-    return -1;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    errno = EINVAL;
-    return -1;
-  }
-  if ((st.st_mode & 077) != 0 && ::fchmod(fd, st.st_mode & 0700) != 0) {
-    close_keeping_errno(fd);
-    return -1;
-  }
-  return fd;
+  return kept_private(::openat(folder, name, flags | O_NOFOLLOW | O_CLOEXEC, 0600), S_IFREG);
 }
 
 tl::expected<FileHandle, std::error_code> open_private_folder(const std::filesystem::path& dir) {

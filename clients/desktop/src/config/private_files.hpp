@@ -44,8 +44,9 @@ int private_folder_open(const char* dir) noexcept;
 
 // Opens `name` (one path component) inside an open private folder, never
 // through a link, with `flags` (O_WRONLY, O_CREAT, O_EXCL, O_TRUNC, O_APPEND,
-// ...). A file it creates is 0600; an existing one must be a regular file and
-// loses every right of group and others. -1 with errno set otherwise.
+// ...). A file it creates is 0600; an existing one must be a regular file of
+// this user and loses every right of group and others. -1 with errno set
+// otherwise.
 int private_file_open(int folder, const char* name, int flags) noexcept;
 
 // The same with paths and errors.
