@@ -92,6 +92,25 @@ TEST_F(Notify, BodiesFollowThePreviewSwitch) {
   EXPECT_EQ(at(message(id(10), 3, user(2), "segredo"), t + 20s)->body, "Nova mensagem");
 }
 
+TEST_F(Notify, AClickedNotificationOpensItsConversation) {
+  s = signed_in(2);
+  s.server_channels[server] = {};
+  Channel c;
+  c.id = general;
+  c.guild_id = server;
+  c.name = "geral";
+  s.server_channels[server].push_back(c);
+  testing::run(s, MessageTag::open_notified_conversation, general);
+  EXPECT_EQ(s.open_conversation, general);
+  EXPECT_EQ(s.selected_server, server);
+  testing::run(s, MessageTag::open_notified_conversation, id(11));
+  EXPECT_EQ(s.open_conversation, id(11));
+  EXPECT_TRUE(s.home_selected);
+  EXPECT_FALSE(s.selected_server);
+  testing::run(s, MessageTag::open_notified_conversation, id(99));
+  EXPECT_EQ(s.open_conversation, id(11)) << "a conversation that is gone opens nothing";
+}
+
 // Who is told of what: one fresh state per row, a direct conversation with
 // Ana (10), a group (11) and the server channel #geral; the level "direct".
 TEST(NotifyDecision, WhoIsNotifiedForWhat) {
