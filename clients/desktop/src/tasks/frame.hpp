@@ -19,6 +19,7 @@
 
 #include "app/message.hpp"
 #include "i18n/tr.hpp"
+#include "json/uuid.hpp"
 #include "net/api/decode.hpp"
 #include "net/api/service_error.hpp"
 #include "runtime/blocking.hpp"
@@ -43,6 +44,14 @@ using Done = net::ApiResult<void>;
 // An answer, or the error already turned into the user's text.
 template <class T>
 using TextResult = tl::expected<T, std::string>;
+
+// A result that names what it answers: the server or conversation the task
+// was started for, whatever is selected when the answer arrives.
+template <class T>
+struct IdResult {
+  json::Uuid id;
+  T result;
+};
 
 // The toolkit task of a body: the body runs on the tasks' thread (see
 // TaskThread) and its message is delivered on the user-interface thread. A

@@ -85,6 +85,21 @@ std::string auth_body(std::string access, std::string refresh) {
          R"(","expires_in":900,"user":{"id":"0a1b2c3d-0000-4000-8000-000000000001","username":"ana","display_name":"Ana","avatar_url":null,"status":"online"}})";
 }
 
+std::string user_json(std::string_view id) {
+  return R"({"id":")" + std::string(id) + R"(","username":"ana","display_name":"Ana","avatar_url":null,"status":"online"})";
+}
+
+std::string channel_json(std::string_view id, std::string_view name) {
+  return R"({"id":")" + std::string(id) + R"(","name":")" + std::string(name) +
+         R"(","channel_type":0,"position":0,"created_at":"2024-05-01T12:00:00Z"})";
+}
+
+std::string message_json(std::uint64_t id, std::string_view channel, std::string_view content) {
+  return R"({"id":)" + std::to_string(id) + R"(,"channel_id":")" + std::string(channel) + R"(","author":)" +
+         user_json() + R"(,"content":")" + std::string(content) +
+         R"(","message_type":0,"attachments":[],"created_at":"2024-05-01T12:00:00Z"})";
+}
+
 json::Uuid uuid(std::string_view text) { return *json::Uuid::parse(text); }
 
 TaskTest::TaskTest() {

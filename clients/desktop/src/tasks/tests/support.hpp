@@ -67,6 +67,10 @@ const T& payload(const AppMessage& message) {
 }
 
 std::string auth_body(std::string access, std::string refresh);
+// Records as the service writes them.
+std::string user_json(std::string_view id = "0a1b2c3d-0000-4000-8000-000000000001");
+std::string channel_json(std::string_view id, std::string_view name = "geral");
+std::string message_json(std::uint64_t id, std::string_view channel, std::string_view content = "oi");
 json::Uuid uuid(std::string_view text);
 
 // Made before any member: sockets and timers need the application object.
