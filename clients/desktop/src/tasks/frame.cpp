@@ -79,6 +79,13 @@ AppMessage chat_message(chat::ChatMessage message) {
   return {AppMessageKind::chat, std::make_shared<chat::ChatMessage>(std::move(message))};
 }
 
+plat::rt::Task<ApiResult<net::HttpAnswer>> send_unauthorised(const net::ApiClient& client, net::HttpRequest request) {
+  const std::string label = net::request_label(request);
+  auto answer = co_await client.http->exchange(std::move(request));
+  if (!answer) co_return tl::unexpected(net::api_network_error(answer.error(), label));
+  co_return std::move(*answer);
+}
+
 TextResult<void> with_error_text(ApiResult<net::Empty> result) {
   if (result) return {};
   return tl::unexpected(net::api_error_text(result.error()));

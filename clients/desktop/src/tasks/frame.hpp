@@ -20,7 +20,9 @@
 #include "app/message.hpp"
 #include "i18n/tr.hpp"
 #include "json/uuid.hpp"
+#include "net/api/client.hpp"
 #include "net/api/decode.hpp"
+#include "net/api/http.hpp"
 #include "net/api/service_error.hpp"
 #include "runtime/blocking.hpp"
 #include "runtime/task.hpp"
@@ -89,6 +91,11 @@ AppMessage action_done(ApiResult<net::Empty> result);
 AppMessage action_done(Done result);
 // `chat` with a chat-screen message.
 AppMessage chat_message(chat::ChatMessage message);
+
+// One exchange with the service outside the session: no bearer token, no
+// refresh, no measure. A transport failure is Network, logged without the
+// address.
+plat::rt::Task<ApiResult<net::HttpAnswer>> send_unauthorised(const net::ApiClient& client, net::HttpRequest request);
 
 // The error turned into the user's text; a success passes unchanged.
 template <class T>

@@ -3,7 +3,6 @@
 #include "models/unicode.hpp"
 #include "net/api/bodies.hpp"
 #include "net/api/decode.hpp"
-#include "net/api/http.hpp"
 
 namespace tegul::tasks {
 namespace {
@@ -25,9 +24,8 @@ plat::rt::Task<Authed> sign_in_or_register(net::ApiClient client, SignInForm for
     path = "/api/auth/login";
   }
   net::HttpRequest request{"POST", *client.base + path, {{"Content-Type", "application/json"}}, std::move(body)};
-  const std::string label = net::request_label(request);
-  auto answer = co_await client.http->exchange(std::move(request));
-  if (!answer) co_return tl::unexpected(net::api_network_error(answer.error(), label));
+  auto answer = co_await send_unauthorised(client, std::move(request));
+  if (!answer) co_return tl::unexpected(std::move(answer.error()));
   Authed auth = net::api_decode<records::AuthResponse>(*answer);
   if (auth) co_await net::api_tokens_set(client, *auth);
   co_return auth;
