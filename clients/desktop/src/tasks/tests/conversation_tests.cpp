@@ -6,10 +6,6 @@
 namespace tegul::tasks::testing {
 namespace {
 
-const std::string server_id = "11111111-1111-4111-8111-111111111111";
-const std::string channel_id = "22222222-2222-4222-8222-222222222222";
-const std::string nonce_id = "44444444-4444-4444-8444-444444444444";
-
 class Conversation : public TaskTest {
  protected:
   chat::OutboxSend entry(std::optional<std::uint64_t> reply = std::nullopt) {

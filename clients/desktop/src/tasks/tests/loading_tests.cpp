@@ -9,20 +9,12 @@
 namespace tegul::tasks::testing {
 namespace {
 
-const std::string server_id = "11111111-1111-4111-8111-111111111111";
-const std::string channel_id = "22222222-2222-4222-8222-222222222222";
-const std::string other_id = "33333333-3333-4333-8333-333333333333";
-
 class Loading : public TaskTest {};
 
 TEST_F(Loading, EachTaskSendsItsRequestAndEndsInItsMessage) {
   sign_in();
   const json::Uuid server = uuid(server_id), channel = uuid(channel_id), other = uuid(other_id);
-  const struct {
-    std::function<AppTask()> task;
-    std::string method, target, body, answer;
-    AppMessageKind kind;
-  } cases[] = {
+  expect_requests({
       {[&] { return load_server_channels_task(client, server); }, "GET", "/api/guilds/" + server_id + "/channels", "",
        "[" + channel_json(channel_id) + "]", AppMessageKind::channels_loaded},
       {[&] { return load_permissions_task(client, server); }, "GET", "/api/guilds/" + server_id + "/permissions", "",
@@ -44,20 +36,7 @@ TEST_F(Loading, EachTaskSendsItsRequestAndEndsInItsMessage) {
        R"({"recipient_id":")" + other_id + R"("})", channel_json(channel_id, "ana"), AppMessageKind::dm_opened},
       {[&] { return delete_role_task(client, server, other); }, "DELETE",
        "/api/guilds/" + server_id + "/roles/" + other_id, "", "", AppMessageKind::action_done},
-  };
-  for (const auto& c : cases) {
-    const std::size_t before = service.requests().size();
-    const std::string path = c.target.substr(0, c.target.find('?'));
-    service.queue(c.method, path, FakeResponse::json(200, c.answer));
-    const AppMessage got = run_one(c.task());
-    EXPECT_EQ(got.kind, c.kind) << c.target;
-    ASSERT_EQ(service.requests().size(), before + 1) << c.target;
-    const FakeRequest& sent = service.requests().back();
-    EXPECT_EQ(sent.method, c.method);
-    EXPECT_EQ(sent.target, c.target);
-    EXPECT_EQ(sent.body, c.body);
-    EXPECT_EQ(sent.header("Authorization"), "Bearer A");
-  }
+  });
 }
 
 TEST_F(Loading, AnswersCarryTheIdsTheyWereAskedForAndReadWhole) {

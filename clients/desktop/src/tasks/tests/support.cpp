@@ -100,11 +100,43 @@ std::string message_json(std::uint64_t id, std::string_view channel, std::string
          R"(","message_type":0,"attachments":[],"created_at":"2024-05-01T12:00:00Z"})";
 }
 
+std::string guild_json(std::string_view id, std::string_view name) {
+  return R"({"id":")" + std::string(id) + R"(","name":")" + std::string(name) +
+         R"(","owner_id":"0a1b2c3d-0000-4000-8000-000000000001","icon_url":null,"member_count":3,"created_at":"2024-05-01T12:00:00Z"})";
+}
+
+std::string role_json(std::string_view id, std::string_view name) {
+  return R"({"id":")" + std::string(id) + R"(","name":")" + std::string(name) + R"(","position":1,"hoist":true})";
+}
+
+std::string member_json(std::string_view title) {
+  return R"({"user":)" + user_json() + R"(,"joined_at":"2024-05-01T12:00:00Z","is_owner":false,"title":")" +
+         std::string(title) + R"(","roles":[]})";
+}
+
 json::Uuid uuid(std::string_view text) { return *json::Uuid::parse(text); }
 
 TaskTest::TaskTest() {
   store = std::make_shared<RecordingStore>();
   client = net::api_client_new(service.base_url(), store);
+}
+
+void TaskTest::expect_requests(const std::vector<RequestCase>& cases) {
+  for (const RequestCase& c : cases) {
+    const std::size_t before = service.requests().size();
+    service.queue(c.method, c.target.substr(0, c.target.find('?')), FakeResponse::json(200, c.answer));
+    const AppMessage got = run_one(c.task());
+    EXPECT_EQ(got.kind, c.kind) << c.method << " " << c.target;
+    ASSERT_EQ(service.requests().size(), before + 1) << c.method << " " << c.target;
+    const FakeRequest& sent = service.requests().back();
+    EXPECT_EQ(sent.method, c.method);
+    EXPECT_EQ(sent.target, c.target);
+    EXPECT_EQ(sent.body, c.body) << c.method << " " << c.target;
+    EXPECT_EQ(sent.header("Authorization"), "Bearer A");
+    if (const Done* done = got.boxed_as<Done>()) {
+      EXPECT_TRUE(done->has_value()) << c.method << " " << c.target << ": " << done->error().debug();
+    }
+  }
 }
 
 void TaskTest::sign_in(std::string access, std::string refresh, bool persist) {

@@ -4,6 +4,7 @@
 // task the way the toolkit would and collects what it delivers.
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,10 +68,29 @@ const T& payload(const AppMessage& message) {
 }
 
 std::string auth_body(std::string access, std::string refresh);
+// Ids the tests use, as text.
+inline const std::string server_id = "11111111-1111-4111-8111-111111111111";
+inline const std::string channel_id = "22222222-2222-4222-8222-222222222222";
+inline const std::string other_id = "33333333-3333-4333-8333-333333333333";
+inline const std::string nonce_id = "44444444-4444-4444-8444-444444444444";
+
 // Records as the service writes them.
 std::string user_json(std::string_view id = "0a1b2c3d-0000-4000-8000-000000000001");
 std::string channel_json(std::string_view id, std::string_view name = "geral");
 std::string message_json(std::uint64_t id, std::string_view channel, std::string_view content = "oi");
+std::string guild_json(std::string_view id, std::string_view name = "Casa");
+std::string role_json(std::string_view id, std::string_view name = "mod");
+std::string member_json(std::string_view title = "");
+
+// One task of a table: the request it must send and the message it ends in.
+struct RequestCase {
+  std::function<AppTask()> task;
+  std::string method;
+  std::string target;  // path and query
+  std::string body;    // as sent; empty for none
+  std::string answer;  // the service's 200 answer
+  AppMessageKind kind;
+};
 json::Uuid uuid(std::string_view text);
 
 // Made before any member: sockets and timers need the application object.
@@ -83,6 +103,9 @@ class TaskTest : public ::testing::Test, private WithApp {
   TaskTest();
   void sign_in(std::string access = "A", std::string refresh = "R", bool persist = false);
   std::vector<FakeRequest> requests() const { return service.requests(); }
+  // Runs each case: exactly one request as described, with the bearer token,
+  // and one message of the kind.
+  void expect_requests(const std::vector<RequestCase>& cases);
 
   FakeService service;
   std::shared_ptr<RecordingStore> store;
