@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <limits>
 
 #include <spdlog/spdlog.h>
 
@@ -44,22 +43,9 @@ std::shared_ptr<spdlog::logger> notify_log() {
   return made;
 }
 
-struct Activations {
-  std::mutex lock;
-  std::pair<plat::rt::Sender<ToastTarget>, plat::rt::Receiver<ToastTarget>> ends =
-      plat::rt::channel<ToastTarget>(std::numeric_limits<std::size_t>::max());
-  bool taken = false;
-};
-
-Activations& activations() {
-  static Activations a;
-  return a;
-}
-
-void send_activation(const ToastTarget& target) {
-  Activations& a = activations();
-  std::lock_guard guard(a.lock);  // one sender, shared by every thread
-  (void)a.ends.first.try_send(target);
+plat::rt::TakeOnceChannel<ToastTarget>& activations() {
+  static plat::rt::TakeOnceChannel<ToastTarget> c;
+  return c;
 }
 
 tl::expected<fs::path, std::string> register_icon_in_local_folder() {
@@ -132,7 +118,7 @@ void Toaster::activated(std::uint32_t id) {
     shown_.erase(it);
   }
   tray::desktop_event_send_open();
-  if (target) send_activation(*target);
+  if (target) activations().send(*target);
 }
 
 void Toaster::closed(std::uint32_t id) {
@@ -146,11 +132,7 @@ void show_toast(ToastRequest request) {
 }
 
 std::optional<plat::rt::Receiver<ToastTarget>> toast_activation_receiver_take() {
-  Activations& a = activations();
-  std::lock_guard guard(a.lock);
-  if (a.taken) return std::nullopt;
-  a.taken = true;
-  return std::move(a.ends.second);
+  return activations().take_receiver();
 }
 
 app::AppMessage toast_activation_message(const ToastTarget& target) {

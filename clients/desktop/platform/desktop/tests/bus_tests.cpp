@@ -134,34 +134,41 @@ struct DisplayVariable {
     }
 };
 
-TEST(BusIdleTime, TheScreenSaverServiceAnswersFirst) {
-    int asked = 0;
+// A screen saver service that counts the calls it answers.
+struct FakeScreenSaver {
     std::mutex lock;
-    FakeBusService service("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
-                           [&](const QDBusMessage &call) {
-                               std::lock_guard guard(lock);
-                               ++asked;
-                               return call.member() == "GetSessionIdleTime" ? call.createReply(QVariantList{300000u})
-                                                                            : call.createErrorReply("x.Unknown", "");
-                           });
-    ASSERT_TRUE(service.registered());
+    int asked = 0;
+    FakeBusService service;
+    explicit FakeScreenSaver(std::function<QDBusMessage(const QDBusMessage &)> answer)
+        : service("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+                  [this, answer = std::move(answer)](const QDBusMessage &call) {
+                      std::lock_guard guard(lock);
+                      ++asked;
+                      return answer(call);
+                  }) {}
+    int calls() {
+        std::lock_guard guard(lock);
+        return asked;
+    }
+};
+
+TEST(BusIdleTime, TheScreenSaverServiceAnswersFirst) {
+    FakeScreenSaver saver([](const QDBusMessage &call) {
+        return call.member() == "GetSessionIdleTime" ? call.createReply(QVariantList{300000u})
+                                                     : call.createErrorReply("x.Unknown", "");
+    });
+    ASSERT_TRUE(saver.service.registered());
     auto idle = make_system_idle_time();
     EXPECT_EQ(idle->idle(), std::optional(300000ms));
     EXPECT_EQ(idle->idle(), std::optional(300000ms));
-    std::lock_guard guard(lock);
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(saver.calls(), 2);
 }
 
 TEST(BusIdleTime, WithoutAServiceTheXServerTellsOrNobody) {
-    int asked = 0;
-    std::mutex lock;
-    FakeBusService service("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
-                           [&](const QDBusMessage &call) {
-                               std::lock_guard guard(lock);
-                               ++asked;
-                               return call.createErrorReply("org.freedesktop.DBus.Error.NotSupported", "no");
-                           });
-    ASSERT_TRUE(service.registered());
+    FakeScreenSaver saver([](const QDBusMessage &call) {
+        return call.createErrorReply("org.freedesktop.DBus.Error.NotSupported", "no");
+    });
+    ASSERT_TRUE(saver.service.registered());
     DisplayVariable display;
     {
         setenv("DISPLAY", ":nowhere", 1);
@@ -169,10 +176,7 @@ TEST(BusIdleTime, WithoutAServiceTheXServerTellsOrNobody) {
         EXPECT_EQ(idle->idle(), std::nullopt) << "neither the service nor an X server: not known";
         EXPECT_EQ(idle->idle(), std::nullopt);
     }
-    {
-        std::lock_guard guard(lock);
-        EXPECT_EQ(asked, 1) << "a service that refused is not asked again";
-    }
+    EXPECT_EQ(saver.calls(), 1) << "a service that refused is not asked again";
     if (display.saved) {
         // Under the test display the X server's screen-saver extension answers.
         setenv("DISPLAY", display.saved->c_str(), 1);
