@@ -31,7 +31,8 @@ public:
         }
         QDBusMessage update = QDBusMessage::createSignal(path_, "com.canonical.Unity.LauncherEntry", "Update");
         QVariantMap properties;
-        properties.insert("count", static_cast<qlonglong>(std::min<std::uint64_t>(count, std::numeric_limits<qlonglong>::max())));
+        const auto shown = std::min<std::uint64_t>(count, std::numeric_limits<qlonglong>::max());
+        properties.insert("count", static_cast<qlonglong>(shown));
         properties.insert("count-visible", count > 0);
         update << uri_ << properties;
         if (!bus.send(update)) {

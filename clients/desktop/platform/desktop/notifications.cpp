@@ -46,12 +46,13 @@ public:
                            on_action(args[0].toUInt(), args[1].toString().toStdString());
                        }
                    }),
-          closed_(service, path, interface, "NotificationClosed", [on_closed = std::move(on_closed)](const QDBusMessage &m) {
-              const QList<QVariant> args = m.arguments();
-              if (on_closed && !args.isEmpty()) {
-                  on_closed(args[0].toUInt());
-              }
-          }) {}
+          closed_(service, path, interface, "NotificationClosed",
+                  [on_closed = std::move(on_closed)](const QDBusMessage &m) {
+                      const QList<QVariant> args = m.arguments();
+                      if (on_closed && !args.isEmpty()) {
+                          on_closed(args[0].toUInt());
+                      }
+                  }) {}
 
     tl::expected<std::uint32_t, NotifyFailure> show(const Notification &n) override {
         QDBusConnection bus = QDBusConnection::sessionBus();

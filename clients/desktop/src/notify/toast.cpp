@@ -100,8 +100,8 @@ void Toaster::show(ToastRequest request) {
   if (!shown) {
     // Without a notification service the program carries on: said once.
     const bool quiet = shown.error().no_service && std::exchange(told_no_service_, true);
-    notify_log()->log(quiet ? spdlog::level::debug : spdlog::level::warn, "não foi possível mostrar a notificação error={}",
-              shown.error().detail);
+    const auto level = quiet ? spdlog::level::debug : spdlog::level::warn;
+    notify_log()->log(level, "não foi possível mostrar a notificação error={}", shown.error().detail);
     return;
   }
   if (shown_.size() >= shown_limit) shown_.clear();

@@ -130,7 +130,8 @@ public:
     using Answer = detail::Served::Answer;
 
     FakeBusService(const QString &name, const QString &path, Answer answer)
-        : name_(name), path_(path), connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-" + name)) {
+        : name_(name), path_(path),
+          connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-" + name)) {
         rt::testing::app();
         thread_.start();
         served_ = std::make_unique<detail::Served>(std::move(answer));

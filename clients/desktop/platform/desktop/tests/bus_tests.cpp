@@ -46,10 +46,11 @@ struct Inbox {
 
 TEST(BusNotifications, ShowsWhatItIsGivenAndHearsTheActions) {
     Inbox<QDBusMessage> calls;
-    FakeBusService service(notifications_name, notifications_path, [tx = calls.ends.first](const QDBusMessage &call) mutable {
+    auto answer = [tx = calls.ends.first](const QDBusMessage &call) mutable {
         (void)tx.try_send(call);
         return call.createReply(QVariantList{7u});
-    });
+    };
+    FakeBusService service(notifications_name, notifications_path, std::move(answer));
     ASSERT_TRUE(service.registered());
 
     Inbox<std::pair<std::uint32_t, std::string>> actions;

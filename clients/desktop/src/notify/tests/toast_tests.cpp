@@ -47,7 +47,8 @@ struct LogCapture {
   std::ostringstream out;
   LogCapture() {
     spdlog::drop("tegul::notify");
-    auto logger = std::make_shared<spdlog::logger>("tegul::notify", std::make_shared<spdlog::sinks::ostream_sink_mt>(out));
+    auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(out);
+    auto logger = std::make_shared<spdlog::logger>("tegul::notify", std::move(sink));
     logger->set_pattern("%l %v");
     logger->set_level(spdlog::level::debug);
     spdlog::register_logger(logger);

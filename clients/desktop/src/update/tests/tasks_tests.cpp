@@ -23,7 +23,30 @@ struct FakeTool final : UpdateTool {
   struct Script {
     bool installed = true;
     tl::expected<std::optional<ToolRelease>, std::string> offered = std::optional<ToolRelease>{};
-    tl::expected<void, std::string> download_result, apply_result;
+    tl::expected<void, std::string> download_result = {};
+    tl::expected<void, std::string> apply_result = {};
+
+    static Script offering(std::optional<ToolRelease> offered, tl::expected<void, std::string> download = {}) {
+      Script s;
+      s.offered = std::move(offered);
+      s.download_result = std::move(download);
+      return s;
+    }
+    static Script unreadable(std::string error) {
+      Script s;
+      s.offered = tl::unexpected(std::move(error));
+      return s;
+    }
+    static Script failing_apply(std::string error) {
+      Script s;
+      s.apply_result = tl::unexpected(std::move(error));
+      return s;
+    }
+    static Script not_installed() {
+      Script s;
+      s.installed = false;
+      return s;
+    }
   };
   std::mutex lock;
   Script script;
@@ -147,6 +170,8 @@ TEST_F(UpdateTaskTest, ComparesTheOfferWithTheProgramAndTheMinimum) {
   }
 }
 
+using Script = FakeTool::Script;
+
 // Every way the check can go once the tool manages the installation: what it
 // ends with, what the tool was asked, and what the slot holds for the apply.
 TEST_F(UpdateTaskTest, TheCheckPathsAsATable) {
@@ -161,29 +186,28 @@ TEST_F(UpdateTaskTest, TheCheckPathsAsATable) {
     UpdateCheckResult result;
     std::vector<std::string> calls;
   } cases[] = {
-      {"matching release", manifest_for("0.3.1"), manifest_for("0.3.1"), {true, std::optional(release("0.3.1"))},
+      {"matching release", manifest_for("0.3.1"), manifest_for("0.3.1"), Script::offering(release("0.3.1")),
        check::Ready{false, {0, 3, 1}}, {open, open, "check", "download 0.3.1"}},
-      {"tampered manifest", manifest_for("0.3.1"), manifest_for("0.3.1") + " ", {true, std::optional(release("0.3.1"))},
+      {"tampered manifest", manifest_for("0.3.1"), manifest_for("0.3.1") + " ", Script::offering(release("0.3.1")),
        check::Failed{"a atualização não tem uma assinatura válida e foi ignorada"}, {open}},
-      {"tampered version", manifest_for("0.3.1"), manifest_for("0.3.2"), {true, std::optional(release("0.3.2"))},
+      {"tampered version", manifest_for("0.3.1"), manifest_for("0.3.2"), Script::offering(release("0.3.2")),
        check::Failed{"a atualização não tem uma assinatura válida e foi ignorada"}, {open}},
-      {"downgrade", manifest_for("0.1.0"), manifest_for("0.1.0"), {true, std::optional(release("0.1.0"))},
+      {"downgrade", manifest_for("0.1.0"), manifest_for("0.1.0"), Script::offering(release("0.1.0")),
        check::UpToDate{}, {open}},
       {"tool offers another version", manifest_for("0.3.1"), manifest_for("0.3.1"),
-       {true, std::optional(release("0.3.2"))}, check::Failed{refused}, {open, open, "check"}},
+       Script::offering(release("0.3.2")), check::Failed{refused}, {open, open, "check"}},
       {"tool offers an older version", manifest_for("0.3.1"), manifest_for("0.3.1"),
-       {true, std::optional(release("0.2.0"))}, check::Failed{refused}, {open, open, "check"}},
+       Script::offering(release("0.2.0")), check::Failed{refused}, {open, open, "check"}},
       {"other digest", manifest_for("0.3.1"), manifest_for("0.3.1"),
-       {true, std::optional(release("0.3.1", std::string(64, 'b')))}, check::Failed{refused}, {open, open, "check"}},
-      {"other size", manifest_for("0.3.1"), manifest_for("0.3.1"), {true, std::optional(release("0.3.1", digest, 11))},
+       Script::offering(release("0.3.1", std::string(64, 'b'))), check::Failed{refused}, {open, open, "check"}},
+      {"other size", manifest_for("0.3.1"), manifest_for("0.3.1"), Script::offering(release("0.3.1", digest, 11)),
        check::Failed{refused}, {open, open, "check"}},
-      {"nothing newer in the feed", manifest_for("0.3.1"), manifest_for("0.3.1"), {true, std::nullopt},
+      {"nothing newer in the feed", manifest_for("0.3.1"), manifest_for("0.3.1"), Script::offering(std::nullopt),
        check::Failed{"o instalador não encontrou a versão anunciada"}, {open, open, "check"}},
-      {"feed unreadable", manifest_for("0.3.1"), manifest_for("0.3.1"),
-       {true, tl::unexpected(std::string("503"))}, check::Failed{"não foi possível consultar as atualizações"},
-       {open, open, "check"}},
+      {"feed unreadable", manifest_for("0.3.1"), manifest_for("0.3.1"), Script::unreadable("503"),
+       check::Failed{"não foi possível consultar as atualizações"}, {open, open, "check"}},
       {"download fails", manifest_for("0.3.1"), manifest_for("0.3.1"),
-       {true, std::optional(release("0.3.1")), tl::unexpected(std::string("disco cheio"))},
+       Script::offering(release("0.3.1"), tl::unexpected(std::string("disco cheio"))),
        check::Failed{"não foi possível baixar a atualização"}, {open, open, "check", "download 0.3.1"}},
   };
   for (const auto& c : cases) {
@@ -270,9 +294,10 @@ TEST_F(UpdateTaskTest, TheApplyPathsAsATable) {
       {"hidden window", release("0.3.1"), {}, true, std::nullopt, {open, "apply 0.3.1 --hidden"}},
       {"window shown", release("0.3.1"), {}, false, std::nullopt, {open, "apply 0.3.1"}},
       {"nothing matched in this run", std::nullopt, {}, true, "não há atualização baixada", {open}},
-      {"the tool cannot start", release("0.3.1"), {true, {}, {}, tl::unexpected(std::string("exec"))}, false,
+      {"the tool cannot start", release("0.3.1"), Script::failing_apply("exec"), false,
        "não foi possível aplicar a atualização", {open, "apply 0.3.1"}},
-      {"not installed", release("0.3.1"), {false}, false, "o app não está instalado para atualizar", {open}},
+      {"not installed", release("0.3.1"), Script::not_installed(), false, "o app não está instalado para atualizar",
+       {open}},
   };
   for (const auto& c : cases) {
     tool->script = c.tool;
