@@ -81,6 +81,9 @@ std::string message_json(std::uint64_t id, std::string_view channel, std::string
 std::string guild_json(std::string_view id, std::string_view name = "Casa");
 std::string role_json(std::string_view id, std::string_view name = "mod");
 std::string member_json(std::string_view title = "");
+std::string self_json(std::string_view bio = "");
+std::string relationship_json(std::string_view kind = "friend");
+std::string attachment_json(std::string_view id);
 
 // One task of a table: the request it must send and the message it ends in.
 struct RequestCase {
