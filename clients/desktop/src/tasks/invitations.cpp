@@ -61,6 +61,20 @@ plat::rt::Task<AppMessage> join_body(net::ApiClient client, std::string code) {
                                                                      json::Value(json::Object{})));
 }
 
+plat::rt::Task<ApiResult<records::InvitePreview>> preview(net::ApiClient client, std::string cleaned) {
+  net::HttpRequest request{"GET", *client.base + "/api/invites/" + cleaned, {}, std::nullopt};
+  auto answer = co_await send_unauthorised(client, std::move(request));
+  if (!answer) co_return tl::unexpected(std::move(answer.error()));
+  co_return net::api_decode<records::InvitePreview>(*answer);
+}
+
+plat::rt::Task<AppMessage> preview_body(net::ApiClient client, std::string code) {
+  const std::string cleaned = invite_code_clean(code);
+  TextResult<records::InvitePreview> result = tl::unexpected(net::api_error_text(invalid_invite_code()));
+  if (!cleaned.empty()) result = with_error_text(co_await preview(std::move(client), cleaned));
+  co_return result_message(AppMessageKind::invite_preview_loaded, InvitePreviewLoaded{std::move(code), std::move(result)});
+}
+
 }  // namespace
 
 std::string invite_code_clean(std::string_view code) {
@@ -124,6 +138,10 @@ AppTask revoke_invite_task(net::ApiClient client, json::Uuid server, std::string
 AppTask transfer_ownership_task(net::ApiClient client, json::Uuid server, json::Uuid new_owner, std::string password) {
   return launch(transfer_body(std::move(client), server,
                               payloads::body_value(payloads::TransferRequest{new_owner, std::move(password)})));
+}
+
+AppTask invite_preview_task(net::ApiClient client, std::string code) {
+  return launch(preview_body(std::move(client), std::move(code)));
 }
 
 AppTask join_by_invite_task(net::ApiClient client, std::string code) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/api/client.hpp"
+#include "net/records/account.hpp"
 #include "net/records/guild.hpp"
 #include "tasks/frame.hpp"
 
@@ -46,5 +47,13 @@ AppTask transfer_ownership_task(net::ApiClient client, json::Uuid server, json::
 AppTask join_by_invite_task(net::ApiClient client, std::string code);
 
 using GuildJoined = ApiResult<records::Guild>;  // guild_joined
+
+struct InvitePreviewLoaded {  // invite_preview_loaded
+  std::string code;           // as typed
+  TextResult<records::InvitePreview> result;
+};
+
+// GET "/api/invites/{cleaned code}" without a bearer token, not measured.
+AppTask invite_preview_task(net::ApiClient client, std::string code);
 
 }  // namespace tegul::tasks
