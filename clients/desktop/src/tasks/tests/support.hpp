@@ -55,14 +55,14 @@ Ran run_all(const AppTask& task);
 // The one message of a task; fails the test when there is not exactly one.
 AppMessage run_one(const AppTask& task);
 
-// The payload a message boxes, or a test failure.
+// A copy of the payload a message boxes (so it outlives the message), or a
+// test failure.
 template <class T>
-const T& payload(const AppMessage& message) {
+T payload(const AppMessage& message) {
   const T* value = message.boxed_as<T>();
   if (!value) {
     ADD_FAILURE() << "the message carries another payload";
-    static const T empty{};
-    return empty;
+    return T{};
   }
   return *value;
 }
