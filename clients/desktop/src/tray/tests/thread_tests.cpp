@@ -88,9 +88,12 @@ TEST(TrayThread, ThreadThatDoesNotAnswerInTimeLeavesNoTrayAndEndsOnceItAnswers) 
 }
 
 TEST(DesktopEvents, MenuChoicesReachTheOneReceiver) {
-  auto rx = desktop_event_receiver_take();
+  // Taken once for the process: a repeated run finds it taken already.
+  static std::optional<plat::rt::Receiver<DesktopEvent>> rx = desktop_event_receiver_take();
   ASSERT_TRUE(rx);
   EXPECT_FALSE(desktop_event_receiver_take());
+  while (rx->try_recv()) {
+  }
   for (const char* id : {"abrir", "silenciar", "sair", "atualizar", "desconhecido", "iniciar"}) tray_menu_handler(id);
   desktop_event_send_open();
   std::vector<DesktopEvent> got;
