@@ -4,23 +4,16 @@
 #include <array>
 #include <cstring>
 
-#include <unicode/uchar.h>
 #include <unicode/uidna.h>
 
 #include "config/text.hpp"
+#include "models/unicode.hpp"
 
 namespace tegul::config {
 
 namespace {
 
-bool host_char_ok(char32_t c) {
-  if (c < 0x80) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
-  }
-  const auto type = u_charType(static_cast<UChar32>(c));
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) || type == U_DECIMAL_DIGIT_NUMBER ||
-         type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
-}
+bool host_char_ok(char32_t c) { return models::is_alphanumeric(c) || c == '-' || c == '.'; }
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
