@@ -184,14 +184,16 @@ TEST_F(PulseServer, AppCaptureFollowsTheChosenProcesses) {
     pid_t child = 0;
     std::ifstream(pidfile) >> child;
     ASSERT_GT(child, 0);
+    auto loud = [](std::int16_t s) { return std::abs(s) > 1000; };
+    EXPECT_GE(others.wait_for(4800, loud).size(), 4800u);
+    // The player is heard already: a capture started now finds it playing,
+    // and its stream is still connecting when the start comes.
     Gathered chosen;
     auto only_child = host->build_app_capture({child, true}, {2, 48000, SampleFormat::i16}, chosen.callback(),
                                               nullptr);
     ASSERT_TRUE(only_child.has_value());
     ASSERT_TRUE((*only_child)->start().has_value());
-    auto loud = [](std::int16_t s) { return std::abs(s) > 1000; };
     EXPECT_GE(chosen.wait_for(4800, loud).size(), 4800u);
-    EXPECT_GE(others.wait_for(4800, loud).size(), 4800u);
     kill(child, SIGTERM);
 
     Gathered mine;
