@@ -176,10 +176,13 @@ TEST_F(PulseServer, AppCaptureFollowsTheChosenProcesses) {
     ASSERT_TRUE((*capture)->start().has_value());
 
     // Started through a shell that ends at once, so the player is no child
-    // of ours (our children count as our own sound).
+    // of ours (our children count as our own sound). The player waits until
+    // that shell is gone: under load the shell may outlive the player's
+    // connect, and the player would count as ours.
     std::string pidfile = ::testing::TempDir() + "tegul_pacat.pid";
-    std::string command = "sh -c 'pacat --raw --format=s16le --channels=1 --rate=48000 --device=tegul_speakers " +
-                          raw + " >/dev/null 2>&1 & echo $! > " + pidfile + "'";
+    std::string command = "sh -c 'sh -c \"while kill -0 $$ 2>/dev/null; do sleep 0.01; done; "
+                          "exec pacat --raw --format=s16le --channels=1 --rate=48000 --device=tegul_speakers " +
+                          raw + "\" >/dev/null 2>&1 & echo $! > " + pidfile + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     pid_t child = 0;
     std::ifstream(pidfile) >> child;
