@@ -49,12 +49,13 @@ using FakeHandler = std::function<FakeResponse(const FakeRequest&)>;
 
 class FakeService {
  public:
-  FakeService();
+  // secure: https with a certificate of the test authority (test_ca.hpp).
+  explicit FakeService(bool secure = false);
   ~FakeService();
   FakeService(const FakeService&) = delete;
   FakeService& operator=(const FakeService&) = delete;
 
-  std::string base_url() const;  // "http://127.0.0.1:{port}"
+  std::string base_url() const;  // "http://127.0.0.1:{port}", or "https://..."
   std::uint16_t port() const;
 
   // A standing answer for a method and path (the query is ignored).

@@ -358,6 +358,18 @@ TEST_F(NetTest, RequestsShareConnectionsUntilTheServiceClosesOne) {
   EXPECT_EQ(service.connections(), 2u);
 }
 
+TEST_F(NetTest, AServerWhoseCertificateTheSystemDoesNotTrustGetsNothing) {
+  // A certificate of the test authority, which the system's store does not
+  // hold: the exchange fails before any request is written.
+  FakeService secure(true);
+  secure.on("GET", "/api/notes", ok_note());
+  HttpClient http = http_client_build();
+  HttpRequest request{"GET", secure.base_url() + "/api/notes", {}, std::nullopt};
+  auto answer = run(http.exchange(std::move(request)));
+  EXPECT_FALSE(answer);
+  EXPECT_TRUE(secure.requests().empty());
+}
+
 TEST_F(NetTest, TokenUpdatesReachTheStoreInOrder) {
   EXPECT_FALSE(api_token_get(client));
   run(api_tokens_set(client, TokenPair{"A", "R1"}));  // persist off: the stored token goes
