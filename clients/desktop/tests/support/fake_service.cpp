@@ -148,6 +148,11 @@ struct FakeService::Impl {
       c.socket->abort();
       return;
     }
+    if (resp.mode == Mode::raw) {
+      c.socket->write(resp.body.data(), static_cast<qint64>(resp.body.size()));
+      c.socket->disconnectFromHost();
+      return;
+    }
     std::string out = "HTTP/1.1 " + std::to_string(resp.status) + " " + reason(resp.status) + "\r\n";
     for (const auto& [k, v] : resp.headers) out += k + ": " + v + "\r\n";
     out += "Content-Length: " + std::to_string(resp.body.size()) + "\r\n\r\n";

@@ -33,6 +33,7 @@ struct FakeResponse {
     hold,            // no answer until release()
     drop,            // close the connection without an answer
     truncate_body,   // the head, half the body, then close
+    raw,             // the body's bytes as the whole answer, then close
   };
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
@@ -43,6 +44,7 @@ struct FakeResponse {
     return {status, {{"Content-Type", "application/json"}}, std::move(body), Mode::answer};
   }
   static FakeResponse held() { return {200, {}, {}, Mode::hold}; }
+  static FakeResponse raw_bytes(std::string bytes) { return {0, {}, std::move(bytes), Mode::raw}; }
 };
 
 using FakeHandler = std::function<FakeResponse(const FakeRequest&)>;

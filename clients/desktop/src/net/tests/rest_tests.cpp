@@ -220,6 +220,41 @@ TEST_F(NetTest, ARequestWhoseConnectionClosesReachesTheServiceOnce) {
   EXPECT_EQ(store->stored, "R");
 }
 
+// The framings of an answer on the wire, and answers that cannot be read.
+TEST_F(NetTest, AnswersAreReadInEveryFramingAndRefusedWhenBroken) {
+  sign_in();
+  const std::string note = R"({"title":"oi"})";
+  struct Case {
+    std::string wire;
+    bool read;
+  };
+  const Case cases[] = {
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4;x=1\r\n{\"ti\r\n9\r\ntle\":\"oi\"\r\n1\r\n}\r\n"
+       "0\r\nX-Trailer: a\r\n\r\n",
+       true},
+      {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\n" + note, true},
+      {"HTTP/1.0 200 OK\r\n\r\n" + note, true},  // the body ends with the connection
+      {"HTTP/1.1 200\r\ncontent-length:  14 \r\n\r\n" + note, true},
+      {"HTTP/1.1 2x0 OK\r\nContent-Length: 14\r\n\r\n" + note, false},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 14\r\nContent-Length: 15\r\n\r\n" + note, false},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\n{\"ti", false},  // cut off
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 14\r\n", false},
+      {" HTTP/1.1 200 OK\r\n\r\n", false},
+  };
+  for (const Case& c : cases) {
+    service.queue("GET", "/api/notes", FakeResponse::raw_bytes(c.wire));
+    auto got = run(api_request<Note>(client, "GET", "/api/notes"));
+    if (c.read) {
+      ASSERT_TRUE(got) << c.wire << ": " << got.error().debug();
+      EXPECT_EQ(got->title, "oi");
+    } else {
+      ASSERT_FALSE(got) << c.wire;
+      EXPECT_EQ(got.error().kind, Kind::Network) << c.wire;
+    }
+  }
+}
+
 TEST_F(NetTest, HeaderValuesWithLineBreaksAreRefusedBeforeSending) {
   sign_in();
   auto got = run(api_request<Note>(client, "POST", "/api/notes", std::nullopt));
