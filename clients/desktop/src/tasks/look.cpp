@@ -90,44 +90,50 @@ std::string chosen_name(const fs::path& path) {
   return models::escape_display_name(path.filename().string());
 }
 
+// The dialog, then the chosen file imported under the folders' lock and made
+// into the look's record; none when the dialog was closed.
+template <class Loaded, class Import>
+Task<std::optional<TextResult<Loaded>>> pick_and_import(std::shared_ptr<plat::desktop::FileDialogs> dialogs,
+                                                       plat::desktop::OpenRequest request, Import import) {
+  auto chosen = co_await dialogs->open(std::move(request));
+  if (chosen.empty()) co_return std::nullopt;
+  const fs::path path = chosen.front();
+  auto load = [path, import, rich = rich_graphics()]() -> TextResult<Loaded> {
+    return themes::run_look_file_job(look_files_gate(), [&] { return import(path, rich); });
+  };
+  co_return co_await job_or(std::move(load), lost_job_text(chosen_name(path)));
+}
+
 Task<AppMessage> theme_pick_body(std::uint64_t pick, std::shared_ptr<plat::desktop::FileDialogs> dialogs) {
   plat::desktop::OpenRequest request{i18n::tr("Escolher tema"), {{i18n::tr("Tema do Tegul"), {"tegultema"}}}, false};
-  auto chosen = co_await dialogs->open(std::move(request));
-  if (chosen.empty()) co_return pick_cancelled(pick);
-  const fs::path path = chosen.front();
-  auto load = [path, rich = rich_graphics()]() -> TextResult<chat::LoadedTheme> {
-    auto imported = themes::run_look_file_job(look_files_gate(), [&] {
-      return themes::import_theme_file(path, rich, config::config_dir());
-    });
+  auto import = [](const fs::path& path, bool rich) -> TextResult<chat::LoadedTheme> {
+    auto imported = themes::import_theme_file(path, rich, config::config_dir());
     if (!imported) return tl::unexpected(failure_text(imported.error()));
     return loaded_theme(std::move(*imported));
   };
-  auto loaded = co_await job_or(std::move(load), lost_job_text(chosen_name(path)));
-  co_return look_message(theme_loaded(pick, std::move(loaded)));
+  auto loaded = co_await pick_and_import<chat::LoadedTheme>(std::move(dialogs), std::move(request), import);
+  if (!loaded) co_return pick_cancelled(pick);
+  co_return look_message(theme_loaded(pick, std::move(*loaded)));
 }
 
 Task<AppMessage> background_pick_body(std::uint64_t pick, std::shared_ptr<plat::desktop::FileDialogs> dialogs) {
   plat::desktop::OpenRequest request{i18n::tr("Meu fundo"),
                                      {{i18n::tr("Imagens"), {"png", "jpg", "jpeg", "gif", "webp"}}},
                                      false};
-  auto chosen = co_await dialogs->open(std::move(request));
-  if (chosen.empty()) co_return pick_cancelled(pick);
-  const fs::path path = chosen.front();
-  auto load = [path, rich = rich_graphics()]() -> TextResult<chat::LoadedBackground> {
-    auto imported = themes::run_look_file_job(look_files_gate(), [&] {
-      return themes::import_background_file(path, rich, config::config_dir());
-    });
+  auto import = [](const fs::path& path, bool rich) -> TextResult<chat::LoadedBackground> {
+    auto imported = themes::import_background_file(path, rich, config::config_dir());
     if (!imported) return tl::unexpected(failure_text(imported.error()));
     return chat::LoadedBackground{std::move(imported->saved), still_of(imported->prepared)};
   };
-  auto loaded = co_await job_or(std::move(load), lost_job_text(chosen_name(path)));
+  auto loaded = co_await pick_and_import<chat::LoadedBackground>(std::move(dialogs), std::move(request), import);
+  if (!loaded) co_return pick_cancelled(pick);
   LookMessage m;
   m.kind = LookMessage::Kind::background_loaded;
   m.generation = pick;
-  if (loaded) {
-    m.background = std::move(*loaded);
+  if (*loaded) {
+    m.background = std::move(**loaded);
   } else {
-    m.text = std::move(loaded.error());
+    m.text = std::move(loaded->error());
   }
   co_return look_message(std::move(m));
 }

@@ -15,8 +15,6 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t name_max_bytes = 200;
 
-AppMessage opened(AttachmentOpened text) { return result_message(AppMessageKind::attachment_opened, std::move(text)); }
-
 bool reserved_on_windows(std::string_view name) {
   std::string stem(name.substr(0, name.find('.')));
   while (!stem.empty() && (stem.back() == ' ')) stem.pop_back();
@@ -37,10 +35,10 @@ plat::rt::Task<AppMessage> save_body(net::ApiClient client, media::TempStoreHand
                                      std::string url, std::string content_type, std::string proposed,
                                      std::shared_ptr<plat::desktop::FileDialogs> dialogs) {
   auto local = co_await temp_store_fetch(std::move(client), store, std::move(url), std::move(content_type), id);
-  if (!local) co_return opened(std::move(local.error()));
+  if (!local) co_return attachment_opened(std::move(local.error()));
   plat::desktop::SaveRequest request{i18n::tr("Salvar uma cópia"), clean_file_name(proposed), {}};
   auto chosen = co_await dialogs->save(std::move(request));
-  if (!chosen) co_return opened(std::nullopt);
+  if (!chosen) co_return attachment_opened(std::nullopt);
   auto read = [path = *local]() -> TextResult<std::string> {
     bool ok = false;
     std::string bytes = read_whole(path, ok);
@@ -48,14 +46,14 @@ plat::rt::Task<AppMessage> save_body(net::ApiClient client, media::TempStoreHand
     return bytes;
   };
   auto bytes = co_await job_or(std::move(read), "Não consegui ler o arquivo baixado.");
-  if (!bytes) co_return opened(std::move(bytes.error()));
+  if (!bytes) co_return attachment_opened(std::move(bytes.error()));
   auto write = [target = *chosen, bytes = std::move(*bytes)]() -> TextResult<bool> {
     if (!write_whole_file(target, bytes)) return tl::unexpected(i18n::tr("Não consegui salvar o arquivo nesse lugar."));
     return true;
   };
   auto written = co_await job_or(std::move(write), "Não consegui salvar o arquivo nesse lugar.");
-  if (!written) co_return opened(std::move(written.error()));
-  co_return opened(std::nullopt);
+  if (!written) co_return attachment_opened(std::move(written.error()));
+  co_return attachment_opened(std::nullopt);
 }
 
 }  // namespace
