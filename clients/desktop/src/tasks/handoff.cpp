@@ -77,6 +77,10 @@ Task<AppMessage> attachment_body(net::ApiClient client, media::TempStoreHandle s
 
 }  // namespace
 
+AppMessage attachment_opened(AttachmentOpened text) {
+  return result_message(AppMessageKind::attachment_opened, std::move(text));
+}
+
 bool runs_when_opened(std::string_view file_name, std::string_view first_bytes) {
   const std::string name = lower_ascii(file_name);
   if (const auto dot = name.rfind('.'); dot != std::string::npos) {
