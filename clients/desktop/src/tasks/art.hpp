@@ -11,10 +11,11 @@
 
 #include "net/api/client.hpp"
 #include "tasks/frame.hpp"
+#include "themes/resources.hpp"
 
 namespace tegul::tasks {
 
-enum class ArtKind : std::uint8_t { emoji = 0, sticker = 1 };
+using ArtKind = themes::ArtKind;
 
 // A file that passed the art checks: its bytes as they are, with the MIME
 // type sniffed from them.
