@@ -189,7 +189,8 @@ Task<AppMessage> package_body(net::ApiClient client, std::string expected, std::
   co_return look_message(theme_loaded(pick, std::move(loaded)));
 }
 
-Task<AppMessage> live_preview_body(net::ApiClient client, std::string hash, json::Uuid theme) {
+Task<AppMessage> live_preview_body(net::ApiClient client, std::string hash, json::Uuid theme,
+                                   std::shared_ptr<PictureKit> kit) {
   std::string path = "/api/themes" + id_part(theme) + "/live";
   auto bytes = co_await net::api_get_bytes(std::move(client), std::move(path));
   TextResult<std::shared_ptr<const chat::PreviewPackage>> result = tl::unexpected(std::string());
@@ -198,7 +199,7 @@ Task<AppMessage> live_preview_body(net::ApiClient client, std::string hash, json
   } else if (bytes->size() > live_preview_max_bytes) {
     result = tl::unexpected(i18n::tr("A prévia deste tema veio grande demais."));
   } else {
-    auto check = [bytes = std::move(*bytes), hash, rich = rich_graphics()]()
+    auto check = [bytes = std::move(*bytes), hash, kit, rich = rich_graphics()]()
         -> TextResult<std::shared_ptr<const chat::PreviewPackage>> {
       auto prepared = themes::prepare_theme(bytes, rich);
       if (!prepared) return tl::unexpected(themes::theme_package_error_text(prepared.error()));
@@ -207,7 +208,11 @@ Task<AppMessage> live_preview_body(net::ApiClient client, std::string hash, json
       auto package = std::make_shared<chat::PreviewPackage>();
       package->package_sha256 = hash;
       package->palettes = std::move(*palettes);
-      if (prepared->background) package->background = still_of(*prepared->background);
+      if (prepared->background) {
+        package->background = still_of(*prepared->background);
+        // Filled now, off the user-interface thread, for the preview's first frame.
+        if (kit && package->background) kit->cover_for_size(package->background, 1280, 800);
+      }
       return package;
     };
     auto permit = co_await decode_gate().acquire();
@@ -225,7 +230,24 @@ Task<AppMessage> live_preview_body(net::ApiClient client, std::string hash, json
   co_return store_message(std::move(m));
 }
 
+Task<AppMessage> render_body(themes::ImageHandle image, std::uint64_t generation, std::uint32_t width,
+                             std::uint32_t height, std::shared_ptr<PictureKit> kit) {
+  if (kit && image) {
+    auto job = [kit, image, width, height] { kit->cover_for_size(image, width, height); };
+    co_await plat::rt::blocking(std::move(job));
+  }
+  LookMessage m;
+  m.kind = LookMessage::Kind::render_finished;
+  m.generation = generation;
+  co_return look_message(std::move(m));
+}
+
 }  // namespace
+
+AppTask background_render_task(themes::ImageHandle image, std::uint64_t generation, std::uint32_t width,
+                               std::uint32_t height, std::shared_ptr<PictureKit> kit) {
+  return launch(render_body(std::move(image), generation, width, height, std::move(kit)));
+}
 
 themes::LookFilesGate& look_files_gate() {
   static themes::LookFilesGate gate;
@@ -248,8 +270,9 @@ AppTask theme_package_task(net::ApiClient client, std::string expected_sha256, s
   return launch(package_body(std::move(client), std::move(expected_sha256), pick, theme));
 }
 
-AppTask theme_live_preview_task(net::ApiClient client, std::string package_sha256, json::Uuid theme) {
-  return launch(live_preview_body(std::move(client), std::move(package_sha256), theme));
+AppTask theme_live_preview_task(net::ApiClient client, std::string package_sha256, json::Uuid theme,
+                                std::shared_ptr<PictureKit> kit) {
+  return launch(live_preview_body(std::move(client), std::move(package_sha256), theme, std::move(kit)));
 }
 
 }  // namespace tegul::tasks

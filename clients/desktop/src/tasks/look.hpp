@@ -11,6 +11,7 @@
 
 #include "net/api/client.hpp"
 #include "tasks/frame.hpp"
+#include "tasks/picture_kit.hpp"
 #include "themes/folders.hpp"
 
 namespace plat::desktop {
@@ -36,7 +37,13 @@ AppTask saved_background_load_task(themes::SavedLook source, bool rich);
 AppTask theme_package_task(net::ApiClient client, std::string expected_sha256, std::uint64_t pick, json::Uuid theme);
 // GET "/api/themes/{theme}/live" (at most 1 MiB), checked as a package under
 // the decode gate and kept nowhere; the store's `live_preview_loaded`.
-AppTask theme_live_preview_task(net::ApiClient client, std::string package_sha256, json::Uuid theme);
+AppTask theme_live_preview_task(net::ApiClient client, std::string package_sha256, json::Uuid theme,
+                                std::shared_ptr<PictureKit> kit = platform_picture_kit());
+
+// The background scaled to cover the window (kept in the cover cache); the
+// look's `render_finished` for that render, whatever came of it.
+AppTask background_render_task(themes::ImageHandle image, std::uint64_t generation, std::uint32_t width,
+                               std::uint32_t height, std::shared_ptr<PictureKit> kit = platform_picture_kit());
 
 inline constexpr std::size_t live_preview_max_bytes = 1'048'576;
 

@@ -6,6 +6,7 @@
 
 #include "desktop/dialogs.hpp"
 #include "tasks/account.hpp"
+#include "tasks/gate.hpp"
 #include "tasks/temp_fetch.hpp"
 
 namespace tegul::tasks {
@@ -56,7 +57,38 @@ plat::rt::Task<AppMessage> save_body(net::ApiClient client, media::TempStoreHand
   co_return attachment_opened(std::nullopt);
 }
 
+plat::rt::Task<AppMessage> decode_body(net::ApiClient client, media::TempStoreHandle store, std::uint64_t request,
+                                       json::Uuid id, std::string url, std::string content_type, bool video,
+                                       std::shared_ptr<PictureKit> kit) {
+  auto local = co_await temp_store_fetch(std::move(client), std::move(store), std::move(url), std::move(content_type), id);
+  ViewerLoaded loaded{request, std::string()};
+  if (!local) {
+    loaded.result = std::move(local.error());
+  } else if (video) {
+    loaded.result = std::move(*local);
+  } else if (!kit) {
+    loaded.result = i18n::tr("Não consegui preparar a imagem.");
+  } else {
+    auto job = [kit, file = *local]() { return kit->viewer_image(file); };
+    auto permit = co_await decode_gate().acquire();
+    auto image = co_await job_or(std::move(job), "Não consegui preparar a imagem.");
+    permit.release();
+    if (image) {
+      loaded.result = std::move(*image);
+    } else {
+      loaded.result = std::move(image.error());
+    }
+  }
+  co_return result_message(AppMessageKind::viewer_loaded, std::move(loaded));
+}
+
 }  // namespace
+
+AppTask viewer_decode_task(net::ApiClient client, media::TempStoreHandle store, std::uint64_t request, json::Uuid id,
+                           std::string url, std::string content_type, bool video, std::shared_ptr<PictureKit> kit) {
+  return launch(decode_body(std::move(client), std::move(store), request, id, std::move(url), std::move(content_type),
+                            video, std::move(kit)));
+}
 
 std::string clean_file_name(std::string_view name) {
   std::string kept;
