@@ -5,12 +5,11 @@
 #include <iterator>
 #include <mutex>
 
-#include <spdlog/spdlog.h>
-
 #include "config/text.hpp"
 #include "i18n/tr.hpp"
 #include "integrity/integrity.hpp"
 #include "models/unicode.hpp"
+#include "net/log.hpp"
 #include "net/session_store/session_store.hpp"
 #include "plugins/manifest.hpp"
 #include "vault/vault.hpp"
@@ -23,10 +22,7 @@ namespace {
 
 using i18n::tr;
 
-spdlog::logger& log() {
-  static auto logger = spdlog::default_logger()->clone("tegul::plugins::store");
-  return *logger;
-}
+constexpr std::string_view log_target = "tegul::plugins::store";
 
 // The whole content of a regular file, else none.
 std::optional<std::string> read_file(const fs::path& file) {
@@ -105,11 +101,11 @@ std::optional<PluginManifest> plugin_load_manifest(const fs::path& folder) {
   if (!bytes || !config::is_utf8(*bytes)) return std::nullopt;
   auto manifest = parse_plugin_manifest(*bytes);
   if (!manifest) {
-    log().warn("plugin ignorado dir={} error={}", folder.string(), manifest.error());
+    net::log::warn(log_target, "plugin ignorado", {{"dir", folder.string()}, {"error", manifest.error()}});
     return std::nullopt;
   }
   if (folder.filename().string() != manifest->id) {
-    log().warn("o id do plugin não bate com o nome da pasta dir={}", folder.string());
+    net::log::warn(log_target, "o id do plugin não bate com o nome da pasta", {{"dir", folder.string()}});
     return std::nullopt;
   }
   return std::move(*manifest);
@@ -136,7 +132,7 @@ PluginDigests plugin_read_digests(const fs::path& root) {
 }
 
 std::string plugin_file_error(const std::error_code& error) {
-  log().warn("erro de arquivo nos plugins error={}", error.message());
+  net::log::warn(log_target, "erro de arquivo nos plugins", {{"error", error.message()}});
   return tr("não foi possível acessar os arquivos do plugin");
 }
 
@@ -341,7 +337,7 @@ tl::expected<void, std::string> plugin_uninstall(PluginHost& host, std::string_v
   if (status.type() != fs::file_type::not_found) {
     if (ec) return tl::unexpected(plugin_file_error(ec));
     if (status.type() != fs::file_type::directory) {
-      log().warn("a pasta do plugin não é uma pasta comum e não foi apagada dir={}", folder->string());
+      net::log::warn(log_target, "a pasta do plugin não é uma pasta comum e não foi apagada", {{"dir", folder->string()}});
       return tl::unexpected(tr("plugin desconhecido"));
     }
     if (auto manifest = plugin_load_manifest(*folder); manifest && host.secrets)
@@ -357,7 +353,7 @@ tl::expected<void, std::string> plugin_uninstall(PluginHost& host, std::string_v
   PluginDigests digests = plugin_read_digests(host.dir);
   if (digests.erase(std::string(id)) != 0) {
     if (auto written = plugin_write_json_file(host.dir / "digests.json", plugin_digests_json(digests)); !written)
-      log().warn("o registro do módulo removido ficou para trás id={}", id);
+      net::log::warn(log_target, "o registro do módulo removido ficou para trás", {{"id", id}});
   }
   return {};
 }
