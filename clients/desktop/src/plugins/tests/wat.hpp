@@ -60,4 +60,69 @@ inline std::string answer_at(const std::string& address, const std::string& leng
 // A plug-in that answers its question unchanged.
 inline std::string echo_module() { return wat(plugin_text(answer_at("(local.get $p)", "(local.get $n)"))); }
 
+// A WebAssembly text string holding exactly these bytes.
+inline std::string wat_string(std::string_view bytes) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (unsigned char c : bytes) {
+    out += '\\';
+    out += hex[c >> 4];
+    out += hex[c & 15];
+  }
+  return out + "\"";
+}
+
+// A scripted plug-in: its answer to a question is the answer paired with
+// that exact question (an empty question stands for any), else `otherwise`.
+inline std::string scripted_module(const std::vector<std::pair<std::string, std::string>>& script,
+                                   const std::string& otherwise) {
+  std::string data, checks;
+  std::size_t at = 1024;
+  for (const auto& [question, answer] : script) {
+    const std::size_t answer_at_offset = at;
+    data += "(data (i32.const " + std::to_string(at) + ") " + wat_string(answer) + ")\n";
+    at += answer.size() + 16;
+    const std::string reply = "(return " + answer_at("(i32.const " + std::to_string(answer_at_offset) + ")",
+                                                     "(i32.const " + std::to_string(answer.size()) + ")") + ")";
+    if (question.empty()) {
+      checks += reply + "\n";
+      continue;
+    }
+    const std::size_t question_at = at;
+    data += "(data (i32.const " + std::to_string(at) + ") " + wat_string(question) + ")\n";
+    at += question.size() + 16;
+    checks += "(if (call $eq (local.get $p) (local.get $n) (i32.const " + std::to_string(question_at) + ") (i32.const " +
+              std::to_string(question.size()) + ")) (then " + reply + "))\n";
+  }
+  const std::size_t otherwise_at = at;
+  data += "(data (i32.const " + std::to_string(at) + ") " + wat_string(otherwise) + ")\n";
+  at += otherwise.size() + 16;
+  const std::size_t heap = (at / 65536 + 1) * 65536;
+  return R"((module
+  (memory (export "memory") )" + std::to_string(heap / 65536 + 5) + R"()
+  (global $heap (mut i32) (i32.const )" + std::to_string(heap) + R"())
+  )" + data + R"(
+  (func $eq (param $a i32) (param $an i32) (param $b i32) (param $bn i32) (result i32)
+    (local $i i32)
+    (if (i32.ne (local.get $an) (local.get $bn)) (then (return (i32.const 0))))
+    (block $done
+      (loop $next
+        (br_if $done (i32.ge_u (local.get $i) (local.get $an)))
+        (if (i32.ne (i32.load8_u (i32.add (local.get $a) (local.get $i)))
+                    (i32.load8_u (i32.add (local.get $b) (local.get $i))))
+          (then (return (i32.const 0))))
+        (local.set $i (i32.add (local.get $i) (i32.const 1)))
+        (br $next)))
+    (i32.const 1))
+  (func (export "tegul_alloc") (param $n i32) (result i32)
+    (local $p i32)
+    (local.set $p (global.get $heap))
+    (global.set $heap (i32.add (global.get $heap) (local.get $n)))
+    (local.get $p))
+  (func (export "tegul_free") (param i32 i32))
+  (func (export "tegul_call") (param $p i32) (param $n i32) (result i64)
+    )" + checks + answer_at("(i32.const " + std::to_string(otherwise_at) + ")",
+                           "(i32.const " + std::to_string(otherwise.size()) + ")") + R"()))";
+}
+
 }  // namespace tegul::plugins::testing
