@@ -46,8 +46,8 @@ TEST(PluginCatalogue, RefusesWhatNoTrustedKeySigned) {
   const std::string update_framed = base64(testing::Signer(models::UPDATE_SIGNING_PREFIX).sign(index_text));
   const auto bytes = integrity::decode_base64_strict(good.signature).value();
   const std::string unpadded = good.signature.substr(0, good.signature.find('='));
-  std::string url_safe = good.signature;
-  for (char& c : url_safe) c = c == '+' ? '-' : c == '/' ? '_' : c;
+  // The two characters where the URL-safe alphabet differs.
+  const std::string url_safe = "-_" + good.signature.substr(2);
 
   const struct {
     const char* name;
