@@ -63,6 +63,14 @@ struct VerifiedPackage {
 // The installed plug-ins ascending by id, or the error text.
 using PluginStoreListing = tl::expected<std::vector<InstalledPlugin>, std::string>;
 
+// The installed plug-ins in the store's order and, after the catalogue and
+// install tasks only, the catalogue's entries in catalogue order.
+struct PluginList {
+  std::vector<InstalledPlugin> installed;
+  std::optional<std::vector<models::IndexPlugin>> catalogue;
+};
+using PluginListOutcome = tl::expected<PluginList, std::string>;  // or the error text
+
 // The plug-in's folder; the translated "plugin desconhecido" when the id is
 // no valid plug-in id, so no other text can reach a path.
 tl::expected<std::filesystem::path, std::string> plugin_dir(const std::filesystem::path& root, std::string_view id);
