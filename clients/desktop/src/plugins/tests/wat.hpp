@@ -4,35 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <string>
-#include <vector>
-
-#include "env.hpp"
-
-extern char** environ;
+#include "wat_tool.hpp"
 
 namespace tegul::plugins::testing {
 
 // The module's bytes; an empty text when wat2wasm refused it (the test fails).
 inline std::string wat(const std::string& text) {
-  tegul::testing::TempDir dir;
-  const std::string in = (dir / "module.wat").string(), out = (dir / "module.wasm").string();
-  tegul::testing::write_file(in, text);
-  std::vector<std::string> args{"wat2wasm", in, "-o", out};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int status = 0;
-  if (posix_spawnp(&pid, "wat2wasm", nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) != pid ||
-      !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  auto bytes = wat_to_wasm(text);
+  if (!bytes) {
     ADD_FAILURE() << "wat2wasm refused the module:\n" << text;
     return {};
   }
-  return tegul::testing::read_file(out).value_or("");
+  return std::move(*bytes);
 }
 
 // The text of a plug-in module with the four exports: a bump allocator from
