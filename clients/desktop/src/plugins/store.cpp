@@ -161,6 +161,8 @@ PluginStoreListing plugin_store_list(const PluginHost& host) {
   if (ec) return plugins;  // no plug-ins folder yet: nothing installed
   for (const fs::directory_iterator end; it != end; it.increment(ec)) {
     if (ec) break;
+    // Hidden names are the store's own (an install's unfinished folder), never a plug-in's.
+    if (it->path().filename().string().starts_with('.')) continue;
     if (auto plugin = installed_plugin(host, it->path(), trust)) plugins.push_back(std::move(*plugin));
   }
   std::sort(plugins.begin(), plugins.end(),

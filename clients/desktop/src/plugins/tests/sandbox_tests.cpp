@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sstream>
+#include <thread>
 
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
@@ -81,6 +83,23 @@ TEST(Sandbox, EveryCallStartsFromAFreshInstance) {
   ASSERT_TRUE(module.has_value());
   EXPECT_EQ(plugin_sandbox_call(engine(), **module, "x"), "1");
   EXPECT_EQ(plugin_sandbox_call(engine(), **module, "x"), "1");
+}
+
+TEST(Sandbox, CallsOfOneModuleRunSideBySide) {
+  auto module = link(testing::echo_module());
+  ASSERT_TRUE(module.has_value());
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i) {
+        const std::string input = std::to_string(t) + ":" + std::to_string(i);
+        if (plugin_sandbox_call(engine(), **module, input) != input) ++wrong;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(Sandbox, InputsUpToTheLimitAreHandedOver) {

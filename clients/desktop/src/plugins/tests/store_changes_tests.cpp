@@ -60,8 +60,9 @@ TEST_F(StoreFixture, SavedTextIsTrimmedAndCutWhileSecretsAreKeptWhole) {
   EXPECT_EQ(listing->front().values,
             (std::map<std::string, std::string>{{"lang", ""}, {"style", std::string(299, 'a') + "ç"}}));
   EXPECT_EQ(listing->front().secrets_set, (std::set<std::string>{"other", "token"}));
-  EXPECT_EQ(secret("eco:token"), token);  // not trimmed, not cut
-  EXPECT_EQ(secret("eco:other"), "kept");  // a blank secret changes nothing
+  // Secrets are compared without printing them.
+  EXPECT_TRUE(secret("eco:token") == token);  // not trimmed, not cut
+  EXPECT_TRUE(secret("eco:other") == "kept");  // a blank secret changes nothing
   const std::string state = state_text(host->dir / "eco");
   EXPECT_NE(state.find("\"gone\": \"x\""), std::string::npos);  // carried along
   EXPECT_EQ(state.find("nofield"), std::string::npos);
@@ -95,9 +96,10 @@ TEST_F(StoreFixture, PreparingARunChecksInOrderAndHandsOverTheConfiguration) {
   EXPECT_EQ(prepared->manifest.id, "eco");
   EXPECT_EQ(prepared->wasm, std::string("\0asm\1\0\0\0", 8));
   EXPECT_EQ(prepared->sha256, integrity::sha256_hex(prepared->wasm));
-  EXPECT_EQ(prepared->config, (std::map<std::string, json::Value>{
-                                  {"lang", json::Value("pt")}, {"style", json::Value("curto")},
-                                  {"token", json::Value("s3cret")}}));
+  // The configuration holds a secret: compared without printing it.
+  EXPECT_TRUE(prepared->config == (std::map<std::string, json::Value>{{"lang", json::Value("pt")},
+                                                                      {"style", json::Value("curto")},
+                                                                      {"token", json::Value("s3cret")}}));
 
   // An update that asks for one more domain stops runs until switched on again.
   install_package(manifest("eco", "1.1.0", R"(,"permissions":{"network":["api.example.com","c.example.com"]})"));
