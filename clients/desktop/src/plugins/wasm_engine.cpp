@@ -193,19 +193,13 @@ class Rewrite {
         }
         case wabt::ExprType::MemoryGrow: {
           const wabt::Var memory = wabt::cast<wabt::MemoryGrowExpr>(&*it)->memidx;
-          wabt::ExprList guard;
-          append(guard, local_tee(scratch()), make<wabt::MemorySizeExpr>(memory), extend(), local_get(scratch()),
-                 extend(), make<wabt::BinaryExpr>(wabt::Opcode::I64Add), i64(limits_.memory_bytes / page_bytes),
-                 make<wabt::CompareExpr>(wabt::Opcode::I64GtU), stop_if(stop_limit));
+          wabt::ExprList guard = growth_guard(make<wabt::MemorySizeExpr>(memory), limits_.memory_bytes / page_bytes);
           list.splice(it, guard);
           break;
         }
         case wabt::ExprType::TableGrow: {
           const wabt::Var table = wabt::cast<wabt::TableGrowExpr>(&*it)->var;
-          wabt::ExprList guard;
-          append(guard, local_tee(scratch()), make<wabt::TableSizeExpr>(table), extend(), local_get(scratch()),
-                 extend(), make<wabt::BinaryExpr>(wabt::Opcode::I64Add), i64(limits_.table_elements),
-                 make<wabt::CompareExpr>(wabt::Opcode::I64GtU), stop_if(stop_limit));
+          wabt::ExprList guard = growth_guard(make<wabt::TableSizeExpr>(table), limits_.table_elements);
           list.splice(it, guard);
           break;
         }
@@ -247,6 +241,16 @@ class Rewrite {
       func_->local_types.AppendDecl(wabt::Type::I32, 1);
     }
     return scratch_;
+  }
+
+  // With the growth on top of the stack: stops the guest when the current
+  // size and the growth together pass `limit` (pages or elements).
+  wabt::ExprList growth_guard(std::unique_ptr<wabt::Expr> size, std::uint64_t limit) {
+    wabt::ExprList list;
+    append(list, local_tee(scratch()), std::move(size), extend(), local_get(scratch()), extend(),
+           make<wabt::BinaryExpr>(wabt::Opcode::I64Add), i64(limit), make<wabt::CompareExpr>(wabt::Opcode::I64GtU),
+           stop_if(stop_limit));
+    return list;
   }
 
   wabt::ExprList charge(std::uint64_t cost) {

@@ -7,7 +7,7 @@
 #include "fake_service.hpp"
 #include "net/plugin_http/plugin_http.hpp"
 #include "runtime/tests/support.hpp"
-#include "test_ca.hpp"
+#include "net/tests/local_plugin_http.hpp"
 
 namespace tegul::net {
 namespace {
@@ -101,17 +101,15 @@ class PluginHttpTest : public ::testing::Test {
   PluginHttpTest() {
     plat::rt::testing::app();
     service = std::make_unique<FakeService>(true);
+    settings = testing::local_plugin_http(service->port(), {{"api.tegul.test", {"127.0.0.1"}},
+                                                            {"private.tegul.test", {"10.0.0.7"}},
+                                                            {"mixed.tegul.test", {"93.184.216.34", "192.168.0.2"}},
+                                                            {"wrong.example.com", {"127.0.0.1"}}});
     settings.clock = &clock;
-    settings.port = service->port();
-    settings.extra_roots_pem = {tegul::testing::test_certificates().ca_pem};
-    settings.only_extra_roots = true;
-    settings.resolve = [this](const std::string& host) -> tl::expected<std::vector<IpAddress>, std::string> {
+    settings.resolve = [this, resolve = settings.resolve](const std::string& host) {
       ++lookups;
-      if (auto found = names.find(host); found != names.end()) return found->second;
-      return tl::unexpected(std::string("nome desconhecido"));
+      return resolve(host);
     };
-    // The fake service lives on loopback, which the real policy refuses.
-    settings.address_allowed = [](const IpAddress& a) { return a == ip("127.0.0.1"); };
   }
 
   tl::expected<PluginHttpAnswer, PluginHttpError> post(PluginHttpRequest request) {
@@ -124,10 +122,6 @@ class PluginHttpTest : public ::testing::Test {
   plat::rt::VirtualClock clock;
   std::unique_ptr<FakeService> service;
   PluginHttpSettings settings;
-  std::map<std::string, std::vector<IpAddress>> names{{"api.tegul.test", {ip("127.0.0.1")}},
-                                                      {"private.tegul.test", {ip("10.0.0.7")}},
-                                                      {"mixed.tegul.test", {ip("93.184.216.34"), ip("192.168.0.2")}},
-                                                      {"wrong.example.com", {ip("127.0.0.1")}}};
   int lookups = 0;
 };
 

@@ -20,18 +20,8 @@ const PluginEngine& engine() {
   return **made;
 }
 
-const std::string exports = R"(
-  (global $heap (mut i32) (i32.const 1024))
-  (func (export "tegul_alloc") (param $n i32) (result i32)
-    (local $p i32)
-    (local.set $p (global.get $heap))
-    (global.set $heap (i32.add (global.get $heap) (local.get $n)))
-    (local.get $p))
-  (func (export "tegul_free") (param i32 i32)))";
-
 std::string module_with(const std::string& call_body, const std::string& extra = "") {
-  auto bytes = testing::wat_to_wasm(R"((module (memory (export "memory") 8))" + exports + R"(
-  (func (export "tegul_call") (param $p i32) (param $n i32) (result i64) )" + call_body + ")" + extra + ")");
+  auto bytes = testing::wat_to_wasm(testing::plugin_text(call_body, extra));
   if (!bytes) {
     std::fprintf(stderr, "wat2wasm is needed for this benchmark\n");
     std::exit(1);

@@ -3,7 +3,7 @@
 #include "fake_service.hpp"
 #include "plugins/net.hpp"
 #include "runtime/tests/support.hpp"
-#include "test_ca.hpp"
+#include "net/tests/local_plugin_http.hpp"
 
 namespace tegul::plugins {
 namespace {
@@ -99,17 +99,11 @@ class PluginExchange : public ::testing::Test {
   PluginExchange() {
     plat::rt::testing::app();
     service = std::make_unique<FakeService>(true);
-    settings.clock = &clock;
-    settings.port = service->port();
-    settings.extra_roots_pem = {tegul::testing::test_certificates().ca_pem};
-    settings.only_extra_roots = true;
-    settings.resolve = [](const std::string& host) -> tl::expected<std::vector<net::IpAddress>, std::string> {
-      if (host == "api.tegul.test") return std::vector{*net::parse_ip_address("127.0.0.1")};
-      if (host == "lan.tegul.test") return std::vector{*net::parse_ip_address("192.168.0.10")};
-      return tl::unexpected(std::string("nome desconhecido"));
-    };
-    loopback_allowed = settings;
-    loopback_allowed.address_allowed = [](const net::IpAddress& a) { return a.text() == "127.0.0.1"; };
+    loopback_allowed = net::testing::local_plugin_http(
+        service->port(), {{"api.tegul.test", {"127.0.0.1"}}, {"lan.tegul.test", {"192.168.0.10"}}});
+    loopback_allowed.clock = &clock;
+    settings = loopback_allowed;
+    settings.address_allowed = nullptr;  // the real policy
   }
 
   plat::rt::Task<tl::expected<PluginHttpResponse, std::string>> exchange(const std::string& url,

@@ -4,7 +4,7 @@
 #include "plugins/runner.hpp"
 #include "runtime/tests/support.hpp"
 #include "store_fixture.hpp"
-#include "test_ca.hpp"
+#include "net/tests/local_plugin_http.hpp"
 #include "wat.hpp"
 
 namespace tegul::plugins {
@@ -30,14 +30,7 @@ struct RunnerFixture : StoreFixture {
     plat::rt::testing::app();
     service = std::make_unique<FakeService>(true);
     // The plug-ins' HTTP client, pointed at the local service for "api.tegul.test".
-    net::PluginHttpSettings http;
-    http.port = service->port();
-    http.extra_roots_pem = {tegul::testing::test_certificates().ca_pem};
-    http.only_extra_roots = true;
-    http.resolve = [](const std::string&) -> tl::expected<std::vector<net::IpAddress>, std::string> {
-      return std::vector{*net::parse_ip_address("127.0.0.1")};
-    };
-    http.address_allowed = [](const net::IpAddress&) { return true; };
+    const net::PluginHttpSettings http = net::testing::local_plugin_http(service->port(), {{"api.tegul.test", {"127.0.0.1"}}});
     host->runtime([&]() -> RuntimeSlot {
       return std::make_shared<PluginRuntime>(PluginRuntime{*plugin_engine_new(), net::PluginHttpClient(http),
                                                            std::make_shared<plat::rt::BlockingPool>("tegul-plugin", 2)});
