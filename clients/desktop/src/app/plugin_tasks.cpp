@@ -15,13 +15,15 @@ namespace {
 
 using i18n::tr;
 
+AppMessage no_folder_message() {
+  return plugins_changed_message(
+      PluginListOutcome(tl::unexpected(tr("Não há pasta para guardar plugins neste computador."))));
+}
+
 // A store operation and, when it succeeds, the fresh list; on the blocking pool.
 template <class Operation>
 plat::rt::Task<AppMessage> store_task(PluginHostPtr host, Operation operation) {
-  if (!host) {
-    co_return plugins_changed_message(
-        PluginListOutcome(tl::unexpected(tr("Não há pasta para guardar plugins neste computador."))));
-  }
+  if (!host) co_return no_folder_message();
   auto job = [host, operation = std::move(operation)]() -> PluginListOutcome {
     if (auto done = operation(*host); !done) return tl::unexpected(std::move(done.error()));
     return plugin_list_outcome(plugins::plugin_store_list(*host));
@@ -39,6 +41,7 @@ chat::PluginResult chat_result(tl::expected<plugins::PluginRunResult, std::strin
 }  // namespace
 
 plat::rt::Task<AppMessage> plugin_list_task(PluginHostPtr host) {
+  if (!host) co_return no_folder_message();
   auto job = [host] { return plugin_list_outcome(plugins::plugin_store_list(*host)); };
   co_return plugins_changed_message(co_await plat::rt::blocking(std::move(job)));
 }
@@ -57,15 +60,13 @@ plat::rt::Task<AppMessage> plugin_save_values_task(PluginHostPtr host, std::stri
 }
 
 plat::rt::Task<AppMessage> plugin_uninstall_task(PluginHostPtr host, std::string id) {
-  if (!host) {
-    co_return plugins_changed_message(
-        PluginListOutcome(tl::unexpected(tr("Não há pasta para guardar plugins neste computador."))));
-  }
+  if (!host) co_return no_folder_message();
   auto job = [host, id = std::move(id)] { return plugin_list_outcome(plugins::plugin_uninstall_and_list(*host, id)); };
   co_return plugins_changed_message(co_await plat::rt::blocking(std::move(job)));
 }
 
 plat::rt::Task<AppMessage> plugin_catalogue_task(PluginHostPtr host, net::ApiClient client) {
+  if (!host) co_return no_folder_message();
   auto fetching = plugins::plugin_catalogue_fetch(host, std::move(client));
   auto fetched = co_await std::move(fetching);
   if (!fetched) co_return plugins_changed_message(PluginListOutcome(tl::unexpected(std::move(fetched.error()))));
@@ -76,10 +77,7 @@ plat::rt::Task<AppMessage> plugin_catalogue_task(PluginHostPtr host, net::ApiCli
 }
 
 plat::rt::Task<AppMessage> plugin_install_task(PluginHostPtr host, net::ApiClient client, std::string id) {
-  if (!host) {
-    co_return plugins_changed_message(
-        PluginListOutcome(tl::unexpected(tr("Não há pasta para guardar plugins neste computador."))));
-  }
+  if (!host) co_return no_folder_message();
   auto installing = plugins::plugin_install(std::move(host), std::move(client), std::move(id));
   co_return plugins_changed_message(co_await std::move(installing));
 }

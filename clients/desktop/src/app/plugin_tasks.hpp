@@ -2,8 +2,9 @@
 // The plug-in operations as tasks: file work and store operations run on the
 // blocking pool, catalogue requests and runs on the task itself, and each
 // ends as one application message, `plugins_changed` or `plugin_finished`.
-// Without a plug-in host (no configuration folder) the operations that
-// change something answer at once with their text.
+// Without a plug-in host (no configuration folder) they answer at once with
+// that text, and a run with its own; the application core starts the list
+// and catalogue tasks only when there is a host.
 
 #include <map>
 #include <memory>
