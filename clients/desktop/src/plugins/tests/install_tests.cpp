@@ -128,6 +128,16 @@ TEST_F(InstallFixture, AnUpdateKeepsTheSwitchAndLeavesOnlyTheNewModule) {
             "o arquivo do plugin foi alterado fora do Tegul: reinstale pelo catálogo");
 }
 
+// The catalogue's id and version stay one path segment each.
+TEST_F(InstallFixture, TheVersionCannotReshapeThePackageRequest) {
+  const std::string package = bundle("1/../2?x", module_v1);
+  serve_catalogue(3, entry("1/../2?x", package));
+  service->on("GET", "/api/plugins/bundle/eco/1%2F..%2F2%3Fx", FakeResponse{200, {}, package});
+  auto installed = install();
+  ASSERT_TRUE(installed.has_value()) << installed.error();
+  EXPECT_EQ(installed->installed.at(0).manifest.version, "1/../2?x");
+}
+
 TEST_F(InstallFixture, RefusalsLeaveNothingBehind) {
   const std::string good = bundle("1.0.0", module_v1);
   const std::string not_wasm = bundle("1.0.0", "não é um módulo");
