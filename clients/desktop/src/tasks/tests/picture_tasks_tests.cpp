@@ -216,7 +216,9 @@ TEST_F(PictureTasks, GroupIconsBannersAndServerPhotosReachTheirReceivers) {
 }
 
 TEST_F(PictureTasks, PastingHandsTheLimitsToTheClipboardReading) {
-  kit->pasted = std::vector<chat::StagedFile>{{"colado.png", 3, chat::StagedFile::Kind::image, nullptr}};
+  chat::StagedFile pasted;
+  pasted.name = "colado.png";
+  kit->pasted = std::vector<chat::StagedFile>{pasted};
   const auto files = payload<Made<std::vector<chat::StagedFile>>>(run_one(paste_files_task({2, 100, 200}, kit)));
   ASSERT_TRUE(files);
   EXPECT_EQ(files->size(), 1u);
