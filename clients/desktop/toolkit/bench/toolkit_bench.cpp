@@ -2,15 +2,20 @@
 // wrapped body, styled bubble) in a 1920×1080 window with the light
 // renderer: an idle frame, one message appended, a hover move and one step
 // of a window resize. Every row is laid out at its real height (the feed
-// has an unbounded height, the window shows its top). Each figure is the
-// median CPU time of one whole frame: events, update, view, layout,
-// drawing and painting into the window's pixels.
+// is a scrollable anchored at its newest end). Each figure is the median
+// CPU time of one whole frame: events, update, view, layout, drawing and
+// painting into the window's pixels.
+//
+// Argument 0 builds every row afresh on every view, as a program that does
+// not memoise would; argument 1 builds each row through lazy, keyed by its
+// message and hover state, as feeds should be written.
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include "render.hpp"
 #include "runtime.hpp"
 #include "tk/testing.hpp"
 #include "tk/widgets.hpp"
@@ -34,13 +39,17 @@ struct Feed {
   int first = 0;
   int rows = initial_rows;
   int hovered = -1;
+  bool memoised = false;
 };
 
 const char* const bodies[] = {
     "ok",
     "see you tomorrow at the station, bring the tickets",
     "I read the whole thread and I think we should move the meeting to Thursday afternoon, since half of the "
-    "team is away on Wednesday and the other half has the release to finish before the end of the week",
+    "team is away on Wednesday and the other half has the release to finish before the end of the week. Also, "
+    "the notes from last time are still missing two of the decisions we took about the new onboarding flow, so "
+    "whoever has them, please add them to the document before we meet, otherwise we will spend the first half "
+    "hour remembering what we already agreed on and the second half arguing about it all over again",
     "haha that is exactly what happened last time too",
 };
 
@@ -56,7 +65,7 @@ Element<Msg> chat_row(int i, bool hovered) {
                     .width(40)
                     .height(40)
                     .center()
-                    .style([](const Theme&) {
+                    .style([](const Theme&, ContainerStatus) {
                       ContainerStyle s;
                       s.background = Color::rgb8(0x60, 0x3e, 0x68);
                       s.border.radius = Radius(8.8f);
@@ -70,46 +79,21 @@ Element<Msg> chat_row(int i, bool hovered) {
   auto card = container<Msg>(column<Msg>({header, body}).spacing(4))
                   .padding(Padding(6, 10))
                   .width(Length::fill())
-                  .style([hovered](const Theme&) { return bubble(hovered); });
-  return mouse_area<Msg>(container<Msg>(row<Msg>({avatar, card}).spacing(10)).padding(Padding(4, 16)).width(Length::fill()))
+                  .style([hovered](const Theme&, ContainerStatus) { return bubble(hovered); });
+  return mouse_area<Msg>(container<Msg>(row<Msg>({avatar.into(), card.into()}).spacing(10))
+                             .padding(Padding(4, 16))
+                             .width(Length::fill()))
       .on_enter(Hover{i});
 }
 
-// Lays its content out with an unbounded height, as a scrolled feed does,
-// and shows the top of it.
-class Unbounded final : public Widget {
- public:
-  explicit Unbounded(ElementBase content) : content_(std::move(content)) {}
-  Lengths size() const override { return {Length::fill(), Length::fill()}; }
-  Node layout(Tree& tree, const Limits& l) override {
-    Node child = content_.widget().layout(tree.children()[0], Limits{{0, 0}, {l.max.width, infinite}});
-    return Node(l.max, {std::move(child)});
-  }
-  void draw(const Tree& tree, Painter& p, const Theme& t, const InheritedStyle& s, Layout layout, Cursor c,
-            const Rect& v) const override {
-    p.push_clip(layout.bounds());
-    content_.widget().draw(tree.children()[0], p, t, s, layout.child(0), c, v.intersection(layout.bounds()));
-    p.pop_clip();
-  }
-  std::vector<Tree> children() const override { return {Tree::make(content_.widget())}; }
-  void diff(Tree& tree) const override { tree.diff_children({&content_, 1}); }
-  Status update(Tree& tree, const Event& e, Layout layout, Cursor c, Shell& shell, const Rect& v) override {
-    return content_.widget().update(tree.children()[0], e, layout.child(0), c, shell, v);
-  }
-  Interaction mouse_interaction(const Tree& tree, Layout layout, Cursor c, const Rect& v) const override {
-    return content_.widget().mouse_interaction(tree.children()[0], layout.child(0), c, v);
-  }
-
- private:
-  ElementBase content_;
-};
-
-Application<Feed, Msg> feed_app() {
+Application<Feed, Msg> feed_app(bool memoised) {
   Application<Feed, Msg> app;
-  app.boot = [] {
+  app.boot = [memoised] {
     window::Settings s;
     s.size = screen;
-    return std::pair{Feed{}, window::open(s).discard<Msg>()};
+    Feed f;
+    f.memoised = memoised;
+    return std::pair{f, window::open(s).discard<Msg>()};
   };
   app.update = [](Feed& f, Msg m) -> Task<Msg> {
     if (std::holds_alternative<Append>(m)) ++f.first;
@@ -119,16 +103,20 @@ Application<Feed, Msg> feed_app() {
   app.view = [](Feed& f, WindowId) -> Element<Msg> {
     std::vector<Element<Msg>> items;
     items.reserve(std::size_t(f.rows));
-    for (int i = f.first; i < f.first + f.rows; ++i) items.push_back(chat_row(i, i == f.hovered));
-    Element<Msg> list = column<Msg>(std::move(items)).spacing(2).width(Length::fill());
-    return Element<Msg>(std::make_shared<Unbounded>(list));
+    for (int i = f.first; i < f.first + f.rows; ++i) {
+      const bool hovered = i == f.hovered;
+      if (f.memoised)
+        items.push_back(lazy(std::pair{i, hovered}, [i, hovered] { return chat_row(i, hovered); }).keyed(i));
+      else
+        items.push_back(chat_row(i, hovered));
+    }
+    return scrollable<Msg>(column<Msg>(std::move(items)).spacing(2).width(Length::fill()))
+        .anchor_bottom()
+        .width(Length::fill())
+        .height(Length::fill());
   };
-  app.subscription = [](const Feed&) {
-    return event::listen_with([](const Event& e, Status, WindowId) -> std::optional<Msg> {
-      if (auto* k = keyboard_event<KeyPressed>(e); k && k->key.is("a")) return Msg{Append{}};
-      return std::nullopt;
-    });
-  };
+  // New messages arrive as a program's gateway delivers them: from a subscription.
+  app.subscription = [](const Feed&) { return time::every(std::chrono::seconds(1)).map([](Instant) { return Msg{Append{}}; }); };
   return app;
 }
 
@@ -136,21 +124,23 @@ Application<Feed, Msg> feed_app() {
 class Painting final : public detail::Backend {
  public:
   QImage target{int(screen.width), int(screen.height), QImage::Format_ARGB32_Premultiplied};
-  detail::Runtime* runtime = nullptr;
-  int presents = 0;
+  render::Renderer painter{[](std::function<void()> f) { f(); }, [] {}};
 
   std::optional<std::string> open(WindowId, const window::Settings&) override { return std::nullopt; }
   void close(WindowId) override {}
   void set_title(WindowId, const std::string&) override {}
   void request_redraw(WindowId) override {}
-  void present(WindowId, const render::DisplayList& list, const Appearance& a) override {
-    ++presents;
+  void present(WindowId, const DisplayList& list, const Appearance& a) override {
     target.fill(render::to_qcolor(a.background));
     QPainter p(&target);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    render::replay(list, p, runtime->images());
+    painter.draw(list, p);
+    p.end();
+    painter.trim();
   }
+  void set_input_method(WindowId, const std::optional<InputMethod>&) override {}
+  std::shared_ptr<const void> allocate(const Image& image) override { return painter.images().pin(image); }
   std::any command(WindowId, const window::Command&) override { return {}; }
   void set_cursor(WindowId, Interaction) override {}
   void clipboard_write(const std::string&) override {}
@@ -163,46 +153,47 @@ class Painting final : public detail::Backend {
 struct Bench {
   Painting backend;
   testing::ManualClock clock;
-  detail::Runtime runtime{feed_app().erase(), backend, clock};
+  detail::Runtime runtime;
   WindowId id{1};
 
-  Bench() {
-    backend.runtime = &runtime;
+  explicit Bench(bool memoised) : runtime(feed_app(memoised).erase(), backend, clock) {
     runtime.start();
     runtime.expose(id);
   }
   void frame() { runtime.redraw(id); }
 };
 
-Bench& bench() {
-  static Bench* b = [] {
+Bench& bench(bool memoised) {
+  static Bench* b[2] = {};
+  if (!b[memoised]) {
     testing::ensure_application();
-    return new Bench;
-  }();
-  return *b;
+    b[memoised] = new Bench(memoised);
+  }
+  return *b[memoised];
 }
 
-// Row centres to move between: a move from one to the other enters a row.
-Point row_point(int n) { return {400, 30.f + 90.f * float(n)}; }
+// Points on two rows near the newest end: a move from one to the other enters a row.
+Point row_point(int n) { return {400, screen.height - 40.f - 100.f * float(n)}; }
 
 void idle_frame(benchmark::State& state) {
-  Bench& b = bench();
+  Bench& b = bench(state.range(0));
   b.frame();
   for (auto _ : state) b.frame();
   // The feed's laid-out height: every row at its own height, none squeezed to 0.
-  state.counters["feed_px"] = b.runtime.window(b.id)->layout.children[0].bounds.height;
+  state.counters["feed_px"] = b.runtime.window(b.id)->tree.children()[0].size().height;
 }
 
 void message_appended(benchmark::State& state) {
-  Bench& b = bench();
+  Bench& b = bench(state.range(0));
   for (auto _ : state) {
-    b.runtime.dispatch(b.id, KeyboardEvent{KeyPressed{Key::character("a"), {}, "a"}});
+    b.clock.advance(std::chrono::seconds(1));
+    b.runtime.fire_timers();
     b.frame();
   }
 }
 
 void hover_move(benchmark::State& state) {
-  Bench& b = bench();
+  Bench& b = bench(state.range(0));
   int n = 0;
   for (auto _ : state) {
     b.runtime.dispatch(b.id, MouseEvent{CursorMoved{row_point(n++ % 2)}});
@@ -211,7 +202,7 @@ void hover_move(benchmark::State& state) {
 }
 
 void resize_step(benchmark::State& state) {
-  Bench& b = bench();
+  Bench& b = bench(state.range(0));
   int n = 0;
   for (auto _ : state) {
     // A drag that keeps changing the width, as a user's does.
@@ -223,9 +214,9 @@ void resize_step(benchmark::State& state) {
 
 }  // namespace
 
-#define FRAME_BENCH(fn)                                                                                      \
-  BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true)->MinTime(0.3)-> \
-      MeasureProcessCPUTime()
+#define FRAME_BENCH(fn)                                                                                        \
+  BENCHMARK(fn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true)-> \
+      MinTime(0.3)->MeasureProcessCPUTime()
 
 FRAME_BENCH(idle_frame);
 FRAME_BENCH(hover_move);

@@ -40,7 +40,7 @@ Element<Msg> filled(Background bg, Radius r = {}) {
   return container<Msg>(space(Length::fill(), Length::fill()))
       .width(Length::fill())
       .height(Length::fill())
-      .style([bg, r](const Theme&) {
+      .style([bg, r](const Theme&, ContainerStatus) {
         ContainerStyle s;
         s.background = bg;
         s.border.radius = r;
@@ -100,7 +100,7 @@ TEST(Render, ColoursFromHexText) {
 
 TEST(Render, RoundedClipAndContainerBorder) {
   tk::testing::Harness h(scene([](const Scene&, WindowId) {
-    return container<Msg>(filled(red)).width(Length::fill()).height(Length::fill()).clip(true).style([](const Theme&) {
+    return container<Msg>(filled(red)).width(Length::fill()).height(Length::fill()).clip(true).style([](const Theme&, ContainerStatus) {
       ContainerStyle s;
       s.border = {blue, 0, Radius(30)};
       return s;
@@ -113,14 +113,14 @@ TEST(Render, RoundedClipAndContainerBorder) {
 
 TEST(Render, BlurredShadowFadesOutward) {
   tk::testing::Harness h(scene([](const Scene&, WindowId) {
-    auto card = container<Msg>(space(Length::fixed(80), Length::fixed(30))).style([](const Theme&) {
+    auto card = container<Msg>(space(Length::fixed(80), Length::fixed(30))).style([](const Theme&, ContainerStatus) {
       ContainerStyle s;
       s.background = Color::white();
       s.border.radius = Radius(4, 20, 20, 20);
       s.shadow = {Color::black().with_alpha(0.55f), 0, 10, 24};
       return s;
     });
-    return container<Msg>(card).width(Length::fill()).height(Length::fill()).center().style([](const Theme&) {
+    return container<Msg>(card).width(Length::fill()).height(Length::fill()).center().style([](const Theme&, ContainerStatus) {
       ContainerStyle s;
       s.background = Color::rgb8(200, 200, 200);
       return s;
@@ -174,7 +174,7 @@ TEST(Render, ImagesDrawByIdAndLightCopiesReuseThePixels) {
 class Shrunk final : public Widget {
  public:
   Lengths size() const override { return {Length::fill(), Length::fill()}; }
-  Node layout(Tree&, const Limits& l) override { return Node(l.max); }
+  Size layout(Tree&, const Limits& l, const LayoutContext&) const override { return l.max; }
   void draw(const Tree&, Painter& p, const Theme&, const InheritedStyle&, Layout layout, Cursor,
             const Rect&) const override {
     Rect b = layout.bounds();
@@ -210,7 +210,9 @@ TEST(Render, ColourEmojiAndFractionalSizes) {
     }
   EXPECT_TRUE(coloured);
   // Fractional sizes are kept, not rounded to whole pixels.
-  auto width_at = [](float size) { return layout_text({"a sample line of text", {}, size}, infinite).size().width; };
+  auto width_at = [](float size) {
+    return layout_text({"a sample line of text", {}, size}, infinite).size().width;
+  };
   EXPECT_LT(width_at(10.5f), width_at(11));
   EXPECT_LT(width_at(10), width_at(10.5f));
 }

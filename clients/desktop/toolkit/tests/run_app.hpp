@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "tk/application.hpp"
+#include "tk/run.hpp"
 #include "tk/widgets.hpp"
 
 namespace run_app {
