@@ -24,6 +24,7 @@ struct ElementKey {
   constexpr ElementKey(I v) : value(static_cast<std::uint64_t>(v)) {}
   ElementKey(std::string_view text) : value(std::hash<std::string_view>{}(text)) {}
   ElementKey(const char* text) : ElementKey(std::string_view(text)) {}
+  ElementKey(const std::string& text) : ElementKey(std::string_view(text)) {}
   friend bool operator==(const ElementKey&, const ElementKey&) = default;
 };
 

@@ -128,6 +128,11 @@ void Runtime::start() {
 
 void Runtime::enqueue(std::any message) { pending_.push_back(std::move(message)); }
 
+void Runtime::deliver(std::any message) {
+  enqueue(std::move(message));
+  process();
+}
+
 void Runtime::process() {
   if (processing_) return;
   processing_ = true;

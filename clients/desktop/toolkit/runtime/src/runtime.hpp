@@ -64,6 +64,8 @@ class Runtime {
   // Something the lists refer to changed outside them (a picture finished
   // decoding): show every window again.
   void repaint_all();
+  // A message from outside, as a task's answer: updated at once.
+  void deliver(std::any message);
   // Timers and delays that are due at the clock's current instant.
   void fire_timers();
   // Runs work posted from other threads. Thread-safe to call post().

@@ -166,6 +166,7 @@ bool Harness::is_focused(WindowId id) const { return impl_->backend.windows.at(i
 std::string Harness::title(WindowId id) const { return impl_->backend.windows.at(id).title; }
 const window::Settings& Harness::settings(WindowId id) const { return impl_->backend.windows.at(id).settings; }
 std::optional<std::string> Harness::clipboard() const { return impl_->backend.clipboard; }
+void Harness::set_clipboard(std::string text) { impl_->backend.clipboard = std::move(text); }
 Interaction Harness::cursor_shape(WindowId id) const { return impl_->backend.windows.at(id).cursor; }
 bool Harness::exited() const { return impl_->backend.exited; }
 const ManualClock& Harness::clock() const { return impl_->clock; }
@@ -261,6 +262,11 @@ void Harness::type_text(const std::string& text, std::optional<WindowId> window)
     i += n;
   }
 }
+void Harness::deliver_any(std::any message) {
+  impl_->runtime->deliver(std::move(message));
+  settle(std::chrono::milliseconds(0));
+}
+
 Status Harness::preedit(const std::string& text, std::optional<std::size_t> cursor, std::optional<WindowId> window) {
   return send(pick(*this, window), InputMethodEvent{input_method::Preedit{text, cursor}});
 }

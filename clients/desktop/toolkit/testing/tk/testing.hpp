@@ -47,6 +47,7 @@ class Harness {
   std::string title(WindowId id) const;
   const window::Settings& settings(WindowId id) const;  // as opened
   std::optional<std::string> clipboard() const;
+  void set_clipboard(std::string text);
   Interaction cursor_shape(WindowId id) const;
   bool exited() const;
 
@@ -85,6 +86,13 @@ class Harness {
   void request_close(WindowId id);
   void resize(WindowId id, Size size);
   void drop_file(WindowId id, const std::string& path);
+
+  // Hands the program a message, as a task or subscription would.
+  template <class M>
+  void deliver(M message) {
+    deliver_any(std::any(std::move(message)));
+  }
+  void deliver_any(std::any message);
 
   // ---- time and tasks ----
   // Moves the clock on, firing timers and delays on the way, drawing the
