@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "render.hpp"
 #include "tk/testing.hpp"
 #include "tk/widgets.hpp"
 
@@ -240,6 +241,99 @@ TEST(Render, OnlyWindowsWhoseDrawingChangedArePresented) {
   EXPECT_EQ(h.presents(ids[1]), b);
   h.frame();  // nothing changed at all
   EXPECT_EQ(h.presents(ids[1]), b);
+}
+
+// ---- the renderer's own caches and layers ----
+
+TEST(Render, BlurredShadowsAreRenderedOnceAndStretched) {
+  tk::testing::ensure_application();
+  render::ShadowCache cache;
+  QImage img(400, 300, QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&img);
+  Shadow s{Color::black().with_alpha(0.5f), 0, 4, 24};
+  // Boxes larger than their corners and blur share one nine-patch.
+  for (float w : {200.f, 220.f, 260.f}) cache.draw(p, QRectF(50, 50, w, 150), Radius(12), s);
+  EXPECT_EQ(cache.rendered(), 1u);
+  // A smaller box, a new blur or colour each make their own once.
+  cache.draw(p, QRectF(10, 10, 30, 30), Radius(12), s);
+  cache.draw(p, QRectF(10, 10, 30, 30), Radius(12), s);
+  cache.draw(p, QRectF(50, 50, 200, 150), Radius(12), Shadow{Color::black().with_alpha(0.5f), 0, 4, 9});
+  cache.draw(p, QRectF(50, 50, 200, 150), Radius(12), Shadow{Color{1, 0, 0, 0.5f}, 0, 4, 24});
+  EXPECT_EQ(cache.rendered(), 4u);
+}
+
+TEST(Render, AStretchedShadowMatchesOneRenderedAtItsSize) {
+  tk::testing::ensure_application();
+  // The nine-patch drawn for a large box against the same shadow of a
+  // box just too small to stretch (rendered whole): same profile at the edge.
+  auto column_at = [](QRectF box, float y_from_box_bottom) {
+    render::ShadowCache cache;
+    QImage img(500, 400, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    cache.draw(p, box, Radius(10), Shadow{Color::black(), 0, 0, 20});
+    p.end();
+    return qRed(img.pixel(int(box.center().x()), int(box.bottom() + y_from_box_bottom)));
+  };
+  for (float dy : {2.f, 10.f, 20.f}) {
+    int stretched = column_at(QRectF(50, 50, 400, 200), dy);
+    int whole = column_at(QRectF(50, 50, 50, 200), dy);  // too narrow: rendered whole
+    EXPECT_NEAR(stretched, whole, 3) << dy;
+  }
+  // The blur fades: darker near the box than further out.
+  EXPECT_LT(column_at(QRectF(50, 50, 400, 200), 2), column_at(QRectF(50, 50, 400, 200), 20));
+}
+
+// Two overlapping red boxes drawn inside one half-transparent layer.
+class Overlapping final : public Widget {
+ public:
+  Size layout(Tree&, const Limits& l, const LayoutContext&) const override { return l.max; }
+  void draw(const Tree&, Painter& p, const Theme&, const InheritedStyle&, Layout, Cursor, const Rect&) const override {
+    p.with_layer({0, 0, 200, 100}, [&] {
+      p.fill_quad(Quad{{0, 0, 120, 100}}, red);
+      p.fill_quad(Quad{{80, 0, 120, 100}}, red);
+    }, 0.5f);
+  }
+};
+
+TEST(Render, LayersBlendTheirContentOnceAsAGroup) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) { return Element<Msg>(std::make_shared<Overlapping>()); }, 1,
+                               Appearance{Color::black(), Color::white()}));
+  Color single = h.pixel(h.main(), {40, 50}), both = h.pixel(h.main(), {100, 50});
+  expect_color(single, {0.5f, 0, 0, 1});
+  expect_color(both, single);  // not darker or redder where they overlap
+}
+
+TEST(Render, PicturesAreKeptAtTheirDisplaySizeWithRoundedCorners) {
+  tk::testing::ensure_application();
+  std::vector<std::uint8_t> px(8 * 8 * 4, 255);
+  Image img = Image::from_rgba(8, 8, px);
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  DisplayList list;
+  ImageDraw how;
+  how.radius = Radius(20);
+  list.draw_image(img, {10, 10, 80, 80}, how);
+  QImage target(100, 100, QImage::Format_ARGB32_Premultiplied);
+  for (int frame = 0; frame < 3; ++frame) {
+    target.fill(Qt::black);
+    QPainter p(&target);
+    renderer.draw(list, p);
+  }
+  EXPECT_EQ(renderer.images().variants(), 1u);  // made once, reused by every frame
+  EXPECT_EQ(qRed(target.pixel(50, 50)), 255);
+  EXPECT_EQ(qRed(target.pixel(11, 11)), 0);  // outside the rounded corner
+  EXPECT_EQ(qRed(target.pixel(50, 11)), 255);
+  // Another size is another copy; copies no longer drawn go after a few frames.
+  DisplayList other;
+  other.draw_image(img, {0, 0, 40, 40}, how);
+  QPainter p(&target);
+  renderer.draw(other, p);
+  EXPECT_EQ(renderer.images().variants(), 2u);
+  for (int frame = 0; frame < 3; ++frame) {
+    renderer.trim();
+    renderer.draw(other, p);
+  }
+  EXPECT_EQ(renderer.images().variants(), 1u);
 }
 
 }  // namespace
