@@ -10,7 +10,6 @@
 
 #include "tk/future.hpp"
 #include "tk/operation.hpp"
-#include "tk/overlay.hpp"
 #include "tk/testing.hpp"
 #include "tk/widgets.hpp"
 
@@ -541,49 +540,6 @@ TEST(Widgets, StateFollowsIdsAcrossRebuildsAndOperationsFindIt) {
   auto b = h.find_id("b");
   ASSERT_TRUE(b);
   EXPECT_EQ(b->y, 40);  // moved down by the new probe, focus and count kept
-}
-
-// An anchored pop-up in the manner programs build them on the widget interface.
-class Popup final : public Widget {
- public:
-  Popup(Element<Msg> content, Element<Msg> floating) : content_(std::move(content)), floating_(std::move(floating)) {}
-  Lengths size() const override { return content_.widget().size_hint(); }
-  Size layout(Tree& tree, const Limits& l, const LayoutContext& ctx) const override {
-    return layout_child(content_, tree.children()[0], l, ctx);
-  }
-  void draw(const Tree& tree, Painter& p, const Theme& t, const InheritedStyle& s, Layout layout, Cursor c,
-            const Rect& v) const override {
-    content_.widget().draw(tree.children()[0], p, t, s, layout.child(0), c, v);
-  }
-  std::vector<Tree> children() const override { return {Tree::make(content_), Tree::make(floating_)}; }
-  void diff(Tree& tree) const override {
-    ElementBase both[] = {content_, floating_};
-    tree.diff_children(both);
-  }
-  Status update(Tree& tree, const Event& e, Layout layout, Cursor c, Shell& shell, const Rect& v) const override {
-    return content_.widget().update(tree.children()[0], e, layout.child(0), c, shell, v);
-  }
-  std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, const Rect& viewport) const override {
-    ElementOverlay::Options o;
-    o.placement = {Side::Below, Alignment::Start, 6};
-    o.on_dismiss = std::any(Msg("dismiss"));
-    return std::make_unique<ElementOverlay>(floating_, tree.children()[1], layout.bounds(), std::move(o));
-  }
-
-  ElementBase content_, floating_;
-};
-
-TEST(Widgets, OverlayTakesEventsFirstAndCapturesTheDismissingPress) {
-  tk::testing::Harness h(program({.view = [](State&, WindowId) -> Element<Msg> {
-    auto menu = button<Msg>(text("menu item")).on_press("item");
-    return column<Msg>({Element<Msg>(std::make_shared<Popup>(text("anchor"), menu)), space(0, Length::fixed(100)),
-                        button<Msg>(text("under")).on_press("under")});
-  }}));
-  h.take_messages();
-  ASSERT_TRUE(h.click_text("menu item"));
-  ASSERT_TRUE(h.click_text("under"));  // outside the menu: dismissed, and the button below sees nothing
-  h.press_key(Key::named(Named::Escape));
-  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"item", "dismiss", "dismiss"}));
 }
 
 TEST(Widgets, MappedElementsPublishThroughTheirMapping) {

@@ -3,6 +3,7 @@
 #include "tk/children.hpp"
 
 #include "tk/operation.hpp"
+#include "tk/painter.hpp"
 
 namespace tk {
 
@@ -60,6 +61,17 @@ Size SingleChild::layout_content(Tree& tree, const Limits& limits, const LayoutC
 void SingleChild::draw_content(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style,
                                Layout layout, Cursor cursor, const Rect& viewport) const {
   content_.widget().draw(tree.children()[0], p, theme, style, layout.child(0), cursor, viewport);
+}
+
+void SingleChild::draw_in_box(const StyledBox& box, bool clip, const Tree& tree, Painter& p, const Theme& theme,
+                              const InheritedStyle& style, Layout layout, Cursor cursor, const Rect& viewport) const {
+  const Rect bounds = layout.bounds();
+  draw_background(p, bounds, box.background, box.border, box.shadow, box.snap);
+  InheritedStyle inner{box.text_color.value_or(style.text_color)};
+  if (!clip) return draw_content(tree, p, theme, inner, layout, cursor, viewport);
+  p.push_clip(bounds, box.border.radius);
+  draw_content(tree, p, theme, inner, layout, cursor, viewport.intersection(bounds));
+  p.pop_clip();
 }
 
 bool is_redraw(const Event& e) { return window_event_as<window_event::RedrawRequested>(e) != nullptr; }

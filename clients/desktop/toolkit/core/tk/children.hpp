@@ -4,6 +4,7 @@
 // the toolkit and of programs build on them.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "tk/element.hpp"
@@ -22,6 +23,15 @@ class MultiChild : public Widget {
   void operate(Tree& tree, Layout layout, Operation& op) const override;
   // The children's overlays, as one group.
   std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, const Rect& viewport) const override;
+};
+
+// The box a container or button style draws around its content.
+struct StyledBox {
+  std::optional<Background> background;
+  Border border{};
+  Shadow shadow{};
+  bool snap = true;
+  std::optional<Color> text_color;  // nothing: inherited
 };
 
 // A widget that wraps one element; by default it forwards everything to it.
@@ -43,6 +53,10 @@ class SingleChild : public Widget {
   Size layout_content(Tree& tree, const Limits& limits, const LayoutContext& ctx) const;
   void draw_content(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
                     Cursor cursor, const Rect& viewport) const;
+  // Draws the box, then the content with the box's text colour, clipped to
+  // the box (following its corners) when asked.
+  void draw_in_box(const StyledBox& box, bool clip, const Tree& tree, Painter& p, const Theme& theme,
+                   const InheritedStyle& style, Layout layout, Cursor cursor, const Rect& viewport) const;
 };
 
 // Whether a window event is a redraw: widgets pass those only to children in view.

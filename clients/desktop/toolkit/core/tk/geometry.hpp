@@ -106,22 +106,9 @@ struct Limits {
   static Limits none() { return {}; }
   static Limits exactly(Size s) { return {s, s}; }
 
-  Limits width(Length w) const {
-    Limits l = *this;
-    if (w.kind == Length::Kind::Fixed) {
-      float v = std::clamp(w.value, min.width, std::max(min.width, max.width));
-      l.min.width = l.max.width = v;
-    }
-    return l;
-  }
-  Limits height(Length h) const {
-    Limits l = *this;
-    if (h.kind == Length::Kind::Fixed) {
-      float v = std::clamp(h.value, min.height, std::max(min.height, max.height));
-      l.min.height = l.max.height = v;
-    }
-    return l;
-  }
+  // A fixed length pins that side (within the limits); others leave it be.
+  Limits width(Length w) const { return fix(w, &Size::width); }
+  Limits height(Length h) const { return fix(h, &Size::height); }
   Limits max_width(float w) const {
     Limits l = *this;
     l.max.width = std::max(l.min.width, std::min(l.max.width, w));
@@ -142,6 +129,11 @@ struct Limits {
   }
   // Drops the minimum, so content may be smaller than the parent.
   Limits loose() const { return {{}, max}; }
+  Limits fix(Length len, float Size::*side) const {
+    Limits l = *this;
+    if (len.kind == Length::Kind::Fixed) l.min.*side = l.max.*side = std::clamp(len.value, min.*side, std::max(min.*side, max.*side));
+    return l;
+  }
   Size clamp(Size s) const {
     return {std::clamp(s.width, min.width, std::max(min.width, max.width)),
             std::clamp(s.height, min.height, std::max(min.height, max.height))};

@@ -60,18 +60,12 @@ ButtonStatus Button::status(const Tree& tree, Layout layout, Cursor cursor) cons
 
 void Button::draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
                   Cursor cursor, const Rect& viewport) const {
-  Rect bounds = layout.bounds();
-  InheritedStyle inner = style;
-  Radius radius{};
+  StyledBox box;
   if (style_) {
     ButtonStyle s = style_(theme, status(tree, layout, cursor));
-    draw_background(p, bounds, s.background, s.border, s.shadow, s.snap);
-    inner.text_color = s.text_color;
-    radius = s.border.radius;
+    box = {s.background, s.border, s.shadow, s.snap, s.text_color};
   }
-  if (clip_) p.push_clip(bounds, radius);
-  draw_content(tree, p, theme, inner, layout, cursor, clip_ ? viewport.intersection(bounds) : viewport);
-  if (clip_) p.pop_clip();
+  draw_in_box(box, clip_, tree, p, theme, style, layout, cursor, viewport);
 }
 
 void Button::operate(Tree& tree, Layout layout, Operation& op) const {

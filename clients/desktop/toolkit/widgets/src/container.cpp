@@ -35,22 +35,12 @@ Size Container::layout(Tree& tree, const Limits& limits, const LayoutContext& ct
 
 void Container::draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
                      Cursor cursor, const Rect& viewport) const {
-  Rect bounds = layout.bounds();
-  InheritedStyle inner = style;
-  Radius radius{};
+  StyledBox box;
   if (style_) {
-    ContainerStyle s = style_(theme, cursor.is_over(bounds) ? ContainerStatus::Hovered : ContainerStatus::Active);
-    draw_background(p, bounds, s.background, s.border, s.shadow, s.snap);
-    if (s.text_color) inner.text_color = *s.text_color;
-    radius = s.border.radius;
+    ContainerStyle s = style_(theme, cursor.is_over(layout.bounds()) ? ContainerStatus::Hovered : ContainerStatus::Active);
+    box = {s.background, s.border, s.shadow, s.snap, s.text_color};
   }
-  if (clip_) {
-    p.push_clip(bounds, radius);
-    draw_content(tree, p, theme, inner, layout, cursor, viewport.intersection(bounds));
-    p.pop_clip();
-  } else {
-    draw_content(tree, p, theme, inner, layout, cursor, viewport);
-  }
+  draw_in_box(box, clip_, tree, p, theme, style, layout, cursor, viewport);
 }
 
 void Container::operate(Tree& tree, Layout layout, Operation& op) const {
