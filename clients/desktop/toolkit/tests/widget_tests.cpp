@@ -266,7 +266,10 @@ TEST(Overlays, AnOutsidePressDismissesWithoutClickingThrough) {
   ASSERT_TRUE(item);
   EXPECT_GT(item->y, 20 + 6);  // below its anchor
   h.click(item->center());
-  // The gap inside the menu's box is the menu's: nothing below reacts.
+  // The gap inside the menu's box is the menu's: nothing below reacts, and
+  // the cursor is the menu's too, not the pointing hand of the button below.
+  h.move_to({item->x - 15, item->center().y});
+  EXPECT_EQ(h.cursor_shape(h.main()), Interaction::Idle);
   h.click({item->x - 15, item->center().y});
   h.click({350, 250});  // outside: dismissed, and the button below sees nothing
   h.press(MouseButton::Right);
