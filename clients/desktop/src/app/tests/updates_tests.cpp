@@ -120,8 +120,7 @@ std::vector<std::chrono::nanoseconds> timer_periods(const App& app) {
   std::vector<std::chrono::nanoseconds> periods;
   const tk::Subscription<AppMessage> subscriptions = app_subscriptions(app);
   for (const auto& recipe : subscriptions.recipes()) {
-    EXPECT_EQ(recipe->kind, tk::detail::Recipe::Kind::Timer);
-    periods.push_back(recipe->period);
+    if (recipe->kind == tk::detail::Recipe::Kind::Timer) periods.push_back(recipe->period);
   }
   return periods;
 }
@@ -132,7 +131,7 @@ TEST_F(Updates, TimersFollowTheScreenAndTheHiddenWindow) {
   app.hidden_since.reset();
   EXPECT_EQ(timer_periods(app), Periods{});
   on_chat_screen();
-  EXPECT_EQ(timer_periods(app), Periods{4h}) << "the periodic check";
+  EXPECT_EQ(timer_periods(app), (Periods{4h, 20s})) << "the periodic check and the idle check";
   app.screen = screen::Offline{};
   EXPECT_EQ(timer_periods(app), Periods{1s});
 }

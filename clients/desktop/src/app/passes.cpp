@@ -1,0 +1,104 @@
+#include "app/passes.hpp"
+
+#include <utility>
+
+#include "app/window_tasks.hpp"
+#include "screens/chat/mentions.hpp"
+#include "screens/chat/navigation.hpp"
+#include "screens/chat/state.hpp"
+#include "settings/display.hpp"
+#include "tray/thread.hpp"
+#include "ui/icons.hpp"
+
+namespace tegul::app {
+
+namespace {
+
+using Task = tk::Task<AppMessage>;
+
+// A stored byte above 6 counts as the first entry (the built-in icon, the
+// source language).
+std::uint8_t within_six(std::uint8_t value) { return value > 6 ? 0 : value; }
+
+// The window icon follows the chosen icon collection (the built-in one
+// outside the chat screen).
+Task window_icon_pass(const App& app) {
+  const chat::ChatState* chat = chat_screen(app);
+  const std::uint8_t wanted = chat ? within_six(static_cast<std::uint8_t>(chat->prefs.icon_collection)) : 0;
+  std::atomic<std::uint8_t>& applied = settings::display_settings().icon_collection;
+  if (within_six(applied.load(std::memory_order_relaxed)) == wanted) return {};
+  applied.store(wanted, std::memory_order_relaxed);
+  std::optional<tk::window::Icon> icon = ui::window_icon_for_collection(wanted);
+  if (!icon) return {};
+  return on_main_window([icon = std::move(*icon)](tk::WindowId id) -> Task { return tk::window::set_icon(id, icon); });
+}
+
+// The chat screen's copy of the update status, the start-with-the-system
+// switch and the tray's presence.
+void desktop_status_pass(App& app) {
+  chat::ChatState* chat = chat_screen(app);
+  if (!chat) return;
+  chat::UpdateState wanted = chat::UpdateState::none;
+  switch (app.update_status.state) {
+    case update::UpdateState::ready: wanted = chat::UpdateState::ready; break;
+    case update::UpdateState::installing: wanted = chat::UpdateState::installing; break;
+    case update::UpdateState::outdated: wanted = chat::UpdateState::too_old; break;
+    default: break;
+  }
+  // A banner the user put away stays away while the same update waits.
+  if (!(chat->update_state == chat::UpdateState::hidden && wanted == chat::UpdateState::ready)) {
+    chat->update_state = wanted;
+  }
+  const auto& v = app.update_status.version;
+  chat->update_version = wanted == chat::UpdateState::none
+                             ? std::string()
+                             : std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+  chat->autostart_enabled = app.autostart_enabled;
+}
+
+// The tray thread learns of a changed unread count, language, icon, mute
+// switch or a ready update.
+void tray_pass(App& app) {
+  const chat::ChatState* chat = chat_screen(app);
+  const settings::DisplaySettings& display = settings::display_settings();
+  const tray::TrayState wanted{chat ? chat::total_unread_count(*chat) : 0,
+                               within_six(display.language.load(std::memory_order_relaxed)),
+                               within_six(display.icon_collection.load(std::memory_order_relaxed)),
+                               app.settings.tray.mute_notifications,
+                               app.update_status.state == update::UpdateState::ready};
+  if (app.tray_state_sent == wanted) return;
+  app.tray_state_sent = wanted;
+  if (app.tray_available) tray::tray_notify(wanted);
+}
+
+// The login screen is never left hidden in the tray.
+Task login_shown_pass(App& app) {
+  if (app.window_shown || !std::holds_alternative<screen::Login>(app.screen)) return {};
+  return show_main_window(app);
+}
+
+// In the light graphics mode the view is rebuilt only when what it shows changed.
+void view_fingerprint_pass(App& app) {
+  if (settings::display_settings().rich_graphics.load(std::memory_order_relaxed)) return;
+  std::uint64_t fingerprint = 0;
+  if (std::holds_alternative<screen::Login>(app.screen)) fingerprint = 1;
+  if (const chat::ChatState* chat = chat_screen(app)) fingerprint = chat::view_fingerprint(*chat);
+  if (const auto* offline = std::get_if<screen::Offline>(&app.screen)) {
+    fingerprint = (offline->server_down ? 1u : 0u) | 2u;
+  }
+  if (fingerprint == app.view_fingerprint) return;
+  app.view_fingerprint = fingerprint;
+  app.view_generation = !app.view_generation;
+}
+
+}  // namespace
+
+void after_update_passes(App& app, std::vector<tk::Task<AppMessage>>& tasks) {
+  tasks.push_back(window_icon_pass(app));
+  desktop_status_pass(app);
+  tray_pass(app);
+  tasks.push_back(login_shown_pass(app));
+  view_fingerprint_pass(app);
+}
+
+}  // namespace tegul::app
