@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/forward.hpp"
 #include "app/session.hpp"
 #include "screens/chat/appliers.hpp"
 #include "screens/chat/state.hpp"
@@ -57,7 +58,9 @@ tk::Task<AppMessage> on_send_finished(App& app, SendFinished finished) {
   }
   auto delay = chat::apply_send_finished(*chat, finished.local_id, std::move(finished.result));
   if (!delay) return {};
-  return retry_timer_task(*delay, finished.local_id);
+  // Local ids start again with every chat screen: a wait from an older one
+  // must not wake an entry of the new one.
+  return chat_scoped(app, retry_timer_task(*delay, finished.local_id));
 }
 
 }  // namespace tegul::app
