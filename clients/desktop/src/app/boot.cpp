@@ -11,7 +11,6 @@
 #include "app/requests.hpp"
 #include "app/updates.hpp"
 #include "autostart/autostart.hpp"
-#include "config/invite.hpp"
 #include "config/server.hpp"
 #include "net/session_store/session_store.hpp"
 #include "perf/log.hpp"
@@ -99,7 +98,6 @@ std::pair<App, tk::Task<AppMessage>> app_new(const BootOptions& options) {
   app.update_status = started.status;
   first.push_back(update_step_task(app, started.action));
 
-  app.pending_invite = config::take_pending_invite();
   app.plugins = plugins::plugin_host_new();
   app.tray_available = options.tray_available;
   // A hidden start (allowed only with a tray icon) counts as hidden to the tray.

@@ -131,7 +131,7 @@ Task app_update_match(App& app, AppMessage message) {
       return inner ? app_update_match(app, std::move(*inner)) : Task{};
     }
     case K::send_finished:
-      return with<SendFinished>(message, [&](SendFinished f) { return on_send_finished(app, std::move(f)); });
+      return with<tasks::SendFinished>(message, [&](tasks::SendFinished f) { return on_send_finished(app, std::move(f)); });
     case K::retry_due:
       if (const std::uint64_t* id = message.get<std::uint64_t>()) return on_retry_due(app, *id);
       return {};

@@ -8,6 +8,7 @@
 #include "app/requests.hpp"
 #include "app/session.hpp"
 #include "net/api/service_error.hpp"
+#include "tasks/sign_in.hpp"
 
 namespace tegul::app {
 
@@ -73,6 +74,11 @@ tk::Task<AppMessage> login_command_task(App& app, login::LoginCommand command) {
     return tk::time::delay(username_pause).map([name = std::move(later->name)](tk::Instant) {
       return login_message(login::message::UsernameCheckDue{name});
     });
+  }
+  if (auto* submit = std::get_if<login::command::Submit>(&command)) {
+    login::LoginSubmission& s = submit->submission;
+    return tasks::auth_task(app.api, tasks::SignInForm{std::move(s.email), std::move(s.password), std::move(s.username),
+                                                       std::move(s.display_name), s.register_, s.keep_signed_in});
   }
   return {};
 }

@@ -22,6 +22,10 @@
 #include "screens/chat/state.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/typing.hpp"
+#include "tasks/conversation.hpp"
+#include "tasks/editing.hpp"
+#include "tasks/loading.hpp"
+#include "tasks/members.hpp"
 
 namespace tegul::app {
 
@@ -66,33 +70,32 @@ Task on_chat_screen(App& app, AppMessage& message, Apply apply) {
 }
 
 Task on_channels(App& app, AppMessage& message, bool reordered) {
-  auto loaded = message.take_payload<ChannelsLoaded>();
+  auto loaded = message.take_payload<tasks::ChannelsLoaded>();
   if (!loaded) return {};
   if (!loaded->result) {
     Task shown = on_service_error(app, loaded->result.error());
     if (!reordered || !chat_screen(app)) return shown;
     // The order the service refused is replaced by the service's own.
-    return Task::batch({std::move(shown), run_chat_actions(app, {ActionTag::load_server, loaded->server})});
+    return Task::batch({std::move(shown), run_chat_actions(app, {ActionTag::load_server, loaded->id})});
   }
   ChatState* chat = chat_screen(app);
   if (!chat) return {};
-  return run_chat_actions(app, chat::apply_channels_loaded(*chat, loaded->server, std::move(*loaded->result)));
+  return run_chat_actions(app, chat::apply_channels_loaded(*chat, loaded->id, std::move(*loaded->result)));
 }
 
 Task on_messages_loaded(App& app, AppMessage& message) {
-  auto loaded = message.take_payload<ChannelMessages>();
+  auto loaded = message.take_payload<tasks::MessagesLoaded>();
   if (!loaded) return {};
   if (!loaded->result) return on_service_error(app, loaded->result.error());
   ChatState* chat = chat_screen(app);
   if (!chat) return {};
-  ChatAction history =
-      chat::apply_history_loaded(*chat, loaded->channel, std::move(*loaded->result), chat::newest_page_size);
-  ChatAction peer = chat::dm_peer_profile_request(*chat, loaded->channel);
+  ChatAction history = chat::apply_history_loaded(*chat, loaded->id, std::move(*loaded->result), tasks::latest_page_size);
+  ChatAction peer = chat::dm_peer_profile_request(*chat, loaded->id);
   return Task::batch({run_chat_actions(app, std::move(history)), run_chat_actions(app, std::move(peer))});
 }
 
 Task on_older_loaded(App& app, AppMessage& message) {
-  auto loaded = message.take_payload<OlderLoaded>();
+  auto loaded = message.take_payload<tasks::OlderLoaded>();
   if (!loaded) return {};
   if (!loaded->result && loaded->result.error().is(net::ServiceError::Kind::SessionExpired)) {
     return sign_out_expired(app);
@@ -105,7 +108,7 @@ Task on_older_loaded(App& app, AppMessage& message) {
 }
 
 Task on_pins_loaded(App& app, AppMessage& message) {
-  auto loaded = message.take_payload<ChannelMessages>();
+  auto loaded = message.take_payload<tasks::MessagesLoaded>();
   if (!loaded) return {};
   if (!loaded->result && loaded->result.error().is(net::ServiceError::Kind::SessionExpired)) {
     return sign_out_expired(app);
@@ -113,19 +116,19 @@ Task on_pins_loaded(App& app, AppMessage& message) {
   ChatState* chat = chat_screen(app);
   if (!chat) return {};
   if (loaded->result) {
-    chat::apply_pins_loaded(*chat, loaded->channel, std::move(*loaded->result));
+    chat::apply_pins_loaded(*chat, loaded->id, std::move(*loaded->result));
   } else {
-    chat::apply_pins_failed(*chat, loaded->channel, net::api_error_text(loaded->result.error()));
+    chat::apply_pins_failed(*chat, loaded->id, net::api_error_text(loaded->result.error()));
   }
   return {};
 }
 
 Task on_permissions_loaded(App& app, AppMessage& message) {
-  auto loaded = message.take_payload<PermissionsLoaded>();
+  auto loaded = message.take_payload<tasks::PermissionsLoaded>();
   ChatState* chat = chat_screen(app);
   // Every error is ignored here, an expired session included.
   if (!loaded || !loaded->result || !chat) return {};
-  chat->server_permissions[loaded->server] = *loaded->result & 0xFu;
+  chat->server_permissions[loaded->id] = *loaded->result & 0xFu;
   return {};
 }
 
@@ -198,18 +201,17 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
     case K::guild_created:
     case K::guild_joined: return on_guild_joined(app, message);
     case K::members_loaded: {
-      auto loaded = message.take_payload<MembersLoaded>();
+      auto loaded = message.take_payload<tasks::MembersLoaded>();
       if (!loaded) return Task{};
       if (!loaded->result) return on_service_error(app, loaded->result.error());
-      if (ChatState* chat = chat_screen(app))
-        chat::apply_members_loaded(*chat, loaded->server, std::move(*loaded->result));
+      if (ChatState* chat = chat_screen(app)) chat::apply_members_loaded(*chat, loaded->id, std::move(*loaded->result));
       return Task{};
     }
     case K::roles_loaded: {
-      auto loaded = message.take_payload<RolesLoaded>();
+      auto loaded = message.take_payload<tasks::RolesLoaded>();
       if (!loaded) return Task{};
       if (!loaded->result) return on_service_error(app, loaded->result.error());
-      if (ChatState* chat = chat_screen(app)) chat::apply_roles_loaded(*chat, loaded->server, std::move(*loaded->result));
+      if (ChatState* chat = chat_screen(app)) chat::apply_roles_loaded(*chat, loaded->id, std::move(*loaded->result));
       return Task{};
     }
     case K::permissions_loaded: return on_permissions_loaded(app, message);
@@ -225,8 +227,12 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
     case K::message_edited:
       return service_rule_plain<records::Message>(
           app, message, [](ChatState& c, records::Message m) { chat::apply_message_edited(c, std::move(m)); });
-    case K::action_done:
-      return service_rule_plain<net::Empty>(app, message, [](ChatState&, net::Empty) {});
+    case K::action_done: {
+      // Success needs nothing; the error follows the service result rule.
+      auto done = message.take_payload<tasks::Done>();
+      if (!done || *done) return Task{};
+      return on_service_error(app, done->error());
+    }
     case K::guild_renamed:
       return service_rule_plain<records::Guild>(app, message, [](ChatState& c, records::Guild server) {
         chat::apply_guilds(c, {std::move(server)});

@@ -2,11 +2,15 @@
 
 #include <utility>
 
+#include "app/forward.hpp"
 #include "app/window_tasks.hpp"
+#include "screens/chat/lists.hpp"
+#include "screens/chat/outbox.hpp"
 #include "screens/chat/mentions.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/state.hpp"
 #include "settings/display.hpp"
+#include "tasks/conversation.hpp"
 #include "tray/thread.hpp"
 #include "ui/icons.hpp"
 
@@ -15,6 +19,20 @@ namespace tegul::app {
 namespace {
 
 using Task = tk::Task<AppMessage>;
+
+// The chat screen's own requests after each update: the due member list and
+// the send queue's next message, one in flight at a time. They belong to
+// this chat screen: answers for an older one are dropped.
+Task chat_requests_pass(App& app) {
+  chat::ChatState* chat = chat_screen(app);
+  if (!chat) return {};
+  std::vector<Task> requests;
+  if (auto server = chat::members_fetch_due(*chat)) requests.push_back(tasks::members_fetch_task(app.api, *server));
+  if (auto next = chat::outbox_next_to_send(chat->outbox)) {
+    requests.push_back(tasks::outbox_send_task(app.api, std::move(*next), app.now()));
+  }
+  return chat_scoped(app, Task::batch(std::move(requests)));
+}
 
 // A stored byte above 6 counts as the first entry (the built-in icon, the
 // source language).
@@ -94,6 +112,7 @@ void view_fingerprint_pass(App& app) {
 }  // namespace
 
 void after_update_passes(App& app, std::vector<tk::Task<AppMessage>>& tasks) {
+  tasks.push_back(chat_requests_pass(app));
   tasks.push_back(window_icon_pass(app));
   desktop_status_pass(app);
   tray_pass(app);

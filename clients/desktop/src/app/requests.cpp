@@ -2,10 +2,11 @@
 
 #include "app/runtime_task.hpp"
 #include "net/probe/probe.hpp"
+#include "tasks/session_restore.hpp"
 
 namespace tegul::app {
 
-tk::Task<AppMessage> session_restore(const App&) { return {}; }
+tk::Task<AppMessage> session_restore(const App& app) { return tasks::session_restore_task(app.api); }
 
 tk::Task<AppMessage> probe_service(const App& app) {
   auto probe = app.probe_url ? net::server_probe(*app.probe_url) : net::server_probe();

@@ -34,63 +34,22 @@ template <class T>
 using ServiceResult = net::ApiResult<T>;
 template <class T>
 using TextResult = tl::expected<T, std::string>;
-// The outcome of a request whose answer carries nothing.
-using Done = ServiceResult<net::Empty>;
 // Nothing on success, else the text to show.
 using OptionalError = std::optional<std::string>;
 
 // booted and authed: the signed-in session.
 using SessionResult = ServiceResult<records::AuthResponse>;
 
-// channels_loaded, channels_reordered.
-struct ChannelsLoaded {
-  Id server;
-  ServiceResult<std::vector<records::Channel>> result;
-};
-// messages_loaded, pins_loaded.
-struct ChannelMessages {
-  Id channel;
-  ServiceResult<std::vector<records::Message>> result;
-};
-// older_loaded: a page of history before a message.
-struct OlderLoaded {
-  Id channel;
-  MessageId before = 0;
-  ServiceResult<std::vector<records::Message>> result;
-};
 // message_located: where the feed shows a message.
 struct MessageLocated {
   bool found = false;
   float position = 0.0f;  // 0 top to 1 bottom
   MessageId message = 0;
 };
-// send_finished: the answer to one outbox entry's send.
-struct SendFinished {
-  ServiceResult<records::Message> result;
-  tk::Instant sent_at;
-  std::uint64_t local_id = 0;
-};
-// retry_due: the outbox entry whose wait is over (a plain u64 payload).
-
 // guild_created and guild_joined.
 struct GuildJoined {
   ServiceResult<records::Guild> result;
   std::optional<std::string> warning;
-};
-// members_loaded.
-struct MembersLoaded {
-  Id server;
-  ServiceResult<std::vector<records::Member>> result;
-};
-// roles_loaded.
-struct RolesLoaded {
-  Id server;
-  ServiceResult<std::vector<records::Role>> result;
-};
-// permissions_loaded: the own permission bits on a server.
-struct PermissionsLoaded {
-  Id server;
-  ServiceResult<std::uint32_t> result;
 };
 // invite_preview_loaded.
 struct InvitePreviewLoaded {

@@ -6,6 +6,7 @@
 #include "app/session.hpp"
 #include "screens/chat/appliers.hpp"
 #include "screens/chat/state.hpp"
+#include "tasks/logout.hpp"
 
 namespace tegul::app {
 
@@ -40,27 +41,22 @@ std::optional<std::chrono::nanoseconds> echo_match_gateway(App& app, std::uint64
   return match(app.echo_sent_at, app.echo_seen_at, message, now, false);
 }
 
-tk::Task<AppMessage> retry_timer_task(std::chrono::nanoseconds delay, std::uint64_t local_id) {
-  return tk::time::delay(delay).map(
-      [local_id](tk::Instant) { return AppMessage{AppMessageKind::retry_due, local_id}; });
-}
-
-tk::Task<AppMessage> on_send_finished(App& app, SendFinished finished) {
+tk::Task<AppMessage> on_send_finished(App& app, tasks::SendFinished finished) {
   if (!finished.result && finished.result.error().is(net::ServiceError::Kind::SessionExpired)) {
     return sign_out_expired(app);
   }
   chat::ChatState* chat = chat_screen(app);
   if (!chat) return {};
   if (finished.result) {
-    if (auto took = echo_match_send(app, finished.result->id, finished.sent_at)) {
+    if (auto took = echo_match_send(app, finished.result->id, finished.started)) {
       app.record("send_to_echo", milliseconds(*took));
     }
   }
-  auto delay = chat::apply_send_finished(*chat, finished.local_id, std::move(finished.result));
+  auto delay = chat::apply_send_finished(*chat, finished.sequence, std::move(finished.result));
   if (!delay) return {};
   // Local ids start again with every chat screen: a wait from an older one
   // must not wake an entry of the new one.
-  return chat_scoped(app, retry_timer_task(*delay, finished.local_id));
+  return chat_scoped(app, tasks::send_retry_timer_task(*delay, finished.sequence));
 }
 
 }  // namespace tegul::app

@@ -11,11 +11,12 @@
 #include "app/message.hpp"
 #include "app/results.hpp"
 #include "app/state.hpp"
+#include "tasks/conversation.hpp"
 #include "tk/task.hpp"
 
 namespace tegul::app {
 
-tk::Task<AppMessage> on_send_finished(App& app, SendFinished finished);
+tk::Task<AppMessage> on_send_finished(App& app, tasks::SendFinished finished);
 
 // The answer of a send started at `sent_at`: the time to its echo when the
 // echo came first, else nothing (the send is kept for its echo).
@@ -23,9 +24,6 @@ std::optional<std::chrono::nanoseconds> echo_match_send(App& app, std::uint64_t 
 // An echo arriving at `now`: the time since its send when the answer came
 // first, else nothing (the echo is kept for its answer).
 std::optional<std::chrono::nanoseconds> echo_match_gateway(App& app, std::uint64_t message, tk::Instant now);
-
-// `retry_due` for the entry once the delay has passed.
-tk::Task<AppMessage> retry_timer_task(std::chrono::nanoseconds delay, std::uint64_t local_id);
 
 // A duration in milliseconds with its fraction.
 double milliseconds(std::chrono::nanoseconds d);

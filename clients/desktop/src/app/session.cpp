@@ -8,6 +8,7 @@
 #include "app/calls.hpp"
 #include "app/forward.hpp"
 #include "app/runtime_task.hpp"
+#include "config/invite.hpp"
 #include "net/api/client.hpp"
 #include "perf/counters.hpp"
 #include "perf/log.hpp"
@@ -15,6 +16,7 @@
 #include "screens/chat/state.hpp"
 #include "screens/chat/update.hpp"
 #include "settings/display.hpp"
+#include "tasks/lists.hpp"
 #include "themes/avatar_cache.hpp"
 #include "themes/boot.hpp"
 #include "themes/package_reader.hpp"
@@ -53,14 +55,16 @@ tk::Task<AppMessage> enter_chat_screen(App& app, const records::AuthResponse& se
   }
   app.screen = screen::Chat{std::move(chat)};
 
-  std::vector<tk::Task<AppMessage>> tasks;
-  if (app.pending_invite) {
-    std::string code = std::move(*app.pending_invite);
-    app.pending_invite.reset();
-    tasks.push_back(open_invite_code(app, std::move(code)));
-  }
-  tasks.push_back(run_chat_actions(app, std::move(look_action)));
-  return tk::Task<AppMessage>::batch(std::move(tasks));
+  std::vector<tk::Task<AppMessage>> work;
+  // The invitation file is read only now, so one that came before the
+  // sign-in survives a run that ends on the login screen.
+  std::optional<std::string> invite = std::move(app.pending_invite);
+  app.pending_invite.reset();
+  if (!invite) invite = config::take_pending_invite();
+  if (invite) work.push_back(open_invite_code(app, std::move(*invite)));
+  work.push_back(run_chat_actions(app, std::move(look_action)));
+  work.push_back(chat_scoped(app, tasks::load_guilds_task(app.api)));
+  return tk::Task<AppMessage>::batch(std::move(work));
 }
 
 tk::Task<AppMessage> sign_out(App& app, std::optional<std::string> notice) {

@@ -3,15 +3,18 @@
 #include <utility>
 
 #include "app/forward.hpp"
+#include "config/invite.hpp"
 
 namespace tegul::app {
 
 tk::Task<AppMessage> show_main_window(App& app) {
+  // An invitation that a second start left waits for the chat screen.
   tk::Task<AppMessage> invite;
-  if (app.pending_invite && chat_screen(app)) {
-    std::string code = std::move(*app.pending_invite);
+  if (chat_screen(app)) {
+    std::optional<std::string> code = std::move(app.pending_invite);
     app.pending_invite.reset();
-    invite = open_invite_code(app, std::move(code));
+    if (!code) code = config::take_pending_invite();
+    if (code) invite = open_invite_code(app, std::move(*code));
   }
   app.window_shown = true;
   app.hidden_since.reset();

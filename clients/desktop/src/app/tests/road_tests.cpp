@@ -41,7 +41,7 @@ class Road : public AppTest {
     return *next;
   }
   tk::Task<AppMessage> answer(const chat::OutboxSend& sent, ServiceResult<records::Message> result, tk::Instant started) {
-    return deliver(with_payload(AppMessageKind::send_finished, SendFinished{std::move(result), started, sent.local_id}));
+    return deliver(with_payload(AppMessageKind::send_finished, tasks::SendFinished{std::move(result), started, sent.local_id}));
   }
   const chat::OutboxEntry& entry() { return chat().outbox.entries.front(); }
 };

@@ -7,6 +7,9 @@
 #include "app_fixture.hpp"
 #include "screens/chat/message.hpp"
 #include "screens/chat/state.hpp"
+#include "tasks/conversation.hpp"
+#include "tasks/loading.hpp"
+#include "tasks/members.hpp"
 
 namespace tegul::app {
 namespace {
@@ -31,22 +34,22 @@ std::vector<Case> results() {
   const ServiceError gone = ServiceError::session_expired();
   return {
       {"guilds_loaded", [] { return expired<std::vector<records::Guild>>(K::guilds_loaded); }},
-      {"channels_loaded", [=] { return with_payload(K::channels_loaded, ChannelsLoaded{id(50), tl::unexpected(gone)}); }},
-      {"channels_reordered", [=] { return with_payload(K::channels_reordered, ChannelsLoaded{id(50), tl::unexpected(gone)}); }},
-      {"messages_loaded", [=] { return with_payload(K::messages_loaded, ChannelMessages{id(10), tl::unexpected(gone)}); }},
-      {"older_loaded", [=] { return with_payload(K::older_loaded, OlderLoaded{id(10), 5, tl::unexpected(gone)}); }},
-      {"send_finished", [=] { return with_payload(K::send_finished, SendFinished{tl::unexpected(gone), {}, 1}); }},
+      {"channels_loaded", [=] { return with_payload(K::channels_loaded, tasks::ChannelsLoaded{id(50), tl::unexpected(gone)}); }},
+      {"channels_reordered", [=] { return with_payload(K::channels_reordered, tasks::ChannelsLoaded{id(50), tl::unexpected(gone)}); }},
+      {"messages_loaded", [=] { return with_payload(K::messages_loaded, tasks::MessagesLoaded{id(10), tl::unexpected(gone)}); }},
+      {"older_loaded", [=] { return with_payload(K::older_loaded, tasks::OlderLoaded{tl::unexpected(gone), id(10), 5}); }},
+      {"send_finished", [=] { return with_payload(K::send_finished, tasks::SendFinished{tl::unexpected(gone), {}, 1}); }},
       {"guild_created", [=] { return with_payload(K::guild_created, GuildJoined{tl::unexpected(gone), std::nullopt}); }},
       {"guild_joined", [=] { return with_payload(K::guild_joined, GuildJoined{tl::unexpected(gone), std::nullopt}); }},
-      {"members_loaded", [=] { return with_payload(K::members_loaded, MembersLoaded{id(50), tl::unexpected(gone)}); }},
+      {"members_loaded", [=] { return with_payload(K::members_loaded, tasks::MembersLoaded{id(50), tl::unexpected(gone)}); }},
       {"dm_opened", [] { return expired<records::Channel>(K::dm_opened); }},
       {"message_edited", [] { return expired<records::Message>(K::message_edited); }},
-      {"action_done", [] { return expired<net::Empty>(K::action_done); }},
+      {"action_done", [] { return with_payload(K::action_done, tasks::Done(tl::unexpected(ServiceError::session_expired()))); }},
       {"guild_renamed", [] { return expired<records::Guild>(K::guild_renamed); }},
-      {"pins_loaded", [=] { return with_payload(K::pins_loaded, ChannelMessages{id(10), tl::unexpected(gone)}); }},
+      {"pins_loaded", [=] { return with_payload(K::pins_loaded, tasks::MessagesLoaded{id(10), tl::unexpected(gone)}); }},
       {"member_profile_loaded", [] { return expired<records::MemberProfile>(K::member_profile_loaded); }},
-      {"roles_loaded", [=] { return with_payload(K::roles_loaded, RolesLoaded{id(50), tl::unexpected(gone)}); }},
-      {"permissions_loaded", [] { return with_payload(K::permissions_loaded, PermissionsLoaded{id(50), 0xff}); }},
+      {"roles_loaded", [=] { return with_payload(K::roles_loaded, tasks::RolesLoaded{id(50), tl::unexpected(gone)}); }},
+      {"permissions_loaded", [] { return with_payload(K::permissions_loaded, tasks::PermissionsLoaded{id(50), 0xffu}); }},
       {"self_loaded", [] { return expired<records::SelfProfile>(K::self_loaded); }},
       {"relationships_loaded", [] { return expired<std::vector<records::Relationship>>(K::relationships_loaded); }},
       {"blocks_loaded", [] { return expired<std::vector<records::UserProfile>>(K::blocks_loaded); }},
@@ -104,7 +107,7 @@ TEST_F(Stale, AResultOfAnOlderChatGenerationChangesNothing) {
 TEST_F(Stale, ABoxInsideABatchIsJudgedWhenItIsDispatched) {
   fresh_chat();
   std::vector<AppMessage> batch;
-  batch.push_back(boxed(expired<net::Empty>(K::action_done), app.chat_generation));
+  batch.push_back(boxed(with_payload(K::action_done, tasks::Done(tl::unexpected(ServiceError::session_expired()))), app.chat_generation));
   ++app.chat_generation;  // a reconnect between the batch's making and its dispatch
   deliver(with_payload(K::batch, std::move(batch)));
   EXPECT_NE(chat_screen(app), nullptr);

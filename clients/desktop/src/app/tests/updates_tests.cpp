@@ -7,7 +7,9 @@
 #include "app/updates.hpp"
 #include "env.hpp"
 #include "screens/chat/state.hpp"
+#include "net/session_store/session_store.hpp"
 #include "tk/testing.hpp"
+#include "vault/vault.hpp"
 
 namespace tegul::app {
 namespace {
@@ -141,29 +143,29 @@ BootOptions hidden_start() {
   o.main_window.size = {800, 600};
   o.main_window.visible = false;
   o.tray_available = true;
+  o.session_store = std::make_shared<net::VaultSessionStore>(std::make_shared<plat::vault::MemoryVault>());
   return o;
 }
 
-TEST(UpdatesAtStart, TheStartUpCheckRunsAndAHiddenWindowGetsTheMinuteTick) {
+TEST(UpdatesAtStart, TheStartUpCheckRunsAndAHiddenStartWithoutASessionShowsTheLogin) {
   testing::TempDir config;
   testing::ScopedEnv env({{"TEGUL_CONFIG_DIR", config.path().string()}, {"TEGUL_UPDATE_URL", std::nullopt}});
   tk::testing::Harness h(application(hidden_start()));
   h.settle();
   // Without the installer's update tool the check finds nothing to install.
   auto first = h.take<AppMessage>();
+  std::erase_if(first, [](const AppMessage& m) { return app_event_name(m) != "update"; });
   ASSERT_EQ(first.size(), 1u);
-  EXPECT_EQ(app_event_name(first[0]), "update");
   const auto* finished = std::get_if<update::event::CheckFinished>(first[0].get<update::UpdateEvent>());
   ASSERT_NE(finished, nullptr);
   EXPECT_TRUE(std::holds_alternative<update::check::NotInstalled>(finished->result));
 
-  h.advance(59s);
+  // No stored session: the login screen is never left hidden in the tray,
+  // so the hidden window's minute tick stops with it.
+  EXPECT_TRUE(h.find_id("login-view").has_value());
+  EXPECT_EQ(h.mode(h.main()), tk::window::Mode::Windowed);
+  h.advance(60s);
   EXPECT_TRUE(h.take<AppMessage>().empty());
-  h.advance(1s);
-  auto ticks = h.take<AppMessage>();
-  ASSERT_EQ(ticks.size(), 1u);
-  ASSERT_NE(ticks[0].get<TwoBytes>(), nullptr);
-  EXPECT_EQ(ticks[0].get<TwoBytes>()->first, 3);
 }
 
 }  // namespace
