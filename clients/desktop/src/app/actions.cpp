@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core_tasks.hpp"
 #include "app/session.hpp"
 #include "net/api/client.hpp"
 #include "tasks/conversation.hpp"
@@ -196,6 +197,21 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
     }
 
     case ActionTag::sign_out: return log_out(app);
+
+    case ActionTag::typing:
+      return with<chat::Id>(action, [&](const chat::Id& channel) { return typing_task(app.api, channel); });
+    case ActionTag::save_settings:
+    case ActionTag::save_settings_and_graphics:
+      return with<chat::SettingsBox>(action, [&](const chat::SettingsBox& box) -> Task {
+        if (!box.settings) return {};
+        app.settings = *box.settings;
+        return settings_save_task(app.settings);
+      });
+    case ActionTag::save_profile_style:
+      return with<std::optional<std::string>>(
+          action, [&](std::optional<std::string>& style) { return profile_style_task(app.api, std::move(style)); });
+    case ActionTag::gif_ping:
+      return with<std::string>(action, [](std::string& address) { return gif_analytics_task(std::move(address)); });
 
     default: return {};
   }

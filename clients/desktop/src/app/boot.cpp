@@ -104,6 +104,7 @@ std::pair<App, tk::Task<AppMessage>> app_new(const BootOptions& options) {
   app.window_shown = options.main_window.visible;
   if (!app.window_shown) app.hidden_since = app.now();
   app.autostart_enabled = autostart::autostart_is_set(autostart::run_value_name);
+  if (auto root = media::temp_media_root()) app.temp_store = media::temp_store_new(std::move(*root));
   return {std::move(app), tk::Task<AppMessage>::batch(std::move(first))};
 }
 

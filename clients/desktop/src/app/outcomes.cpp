@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core_tasks.hpp"
 #include "app/forward.hpp"
 #include "app/payloads.hpp"
 #include "app/results.hpp"
@@ -178,6 +179,24 @@ Task on_invite_preview_loaded(App& app, AppMessage& message) {
   return {};
 }
 
+// Where the feed found a message asked for: the feed scrolls there and the
+// message stays highlighted for 1.6 s.
+Task on_message_located(App& app, AppMessage& message) {
+  auto located = message.take_payload<MessageLocated>();
+  ChatState* chat = chat_screen(app);
+  if (!located || !chat) return {};
+  Task highlight;
+  if (chat->scroll_target == located->message) {
+    chat->scroll_target.reset();
+    if (located->found) {
+      chat->highlighted_message = located->message;
+      highlight = chat_scoped(app, clear_highlight_task(located->message));
+    }
+  }
+  if (!located->found) return highlight;
+  return Task::batch({tk::widget::snap_to("feed", 0.0f, located->position), std::move(highlight)});
+}
+
 Task on_self_loaded(App& app, AppMessage& message) {
   return service_rule<records::SelfProfile>(app, message, [&](ChatState& chat, records::SelfProfile profile) {
     chat::apply_self_user(chat, std::move(profile));
@@ -258,6 +277,7 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
       return service_rule_plain<records::UnreadChannel>(
           app, message, [](ChatState& c, records::UnreadChannel u) { chat::apply_unread_channel(c, u); });
     case K::invite_preview_loaded: return on_invite_preview_loaded(app, message);
+    case K::message_located: return on_message_located(app, message);
     case K::report_sent:
       return on_chat_screen(app, message, [](ChatState& c, OptionalError e) { chat::report_sent_notice(c, std::move(e)); });
     case K::password_changed:

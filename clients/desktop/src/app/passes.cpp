@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/core_tasks.hpp"
 #include "app/forward.hpp"
 #include "app/window_tasks.hpp"
 #include "screens/chat/lists.hpp"
@@ -30,6 +31,10 @@ Task chat_requests_pass(App& app) {
   if (auto server = chat::members_fetch_due(*chat)) requests.push_back(tasks::members_fetch_task(app.api, *server));
   if (auto next = chat::outbox_next_to_send(chat->outbox)) {
     requests.push_back(tasks::outbox_send_task(app.api, std::move(*next), app.now()));
+  }
+  // The files of previews the chat screen dropped go from the media folder.
+  if (!chat->attachment_media.forgotten.empty()) {
+    requests.push_back(release_attachment_media_task(std::exchange(chat->attachment_media.forgotten, {}), app.temp_store));
   }
   return chat_scoped(app, Task::batch(std::move(requests)));
 }

@@ -40,6 +40,11 @@ tk::Task<AppMessage> enter_chat_screen(App& app, const records::AuthResponse& se
   end_call_locally(app);
   ++app.chat_generation;
   note_first_chat_screen(app);
+  // Each session keeps its downloads in a folder of its own.
+  if (app.temp_store) {
+    media::temp_store_close(*app.temp_store);
+    app.temp_store = media::temp_store_new(app.temp_store->root);
+  }
 
   auto chat = std::make_shared<chat::ChatState>(chat::chat_new(
       session.user, app.settings, themes::failed_boot_theme_hash(), settings::motion_allowed()));
@@ -71,6 +76,7 @@ tk::Task<AppMessage> sign_out(App& app, std::optional<std::string> notice) {
   end_call_locally(app);
   tk::Task<AppMessage> forget = run_discarded<AppMessage>(net::api_tokens_clear(app.api));
   ++app.chat_generation;
+  if (app.temp_store) media::temp_store_close(*app.temp_store);
   themes::avatar_cache_clear();
   themes::art_cache_clear();
   perf::cache_stats()[perf::Cache::arte].bytes.store(0, std::memory_order_relaxed);

@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "calls/records.hpp"
+#include "media/temp_store.hpp"
 #include "net/api/client.hpp"
 #include "screens/login/login.hpp"
 #include "settings/settings.hpp"
@@ -81,6 +82,7 @@ struct App {
   std::optional<std::string> pending_invite;  // an invitation waiting for the chat screen
   update::UpdateStatus update_status;
   std::optional<tk::Instant> update_event_at;  // when the last check outcome arrived
+  media::TempStoreHandle temp_store;  // downloaded media of this session; none without a media folder
   std::shared_ptr<plugins::PluginHost> plugins;  // none without a configuration folder
   std::uint64_t chat_generation = 0;
   std::optional<calls::CallHandle> call;
