@@ -52,6 +52,8 @@ class CallServices {
   // The microphones and outputs of the default audio host, or the text.
   virtual tl::expected<AudioDeviceLists, std::string> list_audio_devices() = 0;
   virtual tl::expected<std::vector<MediaDevice>, std::string> list_cameras() = 0;
+  // The screens and windows that can be shared, in the capture layer's order.
+  virtual tl::expected<std::vector<CaptureSource>, std::string> list_capture_sources() = 0;
   // The preview picture of one source, or the text (the source went away).
   virtual tl::expected<themes::ImageHandle, std::string> capture_preview(const CaptureSource& source) = 0;
 };

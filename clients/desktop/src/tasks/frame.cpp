@@ -86,6 +86,11 @@ plat::rt::Task<ApiResult<net::HttpAnswer>> send_unauthorised(const net::ApiClien
   co_return std::move(*answer);
 }
 
+TextResult<void> with_error_text(Done result) {
+  if (result) return {};
+  return tl::unexpected(net::api_error_text(result.error()));
+}
+
 TextResult<void> with_error_text(ApiResult<net::Empty> result) {
   if (result) return {};
   return tl::unexpected(net::api_error_text(result.error()));

@@ -99,11 +99,13 @@ plat::rt::Task<ApiResult<net::HttpAnswer>> send_unauthorised(const net::ApiClien
 
 // The error turned into the user's text; a success passes unchanged.
 template <class T>
+  requires(!std::is_void_v<T>)
 TextResult<T> with_error_text(ApiResult<T> result) {
   if (result) return std::move(*result);
   return tl::unexpected(net::api_error_text(result.error()));
 }
 TextResult<void> with_error_text(ApiResult<net::Empty> result);
+TextResult<void> with_error_text(Done result);
 
 // Runs `job` on the blocking pool and gives its value; a job that ended
 // abnormally (it threw, or the pool never ran it) gives `failed_text`

@@ -62,7 +62,21 @@ Task<AppMessage> share_preview_body(CaptureSource source, std::uint64_t request,
   co_return result_message(AppMessageKind::picker, SharePreview{std::move(source), request, std::move(preview)});
 }
 
+Task<AppMessage> sources_body(std::uint64_t request, std::shared_ptr<CallServices> services) {
+  auto job = [services]() -> TextResult<std::vector<CaptureSource>> {
+    if (!services) return tl::unexpected(std::string());
+    return services->list_capture_sources();
+  };
+  auto listed = co_await job_or(std::move(job), {});
+  if (!listed) listed = tl::unexpected(i18n::tr("Não consegui listar as telas e janelas. Confira as permissões de captura do sistema."));
+  co_return result_message(AppMessageKind::picker, SourcesListed{std::move(listed), request});
+}
+
 }  // namespace
+
+AppTask capture_sources_task(std::uint64_t request, std::shared_ptr<CallServices> services) {
+  return launch(sources_body(request, std::move(services)));
+}
 
 AppTask logout_task(net::ApiClient client, std::string access_token, std::optional<std::string> refresh_token) {
   return launch(logout_body(std::move(client), std::move(access_token), std::move(refresh_token)));

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "net/api/client.hpp"
 #include "tasks/call_services.hpp"
@@ -34,6 +35,15 @@ AppTask logout_task(net::ApiClient client, std::string access_token, std::option
 // The preview of one source; the picker uses it only for its current request.
 AppTask share_preview_task(CaptureSource source, std::uint64_t request,
                            std::shared_ptr<CallServices> services = platform_call_services());
+
+// `picker`: the screens and windows the share picker offers, for its request.
+struct SourcesListed {
+  TextResult<std::vector<CaptureSource>> result;  // one fixed text for any failure
+  std::uint64_t request = 0;
+};
+
+// The capture layer's listing on the blocking pool.
+AppTask capture_sources_task(std::uint64_t request, std::shared_ptr<CallServices> services = platform_call_services());
 
 // `retry_due` with the outbox entry once the delay has passed.
 AppTask send_retry_timer_task(std::chrono::nanoseconds delay, std::uint64_t entry);

@@ -18,7 +18,8 @@ plat::rt::Task<AppMessage> roles_body(net::ApiClient client, json::Uuid server) 
 
 plat::rt::Task<AppMessage> add_members_body(net::ApiClient client, json::Uuid group, std::vector<json::Uuid> people) {
   for (const json::Uuid& user : people) {
-    auto added = co_await net::api_request_empty(client, "PUT", channel_path(group, "/recipients" + id_part(user)));
+    std::string path = channel_path(group, "/recipients" + id_part(user));
+    auto added = co_await net::api_request_empty(client, "PUT", std::move(path));
     if (!added) co_return action_done(std::move(added));
   }
   co_return action_done(Done{});

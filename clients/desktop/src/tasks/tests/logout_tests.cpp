@@ -80,6 +80,26 @@ TEST(SharePreview, CarriesTheSourceAndRequestAndAnAbnormalEndIsSemPrevia) {
   EXPECT_EQ(payload<SharePreview>(run_one(share_preview_task(broken, 10, services))).preview.error(), "Sem prévia");
 }
 
+TEST(CaptureSources, TheListOrOneTextThatPointsToThePermissions) {
+  auto services = std::make_shared<FakeCallServices>();
+  services->sources = std::vector<CaptureSource>{{"tela-1", 0, false, "Tela 1"}, {"j-9", 9, true, "Editor"}};
+  const AppMessage got = run_one(capture_sources_task(12, services));
+  EXPECT_EQ(got.kind, AppMessageKind::picker);
+  const auto listed = payload<SourcesListed>(got);
+  EXPECT_EQ(listed.request, 12u);
+  ASSERT_TRUE(listed.result);
+  EXPECT_EQ(listed.result->size(), 2u);
+
+  const std::string text = "Não consegui listar as telas e janelas. Confira as permissões de captura do sistema.";
+  services->sources = tl::unexpected(std::string("X11 recusou"));
+  EXPECT_EQ(payload<SourcesListed>(run_one(capture_sources_task(13, services))).result.error(), text);
+  services->throw_on_sources = true;
+  EXPECT_EQ(payload<SourcesListed>(run_one(capture_sources_task(14, services))).result.error(), text);
+  services->throw_on_sources = false;
+  services->sources = std::vector<CaptureSource>{};
+  EXPECT_TRUE(payload<SourcesListed>(run_one(capture_sources_task(15, services))).result->empty());
+}
+
 TEST(Timers, TheRetryAndTheTrayTickWaitTheirDelayAndNameTheirTarget) {
   const Ran retry = run_all(send_retry_timer_task(std::chrono::milliseconds(2500), 31));
   ASSERT_EQ(retry.messages.size(), 1u);

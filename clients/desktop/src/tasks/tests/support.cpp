@@ -114,6 +114,19 @@ std::string member_json(std::string_view title) {
          std::string(title) + R"(","roles":[]})";
 }
 
+std::string self_json(std::string_view bio) {
+  return R"({"user":)" + user_json() + R"(,"bio":")" + std::string(bio) +
+         R"(","friends_only_dms":false,"needs_username":false,"read_receipts":true})";
+}
+
+std::string relationship_json(std::string_view kind) {
+  return R"({"user":)" + user_json() + R"(,"kind":")" + std::string(kind) + R"("})";
+}
+
+std::string attachment_json(std::string_view id) {
+  return R"({"id":")" + std::string(id) + R"(","filename":"f","content_type":"image/png","size_bytes":3,"url":"/api/x"})";
+}
+
 json::Uuid uuid(std::string_view text) { return *json::Uuid::parse(text); }
 
 TaskTest::TaskTest() {

@@ -55,14 +55,14 @@ Ran run_all(const AppTask& task);
 // The one message of a task; fails the test when there is not exactly one.
 AppMessage run_one(const AppTask& task);
 
-// The payload a message boxes, or a test failure.
+// A copy of the payload a message boxes (so it outlives the message), or a
+// test failure.
 template <class T>
-const T& payload(const AppMessage& message) {
+T payload(const AppMessage& message) {
   const T* value = message.boxed_as<T>();
   if (!value) {
     ADD_FAILURE() << "the message carries another payload";
-    static const T empty{};
-    return empty;
+    return T{};
   }
   return *value;
 }
@@ -81,6 +81,9 @@ std::string message_json(std::uint64_t id, std::string_view channel, std::string
 std::string guild_json(std::string_view id, std::string_view name = "Casa");
 std::string role_json(std::string_view id, std::string_view name = "mod");
 std::string member_json(std::string_view title = "");
+std::string self_json(std::string_view bio = "");
+std::string relationship_json(std::string_view kind = "friend");
+std::string attachment_json(std::string_view id);
 
 // One task of a table: the request it must send and the message it ends in.
 struct RequestCase {
