@@ -7,7 +7,17 @@
 #include "app/core_tasks.hpp"
 #include "app/session.hpp"
 #include "net/api/client.hpp"
+#include "tasks/art.hpp"
 #include "tasks/conversation.hpp"
+#include "tasks/friends.hpp"
+#include "tasks/gifs.hpp"
+#include "tasks/invitations.hpp"
+#include "tasks/messages.hpp"
+#include "tasks/personal.hpp"
+#include "tasks/safety.hpp"
+#include "tasks/server_profiles.hpp"
+#include "tasks/user_names.hpp"
+#include "theme/package.hpp"
 #include "tasks/editing.hpp"
 #include "tasks/loading.hpp"
 #include "tasks/logout.hpp"
@@ -48,6 +58,37 @@ Task log_out(App& app) {
   Task service = access ? tasks::logout_task(app.api, std::move(*access), std::move(refresh)) : Task{};
   Task local = sign_out(app, std::nullopt);
   return Task::batch({std::move(service), std::move(local)});
+}
+
+// The custom emoji and sticker request of the art manager and the picker.
+Task art_task(const net::ApiClient& api, chat::ArtRequest& r) {
+  using Kind = chat::ArtRequest::Kind;
+  const auto kind = static_cast<tasks::ArtKind>(r.art_kind);
+  switch (r.kind) {
+    case Kind::load_own: return tasks::load_my_art_task(api);
+    case Kind::upload: {
+      if (!r.server) return {};
+      std::string mime = "application/octet-stream";
+      if (auto sniffed = theme::sniff_image_kind(r.file)) {
+        static constexpr const char* types[] = {"image/png", "image/jpeg", "image/gif", "image/webp"};
+        mime = types[static_cast<std::size_t>(*sniffed)];
+      }
+      auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(r.file));
+      return tasks::upload_art_task(api, kind, *r.server, std::move(r.name), std::move(r.description),
+                                    tasks::ArtUpload{std::move(bytes), std::move(mime)});
+    }
+    case Kind::edit:
+      if (!r.server || !r.art) return {};
+      return tasks::edit_art_task(api, kind, *r.server, *r.art, std::move(r.name), std::move(r.description));
+    case Kind::remove:
+      if (!r.server || !r.art) return {};
+      return tasks::delete_art_task(api, kind, *r.server, *r.art);
+    case Kind::send_sticker:
+      if (!r.channel || !r.art) return {};
+      return tasks::send_sticker_task(api, *r.channel, *r.art, r.reply_to);
+    case Kind::pick_file: return {};
+  }
+  return {};
 }
 
 // Server, channel and message requests.
@@ -111,6 +152,76 @@ std::optional<Task> server_action(App& app, chat::ChatAction& action) {
         for (const chat::ChannelOrderEntry& e : r.order) order.push_back({e.id, e.parent});
         return tasks::reorder_channels_task(api, r.server, std::move(order));
       });
+    case ActionTag::save_server_overview:
+      return with<chat::ServerOverview>(action, [&](chat::ServerOverview& o) {
+        std::vector<Task> saves;
+        if (o.name) saves.push_back(tasks::rename_server_task(api, o.server, std::move(*o.name)));
+        if (o.topic_channel && o.topic) {
+          saves.push_back(tasks::channel_topic_task(api, o.server, *o.topic_channel, std::move(*o.topic)));
+        }
+        return Task::batch(std::move(saves));
+      });
+    default: return std::nullopt;
+  }
+}
+
+// Requests on single messages: reactions, pins, edits, deletions, forwards.
+std::optional<Task> message_action(App& app, chat::ChatAction& action) {
+  const net::ApiClient& api = app.api;
+  switch (action.tag) {
+    case ActionTag::react:
+      return with<chat::ReactPayload>(action, [&](chat::ReactPayload& r) {
+        return tasks::set_reaction_task(api, r.add, r.conversation, r.message, std::move(r.emoji));
+      });
+    case ActionTag::pin:
+      return with<chat::PinPayload>(action, [&](const chat::PinPayload& p) {
+        return tasks::set_pin_task(api, p.pinned, p.conversation, p.message);
+      });
+    case ActionTag::edit_message:
+      return with<chat::EditPayload>(action, [&](chat::EditPayload& e) {
+        return tasks::edit_message_task(api, e.conversation, e.message, std::move(e.text));
+      });
+    case ActionTag::delete_message:
+      return with<chat::MessageRef>(action, [&](const chat::MessageRef& r) {
+        return tasks::delete_message_task(api, r.conversation, r.message);
+      });
+    case ActionTag::forward_message:
+      return with<chat::ForwardRequest>(action, [&](chat::ForwardRequest& f) {
+        return tasks::forward_message_task(api, f.source, f.message, f.target, std::move(f.comment));
+      });
+    default: return std::nullopt;
+  }
+}
+
+// The helpers' requests: invitation previews, user names and custom art.
+std::optional<Task> helper_action(App& app, chat::ChatAction& action) {
+  const net::ApiClient& api = app.api;
+  switch (action.tag) {
+    case ActionTag::fetch_invite_preview:
+      return with<std::string>(action, [&](std::string& code) { return tasks::invite_preview_task(api, std::move(code)); });
+    case ActionTag::check_username_later:
+      return with<std::string>(action, [](std::string& name) { return tasks::username_check_delay_task(std::move(name)); });
+    case ActionTag::check_username:
+      return with<std::string>(action, [&](std::string& name) { return tasks::username_check_task(api, std::move(name)); });
+    case ActionTag::change_username:
+      return with<chat::UsernameChange>(action, [&](chat::UsernameChange& c) {
+        return tasks::username_change_task(api, std::move(c.username), std::move(c.password));
+      });
+    case ActionTag::art_request:
+      return with<chat::ArtRequest>(action, [&](chat::ArtRequest& r) { return art_task(api, r); });
+    default: return std::nullopt;
+  }
+}
+
+// The loads that follow a READY.
+std::optional<Task> load_action(App& app, chat::ChatAction& action) {
+  const net::ApiClient& api = app.api;
+  switch (action.tag) {
+    case ActionTag::load_self: return tasks::load_self_task(api);
+    case ActionTag::load_relationships: return tasks::load_relationships_task(api);
+    case ActionTag::load_blocks: return tasks::load_blocks_task(api);
+    case ActionTag::load_gif_config: return tasks::gif_config_task(api);
+    case ActionTag::load_profile_style: return tasks::load_profile_style_task(api);
     default: return std::nullopt;
   }
 }
@@ -165,6 +276,9 @@ std::optional<Task> people_action(App& app, chat::ChatAction& action) {
 tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
   if (auto task = server_action(app, action)) return std::move(*task);
   if (auto task = people_action(app, action)) return std::move(*task);
+  if (auto task = message_action(app, action)) return std::move(*task);
+  if (auto task = helper_action(app, action)) return std::move(*task);
+  if (auto task = load_action(app, action)) return std::move(*task);
   switch (action.tag) {
     case ActionTag::batch: {
       auto* list = payload<chat::ActionList>(action);

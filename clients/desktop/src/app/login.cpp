@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "app/requests.hpp"
+#include "app/runtime_task.hpp"
 #include "app/session.hpp"
+#include "net/api/endpoints.hpp"
 #include "net/api/service_error.hpp"
 #include "tasks/sign_in.hpp"
 
@@ -74,6 +76,19 @@ tk::Task<AppMessage> login_command_task(App& app, login::LoginCommand command) {
     return tk::time::delay(username_pause).map([name = std::move(later->name)](tk::Instant) {
       return login_message(login::message::UsernameCheckDue{name});
     });
+  }
+  if (auto* now = std::get_if<login::command::CheckNow>(&command)) {
+    // Without a bearer token: the name is checked before any session exists.
+    return from_runtime(net::check_username(app.api, now->name),
+                        [name = now->name](net::ApiResult<records::UsernameCheck> answer) {
+                          login::UsernameCheckResult result = tl::unexpected(std::string());
+                          if (answer) {
+                            result = std::move(*answer);
+                          } else {
+                            result = tl::unexpected(net::api_error_text(answer.error()));
+                          }
+                          return login_message(login::message::UsernameChecked{name, std::move(result)});
+                        });
   }
   if (auto* submit = std::get_if<login::command::Submit>(&command)) {
     login::LoginSubmission& s = submit->submission;

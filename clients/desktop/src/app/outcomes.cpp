@@ -23,7 +23,12 @@
 #include "screens/chat/state.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/typing.hpp"
+#include "tasks/account.hpp"
 #include "tasks/conversation.hpp"
+#include "tasks/handoff.hpp"
+#include "tasks/invitations.hpp"
+#include "tasks/safety.hpp"
+#include "tasks/servers.hpp"
 #include "tasks/editing.hpp"
 #include "tasks/loading.hpp"
 #include "tasks/members.hpp"
@@ -60,14 +65,21 @@ Task service_rule_plain(App& app, AppMessage& message, Apply apply) {
   });
 }
 
-// A result carried as optional error text: it never signs anybody out.
-template <class Apply>
+// A result carried with its error in words: it never signs anybody out, and
+// applies only on the chat screen.
+template <class T, class Apply>
 Task on_chat_screen(App& app, AppMessage& message, Apply apply) {
-  auto payload = message.take_payload<OptionalError>();
+  auto payload = message.take_payload<T>();
   ChatState* chat = chat_screen(app);
   if (!payload || !chat) return {};
   apply(*chat, std::move(*payload));
   return {};
+}
+
+// Nothing on success, else the error's text.
+std::optional<std::string> error_of(const TextResult<void>& result) {
+  if (result) return std::nullopt;
+  return result.error();
 }
 
 Task on_channels(App& app, AppMessage& message, bool reordered) {
@@ -144,12 +156,11 @@ Task on_unread_loaded(App& app, AppMessage& message) {
       });
 }
 
-Task on_guild_joined(App& app, AppMessage& message) {
-  auto joined = message.take_payload<GuildJoined>();
-  if (!joined) return {};
+// A server created (with a warning when a later step failed) or joined.
+Task on_guild_joined(App& app, ServiceResult<records::Guild> result, std::optional<std::string> warning) {
   ChatState* chat = chat_screen(app);
-  if (!joined->result) {
-    const net::ServiceError& error = joined->result.error();
+  if (!result) {
+    const net::ServiceError& error = result.error();
     if (error.is(net::ServiceError::Kind::SessionExpired)) return sign_out_expired(app);
     if (!chat) return {};
     std::string text = net::api_error_text(error);
@@ -165,13 +176,20 @@ Task on_guild_joined(App& app, AppMessage& message) {
     return {};
   }
   if (!chat) return {};
-  ChatAction open = chat::apply_guild_joined(*chat, std::move(*joined->result));
-  if (joined->warning) chat->notice = std::move(joined->warning);
+  ChatAction open = chat::apply_guild_joined(*chat, std::move(*result));
+  if (warning) chat->notice = std::move(warning);
   return run_chat_actions(app, std::move(open));
 }
 
+Task on_guild_created(App& app, AppMessage& message) {
+  auto created = message.take_payload<tasks::GuildCreated>();
+  if (!created) return {};
+  if (!created->result) return on_guild_joined(app, tl::unexpected(std::move(created->result.error())), std::nullopt);
+  return on_guild_joined(app, std::move(created->result->guild), std::move(created->result->warning));
+}
+
 Task on_invite_preview_loaded(App& app, AppMessage& message) {
-  auto loaded = message.take_payload<InvitePreviewLoaded>();
+  auto loaded = message.take_payload<tasks::InvitePreviewLoaded>();
   ChatState* chat = chat_screen(app);
   if (!loaded || !chat) return {};
   chat::apply_join_dialog_preview(*chat, loaded->code, loaded->result);
@@ -217,8 +235,12 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
     case K::messages_loaded: return on_messages_loaded(app, message);
     case K::older_loaded: return on_older_loaded(app, message);
     case K::pins_loaded: return on_pins_loaded(app, message);
-    case K::guild_created:
-    case K::guild_joined: return on_guild_joined(app, message);
+    case K::guild_created: return on_guild_created(app, message);
+    case K::guild_joined: {
+      auto joined = message.take_payload<tasks::GuildJoined>();
+      if (!joined) return Task{};
+      return on_guild_joined(app, std::move(*joined), std::nullopt);
+    }
     case K::members_loaded: {
       auto loaded = message.take_payload<tasks::MembersLoaded>();
       if (!loaded) return Task{};
@@ -279,18 +301,31 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
     case K::invite_preview_loaded: return on_invite_preview_loaded(app, message);
     case K::message_located: return on_message_located(app, message);
     case K::report_sent:
-      return on_chat_screen(app, message, [](ChatState& c, OptionalError e) { chat::report_sent_notice(c, std::move(e)); });
+      return on_chat_screen<tasks::ReportSent>(app, message, [](ChatState& c, tasks::ReportSent sent) {
+        std::optional<std::string> error = error_of(sent.result);
+        chat::report_sent_notice(c, error ? std::move(error) : std::move(sent.block_failed));
+      });
     case K::password_changed:
-      return on_chat_screen(app, message, [](ChatState& c, OptionalError e) { chat::password_changed_notice(c, std::move(e)); });
+      return on_chat_screen<tasks::PasswordChanged>(app, message, [](ChatState& c, tasks::PasswordChanged r) {
+        chat::password_changed_notice(c, error_of(r));
+      });
+    case K::export_finished:
+      return on_chat_screen<tasks::ExportFinished>(app, message, [](ChatState& c, tasks::ExportFinished r) {
+        if (!r) {
+          chat::export_saved_notice(c, tl::unexpected(std::move(r.error())));
+        } else if (*r) {
+          chat::export_saved_notice(c, std::move(**r));
+        }
+      });
     case K::account_deleted: {
-      auto error = message.take_payload<OptionalError>();
-      if (!error) return Task{};
-      if (!*error) return sign_out(app, chat::tr("Sua conta foi excluída."));
-      if (ChatState* chat = chat_screen(app)) chat::account_dialog_error(*chat, std::move(**error));
+      auto deleted = message.take_payload<tasks::AccountDeleted>();
+      if (!deleted) return Task{};
+      if (*deleted) return sign_out(app, chat::tr("Sua conta foi excluída."));
+      if (ChatState* chat = chat_screen(app)) chat::account_dialog_error(*chat, std::move(deleted->error()));
       return Task{};
     }
     case K::attachment_opened:
-      return on_chat_screen(app, message, [](ChatState& c, OptionalError e) {
+      return on_chat_screen<tasks::AttachmentOpened>(app, message, [](ChatState& c, tasks::AttachmentOpened e) {
         if (e) c.notice = std::move(e);
       });
     default: return std::nullopt;

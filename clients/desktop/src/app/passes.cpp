@@ -6,12 +6,14 @@
 #include "app/forward.hpp"
 #include "app/window_tasks.hpp"
 #include "screens/chat/lists.hpp"
+#include "screens/chat/message_ops.hpp"
 #include "screens/chat/outbox.hpp"
 #include "screens/chat/mentions.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/state.hpp"
 #include "settings/display.hpp"
 #include "tasks/conversation.hpp"
+#include "tasks/messages.hpp"
 #include "tray/thread.hpp"
 #include "ui/icons.hpp"
 
@@ -21,14 +23,17 @@ namespace {
 
 using Task = tk::Task<AppMessage>;
 
-// The chat screen's own requests after each update: the due member list and
-// the send queue's next message, one in flight at a time. They belong to
+// The chat screen's own requests after each update: the due member list, the
+// due seen counts and the send queue's next message, one in flight at a time. They belong to
 // this chat screen: answers for an older one are dropped.
 Task chat_requests_pass(App& app) {
   chat::ChatState* chat = chat_screen(app);
   if (!chat) return {};
   std::vector<Task> requests;
   if (auto server = chat::members_fetch_due(*chat)) requests.push_back(tasks::members_fetch_task(app.api, *server));
+  if (auto seen = chat::seen_counts_request_due(*chat, app.now())) {
+    requests.push_back(tasks::load_seen_counts_task(app.api, seen->channel, std::move(seen->ids)));
+  }
   if (auto next = chat::outbox_next_to_send(chat->outbox)) {
     requests.push_back(tasks::outbox_send_task(app.api, std::move(*next), app.now()));
   }

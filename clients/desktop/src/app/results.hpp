@@ -46,16 +46,6 @@ struct MessageLocated {
   float position = 0.0f;  // 0 top to 1 bottom
   MessageId message = 0;
 };
-// guild_created and guild_joined.
-struct GuildJoined {
-  ServiceResult<records::Guild> result;
-  std::optional<std::string> warning;
-};
-// invite_preview_loaded.
-struct InvitePreviewLoaded {
-  std::string code;
-  TextResult<records::InvitePreview> result;
-};
 // window_focus.
 struct WindowFocus {
   tk::WindowId window{};

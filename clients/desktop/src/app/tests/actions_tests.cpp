@@ -13,6 +13,7 @@
 #include "config/server.hpp"
 #include "env.hpp"
 #include "app_fixture.hpp"
+#include "json/json.hpp"
 #include "fake_service.hpp"
 #include "net/session_store/session_store.hpp"
 #include "tasks/frame.hpp"
@@ -78,6 +79,19 @@ TEST_F(Actions, ServerChannelAndMessageActionsAskTheService) {
        {"PATCH " + server + "/channels/" + id(60).to_string()}},
       {{ActionTag::batch, chat::ActionList{{ActionTag::fetch_pins, id(10)}, {}, {ActionTag::delete_server, id(50)}}},
        {"GET " + channel + "/pins", "DELETE " + server}},
+      // Message actions: the flag alone picks the method.
+      {{ActionTag::react, chat::ReactPayload{true, id(10), 5, "👍"}},
+       {"PUT " + channel + "/messages/5/reactions/%F0%9F%91%8D"}},
+      {{ActionTag::react, chat::ReactPayload{false, id(10), 5, "👍"}},
+       {"DELETE " + channel + "/messages/5/reactions/%F0%9F%91%8D"}},
+      {{ActionTag::pin, chat::PinPayload{id(10), 5, true}}, {"PUT " + channel + "/pins/5"}},
+      {{ActionTag::pin, chat::PinPayload{id(10), 5, false}}, {"DELETE " + channel + "/pins/5"}},
+      {{ActionTag::edit_message, chat::EditPayload{id(10), 5, "novo"}}, {"PATCH " + channel + "/messages/5"}},
+      {{ActionTag::delete_message, chat::MessageRef{id(10), 5}}, {"DELETE " + channel + "/messages/5"}},
+      {{ActionTag::open_direct, id(2)}, {"POST /api/users/@me/channels"}},
+      // A forward that fails sends no comment.
+      {{ActionTag::forward_message, chat::ForwardRequest{id(10), id(11), 5, "veja"}},
+       {"POST /api/channels/" + id(11).to_string() + "/messages"}},
   };
   for (const Case& c : cases) {
     service.emplace();
@@ -96,6 +110,22 @@ TEST_F(Actions, ServerChannelAndMessageActionsAskTheService) {
   run(perform_action(app, {ActionTag::rename_channel, chat::ServerItem{id(50), id(60), "  novo  "}}));
   ASSERT_EQ(service->requests().size(), 1u);
   EXPECT_NE(service->requests()[0].body.find(R"("name":"novo")"), std::string::npos) << service->requests()[0].body;
+}
+
+TEST_F(Actions, AForwardWithACommentSendsTheCommentAfterIt) {
+  const std::string target = "/api/channels/" + id(11).to_string() + "/messages";
+  records::Message forwarded = message(id(11), 9, user(1));
+  service->on("POST", target, FakeResponse::json(200, json::write(forwarded)));
+  run(perform_action(app, {ActionTag::forward_message, chat::ForwardRequest{id(10), id(11), 5, "veja"}}));
+  ASSERT_EQ(service->requests().size(), 2u);
+  EXPECT_NE(service->requests()[0].body.find("forward_of"), std::string::npos);
+  EXPECT_NE(service->requests()[1].body.find(R"("content":"veja")"), std::string::npos);
+
+  service.emplace();
+  app.api.base = std::make_shared<const std::string>(service->base_url());
+  service->on("POST", target, FakeResponse::json(200, json::write(forwarded)));
+  run(perform_action(app, {ActionTag::forward_message, chat::ForwardRequest{id(10), id(11), 5, std::nullopt}}));
+  EXPECT_EQ(service->requests().size(), 1u) << "without a comment, one request";
 }
 
 TEST_F(Actions, FrameActionsRunWidgetAndClipboardOperationsOrNothing) {

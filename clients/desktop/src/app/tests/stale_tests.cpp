@@ -7,7 +7,12 @@
 #include "app_fixture.hpp"
 #include "screens/chat/message.hpp"
 #include "screens/chat/state.hpp"
+#include "tasks/account.hpp"
 #include "tasks/conversation.hpp"
+#include "tasks/handoff.hpp"
+#include "tasks/invitations.hpp"
+#include "tasks/safety.hpp"
+#include "tasks/servers.hpp"
 #include "tasks/loading.hpp"
 #include "tasks/members.hpp"
 
@@ -39,8 +44,8 @@ std::vector<Case> results() {
       {"messages_loaded", [=] { return with_payload(K::messages_loaded, tasks::MessagesLoaded{id(10), tl::unexpected(gone)}); }},
       {"older_loaded", [=] { return with_payload(K::older_loaded, tasks::OlderLoaded{tl::unexpected(gone), id(10), 5}); }},
       {"send_finished", [=] { return with_payload(K::send_finished, tasks::SendFinished{tl::unexpected(gone), {}, 1}); }},
-      {"guild_created", [=] { return with_payload(K::guild_created, GuildJoined{tl::unexpected(gone), std::nullopt}); }},
-      {"guild_joined", [=] { return with_payload(K::guild_joined, GuildJoined{tl::unexpected(gone), std::nullopt}); }},
+      {"guild_created", [=] { return with_payload(K::guild_created, tasks::GuildCreated{tl::unexpected(gone)}); }},
+      {"guild_joined", [=] { return with_payload(K::guild_joined, tasks::GuildJoined(tl::unexpected(gone))); }},
       {"members_loaded", [=] { return with_payload(K::members_loaded, tasks::MembersLoaded{id(50), tl::unexpected(gone)}); }},
       {"dm_opened", [] { return expired<records::Channel>(K::dm_opened); }},
       {"message_edited", [] { return expired<records::Message>(K::message_edited); }},
@@ -53,14 +58,15 @@ std::vector<Case> results() {
       {"self_loaded", [] { return expired<records::SelfProfile>(K::self_loaded); }},
       {"relationships_loaded", [] { return expired<std::vector<records::Relationship>>(K::relationships_loaded); }},
       {"blocks_loaded", [] { return expired<std::vector<records::UserProfile>>(K::blocks_loaded); }},
-      {"report_sent", [] { return with_payload(K::report_sent, OptionalError("falhou")); }},
+      {"report_sent", [] { return with_payload(K::report_sent, tasks::ReportSent{tl::unexpected(std::string("falhou")), {}}); }},
       {"sessions_loaded", [] { return expired<std::vector<records::SessionInfo>>(K::sessions_loaded); }},
-      {"password_changed", [] { return with_payload(K::password_changed, OptionalError("falhou")); }},
-      {"account_deleted", [] { return with_payload(K::account_deleted, OptionalError()); }},
+      {"password_changed", [] { return with_payload(K::password_changed, tasks::PasswordChanged(tl::unexpected(std::string("falhou")))); }},
+      {"account_deleted", [] { return with_payload(K::account_deleted, tasks::AccountDeleted()); }},
       {"group_created", [] { return expired<records::Channel>(K::group_created); }},
       {"friend_requested", [] { return expired<records::Relationship>(K::friend_requested); }},
-      {"invite_preview_loaded", [] { return with_payload(K::invite_preview_loaded, InvitePreviewLoaded{"ABCD2345", tl::unexpected(std::string("x"))}); }},
-      {"attachment_opened", [] { return with_payload(K::attachment_opened, OptionalError("Não consegui abrir o arquivo.")); }},
+      {"invite_preview_loaded", [] { return with_payload(K::invite_preview_loaded, tasks::InvitePreviewLoaded{"ABCD2345", tl::unexpected(std::string("x"))}); }},
+      {"attachment_opened", [] { return with_payload(K::attachment_opened, tasks::AttachmentOpened("Não consegui abrir o arquivo.")); }},
+      {"export_finished", [] { return with_payload(K::export_finished, tasks::ExportFinished(tl::unexpected(std::string("falhou")))); }},
       {"unread_loaded", [] { return expired<std::vector<records::UnreadChannel>>(K::unread_loaded); }},
       {"read_marked", [] { return expired<records::UnreadChannel>(K::read_marked); }},
       {"retry_due", [] { return AppMessage{K::retry_due, std::uint64_t{1}}; }},
