@@ -55,6 +55,10 @@ plat::rt::Task<void> report_view(std::string address) {
 
 }  // namespace
 
+Task toast_task(notify::ToastRequest request) {
+  return run_discarded<AppMessage>(plat::rt::blocking([request = std::move(request)] { notify::show_toast(request); }));
+}
+
 Task typing_task(const net::ApiClient& api, const json::Uuid& channel) {
   return run_discarded<AppMessage>(
       net::api_request_empty(api, "POST", "/api/channels/" + channel.to_string() + "/typing"));

@@ -12,10 +12,15 @@
 #include "json/uuid.hpp"
 #include "media/temp_store.hpp"
 #include "net/api/client.hpp"
+#include "notify/toast.hpp"
 #include "settings/settings.hpp"
 #include "tk/task.hpp"
 
 namespace tegul::app {
+
+// Shows a desktop notification from the blocking pool; whatever comes of it
+// is dropped.
+tk::Task<AppMessage> toast_task(notify::ToastRequest request);
 
 // POST "/api/channels/{}/typing"; the answer or error is dropped.
 tk::Task<AppMessage> typing_task(const net::ApiClient& api, const json::Uuid& channel);

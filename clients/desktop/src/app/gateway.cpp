@@ -7,6 +7,7 @@
 
 #include "app/actions.hpp"
 #include "app/calls.hpp"
+#include "app/core_tasks.hpp"
 #include "app/forward.hpp"
 #include "app/send.hpp"
 #include "app/session.hpp"
@@ -35,6 +36,7 @@ namespace ev = records::event;
 using chat::ActionTag;
 using chat::ChatAction;
 using chat::ChatState;
+using Task = tk::Task<AppMessage>;
 
 // The reconnect banner counts 1, 2, 4, 8, 16, 32 and then 60 seconds, the
 // gateway client's back-off without its jitter.
@@ -78,8 +80,14 @@ tk::Task<AppMessage> on_message_created(App& app, ChatState& chat, records::Mess
   std::optional<chat::ChatNotification> notification = chat::notification_text(chat, message, now);
   chat::record_mention(chat, message, now);
   ChatAction read = chat::apply_message_unread_state(chat, message);
+  const json::Uuid conversation = message.channel_id;
   chat::apply_message_created(chat, std::move(message));
-  return run(app, std::move(read));
+  Task toast;
+  if (notification) {
+    toast = toast_task({std::move(notification->title), std::move(notification->body), notification->sound,
+                        notify::ToastTarget{conversation, app.chat_generation}});
+  }
+  return tk::Task<AppMessage>::batch({std::move(toast), run(app, std::move(read))});
 }
 
 tk::Task<AppMessage> on_ready(App& app, ChatState& chat, records::ReadyPayload ready) {

@@ -19,6 +19,7 @@
 #include "screens/chat/message_ops.hpp"
 #include "screens/chat/typing.hpp"
 #include "screens/chat/state.hpp"
+#include "notify/toast.hpp"
 #include "tray/desktop_events.hpp"
 
 namespace tegul::app {
@@ -91,6 +92,14 @@ void tray_stream(int, tk::Sender<AppMessage> out) {
   if (!events) return;
   plat::rt::spawn(forward(std::move(*events), std::move(out),
                           [](tray::DesktopEvent e) { return tray_message(0, static_cast<std::uint8_t>(e)); }, {}));
+}
+
+// The conversations of clicked notifications; taken once for the whole run.
+void toast_stream(int, tk::Sender<AppMessage> out) {
+  auto clicks = notify::toast_activation_receiver_take();
+  if (!clicks) return;
+  plat::rt::spawn(forward(std::move(*clicks), std::move(out),
+                          [](notify::ToastTarget t) { return notify::toast_activation_message(t); }, {}));
 }
 
 Sub chat_subscriptions(const App& app, const chat::ChatState& chat) {
@@ -218,6 +227,7 @@ tk::Subscription<AppMessage> app_subscriptions(const App& app) {
   }
   if (const chat::ChatState* chat = chat_screen(app)) parts.push_back(chat_subscriptions(app, *chat));
   parts.push_back(Sub::run_with(0, tray_stream));
+  parts.push_back(Sub::run_with(0, toast_stream));
   parts.push_back(tk::window::close_requests().map([](tk::WindowId window) {
     return with_payload(AppMessageKind::tray, CloseRequest{window});
   }));

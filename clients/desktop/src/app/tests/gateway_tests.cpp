@@ -124,6 +124,17 @@ TEST_F(Gateway, LosingTheServerOrChannelOfTheCallEndsItHere) {
   EXPECT_FALSE(chat().voice_rooms.contains(id(62)));
 }
 
+TEST_F(Gateway, AMessageInAnotherConversationNotifiesAndTheUsersOwnDoesNot) {
+  sign_in(2);  // conversations 10 (open) and 11
+  const auto other = gateway(ev::MessageCreate{std::make_unique<records::Message>(message(id(11), 1, user(3), "oi"))});
+  EXPECT_EQ(other.units(), 1u) << "a desktop notification";
+  const auto own = gateway(ev::MessageCreate{std::make_unique<records::Message>(message(id(11), 2, chat().own_user))});
+  EXPECT_EQ(own.units(), 0u);
+  const auto open = gateway(ev::MessageCreate{std::make_unique<records::Message>(message(id(10), 3, user(2)))});
+  EXPECT_EQ(open.units(), 1u) << "only the read mark: the open, focused conversation notifies nothing";
+  EXPECT_EQ(chat().own_read_positions[id(10)], 3u);
+}
+
 TEST_F(Gateway, AVoiceRoomIsReplacedOnlyByANewerRevision) {
   sign_in(1);
   gateway(ev::VoiceStateUpdate{records::VoiceRoom{id(70), 5, 1, {}}});

@@ -39,7 +39,7 @@ TEST_F(Subscriptions, TheGatewayRunsOnlyWhileSignedInAndRestartsWithEachChatScre
   app.gateway_url = "ws://127.0.0.1:9001/gateway";
   app.screen = screen::Loading{};
   const std::size_t tray_only = running(app).streams.size();
-  EXPECT_EQ(tray_only, 1u) << "the tray's events on every screen";
+  EXPECT_EQ(tray_only, 2u) << "the tray's events and clicked notifications on every screen";
   app.screen = screen::Login{login::login_state_fresh()};
   EXPECT_EQ(running(app).streams.size(), tray_only);
   app.screen = screen::Offline{};
