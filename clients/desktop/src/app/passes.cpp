@@ -4,6 +4,7 @@
 
 #include "app/core_tasks.hpp"
 #include "app/forward.hpp"
+#include "app/runtime_task.hpp"
 #include "app/window_tasks.hpp"
 #include "screens/chat/lists.hpp"
 #include "screens/chat/message_ops.hpp"
@@ -14,6 +15,7 @@
 #include "settings/display.hpp"
 #include "tasks/conversation.hpp"
 #include "tasks/messages.hpp"
+#include "tray/badge.hpp"
 #include "tray/thread.hpp"
 #include "ui/icons.hpp"
 
@@ -84,6 +86,19 @@ void desktop_status_pass(App& app) {
   chat->autostart_enabled = app.autostart_enabled;
 }
 
+// The taskbar's unread count follows the chat screen while the badge is on.
+Task badge_pass(App& app, const std::optional<tray::TrayState>& tray_before) {
+  const chat::ChatState* chat = chat_screen(app);
+  const std::uint32_t count = chat && app.settings.tray.taskbar_badge ? chat::total_unread_count(*chat) : 0;
+  const std::pair<std::uint32_t, bool> wanted{count, app.settings.tray.mute_notifications};
+  const bool language_changed =
+      tray_before && app.tray_state_sent && tray_before->language != app.tray_state_sent->language;
+  if (app.badge_shown == wanted && !language_changed) return {};
+  app.badge_shown = wanted;
+  return run_discarded<AppMessage>(
+      plat::rt::blocking([wanted] { tray::taskbar_badge_set(wanted.first, wanted.second); }));
+}
+
 // The tray thread learns of a changed unread count, language, icon, mute
 // switch or a ready update.
 void tray_pass(App& app) {
@@ -125,8 +140,9 @@ void after_update_passes(App& app, std::vector<tk::Task<AppMessage>>& tasks) {
   tasks.push_back(chat_requests_pass(app));
   tasks.push_back(window_icon_pass(app));
   desktop_status_pass(app);
+  const std::optional<tray::TrayState> tray_before = app.tray_state_sent;
   tray_pass(app);
-  tasks.push_back(login_shown_pass(app));
+  tasks.push_back(Task::batch({badge_pass(app, tray_before), login_shown_pass(app)}));
   view_fingerprint_pass(app);
 }
 

@@ -94,6 +94,7 @@ struct App {
   bool tray_available = false;
   bool autostart_enabled = false;
   std::optional<tray::TrayState> tray_state_sent;  // what the tray thread was last told
+  std::optional<std::pair<std::uint32_t, bool>> badge_shown;  // the taskbar count and mute switch last shown
   std::uint64_t view_fingerprint = 0;
   bool view_generation = false;
   EchoTimes echo_sent_at;  // answers that arrived before their echo
