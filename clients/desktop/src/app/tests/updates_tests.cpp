@@ -86,21 +86,21 @@ TEST_F(Updates, TheBackgroundTickAppliesADueUpdate) {
 
 TEST_F(Updates, UpdateMessagesGoThroughTheStatusMachine) {
   app.update_status = {};
-  EXPECT_GT(app_update(app, update_message(update::event::CheckNow{})).units(), 0u);
+  EXPECT_GT(app_update_match(app, update_message(update::event::CheckNow{})).units(), 0u);
   EXPECT_EQ(app.update_status.state, update::UpdateState::checking);
   EXPECT_FALSE(app.update_event_at.has_value());
   // A second check while one runs starts nothing.
-  EXPECT_EQ(app_update(app, update_message(update::event::CheckNow{})).units(), 0u);
+  EXPECT_EQ(app_update_match(app, update_message(update::event::CheckNow{})).units(), 0u);
 
   const update::UpdateEvent found = update::event::CheckFinished{update::check::Ready{false, {9, 0, 0}}};
-  EXPECT_EQ(app_update(app, update_message(found)).units(), 0u);
+  EXPECT_EQ(app_update_match(app, update_message(found)).units(), 0u);
   EXPECT_EQ(app.update_status, (update::UpdateStatus{update::UpdateState::ready, {9, 0, 0}}));
   EXPECT_EQ(app.update_event_at, clock.at);
 
   // The tray menu's apply, then a failed apply job.
-  EXPECT_GT(app_update(app, tray_message(0, 4)).units(), 0u);
+  EXPECT_GT(app_update_match(app, tray_message(0, 4)).units(), 0u);
   EXPECT_EQ(app.update_status.state, update::UpdateState::installing);
-  EXPECT_EQ(app_update(app, update_message(update::event::Applied{"sem espaço"})).units(), 0u);
+  EXPECT_EQ(app_update_match(app, update_message(update::event::Applied{"sem espaço"})).units(), 0u);
   EXPECT_EQ(app.update_status.state, update::UpdateState::failed);
 }
 
