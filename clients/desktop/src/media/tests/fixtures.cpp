@@ -4,6 +4,10 @@
 #include <QImage>
 #include <QImageWriter>
 #include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <unistd.h>
 #include <stdexcept>
 
 #include <webp/encode.h>
@@ -187,6 +191,28 @@ File png_bomb(std::uint32_t width, std::uint32_t height) {
 File cut(File file, std::size_t keep) {
   file.resize(std::min(keep, file.size()));
   return file;
+}
+
+std::string clip(const std::string& name, const std::string& arguments) {
+  static const std::filesystem::path folder = [] {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("tegul-media-clips-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::atexit([] { std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                                 ("tegul-media-clips-" + std::to_string(::getpid()))); });
+    return dir;
+  }();
+  static std::mutex lock;
+  std::lock_guard guard(lock);
+  const std::filesystem::path out = folder / name;
+  if (!std::filesystem::exists(out)) {
+    const std::string command =
+        "ffmpeg -hide_banner -loglevel error -nostdin -y " + arguments + " '" + out.string() + "'";
+    if (std::system(command.c_str()) != 0 || !std::filesystem::exists(out)) {
+      throw std::runtime_error("ffmpeg could not make the clip " + name);
+    }
+  }
+  return out.string();
 }
 
 Bytes bytes_of(const File& file) { return {file.data(), file.size()}; }

@@ -47,6 +47,10 @@ File png_bomb(std::uint32_t width, std::uint32_t height);
 // The first `keep` bytes.
 File cut(File file, std::size_t keep);
 
+// A clip made once per test program by the ffmpeg tool from its arguments
+// (inputs and options; the output file is added), kept until the program ends.
+std::string clip(const std::string& name, const std::string& ffmpeg_arguments);
+
 Bytes bytes_of(const File& file);
 Bytes bytes_of(const std::string& text);
 
