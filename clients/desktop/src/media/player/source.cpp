@@ -5,7 +5,10 @@
 #include "media/player/source.hpp"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <limits>
 
 #include <fmt/format.h>
@@ -132,9 +135,25 @@ struct StreamReader {
   }
 };
 
+// FFmpeg's own messages go to the log at debug level, never to the terminal.
+void route_ffmpeg_log() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    av_log_set_callback([](void*, int level, const char* format, va_list args) {
+      if (level > AV_LOG_WARNING || !spdlog::should_log(spdlog::level::debug)) return;
+      char line[512];
+      std::vsnprintf(line, sizeof line, format, args);
+      std::string_view text(line);
+      while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+      spdlog::debug("[tegul::media::player] ffmpeg: {}", text);
+    });
+  });
+}
+
 // Opens the file for its first stream of `type`; none when it has no such
 // stream. Every other stream is discarded by the demuxer.
 tl::expected<std::optional<StreamReader>, SourceError> open_stream(const std::string& path, AVMediaType type) {
+  route_ffmpeg_log();
   StreamReader r;
   AVFormatContext* raw = avformat_alloc_context();
   if (!raw) return tl::unexpected(SourceError{tr("O Windows não preparou o reprodutor."), false});
@@ -147,9 +166,13 @@ tl::expected<std::optional<StreamReader>, SourceError> open_stream(const std::st
   const int opened = avformat_open_input(&raw, url.c_str(), nullptr, &options);
   av_dict_free(&options);
   if (opened < 0) {
-    // No allowed demuxer recognises the bytes: not a video this program plays.
-    if (opened == AVERROR_INVALIDDATA) return tl::unexpected(SourceError{codec_error().text, true});
-    return tl::unexpected(open_error(opened));
+    // A file that cannot be read is an error of its own; anything else means
+    // no allowed demuxer takes the bytes: not a video this program plays.
+    if (opened == AVERROR(ENOENT) || opened == AVERROR(EACCES) || opened == AVERROR(EIO) ||
+        opened == AVERROR(EISDIR)) {
+      return tl::unexpected(open_error(opened));
+    }
+    return tl::unexpected(codec_error());
   }
   r.format.reset(raw);
   const int info = avformat_find_stream_info(raw, nullptr);

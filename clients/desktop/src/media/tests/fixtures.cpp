@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <unistd.h>
 #include <stdexcept>
@@ -213,6 +214,15 @@ std::string clip(const std::string& name, const std::string& arguments) {
     }
   }
   return out.string();
+}
+
+std::string joined_clip(const std::string& name, const std::vector<std::string>& parts) {
+  const std::filesystem::path list = std::filesystem::path(parts.at(0)).parent_path() / (name + ".txt");
+  {
+    std::ofstream out(list);
+    for (const auto& part : parts) out << "file '" << part << "'\n";
+  }
+  return clip(name, "-f concat -safe 0 -i '" + list.string() + "' -c copy");
 }
 
 Bytes bytes_of(const File& file) { return {file.data(), file.size()}; }

@@ -51,6 +51,9 @@ File cut(File file, std::size_t keep);
 // (inputs and options; the output file is added), kept until the program ends.
 std::string clip(const std::string& name, const std::string& ffmpeg_arguments);
 
+// The clips joined without re-encoding (the ffmpeg tool's concat list).
+std::string joined_clip(const std::string& name, const std::vector<std::string>& parts);
+
 Bytes bytes_of(const File& file);
 Bytes bytes_of(const std::string& text);
 
