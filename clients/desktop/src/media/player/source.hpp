@@ -77,8 +77,8 @@ tl::expected<std::unique_ptr<VideoSource>, SourceError> media_player_start(const
 tl::expected<std::unique_ptr<VideoSource>, SourceError> media_player_open(const std::string& path, bool want_audio,
                                                                          std::uint32_t device_rate, bool nv12);
 
-// The first frame of a video file (for stills of attachments), no larger
-// than `largest_side` each way; the same strict opening as the player.
+// The first frame of a video file, for the still of an attachment; opened as
+// strictly as the player opens it, without sound.
 tl::expected<VideoFrame, SourceError> first_video_frame(const std::string& path);
 
 }  // namespace tegul::media
