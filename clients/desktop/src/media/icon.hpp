@@ -36,6 +36,7 @@ struct CornerRadius {
 
 struct SquareSelection {
   std::uint32_t x = 0, y = 0, side = 0;
+  friend bool operator==(const SquareSelection&, const SquareSelection&) = default;
 };
 struct RectSelection {
   std::uint32_t x = 0, y = 0, width = 0, height = 0;
