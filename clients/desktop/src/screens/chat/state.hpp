@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "calls/records.hpp"
+#include "media/animation_clock.hpp"
 #include "media/crop.hpp"
 #include "models/limits.hpp"
 #include "net/records/account.hpp"
@@ -495,7 +496,7 @@ struct LookState {
   // The cover made last: the source picture's id and the rounded size.
   std::optional<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> rendered;
   bool reset_confirm = false;
-  std::optional<Instant> animation_clock;  // the playback position of an animated background
+  media::AnimationClock animation_clock;  // the playback position of an animated background
 };
 
 struct FetchFailures {
