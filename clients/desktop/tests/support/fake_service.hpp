@@ -33,6 +33,7 @@ struct FakeResponse {
     hold,            // no answer until release()
     drop,            // close the connection without an answer
     truncate_body,   // the head, half the body, then close
+    chunked,         // the body in chunks, with no declared length
   };
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
