@@ -23,21 +23,40 @@ inline void store(std::uint8_t* out, int c, int u, int v, const Coefficients& k)
   out[2] = clamp_byte(c + k.bu * u);
 }
 
+inline std::uint32_t pack(int c, int r, int g, int b) {
+  const auto channel = [](int v) { return static_cast<std::uint32_t>(std::clamp(v >> 8, 0, 255)); };
+  return channel(c + r) | channel(c + g) << 8 | channel(c + b) << 16 | 0xFF000000u;
+}
+
+// Pixels in pairs that share their chroma, from an even first column; each
+// written whole (alpha 0xFF, as it already is). Kept plain so the compiler
+// vectorises it; built for AVX2 too where the processor has it.
+__attribute__((target_clones("avx2", "default"))) void pairs_full(const std::uint8_t* luma, const std::uint8_t* uv,
+                                                                  std::uint32_t* out, std::size_t pairs, int rv, int gu,
+                                                                  int gv, int bu) {
+  for (std::size_t k = 0; k < pairs; ++k) {
+    const int u = int(uv[2 * k]) - 128, v = int(uv[2 * k + 1]) - 128;
+    const int r = rv * v, g = -(gu * u + gv * v), b = bu * u;
+    const int c0 = 298 * (int(luma[2 * k]) - 16) + 128, c1 = 298 * (int(luma[2 * k + 1]) - 16) + 128;
+    out[2 * k] = pack(c0, r, g, b);
+    out[2 * k + 1] = pack(c1, r, g, b);
+  }
+}
+
 // One output row from a buffer known to hold the whole frame.
 void row_full(const Nv12Layout& l, std::size_t y, std::uint8_t* out, const Coefficients& k) {
   const std::uint8_t* luma = l.bytes.data() + y * l.pitch + l.x;
   const std::uint8_t* chroma = l.bytes.data() + l.chroma_offset + (y / 2) * l.pitch;
   const std::size_t width = l.width;
   const std::size_t x0 = l.x;
-  if (((x0 + width - 1) | 1) < l.pitch) {
-    for (std::size_t j = 0; j < width; ++j) {
-      const std::size_t cx = (x0 + j) & ~std::size_t(1);
-      const int c = 298 * (int(luma[j]) - 16) + 128;
-      store(out + j * 4, c, int(chroma[cx]) - 128, int(chroma[cx + 1]) - 128, k);
-    }
-    return;
+  std::size_t j = 0;
+  if (x0 % 2 == 0 && ((x0 + width - 1) | 1) < l.pitch) {
+    const std::size_t pairs = width / 2;
+    std::uint32_t* pixels = reinterpret_cast<std::uint32_t*>(out);
+    pairs_full(luma, chroma + x0, pixels, pairs, k.rv, k.gu, k.gv, k.bu);
+    j = pairs * 2;
   }
-  for (std::size_t j = 0; j < width; ++j) {
+  for (; j < width; ++j) {
     const std::size_t x = x0 + j, cx = x & ~std::size_t(1);
     const int c = 298 * (int(luma[j]) - 16) + 128;
     const int v = (x | 1) < l.pitch ? int(chroma[cx + 1]) - 128 : 0;
