@@ -18,6 +18,9 @@ void append_scalar(std::string& out, char32_t c);
 bool is_white_space(char32_t c);
 // U+0000..U+001F and U+007F..U+009F.
 bool is_control(char32_t c);
+// The Alphabetic property, or a number of any kind (decimal digits, letter
+// numbers such as Roman numerals, other numbers such as superscripts).
+bool is_alphanumeric(char32_t c);
 
 std::string_view trim_white_space(std::string_view text);
 bool is_blank(std::string_view text);

@@ -1,0 +1,104 @@
+#pragma once
+// Inside the sound server host: the client library's threaded main loop with
+// its one connection, and the pieces the host's files share.
+#include <pulse/pulseaudio.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "audio/audio.hpp"
+
+namespace plat::audio::pulse {
+
+inline constexpr std::string_view host_name = "pulse";
+// How long one request to the server may take.
+inline constexpr auto answer_wait = std::chrono::seconds(3);
+
+// The main loop thread and the connection to the server, made again after
+// the server went away. Everything here but the constructor and destructor
+// runs with the loop locked (Lock).
+class Loop {
+public:
+    explicit Loop(std::optional<std::string> server);
+    ~Loop();
+    Loop(const Loop &) = delete;
+    Loop &operator=(const Loop &) = delete;
+
+    pa_threaded_mainloop *raw() const { return loop_; }
+
+    // The ready connection, connecting first when there is none; nullptr
+    // when no server answers.
+    pa_context *context_locked();
+    // Waits for an operation to finish (false when it failed, was cancelled
+    // or took too long) and releases it.
+    bool wait_locked(pa_operation *op);
+    // Waits for a signal, at most `ms`.
+    void timed_wait_locked(std::chrono::milliseconds ms);
+    // Wakes the waiting caller; called from the loop thread.
+    void signal();
+
+    // Server events (devices, programs) go to every listener, on the loop thread.
+    using Listener = std::function<void(pa_subscription_event_type_t, uint32_t)>;
+    int add_listener(Listener listener);
+    void remove_listener(int id);
+
+private:
+    void drop_context_locked();
+    void dispatch_event(pa_subscription_event_type_t type, uint32_t index);
+
+    std::optional<std::string> server_;
+    pa_threaded_mainloop *loop_ = nullptr;
+    pa_context *ctx_ = nullptr;
+    std::map<int, Listener> listeners_;
+    int next_listener_ = 0;
+};
+
+// Holds the loop's lock (it may be taken again by the same thread).
+class Lock {
+public:
+    explicit Lock(Loop &loop);
+    ~Lock();
+    Lock(const Lock &) = delete;
+    Lock &operator=(const Lock &) = delete;
+
+private:
+    Loop &loop_;
+};
+
+// A sink or a source as the server describes it.
+struct DeviceDetails {
+    std::string name;
+    std::string description;
+    pa_sample_spec spec{};
+    std::uint32_t index = PA_INVALID_INDEX;
+    bool monitor = false; // a source that records an output
+};
+
+// Answers of one info query; pass with the collectors below.
+struct Collected {
+    Loop *loop = nullptr;
+    std::vector<DeviceDetails> items;
+};
+void collect_sink(pa_context *, const pa_sink_info *info, int eol, void *collected);
+void collect_source(pa_context *, const pa_source_info *info, int eol, void *collected);
+
+// Buffer sizes that keep a voice stream's latency near 20 ms.
+pa_buffer_attr low_latency(const pa_sample_spec &spec, bool playback);
+
+std::string id_text(std::string_view name);
+
+tl::expected<std::unique_ptr<Stream>, Error> make_app_capture(std::shared_ptr<Loop> loop, const ProcessFilter &filter,
+                                                              const StreamConfig &config, InputCallback on_input,
+                                                              ErrorCallback on_error);
+std::unique_ptr<Watch> make_watch(std::shared_ptr<Loop> loop, std::function<void(const DeviceEvent &)> on_event);
+
+// Whether process `pid` is `root` or one of its descendants.
+bool in_process_tree(std::int64_t pid, std::int64_t root);
+
+} // namespace plat::audio::pulse

@@ -1,0 +1,211 @@
+// Against a real sound server: scripts/test starts one with null devices
+// ("tegul_speakers" and the source "tegul_mic") and names it in PULSE_SERVER.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <numbers>
+#include <vector>
+
+#include "audio/ring_streams.hpp"
+
+namespace plat::audio {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Samples gathered by a callback, with a wait for enough of them.
+struct Gathered {
+    std::mutex lock;
+    std::condition_variable grew;
+    std::vector<std::int16_t> samples;
+
+    InputCallback callback() {
+        return [this](const InputBlock &block) {
+            std::lock_guard guard(lock);
+            if (block.format == SampleFormat::i16) {
+                auto *p = static_cast<const std::int16_t *>(block.data);
+                samples.insert(samples.end(), p, p + block.samples);
+            }
+            grew.notify_all();
+        };
+    }
+    // Waits (bounded) until `n` samples came in that pass `keep`; gives them.
+    template <typename Keep>
+    std::vector<std::int16_t> wait_for(std::size_t n, Keep keep) {
+        std::unique_lock guard(lock);
+        std::vector<std::int16_t> kept;
+        grew.wait_for(guard, 10s, [&] {
+            kept.clear();
+            for (auto s : samples) {
+                if (keep(s) || !kept.empty()) kept.push_back(s);
+            }
+            return kept.size() >= n;
+        });
+        return kept;
+    }
+};
+
+class PulseServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char *server = std::getenv("PULSE_SERVER");
+        if (server == nullptr) {
+            if (std::getenv("REQUIRE_PULSE") != nullptr) {
+                FAIL() << "PULSE_SERVER is not set";
+            }
+            GTEST_SKIP() << "no private sound server here";
+        }
+        host = pulse_host(std::string(server));
+    }
+    std::shared_ptr<Host> host;
+};
+
+TEST_F(PulseServer, ListsTheNullDevicesWithoutMonitorsAsInputs) {
+    auto devices = host->devices();
+    ASSERT_TRUE(devices.has_value());
+    bool mic = false, speakers = false;
+    for (auto &d : *devices) {
+        auto id = host->device_id(d);
+        ASSERT_TRUE(id.has_value());
+        EXPECT_TRUE(host->device_name(d).has_value());
+        mic = mic || (*id == "pulse:tegul_mic" && d.direction == Direction::input);
+        speakers = speakers || (*id == "pulse:tegul_speakers" && d.direction == Direction::output);
+        EXPECT_FALSE(d.direction == Direction::input && id->ends_with(".monitor")) << *id;
+    }
+    EXPECT_TRUE(mic);
+    EXPECT_TRUE(speakers);
+    auto format = host->default_format(*host->find_device("pulse:tegul_speakers", Direction::output));
+    ASSERT_TRUE(format.has_value());
+    EXPECT_GT(format->channels, 0);
+    EXPECT_FALSE(host->find_device("pulse:nada", Direction::output).has_value());
+    EXPECT_FALSE(host->find_device("tegul_speakers", Direction::output).has_value());
+}
+
+TEST_F(PulseServer, TheMicrophoneStreamRecordsFromTheNullSource) {
+    auto mic = host->find_device("pulse:tegul_mic", Direction::input);
+    ASSERT_TRUE(mic);
+    Gathered got;
+    auto stream = host->build_stream(*mic, {1, 48000, SampleFormat::i16}, got.callback(), nullptr, nullptr);
+    ASSERT_TRUE(stream.has_value());
+    ASSERT_TRUE((*stream)->start().has_value());
+    EXPECT_EQ((*stream)->device_id().value_or(""), "pulse:tegul_mic");
+    EXPECT_GE(got.wait_for(4800, [](auto) { return true; }).size(), 4800u);
+}
+
+// A 440 Hz tone played into the null output comes back from its monitor.
+TEST_F(PulseServer, PlaybackReachesTheOutputsMonitor) {
+    auto speakers = host->find_device("pulse:tegul_speakers", Direction::output);
+    auto monitor = host->find_device("pulse:tegul_speakers.monitor", Direction::input);
+    ASSERT_TRUE(speakers && monitor);
+    Gathered got;
+    auto recording = host->build_stream(*monitor, {1, 48000, SampleFormat::i16}, got.callback(), nullptr, nullptr);
+    ASSERT_TRUE(recording.has_value());
+    ASSERT_TRUE((*recording)->start().has_value());
+    std::uint64_t phase = 0;
+    auto tone = [&phase](const OutputBlock &block) {
+        auto *out = static_cast<std::int16_t *>(block.data);
+        for (std::size_t i = 0; i < block.samples; ++i, ++phase) {
+            out[i] = static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * phase / 48000.0));
+        }
+    };
+    auto playing = host->build_stream(*speakers, {1, 48000, SampleFormat::i16}, nullptr, tone, nullptr);
+    ASSERT_TRUE(playing.has_value());
+    ASSERT_TRUE((*playing)->start().has_value());
+
+    auto heard = got.wait_for(9600, [](std::int16_t s) { return std::abs(s) > 1000; });
+    ASSERT_GE(heard.size(), 9600u);
+    heard.resize(9600); // 200 ms from the first loud sample
+    int peak = 0, crossings = 0;
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        peak = std::max(peak, std::abs(int(heard[i])));
+        if (i > 0 && (heard[i - 1] < 0) != (heard[i] < 0)) ++crossings;
+    }
+    EXPECT_NEAR(peak, 8000, 800);
+    EXPECT_NEAR(crossings / 2.0 / 0.2, 440.0, 20.0);
+}
+
+TEST_F(PulseServer, ANewOutputAndItsRemovalReachTheWatch) {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<DeviceEvent> heard;
+    auto watch = host->watch([&](const DeviceEvent &e) {
+        std::lock_guard guard(lock);
+        heard.push_back(e);
+        changed.notify_all();
+    });
+    auto has = [&](DeviceEvent::Kind kind) {
+        for (auto &e : heard) {
+            if (e.kind == kind && e.id == "pulse:tegul_hotplug" && e.direction == Direction::output) return true;
+        }
+        return false;
+    };
+    ASSERT_EQ(std::system("pactl load-module module-null-sink sink_name=tegul_hotplug > /tmp/tegul_hotplug.id"), 0);
+    {
+        std::unique_lock guard(lock);
+        EXPECT_TRUE(changed.wait_for(guard, 10s, [&] { return has(DeviceEvent::Kind::added); }));
+    }
+    EXPECT_TRUE(host->find_device("pulse:tegul_hotplug", Direction::output).has_value());
+    ASSERT_EQ(std::system("pactl unload-module $(cat /tmp/tegul_hotplug.id)"), 0);
+    std::unique_lock guard(lock);
+    EXPECT_TRUE(changed.wait_for(guard, 10s, [&] { return has(DeviceEvent::Kind::removed); }));
+}
+
+// Another program's playback is captured by its process, and our own is
+// left out when everything but our process is asked for.
+TEST_F(PulseServer, AppCaptureFollowsTheChosenProcesses) {
+    std::string raw = ::testing::TempDir() + "tegul_noise.raw";
+    {
+        std::ofstream out(raw, std::ios::binary);
+        for (int i = 0; i < 48000 * 20; ++i) {
+            std::int16_t s = static_cast<std::int16_t>(6000 * std::sin(2 * std::numbers::pi * 300 * i / 48000.0));
+            out.write(reinterpret_cast<const char *>(&s), 2);
+        }
+    }
+    Gathered others;
+    auto capture = host->build_app_capture({::getpid(), false}, {2, 48000, SampleFormat::i16}, others.callback(),
+                                           nullptr);
+    ASSERT_TRUE(capture.has_value());
+    ASSERT_TRUE((*capture)->start().has_value());
+
+    // Started through a shell that ends at once, so the player is no child
+    // of ours (our children count as our own sound).
+    std::string pidfile = ::testing::TempDir() + "tegul_pacat.pid";
+    std::string command = "sh -c 'pacat --raw --format=s16le --channels=1 --rate=48000 --device=tegul_speakers " +
+                          raw + " >/dev/null 2>&1 & echo $! > " + pidfile + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    pid_t child = 0;
+    std::ifstream(pidfile) >> child;
+    ASSERT_GT(child, 0);
+    Gathered chosen;
+    auto only_child = host->build_app_capture({child, true}, {2, 48000, SampleFormat::i16}, chosen.callback(),
+                                              nullptr);
+    ASSERT_TRUE(only_child.has_value());
+    ASSERT_TRUE((*only_child)->start().has_value());
+    auto loud = [](std::int16_t s) { return std::abs(s) > 1000; };
+    EXPECT_GE(chosen.wait_for(4800, loud).size(), 4800u);
+    EXPECT_GE(others.wait_for(4800, loud).size(), 4800u);
+    kill(child, SIGTERM);
+
+    Gathered mine;
+    auto only_us = host->build_app_capture({::getpid(), true}, {2, 48000, SampleFormat::i16}, mine.callback(),
+                                           nullptr);
+    ASSERT_TRUE(only_us.has_value());
+    ASSERT_TRUE((*only_us)->start().has_value());
+    auto own = open_ring_output(*host, "pulse:tegul_speakers", 1, 48000, 4800);
+    ASSERT_TRUE(own.has_value());
+    std::vector<std::int16_t> beep(4800);
+    for (std::size_t i = 0; i < beep.size(); ++i) beep[i] = (i / 50) % 2 ? 7000 : -7000;
+    own->ring.push(std::span<const std::int16_t>(beep));
+    EXPECT_GE(mine.wait_for(480, loud).size(), 480u);
+}
+
+} // namespace
+} // namespace plat::audio
