@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "audio/audio.hpp"
+
 namespace tegul::media {
 namespace {
 
@@ -13,11 +15,11 @@ std::int16_t as_i16(std::int16_t s) {
 }
 
 template <typename Out, typename Convert>
-void fill(SampleRingConsumer<std::int16_t>& ring, PlayerAudioShared& shared, Out* out, std::size_t samples,
+void fill(plat::audio::RingConsumer<std::int16_t>& ring, PlayerAudioShared& shared, Out* out, std::size_t samples,
           std::uint16_t channels, Convert convert) {
   if (channels == 0) return;
   const std::size_t frames = samples / channels;
-  if (shared.flush.exchange(false, std::memory_order_acq_rel)) ring.discard_all();
+  if (shared.flush.exchange(false, std::memory_order_acq_rel)) ring.discard(ring.available());
   Out* end = out + frames * channels;
   if (shared.paused.load(std::memory_order_acquire)) {
     std::fill(out, end, Out{});
@@ -27,27 +29,27 @@ void fill(SampleRingConsumer<std::int16_t>& ring, PlayerAudioShared& shared, Out
   std::uint64_t played = 0;
   for (Out* frame = out; frame != end; frame += channels) {
     std::fill(frame, frame + channels, Out{});
-    std::int16_t left = 0, right = 0;
-    if (muted) {
-      if (ring.available() < 2) continue;
-    }
-    if (!ring.pop(left) || !ring.pop(right)) continue;  // a lone left sample is lost
+    if (muted && ring.available() < 2) continue;
+    const auto left = ring.pop();
+    if (!left) continue;
+    const auto right = ring.pop();
+    if (!right) continue;  // a lone left sample is lost
     ++played;
     if (muted) continue;
-    frame[0] = convert(left);
-    if (channels > 1) frame[1] = convert(right);
+    frame[0] = convert(*left);
+    if (channels > 1) frame[1] = convert(*right);
   }
   shared.frames_played.fetch_add(played, std::memory_order_acq_rel);
 }
 
 }  // namespace
 
-void player_audio_callback(SampleRingConsumer<std::int16_t>& ring, PlayerAudioShared& shared, float* out,
+void player_audio_callback(plat::audio::RingConsumer<std::int16_t>& ring, PlayerAudioShared& shared, float* out,
                            std::size_t samples, std::uint16_t channels) {
   fill(ring, shared, out, samples, channels, as_f32);
 }
 
-void player_audio_callback(SampleRingConsumer<std::int16_t>& ring, PlayerAudioShared& shared, std::int16_t* out,
+void player_audio_callback(plat::audio::RingConsumer<std::int16_t>& ring, PlayerAudioShared& shared, std::int16_t* out,
                            std::size_t samples, std::uint16_t channels) {
   fill(ring, shared, out, samples, channels, as_i16);
 }
@@ -61,6 +63,60 @@ std::size_t PlayerAudioOutput::push(std::span<const std::int16_t> samples) {
 
 std::size_t PlayerAudioOutput::readable() const { return ring_.capacity() - ring_.free_slots(); }
 
+namespace {
+
+// The platform's default output as the player sees it.
+class HostAudio final : public PlayerAudioDevice {
+ public:
+  // No host: the program's own, looked up when a player opens its sound.
+  explicit HostAudio(std::shared_ptr<plat::audio::Host> host) : given_(std::move(host)) {}
+
+  std::optional<DeviceOutputConfig> default_output() override {
+    host_ = given_ ? given_ : plat::audio::default_host();
+    if (!host_) return std::nullopt;
+    device_ = host_->default_device(plat::audio::Direction::output);
+    if (!device_) return std::nullopt;
+    auto format = host_->default_format(*device_);
+    if (!format) return std::nullopt;
+    const DeviceSampleFormat kind = format->format == plat::audio::SampleFormat::f32   ? DeviceSampleFormat::f32
+                                    : format->format == plat::audio::SampleFormat::i16 ? DeviceSampleFormat::i16
+                                                                                      : DeviceSampleFormat::other;
+    return DeviceOutputConfig{format->channels, format->sample_rate, kind};
+  }
+
+  std::unique_ptr<PlayerAudioStream> start_output(const DeviceOutputConfig& config, Fill fill) override {
+    if (!host_ || !device_) return nullptr;
+    const plat::audio::StreamConfig wanted{
+        config.channels, config.sample_rate,
+        config.format == DeviceSampleFormat::f32 ? plat::audio::SampleFormat::f32 : plat::audio::SampleFormat::i16};
+    auto stream = host_->build_stream(
+        *device_, wanted, nullptr, [fill = std::move(fill)](const plat::audio::OutputBlock& block) { fill(block.data, block.samples); },
+        [] {});
+    if (!stream || !(*stream)->start()) return nullptr;
+    return std::make_unique<Running>(std::move(*stream));
+  }
+
+ private:
+  struct Running final : PlayerAudioStream {
+    explicit Running(std::unique_ptr<plat::audio::Stream> s) : stream(std::move(s)) {}
+    std::unique_ptr<plat::audio::Stream> stream;
+  };
+  std::shared_ptr<plat::audio::Host> given_;
+  std::shared_ptr<plat::audio::Host> host_;
+  std::optional<plat::audio::Device> device_;
+};
+
+}  // namespace
+
+PlayerAudioDevice* system_player_audio() {
+  thread_local HostAudio device(nullptr);
+  return &device;
+}
+
+std::unique_ptr<PlayerAudioDevice> host_player_audio(std::shared_ptr<plat::audio::Host> host) {
+  return std::make_unique<HostAudio>(std::move(host));
+}
+
 std::optional<PlayerAudioOutput> player_audio_open(PlayerAudioDevice* device) {
   if (!device) return std::nullopt;
   const auto config = device->default_output();
@@ -72,7 +128,7 @@ std::optional<PlayerAudioOutput> player_audio_open(PlayerAudioDevice* device) {
   PlayerAudioOutput output;
   output.rate_ = config->sample_rate;
   output.shared_ = std::make_shared<PlayerAudioShared>();
-  auto [producer, consumer] = make_sample_ring<std::int16_t>(std::size_t(4) * config->sample_rate);
+  auto [producer, consumer] = plat::audio::make_ring<std::int16_t>(std::size_t(4) * config->sample_rate);
   output.ring_ = std::move(producer);
   const std::uint16_t channels = config->channels;
   auto callback = [consumer = std::move(consumer), shared = output.shared_, channels,

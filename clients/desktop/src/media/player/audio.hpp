@@ -13,7 +13,11 @@
 #include <optional>
 #include <span>
 
-#include "media/player/ring.hpp"
+#include "audio/ring.hpp"
+
+namespace plat::audio {
+class Host;
+}
 
 namespace tegul::media {
 
@@ -51,9 +55,9 @@ class PlayerAudioDevice {
 };
 
 // The consumer side: what one callback does with `frames` device frames.
-void player_audio_callback(SampleRingConsumer<std::int16_t>& ring, PlayerAudioShared& shared, float* out,
+void player_audio_callback(plat::audio::RingConsumer<std::int16_t>& ring, PlayerAudioShared& shared, float* out,
                            std::size_t samples, std::uint16_t channels);
-void player_audio_callback(SampleRingConsumer<std::int16_t>& ring, PlayerAudioShared& shared, std::int16_t* out,
+void player_audio_callback(plat::audio::RingConsumer<std::int16_t>& ring, PlayerAudioShared& shared, std::int16_t* out,
                            std::size_t samples, std::uint16_t channels);
 
 // Held by the player thread.
@@ -75,9 +79,15 @@ class PlayerAudioOutput {
   PlayerAudioOutput() = default;
   std::uint32_t rate_ = 0;
   std::shared_ptr<PlayerAudioShared> shared_;
-  SampleRingProducer<std::int16_t> ring_;
+  plat::audio::RingProducer<std::int16_t> ring_;
   std::unique_ptr<PlayerAudioStream> stream_;
 };
+
+// The system's default output, through the platform's sound layer; one per
+// player thread, over the program's one sound host.
+PlayerAudioDevice* system_player_audio();
+// The default output of a given sound host.
+std::unique_ptr<PlayerAudioDevice> host_player_audio(std::shared_ptr<plat::audio::Host> host);
 
 inline constexpr std::uint32_t min_device_rate = 8'000;
 inline constexpr std::uint32_t max_device_rate = 192'000;

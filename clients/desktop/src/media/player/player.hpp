@@ -109,7 +109,7 @@ class VideoPlayerHandle {
 // how a file is opened.
 struct PlayerEnvironment {
   plat::rt::Clock* clock = nullptr;  // the system clock when none
-  PlayerAudioDevice* audio_device = nullptr;
+  PlayerAudioDevice* audio_device = system_player_audio();  // none: no sound
   std::function<tl::expected<std::unique_ptr<VideoSource>, SourceError>(const std::string& path, bool want_audio,
                                                                        std::uint32_t rate)>
       open = media_player_start;

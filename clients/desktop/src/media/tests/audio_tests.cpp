@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "audio/fake_host.hpp"
 #include "fake_audio.hpp"
 #include "media/player/audio.hpp"
 
@@ -108,6 +109,32 @@ TEST(PlayerAudioOutput, OnlyWholeFramesEnterTheRing) {
   EXPECT_EQ(output->push(lots), 31'998u) << "the ring holds two seconds";
   EXPECT_EQ(output->push(lots), 0u);
   EXPECT_EQ(output->readable(), 32'000u);
+}
+
+TEST(PlayerAudioOnAHost, TheDefaultOutputInItsOwnFormat) {
+  auto host = std::make_shared<plat::audio::FakeHost>();
+  auto device = host_player_audio(host);
+  EXPECT_FALSE(player_audio_open(device.get())) << "no output device: no sound";
+
+  host->add({"alto-falante", plat::audio::Direction::output, "Alto-falante",
+             plat::audio::StreamFormat{2, 44'100, plat::audio::SampleFormat::i16, std::nullopt}});
+  host->set_default(plat::audio::Direction::output, "alto-falante");
+  auto output = player_audio_open(device.get());
+  ASSERT_TRUE(output);
+  EXPECT_EQ(output->rate(), 44'100u);
+  auto stream = host->live_stream(plat::audio::Direction::output);
+  ASSERT_TRUE(stream);
+  EXPECT_TRUE(stream->started());
+  output->push(stereo({{-32768, 32767}}));
+  EXPECT_EQ(stream->drain_i16(4), (std::vector<std::int16_t>{-32768, 32767, 0, 0}));
+  EXPECT_EQ(output->shared().frames_played, 1u);
+  output.reset();
+  EXPECT_TRUE(stream->dropped()) << "the stream stops with the output";
+
+  host->add({"estranho", plat::audio::Direction::output, "Estranho",
+             plat::audio::StreamFormat{2, 48'000, plat::audio::SampleFormat::i32, std::nullopt}});
+  host->set_default(plat::audio::Direction::output, "estranho");
+  EXPECT_FALSE(player_audio_open(device.get())) << "32-bit integer devices are not used";
 }
 
 }  // namespace

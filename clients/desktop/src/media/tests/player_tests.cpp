@@ -362,6 +362,7 @@ TEST(Player, OpenErrorsAndTheMissingCodecText) {
     plat::rt::VirtualClock clock;
     PlayerEnvironment env;
     env.clock = &clock;
+    env.audio_device = nullptr;
     env.open = [codec](const std::string&, bool, std::uint32_t) -> tl::expected<std::unique_ptr<VideoSource>, SourceError> {
       return tl::unexpected(SourceError{"O Windows não conseguiu abrir este vídeo (x).", codec});
     };

@@ -243,7 +243,9 @@ TEST(PlayerOnAClip, FollowsAChangeOfSize) {
 
 TEST(PlayerThread, RunsOnItsOwnThreadUntilClosed) {
   plat::rt::testing::app();
-  auto handle = std::make_unique<VideoPlayerHandle>(spawn_video_player(silent_clip()));
+  PlayerEnvironment silent;
+  silent.audio_device = nullptr;  // no sound device: the wall clock
+  auto handle = std::make_unique<VideoPlayerHandle>(spawn_video_player(silent_clip(), silent));
   auto watch = [](VideoPlayerHandle& h) -> plat::rt::Task<std::vector<int>> {
     std::vector<int> kinds;
     while (auto event = co_await h.events().recv()) {
