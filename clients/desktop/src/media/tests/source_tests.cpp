@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "audio/audio.hpp"
 #include "fake_audio.hpp"
 #include "fixtures.hpp"
 #include "media/player/player.hpp"
@@ -271,6 +274,38 @@ TEST(PlayerThread, RunsOnItsOwnThreadUntilClosed) {
     co_return true;
   };
   EXPECT_TRUE(plat::rt::testing::run(drained(receiver)));
+}
+
+// Through the private sound server that scripts/test starts (a null output):
+// the sound device's own clock paces the frames.
+TEST(PlayerThread, PlaysItsSoundOnTheSoundServer) {
+  const char* server = std::getenv("PULSE_SERVER");
+  if (server == nullptr) {
+    if (std::getenv("REQUIRE_PULSE") != nullptr) FAIL() << "PULSE_SERVER is not set";
+    GTEST_SKIP() << "no private sound server here";
+  }
+  plat::rt::testing::app();
+  auto device = host_player_audio(plat::audio::pulse_host(std::string(server)));
+  PlayerEnvironment env;
+  env.audio_device = device.get();
+  VideoPlayerHandle handle = spawn_video_player(sound_clip(), env);
+  auto watch = [](VideoPlayerHandle& h) -> plat::rt::Task<std::pair<bool, std::vector<Duration>>> {
+    bool sound = false;
+    std::vector<Duration> frames;
+    while (auto event = co_await h.events().recv()) {
+      if (auto* opened = std::get_if<player_event::Opened>(&*event)) sound = opened->has_audio;
+      if (auto* frame = std::get_if<player_event::Frame>(&*event)) {
+        frames.push_back(frame->pts);
+        h.frame_received();
+      }
+      if (std::holds_alternative<player_event::Ended>(*event) || std::holds_alternative<player_event::Error>(*event)) break;
+    }
+    co_return std::pair{sound, frames};
+  };
+  auto [sound, frames] = plat::rt::testing::run(watch(handle));
+  EXPECT_TRUE(sound) << "the file's sound plays";
+  ASSERT_FALSE(frames.empty());
+  EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end()));
 }
 
 }  // namespace
