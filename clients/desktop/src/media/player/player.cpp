@@ -130,7 +130,10 @@ void PlayerCore::fail(std::string text) {
 }
 
 bool PlayerCore::open(const std::string& path) {
-  audio_ = player_audio_open(env_.audio_device);
+  PlayerAudioDevice* device = env_.audio_device ? env_.audio_device
+                              : env_.system_audio ? system_player_audio()
+                                                  : nullptr;
+  audio_ = player_audio_open(device);
   auto opened = env_.open(path, audio_.has_value(), audio_ ? audio_->rate() : 0);
   if (!opened) {
     audio_.reset();

@@ -105,11 +105,14 @@ class VideoPlayerHandle {
   plat::rt::Receiver<PlayerEvent> events_;
 };
 
-// What a player runs against: the clock, the sound device (none: silent) and
-// how a file is opened.
+// What a player runs against: the clock, the sound device and how a file is
+// opened. Without a device of its own the player takes the system's default
+// output (looked up on its own thread), unless `system_audio` is off: then
+// it plays silently.
 struct PlayerEnvironment {
   plat::rt::Clock* clock = nullptr;  // the system clock when none
-  PlayerAudioDevice* audio_device = system_player_audio();  // none: no sound
+  PlayerAudioDevice* audio_device = nullptr;
+  bool system_audio = true;
   std::function<tl::expected<std::unique_ptr<VideoSource>, SourceError>(const std::string& path, bool want_audio,
                                                                        std::uint32_t rate)>
       open = media_player_start;

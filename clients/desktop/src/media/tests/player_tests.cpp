@@ -101,6 +101,7 @@ struct Rig {
     PlayerEnvironment env;
     env.clock = &clock;
     env.audio_device = with_device ? &device : nullptr;
+    env.system_audio = false;
     env.open = [script, counters = counters](const std::string&, bool want_audio, std::uint32_t rate)
         -> tl::expected<std::unique_ptr<VideoSource>, SourceError> {
       return std::make_unique<ScriptedSource>(script, rate, want_audio, counters);
@@ -362,7 +363,7 @@ TEST(Player, OpenErrorsAndTheMissingCodecText) {
     plat::rt::VirtualClock clock;
     PlayerEnvironment env;
     env.clock = &clock;
-    env.audio_device = nullptr;
+    env.system_audio = false;
     env.open = [codec](const std::string&, bool, std::uint32_t) -> tl::expected<std::unique_ptr<VideoSource>, SourceError> {
       return tl::unexpected(SourceError{"O Windows não conseguiu abrir este vídeo (x).", codec});
     };

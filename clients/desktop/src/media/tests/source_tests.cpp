@@ -247,7 +247,7 @@ TEST(PlayerOnAClip, FollowsAChangeOfSize) {
 TEST(PlayerThread, RunsOnItsOwnThreadUntilClosed) {
   plat::rt::testing::app();
   PlayerEnvironment silent;
-  silent.audio_device = nullptr;  // no sound device: the wall clock
+  silent.system_audio = false;  // no sound device: the wall clock
   auto handle = std::make_unique<VideoPlayerHandle>(spawn_video_player(silent_clip(), silent));
   auto watch = [](VideoPlayerHandle& h) -> plat::rt::Task<std::vector<int>> {
     std::vector<int> kinds;
