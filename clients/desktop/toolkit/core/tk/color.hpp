@@ -24,6 +24,13 @@ struct Color {
   friend bool operator==(const Color&, const Color&) = default;
 };
 
+// Each of red, green and blue moved the fraction t of the way to white
+// (lighten) or to black (darken); alpha stays.
+constexpr Color lighten(Color c, float t) {
+  return {c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, c.a};
+}
+constexpr Color darken(Color c, float t) { return {c.r * (1 - t), c.g * (1 - t), c.b * (1 - t), c.a}; }
+
 // A linear gradient. The angle is in radians and follows the usual CSS
 // reading: 0 runs from bottom to top, pi/2 from left to right, pi from top to
 // bottom.

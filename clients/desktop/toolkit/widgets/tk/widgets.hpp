@@ -12,6 +12,7 @@
 #include "tk/widget/rich_text.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/scrollable.hpp"
+#include "tk/widget/slider.hpp"
 #include "tk/widget/space.hpp"
 #include "tk/widget/stack.hpp"
 #include "tk/widget/text.hpp"
