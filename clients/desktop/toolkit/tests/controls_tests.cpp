@@ -133,4 +133,103 @@ TEST(Slider, WholeNumberRangesSnapToTheirStep) {
   }
 }
 
+// ---- togglers and checkboxes ----
+
+// A switch or a checkbox labelled "Avisos" whose program keeps the value it
+// is told; each kind records the statuses its style was asked for.
+struct Switchable {
+  const char* name;
+  std::function<Element<bool>(bool on, bool enabled, std::vector<std::pair<int, bool>>& seen)> make;
+};
+
+const Switchable kinds[] = {
+    {"toggler",
+     [](bool on, bool enabled, auto& seen) -> Element<bool> {
+       auto t = toggler<bool>(on).label("Avisos").size(22).style([&seen](const Theme& th, TogglerStatus s) {
+         seen.emplace_back(int(s.kind), s.toggled);
+         return style::toggler(th, s);
+       });
+       if (enabled) t.on_toggle([](bool v) { return v; });
+       return t;
+     }},
+    {"checkbox",
+     [](bool on, bool enabled, auto& seen) -> Element<bool> {
+       auto c = checkbox<bool>("Avisos", on).size(18).spacing(10).style([&seen](const Theme& th, CheckboxStatus s) {
+         seen.emplace_back(int(s.kind), s.checked);
+         return style::primary_checkbox(th, s);
+       });
+       if (enabled) c.on_toggle([](bool v) { return v; });
+       return c;
+     }},
+};
+
+struct Switch {
+  bool on = false, enabled = true;
+  std::vector<std::pair<int, bool>> seen;  // (status kind, value) as styled
+};
+
+tk::testing::Harness switch_app(const Switchable& kind, std::shared_ptr<Switch> s) {
+  Application<int, bool> app;
+  app.boot = [] {
+    window::Settings w;
+    w.size = {300, 100};
+    return std::pair{0, window::open(w).discard<bool>()};
+  };
+  app.update = [s](int&, bool v) {
+    s->on = v;
+    return Task<bool>();
+  };
+  app.view = [&kind, s](int&, WindowId) {
+    return container<bool>(kind.make(s->on, s->enabled, s->seen)).padding(20).into();
+  };
+  return tk::testing::Harness(app);
+}
+
+TEST(Switches, APressOnTheControlOrItsLabelPublishesTheNewValue) {
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    auto s = std::make_shared<Switch>();
+    auto h = switch_app(kind, s);
+    Rect whole = *h.find_text("Avisos");
+    // The control's own end, then the label's middle.
+    Point control = kind.name == std::string("toggler") ? Point{whole.right() - 5, whole.center().y}
+                                                         : Point{whole.x + 5, whole.center().y};
+    EXPECT_EQ(h.click(control), Status::Captured);
+    EXPECT_TRUE(s->on);
+    h.click(whole.center());
+    EXPECT_FALSE(s->on);
+    EXPECT_EQ(h.take<bool>(), (std::vector<bool>{true, false}));
+    // Outside it and with other buttons nothing happens.
+    h.click({whole.right() + 20, whole.center().y});
+    h.move_to(whole.center());
+    EXPECT_EQ(h.press(MouseButton::Right), Status::Ignored);
+    EXPECT_TRUE(h.take<bool>().empty());
+    // Styled hovered under the cursor, active away from it.
+    s->seen.clear();
+    h.frame();
+    EXPECT_EQ(s->seen.back(), std::make_pair(1, false));
+    h.move_to({2, 2});
+    s->seen.clear();
+    h.frame();
+    EXPECT_EQ(s->seen.back(), std::make_pair(0, false));
+  }
+}
+
+TEST(Switches, WithoutAMessageTheyAreDisabled) {
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    auto s = std::make_shared<Switch>();
+    s->enabled = false;
+    s->on = true;
+    auto h = switch_app(kind, s);
+    Rect whole = *h.find_text("Avisos");
+    EXPECT_EQ(h.click(whole.center()), Status::Ignored);
+    EXPECT_TRUE(h.take<bool>().empty());
+    EXPECT_EQ(h.cursor_shape(h.main()), Interaction::Idle);
+    s->seen.clear();
+    h.frame();
+    EXPECT_EQ(s->seen.back(), std::make_pair(2, true));
+  }
+}
+
 }  // namespace
