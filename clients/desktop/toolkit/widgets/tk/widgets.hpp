@@ -10,6 +10,7 @@
 #include "tk/widget/lazy.hpp"
 #include "tk/widget/mouse_area.hpp"
 #include "tk/widget/opaque.hpp"
+#include "tk/widget/pick_list.hpp"
 #include "tk/widget/rich_text.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/scrollable.hpp"
