@@ -3,6 +3,7 @@
 // for code that needs only one.
 
 #include "tk/widget/button.hpp"
+#include "tk/widget/canvas.hpp"
 #include "tk/widget/checkbox.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
