@@ -57,7 +57,9 @@ constexpr std::array<media::ArtShape, 3> banner_shapes{{
 
 const std::vector<std::string> profile_extensions = {"png", "jpg", "jpeg", "gif", "webp"};
 
-media::Bytes bytes_of(std::string_view text) { return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}; }
+media::Bytes bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
 
 PreparedImage prepared(media::PreparedImage image) { return {std::move(image.image), image.width, image.height}; }
 
@@ -108,11 +110,13 @@ themes::ImageHandle fresh_handle(const themes::RgbaImage& image) { return media:
 
 class MediaPictureKit final : public PictureKit {
  public:
-  MediaPictureKit(std::shared_ptr<plat::desktop::FileDialogs> dialogs, std::shared_ptr<plat::desktop::Clipboard> clipboard)
+  MediaPictureKit(std::shared_ptr<plat::desktop::FileDialogs> dialogs,
+                  std::shared_ptr<plat::desktop::Clipboard> clipboard)
       : dialogs_(std::move(dialogs)), clipboard_(std::move(clipboard)) {}
 
   Made<PreparedImage> icon(std::string_view bytes, std::uint32_t side, float radius_fraction) override {
-    return prepared(media::icon_image_prepare(bytes_of(bytes), side, media::CornerRadius::fraction_of_side(radius_fraction)));
+    return prepared(
+        media::icon_image_prepare(bytes_of(bytes), side, media::CornerRadius::fraction_of_side(radius_fraction)));
   }
 
   Made<PreparedImage> banner_card(std::string_view bytes, std::uint32_t top_radius) override {
@@ -152,7 +156,8 @@ class MediaPictureKit final : public PictureKit {
       return tl::unexpected(i18n::tr("Não consegui abrir essa imagem."));
     }
     if (kind == themes::ArtKind::sticker) {
-      return themes::ArtPictures{square_preview(*image, sticker_small_side), square_preview(*image, sticker_large_side)};
+      return themes::ArtPictures{square_preview(*image, sticker_small_side),
+                                 square_preview(*image, sticker_large_side)};
     }
     themes::ImageHandle emoji = square_preview(*image, emoji_side);
     return themes::ArtPictures{emoji, emoji};
@@ -174,8 +179,8 @@ class MediaPictureKit final : public PictureKit {
 
   Made<std::vector<ProfileArtTarget>> profile_art(std::string_view bytes, ProfileArtKind kind, bool animate) override {
     const bool banner = kind == ProfileArtKind::banner;
-    const std::span<const media::ArtShape> shapes = banner ? std::span<const media::ArtShape>(banner_shapes)
-                                                           : std::span<const media::ArtShape>(photo_shapes);
+    const std::span<const media::ArtShape> shapes =
+        banner ? std::span<const media::ArtShape>(banner_shapes) : std::span<const media::ArtShape>(photo_shapes);
     auto decoded =
         media::profile_art_decode(bytes_of(bytes), shapes, animate, banner ? banner_largest_side : photo_largest_side);
     if (!decoded) return tl::unexpected(std::move(decoded.error()));
@@ -255,7 +260,8 @@ class MediaPictureKit final : public PictureKit {
   }
 
   Task<Made<std::string>> gif_fetch(std::string url, std::size_t cap, bool media_host) override {
-    gifs::UrlCheck allow = media_host ? gifs::UrlCheck(config::is_gif_media_host) : gifs::UrlCheck(config::is_gif_api_url);
+    gifs::UrlCheck allow =
+        media_host ? gifs::UrlCheck(config::is_gif_media_host) : gifs::UrlCheck(config::is_gif_api_url);
     auto fetched = co_await gifs::gif_fetch(std::move(url), cap, std::move(allow));
     if (!fetched) co_return tl::unexpected(std::move(fetched.error()));
     co_return std::string(fetched->begin(), fetched->end());
@@ -296,7 +302,8 @@ std::pair<std::uint32_t, std::uint32_t> fit_within(std::uint32_t width, std::uin
   if (!enlarge && width <= box_width && height <= box_height) return {width, height};
   const double scale = std::min(double(box_width) / width, double(box_height) / height);
   const auto side = [&](std::uint32_t n, std::uint32_t box) {
-    return std::clamp<std::uint32_t>(static_cast<std::uint32_t>(std::lround(n * scale)), 1, std::max<std::uint32_t>(box, 1));
+    return std::clamp<std::uint32_t>(static_cast<std::uint32_t>(std::lround(n * scale)), 1,
+                                     std::max<std::uint32_t>(box, 1));
   };
   return {side(width, box_width), side(height, box_height)};
 }

@@ -39,10 +39,14 @@ TEST(FitWithin, KeepsProportionsAndEnlargesOnlyWhenAsked) {
     std::pair<std::uint32_t, std::uint32_t> expected;
   };
   const Case cases[] = {
-      {600, 300, 64, 64, true, {64, 32}},     {300, 600, 160, 160, true, {80, 160}},
-      {20, 10, 44, 44, true, {44, 22}},       {20, 10, 340, 340, false, {20, 10}},
-      {4000, 1000, 1920, 1200, false, {1920, 480}}, {1000, 2000, 1920, 1200, false, {600, 1200}},
-      {5000, 1, 340, 340, false, {340, 1}},   {0, 7, 10, 10, false, {1, 7}},
+      {600, 300, 64, 64, true, {64, 32}},
+      {300, 600, 160, 160, true, {80, 160}},
+      {20, 10, 44, 44, true, {44, 22}},
+      {20, 10, 340, 340, false, {20, 10}},
+      {4000, 1000, 1920, 1200, false, {1920, 480}},
+      {1000, 2000, 1920, 1200, false, {600, 1200}},
+      {5000, 1, 340, 340, false, {340, 1}},
+      {0, 7, 10, 10, false, {1, 7}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fit_within(c.w, c.h, c.box_w, c.box_h, c.enlarge), c.expected) << c.w << "x" << c.h;
