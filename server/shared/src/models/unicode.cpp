@@ -70,6 +70,12 @@ std::size_t scalar_count(std::string_view text) {
     return count;
 }
 
+std::string truncate_scalars(std::string_view text, std::size_t limit) {
+    std::size_t pos = 0;
+    for (std::size_t count = 0; pos < text.size() && count < limit; ++count) next_scalar(text, pos);
+    return std::string(text.substr(0, pos));
+}
+
 std::string to_lower(std::string_view text) {
     if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return ascii_lower(text);

@@ -26,6 +26,8 @@ std::string_view trim_white_space(std::string_view text);
 bool is_blank(std::string_view text);
 // Length in Unicode scalar values.
 std::size_t scalar_count(std::string_view text);
+// The first `limit` scalar values of the text (all of it when shorter).
+std::string truncate_scalars(std::string_view text, std::size_t limit);
 // Full Unicode lower-casing, independent of any locale.
 std::string to_lower(std::string_view text);
 // ASCII letters lower-cased, every other byte unchanged.

@@ -68,6 +68,7 @@ WireRequest wire_request(const HttpRequest& request, const QUrl& url, const Http
   w.origin.port = static_cast<std::uint16_t>(effective_port(url));
   w.head = request.method == "HEAD";
   w.reuse = settings.reuse_connections;
+  w.max_body = request.max_body_bytes;
 
   std::string target = url.path(QUrl::FullyEncoded).toStdString();
   if (target.empty()) target = "/";
@@ -131,15 +132,6 @@ HttpClient http_client_build() {
   return HttpClient(std::move(s));
 }
 
-tl::expected<HttpClient, std::string> plugin_http_client_build() {
-  tls_provider_init();
-  HttpSettings s;
-  s.user_agent = "Tegul-plugin";
-  s.follow_redirects = false;
-  s.time_limit = std::chrono::seconds(10);
-  return HttpClient(std::move(s));
-}
-
 plat::rt::Task<HttpResult> HttpClient::exchange(HttpRequest request) const {
   if (!is_token(request.method)) co_return tl::unexpected(std::string("método inválido"));
   for (const auto& h : request.headers) {
@@ -174,7 +166,10 @@ plat::rt::Task<HttpResult> HttpClient::exchange(HttpRequest request) const {
     HttpAnswer answer = std::move(*got);
     answer.request = label;
 
-    if (!settings_.follow_redirects || !is_redirect(answer.status) || hops >= settings_.max_redirects) co_return answer;
+    if (answer.body_over_limit || !settings_.follow_redirects || !is_redirect(answer.status) ||
+        hops >= settings_.max_redirects) {
+      co_return answer;
+    }
     auto location = answer.header("Location");
     if (!location) co_return answer;
     QUrl next = url.resolved(QUrl(QString::fromUtf8(location->data(), static_cast<qsizetype>(location->size()))));
@@ -182,6 +177,9 @@ plat::rt::Task<HttpResult> HttpClient::exchange(HttpRequest request) const {
         (next.scheme() != QLatin1String("http") && next.scheme() != QLatin1String("https")) ||
         (url.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http"))) {
       co_return answer;  // never follow a step down to plain text
+    }
+    if (settings_.redirect_allowed && !settings_.redirect_allowed(next.toString(QUrl::FullyEncoded).toStdString())) {
+      co_return answer;
     }
     if (answer.status == 303 || ((answer.status == 301 || answer.status == 302) && request.method == "POST")) {
       if (request.method != "HEAD") request.method = "GET";

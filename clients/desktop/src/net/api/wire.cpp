@@ -227,13 +227,30 @@ struct WireExchange::Impl {
     }
   }
 
+  // Moves n buffered bytes into the body; false (and the answer ended, marked
+  // over its limit) when they would pass the request's cap.
+  bool take_body(qsizetype n) {
+    if (request.max_body && answer.body.size() + static_cast<std::uint64_t>(n) > *request.max_body) {
+      over_limit();
+      return false;
+    }
+    answer.body.append(buffer.constData(), static_cast<std::size_t>(n));
+    buffer.remove(0, n);
+    return true;
+  }
+
+  void over_limit() {
+    answer.body_over_limit = true;
+    keep = false;
+    finish();
+  }
+
   void step() {
     switch (phase) {
       case Phase::head: return read_head();
       case Phase::length: {
         const auto n = static_cast<qsizetype>(std::min<std::uint64_t>(remaining, static_cast<std::uint64_t>(buffer.size())));
-        answer.body.append(buffer.constData(), static_cast<std::size_t>(n));
-        buffer.remove(0, n);
+        if (!take_body(n)) return;
         remaining -= static_cast<std::uint64_t>(n);
         if (remaining == 0) finish();
         return;
@@ -256,8 +273,7 @@ struct WireExchange::Impl {
       }
       case Phase::chunk_data: {
         const auto n = static_cast<qsizetype>(std::min<std::uint64_t>(remaining, static_cast<std::uint64_t>(buffer.size())));
-        answer.body.append(buffer.constData(), static_cast<std::size_t>(n));
-        buffer.remove(0, n);
+        if (!take_body(n)) return;
         remaining -= static_cast<std::uint64_t>(n);
         if (remaining == 0) phase = Phase::chunk_end;
         return;
@@ -279,8 +295,7 @@ struct WireExchange::Impl {
         return;
       }
       case Phase::to_close:
-        answer.body.append(buffer.constData(), static_cast<std::size_t>(buffer.size()));
-        buffer.clear();
+        take_body(buffer.size());
         return;
       case Phase::connecting:
       case Phase::done: return;
@@ -360,6 +375,8 @@ struct WireExchange::Impl {
       return;
     }
     remaining = *length;
+    // A successful answer that announces more than the cap is not read at all.
+    if (request.max_body && status < 300 && remaining > *request.max_body) return over_limit();
     phase = Phase::length;
     if (remaining == 0) finish();
   }

@@ -27,6 +27,9 @@ struct WireRequest {
   std::string bytes;          // the request line, the headers and the body
   bool head = false;          // a HEAD request: the answer has no body
   bool reuse = true;          // take a kept connection, and keep this one after
+  // The most body bytes taken: a successful answer that declares more, or
+  // any body that grows past it, ends there marked `body_over_limit`.
+  std::optional<std::uint64_t> max_body;
 };
 
 class WireExchange {

@@ -84,6 +84,13 @@ enum class ActionTag : std::uint8_t {
   pick_server_banner = 60,    // Id: the server
   remove_server_banner = 61,  // Id: the server
   load_server_invites = 62,   // Id: the server
+  // The loads that follow a Ready, none with a payload.
+  load_unread = 63,
+  load_read_receipts = 64,
+  load_gif_config = 65,
+  load_self = 66,
+  load_relationships = 67,
+  load_blocks = 68,
   gif_page = 71,              // GifPageRequest; the answer comes back as a GIF page message
   gif_ping = 72,              // text: the analytics URL, fire and forget
   set_read_receipts = 73,
@@ -344,13 +351,14 @@ struct PixelRect {
   std::uint32_t height = 0;
   friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
-// What the crop editor hands over: upload_avatar, use_new_server_icon,
-// upload_server_icon, upload_group_icon and upload_server_avatar carry the
-// cropped square; upload_banner the whole picture with the chosen rectangle.
+// What the crop editor hands over (upload_avatar, use_new_server_icon,
+// upload_server_icon, upload_group_icon, upload_server_avatar and
+// upload_banner): the picture as the tools left it and the chosen rectangle
+// in its pixels, a square for all but the banner.
 struct CroppedImage {
   std::optional<Id> owner;  // the server or conversation the picture is for
   themes::ImageHandle image;
-  std::optional<PixelRect> rect;  // upload_banner only
+  std::optional<PixelRect> rect;
   friend bool operator==(const CroppedImage&, const CroppedImage&) = default;
 };
 struct ArtRequest {  // art_request

@@ -1,5 +1,7 @@
 #include "screens/chat/profile.hpp"
 
+#include "media/profile_art.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,86 +14,23 @@
 namespace tegul::chat {
 namespace {
 
+using username::username_check_apply;
+using username::username_input_changed;
+using username::username_status_text;
+
 constexpr std::array<std::string_view, 8> profile_styles{"ipe",     "barro",   "urucum",  "carvao",
                                                          "cerrado", "maresia", "hibisco", "jabuticaba"};
 constexpr std::array<std::string_view, 10> banner_colors{"#ff7a45", "#e8590c", "#b5471f", "#7a3b2e", "#8a7a5c",
                                                          "#3b4a3f", "#2f5d62", "#34495e", "#5b3f73", "#4a4f57"};
 
-struct AnimatedLimits {
-  std::uint64_t max_bytes;
-  std::uint64_t max_frames;
-  std::uint64_t max_duration_ms;
-  std::uint32_t min_side;
-  std::uint32_t max_side;
-};
-constexpr AnimatedLimits avatar_limits{1'048'576, 100, 8'000, 32, 256};
-constexpr AnimatedLimits banner_limits{3'145'728, 100, 8'000, 100, 1'500};
-
 std::string banner_shape_text() {
   return tr("A capa animada precisa ter proporção 3:1 e de 300 a 1500 pixels de largura.");
 }
 
-std::optional<std::string> animated_problem(const AnimationFacts& f, const AnimatedLimits& l, bool banner) {
-  if (f.frame_count <= 1) return tr("A imagem tem um quadro só. Use o envio comum.");
-  if (f.bytes > l.max_bytes) {
-    std::string text = banner ? tr("A capa animada passa de {n} MB. Reduza o arquivo.")
-                              : tr("A foto animada passa de {n} MB. Reduza o arquivo.");
-    return fill_placeholder(std::move(text), "{n}", std::to_string(l.max_bytes / 1'048'576));
-  }
-  std::uint32_t shorter = std::min(f.width, f.height);
-  std::uint32_t longer = std::max(f.width, f.height);
-  if (shorter < l.min_side || longer > l.max_side) {
-    if (banner) return banner_shape_text();
-    std::string text = tr("A foto animada precisa ter de {min} a {max} pixels de lado.");
-    text = fill_placeholder(std::move(text), "{min}", std::to_string(l.min_side));
-    return fill_placeholder(std::move(text), "{max}", std::to_string(l.max_side));
-  }
-  if (f.frame_count > l.max_frames) {
-    return fill_placeholder(tr("A animação passa de {n} quadros. Use uma mais curta."), "{n}",
-                            std::to_string(l.max_frames));
-  }
-  if (f.duration_ms > l.max_duration_ms) {
-    return fill_placeholder(tr("A animação passa de {n} segundos. Use uma mais curta."), "{n}",
-                            std::to_string(l.max_duration_ms / 1000));
-  }
-  return std::nullopt;
-}
-
-// Stores a typed username into the field by the username rule; the value to
-// check when it is a valid name.
-std::optional<std::string> username_input_changed(UsernameField& field, std::string_view text) {
-  std::string value;
-  std::string_view rest = text;
-  while (!rest.empty() && rest.front() == '@') rest.remove_prefix(1);
-  for (char c : to_lower(rest)) {
-    if (c != ' ') value += c;
-  }
-  field.value = std::move(value);
-  field.suggestions.clear();
-  field.problem.clear();
-  if (field.value.empty()) {
-    field.status = UsernameStatus::Idle;
-    return std::nullopt;
-  }
-  if (auto problem = username_problem(field.value)) {
-    field.status = UsernameStatus::Problem;
-    field.problem = std::move(*problem);
-    return std::nullopt;
-  }
-  field.status = UsernameStatus::Checking;
-  return field.value;
-}
-
-std::string username_status_text(const UsernameField& f) {
-  switch (f.status) {
-    case UsernameStatus::Problem: return f.problem;
-    case UsernameStatus::Checking: return tr("Conferindo…");
-    case UsernameStatus::Free: return fill_placeholder(tr("@{value} está livre."), "{value}", f.value);
-    case UsernameStatus::Taken: return fill_placeholder(tr("@{value} já está em uso."), "{value}", f.value);
-    case UsernameStatus::Idle:
-    case UsernameStatus::CheckFailed: return {};
-  }
-  return {};
+std::optional<std::string> animated_problem(const AnimationFacts& f, const media::AnimatedArtLimits& l, bool banner) {
+  const media::AnimationInfo info{media::AnimationKind::gif, static_cast<std::uint32_t>(std::min<std::uint64_t>(f.frame_count, ~0u)),
+                                  f.duration_ms, f.width, f.height};
+  return media::check_animated_art(l, info, f.bytes, banner);
 }
 
 bool needs_username(const ChatState& s) { return s.own_profile && s.own_profile->needs_username; }
@@ -103,59 +42,6 @@ ChatAction check_now(std::optional<std::string> value) {
 
 }  // namespace
 
-std::optional<std::string> username_problem(std::string_view name) {
-  std::size_t chars = count_chars(name);
-  if (chars < 3 || chars > 20) return tr("Use de 3 a 20 caracteres.");
-  for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_';
-    if (!ok) return tr("Use só letras sem acento, números, ponto e sublinhado.");
-  }
-  if (name.front() == '.' || name.back() == '.' || name.find("..") != std::string_view::npos) {
-    return tr("O ponto não pode ficar no começo, no fim nem repetido.");
-  }
-  return std::nullopt;
-}
-
-std::string suggest_username(std::string_view display_name) {
-  static constexpr std::array<std::pair<std::string_view, char>, 22> folds{{
-      {"á", 'a'}, {"à", 'a'}, {"â", 'a'}, {"ã", 'a'}, {"ä", 'a'}, {"é", 'e'}, {"ê", 'e'}, {"è", 'e'},
-      {"í", 'i'}, {"ì", 'i'}, {"ó", 'o'}, {"ô", 'o'}, {"õ", 'o'}, {"ö", 'o'}, {"ú", 'u'}, {"ü", 'u'},
-      {"ç", 'c'}, {"ñ", 'n'}, {"Á", 'a'}, {"É", 'e'}, {"Ó", 'o'}, {"Ç", 'c'},
-  }};
-  std::string_view rest = display_name;
-  while (!rest.empty() && rest.front() == '@') rest.remove_prefix(1);
-  std::string out;
-  bool dot = false;
-  for (std::size_t i = 0; i < rest.size();) {
-    char c = rest[i];
-    char kept = 0;
-    std::size_t width = 1;
-    if (c >= 'A' && c <= 'Z') {
-      kept = static_cast<char>(c - 'A' + 'a');
-    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_') {
-      kept = c;
-    } else if (c == ' ' || c == '-' || c == '.') {
-      dot = !out.empty();
-    } else {
-      for (const auto& [accented, plain] : folds) {
-        if (rest.substr(i).starts_with(accented)) {
-          kept = plain;
-          width = accented.size();
-        }
-      }
-    }
-    if (kept) {
-      if (dot) out += '.';
-      dot = false;
-      out += kept;
-    }
-    i += width;
-  }
-  if (out.size() > 20) out.resize(20);
-  while (!out.empty() && out.back() == '.') out.pop_back();
-  return out;
-}
-
 bool is_profile_style(std::string_view name) {
   return std::find(profile_styles.begin(), profile_styles.end(), name) != profile_styles.end();
 }
@@ -166,8 +52,6 @@ bool is_banner_color(std::string_view color) {
 
 namespace {
 
-constexpr std::uint8_t crop_own_avatar = 0;
-constexpr std::uint8_t crop_banner = 5;
 
 AnimationFacts facts_of(const PickedProfileImage& p) {
   return {p.file->size(), p.frame_count, p.duration_ms, p.width, p.height};
@@ -175,9 +59,9 @@ AnimationFacts facts_of(const PickedProfileImage& p) {
 
 ChatAction apply_picked(ChatState& s, PickedProfileImage picked, bool banner) {
   if (!picked.animated()) {
-    s.crop_session = CropEditor{};
-    s.crop_session->target = banner ? crop_banner : crop_own_avatar;
-    s.crop_session->image = std::move(picked.image);
+    if (!picked.image || picked.image->width == 0 || picked.image->height == 0) return {};
+    s.crop_session = media::crop_session_new(std::move(picked.image),
+                                             {banner ? media::CropKind::banner : media::CropKind::profile_photo, {}});
     return {};
   }
   auto problem = banner ? animated_banner_problem(facts_of(picked)) : animated_avatar_problem(facts_of(picked));
@@ -194,13 +78,13 @@ ChatAction apply_picked_avatar(ChatState& s, PickedProfileImage picked) { return
 ChatAction apply_picked_banner(ChatState& s, PickedProfileImage picked) { return apply_picked(s, std::move(picked), true); }
 
 std::optional<std::string> animated_avatar_problem(const AnimationFacts& facts) {
-  return animated_problem(facts, avatar_limits, false);
+  return animated_problem(facts, media::photo_art_limits, false);
 }
 
 std::optional<std::string> animated_banner_problem(const AnimationFacts& f) {
   double ratio = f.height == 0 ? 0.0 : static_cast<double>(f.width) / static_cast<double>(f.height);
   if (f.width < 300 || f.width > 1500 || f.height == 0 || std::abs(ratio - 3.0) > 0.15) return banner_shape_text();
-  return animated_problem(f, banner_limits, true);
+  return animated_problem(f, media::banner_art_limits, true);
 }
 
 std::optional<std::string> user_profile_style(const ChatState& s, const Id& user) {
@@ -295,19 +179,10 @@ ChatAction username_form_update(ChatState& s, UsernameFormMessage m) {
       }
       return {};
     case Kind::check_answer:
-      if (m.text != form.field.value) return {};
-      if (!m.answer) {
-        form.field.status = UsernameStatus::CheckFailed;
-        return {};
-      }
-      form.field.suggestions = m.answer->suggestions;
-      if (m.answer->available) {
-        form.field.status = UsernameStatus::Free;
-      } else if (!m.answer->valid) {
-        form.field.status = UsernameStatus::Problem;
-        form.field.problem = m.answer->problem.value_or(tr("Esse nome de usuário não está disponível."));
+      if (m.answer) {
+        username_check_apply(form.field, m.text, *m.answer);
       } else {
-        form.field.status = UsernameStatus::Taken;
+        username_check_apply(form.field, m.text, tl::unexpected(std::string()));
       }
       return {};
     case Kind::suggestion_picked:
