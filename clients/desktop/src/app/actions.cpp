@@ -8,6 +8,7 @@
 #include "app/session.hpp"
 #include "net/api/client.hpp"
 #include "tasks/art.hpp"
+#include "tasks/banners.hpp"
 #include "tasks/conversation.hpp"
 #include "tasks/friends.hpp"
 #include "tasks/gifs.hpp"
@@ -213,7 +214,7 @@ std::optional<Task> helper_action(App& app, chat::ChatAction& action) {
   }
 }
 
-// The loads that follow a READY.
+// The loads that follow a READY, and the public profiles they lead to.
 std::optional<Task> load_action(App& app, chat::ChatAction& action) {
   const net::ApiClient& api = app.api;
   switch (action.tag) {
@@ -222,6 +223,8 @@ std::optional<Task> load_action(App& app, chat::ChatAction& action) {
     case ActionTag::load_blocks: return tasks::load_blocks_task(api);
     case ActionTag::load_gif_config: return tasks::gif_config_task(api);
     case ActionTag::load_profile_style: return tasks::load_profile_style_task(api);
+    case ActionTag::fetch_public_profile:
+      return with<chat::Id>(action, [&](const chat::Id& user) { return tasks::user_profile_task(api, user); });
     default: return std::nullopt;
   }
 }

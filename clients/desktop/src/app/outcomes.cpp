@@ -10,6 +10,7 @@
 #include "app/session.hpp"
 #include "screens/chat/account.hpp"
 #include "screens/chat/appliers.hpp"
+#include "screens/chat/attachments.hpp"
 #include "screens/chat/cards.hpp"
 #include "screens/chat/dialogs.hpp"
 #include "screens/chat/history.hpp"
@@ -32,6 +33,8 @@
 #include "tasks/editing.hpp"
 #include "tasks/loading.hpp"
 #include "tasks/members.hpp"
+#include "tasks/personal.hpp"
+#include "tasks/send_files.hpp"
 
 namespace tegul::app {
 
@@ -323,6 +326,24 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
       if (*deleted) return sign_out(app, chat::tr("Sua conta foi excluída."));
       if (ChatState* chat = chat_screen(app)) chat::account_dialog_error(*chat, std::move(deleted->error()));
       return Task{};
+    }
+    case K::files_sent:
+      return on_chat_screen<tasks::FilesSent>(
+          app, message, [](ChatState& c, tasks::FilesSent sent) { chat::message_sent_result(c, std::move(sent)); });
+    case K::avatar_changed: {
+      auto changed = message.take_payload<tasks::AvatarChanged>();
+      ChatState* chat = chat_screen(app);
+      if (!changed || !chat) return Task{};
+      if (!*changed) {
+        chat->notice = std::move(changed->error());
+        return Task{};
+      }
+      chat::apply_self_user(*chat, std::move(**changed));
+      // The own card shows the new picture once the public profile is known.
+      if (chat->public_profiles.contains(chat->own_user.id) || !chat->profile_requests.insert(chat->own_user.id).second) {
+        return Task{};
+      }
+      return run_chat_actions(app, {ActionTag::fetch_public_profile, chat->own_user.id});
     }
     case K::attachment_opened:
       return on_chat_screen<tasks::AttachmentOpened>(app, message, [](ChatState& c, tasks::AttachmentOpened e) {
