@@ -17,6 +17,7 @@
 #include "app/results.hpp"
 #include "app/send.hpp"
 #include "app/updates.hpp"
+#include "app/window_tasks.hpp"
 #include "perf/counters.hpp"
 #include "screens/chat/message.hpp"
 #include "screens/chat/outbox.hpp"
@@ -152,6 +153,9 @@ Task app_update_match(App& app, AppMessage message) {
       return {};
     case K::window_sized:
       return with<WindowSized>(message, [&](WindowSized s) { return on_window_sized(app, s); });
+    case K::window:
+      if (auto* op = message.get<TwoBytes>()) return on_window_message(app, op->first, op->second);
+      return {};
     case K::update:
       if (auto* event = message.get<update::UpdateEvent>()) return apply_update_message(app, std::move(*event));
       return {};

@@ -43,6 +43,20 @@ Element loading_view() { return full_window(tk::text(i18n::tr("Carregando…")),
 // Stands for the login and chat screens until their views exist.
 Element placeholder_view(std::string id) { return full_window(tk::text("Tegul"), std::move(id)); }
 
+// The strip along the top that moves the window (a double click maximizes
+// or restores it); the chat screen draws its own.
+constexpr float drag_strip_height = 44;
+
+Element drag_strip() {
+  Element area = tk::space(tk::Length::fill(), tk::Length::fixed(drag_strip_height));
+  return tk::column<AppMessage>({tk::mouse_area(std::move(area))
+                                     .on_press(AppMessage{AppMessageKind::window, TwoBytes{0, 0}})
+                                     .on_double_click(AppMessage{AppMessageKind::window, TwoBytes{2, 0}})
+                                     .into()})
+      .width(tk::Length::fill())
+      .height(tk::Length::fill());
+}
+
 Element screen_view(const App& app) {
   return std::visit(
       [&](const auto& screen) -> Element {
@@ -60,6 +74,7 @@ Element screen_view(const App& app) {
 tk::Element<AppMessage> app_shell_view(App& app, tk::WindowId) {
   const auto started = std::chrono::steady_clock::now();
   Element view = screen_view(app);
+  if (!chat_screen(app)) view = tk::stack<AppMessage>({std::move(view), drag_strip()});
   perf::perf_record_view(std::chrono::steady_clock::now() - started);
   note_first_view(app);
   return view;
