@@ -9,6 +9,7 @@
 #include "app/results.hpp"
 #include "app/session.hpp"
 #include "screens/chat/account.hpp"
+#include "screens/chat/admin.hpp"
 #include "screens/chat/appliers.hpp"
 #include "screens/chat/attachments.hpp"
 #include "screens/chat/cards.hpp"
@@ -32,7 +33,9 @@
 #include "tasks/servers.hpp"
 #include "tasks/editing.hpp"
 #include "tasks/loading.hpp"
+#include "tasks/calls.hpp"
 #include "tasks/members.hpp"
+#include "tasks/voice.hpp"
 #include "tasks/personal.hpp"
 #include "tasks/send_files.hpp"
 
@@ -218,6 +221,26 @@ Task on_message_located(App& app, AppMessage& message) {
   return Task::batch({tk::widget::snap_to("feed", 0.0f, located->position), std::move(highlight)});
 }
 
+// The room permission editor's load or save: only for the channel it shows.
+Task on_voice_policy_loaded(App& app, AppMessage& message) {
+  auto loaded = message.take_payload<tasks::VoicePolicyLoaded>();
+  if (!loaded) return {};
+  if (!loaded->result && loaded->result.error().is(net::ServiceError::Kind::SessionExpired)) {
+    return sign_out_expired(app);
+  }
+  ChatState* chat = chat_screen(app);
+  if (!chat || !chat->room_permissions_editor) return {};
+  const bool was_save = chat->room_permissions_editor->saving;
+  tl::expected<records::VoicePolicy, std::string> result = tl::unexpected(std::string());
+  if (loaded->result) {
+    result = std::move(*loaded->result);
+  } else {
+    result = tl::unexpected(net::api_error_text(loaded->result.error()));
+  }
+  chat::apply_voice_policy_result(*chat, loaded->id, was_save, std::move(result));
+  return {};
+}
+
 Task on_self_loaded(App& app, AppMessage& message) {
   return service_rule<records::SelfProfile>(app, message, [&](ChatState& chat, records::SelfProfile profile) {
     chat::apply_self_user(chat, std::move(profile));
@@ -303,6 +326,16 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
           app, message, [](ChatState& c, records::UnreadChannel u) { chat::apply_unread_channel(c, u); });
     case K::invite_preview_loaded: return on_invite_preview_loaded(app, message);
     case K::message_located: return on_message_located(app, message);
+    case K::voice_policy_loaded: return on_voice_policy_loaded(app, message);
+    case K::calls_recovered: {
+      // Only an expired session matters here; the calls themselves reach the
+      // chat screen with the call glue.
+      auto recovered = message.take_payload<tasks::CallsRecovered>();
+      if (recovered && !*recovered && recovered->error().is(net::ServiceError::Kind::SessionExpired)) {
+        return sign_out_expired(app);
+      }
+      return Task{};
+    }
     case K::report_sent:
       return on_chat_screen<tasks::ReportSent>(app, message, [](ChatState& c, tasks::ReportSent sent) {
         std::optional<std::string> error = error_of(sent.result);
