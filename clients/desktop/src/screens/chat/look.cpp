@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "media/cover.hpp"
 #include "models/profile.hpp"
 #include "screens/chat/mentions.hpp"
 #include "screens/chat/prefs.hpp"
@@ -135,12 +136,12 @@ void apply_render_result(ChatState& s, const LookMessage& m) {
   }
 }
 
-// The own background plays when it is the picture shown and an animation;
-// a theme's background is drawn still.
 std::uint32_t round_up_32(std::uint32_t side) { return side == 0 ? 32 : (side + 31) / 32 * 32; }
 
 }  // namespace
 
+// The own background plays when it is the picture shown and an animation;
+// a theme's background is drawn still.
 bool look_animation_plays(const ChatState& s) {
   const auto& prefs = s.prefs;
   if (!prefs.look.animate || (!s.window_focused && !prefs.look.animate_unfocused)) return false;
@@ -227,7 +228,7 @@ ChatAction look_update(ChatState& s, LookMessage m) {
       if (look.render_in_progress == m.generation) look.render_in_progress.reset();
       return {};
     case Kind::frame_tick:
-      if (look_animation_plays(s)) look.animation_clock = m.frame_time;
+      if (look_animation_plays(s)) media::animation_clock_tick(look.animation_clock, m.frame_time);
       return {};
   }
   return {};
@@ -256,8 +257,8 @@ std::optional<CoverJob> background_render_due(ChatState& s) {
                                  : look.theme_image.kind == Slot::ready ? &look.theme_image
                                                                         : nullptr;
   if (!source || !source->image) return std::nullopt;
-  const std::uint32_t width = round_up_32(look.window_size->first);
-  const std::uint32_t height = round_up_32(look.window_size->second);
+  const std::uint32_t width = media::round_up32(look.window_size->first);
+  const std::uint32_t height = media::round_up32(look.window_size->second);
   const auto made = std::tuple{source->image->id, width, height};
   if (look.rendered == made) return std::nullopt;
   look.rendered = made;
