@@ -5,6 +5,7 @@
 
 #include "app/core_tasks.hpp"
 #include "app/forward.hpp"
+#include "app/gateway.hpp"
 #include "app/payloads.hpp"
 #include "app/results.hpp"
 #include "app/session.hpp"
@@ -21,6 +22,7 @@
 #include "screens/chat/own.hpp"
 #include "screens/chat/people.hpp"
 #include "screens/chat/profile.hpp"
+#include "screens/chat/receipts.hpp"
 #include "screens/chat/social.hpp"
 #include "screens/chat/state.hpp"
 #include "screens/chat/text.hpp"
@@ -98,8 +100,11 @@ Task on_channels(App& app, AppMessage& message, bool reordered) {
     return Task::batch({std::move(shown), run_chat_actions(app, {ActionTag::load_server, loaded->id})});
   }
   ChatState* chat = chat_screen(app);
-  if (!chat) return {};
-  return run_chat_actions(app, chat::apply_channels_loaded(*chat, loaded->id, std::move(*loaded->result)));
+  // A fresh channel list brings the server's voice rooms, whatever the screen.
+  Task voice = reordered ? Task{} : start_voice_state_fetch(app, loaded->id);
+  if (!chat) return voice;
+  return Task::batch({run_chat_actions(app, chat::apply_channels_loaded(*chat, loaded->id, std::move(*loaded->result))),
+                      std::move(voice)});
 }
 
 Task on_messages_loaded(App& app, AppMessage& message) {
@@ -321,12 +326,26 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
         chat::friend_request_result(c, std::move(r), app.now());
       });
     case K::unread_loaded: return on_unread_loaded(app, message);
+    case K::receipts_loaded:
+      return service_rule_plain<std::vector<records::ReadReceipt>>(
+          app, message, [](ChatState& c, std::vector<records::ReadReceipt> list) { chat::apply_read_receipts(c, list); });
     case K::read_marked:
       return service_rule_plain<records::UnreadChannel>(
           app, message, [](ChatState& c, records::UnreadChannel u) { chat::apply_unread_channel(c, u); });
     case K::invite_preview_loaded: return on_invite_preview_loaded(app, message);
     case K::message_located: return on_message_located(app, message);
     case K::voice_policy_loaded: return on_voice_policy_loaded(app, message);
+    case K::voice_loaded: {
+      auto loaded = message.take_payload<tasks::VoiceLoaded>();
+      if (!loaded) return Task{};
+      if (!*loaded) {
+        // Other errors leave the rooms as they were, without a word.
+        if (loaded->error().is(net::ServiceError::Kind::SessionExpired)) return sign_out_expired(app);
+        return Task{};
+      }
+      for (records::VoiceRoom& room : (*loaded)->rooms) apply_voice_room(app, std::move(room));
+      return Task{};
+    }
     case K::calls_recovered: {
       // Only an expired session matters here; the calls themselves reach the
       // chat screen with the call glue.
@@ -384,6 +403,10 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
       });
     default: return std::nullopt;
   }
+}
+
+tk::Task<AppMessage> start_voice_state_fetch(App& app, const json::Uuid& server) {
+  return chat_scoped(app, tasks::voice_state_task(app.api, server));
 }
 
 }  // namespace tegul::app

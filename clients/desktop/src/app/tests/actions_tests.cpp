@@ -10,6 +10,7 @@
 #include "app/core_tasks.hpp"
 #include "app/forward.hpp"
 #include "app/results.hpp"
+#include "app/session.hpp"
 #include "config/server.hpp"
 #include "env.hpp"
 #include "app_fixture.hpp"
@@ -17,6 +18,7 @@
 #include "fake_service.hpp"
 #include "net/session_store/session_store.hpp"
 #include "tasks/frame.hpp"
+#include "tasks/loading.hpp"
 #include "tk/operation.hpp"
 #include "tk/testing.hpp"
 #include "tk/widgets.hpp"
@@ -226,6 +228,39 @@ TEST_F(Actions, ALocatedMessageIsHighlightedForAMomentAndTheFeedScrollsThere) {
   EXPECT_FALSE(chat().highlighted_message);
   EXPECT_EQ(count_actions<tk::WidgetCommand>(unasked), 1u);
   EXPECT_EQ(count_actions<tk::DelayCommand>(unasked), 0u);
+}
+
+TEST_F(Actions, AChannelListOrANewVoiceRoomBringsTheServersVoiceRooms) {
+  const std::string voice = "GET /api/guilds/" + id(50).to_string() + "/voice-state";
+  const auto asks_voice = [&](auto make) {
+    service.emplace();
+    app.api.base = std::make_shared<const std::string>(service->base_url());
+    run(make());
+    const std::vector<std::string> got = asked();
+    return std::find(got.begin(), got.end(), voice) != got.end();
+  };
+  const auto channels = [](AppMessageKind kind) {
+    return with_payload(kind, tasks::ChannelsLoaded{id(50), std::vector<records::Channel>{}});
+  };
+  records::Channel room;
+  room.id = id(61);
+  room.guild_id = id(50);
+  room.channel_type = records::ChannelType::voice;
+  records::Channel text = room;
+  text.id = id(62);
+  text.channel_type = records::ChannelType::text;
+
+  const auto loaded = [&] { return deliver(channels(AppMessageKind::channels_loaded)); };
+  const auto created = [&](const records::Channel& c) {
+    return [&] { return gateway(records::event::ChannelCreate{std::make_unique<records::Channel>(c)}); };
+  };
+  EXPECT_TRUE(asks_voice(loaded));
+  EXPECT_FALSE(asks_voice([&] { return deliver(channels(AppMessageKind::channels_reordered)); }));
+  EXPECT_TRUE(asks_voice(created(room)));
+  EXPECT_FALSE(asks_voice(created(text)));
+  // A channel list that reaches the login screen still asks.
+  sign_out(app, std::nullopt);
+  EXPECT_TRUE(asks_voice(loaded));
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ std::vector<Case> results() {
       {"export_finished", [] { return with_payload(K::export_finished, tasks::ExportFinished(tl::unexpected(std::string("falhou")))); }},
       {"unread_loaded", [] { return expired<std::vector<records::UnreadChannel>>(K::unread_loaded); }},
       {"read_marked", [] { return expired<records::UnreadChannel>(K::read_marked); }},
+      {"receipts_loaded", [] { return expired<std::vector<records::ReadReceipt>>(K::receipts_loaded); }},
+      {"voice_loaded", [] { return expired<records::VoiceSnapshot>(K::voice_loaded); }},
       {"retry_due", [] { return AppMessage{K::retry_due, std::uint64_t{1}}; }},
       {"chat", [] { return chat_message(chat::ChatMessage{chat::MessageTag::toggle_status_menu, {}}); }},
   };

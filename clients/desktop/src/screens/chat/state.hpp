@@ -598,6 +598,7 @@ struct ChatState {
   IdSet member_fetches;
   IdMap<std::vector<Role>> server_roles;
   IdMap<std::uint32_t> server_permissions;
+  IdMap<IdMap<std::uint64_t>> read_receipts;  // channel, then user, to the last message read
   std::vector<records::Relationship> relationships;
   std::vector<UserProfile> blocked_users;
   IdSet online_users;
