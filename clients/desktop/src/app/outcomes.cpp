@@ -84,6 +84,12 @@ Task on_chat_screen(App& app, AppMessage& message, Apply apply) {
   return {};
 }
 
+// A result whose error is an expired session.
+template <class T>
+bool session_expired(const ServiceResult<T>& result) {
+  return !result && result.error().is(net::ServiceError::Kind::SessionExpired);
+}
+
 // Nothing on success, else the error's text.
 std::optional<std::string> error_of(const TextResult<void>& result) {
   if (result) return std::nullopt;
@@ -121,9 +127,7 @@ Task on_messages_loaded(App& app, AppMessage& message) {
 Task on_older_loaded(App& app, AppMessage& message) {
   auto loaded = message.take_payload<tasks::OlderLoaded>();
   if (!loaded) return {};
-  if (!loaded->result && loaded->result.error().is(net::ServiceError::Kind::SessionExpired)) {
-    return sign_out_expired(app);
-  }
+  if (session_expired(loaded->result)) return sign_out_expired(app);
   ChatState* chat = chat_screen(app);
   if (!chat) return {};
   tl::expected<std::vector<records::Message>, std::monostate> page = tl::unexpected(std::monostate{});
@@ -134,9 +138,7 @@ Task on_older_loaded(App& app, AppMessage& message) {
 Task on_pins_loaded(App& app, AppMessage& message) {
   auto loaded = message.take_payload<tasks::MessagesLoaded>();
   if (!loaded) return {};
-  if (!loaded->result && loaded->result.error().is(net::ServiceError::Kind::SessionExpired)) {
-    return sign_out_expired(app);
-  }
+  if (session_expired(loaded->result)) return sign_out_expired(app);
   ChatState* chat = chat_screen(app);
   if (!chat) return {};
   if (loaded->result) {
@@ -230,9 +232,7 @@ Task on_message_located(App& app, AppMessage& message) {
 Task on_voice_policy_loaded(App& app, AppMessage& message) {
   auto loaded = message.take_payload<tasks::VoicePolicyLoaded>();
   if (!loaded) return {};
-  if (!loaded->result && loaded->result.error().is(net::ServiceError::Kind::SessionExpired)) {
-    return sign_out_expired(app);
-  }
+  if (session_expired(loaded->result)) return sign_out_expired(app);
   ChatState* chat = chat_screen(app);
   if (!chat || !chat->room_permissions_editor) return {};
   const bool was_save = chat->room_permissions_editor->saving;
@@ -338,11 +338,9 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
     case K::voice_loaded: {
       auto loaded = message.take_payload<tasks::VoiceLoaded>();
       if (!loaded) return Task{};
-      if (!*loaded) {
-        // Other errors leave the rooms as they were, without a word.
-        if (loaded->error().is(net::ServiceError::Kind::SessionExpired)) return sign_out_expired(app);
-        return Task{};
-      }
+      // Other errors leave the rooms as they were, without a word.
+      if (session_expired(*loaded)) return sign_out_expired(app);
+      if (!*loaded) return Task{};
       for (records::VoiceRoom& room : (*loaded)->rooms) apply_voice_room(app, std::move(room));
       return Task{};
     }
@@ -350,9 +348,7 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
       // Only an expired session matters here; the calls themselves reach the
       // chat screen with the call glue.
       auto recovered = message.take_payload<tasks::CallsRecovered>();
-      if (recovered && !*recovered && recovered->error().is(net::ServiceError::Kind::SessionExpired)) {
-        return sign_out_expired(app);
-      }
+      if (recovered && session_expired(*recovered)) return sign_out_expired(app);
       return Task{};
     }
     case K::report_sent:
