@@ -100,10 +100,12 @@ void start_video_reader(CallState& s, const std::string& key, FrameMeta meta, st
 void stop_video_reader(CallState& s, const std::string& key);
 
 // Local video (call_video.cpp).
-plat::rt::Task<std::optional<std::string>> publish_video_source(CallState& s, CaptureTarget target);
+// The coroutines below take references to named values of the caller:
+// g++ 12 mishandles temporaries inside a co_await expression.
+plat::rt::Task<std::optional<std::string>> publish_video_source(CallState& s, const CaptureTarget& target);
 void stop_video_source(CallState& s, VideoKind kind);
 plat::rt::Task<void> withdraw_video_source(CallState& s, VideoKind kind);
-plat::rt::Task<std::optional<std::string>> start_share(CallState& s, CaptureTarget target);
+plat::rt::Task<std::optional<std::string>> start_share(CallState& s, const CaptureTarget& target);
 plat::rt::Task<std::optional<std::string>> reapply_share_rate(CallState& s);
 plat::rt::Task<std::optional<std::string>> publish_screen_audio(CallState& s);
 void stop_screen_audio(CallState& s);
@@ -111,6 +113,14 @@ std::uint8_t frame_rate_tier(std::uint32_t max_fps, std::uint8_t chosen);
 std::uint32_t screen_bitrate(std::uint32_t max_height, std::uint8_t tier);
 
 // Commands (call_commands.cpp); false when the loop is to end.
-plat::rt::Task<bool> handle_command(CallState& s, CallCommand command, EventSender& events);
+plat::rt::Task<bool> handle_command(CallState& s, CallCommand& command, EventSender& events);
+
+// Sends an event and waits until the channel takes it; false when the
+// interface side is gone. The event is taken from `event`.
+plat::rt::Task<bool> deliver(EventSender& events, TaggedEvent& event);
+// Publishes the microphone track as at the join.
+plat::rt::Task<bool> publish_microphone(CallState& s);
+// A notice, when there is a text.
+plat::rt::Task<bool> deliver_notice(EventSender& events, std::uint64_t generation, std::optional<std::string>& text);
 
 }  // namespace tegul::calls

@@ -34,35 +34,49 @@ plat::rt::Task<void> mic_forward_task(plat::rt::Receiver<VoiceFrame> frames, std
   }
 }
 
-plat::rt::Task<tl::expected<void, RoomError>> connect_room(std::shared_ptr<MediaRoom> room, std::string url,
-                                                           std::string token) {
-  co_return co_await room->connect(std::move(url), std::move(token), ConnectOptions{});
-}
-
 // The join's outcome: the room's own, or none when 25 s passed first.
-plat::rt::Task<std::optional<tl::expected<void, RoomError>>> connect_bounded(std::shared_ptr<MediaRoom> room,
+plat::rt::Task<std::optional<tl::expected<void, RoomError>>> connect_bounded(const std::shared_ptr<MediaRoom>& room,
                                                                             const CallStart& start,
                                                                             plat::rt::Clock& clock) {
   auto [tx, rx] = plat::rt::oneshot<tl::expected<void, RoomError>>();
   auto body = [](std::shared_ptr<MediaRoom> r, std::string url, std::string token,
                  plat::rt::OneshotSender<tl::expected<void, RoomError>> done) -> plat::rt::Task<void> {
-    done.send(co_await connect_room(std::move(r), std::move(url), std::move(token)));
+    const ConnectOptions options;
+    auto result = co_await r->connect(url, token, options);
+    done.send(std::move(result));
   };
   plat::rt::AbortOnDrop connecting(
       plat::rt::spawn(body(room, start.url, start.token, std::move(tx))).abort_handle());
-  auto outcome = co_await plat::rt::select(rx.source(), plat::rt::Sleep(clock, plat::rt::saturating_add(clock.now(), 25s)));
+  auto waiting = plat::rt::select(rx.source(), plat::rt::Sleep(clock, plat::rt::saturating_add(clock.now(), 25s)));
+  auto outcome = co_await std::move(waiting);
   if (outcome.index() == 1) co_return std::nullopt;
   auto got = std::get<0>(std::move(outcome));
   if (!got) co_return tl::expected<void, RoomError>(tl::unexpected(RoomError::connect));
   co_return std::move(*got);
 }
 
+}  // namespace
+
 plat::rt::Task<bool> publish_microphone(CallState& s) {
   PublishOptions options;
   options.source = TrackSource::microphone;
   options.max_bitrate = 32'000;
-  co_return (co_await s.room->publish(s.mic_track, options)).has_value();
+  auto published = co_await s.room->publish(s.mic_track, options);
+  co_return published.has_value();
 }
+
+plat::rt::Task<bool> deliver(EventSender& events, TaggedEvent& event) {
+  auto sending = events.send(std::move(event));
+  co_return co_await std::move(sending);
+}
+
+plat::rt::Task<bool> deliver_notice(EventSender& events, std::uint64_t generation, std::optional<std::string>& text) {
+  if (!text) co_return true;
+  TaggedEvent event{generation, event::Notice{std::move(*text)}};
+  co_return co_await deliver(events, event);
+}
+
+namespace {
 
 // One statistics tick.
 plat::rt::Task<void> measure(CallState& s) {
@@ -72,8 +86,8 @@ plat::rt::Task<void> measure(CallState& s) {
   s.previous_sample = result.sample;
 }
 
-plat::rt::Task<std::optional<std::string>> call_runtime(CallStart start, settings::AudioSettings settings,
-                                                        plat::rt::Receiver<CallCommand> commands, EventSender& events,
+plat::rt::Task<std::optional<std::string>> call_runtime(const CallStart& start, const settings::AudioSettings& settings,
+                                                        plat::rt::Receiver<CallCommand>& commands, EventSender& events,
                                                         std::uint64_t generation, CallEnvironment& env) {
   plat::rt::Clock& clock = env.clock ? *env.clock : plat::rt::system_clock();
   const Instant started = clock.now();
@@ -121,8 +135,6 @@ plat::rt::Task<std::optional<std::string>> call_runtime(CallStart start, setting
   auto status_tick = plat::rt::Interval::immediate(clock, 100ms, plat::rt::MissedTicks::catch_up);
   std::optional<CallSnapshot> last_sent;
 
-  auto send = [&](CallEvent event) { return events.send(TaggedEvent{generation, std::move(event)}); };
-
   for (bool running = true; running;) {
     // Each branch is numbered as in this list; the frame tick only takes part
     // while a video is read.
@@ -137,11 +149,13 @@ plat::rt::Task<std::optional<std::string>> call_runtime(CallStart start, setting
       if (which == 4) room_event = std::get<4>(std::move(result));
     };
     if (s->video_readers.empty()) {
-      take(co_await plat::rt::select(stats_tick.tick_source(), status_tick.tick_source(), capture_rx.recv_source(),
-                                     commands.recv_source(), room_events.recv_source()));
+      auto waiting = plat::rt::select(stats_tick.tick_source(), status_tick.tick_source(), capture_rx.recv_source(),
+                                      commands.recv_source(), room_events.recv_source());
+      take(co_await std::move(waiting));
     } else {
-      take(co_await plat::rt::select(stats_tick.tick_source(), status_tick.tick_source(), capture_rx.recv_source(),
-                                     commands.recv_source(), room_events.recv_source(), frame_tick.tick_source()));
+      auto waiting = plat::rt::select(stats_tick.tick_source(), status_tick.tick_source(), capture_rx.recv_source(),
+                                      commands.recv_source(), room_events.recv_source(), frame_tick.tick_source());
+      take(co_await std::move(waiting));
     }
     switch (which) {
       case 0:
@@ -149,27 +163,30 @@ plat::rt::Task<std::optional<std::string>> call_runtime(CallStart start, setting
         break;
       case 1: {
         AudioStatus status = s->engine->take_status();
-        if (status.notice) (void)co_await send(event::Notice{*status.notice});
+        (void)co_await deliver_notice(events, generation, status.notice);
         if (s->report_audio_status) (void)events.try_send(TaggedEvent{generation, event::AudioReport{status}});
         apply_mic_rule(*s);
         CallSnapshot snapshot = build_call_snapshot(*s);
         if (!last_sent || *last_sent != snapshot) {
           last_sent = snapshot;
-          if (!co_await send(event::State{std::move(snapshot)})) running = false;
+          TaggedEvent state{generation, event::State{std::move(snapshot)}};
+          if (!co_await deliver(events, state)) running = false;
         }
         break;
       }
       case 2:
         if (*capture) {
           stop_video_source(*s, (*capture)->kind == CaptureEnded::Kind::camera ? VideoKind::camera : VideoKind::screen);
-          if (!co_await send(event::Notice{(*capture)->text})) running = false;
+          std::optional<std::string> text = std::move((*capture)->text);
+          if (!co_await deliver_notice(events, generation, text)) running = false;
         }
         break;
       case 3:
         if (!*command) {
           running = false;
         } else {
-          running = co_await handle_command(*s, std::move(**command), events);
+          CallCommand taken = std::move(**command);
+          running = co_await handle_command(*s, taken, events);
         }
         break;
       case 4:
@@ -241,10 +258,10 @@ plat::rt::Task<void> run_call_task(CallHandle handle, EventSender events, CallEn
   // The task keeps no sender of its own: the channel ends when the application drops its handle.
   handle.commands.reset();
   const std::uint64_t generation = handle.generation;
-  auto failed = co_await call_runtime(std::move(handle.start), std::move(handle.settings), std::move(*commands),
-                                      events, generation, env);
-  if (failed) (void)co_await events.send(TaggedEvent{generation, event::Notice{*failed}});
-  (void)co_await events.send(TaggedEvent{generation, event::Ended{}});
+  auto failed = co_await call_runtime(handle.start, handle.settings, *commands, events, generation, env);
+  (void)co_await deliver_notice(events, generation, failed);
+  TaggedEvent ended{generation, event::Ended{}};
+  (void)co_await deliver(events, ended);
 }
 
 }  // namespace tegul::calls

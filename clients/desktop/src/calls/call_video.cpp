@@ -57,18 +57,22 @@ void install_local_video(CallState& s, VideoKind kind, CaptureHandle capture, st
 plat::rt::Task<void> unpublish_parked_track(CallState& s, VideoKind kind) {
   auto parked = std::move(s.of(kind).parked);
   s.of(kind).parked.reset();
+  s.of(kind).parked_source.reset();
   if (kind == VideoKind::screen) s.published_screen_tier.reset();
-  if (parked) co_await s.room->unpublish(parked->track_id());
+  if (parked) {
+    const std::string id = parked->track_id();
+    co_await s.room->unpublish(id);
+  }
 }
 
 plat::rt::Task<tl::expected<CaptureHandle, std::string>> open_capture(CallState& s, const CaptureTarget& target,
-                                                                       std::shared_ptr<VideoSource> source,
+                                                                       std::shared_ptr<VideoSource>& source,
                                                                        std::uint8_t tier) {
   if (!source) {
     auto [w, h] = video_source_size(target, s.max_share_height);
     source = s.room->new_video_source(w, h, target.kind != CaptureTarget::Kind::camera);
   }
-  CaptureRequest request{target, std::move(source), s.max_share_height, tier, *s.capture_events, s.background};
+  CaptureRequest request{target, source, s.max_share_height, tier, *s.capture_events, s.background};
   co_return co_await s.env->open_capture(std::move(request));
 }
 
@@ -125,11 +129,15 @@ plat::rt::Task<void> withdraw_video_source(CallState& s, VideoKind kind) {
     auto slot = std::move(*s.screen_sound);
     s.screen_sound.reset();
     if (slot.stop) slot.stop->store(true);
-    if (slot.track) co_await s.room->unpublish(slot.track->track_id());
+    if (slot.track) {
+      const std::string id = slot.track->track_id();
+      co_await s.room->unpublish(id);
+    }
   }
 }
 
-plat::rt::Task<std::optional<std::string>> publish_video_source(CallState& s, CaptureTarget target) {
+plat::rt::Task<std::optional<std::string>> publish_video_source(CallState& s, const CaptureTarget& asked) {
+  const CaptureTarget target = asked;  // the caller's may live in a slot stopped below
   const VideoKind kind = kind_of(target);
   if (kind == VideoKind::camera ? !s.permissions.camera : !s.permissions.share) {
     co_return i18n::tr("Você não tem permissão para publicar esta fonte.");
@@ -160,7 +168,8 @@ plat::rt::Task<std::optional<std::string>> publish_video_source(CallState& s, Ca
     if (kind == VideoKind::screen) s.share_key = ShareKey{target, tier};
     reused = true;
   } else {
-    auto capture = co_await open_capture(s, target, nullptr, tier);
+    std::shared_ptr<VideoSource> fresh;
+    auto capture = co_await open_capture(s, target, fresh, tier);
     if (!capture) co_return capture.error();
     auto track = s.room->new_video_track(kind == VideoKind::camera ? "Câmera" : "Tela", capture->source());
     PublishOptions options;
@@ -168,7 +177,8 @@ plat::rt::Task<std::optional<std::string>> publish_video_source(CallState& s, Ca
     options.simulcast = kind == VideoKind::camera;
     options.max_bitrate = kind == VideoKind::camera ? 600'000 : screen_bitrate(s.max_share_height, tier);
     options.max_framerate = kind == VideoKind::camera ? 30.0 : double(tier_fps[tier]);
-    if (!co_await s.room->publish(track, options)) {
+    auto published = co_await s.room->publish(track, options);
+    if (!published) {
       co_return i18n::tr("Não consegui publicar o vídeo. Tente de novo.");
     }
     install_local_video(s, kind, std::move(*capture), std::move(track));
@@ -189,7 +199,8 @@ plat::rt::Task<std::optional<std::string>> publish_video_source(CallState& s, Ca
   co_return std::nullopt;
 }
 
-plat::rt::Task<std::optional<std::string>> start_share(CallState& s, CaptureTarget target) {
+plat::rt::Task<std::optional<std::string>> start_share(CallState& s, const CaptureTarget& asked) {
+  const CaptureTarget target = asked;
   if (auto failed = co_await publish_video_source(s, target)) co_return failed;
   if (target.kind == CaptureTarget::Kind::camera) co_return std::nullopt;
   s.sound_target = ScreenSoundTarget{target.kind == CaptureTarget::Kind::window, target.id};
@@ -200,7 +211,8 @@ plat::rt::Task<std::optional<std::string>> reapply_share_rate(CallState& s) {
   if (!s.share_key) co_return std::nullopt;
   std::uint8_t tier = frame_rate_tier(s.max_share_fps, static_cast<std::uint8_t>(s.settings.screen_fps));
   if (tier == s.share_key->tier) co_return std::nullopt;
-  co_return co_await start_share(s, s.share_key->target);
+  const CaptureTarget target = s.share_key->target;
+  co_return co_await start_share(s, target);
 }
 
 void stop_screen_audio(CallState& s) {
@@ -237,7 +249,8 @@ plat::rt::Task<std::optional<std::string>> publish_screen_audio(CallState& s) {
       PublishOptions options;
       options.source = TrackSource::screen_share_audio;
       options.max_bitrate = 96'000;
-      if (!co_await s.room->publish(track, options)) {
+      auto published = co_await s.room->publish(track, options);
+      if (!published) {
         stop->store(true);
         failure = i18n::tr("A tela está sendo transmitida, mas sem o som (o servidor ainda não aceita).");
       } else {

@@ -171,8 +171,10 @@ class MediaRoom {
  public:
   virtual ~MediaRoom() = default;
 
-  virtual plat::rt::Task<tl::expected<void, RoomError>> connect(std::string url, std::string token,
-                                                               ConnectOptions options) = 0;
+  // Coroutines here take references: callers name what they pass and keep
+  // it while they wait.
+  virtual plat::rt::Task<tl::expected<void, RoomError>> connect(const std::string& url, const std::string& token,
+                                                               const ConnectOptions& options) = 0;
   // The room's events, in order; the stream ends when the room is closed.
   virtual plat::rt::Receiver<RoomEvent> take_events() = 0;
 
@@ -190,9 +192,9 @@ class MediaRoom {
                                                       std::shared_ptr<AudioSource> source) = 0;
   virtual std::shared_ptr<LocalTrack> new_video_track(const std::string& name,
                                                       std::shared_ptr<VideoSource> source) = 0;
-  virtual plat::rt::Task<tl::expected<void, RoomError>> publish(std::shared_ptr<LocalTrack> track,
-                                                               PublishOptions options) = 0;
-  virtual plat::rt::Task<void> unpublish(std::string track_id) = 0;
+  virtual plat::rt::Task<tl::expected<void, RoomError>> publish(const std::shared_ptr<LocalTrack>& track,
+                                                               const PublishOptions& options) = 0;
+  virtual plat::rt::Task<void> unpublish(const std::string& track_id) = 0;
 
   virtual std::unique_ptr<AudioStream> audio_stream(const std::string& identity, const std::string& track_id,
                                                     std::uint32_t sample_rate, std::uint16_t channels) = 0;
