@@ -79,7 +79,7 @@ struct Call {
     for (int i = 0; i < 50; ++i) {
       plat::rt::testing::drain();
       if (auto e = events->try_recv()) {
-        if (auto* s = std::get_if<event::State>(&e->second)) return s->snapshot;
+        if (auto* s = std::get_if<event::State>(&e->second)) return last = s->snapshot;
         kept.push_back(std::move(e->second));
         continue;
       }
@@ -88,11 +88,29 @@ struct Call {
     ADD_FAILURE() << "no snapshot came";
     return {};
   }
-  // Sends a command and gives the snapshot that follows it.
+  // Sends a command, lets two status ticks pass and gives the state then
+  // (a snapshot is sent only when something changed).
   CallSnapshot after(CallCommand c) {
     EXPECT_EQ(call_command_send(handle, std::move(c)), std::nullopt);
-    for (int i = 0; i < 3; ++i) plat::rt::testing::drain();
-    return state();
+    for (int tick = 0; tick < 3; ++tick) {
+      settle();
+      while (auto e = events->try_recv()) {
+        if (auto* s = std::get_if<event::State>(&e->second)) {
+          last = s->snapshot;
+        } else {
+          kept.push_back(std::move(e->second));
+        }
+        settle();
+      }
+      clock.advance(100ms);
+    }
+    return last;
+  }
+  // Runs the loop until blocking-pool jobs (listings, screen sound) came back.
+  void settle() {
+    QElapsedTimer spent;
+    spent.start();
+    while (spent.elapsed() < 30) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   std::optional<std::string> notice() {
     for (auto it = kept.begin(); it != kept.end(); ++it) {
@@ -120,6 +138,7 @@ struct Call {
   std::vector<std::shared_ptr<std::atomic<bool>>> stops;
   std::optional<std::string> capture_error, sound_error;
   std::vector<CallEvent> kept;
+  CallSnapshot last;
 };
 
 TEST(CallCommands, TheThirtyThirdWaitingCommandIsRefusedAndSoIsOneAfterTheEnd) {
@@ -296,6 +315,7 @@ TEST(CallTask, StatisticsReachTheSnapshot) {
   c.room->report = {pair};
   c.start();
   CallSnapshot s = c.state();
+  if (!s.stats) s = c.after(command::Other<13>{});  // the status tick may come before the first measure
   ASSERT_TRUE(s.stats.has_value());
   EXPECT_EQ(s.stats->rtt_ms, 200u);
   EXPECT_EQ(s.stats->quality, 2);
