@@ -1,0 +1,78 @@
+// The library's audio processing module as the audio engine's processor:
+// echo cancellation, gain control, high-pass filter and noise suppression on
+// 10 ms frames, each a request answered at once.
+#include <spdlog/spdlog.h>
+
+#include "calls/room_library/library.hpp"
+#include "calls/room_library/rooms.hpp"
+#include "room_messages.pb.h"
+
+namespace tegul::calls {
+
+namespace {
+
+using room_library::Library;
+
+class LibraryProcessor final : public VoiceProcessor {
+ public:
+  LibraryProcessor(Library& lib, std::uint64_t handle) : lib_(lib), handle_(handle) {}
+  ~LibraryProcessor() override { lib_.drop_handle(handle_); }
+
+  void set_stream_delay_ms(int ms) override {
+    request_.Clear();
+    request_.mutable_apm_set_stream_delay()->set_apm_handle(handle_);
+    request_.mutable_apm_set_stream_delay()->set_delay_ms(ms);
+    lib_.request(request_, response_);
+  }
+  void process_reverse(std::span<std::int16_t> frame) override {
+    request_.Clear();
+    auto* r = request_.mutable_apm_process_reverse_stream();
+    r->set_apm_handle(handle_);
+    r->set_data_ptr(reinterpret_cast<std::uint64_t>(frame.data()));
+    r->set_size(static_cast<std::uint32_t>(frame.size_bytes()));
+    r->set_sample_rate(48000);
+    r->set_num_channels(1);
+    lib_.request(request_, response_);
+  }
+  void process(std::span<std::int16_t> frame) override {
+    request_.Clear();
+    auto* r = request_.mutable_apm_process_stream();
+    r->set_apm_handle(handle_);
+    r->set_data_ptr(reinterpret_cast<std::uint64_t>(frame.data()));
+    r->set_size(static_cast<std::uint32_t>(frame.size_bytes()));
+    r->set_sample_rate(48000);
+    r->set_num_channels(1);
+    lib_.request(request_, response_);
+  }
+
+ private:
+  Library& lib_;
+  std::uint64_t handle_;
+  room::Request request_;  // reused: a steady cycle allocates nothing new
+  room::Response response_;
+};
+
+}  // namespace
+
+bool room_library_available() { return Library::get().has_value(); }
+
+ProcessorFactory library_processors() {
+  return [](const ProcessorOptions& options) -> std::unique_ptr<VoiceProcessor> {
+    auto lib = Library::get();
+    if (!lib) return passthrough_processor(options);
+    room::Request request;
+    auto* n = request.mutable_new_apm();
+    n->set_echo_canceller_enabled(options.echo_cancellation);
+    n->set_gain_controller_enabled(options.gain_control);
+    n->set_high_pass_filter_enabled(options.high_pass);
+    n->set_noise_suppression_enabled(options.noise_suppression);
+    room::Response response;
+    if (!(*lib)->request(request, response) || !response.new_apm().has_apm()) {
+      spdlog::warn("room library gave no audio processor");
+      return passthrough_processor(options);
+    }
+    return std::make_unique<LibraryProcessor>(**lib, response.new_apm().apm().handle().id());
+  };
+}
+
+}  // namespace tegul::calls

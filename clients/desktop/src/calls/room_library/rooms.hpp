@@ -1,0 +1,17 @@
+#pragma once
+// Rooms and voice processing of the media room library. When the library
+// cannot be loaded, joining fails and the voice passes through unprocessed.
+
+#include "calls/media_room.hpp"
+#include "calls/voice_dsp.hpp"
+
+namespace tegul::calls {
+
+// Makes rooms of the library, one per call.
+MediaRoomFactory library_rooms();
+// The library's audio processing module, or the pass-through without it.
+ProcessorFactory library_processors();
+// Whether the library is loaded (loading it on the first ask).
+bool room_library_available();
+
+}  // namespace tegul::calls
