@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,5 +46,9 @@ public:
 // covered) rather than what a quick preview needs.
 using CapturerFactory = std::function<std::unique_ptr<DesktopCapturer>(SourceKind kind, bool share)>;
 std::unique_ptr<DesktopCapturer> make_desktop_capturer(SourceKind kind, bool share);
+
+// The process that owns a window (its _NET_WM_PID); none when the window is
+// gone or does not say.
+std::optional<std::int64_t> window_process(std::uint64_t window);
 
 } // namespace plat::capture

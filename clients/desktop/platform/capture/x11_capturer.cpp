@@ -189,4 +189,23 @@ std::unique_ptr<DesktopCapturer> make_desktop_capturer(SourceKind kind, bool sha
     return std::make_unique<X11Capturer>(c, kind, share);
 }
 
+std::optional<std::int64_t> window_process(std::uint64_t window) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        return std::nullopt;
+    }
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    std::optional<std::int64_t> pid;
+    if (xcb_connection_has_error(c) == 0) {
+        xcb_atom_t property = atom(c, "_NET_WM_PID");
+        Freed<xcb_get_property_reply_t> r{xcb_get_property_reply(
+            c, xcb_get_property(c, 0, static_cast<xcb_window_t>(window), property, XCB_ATOM_CARDINAL, 0, 1),
+            nullptr)};
+        if (r && r->type == XCB_ATOM_CARDINAL && xcb_get_property_value_length(r.p) >= 4) {
+            pid = *static_cast<std::uint32_t *>(xcb_get_property_value(r.p));
+        }
+    }
+    xcb_disconnect(c);
+    return pid;
+}
+
 } // namespace plat::capture
