@@ -291,6 +291,34 @@ TEST(CallTask, ANinthVideoIsUnsubscribedAtOnce) {
   EXPECT_FALSE(c.room->subscribed["v8"]);
 }
 
+TEST(CallTask, ARemoteCameraReachesTheSnapshotAtItsReadersPace) {
+  Call c;
+  c.room->people = {{"a", "Ana", {}, false, {{"v1", TrackKind::video, TrackSource::camera}}}};
+  c.start();
+  c.state();
+  c.room->announce(room_event::TrackSubscribed{"a", "Ana", "v1", TrackKind::video, TrackSource::camera});
+  plat::rt::testing::drain();
+  auto frame = [] { return VideoFrame{0, std::make_shared<I420Frame>(I420Frame::blank(1280, 720))}; };
+  auto picture_id = [&]() -> std::optional<std::uint64_t> {
+    CallSnapshot s = c.after(command::Other<13>{});
+    for (auto& f : s.frames) {
+      if (f.key == "v1") return f.image.id();
+    }
+    return std::nullopt;
+  };
+  c.room->feed_video("v1", frame());
+  auto first = picture_id();
+  ASSERT_TRUE(first.has_value()) << "the first frame passes at once";
+  CallSnapshot shown = c.last;
+  ASSERT_EQ(shown.frames.size(), 1u);
+  EXPECT_EQ(shown.frames[0].image.dimensions()->width, 640) << "a 1280 x 720 camera fits 640 x 360";
+  c.room->feed_video("v1", frame());  // 300 ms of status ticks passed: it is due
+  auto second = picture_id();
+  EXPECT_NE(second, first);
+  c.room->announce(room_event::TrackUnsubscribed{"a", "v1"});
+  EXPECT_EQ(picture_id(), std::nullopt) << "the picture goes with its reader";
+}
+
 TEST(CallTask, ReconnectingShowsUntilReconnectedAndADisconnectionEndsQuietly) {
   Call c;
   c.start();
