@@ -126,4 +126,9 @@ BENCHMARK(BM_SegmentationInference)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace tegul::calls
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  tegul::calls::room_library_shut_down();  // before the program's statics go
+  return 0;
+}

@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(qt_argc, qt_argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  tegul::calls::room_library_shut_down();
   tegul::calls::standin.stop();
   return 0;
 }

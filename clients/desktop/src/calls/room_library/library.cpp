@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -96,13 +97,18 @@ struct Library::Impl {
 
 namespace {
 
-Library::Impl* live = nullptr;  // set once, for the library's callback
+// Set once the library is up, for its callback; cleared when the program ends.
+std::atomic<Library::Impl*> live{nullptr};
+void (*dispose)() = nullptr;
 
 void on_event(const std::uint8_t* data, std::size_t length) {
   room::Event event;
-  if (live == nullptr || !event.ParsePartialFromArray(data, static_cast<int>(length))) return;
-  live->dispatch(event);
+  Library::Impl* impl = live.load();
+  if (impl == nullptr || !event.ParsePartialFromArray(data, static_cast<int>(length))) return;
+  impl->dispatch(event);
 }
+
+
 
 tl::expected<std::unique_ptr<Library::Impl>, LoadError> load() {
   auto stand_ins = find("libtegul_napi_stand_ins.so", TEGUL_NAPI_STAND_INS);
@@ -129,8 +135,10 @@ tl::expected<std::unique_ptr<Library::Impl>, LoadError> load() {
     spdlog::warn("room library lacks its entry points");
     return tl::unexpected(LoadError::incomplete);
   }
-  live = impl.get();
+  dispose = reinterpret_cast<void (*)()>(dlsym(handle, "livekit_ffi_dispose"));
+  live.store(impl.get());
   initialize(&on_event, true, "cpp", "0.12.73");  // its log lines come to us
+
   return impl;
 }
 
@@ -158,6 +166,12 @@ bool Library::request(const room::Request& request, room::Response& response) {
   bool parsed = response.ParsePartialFromArray(answer, static_cast<int>(length));
   impl_->drop(handle);
   return parsed;
+}
+
+void Library::shut_down() {
+  live.store(nullptr);
+  if (dispose != nullptr) dispose();
+  dispose = nullptr;
 }
 
 void Library::drop_handle(std::uint64_t handle) {

@@ -28,6 +28,9 @@ class Library {
 
   // Sends a request; false when the library refused it.
   bool request(const room::Request& request, room::Response& response);
+  // Ends every room and stops the library's threads; nothing reaches the
+  // program afterwards. Called once, before the program ends.
+  void shut_down();
   void drop_handle(std::uint64_t handle);
 
   std::uint64_t next_async_id();

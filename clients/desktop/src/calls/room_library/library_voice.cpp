@@ -56,6 +56,10 @@ class LibraryProcessor final : public VoiceProcessor {
 
 bool room_library_available() { return Library::get().has_value(); }
 
+void room_library_shut_down() {
+  if (auto lib = Library::get()) (*lib)->shut_down();
+}
+
 ProcessorFactory library_processors() {
   return [](const ProcessorOptions& options) -> std::unique_ptr<VoiceProcessor> {
     auto lib = Library::get();

@@ -13,5 +13,9 @@ MediaRoomFactory library_rooms();
 ProcessorFactory library_processors();
 // Whether the library is loaded (loading it on the first ask).
 bool room_library_available();
+// Stops the library's own threads, when it was loaded. The program calls it
+// before it ends (from its main function, not from an exit handler: the
+// library's threads need the main thread's state still alive).
+void room_library_shut_down();
 
 }  // namespace tegul::calls

@@ -251,6 +251,7 @@ int main(int argc, char** argv) {
   tegul::calls::standin_problem = tegul::calls::standin.start();
   ::testing::InitGoogleTest(&argc, argv);
   int result = RUN_ALL_TESTS();
+  tegul::calls::room_library_shut_down();
   tegul::calls::standin.stop();
   return result;
 }

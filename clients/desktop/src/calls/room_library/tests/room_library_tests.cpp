@@ -42,5 +42,12 @@ TEST(RoomLibrary, JoiningANonexistentServerFails) {
   EXPECT_FALSE(joined);
 }
 
+// The library's threads stop before the program's statics go.
+class ShutDown : public ::testing::Environment {
+ public:
+  void TearDown() override { room_library_shut_down(); }
+};
+const auto* shut_down = ::testing::AddGlobalTestEnvironment(new ShutDown);
+
 }  // namespace
 }  // namespace tegul::calls
