@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "audio/audio.hpp"
+#include "audio/tests/private_sink.hpp"
 #include "calls/audio_engine.hpp"
 #include "calls/devices.hpp"
 
@@ -59,9 +60,11 @@ TEST_F(RealAudio, TheDeviceListsNameTheNullDevices) {
 }
 
 TEST_F(RealAudio, ARemoteVoiceIsPlayedAndTheMicrophoneIsOpen) {
+  plat::audio::testing::PrivateSink sink("voice");
+  ASSERT_TRUE(sink.loaded());
   settings::AudioSettings s;
   s.microphone = "pulse:tegul_mic";
-  s.speaker = "pulse:tegul_speakers";
+  s.speaker = sink.id();
   s.output_volume = 100;
   auto started = audio_engine_start(s, EngineMode::in_call, true, EngineEnvironment{host});
   ASSERT_TRUE(started.has_value());
@@ -72,7 +75,7 @@ TEST_F(RealAudio, ARemoteVoiceIsPlayedAndTheMicrophoneIsOpen) {
   std::mutex lock;
   std::condition_variable grew;
   std::vector<std::int16_t> heard;
-  auto monitor = host->find_device("pulse:tegul_speakers.monitor", plat::audio::Direction::input);
+  auto monitor = host->find_device(sink.monitor_id(), plat::audio::Direction::input);
   ASSERT_TRUE(monitor);
   auto recording = host->build_stream(*monitor, {1, 48000, plat::audio::SampleFormat::i16},
                                       [&](const plat::audio::InputBlock& b) {
