@@ -27,6 +27,30 @@ void configure_blocking_pool(std::string thread_name, std::size_t max_threads) {
     }
 }
 
+struct BlockingPool::Impl {
+    QThreadPool pool;
+    std::string name;
+};
+
+BlockingPool::BlockingPool(std::string thread_name, std::size_t max_threads) : impl_(std::make_unique<Impl>()) {
+    impl_->name = std::move(thread_name);
+    impl_->pool.setMaxThreadCount(static_cast<int>(max_threads > 0 ? max_threads : 1));
+}
+
+BlockingPool::~BlockingPool() {
+    impl_->pool.clear();
+    impl_->pool.waitForDone();
+}
+
+void BlockingPool::start(std::function<void()> job) {
+    impl_->pool.start([job = std::move(job), name = impl_->name]() mutable {
+        if (threads::current_name()[0] == '\0') {
+            threads::name_current(name);
+        }
+        job();
+    });
+}
+
 namespace detail {
 
 void start_blocking(std::function<void()> job) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -29,17 +30,51 @@ using JobResult = tl::expected<T, JobError>;
 // at start, before the first job. A size of 0 keeps the default.
 void configure_blocking_pool(std::string thread_name, std::size_t max_threads);
 
+// A pool of its own, apart from the shared one, for work that must neither
+// wait behind other blocking jobs nor hold their threads for long (plug-in
+// calls). Its threads share one name. Destroying it waits for the jobs that
+// run and drops those that have not started.
+class BlockingPool {
+public:
+    BlockingPool(std::string thread_name, std::size_t max_threads);
+    ~BlockingPool();
+    BlockingPool(const BlockingPool &) = delete;
+    BlockingPool &operator=(const BlockingPool &) = delete;
+
+    void start(std::function<void()> job);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 namespace detail {
 void start_blocking(std::function<void()> job);
 void log_failure(const char *what, const std::exception_ptr &error);
+
+// Runs `job` on `pool`, or on the shared pool when there is none.
+template <typename F>
+Task<JobResult<std::invoke_result_t<F>>> run_blocking(F job, BlockingPool *pool);
 } // namespace detail
 
 // co_await blocking(f): runs f() on the pool; its value, or JobError::failed.
 template <typename F>
 Task<JobResult<std::invoke_result_t<F>>> blocking(F job) {
+    return detail::run_blocking(std::move(job), nullptr);
+}
+
+// co_await blocking_on(pool, f): the same on a pool of its own, which must
+// outlive the job.
+template <typename F>
+Task<JobResult<std::invoke_result_t<F>>> blocking_on(BlockingPool &pool, F job) {
+    return detail::run_blocking(std::move(job), &pool);
+}
+
+template <typename F>
+Task<JobResult<std::invoke_result_t<F>>> detail::run_blocking(F job, BlockingPool *pool) {
     using R = std::invoke_result_t<F>;
     auto [tx, rx] = oneshot<JobResult<R>>();
-    detail::start_blocking(as_function([job = std::move(job), done = std::move(tx)]() mutable {
+    auto run = as_function([job = std::move(job), done = std::move(tx)]() mutable {
         try {
             if constexpr (std::is_void_v<R>) {
                 job();
@@ -51,7 +86,12 @@ Task<JobResult<std::invoke_result_t<F>>> blocking(F job) {
             detail::log_failure("blocking job", std::current_exception());
             done.send(tl::unexpected(JobError::failed));
         }
-    }));
+    });
+    if (pool) {
+        pool->start(std::move(run));
+    } else {
+        start_blocking(std::move(run));
+    }
     auto outcome = co_await rx;
     if (!outcome) {
         co_return tl::unexpected(JobError::failed);

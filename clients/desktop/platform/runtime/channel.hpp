@@ -10,6 +10,7 @@
 // nothing, the items stay in the channel.
 #include <cstddef>
 #include <deque>
+#include <limits>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -362,5 +363,32 @@ std::pair<OneshotSender<T>, OneshotReceiver<T>> oneshot() {
     auto [tx, rx] = channel<T>(1);
     return {OneshotSender<T>(std::move(tx)), OneshotReceiver<T>(std::move(rx))};
 }
+
+// One unbounded channel for a whole process: senders on any thread, and a
+// single receiver that its first taker gets. An item sent after the receiver
+// has gone is dropped.
+template <typename T>
+class TakeOnceChannel {
+public:
+    void send(T item) {
+        std::lock_guard guard(lock_); // one sender, shared by every thread
+        (void)ends_.first.try_send(std::move(item));
+    }
+    // The receiver the first time, none afterwards.
+    std::optional<Receiver<T>> take_receiver() {
+        std::lock_guard guard(lock_);
+        if (taken_) {
+            return std::nullopt;
+        }
+        taken_ = true;
+        return std::move(ends_.second);
+    }
+
+private:
+    std::mutex lock_;
+    // Unbounded in practice: a capacity no sender can reach.
+    std::pair<Sender<T>, Receiver<T>> ends_ = channel<T>(std::numeric_limits<std::size_t>::max());
+    bool taken_ = false;
+};
 
 } // namespace plat::rt

@@ -17,13 +17,8 @@
 
 namespace tegul::app {
 
-// The installed plug-ins in the store's order and, after the catalogue and
-// install tasks only, the catalogue's entries in catalogue order.
-struct PluginList {
-  std::vector<plugins::InstalledPlugin> installed;
-  std::optional<std::vector<models::IndexPlugin>> catalogue;
-};
-using PluginListOutcome = tl::expected<PluginList, std::string>;  // or the error text
+using plugins::PluginList;
+using plugins::PluginListOutcome;
 
 struct PluginsChanged {
   PluginListOutcome outcome;

@@ -1,15 +1,10 @@
 #include "app/texts.hpp"
 
-#include <fstream>
-#include <iterator>
-
 #include "i18n/tr.hpp"
 #include "models/profile.hpp"
-#include "themes/resources.hpp"
 
 namespace tegul::app {
 
-namespace fs = std::filesystem;
 using i18n::fill_placeholders;
 using i18n::tr;
 
@@ -69,33 +64,6 @@ void avatar_fetch_queue_push(std::vector<AvatarFetch>& queue, const records::Use
   for (const AvatarFetch& f : queue)
     if (f.key == key) return;
   queue.push_back({key, profile.avatar_url});
-}
-
-tl::expected<fs::path, std::error_code> toast_icon_file(const fs::path& base) {
-  if (base.empty()) return tl::unexpected(std::make_error_code(std::errc::invalid_argument));
-  std::error_code ec;
-  const fs::path folder = fs::absolute(base, ec) / "brand";
-  if (ec) return tl::unexpected(ec);
-  fs::create_directories(folder, ec);
-  if (ec) return tl::unexpected(ec);
-  const fs::path file = folder / "tegul-notification.png";
-
-  // The built-in logo's 128-pixel picture.
-  std::string_view picture;
-  for (const auto& logo : themes::logo_handles(0))
-    if (logo.width == 128) picture = logo.bytes;
-  {
-    std::ifstream in(file, std::ios::binary);
-    if (in) {
-      const std::string present((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (present == picture) return file;
-    }
-  }
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(picture.data(), static_cast<std::streamsize>(picture.size()));
-  out.close();
-  if (!out) return tl::unexpected(std::make_error_code(std::errc::io_error));
-  return file;
 }
 
 }  // namespace tegul::app

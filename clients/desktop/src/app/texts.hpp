@@ -1,17 +1,13 @@
 #pragma once
 // Small texts and helpers that several screens share: relative ages, the
 // update check's status line, accent names, the upload limits of the
-// attachment bar, the queue of avatars to fetch and the toast icon's file.
+// attachment bar and the queue of avatars to fetch.
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
-
-#include <tl/expected.hpp>
 
 #include "json/uuid.hpp"
 #include "net/records/user.hpp"
@@ -45,9 +41,5 @@ struct AvatarFetch {
 };
 // Adds the profile's avatar unless one with the same key is queued.
 void avatar_fetch_queue_push(std::vector<AvatarFetch>& queue, const records::UserProfile& profile);
-
-// The notifications' icon as a file ("brand/tegul-notification.png" under
-// `base`), written only when missing or different.
-tl::expected<std::filesystem::path, std::error_code> toast_icon_file(const std::filesystem::path& base);
 
 }  // namespace tegul::app

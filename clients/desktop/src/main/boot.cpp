@@ -24,7 +24,7 @@
 #include "main/relaunch.hpp"
 #include "config/text.hpp"
 #include "main/url_protocol.hpp"
-#include "media/temp_cleanup.hpp"
+#include "media/temp_store.hpp"
 #include "perf/log.hpp"
 #include "settings/display.hpp"
 #include "settings/file.hpp"
@@ -147,7 +147,7 @@ int run(int argc, char** argv) {
   themes::apply_saved_theme_at_start(start_settings.look.theme, config::config_dir(), &ui::apply_theme_package);
 
   try {
-    std::thread(media::temp_media_startup_cleanup).detach();
+    std::thread(media::temp_store_sweep_on_start).detach();
   } catch (const std::system_error& e) {
     fatal(std::string("the clean-up worker could not start: ") + e.what());
   }

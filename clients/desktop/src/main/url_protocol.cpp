@@ -4,11 +4,10 @@
 #include <iterator>
 #include <vector>
 
-#include <unicode/uchar.h>
-
 #include "main/command_line.hpp"
 #include "config/folders.hpp"
 #include "config/text.hpp"
+#include "models/unicode.hpp"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -29,14 +28,7 @@ namespace {
 constexpr std::string_view cannot_open = "Esse link não pode ser aberto.";
 constexpr std::string_view no_browser = "Não consegui abrir o navegador.";
 
-bool host_char_ok(char32_t c) {
-  if (c < 0x80) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
-  }
-  const auto type = u_charType(static_cast<UChar32>(c));
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) || type == U_DECIMAL_DIGIT_NUMBER ||
-         type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
-}
+bool host_char_ok(char32_t c) { return models::is_alphanumeric(c) || c == '-' || c == '.'; }
 
 #if !defined(_WIN32)
 std::optional<std::string> read_text(const fs::path& file) {

@@ -72,6 +72,12 @@ tl::expected<PluginTrust, json::Error> json_read_plugin_trust(std::string_view b
   return json::read_document_bytes<PluginTrust>(bytes);
 }
 
+tl::expected<PluginDigests, json::Error> json_read_plugin_digests(std::string_view bytes) {
+  return json::read_document_bytes<PluginDigests>(bytes);
+}
+
 std::string plugin_trust_json(const PluginTrust& trust) { return json::write_pretty(trust); }
+std::string plugin_state_json(const PluginState& state) { return json::write_pretty(state); }
+std::string plugin_digests_json(const PluginDigests& digests) { return json::write_pretty(digests); }
 
 }  // namespace tegul::plugins

@@ -2,8 +2,9 @@
 // The plug-in files on disk: each plug-in's "manifest.json" (what it is,
 // offers and asks for) and "state.json" (what the user decided), and
 // "trust.json" at the top of the plug-ins folder (the newest accepted
-// catalogue's version and its revocations). The readers check form and types
-// only; the host checks lengths, counts and versions afterwards.
+// catalogue's version and its revocations), with "digests.json" beside it.
+// The readers check form and types only; the host checks lengths, counts and
+// versions afterwards.
 
 #include <cstdint>
 #include <map>
@@ -78,13 +79,22 @@ struct PluginTrust {
   friend bool operator==(const PluginTrust&, const PluginTrust&) = default;
 };
 
+// The host's own record of the module each plug-in was installed with: the
+// digest of "plugin.wasm" (lower-case hexadecimal SHA-256) by plug-in id, kept
+// in "digests.json" at the top of the plug-ins folder. A run trusts this
+// record, never a digest found beside the module.
+using PluginDigests = std::map<std::string, std::string>;
+
 // Whole-file readers: one record, then only blanks; at most 128 levels of
 // nesting; every string UTF-8.
 tl::expected<PluginManifest, json::Error> json_read_plugin_manifest(std::string_view bytes);
 tl::expected<PluginState, json::Error> json_read_plugin_state(std::string_view bytes);
 tl::expected<PluginTrust, json::Error> json_read_plugin_trust(std::string_view bytes);
+tl::expected<PluginDigests, json::Error> json_read_plugin_digests(std::string_view bytes);
 
-// "trust.json" as written: every key, two spaces per level.
+// The files as written: every key, two spaces per level, no line end.
 std::string plugin_trust_json(const PluginTrust& trust);
+std::string plugin_state_json(const PluginState& state);
+std::string plugin_digests_json(const PluginDigests& digests);
 
 }  // namespace tegul::plugins

@@ -5,7 +5,6 @@
 #include <set>
 #include <sys/stat.h>
 
-#include <openssl/evp.h>
 #include <zip.h>
 
 #include "i18n/tr.hpp"
@@ -93,20 +92,6 @@ std::string entry_name(zip_t* archive, std::uint64_t index) {
 }
 
 }  // namespace
-
-std::string sha256_hex(std::string_view bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    out += hex[digest[i] >> 4];
-    out += hex[digest[i] & 15];
-  }
-  return out;
-}
 
 ThemeEntryInfo describe_package_entry(const PackageArchive& package, std::uint64_t index, bool& ok) {
   zip_t* archive = package.zip;

@@ -11,6 +11,7 @@
 
 #include <tl/expected.hpp>
 
+#include "integrity/integrity.hpp"
 #include "theme/errors.hpp"
 #include "theme/manifest.hpp"
 #include "theme/package.hpp"
@@ -59,7 +60,7 @@ tl::expected<ImageKind, ThemePackageError> check_package_image(std::string_view 
 std::optional<std::uint64_t> animation_duration_ms(std::string_view bytes, ImageKind kind);
 
 // The lower-case hexadecimal SHA-256 of the bytes.
-std::string sha256_hex(std::string_view bytes);
+using integrity::sha256_hex;
 
 // The user's text for the error, in the current interface language.
 std::string theme_package_error_text(const ThemePackageError& error);

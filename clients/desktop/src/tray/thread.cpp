@@ -123,7 +123,9 @@ bool tray_icon_thread(bool hidden, TrayOptions options) {
     if (auto thread = start_thread(commands, options, std::move(answer))) {
       if (first.wait_for(options.answer_wait) != std::future_status::ready) {
         native_log().warn("o ícone da bandeja não respondeu");
-        thread->detach();  // it runs on unseen; the end of the process takes it
+        // Nothing will ever show its look: once it answers, it ends.
+        commands->send(Quit{});
+        thread->detach();
       } else {
         FirstLook look = first.get();
         if (auto made = options.icon->create(look.icon_kind, look.tooltip, look.menu); !made) {

@@ -1,13 +1,11 @@
 #include "update/tasks.hpp"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
-
-#include "i18n/tr.hpp"
 #include "config/server.hpp"
 #include "config/text.hpp"
+#include "i18n/tr.hpp"
 #include "models/unicode.hpp"
 #include "net/api/http.hpp"
 #include "runtime/blocking.hpp"
@@ -27,20 +25,6 @@ std::string without_trailing_slashes(std::string text) {
   return text;
 }
 
-bool same_digest(std::string_view a, std::string_view b) {
-  if (a.size() != 64 || b.size() != 64) return false;
-  for (std::size_t i = 0; i < 64; ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-bool safe_package_name(std::string_view name) {
-  return !name.empty() && name.find_first_of("/:\\") == std::string_view::npos &&
-         name.find("..") == std::string_view::npos;
-}
-
 plat::rt::Task<std::optional<VersionTriple>> minimum_version(const net::HttpClient& client, std::string rest_base) {
   std::string url = without_trailing_slashes(std::move(rest_base)) + "/api/client/min-version";
   auto body = co_await update_manifest_fetch(client, std::move(url), min_version_max_bytes);
@@ -50,20 +34,17 @@ plat::rt::Task<std::optional<VersionTriple>> minimum_version(const net::HttpClie
   co_return split_version_triple(read->min_version);
 }
 
-plat::rt::Task<UpdateEvent> check_event(std::string rest_base, std::shared_ptr<UpdateTool> tool,
-                                        std::vector<PublicKey> keys) {
-  auto result = co_await update_check_task(std::move(rest_base), std::move(tool), std::move(keys));
+plat::rt::Task<UpdateEvent> check_event(std::string rest_base, UpdateRuntime runtime, std::vector<PublicKey> keys) {
+  auto result = co_await update_check_task(std::move(rest_base), std::move(runtime), std::move(keys));
   co_return event::CheckFinished{std::move(result)};
 }
 
-plat::rt::Task<UpdateEvent> apply_event(bool restart_hidden, std::shared_ptr<UpdateTool> tool) {
-  auto applied = co_await update_apply_task(restart_hidden, std::move(tool));
+plat::rt::Task<UpdateEvent> apply_event(bool restart_hidden, UpdateRuntime runtime) {
+  auto applied = co_await update_apply_task(restart_hidden, std::move(runtime));
   co_return applied;
 }
 
 }  // namespace
-
-std::shared_ptr<UpdateTool> platform_update_tool() { return nullptr; }
 
 tl::expected<std::string, std::string> update_endpoint() {
   std::string url;
@@ -93,29 +74,12 @@ plat::rt::Task<Fetched> update_manifest_fetch(const net::HttpClient& client, std
   co_return std::move(answer->body);
 }
 
-tl::expected<void, std::string> update_matches_manifest(std::string_view release_version,
-                                                        const std::vector<ToolPackage>& packages,
-                                                        const records::UpdateManifest& manifest) {
-  const auto refused = [] { return tl::unexpected(tr("a atualização não bate com o manifesto assinado e foi recusada")); };
-  const auto offered = split_version_triple(release_version), listed = split_version_triple(manifest.version);
-  if (!offered || !listed || *offered != *listed || packages.empty()) return refused();
-  for (const ToolPackage& package : packages) {
-    if (!safe_package_name(package.file)) return refused();
-    const auto entry = std::find_if(manifest.packages.begin(), manifest.packages.end(),
-                                    [&](const records::UpdatePackage& p) { return p.file == package.file; });
-    if (entry == manifest.packages.end() || !same_digest(package.sha256, entry->sha256) ||
-        package.size != entry->size)
-      return refused();
-  }
-  return {};
-}
-
-plat::rt::Task<UpdateCheckResult> update_check_task(std::string rest_base, std::shared_ptr<UpdateTool> tool,
+plat::rt::Task<UpdateCheckResult> update_check_task(std::string rest_base, UpdateRuntime runtime,
                                                     std::vector<PublicKey> keys) {
   auto base = update_endpoint();
   if (!base) co_return check::Failed{std::move(base.error())};
-  if (!tool) co_return check::NotInstalled{};
-  auto probe = [tool, base = *base] { return tool->manages(base); };
+  if (!runtime.tool) co_return check::NotInstalled{};
+  auto probe = [tool = runtime.tool, base = *base] { return update_installed_job(*tool, base); };
   const auto manages = co_await plat::rt::blocking(std::move(probe));
   if (!manages) co_return check::Failed{tr("falha interna ao verificar atualizações")};
   if (!*manages) co_return check::NotInstalled{};
@@ -140,20 +104,24 @@ plat::rt::Task<UpdateCheckResult> update_check_task(std::string rest_base, std::
     co_return check::UpToDate{};
   }
 
-  auto download = [tool, base = *base, manifest = std::move(*manifest)] { return tool->download(base, manifest); };
+  auto download = [runtime, base = *base, manifest = std::move(*manifest)] {
+    return update_download_job(*runtime.tool, base, manifest, *runtime.downloaded);
+  };
   auto downloaded = co_await plat::rt::blocking(std::move(download));
   if (!downloaded) co_return check::Failed{tr("falha interna ao baixar a atualização")};
   if (!*downloaded) co_return check::Failed{std::move(downloaded->error())};
   co_return check::Ready{below, *offered};
 }
 
-plat::rt::Task<event::Applied> update_apply_task(bool restart_hidden, std::shared_ptr<UpdateTool> tool) {
+plat::rt::Task<event::Applied> update_apply_task(bool restart_hidden, UpdateRuntime runtime) {
   auto base = update_endpoint();
   if (!base) co_return event::Applied{std::move(base.error())};
-  if (!tool) co_return event::Applied{tr("o app não está instalado para atualizar")};
+  if (!runtime.tool) co_return event::Applied{tr("o app não está instalado para atualizar")};
   std::vector<std::string> restart_arguments;
   if (restart_hidden) restart_arguments.emplace_back("--hidden");
-  auto apply = [tool, base = *base, restart_arguments] { return tool->apply(base, restart_arguments); };
+  auto apply = [runtime, base = *base, restart_arguments] {
+    return update_apply_job(*runtime.tool, base, restart_arguments, *runtime.downloaded, runtime.exit_after);
+  };
   auto applied = co_await plat::rt::blocking(std::move(apply));
   if (!applied) co_return event::Applied{tr("falha interna ao aplicar a atualização")};
   if (!*applied) co_return event::Applied{std::move(applied->error())};
@@ -161,15 +129,15 @@ plat::rt::Task<event::Applied> update_apply_task(bool restart_hidden, std::share
 }
 
 std::optional<plat::rt::Task<UpdateEvent>> startup_update_task(std::uint8_t effect, std::string rest_base,
-                                                               bool restart_hidden, std::shared_ptr<UpdateTool> tool,
+                                                               bool restart_hidden, UpdateRuntime runtime,
                                                                std::vector<PublicKey> keys) {
   switch (effect) {
     case 0:
       return std::nullopt;
     case 1:
-      return check_event(std::move(rest_base), std::move(tool), std::move(keys));
+      return check_event(std::move(rest_base), std::move(runtime), std::move(keys));
     default:
-      return apply_event(restart_hidden, std::move(tool));
+      return apply_event(restart_hidden, std::move(runtime));
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QWebSocket>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QSslServer>
 #include <QWebSocketServer>
 
 #include <gtest/gtest.h>
@@ -50,7 +51,22 @@ std::optional<std::string> FakeRequest::header(std::string_view name) const {
 }
 
 struct FakeService::Impl {
-  QTcpServer server;
+  explicit Impl(bool secure) : secure(secure) {
+    if (!secure) {
+      server = std::make_unique<QTcpServer>();
+      return;
+    }
+    auto tls = std::make_unique<QSslServer>();
+    const TestCertificates& certs = test_certificates();
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setLocalCertificate(QSslCertificate(QByteArray::fromStdString(certs.server_cert_pem)));
+    conf.setPrivateKey(QSslKey(QByteArray::fromStdString(certs.server_key_pem), QSsl::Ec));
+    conf.setPeerVerifyMode(QSslSocket::VerifyNone);
+    tls->setSslConfiguration(conf);
+    server = std::move(tls);
+  }
+  bool secure;
+  std::unique_ptr<QTcpServer> server;
   std::map<std::pair<std::string, std::string>, FakeHandler> standing;
   std::map<std::pair<std::string, std::string>, std::deque<FakeResponse>> queued;
   std::vector<FakeRequest> log;
@@ -63,7 +79,7 @@ struct FakeService::Impl {
   std::vector<std::shared_ptr<Conn>> conns;
 
   void accept() {
-    while (QTcpSocket* s = server.nextPendingConnection()) {
+    while (QTcpSocket* s = server->nextPendingConnection()) {
       auto c = std::make_shared<Conn>(Conn{s, {}, false, false});
       conns.push_back(c);
       QObject::connect(s, &QTcpSocket::readyRead, s, [this, c] {
@@ -136,7 +152,8 @@ struct FakeService::Impl {
     for (const auto& [k, v] : resp.headers) out += k + ": " + v + "\r\n";
     out += "Content-Length: " + std::to_string(resp.body.size()) + "\r\n\r\n";
     if (!c.head_only) {
-      out += resp.mode == Mode::truncate_body ? resp.body.substr(0, resp.body.size() / 2) : resp.body;
+      const bool half = resp.mode == Mode::truncate_body || resp.mode == Mode::stall_body;
+      out += half ? resp.body.substr(0, resp.body.size() / 2) : resp.body;
     }
     c.socket->write(out.data(), static_cast<qint64>(out.size()));
     c.socket->flush();
@@ -144,15 +161,19 @@ struct FakeService::Impl {
   }
 };
 
-FakeService::FakeService() : impl_(std::make_unique<Impl>()) {
-  QObject::connect(&impl_->server, &QTcpServer::newConnection, [this] { impl_->accept(); });
-  if (!impl_->server.listen(QHostAddress::LocalHost, 0)) ADD_FAILURE() << "the fake service cannot listen";
+FakeService::FakeService(bool secure) : impl_(std::make_unique<Impl>(secure)) {
+  QObject::connect(impl_->server.get(), &QTcpServer::newConnection, [this] { impl_->accept(); });
+  // A TLS server hands its connections over once their handshake is done.
+  QObject::connect(impl_->server.get(), &QTcpServer::pendingConnectionAvailable, [this] { impl_->accept(); });
+  if (!impl_->server->listen(QHostAddress::LocalHost, 0)) ADD_FAILURE() << "the fake service cannot listen";
 }
 
 FakeService::~FakeService() = default;
 
-std::uint16_t FakeService::port() const { return impl_->server.serverPort(); }
-std::string FakeService::base_url() const { return "http://127.0.0.1:" + std::to_string(port()); }
+std::uint16_t FakeService::port() const { return impl_->server->serverPort(); }
+std::string FakeService::base_url() const {
+  return std::string(impl_->secure ? "https" : "http") + "://127.0.0.1:" + std::to_string(port());
+}
 
 void FakeService::on(std::string method, std::string path, FakeHandler handler) {
   impl_->standing[{std::move(method), std::move(path)}] = std::move(handler);

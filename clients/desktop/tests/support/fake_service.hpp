@@ -33,6 +33,7 @@ struct FakeResponse {
     hold,            // no answer until release()
     drop,            // close the connection without an answer
     truncate_body,   // the head, half the body, then close
+    stall_body,      // the head, half the body, then nothing more
   };
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
@@ -49,12 +50,13 @@ using FakeHandler = std::function<FakeResponse(const FakeRequest&)>;
 
 class FakeService {
  public:
-  FakeService();
+  // secure: "https" with a certificate of the test authority (test_ca.hpp).
+  explicit FakeService(bool secure = false);
   ~FakeService();
   FakeService(const FakeService&) = delete;
   FakeService& operator=(const FakeService&) = delete;
 
-  std::string base_url() const;  // "http://127.0.0.1:{port}"
+  std::string base_url() const;  // "http://127.0.0.1:{port}", or "https://..."
   std::uint16_t port() const;
 
   // A standing answer for a method and path (the query is ignored).

@@ -79,7 +79,7 @@ TestCertificates make() {
   X509_set_issuer_name(server.get(), X509_get_subject_name(ca.get()));
   add_extension(server.get(), ca.get(), NID_basic_constraints, "CA:FALSE");
   add_extension(server.get(), ca.get(), NID_ext_key_usage, "serverAuth");
-  add_extension(server.get(), ca.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+  add_extension(server.get(), ca.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost,DNS:*.tegul.test");
   add_extension(server.get(), ca.get(), NID_authority_key_identifier, "keyid");
   check(X509_sign(server.get(), ca_key.get(), EVP_sha256()) > 0, "sign server");
   return {pem_of(ca.get()), pem_of(server.get()), pem_of(key.get())};

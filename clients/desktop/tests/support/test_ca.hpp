@@ -1,6 +1,7 @@
 #pragma once
 // A certificate authority made afresh for a test run, and a server
-// certificate it signed for 127.0.0.1 and localhost.
+// certificate it signed for 127.0.0.1, localhost and every name under
+// "tegul.test".
 
 #include <string>
 

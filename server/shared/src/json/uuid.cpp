@@ -1,6 +1,7 @@
 #include "json/uuid.hpp"
 
 #include <cstring>
+#include <random>
 
 #include <fmt/format.h>
 
@@ -170,6 +171,20 @@ tl::expected<Uuid, std::string> Uuid::parse(std::string_view text) {
   Uuid u;
   if (read(text, u)) return u;
   return tl::unexpected("UUID parsing failed: " + reason(text));
+}
+
+Uuid Uuid::random_v4() {
+  thread_local std::mt19937_64 generator{[] {
+    std::random_device rd;
+    return (std::uint64_t{rd()} << 32) ^ rd();
+  }()};
+  Uuid id;
+  const std::uint64_t a = generator(), b = generator();
+  std::memcpy(id.bytes.data(), &a, 8);
+  std::memcpy(id.bytes.data() + 8, &b, 8);
+  id.bytes[6] = static_cast<std::uint8_t>((id.bytes[6] & 0x0f) | 0x40);
+  id.bytes[8] = static_cast<std::uint8_t>((id.bytes[8] & 0x3f) | 0x80);
+  return id;
 }
 
 }  // namespace tegul::json

@@ -26,6 +26,9 @@ struct Uuid {
   static tl::expected<Uuid, std::string> parse(std::string_view text);
   // The same spellings without the reason: false when the text is no UUID.
   static bool read(std::string_view text, Uuid& out);
+  // A fresh random version-4 UUID (per-thread generator seeded from the
+  // system's random source).
+  static Uuid random_v4();
 };
 
 }  // namespace tegul::json

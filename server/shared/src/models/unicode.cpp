@@ -36,6 +36,14 @@ bool is_control(char32_t c) {
     return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
 }
 
+bool is_alphanumeric(char32_t c) {
+    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    const auto u = static_cast<UChar32>(c);
+    const auto type = u_charType(u);
+    return u_hasBinaryProperty(u, UCHAR_ALPHABETIC) || type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER ||
+           type == U_OTHER_NUMBER;
+}
+
 std::string_view trim_white_space(std::string_view text) {
     std::size_t start = 0;
     while (start < text.size()) {
@@ -60,6 +68,12 @@ std::size_t scalar_count(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t pos = 0; pos < text.size(); ++count) next_scalar(text, pos);
     return count;
+}
+
+std::string truncate_scalars(std::string_view text, std::size_t limit) {
+    std::size_t pos = 0;
+    for (std::size_t count = 0; pos < text.size() && count < limit; ++count) next_scalar(text, pos);
+    return std::string(text.substr(0, pos));
 }
 
 std::string to_lower(std::string_view text) {

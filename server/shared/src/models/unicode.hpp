@@ -18,11 +18,16 @@ void append_scalar(std::string& out, char32_t c);
 bool is_white_space(char32_t c);
 // U+0000..U+001F and U+007F..U+009F.
 bool is_control(char32_t c);
+// The Alphabetic property, or a number of any kind (decimal digits, letter
+// numbers such as Roman numerals, other numbers such as superscripts).
+bool is_alphanumeric(char32_t c);
 
 std::string_view trim_white_space(std::string_view text);
 bool is_blank(std::string_view text);
 // Length in Unicode scalar values.
 std::size_t scalar_count(std::string_view text);
+// The first `limit` scalar values of the text (all of it when shorter).
+std::string truncate_scalars(std::string_view text, std::size_t limit);
 // Full Unicode lower-casing, independent of any locale.
 std::string to_lower(std::string_view text);
 // ASCII letters lower-cased, every other byte unchanged.

@@ -147,6 +147,17 @@ TEST(Blocking, JobThatThrowsIsAJobFailure) {
     EXPECT_EQ(run(job()), tl::unexpected(JobError::failed));
 }
 
+TEST(Blocking, APoolOfItsOwnNamesItsThreadsAndFailsLikeTheSharedOne) {
+    testing::app();
+    BlockingPool pool("pool-test", 1);
+    auto job = [](BlockingPool &pool) -> Task<std::string> {
+        auto name = co_await blocking_on(pool, [] { return std::string(threads::current_name()); });
+        auto failed = co_await blocking_on(pool, []() -> int { throw std::runtime_error("bad call"); });
+        co_return failed ? std::string("no failure") : name.value_or("no name");
+    };
+    EXPECT_EQ(run(job(pool)), "pool-test");
+}
+
 struct JobFlags {
     std::atomic<bool> go{false};
     std::atomic<int> finished{0};

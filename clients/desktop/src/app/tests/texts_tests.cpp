@@ -57,23 +57,5 @@ TEST(Texts, AvatarQueueKeysByMemberAvatarOrUser) {
   EXPECT_EQ(queue[1].url, member.avatar_url);
 }
 
-TEST(Texts, ToastIconIsWrittenOnlyWhenMissingOrDifferent) {
-  testing::TempDir dir;
-  EXPECT_FALSE(toast_icon_file({}).has_value());
-  auto file = toast_icon_file(dir.path());
-  ASSERT_TRUE(file.has_value());
-  EXPECT_EQ(*file, dir / "brand" / "tegul-notification.png");
-  const auto first = testing::read_file(*file);
-  ASSERT_TRUE(first.has_value());
-  EXPECT_EQ(first->substr(1, 3), "PNG");
-  const auto written = std::filesystem::last_write_time(*file);
-  std::filesystem::last_write_time(*file, written - std::chrono::hours(1));
-  ASSERT_TRUE(toast_icon_file(dir.path()).has_value());
-  EXPECT_EQ(std::filesystem::last_write_time(*file), written - std::chrono::hours(1)) << "same bytes: not written";
-  testing::write_file(*file, "other");
-  ASSERT_TRUE(toast_icon_file(dir.path()).has_value());
-  EXPECT_EQ(testing::read_file(*file), first);
-}
-
 }  // namespace
 }  // namespace tegul::app

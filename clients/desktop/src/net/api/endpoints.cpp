@@ -159,13 +159,13 @@ plat::rt::Task<tl::expected<records::Index, std::string>> fetch_plugin_catalogue
       sent ? api_decode<records::CatalogResponse>(*sent)
            : ApiResult<records::CatalogResponse>(tl::unexpected(std::move(sent.error())));
   rest_request_record("GET", "/api/plugins/index", std::chrono::steady_clock::now() - start, catalogue.has_value());
-  if (!catalogue) {
-    if (catalogue.error().is(ServiceError::Kind::Server)) {
-      co_return tl::unexpected(i18n::tr("O catálogo de plugins não está disponível no servidor."));
-    }
-    co_return tl::unexpected(api_error_text(catalogue.error()));
-  }
+  if (!catalogue) co_return tl::unexpected(plugin_catalogue_error_text(catalogue.error()));
   co_return accept(std::move(*catalogue));
+}
+
+std::string plugin_catalogue_error_text(const ServiceError& error) {
+  if (error.is(ServiceError::Kind::Server)) return i18n::tr("O catálogo de plugins não está disponível no servidor.");
+  return api_error_text(error);
 }
 
 }  // namespace tegul::net

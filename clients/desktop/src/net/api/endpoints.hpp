@@ -69,6 +69,10 @@ ApiTask<records::UsernameCheck> check_username(ApiClient client, std::string_vie
 // "?username=" and the name as application/x-www-form-urlencoded.
 std::string username_check_query(std::string_view username);
 
+// The text of a failed catalogue or package request: a server error says the
+// service has no catalogue; the other errors keep their own text.
+std::string plugin_catalogue_error_text(const ServiceError& error);
+
 // The signed plug-in catalogue: fetched, then handed to the plug-in host,
 // which checks the signature and keeps it (or gives its refusal text).
 using CatalogueAccept = std::function<tl::expected<records::Index, std::string>(records::CatalogResponse)>;

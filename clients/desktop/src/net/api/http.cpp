@@ -132,15 +132,6 @@ HttpClient http_client_build() {
   return HttpClient(std::move(s));
 }
 
-tl::expected<HttpClient, std::string> plugin_http_client_build() {
-  tls_provider_init();
-  HttpSettings s;
-  s.user_agent = "Tegul-plugin";
-  s.follow_redirects = false;
-  s.time_limit = std::chrono::seconds(10);
-  return HttpClient(std::move(s));
-}
-
 plat::rt::Task<HttpResult> HttpClient::exchange(HttpRequest request) const {
   for (const auto& h : request.headers) {
     if (has_line_break(h.name) || has_line_break(h.value)) co_return tl::unexpected(std::string("valor de cabeçalho inválido"));

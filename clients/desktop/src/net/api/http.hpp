@@ -81,8 +81,6 @@ void tls_provider_init();
 // The main client of the REST calls: user agent "Tegul/0.2.6 (Windows)", up
 // to 10 redirects, no time limit.
 HttpClient http_client_build();
-// The client of the plug-ins' network calls: no redirect, 10 seconds a request.
-tl::expected<HttpClient, std::string> plugin_http_client_build();
 
 inline constexpr std::string_view user_agent = "Tegul/0.2.6 (Windows)";
 

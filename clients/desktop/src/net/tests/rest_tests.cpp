@@ -326,29 +326,6 @@ TEST_F(NetTest, ARefreshedRequestIsMeasuredOnceAndUploadsNever) {
   EXPECT_EQ(measures, (std::vector<std::string>{"rest_request GET /api/notes ok", "rest_request GET /api/notes erro"}));
 }
 
-TEST_F(NetTest, ThePluginClientFollowsNoRedirectAndGivesUpAfterTenSeconds) {
-  plat::rt::VirtualClock clock;
-  auto built = plugin_http_client_build();
-  ASSERT_TRUE(built);
-  HttpSettings settings = built->settings();
-  EXPECT_EQ(settings.user_agent, "Tegul-plugin");
-  settings.clock = &clock;
-  HttpClient plugin(settings);
-  service.on("GET", "/moved", FakeResponse{302, {{"Location", "/api/notes"}}, ""});
-  HttpRequest moved{"GET", service.base_url() + "/moved", {}, std::nullopt};
-  auto answer = run(plugin.exchange(std::move(moved)));
-  ASSERT_TRUE(answer);
-  EXPECT_EQ(answer->status, 302);
-  EXPECT_EQ(service.requests().back().header("User-Agent"), "Tegul-plugin");
-
-  service.on("GET", "/slow", FakeResponse::held());
-  HttpRequest slow{"GET", service.base_url() + "/slow", {}, std::nullopt};
-  auto waiting = plat::rt::spawn(plugin.exchange(std::move(slow)));
-  tegul::testing::pump_until([&] { return service.held() == 1; }, "the slow request");
-  clock.advance(std::chrono::seconds(10));
-  EXPECT_FALSE(run(std::move(waiting).value()));
-}
-
 }  // namespace
 }  // namespace tegul::net::testing
 

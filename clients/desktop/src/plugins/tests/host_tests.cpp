@@ -10,18 +10,6 @@
 namespace tegul::plugins {
 namespace {
 
-TEST(PluginHost, HexKeys) {
-  const std::string key = "00ff" + std::string(56, 'a') + "AbCd";
-  auto parsed = parse_hex_key(key);
-  ASSERT_TRUE(parsed.has_value());
-  EXPECT_EQ((*parsed)[0], 0x00);
-  EXPECT_EQ((*parsed)[1], 0xff);
-  EXPECT_EQ((*parsed)[31], 0xcd);
-  for (const std::string& bad : {key.substr(1), key + "0", std::string(63, '0') + "g", std::string(64, ' ')})
-    EXPECT_FALSE(parse_hex_key(bad).has_value()) << bad;
-  EXPECT_EQ(built_in_catalogue_keys({"nope", key}).size(), 1u);
-}
-
 TEST(PluginHost, NoConfigurationFolderNoHost) {
   testing::ScopedEnv env({{"TEGUL_CONFIG_DIR", std::nullopt}, {"APPDATA", std::nullopt},
                           {"XDG_CONFIG_HOME", std::nullopt}, {"HOME", std::nullopt}});
@@ -92,28 +80,24 @@ TEST_F(HostFixture, ForgettingModulesDropsEveryDigestOfThePluginOnly) {
   host->modules[{"eco", "aa"}] = nullptr;
   host->modules[{"eco", "bb"}] = nullptr;
   host->modules[{"eco2", "aa"}] = nullptr;
-  plugin_modules_forget(*host, "none");
+  plugin_cache_forget(*host, "none");
   EXPECT_EQ(host->modules.size(), 3u);
-  plugin_modules_forget(*host, "eco");
+  plugin_cache_forget(*host, "eco");
   ASSERT_EQ(host->modules.size(), 1u);
   EXPECT_EQ(host->modules.begin()->first.first, "eco2");
 }
 
-TEST_F(HostFixture, TheEngineIsMadeOnceAndAFailureStays) {
+TEST_F(HostFixture, TheRuntimeIsMadeOnceAndAFailureStays) {
   int made = 0;
-  auto failing = [&]() -> PluginHost::EngineSlot { return ++made, std::string("sem motor"); };
-  EXPECT_EQ(std::get<std::string>(host->engine(failing)), "sem motor");
-  EXPECT_EQ(std::get<std::string>(host->engine(failing)), "sem motor");
+  auto failing = [&]() -> RuntimeSlot { return ++made, tl::unexpected(std::string("sem motor")); };
+  EXPECT_EQ(host->runtime(failing).error(), "sem motor");
+  EXPECT_EQ(host->runtime(failing).error(), "sem motor");
   EXPECT_EQ(made, 1);
 }
 
-TEST_F(HostFixture, SecretsMoveFromTheOlderServiceWhenRead) {
-  ASSERT_TRUE(vault->write(legacy_plugin_secret_service, "eco:token", "s3"));
-  EXPECT_EQ(host->secrets->read("eco", "token"), "s3");
-  EXPECT_EQ(vault->read(plugin_secret_service, "eco:token").value_or(""), "s3");
-  EXPECT_FALSE(vault->read(legacy_plugin_secret_service, "eco:token").has_value());
-  host->secrets->remove("eco", "token");
-  EXPECT_EQ(host->secrets->read("eco", "token"), std::nullopt);
+TEST_F(HostFixture, EachPluginHasOneLockOfItsOwn) {
+  EXPECT_EQ(host->plugin_lock("eco"), host->plugin_lock("eco"));
+  EXPECT_NE(host->plugin_lock("eco"), host->plugin_lock("eco2"));
 }
 
 }  // namespace

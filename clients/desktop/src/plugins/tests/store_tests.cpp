@@ -4,56 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "env.hpp"
-#include "plugins/host.hpp"
-#include "plugins/store.hpp"
-#include "vault/vault.hpp"
+#include "store_fixture.hpp"
 
 namespace tegul::plugins {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string manifest(const std::string& id, const std::string& version = "1.0.0", const std::string& extra = "") {
-  return R"({"id":")" + id + R"(","name":"Plugin )" + id + R"(","version":")" + version +
-         R"(","api_version":0,"description":"")" + extra + "}";
-}
-
-const std::string fields =
-    R"(,"fields":[{"key":"lang","label":"Idioma","kind":"text","default":"pt"},)"
-    R"({"key":"style","label":"Estilo","kind":"text"},)"
-    R"({"key":"token","label":"Token","kind":"secret"},)"
-    R"({"key":"other","label":"Outro","kind":"secret"}])";
-
-std::vector<std::string> ids(const PluginStoreListing& listing) {
-  std::vector<std::string> out;
-  if (listing)
-    for (const InstalledPlugin& p : *listing) out.push_back(p.manifest.id);
-  return out;
-}
-
-struct StoreFixture : ::testing::Test {
-  testing::TempDir config;
-  std::shared_ptr<plat::vault::MemoryVault> vault = std::make_shared<plat::vault::MemoryVault>();
-  std::shared_ptr<PluginHost> host = plugin_host_new_in(config.path(), vault);
-
-  // A plug-in folder named `folder` with the given manifest and, unless
-  // none, state; a module file unless `wasm` is false.
-  fs::path install(const std::string& folder, const std::string& manifest_text,
-                   std::optional<std::string> state = std::nullopt, bool wasm = true) {
-    const fs::path dir = host->dir / folder;
-    fs::create_directories(dir);
-    testing::write_file(dir / "manifest.json", manifest_text);
-    if (wasm) testing::write_file(dir / "plugin.wasm", std::string("\0asm", 4));
-    if (state) testing::write_file(dir / "state.json", *state);
-    return dir;
-  }
-
-  std::optional<std::string> secret(const std::string& name) {
-    auto read = vault->read(plugin_secret_service, name);
-    return read ? std::optional(*read) : std::nullopt;
-  }
-};
 
 TEST_F(StoreFixture, WithoutAPluginsFolderNothingIsInstalled) {
   auto listing = plugin_store_list(*host);
@@ -83,8 +37,8 @@ TEST_F(StoreFixture, ListsOnlyCompletePluginsInIdByteOrder) {
 TEST_F(StoreFixture, ValuesFollowTheManifestAndSecretsAreOnlyMarked) {
   install("eco", manifest("eco", "1.0.0", fields),
           R"({"enabled":true,"values":{"style":"curto","token":"in-clear","gone":"x"}})");
-  host->secrets->write("eco", "token", "s3cret");
-  host->secrets->write("eco", "other", "");
+  host->secrets->set(plugin_secret_name("eco", "token"), "s3cret");
+  host->secrets->set(plugin_secret_name("eco", "other"), "");
 
   auto listing = plugin_store_list(*host);
   ASSERT_TRUE(listing.has_value());
@@ -127,11 +81,11 @@ TEST_F(StoreFixture, ARevokedVersionIsShownOffAndRevoked) {
 TEST_F(StoreFixture, UninstallDeletesTheSecretsAndTheFolder) {
   install("eco", manifest("eco", "1.0.0", fields));
   install("eco2", manifest("eco2", "1.0.0", fields));
-  host->secrets->write("eco", "token", "a");
-  host->secrets->write("eco", "other", "b");
-  host->secrets->write("eco", "lang", "kept");  // no secret field of this name
-  host->secrets->write("eco2", "token", "c");
-  ASSERT_TRUE(vault->write(legacy_plugin_secret_service, "eco:stale", "old").has_value());
+  host->secrets->set(plugin_secret_name("eco", "token"), "a");
+  host->secrets->set(plugin_secret_name("eco", "other"), "b");
+  host->secrets->set(plugin_secret_name("eco", "lang"), "kept");  // no secret field of this name
+  host->secrets->set(plugin_secret_name("eco2", "token"), "c");
+  ASSERT_TRUE(vault->write("ardosia-plugin", "eco:stale", "old").has_value());
 
   auto removed = plugin_uninstall(*host, "eco");
   ASSERT_TRUE(removed.has_value()) << removed.error();
@@ -154,8 +108,8 @@ TEST_F(StoreFixture, UninstallRefusesWhatCouldReachOutsideThePluginsFolder) {
   testing::write_file(outside / "manifest.json", manifest("outside", "1.0.0", fields));
   testing::write_file(outside / "keep.txt", "keep");
   install("eco", manifest("eco"));
-  host->secrets->write("outside", "token", "t");
-  host->secrets->write("linked", "token", "t");
+  host->secrets->set(plugin_secret_name("outside", "token"), "t");
+  host->secrets->set(plugin_secret_name("linked", "token"), "t");
 
   for (const std::string& id :
        std::vector<std::string>{"../outside", "..", ".", "", "eco/../../outside", outside.string(), "eco/", "Eco",
@@ -213,7 +167,7 @@ TEST_F(StoreFixture, ListWithEntriesKeepsTheEntriesAsGiven) {
   std::vector<models::IndexPlugin> entries(2);
   entries[0].id = "zeta";
   entries[1].id = "alfa";
-  auto [listing, kept] = plugin_list_with_entries(*host, entries);
+  auto [listing, kept] = plugin_list_with_catalogue(*host, entries);
   EXPECT_EQ(ids(listing), (std::vector<std::string>{"eco"}));
   EXPECT_EQ(kept, entries);
 }

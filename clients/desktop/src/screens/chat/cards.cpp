@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "screens/chat/notify.hpp"
+#include "notify/rules.hpp"
 #include "screens/chat/store.hpp"
 #include "screens/chat/text.hpp"
 
@@ -100,7 +100,7 @@ ChatAction open_forward_dialog(ChatState& s, MessageId id) {
   if (!m || !s.open_conversation) return {};
   ForwardDialog dialog;
   dialog.author_first_name = first_word(m->author.display_name);
-  dialog.preview = trim(m->content).empty() ? tr("Anexo") : notification_preview_text(m->content);
+  dialog.preview = trim(m->content).empty() ? tr("Anexo") : notify::notification_preview_text(m->content);
   dialog.source_conversation = *s.open_conversation;
   dialog.message_id = id;
   s.forward_dialog = std::move(dialog);

@@ -35,15 +35,6 @@ std::size_t IdHash::operator()(const Id& id) const noexcept {
   return static_cast<std::size_t>(mix(mix(lo ^ seed) ^ hi));
 }
 
-Id random_uuid_v4() {
-  Id id;
-  std::uint64_t a = generator()();
-  std::uint64_t b = generator()();
-  std::memcpy(id.bytes.data(), &a, 8);
-  std::memcpy(id.bytes.data() + 8, &b, 8);
-  id.bytes[6] = static_cast<std::uint8_t>((id.bytes[6] & 0x0f) | 0x40);
-  id.bytes[8] = static_cast<std::uint8_t>((id.bytes[8] & 0x3f) | 0x80);
-  return id;
-}
+Id random_uuid_v4() { return Id::random_v4(); }
 
 }  // namespace tegul::chat

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "notify/rules.hpp"
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/navigation.hpp"
-#include "screens/chat/notify.hpp"
 #include "screens/chat/social.hpp"
 #include "screens/chat/update.hpp"
 
@@ -66,12 +66,12 @@ std::string place_of(const ChatState& s, const Id& conversation) {
 void record_mention(ChatState& s, const Message& message, Instant at) {
   const UserProfile& author = message.author;
   if (author.id == s.own_user.id || blocked(s, author.id)) return;
-  if (!mentions_user(message.content, s.own_user.username)) return;
+  if (!notify::mentions_user(message.content, s.own_user.username)) return;
   if (s.window_focused && s.open_conversation == message.channel_id) return;
   ActivityKind kind;
   kind.tag = ActivityKindTag::notification;
   kind.first = place_of(s, message.channel_id);
-  kind.second = notification_preview_text(message.content);
+  kind.second = notify::notification_preview_text(message.content);
   kind.conversation = message.channel_id;
   kind.message = message.id;
   activity_add(s.activity_entries, author, std::move(kind), at);

@@ -246,6 +246,7 @@ enum class MessageTag : std::uint8_t {
   open_sign_out = 217,
   close_sign_out = 218,
   sign_out = 219,
+  open_notified_conversation = 220,  // a clicked notification: its conversation
 };
 
 struct ChatMessage;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "config/server.hpp"
-#include "models/art.hpp"
+#include "notify/rules.hpp"
 #include "screens/chat/members.hpp"
 #include "screens/chat/mutes.hpp"
 #include "screens/chat/navigation.hpp"
@@ -15,13 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 using records::ChannelType;
 
-constexpr std::size_t preview_chars = 140;
-
 enum class Kind { direct, mention, reply, other };
-
-bool is_word_char(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c >= 0x80;
-}
 
 std::string title_for(Kind kind, const std::string& author, const std::optional<std::string>& place, bool group) {
   auto with = [&](std::string_view without_place, std::string_view with_place) {
@@ -39,38 +33,6 @@ std::string title_for(Kind kind, const std::string& author, const std::optional<
 }
 
 }  // namespace
-
-bool mentions_user(std::string_view text, std::string_view username) {
-  if (username.empty()) return false;
-  std::string hay = to_lower(text);
-  std::string needle(1, '@');
-  needle += to_lower(username);
-  for (auto at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) {
-    std::size_t end = at + needle.size();
-    bool starts_word = at == 0 || !is_word_char(static_cast<unsigned char>(hay[at - 1]));
-    bool ends_word = end == hay.size() || !is_word_char(static_cast<unsigned char>(hay[end]));
-    if (starts_word && ends_word) return true;
-  }
-  return false;
-}
-
-std::string notification_preview_text(std::string_view text) {
-  const std::string flat = models::flatten_art_tokens(text);
-  std::string joined;
-  bool space = false;
-  for (char c : trim(flat)) {
-    bool is_space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    if (is_space) {
-      space = true;
-      continue;
-    }
-    if (space) joined += ' ';
-    space = false;
-    joined += c;
-  }
-  if (count_chars(joined) <= preview_chars) return joined;
-  return truncate_chars(joined, preview_chars) + "…";
-}
 
 std::optional<ChatNotification> notification_text(ChatState& s, const Message& m, Instant now) {
   const auto& prefs = s.prefs;
@@ -111,7 +73,7 @@ std::optional<ChatNotification> notification_text(ChatState& s, const Message& m
   if (records::is_notice(m.message_type)) return std::nullopt;
   if (s.open_conversation == m.channel_id && s.window_focused) return std::nullopt;
 
-  bool mentioned = mentions_user(m.content, s.own_user.username);
+  bool mentioned = notify::mentions_user(m.content, s.own_user.username);
   bool all = prefs.notify == settings::NotifyScope::all;
   Kind kind = Kind::other;
   if (direct) {
@@ -142,7 +104,7 @@ std::optional<ChatNotification> notification_text(ChatState& s, const Message& m
   } else if (config::gif_media_url(text)) {
     out.body = tr("Enviou um GIF");
   } else {
-    out.body = notification_preview_text(m.content);
+    out.body = notify::notification_preview_text(m.content);
   }
   out.sound = prefs.notify_sound;
   return out;

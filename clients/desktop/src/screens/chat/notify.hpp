@@ -19,10 +19,4 @@ struct ChatNotification {
 
 std::optional<ChatNotification> notification_text(ChatState& state, const Message& message, Instant now);
 
-// The lower-cased text holds "@" and the lower-cased username, not inside a
-// longer word.
-bool mentions_user(std::string_view text, std::string_view username);
-// White-space runs joined into one space, cut to 140 characters with "…".
-std::string notification_preview_text(std::string_view text);
-
 }  // namespace tegul::chat

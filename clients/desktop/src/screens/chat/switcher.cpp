@@ -4,9 +4,9 @@
 #include <iterator>
 #include <tuple>
 
+#include "notify/rules.hpp"
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/navigation.hpp"
-#include "screens/chat/notify.hpp"
 #include "screens/chat/text.hpp"
 
 namespace tegul::chat {
@@ -157,7 +157,7 @@ std::vector<SwitcherResult> switcher_message_search(const ChatState& s, std::str
       if (to_lower(m.content).find(query) == std::string::npos) continue;
       if (!place) place = message_place(s, channel);
       found.push_back({m.created_at, mid,
-                       {*place, m.author.display_name + ": " + notification_preview_text(m.content),
+                       {*place, m.author.display_name + ": " + notify::notification_preview_text(m.content),
                         {Kind::message, channel, std::nullopt, mid}}});
     }
   }

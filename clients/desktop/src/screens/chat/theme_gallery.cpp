@@ -25,6 +25,23 @@ ChatAction open_store(ChatState& s) {
   return {ActionTag::load_theme_catalogue, {}};
 }
 
+// One theme read again: it takes the place of the listed record with its id,
+// or joins the list.
+void catalogue_theme_loaded(ChatState& s, ThemeStoreMessage& m) {
+  ThemeStoreState& store = s.theme_store;
+  if (!m.themes || m.themes->size() != 1) {
+    store.notice = std::move(m.text);
+    return;
+  }
+  records::StoreTheme& theme = m.themes->front();
+  auto it = std::ranges::find_if(store.themes, [&](const records::StoreTheme& t) { return t.id == theme.id; });
+  if (it == store.themes.end()) {
+    store.themes.push_back(std::move(theme));
+  } else {
+    *it = std::move(theme);
+  }
+}
+
 ChatAction catalogue_loaded(ChatState& s, ThemeStoreMessage& m) {
   ThemeStoreState& store = s.theme_store;
   s.theme_catalogue_loading = false;
@@ -148,6 +165,7 @@ ChatAction theme_gallery_update(ChatState& s, ThemeStoreMessage m) {
     case Kind::preview_mode:
       if (s.theme_store.live_preview) s.theme_store.live_preview->light = m.light;
       return {};
+    case Kind::catalogue_theme_loaded: catalogue_theme_loaded(s, m); return {};
   }
   return {};
 }

@@ -36,6 +36,7 @@ struct ThemeStoreMessage {
     live_preview_loaded = 8,  // hash, package or the error in text, theme
     preview_scene = 9,        // scene
     preview_mode = 10,        // light
+    catalogue_theme_loaded = 11,  // one theme as the only entry of themes, or the error in text
   };
   Kind kind = Kind::dismiss_notice;
   std::optional<std::vector<records::StoreTheme>> themes;

@@ -628,6 +628,7 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
     case MessageTag::select_server: action = select_server(s, m.arg<Id>()); return true;
     case MessageTag::select_guild: select_guild(action, s, m.arg<Id>()); return true;
     case MessageTag::open_home: action = open_home(s); return true;
+    case MessageTag::open_notified_conversation: action = goto_channel(s, m.arg<Id>()); return true;
     case MessageTag::open_dm: action = open_dm_by_id(s, m.arg<Id>()); return true;
     case MessageTag::locate_message: action = locate_message(s, m.arg<MessageId>()); return true;
     case MessageTag::open_link: {

@@ -60,29 +60,40 @@ TEST(TrayThread, NoIconMeansNoTrayAndStopIsHarmless) {
   EXPECT_FALSE(tray_icon_thread(false, TrayOptions{}));  // no driver at all
 }
 
-TEST(TrayThread, ThreadThatDoesNotAnswerInTimeLeavesNoTray) {
+TEST(TrayThread, ThreadThatDoesNotAnswerInTimeLeavesNoTrayAndEndsOnceItAnswers) {
   auto icon = std::make_shared<FakeIcon>();
   std::promise<void> release;
   auto released = release.get_future().share();
+  // The autostart access lives in the thread's model: its end frees this.
+  std::promise<void> ended;
+  auto gone = std::shared_ptr<void>(nullptr, [&ended](void*) { ended.set_value(); });
   TrayOptions options;
   options.icon = icon;
   options.autostart = {[released] {
                          released.wait();
                          return false;
                        },
-                       [](bool, bool) -> tl::expected<void, std::string> { return {}; }, [] { return true; }};
+                       [](bool, bool) -> tl::expected<void, std::string> { return {}; },
+                       [gone] { return true; }};
+  gone.reset();
   options.answer_wait = 0ms;
   EXPECT_FALSE(tray_icon_thread(false, std::move(options)));
   release.set_value();
   EXPECT_FALSE(tray_present());
+  ASSERT_EQ(ended.get_future().wait_for(20s), std::future_status::ready) << "the late thread never ended";
   std::lock_guard guard(icon->lock);
   EXPECT_FALSE(icon->created);
+  EXPECT_TRUE(icon->tooltips.empty());
+  EXPECT_TRUE(icon->menus.empty());
 }
 
 TEST(DesktopEvents, MenuChoicesReachTheOneReceiver) {
-  auto rx = desktop_event_receiver_take();
+  // Taken once for the process: a repeated run finds it taken already.
+  static std::optional<plat::rt::Receiver<DesktopEvent>> rx = desktop_event_receiver_take();
   ASSERT_TRUE(rx);
   EXPECT_FALSE(desktop_event_receiver_take());
+  while (rx->try_recv()) {
+  }
   for (const char* id : {"abrir", "silenciar", "sair", "atualizar", "desconhecido", "iniciar"}) tray_menu_handler(id);
   desktop_event_send_open();
   std::vector<DesktopEvent> got;

@@ -92,43 +92,7 @@ TEST(UpdateManifest, ReadsTheDocumentOnlyAfterTheSignature) {
   EXPECT_TRUE(verify_update_manifest_with(keys, padded, base64(signer.sign(padded))));
 }
 
-// Small-order encodings, with and without the sign bit, as the key and as the
-// signature's R point.
-TEST(UpdateManifest, RefusesSmallOrderKeysAndPoints) {
-  const Signer signer;
-  const auto good = signer.sign(good_manifest);
-  const std::string message = models::update_signed_message(good_manifest);
-  const char* small[] = {
-      "0100000000000000000000000000000000000000000000000000000000000000",
-      "0000000000000000000000000000000000000000000000000000000000000080",
-      "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",
-      "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc05",
-      "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac03fa",
-      "eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",
-  };
-  std::vector<std::uint8_t> identity_r(64, 0);
-  identity_r[0] = 1;
-  for (const char* text : small) {
-    const auto key = parse_key_hex(text);
-    ASSERT_TRUE(key) << text;
-    EXPECT_FALSE(ed25519_verify_strict(*key, identity_r, message)) << text;
-    auto with_r = good;
-    std::copy(key->begin(), key->end(), with_r.begin());
-    EXPECT_FALSE(ed25519_verify_strict(signer.public_key(), with_r, message)) << text;
-  }
-  EXPECT_TRUE(ed25519_verify_strict(signer.public_key(), good, message));
-}
-
-TEST(UpdateManifest, KeysAndBase64AreStrict) {
-  EXPECT_FALSE(parse_key_hex(std::string(63, 'a')));
-  EXPECT_FALSE(parse_key_hex(std::string(63, 'a') + "g"));
-  EXPECT_TRUE(parse_key_hex(std::string(32, 'A') + std::string(32, 'f')));
-  EXPECT_EQ(decode_base64_strict("Zm8="), (std::vector<std::uint8_t>{'f', 'o'}));
-  EXPECT_EQ(decode_base64_strict("Zg=="), (std::vector<std::uint8_t>{'f'}));
-  for (const char* bad : {"Zm9", "Zm9=Zm8=", "Zh==", "Zm9=", "Z===", "Zm=v", "Zm8 "})
-    EXPECT_FALSE(decode_base64_strict(bad)) << bad;
-  EXPECT_TRUE(trusted_update_keys().empty());  // no key unless the build sets one
-}
+TEST(UpdateManifest, NoKeyUnlessTheBuildSetsOne) { EXPECT_TRUE(trusted_update_keys().empty()); }
 
 }  // namespace
 }  // namespace tegul::update

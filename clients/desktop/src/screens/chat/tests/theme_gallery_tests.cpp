@@ -59,6 +59,26 @@ TEST(ThemeStore, OpeningLoadsTheCatalogueOnce) {
   EXPECT_EQ(s.theme_catalogue_error, "sem rede");
 }
 
+TEST(ThemeStore, OneThemeReadAgainReplacesItsRecordOrJoinsTheList) {
+  ChatState s = signed_in();
+  loaded(s, catalogue(2));
+  ThemeStoreMessage one = msg(Kind::catalogue_theme_loaded);
+  records::StoreTheme renamed = theme(101);
+  renamed.name = "Tema novo";
+  one.themes = std::vector<records::StoreTheme>{renamed};
+  store(s, one);
+  ASSERT_EQ(s.theme_store.themes.size(), 2u);
+  EXPECT_EQ(s.theme_store.themes[1].name, "Tema novo");
+  one.themes = std::vector<records::StoreTheme>{theme(7)};
+  store(s, one);
+  EXPECT_EQ(s.theme_store.themes.size(), 3u);
+  ThemeStoreMessage failed = msg(Kind::catalogue_theme_loaded);
+  failed.text = "Tema não encontrado.";
+  store(s, failed);
+  EXPECT_EQ(s.theme_store.notice, "Tema não encontrado.");
+  EXPECT_EQ(s.theme_store.themes.size(), 3u);
+}
+
 TEST(ThemeStore, CardPicturesAreAskedForTheFirstFortyEightOnly) {
   ChatState s = signed_in();
   ChatAction first = loaded(s, catalogue(60));

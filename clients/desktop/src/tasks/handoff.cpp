@@ -1,0 +1,144 @@
+#include "tasks/handoff.hpp"
+
+#include <algorithm>
+#include <iterator>
+#include <fstream>
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include "desktop/shell.hpp"
+#include "tasks/temp_fetch.hpp"
+
+namespace tegul::tasks {
+namespace {
+
+using plat::rt::Task;
+
+constexpr std::size_t sniff_bytes = 64;
+constexpr std::size_t link_max_bytes = 2048;
+
+AppMessage opened(AttachmentOpened text) { return result_message(AppMessageKind::attachment_opened, std::move(text)); }
+
+std::string lower_ascii(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+// The extensions of programs, scripts, installers and launchers on the
+// desktops people use.
+constexpr std::string_view running_extensions[] = {
+    "exe",  "com",   "bat", "cmd",  "scr",  "pif",     "msi",     "msp",  "msc",    "cpl", "hta", "js",
+    "jse",  "vbs",   "vbe", "wsf",  "wsh",  "ps1",     "psm1",    "reg",  "lnk",    "url", "jar", "sh",
+    "bash", "zsh",   "csh", "ksh",  "fish", "run",     "appimage", "desktop", "deb", "rpm", "apk", "py",
+    "pyw",  "pl",    "rb",  "php",  "elf",  "so",      "dll",     "command", "app", "dmg", "pkg", "action",
+};
+
+Task<AppMessage> screen_clip_body(ProgramStarter start) {
+  auto job = [start]() -> TextResult<bool> { return start_screen_clip_tool(start); };
+  auto started = co_await job_or(std::move(job), "Não consegui abrir a captura de tela.");
+  if (!started || !*started) co_return opened(i18n::tr("Não consegui abrir a captura de tela."));
+  co_return opened(std::nullopt);
+}
+
+Task<AppMessage> browser_body(std::string link, std::shared_ptr<plat::desktop::Shell> shell) {
+  if (!link_opens_as_is(link)) co_return opened(i18n::tr("Esse link não pode ser aberto."));
+  auto handed = co_await shell->open_link(std::move(link));
+  if (handed) co_return opened(std::nullopt);
+  if (handed.error() == plat::desktop::ShellError::refused_link) co_return opened(i18n::tr("Esse link não pode ser aberto."));
+  co_return opened(i18n::tr("Não consegui abrir o navegador."));
+}
+
+Task<AppMessage> attachment_body(net::ApiClient client, media::TempStoreHandle store, json::Uuid id, std::string url,
+                                 std::string content_type, std::string file_name,
+                                 std::shared_ptr<plat::desktop::Shell> shell) {
+  auto local = co_await temp_store_fetch(std::move(client), store, std::move(url), std::move(content_type), id);
+  if (!local) co_return opened(std::move(local.error()));
+  auto sniff = [path = *local, file_name]() -> TextResult<bool> {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(sniff_bytes, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return runs_when_opened(file_name, head);
+  };
+  auto runs = co_await job_or(std::move(sniff), "Não consegui abrir o arquivo.");
+  if (!runs) co_return opened(std::move(runs.error()));
+  if (*runs) {
+    co_return opened(i18n::tr("Esse arquivo pode ser um programa e não foi aberto. Salve uma cópia se confiar nele."));
+  }
+  auto handed = co_await shell->open_file(*local);
+  if (!handed) co_return opened(i18n::tr("Não consegui abrir o arquivo."));
+  co_return opened(std::nullopt);
+}
+
+}  // namespace
+
+bool runs_when_opened(std::string_view file_name, std::string_view first_bytes) {
+  const std::string name = lower_ascii(file_name);
+  if (const auto dot = name.rfind('.'); dot != std::string::npos) {
+    const std::string_view extension = std::string_view(name).substr(dot + 1);
+    if (std::ranges::find(running_extensions, extension) != std::end(running_extensions)) return true;
+  }
+  static constexpr std::string_view signatures[] = {
+      "\x7f" "ELF",       // Linux and other Unix programs
+      "MZ",               // Windows programs and libraries
+      "#!",               // scripts with an interpreter line
+      "[Desktop Entry]",  // desktop launchers
+      "\xca\xfe\xba\xbe", // macOS universal programs and Java classes
+      "\xcf\xfa\xed\xfe", // macOS programs
+  };
+  for (std::string_view signature : signatures) {
+    if (first_bytes.starts_with(signature)) return true;
+  }
+  return false;
+}
+
+bool link_opens_as_is(std::string_view link) {
+  if (link.empty() || link.size() > link_max_bytes) return false;
+  for (unsigned char c : link) {
+    if (c <= 0x20 || c == 0x7F) return false;
+  }
+  const QUrl url(QString::fromUtf8(link.data(), static_cast<qsizetype>(link.size())), QUrl::StrictMode);
+  if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https") || url.host().isEmpty()) return false;
+  return url.toString(QUrl::FullyEncoded).toStdString() == link;
+}
+
+bool start_detached_program(const std::string& program, const std::vector<std::string>& arguments) {
+  const QString found = QStandardPaths::findExecutable(QString::fromStdString(program));
+  if (found.isEmpty()) return false;
+  QStringList list;
+  for (const std::string& a : arguments) list << QString::fromStdString(a);
+  return QProcess::startDetached(found, list);
+}
+
+bool start_screen_clip_tool(const ProgramStarter& start) {
+  static const std::pair<std::string, std::vector<std::string>> tools[] = {
+      {"gnome-screenshot", {"--interactive"}},
+      {"spectacle", {"--region"}},
+      {"xfce4-screenshooter", {"--region"}},
+      {"flameshot", {"gui"}},
+  };
+  for (const auto& [program, arguments] : tools) {
+    if (start(program, arguments)) return true;
+  }
+  return false;
+}
+
+AppTask open_screen_clip_task(ProgramStarter start) { return launch(screen_clip_body(std::move(start))); }
+
+AppTask open_in_browser_task(std::string link, std::shared_ptr<plat::desktop::Shell> shell) {
+  return launch(browser_body(std::move(link), std::move(shell)));
+}
+
+AppTask open_attachment_file_task(net::ApiClient client, media::TempStoreHandle store, json::Uuid id, std::string url,
+                                  std::string content_type, std::string file_name,
+                                  std::shared_ptr<plat::desktop::Shell> shell) {
+  return launch(attachment_body(std::move(client), std::move(store), id, std::move(url), std::move(content_type),
+                                std::move(file_name), std::move(shell)));
+}
+
+}  // namespace tegul::tasks

@@ -1,0 +1,140 @@
+// Hand-offs to the desktop, and the theme catalogue.
+
+#include "desktop/shell.hpp"
+#include "env.hpp"
+#include "screens/chat/message.hpp"
+#include "screens/chat/theme_gallery.hpp"
+#include "support.hpp"
+#include "tasks/handoff.hpp"
+#include "tasks/store.hpp"
+
+namespace tegul::tasks::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Handoff : public TaskTest {
+ protected:
+  Handoff() : store(media::temp_store_new(dir / "m")), shell(std::make_shared<plat::desktop::RecordingShell>()) {
+    sign_in();
+  }
+  AttachmentOpened open(std::string name, std::string bytes) {
+    const std::string path = "/api/attachments/" + other_id + "/arquivo";
+    service.queue("GET", path, FakeResponse{200, {}, std::move(bytes), FakeResponse::Mode::answer});
+    const AppMessage got =
+        run_one(open_attachment_file_task(client, store, uuid(other_id), path, "application/pdf", std::move(name), shell));
+    EXPECT_EQ(got.kind, AppMessageKind::attachment_opened);
+    media::temp_store_forget(*store, {uuid(other_id)});
+    return payload<AttachmentOpened>(got);
+  }
+  tegul::testing::TempDir dir;
+  media::TempStoreHandle store;
+  std::shared_ptr<plat::desktop::RecordingShell> shell;
+};
+
+TEST_F(Handoff, ProgramsAndScriptsAreNeverOpenedButDocumentsAre) {
+  const std::string refused = "Esse arquivo pode ser um programa e não foi aberto. Salve uma cópia se confiar nele.";
+  const struct {
+    std::string name, bytes;
+    bool opens;
+  } cases[] = {
+      {"relatorio.pdf", "%PDF-1.7", true},
+      {"instalador.EXE", "qualquer", false},
+      {"fotos.scr", "x", false},
+      {"script.sh", "echo oi", false},
+      {"atalho.desktop", "x", false},
+      {"leia.txt", "#!/bin/sh\nrm -rf ~", false},
+      {"foto.png", "MZ\x90\x00", false},
+      {"nota.pdf", "\x7f" "ELF\x02\x01", false},
+      {"abrir.pdf", "[Desktop Entry]\nExec=x", false},
+      {"ponto.", "texto", true},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = shell->opened.size();
+    const AttachmentOpened got = open(c.name, c.bytes);
+    if (c.opens) {
+      EXPECT_FALSE(got) << c.name << ": " << got.value_or("");
+      EXPECT_EQ(shell->opened.size(), before + 1) << c.name;
+    } else {
+      EXPECT_EQ(got, refused) << c.name;
+      EXPECT_EQ(shell->opened.size(), before) << c.name;
+    }
+  }
+  ASSERT_FALSE(shell->opened.empty());
+  EXPECT_EQ(shell->opened.back().parent_path(), store->dir) << "only files of the store are handed over";
+}
+
+TEST_F(Handoff, AFailedDownloadGivesItsTextAndOpensNothing) {
+  const std::string path = "/api/attachments/" + other_id + "/arquivo";
+  service.queue("GET", path, FakeResponse::json(404, ""));
+  const AppMessage got = run_one(open_attachment_file_task(client, store, uuid(other_id), path, "image/png", "a.png", shell));
+  EXPECT_EQ(payload<AttachmentOpened>(got), "Você não tem mais acesso a este arquivo.");
+  EXPECT_TRUE(shell->opened.empty());
+}
+
+TEST_F(Handoff, OnlyLinksInTheirNormalFormGoToTheBrowser) {
+  const std::pair<std::string, bool> links[] = {
+      {"https://exemplo.com/a?b=1", true}, {"http://exemplo.com", true},   {"exemplo.com", false},
+      {"https://Exemplo.com/", false},     {"javascript:alert(1)", false}, {"https://exemplo.com/a b", false},
+      {"file:///etc/passwd", false},       {"", false},
+  };
+  for (const auto& [link, opens] : links) {
+    const AttachmentOpened got = payload<AttachmentOpened>(run_one(open_in_browser_task(link, shell)));
+    if (opens) {
+      EXPECT_FALSE(got) << link;
+    } else {
+      EXPECT_EQ(got, "Esse link não pode ser aberto.") << link;
+    }
+  }
+  EXPECT_EQ(shell->links, (std::vector<std::string>{"https://exemplo.com/a?b=1", "http://exemplo.com"}));
+  EXPECT_FALSE(link_opens_as_is(std::string(2049, 'a')));
+}
+
+TEST(ScreenClip, TheFirstToolFoundIsStartedOrTheFailureIsTold) {
+  std::vector<std::string> tried;
+  auto none = [&](const std::string& program, const std::vector<std::string>&) {
+    tried.push_back(program);
+    return false;
+  };
+  EXPECT_EQ(payload<AttachmentOpened>(run_one(open_screen_clip_task(none))), "Não consegui abrir a captura de tela.");
+  EXPECT_EQ(tried.size(), 4u);
+  auto second = [&](const std::string& program, const std::vector<std::string>& arguments) {
+    return program == "spectacle" && arguments == std::vector<std::string>{"--region"};
+  };
+  EXPECT_FALSE(payload<AttachmentOpened>(run_one(open_screen_clip_task(second))));
+}
+
+class Catalogue : public TaskTest {
+ protected:
+  chat::ThemeStoreMessage store_of(const AppMessage& m) {
+    return *std::get<chat::ThemeStoreBox>((*m.get<app::ChatBox>())->payload);
+  }
+  std::string theme_json(std::string_view id) {
+    return R"({"id":")" + std::string(id) +
+           R"(","name":"Aurora","author_name":"Tegul","official":true,"has_background":false,"package_bytes":10,)"
+           R"("package_sha256":"ab","preview_url":"https://x/p.png","state":"published","scenes":[],)"
+           R"("live_preview":false,"live_background":false,"background_animated":false})";
+  }
+};
+
+TEST_F(Catalogue, TheListAndOneThemeReachTheStore) {
+  sign_in();
+  expect_requests({
+      {[&] { return theme_catalogue_task(client); }, "GET", "/api/themes", "", "[" + theme_json(other_id) + "]",
+       AppMessageKind::chat},
+      {[&] { return catalogue_theme_task(client, uuid(other_id)); }, "GET", "/api/themes/" + other_id, "",
+       theme_json(other_id), AppMessageKind::chat},
+  });
+  service.on("GET", "/api/themes", FakeResponse::json(200, "{}"));
+  const auto list = store_of(run_one(theme_catalogue_task(client)));
+  EXPECT_EQ(list.kind, chat::ThemeStoreMessage::Kind::catalogue_loaded);
+  EXPECT_FALSE(list.themes);
+  EXPECT_TRUE(list.text.starts_with("Resposta inválida do servidor: "));
+  service.on("GET", "/api/themes/" + other_id, FakeResponse::json(404, R"({"error":"x"})"));
+  const auto one = store_of(run_one(catalogue_theme_task(client, uuid(other_id))));
+  EXPECT_EQ(one.kind, chat::ThemeStoreMessage::Kind::catalogue_theme_loaded);
+  EXPECT_EQ(one.text, "x");
+}
+
+}  // namespace
+}  // namespace tegul::tasks::testing
