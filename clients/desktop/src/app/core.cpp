@@ -3,166 +3,181 @@
 #include <chrono>
 #include <memory>
 #include <string>
-
-#include <spdlog/spdlog.h>
+#include <utility>
+#include <vector>
 
 #include "app/calls.hpp"
+#include "app/forward.hpp"
+#include "app/gateway.hpp"
+#include "app/login.hpp"
+#include "app/outcomes.hpp"
+#include "app/passes.hpp"
 #include "app/payloads.hpp"
 #include "app/preview_stream.hpp"
+#include "app/results.hpp"
+#include "app/send.hpp"
 #include "app/updates.hpp"
-#include "config/server.hpp"
 #include "perf/counters.hpp"
-#include "perf/log.hpp"
-#include "plugins/host.hpp"
 #include "screens/chat/message.hpp"
+#include "screens/chat/outbox.hpp"
 #include "screens/chat/state.hpp"
-#include "settings/file.hpp"
+#include "screens/chat/text.hpp"
 
 namespace tegul::app {
 
 namespace {
 
-// Long enough for the window system to show the first frame.
-constexpr auto first_frame_wait = std::chrono::milliseconds(300);
+using K = AppMessageKind;
+using Task = tk::Task<AppMessage>;
+
 // An update longer than this is recorded as slow.
 constexpr auto update_budget = std::chrono::milliseconds(16);
-constexpr auto periodic_update_check = std::chrono::hours(4);
-constexpr auto background_check_period = std::chrono::seconds(60);
 
-std::uint8_t screen_phase(const Screen& screen) {
-  if (std::holds_alternative<screen::Login>(screen)) return 1;
-  if (std::holds_alternative<screen::Chat>(screen)) return 2;
-  return 0;
-}
-
-tk::Task<AppMessage> on_plugins_changed(App& app, PluginsChanged changed) {
+Task on_plugins_changed(App& app, PluginsChanged changed) {
   chat::ChatState* chat = chat_screen(app);
-  // A failed listing leaves the list as it was; the chat screen has no line
-  // to show its text on yet.
-  if (chat && changed.outcome) chat::apply_plugins_changed(*chat, chat_plugin_summaries(changed.outcome->installed));
+  if (!chat) return {};
+  if (changed.outcome) {
+    chat::apply_plugins_changed(*chat, chat_plugin_summaries(changed.outcome->installed));
+  } else {
+    chat->notice = std::move(changed.outcome.error());
+  }
   return {};
 }
 
-tk::Task<AppMessage> on_plugin_finished(App& app, PluginFinished finished) {
+Task on_plugin_finished(App& app, PluginFinished finished) {
   if (chat::ChatState* chat = chat_screen(app))
     chat::apply_plugin_result(*chat, finished.target, std::move(finished.outcome));
   return {};
 }
 
+Task on_window_focus(App& app, WindowFocus focus) {
+  return forward_chat_message(app, chat::ChatMessage{chat::MessageTag::window_focus, focus.focused});
+}
+
+// The main window is minimized when it reports a size below one pixel.
+Task on_window_sized(App& app, WindowSized sized) {
+  app.main_minimized = sized.width < 1.0f || sized.height < 1.0f;
+  return {};
+}
+
+Task on_retry_due(App& app, std::uint64_t local_id) {
+  if (chat::ChatState* chat = chat_screen(app)) chat::outbox_retry_due(chat->outbox, local_id);
+  return {};
+}
+
+Task on_batch(App& app, std::vector<AppMessage> messages) {
+  std::vector<Task> tasks;
+  tasks.reserve(messages.size());
+  for (AppMessage& each : messages) tasks.push_back(app_update(app, std::move(each)));
+  return Task::batch(std::move(tasks));
+}
+
+// The gauges the performance sampler reads after every update.
+void publish_gauges(const App& app) {
+  perf::PerfGauges& gauges = perf::perf_gauges();
+  std::uint8_t phase = 0;
+  if (std::holds_alternative<screen::Login>(app.screen)) phase = 1;
+  const chat::ChatState* chat = chat_screen(app);
+  if (chat) phase = 2;
+  std::uint64_t messages = 0;
+  if (chat) {
+    for (const auto& [id, tree] : chat->messages) messages += tree.size();
+  }
+  gauges.screen_phase.store(phase, std::memory_order_relaxed);
+  gauges.gateway_state.store(chat ? static_cast<std::uint8_t>(chat->connection_state + 1) : 0,
+                             std::memory_order_relaxed);
+  gauges.messages_in_memory.store(messages, std::memory_order_relaxed);
+}
+
+template <class T, class F>
+Task with(AppMessage& message, F handle) {
+  auto payload = message.take_payload<T>();
+  if (!payload) return {};
+  return handle(std::move(*payload));
+}
+
 }  // namespace
 
-chat::ChatState* chat_screen(App& app) {
-  auto* chat = std::get_if<screen::Chat>(&app.screen);
-  return chat ? chat->state.get() : nullptr;
-}
-const chat::ChatState* chat_screen(const App& app) {
-  const auto* chat = std::get_if<screen::Chat>(&app.screen);
-  return chat ? chat->state.get() : nullptr;
-}
-
-std::pair<App, tk::Task<AppMessage>> app_new(const BootOptions& options) {
-  App app;
-  if (options.clock) app.clock = options.clock;
-
-  config::ResolvedEndpoints endpoints = config::resolve_server_endpoints();
-  if (endpoints.load_error)
-    spdlog::warn("servidor configurado inválido; usando este computador error={}", *endpoints.load_error);
-  app.api_url = std::move(endpoints.endpoints.rest);
-  app.gateway_url = std::move(endpoints.endpoints.gateway);
-  app.settings = settings::settings_load();
-  app.config_error = std::move(endpoints.check_error);
-  if (app.config_error) app.screen = screen::Login{app.config_error};
-
-  app.plugins = plugins::plugin_host_new();
-  app.tray_available = options.tray_available;
-  // A hidden start (allowed only with a tray icon) counts as hidden to the tray.
-  app.window_shown = options.main_window.visible;
-  if (!app.window_shown) app.hidden_since = app.now();
-
-  // The first work: the update check against the configured server.
-  const update::UpdateMerge started = update::update_status_merge({}, update::event::CheckNow{});
-  app.update_status = started.status;
-  tk::Task<AppMessage> first = update_step_task(app, started.action);
-  return {std::move(app), std::move(first)};
-}
-
-std::pair<App, tk::Task<AppMessage>> app_boot(const BootOptions& options) {
-  auto [app, first] = app_new(options);
-  tk::Task<AppMessage> after_open = first;
-  if (options.quit_after_first_frame) {
-    tk::Task<AppMessage> quit = tk::time::delay(first_frame_wait).discard().chain(tk::exit());
-    after_open = tk::Task<AppMessage>::batch({std::move(first), std::move(quit)});
-  }
-  tk::Task<AppMessage> boot = tk::window::open(options.main_window).discard().chain(std::move(after_open));
-  return {std::move(app), std::move(boot)};
-}
-
-tk::Task<AppMessage> app_update_match(App& app, AppMessage message) {
+Task app_update_match(App& app, AppMessage message) {
+  if (auto handled = apply_request_result(app, message)) return std::move(*handled);
   switch (message.kind) {
-    case AppMessageKind::call_runtime:
+    case K::call_runtime:
       if (auto* runtime = message.get<CallRuntime>())
         return on_call_runtime_event(app, runtime->generation, std::move(runtime->event));
       return {};
-    case AppMessageKind::preview_stream:
-      return preview_stream_open(app);
-    case AppMessageKind::boxed: {
+    case K::window_focus:
+      return with<WindowFocus>(message, [&](WindowFocus f) { return on_window_focus(app, f); });
+    case K::preview_stream: return preview_stream_open(app);
+    case K::booted:
+      return with<SessionResult>(message, [&](SessionResult r) { return on_booted(app, std::move(r)); });
+    case K::offline_probed:
+      if (const bool* reached = message.get<bool>()) return on_offline_probed(app, *reached);
+      return {};
+    case K::offline_tick: return on_offline_tick(app);
+    case K::offline_retry: return on_offline_retry(app);
+    case K::login:
+      return with<login::LoginMessage>(message, [&](login::LoginMessage m) { return on_login_message(app, std::move(m)); });
+    case K::authed:
+      return with<SessionResult>(message, [&](SessionResult r) { return on_authed(app, std::move(r)); });
+    case K::chat:
+      if (auto* box = message.get<ChatBox>())
+        if (auto inner = chat::take_message(*box)) return forward_chat_message(app, std::move(*inner));
+      return {};
+    case K::boxed: {
       // A chat-screen task made under another chat generation changes nothing.
       auto* box = message.get<Boxed>();
       if (!box || box->chat_generation != app.chat_generation) return {};
       auto inner = chat::take_boxed(box->inner);
-      return inner ? app_update_match(app, std::move(*inner)) : tk::Task<AppMessage>{};
+      return inner ? app_update_match(app, std::move(*inner)) : Task{};
     }
-    case AppMessageKind::plugins_changed:
+    case K::send_finished:
+      return with<tasks::SendFinished>(message, [&](tasks::SendFinished f) { return on_send_finished(app, std::move(f)); });
+    case K::retry_due:
+      if (const std::uint64_t* id = message.get<std::uint64_t>()) return on_retry_due(app, *id);
+      return {};
+    case K::plugins_changed:
       if (auto* box = message.get<PluginsChangedBox>())
         if (auto changed = chat::take_boxed(*box)) return on_plugins_changed(app, std::move(*changed));
       return {};
-    case AppMessageKind::plugin_finished:
+    case K::plugin_finished:
       if (auto* box = message.get<PluginFinishedBox>())
         if (auto finished = chat::take_boxed(*box)) return on_plugin_finished(app, std::move(*finished));
       return {};
-    case AppMessageKind::update:
+    case K::gateway:
+      return with<GatewayEventBox>(message, [&](GatewayEventBox e) { return apply_gateway_event(app, std::move(e)); });
+    case K::batch:
+      return with<std::vector<AppMessage>>(message, [&](std::vector<AppMessage> list) { return on_batch(app, std::move(list)); });
+    case K::window_was_maximized:
+      if (const bool* maximized = message.get<bool>()) app.maximize_on_show = *maximized;
+      return {};
+    case K::window_sized:
+      return with<WindowSized>(message, [&](WindowSized s) { return on_window_sized(app, s); });
+    case K::update:
       if (auto* event = message.get<update::UpdateEvent>()) return apply_update_message(app, std::move(*event));
       return {};
-    case AppMessageKind::tray:
+    case K::tray:
       if (auto* tray = message.get<TwoBytes>()) return apply_tray_message(app, tray->first, tray->second);
+      if (const auto* close = message.boxed_as<CloseRequest>()) return on_close_request(close->window);
       return {};
-    default:
-      return {};
+    default: return {};
   }
 }
 
-tk::Task<AppMessage> app_update(App& app, AppMessage message) {
+void note_update_time(const App& app, std::chrono::nanoseconds took, std::string_view name) {
+  perf::perf_record_update(took);
+  if (took > update_budget) app.record("slow_update", milliseconds(took), name);
+}
+
+Task app_update(App& app, AppMessage message) {
   const std::string_view name = app_event_name(message);
   const auto started = std::chrono::steady_clock::now();
-  tk::Task<AppMessage> work = app_update_match(app, std::move(message));
-  const auto took = std::chrono::steady_clock::now() - started;
-  perf::perf_record_update(took);
-  if (took > update_budget)
-    perf::perf_event("slow_update", std::chrono::duration<double, std::milli>(took).count(), name);
-  perf::perf_gauges().screen_phase.store(screen_phase(app.screen), std::memory_order_relaxed);
+  std::vector<Task> tasks;
+  tasks.push_back(app_update_match(app, std::move(message)));
+  after_update_passes(app, tasks);
+  Task work = Task::batch(std::move(tasks));
+  note_update_time(app, std::chrono::steady_clock::now() - started, name);
+  publish_gauges(app);
   return work;
-}
-
-tk::Subscription<AppMessage> app_subscriptions(const App& app) {
-  std::vector<tk::Subscription<AppMessage>> parts;
-  if (std::holds_alternative<screen::Offline>(app.screen)) {
-    parts.push_back(tk::time::every(std::chrono::seconds(1)).map([](tk::Instant) {
-      return plain(AppMessageKind::offline_tick);
-    }));
-  }
-  if (std::holds_alternative<screen::Chat>(app.screen)) {
-    // The check at start is separate; this one comes a full period after the
-    // chat screen appears.
-    parts.push_back(tk::time::every(periodic_update_check).map([](tk::Instant) {
-      return update_message(update::event::CheckNow{});
-    }));
-  }
-  if (app.hidden_since) {
-    parts.push_back(tk::time::every(background_check_period).map([](tk::Instant) {
-      return tray_message(3, 0);
-    }));
-  }
-  return tk::Subscription<AppMessage>::batch(std::move(parts));
 }
 
 }  // namespace tegul::app

@@ -1,40 +1,100 @@
 #include "app/shell.hpp"
 
 #include <atomic>
+#include <chrono>
+#include <string>
+#include <utility>
 
+#include "app/core.hpp"
+#include "app/offline_view.hpp"
 #include "i18n/tr.hpp"
+#include "perf/counters.hpp"
 #include "perf/log.hpp"
+#include "settings/display.hpp"
 #include "tk/widgets.hpp"
+#include "ui/palette.hpp"
+#include "ui/styles.hpp"
 
 namespace tegul::app {
 
 namespace {
-// The first view of the process measures how long start-up took to show
-// something; the flag is set whether or not the log is on.
-void note_first_view() {
+
+using Element = tk::Element<AppMessage>;
+
+// The first main-window view of the process measures how long start-up took
+// to show something; the flag is set whether or not the log is on.
+void note_first_view(const App& app) {
   static std::atomic<bool> seen{false};
   if (seen.exchange(true)) return;
-  if (auto started = perf::perf_started_at()) perf::perf_event("startup_to_first_view", perf::perf_ms_since(*started));
+  if (auto started = perf::perf_started_at()) app.record("startup_to_first_view", perf::perf_ms_since(*started));
 }
+
+Element full_window(Element content, std::string id) {
+  return tk::container(std::move(content))
+      .id(std::move(id))
+      .width(tk::Length::fill())
+      .height(tk::Length::fill())
+      .center()
+      .style(&ui::app_background_style);
+}
+
+Element loading_view() { return full_window(tk::text(i18n::tr("Carregando…")), "loading-view"); }
+
+// Stands for the login and chat screens until their views exist.
+Element placeholder_view(std::string id) { return full_window(tk::text("Tegul"), std::move(id)); }
+
+Element screen_view(const App& app) {
+  return std::visit(
+      [&](const auto& screen) -> Element {
+        using S = std::decay_t<decltype(screen)>;
+        if constexpr (std::is_same_v<S, screen::Loading>) return loading_view();
+        if constexpr (std::is_same_v<S, screen::Login>) return placeholder_view("login-view");
+        if constexpr (std::is_same_v<S, screen::Chat>) return placeholder_view("chat-view");
+        if constexpr (std::is_same_v<S, screen::Offline>) return full_window(offline_view(screen), "offline-view");
+      },
+      app.screen);
+}
+
 }  // namespace
 
-tk::Element<AppMessage> app_view(App&, tk::WindowId) {
-  auto loading = tk::text(i18n::tr("Carregando…"));
-  auto view = tk::container(tk::Element<AppMessage>(std::move(loading)))
-                  .id("loading-view")
-                  .width(tk::Length::fill())
-                  .height(tk::Length::fill())
-                  .center();
-  note_first_view();
+tk::Element<AppMessage> app_shell_view(App& app, tk::WindowId) {
+  const auto started = std::chrono::steady_clock::now();
+  Element view = screen_view(app);
+  perf::perf_record_view(std::chrono::steady_clock::now() - started);
+  note_first_view(app);
   return view;
+}
+
+std::string app_window_title(const App&, tk::WindowId) { return "Tegul"; }
+
+tk::Appearance app_window_style(const App& app, const tk::Theme& theme) {
+  if (theme.palette().background.a == 0.0f) return {tk::Color::transparent(), ui::text_color()};
+  const ui::PaletteColor& bg = ui::current_palette()[0];
+  tk::Color background{bg.r, bg.g, bg.b, bg.a};
+  tk::Color text = ui::text_color();
+  const std::uint8_t appearance = settings::display_settings().appearance.load(std::memory_order_relaxed);
+  if (appearance == 2) {
+    background.b = 29.0f / 255.0f;
+    background.a = 1.0f;
+    text = tk::Color::white();
+  } else if (appearance == 3) {
+    background.b = 238.0f / 255.0f;
+    background.a = 1.0f;
+    text = tk::Color::black();
+  }
+  // A flip of the view generation changes the style, so the window redraws.
+  if (app.view_generation) background.b = std::min(1.0f, background.b + 1.0f / 255.0f);
+  return {background, text};
 }
 
 tk::Application<App, AppMessage> application(BootOptions options) {
   tk::Application<App, AppMessage> a;
   a.boot = [options = std::move(options)] { return app_boot(options); };
   a.update = app_update;
-  a.view = app_view;
-  a.title = [](const App&, tk::WindowId) { return std::string("Tegul"); };
+  a.view = app_shell_view;
+  a.title = app_window_title;
+  a.theme = app_theme;
+  a.style = app_window_style;
   a.subscription = app_subscriptions;
   return a;
 }

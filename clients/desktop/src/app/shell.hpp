@@ -1,16 +1,21 @@
 #pragma once
-// The shell around the screens: the main window's view and the toolkit
-// application made of the core's functions.
+// The shell around the screens: the root view of every window, its title and
+// style, and the toolkit application made of the core's functions.
 
-#include "app/core.hpp"
+#include <string>
+
 #include "app/message.hpp"
 #include "app/state.hpp"
 #include "tk/application.hpp"
 
 namespace tegul::app {
 
-// The loading view, for every screen that has no view of its own yet.
-tk::Element<AppMessage> app_view(App& app, tk::WindowId window);
+// The main window shows the current screen; the loading and offline screens
+// are the core's own.
+tk::Element<AppMessage> app_shell_view(App& app, tk::WindowId window);
+std::string app_window_title(const App& app, tk::WindowId window);
+// The window's background and text colour from the palette in force.
+tk::Appearance app_window_style(const App& app, const tk::Theme& theme);
 
 // The toolkit application made of the functions above.
 tk::Application<App, AppMessage> application(BootOptions options);

@@ -7,11 +7,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 
 #include "calls/records.hpp"
+#include "media/temp_store.hpp"
+#include "net/api/client.hpp"
+#include "screens/login/login.hpp"
 #include "settings/settings.hpp"
+#include "tray/model.hpp"
 #include "tk/application.hpp"
 #include "tk/window.hpp"
 #include "update/status.hpp"
@@ -22,6 +28,9 @@ struct ChatState;
 namespace tegul::plugins {
 struct PluginHost;
 }
+namespace tegul::net {
+class SessionStore;
+}
 
 namespace tegul::app {
 
@@ -31,24 +40,37 @@ struct AppMessage;
 namespace screen {
 // At start, while the session is restored.
 struct Loading {};
-// No session, a sign-out or an invalid server configuration; the notice can
-// carry the configuration error.
+// No session, a sign-out or an invalid server configuration; the form's
+// error line can carry the configuration error.
 struct Login {
-  std::optional<std::string> notice;
+  login::LoginState form;
 };
 // After sign-in or a session restore.
 struct Chat {
   std::shared_ptr<chat::ChatState> state;  // never empty
 };
-// No internet, or the server does not answer, with a retry countdown.
+// The session could not be restored for want of a connection; retries on
+// its own with a growing pause.
 struct Offline {
-  std::uint32_t attempt = 0;
-  std::uint32_t seconds_left = 0;
-  std::uint8_t kind = 0;  // 0 no internet, 1 the server does not answer
-  bool retrying = false;
+  std::uint32_t attempt = 1;   // shown to the user
+  std::uint32_t retry_in = 4;  // seconds to the next automatic attempt
+  bool server_down = false;    // the internet answers, the service does not
+  bool probing = false;        // an attempt is under way
 };
 }  // namespace screen
 using Screen = std::variant<screen::Loading, screen::Login, screen::Chat, screen::Offline>;
+
+// Message id to the monotonic instant of a send or an echo, for the
+// "send_to_echo" measure. Each map hashes with a seed of its own.
+struct SeededHash {
+  SeededHash();  // draws a fresh seed
+  std::size_t operator()(std::uint64_t value) const noexcept;
+  std::uint64_t seed;
+};
+using EchoTimes = std::unordered_map<std::uint64_t, tk::Instant, SeededHash>;
+
+// Where a named measure goes: the performance log, or a test's recorder.
+using MeasureSink = void (*)(std::string_view name, double ms, std::optional<std::string_view> detail);
 
 struct App {
   Screen screen;
@@ -56,24 +78,41 @@ struct App {
   std::string api_url;
   std::string gateway_url;
   std::optional<std::string> config_error;  // the first failed URL scheme check
+  net::ApiClient api;
+  std::optional<std::string> pending_invite;  // an invitation waiting for the chat screen
   update::UpdateStatus update_status;
   std::optional<tk::Instant> update_event_at;  // when the last check outcome arrived
+  media::TempStoreHandle temp_store;  // downloaded media of this session; none without a media folder
   std::shared_ptr<plugins::PluginHost> plugins;  // none without a configuration folder
   std::uint64_t chat_generation = 0;
   std::optional<calls::CallHandle> call;
   std::uint64_t call_generation = 0;
+  bool maximize_on_show = false;
+  bool main_minimized = false;
   bool window_shown = true;
   std::optional<tk::Instant> hidden_since;  // when the main window was hidden to the tray
   bool tray_available = false;
+  bool autostart_enabled = false;
+  std::optional<tray::TrayState> tray_state_sent;  // what the tray thread was last told
+  std::optional<std::pair<std::uint32_t, bool>> badge_shown;  // the taskbar count and mute switch last shown
+  std::uint64_t view_fingerprint = 0;
+  bool view_generation = false;
+  EchoTimes echo_sent_at;  // answers that arrived before their echo
+  EchoTimes echo_seen_at;  // echoes that arrived before their answer
   // The clock of "now" in the update functions.
   const tk::Clock* clock = &tk::system_clock();
+  MeasureSink measure = nullptr;  // none: the performance log
+  std::optional<std::string> probe_url;  // none: the service's web site
 
   tk::Instant now() const { return clock->now(); }
+  void record(std::string_view name, double ms, std::optional<std::string_view> detail = std::nullopt) const;
 };
 
 // The chat screen's state, when the chat screen is shown.
 chat::ChatState* chat_screen(App& app);
 const chat::ChatState* chat_screen(const App& app);
+// The login form, when the login screen is shown.
+login::LoginState* login_screen(App& app);
 
 // What start-up fixes for boot.
 struct BootOptions {
@@ -83,6 +122,10 @@ struct BootOptions {
   // the program is started by tests).
   bool quit_after_first_frame = false;
   const tk::Clock* clock = nullptr;  // none: the system clock
+  // The store of the refresh token; none: the user's credential vault.
+  std::shared_ptr<net::SessionStore> session_store;
+  MeasureSink measure = nullptr;
+  std::optional<std::string> probe_url;  // none: the service's web site
 };
 
 }  // namespace tegul::app

@@ -9,6 +9,10 @@
 #include <spdlog/spdlog.h>
 
 #include "app/calls.hpp"
+#include "app/forward.hpp"
+#include "app/runtime_task.hpp"
+#include "app/window_tasks.hpp"
+#include "screens/chat/message.hpp"
 #include "runtime/spawn.hpp"
 #include "screens/chat/state.hpp"
 #include "tk/future.hpp"
@@ -22,15 +26,7 @@ constexpr auto background_apply_after = std::chrono::seconds(600);
 
 // A runtime task as a toolkit task; it starts when the toolkit runs it.
 tk::Task<AppMessage> as_update_task(plat::rt::Task<update::UpdateEvent> task) {
-  auto held = std::make_shared<std::optional<plat::rt::Task<update::UpdateEvent>>>(std::move(task));
-  std::function<QCoro::Task<update::UpdateEvent>()> make = [held] {
-    plat::rt::Task<update::UpdateEvent> running = std::move(**held);
-    held->reset();
-    return plat::rt::to_qcoro(std::move(running));
-  };
-  return tk::perform_lazy<update::UpdateEvent>(std::move(make), [](update::UpdateEvent event) {
-    return update_message(std::move(event));
-  });
+  return from_runtime(std::move(task), [](update::UpdateEvent event) { return update_message(std::move(event)); });
 }
 
 bool hidden_long_enough(const App& app) {
@@ -78,15 +74,41 @@ tk::Task<AppMessage> leave_call_on_exit(App& app) {
   return {};
 }
 
+tk::Task<AppMessage> on_close_request(tk::WindowId window) {
+  return tk::window::get_oldest().then([window](std::optional<tk::WindowId> main) -> tk::Task<AppMessage> {
+    if (main && *main == window) return tk::Task<AppMessage>::done(tray_message(1, 0));
+    return tk::window::close(window);
+  });
+}
+
+tk::Task<AppMessage> request_close(App& app) {
+  if (app.tray_available && app.settings.tray.close_to_tray && chat_screen(app)) {
+    app.window_shown = false;
+    app.hidden_since = app.now();
+    tk::Task<AppMessage> unfocused =
+        forward_chat_message(app, chat::ChatMessage{chat::MessageTag::window_focus, false});
+    tk::Task<AppMessage> hide = on_main_window(
+        [](tk::WindowId id) -> tk::Task<AppMessage> { return tk::window::set_mode(id, tk::window::Mode::Hidden); });
+    return tk::Task<AppMessage>::batch({std::move(hide), std::move(unfocused)});
+  }
+  return tk::Task<AppMessage>::batch({leave_call_on_exit(app), tk::exit()});
+}
+
 tk::Task<AppMessage> apply_tray_message(App& app, std::uint8_t type, std::uint8_t kind) {
+  if (type == 1 || type == 5) return request_close(app);
   if (type == 3) {
     if (!background_apply_due(app)) return {};
     spdlog::info("aplicando a atualização baixada com o app em segundo plano");
     return apply_update_message(app, update::event::ApplyNow{});
   }
   // The tray icon and its menu (type 0; later types are read the same way).
-  if ((type == 0 || type > 5) && kind == 4) return apply_update_message(app, update::event::ApplyNow{});
-  return {};
+  if (type != 0 && type <= 5) return {};
+  switch (kind) {
+    case 0: return show_main_window(app);
+    case 2: return tk::Task<AppMessage>::batch({leave_call_on_exit(app), tk::exit()});
+    case 4: return apply_update_message(app, update::event::ApplyNow{});
+    default: return {};
+  }
 }
 
 }  // namespace tegul::app

@@ -26,8 +26,17 @@ bool background_apply_due(const App& app);
 // Ends the call on this side before the program goes away; no task yet.
 tk::Task<AppMessage> leave_call_on_exit(App& app);
 
-// What a tray message asks for: for now the background update check
-// (type 3) and the tray menu's "apply the downloaded update" (type 0, kind 4).
+// What a tray message asks for: a close request of the main window (type 1),
+// the background update check (type 3), and from the tray menu (type 0)
+// opening the window, quitting and applying the downloaded update.
 tk::Task<AppMessage> apply_tray_message(App& app, std::uint8_t type, std::uint8_t kind);
+
+// A window asked to close: the main window's request goes to the tray host;
+// any other window closes by itself, and never the program.
+tk::Task<AppMessage> on_close_request(tk::WindowId window);
+
+// Closing the main window hides it to the tray on the chat screen when the
+// tray icon exists and close-to-tray is on; otherwise the program ends.
+tk::Task<AppMessage> request_close(App& app);
 
 }  // namespace tegul::app

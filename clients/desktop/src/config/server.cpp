@@ -194,6 +194,11 @@ bool is_gif_api_url(std::string_view url) {
   return host && *host == "api." + std::string(gif_domain());
 }
 
+std::string gif_analytics_host() {
+  const std::string_view domain = gif_domain();
+  return std::string(domain.substr(0, domain.find('.'))) + "-analytics." + std::string(domain);
+}
+
 bool is_gif_media_host(std::string_view url) {
   if (url.size() > 512) return false;
   auto host = https_host(url);

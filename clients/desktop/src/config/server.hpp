@@ -57,6 +57,9 @@ std::string percent_encode_query(std::string_view text);
 // The lower-case host of an https URL without user name or explicit port.
 std::optional<std::string> https_host(std::string_view url);
 bool is_gif_api_url(std::string_view url);
+// The host the GIF service's analytics addresses must name: the first label
+// of its domain, then "-analytics.", then the domain.
+std::string gif_analytics_host();
 bool is_gif_media_host(std::string_view url);
 // The trimmed text when it is a GIF media URL with no space inside.
 std::optional<std::string_view> gif_media_url(std::string_view text);

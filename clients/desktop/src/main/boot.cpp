@@ -31,7 +31,7 @@
 #include "single/instance.hpp"
 #include "themes/boot.hpp"
 #include "threads/names.hpp"
-#include "tk/application.hpp"
+#include "tk/run.hpp"
 #include "tray/qt_icon.hpp"
 #include "tray/thread.hpp"
 #include "ui/icons.hpp"

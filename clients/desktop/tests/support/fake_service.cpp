@@ -77,12 +77,27 @@ struct FakeService::Impl {
     bool head_only = false;
   };
   std::vector<std::shared_ptr<Conn>> conns;
+  FakeGateway* gateway = nullptr;
+  quint16 port = 0;
+
+  // A first request that upgrades "/gateway" goes to the gateway unread.
+  bool hand_over(const std::shared_ptr<Conn>& c) {
+    if (!gateway || !c->buffer.isEmpty()) return false;
+    const QByteArray head = c->socket->peek(4096);
+    if (!head.contains("\r\n\r\n")) return false;
+    if (!head.startsWith("GET /gateway") || !head.toLower().contains("upgrade: websocket")) return false;
+    QObject::disconnect(c->socket, nullptr, nullptr, nullptr);
+    std::erase(conns, c);
+    gateway->adopt(c->socket);
+    return true;
+  }
 
   void accept() {
     while (QTcpSocket* s = server->nextPendingConnection()) {
       auto c = std::make_shared<Conn>(Conn{s, {}, false, false});
       conns.push_back(c);
       QObject::connect(s, &QTcpSocket::readyRead, s, [this, c] {
+        if (hand_over(c)) return;
         c->buffer += c->socket->readAll();
         serve(*c);
       });
@@ -166,11 +181,12 @@ FakeService::FakeService(bool secure) : impl_(std::make_unique<Impl>(secure)) {
   // A TLS server hands its connections over once their handshake is done.
   QObject::connect(impl_->server.get(), &QTcpServer::pendingConnectionAvailable, [this] { impl_->accept(); });
   if (!impl_->server->listen(QHostAddress::LocalHost, 0)) ADD_FAILURE() << "the fake service cannot listen";
+  impl_->port = impl_->server->serverPort();
 }
 
 FakeService::~FakeService() = default;
 
-std::uint16_t FakeService::port() const { return impl_->server->serverPort(); }
+std::uint16_t FakeService::port() const { return impl_->port; }
 std::string FakeService::base_url() const {
   return std::string(impl_->secure ? "https" : "http") + "://127.0.0.1:" + std::to_string(port());
 }
@@ -210,14 +226,28 @@ void FakeService::release(FakeResponse response) {
   }
 }
 
+void FakeService::serve_gateway(FakeGateway& gateway) { impl_->gateway = &gateway; }
+
+void FakeService::set_down(bool down) {
+  if (!down) {
+    if (!impl_->server->isListening()) impl_->server->listen(QHostAddress::LocalHost, impl_->port);
+    return;
+  }
+  impl_->server->close();
+  for (const auto& c : impl_->conns) c->socket->abort();
+  impl_->conns.clear();
+}
+
 // ---- gateway ----
 
 namespace {
 class Connection final : public FakeGatewayConnection {
  public:
-  explicit Connection(QWebSocket* socket) : socket_(socket) {
-    QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
-                     [this](const QString& m) { received_.push_back(m.toStdString()); });
+  Connection(QWebSocket* socket, const FakeGateway::TextHandler* handler) : socket_(socket) {
+    QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [this, handler](const QString& m) {
+      received_.push_back(m.toStdString());
+      if (*handler) (*handler)(*this, received_.back());
+    });
     QObject::connect(socket, &QWebSocket::disconnected, socket, [this] { open_ = false; });
   }
   ~Connection() override { socket_->deleteLater(); }
@@ -249,6 +279,7 @@ struct FakeGateway::Impl {
   std::optional<std::string> hello = R"({"op":4,"d":{"heartbeat_interval":41250}})";
   std::vector<std::unique_ptr<Connection>> conns;
   quint16 port = 0;
+  TextHandler on_text;
 };
 
 FakeGateway::FakeGateway(bool secure) : impl_(std::make_unique<Impl>(secure)) {
@@ -262,7 +293,7 @@ FakeGateway::FakeGateway(bool secure) : impl_(std::make_unique<Impl>(secure)) {
   }
   QObject::connect(&impl_->server, &QWebSocketServer::newConnection, [this] {
     while (QWebSocket* s = impl_->server.nextPendingConnection()) {
-      impl_->conns.push_back(std::make_unique<Connection>(s));
+      impl_->conns.push_back(std::make_unique<Connection>(s, &impl_->on_text));
       if (impl_->hello) impl_->conns.back()->send_text(*impl_->hello);
     }
   });
@@ -276,6 +307,8 @@ std::string FakeGateway::url() const {
   return std::string(impl_->secure ? "wss" : "ws") + "://127.0.0.1:" + std::to_string(impl_->port) + "/gateway";
 }
 void FakeGateway::set_hello(std::optional<std::string> frame) { impl_->hello = std::move(frame); }
+void FakeGateway::on_text(TextHandler handler) { impl_->on_text = std::move(handler); }
+void FakeGateway::adopt(void* tcp_socket) { impl_->server.handleConnection(static_cast<QTcpSocket*>(tcp_socket)); }
 void FakeGateway::set_refuse(bool refuse) {
   if (refuse) {
     impl_->server.close();

@@ -48,6 +48,8 @@ struct FakeResponse {
 
 using FakeHandler = std::function<FakeResponse(const FakeRequest&)>;
 
+class FakeGateway;
+
 class FakeService {
  public:
   // secure: "https" with a certificate of the test authority (test_ca.hpp).
@@ -71,6 +73,13 @@ class FakeService {
   // Answers every held request with the given answer.
   void release(FakeResponse response);
 
+  // Hands websocket upgrades of "/gateway" on this port to the gateway, so
+  // one port serves both.
+  void serve_gateway(FakeGateway& gateway);
+  // Stops answering: open connections are cut and new ones refused, as a
+  // service that is down; false listens again on the same port.
+  void set_down(bool down);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
@@ -90,6 +99,8 @@ class FakeGatewayConnection {
 
 class FakeGateway {
  public:
+  using TextHandler = std::function<void(FakeGatewayConnection&, const std::string&)>;
+
   // secure: "wss" with a certificate of the test authority (test_ca.hpp).
   explicit FakeGateway(bool secure = false);
   ~FakeGateway();
@@ -101,6 +112,10 @@ class FakeGateway {
   void set_hello(std::optional<std::string> frame);
   // Refuses every new connection (closed at once, before the upgrade).
   void set_refuse(bool refuse);
+  // Called with every text message a client sends, after it is recorded.
+  void on_text(TextHandler handler);
+  // Takes over a connection whose upgrade request has not been read yet.
+  void adopt(void* tcp_socket);
 
   std::size_t connections() const;
   FakeGatewayConnection& connection(std::size_t index);

@@ -21,7 +21,8 @@ TEST(Display, LightRendererRunsOnX) {
 TEST(Display, RichRendererRunsOrReportsAGraphicsError) {
   if (!have_display()) GTEST_SKIP() << "no X display";
   auto counts = std::make_shared<run_app::Counts>();
-  auto result = tk::run(run_app::make(counts), {.renderer = tk::Renderer::Rich});
+  // Two windows drawing with the one shared context.
+  auto result = tk::run(run_app::make(counts, 2), {.renderer = tk::Renderer::Rich});
   if (result) {
     RecordProperty("rich", "started");
     EXPECT_GE(counts->frames, 3);

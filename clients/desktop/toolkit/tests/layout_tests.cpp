@@ -10,16 +10,18 @@ namespace {
 using namespace tk;
 struct M {};
 
-// Lays out an element at a window size and answers the node tree.
+// Lays out an element at a window size.
 struct Laid {
   Element<M> root;
   Tree tree;
-  Node node;
-  Laid(Element<M> e, Size window) : root(std::move(e)), tree(Tree::make(root.widget())) {
+  Size size;
+  Laid(Element<M> e, Size window) : root(std::move(e)) {
     tk::testing::ensure_application();
-    node = root.widget().layout(tree, Limits{{0, 0}, window});
+    tree = Tree::make(root);
+    Theme theme = Theme::dark();
+    size = layout_child(root, tree, Limits{{0, 0}, window}, LayoutContext{theme});
   }
-  Rect child(std::size_t i) const { return Layout(node).child(i).bounds(); }
+  Rect child(std::size_t i) const { return Layout(tree).child(i).bounds(); }
 };
 
 Element<M> box(Length w, Length h) { return container<M>(space(w, h)).width(w).height(h); }
@@ -56,14 +58,14 @@ TEST(Layout, ColumnPaddingAndAlignment) {
              .align_items(Alignment::Center),
          {500, 500});
   // Shrink column: as wide as its widest child plus padding.
-  EXPECT_EQ(l.node.size(), (Size{80 + 12, 10 + 5 + 20 + 16}));
+  EXPECT_EQ(l.size, (Size{80 + 12, 10 + 5 + 20 + 16}));
   EXPECT_EQ(l.child(0), (Rect{4 + 20, 6, 40, 10}));
   EXPECT_EQ(l.child(1), (Rect{4, 6 + 10 + 5, 80, 20}));
 }
 
 TEST(Layout, ContainerMaxWidthCentresContent) {
   Laid l(container<M>(box(Length::fill(), 30)).max_width(520).width(Length::fill()).center(), {1000, 400});
-  EXPECT_FLOAT_EQ(l.node.size().width, 520);
+  EXPECT_FLOAT_EQ(l.size.width, 520);
   Laid c(container<M>(container<M>(box(100, 30)).max_width(520)).width(Length::fill()).center(), {1000, 400});
   EXPECT_FLOAT_EQ(c.child(0).x, 450);
 }
@@ -71,27 +73,27 @@ TEST(Layout, ContainerMaxWidthCentresContent) {
 TEST(Layout, FillHeightChildStretchesToShrinkRow) {
   // A bar of fill height beside a tall block takes the row's height.
   Laid l(row<M>({box(4, Length::fill()), box(50, 64)}), {400, 400});
-  EXPECT_FLOAT_EQ(l.node.size().height, 64);
+  EXPECT_FLOAT_EQ(l.size.height, 64);
   EXPECT_FLOAT_EQ(l.child(0).height, 64);
 }
 
 TEST(Layout, StackTakesItsFirstLayersSize) {
   Laid l(stack<M>({box(120, 40), box(Length::fill(), Length::fill())}), {400, 400});
-  EXPECT_EQ(l.node.size(), (Size{120, 40}));
+  EXPECT_EQ(l.size, (Size{120, 40}));
   EXPECT_EQ(l.child(1), (Rect{0, 0, 120, 40}));
 }
 
 TEST(Layout, TextUsesRelativeLineHeightAndWraps) {
   Laid one(text("Hello").size(20).line_height(1.5f), {400, 400});
-  EXPECT_FLOAT_EQ(one.node.size().height, 30);
+  EXPECT_FLOAT_EQ(one.size.height, 30);
   Laid empty(text("").size(10), {400, 400});
-  EXPECT_FLOAT_EQ(empty.node.size().height, 13);  // an empty text keeps one line
+  EXPECT_FLOAT_EQ(empty.size.height, 13);  // an empty text keeps one line
   Laid wrapped(text("many words that will certainly not fit on one short line").size(16).width(Length::fixed(120)),
                {400, 400});
-  EXPECT_GT(wrapped.node.size().height, 16 * 1.3f * 2);
+  EXPECT_GT(wrapped.size.height, 16 * 1.3f * 2);
   Laid unwrapped(container<M>(text("many words that will certainly not fit").wrapping(Wrapping::None)).width(80).clip(true),
                  {400, 400});
-  EXPECT_FLOAT_EQ(unwrapped.node.size().height, 16 * 1.3f);
+  EXPECT_FLOAT_EQ(unwrapped.size.height, 16 * 1.3f);
 }
 
 TEST(Layout, ViewHarnessFindsAndClicks) {
@@ -130,9 +132,9 @@ TEST(Layout, OverlappingRowChildrenTakeAPressOnce) {
 TEST(Layout, ImageKeepsAspectWhenOneSideIsFree) {
   Image img = Image::from_rgba(200, 100, std::vector<std::uint8_t>(200 * 100 * 4, 255));
   Laid l(image(img).width(Length::fixed(50)), {400, 400});
-  EXPECT_EQ(l.node.size(), (Size{50, 25}));
+  EXPECT_EQ(l.size, (Size{50, 25}));
   Laid native(image(img), {400, 400});
-  EXPECT_EQ(native.node.size(), (Size{200, 100}));
+  EXPECT_EQ(native.size, (Size{200, 100}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "render.hpp"
 #include "tk/testing.hpp"
 #include "tk/widgets.hpp"
 
@@ -40,7 +41,7 @@ Element<Msg> filled(Background bg, Radius r = {}) {
   return container<Msg>(space(Length::fill(), Length::fill()))
       .width(Length::fill())
       .height(Length::fill())
-      .style([bg, r](const Theme&) {
+      .style([bg, r](const Theme&, ContainerStatus) {
         ContainerStyle s;
         s.background = bg;
         s.border.radius = r;
@@ -100,7 +101,7 @@ TEST(Render, ColoursFromHexText) {
 
 TEST(Render, RoundedClipAndContainerBorder) {
   tk::testing::Harness h(scene([](const Scene&, WindowId) {
-    return container<Msg>(filled(red)).width(Length::fill()).height(Length::fill()).clip(true).style([](const Theme&) {
+    return container<Msg>(filled(red)).width(Length::fill()).height(Length::fill()).clip(true).style([](const Theme&, ContainerStatus) {
       ContainerStyle s;
       s.border = {blue, 0, Radius(30)};
       return s;
@@ -113,14 +114,14 @@ TEST(Render, RoundedClipAndContainerBorder) {
 
 TEST(Render, BlurredShadowFadesOutward) {
   tk::testing::Harness h(scene([](const Scene&, WindowId) {
-    auto card = container<Msg>(space(Length::fixed(80), Length::fixed(30))).style([](const Theme&) {
+    auto card = container<Msg>(space(Length::fixed(80), Length::fixed(30))).style([](const Theme&, ContainerStatus) {
       ContainerStyle s;
       s.background = Color::white();
       s.border.radius = Radius(4, 20, 20, 20);
       s.shadow = {Color::black().with_alpha(0.55f), 0, 10, 24};
       return s;
     });
-    return container<Msg>(card).width(Length::fill()).height(Length::fill()).center().style([](const Theme&) {
+    return container<Msg>(card).width(Length::fill()).height(Length::fill()).center().style([](const Theme&, ContainerStatus) {
       ContainerStyle s;
       s.background = Color::rgb8(200, 200, 200);
       return s;
@@ -174,7 +175,7 @@ TEST(Render, ImagesDrawByIdAndLightCopiesReuseThePixels) {
 class Shrunk final : public Widget {
  public:
   Lengths size() const override { return {Length::fill(), Length::fill()}; }
-  Node layout(Tree&, const Limits& l) override { return Node(l.max); }
+  Size layout(Tree&, const Limits& l, const LayoutContext&) const override { return l.max; }
   void draw(const Tree&, Painter& p, const Theme&, const InheritedStyle&, Layout layout, Cursor,
             const Rect&) const override {
     Rect b = layout.bounds();
@@ -210,7 +211,9 @@ TEST(Render, ColourEmojiAndFractionalSizes) {
     }
   EXPECT_TRUE(coloured);
   // Fractional sizes are kept, not rounded to whole pixels.
-  auto width_at = [](float size) { return layout_text({"a sample line of text", {}, size}, infinite).size().width; };
+  auto width_at = [](float size) {
+    return layout_text({"a sample line of text", {}, size}, infinite).size().width;
+  };
   EXPECT_LT(width_at(10.5f), width_at(11));
   EXPECT_LT(width_at(10), width_at(10.5f));
 }
@@ -238,6 +241,99 @@ TEST(Render, OnlyWindowsWhoseDrawingChangedArePresented) {
   EXPECT_EQ(h.presents(ids[1]), b);
   h.frame();  // nothing changed at all
   EXPECT_EQ(h.presents(ids[1]), b);
+}
+
+// ---- the renderer's own caches and layers ----
+
+TEST(Render, BlurredShadowsAreRenderedOnceAndStretched) {
+  tk::testing::ensure_application();
+  render::ShadowCache cache;
+  QImage img(400, 300, QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&img);
+  Shadow s{Color::black().with_alpha(0.5f), 0, 4, 24};
+  // Boxes larger than their corners and blur share one nine-patch.
+  for (float w : {200.f, 220.f, 260.f}) cache.draw(p, QRectF(50, 50, w, 150), Radius(12), s);
+  EXPECT_EQ(cache.rendered(), 1u);
+  // A smaller box, a new blur or colour each make their own once.
+  cache.draw(p, QRectF(10, 10, 30, 30), Radius(12), s);
+  cache.draw(p, QRectF(10, 10, 30, 30), Radius(12), s);
+  cache.draw(p, QRectF(50, 50, 200, 150), Radius(12), Shadow{Color::black().with_alpha(0.5f), 0, 4, 9});
+  cache.draw(p, QRectF(50, 50, 200, 150), Radius(12), Shadow{Color{1, 0, 0, 0.5f}, 0, 4, 24});
+  EXPECT_EQ(cache.rendered(), 4u);
+}
+
+TEST(Render, AStretchedShadowMatchesOneRenderedAtItsSize) {
+  tk::testing::ensure_application();
+  // The nine-patch drawn for a large box against the same shadow of a
+  // box just too small to stretch (rendered whole): same profile at the edge.
+  auto column_at = [](QRectF box, float y_from_box_bottom) {
+    render::ShadowCache cache;
+    QImage img(500, 400, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    cache.draw(p, box, Radius(10), Shadow{Color::black(), 0, 0, 20});
+    p.end();
+    return qRed(img.pixel(int(box.center().x()), int(box.bottom() + y_from_box_bottom)));
+  };
+  for (float dy : {2.f, 10.f, 20.f}) {
+    int stretched = column_at(QRectF(50, 50, 400, 200), dy);
+    int whole = column_at(QRectF(50, 50, 50, 200), dy);  // too narrow: rendered whole
+    EXPECT_NEAR(stretched, whole, 3) << dy;
+  }
+  // The blur fades: darker near the box than further out.
+  EXPECT_LT(column_at(QRectF(50, 50, 400, 200), 2), column_at(QRectF(50, 50, 400, 200), 20));
+}
+
+// Two overlapping red boxes drawn inside one half-transparent layer.
+class Overlapping final : public Widget {
+ public:
+  Size layout(Tree&, const Limits& l, const LayoutContext&) const override { return l.max; }
+  void draw(const Tree&, Painter& p, const Theme&, const InheritedStyle&, Layout, Cursor, const Rect&) const override {
+    p.with_layer({0, 0, 200, 100}, [&] {
+      p.fill_quad(Quad{{0, 0, 120, 100}}, red);
+      p.fill_quad(Quad{{80, 0, 120, 100}}, red);
+    }, 0.5f);
+  }
+};
+
+TEST(Render, LayersBlendTheirContentOnceAsAGroup) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) { return Element<Msg>(std::make_shared<Overlapping>()); }, 1,
+                               Appearance{Color::black(), Color::white()}));
+  Color single = h.pixel(h.main(), {40, 50}), both = h.pixel(h.main(), {100, 50});
+  expect_color(single, {0.5f, 0, 0, 1});
+  expect_color(both, single);  // not darker or redder where they overlap
+}
+
+TEST(Render, PicturesAreKeptAtTheirDisplaySizeWithRoundedCorners) {
+  tk::testing::ensure_application();
+  std::vector<std::uint8_t> px(8 * 8 * 4, 255);
+  Image img = Image::from_rgba(8, 8, px);
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  DisplayList list;
+  ImageDraw how;
+  how.radius = Radius(20);
+  list.draw_image(img, {10, 10, 80, 80}, how);
+  QImage target(100, 100, QImage::Format_ARGB32_Premultiplied);
+  for (int frame = 0; frame < 3; ++frame) {
+    target.fill(Qt::black);
+    QPainter p(&target);
+    renderer.draw(list, p);
+  }
+  EXPECT_EQ(renderer.images().variants(), 1u);  // made once, reused by every frame
+  EXPECT_EQ(qRed(target.pixel(50, 50)), 255);
+  EXPECT_EQ(qRed(target.pixel(11, 11)), 0);  // outside the rounded corner
+  EXPECT_EQ(qRed(target.pixel(50, 11)), 255);
+  // Another size is another copy; copies no longer drawn go after a few frames.
+  DisplayList other;
+  other.draw_image(img, {0, 0, 40, 40}, how);
+  QPainter p(&target);
+  renderer.draw(other, p);
+  EXPECT_EQ(renderer.images().variants(), 2u);
+  for (int frame = 0; frame < 3; ++frame) {
+    renderer.trim();
+    renderer.draw(other, p);
+  }
+  EXPECT_EQ(renderer.images().variants(), 1u);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "tk/application.hpp"
+#include "tk/run.hpp"
 #include "tk/widgets.hpp"
 
 namespace run_app {
@@ -19,10 +19,14 @@ struct Counts {
 inline Msg on_frame(tk::Instant) { return Msg::Frame; }
 inline Msg on_give_up(tk::Instant) { return Msg::GiveUp; }
 
-inline tk::Application<int, Msg> make(std::shared_ptr<Counts> counts) {
+inline tk::Application<int, Msg> make(std::shared_ptr<Counts> counts, int windows = 1) {
   using namespace std::chrono_literals;
   tk::Application<int, Msg> app;
-  app.boot = [] { return std::pair{0, tk::window::open({.size = {320, 200}}).discard<Msg>()}; };
+  app.boot = [windows] {
+    std::vector<tk::Task<Msg>> opens;
+    for (int i = 0; i < windows; ++i) opens.push_back(tk::window::open({.size = {320, 200}}).discard<Msg>());
+    return std::pair{0, tk::Task<Msg>::batch(std::move(opens))};
+  };
   app.update = [counts](int&, Msg m) -> tk::Task<Msg> {
     if (m == Msg::GiveUp) counts->gave_up = true;
     if (m == Msg::Frame) ++counts->frames;

@@ -452,7 +452,7 @@ TEST(Routing, MouseAreaEnterExitMoveDoubleClickAndScroll) {
 // A focusable probe: keeps a focus flag and counts redraws it saw.
 class Probe final : public Widget {
  public:
-  struct ProbeState final : Focusable {
+  struct ProbeState final : operation::Focusable {
     bool focused = false;
     int redraws = 0;
     bool is_focused() const override { return focused; }
@@ -461,7 +461,9 @@ class Probe final : public Widget {
   };
   explicit Probe(std::string id) : id_(std::move(id)) {}
   Lengths size() const override { return {Length::fixed(40), Length::fixed(20)}; }
-  Node layout(Tree&, const Limits& l) override { return Node(l.resolve(size().width, size().height, {})); }
+  Size layout(Tree&, const Limits& l, const LayoutContext&) const override {
+    return l.resolve(size().width, size().height, {});
+  }
   void draw(const Tree& tree, Painter& p, const Theme&, const InheritedStyle&, Layout layout, Cursor,
             const Rect&) const override {
     Color c = tree.state<ProbeState>().focused ? Color{0, 1, 0, 1} : Color{1, 0, 0, 1};
@@ -470,13 +472,13 @@ class Probe final : public Widget {
   Tag tag() const override { return Tag::of<ProbeState>(); }
   std::any state() const override { return ProbeState{}; }
   const std::string* id() const override { return &id_; }
-  void operate(Tree& tree, Layout layout, Operation& op) override {
+  void operate(Tree& tree, Layout layout, Operation& op) const override {
     op.container(&id_, layout.bounds(), [&](Operation& o) {
       o.focusable(tree.state<ProbeState>(), &id_);
       o.custom(tree.raw_state(), &id_);
     });
   }
-  Status update(Tree& tree, const Event& e, Layout, Cursor, Shell& shell, const Rect&) override {
+  Status update(Tree& tree, const Event& e, Layout, Cursor, Shell& shell, const Rect&) const override {
     if (window_event_as<window_event::RedrawRequested>(e)) ++tree.state<ProbeState>().redraws;
     if (auto* k = keyboard_event<KeyPressed>(e); k && tree.state<ProbeState>().focused) {
       shell.publish(std::any(Msg("key for " + id_)));
@@ -538,81 +540,6 @@ TEST(Widgets, StateFollowsIdsAcrossRebuildsAndOperationsFindIt) {
   auto b = h.find_id("b");
   ASSERT_TRUE(b);
   EXPECT_EQ(b->y, 40);  // moved down by the new probe, focus and count kept
-}
-
-// An anchored pop-up in the manner programs build them on the widget interface.
-class Popup final : public Widget {
- public:
-  Popup(Element<Msg> content, Element<Msg> floating) : content_(std::move(content)), floating_(std::move(floating)) {}
-  Lengths size() const override { return content_.widget().size_hint(); }
-  Node layout(Tree& tree, const Limits& l) override {
-    Node n = content_.widget().layout(tree.children()[0], l);
-    return Node(n.size(), {std::move(n)});
-  }
-  void draw(const Tree& tree, Painter& p, const Theme& t, const InheritedStyle& s, Layout layout, Cursor c,
-            const Rect& v) const override {
-    content_.widget().draw(tree.children()[0], p, t, s, layout.child(0), c, v);
-  }
-  std::vector<Tree> children() const override {
-    return {Tree::make(content_.widget()), Tree::make(floating_.widget())};
-  }
-  void diff(Tree& tree) const override {
-    ElementBase both[] = {content_, floating_};
-    tree.diff_children(both);
-  }
-  Status update(Tree& tree, const Event& e, Layout layout, Cursor c, Shell& shell, const Rect& v) override {
-    return content_.widget().update(tree.children()[0], e, layout.child(0), c, shell, v);
-  }
-  std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, Vector) override;
-
-  ElementBase content_, floating_;
-};
-
-class PopupOverlay final : public Overlay {
- public:
-  PopupOverlay(Popup& w, Tree& tree, Rect anchor) : w_(w), tree_(tree), anchor_(anchor) {}
-  Node layout(Size window) override {
-    Node n = w_.floating_.widget().layout(tree_, Limits{{0, 0}, window});
-    n.move_to({anchor_.x, anchor_.bottom() + 6});
-    return Node(window, {std::move(n)});
-  }
-  void draw(Painter& p, const Theme& t, const InheritedStyle& s, Layout layout, Cursor c) const override {
-    w_.floating_.widget().draw(tree_, p, t, s, layout.child(0), c, layout.bounds());
-  }
-  Status update(const Event& e, Layout layout, Cursor c, Shell& shell) override {
-    bool outside = !c.is_over(layout.child(0).bounds());
-    if ((mouse_event<ButtonPressed>(e) && outside) ||
-        (keyboard_event<KeyPressed>(e) && keyboard_event<KeyPressed>(e)->key.is(Named::Escape))) {
-      shell.publish(std::any(Msg("dismiss")));
-      shell.capture_event();
-      return Status::Captured;
-    }
-    return w_.floating_.widget().update(tree_, e, layout.child(0), c, shell, layout.bounds());
-  }
-  bool is_over(Layout layout, Point p) const override { return layout.child(0).bounds().contains(p); }
-  void operate(Layout layout, Operation& op) override { w_.floating_.widget().operate(tree_, layout.child(0), op); }
-
- private:
-  Popup& w_;
-  Tree& tree_;
-  Rect anchor_;
-};
-
-std::unique_ptr<Overlay> Popup::overlay(Tree& tree, Layout layout, Vector) {
-  return std::make_unique<PopupOverlay>(*this, tree.children()[1], layout.bounds());
-}
-
-TEST(Widgets, OverlayTakesEventsFirstAndCapturesTheDismissingPress) {
-  tk::testing::Harness h(program({.view = [](State&, WindowId) -> Element<Msg> {
-    auto menu = button<Msg>(text("menu item")).on_press("item");
-    return column<Msg>({Element<Msg>(std::make_shared<Popup>(text("anchor"), menu)), space(0, Length::fixed(100)),
-                        button<Msg>(text("under")).on_press("under")});
-  }}));
-  h.take_messages();
-  ASSERT_TRUE(h.click_text("menu item"));
-  ASSERT_TRUE(h.click_text("under"));  // outside the menu: dismissed, and the button below sees nothing
-  h.press_key(Key::named(Named::Escape));
-  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"item", "dismiss", "dismiss"}));
 }
 
 TEST(Widgets, MappedElementsPublishThroughTheirMapping) {

@@ -51,7 +51,7 @@ TEST_F(CallGlue, PreviewStreamShowsTheTwoPatternsInTurnInTheFirstTrackOnly) {
   align_to_even_tick();
   const std::size_t row14 = 14u * 64u * 4u;
   for (int grey : {230, 200}) {
-    EXPECT_EQ(app_update(app, plain(AppMessageKind::preview_stream)).units(), 0u);
+    EXPECT_EQ(app_update_match(app, plain(AppMessageKind::preview_stream)).units(), 0u);
     const tk::Image& shown = snapshot().frames[0].image;
     EXPECT_NE(shown.id(), first_id);
     ASSERT_EQ(shown.bytes().size(), 64u * 36u * 4u);

@@ -38,7 +38,7 @@ TEST(AppMessages, ABoxWithNothingInItIsNamelessAndChangesNothing) {
   for (const AppMessage& m : cases) {
     EXPECT_EQ(app_event_name(m), "");
     App app;
-    EXPECT_EQ(app_update(app, m).units(), 0u);
+    EXPECT_EQ(app_update_match(app, m).units(), 0u);
   }
 }
 

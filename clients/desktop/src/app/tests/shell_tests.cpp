@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/shell.hpp"
+#include "net/session_store/session_store.hpp"
 #include "tk/testing.hpp"
+#include "vault/vault.hpp"
 
 namespace tegul::app {
 namespace {
@@ -14,10 +16,11 @@ BootOptions options(bool quit) {
   o.main_window.min_size = tk::Size{800, 480};
   o.main_window.visible = false;
   o.quit_after_first_frame = quit;
+  o.session_store = std::make_shared<net::VaultSessionStore>(std::make_shared<plat::vault::MemoryVault>());
   return o;
 }
 
-TEST(Shell, BootOpensTheMainWindowWithStartUpsOptionsAndShowsTheLoadingView) {
+TEST(Shell, BootOpensTheMainWindowWithStartUpsOptionsAndShowsTheLoginWithoutAStoredSession) {
   tk::testing::Harness h(application(options(false)));
   const tk::WindowId main = h.main();
   EXPECT_EQ(h.settings(main).size.width, 1440);
@@ -26,8 +29,8 @@ TEST(Shell, BootOpensTheMainWindowWithStartUpsOptionsAndShowsTheLoadingView) {
   EXPECT_EQ(h.settings(main).min_size->width, 800);
   EXPECT_FALSE(h.settings(main).visible);
   EXPECT_EQ(h.title(main), "Tegul");
-  EXPECT_TRUE(h.find_id("loading-view").has_value());
-  EXPECT_TRUE(h.find_text("Carregando…").has_value());
+  h.settle();
+  EXPECT_TRUE(h.find_id("login-view").has_value());
   h.advance(std::chrono::seconds(5));
   EXPECT_FALSE(h.exited());
 }

@@ -7,7 +7,9 @@
 #include "app/updates.hpp"
 #include "env.hpp"
 #include "screens/chat/state.hpp"
+#include "net/session_store/session_store.hpp"
 #include "tk/testing.hpp"
+#include "vault/vault.hpp"
 
 namespace tegul::app {
 namespace {
@@ -84,21 +86,21 @@ TEST_F(Updates, TheBackgroundTickAppliesADueUpdate) {
 
 TEST_F(Updates, UpdateMessagesGoThroughTheStatusMachine) {
   app.update_status = {};
-  EXPECT_GT(app_update(app, update_message(update::event::CheckNow{})).units(), 0u);
+  EXPECT_GT(app_update_match(app, update_message(update::event::CheckNow{})).units(), 0u);
   EXPECT_EQ(app.update_status.state, update::UpdateState::checking);
   EXPECT_FALSE(app.update_event_at.has_value());
   // A second check while one runs starts nothing.
-  EXPECT_EQ(app_update(app, update_message(update::event::CheckNow{})).units(), 0u);
+  EXPECT_EQ(app_update_match(app, update_message(update::event::CheckNow{})).units(), 0u);
 
   const update::UpdateEvent found = update::event::CheckFinished{update::check::Ready{false, {9, 0, 0}}};
-  EXPECT_EQ(app_update(app, update_message(found)).units(), 0u);
+  EXPECT_EQ(app_update_match(app, update_message(found)).units(), 0u);
   EXPECT_EQ(app.update_status, (update::UpdateStatus{update::UpdateState::ready, {9, 0, 0}}));
   EXPECT_EQ(app.update_event_at, clock.at);
 
   // The tray menu's apply, then a failed apply job.
-  EXPECT_GT(app_update(app, tray_message(0, 4)).units(), 0u);
+  EXPECT_GT(app_update_match(app, tray_message(0, 4)).units(), 0u);
   EXPECT_EQ(app.update_status.state, update::UpdateState::installing);
-  EXPECT_EQ(app_update(app, update_message(update::event::Applied{"sem espaço"})).units(), 0u);
+  EXPECT_EQ(app_update_match(app, update_message(update::event::Applied{"sem espaço"})).units(), 0u);
   EXPECT_EQ(app.update_status.state, update::UpdateState::failed);
 }
 
@@ -120,8 +122,7 @@ std::vector<std::chrono::nanoseconds> timer_periods(const App& app) {
   std::vector<std::chrono::nanoseconds> periods;
   const tk::Subscription<AppMessage> subscriptions = app_subscriptions(app);
   for (const auto& recipe : subscriptions.recipes()) {
-    EXPECT_EQ(recipe->kind, tk::detail::Recipe::Kind::Timer);
-    periods.push_back(recipe->period);
+    if (recipe->kind == tk::detail::Recipe::Kind::Timer) periods.push_back(recipe->period);
   }
   return periods;
 }
@@ -132,7 +133,7 @@ TEST_F(Updates, TimersFollowTheScreenAndTheHiddenWindow) {
   app.hidden_since.reset();
   EXPECT_EQ(timer_periods(app), Periods{});
   on_chat_screen();
-  EXPECT_EQ(timer_periods(app), Periods{4h}) << "the periodic check";
+  EXPECT_EQ(timer_periods(app), (Periods{4h, 20s})) << "the periodic check and the idle check";
   app.screen = screen::Offline{};
   EXPECT_EQ(timer_periods(app), Periods{1s});
 }
@@ -142,29 +143,29 @@ BootOptions hidden_start() {
   o.main_window.size = {800, 600};
   o.main_window.visible = false;
   o.tray_available = true;
+  o.session_store = std::make_shared<net::VaultSessionStore>(std::make_shared<plat::vault::MemoryVault>());
   return o;
 }
 
-TEST(UpdatesAtStart, TheStartUpCheckRunsAndAHiddenWindowGetsTheMinuteTick) {
+TEST(UpdatesAtStart, TheStartUpCheckRunsAndAHiddenStartWithoutASessionShowsTheLogin) {
   testing::TempDir config;
   testing::ScopedEnv env({{"TEGUL_CONFIG_DIR", config.path().string()}, {"TEGUL_UPDATE_URL", std::nullopt}});
   tk::testing::Harness h(application(hidden_start()));
   h.settle();
   // Without the installer's update tool the check finds nothing to install.
   auto first = h.take<AppMessage>();
+  std::erase_if(first, [](const AppMessage& m) { return app_event_name(m) != "update"; });
   ASSERT_EQ(first.size(), 1u);
-  EXPECT_EQ(app_event_name(first[0]), "update");
   const auto* finished = std::get_if<update::event::CheckFinished>(first[0].get<update::UpdateEvent>());
   ASSERT_NE(finished, nullptr);
   EXPECT_TRUE(std::holds_alternative<update::check::NotInstalled>(finished->result));
 
-  h.advance(59s);
+  // No stored session: the login screen is never left hidden in the tray,
+  // so the hidden window's minute tick stops with it.
+  EXPECT_TRUE(h.find_id("login-view").has_value());
+  EXPECT_EQ(h.mode(h.main()), tk::window::Mode::Windowed);
+  h.advance(60s);
   EXPECT_TRUE(h.take<AppMessage>().empty());
-  h.advance(1s);
-  auto ticks = h.take<AppMessage>();
-  ASSERT_EQ(ticks.size(), 1u);
-  ASSERT_NE(ticks[0].get<TwoBytes>(), nullptr);
-  EXPECT_EQ(ticks[0].get<TwoBytes>()->first, 3);
 }
 
 }  // namespace

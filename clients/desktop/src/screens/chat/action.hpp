@@ -84,6 +84,13 @@ enum class ActionTag : std::uint8_t {
   pick_server_banner = 60,    // Id: the server
   remove_server_banner = 61,  // Id: the server
   load_server_invites = 62,   // Id: the server
+  // The loads that follow a Ready, none with a payload.
+  load_unread = 63,
+  load_read_receipts = 64,
+  load_gif_config = 65,
+  load_self = 66,
+  load_relationships = 67,
+  load_blocks = 68,
   gif_page = 71,              // GifPageRequest; the answer comes back as a GIF page message
   gif_ping = 72,              // text: the analytics URL, fire and forget
   set_read_receipts = 73,

@@ -1,6 +1,6 @@
 #include "screens/chat/frames.hpp"
 
-#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "perf/counters.hpp"
@@ -45,6 +45,17 @@ void chat_frame(ChatState& s, Instant frame) {
   rail_hover_step(s.server_rail_hover, frame, s.servers.size() + 2);
   entrance_tick(s.entrance_queue, frame);
   track_frame_times(s, frame);
+}
+
+bool chat_animations_running(const ChatState& s) {
+  if (animations_running(s.layer_animations)) return true;
+  if (!s.entrance_queue.items.empty() || !s.entrance_queue.messages.empty()) return true;
+  const RailHover& rail = s.server_rail_hover;
+  for (std::size_t i = 0; i < rail.rows.size(); ++i) {
+    const RailRow& row = rail.rows[i];
+    if (row.velocity != 0.0f || std::abs(row.value - rail_hover_target_of(rail, i)) > rail_snap) return true;
+  }
+  return false;
 }
 
 }  // namespace tegul::chat

@@ -27,4 +27,8 @@ void track_frame_times(ChatState& state, Instant frame);
 // times.
 void chat_frame(ChatState& state, Instant frame);
 
+// Whether frames are wanted: a layer opens or closes, an entrance plays, or
+// a server-rail row is still on its way to where its spring pulls it.
+bool chat_animations_running(const ChatState& state);
+
 }  // namespace tegul::chat

@@ -34,10 +34,6 @@ std::string_view provider_name() {
   return domain.substr(0, domain.find('.'));
 }
 
-std::string analytics_host() {
-  return std::string(provider_name()) + "-analytics." + std::string(config::gif_domain());
-}
-
 std::string_view language_code() {
   static constexpr std::array<std::string_view, 7> codes{"pt", "en", "es", "ja", "ru", "de", "fr"};
   std::uint8_t language = i18n::current_language();
@@ -208,7 +204,7 @@ std::optional<std::string> gif_ping_url(std::string_view address, std::string_vi
   if (address.size() > longest_ping) return std::nullopt;
   const char separator = address.find('?') != std::string_view::npos ? '&' : '?';
   auto host = config::https_host(address);
-  if (!host || *host != analytics_host()) return std::nullopt;
+  if (!host || *host != config::gif_analytics_host()) return std::nullopt;
   std::string url(address);
   url += separator;
   url += "customer_id=" + config::percent_encode_query(customer_id) + "&ts=" + std::to_string(time_ms);

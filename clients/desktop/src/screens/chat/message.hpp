@@ -722,4 +722,11 @@ struct ChatMessage {
 // A message that carries another one.
 ChatMessage wrap(MessageTag tag, ChatMessage inner);
 
+// A copy of a message, with the messages it carries copied too.
+ChatMessage copy_message(const ChatMessage& message);
+
+// The message a shared box holds: moved out when the box has no other
+// holder, copied otherwise; none for an empty box.
+std::optional<ChatMessage> take_message(const std::shared_ptr<ChatMessage>& box);
+
 }  // namespace tegul::chat

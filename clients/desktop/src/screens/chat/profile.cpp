@@ -12,6 +12,10 @@
 namespace tegul::chat {
 namespace {
 
+using username::username_check_apply;
+using username::username_input_changed;
+using username::username_status_text;
+
 constexpr std::array<std::string_view, 8> profile_styles{"ipe",     "barro",   "urucum",  "carvao",
                                                          "cerrado", "maresia", "hibisco", "jabuticaba"};
 constexpr std::array<std::string_view, 10> banner_colors{"#ff7a45", "#e8590c", "#b5471f", "#7a3b2e", "#8a7a5c",
@@ -57,43 +61,6 @@ std::optional<std::string> animated_problem(const AnimationFacts& f, const Anima
   return std::nullopt;
 }
 
-// Stores a typed username into the field by the username rule; the value to
-// check when it is a valid name.
-std::optional<std::string> username_input_changed(UsernameField& field, std::string_view text) {
-  std::string value;
-  std::string_view rest = text;
-  while (!rest.empty() && rest.front() == '@') rest.remove_prefix(1);
-  for (char c : to_lower(rest)) {
-    if (c != ' ') value += c;
-  }
-  field.value = std::move(value);
-  field.suggestions.clear();
-  field.problem.clear();
-  if (field.value.empty()) {
-    field.status = UsernameStatus::Idle;
-    return std::nullopt;
-  }
-  if (auto problem = username_problem(field.value)) {
-    field.status = UsernameStatus::Problem;
-    field.problem = std::move(*problem);
-    return std::nullopt;
-  }
-  field.status = UsernameStatus::Checking;
-  return field.value;
-}
-
-std::string username_status_text(const UsernameField& f) {
-  switch (f.status) {
-    case UsernameStatus::Problem: return f.problem;
-    case UsernameStatus::Checking: return tr("Conferindo…");
-    case UsernameStatus::Free: return fill_placeholder(tr("@{value} está livre."), "{value}", f.value);
-    case UsernameStatus::Taken: return fill_placeholder(tr("@{value} já está em uso."), "{value}", f.value);
-    case UsernameStatus::Idle:
-    case UsernameStatus::CheckFailed: return {};
-  }
-  return {};
-}
-
 bool needs_username(const ChatState& s) { return s.own_profile && s.own_profile->needs_username; }
 
 ChatAction check_now(std::optional<std::string> value) {
@@ -102,59 +69,6 @@ ChatAction check_now(std::optional<std::string> value) {
 }
 
 }  // namespace
-
-std::optional<std::string> username_problem(std::string_view name) {
-  std::size_t chars = count_chars(name);
-  if (chars < 3 || chars > 20) return tr("Use de 3 a 20 caracteres.");
-  for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_';
-    if (!ok) return tr("Use só letras sem acento, números, ponto e sublinhado.");
-  }
-  if (name.front() == '.' || name.back() == '.' || name.find("..") != std::string_view::npos) {
-    return tr("O ponto não pode ficar no começo, no fim nem repetido.");
-  }
-  return std::nullopt;
-}
-
-std::string suggest_username(std::string_view display_name) {
-  static constexpr std::array<std::pair<std::string_view, char>, 22> folds{{
-      {"á", 'a'}, {"à", 'a'}, {"â", 'a'}, {"ã", 'a'}, {"ä", 'a'}, {"é", 'e'}, {"ê", 'e'}, {"è", 'e'},
-      {"í", 'i'}, {"ì", 'i'}, {"ó", 'o'}, {"ô", 'o'}, {"õ", 'o'}, {"ö", 'o'}, {"ú", 'u'}, {"ü", 'u'},
-      {"ç", 'c'}, {"ñ", 'n'}, {"Á", 'a'}, {"É", 'e'}, {"Ó", 'o'}, {"Ç", 'c'},
-  }};
-  std::string_view rest = display_name;
-  while (!rest.empty() && rest.front() == '@') rest.remove_prefix(1);
-  std::string out;
-  bool dot = false;
-  for (std::size_t i = 0; i < rest.size();) {
-    char c = rest[i];
-    char kept = 0;
-    std::size_t width = 1;
-    if (c >= 'A' && c <= 'Z') {
-      kept = static_cast<char>(c - 'A' + 'a');
-    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_') {
-      kept = c;
-    } else if (c == ' ' || c == '-' || c == '.') {
-      dot = !out.empty();
-    } else {
-      for (const auto& [accented, plain] : folds) {
-        if (rest.substr(i).starts_with(accented)) {
-          kept = plain;
-          width = accented.size();
-        }
-      }
-    }
-    if (kept) {
-      if (dot) out += '.';
-      dot = false;
-      out += kept;
-    }
-    i += width;
-  }
-  if (out.size() > 20) out.resize(20);
-  while (!out.empty() && out.back() == '.') out.pop_back();
-  return out;
-}
 
 bool is_profile_style(std::string_view name) {
   return std::find(profile_styles.begin(), profile_styles.end(), name) != profile_styles.end();
@@ -295,19 +209,10 @@ ChatAction username_form_update(ChatState& s, UsernameFormMessage m) {
       }
       return {};
     case Kind::check_answer:
-      if (m.text != form.field.value) return {};
-      if (!m.answer) {
-        form.field.status = UsernameStatus::CheckFailed;
-        return {};
-      }
-      form.field.suggestions = m.answer->suggestions;
-      if (m.answer->available) {
-        form.field.status = UsernameStatus::Free;
-      } else if (!m.answer->valid) {
-        form.field.status = UsernameStatus::Problem;
-        form.field.problem = m.answer->problem.value_or(tr("Esse nome de usuário não está disponível."));
+      if (m.answer) {
+        username_check_apply(form.field, m.text, *m.answer);
       } else {
-        form.field.status = UsernameStatus::Taken;
+        username_check_apply(form.field, m.text, tl::unexpected(std::string()));
       }
       return {};
     case Kind::suggestion_picked:

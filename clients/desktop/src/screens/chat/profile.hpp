@@ -30,11 +30,8 @@ enum class SettingsSection : std::uint8_t {
   about = 12,
 };
 
-// The username rule: 3 to 20 of a-z, 0-9, '.' and '_', no dot at either end
-// and none twice in a row. Nothing for a valid name.
-std::optional<std::string> username_problem(std::string_view name);
-// A username proposal from a display name.
-std::string suggest_username(std::string_view display_name);
+using username::suggest_username;
+using username::username_problem;
 
 ChatAction profile_editor_update(ChatState& state, ProfileEditorMessage message);
 ChatAction username_form_update(ChatState& state, UsernameFormMessage message);

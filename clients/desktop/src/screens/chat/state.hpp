@@ -30,6 +30,7 @@
 #include "screens/chat/media_records.hpp"
 #include "screens/chat/outbox.hpp"
 #include "screens/chat/rail_hover.hpp"
+#include "screens/username/username.hpp"
 #include "settings/settings.hpp"
 #include "themes/avatar_cache.hpp"
 
@@ -385,15 +386,8 @@ struct FeedbackDialog {
   std::uint8_t kind = 0;  // 0 idea, 1 problem, 2 praise
 };
 
-// A username input: the normalised value, the service's suggestions and
-// where the availability check stands.
-enum class UsernameStatus : std::uint8_t { Idle, Problem, Checking, Free, Taken, CheckFailed };
-struct UsernameField {
-  std::string value;
-  std::vector<std::string> suggestions;
-  UsernameStatus status = UsernameStatus::Idle;
-  std::string problem;  // Problem only
-};
+using username::UsernameField;
+using username::UsernameStatus;
 struct UsernameForm {
   UsernameField field;
   bool touched = false;

@@ -1,0 +1,36 @@
+#include "app/forward.hpp"
+
+#include <utility>
+
+#include "app/actions.hpp"
+#include "screens/chat/state.hpp"
+#include "screens/chat/update.hpp"
+
+namespace tegul::app {
+
+tk::Task<AppMessage> chat_scoped(const App& app, tk::Task<AppMessage> task) {
+  if (task.units() == 0) return task;
+  const std::uint64_t generation = app.chat_generation;
+  return task.map([generation](AppMessage m) { return boxed(std::move(m), generation); });
+}
+
+tk::Task<AppMessage> forward_chat_message(App& app, chat::ChatMessage message) {
+  chat::ChatState* chat = chat_screen(app);
+  if (!chat) return {};
+  chat::ChatAction action = chat::chat_update(*chat, std::move(message), app.now());
+  return run_chat_actions(app, std::move(action));
+}
+
+tk::Task<AppMessage> run_chat_actions(App& app, chat::ChatAction action) {
+  return chat_scoped(app, perform_action(app, std::move(action)));
+}
+
+tk::Task<AppMessage> open_invite_code(App& app, std::string code) {
+  if (!chat_screen(app)) {
+    app.pending_invite = std::move(code);
+    return {};
+  }
+  return forward_chat_message(app, chat::ChatMessage{chat::MessageTag::accept_invite_code, std::move(code)});
+}
+
+}  // namespace tegul::app

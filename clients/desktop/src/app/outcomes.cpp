@@ -1,0 +1,335 @@
+#include "app/outcomes.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "app/core_tasks.hpp"
+#include "app/forward.hpp"
+#include "app/payloads.hpp"
+#include "app/results.hpp"
+#include "app/session.hpp"
+#include "screens/chat/account.hpp"
+#include "screens/chat/appliers.hpp"
+#include "screens/chat/cards.hpp"
+#include "screens/chat/dialogs.hpp"
+#include "screens/chat/history.hpp"
+#include "screens/chat/lists.hpp"
+#include "screens/chat/members.hpp"
+#include "screens/chat/message_ops.hpp"
+#include "screens/chat/own.hpp"
+#include "screens/chat/people.hpp"
+#include "screens/chat/profile.hpp"
+#include "screens/chat/social.hpp"
+#include "screens/chat/state.hpp"
+#include "screens/chat/text.hpp"
+#include "screens/chat/typing.hpp"
+#include "tasks/account.hpp"
+#include "tasks/conversation.hpp"
+#include "tasks/handoff.hpp"
+#include "tasks/invitations.hpp"
+#include "tasks/safety.hpp"
+#include "tasks/servers.hpp"
+#include "tasks/editing.hpp"
+#include "tasks/loading.hpp"
+#include "tasks/members.hpp"
+
+namespace tegul::app {
+
+namespace {
+
+using chat::ActionTag;
+using chat::ChatAction;
+using chat::ChatState;
+using K = AppMessageKind;
+using Task = tk::Task<AppMessage>;
+
+// The service result rule: an expired session signs out on any screen,
+// another error goes to the chat screen's alert line, and a value applies
+// only on the chat screen. `apply(chat, value)` gives the follow-up task.
+template <class T, class Apply>
+Task service_rule(App& app, AppMessage& message, Apply apply) {
+  auto result = message.take_payload<ServiceResult<T>>();
+  if (!result) return {};
+  if (!*result) return on_service_error(app, result->error());
+  ChatState* chat = chat_screen(app);
+  if (!chat) return {};
+  return apply(*chat, std::move(**result));
+}
+
+// The same for a value that only changes the chat state.
+template <class T, class Apply>
+Task service_rule_plain(App& app, AppMessage& message, Apply apply) {
+  return service_rule<T>(app, message, [&](ChatState& chat, T value) -> Task {
+    apply(chat, std::move(value));
+    return {};
+  });
+}
+
+// A result carried with its error in words: it never signs anybody out, and
+// applies only on the chat screen.
+template <class T, class Apply>
+Task on_chat_screen(App& app, AppMessage& message, Apply apply) {
+  auto payload = message.take_payload<T>();
+  ChatState* chat = chat_screen(app);
+  if (!payload || !chat) return {};
+  apply(*chat, std::move(*payload));
+  return {};
+}
+
+// Nothing on success, else the error's text.
+std::optional<std::string> error_of(const TextResult<void>& result) {
+  if (result) return std::nullopt;
+  return result.error();
+}
+
+Task on_channels(App& app, AppMessage& message, bool reordered) {
+  auto loaded = message.take_payload<tasks::ChannelsLoaded>();
+  if (!loaded) return {};
+  if (!loaded->result) {
+    Task shown = on_service_error(app, loaded->result.error());
+    if (!reordered || !chat_screen(app)) return shown;
+    // The order the service refused is replaced by the service's own.
+    return Task::batch({std::move(shown), run_chat_actions(app, {ActionTag::load_server, loaded->id})});
+  }
+  ChatState* chat = chat_screen(app);
+  if (!chat) return {};
+  return run_chat_actions(app, chat::apply_channels_loaded(*chat, loaded->id, std::move(*loaded->result)));
+}
+
+Task on_messages_loaded(App& app, AppMessage& message) {
+  auto loaded = message.take_payload<tasks::MessagesLoaded>();
+  if (!loaded) return {};
+  if (!loaded->result) return on_service_error(app, loaded->result.error());
+  ChatState* chat = chat_screen(app);
+  if (!chat) return {};
+  ChatAction history = chat::apply_history_loaded(*chat, loaded->id, std::move(*loaded->result), tasks::latest_page_size);
+  ChatAction peer = chat::dm_peer_profile_request(*chat, loaded->id);
+  return Task::batch({run_chat_actions(app, std::move(history)), run_chat_actions(app, std::move(peer))});
+}
+
+Task on_older_loaded(App& app, AppMessage& message) {
+  auto loaded = message.take_payload<tasks::OlderLoaded>();
+  if (!loaded) return {};
+  if (!loaded->result && loaded->result.error().is(net::ServiceError::Kind::SessionExpired)) {
+    return sign_out_expired(app);
+  }
+  ChatState* chat = chat_screen(app);
+  if (!chat) return {};
+  tl::expected<std::vector<records::Message>, std::monostate> page = tl::unexpected(std::monostate{});
+  if (loaded->result) page = std::move(*loaded->result);
+  return run_chat_actions(app, chat::apply_older_loaded(*chat, loaded->channel, loaded->before, std::move(page)));
+}
+
+Task on_pins_loaded(App& app, AppMessage& message) {
+  auto loaded = message.take_payload<tasks::MessagesLoaded>();
+  if (!loaded) return {};
+  if (!loaded->result && loaded->result.error().is(net::ServiceError::Kind::SessionExpired)) {
+    return sign_out_expired(app);
+  }
+  ChatState* chat = chat_screen(app);
+  if (!chat) return {};
+  if (loaded->result) {
+    chat::apply_pins_loaded(*chat, loaded->id, std::move(*loaded->result));
+  } else {
+    chat::apply_pins_failed(*chat, loaded->id, net::api_error_text(loaded->result.error()));
+  }
+  return {};
+}
+
+Task on_permissions_loaded(App& app, AppMessage& message) {
+  auto loaded = message.take_payload<tasks::PermissionsLoaded>();
+  ChatState* chat = chat_screen(app);
+  // Every error is ignored here, an expired session included.
+  if (!loaded || !loaded->result || !chat) return {};
+  chat->server_permissions[loaded->id] = *loaded->result & 0xFu;
+  return {};
+}
+
+Task on_unread_loaded(App& app, AppMessage& message) {
+  return service_rule_plain<std::vector<records::UnreadChannel>>(
+      app, message, [](ChatState& chat, std::vector<records::UnreadChannel> list) {
+        chat.unread.clear();
+        for (const records::UnreadChannel& u : list) {
+          if (u.unread == 0) continue;
+          chat.unread[u.channel_id] = chat::UnreadEntry{u.unread, u.guild_id.has_value(), u.guild_id};
+        }
+      });
+}
+
+// A server created (with a warning when a later step failed) or joined.
+Task on_guild_joined(App& app, ServiceResult<records::Guild> result, std::optional<std::string> warning) {
+  ChatState* chat = chat_screen(app);
+  if (!result) {
+    const net::ServiceError& error = result.error();
+    if (error.is(net::ServiceError::Kind::SessionExpired)) return sign_out_expired(app);
+    if (!chat) return {};
+    std::string text = net::api_error_text(error);
+    if (chat->join_dialog) {
+      chat->join_dialog->busy = false;
+      chat->join_dialog->error = std::move(text);
+    } else if (chat->accept_invite) {
+      chat->accept_invite->joining = false;
+      chat->accept_invite->error = std::move(text);
+    } else {
+      chat->notice = std::move(text);
+    }
+    return {};
+  }
+  if (!chat) return {};
+  ChatAction open = chat::apply_guild_joined(*chat, std::move(*result));
+  if (warning) chat->notice = std::move(warning);
+  return run_chat_actions(app, std::move(open));
+}
+
+Task on_guild_created(App& app, AppMessage& message) {
+  auto created = message.take_payload<tasks::GuildCreated>();
+  if (!created) return {};
+  if (!created->result) return on_guild_joined(app, tl::unexpected(std::move(created->result.error())), std::nullopt);
+  return on_guild_joined(app, std::move(created->result->guild), std::move(created->result->warning));
+}
+
+Task on_invite_preview_loaded(App& app, AppMessage& message) {
+  auto loaded = message.take_payload<tasks::InvitePreviewLoaded>();
+  ChatState* chat = chat_screen(app);
+  if (!loaded || !chat) return {};
+  chat::apply_join_dialog_preview(*chat, loaded->code, loaded->result);
+  chat::apply_accept_invite_preview(*chat, loaded->code, std::move(loaded->result));
+  return {};
+}
+
+// Where the feed found a message asked for: the feed scrolls there and the
+// message stays highlighted for 1.6 s.
+Task on_message_located(App& app, AppMessage& message) {
+  auto located = message.take_payload<MessageLocated>();
+  ChatState* chat = chat_screen(app);
+  if (!located || !chat) return {};
+  Task highlight;
+  if (chat->scroll_target == located->message) {
+    chat->scroll_target.reset();
+    if (located->found) {
+      chat->highlighted_message = located->message;
+      highlight = chat_scoped(app, clear_highlight_task(located->message));
+    }
+  }
+  if (!located->found) return highlight;
+  return Task::batch({tk::widget::snap_to("feed", 0.0f, located->position), std::move(highlight)});
+}
+
+Task on_self_loaded(App& app, AppMessage& message) {
+  return service_rule<records::SelfProfile>(app, message, [&](ChatState& chat, records::SelfProfile profile) {
+    chat::apply_self_user(chat, std::move(profile));
+    return Task::batch({run_chat_actions(app, chat::username_prompt_on_self(chat)),
+                        run_chat_actions(app, {ActionTag::load_profile_style, {}})});
+  });
+}
+
+}  // namespace
+
+std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& message) {
+  switch (message.kind) {
+    case K::guilds_loaded:
+      return service_rule_plain<std::vector<records::Guild>>(
+          app, message, [](ChatState& c, std::vector<records::Guild> list) { chat::apply_guilds(c, std::move(list)); });
+    case K::channels_loaded: return on_channels(app, message, false);
+    case K::channels_reordered: return on_channels(app, message, true);
+    case K::messages_loaded: return on_messages_loaded(app, message);
+    case K::older_loaded: return on_older_loaded(app, message);
+    case K::pins_loaded: return on_pins_loaded(app, message);
+    case K::guild_created: return on_guild_created(app, message);
+    case K::guild_joined: {
+      auto joined = message.take_payload<tasks::GuildJoined>();
+      if (!joined) return Task{};
+      return on_guild_joined(app, std::move(*joined), std::nullopt);
+    }
+    case K::members_loaded: {
+      auto loaded = message.take_payload<tasks::MembersLoaded>();
+      if (!loaded) return Task{};
+      if (!loaded->result) return on_service_error(app, loaded->result.error());
+      if (ChatState* chat = chat_screen(app)) chat::apply_members_loaded(*chat, loaded->id, std::move(*loaded->result));
+      return Task{};
+    }
+    case K::roles_loaded: {
+      auto loaded = message.take_payload<tasks::RolesLoaded>();
+      if (!loaded) return Task{};
+      if (!loaded->result) return on_service_error(app, loaded->result.error());
+      if (ChatState* chat = chat_screen(app)) chat::apply_roles_loaded(*chat, loaded->id, std::move(*loaded->result));
+      return Task{};
+    }
+    case K::permissions_loaded: return on_permissions_loaded(app, message);
+    case K::dm_opened:
+    case K::group_created:
+      return service_rule<records::Channel>(app, message, [&](ChatState& c, records::Channel channel) {
+        return run_chat_actions(app, chat::apply_dm_opened(c, std::move(channel)));
+      });
+    case K::member_profile_loaded:
+      return service_rule<records::MemberProfile>(app, message, [&](ChatState& c, records::MemberProfile profile) {
+        return run_chat_actions(app, chat::apply_member_profile(c, std::move(profile)));
+      });
+    case K::message_edited:
+      return service_rule_plain<records::Message>(
+          app, message, [](ChatState& c, records::Message m) { chat::apply_message_edited(c, std::move(m)); });
+    case K::action_done: {
+      // Success needs nothing; the error follows the service result rule.
+      auto done = message.take_payload<tasks::Done>();
+      if (!done || *done) return Task{};
+      return on_service_error(app, done->error());
+    }
+    case K::guild_renamed:
+      return service_rule_plain<records::Guild>(app, message, [](ChatState& c, records::Guild server) {
+        chat::apply_guilds(c, {std::move(server)});
+        c.notice = chat::tr("Alterações salvas.");
+      });
+    case K::self_loaded: return on_self_loaded(app, message);
+    case K::relationships_loaded:
+      return service_rule_plain<std::vector<records::Relationship>>(
+          app, message,
+          [](ChatState& c, std::vector<records::Relationship> list) { chat::apply_relationships_loaded(c, std::move(list)); });
+    case K::blocks_loaded:
+      return service_rule_plain<std::vector<records::UserProfile>>(
+          app, message, [](ChatState& c, std::vector<records::UserProfile> list) { chat::apply_blocks_loaded(c, std::move(list)); });
+    case K::sessions_loaded:
+      return service_rule_plain<std::vector<records::SessionInfo>>(
+          app, message, [](ChatState& c, std::vector<records::SessionInfo> list) { c.account_dialogs.sessions = std::move(list); });
+    case K::friend_requested:
+      return service_rule_plain<records::Relationship>(app, message, [&](ChatState& c, records::Relationship r) {
+        chat::friend_request_result(c, std::move(r), app.now());
+      });
+    case K::unread_loaded: return on_unread_loaded(app, message);
+    case K::read_marked:
+      return service_rule_plain<records::UnreadChannel>(
+          app, message, [](ChatState& c, records::UnreadChannel u) { chat::apply_unread_channel(c, u); });
+    case K::invite_preview_loaded: return on_invite_preview_loaded(app, message);
+    case K::message_located: return on_message_located(app, message);
+    case K::report_sent:
+      return on_chat_screen<tasks::ReportSent>(app, message, [](ChatState& c, tasks::ReportSent sent) {
+        std::optional<std::string> error = error_of(sent.result);
+        chat::report_sent_notice(c, error ? std::move(error) : std::move(sent.block_failed));
+      });
+    case K::password_changed:
+      return on_chat_screen<tasks::PasswordChanged>(app, message, [](ChatState& c, tasks::PasswordChanged r) {
+        chat::password_changed_notice(c, error_of(r));
+      });
+    case K::export_finished:
+      return on_chat_screen<tasks::ExportFinished>(app, message, [](ChatState& c, tasks::ExportFinished r) {
+        if (!r) {
+          chat::export_saved_notice(c, tl::unexpected(std::move(r.error())));
+        } else if (*r) {
+          chat::export_saved_notice(c, std::move(**r));
+        }
+      });
+    case K::account_deleted: {
+      auto deleted = message.take_payload<tasks::AccountDeleted>();
+      if (!deleted) return Task{};
+      if (*deleted) return sign_out(app, chat::tr("Sua conta foi excluída."));
+      if (ChatState* chat = chat_screen(app)) chat::account_dialog_error(*chat, std::move(deleted->error()));
+      return Task{};
+    }
+    case K::attachment_opened:
+      return on_chat_screen<tasks::AttachmentOpened>(app, message, [](ChatState& c, tasks::AttachmentOpened e) {
+        if (e) c.notice = std::move(e);
+      });
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace tegul::app

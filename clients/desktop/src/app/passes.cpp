@@ -1,0 +1,149 @@
+#include "app/passes.hpp"
+
+#include <utility>
+
+#include "app/core_tasks.hpp"
+#include "app/forward.hpp"
+#include "app/runtime_task.hpp"
+#include "app/window_tasks.hpp"
+#include "screens/chat/lists.hpp"
+#include "screens/chat/message_ops.hpp"
+#include "screens/chat/outbox.hpp"
+#include "screens/chat/mentions.hpp"
+#include "screens/chat/navigation.hpp"
+#include "screens/chat/state.hpp"
+#include "settings/display.hpp"
+#include "tasks/conversation.hpp"
+#include "tasks/messages.hpp"
+#include "tray/badge.hpp"
+#include "tray/thread.hpp"
+#include "ui/icons.hpp"
+
+namespace tegul::app {
+
+namespace {
+
+using Task = tk::Task<AppMessage>;
+
+// The chat screen's own requests after each update: the due member list, the
+// due seen counts and the send queue's next message, one in flight at a time. They belong to
+// this chat screen: answers for an older one are dropped.
+Task chat_requests_pass(App& app) {
+  chat::ChatState* chat = chat_screen(app);
+  if (!chat) return {};
+  std::vector<Task> requests;
+  if (auto server = chat::members_fetch_due(*chat)) requests.push_back(tasks::members_fetch_task(app.api, *server));
+  if (auto seen = chat::seen_counts_request_due(*chat, app.now())) {
+    requests.push_back(tasks::load_seen_counts_task(app.api, seen->channel, std::move(seen->ids)));
+  }
+  if (auto next = chat::outbox_next_to_send(chat->outbox)) {
+    requests.push_back(tasks::outbox_send_task(app.api, std::move(*next), app.now()));
+  }
+  // The files of previews the chat screen dropped go from the media folder.
+  if (!chat->attachment_media.forgotten.empty()) {
+    requests.push_back(release_attachment_media_task(std::exchange(chat->attachment_media.forgotten, {}), app.temp_store));
+  }
+  return chat_scoped(app, Task::batch(std::move(requests)));
+}
+
+// A stored byte above 6 counts as the first entry (the built-in icon, the
+// source language).
+std::uint8_t within_six(std::uint8_t value) { return value > 6 ? 0 : value; }
+
+// The window icon follows the chosen icon collection (the built-in one
+// outside the chat screen).
+Task window_icon_pass(const App& app) {
+  const chat::ChatState* chat = chat_screen(app);
+  const std::uint8_t wanted = chat ? within_six(static_cast<std::uint8_t>(chat->prefs.icon_collection)) : 0;
+  std::atomic<std::uint8_t>& applied = settings::display_settings().icon_collection;
+  if (within_six(applied.load(std::memory_order_relaxed)) == wanted) return {};
+  applied.store(wanted, std::memory_order_relaxed);
+  std::optional<tk::window::Icon> icon = ui::window_icon_for_collection(wanted);
+  if (!icon) return {};
+  return on_main_window([icon = std::move(*icon)](tk::WindowId id) -> Task { return tk::window::set_icon(id, icon); });
+}
+
+// The chat screen's copy of the update status, the start-with-the-system
+// switch and the tray's presence.
+void desktop_status_pass(App& app) {
+  chat::ChatState* chat = chat_screen(app);
+  if (!chat) return;
+  chat::UpdateState wanted = chat::UpdateState::none;
+  switch (app.update_status.state) {
+    case update::UpdateState::ready: wanted = chat::UpdateState::ready; break;
+    case update::UpdateState::installing: wanted = chat::UpdateState::installing; break;
+    case update::UpdateState::outdated: wanted = chat::UpdateState::too_old; break;
+    default: break;
+  }
+  // A banner the user put away stays away while the same update waits.
+  if (!(chat->update_state == chat::UpdateState::hidden && wanted == chat::UpdateState::ready)) {
+    chat->update_state = wanted;
+  }
+  const auto& v = app.update_status.version;
+  chat->update_version = wanted == chat::UpdateState::none
+                             ? std::string()
+                             : std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+  chat->autostart_enabled = app.autostart_enabled;
+}
+
+// The taskbar's unread count follows the chat screen while the badge is on.
+Task badge_pass(App& app, const std::optional<tray::TrayState>& tray_before) {
+  const chat::ChatState* chat = chat_screen(app);
+  const std::uint32_t count = chat && app.settings.tray.taskbar_badge ? chat::total_unread_count(*chat) : 0;
+  const std::pair<std::uint32_t, bool> wanted{count, app.settings.tray.mute_notifications};
+  const bool language_changed =
+      tray_before && app.tray_state_sent && tray_before->language != app.tray_state_sent->language;
+  if (app.badge_shown == wanted && !language_changed) return {};
+  app.badge_shown = wanted;
+  return run_discarded<AppMessage>(
+      plat::rt::blocking([wanted] { tray::taskbar_badge_set(wanted.first, wanted.second); }));
+}
+
+// The tray thread learns of a changed unread count, language, icon, mute
+// switch or a ready update.
+void tray_pass(App& app) {
+  const chat::ChatState* chat = chat_screen(app);
+  const settings::DisplaySettings& display = settings::display_settings();
+  const tray::TrayState wanted{chat ? chat::total_unread_count(*chat) : 0,
+                               within_six(display.language.load(std::memory_order_relaxed)),
+                               within_six(display.icon_collection.load(std::memory_order_relaxed)),
+                               app.settings.tray.mute_notifications,
+                               app.update_status.state == update::UpdateState::ready};
+  if (app.tray_state_sent == wanted) return;
+  app.tray_state_sent = wanted;
+  if (app.tray_available) tray::tray_notify(wanted);
+}
+
+// The login screen is never left hidden in the tray.
+Task login_shown_pass(App& app) {
+  if (app.window_shown || !std::holds_alternative<screen::Login>(app.screen)) return {};
+  return show_main_window(app);
+}
+
+// In the light graphics mode the view is rebuilt only when what it shows changed.
+void view_fingerprint_pass(App& app) {
+  if (settings::display_settings().rich_graphics.load(std::memory_order_relaxed)) return;
+  std::uint64_t fingerprint = 0;
+  if (std::holds_alternative<screen::Login>(app.screen)) fingerprint = 1;
+  if (const chat::ChatState* chat = chat_screen(app)) fingerprint = chat::view_fingerprint(*chat);
+  if (const auto* offline = std::get_if<screen::Offline>(&app.screen)) {
+    fingerprint = (offline->server_down ? 1u : 0u) | 2u;
+  }
+  if (fingerprint == app.view_fingerprint) return;
+  app.view_fingerprint = fingerprint;
+  app.view_generation = !app.view_generation;
+}
+
+}  // namespace
+
+void after_update_passes(App& app, std::vector<tk::Task<AppMessage>>& tasks) {
+  tasks.push_back(chat_requests_pass(app));
+  tasks.push_back(window_icon_pass(app));
+  desktop_status_pass(app);
+  const std::optional<tray::TrayState> tray_before = app.tray_state_sent;
+  tray_pass(app);
+  tasks.push_back(Task::batch({badge_pass(app, tray_before), login_shown_pass(app)}));
+  view_fingerprint_pass(app);
+}
+
+}  // namespace tegul::app

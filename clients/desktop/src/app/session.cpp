@@ -1,0 +1,97 @@
+#include "app/session.hpp"
+
+#include <atomic>
+#include <utility>
+#include <vector>
+
+#include "app/actions.hpp"
+#include "app/calls.hpp"
+#include "app/forward.hpp"
+#include "app/runtime_task.hpp"
+#include "config/invite.hpp"
+#include "net/api/client.hpp"
+#include "perf/counters.hpp"
+#include "perf/log.hpp"
+#include "screens/chat/look.hpp"
+#include "screens/chat/state.hpp"
+#include "screens/chat/update.hpp"
+#include "settings/display.hpp"
+#include "tasks/lists.hpp"
+#include "themes/avatar_cache.hpp"
+#include "themes/boot.hpp"
+#include "themes/package_reader.hpp"
+#include "themes/resources.hpp"
+
+namespace tegul::app {
+
+namespace {
+
+// The first chat screen of the process measures how long start-up took to
+// reach it; the flag is set whether or not the log is on.
+void note_first_chat_screen(const App& app) {
+  static std::atomic<bool> seen{false};
+  if (seen.exchange(true)) return;
+  if (auto started = perf::perf_started_at()) app.record("startup_to_chat_ready", perf::perf_ms_since(*started));
+}
+
+}  // namespace
+
+tk::Task<AppMessage> enter_chat_screen(App& app, const records::AuthResponse& session) {
+  end_call_locally(app);
+  ++app.chat_generation;
+  note_first_chat_screen(app);
+  // Each session keeps its downloads in a folder of its own.
+  if (app.temp_store) {
+    media::temp_store_close(*app.temp_store);
+    app.temp_store = media::temp_store_new(app.temp_store->root);
+  }
+
+  auto chat = std::make_shared<chat::ChatState>(chat::chat_new(
+      session.user, app.settings, themes::failed_boot_theme_hash(), settings::motion_allowed()));
+  // Why the saved theme failed at start is told once, to the first chat screen.
+  chat::ChatAction look_action;
+  if (auto failure = themes::take_boot_theme_error()) {
+    chat::LookMessage notice;
+    notice.kind = chat::LookMessage::Kind::show_notice;
+    notice.text = themes::theme_package_error_text(*failure);
+    look_action = chat::chat_update(
+        *chat, chat::ChatMessage{chat::MessageTag::look, std::make_shared<chat::LookMessage>(std::move(notice))},
+        app.now());
+  }
+  app.screen = screen::Chat{std::move(chat)};
+
+  std::vector<tk::Task<AppMessage>> work;
+  // The invitation file is read only now, so one that came before the
+  // sign-in survives a run that ends on the login screen.
+  std::optional<std::string> invite = std::move(app.pending_invite);
+  app.pending_invite.reset();
+  if (!invite) invite = config::take_pending_invite();
+  if (invite) work.push_back(open_invite_code(app, std::move(*invite)));
+  work.push_back(run_chat_actions(app, std::move(look_action)));
+  work.push_back(chat_scoped(app, tasks::load_guilds_task(app.api)));
+  return tk::Task<AppMessage>::batch(std::move(work));
+}
+
+tk::Task<AppMessage> sign_out(App& app, std::optional<std::string> notice) {
+  end_call_locally(app);
+  tk::Task<AppMessage> forget = run_discarded<AppMessage>(net::api_tokens_clear(app.api));
+  ++app.chat_generation;
+  if (app.temp_store) media::temp_store_close(*app.temp_store);
+  themes::avatar_cache_clear();
+  themes::art_cache_clear();
+  perf::cache_stats()[perf::Cache::arte].bytes.store(0, std::memory_order_relaxed);
+  app.screen = screen::Login{login::login_state_fresh(std::move(notice))};
+  return forget;
+}
+
+tk::Task<AppMessage> sign_out_expired(App& app) {
+  return sign_out(app, net::api_error_text(net::ServiceError::session_expired()));
+}
+
+tk::Task<AppMessage> on_service_error(App& app, const net::ServiceError& error) {
+  if (error.is(net::ServiceError::Kind::SessionExpired)) return sign_out_expired(app);
+  if (chat::ChatState* chat = chat_screen(app)) chat->notice = net::api_error_text(error);
+  return {};
+}
+
+}  // namespace tegul::app

@@ -1,0 +1,240 @@
+#include "app/subscriptions.hpp"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/core.hpp"
+#include "app/results.hpp"
+#include "net/gateway/events.hpp"
+#include "runtime/channel.hpp"
+#include "runtime/clock.hpp"
+#include "runtime/select.hpp"
+#include "runtime/spawn.hpp"
+#include "screens/chat/frames.hpp"
+#include "screens/chat/message.hpp"
+#include "screens/chat/message_ops.hpp"
+#include "screens/chat/typing.hpp"
+#include "screens/chat/state.hpp"
+#include "notify/toast.hpp"
+#include "tray/desktop_events.hpp"
+
+namespace tegul::app {
+
+struct GatewayStream {
+  std::string url;
+  std::uint64_t generation = 0;
+  net::ApiClient api;  // not part of the identity
+};
+
+}  // namespace tegul::app
+
+template <>
+struct std::hash<tegul::app::GatewayStream> {
+  std::size_t operator()(const tegul::app::GatewayStream& s) const noexcept {
+    return std::hash<std::string>{}(s.url) ^ (std::hash<std::uint64_t>{}(s.generation) * 0x9e3779b97f4a7c15ULL);
+  }
+};
+
+namespace tegul::app {
+
+namespace {
+
+using namespace std::chrono_literals;
+using chat::MessageTag;
+using Sub = tk::Subscription<AppMessage>;
+
+// How often a stream looks whether its subscription has gone.
+constexpr auto stream_watch_period = 250ms;
+
+constexpr auto periodic_update_check = 4h;
+constexpr auto idle_check_period = 20s;
+constexpr auto hidden_check_period = 60s;
+
+AppMessage to_chat(chat::ChatMessage message) { return chat_message(std::move(message)); }
+
+// Hands the receiver's items to the subscription, one message each, until
+// the receiver closes or the subscription has gone; then `on_end` runs.
+template <class T, class Map>
+plat::rt::Task<void> forward(plat::rt::Receiver<T> items, tk::Sender<AppMessage> out, Map map,
+                             std::function<void()> on_end) {
+  plat::rt::Interval watch =
+      plat::rt::Interval::after_period(plat::rt::system_clock(), stream_watch_period, plat::rt::MissedTicks::skip);
+  for (;;) {
+    auto waiting = plat::rt::select(items.recv_source(), watch.tick_source());
+    auto next = co_await std::move(waiting);
+    if (out.is_closed()) break;
+    if (next.index() == 1) continue;
+    auto& item = std::get<0>(next);
+    if (!item) break;
+    if (!out.send(map(std::move(*item)))) break;
+  }
+  if (on_end) on_end();
+}
+
+// The gateway client's events through a bounded channel of 64; the client
+// runs as long as the subscription does.
+void gateway_stream(const GatewayStream& data, tk::Sender<AppMessage> out) {
+  auto [tx, rx] = plat::rt::channel<records::GatewayEvent>(64);
+  auto client = std::make_shared<plat::rt::JoinHandle<void>>(
+      plat::rt::spawn(net::gateway_supervisor(data.url, data.api, std::move(tx))));
+  plat::rt::spawn(forward(std::move(rx), std::move(out),
+                          [](records::GatewayEvent e) { return gateway_message(std::move(e)); },
+                          [client] { client->abort(); }));
+}
+
+// The tray thread's events; its receiver is taken once for the whole run.
+void tray_stream(int, tk::Sender<AppMessage> out) {
+  auto events = tray::desktop_event_receiver_take();
+  if (!events) return;
+  plat::rt::spawn(forward(std::move(*events), std::move(out),
+                          [](tray::DesktopEvent e) { return tray_message(0, static_cast<std::uint8_t>(e)); }, {}));
+}
+
+// The conversations of clicked notifications; taken once for the whole run.
+void toast_stream(int, tk::Sender<AppMessage> out) {
+  auto clicks = notify::toast_activation_receiver_take();
+  if (!clicks) return;
+  plat::rt::spawn(forward(std::move(*clicks), std::move(out),
+                          [](notify::ToastTarget t) { return notify::toast_activation_message(t); }, {}));
+}
+
+Sub chat_subscriptions(const App& app, const chat::ChatState& chat) {
+  std::vector<Sub> parts;
+  if (chat::chat_animations_running(chat)) {
+    parts.push_back(tk::window::frames().map([](tk::Instant at) { return to_chat({MessageTag::frame, at}); }));
+  }
+  parts.push_back(Sub::run_with(GatewayStream{app.gateway_url, app.chat_generation, app.api}, gateway_stream));
+  if (chat.reconnect || chat.timed_banner) {
+    parts.push_back(tk::time::every(1s).map([](tk::Instant) { return to_chat({MessageTag::second_tick, {}}); }));
+  }
+  if (chat.window_focused && chat.open_conversation && chat::is_guild_text_channel(chat, *chat.open_conversation) &&
+      !chat::recent_message_ids(chat, *chat.open_conversation).empty()) {
+    // Changes nothing itself: the update after it asks for due seen counts.
+    parts.push_back(tk::time::every(10s).map([](tk::Instant) { return to_chat({MessageTag::idle_12, {}}); }));
+  }
+  if (!chat.typing.empty()) {
+    parts.push_back(tk::time::every(1s).map([](tk::Instant at) { return to_chat({MessageTag::typing_sweep, at}); }));
+  }
+  parts.push_back(tk::time::every(periodic_update_check).map([](tk::Instant) {
+    return update_message(update::event::CheckNow{});
+  }));
+  parts.push_back(tk::time::every(idle_check_period).map([](tk::Instant) { return plain(AppMessageKind::idle_check); }));
+  if (chat.call_ui && chat.prefs.audio.push_to_talk) parts.push_back(tk::event::listen_with(push_to_talk_message));
+  if (chat.channel_drag) parts.push_back(tk::event::listen_with(drag_end_message));
+  parts.push_back(tk::event::listen_with(chat_event_message));
+  return Sub::batch(std::move(parts));
+}
+
+// The message menu's shortcut for a key, if it has one.
+std::optional<std::uint8_t> message_shortcut(const tk::KeyPressed& key) {
+  const tk::Modifiers& m = key.modifiers;
+  if (key.key.is(tk::Named::Delete)) return m.shift ? 4 : 3;
+  const std::string* c = key.key.as_character();
+  if (!c || c->size() != 1) return std::nullopt;
+  const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>((*c)[0])));
+  if (letter == 'c' && m.ctrl && !m.alt) return 2;
+  if (m.ctrl || m.alt) return std::nullopt;
+  if (letter == 'r') return 0;
+  if (letter == 'e') return 1;
+  return std::nullopt;
+}
+
+bool holds_control(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7f) return true;
+    // U+0080 to U+009F are C2 80 to C2 9F in UTF-8.
+    if (byte == 0xc2 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next <= 0x9f) return true;
+    }
+  }
+  return false;
+}
+
+chat::KeyPress viewer_key(std::uint8_t direction) {
+  chat::KeyPress press;
+  press.named = chat::KeyPress::Named::picker_step;
+  press.direction = direction;
+  press.pressed = true;
+  return press;
+}
+
+std::optional<AppMessage> uncaptured_key(const tk::KeyPressed& key) {
+  if (key.key.is(tk::Named::Space)) return to_chat({MessageTag::key, viewer_key(2)});
+  if (key.key.is(tk::Named::ArrowLeft)) return to_chat({MessageTag::key, viewer_key(0)});
+  if (key.key.is(tk::Named::ArrowRight)) return to_chat({MessageTag::key, viewer_key(1)});
+  if (auto code = message_shortcut(key)) {
+    chat::MessageMenuMessage shortcut;
+    shortcut.code = *code;
+    return to_chat({MessageTag::message_menu, shortcut});
+  }
+  const tk::Modifiers& m = key.modifiers;
+  const bool plain_or_altgr = (!m.ctrl && !m.alt) || (m.ctrl && m.alt);
+  if (key.text && !m.logo && plain_or_altgr && !key.text->empty() && !holds_control(*key.text)) {
+    return to_chat({MessageTag::append_to_draft, *key.text});
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<AppMessage> chat_event_message(const tk::Event& event, tk::Status status, tk::WindowId window) {
+  namespace we = tk::window_event;
+  if (tk::window_event_as<we::Focused>(event)) return with_payload(AppMessageKind::window_focus, WindowFocus{window, true});
+  if (tk::window_event_as<we::Unfocused>(event)) return with_payload(AppMessageKind::window_focus, WindowFocus{window, false});
+  if (tk::window_event_as<we::FileHovered>(event)) return to_chat({MessageTag::file_drag, true});
+  if (tk::window_event_as<we::FilesHoveredLeft>(event)) return to_chat({MessageTag::file_drag, false});
+  if (const auto* dropped = tk::window_event_as<we::FileDropped>(event)) return to_chat({MessageTag::drop_file, dropped->path});
+  if (const auto* key = tk::keyboard_event<tk::KeyPressed>(event); key && status == tk::Status::Ignored) {
+    return uncaptured_key(*key);
+  }
+  return std::nullopt;
+}
+
+std::optional<AppMessage> push_to_talk_message(const tk::Event& event, tk::Status, tk::WindowId) {
+  chat::KeyPress press;
+  const tk::Key* key = nullptr;
+  if (const auto* pressed = tk::keyboard_event<tk::KeyPressed>(event)) {
+    key = &pressed->key;
+    press.pressed = true;
+  } else if (const auto* released = tk::keyboard_event<tk::KeyReleased>(event)) {
+    key = &released->key;
+  } else {
+    return std::nullopt;
+  }
+  if (key->is(tk::Named::F8)) press.named = chat::KeyPress::Named::f8;
+  else if (key->is(tk::Named::F9)) press.named = chat::KeyPress::Named::f9;
+  else if (key->is(tk::Named::F10)) press.named = chat::KeyPress::Named::f10;
+  else if (const std::string* c = key->as_character()) press.text = *c;
+  return to_chat({MessageTag::push_to_talk, std::move(press)});
+}
+
+std::optional<AppMessage> drag_end_message(const tk::Event& event, tk::Status, tk::WindowId) {
+  const auto* released = tk::mouse_event<tk::ButtonReleased>(event);
+  if (!released || released->button != tk::MouseButton::Left) return std::nullopt;
+  return to_chat({MessageTag::drop, {}});
+}
+
+tk::Subscription<AppMessage> app_subscriptions(const App& app) {
+  std::vector<Sub> parts;
+  if (std::holds_alternative<screen::Offline>(app.screen)) {
+    parts.push_back(tk::time::every(1s).map([](tk::Instant) { return plain(AppMessageKind::offline_tick); }));
+  }
+  if (const chat::ChatState* chat = chat_screen(app)) parts.push_back(chat_subscriptions(app, *chat));
+  parts.push_back(Sub::run_with(0, tray_stream));
+  parts.push_back(Sub::run_with(0, toast_stream));
+  parts.push_back(tk::window::close_requests().map([](tk::WindowId window) {
+    return with_payload(AppMessageKind::tray, CloseRequest{window});
+  }));
+  if (app.hidden_since) {
+    parts.push_back(tk::time::every(hidden_check_period).map([](tk::Instant) { return tray_message(3, 0); }));
+  }
+  return Sub::batch(std::move(parts));
+}
+
+}  // namespace tegul::app

@@ -1,0 +1,27 @@
+#pragma once
+// What feeds the application from outside the update loop: the gateway's
+// events while signed in, timers that run only while their condition holds,
+// window and keyboard events, the tray's events and close requests. Each
+// source's items become application messages through the adapters here.
+
+#include <optional>
+
+#include "app/message.hpp"
+#include "app/state.hpp"
+#include "tk/event.hpp"
+#include "tk/subscription.hpp"
+
+namespace tegul::app {
+
+// The chat screen's general listener: focus changes, dragged and dropped
+// files, the media viewer's keys, the message shortcuts and typing to
+// compose; events it declines give nothing.
+std::optional<AppMessage> chat_event_message(const tk::Event& event, tk::Status status, tk::WindowId window);
+
+// The push-to-talk key, pressed and released, while a call is shown.
+std::optional<AppMessage> push_to_talk_message(const tk::Event& event, tk::Status status, tk::WindowId window);
+
+// The left button released anywhere ends a channel drag in the sidebar.
+std::optional<AppMessage> drag_end_message(const tk::Event& event, tk::Status status, tk::WindowId window);
+
+}  // namespace tegul::app

@@ -1,0 +1,50 @@
+#include "app_fixture.hpp"
+
+#include <memory>
+
+#include "net/session_store/session_store.hpp"
+#include "vault/vault.hpp"
+
+namespace tegul::app::testing {
+
+std::vector<Measure>& measures() {
+  static std::vector<Measure> recorded;
+  return recorded;
+}
+
+std::vector<double> measured(const std::string& name) {
+  std::vector<double> out;
+  for (const Measure& m : measures())
+    if (m.name == name) out.push_back(m.ms);
+  return out;
+}
+
+namespace {
+void record(std::string_view name, double ms, std::optional<std::string_view> detail) {
+  measures().push_back({std::string(name), ms, detail ? std::optional<std::string>(*detail) : std::nullopt});
+}
+}  // namespace
+
+void AppTest::SetUp() {
+  measures().clear();
+  app.clock = &clock;
+  app.measure = &record;
+  auto store = std::make_shared<net::VaultSessionStore>(std::make_shared<plat::vault::MemoryVault>());
+  app.api = net::api_client_new("http://127.0.0.1:9", std::move(store));
+}
+
+chat::ChatState& AppTest::sign_in(int conversations) {
+  ++app.chat_generation;
+  app.screen = screen::Chat{std::make_shared<chat::ChatState>(chat::testing::signed_in(conversations))};
+  return chat();
+}
+
+records::AuthResponse session_for(std::uint8_t n) {
+  records::AuthResponse r;
+  r.access_token = "acesso";
+  r.refresh_token = "renovar";
+  r.user = user(n, "Eu");
+  return r;
+}
+
+}  // namespace tegul::app::testing

@@ -1,0 +1,63 @@
+#pragma once
+// The application core's tests: an App on a clock that stands still, with
+// its measures recorded, and builders of the messages tasks would deliver.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/core.hpp"
+#include "app/results.hpp"
+#include "app/state.hpp"
+#include "fixture.hpp"  // the chat tests' builders
+#include "screens/chat/state.hpp"
+
+namespace tegul::app::testing {
+
+using namespace std::chrono_literals;
+using chat::testing::id;
+using chat::testing::message;
+using chat::testing::user;
+
+struct FixedClock final : tk::Clock {
+  tk::Instant at = tk::Instant{} + 10h;
+  tk::Instant now() const override { return at; }
+};
+
+struct Measure {
+  std::string name;
+  double ms = 0;
+  std::optional<std::string> detail;
+};
+// What the App's measure sink received, in order.
+std::vector<Measure>& measures();
+std::vector<double> measured(const std::string& name);
+
+class AppTest : public ::testing::Test {
+ protected:
+  FixedClock clock;
+  App app;
+
+  void SetUp() override;
+  // The chat screen of user 1 with direct conversations 10.. (the first open).
+  chat::ChatState& sign_in(int conversations = 1);
+  chat::ChatState& chat() { return *chat_screen(app); }
+  tk::Task<AppMessage> deliver(AppMessage message) { return app_update_match(app, std::move(message)); }
+  tk::Task<AppMessage> gateway(records::GatewayEvent event) { return deliver(gateway_message(std::move(event))); }
+};
+
+// A session answer for user `n`.
+records::AuthResponse session_for(std::uint8_t n);
+
+// The commands a task issues before any output, of type T.
+template <class T>
+std::size_t count_actions(const tk::Task<AppMessage>& task) {
+  std::size_t n = 0;
+  for (const tk::Action* a : task.actions()) n += std::holds_alternative<T>(*a) ? 1 : 0;
+  return n;
+}
+
+}  // namespace tegul::app::testing

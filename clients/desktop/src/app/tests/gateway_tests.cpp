@@ -1,0 +1,160 @@
+// Pushed events on the chat screen: the resynchronisation of a Ready, the
+// reconnect banner, an expired session, and calls that lose their server or
+// channel.
+#include <gtest/gtest.h>
+
+#include "app_fixture.hpp"
+#include "screens/chat/state.hpp"
+
+namespace tegul::app {
+namespace {
+
+using namespace testing;
+namespace ev = records::event;
+
+records::Guild guild(std::uint8_t n) {
+  records::Guild g;
+  g.id = id(n);
+  g.name = "servidor";
+  return g;
+}
+
+records::Channel text_channel(std::uint8_t n, std::uint8_t server) {
+  records::Channel c;
+  c.id = id(n);
+  c.guild_id = id(server);
+  c.name = "geral";
+  return c;
+}
+
+ev::Ready ready(std::vector<records::Guild> guilds, std::vector<records::Channel> conversations) {
+  auto payload = std::make_unique<records::ReadyPayload>();
+  payload->session_id = "sessao";
+  payload->guilds = std::move(guilds);
+  payload->private_channels = std::move(conversations);
+  return {std::move(payload)};
+}
+
+class Gateway : public AppTest {
+ protected:
+  void in_call_on(std::uint8_t channel) {
+    chat().call_ui.emplace();
+    chat().call_ui->channel = id(channel);
+    app.call = calls::CallHandle{app.call_generation};
+  }
+};
+
+TEST_F(Gateway, AReadyResynchronisesTheChatScreen) {
+  sign_in(1);
+  chat().reconnect = chat::Reconnect{3, 0};
+  chat().connection_state = 2;
+  chat().online_users.insert(id(7));
+  chat().outbox.entries.emplace_back();
+  gateway(ready({guild(50)}, chat().conversations));
+  EXPECT_EQ(chat().connection_state, 1);
+  EXPECT_FALSE(chat().reconnect);
+  ASSERT_TRUE(chat().timed_banner);
+  EXPECT_EQ(chat().timed_banner->count, 1u) << "one message still to send";
+  EXPECT_TRUE(chat().online_users.empty());
+  ASSERT_EQ(chat().servers.size(), 1u);
+  EXPECT_EQ(chat().open_conversation, id(10)) << "an open conversation stays open";
+}
+
+TEST_F(Gateway, TheReconnectBannerCountsTheClientsBackOff) {
+  sign_in(1);
+  chat().timed_banner = chat::TimedBanner{2, 5};
+  for (std::uint32_t wait : {1u, 2u, 4u, 8u, 16u, 32u, 60u, 60u}) {
+    gateway(ev::Reconnecting{});
+    EXPECT_EQ(chat().connection_state, 2);
+    EXPECT_FALSE(chat().timed_banner);
+    ASSERT_TRUE(chat().reconnect);
+    EXPECT_EQ(chat().reconnect->seconds_left, wait);
+  }
+  EXPECT_EQ(chat().reconnect->attempt, 8u);
+  gateway(ev::Resumed{});
+  EXPECT_EQ(chat().connection_state, 1);
+  EXPECT_FALSE(chat().reconnect);
+}
+
+TEST_F(Gateway, AnExpiredSessionSignsOutFromAnyScreenAndOtherEventsNeedTheChatScreen) {
+  sign_in(1);
+  const std::uint64_t generation = app.chat_generation;
+  gateway(ev::SessionExpired{});
+  ASSERT_NE(login_screen(app), nullptr);
+  EXPECT_EQ(login_screen(app)->error, "Sessão expirada. Entre novamente.");
+  EXPECT_EQ(app.chat_generation, generation + 1);
+
+  login_screen(app)->email = "digitado";
+  gateway(ev::MessageCreate{std::make_unique<records::Message>(message(id(10), 1, user(2)))});
+  gateway(ready({guild(50)}, {}));
+  EXPECT_EQ(login_screen(app)->email, "digitado");
+  EXPECT_TRUE(measures().empty());
+
+  // Expired again while the login screen shows: a fresh form.
+  gateway(ev::SessionExpired{});
+  EXPECT_EQ(login_screen(app)->email, "");
+  EXPECT_EQ(login_screen(app)->error, "Sessão expirada. Entre novamente.");
+}
+
+TEST_F(Gateway, LosingTheServerOrChannelOfTheCallEndsItHere) {
+  sign_in(1);
+  chat().servers = {guild(50), guild(51)};
+  chat().server_channels[id(50)] = {text_channel(60, 50)};
+  chat().server_channels[id(51)] = {text_channel(61, 51)};
+  in_call_on(60);
+  std::uint64_t calls = app.call_generation;
+
+  gateway(ev::GuildDelete{id(51)});
+  EXPECT_TRUE(chat().call_ui) << "another server's removal leaves the call";
+  gateway(ev::ChannelDelete{id(61)});
+  EXPECT_TRUE(chat().call_ui);
+  EXPECT_EQ(app.call_generation, calls);
+
+  gateway(ev::GuildDelete{id(50)});
+  EXPECT_FALSE(chat().call_ui);
+  EXPECT_FALSE(app.call);
+  EXPECT_EQ(app.call_generation, calls + 1);
+
+  in_call_on(62);
+  calls = app.call_generation;
+  chat().voice_rooms[id(62)] = records::VoiceRoom{id(62), 1, 0, {}};
+  gateway(ev::ChannelDelete{id(62)});
+  EXPECT_FALSE(chat().call_ui);
+  EXPECT_EQ(app.call_generation, calls + 1);
+  EXPECT_FALSE(chat().voice_rooms.contains(id(62)));
+}
+
+TEST_F(Gateway, AMessageInAnotherConversationNotifiesAndTheUsersOwnDoesNot) {
+  sign_in(2);  // conversations 10 (open) and 11
+  const auto other = gateway(ev::MessageCreate{std::make_unique<records::Message>(message(id(11), 1, user(3), "oi"))});
+  EXPECT_EQ(other.units(), 1u) << "a desktop notification";
+  const auto own = gateway(ev::MessageCreate{std::make_unique<records::Message>(message(id(11), 2, chat().own_user))});
+  EXPECT_EQ(own.units(), 0u);
+  const auto open = gateway(ev::MessageCreate{std::make_unique<records::Message>(message(id(10), 3, user(2)))});
+  EXPECT_EQ(open.units(), 1u) << "only the read mark: the open, focused conversation notifies nothing";
+  EXPECT_EQ(chat().own_read_positions[id(10)], 3u);
+}
+
+TEST_F(Gateway, AVoiceRoomIsReplacedOnlyByANewerRevision) {
+  sign_in(1);
+  gateway(ev::VoiceStateUpdate{records::VoiceRoom{id(70), 5, 1, {}}});
+  gateway(ev::VoiceStateUpdate{records::VoiceRoom{id(70), 5, 2, {}}});
+  gateway(ev::VoiceStateUpdate{records::VoiceRoom{id(70), 4, 3, {}}});
+  EXPECT_EQ(chat().voice_rooms[id(70)].permissions, 1);
+  gateway(ev::VoiceStateUpdate{records::VoiceRoom{id(70), 6, 4, {}}});
+  EXPECT_EQ(chat().voice_rooms[id(70)].permissions, 4);
+}
+
+TEST_F(Gateway, AnEventSharedWithAnotherHolderIsCopiedNotTaken) {
+  sign_in(1);
+  AppMessage kept = gateway_message(ev::MessageCreate{std::make_unique<records::Message>(message(id(10), 3, user(2), "oi"))});
+  const AppMessage copy = kept;  // a recorder keeps its own copy
+  deliver(std::move(kept));
+  EXPECT_EQ(chat().messages[id(10)][3].content, "oi");
+  const auto* box = copy.boxed_as<GatewayEventBox>();
+  ASSERT_TRUE(box && *box);
+  EXPECT_EQ(std::get<ev::MessageCreate>(**box).message->content, "oi");
+}
+
+}  // namespace
+}  // namespace tegul::app

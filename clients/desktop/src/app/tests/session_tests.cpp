@@ -1,0 +1,164 @@
+// The whole application in process against the fake service: the login
+// screen, a sign-in by the form's messages, the gateway's READY that fills the
+// chat screen, an expired session, and the offline screen's way back.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "app/results.hpp"
+#include "assets/fonts.hpp"
+#include "app/shell.hpp"
+#include "env.hpp"
+#include "fake_tegul.hpp"
+#include "net/session_store/session_store.hpp"
+#include "screens/chat/state.hpp"
+#include "tk/testing.hpp"
+#include "vault/vault.hpp"
+
+namespace tegul::app {
+namespace {
+
+using namespace std::chrono_literals;
+using tegul::testing::FakeTegul;
+
+// The login and chat views are drawn elsewhere; until they drive the forms,
+// the tests hand the forms' messages in through a stream of their own.
+std::optional<tk::Sender<AppMessage>>& injector() {
+  static std::optional<tk::Sender<AppMessage>> sender;
+  return sender;
+}
+
+class Session : public ::testing::Test {
+ protected:
+  Session()
+      : env({{"TEGUL_API_URL", fake.api_url()},
+             {"TEGUL_GATEWAY_URL", fake.gateway_url()},
+             {"TEGUL_CONFIG_DIR", config.path().string()},
+             {"TEGUL_PERF", "off"}}) {
+    injector().reset();
+  }
+
+  void start() {
+    BootOptions options;
+    options.main_window.size = {1280, 800};
+    options.session_store = std::make_shared<net::VaultSessionStore>(vault);
+    options.probe_url = fake.api_url() + "/";
+    tk::Application<App, AppMessage> a = application(std::move(options));
+    auto subscriptions = a.subscription;
+    a.subscription = [subscriptions](const App& app) {
+      return tk::Subscription<AppMessage>::batch(
+          {subscriptions(app),
+           tk::Subscription<AppMessage>::run_with(1, [](int, tk::Sender<AppMessage> s) { injector() = std::move(s); })});
+    };
+    auto view = a.view;
+    a.view = [this, view](App& app, tk::WindowId window) {
+      state = &app;
+      return view(app, window);
+    };
+    harness.emplace(a);
+    harness->settle();
+  }
+
+  void send(AppMessage message) {
+    ASSERT_TRUE(injector());
+    injector()->send(std::move(message));
+    harness->settle();
+  }
+
+  // Lets the service, the gateway and the program talk until `done` holds.
+  bool wait_for(const std::function<bool()>& done) {
+    for (auto limit = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < limit;) {
+      harness->settle(20ms);
+      if (done()) return true;
+    }
+    return false;
+  }
+  bool shows(const std::string& id) { return harness->find_id(id).has_value(); }
+  const chat::ChatState* chat() { return chat_screen(*state); }
+
+  // Signed in, connected and resynchronised by READY.
+  bool ready() {
+    return wait_for([&] { return chat() && chat()->connection_state == 1 && !chat()->servers.empty(); });
+  }
+
+  // The application object first: the fake's sockets need its event loop.
+  struct Application {
+    Application() {
+      tk::testing::ensure_application();
+      static const bool fonts = assets::register_fonts().has_value();
+      EXPECT_TRUE(fonts);
+    }
+  } application_first;
+  FakeTegul fake;
+  tegul::testing::TempDir config;
+  tegul::testing::ScopedEnv env;
+  std::shared_ptr<plat::vault::MemoryVault> vault = std::make_shared<plat::vault::MemoryVault>();
+  std::optional<tk::testing::Harness> harness;
+  App* state = nullptr;
+};
+
+TEST_F(Session, SigningInReachesTheChatScreenAndAnExpiredSessionReturnsToALoginForm) {
+  start();
+  ASSERT_TRUE(wait_for([&] { return shows("login-view"); }));
+
+  send(login_message(login::message::EmailChanged{FakeTegul::email}));
+  send(login_message(login::message::PasswordChanged{"errada"}));
+  send(login_message(login::message::Submit{}));
+  ASSERT_TRUE(wait_for([&] { return login_screen(*state) && login_screen(*state)->error; }));
+  EXPECT_EQ(login_screen(*state)->error, "E-mail ou senha incorretos.");
+  EXPECT_FALSE(login_screen(*state)->busy);
+
+  send(login_message(login::message::PasswordChanged{FakeTegul::password}));
+  send(login_message(login::message::Submit{}));
+  ASSERT_TRUE(ready());
+  EXPECT_TRUE(shows("chat-view"));
+  EXPECT_EQ(fake.readies(), 1u);
+  EXPECT_EQ(chat()->own_user.id, fake.user().id);
+  EXPECT_EQ(chat()->servers.front().id, fake.server().id);
+  EXPECT_EQ(chat()->conversations.front().id, fake.direct().id);
+  // READY opened the first server, which loads its channels.
+  EXPECT_TRUE(wait_for([&] { return chat()->server_channels.contains(fake.server().id); }));
+  EXPECT_FALSE(fake.service().requests_to("POST", "/api/auth/login").empty());
+  EXPECT_EQ(vault->size(), 1u) << "kept signed in: the refresh token is stored";
+
+  fake.expire_sessions();
+  ASSERT_TRUE(wait_for([&] { return login_screen(*state) != nullptr; }));
+  EXPECT_TRUE(shows("login-view"));
+  EXPECT_EQ(login_screen(*state)->error, "Sessão expirada. Entre novamente.");
+  EXPECT_EQ(login_screen(*state)->email, "") << "a fresh form";
+  EXPECT_TRUE(wait_for([&] { return vault->size() == 0; })) << "nothing is left to restore";
+}
+
+TEST_F(Session, AStoredSessionIsRestoredWithoutTheLoginScreen) {
+  ASSERT_TRUE(vault->write("tegul", "refresh_token", fake.issue_refresh_token()));
+  start();
+  ASSERT_TRUE(ready());
+  EXPECT_TRUE(fake.service().requests_to("POST", "/api/auth/login").empty());
+}
+
+TEST_F(Session, AServiceThatDoesNotAnswerShowsTheOfflineScreenUntilItComesBack) {
+  ASSERT_TRUE(vault->write("tegul", "refresh_token", fake.issue_refresh_token()));
+  fake.set_down(true);
+  start();
+  ASSERT_TRUE(wait_for([&] { return shows("offline-view"); }));
+  EXPECT_TRUE(harness->find_text("Caiu a conexão").has_value());
+  EXPECT_TRUE(harness->find_text("Tentando de novo em 4 s · tentativa 1").has_value());
+  harness->advance(1s);
+  EXPECT_TRUE(harness->find_text("Tentando de novo em 3 s · tentativa 1").has_value());
+  harness->save_png(harness->main(), tk::testing::output_path("app_offline_screen.png"));
+
+  // The fourth second tries again; the service is still down, so the pause grows.
+  harness->advance(3s);
+  ASSERT_TRUE(wait_for([&] { return harness->find_text("Tentando de novo em 8 s · tentativa 2").has_value(); }));
+
+  fake.set_down(false);
+  harness->advance(8s);
+  ASSERT_TRUE(ready());
+  EXPECT_TRUE(shows("chat-view"));
+}
+
+}  // namespace
+}  // namespace tegul::app

@@ -1,0 +1,169 @@
+// What feeds the application: sources that run exactly while their condition
+// holds, and the listener that turns keys and window events into messages.
+#include <gtest/gtest.h>
+
+#include "app/subscriptions.hpp"
+#include "app_fixture.hpp"
+#include "screens/chat/message.hpp"
+#include "screens/chat/state.hpp"
+
+namespace tegul::app {
+namespace {
+
+using namespace testing;
+using Kind = tk::detail::Recipe::Kind;
+
+struct Running {
+  std::vector<std::chrono::nanoseconds> timers;
+  std::vector<std::uint64_t> streams;
+  std::size_t frames = 0;
+};
+
+Running running(const App& app) {
+  Running r;
+  const tk::Subscription<AppMessage> all = app_subscriptions(app);
+  for (const auto& recipe : all.recipes()) {
+    if (recipe->kind == Kind::Timer) r.timers.push_back(recipe->period);
+    if (recipe->kind == Kind::Stream) r.streams.push_back(recipe->identity);
+    if (recipe->kind == Kind::Frames) ++r.frames;
+  }
+  std::sort(r.timers.begin(), r.timers.end());
+  return r;
+}
+
+using Periods = std::vector<std::chrono::nanoseconds>;
+
+class Subscriptions : public AppTest {};
+
+TEST_F(Subscriptions, TheGatewayRunsOnlyWhileSignedInAndRestartsWithEachChatScreen) {
+  app.gateway_url = "ws://127.0.0.1:9001/gateway";
+  app.screen = screen::Loading{};
+  const std::size_t tray_only = running(app).streams.size();
+  EXPECT_EQ(tray_only, 2u) << "the tray's events and clicked notifications on every screen";
+  app.screen = screen::Login{login::login_state_fresh()};
+  EXPECT_EQ(running(app).streams.size(), tray_only);
+  app.screen = screen::Offline{};
+  EXPECT_EQ(running(app).timers, Periods{1s}) << "only the offline screen's countdown";
+  EXPECT_EQ(running(app).streams.size(), tray_only);
+
+  sign_in(1);
+  const Running first = running(app);
+  ASSERT_EQ(first.streams.size(), tray_only + 1);
+  EXPECT_EQ(running(app).streams, first.streams) << "unchanged while the screen stays";
+  // Signed out and in again on the same address: a new gateway session.
+  sign_in(1);
+  EXPECT_NE(running(app).streams, first.streams);
+}
+
+TEST_F(Subscriptions, TheChatScreensTimersFollowItsState) {
+  sign_in(1);
+  const Periods always{20s, 4h};
+  EXPECT_EQ(running(app).timers, always);
+  EXPECT_EQ(running(app).frames, 0u) << "nothing animates";
+
+  chat().reconnect = chat::Reconnect{1, 1};
+  chat().typing[id(10)].push_back(chat::TypingEntry{});
+  EXPECT_EQ(running(app).timers, (Periods{1s, 1s, 20s, 4h})) << "the countdown and typing expiry side by side";
+  chat().reconnect.reset();
+  chat().timed_banner = chat::TimedBanner{1, 5};
+  EXPECT_EQ(running(app).timers, (Periods{1s, 1s, 20s, 4h}));
+  chat().timed_banner.reset();
+  chat().typing.clear();
+  EXPECT_EQ(running(app).timers, always);
+
+  // The seen-count nudge: a focused server text channel with a loaded message
+  // of the user's own (whose seen counts it asks for).
+  records::Channel channel;
+  channel.id = id(60);
+  channel.guild_id = id(50);
+  chat().server_channels[id(50)] = {channel};
+  chat().selected_server = id(50);
+  chat().open_conversation = id(60);
+  EXPECT_EQ(running(app).timers, always) << "nothing loaded yet";
+  chat().messages[id(60)][5] = message(id(60), 5, user(2));
+  EXPECT_EQ(running(app).timers, always) << "only someone else's";
+  chat().messages[id(60)][6] = message(id(60), 6, chat().own_user);
+  EXPECT_EQ(running(app).timers, (Periods{10s, 20s, 4h}));
+  chat().window_focused = false;
+  EXPECT_EQ(running(app).timers, always);
+}
+
+tk::Event key(tk::Key k, tk::Modifiers mods = {}, std::optional<std::string> text = std::nullopt) {
+  return tk::KeyboardEvent{tk::KeyPressed{std::move(k), mods, std::move(text)}};
+}
+
+// The chat message a listener gave, if any.
+std::optional<chat::ChatMessage> as_chat(std::optional<AppMessage> m) {
+  if (!m || m->kind != AppMessageKind::chat) return std::nullopt;
+  return chat::take_message(*m->get<ChatBox>());
+}
+
+TEST_F(Subscriptions, KeysBecomeShortcutsViewerStepsOrTypedText) {
+  const tk::WindowId window{1};
+  const auto ignored = tk::Status::Ignored;
+  struct Case {
+    const char* what;
+    tk::Event event;
+    std::optional<chat::MessageTag> tag;
+  };
+  const tk::Modifiers ctrl{false, true, false, false, false};
+  const tk::Modifiers shift{true, false, false, false, false};
+  const tk::Modifiers altgr{false, true, true, false, true};
+  const tk::Modifiers logo{false, false, false, true, false};
+  const Case cases[] = {
+      {"a types", key(tk::Key::character("a"), {}, "a"), chat::MessageTag::append_to_draft},
+      {"r replies", key(tk::Key::character("r"), {}, "r"), chat::MessageTag::message_menu},
+      {"E edits", key(tk::Key::character("E"), shift, "E"), chat::MessageTag::message_menu},
+      {"Ctrl+C copies", key(tk::Key::character("c"), ctrl), chat::MessageTag::message_menu},
+      {"Ctrl+X is nothing", key(tk::Key::character("x"), ctrl), std::nullopt},
+      {"Delete", key(tk::Key::named(tk::Named::Delete)), chat::MessageTag::message_menu},
+      {"AltGr+e types", key(tk::Key::character("e"), altgr, "€"), chat::MessageTag::append_to_draft},
+      {"Win+a types nothing", key(tk::Key::character("a"), logo, "a"), std::nullopt},
+      {"a control character is nothing", key(tk::Key::character("a"), {}, "\x01"), std::nullopt},
+      {"Space steps the viewer", key(tk::Key::named(tk::Named::Space)), chat::MessageTag::key},
+      {"ArrowLeft steps the viewer", key(tk::Key::named(tk::Named::ArrowLeft)), chat::MessageTag::key},
+      {"a dropped file", tk::WindowEvent{tk::window_event::FileDropped{"/tmp/foto.png"}}, chat::MessageTag::drop_file},
+      {"a dragged file", tk::WindowEvent{tk::window_event::FileHovered{"/tmp/foto.png"}}, chat::MessageTag::file_drag},
+  };
+  for (const Case& c : cases) {
+    auto got = as_chat(chat_event_message(c.event, ignored, window));
+    ASSERT_EQ(got.has_value(), c.tag.has_value()) << c.what;
+    if (c.tag) EXPECT_EQ(got->tag, *c.tag) << c.what;
+  }
+
+  const auto shortcut = [&](tk::Event e) { return as_chat(chat_event_message(e, ignored, window))->arg<chat::MessageMenuMessage>().code; };
+  EXPECT_EQ(shortcut(key(tk::Key::character("R"), {}, "R")), 0);
+  EXPECT_EQ(shortcut(key(tk::Key::character("e"), {}, "e")), 1);
+  EXPECT_EQ(shortcut(key(tk::Key::character("C"), ctrl)), 2);
+  EXPECT_EQ(shortcut(key(tk::Key::named(tk::Named::Delete))), 3);
+  EXPECT_EQ(shortcut(key(tk::Key::named(tk::Named::Delete), shift)), 4);
+  EXPECT_EQ(as_chat(chat_event_message(key(tk::Key::character("e"), altgr, "€"), ignored, window))->arg<std::string>(),
+            "€");
+
+  // A key a focused input has used goes nowhere here.
+  EXPECT_FALSE(chat_event_message(key(tk::Key::named(tk::Named::Space)), tk::Status::Captured, window));
+  const auto focus = chat_event_message(tk::WindowEvent{tk::window_event::Unfocused{}}, ignored, window);
+  ASSERT_TRUE(focus);
+  ASSERT_NE(focus->boxed_as<WindowFocus>(), nullptr);
+  EXPECT_FALSE(focus->boxed_as<WindowFocus>()->focused);
+}
+
+TEST_F(Subscriptions, PushToTalkAndDragEndListenOnlyForTheirEvents) {
+  const tk::WindowId window{1};
+  auto pressed = as_chat(push_to_talk_message(key(tk::Key::named(tk::Named::F9)), tk::Status::Captured, window));
+  ASSERT_TRUE(pressed);
+  EXPECT_EQ(pressed->arg<chat::KeyPress>().named, chat::KeyPress::Named::f9);
+  EXPECT_TRUE(pressed->arg<chat::KeyPress>().pressed);
+  auto released = as_chat(push_to_talk_message(tk::KeyboardEvent{tk::KeyReleased{tk::Key::character("`")}},
+                                               tk::Status::Ignored, window));
+  ASSERT_TRUE(released);
+  EXPECT_FALSE(released->arg<chat::KeyPress>().pressed);
+  EXPECT_FALSE(push_to_talk_message(tk::WindowEvent{tk::window_event::Focused{}}, tk::Status::Ignored, window));
+
+  EXPECT_TRUE(drag_end_message(tk::MouseEvent{tk::ButtonReleased{tk::MouseButton::Left}}, tk::Status::Captured, window));
+  EXPECT_FALSE(drag_end_message(tk::MouseEvent{tk::ButtonReleased{tk::MouseButton::Right}}, tk::Status::Ignored, window));
+  EXPECT_FALSE(drag_end_message(tk::MouseEvent{tk::ButtonPressed{tk::MouseButton::Left}}, tk::Status::Ignored, window));
+}
+
+}  // namespace
+}  // namespace tegul::app

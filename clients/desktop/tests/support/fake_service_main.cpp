@@ -1,0 +1,21 @@
+// The fake Tegul service as a program: prints the port of its REST interface
+// and gateway (one port) on its first line, then serves until it is ended.
+// With "--refresh-token" it prints on a second line a refresh token that the
+// service accepts, for a client that starts with a stored session.
+#include <cstdio>
+#include <string_view>
+
+#include <QCoreApplication>
+
+#include "fake_tegul.hpp"
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  tegul::testing::FakeTegul service;
+  std::printf("%u\n", static_cast<unsigned>(service.port()));
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--refresh-token") std::printf("%s\n", service.issue_refresh_token().c_str());
+  }
+  std::fflush(stdout);
+  return QCoreApplication::exec();
+}

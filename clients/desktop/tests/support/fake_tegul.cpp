@@ -1,0 +1,216 @@
+#include "fake_tegul.hpp"
+
+#include <chrono>
+#include <utility>
+
+#include "json/json.hpp"
+#include "json/value.hpp"
+#include "net/records/account.hpp"
+#include "net/records/gateway.hpp"
+
+namespace tegul::testing {
+
+namespace {
+
+json::Uuid uuid(std::uint8_t n) {
+  json::Uuid id;
+  id.bytes[6] = 0x40;
+  id.bytes[8] = 0x80;
+  id.bytes[15] = n;
+  return id;
+}
+
+records::UserProfile person(std::uint8_t n, std::string username, std::string display) {
+  records::UserProfile u;
+  u.id = uuid(n);
+  u.username = std::move(username);
+  u.display_name = std::move(display);
+  u.status = records::UserStatus::online;
+  return u;
+}
+
+json::Time now_utc() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+  return {seconds.count(),
+          static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count())};
+}
+
+FakeResponse ok(std::string body) { return FakeResponse::json(200, std::move(body)); }
+FakeResponse refused() { return FakeResponse::json(401, R"({"error":"Sessão inválida."})"); }
+
+// A string member of a JSON object text, if it reads.
+std::optional<std::string> member(std::string_view text, std::string_view key) {
+  auto value = json::parse_value(text);
+  if (!value || !value->as_object()) return std::nullopt;
+  const json::Value* v = value->as_object()->find(key);
+  if (!v || !v->as_string()) return std::nullopt;
+  return *v->as_string();
+}
+
+std::string dispatch(std::string_view name, const std::string& payload, std::uint64_t sequence) {
+  return R"({"op":0,"s":)" + std::to_string(sequence) + R"(,"t":")" + std::string(name) + R"(","d":)" + payload + "}";
+}
+
+}  // namespace
+
+FakeTegul::FakeTegul() {
+  service_.serve_gateway(gateway_);
+  user_ = person(1, "ana", "Ana");
+  friend_ = person(2, "bruno", "Bruno");
+  server_.id = uuid(50);
+  server_.name = "Casa";
+  server_.owner_id = user_.id;
+  server_.member_count = 2;
+  server_.created_at = now_utc();
+  text_channel_.id = uuid(60);
+  text_channel_.guild_id = server_.id;
+  text_channel_.name = "geral";
+  text_channel_.created_at = now_utc();
+  direct_.id = uuid(70);
+  direct_.channel_type = records::ChannelType::direct;
+  direct_.recipients = {friend_};
+  direct_.created_at = now_utc();
+  for (std::uint64_t i = 1; i <= 3; ++i) {
+    records::Message m;
+    m.id = i;
+    m.channel_id = direct_.id;
+    m.author = i % 2 ? friend_ : user_;
+    m.content = i % 2 ? "Oi, tudo bem?" : "Tudo ótimo!";
+    m.created_at = now_utc();
+    history_.push_back(m);
+  }
+
+  service_.on("POST", "/api/auth/login", [this](const FakeRequest& r) {
+    if (member(r.body, "email") != email || member(r.body, "password") != password) {
+      return FakeResponse::json(401, R"({"error":"E-mail ou senha incorretos."})");
+    }
+    return session_answer();
+  });
+  service_.on("POST", "/api/auth/refresh", [this](const FakeRequest& r) {
+    auto token = member(r.body, "refresh_token");
+    if (!token || !refresh_tokens_.erase(*token)) return refused();
+    return session_answer();
+  });
+  const std::string server_path = "/api/guilds/" + server_.id.to_string();
+  service_.on("GET", "/api/guilds",
+              [this](const FakeRequest& r) { return authorised(r, "[" + json::write(server_) + "]"); });
+  service_.on("GET", server_path + "/channels",
+              [this](const FakeRequest& r) { return authorised(r, "[" + json::write(text_channel_) + "]"); });
+  service_.on("GET", server_path + "/permissions",
+              [this](const FakeRequest& r) { return authorised(r, R"({"permissions":15})"); });
+  service_.on("GET", server_path + "/members", [this](const FakeRequest& r) { return authorised(r, "[]"); });
+  for (const records::Channel* channel : {&text_channel_, &direct_}) {
+    const std::string path = "/api/channels/" + channel->id.to_string();
+    service_.on("GET", path + "/messages", [this, channel](const FakeRequest& r) {
+      std::string page = "[";
+      for (const auto& m : history_) {
+        if (m.channel_id != channel->id) continue;
+        if (page.size() > 1) page += ",";
+        page += json::write(m);
+      }
+      return authorised(r, page + "]");
+    });
+    service_.on("POST", path + "/messages", [this, channel](const FakeRequest& r) {
+      FakeResponse answer = authorised(r, {});
+      if (answer.status != 200) return answer;
+      post_message(r, *channel);
+      return ok(json::write(history_.back()));
+    });
+    service_.on("PUT", path + "/read", [this, channel](const FakeRequest& r) {
+      return authorised(r, json::write(records::UnreadChannel{channel->id, channel->guild_id, 0}));
+    });
+    service_.on("POST", path + "/typing", [this](const FakeRequest& r) { return authorised(r, {}); });
+    service_.on("GET", path + "/pins", [this](const FakeRequest& r) { return authorised(r, "[]"); });
+  }
+  for (const char* path : {"/api/users/@me/unread", "/api/users/@me/read-receipts", "/api/users/@me/relationships",
+                           "/api/users/@me/blocks", "/api/users/@me/calls"}) {
+    service_.on("GET", path, [this](const FakeRequest& r) { return authorised(r, "[]"); });
+  }
+  service_.on("GET", "/api/users/@me", [this](const FakeRequest& r) {
+    records::SelfProfile self;
+    self.user = user_;
+    return authorised(r, json::write(self));
+  });
+  service_.on("GET", "/api/users/@me/profile-style",
+              [this](const FakeRequest& r) { return authorised(r, R"({"profile_style":null})"); });
+  service_.on("POST", "/api/users/@me/logout", [this](const FakeRequest& r) { return authorised(r, {}); });
+  gateway_.on_text([this](FakeGatewayConnection& c, const std::string& text) { on_gateway_text(c, text); });
+}
+
+std::string FakeTegul::api_url() const { return "http://127.0.0.1:" + std::to_string(port()); }
+std::string FakeTegul::gateway_url() const { return "ws://127.0.0.1:" + std::to_string(port()) + "/gateway"; }
+
+std::string FakeTegul::issue_refresh_token() {
+  std::string token = "renovar-" + std::to_string(++issued_);
+  refresh_tokens_.insert(token);
+  return token;
+}
+
+void FakeTegul::expire_sessions() {
+  access_tokens_.clear();
+  refresh_tokens_.clear();
+  for (std::size_t i = 0; i < gateway_.connections(); ++i) {
+    if (gateway_.connection(i).open()) gateway_.connection(i).close(4004);
+  }
+}
+
+FakeResponse FakeTegul::session_answer() {
+  records::AuthResponse answer;
+  answer.access_token = "acesso-" + std::to_string(++issued_);
+  answer.refresh_token = issue_refresh_token();
+  answer.expires_in = 900;
+  answer.user = user_;
+  access_tokens_.insert(answer.access_token);
+  return ok(json::write(answer));
+}
+
+FakeResponse FakeTegul::authorised(const FakeRequest& request, std::string body) {
+  auto header = request.header("Authorization");
+  if (!header || !header->starts_with("Bearer ") || !access_tokens_.contains(header->substr(7))) return refused();
+  return ok(std::move(body));
+}
+
+void FakeTegul::on_gateway_text(FakeGatewayConnection& connection, const std::string& text) {
+  auto frame = json::parse_value(text);
+  if (!frame || !frame->as_object()) return;
+  const json::Value* op = frame->as_object()->find("op");
+  if (!op || !op->as_u64()) return;
+  if (*op->as_u64() == 1) {
+    connection.send_text(R"({"op":5})");
+    return;
+  }
+  if (*op->as_u64() != 2 && *op->as_u64() != 6) return;
+  const json::Value* d = frame->as_object()->find("d");
+  const json::Value* token = d && d->as_object() ? d->as_object()->find("token") : nullptr;
+  if (!token || !token->as_string() || !access_tokens_.contains(*token->as_string())) {
+    connection.close(4004);
+    return;
+  }
+  records::ReadyPayload ready;
+  ready.session_id = "sessao-" + std::to_string(++readies_);
+  ready.user = user_;
+  ready.guilds = {server_};
+  ready.private_channels = {direct_};
+  connection.send_text(dispatch("READY", json::write(ready), 1));
+}
+
+void FakeTegul::post_message(const FakeRequest& request, const records::Channel& channel) {
+  records::Message m;
+  m.id = ++next_message_;
+  m.channel_id = channel.id;
+  m.author = user_;
+  m.content = member(request.body, "content").value_or("");
+  m.created_at = now_utc();
+  history_.push_back(m);
+  echo(m);
+}
+
+void FakeTegul::echo(const records::Message& message) {
+  for (std::size_t i = 0; i < gateway_.connections(); ++i) {
+    FakeGatewayConnection& c = gateway_.connection(i);
+    if (c.open()) c.send_text(dispatch("MESSAGE_CREATE", json::write(message), next_message_));
+  }
+}
+
+}  // namespace tegul::testing

@@ -1,0 +1,84 @@
+// The shared bases of widgets with children.
+
+#include "tk/children.hpp"
+
+#include "tk/operation.hpp"
+#include "tk/painter.hpp"
+
+namespace tk {
+
+std::vector<Tree> MultiChild::children() const {
+  std::vector<Tree> out;
+  out.reserve(children_.size());
+  for (auto& c : children_) out.push_back(Tree::make(c));
+  return out;
+}
+
+void MultiChild::diff(Tree& tree) const { tree.diff_children(children_); }
+
+void MultiChild::operate(Tree& tree, Layout layout, Operation& op) const {
+  op.container(nullptr, layout.bounds(), [&](Operation& o) {
+    for (std::size_t i = 0; i < children_.size(); ++i)
+      children_[i].widget().operate(tree.children()[i], layout.child(i), o);
+  });
+}
+
+std::unique_ptr<Overlay> MultiChild::overlay(Tree& tree, Layout layout, const Rect& viewport) const {
+  // Children out of view show nothing above the window either.
+  std::vector<std::unique_ptr<Overlay>> out;
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    Layout cl = layout.child(i);
+    if (!cl.bounds().intersects(viewport)) continue;
+    if (auto o = children_[i].widget().overlay(tree.children()[i], cl, viewport)) out.push_back(std::move(o));
+  }
+  return overlay_group(std::move(out));
+}
+
+std::vector<Tree> SingleChild::children() const { return {Tree::make(content_)}; }
+void SingleChild::diff(Tree& tree) const { tree.diff_children({&content_, 1}); }
+
+void SingleChild::operate(Tree& tree, Layout layout, Operation& op) const {
+  content_.widget().operate(tree.children()[0], layout.child(0), op);
+}
+
+Status SingleChild::update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
+                           const Rect& viewport) const {
+  return content_.widget().update(tree.children()[0], event, layout.child(0), cursor, shell, viewport);
+}
+
+Interaction SingleChild::mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const {
+  return content_.widget().mouse_interaction(tree.children()[0], layout.child(0), cursor, viewport);
+}
+
+std::unique_ptr<Overlay> SingleChild::overlay(Tree& tree, Layout layout, const Rect& viewport) const {
+  return content_.widget().overlay(tree.children()[0], layout.child(0), viewport);
+}
+
+Size SingleChild::layout_content(Tree& tree, const Limits& limits, const LayoutContext& ctx) const {
+  return layout_child(content_, tree.children()[0], limits, ctx);
+}
+
+void SingleChild::draw_content(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style,
+                               Layout layout, Cursor cursor, const Rect& viewport) const {
+  content_.widget().draw(tree.children()[0], p, theme, style, layout.child(0), cursor, viewport);
+}
+
+void SingleChild::draw_in_box(const StyledBox& box, bool clip, const Tree& tree, Painter& p, const Theme& theme,
+                              const InheritedStyle& style, Layout layout, Cursor cursor, const Rect& viewport) const {
+  const Rect bounds = layout.bounds();
+  draw_background(p, bounds, box.background, box.border, box.shadow, box.snap);
+  InheritedStyle inner{box.text_color.value_or(style.text_color)};
+  if (!clip) return draw_content(tree, p, theme, inner, layout, cursor, viewport);
+  p.push_clip(bounds, box.border.radius);
+  draw_content(tree, p, theme, inner, layout, cursor, viewport.intersection(bounds));
+  p.pop_clip();
+}
+
+bool is_redraw(const Event& e) { return window_event_as<window_event::RedrawRequested>(e) != nullptr; }
+
+bool for_children_in_view(const Event& e) {
+  return is_redraw(e) || window_event_as<window_event::Resized>(e) || window_event_as<window_event::Moved>(e) ||
+         mouse_event<CursorMoved>(e) || mouse_event<WheelScrolled>(e);
+}
+
+}  // namespace tk

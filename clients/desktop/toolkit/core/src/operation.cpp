@@ -1,0 +1,126 @@
+#include "tk/operation.hpp"
+
+namespace tk::operation {
+
+namespace {
+
+bool same(const std::string* id, const std::string& wanted) { return id && *id == wanted; }
+
+class Focus final : public Operation {
+ public:
+  explicit Focus(std::optional<std::string> id) : id_(std::move(id)) {}
+  void focusable(Focusable& state, const std::string* id) override {
+    if (id_ && same(id, *id_)) state.focus();
+    else state.unfocus();
+  }
+
+ private:
+  std::optional<std::string> id_;
+};
+
+class Editing final : public Operation {
+ public:
+  enum class What { SelectAll, End, Front };
+  Editing(std::string id, What what) : id_(std::move(id)), what_(what) {}
+  void text_editing(TextEditing& state, const std::string* id) override {
+    if (!same(id, id_)) return;
+    switch (what_) {
+      case What::SelectAll: state.select_all(); break;
+      case What::End: state.move_cursor_to_end(); break;
+      case What::Front: state.move_cursor_to_front(); break;
+    }
+  }
+
+ private:
+  std::string id_;
+  What what_;
+};
+
+class Scroll final : public Operation {
+ public:
+  Scroll(std::string id, std::optional<RelativeOffset> rel, std::optional<AbsoluteOffset> abs)
+      : id_(std::move(id)), rel_(rel), abs_(abs) {}
+  void scrollable(Scrollable& state, const std::string* id, Rect, Rect, Vector) override {
+    if (!same(id, id_)) return;
+    if (rel_) state.snap_to(*rel_);
+    if (abs_) state.scroll_to(*abs_);
+  }
+
+ private:
+  std::string id_;
+  std::optional<RelativeOffset> rel_;
+  std::optional<AbsoluteOffset> abs_;
+};
+
+class Focused final : public Operation {
+ public:
+  void focusable(Focusable& state, const std::string* id) override {
+    if (!found_ && state.is_focused() && id) found_ = *id;
+  }
+  std::any finish() override { return found_; }
+
+ private:
+  std::optional<std::string> found_;
+};
+
+class FindBounds final : public Operation {
+ public:
+  explicit FindBounds(std::string id) : id_(std::move(id)) {}
+  void container(const std::string* id, Rect bounds, const std::function<void(Operation&)>& children) override {
+    if (found_) return;
+    if (same(id, id_)) {
+      found_ = bounds;
+      return;
+    }
+    children(*this);
+  }
+  void text(const std::string* id, Rect bounds, const std::string&) override {
+    if (!found_ && same(id, id_)) found_ = bounds;
+  }
+  std::any finish() override { return found_; }
+
+ private:
+  std::string id_;
+  std::optional<Rect> found_;
+};
+
+class FindText final : public Operation {
+ public:
+  explicit FindText(std::string content) : content_(std::move(content)) {}
+  void container(const std::string*, Rect, const std::function<void(Operation&)>& children) override {
+    if (!found_) children(*this);
+  }
+  void text(const std::string*, Rect bounds, const std::string& content) override {
+    if (!found_ && content == content_) found_ = bounds;
+  }
+  std::any finish() override { return found_; }
+
+ private:
+  std::string content_;
+  std::optional<Rect> found_;
+};
+
+}  // namespace
+
+std::unique_ptr<Operation> focus(std::string id) { return std::make_unique<Focus>(std::move(id)); }
+std::unique_ptr<Operation> unfocus_all() { return std::make_unique<Focus>(std::nullopt); }
+std::unique_ptr<Operation> select_all(std::string id) {
+  return std::make_unique<Editing>(std::move(id), Editing::What::SelectAll);
+}
+std::unique_ptr<Operation> move_cursor_to_end(std::string id) {
+  return std::make_unique<Editing>(std::move(id), Editing::What::End);
+}
+std::unique_ptr<Operation> move_cursor_to_front(std::string id) {
+  return std::make_unique<Editing>(std::move(id), Editing::What::Front);
+}
+std::unique_ptr<Operation> focused() { return std::make_unique<Focused>(); }
+std::unique_ptr<Operation> snap_to(std::string id, RelativeOffset offset) {
+  return std::make_unique<Scroll>(std::move(id), offset, std::nullopt);
+}
+std::unique_ptr<Operation> scroll_to(std::string id, AbsoluteOffset offset) {
+  return std::make_unique<Scroll>(std::move(id), std::nullopt, offset);
+}
+std::unique_ptr<Operation> find_bounds(std::string id) { return std::make_unique<FindBounds>(std::move(id)); }
+std::unique_ptr<Operation> find_text(std::string content) { return std::make_unique<FindText>(std::move(content)); }
+
+}  // namespace tk::operation

@@ -1,0 +1,69 @@
+#pragma once
+// Bases for widgets with children: they keep the children's trees, diff
+// them, walk operations into them and gather their overlays. Widgets of
+// the toolkit and of programs build on them.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "tk/element.hpp"
+#include "tk/overlay.hpp"
+
+namespace tk {
+
+// A widget with a list of children, matched by key or position.
+class MultiChild : public Widget {
+ public:
+  std::vector<ElementBase> children_;
+
+  std::vector<Tree> children() const override;
+  void diff(Tree& tree) const override;
+  // Walks into every child.
+  void operate(Tree& tree, Layout layout, Operation& op) const override;
+  // The children's overlays, as one group.
+  std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, const Rect& viewport) const override;
+};
+
+// The box a container or button style draws around its content.
+struct StyledBox {
+  std::optional<Background> background;
+  Border border{};
+  Shadow shadow{};
+  bool snap = true;
+  std::optional<Color> text_color;  // nothing: inherited
+};
+
+// A widget that wraps one element; by default it forwards everything to it.
+class SingleChild : public Widget {
+ public:
+  ElementBase content_;
+
+  Lengths size() const override { return content_.widget().size_hint(); }
+  std::vector<Tree> children() const override;
+  void diff(Tree& tree) const override;
+  void operate(Tree& tree, Layout layout, Operation& op) const override;
+  Status update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
+                const Rect& viewport) const override;
+  Interaction mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const override;
+  std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, const Rect& viewport) const override;
+
+ protected:
+  // Lays the content out at the widget's top-left, taking its size.
+  Size layout_content(Tree& tree, const Limits& limits, const LayoutContext& ctx) const;
+  void draw_content(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
+                    Cursor cursor, const Rect& viewport) const;
+  // Draws the box, then the content with the box's text colour, clipped to
+  // the box (following its corners) when asked.
+  void draw_in_box(const StyledBox& box, bool clip, const Tree& tree, Painter& p, const Theme& theme,
+                   const InheritedStyle& style, Layout layout, Cursor cursor, const Rect& viewport) const;
+};
+
+// Whether a window event is a redraw: widgets pass those only to children in view.
+bool is_redraw(const Event& e);
+// Events that only children in view need: redraws, window resizes and
+// moves, cursor moves and wheel turns. (A hovered child scrolled out of
+// view sees the cursor leave when it is back in view and the cursor moves.)
+bool for_children_in_view(const Event& e);
+
+}  // namespace tk

@@ -1,0 +1,95 @@
+#pragma once
+// Widget operations: a visitor that walks the widget tree and acts on the
+// state of widgets with a given id (focus, scroll, select, ...).
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tk/geometry.hpp"
+
+namespace tk {
+
+// A scroll position relative to the scrollable range: 0 at the anchor, 1 at the other end.
+struct RelativeOffset {
+  std::optional<float> x, y;
+  friend bool operator==(const RelativeOffset&, const RelativeOffset&) = default;
+};
+// A scroll position in pixels from the anchor.
+struct AbsoluteOffset {
+  std::optional<float> x, y;
+  friend bool operator==(const AbsoluteOffset&, const AbsoluteOffset&) = default;
+};
+
+namespace operation {
+
+// Implemented by the state of widgets that can take the keyboard focus.
+class Focusable {
+ public:
+  virtual ~Focusable() = default;
+  virtual bool is_focused() const = 0;
+  virtual void focus() = 0;
+  virtual void unfocus() = 0;
+};
+
+// Implemented by the state of scrollables.
+class Scrollable {
+ public:
+  virtual ~Scrollable() = default;
+  virtual void snap_to(RelativeOffset offset) = 0;
+  virtual void scroll_to(AbsoluteOffset offset) = 0;
+  virtual void scroll_by(AbsoluteOffset delta, Rect bounds, Rect content_bounds) = 0;
+};
+
+class TextEditing {
+ public:
+  virtual ~TextEditing() = default;
+  virtual void move_cursor_to_front() = 0;
+  virtual void move_cursor_to_end() = 0;
+  // A byte offset into the value; moved back to a character boundary.
+  virtual void move_cursor_to(std::size_t position) = 0;
+  virtual void select_all() = 0;
+  virtual void select_range(std::size_t from, std::size_t to) = 0;
+};
+
+}  // namespace operation
+
+class Operation {
+ public:
+  virtual ~Operation() = default;
+
+  // A widget with children: the operation decides whether to walk into them.
+  virtual void container(const std::string* id, Rect bounds, const std::function<void(Operation&)>& children) {
+    children(*this);
+  }
+  virtual void focusable(operation::Focusable& state, const std::string* id) {}
+  virtual void scrollable(operation::Scrollable& state, const std::string* id, Rect bounds, Rect content_bounds,
+                          Vector translation) {}
+  virtual void text_editing(operation::TextEditing& state, const std::string* id) {}
+  virtual void text(const std::string* id, Rect bounds, const std::string& content) {}
+  // Program-defined state that custom operations look for.
+  virtual void custom(std::any& state, const std::string* id) {}
+
+  // The answer once the walk has ended; nothing for operations with no answer.
+  virtual std::any finish() { return {}; }
+};
+
+namespace operation {
+std::unique_ptr<Operation> focus(std::string id);
+std::unique_ptr<Operation> unfocus_all();
+std::unique_ptr<Operation> select_all(std::string id);
+std::unique_ptr<Operation> move_cursor_to_end(std::string id);
+std::unique_ptr<Operation> move_cursor_to_front(std::string id);
+// Answers the id of the focused widget, if one has the focus.
+std::unique_ptr<Operation> focused();
+std::unique_ptr<Operation> snap_to(std::string id, RelativeOffset offset);
+std::unique_ptr<Operation> scroll_to(std::string id, AbsoluteOffset offset);
+// Answers the bounds of the widget with the id, or nothing.
+std::unique_ptr<Operation> find_bounds(std::string id);
+// Answers the bounds of the first text with exactly this content, or nothing.
+std::unique_ptr<Operation> find_text(std::string content);
+}  // namespace operation
+
+}  // namespace tk

@@ -1,0 +1,163 @@
+// Decoded pictures, and pictures at their display size with rounded corners.
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainterPath>
+#include <cmath>
+#include <cstring>
+
+#include "render.hpp"
+
+namespace tk::render {
+
+namespace {
+
+QImage decode(const Image& image) {
+  QImageReader reader;
+  QByteArray raw;
+  QBuffer buffer;
+  if (image.kind() == Image::Kind::Path) {
+    reader.setFileName(QString::fromStdString(image.path()));
+  } else {
+    auto bytes = image.bytes();
+    raw = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    buffer.setData(raw);
+    buffer.open(QIODevice::ReadOnly);
+    reader.setDevice(&buffer);
+  }
+  reader.setAutoTransform(true);
+  QImage out = reader.read();
+  return out.isNull() ? out : out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
+std::uint64_t bits(float f) {
+  std::uint32_t b;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+
+}  // namespace
+
+ImageCache::ImageCache(Post post, std::function<void()> on_ready)
+    : post_(std::move(post)), on_ready_(std::move(on_ready)) {
+  pool_.setMaxThreadCount(2);
+}
+
+ImageCache::~ImageCache() {
+  *alive_ = false;
+  pool_.waitForDone();
+}
+
+std::size_t ImageCache::VariantHash::operator()(const VariantKey& k) const {
+  std::uint64_t h = mix(k.id, std::uint64_t(k.width) << 32 | std::uint32_t(k.height));
+  for (float r : k.radii) h = mix(h, bits(r));
+  for (float c : k.crop) h = mix(h, bits(c));
+  return mix(h, k.smooth);
+}
+
+ImageCache::Entry& ImageCache::start(const Image& image, bool now) {
+  auto [it, fresh] = entries_.try_emplace(image.id());
+  Entry& e = it->second;
+  e.used = generation_;
+  if (!fresh && !(now && e.state == Entry::State::Decoding)) return e;
+  if (image.kind() == Image::Kind::Rgba) {
+    auto dims = image.dimensions().value_or(Size{});
+    auto bytes = image.bytes();
+    // The handle keeps its pixels alive; the picture only points into them.
+    e.image = QImage(bytes.data(), int(dims.width), int(dims.height), int(dims.width) * 4, QImage::Format_RGBA8888);
+    e.state = e.image.isNull() ? Entry::State::Failed : Entry::State::Ready;
+    if (!e.image.isNull()) e.image = e.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return e;
+  }
+  if (now) {
+    e.image = decode(image);
+    e.state = e.image.isNull() ? Entry::State::Failed : Entry::State::Ready;
+    return e;
+  }
+  std::uint64_t id = image.id();
+  pool_.start([this, image, id, alive = alive_] {
+    QImage decoded = decode(image);
+    post_([this, id, alive, decoded = std::move(decoded)]() mutable {
+      if (!*alive) return;
+      auto it = entries_.find(id);
+      if (it == entries_.end() || it->second.state != Entry::State::Decoding) return;
+      it->second.image = std::move(decoded);
+      it->second.state = it->second.image.isNull() ? Entry::State::Failed : Entry::State::Ready;
+      if (on_ready_) on_ready_();
+    });
+  });
+  return e;
+}
+
+const QImage* ImageCache::get(const Image& image) {
+  if (image.is_light()) {
+    // A light copy draws only what is already here.
+    auto it = entries_.find(image.id());
+    if (it == entries_.end() || it->second.state != Entry::State::Ready) return nullptr;
+    it->second.used = generation_;
+    return &it->second.image;
+  }
+  Entry& e = start(image, false);
+  return e.state == Entry::State::Ready ? &e.image : nullptr;
+}
+
+const QImage* ImageCache::at_size(const Image& image, QSize size, const ImageDraw& how, float device_scale) {
+  const QImage* full = get(image);
+  if (!full || size.width() <= 0 || size.height() <= 0) return nullptr;
+  QRectF crop = how.source ? QRectF(how.source->x, how.source->y, how.source->width, how.source->height)
+                           : QRectF(full->rect());
+  VariantKey k{image.id(),
+               size.width(),
+               size.height(),
+               {how.radius.top_left * device_scale, how.radius.top_right * device_scale,
+                how.radius.bottom_right * device_scale, how.radius.bottom_left * device_scale},
+               {float(crop.x()), float(crop.y()), float(crop.width()), float(crop.height())},
+               how.filter == FilterMethod::Linear};
+  auto [it, fresh] = variants_.try_emplace(k);
+  it->second.used = generation_;
+  if (!fresh) return &it->second.image;
+
+  QImage out(size, QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  QPainter p(&out);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, k.smooth);
+  p.setRenderHint(QPainter::Antialiasing);
+  QRectF target(0, 0, size.width(), size.height());
+  if (!how.radius.is_zero()) {
+    Path shape;
+    shape.rounded_rectangle({0, 0, float(size.width()), float(size.height())},
+                            Radius{k.radii[0], k.radii[1], k.radii[2], k.radii[3]});
+    QPainterPath path = to_qpath(shape);
+    p.setClipPath(path);
+  }
+  p.drawImage(target, *full, crop);
+  p.end();
+  it->second.image = std::move(out);
+  return &it->second.image;
+}
+
+std::shared_ptr<const void> ImageCache::pin(const Image& image) {
+  if (image.is_light() && !get(image)) return nullptr;
+  Entry& e = start(image, true);
+  if (e.state != Entry::State::Ready) return nullptr;
+  auto keep = e.pinned.lock();
+  if (!keep) {
+    keep = std::make_shared<int>(0);
+    e.pinned = keep;
+  }
+  return keep;
+}
+
+void ImageCache::wait_for_decodes() { pool_.waitForDone(); }
+
+void ImageCache::trim() {
+  std::erase_if(entries_, [&](const auto& kv) {
+    const Entry& e = kv.second;
+    return e.state != Entry::State::Decoding && e.used + 1 < generation_ && e.pinned.expired();
+  });
+  std::erase_if(variants_, [&](const auto& kv) { return kv.second.used + 1 < generation_; });
+  ++generation_;
+}
+
+}  // namespace tk::render

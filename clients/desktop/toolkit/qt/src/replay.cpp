@@ -1,0 +1,271 @@
+// Replaying display lists onto a QPainter.
+
+#include <QLinearGradient>
+#include <QTextLine>
+#include <cmath>
+
+#include "render.hpp"
+#include "text_system.hpp"
+
+namespace tk::render {
+
+QColor to_qcolor(Color c) {
+  QColor q;
+  q.setRgbF(std::clamp(c.r, 0.f, 1.f), std::clamp(c.g, 0.f, 1.f), std::clamp(c.b, 0.f, 1.f), std::clamp(c.a, 0.f, 1.f));
+  return q;
+}
+
+QPainterPath to_qpath(const Path& path) {
+  QPainterPath out;
+  out.setFillRule(Qt::WindingFill);
+  for (auto& s : path.segments()) {
+    const Point* p = s.points;
+    switch (s.kind) {
+      case Path::Segment::Kind::Move: out.moveTo(p[0].x, p[0].y); break;
+      case Path::Segment::Kind::Line: out.lineTo(p[0].x, p[0].y); break;
+      case Path::Segment::Kind::Quad: out.quadTo(p[0].x, p[0].y, p[1].x, p[1].y); break;
+      case Path::Segment::Kind::Cubic: out.cubicTo(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y); break;
+      case Path::Segment::Kind::Close: out.closeSubpath(); break;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+QPainterPath rounded(const QRectF& r, Radius radius) {
+  if (radius.is_zero()) {
+    QPainterPath path;
+    path.addRect(r);
+    return path;
+  }
+  Path shape;
+  shape.rounded_rectangle({float(r.x()), float(r.y()), float(r.width()), float(r.height())}, radius);
+  return to_qpath(shape);
+}
+
+QRectF to_qrect(Rect r, bool snap) {
+  if (snap) {
+    float l = std::round(r.x), t = std::round(r.y);
+    return QRectF(l, t, std::round(r.x + r.width) - l, std::round(r.y + r.height) - t);
+  }
+  return QRectF(r.x, r.y, r.width, r.height);
+}
+
+QBrush brush(const Background& bg, const QRectF& r) {
+  if (auto* c = std::get_if<Color>(&bg)) return QBrush(to_qcolor(*c));
+  const auto& g = std::get<Gradient>(bg);
+  // 0 points up, angles turn clockwise; the line spans the box's projection.
+  QPointF dir(std::sin(g.angle), -std::cos(g.angle));
+  qreal half = (std::abs(r.width() * dir.x()) + std::abs(r.height() * dir.y())) / 2;
+  QPointF c = r.center();
+  QLinearGradient lg(c - dir * half, c + dir * half);
+  for (auto& s : g.stops)
+    if (s) lg.setColorAt(s->offset, to_qcolor(s->color));
+  return QBrush(lg);
+}
+
+bool visible(const Background& bg) { return !std::holds_alternative<Color>(bg) || std::get<Color>(bg).a > 0; }
+
+Qt::PenCapStyle cap(Stroke::Cap c) {
+  switch (c) {
+    case Stroke::Cap::Round: return Qt::RoundCap;
+    case Stroke::Cap::Square: return Qt::SquareCap;
+    default: return Qt::FlatCap;
+  }
+}
+Qt::PenJoinStyle join(Stroke::Join j) {
+  switch (j) {
+    case Stroke::Join::Round: return Qt::RoundJoin;
+    case Stroke::Join::Bevel: return Qt::BevelJoin;
+    default: return Qt::MiterJoin;
+  }
+}
+
+// Painting onto the window, or into an offscreen layer that is composed
+// onto what lies below when it ends.
+struct Target {
+  explicit Target(QPainter* p) : painter(p) {}
+  QPainter* painter;
+  std::unique_ptr<QImage> image;
+  std::unique_ptr<QPainter> own;
+  QRect device;  // where the layer lands, in device pixels
+  float opacity = 1;
+  enum class Kind : std::uint8_t { Save, Layer } kind = Kind::Save;
+};
+
+}  // namespace
+
+void Renderer::draw(const DisplayList& list, QPainter& root) {
+  std::vector<Target> stack;
+  QPainter* p = &root;
+  const qreal dpr = root.device() ? root.device()->devicePixelRatioF() : 1;
+
+  auto fill_quad = [&](const draw::FillQuad& f) {
+    const Quad& q = f.quad;
+    QRectF r = to_qrect(q.bounds, q.snap);
+    if (q.shadow.color.a > 0) {
+      if (q.shadow.blur_radius > 0) {
+        shadows_.draw(*p, r, q.border.radius, q.shadow);
+      } else {
+        p->setPen(Qt::NoPen);
+        p->fillPath(rounded(r.translated(q.shadow.offset_x, q.shadow.offset_y), q.border.radius), to_qcolor(q.shadow.color));
+      }
+    }
+    p->setPen(Qt::NoPen);
+    if (visible(f.background)) {
+      if (q.border.radius.is_zero() && std::holds_alternative<Color>(f.background))
+        p->fillRect(r, to_qcolor(std::get<Color>(f.background)));
+      else
+        p->fillPath(rounded(r, q.border.radius), brush(f.background, r));
+    }
+    if (q.border.width > 0 && q.border.color.a > 0) {
+      float w = q.border.width;
+      QRectF in = r.adjusted(w / 2, w / 2, -w / 2, -w / 2);
+      Radius rr = q.border.radius;
+      rr = {std::max(0.f, rr.top_left - w / 2), std::max(0.f, rr.top_right - w / 2),
+            std::max(0.f, rr.bottom_right - w / 2), std::max(0.f, rr.bottom_left - w / 2)};
+      QPen pen(to_qcolor(q.border.color), w);
+      pen.setJoinStyle(Qt::MiterJoin);
+      p->strokePath(rounded(in, rr), pen);
+    }
+  };
+
+  auto draw_text = [&](const draw::Text& t) {
+    auto* para = static_cast<const qt::QtParagraph*>(t.paragraph.shaped());
+    if (!para) return;
+    p->setPen(to_qcolor(t.color));
+    const QTextLayout& tl = *para->layout;
+    const bool scaled = para->scale != 1;
+    if (scaled) {
+      p->save();
+      p->translate(t.at.x, t.at.y);
+      p->scale(para->scale, para->scale);
+    }
+    QPointF origin = scaled ? QPointF(0, 0) : QPointF(t.at.x, t.at.y);
+    for (int i = 0; i < tl.lineCount(); ++i) tl.lineAt(i).draw(p, origin + QPointF(para->line_offsets[std::size_t(i)], 0));
+    if (scaled) p->restore();
+  };
+
+  auto draw_image = [&](const draw::Picture& d) {
+    QRectF target(d.bounds.x, d.bounds.y, d.bounds.width, d.bounds.height);
+    p->save();
+    p->setOpacity(p->opacity() * d.how.opacity);
+    // Without scaling, the picture is kept at its display size with its
+    // corners rounded, and copied as it is.
+    const QTransform& t = p->worldTransform();
+    if (t.type() <= QTransform::TxTranslate) {
+      QSize px(int(std::lround(target.width() * dpr)), int(std::lround(target.height() * dpr)));
+      if (const QImage* img = images_.at_size(d.image, px, d.how, float(dpr))) {
+        QImage shown = *img;
+        shown.setDevicePixelRatio(dpr);
+        p->drawImage(target.topLeft(), shown);
+      }
+    } else if (const QImage* img = images_.get(d.image)) {
+      QRectF source = d.how.source ? QRectF(d.how.source->x, d.how.source->y, d.how.source->width, d.how.source->height)
+                                   : QRectF(img->rect());
+      p->setRenderHint(QPainter::SmoothPixmapTransform, d.how.filter == FilterMethod::Linear);
+      if (!d.how.radius.is_zero()) p->setClipPath(rounded(target, d.how.radius), Qt::IntersectClip);
+      p->drawImage(target, *img, source);
+    }
+    p->restore();
+  };
+
+  for (const draw::Command& c : list.commands()) {
+    std::visit(
+        [&](const auto& cmd) {
+          using T = std::decay_t<decltype(cmd)>;
+          if constexpr (std::is_same_v<T, draw::FillQuad>) {
+            fill_quad(cmd);
+          } else if constexpr (std::is_same_v<T, draw::Text>) {
+            draw_text(cmd);
+          } else if constexpr (std::is_same_v<T, draw::Picture>) {
+            draw_image(cmd);
+          } else if constexpr (std::is_same_v<T, draw::FillPath>) {
+            p->setPen(Qt::NoPen);
+            QPainterPath path = to_qpath(*cmd.path);
+            p->fillPath(path, brush(cmd.fill, path.boundingRect()));
+          } else if constexpr (std::is_same_v<T, draw::StrokePath>) {
+            QPen pen(to_qcolor(cmd.stroke.color), cmd.stroke.width);
+            pen.setCapStyle(cap(cmd.stroke.cap));
+            pen.setJoinStyle(join(cmd.stroke.join));
+            if (!cmd.stroke.dash.empty() && cmd.stroke.width > 0) {
+              // Qt counts dashes in pen widths.
+              QList<qreal> pattern;
+              for (float d : cmd.stroke.dash) pattern.push_back(d / cmd.stroke.width);
+              if (pattern.size() % 2) pattern.append(pattern);
+              pen.setDashPattern(pattern);
+              pen.setDashOffset(cmd.stroke.dash_offset / cmd.stroke.width);
+            }
+            p->strokePath(to_qpath(*cmd.path), pen);
+          } else if constexpr (std::is_same_v<T, draw::PushClip>) {
+            p->save();
+            stack.emplace_back(p);
+            QRectF r(cmd.bounds.x, cmd.bounds.y, cmd.bounds.width, cmd.bounds.height);
+            if (cmd.radius.is_zero()) p->setClipRect(r, Qt::IntersectClip);
+            else p->setClipPath(rounded(r, cmd.radius), Qt::IntersectClip);
+          } else if constexpr (std::is_same_v<T, draw::PushTransform>) {
+            p->save();
+            stack.emplace_back(p);
+            p->translate(cmd.t.translation.x, cmd.t.translation.y);
+            p->scale(cmd.t.scale, cmd.t.scale);
+          } else if constexpr (std::is_same_v<T, draw::PushLayer>) {
+            QRectF r(cmd.bounds.x, cmd.bounds.y, cmd.bounds.width, cmd.bounds.height);
+            QRect device = p->deviceTransform().mapRect(r).toAlignedRect().intersected(QRect(-4096, -4096, 12288, 12288));
+            if (cmd.opacity >= 1 || device.isEmpty()) {
+              // Nothing to blend as a group: draw straight on.
+              p->save();
+              stack.emplace_back(p);
+              if (cmd.opacity < 1) p->setOpacity(0);
+              return;
+            }
+            // A real offscreen layer: what is drawn inside is blended once,
+            // so overlapping parts do not add up.
+            Target layer(p);
+            layer.kind = Target::Kind::Layer;
+            layer.device = device;
+            layer.opacity = cmd.opacity;
+            layer.image = std::make_unique<QImage>(device.size(), QImage::Format_ARGB32_Premultiplied);
+            layer.image->fill(Qt::transparent);
+            layer.own = std::make_unique<QPainter>(layer.image.get());
+            layer.own->setRenderHints(p->renderHints());
+            layer.own->setTransform(p->deviceTransform() * QTransform::fromTranslate(-device.x(), -device.y()));
+            stack.push_back(std::move(layer));
+            p = stack.back().own.get();
+          } else {
+            if (stack.empty()) return;
+            Target top = std::move(stack.back());
+            stack.pop_back();
+            if (top.kind == Target::Kind::Layer) {
+              top.own->end();
+              p = top.painter;
+              p->save();
+              p->resetTransform();
+              p->setOpacity(p->opacity() * top.opacity);
+              top.image->setDevicePixelRatio(dpr);
+              p->drawImage(QPointF(top.device.topLeft()) / dpr, *top.image);
+              p->restore();
+            } else {
+              p = top.painter;
+              p->restore();
+            }
+          }
+        },
+        c);
+  }
+  // A list that left something open.
+  while (!stack.empty()) {
+    Target top = std::move(stack.back());
+    stack.pop_back();
+    if (top.kind == Target::Kind::Layer) top.own->end();
+    else top.painter->restore();
+    p = top.painter;
+  }
+}
+
+void Renderer::trim() {
+  images_.trim();
+  shadows_.trim();
+}
+
+}  // namespace tk::render

@@ -1,0 +1,416 @@
+// The text system on QTextLayout: shaping, a cache of shaped paragraphs,
+// and the paragraph queries (hit tests, carets, selections, line metrics).
+
+#include "text_system.hpp"
+
+#include <QBuffer>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QTextCharFormat>
+#include <QTextLine>
+#include <unicode/uchar.h>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "render.hpp"
+#include "tk/image.hpp"
+
+Q_GUI_EXPORT int qt_defaultDpiY();
+
+namespace tk::qt {
+
+namespace {
+
+// Colour emoji fonts, tried in order, for characters shown as emoji.
+const QStringList& emoji_families() {
+  static const QStringList families{"Noto Color Emoji", "Segoe UI Emoji"};
+  return families;
+}
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
+std::uint64_t bits(float f) {
+  std::uint32_t b;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+
+// The smallest multiple (1, 2, 4 or 10) that makes the size whole; sizes
+// are kept to a tenth of a pixel.
+float whole_factor(float px) {
+  for (float f : {1.f, 2.f, 4.f}) {
+    float scaled = px * f;
+    if (std::abs(scaled - std::round(scaled)) < 1e-3f) return f;
+  }
+  return 10.f;
+}
+
+float to_points(float px) { return px * 72.f / float(qt_defaultDpiY()); }
+
+QStringList families_of(const Font& f) {
+  if (f.monospace) return QFontDatabase::systemFont(QFontDatabase::FixedFont).families();
+  const std::string& family = f.family.empty() ? default_font().family : f.family;
+  if (family.empty()) return {};
+  return {QString::fromStdString(family)};
+}
+
+Weight weight_of(const Font& f) {
+  // The default family takes the default weight unless bold is asked for.
+  if (f.family.empty() && !f.monospace && f.weight == Weight::Regular) return default_font().weight;
+  return f.weight;
+}
+
+QFont make_font(const Font& f, float px) {
+  QFont font = f.monospace ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
+  QStringList families = families_of(f);
+  if (!families.isEmpty()) font.setFamilies(families);
+  font.setWeight(weight_of(f) == Weight::Bold ? QFont::Bold : QFont::Normal);
+  // Point sizes take fractions where pixel sizes do not.
+  font.setPointSizeF(to_points(px));
+  font.setHintingPreference(QFont::PreferNoHinting);
+  return font;
+}
+
+bool emoji_presentation(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI_PRESENTATION); }
+bool pictographic(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_EXTENDED_PICTOGRAPHIC); }
+bool regional_indicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+// Parts of an emoji sequence after its first character.
+bool emoji_continuation(char32_t c) {
+  return c == 0x200D || c == 0xFE0F || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F) ||
+         regional_indicator(c);
+}
+
+// The stretches of text shown as emoji: characters that are emoji by
+// default, pictographs asked for as emoji (U+FE0F), flags, and the modifiers
+// and joiners that build sequences from them. Fonts that carry plain glyphs
+// for such characters would otherwise draw them in one colour.
+void add_emoji_ranges(const QString& text, QList<QTextLayout::FormatRange>& out) {
+  QTextCharFormat format;
+  format.setFontFamilies(emoji_families());
+  const auto ucs = text.toUcs4();
+  qsizetype utf16 = 0;
+  for (qsizetype i = 0; i < ucs.size();) {
+    char32_t c = ucs[i];
+    bool next_is_vs16 = i + 1 < ucs.size() && ucs[i + 1] == 0xFE0F;
+    if (!(emoji_presentation(c) || regional_indicator(c) || (pictographic(c) && next_is_vs16))) {
+      utf16 += QChar::requiresSurrogates(c) ? 2 : 1;
+      ++i;
+      continue;
+    }
+    qsizetype start = utf16;
+    for (;;) {
+      char32_t cur = ucs[i];
+      utf16 += QChar::requiresSurrogates(cur) ? 2 : 1;
+      ++i;
+      if (i >= ucs.size()) break;
+      // After a joiner the next pictograph belongs to the same sequence.
+      if (cur == 0x200D && pictographic(ucs[i])) continue;
+      if (!emoji_continuation(ucs[i])) break;
+    }
+    out.push_back({int(start), int(utf16 - start), format});
+  }
+}
+
+// ---- shaping ----
+
+std::shared_ptr<const QtParagraph> shape_now(const ParagraphSpec& spec, float width, std::uint64_t hash) {
+  auto p = std::make_shared<QtParagraph>();
+  const float size = std::round(spec.size * 10) / 10;
+  const float factor = whole_factor(size);
+  p->scale = 1 / factor;
+  p->hash = hash;
+
+  QString text;
+  for (const Span& s : spec.spans) {
+    QString part = QString::fromStdString(s.text);
+    p->spans.push_back({int(text.size()), int(part.size())});
+    text += part;
+    p->utf8 += s.text;
+  }
+  p->layout = std::make_unique<QTextLayout>(text, make_font(spec.font, size * factor));
+  QTextOption option;
+  const bool wrap = spec.wrapping == Wrapping::Word && std::isfinite(width);
+  option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  option.setUseDesignMetrics(true);
+  p->layout->setTextOption(option);
+  p->layout->setCacheEnabled(true);
+
+  QList<QTextLayout::FormatRange> formats;
+  for (std::size_t i = 0; i < spec.spans.size(); ++i) {
+    const Span& s = spec.spans[i];
+    if (!s.font && !s.size && !s.color && !s.underline) continue;
+    QTextCharFormat f;
+    if (s.font) {
+      QStringList families = families_of(*s.font);
+      if (!families.isEmpty()) f.setFontFamilies(families);
+      f.setFontWeight(weight_of(*s.font) == Weight::Bold ? QFont::Bold : QFont::Normal);
+    }
+    if (s.size) f.setFontPointSize(to_points(*s.size * spec.scale * factor));
+    if (s.color) f.setForeground(QBrush(render::to_qcolor(*s.color)));
+    if (s.underline) f.setFontUnderline(true);
+    formats.push_back({p->spans[i].first, p->spans[i].second, f});
+  }
+  add_emoji_ranges(text, formats);
+  p->layout->setFormats(formats);
+
+  // Shaping happens in units of 1 / factor pixels; each line sits in the
+  // middle of its box of size × line height (or its own height, if taller).
+  const float line_box = size * spec.line_height * factor;
+  float y = 0, widest = 0;
+  std::vector<float> natural;
+  p->layout->beginLayout();
+  for (QTextLine line = p->layout->createLine(); line.isValid(); line = p->layout->createLine()) {
+    line.setLineWidth(wrap ? std::max(1.f, width * factor) : 1e9);
+    const float box = std::max(line_box, float(line.height()));
+    line.setPosition(QPointF(0, y + (box - line.height()) / 2));
+    natural.push_back(float(line.naturalTextWidth()));
+    widest = std::max(widest, natural.back());
+    p->line_tops.push_back(y / factor);
+    p->line_boxes.push_back(box / factor);
+    y += box;
+  }
+  p->layout->endLayout();
+  if (natural.empty()) {
+    y = line_box;
+    p->line_tops.push_back(0);
+    p->line_boxes.push_back(line_box / factor);
+  }
+  for (float w : natural) p->line_offsets.push_back(align_offset(spec.align_x, widest, w));
+  p->box = {std::ceil(widest / factor - 1e-3f), y / factor};
+  return p;
+}
+
+struct Key {
+  std::uint64_t content;
+  std::string family;
+  Weight weight;
+  bool mono;
+  float size, line_height, scale;
+  Alignment align;
+  Wrapping wrapping;
+  bool operator==(const Key&) const = default;
+};
+struct KeyHash {
+  std::size_t operator()(const Key& k) const {
+    std::uint64_t h = mix(k.content, std::hash<std::string>{}(k.family));
+    h = mix(h, std::uint64_t(k.weight) | std::uint64_t(k.mono) << 4 | std::uint64_t(k.align) << 8 |
+                   std::uint64_t(k.wrapping) << 12);
+    return mix(mix(mix(h, bits(k.size)), bits(k.line_height)), bits(k.scale));
+  }
+};
+
+struct Shaped {
+  float width;  // the width it was shaped for
+  std::shared_ptr<const QtParagraph> paragraph;
+  std::uint64_t used;
+};
+
+class QtTextSystem final : public TextSystem {
+ public:
+  Paragraph shape(const ParagraphSpec& spec, float max_width) override {
+    const float width = spec.wrapping == Wrapping::Word ? max_width : infinite;
+    Key k{spec.content_hash, spec.font.family, spec.font.weight, spec.font.monospace, spec.size, spec.line_height,
+          spec.scale, spec.align_x, spec.wrapping};
+    auto& list = entries_[k];
+    for (auto& e : list) {
+      // The same width, or one line that fits this width too.
+      const bool fits = e.paragraph->line_count() <= 1 && e.paragraph->box.width <= width + 1e-3f;
+      if (e.width == width || fits) {
+        e.used = generation_;
+        return Paragraph(e.paragraph);
+      }
+    }
+    std::uint64_t hash = mix(KeyHash{}(k), bits(width));
+    list.push_back({width, shape_now(spec, width, hash), generation_});
+    return Paragraph(list.back().paragraph);
+  }
+
+  std::string load_font(std::span<const std::uint8_t> bytes) override {
+    int id = QFontDatabase::addApplicationFontFromData(
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    if (id < 0) return {};
+    auto families = QFontDatabase::applicationFontFamilies(id);
+    return families.isEmpty() ? std::string() : families.front().toStdString();
+  }
+
+  void trim() override {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+      std::erase_if(it->second, [&](const Shaped& e) { return e.used + 1 < generation_; });
+      it = it->second.empty() ? entries_.erase(it) : std::next(it);
+    }
+    ++generation_;
+  }
+
+  std::size_t cached() const override {
+    std::size_t n = 0;
+    for (auto& [k, list] : entries_) n += list.size();
+    return n;
+  }
+
+  void clear() { entries_.clear(); }
+
+ private:
+  std::unordered_map<Key, std::vector<Shaped>, KeyHash> entries_;
+  std::uint64_t generation_ = 1;
+};
+
+std::optional<Size> probe(Image::Kind kind, std::span<const std::uint8_t> bytes, const std::string& path) {
+  QImageReader reader;
+  QByteArray raw;
+  QBuffer buffer;
+  if (kind == Image::Kind::Path) {
+    reader.setFileName(QString::fromStdString(path));
+  } else {
+    raw = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    buffer.setData(raw);
+    buffer.open(QIODevice::ReadOnly);
+    reader.setDevice(&buffer);
+  }
+  reader.setAutoTransform(true);
+  QSize s = reader.size();
+  if (!s.isValid()) return std::nullopt;
+  if (reader.transformation() & QImageIOHandler::TransformationRotate90) s.transpose();
+  return Size{float(s.width()), float(s.height())};
+}
+
+}  // namespace
+
+void install() {
+  static QtTextSystem* system = [] {
+    auto* s = new QtTextSystem;
+    // Shaped paragraphs hold Qt's font engines (and, with the rich renderer,
+    // their GL glyph caches), which must go while the Qt application still
+    // lives: emptied when it is destroyed, not at process exit.
+    if (QCoreApplication::instance()) qAddPostRoutine([] { system->clear(); });
+    return s;
+  }();
+  install_text_system(system);
+  tk::detail::install_image_probe(&probe);
+}
+
+// ---- paragraph queries ----
+
+int QtParagraph::to_utf16(std::size_t byte) const {
+  if (bytes_.empty()) {
+    const QString t = layout->text();
+    bytes_.resize(std::size_t(t.size()) + 1);
+    std::size_t b = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+      bytes_[std::size_t(i)] = b;
+      char16_t c = t.at(i).unicode();
+      if (QChar::isHighSurrogate(c)) {
+        if (i + 1 < t.size()) bytes_[std::size_t(i + 1)] = b;
+        b += 4;
+        ++i;
+      } else {
+        b += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+      }
+    }
+    bytes_[std::size_t(t.size())] = b;
+  }
+  auto it = std::lower_bound(bytes_.begin(), bytes_.end(), byte);
+  return int(it - bytes_.begin());
+}
+
+std::size_t QtParagraph::to_utf8(int pos) const {
+  to_utf16(0);
+  pos = std::clamp(pos, 0, int(bytes_.size()) - 1);
+  return bytes_[std::size_t(pos)];
+}
+
+int QtParagraph::line_at_y(float y) const {
+  int n = int(line_tops.size());
+  for (int i = 0; i < n; ++i)
+    if (y < line_tops[std::size_t(i)] + line_boxes[std::size_t(i)]) return i;
+  return n - 1;
+}
+
+int QtParagraph::line_of(int pos) const {
+  int found = 0;
+  for (int i = 0; i < layout->lineCount(); ++i)
+    if (layout->lineAt(i).textStart() <= pos) found = i;
+  return found;
+}
+
+float QtParagraph::x_of(int line, int pos) const {
+  if (layout->lineCount() == 0) return 0;
+  int at = pos;
+  qreal x = layout->lineAt(line).cursorToX(&at);
+  return float((line_offsets[std::size_t(line)] + x) * scale);
+}
+
+LineMetrics QtParagraph::line(std::size_t i) const {
+  LineMetrics m;
+  m.top = line_tops[i];
+  m.height = line_boxes[i];
+  if (int(i) >= layout->lineCount()) return m;
+  QTextLine l = layout->lineAt(int(i));
+  m.left = float(line_offsets[i] * scale);
+  m.width = float(l.naturalTextWidth() * scale);
+  m.baseline = float((l.y() + l.ascent()) * scale);
+  m.start = to_utf8(l.textStart());
+  m.end = to_utf8(l.textStart() + l.textLength());
+  return m;
+}
+
+std::size_t QtParagraph::hit_test(Point p) const {
+  if (layout->lineCount() == 0) return 0;
+  int i = std::max(0, line_at_y(p.y));
+  QTextLine l = layout->lineAt(i);
+  int pos = l.xToCursor(p.x / scale - line_offsets[std::size_t(i)], QTextLine::CursorBetweenCharacters);
+  return to_utf8(pos);
+}
+
+std::optional<std::size_t> QtParagraph::span_at(Point p) const {
+  if (layout->lineCount() == 0 || p.y < 0 || p.y >= box.height) return std::nullopt;
+  int i = line_at_y(p.y);
+  QTextLine l = layout->lineAt(i);
+  qreal x = p.x / scale - line_offsets[std::size_t(i)];
+  if (x < 0 || x > l.naturalTextWidth()) return std::nullopt;
+  int pos = l.xToCursor(x, QTextLine::CursorOnCharacter);
+  for (std::size_t s = 0; s < spans.size(); ++s)
+    if (pos >= spans[s].first && pos < spans[s].first + spans[s].second) return s;
+  return std::nullopt;
+}
+
+Rect QtParagraph::caret(std::size_t index) const {
+  if (layout->lineCount() == 0) return {0, 0, 1, box.height};
+  int pos = to_utf16(index);
+  int i = line_of(pos);
+  return {x_of(i, pos), line_tops[std::size_t(i)], 1, line_boxes[std::size_t(i)]};
+}
+
+std::vector<Rect> QtParagraph::selection(std::size_t from, std::size_t to) const {
+  std::vector<Rect> out;
+  int f = to_utf16(std::min(from, to)), t = to_utf16(std::max(from, to));
+  for (int i = 0; i < layout->lineCount(); ++i) {
+    QTextLine l = layout->lineAt(i);
+    int a = std::max(f, l.textStart()), b = std::min(t, l.textStart() + l.textLength());
+    if (a >= b) continue;
+    float x1 = x_of(i, a), x2 = x_of(i, b);
+    out.push_back({std::min(x1, x2), line_tops[std::size_t(i)], std::abs(x2 - x1), line_boxes[std::size_t(i)]});
+  }
+  return out;
+}
+
+std::vector<Rect> QtParagraph::span_boxes(std::size_t span) const {
+  if (span >= spans.size()) return {};
+  auto [start, length] = spans[span];
+  return selection(to_utf8(start), to_utf8(start + length));
+}
+
+std::size_t QtParagraph::next(std::size_t index, Movement m) const {
+  int pos = to_utf16(index);
+  return to_utf8(layout->nextCursorPosition(pos, m == Movement::Word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters));
+}
+
+std::size_t QtParagraph::previous(std::size_t index, Movement m) const {
+  int pos = to_utf16(index);
+  return to_utf8(
+      layout->previousCursorPosition(pos, m == Movement::Word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters));
+}
+
+}  // namespace tk::qt

@@ -1,0 +1,52 @@
+#pragma once
+// Shaped text on QTextLayout, as the renderers see it (Qt types; private to
+// the shell).
+
+#include <QTextLayout>
+#include <memory>
+#include <vector>
+
+#include "tk/text.hpp"
+
+namespace tk::qt {
+
+class QtParagraph final : public ShapedText {
+ public:
+  std::unique_ptr<QTextLayout> layout;
+  std::string utf8;
+  // Qt shapes at whole pixel sizes only, so a fractional size is shaped at a
+  // multiple that is whole and drawn scaled down by this factor.
+  float scale = 1;
+  Size box;
+  std::vector<float> line_tops, line_boxes;  // in pixels
+  std::vector<float> line_offsets;           // x offset of each line for the alignment, in layout units
+  std::vector<std::pair<int, int>> spans;    // UTF-16 start and length of each span
+  std::uint64_t hash = 0;
+
+  Size size() const override { return box; }
+  std::size_t line_count() const override { return line_tops.size(); }
+  LineMetrics line(std::size_t i) const override;
+  const std::string& text() const override { return utf8; }
+  std::size_t hit_test(Point p) const override;
+  std::optional<std::size_t> span_at(Point p) const override;
+  Rect caret(std::size_t index) const override;
+  std::vector<Rect> selection(std::size_t from, std::size_t to) const override;
+  std::vector<Rect> span_boxes(std::size_t span) const override;
+  std::size_t next(std::size_t index, Movement m) const override;
+  std::size_t previous(std::size_t index, Movement m) const override;
+  std::uint64_t fingerprint() const override { return hash; }
+
+ private:
+  int to_utf16(std::size_t byte) const;
+  std::size_t to_utf8(int pos) const;
+  int line_at_y(float y) const;
+  int line_of(int pos) const;
+  float x_of(int line, int pos) const;
+  // Byte offset of each UTF-16 position, made when first needed.
+  mutable std::vector<std::size_t> bytes_;
+};
+
+// Makes the text system and the image header probe current, once.
+void install();
+
+}  // namespace tk::qt

@@ -1,0 +1,621 @@
+#include "runtime.hpp"
+
+#include <atomic>
+#include <cmath>
+
+#include "tk/window.hpp"
+
+namespace tk {
+
+namespace {
+class SystemClock final : public Clock {
+ public:
+  Instant now() const override { return std::chrono::steady_clock::now(); }
+};
+}  // namespace
+
+Clock& system_clock() {
+  static SystemClock c;
+  return c;
+}
+
+}  // namespace tk
+
+namespace tk::detail {
+
+namespace {
+
+constexpr auto double_click_interval = std::chrono::milliseconds(400);
+
+// Hands a running task's outputs to the UI thread.
+class PostingEmitter final : public Emitter, public std::enable_shared_from_this<PostingEmitter> {
+ public:
+  PostingEmitter(std::shared_ptr<Runtime::PostQueue> queue, std::function<void(std::any)> out,
+                 std::function<void()> done)
+      : queue_(std::move(queue)), out_(std::move(out)), done_(std::move(done)) {}
+
+  void deliver(std::any value) override {
+    if (closed_) return;
+    auto self = shared_from_this();
+    post([self, v = std::move(value)]() mutable {
+      if (!self->stopped_) self->out_(std::move(v));
+    });
+  }
+  void finish() override {
+    if (closed_.exchange(true)) return;
+    auto self = shared_from_this();
+    post([self] { self->complete(); });
+  }
+  bool is_closed() const override { return closed_; }
+  // Called on the UI thread when the task is aborted or its subscription dropped.
+  void stop() {
+    stopped_ = true;
+    closed_ = true;
+    complete();
+  }
+
+ private:
+  void post(std::function<void()> f) { queue_->post(std::move(f)); }
+  void complete() {
+    if (completed_) return;
+    completed_ = true;
+    if (done_) done_();
+  }
+  std::shared_ptr<Runtime::PostQueue> queue_;
+  std::function<void(std::any)> out_;
+  std::function<void()> done_;
+  std::atomic<bool> closed_{false};
+  std::atomic<bool> stopped_{false};
+  bool completed_ = false;
+};
+
+}  // namespace
+
+namespace {
+
+// The overlays of a window, lowest first: the root's, then any overlay each
+// of them opens in turn. Gathered once per event and once per frame.
+struct Overlays {
+  std::vector<std::unique_ptr<Overlay>> items;
+
+  explicit Overlays(Runtime::Window& w) {
+    if (!w.root) return;
+    LayoutContext ctx{w.theme};
+    auto next = w.root.widget().overlay(w.tree, Layout(w.tree), Rect{0, 0, w.size.width, w.size.height});
+    while (next && items.size() < 8) {
+      next->layout(ctx, w.size);
+      auto nested = next->overlay();
+      items.push_back(std::move(next));
+      next = std::move(nested);
+    }
+  }
+  // The cursor as the layers under overlay i see it (i = size() for the base).
+  Cursor cursor_below(std::size_t i, std::optional<Point> at) const {
+    for (std::size_t k = i; k < items.size(); ++k)
+      if (at && items[k]->is_over(*at)) return Cursor::unavailable();
+    return Cursor{at};
+  }
+};
+
+}  // namespace
+
+Runtime::Runtime(Program program, Backend& backend, const Clock& clock)
+    : program_(std::move(program)), backend_(backend), clock_(clock) {
+  posted_->backend = &backend;
+}
+
+Runtime::~Runtime() {
+  for (auto& [id, r] : subscriptions_)
+    if (r.emitter) static_cast<PostingEmitter&>(*r.emitter).stop();
+  std::lock_guard lock(posted_->mutex);
+  posted_->backend = nullptr;
+  posted_->items.clear();
+}
+
+void Runtime::fail(RunError error) {
+  if (!failure_) failure_ = std::move(error);
+  backend_.exit();
+}
+
+void Runtime::start() {
+  TaskPtr boot = program_.boot();
+  execute(boot, Sink{[this](std::any m) { enqueue(std::move(m)); }, {}}, [] {});
+  refresh_subscriptions();
+  process();
+}
+
+// ---- messages, views and subscriptions ----
+
+void Runtime::enqueue(std::any message) { pending_.push_back(std::move(message)); }
+
+void Runtime::deliver(std::any message) {
+  enqueue(std::move(message));
+  process();
+}
+
+void Runtime::process() {
+  if (processing_) return;
+  processing_ = true;
+  // Every pending message first (and those their tasks answer at once),
+  // then one rebuild, one layout and one redraw request per window.
+  while (!pending_.empty() && !exited_) {
+    while (!pending_.empty() && !exited_) {
+      std::any m = std::move(pending_.front());
+      pending_.pop_front();
+      TaskPtr task = program_.update(std::move(m));
+      execute(task, Sink{[this](std::any out) { enqueue(std::move(out)); }, {}}, [] {});
+    }
+    if (exited_) break;
+    rebuild();
+    // Listeners that subscriptions add or drop may enqueue more.
+    refresh_subscriptions();
+  }
+  processing_ = false;
+  reschedule();
+}
+
+void Runtime::rebuild() {
+  for (WindowId id : order_) {
+    auto it = windows_.find(id);
+    if (it == windows_.end()) continue;
+    Window& w = it->second;
+    w.root = program_.view(id);
+    w.tree.diff(w.root);
+    std::string title = program_.title(id);
+    if (title != w.title) {
+      w.title = title;
+      backend_.set_title(id, title);
+    }
+    w.theme = program_.theme(id);
+    w.appearance = program_.style(w.theme);
+    relayout(w);
+    update_cursor(w);
+    backend_.request_redraw(id);
+  }
+}
+
+void Runtime::update_cursor(Window& w) {
+  if (!w.root) return;
+  Overlays overlays(w);
+  Interaction it = Interaction::None;
+  for (std::size_t i = overlays.items.size(); i-- > 0 && it == Interaction::None;)
+    it = overlays.items[i]->mouse_interaction(overlays.cursor_below(i + 1, w.cursor));
+  if (it == Interaction::None)
+    it = w.root.widget().mouse_interaction(w.tree, Layout(w.tree), overlays.cursor_below(0, w.cursor),
+                                           Rect{0, 0, w.size.width, w.size.height});
+  if (it != w.interaction) {
+    w.interaction = it;
+    backend_.set_cursor(w.id, it);
+  }
+}
+
+void Runtime::relayout(Window& w) {
+  if (!w.root) return;
+  Size s = layout_child(w.root, w.tree, Limits{{0, 0}, w.size}, LayoutContext{w.theme});
+  // The root always spans the window.
+  w.tree.set_size({std::max(s.width, w.size.width), std::max(s.height, w.size.height)});
+}
+
+void Runtime::apply(Window& w, const Shell& shell, bool redraw_pass) {
+  if (shell.layout_invalidated()) relayout(w);
+  if (shell.redraw_requested()) backend_.request_redraw(w.id);
+  if (auto at = shell.redraw_requested_at()) {
+    if (!w.redraw_at || *at < *w.redraw_at) w.redraw_at = at;
+  }
+  // The input method follows what the focused field said at the last redraw.
+  if (redraw_pass && shell.input_method() != w.input_method) {
+    w.input_method = shell.input_method();
+    backend_.set_input_method(w.id, w.input_method);
+  }
+}
+
+void Runtime::refresh_subscriptions() {
+  std::vector<RecipePtr> recipes = program_.subscription();
+  std::unordered_map<std::uint64_t, Running> next;
+  Instant now = clock_.now();
+  for (auto& r : recipes) {
+    if (next.count(r->identity)) continue;
+    auto old = subscriptions_.find(r->identity);
+    if (old != subscriptions_.end()) {
+      Running keep = std::move(old->second);
+      subscriptions_.erase(old);
+      keep.recipe = r;
+      next.emplace(r->identity, std::move(keep));
+      continue;
+    }
+    Running run{r, now + r->period, nullptr};
+    if (r->kind == Recipe::Kind::Stream) {
+      auto map = r->map;
+      run.emitter = make_emitter(Sink{[this, map](std::any v) {
+                                        if (map) v = map(std::move(v));
+                                        if (v.has_value()) enqueue(std::move(v));
+                                        process();
+                                      },
+                                      {}},
+                                 nullptr);
+      r->start(run.emitter);
+    }
+    next.emplace(r->identity, std::move(run));
+  }
+  for (auto& [id, gone] : subscriptions_)
+    if (gone.emitter) static_cast<PostingEmitter&>(*gone.emitter).stop();
+  subscriptions_ = std::move(next);
+  if (frames_wanted())
+    for (WindowId id : order_) backend_.request_redraw(id);
+}
+
+bool Runtime::frames_wanted() const {
+  for (auto& [id, r] : subscriptions_)
+    if (r.recipe->kind == Recipe::Kind::Frames) return true;
+  return false;
+}
+
+void Runtime::notify_listeners(WindowId id, const Event& e, Status status) {
+  std::vector<RecipePtr> listeners;
+  for (auto& [key, r] : subscriptions_)
+    if (r.recipe->kind == Recipe::Kind::Listener) listeners.push_back(r.recipe);
+  for (auto& r : listeners) {
+    std::any v = r->listen(e, status, id);
+    if (v.has_value() && r->map) v = r->map(std::move(v));
+    if (v.has_value()) enqueue(std::move(v));
+  }
+}
+
+// ---- tasks ----
+
+bool Runtime::Sink::aborted() const {
+  for (auto& a : aborts)
+    if (a->aborted) return true;
+  return false;
+}
+
+std::shared_ptr<Emitter> Runtime::make_emitter(Sink sink, std::function<void()> done) {
+  auto e = std::make_shared<PostingEmitter>(
+      posted_,
+      [sink](std::any v) {
+        if (!sink.aborted()) sink.out(std::move(v));
+      },
+      std::move(done));
+  for (auto& a : sink.aborts) a->on_abort.push_back([w = std::weak_ptr<PostingEmitter>(e)] {
+    if (auto e = w.lock()) e->stop();
+  });
+  return e;
+}
+
+void Runtime::execute(const TaskPtr& node, Sink sink, std::function<void()> done) {
+  if (sink.aborted()) return done();
+  using K = TaskNode::Kind;
+  switch (node->kind) {
+    case K::None: return done();
+    case K::Ready:
+      sink.out(node->value);
+      return done();
+    case K::Effect: return perform(node->action, sink, std::move(done));
+    case K::Start: {
+      ++in_flight_;
+      auto e = make_emitter(sink, [this, done = std::move(done)] {
+        --in_flight_;
+        done();
+        process();
+      });
+      node->start(e);
+      return;
+    }
+    case K::Batch: {
+      if (node->parts.empty()) return done();
+      auto left = std::make_shared<std::size_t>(node->parts.size());
+      auto finish = [left, done] {
+        if (--*left == 0) done();
+      };
+      for (auto& p : node->parts) execute(p, sink, finish);
+      return;
+    }
+    case K::Chain: {
+      TaskPtr second = node->parts[1];
+      return execute(node->parts[0], sink, [this, second, sink, done] { execute(second, sink, done); });
+    }
+    case K::Map: {
+      Sink mapped{[out = sink.out, fn = node->map](std::any v) {
+                    std::any r = fn(std::move(v));
+                    if (r.has_value()) out(std::move(r));
+                  },
+                  sink.aborts};
+      return execute(node->parts[0], std::move(mapped), std::move(done));
+    }
+    case K::Then: {
+      auto left = std::make_shared<std::size_t>(1);
+      auto finish = [left, done] {
+        if (--*left == 0) done();
+      };
+      Sink spawning{[this, sink, fn = node->then, left, finish](std::any v) {
+                      ++*left;
+                      execute(fn(std::move(v)), sink, finish);
+                    },
+                    sink.aborts};
+      return execute(node->parts[0], std::move(spawning), finish);
+    }
+    case K::Abortable: {
+      Sink guarded = sink;
+      guarded.aborts.push_back(node->abort);
+      return execute(node->parts[0], std::move(guarded), std::move(done));
+    }
+  }
+}
+
+void Runtime::perform(const Action& action, const Sink& sink, std::function<void()> done) {
+  auto answer = [&](std::any v) {
+    if (v.has_value() && !sink.aborted()) sink.out(std::move(v));
+  };
+  if (auto* w = std::get_if<std::shared_ptr<const window::Command>>(&action)) {
+    answer(window_command(**w));
+  } else if (auto* op = std::get_if<WidgetCommand>(&action)) {
+    auto operation = op->make();
+    answer(operate(*operation));
+  } else if (auto* c = std::get_if<ClipboardCommand>(&action)) {
+    if (c->kind == ClipboardCommand::Kind::Write) backend_.clipboard_write(c->text);
+    else answer(std::any(backend_.clipboard_read()));
+  } else if (std::get_if<ExitCommand>(&action)) {
+    exited_ = true;
+    backend_.exit();
+  } else if (auto* d = std::get_if<DelayCommand>(&action)) {
+    delays_.push_back({clock_.now() + d->duration, [this, sink, done] {
+                         if (!sink.aborted()) sink.out(std::any(clock_.now()));
+                         done();
+                       }});
+    reschedule();
+    return;
+  } else if (auto* a = std::get_if<AllocateCommand>(&action)) {
+    auto pin = backend_.allocate(a->image);
+    if (pin) {
+      answer(std::any(std::variant<Allocation, AllocationError>(
+          Allocation(std::move(pin), a->image.id(), a->image.dimensions().value_or(Size{})))));
+    } else {
+      answer(std::any(std::variant<Allocation, AllocationError>(AllocationError::Undecodable)));
+    }
+  }
+  done();
+}
+
+std::any Runtime::window_command(const window::Command& c) {
+  using Op = window::Command::Op;
+  switch (c.op) {
+    case Op::Open: {
+      WindowId id{next_window_++};
+      if (auto error = backend_.open(id, c.settings)) {
+        fail({RunError::Kind::Graphics, *error});
+        return {};
+      }
+      Window& w = windows_[id];
+      w.id = id;
+      w.size = c.settings.size;
+      order_.push_back(id);
+      rebuild();
+      notify_listeners(id, WindowEvent{window_event::Opened{c.settings.position.at, c.settings.size}},
+                       Status::Ignored);
+      return std::any(id);
+    }
+    case Op::Close: {
+      if (!windows_.count(c.id)) return {};
+      backend_.close(c.id);
+      windows_.erase(c.id);
+      std::erase(order_, c.id);
+      notify_listeners(c.id, WindowEvent{window_event::Closed{}}, Status::Ignored);
+      return {};
+    }
+    case Op::GetOldest:
+      return std::any(order_.empty() ? std::optional<WindowId>() : std::optional<WindowId>(order_.front()));
+    case Op::GetLatest:
+      return std::any(order_.empty() ? std::optional<WindowId>() : std::optional<WindowId>(order_.back()));
+    default:
+      if (!windows_.count(c.id)) return {};
+      return backend_.command(c.id, c);
+  }
+}
+
+void Runtime::operate_window(WindowId id, Operation& op) {
+  auto it = windows_.find(id);
+  if (it == windows_.end() || !it->second.root) return;
+  Window& w = it->second;
+  w.root.widget().operate(w.tree, Layout(w.tree), op);
+  {
+    Overlays overlays(w);
+    for (auto& o : overlays.items) o->operate(op);
+  }
+  // Operations move scroll offsets and carets: lay out again (cheap where
+  // nothing changed) and draw.
+  relayout(w);
+  backend_.request_redraw(id);
+}
+
+std::any Runtime::operate(Operation& op) {
+  for (WindowId id : order_) operate_window(id, op);
+  return op.finish();
+}
+
+// ---- events ----
+
+Status Runtime::dispatch(WindowId id, Event event) {
+  auto it = windows_.find(id);
+  if (it == windows_.end()) return Status::Ignored;
+  Window& w = it->second;
+  Instant now = clock_.now();
+
+  if (auto* moved = mouse_event<CursorMoved>(event)) w.cursor = moved->position;
+  if (mouse_event<CursorLeft>(event)) w.cursor.reset();
+  if (auto* press = std::get_if<MouseEvent>(&event); press && std::holds_alternative<ButtonPressed>(*press)) {
+    auto& b = std::get<ButtonPressed>(*press);
+    Point at = w.cursor.value_or(Point{});
+    bool near = std::abs(at.x - w.last_press_at.x) < 4 && std::abs(at.y - w.last_press_at.y) < 4;
+    bool second = b.button == MouseButton::Left && !w.last_was_double && near &&
+                  w.last_press != Instant{} && now - w.last_press <= double_click_interval;
+    if (b.button == MouseButton::Left) {
+      w.last_press = now;
+      w.last_press_at = at;
+      w.last_was_double = second;
+    }
+    b.clicks = second ? 2 : 1;
+  }
+  if (auto* k = std::get_if<KeyboardEvent>(&event)) {
+    std::visit([&](const auto& e) { w.modifiers = e.modifiers; }, *k);
+  }
+  if (auto* resized = window_event_as<window_event::Resized>(event)) {
+    w.size = resized->size;
+    relayout(w);
+    backend_.request_redraw(id);
+  }
+  const bool redraw_pass = window_event_as<window_event::RedrawRequested>(event) != nullptr;
+  if (redraw_pass) w.redraw_at.reset();
+
+  std::vector<std::any> published;
+  Shell shell([&](std::any m) { published.push_back(std::move(m)); }, now);
+  shell.read_clipboard = [this] { return backend_.clipboard_read(); };
+  shell.write_clipboard = [this](std::string t) { backend_.clipboard_write(t); };
+  Status status = Status::Ignored;
+  if (w.root) {
+    Rect viewport{0, 0, w.size.width, w.size.height};
+    // The top overlay first, down to the content; a captured event stops.
+    Overlays overlays(w);
+    for (std::size_t i = overlays.items.size(); i-- > 0 && status == Status::Ignored && !shell.is_event_captured();)
+      status = overlays.items[i]->update(event, overlays.cursor_below(i + 1, w.cursor), shell);
+    if (status == Status::Ignored && !shell.is_event_captured())
+      status = w.root.widget().update(w.tree, event, Layout(w.tree), overlays.cursor_below(0, w.cursor), shell,
+                                      viewport);
+    status = merge(status, shell.event_status());
+    apply(w, shell, redraw_pass);
+    const bool mouse = std::holds_alternative<MouseEvent>(event);
+    if (mouse) backend_.request_redraw(id);
+    if (mouse || shell.layout_invalidated()) update_cursor(w);
+  }
+  for (auto& m : published) enqueue(std::move(m));
+  notify_listeners(id, event, status);
+  process();
+  return status;
+}
+
+// ---- drawing ----
+
+void Runtime::redraw(WindowId id) {
+  auto it = windows_.find(id);
+  if (it == windows_.end()) return;
+  Instant now = clock_.now();
+  // Widgets in view (and those that asked for this frame) get the redraw
+  // first; programs get the frame's instant.
+  dispatch(id, WindowEvent{window_event::RedrawRequested{now}});
+  for (auto& [key, r] : subscriptions_)
+    if (r.recipe->kind == Recipe::Kind::Frames) {
+      std::any v(now);
+      if (r.recipe->map) v = r.recipe->map(std::move(v));
+      if (v.has_value()) enqueue(std::move(v));
+    }
+  process();
+
+  it = windows_.find(id);
+  if (it == windows_.end()) return;
+  Window& w = it->second;
+  w.list.clear();
+  w.list.note(w.appearance.background);
+  if (w.root) {
+    Rect viewport{0, 0, w.size.width, w.size.height};
+    InheritedStyle style{w.appearance.text_color};
+    Overlays overlays(w);
+    w.root.widget().draw(w.tree, w.list, w.theme, style, Layout(w.tree), overlays.cursor_below(0, w.cursor), viewport);
+    for (std::size_t i = 0; i < overlays.items.size(); ++i)
+      overlays.items[i]->draw(w.list, w.theme, style, overlays.cursor_below(i + 1, w.cursor));
+  }
+  if (w.list.fingerprint() != w.presented) {
+    w.presented = w.list.fingerprint();
+    backend_.present(id, w.list, w.appearance);
+  }
+  trim_text_cache();
+  if (frames_wanted()) backend_.request_redraw(id);
+  reschedule();
+}
+
+std::vector<WindowId> Runtime::redraws_due() const {
+  std::vector<WindowId> out;
+  Instant now = clock_.now();
+  for (WindowId id : order_) {
+    auto& w = windows_.at(id);
+    if (w.redraw_at && *w.redraw_at <= now) out.push_back(id);
+  }
+  return out;
+}
+
+void Runtime::repaint_all() {
+  for (auto& [id, w] : windows_) {
+    w.presented = 0;
+    backend_.request_redraw(id);
+  }
+}
+
+void Runtime::expose(WindowId id) {
+  auto it = windows_.find(id);
+  if (it == windows_.end()) return;
+  it->second.presented = 0;
+  redraw(id);
+}
+
+// ---- timers and posted work ----
+
+void Runtime::fire_timers() {
+  Instant now = clock_.now();
+  std::vector<Delay> due;
+  for (auto it = delays_.begin(); it != delays_.end();) {
+    if (it->due <= now) {
+      due.push_back(std::move(*it));
+      it = delays_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& d : due) d.fire();
+  for (WindowId id : redraws_due()) {
+    windows_.at(id).redraw_at.reset();
+    backend_.request_redraw(id);
+  }
+  for (auto& [key, r] : subscriptions_) {
+    if (r.recipe->kind != Recipe::Kind::Timer || r.next_due > now) continue;
+    // One tick, however many periods have passed: missed ticks are skipped.
+    auto behind = (now - r.next_due) / r.recipe->period;
+    r.next_due += r.recipe->period * (behind + 1);
+    std::any v(now);
+    if (r.recipe->map) v = r.recipe->map(std::move(v));
+    if (v.has_value()) enqueue(std::move(v));
+  }
+  process();
+}
+
+void Runtime::reschedule() {
+  std::optional<Instant> next;
+  for (auto& d : delays_)
+    if (!next || d.due < *next) next = d.due;
+  for (auto& [key, r] : subscriptions_)
+    if (r.recipe->kind == Recipe::Kind::Timer && (!next || r.next_due < *next)) next = r.next_due;
+  for (auto& [id, w] : windows_)
+    if (w.redraw_at && (!next || *w.redraw_at < *next)) next = w.redraw_at;
+  backend_.schedule(next);
+}
+
+void Runtime::post(std::function<void()> f) { posted_->post(std::move(f)); }
+
+void Runtime::drain_posted() {
+  for (;;) {
+    std::vector<std::function<void()>> batch;
+    {
+      std::lock_guard lock(posted_->mutex);
+      batch.swap(posted_->items);
+    }
+    if (batch.empty()) break;
+    for (auto& f : batch) f();
+  }
+  process();
+}
+
+const Runtime::Window* Runtime::window(WindowId id) const {
+  auto it = windows_.find(id);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+std::vector<WindowId> Runtime::window_ids() const { return order_; }
+
+}  // namespace tk::detail

@@ -1,0 +1,170 @@
+#pragma once
+// The runtime: runs the program's update/view cycle, tasks and subscriptions
+// for every window. Platform-free; a backend supplies the windows (Qt for
+// real runs, an in-memory one for the test harness).
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+#include "tk/application.hpp"
+#include "tk/display_list.hpp"
+#include "tk/operation.hpp"
+#include "tk/overlay.hpp"
+
+namespace tk::detail {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Creates the window and its drawing surface; an error text on failure.
+  virtual std::optional<std::string> open(WindowId id, const window::Settings& settings) = 0;
+  virtual void close(WindowId id) = 0;
+  virtual void set_title(WindowId id, const std::string& title) = 0;
+  virtual void request_redraw(WindowId id) = 0;
+  // Shows a recorded frame over the background.
+  virtual void present(WindowId id, const DisplayList& list, const Appearance& appearance) = 0;
+  // Where the focused text field's caret is, for the platform's input
+  // method; nothing when no field has the focus.
+  virtual void set_input_method(WindowId id, const std::optional<InputMethod>& im) = 0;
+  // Keeps the image decoded (and uploaded) while the answer lives; null when it cannot.
+  virtual std::shared_ptr<const void> allocate(const Image& image) = 0;
+  // Window operations other than open, close and the oldest/newest queries.
+  virtual std::any command(WindowId id, const window::Command& c) = 0;
+  virtual void set_cursor(WindowId id, Interaction interaction) = 0;
+  virtual void clipboard_write(const std::string& text) = 0;
+  virtual std::optional<std::string> clipboard_read() = 0;
+  virtual void exit() = 0;
+  // Work was posted from some thread; call Runtime::drain_posted on the UI thread.
+  virtual void wake() = 0;
+  // The next instant a timer falls due, if any.
+  virtual void schedule(std::optional<Instant> deadline) = 0;
+};
+
+class Runtime {
+ public:
+  Runtime(Program program, Backend& backend, const Clock& clock);
+  ~Runtime();
+
+  void start();
+  bool failed() const { return failure_.has_value(); }
+  const std::optional<RunError>& failure() const { return failure_; }
+  bool exited() const { return exited_; }
+
+  // Input and window events from the backend.
+  // Answers whether a widget captured it.
+  Status dispatch(WindowId id, Event event);
+  // Draws the window if its drawing changed since it was last shown.
+  void redraw(WindowId id);
+  // Windows whose widgets asked to be drawn again by now.
+  std::vector<WindowId> redraws_due() const;
+  // The window's pixels were lost (exposed, resized): draw it whatever changed.
+  void expose(WindowId id);
+  // Something the lists refer to changed outside them (a picture finished
+  // decoding): show every window again.
+  void repaint_all();
+  // A message from outside, as a task's answer: updated at once.
+  void deliver(std::any message);
+  // Timers and delays that are due at the clock's current instant.
+  void fire_timers();
+  // Runs work posted from other threads. Thread-safe to call post().
+  void post(std::function<void()> f);
+  void drain_posted();
+
+  struct Window {
+    WindowId id;
+    Size size;
+    ElementBase root;
+    Tree tree;  // the root's state, with every widget's layout
+    std::optional<Point> cursor;
+    Theme theme = Theme::dark();
+    Appearance appearance{};
+    std::string title;
+    DisplayList list;
+    std::uint64_t presented = 0;
+    Modifiers modifiers;
+    Instant last_press{};
+    Point last_press_at{};
+    bool last_was_double = false;
+    Interaction interaction = Interaction::None;
+    std::optional<Instant> redraw_at;  // a widget asked to be drawn again then
+    std::optional<InputMethod> input_method;
+  };
+  const Window* window(WindowId id) const;
+  std::vector<WindowId> window_ids() const;  // oldest first
+  // Runs an operation over every window's widgets (and overlays) now.
+  std::any operate(Operation& op);
+  // The same over one window; the operation is not finished.
+  void operate_window(WindowId id, Operation& op);
+  bool frames_wanted() const;
+  // Coroutines, futures and streams started by tasks and not yet ended.
+  std::size_t tasks_in_flight() const { return in_flight_; }
+
+ private:
+  struct Sink {
+    std::function<void(std::any)> out;
+    std::vector<std::shared_ptr<AbortHandle::State>> aborts;
+    bool aborted() const;
+  };
+  struct Running {
+    RecipePtr recipe;
+    Instant next_due{};
+    std::shared_ptr<Emitter> emitter;
+  };
+  struct Delay {
+    Instant due;
+    std::function<void()> fire;
+  };
+
+  void execute(const TaskPtr& node, Sink sink, std::function<void()> done);
+  void perform(const Action& action, const Sink& sink, std::function<void()> done);
+  std::any window_command(const window::Command& c);
+  void enqueue(std::any message);
+  void process();
+  void rebuild();
+  void relayout(Window& w);
+  // What a widget asked of the shell, applied to its window.
+  void apply(Window& w, const Shell& shell, bool redraw_pass);
+  // Shows the cursor shape the widget under the pointer asks for.
+  void update_cursor(Window& w);
+  void refresh_subscriptions();
+  void notify_listeners(WindowId id, const Event& e, Status status);
+  std::shared_ptr<Emitter> make_emitter(Sink sink, std::function<void()> done);
+  void reschedule();
+  void fail(RunError error);
+
+  Program program_;
+  Backend& backend_;
+  const Clock& clock_;
+  std::map<WindowId, Window> windows_;
+  std::vector<WindowId> order_;
+  std::uint64_t next_window_ = 1;
+  std::size_t in_flight_ = 0;
+  std::deque<std::any> pending_;
+  bool processing_ = false;
+  std::unordered_map<std::uint64_t, Running> subscriptions_;
+  std::vector<Delay> delays_;
+  std::optional<RunError> failure_;
+  bool exited_ = false;
+
+ public:
+  // Work handed to the UI thread from any thread. Shared with the emitters
+  // of running tasks, which may outlive the runtime.
+  struct PostQueue {
+    std::mutex mutex;
+    std::vector<std::function<void()>> items;
+    Backend* backend = nullptr;  // cleared when the runtime goes
+    void post(std::function<void()> f) {
+      std::lock_guard lock(mutex);
+      if (!backend) return;
+      items.push_back(std::move(f));
+      backend->wake();
+    }
+  };
+
+ private:
+  std::shared_ptr<PostQueue> posted_ = std::make_shared<PostQueue>();
+};
+
+}  // namespace tk::detail

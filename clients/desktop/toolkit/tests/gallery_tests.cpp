@@ -1,0 +1,207 @@
+// A gallery of the widgets, rendered into the build folder in a light and a
+// dark theme for people to look at (pictures/gallery_light.png and
+// pictures/gallery_dark.png), with a few pixels checked.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tk/testing.hpp"
+#include "tk/widgets.hpp"
+
+namespace {
+
+using namespace tk;
+using Msg = std::string;
+
+ContainerStyle box(Background bg, Border border = {}, Shadow shadow = {}) {
+  ContainerStyle s;
+  s.background = bg;
+  s.border = border;
+  s.shadow = shadow;
+  return s;
+}
+
+Element<Msg> label(const std::string& t) { return text(t).size(12).color(Color{0.5f, 0.5f, 0.55f, 1}); }
+
+Element<Msg> section(const std::string& title, Element<Msg> body) {
+  return column<Msg>({label(title), body}).spacing(6).into();
+}
+
+Image picture() {
+  // A 64×48 picture: a diagonal gradient with a white frame.
+  std::vector<std::uint8_t> px(64 * 48 * 4);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) {
+      auto* p = &px[std::size_t((y * 64 + x) * 4)];
+      bool frame = x < 3 || y < 3 || x > 60 || y > 44;
+      p[0] = frame ? 255 : std::uint8_t(60 + x * 3);
+      p[1] = frame ? 255 : std::uint8_t(90 + y * 3);
+      p[2] = frame ? 255 : 200;
+      p[3] = 255;
+    }
+  static Image img = Image::from_rgba(64, 48, std::move(px));
+  return img;
+}
+
+struct Page {
+  std::string name = "Ana", secret = "senha", search;
+};
+
+Element<Msg> gallery(const Page& page, const Theme& other) {
+  const Color accent = Color::rgb8(0xff, 0x7a, 0x45);
+  auto texts = column<Msg>({
+      text("Texto de 22 px, título").size(22).font(Font::bold()),
+      text("Corpo de 15 px com altura de linha 1.56, que quebra em palavras quando não cabe na largura.")
+          .size(15)
+          .line_height(1.56f)
+          .width(340),
+      row<Msg>({text("10.5 px").size(10.5f), text("13.5 px").size(13.5f), text("mono 13").size(13).font(Font::mono()),
+                text("😀👍🏽 🇧🇷 こんにちは").size(16)})
+          .spacing(12)
+          .align_items(Alignment::End),
+  });
+  auto rich = rich_text<Msg>({span<Msg>("Olá "), span<Msg>("@ana").highlight({accent.with_alpha(0.25f), Radius(4), 3}),
+                              span<Msg>(", veja "), span<Msg>("este link").link("link").underline().color(accent),
+                              span<Msg>(" e o "), span<Msg>("negrito").font(Font::bold()),
+                              span<Msg>(" achado").highlight({Color{1, 0.85f, 0.2f, 0.55f}, Radius(4), 3})})
+                  .size(15);
+  Gradient own(2.2f);
+  own.add_stop(0, Color::rgb8(0xff, 0x8a, 0x55)).add_stop(1, Color::rgb8(0xff, 0x6a, 0x2b));
+  auto bubbles = row<Msg>({
+      container<Msg>(text("a bolha do outro").size(14)).padding(Padding(8, 12)).style([](const Theme& t, ContainerStatus) {
+        auto s = box(t.extended().background.weak.color, {t.extended().background.strong.color, 1, Radius(8, 18, 18, 6)});
+        return s;
+      }),
+      container<Msg>(text("a minha bolha").size(14)).padding(Padding(8, 12)).style([own](const Theme&, ContainerStatus) {
+        auto s = box(own, {Color::transparent(), 0, Radius(18, 8, 6, 18)});
+        s.text_color = Color::rgb8(0x1c, 0x1c, 0x1f);
+        return s;
+      }),
+  }).spacing(10);
+  auto shadows = row<Msg>({
+      container<Msg>(text("blur 9").size(12)).padding(14).style([](const Theme& t, ContainerStatus) {
+        return box(t.extended().background.weak.color, {Color::transparent(), 0, Radius(8)},
+                   {Color::black().with_alpha(0.16f), 0, 3, 9});
+      }),
+      container<Msg>(text("blur 24").size(12)).padding(14).style([](const Theme& t, ContainerStatus) {
+        return box(t.extended().background.weak.color, {Color::transparent(), 0, Radius(12)},
+                   {Color::black().with_alpha(0.3f), 0, 8, 24});
+      }),
+      container<Msg>(text("cartão: blur 64").size(12)).padding(Padding(18, 28)).style([](const Theme& t, ContainerStatus) {
+        return box(t.extended().background.weak.color, {t.extended().background.strong.color, 1, Radius(4, 20, 20, 20)},
+                   {Color::black().with_alpha(0.55f), 0, 26, 64});
+      }),
+  }).spacing(40).padding(Padding(4, 8, 40, 8));
+  auto buttons = row<Msg>({
+      button<Msg>(text("Primário")).on_press("p"),
+      button<Msg>(text("Sob o cursor")).on_press("h"),
+      button<Msg>(text("Desativado")),
+      button<Msg>(text("Texto")).on_press("t").style(&style::text_button),
+      tooltip<Msg>(button<Msg>(text("Com dica")).on_press("tip"), text("Uma dica acima"), TooltipPosition::Above).gap(4),
+  }).spacing(10).align_items(Alignment::Center);
+  auto inputs = column<Msg>({
+      text_input<Msg>("Nome de usuário", page.name).id("name").on_input([](std::string v) { return "name:" + v; }).width(260),
+      text_input<Msg>("Senha", page.secret).secure().on_input([](std::string v) { return v; }).width(260),
+      text_input<Msg>("Buscar", page.search)
+          .id("search")
+          .icon({"⌕", {}, 17, 9})
+          .on_input([](std::string v) { return "search:" + v; })
+          .width(260),
+      text_input<Msg>("Somente leitura", "não editável").width(260),
+  }).spacing(8);
+  Column<Msg> list;
+  for (int i = 0; i < 12; ++i) list.push(i, container<Msg>(text("linha " + std::to_string(i)).size(13)).padding(Padding(3, 8)));
+  auto scroller = container<Msg>(scrollable<Msg>(list.width(Length::fill())).id("list").width(160).height(110))
+                      .style([](const Theme& t, ContainerStatus) {
+                        return box(Color::transparent(), {t.extended().background.strong.color, 1, Radius(6)});
+                      })
+                      .padding(1);
+  auto pictures = row<Msg>({image(picture()).width(96).height(72).border_radius(Radius(10)),
+                            image(picture()).width(72).height(72).content_fit(ContentFit::Cover).border_radius(Radius(36)),
+                            image(picture()).crop({16, 12, 32, 24}).width(64).height(48).filter(FilterMethod::Nearest)})
+                      .spacing(10);
+  auto preview = themer<Msg>(other, container<Msg>(column<Msg>({text("Prévia em outro tema").size(13),
+                                                                 button<Msg>(text("Botão")).on_press("x")})
+                                                       .spacing(6))
+                                        .padding(10)
+                                        .style([](const Theme& t, ContainerStatus) {
+                                          return box(t.palette().background, {t.palette().primary, 1, Radius(8)});
+                                        }));
+  auto left = column<Msg>({section("Textos", texts), section("Texto rico", rich), section("Bolhas", bubbles),
+                           section("Sombras", shadows), section("Botões", buttons)})
+                  .spacing(18)
+                  .width(560);
+  auto right = column<Msg>({section("Campos", inputs), section("Rolagem", scroller), section("Imagens", pictures),
+                            section("Tema local", preview)})
+                   .spacing(18);
+  return container<Msg>(row<Msg>({left.into(), right.into()}).spacing(40)).padding(24);
+}
+
+Theme light() {
+  return Theme("Claro", {Color::rgb8(0xf6, 0xf2, 0xee), Color::rgb8(0x1f, 0x1b, 0x18), Color::rgb8(0xff, 0x7a, 0x45),
+                         Color::rgb8(0x44, 0xc7, 0x95), Color::rgb8(0xf0, 0xb4, 0x29), Color::rgb8(0xff, 0x5d, 0x5d)});
+}
+Theme dark() {
+  return Theme("Escuro", {Color::rgb8(0x16, 0x19, 0x1d), Color::rgb8(0xf6, 0xef, 0xe8), Color::rgb8(0xff, 0x7a, 0x45),
+                          Color::rgb8(0x44, 0xc7, 0x95), Color::rgb8(0xf0, 0xb4, 0x29), Color::rgb8(0xff, 0x5d, 0x5d)});
+}
+
+tk::testing::Harness open_gallery(const Theme& theme, const Theme& other) {
+  Application<Page, Msg> app;
+  app.boot = [] {
+    window::Settings s;
+    s.size = {1100, 820};
+    return std::pair{Page{}, window::open(s).discard<Msg>()};
+  };
+  app.update = [](Page& p, Msg m) {
+    if (m.rfind("name:", 0) == 0) p.name = m.substr(5);
+    if (m.rfind("search:", 0) == 0) p.search = m.substr(7);
+    return Task<Msg>();
+  };
+  app.view = [other](Page& p, WindowId) { return gallery(p, other); };
+  app.theme = [theme](const Page&, WindowId) { return theme; };
+  return tk::testing::Harness(app);
+}
+
+TEST(Gallery, LightWithASelectionAndDarkWithAComposition) {
+  for (bool is_light : {true, false}) {
+    auto h = open_gallery(is_light ? light() : dark(), is_light ? dark() : light());
+    WindowId w = h.main();
+    Rect name = *h.find_id("name");
+    if (is_light) {
+      // A focused field with its value selected.
+      h.click(name.center());
+      Modifiers ctrl;
+      ctrl.ctrl = true;
+      h.press_key(Key::character("a"), ctrl);
+    } else {
+      // A composition under way in the search field.
+      h.click(h.find_id("search")->center());
+      h.type_text("ja ");
+      h.preedit("にほんご", 6);
+    }
+    h.scroll(h.find_id("list")->center(), {ScrollDelta::Unit::Pixels, 0, -40});
+    // The cursor rests on a button, which shows its hovered look (in the
+    // light gallery the one with a tooltip, which then shows above it).
+    h.move_to(h.find_text(is_light ? "Com dica" : "Sob o cursor")->center());
+    if (is_light) EXPECT_TRUE(h.find_text("Uma dica acima"));
+    const std::string file = is_light ? "gallery_light.png" : "gallery_dark.png";
+    ASSERT_TRUE(h.save_png(w, tk::testing::output_path(file)));
+
+    const Color bg = (is_light ? light() : dark()).palette().background;
+    // The big card's blurred shadow darkens the ground below it, fading out.
+    Rect card = *h.find_text("cartão: blur 64");
+    Color near = h.pixel(w, {card.center().x, card.bottom() + 40});
+    Color far = h.pixel(w, {card.center().x, card.bottom() + 70});
+    EXPECT_LT(near.r, far.r + 0.001f);
+    EXPECT_LT(near.r, bg.r - 0.02f);
+    if (is_light) {
+      // The selection shows behind the value.
+      Color selected = h.pixel(w, {name.x + 8, name.center().y - 6});
+      EXPECT_GT(std::abs(selected.r - bg.r) + std::abs(selected.b - bg.b), 0.05f);
+    }
+  }
+}
+
+}  // namespace

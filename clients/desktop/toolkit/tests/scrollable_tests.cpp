@@ -1,0 +1,176 @@
+// Scrollables: wheel and scrollbar, the bottom anchor, operations by id and
+// viewport reports.
+
+#include <gtest/gtest.h>
+
+#include "tk/testing.hpp"
+#include "tk/widgets.hpp"
+
+namespace {
+
+using namespace tk;
+
+struct Scrolled {
+  Viewport viewport;
+};
+struct Older {};
+struct Newer {};
+struct Snap {
+  float y;
+};
+struct Jump {
+  float y;
+};
+using Msg = std::variant<Scrolled, Older, Newer, Snap, Jump>;
+
+// A feed of 30 rows of 40 px in a 400×200 window; rows can be loaded above
+// (older) and appended below (newer).
+struct Feed {
+  int first = 0, last = 30;
+  std::vector<Viewport> reports;
+  bool bottom = true;
+};
+
+Application<Feed, Msg> feed_app(bool bottom, Scrollbar bar = {}) {
+  Application<Feed, Msg> app;
+  app.boot = [bottom] {
+    window::Settings s;
+    s.size = {400, 200};
+    Feed f;
+    f.bottom = bottom;
+    return std::pair{f, window::open(s).discard<Msg>()};
+  };
+  app.update = [](Feed& f, Msg m) -> Task<Msg> {
+    if (auto* s = std::get_if<Scrolled>(&m)) f.reports.push_back(s->viewport);
+    if (std::holds_alternative<Older>(m)) f.first -= 5;
+    if (std::holds_alternative<Newer>(m)) ++f.last;
+    if (auto* s = std::get_if<Snap>(&m)) return widget::snap_to("feed", 0, s->y);
+    if (auto* j = std::get_if<Jump>(&m)) return widget::scroll_to("feed", 0, j->y);
+    return {};
+  };
+  app.view = [bar](Feed& f, WindowId) -> Element<Msg> {
+    Column<Msg> rows;
+    for (int i = f.first; i < f.last; ++i)
+      rows.push(i, container<Msg>(text("row " + std::to_string(i))).height(40).width(Length::fill()));
+    auto s = scrollable<Msg>(rows.width(Length::fill()))
+                 .id("feed")
+                 .width(Length::fill())
+                 .height(Length::fill())
+                 .scrollbar(bar)
+                 .on_scroll([](const Viewport& v) { return Msg{Scrolled{v}}; });
+    if (f.bottom) s.anchor_bottom();
+    return s;
+  };
+  return app;
+}
+
+// The y of a row's text on screen, if it is laid out.
+float row_y(tk::testing::Harness& h, int i) { return h.find_text("row " + std::to_string(i))->y; }
+
+TEST(Scrollable, TheWheelScrollsFromTheStartAndReportsTheViewport) {
+  tk::testing::Harness h(feed_app(false));
+  EXPECT_FLOAT_EQ(row_y(h, 0), 0);
+  EXPECT_EQ(h.scroll({200, 100}, {ScrollDelta::Unit::Lines, 0, -1}), Status::Captured);  // 60 px down
+  EXPECT_FLOAT_EQ(row_y(h, 0), -60);
+  h.scroll({200, 100}, {ScrollDelta::Unit::Pixels, 0, -5000});  // clamped at the end
+  EXPECT_FLOAT_EQ(row_y(h, 29), 160);
+  // At the end a further turn is not used, so it may go to what lies around.
+  EXPECT_EQ(h.scroll({200, 100}, {ScrollDelta::Unit::Lines, 0, -1}), Status::Ignored);
+  h.frame();
+  auto msgs = h.take<Msg>();
+  ASSERT_FALSE(msgs.empty());
+  const Viewport& v = std::get<Scrolled>(msgs.back()).viewport;
+  EXPECT_FLOAT_EQ(v.absolute_offset().y, 1000);
+  EXPECT_FLOAT_EQ(*v.relative_offset().y, 1);
+  EXPECT_FLOAT_EQ(v.absolute_offset_reversed().y, 0);
+  EXPECT_EQ(v.bounds, (Rect{0, 0, 400, 200}));
+  EXPECT_FLOAT_EQ(v.content_bounds.height, 1200);
+  EXPECT_FLOAT_EQ(v.content_bounds.y, -1000);
+}
+
+TEST(Scrollable, TheBottomAnchorKeepsTheNewestEndInViewAndOlderRowsDoNotMoveIt) {
+  tk::testing::Harness h(feed_app(true));
+  // Offset 0 is the newest end.
+  EXPECT_FLOAT_EQ(row_y(h, 29), 160);
+  h.deliver(Msg{Newer{}});
+  EXPECT_FLOAT_EQ(row_y(h, 30), 160);  // still at the newest end
+  // Scrolled up by 100 px, older rows loaded above do not move the view.
+  h.scroll({200, 100}, {ScrollDelta::Unit::Pixels, 0, 100});
+  const float before = row_y(h, 27);
+  h.deliver(Msg{Older{}});
+  EXPECT_FLOAT_EQ(row_y(h, 27), before);
+  EXPECT_TRUE(h.find_text("row -5"));
+  // Snapping to relative 0 goes back to the newest end, 1 to the oldest.
+  h.deliver(Msg{Snap{0}});
+  EXPECT_FLOAT_EQ(row_y(h, 30), 160);
+  h.deliver(Msg{Snap{1}});
+  EXPECT_FLOAT_EQ(row_y(h, -5), 0);
+  // Absolute offsets count from the anchor too.
+  h.deliver(Msg{Jump{80}});
+  EXPECT_FLOAT_EQ(row_y(h, 30), 240);
+}
+
+TEST(Scrollable, TheOffsetFromTheStartSurvivesRebuilds) {
+  tk::testing::Harness h(feed_app(false));
+  h.scroll({200, 100}, {ScrollDelta::Unit::Pixels, 0, -90});
+  h.deliver(Msg{Older{}});  // a rebuild with more rows above: the offset stays
+  EXPECT_FLOAT_EQ(row_y(h, -5), -90);
+  h.deliver(Msg{Snap{1}});
+  EXPECT_FLOAT_EQ(row_y(h, 29), 160);
+  h.deliver(Msg{Newer{}});  // anchored at the start, new rows below stay out of view
+  EXPECT_FLOAT_EQ(row_y(h, 29), 160);
+}
+
+TEST(Scrollable, DraggingTheHandleScrollsAndContentOutsideTakesNoEvents) {
+  tk::testing::Harness h(feed_app(false));
+  // The handle sits at the top of the rail on the right edge; drag it to the bottom.
+  h.move_to({395, 10});
+  EXPECT_EQ(h.cursor_shape(h.main()), Interaction::Idle);
+  h.press(MouseButton::Left);
+  h.move_to({395, 400});
+  h.release(MouseButton::Left);
+  EXPECT_FLOAT_EQ(row_y(h, 29), 160);
+  // Pressing the rail itself brings the handle's middle under the cursor.
+  h.click({395, 100});
+  EXPECT_NEAR(row_y(h, 0), -500, 1);
+}
+
+TEST(Scrollable, AHiddenScrollbarStillScrolls) {
+  tk::testing::Harness h(feed_app(false, Scrollbar{0, 0, 0}));
+  h.frame();
+  int rails = 0;
+  for (auto& c : h.display_list(h.main()).commands())
+    if (auto* q = std::get_if<draw::FillQuad>(&c); q && q->quad.bounds.x >= 380) ++rails;
+  EXPECT_EQ(rails, 0);
+  h.scroll({200, 100}, {ScrollDelta::Unit::Lines, 0, -1});
+  EXPECT_FLOAT_EQ(row_y(h, 0), -60);
+}
+
+TEST(Scrollable, BothDirectionsScrollAndClipTheirContent) {
+  Application<int, int> app;
+  app.boot = [] {
+    window::Settings s;
+    s.size = {300, 200};
+    return std::pair{0, window::open(s).discard<int>()};
+  };
+  app.update = [](int&, int) { return Task<int>(); };
+  app.view = [](int&, WindowId) -> Element<int> {
+    auto big = container<int>(text("far corner")).width(900).height(700).align_x(Alignment::End).align_y(Alignment::End);
+    auto s = scrollable<int>(big).direction(ScrollDirection::Both).width(200).height(100);
+    return container<int>(s).padding(20);
+  };
+  tk::testing::Harness h(app);
+  auto corner = h.find_text("far corner");
+  ASSERT_TRUE(corner);
+  EXPECT_GT(corner->x, 200);
+  ScrollDelta both{ScrollDelta::Unit::Pixels, -1000, -1000};
+  h.scroll({100, 60}, both);
+  corner = h.find_text("far corner");
+  EXPECT_NEAR(corner->right(), 220, 1);
+  EXPECT_NEAR(corner->bottom(), 120, 1);
+  // Only the scrollable's bounds show: outside them, the background.
+  Color outside = h.pixel(h.main(), {250, 150});
+  EXPECT_NEAR(outside.r, Theme::dark().palette().background.r, 0.02f);
+}
+
+}  // namespace

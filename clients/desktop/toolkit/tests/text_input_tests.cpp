@@ -1,0 +1,286 @@
+// The single-line text input: editing by keys and mouse, clipboard, secure
+// fields, input methods, focus operations and the blinking caret.
+
+#include <gtest/gtest.h>
+
+#include "tk/testing.hpp"
+#include "tk/widgets.hpp"
+
+namespace {
+
+using namespace tk;
+using namespace std::chrono_literals;
+
+struct Edited {
+  std::string value;
+};
+struct Submitted {};
+struct Focus {};
+using Msg = std::variant<Edited, Submitted, Focus>;
+
+struct Field {
+  std::string value;
+  int submits = 0;
+  bool secure = false;
+  bool enabled = true;
+};
+
+// A program with one controlled field (and room around it to click into).
+Application<Field, Msg> field_app(Field start) {
+  Application<Field, Msg> app;
+  app.boot = [start] {
+    window::Settings s;
+    s.size = {400, 200};
+    return std::pair{start, window::open(s).discard<Msg>()};
+  };
+  app.update = [](Field& f, Msg m) -> Task<Msg> {
+    if (auto* e = std::get_if<Edited>(&m)) f.value = e->value;
+    if (std::holds_alternative<Submitted>(m)) ++f.submits;
+    if (std::holds_alternative<Focus>(m)) return widget::focus("field");
+    return {};
+  };
+  app.view = [](Field& f, WindowId) -> Element<Msg> {
+    auto input = text_input<Msg>("Escreva algo", f.value).id("field").secure(f.secure).on_submit(Submitted{});
+    if (f.enabled) input.on_input([](std::string v) { return Msg{Edited{std::move(v)}}; });
+    return container<Msg>(
+               column<Msg>({input.into(), button<Msg>(text("focus")).on_press(Focus{})}).spacing(10).width(Length::fill()))
+        .padding(20);
+  };
+  return app;
+}
+
+struct Typing : ::testing::Test {
+  tk::testing::Harness h{field_app({})};
+  // The last value the program received.
+  std::string value() {
+    for (auto& m : h.take<Msg>())
+      if (auto* e = std::get_if<Edited>(&m)) last.value = e->value;
+    return last.value;
+  }
+  void key(Named k, Modifiers m = {}) {
+    h.press_key(Key::named(k), m);
+    h.release_key(Key::named(k), m);
+  }
+  void ctrl(const char* c, bool shift = false) {
+    Modifiers m;
+    m.ctrl = true;
+    m.shift = shift;
+    h.press_key(Key::character(c), m);
+  }
+  Rect box() { return *h.find_id("field"); }
+  Field last;
+};
+
+Modifiers shift() {
+  Modifiers m;
+  m.shift = true;
+  return m;
+}
+Modifiers ctrl_mods(bool shift = false) {
+  Modifiers m;
+  m.ctrl = true;
+  m.shift = shift;
+  return m;
+}
+
+TEST_F(Typing, KeysEditTheValueAndEnterSubmitsWithoutALineBreak) {
+  h.click(box().center());
+  h.type_text("olá mundo");
+  EXPECT_EQ(value(), "olá mundo");
+  struct Step {
+    std::vector<std::pair<Named, Modifiers>> keys;
+    std::string then_type;
+    std::string expected;
+  };
+  const Step steps[] = {
+      {{{Named::Backspace, {}}}, "", "olá mund"},
+      {{{Named::Home, {}}}, ">", ">olá mund"},
+      // One step over "á" moves past both of its bytes.
+      {{{Named::ArrowRight, {}}, {Named::ArrowRight, {}}, {Named::ArrowRight, {}}}, "!", ">olá! mund"},
+      {{{Named::Delete, {}}}, "", ">olá!mund"},
+      {{{Named::End, {}}, {Named::Backspace, ctrl_mods()}}, "", ">olá!"},
+      {{{Named::ArrowLeft, shift()}, {Named::ArrowLeft, shift()}}, "?", ">ol?"},
+      {{{Named::Home, {}}, {Named::Delete, {}}}, "", "ol?"},
+  };
+  for (const auto& s : steps) {
+    for (auto [k, m] : s.keys) key(k, m);
+    if (!s.then_type.empty()) h.type_text(s.then_type);
+    EXPECT_EQ(value(), s.expected);
+  }
+  EXPECT_EQ(h.press_key(Key::named(Named::Enter)), Status::Captured);
+  EXPECT_EQ(value(), "ol?");  // no line break, ever
+  int submits = 0;
+  h.take_messages();
+  h.press_key(Key::named(Named::Enter));
+  for (auto& m : h.take<Msg>()) submits += std::holds_alternative<Submitted>(m);
+  EXPECT_EQ(submits, 1);
+}
+
+TEST_F(Typing, SelectAllCopyCutAndPasteUseTheClipboard) {
+  h.click(box().center());
+  h.type_text("one two");
+  ctrl("a");
+  ctrl("c");
+  EXPECT_EQ(h.clipboard(), "one two");
+  key(Named::End);
+  key(Named::ArrowLeft, ctrl_mods(true));  // select "two"
+  ctrl("x");
+  EXPECT_EQ(h.clipboard(), "two");
+  EXPECT_EQ(value(), "one ");
+  h.press_key(Key::character("v"), ctrl_mods());
+  EXPECT_EQ(value(), "one two");
+  // Pasted line breaks become spaces: the field stays one line.
+  h.set_clipboard("three\nfour\r\nfive");
+  h.press_key(Key::character("v"), ctrl_mods());
+  EXPECT_EQ(value(), "one twothree four five");
+}
+
+TEST(TypingSecure, ASecureFieldShowsNothingAndCopiesNothing) {
+  Field start;
+  start.secure = true;
+  tk::testing::Harness h(field_app(start));
+  h.click(h.find_id("field")->center());
+  h.type_text("segredo");
+  h.take_messages();
+  Modifiers ctrl;
+  ctrl.ctrl = true;
+  h.press_key(Key::character("a"), ctrl);
+  h.press_key(Key::character("c"), ctrl);
+  EXPECT_FALSE(h.clipboard());
+  h.press_key(Key::character("x"), ctrl);
+  EXPECT_TRUE(h.take_messages().empty());  // cutting would delete: nothing happens
+  // What is drawn is bullets, never the value.
+  h.frame();
+  for (auto& c : h.display_list(h.main()).commands())
+    if (auto* t = std::get_if<draw::Text>(&c)) EXPECT_EQ(t->paragraph.shaped()->text().find("segredo"), std::string::npos);
+  EXPECT_TRUE(h.input_method(h.main())->secure);
+}
+
+TEST_F(Typing, MousePlacesTheCaretDragsSelectionsAndPicksWordsAndAll) {
+  h.click(box().center());
+  h.type_text("alpha beta gamma");
+  value();
+  Rect b = box();
+  // A press at the far left puts the caret at the start.
+  h.click({b.x + 2, b.center().y});
+  h.type_text("#");
+  EXPECT_EQ(value(), "#alpha beta gamma");
+  // A drag from the start to the far right selects everything.
+  h.advance(1s);
+  h.move_to({b.x + 2, b.center().y});
+  h.press(MouseButton::Left);
+  h.move_to({b.right() - 2, b.center().y});
+  h.release(MouseButton::Left);
+  h.type_text("x");
+  EXPECT_EQ(value(), "x");
+  h.type_text(" hello world");
+  value();
+  h.advance(1s);
+  // Two presses pick the word under the cursor, three everything.
+  auto word_at = [&](float x) {
+    h.advance(1s);
+    h.click({x, b.center().y});
+    h.advance(100ms);
+    h.click({x, b.center().y});
+  };
+  word_at(b.x + 5 + 40);  // inside "hello"
+  h.type_text("HI");
+  EXPECT_EQ(value(), "x HI world");
+  h.advance(1s);
+  h.click({b.x + 40, b.center().y});
+  h.advance(100ms);
+  h.click({b.x + 40, b.center().y});
+  h.advance(100ms);
+  h.click({b.x + 40, b.center().y});
+  h.type_text("all");
+  EXPECT_EQ(value(), "all");
+}
+
+TEST_F(Typing, InputMethodsComposeAtTheCaretAndCommit) {
+  h.click(box().center());
+  h.type_text("ab");
+  key(Named::ArrowLeft);
+  value();
+  // Composing shows the text but does not change the value.
+  EXPECT_EQ(h.preedit("にほ", 3), Status::Captured);
+  EXPECT_TRUE(h.take_messages().empty());
+  h.frame();
+  bool shown = false;
+  for (auto& c : h.display_list(h.main()).commands())
+    if (auto* t = std::get_if<draw::Text>(&c)) shown |= t->paragraph.shaped()->text() == "aにほb";
+  EXPECT_TRUE(shown);
+  // The caret, inside the composition, is what the input method is told.
+  auto im = h.input_method(h.main());
+  ASSERT_TRUE(im);
+  Rect b = box();
+  EXPECT_GT(im->caret.x, b.x);
+  EXPECT_LT(im->caret.right(), b.right());
+  EXPECT_GE(im->caret.y, b.y);
+  // Keys belong to the input method while it composes.
+  EXPECT_EQ(h.press_key(Key::named(Named::Backspace)), Status::Captured);
+  EXPECT_TRUE(h.take_messages().empty());
+  h.commit("日本");
+  EXPECT_EQ(value(), "a日本b");
+  h.type_text("!");
+  EXPECT_EQ(value(), "a日本!b");
+  // An empty commit ends a composition without inserting anything.
+  h.preedit("x");
+  h.commit("");
+  EXPECT_EQ(value(), "a日本!b");
+  // A composition replaces the selection, as typing does.
+  ctrl("a");
+  h.preedit("か");
+  EXPECT_EQ(value(), "");
+}
+
+TEST_F(Typing, FocusFollowsOperationsClicksAndEscapeAcrossRebuilds) {
+  EXPECT_FALSE(h.focused());
+  EXPECT_EQ(h.press_key(Key::character("a"), {}, "a"), Status::Ignored);
+  ASSERT_TRUE(h.click_text("focus"));  // a task focuses the field by its id
+  EXPECT_EQ(h.focused(), "field");
+  h.type_text("kept");  // each keystroke rebuilds the view: the focus stays
+  EXPECT_EQ(value(), "kept");
+  EXPECT_EQ(h.focused(), "field");
+  key(Named::Escape);
+  EXPECT_FALSE(h.focused());
+  h.click(box().center());
+  EXPECT_EQ(h.focused(), "field");
+  h.click({390, 190});  // elsewhere
+  EXPECT_FALSE(h.focused());
+  EXPECT_FALSE(h.input_method(h.main()).has_value() && h.input_method(h.main())->caret.width > 0 && h.focused());
+}
+
+TEST(TypingDisabled, AFieldWithoutAnInputMessageTakesNoFocusAndNoKeys) {
+  Field start;
+  start.enabled = false;
+  start.value = "fixo";
+  tk::testing::Harness h(field_app(start));
+  h.click(h.find_id("field")->center());
+  EXPECT_FALSE(h.focused());
+  EXPECT_EQ(h.press_key(Key::character("a"), {}, "a"), Status::Ignored);
+  EXPECT_EQ(h.cursor_shape(h.main()), Interaction::Idle);
+}
+
+TEST_F(Typing, TheCaretBlinksEveryHalfSecondWhileFocused) {
+  h.click(box().center());
+  h.frame();
+  auto caret_drawn = [&] {
+    h.frame();
+    int quads = 0;
+    for (auto& c : h.display_list(h.main()).commands())
+      if (auto* q = std::get_if<draw::FillQuad>(&c); q && q->quad.bounds.width == 1) ++quads;
+    return quads > 0;
+  };
+  EXPECT_TRUE(caret_drawn());
+  EXPECT_EQ(h.redraw_requested_at(h.main()), h.clock().now() + 500ms);
+  h.advance(500ms);
+  EXPECT_FALSE(caret_drawn());
+  h.advance(500ms);
+  EXPECT_TRUE(caret_drawn());
+  // Typing shows the caret again at once.
+  h.advance(500ms);
+  h.type_text("a");
+  EXPECT_TRUE(caret_drawn());
+}
+
+}  // namespace

@@ -1,0 +1,397 @@
+// Widgets through the harness: memoisation, keyed children, scoped themes,
+// rich text, overlays and tooltips, opaque wrappers, redraw scheduling and
+// batching.
+
+#include <gtest/gtest.h>
+
+#include "tk/overlay.hpp"
+#include "tk/testing.hpp"
+#include "tk/widgets.hpp"
+
+namespace {
+
+using namespace tk;
+using namespace std::chrono_literals;
+using Msg = std::string;
+
+struct Counts {
+  int builds = 0, layouts = 0, views = 0, redraws = 0;
+};
+
+// A fixed-size box that counts how often it is laid out and sees a redraw.
+class Counter final : public Widget {
+ public:
+  explicit Counter(std::shared_ptr<Counts> c, Size s = {100, 20}) : counts_(std::move(c)), size_(s) {}
+  Size layout(Tree&, const Limits& l, const LayoutContext&) const override {
+    ++counts_->layouts;
+    return l.clamp(size_);
+  }
+  void draw(const Tree&, Painter& p, const Theme&, const InheritedStyle&, Layout layout, Cursor,
+            const Rect&) const override {
+    p.fill_quad(Quad{layout.bounds()}, Color{0, 0.5f, 0, 1});
+  }
+  Status update(Tree&, const Event& e, Layout, Cursor, Shell&, const Rect&) const override {
+    if (is_redraw(e)) ++counts_->redraws;
+    return Status::Ignored;
+  }
+
+ private:
+  std::shared_ptr<Counts> counts_;
+  Size size_;
+};
+
+template <class M = Msg>
+Element<M> counter(std::shared_ptr<Counts> c, Size s = {100, 20}) {
+  return Element<M>(std::make_shared<Counter>(std::move(c), s));
+}
+
+struct State {
+  int version = 0;
+  std::vector<std::string> rows{"a", "b", "c"};
+  std::string typed_in;
+};
+
+Application<State, Msg> program(std::function<Element<Msg>(State&)> view,
+                                std::function<Task<Msg>(State&, const Msg&)> on = {}, Size size = {400, 300}) {
+  Application<State, Msg> app;
+  app.boot = [size] {
+    window::Settings s;
+    s.size = size;
+    return std::pair{State{}, window::open(s).discard<Msg>()};
+  };
+  app.update = [on](State& s, Msg m) {
+    if (m == "bump") ++s.version;
+    if (m == "insert") s.rows.insert(s.rows.begin(), "new" + std::to_string(s.rows.size()));
+    return on ? on(s, m) : Task<Msg>();
+  };
+  app.view = [view](State& s, WindowId) { return view(s); };
+  return app;
+}
+
+// ---- memoisation and keys ----
+
+TEST(Lazy, AnUnchangedKeySkipsBuildingAndLayout) {
+  auto counts = std::make_shared<Counts>();
+  tk::testing::Harness h(program([counts](State& s) -> Element<Msg> {
+    int key = s.version / 2;  // changes on every second bump
+    auto row = lazy(key, [counts, key] {
+      ++counts->builds;
+      return column<Msg>({counter(counts), text("key " + std::to_string(key))}).into();
+    });
+    return column<Msg>({row.into(), button<Msg>(text("bump")).on_press("bump")});
+  }));
+  EXPECT_EQ(counts->builds, 1);
+  EXPECT_EQ(counts->layouts, 1);
+
+  ASSERT_TRUE(h.click_text("bump"));  // version 1: same key
+  EXPECT_EQ(counts->builds, 1);
+  EXPECT_EQ(counts->layouts, 1);
+  ASSERT_TRUE(h.find_text("key 0"));
+
+  ASSERT_TRUE(h.click_text("bump"));  // version 2: a new key
+  EXPECT_EQ(counts->builds, 2);
+  EXPECT_EQ(counts->layouts, 2);
+  ASSERT_TRUE(h.find_text("key 1"));
+
+  // New limits lay the kept element out again without building it.
+  h.resize(h.main(), {300, 300});
+  EXPECT_EQ(counts->builds, 2);
+  EXPECT_EQ(counts->layouts, 3);
+}
+
+TEST(Lazy, AnElementShownTwiceKeepsTwoLayouts) {
+  Element<Msg> shared = container<Msg>(text("twice")).width(Length::fill()).padding(4);
+  tk::testing::Harness h(program([shared](State&) -> Element<Msg> {
+    return row<Msg>({container<Msg>(shared).width(100), container<Msg>(shared).width(250)});
+  }));
+  const DisplayList& list = h.display_list(h.main());
+  std::vector<float> xs;
+  h.frame();
+  for (auto& c : list.commands())
+    if (auto* t = std::get_if<draw::Text>(&c)) xs.push_back(t->at.x);
+  ASSERT_EQ(xs.size(), 2u);
+  EXPECT_FLOAT_EQ(xs[0], 4);
+  EXPECT_FLOAT_EQ(xs[1], 104);
+}
+
+TEST(Keys, KeyedRowsKeepTheirStateWhenRowsAreInsertedAbove) {
+  tk::testing::Harness h(program([](State& s) -> Element<Msg> {
+    Column<Msg> list;
+    for (auto& r : s.rows) list.push(r, text_input<Msg>("", "").on_input([r](std::string v) { return r + "=" + v; }));
+    return list;
+  }, [](State&, const Msg& m) -> Task<Msg> {
+    if (m == "c=z") return Task<Msg>::done("insert");
+    return {};
+  }));
+  h.click({200, 70});  // third row: "c"
+  h.type_text("z");    // its message inserts a row above everything
+  h.type_text("w");
+  auto msgs = h.take<Msg>();
+  ASSERT_EQ(msgs.size(), 3u);
+  EXPECT_EQ(msgs[0], "c=z");
+  EXPECT_EQ(msgs[1], "insert");
+  EXPECT_EQ(msgs[2], "c=w");  // the field that had the focus still has it, one row lower
+}
+
+// ---- scoped themes ----
+
+TEST(Themer, ASubtreeLaysOutDrawsAndOverlaysWithItsOwnTheme) {
+  Theme red("red", {Color::white(), Color{0.1f, 0.1f, 0.1f, 1}, Color{1, 0, 0, 1}, {}, {}, {}});
+  red.set_text_scale(2);
+  auto swatch = [] {
+    return container<Msg>(space(Length::fixed(40), Length::fixed(40))).style([](const Theme& t, ContainerStatus) {
+      ContainerStyle s;
+      s.background = t.palette().primary;
+      return s;
+    });
+  };
+  tk::testing::Harness h(program([&](State&) -> Element<Msg> {
+    auto inside = column<Msg>({swatch().into(), text("scaled").size(10),
+                               tooltip<Msg>(text("tip anchor"), text("the tip"), TooltipPosition::Below).into()});
+    return row<Msg>({column<Msg>({swatch().into(), text("plain").size(10)}).into(), themer<Msg>(red, inside).into()})
+        .spacing(20);
+  }));
+  Color outside = h.pixel(h.main(), {20, 20}), inside = h.pixel(h.main(), {80, 20});
+  EXPECT_NEAR(outside.b, Theme::dark().palette().primary.b, 0.02f);
+  EXPECT_GT(inside.r, 0.95f);
+  EXPECT_LT(inside.g, 0.05f);
+  // Layout reads the scoped text scale.
+  EXPECT_FLOAT_EQ(h.find_text("plain")->height, 13);
+  EXPECT_FLOAT_EQ(h.find_text("scaled")->height, 26);
+  // The tooltip's box is drawn with the scoped theme's weak background (near white).
+  auto anchor = h.find_text("tip anchor");
+  ASSERT_TRUE(anchor);
+  h.move_to(anchor->center());
+  auto tip = h.find_text("the tip");
+  ASSERT_TRUE(tip);
+  Color box = h.pixel(h.main(), {tip->x - 2, tip->center().y});
+  EXPECT_GT(box.r, 0.8f);
+}
+
+// ---- rich text ----
+
+TEST(RichText, LinksPublishTheirValueAndHighlightsDrawBehindTheirSpan) {
+  tk::testing::Harness h(program([](State&) -> Element<Msg> {
+    return container<Msg>(rich_text<Msg>({span<Msg>("see "), span<Msg>("the link").link("opened").underline(),
+                                          span<Msg>(" and "),
+                                          span<Msg>("marked").highlight({Color{1, 1, 0, 1}, Radius(4), 3})})
+                              .size(20));
+  }));
+  h.take_messages();
+  Size size = h.find_text("see the link and marked")->size();
+  // The link sits after "see "; a click on it publishes its value, a click
+  // on plain text nothing.
+  h.click({60, 12});
+  h.click({5, 12});
+  EXPECT_EQ(h.take<Msg>(), std::vector<Msg>{"opened"});
+  h.move_to({60, 12});
+  EXPECT_EQ(h.cursor_shape(h.main()), Interaction::Pointer);
+  h.move_to({5, 12});
+  EXPECT_EQ(h.cursor_shape(h.main()), Interaction::None);
+  // The highlight reaches past the glyphs by its padding.
+  Color behind = h.pixel(h.main(), {size.width + 1, 12});
+  EXPECT_GT(behind.r, 0.9f);
+  EXPECT_GT(behind.g, 0.9f);
+  EXPECT_LT(behind.b, 0.2f);
+}
+
+// ---- overlays ----
+
+TEST(Overlays, PlacementFlipsWhenThereIsNoRoomAndStaysInsideTheWindow) {
+  struct Case {
+    Rect anchor;
+    Size size;
+    Placement placement;
+    Rect expected;
+  };
+  const Size window{400, 300};
+  const Case cases[] = {
+      {{10, 10, 50, 20}, {100, 50}, {Side::Below, Alignment::Start, 6}, {10, 36, 100, 50}},
+      // No room below, room above: above.
+      {{10, 250, 50, 20}, {100, 50}, {Side::Below, Alignment::Start, 6}, {10, 194, 100, 50}},
+      // Room on neither side: below, then clamped inside.
+      {{10, 120, 50, 20}, {100, 170}, {Side::Below, Alignment::Start, 6}, {10, 130, 100, 170}},
+      // Right edges lined up, then clamped at the left edge.
+      {{20, 10, 40, 20}, {100, 50}, {Side::Below, Alignment::End, 0}, {0, 30, 100, 50}},
+      // Centred above without flipping: clamped at the top.
+      {{150, 10, 100, 20}, {100, 50}, {Side::Above, Alignment::Center, 4, false}, {150, 0, 100, 50}},
+      // No room on the right: on the left.
+      {{380, 100, 20, 20}, {100, 50}, {Side::Right, Alignment::Start, 2}, {278, 100, 100, 50}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(place_against(c.anchor, c.size, window, c.placement), c.expected) << c.anchor.x << "," << c.anchor.y;
+}
+
+// A pop-up on the widget interface: the anchor with an element overlay below it.
+class Popup final : public Widget {
+ public:
+  Popup(Element<Msg> anchor, Element<Msg> menu) : anchor_(std::move(anchor)), menu_(std::move(menu)) {}
+  Lengths size() const override { return anchor_.widget().size_hint(); }
+  Size layout(Tree& tree, const Limits& l, const LayoutContext& ctx) const override {
+    return layout_child(anchor_, tree.children()[0], l, ctx);
+  }
+  void draw(const Tree& tree, Painter& p, const Theme& t, const InheritedStyle& s, Layout layout, Cursor c,
+            const Rect& v) const override {
+    anchor_.widget().draw(tree.children()[0], p, t, s, layout.child(0), c, v);
+  }
+  std::vector<Tree> children() const override { return {Tree::make(anchor_), Tree::make(menu_)}; }
+  void diff(Tree& tree) const override {
+    ElementBase both[] = {anchor_, menu_};
+    tree.diff_children(both);
+  }
+  Status update(Tree& tree, const Event& e, Layout layout, Cursor c, Shell& shell, const Rect& v) const override {
+    return anchor_.widget().update(tree.children()[0], e, layout.child(0), c, shell, v);
+  }
+  std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, const Rect&) const override {
+    ElementOverlay::Options o;
+    o.placement = {Side::Below, Alignment::Start, 6};
+    o.on_dismiss = std::any(Msg("dismiss"));
+    return std::make_unique<ElementOverlay>(menu_, tree.children()[1], layout.bounds(), std::move(o));
+  }
+
+ private:
+  ElementBase anchor_, menu_;
+};
+
+TEST(Overlays, AnOutsidePressDismissesWithoutClickingThrough) {
+  tk::testing::Harness h(program([](State&) -> Element<Msg> {
+    auto menu = container<Msg>(button<Msg>(text("menu item")).on_press("item")).padding(10).style(&style::rounded_box);
+    return stack<Msg>({
+        button<Msg>(space(Length::fill(), Length::fill())).on_press("below").width(Length::fill()).height(Length::fill()),
+        container<Msg>(Element<Msg>(std::make_shared<Popup>(text("anchor"), menu))).padding(20),
+    });
+  }));
+  h.take_messages();
+  auto item = h.find_text("menu item");
+  ASSERT_TRUE(item);
+  EXPECT_GT(item->y, 20 + 6);  // below its anchor
+  h.click(item->center());
+  // The gap inside the menu's box is the menu's: nothing below reacts, and
+  // the cursor is the menu's too, not the pointing hand of the button below.
+  h.move_to({item->x - 15, item->center().y});
+  EXPECT_EQ(h.cursor_shape(h.main()), Interaction::Idle);
+  h.click({item->x - 15, item->center().y});
+  h.click({350, 250});  // outside: dismissed, and the button below sees nothing
+  h.press(MouseButton::Right);
+  h.press_key(Key::named(Named::Escape));
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"item", "dismiss", "dismiss", "dismiss"}));
+}
+
+TEST(Tooltip, ShownWhileHoveredKeptInsideTheWindowAndPassive) {
+  tk::testing::Harness h(program([](State&) -> Element<Msg> {
+    auto corner = tooltip<Msg>(button<Msg>(text("edge")).on_press("edge"),
+                               text("a rather long tooltip text that is wide"), TooltipPosition::Right)
+                      .gap(4);
+    return container<Msg>(corner).width(Length::fill()).align_x(Alignment::End).padding(Padding(100, 0, 0, 0));
+  }));
+  h.take_messages();
+  EXPECT_FALSE(h.find_text("a rather long tooltip text that is wide"));
+  auto edge = h.find_text("edge");
+  ASSERT_TRUE(edge);
+  h.move_to(edge->center());
+  auto tip = h.find_text("a rather long tooltip text that is wide");
+  ASSERT_TRUE(tip);
+  // No room on the right: it goes to the left, inside the window.
+  EXPECT_LT(tip->right(), edge->x);
+  EXPECT_GE(tip->x, 0);
+  // The tip takes no events: the press reaches the button.
+  h.click(edge->center());
+  EXPECT_EQ(h.take<Msg>(), std::vector<Msg>{"edge"});
+  h.move_to({5, 5});
+  EXPECT_FALSE(h.find_text("a rather long tooltip text that is wide"));
+}
+
+TEST(Opaque, TakesEveryPressOverItsBoundsAndShowsTheIdleCursor) {
+  tk::testing::Harness h(program([](State&) -> Element<Msg> {
+    auto card = opaque<Msg>(container<Msg>(button<Msg>(text("inside")).on_press("inside")).padding(30));
+    return stack<Msg>({mouse_area<Msg>(space(Length::fill(), Length::fill())).on_press("backdrop"), card.into()});
+  }));
+  h.take_messages();
+  h.click({5, 5});        // the card's own gap
+  h.click_text("inside");  // its content still works
+  EXPECT_EQ(h.cursor_shape(h.main()), Interaction::Pointer);
+  h.move_to({5, 5});
+  EXPECT_EQ(h.cursor_shape(h.main()), Interaction::Idle);
+  h.click({300, 250});  // beside the card
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"inside", "backdrop"}));
+}
+
+// ---- redraws and batching ----
+
+// Asks to be drawn again 100 ms after each redraw it sees.
+class Ticker final : public Widget {
+ public:
+  explicit Ticker(std::shared_ptr<Counts> c) : counts_(std::move(c)) {}
+  Size layout(Tree&, const Limits& l, const LayoutContext&) const override { return l.clamp({20, 20}); }
+  void draw(const Tree&, Painter&, const Theme&, const InheritedStyle&, Layout, Cursor, const Rect&) const override {}
+  Status update(Tree&, const Event& e, Layout, Cursor, Shell& shell, const Rect&) const override {
+    if (auto* r = window_event_as<window_event::RedrawRequested>(e)) {
+      ++counts_->redraws;
+      shell.request_redraw_at(r->at + 100ms);
+    }
+    return Status::Ignored;
+  }
+
+ private:
+  std::shared_ptr<Counts> counts_;
+};
+
+TEST(Redraws, WidgetsAreDrawnAgainWhenTheyAskAndOnlyWhileInView) {
+  auto ticking = std::make_shared<Counts>(), hidden = std::make_shared<Counts>();
+  tk::testing::Harness h(program([&](State&) -> Element<Msg> {
+    auto feed = column<Msg>({Element<Msg>(std::make_shared<Ticker>(ticking)), space(0, Length::fixed(1000)),
+                             counter(hidden)});
+    return scrollable<Msg>(feed).height(Length::fill());
+  }));
+  h.frame();
+  const int first = ticking->redraws;
+  EXPECT_GE(first, 1);
+  const Instant asked = *h.redraw_requested_at(h.main());
+  EXPECT_EQ(asked, h.clock().now() + 100ms);
+  h.advance(99ms);
+  EXPECT_EQ(ticking->redraws, first);
+  h.advance(1ms);
+  EXPECT_EQ(ticking->redraws, first + 1);
+  h.advance(300ms);
+  EXPECT_EQ(ticking->redraws, first + 4);
+  // The box 1000 px down never was in view.
+  EXPECT_EQ(hidden->redraws, 0);
+}
+
+TEST(Redraws, FramesCarryTheirInstantWhileSubscribed) {
+  std::vector<Instant> frames;
+  Application<int, Instant> app;
+  app.boot = [] { return std::pair{0, window::open({}).discard<Instant>()}; };
+  app.update = [&](int&, Instant at) {
+    frames.push_back(at);
+    return Task<Instant>();
+  };
+  app.view = [](int&, WindowId) -> Element<Instant> { return text("frames"); };
+  app.subscription = [](const int&) { return window::frames(); };
+  tk::testing::Harness h(app);
+  frames.clear();
+  const Instant start = h.clock().now();
+  h.advance(100ms);
+  ASSERT_GE(frames.size(), 5u);
+  for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i] - frames[i - 1], 16ms);
+  EXPECT_GT(frames.front(), start);
+}
+
+TEST(Batching, PendingMessagesAreAllUpdatedBeforeOneRebuild) {
+  auto counts = std::make_shared<Counts>();
+  tk::testing::Harness h(program(
+      [counts](State& s) -> Element<Msg> {
+        ++counts->views;
+        return column<Msg>({text(std::to_string(s.version)), button<Msg>(text("many")).on_press("many")});
+      },
+      [](State&, const Msg& m) -> Task<Msg> {
+        if (m == "many") return Task<Msg>::batch({Task<Msg>::done("bump"), Task<Msg>::done("bump"), Task<Msg>::done("bump")});
+        return {};
+      }));
+  const int before = counts->views;
+  ASSERT_TRUE(h.click_text("many"));
+  EXPECT_EQ(counts->views, before + 1);
+  EXPECT_TRUE(h.find_text("3"));
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// Texts.
+
+#include "tk/operation.hpp"
+#include "tk/painter.hpp"
+#include "tk/theme.hpp"
+#include "tk/widget/text.hpp"
+
+namespace tk::widget {
+
+Text::Text(std::string content) : span_{std::move(content)}, hash_(hash_spans({&span_, 1})) {}
+
+Size Text::layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) const {
+  Limits l = limits.width(width_).height(height_);
+  ParagraphSpec spec{{&span_, 1}, hash_, font_, size_, line_height_, align_x_, wrapping_, 1};
+  Paragraph p = shape_kept(tree.state<State>(), spec, l.max.width, ctx.theme.text_scale());
+  return l.resolve(width_, height_, p.size());
+}
+
+void Text::draw(const Tree& tree, Painter& p, const Theme&, const InheritedStyle& style, Layout layout, Cursor,
+                const Rect&) const {
+  const Paragraph& para = paragraph(tree);
+  if (!para) return;
+  Rect b = layout.bounds();
+  Size s = para.size();
+  p.draw_paragraph(para, {b.x + align_offset(align_x_, b.width, s.width), b.y + align_offset(align_y_, b.height, s.height)},
+                   color_.value_or(style.text_color));
+}
+
+void Text::operate(Tree&, Layout layout, Operation& op) const { op.text(nullptr, layout.bounds(), span_.text); }
+
+}  // namespace tk::widget

@@ -1,0 +1,46 @@
+#pragma once
+// An image view: a picture (tk::Image handle) fitted into its bounds, with
+// a crop, a filter, an opacity and rounded corners. Renderers keep the
+// picture scaled to its display size with its corners rounded, so an
+// unchanged image costs one copy per frame. (The handle is tk::Image, hence
+// the view is ImageView; views write tk::image(handle).)
+
+#include "tk/builder.hpp"
+#include "tk/image.hpp"
+#include "tk/painter.hpp"
+
+namespace tk {
+
+namespace widget {
+
+class ImageView final : public Widget {
+ public:
+  explicit ImageView(Image handle) : handle_(std::move(handle)) {}
+  Image handle_;
+  Length width_{}, height_{};
+  ContentFit fit_ = ContentFit::Contain;
+  ImageDraw how_{};
+
+  Lengths size() const override { return {width_, height_}; }
+  Size layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) const override;
+  void draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
+            Cursor cursor, const Rect& viewport) const override;
+  // Where the picture lands inside the bounds for the fit.
+  Rect placement(Rect bounds) const;
+};
+
+}  // namespace widget
+
+class ImageView : public PlainBuilder<widget::ImageView, ImageView>, public with::Size<ImageView> {
+ public:
+  explicit ImageView(Image handle) : PlainBuilder(std::make_shared<widget::ImageView>(std::move(handle))) {}
+  ImageView& content_fit(ContentFit f) { return widget().fit_ = f, *this; }
+  ImageView& filter(FilterMethod f) { return widget().how_.filter = f, *this; }
+  ImageView& opacity(float o) { return widget().how_.opacity = o, *this; }
+  ImageView& border_radius(Radius r) { return widget().how_.radius = r, *this; }
+  // Shows only this part of the picture, in image pixels.
+  ImageView& crop(Rect source) { return widget().how_.source = source, *this; }
+};
+inline ImageView image(Image handle) { return ImageView(std::move(handle)); }
+
+}  // namespace tk

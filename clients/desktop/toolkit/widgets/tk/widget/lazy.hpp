@@ -1,0 +1,118 @@
+#pragma once
+// A lazy element: lazy(key, build) calls build only when the key differs
+// from the one it was last built with. Until then it keeps the element,
+// its state subtree and its layout for the last limits: an unchanged key
+// skips building, diffing and (at unchanged limits and text settings)
+// layout altogether. The key must change exactly when the picture does
+// (content revision, width, hover or selection, display settings...).
+//
+// The element's lengths are not known before it is built: a lazy element
+// is Shrink on both axes unless told otherwise with width() and height().
+
+#include <functional>
+#include <optional>
+
+#include "tk/builder.hpp"
+#include "tk/operation.hpp"
+#include "tk/overlay.hpp"
+#include "tk/text.hpp"
+#include "tk/theme.hpp"
+
+namespace tk {
+
+namespace widget {
+
+template <class K>
+class Lazy final : public Widget {
+ public:
+  Lazy(K key, std::function<ElementBase()> build) : key_(std::move(key)), build_(std::move(build)) {}
+  K key_;
+  std::function<ElementBase()> build_;
+  Length width_{}, height_{};
+
+  struct State {
+    std::optional<K> key;
+    ElementBase element;
+    bool laid_out = false;
+    Limits limits;
+    std::uint64_t layout_key = 0;
+    Size size;
+  };
+
+  Lengths size() const override { return {width_, height_}; }
+  Tag tag() const override { return Tag::of<State>(); }
+  std::any state() const override { return State{}; }
+  void diff(Tree& tree) const override { ensure(tree); }
+
+  Size layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) const override {
+    ensure(tree);
+    State& s = tree.state<State>();
+    const std::uint64_t key = ctx.theme.layout_key() ^ (text_settings_generation() * 0x9e3779b97f4a7c15ull);
+    if (s.laid_out && s.limits == limits && s.layout_key == key) return s.size;
+    s.size = layout_child(s.element, tree.children()[0], limits, ctx);
+    s.limits = limits;
+    s.layout_key = key;
+    s.laid_out = true;
+    return s.size;
+  }
+  void draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
+            Cursor cursor, const Rect& viewport) const override {
+    if (auto* e = built(tree)) e->widget().draw(tree.children()[0], p, theme, style, layout.child(0), cursor, viewport);
+  }
+  void operate(Tree& tree, Layout layout, Operation& op) const override {
+    if (auto* e = built(tree)) e->widget().operate(tree.children()[0], layout.child(0), op);
+  }
+  Status update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
+                const Rect& viewport) const override {
+    auto* e = built(tree);
+    return e ? e->widget().update(tree.children()[0], event, layout.child(0), cursor, shell, viewport)
+             : Status::Ignored;
+  }
+  Interaction mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const override {
+    auto* e = built(tree);
+    return e ? e->widget().mouse_interaction(tree.children()[0], layout.child(0), cursor, viewport)
+             : Interaction::None;
+  }
+  std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, const Rect& viewport) const override {
+    auto* e = built(tree);
+    return e ? e->widget().overlay(tree.children()[0], layout.child(0), viewport) : nullptr;
+  }
+
+ private:
+  // Builds when the key changed (or on first show) and diffs the new
+  // element against the kept subtree; an unchanged key does nothing.
+  void ensure(Tree& tree) const {
+    State& s = tree.state<State>();
+    if (s.key && *s.key == key_) return;
+    s.element = build_();
+    s.key = key_;
+    s.laid_out = false;
+    if (tree.children().empty()) tree.children().push_back(Tree::make(s.element));
+    else tree.children()[0].diff(s.element);
+  }
+  static const ElementBase* built(const Tree& tree) {
+    const State& s = tree.state<State>();
+    return s.key && !tree.children().empty() ? &s.element : nullptr;
+  }
+};
+
+}  // namespace widget
+
+template <class M, class K>
+class Lazy : public Builder<widget::Lazy<K>, M, Lazy<M, K>>, public with::Size<Lazy<M, K>> {
+ public:
+  Lazy(K key, std::function<Element<M>()> build)
+      : Builder<widget::Lazy<K>, M, Lazy<M, K>>(std::make_shared<widget::Lazy<K>>(
+            std::move(key), [b = std::move(build)]() -> ElementBase { return b(); })) {}
+};
+
+// The element build returns, built again only when the key changes. The
+// message type comes from what build returns unless given.
+template <class M = void, class K, class F>
+auto lazy(K key, F build) {
+  using R = std::invoke_result_t<F>;
+  using Msg = std::conditional_t<std::is_void_v<M>, typename R::message_type, M>;
+  return Lazy<Msg, K>(std::move(key), [b = std::move(build)]() -> Element<Msg> { return b(); });
+}
+
+}  // namespace tk

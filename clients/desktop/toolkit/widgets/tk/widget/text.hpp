@@ -1,0 +1,60 @@
+#pragma once
+// A text: one run of characters in one look. Its shaped paragraph stays in
+// its state: a text whose content, look and width did not change is not
+// shaped again, and a one-line text that fits is not shaped again when only
+// the width changes.
+
+#include <optional>
+#include <string>
+
+#include "tk/builder.hpp"
+#include "tk/text.hpp"
+
+namespace tk {
+
+namespace widget {
+
+class Text final : public Widget {
+ public:
+  explicit Text(std::string content);
+
+  Span span_;
+  std::uint64_t hash_ = 0;  // of the content, computed once
+  Font font_;
+  float size_ = 0;  // pixels before the theme's text scale; 0: the default size
+  float line_height_ = 1.3f;
+  std::optional<Color> color_;  // nothing: inherited
+  Alignment align_x_ = Alignment::Start, align_y_ = Alignment::Start;
+  Wrapping wrapping_ = Wrapping::Word;
+  Length width_{}, height_{};
+
+  using State = KeptParagraph;
+
+  Lengths size() const override { return {width_, height_}; }
+  Size layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) const override;
+  void draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
+            Cursor cursor, const Rect& viewport) const override;
+  Tag tag() const override { return Tag::of<State>(); }
+  std::any state() const override { return State{}; }
+  void operate(Tree& tree, Layout layout, Operation& op) const override;
+  // The paragraph of the last layout.
+  static const Paragraph& paragraph(const Tree& tree) { return tree.state<State>().paragraph; }
+};
+
+}  // namespace widget
+
+class Text : public PlainBuilder<widget::Text, Text>, public with::Size<Text> {
+ public:
+  explicit Text(std::string content) : PlainBuilder(std::make_shared<widget::Text>(std::move(content))) {}
+  Text& size(float px) { return widget().size_ = px, *this; }
+  Text& font(Font f) { return widget().font_ = std::move(f), *this; }
+  Text& line_height(float relative) { return widget().line_height_ = relative, *this; }
+  Text& color(Color c) { return widget().color_ = c, *this; }
+  Text& align_x(Alignment a) { return widget().align_x_ = a, *this; }
+  Text& align_y(Alignment a) { return widget().align_y_ = a, *this; }
+  Text& center() { return align_x(Alignment::Center).align_y(Alignment::Center); }
+  Text& wrapping(Wrapping w) { return widget().wrapping_ = w, *this; }
+};
+inline Text text(std::string content) { return Text(std::move(content)); }
+
+}  // namespace tk
