@@ -160,34 +160,38 @@ void AudioEngineCore::apply_settings(Instant now) {
   }
 }
 
+namespace {
+
+// A device open's outcome: the stream, or its error as the notice; and the
+// fall-back notice when another device than the chosen one opened.
+template <typename Opened>
+std::optional<Opened> opened_or_notice(tl::expected<Opened, DeviceError> opened,
+                                       const std::optional<std::string>& chosen, std::string_view fallback,
+                                       std::optional<std::string>& notice) {
+  if (!opened) {
+    notice = device_error_text(opened.error());
+    return std::nullopt;
+  }
+  if (chosen && opened->device_id != *chosen) notice = i18n::tr(fallback);
+  return std::move(*opened);
+}
+
+}  // namespace
+
 void AudioEngineCore::attempt_devices(bool want_input, bool want_output, const AudioShared& shared) {
   plat::audio::Host& host = *env_.host;
   if (want_input && !input_ && !shared.stop.load()) {
-    auto opened = open_input_device(host, settings_.microphone);
-    if (!opened) {
-      notice_ = device_error_text(opened.error());
-    } else {
-      if (settings_.microphone && opened->device_id != *settings_.microphone) {
-        notice_ = i18n::tr("Microfone selecionado indisponível. Usando o padrão do sistema.");
-      }
-      if (!capture_resampler_ || capture_resampler_->from() != opened->sample_rate) {
-        capture_resampler_.emplace(opened->sample_rate, 48000);
-      }
-      input_ = std::move(*opened);
+    input_ = opened_or_notice(open_input_device(host, settings_.microphone), settings_.microphone,
+                              "Microfone selecionado indisponível. Usando o padrão do sistema.", notice_);
+    if (input_ && capture_resampler_->from() != input_->sample_rate) {
+      capture_resampler_.emplace(input_->sample_rate, 48000);
     }
   }
   if (want_output && !output_ && !shared.stop.load()) {
-    auto opened = open_output_device(host, settings_.speaker);
-    if (!opened) {
-      notice_ = device_error_text(opened.error());
-    } else {
-      if (settings_.speaker && opened->device_id != *settings_.speaker) {
-        notice_ = i18n::tr("Saída selecionada indisponível. Usando o padrão do sistema.");
-      }
-      if (!playback_resampler_ || playback_resampler_->to() != opened->sample_rate) {
-        playback_resampler_.emplace(48000, opened->sample_rate);
-      }
-      output_ = std::move(*opened);
+    output_ = opened_or_notice(open_output_device(host, settings_.speaker), settings_.speaker,
+                               "Saída selecionada indisponível. Usando o padrão do sistema.", notice_);
+    if (output_ && playback_resampler_->to() != output_->sample_rate) {
+      playback_resampler_.emplace(48000, output_->sample_rate);
     }
   }
 }

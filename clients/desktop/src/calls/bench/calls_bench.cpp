@@ -14,6 +14,7 @@
 #include "calls/capture_open.hpp"
 #include "calls/frame_store.hpp"
 #include "calls/room_library/rooms.hpp"
+#include "calls/tests/support.hpp"
 
 namespace tegul::calls {
 namespace {
@@ -30,11 +31,7 @@ std::vector<std::int16_t> tone(std::size_t n, double hz) {
 // voice processing (the room library's, when it loads), the level and the
 // hand-off of the frame towards the room; with a remote voice playing.
 void BM_AudioPathPerFrame(benchmark::State& state) {
-  auto host = std::make_shared<plat::audio::FakeHost>();
-  host->add({.key = "m", .direction = plat::audio::Direction::input, .name = "Mic"});
-  host->add({.key = "o", .direction = plat::audio::Direction::output, .name = "Out"});
-  host->set_default(plat::audio::Direction::input, "m");
-  host->set_default(plat::audio::Direction::output, "o");
+  auto host = testing::fake_voice_devices();
   auto parts = audio_engine_parts({}, EngineMode::in_call, true, EngineEnvironment{host, library_processors()},
                                   plat::rt::Instant{});
   std::chrono::nanoseconds now{0};

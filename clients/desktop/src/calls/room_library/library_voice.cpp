@@ -25,27 +25,22 @@ class LibraryProcessor final : public VoiceProcessor {
     lib_.request(request_, response_);
   }
   void process_reverse(std::span<std::int16_t> frame) override {
-    request_.Clear();
-    auto* r = request_.mutable_apm_process_reverse_stream();
-    r->set_apm_handle(handle_);
-    r->set_data_ptr(reinterpret_cast<std::uint64_t>(frame.data()));
-    r->set_size(static_cast<std::uint32_t>(frame.size_bytes()));
-    r->set_sample_rate(48000);
-    r->set_num_channels(1);
-    lib_.request(request_, response_);
+    fill(*request_.mutable_apm_process_reverse_stream(), frame);
   }
-  void process(std::span<std::int16_t> frame) override {
-    request_.Clear();
-    auto* r = request_.mutable_apm_process_stream();
-    r->set_apm_handle(handle_);
-    r->set_data_ptr(reinterpret_cast<std::uint64_t>(frame.data()));
-    r->set_size(static_cast<std::uint32_t>(frame.size_bytes()));
-    r->set_sample_rate(48000);
-    r->set_num_channels(1);
+  void process(std::span<std::int16_t> frame) override { fill(*request_.mutable_apm_process_stream(), frame); }
+
+ private:
+  // Both streams take the same fields: one 48 kHz mono frame, in place.
+  template <typename Message>
+  void fill(Message& message, std::span<std::int16_t> frame) {
+    message.set_apm_handle(handle_);
+    message.set_data_ptr(reinterpret_cast<std::uint64_t>(frame.data()));
+    message.set_size(static_cast<std::uint32_t>(frame.size_bytes()));
+    message.set_sample_rate(48000);
+    message.set_num_channels(1);
     lib_.request(request_, response_);
   }
 
- private:
   Library& lib_;
   std::uint64_t handle_;
   room::Request request_;  // reused: a steady cycle allocates nothing new

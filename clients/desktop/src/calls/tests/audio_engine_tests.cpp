@@ -4,6 +4,7 @@
 
 #include "audio/fake_host.hpp"
 #include "calls/audio_engine.hpp"
+#include "calls/tests/support.hpp"
 
 namespace tegul::calls {
 namespace {
@@ -20,12 +21,7 @@ using plat::rt::Instant;
 struct Engine {
   explicit Engine(settings::AudioSettings s = {}, EngineMode mode = EngineMode::in_call, bool mic_allowed = true,
                   std::uint32_t mic_rate = 48000) {
-    host = std::make_shared<FakeHost>();
-    host->add({.key = "m", .direction = Direction::input, .name = "Mic",
-               .format = StreamFormat{1, mic_rate, SampleFormat::i16, std::nullopt}});
-    host->add({.key = "o", .direction = Direction::output, .name = "Out"});
-    host->set_default(Direction::input, "m");
-    host->set_default(Direction::output, "o");
+    host = testing::fake_voice_devices(mic_rate);
     auto parts = audio_engine_parts(s, mode, mic_allowed, EngineEnvironment{host}, Instant{});
     engine.emplace(std::move(parts.engine));
     frames.emplace(std::move(parts.mic_frames));

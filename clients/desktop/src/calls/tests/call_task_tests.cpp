@@ -6,6 +6,7 @@
 #include "audio/fake_host.hpp"
 #include "calls/call_task.hpp"
 #include "calls/tests/fake_room.hpp"
+#include "calls/tests/support.hpp"
 #include "runtime/spawn.hpp"
 #include "runtime/tests/support.hpp"
 
@@ -17,13 +18,7 @@ using testing::FakeRoom;
 
 // One call on a fake room, fake devices and a virtual clock.
 struct Call {
-  Call() {
-    plat::rt::testing::app();
-    host->add({.key = "m", .direction = plat::audio::Direction::input, .name = "Mic"});
-    host->add({.key = "o", .direction = plat::audio::Direction::output, .name = "Out"});
-    host->set_default(plat::audio::Direction::input, "m");
-    host->set_default(plat::audio::Direction::output, "o");
-  }
+  Call() { plat::rt::testing::app(); }
   ~Call() {
     handle = CallHandle{};
     task.reset();
@@ -128,7 +123,7 @@ struct Call {
 
   plat::rt::VirtualClock clock;
   std::shared_ptr<FakeRoom> room = std::make_shared<FakeRoom>();
-  std::shared_ptr<plat::audio::FakeHost> host = std::make_shared<plat::audio::FakeHost>();
+  std::shared_ptr<plat::audio::FakeHost> host = testing::fake_voice_devices();
   CallHandle handle;
   std::optional<plat::rt::Receiver<TaggedEvent>> events;
   std::optional<plat::rt::JoinHandle<void>> task;

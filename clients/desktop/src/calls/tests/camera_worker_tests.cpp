@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 
 #include "calls/camera_worker.hpp"
+#include "calls/tests/support.hpp"
 
 namespace tegul::calls {
 namespace {
@@ -63,30 +64,19 @@ struct Open {
   }
 };
 
-template <typename Done>
-bool wait_for(Done done) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!done()) {
-    if (waited.elapsed() > 10'000) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
-
 TEST(CameraWorker, ListsCamerasByTheirTextOrIndexWithoutWaitingForACapture) {
   auto cameras = std::make_shared<FakeCameras>();
   CameraWorker worker(cameras);
   Open running;
   ASSERT_EQ(worker.open(running.request()), std::nullopt);
-  ASSERT_TRUE(wait_for([&] { return running.source->frames > 0; }));
+  ASSERT_TRUE(testing::wait_until([&] { return running.source->frames > 0; }));
   auto listed = worker.list();  // answered while the capture runs
   ASSERT_TRUE(listed.has_value());
   EXPECT_EQ(*listed, (std::vector<SourceEntry>{{"Webcam", CaptureTarget::camera_text("/dev/video0")},
                                                {"Sem nome", CaptureTarget::camera_index(3)}}));
   EXPECT_TRUE(running.ready->try_recv().has_value()) << "ready after the first frame";
   running.stop->store(true);
-  ASSERT_TRUE(wait_for([&] { return cameras->stopped.load(); }));
+  ASSERT_TRUE(testing::wait_until([&] { return cameras->stopped.load(); }));
 }
 
 TEST(CameraWorker, EachFailureEndsTheCaptureWithItsText) {
@@ -105,7 +95,7 @@ TEST(CameraWorker, EachFailureEndsTheCaptureWithItsText) {
     Open o;
     ASSERT_EQ(worker.open(o.request()), std::nullopt);
     std::optional<CaptureEnded> ended;
-    ASSERT_TRUE(wait_for([&] {
+    ASSERT_TRUE(testing::wait_until([&] {
       if (auto e = o.ended->try_recv()) ended = std::move(*e);
       return ended.has_value();
     })) << c.text;
@@ -124,7 +114,7 @@ TEST(CameraWorker, AGivenUpOpenIsSkippedAndAFullQueueIsBusy) {
   ASSERT_EQ(worker.open(std::move(request)), std::nullopt);
   Open running;
   ASSERT_EQ(worker.open(running.request()), std::nullopt);
-  ASSERT_TRUE(wait_for([&] { return running.source->frames > 0; }));
+  ASSERT_TRUE(testing::wait_until([&] { return running.source->frames > 0; }));
   EXPECT_EQ(cameras->opens.load(), 1) << "the given-up request never opened the camera";
   std::vector<Open> waiting(5);
   std::optional<std::string> fifth;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "calls/background/background.hpp"
+#include "calls/tests/support.hpp"
 
 namespace tegul::calls {
 namespace {
@@ -89,17 +90,6 @@ struct FixedSegmenter final : Segmenter {
   }
 };
 
-template <typename Done>
-bool wait_for(Done done) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!done()) {
-    if (waited.elapsed() > 10'000) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
-
 TEST(BackgroundPipeline, OffersAFrameEvery90MsAndComposesWithTheNewestMask) {
   auto control = std::make_shared<BackgroundControl>();
   background_effect_set(*control, 9);
@@ -113,7 +103,7 @@ TEST(BackgroundPipeline, OffersAFrameEvery90MsAndComposesWithTheNewestMask) {
   EXPECT_EQ(background_worker_status(*control).kind, BackgroundStatus::Kind::starting);
   auto px = picture(32, 24);
   ASSERT_TRUE(pipeline.frame(px, 32, 24));
-  ASSERT_TRUE(wait_for([&] { return pipeline.newest_mask() != nullptr; }));
+  ASSERT_TRUE(testing::wait_until([&] { return pipeline.newest_mask() != nullptr; }));
   clock.advance(50ms);
   auto kept = picture(32, 24);
   ASSERT_TRUE(pipeline.frame(kept, 32, 24));
@@ -122,7 +112,7 @@ TEST(BackgroundPipeline, OffersAFrameEvery90MsAndComposesWithTheNewestMask) {
   EXPECT_EQ(background_worker_status(*control).kind, BackgroundStatus::Kind::idle);
   clock.advance(40ms);
   ASSERT_TRUE(pipeline.frame(kept, 32, 24));
-  EXPECT_TRUE(wait_for([&] { return runs->load() == 2; })) << "90 ms after: offered again";
+  EXPECT_TRUE(testing::wait_until([&] { return runs->load() == 2; })) << "90 ms after: offered again";
 
   background_effect_set(*control, effect_off);
   auto untouched = picture(32, 24);
@@ -143,9 +133,9 @@ TEST(BackgroundPipeline, AFailingNetworkStopsTheCameraAndShowsTheText) {
   });
   auto px = picture(8, 8);
   ASSERT_TRUE(pipeline.frame(px, 8, 8)) << "the first frame shows the backdrop alone";
-  ASSERT_TRUE(wait_for([&] { return runs->load() == 1; }));
+  ASSERT_TRUE(testing::wait_until([&] { return runs->load() == 1; }));
   tl::expected<void, std::string> stopped;
-  ASSERT_TRUE(wait_for([&] {
+  ASSERT_TRUE(testing::wait_until([&] {
     auto again = picture(8, 8);
     stopped = pipeline.frame(again, 8, 8);
     return !stopped.has_value();
@@ -157,7 +147,7 @@ TEST(BackgroundPipeline, AFailingNetworkStopsTheCameraAndShowsTheText) {
   BackgroundPipeline unloadable(control, []() -> tl::expected<std::unique_ptr<Segmenter>, std::string> {
     return tl::unexpected(std::string("Não consegui ligar o efeito de fundo."));
   });
-  ASSERT_TRUE(wait_for([&] {
+  ASSERT_TRUE(testing::wait_until([&] {
     auto again = picture(8, 8);
     stopped = unloadable.frame(again, 8, 8);
     return !stopped.has_value();

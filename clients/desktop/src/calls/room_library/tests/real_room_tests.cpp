@@ -15,6 +15,7 @@
 #include "calls/call_task.hpp"
 #include "calls/room_library/rooms.hpp"
 #include "calls/room_library/tests/standin.hpp"
+#include "calls/tests/support.hpp"
 #include "runtime/spawn.hpp"
 #include "runtime/tests/support.hpp"
 
@@ -91,15 +92,6 @@ CallEnvironment environment(std::shared_ptr<plat::audio::FakeHost> host, plat::r
   return env;
 }
 
-std::shared_ptr<plat::audio::FakeHost> fake_devices() {
-  auto host = std::make_shared<plat::audio::FakeHost>();
-  host->add({.key = "m", .direction = plat::audio::Direction::input, .name = "Mic"});
-  host->add({.key = "o", .direction = plat::audio::Direction::output, .name = "Out"});
-  host->set_default(plat::audio::Direction::input, "m");
-  host->set_default(plat::audio::Direction::output, "o");
-  return host;
-}
-
 class RealRoom : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -156,7 +148,7 @@ plat::rt::Task<bool> join(std::shared_ptr<MediaRoom> room, std::string url, std:
 }
 
 TEST_F(RealRoom, ASecondParticipantHearsTheToneAndSeesTheCamera) {
-  auto host = fake_devices();
+  auto host = calls::testing::fake_voice_devices();
   ToneMicrophone microphone(host);
   CallStart start{standin.url(), standin.token("engine", "Motor"), {}, 30, 1080};
   settings::AudioSettings s;
@@ -225,7 +217,7 @@ TEST_F(RealRoom, ASecondParticipantHearsTheToneAndSeesTheCamera) {
 
 TEST_F(RealRoom, AServerThatNeverAnswersEndsTheJoinWithTheTimeOutText) {
   plat::rt::VirtualClock clock;
-  auto host = fake_devices();
+  auto host = calls::testing::fake_voice_devices();
   CallStart start{standin.silent_url(), standin.token("engine", "Motor"), {}, 30, 1080};
   CallHandle handle = call_handle_new(start, 2);
   auto [tx, rx] = plat::rt::channel<TaggedEvent>(1);
