@@ -677,8 +677,7 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
       case R::kTrackUnsubscribed: {
         const auto& u = e.track_unsubscribed();
         if (auto* pub = find_locked(u.participant_identity(), u.track_sid())) {
-          lib_->drop_handle(pub->track_handle);
-          pub->track_handle = 0;
+          pub->track_handle = 0;  // the library lets go of an unsubscribed track itself
           pub->info.has_track = false;
         }
         emit_locked(room_event::TrackUnsubscribed{u.participant_identity(), u.track_sid()});
