@@ -5,6 +5,7 @@
 
 #include "audio/fake_host.hpp"
 #include "calls/ringtone.hpp"
+#include "runtime/tests/support.hpp"
 
 namespace tegul::calls {
 namespace {
@@ -52,6 +53,17 @@ TEST(Ringtone, NoOutputAnswersAtOnce) {
   took.start();
   EXPECT_FALSE(ringtone_start(host, std::nullopt, 80).has_value());
   EXPECT_LT(took.elapsed(), 2900) << "the open error's time, not the 3 s wait";
+}
+
+TEST(Ringtone, TheInterfaceStartsItFromABlockingJob) {
+  auto host = std::make_shared<plat::audio::FakeHost>();
+  host->add({.key = "o", .direction = Direction::output, .name = "Out"});
+  host->set_default(Direction::output, "o");
+  auto ring = plat::rt::testing::run(ringtone_start_task(host, std::nullopt, 50));
+  ASSERT_TRUE(ring.has_value());
+  ring->stop();
+  auto none = plat::rt::testing::run(ringtone_start_task(std::make_shared<plat::audio::FakeHost>(), std::nullopt, 50));
+  EXPECT_FALSE(none.has_value());
 }
 
 }  // namespace
