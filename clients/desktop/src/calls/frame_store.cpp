@@ -6,16 +6,11 @@
 #include <cstring>
 
 #include "calls/frame_pool.hpp"
+#include "calls/tile.hpp"
 
 namespace tegul::calls {
 
 namespace {
-
-std::uint32_t even_at_least_two(double v) {
-  v = std::clamp(v, 0.0, 4294967295.0);
-  auto n = static_cast<std::uint32_t>(v) & ~1u;
-  return n < 2 ? 2 : n;
-}
 
 // Pixels from the pool that go back to it when the last picture lets go.
 std::shared_ptr<const std::vector<std::uint8_t>> pooled(FrameBuffer buffer) {
@@ -105,10 +100,9 @@ std::vector<VideoFrameEntry> FrameStore::collect() {
       if (!p.frame.buffer) continue;
       const I420Frame& f = *p.frame.buffer;
       const std::uint32_t w = f.width, h = f.height;
-      if (w < 1 || w > 7680 || h < 1 || h > 4320) continue;
-      const double bw = meta.is_screen ? 1920 : 640, bh = meta.is_screen ? 1080 : 360;
-      const double s = std::min({bw / w, bh / h, 1.0});
-      const std::uint32_t tw = even_at_least_two(w * s), th = even_at_least_two(h * s);
+      auto fitted = call_tile_size(w, h, meta.is_screen);  // none outside 1..7680 x 1..4320
+      if (!fitted) continue;
+      const auto [tw, th] = *fitted;
       FrameBuffer buffer = frame_pool_take(std::size_t(tw) * 4 * th);
       convert(f, tw, th, buffer.data());
       const int rotation = p.frame.rotation;

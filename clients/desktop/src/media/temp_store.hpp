@@ -25,14 +25,13 @@
 #include <tl/expected.hpp>
 
 #include "json/uuid.hpp"
+#include "media/kind.hpp"
 
 namespace plat::rt {
 class Mutex;
 }
 
 namespace tegul::media {
-
-enum class MediaKind : std::uint8_t { image, video, other };
 
 struct TempEntry {
   std::optional<std::string> etag;  // of the last full download

@@ -14,7 +14,7 @@ plat::rt::Task<ApiResult<records::Message>> send_files(net::ApiClient client, js
   net::MessageSendRequest request{std::move(content), reply_to, {}};
   request.attachment_ids.reserve(files.size());
   for (chat::StagedFile& file : files) {
-    const auto bytes = std::move(file.content);
+    const auto bytes = std::move(file.bytes);
     const std::string_view view =
         bytes ? std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()) : std::string_view();
     auto uploaded = co_await net::api_upload_authorized<records::Attachment>(

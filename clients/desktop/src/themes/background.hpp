@@ -31,10 +31,18 @@ struct BackgroundParams {
 // is held to 20.
 BackgroundParams normalise_background_params(BackgroundParams params);
 
-// Where media handling keeps a still background scaled to cover the window.
+// Where media handling keeps a still background scaled for the window: the
+// picture made for a window size rounded up to 32 px, and its own size.
+struct CoverCacheEntry {
+  std::uint32_t rounded_width = 0;
+  std::uint32_t rounded_height = 0;
+  ImageHandle image;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
 struct CoverCacheSlot {
   std::mutex lock;
-  std::optional<RgbaImage> scaled;
+  std::optional<CoverCacheEntry> entry;
 };
 
 struct StillBackground {

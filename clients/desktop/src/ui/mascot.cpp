@@ -35,7 +35,7 @@ const std::vector<std::vector<Stored>>& stored_poses() {
 
 }  // namespace
 
-tk::ImageBuilder mascot_image(std::uint8_t pose, float width) {
+tk::ImageView mascot_image(std::uint8_t pose, float width) {
   const auto& poses = stored_poses();
   const std::vector<Stored>& pictures = poses.at(pose < poses.size() ? pose : 0);
   const Stored* pick = &pictures.back();

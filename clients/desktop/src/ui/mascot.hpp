@@ -9,6 +9,6 @@
 
 namespace tegul::ui {
 
-tk::ImageBuilder mascot_image(std::uint8_t pose, float width);
+tk::ImageView mascot_image(std::uint8_t pose, float width);
 
 }  // namespace tegul::ui

@@ -26,7 +26,7 @@ tk::Color mix(tk::Color from, tk::Color to, float amount) {
 tk::Color text_color() { return slot(theme::PaletteSlot::text); }
 tk::Color text_muted_color() { return slot(theme::PaletteSlot::text_muted); }
 
-tk::ContainerStyle app_background_style(const tk::Theme&) {
+tk::ContainerStyle app_background_style(const tk::Theme&, tk::ContainerStatus) {
   tk::Color background = slot(theme::PaletteSlot::bg_app);
   const settings::DisplaySettings& display = settings::display_settings();
   if (display.background_shown.load(std::memory_order_relaxed)) {
@@ -37,7 +37,7 @@ tk::ContainerStyle app_background_style(const tk::Theme&) {
   return style;
 }
 
-tk::ContainerStyle outlined_card_style(const tk::Theme&) {
+tk::ContainerStyle outlined_card_style(const tk::Theme&, tk::ContainerStatus) {
   tk::ContainerStyle style;
   style.background = slot(theme::PaletteSlot::bg_app);
   style.border = tk::Border{slot(theme::PaletteSlot::border), 1.0f, tk::Radius(14.0f)};

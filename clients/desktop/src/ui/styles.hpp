@@ -8,10 +8,10 @@ namespace tegul::ui {
 
 // The window's own background: `bg_app`, see-through by the glass amount
 // while a chat background shows.
-tk::ContainerStyle app_background_style(const tk::Theme& theme);
+tk::ContainerStyle app_background_style(const tk::Theme& theme, tk::ContainerStatus status);
 
 // A card on `bg_app` with a 1 px `border` line and corners of 14.
-tk::ContainerStyle outlined_card_style(const tk::Theme& theme);
+tk::ContainerStyle outlined_card_style(const tk::Theme& theme, tk::ContainerStatus status);
 
 // The accent button: the theme's primary colour, 14 % lighter when hovered,
 // 9 % darker when pressed, at 42 % when it cannot be pressed.

@@ -1,5 +1,7 @@
 #include "fake_service.hpp"
 
+#include <cstdio>
+
 #include "test_ca.hpp"
 
 #include <QCoreApplication>
@@ -165,6 +167,20 @@ struct FakeService::Impl {
     }
     std::string out = "HTTP/1.1 " + std::to_string(resp.status) + " " + reason(resp.status) + "\r\n";
     for (const auto& [k, v] : resp.headers) out += k + ": " + v + "\r\n";
+    if (resp.mode == Mode::chunked) {
+      out += "Transfer-Encoding: chunked\r\n\r\n";
+      constexpr std::size_t piece = 65536;
+      for (std::size_t at = 0; at < resp.body.size(); at += piece) {
+        const std::string part = resp.body.substr(at, piece);
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+        out += size + part + "\r\n";
+      }
+      out += "0\r\n\r\n";
+      c.socket->write(out.data(), static_cast<qint64>(out.size()));
+      c.socket->flush();
+      return;
+    }
     out += "Content-Length: " + std::to_string(resp.body.size()) + "\r\n\r\n";
     if (!c.head_only) {
       const bool half = resp.mode == Mode::truncate_body || resp.mode == Mode::stall_body;

@@ -33,6 +33,7 @@ struct FakeResponse {
     hold,            // no answer until release()
     drop,            // close the connection without an answer
     truncate_body,   // the head, half the body, then close
+    chunked,         // the body in chunks, with no declared length
     stall_body,      // the head, half the body, then nothing more
   };
   int status = 200;

@@ -163,6 +163,32 @@ plat::rt::Task<HttpResult> HttpClient::exchange(HttpRequest request) const {
     QByteArray verb = bytes(request.method);
     ReplyPtr reply(request.body ? manager().sendCustomRequest(q, verb, bytes(*request.body))
                                 : manager().sendCustomRequest(q, verb));
+    // A capped body is read as it comes and the reply stopped the moment it
+    // declares or reaches more than the cap, so an endless answer costs at
+    // most the cap and one chunk.
+    QByteArray capped;
+    bool over_limit = false;
+    if (request.max_body_bytes) {
+      const std::uint64_t cap = *request.max_body_bytes;
+      QNetworkReply* r = reply.get();
+      QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, cap, &over_limit] {
+        const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (length.isValid() && length.toULongLong() > cap && status >= 200 && status < 300) {
+          over_limit = true;
+          r->abort();
+        }
+      });
+      QObject::connect(r, &QIODevice::readyRead, r, [r, cap, &capped, &over_limit] {
+        const QByteArray chunk = r->readAll();
+        if (std::uint64_t(capped.size()) + std::uint64_t(chunk.size()) > cap) {
+          over_limit = true;
+          r->abort();
+          return;
+        }
+        capped += chunk;
+      });
+    }
     if (deadline) {
       // Named, not a temporary of the co_await: g++ 12 mishandles those.
       auto waiting = plat::rt::select(ReplyDone(reply.get()), plat::rt::Sleep(clock, *deadline));
@@ -179,9 +205,20 @@ plat::rt::Task<HttpResult> HttpClient::exchange(HttpRequest request) const {
     answer.request = request_label(request);
     answer.status = static_cast<std::uint16_t>(status_attr.toInt());
     for (const auto& [k, v] : reply->rawHeaderPairs()) answer.headers.emplace_back(k.toStdString(), v.toStdString());
-    QByteArray body = reply->readAll();
+    QByteArray body = request.max_body_bytes ? capped : reply->readAll();
+    if (request.max_body_bytes && !over_limit) {
+      const QByteArray rest = reply->readAll();
+      if (std::uint64_t(body.size()) + std::uint64_t(rest.size()) > *request.max_body_bytes) {
+        over_limit = true;
+      } else {
+        body += rest;
+      }
+    }
     answer.body.assign(body.constData(), static_cast<std::size_t>(body.size()));
-    if (is_transport_error(reply->error())) {
+    answer.body_over_limit = over_limit;
+    if (over_limit) {
+      co_return answer;
+    } else if (is_transport_error(reply->error())) {
       answer.body_error = reply->errorString().toStdString();
     } else if (body_cut_short(answer, request.method)) {
       // Qt may end a reply whose connection closed early as if it were whole.
@@ -195,6 +232,9 @@ plat::rt::Task<HttpResult> HttpClient::exchange(HttpRequest request) const {
     if (!next.isValid() || (next.scheme() != QLatin1String("http") && next.scheme() != QLatin1String("https")) ||
         (url.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http"))) {
       co_return answer;  // never follow a step down to plain text
+    }
+    if (settings_.redirect_allowed && !settings_.redirect_allowed(next.toString(QUrl::FullyEncoded).toStdString())) {
+      co_return answer;
     }
     if (answer.status == 303 || ((answer.status == 301 || answer.status == 302) && request.method == "POST")) {
       if (request.method != "HEAD") request.method = "GET";

@@ -7,6 +7,7 @@
 // a step down from https to http.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ struct HttpRequest {
   std::string url;
   std::vector<HttpHeader> headers;
   std::optional<std::string> body;
+  // When set, an answer that declares a longer body, or whose body grows
+  // past this many bytes, is cut off there and marked `body_over_limit`.
+  std::optional<std::uint64_t> max_body_bytes;
 };
 
 struct HttpAnswer {
@@ -39,6 +43,8 @@ struct HttpAnswer {
   std::string body;
   // The connection broke while the body came: the body is incomplete.
   std::optional<std::string> body_error;
+  // The body would have passed the request's `max_body_bytes`; what was read stops short of it.
+  bool body_over_limit = false;
   // "GET /api/x": the method and path of the request, without query, for logs.
   std::string request;
 
@@ -50,6 +56,9 @@ struct HttpSettings {
   std::optional<std::string> user_agent;
   bool follow_redirects = true;
   int max_redirects = 10;
+  // When set, a redirect is followed only to an address it allows; otherwise
+  // the redirect answer itself is the result.
+  std::function<bool(std::string_view url)> redirect_allowed;
   // The longest a whole exchange may take, connection to the last byte.
   std::optional<plat::rt::Duration> time_limit;
   plat::rt::Clock* clock = nullptr;  // for the time limit; the system clock when null

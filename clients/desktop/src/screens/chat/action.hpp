@@ -351,13 +351,14 @@ struct PixelRect {
   std::uint32_t height = 0;
   friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
-// What the crop editor hands over: upload_avatar, use_new_server_icon,
-// upload_server_icon, upload_group_icon and upload_server_avatar carry the
-// cropped square; upload_banner the whole picture with the chosen rectangle.
+// What the crop editor hands over (upload_avatar, use_new_server_icon,
+// upload_server_icon, upload_group_icon, upload_server_avatar and
+// upload_banner): the picture as the tools left it and the chosen rectangle
+// in its pixels, a square for all but the banner.
 struct CroppedImage {
   std::optional<Id> owner;  // the server or conversation the picture is for
   themes::ImageHandle image;
-  std::optional<PixelRect> rect;  // upload_banner only
+  std::optional<PixelRect> rect;
   friend bool operator==(const CroppedImage&, const CroppedImage&) = default;
 };
 struct ArtRequest {  // art_request

@@ -83,28 +83,6 @@ std::string art_name_sanitize(std::string_view text, std::size_t limit) {
   return out;
 }
 
-std::string art_name_from_file_name(std::string_view file_name) {
-  if (auto slash = file_name.find_last_of("/\\"); slash != std::string_view::npos) file_name.remove_prefix(slash + 1);
-  if (auto dot = file_name.rfind('.'); dot != std::string_view::npos && dot > 0) file_name = file_name.substr(0, dot);
-  std::string name;
-  for (std::size_t i = 0; i < file_name.size(); ++i) {
-    auto c = static_cast<unsigned char>(file_name[i]);
-    if (c >= 0x80 && (c & 0xC0) == 0x80) continue;  // the rest of a character already replaced
-    if (c >= 'A' && c <= 'Z') {
-      name += static_cast<char>(c - 'A' + 'a');
-    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-      name += static_cast<char>(c);
-    } else {
-      name += '_';
-    }
-  }
-  auto first = name.find_first_not_of('_');
-  name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of('_') - first + 1);
-  if (name.size() < 2) name += "_novo";
-  if (name.size() > art_name_chars) name.resize(art_name_chars);
-  return name;
-}
-
 bool art_name_taken(const ChatState& s, const Id& server, ArtKind kind, std::string_view name,
                     std::optional<Id> except) {
   auto taken = [&](const auto& items) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "media/art_file.hpp"
 #include "screens/chat/action.hpp"
 #include "screens/chat/message.hpp"
 #include "screens/chat/state.hpp"
@@ -26,7 +27,8 @@ ChatAction load_own_art_unless_known(ChatState& state);
 ChatAction apply_guild_emojis_changed(ChatState& state);
 // Keeps 0-9, _ and a-z, at most `limit` characters.
 std::string art_name_sanitize(std::string_view text, std::size_t limit);
-std::string art_name_from_file_name(std::string_view file_name);
+// The name proposed for a picked file.
+using media::art_name_from_file_name;
 bool art_name_taken(const ChatState& state, const Id& server, ArtKind kind, std::string_view name,
                     std::optional<Id> except);
 std::optional<std::string> art_name_error(const ChatState& state);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "media/cover.hpp"
 #include "models/profile.hpp"
 #include "screens/chat/mentions.hpp"
 #include "screens/chat/prefs.hpp"
@@ -146,7 +147,6 @@ bool animation_plays(const ChatState& s) {
   return s.look.own_image.kind == Slot::ready && prefs.look.background && prefs.look.background->duration_ms;
 }
 
-std::uint32_t round_up_32(std::uint32_t side) { return side == 0 ? 32 : (side + 31) / 32 * 32; }
 
 }  // namespace
 
@@ -226,7 +226,7 @@ ChatAction look_update(ChatState& s, LookMessage m) {
       if (look.render_in_progress == m.generation) look.render_in_progress.reset();
       return {};
     case Kind::frame_tick:
-      if (animation_plays(s)) look.animation_clock = m.frame_time;
+      if (animation_plays(s)) media::animation_clock_tick(look.animation_clock, m.frame_time);
       return {};
   }
   return {};
@@ -255,8 +255,8 @@ std::optional<CoverJob> background_render_due(ChatState& s) {
                                  : look.theme_image.kind == Slot::ready ? &look.theme_image
                                                                         : nullptr;
   if (!source || !source->image) return std::nullopt;
-  const std::uint32_t width = round_up_32(look.window_size->first);
-  const std::uint32_t height = round_up_32(look.window_size->second);
+  const std::uint32_t width = media::round_up32(look.window_size->first);
+  const std::uint32_t height = media::round_up32(look.window_size->second);
   const auto made = std::tuple{source->image->id, width, height};
   if (look.rendered == made) return std::nullopt;
   look.rendered = made;

@@ -13,34 +13,24 @@
 #include <vector>
 
 #include "json/time.hpp"
+#include "media/intake.hpp"
 #include "media/zoom_pan.hpp"
 #include "screens/chat/ids.hpp"
 #include "themes/pictures.hpp"
 
 namespace tegul::chat {
 
-inline constexpr std::size_t files_per_message = 4;
-inline constexpr std::uint64_t default_upload_limit = 20ull * 1024 * 1024;
+using media::default_upload_limit;
+using media::files_per_message;
 
-// One file that passed the checks, ready for upload. The bytes are shared
-// so the copy handed to the send task costs nothing.
-struct StagedFile {
-  enum class Kind : std::uint8_t { image = 0, video = 1 };
-  std::string name;
-  std::uint64_t size_bytes = 0;
-  Kind kind = Kind::image;
-  std::shared_ptr<const std::vector<std::uint8_t>> content;
-  friend bool operator==(const StagedFile&, const StagedFile&) = default;
-};
+// One file that passed the checks, ready for upload, with its preview when
+// it is a picture. The bytes are shared so the copy handed to the send task
+// costs nothing.
+using StagedFile = media::PickedFile;
 
 // What the file checks allow: the free places in the staged list and the
 // largest image and video in bytes.
-struct UploadLimits {
-  std::uint64_t remaining = files_per_message;
-  std::uint64_t image_max_bytes = default_upload_limit;
-  std::uint64_t video_max_bytes = default_upload_limit;
-  friend bool operator==(const UploadLimits&, const UploadLimits&) = default;
-};
+using UploadLimits = media::UploadLimits;
 
 // The message an attachment of the viewer's gallery belongs to.
 struct ViewerMessageRef {

@@ -264,7 +264,9 @@ bool update_menus_and_crop(ChatAction& action, ChatState& s, ChatMessage& m, Ins
     case MessageTag::note: set_clipped_note(s, std::move(m.arg<std::optional<std::string>>())); return true;
     case MessageTag::append_to_draft: action = append_text_to_draft(s, m.arg<std::string>(), now); return true;
     case MessageTag::crop_setting:
-      if (s.crop_session) crop_apply_setting(*s.crop_session, m.arg<std::uint8_t>());
+      if (s.crop_session && m.arg<std::uint8_t>() <= static_cast<std::uint8_t>(media::CropTool::reset)) {
+        media::crop_apply_tool(*s.crop_session, static_cast<media::CropTool>(m.arg<std::uint8_t>()));
+      }
       return true;
     case MessageTag::crop_confirm: action = crop_confirm(s); return true;
     default: return false;

@@ -1,5 +1,7 @@
 #include "screens/chat/profile.hpp"
 
+#include "media/profile_art.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -21,44 +23,14 @@ constexpr std::array<std::string_view, 8> profile_styles{"ipe",     "barro",   "
 constexpr std::array<std::string_view, 10> banner_colors{"#ff7a45", "#e8590c", "#b5471f", "#7a3b2e", "#8a7a5c",
                                                          "#3b4a3f", "#2f5d62", "#34495e", "#5b3f73", "#4a4f57"};
 
-struct AnimatedLimits {
-  std::uint64_t max_bytes;
-  std::uint64_t max_frames;
-  std::uint64_t max_duration_ms;
-  std::uint32_t min_side;
-  std::uint32_t max_side;
-};
-constexpr AnimatedLimits avatar_limits{1'048'576, 100, 8'000, 32, 256};
-constexpr AnimatedLimits banner_limits{3'145'728, 100, 8'000, 100, 1'500};
-
 std::string banner_shape_text() {
   return tr("A capa animada precisa ter proporção 3:1 e de 300 a 1500 pixels de largura.");
 }
 
-std::optional<std::string> animated_problem(const AnimationFacts& f, const AnimatedLimits& l, bool banner) {
-  if (f.frame_count <= 1) return tr("A imagem tem um quadro só. Use o envio comum.");
-  if (f.bytes > l.max_bytes) {
-    std::string text = banner ? tr("A capa animada passa de {n} MB. Reduza o arquivo.")
-                              : tr("A foto animada passa de {n} MB. Reduza o arquivo.");
-    return fill_placeholder(std::move(text), "{n}", std::to_string(l.max_bytes / 1'048'576));
-  }
-  std::uint32_t shorter = std::min(f.width, f.height);
-  std::uint32_t longer = std::max(f.width, f.height);
-  if (shorter < l.min_side || longer > l.max_side) {
-    if (banner) return banner_shape_text();
-    std::string text = tr("A foto animada precisa ter de {min} a {max} pixels de lado.");
-    text = fill_placeholder(std::move(text), "{min}", std::to_string(l.min_side));
-    return fill_placeholder(std::move(text), "{max}", std::to_string(l.max_side));
-  }
-  if (f.frame_count > l.max_frames) {
-    return fill_placeholder(tr("A animação passa de {n} quadros. Use uma mais curta."), "{n}",
-                            std::to_string(l.max_frames));
-  }
-  if (f.duration_ms > l.max_duration_ms) {
-    return fill_placeholder(tr("A animação passa de {n} segundos. Use uma mais curta."), "{n}",
-                            std::to_string(l.max_duration_ms / 1000));
-  }
-  return std::nullopt;
+std::optional<std::string> animated_problem(const AnimationFacts& f, const media::AnimatedArtLimits& l, bool banner) {
+  const media::AnimationInfo info{media::AnimationKind::gif, static_cast<std::uint32_t>(std::min<std::uint64_t>(f.frame_count, ~0u)),
+                                  f.duration_ms, f.width, f.height};
+  return media::check_animated_art(l, info, f.bytes, banner);
 }
 
 bool needs_username(const ChatState& s) { return s.own_profile && s.own_profile->needs_username; }
@@ -80,8 +52,6 @@ bool is_banner_color(std::string_view color) {
 
 namespace {
 
-constexpr std::uint8_t crop_own_avatar = 0;
-constexpr std::uint8_t crop_banner = 5;
 
 AnimationFacts facts_of(const PickedProfileImage& p) {
   return {p.file->size(), p.frame_count, p.duration_ms, p.width, p.height};
@@ -89,9 +59,9 @@ AnimationFacts facts_of(const PickedProfileImage& p) {
 
 ChatAction apply_picked(ChatState& s, PickedProfileImage picked, bool banner) {
   if (!picked.animated()) {
-    s.crop_session = CropEditor{};
-    s.crop_session->target = banner ? crop_banner : crop_own_avatar;
-    s.crop_session->image = std::move(picked.image);
+    if (!picked.image || picked.image->width == 0 || picked.image->height == 0) return {};
+    s.crop_session = media::crop_session_new(std::move(picked.image),
+                                             {banner ? media::CropKind::banner : media::CropKind::profile_photo, {}});
     return {};
   }
   auto problem = banner ? animated_banner_problem(facts_of(picked)) : animated_avatar_problem(facts_of(picked));
@@ -108,13 +78,13 @@ ChatAction apply_picked_avatar(ChatState& s, PickedProfileImage picked) { return
 ChatAction apply_picked_banner(ChatState& s, PickedProfileImage picked) { return apply_picked(s, std::move(picked), true); }
 
 std::optional<std::string> animated_avatar_problem(const AnimationFacts& facts) {
-  return animated_problem(facts, avatar_limits, false);
+  return animated_problem(facts, media::photo_art_limits, false);
 }
 
 std::optional<std::string> animated_banner_problem(const AnimationFacts& f) {
   double ratio = f.height == 0 ? 0.0 : static_cast<double>(f.width) / static_cast<double>(f.height);
   if (f.width < 300 || f.width > 1500 || f.height == 0 || std::abs(ratio - 3.0) > 0.15) return banner_shape_text();
-  return animated_problem(f, banner_limits, true);
+  return animated_problem(f, media::banner_art_limits, true);
 }
 
 std::optional<std::string> user_profile_style(const ChatState& s, const Id& user) {

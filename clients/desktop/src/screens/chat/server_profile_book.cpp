@@ -170,12 +170,8 @@ ChatAction server_profile_book_update(ChatState& s, ServerProfileBookMessage m) 
       e.busy = resetting;
       return {ActionTag::reset_server_profile, e.target};
     case Kind::image_picked:
-      if (m.image) {
-        CropEditor crop;
-        crop.target = 4;
-        crop.owner = e.target;
-        crop.image = std::move(m.image);
-        s.crop_session = std::move(crop);
+      if (m.image && m.image->width > 0 && m.image->height > 0) {
+        s.crop_session = media::crop_session_new(std::move(m.image), {media::CropKind::server_photo, e.target});
       } else if (!m.text.empty()) {
         s.notice = std::move(m.text);
       }

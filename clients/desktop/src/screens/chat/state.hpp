@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "calls/records.hpp"
+#include "media/animation_clock.hpp"
+#include "media/crop.hpp"
 #include "models/limits.hpp"
 #include "net/records/account.hpp"
 #include "net/records/call.hpp"
@@ -117,20 +119,8 @@ struct Switcher {
   std::uint8_t filter = 0;
 };
 
-struct CropEditor {
-  std::uint8_t target = 0;  // 0 own avatar, 1 new server icon, 2 server icon, 3 group icon, 4 server avatar, 5 banner
-  std::optional<Id> owner;  // the server or conversation of targets 2 to 4
-  themes::ImageHandle image;  // the picture being cropped
-  float zoom = 1.0f;
-  float centre_x = 0.5f;
-  float centre_y = 0.5f;
-  bool dragging = false;
-  // Applied to the picture before cropping: quarter turns clockwise, then a
-  // left-right mirror and a top-bottom flip as the turned picture shows.
-  std::uint8_t quarter_turns = 0;
-  bool mirrored = false;
-  bool flipped = false;
-};
+// The open crop editor: its picture, the chosen part and the previews.
+using CropEditor = media::CropSession;
 
 // The records of layers and dialogs whose contents later handlers fill in;
 // here they need only say that the layer is open and what it is about.
@@ -500,7 +490,7 @@ struct LookState {
   // The cover made last: the source picture's id and the rounded size.
   std::optional<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> rendered;
   bool reset_confirm = false;
-  std::optional<Instant> animation_clock;  // the playback position of an animated background
+  media::AnimationClock animation_clock;  // the playback position of an animated background
 };
 
 struct FetchFailures {

@@ -442,35 +442,36 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       static constexpr ActionTag by_target[] = {ActionTag::pick_avatar,        ActionTag::pick_server_icon,
                                                 ActionTag::pick_server_icon,   ActionTag::pick_group_icon,
                                                 ActionTag::pick_server_avatar, ActionTag::pick_banner};
-      if (!s.crop_session || s.crop_session->target > 5) {
+      if (!s.crop_session) {
         action = {ActionTag::pick_avatar, {}};
         return true;
       }
-      const CropEditor& crop = *s.crop_session;
-      ActionTag tag = by_target[crop.target];
-      if (crop.target == 1) {
+      const auto kind = static_cast<std::uint8_t>(s.crop_session->target.kind);
+      const std::optional<Id>& owner = s.crop_session->target.id;
+      ActionTag tag = by_target[kind];
+      if (kind == 1) {
         action = {tag, true};  // the icon of the server being created
-      } else if (crop.owner && crop.target >= 2 && crop.target <= 4) {
-        action = {tag, *crop.owner};
+      } else if (owner && kind >= 2 && kind <= 4) {
+        action = {tag, *owner};
       } else {
         action = {tag, {}};
       }
       return true;
     }
     case MessageTag::crop_zoom:
-      if (s.crop_session) s.crop_session->zoom = m.arg<float>();
+      if (s.crop_session) media::crop_set_zoom(*s.crop_session, m.arg<float>());
       return true;
     case MessageTag::crop_drag_start:
-      if (s.crop_session) s.crop_session->dragging = true;
-      return true;
     case MessageTag::crop_drag_end:
-      if (s.crop_session) s.crop_session->dragging = false;
+      if (s.crop_session) {
+        s.crop_session->pressed = m.tag == MessageTag::crop_drag_start;
+        s.crop_session->last_cursor.reset();
+      }
       return true;
     case MessageTag::crop_drag:
       if (s.crop_session) {
-        const auto& d = m.arg<TwoFloats>();
-        s.crop_session->centre_x += d.first;
-        s.crop_session->centre_y += d.second;
+        const auto& at = m.arg<TwoFloats>();  // the cursor over the preview
+        media::crop_drag_to(*s.crop_session, at.first, at.second);
       }
       return true;
     case MessageTag::rail_hover: {

@@ -10,8 +10,8 @@ const std::string first_id = "66666666-0000-4000-8000-000000000001";
 const std::string second_id = "66666666-0000-4000-8000-000000000002";
 
 chat::StagedFile staged(std::string name, std::string bytes) {
-  return {std::move(name), bytes.size(), chat::StagedFile::Kind::image,
-          std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end())};
+  return {std::nullopt, std::move(name), std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end()),
+          media::MediaKind::image};
 }
 
 class SendFiles : public TaskTest {

@@ -93,7 +93,7 @@ TEST(PrepareBackground, StillPictureIsBoundedAndFaded) {
   EXPECT_EQ(still->fit, theme::BackgroundFit::contain);
   EXPECT_EQ(still->image->pixels[0], 200);
   EXPECT_EQ(still->image->pixels[3], 128);  // 255 × 0.5
-  EXPECT_FALSE(still->cover->scaled);
+  EXPECT_FALSE(still->cover->entry);
 }
 
 TEST(PrepareBackground, AnimationsKeepGroupedFrames) {

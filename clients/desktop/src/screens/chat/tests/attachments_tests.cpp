@@ -19,8 +19,8 @@ using testing::user;
 constexpr const char* too_many = "Só dá para enviar 4 arquivos por mensagem.";
 
 StagedFile file(std::string name) {
-  return {std::move(name), 3, StagedFile::Kind::image,
-          std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3})};
+  return {std::nullopt, std::move(name), std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3}),
+          media::MediaKind::image};
 }
 
 std::vector<StagedFile> files(std::initializer_list<const char*> names) {

@@ -97,18 +97,21 @@ TEST_F(Look, AnAnimatedBackgroundPlaysOnlyWhenAnimationsMayRun) {
   LookMessage tick = look(Kind::frame_tick);
   tick.frame_time = Instant{} + std::chrono::seconds(1);
   look_update(s, tick);
-  EXPECT_FALSE(s.look.animation_clock) << "a still background";
+  EXPECT_FALSE(s.look.animation_clock.last) << "a still background";
   s.prefs.look.background->duration_ms = 2'000;
   s.window_focused = false;
   look_update(s, tick);
-  EXPECT_FALSE(s.look.animation_clock) << "unfocused";
+  EXPECT_FALSE(s.look.animation_clock.last) << "unfocused";
   s.prefs.look.animate_unfocused = true;
   s.prefs.high_contrast = true;
   look_update(s, tick);
-  EXPECT_FALSE(s.look.animation_clock) << "high contrast";
+  EXPECT_FALSE(s.look.animation_clock.last) << "high contrast";
   s.prefs.high_contrast = false;
   look_update(s, tick);
-  EXPECT_EQ(s.look.animation_clock, tick.frame_time);
+  EXPECT_EQ(s.look.animation_clock.last, tick.frame_time);
+  tick.frame_time += std::chrono::seconds(3);
+  look_update(s, tick);
+  EXPECT_EQ(s.look.animation_clock.total_ms, 200u) << "a long pause moves the animation on by 200 ms";
 }
 
 TEST_F(Look, ALoadedThemeIsRegisteredAppliedAndSaved) {

@@ -57,7 +57,7 @@ TEST(PickedProfileImages, StillOnesAreCroppedAnimatedOnesCheckedThenUploadedWhol
   PickedProfileImage still{frame, nullptr, 0, 0, 0, 0};
   EXPECT_TRUE(apply_picked_banner(s, still).is_nothing());
   ASSERT_TRUE(s.crop_session);
-  EXPECT_EQ(s.crop_session->target, 5);
+  EXPECT_EQ(s.crop_session->target.kind, media::CropKind::banner);
   EXPECT_EQ(s.crop_session->image, frame);
 
   auto bytes = std::make_shared<const std::vector<std::uint8_t>>(1'000, 0);

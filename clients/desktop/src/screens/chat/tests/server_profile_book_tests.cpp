@@ -125,8 +125,8 @@ TEST_F(ServerProfileBook, AvatarButtonsAndThePickedImage) {
   picked.image = themes::make_image_handle(1, 1, {0, 0, 0, 255});
   chat_update(s, ChatMessage{MessageTag::server_profile_book, std::move(picked)});
   ASSERT_TRUE(s.crop_session);
-  EXPECT_EQ(s.crop_session->target, 4);
-  EXPECT_EQ(s.crop_session->owner, server);
+  EXPECT_EQ(s.crop_session->target.kind, media::CropKind::server_photo);
+  EXPECT_EQ(s.crop_session->target.id, server);
 
   send(Kind::saved, {}, records::MyServerProfile{std::nullopt, "https://a/p.png", std::nullopt});
   EXPECT_EQ(send(Kind::remove_avatar), (ChatAction{ActionTag::remove_server_avatar, server}));

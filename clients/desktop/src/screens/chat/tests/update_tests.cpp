@@ -281,12 +281,11 @@ TEST(ChatUpdateServerSettings, DeletionNeedsTheOwnerAndTheServersName) {
 TEST(ChatUpdateCrop, AnotherImageFollowsTheCropTarget) {
   ChatState s = testing::signed_in(0);
   EXPECT_EQ(chat_update(s, {MessageTag::crop_pick_another, {}}).tag, ActionTag::pick_avatar);
-  s.crop_session = CropEditor{};
-  s.crop_session->target = 3;
-  s.crop_session->owner = testing::id(70);
+  s.crop_session = media::crop_session_new(themes::make_image_handle(1, 1, {0, 0, 0, 255}),
+                                           {media::CropKind::group_photo, testing::id(70)});
   EXPECT_EQ(chat_update(s, {MessageTag::crop_pick_another, {}}),
             (ChatAction{ActionTag::pick_group_icon, testing::id(70)}));
-  s.crop_session->target = 5;
+  s.crop_session->target.kind = media::CropKind::banner;
   EXPECT_EQ(chat_update(s, {MessageTag::crop_pick_another, {}}).tag, ActionTag::pick_banner);
 }
 

@@ -1,0 +1,73 @@
+#include "media/qr.hpp"
+
+#include <memory>
+#include <string>
+
+#include <qrencode.h>
+
+namespace tegul::media {
+namespace {
+
+constexpr std::uint32_t quiet_modules = 4;
+constexpr std::uint8_t dark[3] = {22, 25, 29};
+
+struct CodeFree {
+  void operator()(QRcode* c) const { QRcode_free(c); }
+};
+struct InputFree {
+  void operator()(QRinput* i) const { QRinput_free(i); }
+};
+
+QRecLevel level_of(QrLevel level) {
+  switch (level) {
+    case QrLevel::low: return QR_ECLEVEL_L;
+    case QrLevel::medium: return QR_ECLEVEL_M;
+    case QrLevel::quartile: return QR_ECLEVEL_Q;
+    case QrLevel::high: return QR_ECLEVEL_H;
+  }
+  return QR_ECLEVEL_H;
+}
+
+std::unique_ptr<QRcode, CodeFree> encode(std::string_view text, QRecLevel level) {
+  if (text.empty()) {
+    // The encoder refuses empty text, but an input with no data is a valid
+    // version-1 symbol.
+    std::unique_ptr<QRinput, InputFree> input(QRinput_new2(0, level));
+    if (!input) return nullptr;
+    return std::unique_ptr<QRcode, CodeFree>(QRcode_encodeInput(input.get()));
+  }
+  if (text.find('\0') != std::string_view::npos) {
+    return std::unique_ptr<QRcode, CodeFree>(QRcode_encodeData(
+        static_cast<int>(text.size()), reinterpret_cast<const unsigned char*>(text.data()), 0, level));
+  }
+  const std::string terminated(text);
+  return std::unique_ptr<QRcode, CodeFree>(QRcode_encodeString(terminated.c_str(), 0, level, QR_MODE_8, 1));
+}
+
+}  // namespace
+
+std::optional<QrImage> qr_image(std::string_view text, std::uint32_t module_size, QrLevel level) {
+  auto code = encode(text, level_of(level));
+  if (!code) return std::nullopt;
+  const auto n = static_cast<std::uint32_t>(code->width);
+  QrImage image;
+  image.side = module_size * (n + 2 * quiet_modules);
+  image.rgba.assign(std::size_t(image.side) * image.side * 4, 0xFF);
+  if (module_size == 0) return image;
+  for (std::uint32_t y = 0; y < image.side; ++y) {
+    const std::int64_t my = std::int64_t(y / module_size) - quiet_modules;
+    if (my < 0 || my >= std::int64_t(n)) continue;
+    for (std::uint32_t x = 0; x < image.side; ++x) {
+      const std::int64_t mx = std::int64_t(x / module_size) - quiet_modules;
+      if (mx < 0 || mx >= std::int64_t(n)) continue;
+      if ((code->data[my * n + mx] & 1) == 0) continue;
+      std::uint8_t* p = image.rgba.data() + (std::size_t(y) * image.side + x) * 4;
+      p[0] = dark[0];
+      p[1] = dark[1];
+      p[2] = dark[2];
+    }
+  }
+  return image;
+}
+
+}  // namespace tegul::media
