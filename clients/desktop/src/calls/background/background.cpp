@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "i18n/tr.hpp"
+#include "media/scale.hpp"
 #include "threads/names.hpp"
 
 namespace tegul::calls {
@@ -98,40 +99,10 @@ void box_pass(const std::uint8_t* in, std::uint8_t* out, std::size_t n, std::siz
 
 }  // namespace
 
-std::vector<std::uint8_t> scale_rgba_box(std::span<const std::uint8_t> source, std::uint32_t sw, std::uint32_t sh,
-                                         std::uint32_t tw, std::uint32_t th) {
-  std::vector<std::uint8_t> out(std::size_t(tw) * th * 4, 255);
-  if (source.size() < std::size_t(sw) * sh * 4 || tw == 0 || th == 0 || sw == 0 || sh == 0) return out;
-  auto span_of = [](std::uint32_t i, std::uint32_t s, std::uint32_t t) {
-    std::uint32_t from = static_cast<std::uint32_t>(std::uint64_t(i) * s / t);
-    std::uint32_t to = static_cast<std::uint32_t>((std::uint64_t(i + 1) * s + t - 1) / t);
-    return std::pair{from, std::min(std::max(to, from + 1), s)};
-  };
-  for (std::uint32_t y = 0; y < th; ++y) {
-    auto [y0, y1] = span_of(y, sh, th);
-    for (std::uint32_t x = 0; x < tw; ++x) {
-      auto [x0, x1] = span_of(x, sw, tw);
-      std::uint64_t sum[3] = {0, 0, 0};
-      for (std::uint32_t yy = y0; yy < y1; ++yy) {
-        const std::uint8_t* row = source.data() + (std::size_t(yy) * sw) * 4;
-        for (std::uint32_t xx = x0; xx < x1; ++xx) {
-          sum[0] += row[xx * 4];
-          sum[1] += row[xx * 4 + 1];
-          sum[2] += row[xx * 4 + 2];
-        }
-      }
-      const std::uint64_t count = std::uint64_t(y1 - y0) * (x1 - x0);
-      std::uint8_t* px = out.data() + (std::size_t(y) * tw + x) * 4;
-      for (int c = 0; c < 3; ++c) px[c] = static_cast<std::uint8_t>(sum[c] / count);
-    }
-  }
-  return out;
-}
-
 void blur_background_frame(BackgroundScratch& scratch, std::span<std::uint8_t> frame, std::uint32_t width,
                            std::uint32_t height, const Mask* mask, std::uint32_t factor, std::uint32_t radius) {
   const std::uint32_t sw = std::max(width / factor, 2u), sh = std::max(height / factor, 2u);
-  scratch.small = scale_rgba_box(frame, width, height, sw, sh);
+  scratch.small = media::scale_rgba_image(frame, width, height, sw, sh);
   scratch.temp.resize(scratch.small.size());
   for (int round = 0; round < 2; ++round) {
     for (std::uint32_t y = 0; y < sh; ++y) {
@@ -284,7 +255,7 @@ tl::expected<void, std::string> BackgroundPipeline::frame(std::span<std::uint8_t
   }
   const plat::rt::Instant now = clock_->now();
   if (!last_submit_ || now.since_start - last_submit_->since_start > 89'999'999ns) {
-    auto reduced = scale_rgba_box(rgba, width, height, 256, 256);
+    auto reduced = media::scale_rgba_image(rgba, width, height, 256, 256);
     std::lock_guard guard(worker_->lock);
     if (!worker_->waiting) {
       worker_->waiting = std::move(reduced);

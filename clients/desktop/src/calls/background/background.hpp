@@ -29,12 +29,6 @@ struct BackgroundScratch {
   std::vector<std::uint8_t> temp;
 };
 
-// The box-average reduction of an RGBA picture (alpha 255): each target
-// pixel is the truncated mean of the source pixels it covers.
-std::vector<std::uint8_t> scale_rgba_box(std::span<const std::uint8_t> source, std::uint32_t source_width,
-                                         std::uint32_t source_height, std::uint32_t target_width,
-                                         std::uint32_t target_height);
-
 // Applies `effect` (0-7 backdrops, 8 off, 9 light blur, 10 strong blur; any
 // other value is off) to the frame in place, with the mask when there is one.
 void compose_background_frame(BackgroundScratch& scratch, std::span<std::uint8_t> frame, std::uint32_t width,

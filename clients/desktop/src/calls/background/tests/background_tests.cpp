@@ -72,13 +72,6 @@ TEST(Background, TheStrongBlurOfASmallFrameWorksOnTwoByTwo) {
   EXPECT_EQ(scratch.small.size(), 2u * 2 * 4);
 }
 
-TEST(Background, TheBoxReductionAveragesWhatEachPixelCovers) {
-  std::vector<std::uint8_t> two{10, 20, 30, 1, 30, 40, 50, 1};
-  EXPECT_EQ(scale_rgba_box(two, 2, 1, 1, 1), (std::vector<std::uint8_t>{20, 30, 40, 255}));
-  EXPECT_EQ(scale_rgba_box(two, 2, 1, 0, 1).size(), 0u);
-  EXPECT_EQ(scale_rgba_box({}, 2, 1, 1, 1), (std::vector<std::uint8_t>{255, 255, 255, 255})) << "a short source";
-}
-
 // A network that answers with a fixed mask, or fails.
 struct FixedSegmenter final : Segmenter {
   std::shared_ptr<std::atomic<int>> runs;
