@@ -423,6 +423,47 @@ TEST(CallTask, AScreenShareRunsAtItsTierAndLosingThePermissionWithdrawsItAndItsS
   EXPECT_NE(std::find(c.room->unpublished.begin(), c.room->unpublished.end(), sound->id), c.room->unpublished.end());
 }
 
+TEST(CallTask, ARaisedShareRatePublishesAFreshTrackAndALoweredOneReusesIt) {
+  Call c;
+  c.start({"wss://sala", "t", {}, 60, 1080});
+  c.state();
+  c.after(command::StartShare{CaptureTarget::screen_of(1)});
+  auto slow = c.room->published_track(TrackSource::screen_share);
+  ASSERT_TRUE(slow);
+  EXPECT_EQ(c.room->published.back().options.max_framerate, 15.0);
+  settings::AudioSettings fast;
+  fast.screen_fps = settings::ScreenFps::fps60;
+  c.after(command::ApplySettings{fast});
+  auto quick = c.room->published_track(TrackSource::screen_share);
+  ASSERT_NE(quick, slow) << "a higher rate needs a new publication";
+  EXPECT_NE(std::find(c.room->unpublished.begin(), c.room->unpublished.end(), slow->id), c.room->unpublished.end());
+  EXPECT_EQ(c.room->published.back().options.max_bitrate, 6'000'000u);
+  settings::AudioSettings back;
+  back.screen_fps = settings::ScreenFps::fps30;
+  std::size_t before = c.room->published.size();
+  c.after(command::ApplySettings{back});
+  EXPECT_EQ(c.room->published.size(), before) << "a lower rate reuses the published track";
+  EXPECT_EQ(c.marks.back().second, "tela, faixa reaproveitada, 30fps");
+}
+
+TEST(CallTask, DroppingTheTaskLeavesTheRoomOnlyOnceJoined) {
+  Call joining;
+  joining.room->join = FakeRoom::Join::never;
+  joining.start();
+  plat::rt::testing::drain();
+  joining.task->abort();
+  plat::rt::testing::drain();
+  EXPECT_EQ(joining.marked("call_leave"), 0);
+
+  Call joined;
+  joined.start();
+  joined.state();
+  joined.task->abort();
+  plat::rt::testing::drain();
+  EXPECT_EQ(joined.marked("call_leave"), 1);
+  EXPECT_GE(joined.room->closes, 1) << "the room is closed by the release";
+}
+
 TEST(CallTask, ARoomThatRefusesTheSoundKeepsTheShare) {
   Call c;
   c.room->refuse = {TrackSource::screen_share_audio};
