@@ -118,8 +118,8 @@ AudioEngineCore::AudioEngineCore(std::weak_ptr<AudioShared> shared, EngineMode m
       mic_frames_(std::move(mic_frames)),
       env_(std::move(env)),
       processor_(env_.processors(ProcessorOptions{})),
-      capture_resampler_(std::in_place, 48000, 48000),
-      playback_resampler_(std::in_place, 48000, 48000),
+      capture_converter_(env_.converters()),
+      playback_converter_(env_.converters()),
       last_attempt_(minus(started, 10s)) {}
 
 AudioEngineCore::~AudioEngineCore() { close(); }
@@ -183,16 +183,10 @@ void AudioEngineCore::attempt_devices(bool want_input, bool want_output, const A
   if (want_input && !input_ && !shared.stop.load()) {
     input_ = opened_or_notice(open_input_device(host, settings_.microphone), settings_.microphone,
                               "Microfone selecionado indisponível. Usando o padrão do sistema.", notice_);
-    if (input_ && capture_resampler_->from() != input_->sample_rate) {
-      capture_resampler_.emplace(input_->sample_rate, 48000);
-    }
   }
   if (want_output && !output_ && !shared.stop.load()) {
     output_ = opened_or_notice(open_output_device(host, settings_.speaker), settings_.speaker,
                                "Saída selecionada indisponível. Usando o padrão do sistema.", notice_);
-    if (output_ && playback_resampler_->to() != output_->sample_rate) {
-      playback_resampler_.emplace(48000, output_->sample_rate);
-    }
   }
 }
 
@@ -223,7 +217,7 @@ void AudioEngineCore::capture() {
   if (w == 0 || ring.available() < w) return;
   read_buffer_.resize(w);
   std::size_t got = ring.pop(std::span(read_buffer_));
-  capture_resampler_->process(std::span<const std::int16_t>(read_buffer_.data(), got), converted_);
+  capture_converter_->convert(std::span<const std::int16_t>(read_buffer_.data(), got), rate, 48000, converted_);
   if (converted_.size() == voice_frame) std::copy(converted_.begin(), converted_.end(), capture_.begin());
 }
 
@@ -284,7 +278,7 @@ bool AudioEngineCore::cycle(Instant now) {
   processor_->set_stream_delay_ms(30);
   processor_->process_reverse(playback_);
   if (output_) {
-    playback_resampler_->process(playback_, converted_);
+    playback_converter_->convert(playback_, 48000, output_->sample_rate, converted_);
     output_->ring.push(std::span<const std::int16_t>(converted_));
   }
 

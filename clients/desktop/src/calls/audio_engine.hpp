@@ -95,6 +95,7 @@ VolumeMap volume_map_from(const settings::Volumes& volumes);
 struct EngineEnvironment {
   std::shared_ptr<plat::audio::Host> host;
   ProcessorFactory processors = passthrough_processor;
+  RateConverterFactory converters = linear_converter;
 };
 
 // The engine thread's own state and one 10 ms cycle of it.
@@ -131,8 +132,8 @@ class AudioEngineCore {
   std::optional<AudioInput> input_;
   std::optional<AudioOutput> output_;
   std::unique_ptr<VoiceProcessor> processor_;
-  std::optional<Resampler> capture_resampler_;
-  std::optional<Resampler> playback_resampler_;
+  std::unique_ptr<RateConverter> capture_converter_;   // device rate to 48 kHz
+  std::unique_ptr<RateConverter> playback_converter_;  // 48 kHz to device rate
   VoiceMixer mixer_;
   std::optional<std::string> notice_;
   std::optional<plat::rt::Instant> mic_until_, tone_until_;

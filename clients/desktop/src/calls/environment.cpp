@@ -12,7 +12,7 @@ namespace tegul::calls {
 CallEnvironment call_environment(bool rich_graphics) {
   CallEnvironment env;
   env.rooms = library_rooms();
-  env.audio = EngineEnvironment{plat::audio::default_host(), library_processors()};
+  env.audio = EngineEnvironment{plat::audio::default_host(), library_processors(), library_converters()};
   env.rich_graphics = rich_graphics;
   env.open_capture = [](CaptureRequest request) {
     CaptureDeps deps{plat::capture::make_desktop_capturer,

@@ -38,20 +38,19 @@ using ProcessorFactory = std::function<std::unique_ptr<VoiceProcessor>(const Pro
 // A processor that leaves every frame as it is.
 std::unique_ptr<VoiceProcessor> passthrough_processor(const ProcessorOptions&);
 
-// Converts a mono stream between two rates, chunk by chunk: a chunk of n
-// samples gives exactly n * to / from samples when that is whole (10 ms
-// chunks at rates that are multiples of 100). Linear interpolation, one
-// input sample of delay.
-class Resampler {
+// Converts a mono stream between two rates, 10 ms chunk by chunk: a chunk of
+// n samples gives n * to / from samples. One converter serves one stream for
+// the engine's life; a change of rates starts it over.
+class RateConverter {
  public:
-  Resampler(std::uint32_t from, std::uint32_t to);
-  void process(std::span<const std::int16_t> in, std::vector<std::int16_t>& out);
-  std::uint32_t from() const { return from_; }
-  std::uint32_t to() const { return to_; }
-
- private:
-  std::uint32_t from_, to_;
-  std::int16_t last_ = 0;
+  virtual ~RateConverter() = default;
+  virtual void convert(std::span<const std::int16_t> in, std::uint32_t from, std::uint32_t to,
+                       std::vector<std::int16_t>& out) = 0;
 };
+using RateConverterFactory = std::function<std::unique_ptr<RateConverter>()>;
+
+// Linear interpolation with one input sample of delay: the converter when
+// the room library (libwebrtc's remix-and-resample) is not loaded.
+std::unique_ptr<RateConverter> linear_converter();
 
 }  // namespace tegul::calls

@@ -32,7 +32,7 @@ std::vector<std::int16_t> tone(std::size_t n, double hz) {
 // hand-off of the frame towards the room; with a remote voice playing.
 void BM_AudioPathPerFrame(benchmark::State& state) {
   auto host = testing::fake_voice_devices();
-  auto parts = audio_engine_parts({}, EngineMode::in_call, true, EngineEnvironment{host, library_processors()},
+  auto parts = audio_engine_parts({}, EngineMode::in_call, true, EngineEnvironment{host, library_processors(), library_converters()},
                                   plat::rt::Instant{});
   std::chrono::nanoseconds now{0};
   parts.core->cycle(plat::rt::Instant{now});

@@ -47,7 +47,57 @@ class LibraryProcessor final : public VoiceProcessor {
   room::Response response_;
 };
 
+class LibraryConverter final : public RateConverter {
+ public:
+  LibraryConverter(Library& lib, std::uint64_t handle) : lib_(lib), handle_(handle) {}
+  ~LibraryConverter() override { lib_.drop_handle(handle_); }
+
+  void convert(std::span<const std::int16_t> in, std::uint32_t from, std::uint32_t to,
+               std::vector<std::int16_t>& out) override {
+    out.clear();
+    if (from == to) {
+      out.assign(in.begin(), in.end());
+      return;
+    }
+    request_.Clear();
+    auto* r = request_.mutable_remix_and_resample();
+    r->set_resampler_handle(handle_);
+    auto* buffer = r->mutable_buffer();
+    buffer->set_data_ptr(reinterpret_cast<std::uint64_t>(in.data()));
+    buffer->set_num_channels(1);
+    buffer->set_sample_rate(from);
+    buffer->set_samples_per_channel(static_cast<std::uint32_t>(in.size()));
+    r->set_num_channels(1);
+    r->set_sample_rate(to);
+    if (!lib_.request(request_, response_) || !response_.remix_and_resample().has_buffer()) return;
+    const auto& converted = response_.remix_and_resample().buffer();
+    const auto* data = reinterpret_cast<const std::int16_t*>(converted.info().data_ptr());
+    if (data != nullptr) out.assign(data, data + converted.info().samples_per_channel());
+    lib_.drop_handle(converted.handle().id());
+  }
+
+ private:
+  Library& lib_;
+  std::uint64_t handle_;
+  room::Request request_;
+  room::Response response_;
+};
+
 }  // namespace
+
+RateConverterFactory library_converters() {
+  return []() -> std::unique_ptr<RateConverter> {
+    auto lib = Library::get();
+    if (!lib) return linear_converter();
+    room::Request request;
+    request.mutable_new_audio_resampler();
+    room::Response response;
+    if (!(*lib)->request(request, response) || !response.new_audio_resampler().has_resampler()) {
+      return linear_converter();
+    }
+    return std::make_unique<LibraryConverter>(**lib, response.new_audio_resampler().resampler().handle().id());
+  };
+}
 
 bool room_library_available() { return Library::get().has_value(); }
 

@@ -11,6 +11,9 @@ namespace tegul::calls {
 MediaRoomFactory library_rooms();
 // The library's audio processing module, or the pass-through without it.
 ProcessorFactory library_processors();
+// The library's rate conversion (libwebrtc's remix-and-resample), or the
+// linear one without it.
+RateConverterFactory library_converters();
 // Whether the library is loaded (loading it on the first ask).
 bool room_library_available();
 // Stops the library's own threads, when it was loaded. The program calls it

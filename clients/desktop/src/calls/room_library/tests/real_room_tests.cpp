@@ -81,7 +81,7 @@ struct GeneratedCamera {
 CallEnvironment environment(std::shared_ptr<plat::audio::FakeHost> host, plat::rt::Clock* clock = nullptr) {
   CallEnvironment env;
   env.rooms = library_rooms();
-  env.audio = EngineEnvironment{host, library_processors()};
+  env.audio = EngineEnvironment{host, library_processors(), library_converters()};
   env.clock = clock;
   env.list_cameras = []() -> tl::expected<std::vector<SourceEntry>, std::string> {
     return std::vector<SourceEntry>{{"Gerada", CaptureTarget::camera_text("gerada")}};

@@ -28,6 +28,28 @@ TEST(RoomLibrary, LoadsAndItsProcessorTakesFrames) {
   EXPECT_LT(energy_out, energy_in / 2) << "the played tone is cancelled from the microphone";
 }
 
+TEST(RoomLibrary, ItsRateConverterGivesWholeTenMillisecondFrames) {
+  ASSERT_TRUE(room_library_available());
+  auto converter = library_converters()();
+  std::vector<std::int16_t> in(441), out;
+  std::size_t total = 0;
+  double energy = 0;
+  for (int round = 0; round < 50; ++round) {
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      in[i] = static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * (round * 441 + i) / 44100.0));
+    }
+    converter->convert(in, 44100, 48000, out);
+    EXPECT_EQ(out.size(), 480u) << round;
+    total += out.size();
+    if (round > 10) {
+      for (auto s : out) energy += double(s) * s;
+    }
+  }
+  EXPECT_EQ(total, 50u * 480);
+  double rms = std::sqrt(energy / (39 * 480));
+  EXPECT_NEAR(rms, 8000 / std::sqrt(2.0), 300) << "the tone keeps its level";
+}
+
 TEST(RoomLibrary, JoiningANonexistentServerFails) {
   plat::rt::testing::app();
   auto room = library_rooms()();
