@@ -31,14 +31,16 @@ std::vector<std::int16_t> tone(std::size_t n, double hz) {
 // voice processing (the room library's, when it loads), the level and the
 // hand-off of the frame towards the room; with a remote voice playing.
 void BM_AudioPathPerFrame(benchmark::State& state) {
-  auto host = testing::fake_voice_devices();
-  auto parts = audio_engine_parts({}, EngineMode::in_call, true, EngineEnvironment{host, library_processors(), library_converters()},
+  const auto rate = static_cast<std::uint32_t>(state.range(0));
+  auto host = testing::fake_voice_devices(rate);
+  auto parts = audio_engine_parts({}, EngineMode::in_call, true,
+                                  EngineEnvironment{host, library_processors(), library_converters()},
                                   plat::rt::Instant{});
   std::chrono::nanoseconds now{0};
   parts.core->cycle(plat::rt::Instant{now});
   auto mic = host->live_stream(plat::audio::Direction::input);
   auto out = host->live_stream(plat::audio::Direction::output);
-  auto block = tone(480, 300), voice = tone(480, 440);
+  auto block = tone(rate / 100, 300), voice = tone(480, 440);
   for (auto _ : state) {
     mic->feed_i16(block);
     parts.engine.push_remote({"ana", false}, voice);
@@ -49,7 +51,7 @@ void BM_AudioPathPerFrame(benchmark::State& state) {
   }
   state.SetLabel(room_library_available() ? "with the room library's processing" : "without processing");
 }
-BENCHMARK(BM_AudioPathPerFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AudioPathPerFrame)->Arg(48000)->Arg(44100)->Unit(benchmark::kMicrosecond);
 
 void BM_MixEightVoices(benchmark::State& state) {
   VoiceMixer mixer;
