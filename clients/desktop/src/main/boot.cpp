@@ -29,6 +29,7 @@
 #include "settings/display.hpp"
 #include "settings/file.hpp"
 #include "single/instance.hpp"
+#include "tasks/frame.hpp"
 #include "themes/boot.hpp"
 #include "threads/names.hpp"
 #include "tk/run.hpp"
@@ -180,7 +181,11 @@ int run(int argc, char** argv) {
   boot.tray_available = tray_active;
   boot.quit_after_first_frame = utf8_variable(test_quit_after_first_frame_variable) == "1";
 
+  // Background tasks run on their own thread from here to the end of the run.
+  std::optional<tasks::TaskThread> task_thread;
+  task_thread.emplace();
   const auto result = tk::run(app::application(std::move(boot)), std::move(run_settings));
+  task_thread.reset();
   perf::perf_stop(std::move(perf));
   tray::tray_stop();
   if (result) return EXIT_SUCCESS;

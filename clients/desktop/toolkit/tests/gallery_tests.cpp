@@ -46,6 +46,8 @@ Image picture() {
 
 struct Page {
   std::string name = "Ana", secret = "senha", search;
+  float volume = 0.62f;
+  bool notices = true, keep = true;
 };
 
 Element<Msg> gallery(const Page& page, const Theme& other) {
@@ -128,11 +130,23 @@ Element<Msg> gallery(const Page& page, const Theme& other) {
                                         .style([](const Theme& t, ContainerStatus) {
                                           return box(t.palette().background, {t.palette().primary, 1, Radius(8)});
                                         }));
+  auto controls = column<Msg>({
+      slider<Msg>(0.f, 1.f, page.volume, [](float v) { return "volume:" + std::to_string(v); }).width(260),
+      row<Msg>({toggler<Msg>(page.notices).on_toggle([](bool) { return Msg("notices"); }).size(22),
+                toggler<Msg>(!page.notices).label("Rótulo").on_toggle([](bool) { return Msg("notices"); }).size(22),
+                toggler<Msg>(false).label("Desativado").size(22)})
+          .spacing(16)
+          .align_items(Alignment::Center),
+      row<Msg>({checkbox<Msg>("Manter conectado", page.keep).on_toggle([](bool) { return Msg("keep"); }).size(18).spacing(10).text_size(13),
+                checkbox<Msg>("Não marcado", !page.keep).on_toggle([](bool) { return Msg("keep"); }).size(18).spacing(10).text_size(13),
+                checkbox<Msg>("Desativado", true).size(18).spacing(10).text_size(13)})
+          .spacing(16),
+  }).spacing(12);
   auto left = column<Msg>({section("Textos", texts), section("Texto rico", rich), section("Bolhas", bubbles),
                            section("Sombras", shadows), section("Botões", buttons)})
                   .spacing(18)
                   .width(560);
-  auto right = column<Msg>({section("Campos", inputs), section("Rolagem", scroller), section("Imagens", pictures),
+  auto right = column<Msg>({section("Campos", inputs), section("Controles", controls), section("Rolagem", scroller), section("Imagens", pictures),
                             section("Tema local", preview)})
                    .spacing(18);
   return container<Msg>(row<Msg>({left.into(), right.into()}).spacing(40)).padding(24);

@@ -14,10 +14,6 @@ int hex_digit(char c) {
   return -1;
 }
 
-Color mix(Color a, Color b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a};
-}
-
 float luminance(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
 
 Color readable_on(Color c) { return luminance(c) > 0.5f ? Color::black() : Color::white(); }

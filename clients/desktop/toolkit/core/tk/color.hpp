@@ -24,6 +24,17 @@ struct Color {
   friend bool operator==(const Color&, const Color&) = default;
 };
 
+// Each of red, green and blue moved the fraction t of the way to white
+// (lighten) or to black (darken); alpha stays.
+constexpr Color lighten(Color c, float t) {
+  return {c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, c.a};
+}
+constexpr Color darken(Color c, float t) { return {c.r * (1 - t), c.g * (1 - t), c.b * (1 - t), c.a}; }
+// The colour the fraction t of the way from a to b, alpha included.
+constexpr Color mix(Color a, Color b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
 // A linear gradient. The angle is in radians and follows the usual CSS
 // reading: 0 runs from bottom to top, pi/2 from left to right, pi from top to
 // bottom.

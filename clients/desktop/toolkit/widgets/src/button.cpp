@@ -8,11 +8,6 @@ namespace tk {
 
 namespace style {
 
-namespace {
-Color lighten(Color c, float t) { return {c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, c.a}; }
-Color darken(Color c, float t) { return {c.r * (1 - t), c.g * (1 - t), c.b * (1 - t), c.a}; }
-}  // namespace
-
 ButtonStyle primary_button(const Theme& theme, ButtonStatus status) {
   const auto& pair = theme.extended().primary.base;
   ButtonStyle s;

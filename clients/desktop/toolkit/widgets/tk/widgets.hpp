@@ -3,6 +3,7 @@
 // for code that needs only one.
 
 #include "tk/widget/button.hpp"
+#include "tk/widget/checkbox.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/image.hpp"
@@ -12,9 +13,11 @@
 #include "tk/widget/rich_text.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/scrollable.hpp"
+#include "tk/widget/slider.hpp"
 #include "tk/widget/space.hpp"
 #include "tk/widget/stack.hpp"
 #include "tk/widget/text.hpp"
 #include "tk/widget/text_input.hpp"
 #include "tk/widget/themer.hpp"
+#include "tk/widget/toggler.hpp"
 #include "tk/widget/tooltip.hpp"
