@@ -16,11 +16,6 @@ tk::Color slot(theme::PaletteSlot which) {
   return {c.r, c.g, c.b, c.a};
 }
 
-tk::Color mix(tk::Color from, tk::Color to, float amount) {
-  return {from.r + (to.r - from.r) * amount, from.g + (to.g - from.g) * amount, from.b + (to.b - from.b) * amount,
-          from.a};
-}
-
 }  // namespace
 
 tk::Color text_color() { return slot(theme::PaletteSlot::text); }
@@ -50,8 +45,8 @@ tk::ButtonStyleFn primary_button_style(float radius) {
     tk::Color background = primary.color;
     tk::Color text = primary.text;
     switch (status) {
-      case tk::ButtonStatus::Hovered: background = mix(background, tk::Color::white(), 0.14f); break;
-      case tk::ButtonStatus::Pressed: background = mix(background, tk::Color::black(), 0.09f); break;
+      case tk::ButtonStatus::Hovered: background = tk::lighten(background, 0.14f); break;
+      case tk::ButtonStatus::Pressed: background = tk::darken(background, 0.09f); break;
       case tk::ButtonStatus::Disabled:
         background.a *= 0.42f;
         text.a *= 0.42f;
