@@ -6,7 +6,7 @@
 #include "net/records/message.hpp"
 #include "screens/chat/message.hpp"
 #include "net/api/endpoints.hpp"
-#include "tasks/gate.hpp"
+#include "media/decode_gate.hpp"
 #include "tasks/requests.hpp"
 
 namespace tegul::tasks {
@@ -101,7 +101,7 @@ plat::rt::Task<AppMessage> image_body(net::ApiClient client, ArtKind kind, json:
     pictures = tl::unexpected(net::api_error_text(bytes.error()));
   } else if (kit) {
     auto job = [kit, kind, bytes = std::move(*bytes)]() { return kit->art_preview(bytes, kind); };
-    auto permit = co_await decode_gate().acquire();
+    auto permit = co_await media::decode_gate().acquire();
     pictures = co_await job_or(std::move(job), "imagem indisponível");
   }
   if (pictures) {

@@ -3,7 +3,7 @@
 #include "net/api/endpoints.hpp"
 #include "net/records/answers.hpp"
 #include "screens/chat/message.hpp"
-#include "tasks/gate.hpp"
+#include "media/decode_gate.hpp"
 #include "tasks/requests.hpp"
 
 namespace tegul::tasks {
@@ -90,7 +90,7 @@ Task<AppMessage> profile_art_body(net::ApiClient client, std::string path, Profi
     loaded.result = tl::unexpected(net::api_error_text(bytes.error()));
   } else if (kit) {
     auto job = [kit, kind, animate, bytes = std::move(*bytes)]() { return kit->profile_art(bytes, kind, animate); };
-    auto permit = co_await decode_gate().acquire();
+    auto permit = co_await media::decode_gate().acquire();
     loaded.result = co_await job_or(std::move(job), "imagem indisponível");
   }
   co_return result_message(AppMessageKind::profile_art_loaded, std::move(loaded));

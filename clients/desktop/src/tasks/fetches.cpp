@@ -5,7 +5,7 @@
 #include "net/api/endpoints.hpp"
 #include "screens/chat/gif_picker.hpp"
 #include "screens/chat/message.hpp"
-#include "tasks/gate.hpp"
+#include "media/decode_gate.hpp"
 #include "tasks/temp_fetch.hpp"
 
 namespace tegul::tasks {
@@ -73,7 +73,7 @@ Task<AppMessage> attachment_body(net::ApiClient client, media::TempStoreHandle s
     if (!image) return Preview{std::move(image), std::nullopt};
     return Preview{std::move(image), kit->attachment_animation(bytes)};
   };
-  auto permit = co_await decode_gate().acquire();
+  auto permit = co_await media::decode_gate().acquire();
   auto done = co_await job_or(std::move(job), "imagem indisponível");
   permit.release();
   if (!done) co_return preview_message(attachment, tl::unexpected(std::move(done.error())), std::nullopt);

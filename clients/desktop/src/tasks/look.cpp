@@ -11,7 +11,7 @@
 #include "screens/chat/message.hpp"
 #include "screens/chat/theme_gallery.hpp"
 #include "settings/display.hpp"
-#include "tasks/gate.hpp"
+#include "media/decode_gate.hpp"
 #include "tasks/requests.hpp"
 #include "themes/package_reader.hpp"
 #include "ui/theme_apply.hpp"
@@ -215,7 +215,7 @@ Task<AppMessage> live_preview_body(net::ApiClient client, std::string hash, json
       }
       return package;
     };
-    auto permit = co_await decode_gate().acquire();
+    auto permit = co_await media::decode_gate().acquire();
     result = co_await job_or(std::move(check), "Não consegui abrir esse tema.");
   }
   ThemeStoreMessage m;

@@ -4,7 +4,7 @@
 #include "net/records/answers.hpp"
 #include "screens/chat/message.hpp"
 #include "tasks/banners.hpp"
-#include "tasks/gate.hpp"
+#include "media/decode_gate.hpp"
 #include "tasks/requests.hpp"
 #include "tasks/server_profiles.hpp"
 
@@ -67,7 +67,7 @@ Task<AppMessage> prepare_icon_body(themes::ImageHandle image, chat::PixelRect sq
       if (!preview) return tl::unexpected(std::move(preview.error()));
       return NewServerIcon{std::move(*preview), std::make_shared<const Jpeg>(std::move(*jpeg))};
     };
-    auto permit = co_await decode_gate().acquire();
+    auto permit = co_await media::decode_gate().acquire();
     icon = co_await job_or(std::move(job), "Não consegui preparar a imagem.");
   }
   co_return result_message(AppMessageKind::icon_picked, std::move(icon));
@@ -160,7 +160,7 @@ Task<AppMessage> banner_crop_body(net::ApiClient client, themes::ImageHandle ima
   const std::string failed_text = "Não consegui preparar o banner.";
   if (!kit || !image) co_return action_done(Done(tl::unexpected(net::ServiceError::server(i18n::tr(failed_text)))));
   auto job = [kit, image, rect]() { return kit->banner_jpeg(*image, rect); };
-  auto permit = co_await decode_gate().acquire();
+  auto permit = co_await media::decode_gate().acquire();
   auto jpeg = co_await job_or(std::move(job), failed_text);
   permit.release();
   if (!jpeg) co_return action_done(Done(tl::unexpected(net::ServiceError::server(std::move(jpeg.error())))));

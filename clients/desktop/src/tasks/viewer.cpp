@@ -6,7 +6,7 @@
 
 #include "desktop/dialogs.hpp"
 #include "tasks/account.hpp"
-#include "tasks/gate.hpp"
+#include "media/decode_gate.hpp"
 #include "tasks/temp_fetch.hpp"
 
 namespace tegul::tasks {
@@ -70,7 +70,7 @@ plat::rt::Task<AppMessage> decode_body(net::ApiClient client, media::TempStoreHa
     loaded.result = i18n::tr("Não consegui preparar a imagem.");
   } else {
     auto job = [kit, file = *local]() { return kit->viewer_image(file); };
-    auto permit = co_await decode_gate().acquire();
+    auto permit = co_await media::decode_gate().acquire();
     auto image = co_await job_or(std::move(job), "Não consegui preparar a imagem.");
     permit.release();
     if (image) {

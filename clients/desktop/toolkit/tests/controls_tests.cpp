@@ -232,4 +232,143 @@ TEST(Switches, WithoutAMessageTheyAreDisabled) {
   }
 }
 
+// ---- pick lists ----
+
+struct Devices {
+  std::vector<std::string> options{"Padrão do sistema", "Fone USB", "Microfone embutido", "Câmera"};
+  std::optional<std::string> selected = "Padrão do sistema";
+  float top = 20;  // where the field sits
+  std::vector<PickListStatus> seen;
+};
+
+// A pick list with a button beside it and one under it, where its menu opens.
+tk::testing::Harness devices_app(std::shared_ptr<Devices> d, Size window = {400, 300}) {
+  Application<int, std::string> app;
+  app.boot = [window] {
+    window::Settings w;
+    w.size = window;
+    return std::pair{0, window::open(w).discard<std::string>()};
+  };
+  app.update = [d](int&, std::string m) {
+    if (m != "beside" && m != "under") d->selected = m;
+    return Task<std::string>();
+  };
+  app.view = [d](int&, WindowId) -> Element<std::string> {
+    auto list = pick_list<std::string>(d->options, d->selected, [](std::string s) { return s; })
+                    .text_size(14)
+                    .padding(Padding(8, 12))
+                    .width(220)
+                    .style([d](const Theme& t, PickListStatus s) {
+                      d->seen.push_back(s);
+                      return style::pick_list(t, s);
+                    });
+    return column<std::string>({space(Length::fill(), Length::fixed(d->top)),
+                                row<std::string>({list.into(), button<std::string>(text("beside")).on_press("beside")})
+                                    .spacing(10),
+                                button<std::string>(text("under")).on_press("under").width(220)})
+        .padding(Padding(0, 20))
+        .into();
+  };
+  return tk::testing::Harness(app);
+}
+
+struct Picking : ::testing::Test {
+  std::shared_ptr<Devices> d = std::make_shared<Devices>();
+  tk::testing::Harness h = devices_app(d);
+  PickListStatus field_status() {
+    d->seen.clear();
+    h.frame();
+    return d->seen.back();
+  }
+  bool menu_open() { return h.find_text("Microfone embutido").has_value(); }
+};
+
+TEST_F(Picking, TheMenuOpensBelowTheFieldAndAChoicePublishesAndCloses) {
+  Rect field = *h.find_text("Padrão do sistema");
+  EXPECT_FALSE(menu_open());
+  EXPECT_EQ(field_status(), PickListStatus::Active);
+  ASSERT_TRUE(h.click_text("Padrão do sistema"));
+  ASSERT_TRUE(menu_open());
+  EXPECT_EQ(field_status(), PickListStatus::Opened);
+  Rect entry = *h.find_text("Câmera");
+  EXPECT_GE(entry.y, field.bottom());
+  EXPECT_FLOAT_EQ(entry.x, field.x + 1);  // inside the menu's 1 px border, as wide as the field
+  EXPECT_FLOAT_EQ(entry.width, field.width - 2);
+  EXPECT_EQ(h.cursor_shape(h.main()), Interaction::Pointer);
+  EXPECT_EQ(h.click(entry.center()), Status::Captured);
+  EXPECT_EQ(h.take<std::string>(), std::vector<std::string>{"Câmera"});
+  EXPECT_FALSE(menu_open());
+  EXPECT_TRUE(h.find_text("Câmera"));  // now the field's label
+}
+
+TEST_F(Picking, APressOutsideEscapeOrTheFieldAgainClosesWithoutClickingThrough) {
+  for (int way = 0; way < 3; ++way) {
+    ASSERT_TRUE(h.click_text("Padrão do sistema"));
+    ASSERT_TRUE(menu_open());
+    if (way == 0) EXPECT_EQ(h.click({380, 280}), Status::Captured);
+    if (way == 1) EXPECT_EQ(h.press_key(Key::named(Named::Escape)), Status::Captured);
+    if (way == 2) ASSERT_TRUE(h.click_text("Padrão do sistema"));
+    EXPECT_FALSE(menu_open()) << way;
+  }
+  // The button beside the field is outside the menu: the press that closes
+  // the menu does not press it.
+  ASSERT_TRUE(h.click_text("Padrão do sistema"));
+  EXPECT_EQ(h.click(h.find_text("beside")->center()), Status::Captured);
+  EXPECT_FALSE(menu_open());
+  // The button under the menu is covered: a right press there is the menu's.
+  ASSERT_TRUE(h.click_text("Padrão do sistema"));
+  h.move_to(h.find_text("under")->center());
+  EXPECT_EQ(h.press(MouseButton::Right), Status::Captured);
+  h.release(MouseButton::Right);
+  EXPECT_TRUE(menu_open());
+  EXPECT_TRUE(h.take<std::string>().empty());
+  // Closed, the buttons work again.
+  h.press_key(Key::named(Named::Escape));
+  ASSERT_TRUE(h.click_text("beside"));
+  ASSERT_TRUE(h.click_text("under"));
+  EXPECT_EQ(h.take<std::string>(), (std::vector<std::string>{"beside", "under"}));
+}
+
+TEST_F(Picking, ArrowKeysMoveTheHighlightFromTheSelectionAndEnterChooses) {
+  d->selected = "Fone USB";
+  h.deliver(std::string("Fone USB"));
+  h.take_messages();
+  ASSERT_TRUE(h.click_text("Fone USB"));
+  for (int i = 0; i < 5; ++i) h.press_key(Key::named(Named::ArrowDown));  // stops at the last
+  h.press_key(Key::named(Named::ArrowUp));
+  EXPECT_EQ(h.press_key(Key::named(Named::Enter)), Status::Captured);
+  EXPECT_EQ(h.take<std::string>(), std::vector<std::string>{"Microfone embutido"});
+  EXPECT_FALSE(h.find_text("Câmera"));
+  // Closed, the keys are not the pick list's.
+  EXPECT_EQ(h.press_key(Key::named(Named::ArrowDown)), Status::Ignored);
+}
+
+TEST(PickList, AMenuWithoutRoomBelowOpensAboveAndOneTooLongScrolls) {
+  auto d = std::make_shared<Devices>();
+  d->top = 230;
+  auto h = devices_app(d);
+  Rect field = *h.find_text("Padrão do sistema");
+  ASSERT_TRUE(h.click_text("Padrão do sistema"));
+  Rect entry = *h.find_text("Câmera");
+  EXPECT_LE(entry.bottom(), field.y);
+
+  // Forty options in a 300 px window: the larger side's room, scrolled.
+  auto many = std::make_shared<Devices>();
+  many->options.clear();
+  for (int i = 0; i < 40; ++i) many->options.push_back("Dispositivo " + std::to_string(i));
+  many->selected = "Dispositivo 0";
+  many->top = 60;
+  auto g = devices_app(many);
+  ASSERT_TRUE(g.click_text("Dispositivo 0"));
+  EXPECT_TRUE(g.find_text("Dispositivo 3"));
+  EXPECT_FALSE(g.find_text("Dispositivo 30"));
+  Rect first = *g.find_text("Dispositivo 1");
+  EXPECT_GE(first.y, g.find_text("Dispositivo 0")->y);
+  EXPECT_EQ(g.scroll(first.center(), {ScrollDelta::Unit::Pixels, 0, -10000}), Status::Captured);
+  ASSERT_TRUE(g.find_text("Dispositivo 39"));
+  EXPECT_LE(g.find_text("Dispositivo 39")->bottom(), 300.f);
+  ASSERT_TRUE(g.click_text("Dispositivo 38"));
+  EXPECT_EQ(g.take<std::string>(), std::vector<std::string>{"Dispositivo 38"});
+}
+
 }  // namespace

@@ -15,8 +15,8 @@ ButtonStyle primary_button(const Theme& theme, ButtonStatus status) {
   s.border.radius = 2;
   switch (status) {
     case ButtonStatus::Active: s.background = pair.color; break;
-    case ButtonStatus::Hovered: s.background = lighten(pair.color, 0.14f); break;
-    case ButtonStatus::Pressed: s.background = darken(pair.color, 0.09f); break;
+    case ButtonStatus::Hovered: s.background = pair.color.lightened(0.14f); break;
+    case ButtonStatus::Pressed: s.background = pair.color.darkened(0.09f); break;
     case ButtonStatus::Disabled:
       s.background = pair.color.with_alpha(pair.color.a * 0.5f);
       s.text_color = pair.text.with_alpha(pair.text.a * 0.5f);

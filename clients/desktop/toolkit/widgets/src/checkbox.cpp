@@ -17,7 +17,7 @@ CheckboxStyle primary_checkbox(const Theme& theme, CheckboxStatus status) {
   s.border.width = 1;
   s.border.radius = 2;
   if (status.checked) {
-    Color fill = hovered ? lighten(ext.primary.base.color, 0.14f) : ext.primary.base.color;
+    Color fill = hovered ? ext.primary.base.color.lightened(0.14f) : ext.primary.base.color;
     s.background = fill;
     s.border.color = fill;
     s.icon_color = ext.primary.base.text;

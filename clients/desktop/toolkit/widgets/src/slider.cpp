@@ -17,8 +17,8 @@ SliderStyle slider(const Theme& theme, SliderStatus status) {
   s.rail.width = 4;
   s.rail.border.radius = 2;
   Color handle = ext.primary.base.color;
-  if (status == SliderStatus::Hovered) handle = lighten(handle, 0.14f);
-  if (status == SliderStatus::Dragged) handle = darken(handle, 0.09f);
+  if (status == SliderStatus::Hovered) handle = handle.lightened(0.14f);
+  if (status == SliderStatus::Dragged) handle = handle.darkened(0.09f);
   s.handle.radius = 7;
   s.handle.background = handle;
   s.handle.border_width = 2;

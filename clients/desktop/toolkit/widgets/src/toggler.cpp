@@ -15,10 +15,10 @@ TogglerStyle toggler(const Theme& theme, TogglerStatus status) {
   TogglerStyle s;
   const bool hovered = status.kind == TogglerStatus::Kind::Hovered;
   if (status.toggled) {
-    s.track = hovered ? lighten(ext.primary.base.color, 0.14f) : ext.primary.base.color;
+    s.track = hovered ? ext.primary.base.color.lightened(0.14f) : ext.primary.base.color;
     s.knob = ext.primary.base.text;
   } else {
-    s.track = hovered ? ext.background.strong.color : mix(ext.background.weak.color, ext.background.strong.color, 0.5f);
+    s.track = hovered ? ext.background.strong.color : ext.background.weak.color.mixed(ext.background.strong.color, 0.5f);
     // A light knob on the grey track, in light and dark themes alike.
     s.knob = ext.is_dark ? theme.palette().text : ext.background.base.color;
   }
