@@ -10,6 +10,9 @@
 #include "app/results.hpp"
 #include "app/session.hpp"
 #include "screens/chat/account.hpp"
+#include "screens/chat/attachment_cache.hpp"
+#include "screens/chat/avatars.hpp"
+#include "screens/chat/icons.hpp"
 #include "screens/chat/admin.hpp"
 #include "screens/chat/appliers.hpp"
 #include "screens/chat/attachments.hpp"
@@ -34,6 +37,8 @@
 #include "tasks/safety.hpp"
 #include "tasks/servers.hpp"
 #include "tasks/editing.hpp"
+#include "tasks/fetches.hpp"
+#include "tasks/pictures.hpp"
 #include "tasks/loading.hpp"
 #include "tasks/calls.hpp"
 #include "tasks/members.hpp"
@@ -88,6 +93,29 @@ Task on_chat_screen(App& app, AppMessage& message, Apply apply) {
 template <class T>
 bool session_expired(const ServiceResult<T>& result) {
   return !result && result.error().is(net::ServiceError::Kind::SessionExpired);
+}
+
+// The same for a result whose applying gives a chat action to run.
+template <class T, class Apply>
+Task on_chat_screen_actions(App& app, AppMessage& message, Apply apply) {
+  auto payload = message.take_payload<T>();
+  ChatState* chat = chat_screen(app);
+  if (!payload || !chat) return {};
+  return run_chat_actions(app, apply(*chat, std::move(*payload)));
+}
+
+// A picked profile photo or banner: a failure goes to the alert line, a
+// closed dialog changes nothing.
+Task on_profile_picture(App& app, AppMessage& message, ChatAction (*apply)(ChatState&, chat::PickedProfileImage)) {
+  return on_chat_screen_actions<tasks::ProfilePicturePicked>(
+      app, message, [&](ChatState& c, tasks::ProfilePicturePicked picked) -> ChatAction {
+        if (!picked) return {};
+        if (!*picked) {
+          c.notice = std::move(picked->error());
+          return {};
+        }
+        return apply(c, std::move(**picked));
+      });
 }
 
 // Nothing on success, else the error's text.
@@ -393,6 +421,41 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
       }
       return run_chat_actions(app, {ActionTag::fetch_public_profile, chat->own_user.id});
     }
+    case K::files_picked:
+      return on_chat_screen_actions<tasks::Made<std::vector<chat::StagedFile>>>(
+          app, message, [](ChatState& c, chat::PickedFiles picked) { return chat::add_picked_attachments(c, std::move(picked)); });
+    case K::avatar_picked: return on_profile_picture(app, message, chat::apply_picked_avatar);
+    case K::profile_banner_picked: return on_profile_picture(app, message, chat::apply_picked_banner);
+    case K::guild_icon_saved:
+      return on_chat_screen<tasks::Made<records::Guild>>(app, message, [](ChatState& c, tasks::Made<records::Guild> saved) {
+        if (saved) {
+          chat::apply_guild(c, std::move(*saved));
+        } else {
+          c.notice = std::move(saved.error());
+        }
+      });
+    case K::avatar_loaded:
+      return on_chat_screen<tasks::AvatarLoaded>(app, message, [&](ChatState& c, tasks::AvatarLoaded loaded) {
+        std::optional<themes::AvatarPictures> pictures;
+        if (loaded.result) pictures = std::move(*loaded.result);
+        chat::apply_avatar_loaded(c, loaded.key, loaded.path, std::move(pictures), app.now());
+      });
+    case K::attachment_image_loaded:
+      return on_chat_screen<tasks::AttachmentImageLoaded>(app, message, [](ChatState& c, tasks::AttachmentImageLoaded loaded) {
+        tl::expected<themes::ImageHandle, std::string> image = tl::unexpected(std::string());
+        if (loaded.result) {
+          image = std::move(loaded.result->image);
+        } else {
+          image = tl::unexpected(std::move(loaded.result.error()));
+        }
+        chat::attachment_media_loaded(c, loaded.attachment, std::move(image));
+      });
+    case K::guild_icon_loaded:
+      return on_chat_screen<tasks::GuildIconLoaded>(app, message, [](ChatState& c, tasks::GuildIconLoaded loaded) {
+        std::optional<themes::ImageHandle> image;
+        if (loaded.result) image = std::move(loaded.result->image);
+        chat::apply_guild_icon_loaded(c, loaded.target, loaded.path, std::move(image));
+      });
     case K::attachment_opened:
       return on_chat_screen<tasks::AttachmentOpened>(app, message, [](ChatState& c, tasks::AttachmentOpened e) {
         if (e) c.notice = std::move(e);
