@@ -10,6 +10,7 @@
 #include "screens/chat/avatars.hpp"
 #include "screens/chat/gif_picker.hpp"
 #include "screens/chat/lists.hpp"
+#include "screens/chat/look.hpp"
 #include "screens/chat/message_ops.hpp"
 #include "screens/chat/outbox.hpp"
 #include "screens/chat/mentions.hpp"
@@ -21,6 +22,7 @@
 #include "tasks/conversation.hpp"
 #include "tasks/fetches.hpp"
 #include "tasks/gifs.hpp"
+#include "tasks/look.hpp"
 #include "tasks/messages.hpp"
 #include "tray/badge.hpp"
 #include "tray/thread.hpp"
@@ -33,11 +35,12 @@ namespace {
 using Task = tk::Task<AppMessage>;
 
 // The chat screen's own requests after each update: due seen counts, the
-// files of dropped previews, the pictures the planners want now (GIFs,
-// avatars, attachment previews, server icons, custom art), the due member
-// list and the send queue's next message, one in flight at a time. They
-// belong to this chat screen: answers for an older one are dropped, so they
-// never refill a cache that a sign-out emptied.
+// files of dropped previews, the chat background's cover and saved pictures,
+// the pictures the planners want now (GIFs, avatars, attachment previews,
+// server icons, custom art), the due member list and the send queue's next
+// message, one in flight at a time. They belong to this chat screen:
+// answers for an older one are dropped, so they never refill a cache that a
+// sign-out emptied.
 Task chat_requests_pass(App& app) {
   chat::ChatState* chat = chat_screen(app);
   if (!chat) return {};
@@ -55,6 +58,13 @@ Task chat_requests_pass(App& app) {
   if (seen) requests.push_back(tasks::load_seen_counts_task(app.api, seen->channel, std::move(seen->ids)));
   if (!chat->attachment_media.forgotten.empty()) {
     requests.push_back(release_attachment_media_task(std::exchange(chat->attachment_media.forgotten, {}), app.temp_store));
+  }
+  // The chat background: a cover for the window's size, saved pictures read.
+  if (auto cover = chat::background_render_due(*chat)) {
+    requests.push_back(tasks::background_render_task(std::move(cover->source), cover->generation, cover->width, cover->height));
+  }
+  for (themes::SavedLook& saved : saved_background_loads_due(*chat)) {
+    requests.push_back(tasks::saved_background_load_task(std::move(saved), rich));
   }
   for (const std::string& url : gifs) requests.push_back(tasks::gif_preview_task(url));
   for (const auto& [key, path] : avatars) requests.push_back(tasks::avatar_fetch_task(app.api, key, path));
@@ -159,6 +169,21 @@ void view_fingerprint_pass(App& app) {
 }
 
 }  // namespace
+
+std::vector<themes::SavedLook> saved_background_loads_due(chat::ChatState& chat) {
+  using Slot = chat::BackgroundSlot::Kind;
+  std::vector<themes::SavedLook> loads;
+  const settings::LookSettings& prefs = chat.prefs.look;
+  if (chat.look.own_image.kind == Slot::due && prefs.background) {
+    chat.look.own_image.kind = Slot::preparing;
+    loads.emplace_back(*prefs.background);
+  }
+  if (chat.look.theme_image.kind == Slot::due && prefs.theme) {
+    chat.look.theme_image.kind = Slot::preparing;
+    loads.emplace_back(themes::SavedThemeHash{prefs.theme->hash});
+  }
+  return loads;
+}
 
 void after_update_passes(App& app, std::vector<tk::Task<AppMessage>>& tasks) {
   tasks.push_back(chat_requests_pass(app));

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/passes.hpp"
 #include "app_fixture.hpp"
 #include "fake_service.hpp"
 #include "media/decode.hpp"
@@ -208,6 +209,46 @@ TEST_F(Passes, ThePicturesThePlannersWantAreFetchedForThisChatScreenAndApplied) 
   EXPECT_EQ(chat().server_icon_images[id(50)].path, icon);
   EXPECT_TRUE(chat().attachment_media.images.contains(id(30)));
   EXPECT_TRUE(chat().attachment_media.thumbnails.contains(id(30)));
+}
+
+TEST_F(Passes, ASavedBackgroundIsReadOnceAndItsAnswerLandsInItsSlot) {
+  using Slot = chat::BackgroundSlot::Kind;
+  sign_in(1);
+  settings::SavedBackground own;
+  own.hash = std::string(64, 'a');
+  settings::SavedTheme theme;
+  theme.hash = std::string(64, 'b');
+  chat().prefs.look.background = own;
+  chat().prefs.look.theme = theme;
+  chat().look.own_image.kind = Slot::due;
+  chat().look.theme_image.kind = Slot::due;
+  const std::vector<themes::SavedLook> loads = saved_background_loads_due(chat());
+  ASSERT_EQ(loads.size(), 2u);
+  EXPECT_EQ(std::get<settings::SavedBackground>(loads[0]), own) << "the own one first";
+  EXPECT_EQ(std::get<themes::SavedThemeHash>(loads[1]).hash, theme.hash);
+  EXPECT_EQ(chat().look.own_image.kind, Slot::preparing);
+  EXPECT_EQ(chat().look.theme_image.kind, Slot::preparing);
+  EXPECT_TRUE(saved_background_loads_due(chat()).empty());
+  chat().look.theme_image.kind = Slot::due;
+  chat().prefs.look.theme.reset();
+  EXPECT_TRUE(saved_background_loads_due(chat()).empty()) << "nothing saved to read";
+
+  // Through the update: a picture missing from disk leaves its slot failed.
+  tk::testing::ensure_application();
+  chat().look.own_image.kind = Slot::due;
+  for (AppMessage& answer : run(update())) deliver(std::move(answer));
+  EXPECT_EQ(chat().look.own_image.kind, Slot::failed);
+  EXPECT_FALSE(chat().look.own_image.error.empty());
+
+  // A ready picture is covered for the window's size once; the render ends.
+  chat().look.own_image = {Slot::ready, themes::make_image_handle(2, 2, std::vector<std::uint8_t>(16, 255)), {}};
+  chat().look.window_size = std::pair<std::uint32_t, std::uint32_t>{100, 60};
+  std::vector<AppMessage> rendered = run(update());
+  EXPECT_TRUE(chat().look.render_in_progress);
+  EXPECT_TRUE(run(update()).empty()) << "one render at a time";
+  for (AppMessage& answer : rendered) deliver(std::move(answer));
+  EXPECT_FALSE(chat().look.render_in_progress);
+  EXPECT_TRUE(run(update()).empty()) << "the same size is not covered again";
 }
 
 }  // namespace
