@@ -229,13 +229,23 @@ Task on_guild_created(App& app, AppMessage& message) {
   return on_guild_joined(app, std::move(created->result->guild), std::move(created->result->warning));
 }
 
+// An invitation's preview reaches both server dialogs; the server's icon and
+// banner card are fetched for a dialog that still shows that code.
 Task on_invite_preview_loaded(App& app, AppMessage& message) {
   auto loaded = message.take_payload<tasks::InvitePreviewLoaded>();
   ChatState* chat = chat_screen(app);
   if (!loaded || !chat) return {};
-  chat::apply_join_dialog_preview(*chat, loaded->code, loaded->result);
-  chat::apply_accept_invite_preview(*chat, loaded->code, std::move(loaded->result));
-  return {};
+  const std::string& code = loaded->code;
+  const bool shown = (chat->join_dialog && chat->join_dialog->pending_code == code) ||
+                     (chat->accept_invite && chat->accept_invite->code == code);
+  std::vector<Task> art;
+  if (shown && loaded->result) {
+    if (loaded->result->icon_url) art.push_back(chat_scoped(app, tasks::invite_art_task(app.api, code, false)));
+    if (loaded->result->banner_url) art.push_back(chat_scoped(app, tasks::invite_art_task(app.api, code, true)));
+  }
+  chat::apply_join_dialog_preview(*chat, code, loaded->result);
+  chat::apply_accept_invite_preview(*chat, code, std::move(loaded->result));
+  return Task::batch(std::move(art));
 }
 
 // Where the feed found a message asked for: the feed scrolls there and the
@@ -455,6 +465,10 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
         std::optional<themes::ImageHandle> image;
         if (loaded.result) image = std::move(loaded.result->image);
         chat::apply_guild_icon_loaded(c, loaded.target, loaded.path, std::move(image));
+      });
+    case K::invite_art_loaded:
+      return on_chat_screen<tasks::InviteArtLoaded>(app, message, [](ChatState& c, tasks::InviteArtLoaded art) {
+        chat::apply_invite_art(c, art.code, art.banner, art.picture ? std::move(art.picture->image) : nullptr);
       });
     case K::attachment_opened:
       return on_chat_screen<tasks::AttachmentOpened>(app, message, [](ChatState& c, tasks::AttachmentOpened e) {

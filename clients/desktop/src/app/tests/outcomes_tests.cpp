@@ -120,5 +120,33 @@ TEST_F(Outcomes, ADeletedAccountSignsOutWithItsNoticeAndAFailureStaysInItsDialog
   EXPECT_EQ(login_screen(app)->error, "Sua conta foi excluída.");
 }
 
+TEST_F(Outcomes, AnInvitationsArtIsFetchedOnlyForADialogStillShowingItsCode) {
+  records::InvitePreview preview;
+  preview.code = "ABCD2345";
+  preview.guild_name = "Casa";
+  preview.icon_url = "/api/invites/ABCD2345/icon";
+  preview.banner_url = "/api/invites/ABCD2345/banner";
+  const auto loaded = [&](std::string code) {
+    return deliver(with_payload(K::invite_preview_loaded, tasks::InvitePreviewLoaded{std::move(code), preview}));
+  };
+  chat().join_dialog.emplace().pending_code = "OUTRO999";
+  EXPECT_EQ(loaded("ABCD2345").units(), 0u) << "the dialog moved on to another code";
+  chat().accept_invite.emplace().code = "ABCD2345";
+  EXPECT_EQ(loaded("ABCD2345").units(), 2u) << "icon and banner";
+  ASSERT_TRUE(chat().accept_invite->preview);
+  EXPECT_FALSE(chat().join_dialog->preview);
+
+  // The pictures land in the dialogs that show the code; a failed one is none.
+  chat().join_dialog->pending_code = "ABCD2345";
+  const auto icon = themes::make_image_handle(1, 1, {0, 0, 0, 255});
+  deliver(with_payload(K::invite_art_loaded, tasks::InviteArtLoaded{tasks::PreparedImage{icon, 1, 1}, "ABCD2345", false}));
+  deliver(with_payload(K::invite_art_loaded, tasks::InviteArtLoaded{std::nullopt, "ABCD2345", true}));
+  deliver(with_payload(K::invite_art_loaded, tasks::InviteArtLoaded{tasks::PreparedImage{icon, 1, 1}, "OUTRO999", true}));
+  EXPECT_EQ(chat().accept_invite->art.icon, icon);
+  EXPECT_EQ(chat().join_dialog->art.icon, icon);
+  EXPECT_EQ(chat().accept_invite->art.banner, nullptr);
+  EXPECT_EQ(chat().join_dialog->art.banner, nullptr);
+}
+
 }  // namespace
 }  // namespace tegul::app

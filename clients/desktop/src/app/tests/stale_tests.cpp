@@ -79,6 +79,9 @@ std::vector<Case> results() {
       {"guild_icon_saved", [] { return with_payload(K::guild_icon_saved, tasks::Made<records::Guild>(tl::unexpected(std::string("falhou")))); }},
       {"avatar_loaded", [] { return with_payload(K::avatar_loaded, tasks::AvatarLoaded{tl::unexpected(std::string("x")), "/a.png", {}}); }},
       {"attachment_image_loaded", [] { return with_payload(K::attachment_image_loaded, tasks::AttachmentImageLoaded{tl::unexpected(std::string("x")), id(30)}); }},
+      {"invite_art_loaded", [] {
+         return with_payload(K::invite_art_loaded, tasks::InviteArtLoaded{tasks::PreparedImage{themes::make_image_handle(1, 1, {0, 0, 0, 0}), 1, 1}, "ABCD2345", false});
+       }},
       {"guild_icon_loaded", [] {
          return with_payload(K::guild_icon_loaded, tasks::GuildIconLoaded{tasks::PreparedImage{themes::make_image_handle(1, 1, {0, 0, 0, 0}), 1, 1}, "/icone.png", id(50)});
        }},
@@ -118,6 +121,7 @@ class Stale : public AppTest {
     if (!chat().avatar_failures.empty()) t += "|avatar";
     if (!chat().attachment_media.failed.empty()) t += "|preview";
     if (!chat().server_icon_images.empty()) t += "|icon";
+    if (chat().join_dialog->art.icon) t += "|art";
     return t;
   }
 };
