@@ -144,6 +144,8 @@ Task app_update_match(App& app, AppMessage message) {
       if (auto* box = message.get<PluginFinishedBox>())
         if (auto finished = chat::take_boxed(*box)) return on_plugin_finished(app, std::move(*finished));
       return {};
+    case K::viewer_loaded:
+      return with<tasks::ViewerLoaded>(message, [&](tasks::ViewerLoaded l) { return forward_viewer_loaded(app, std::move(l)); });
     case K::gateway:
       return with<GatewayEventBox>(message, [&](GatewayEventBox e) { return apply_gateway_event(app, std::move(e)); });
     case K::batch:

@@ -10,6 +10,7 @@
 #include "tasks/invitations.hpp"
 #include "tasks/loading.hpp"
 #include "tasks/servers.hpp"
+#include "tasks/viewer.hpp"
 #include "tasks/voice.hpp"
 
 namespace tegul::app {
@@ -146,6 +147,20 @@ TEST_F(Outcomes, AnInvitationsArtIsFetchedOnlyForADialogStillShowingItsCode) {
   EXPECT_EQ(chat().join_dialog->art.icon, icon);
   EXPECT_EQ(chat().accept_invite->art.banner, nullptr);
   EXPECT_EQ(chat().join_dialog->art.banner, nullptr);
+}
+
+TEST_F(Outcomes, TheViewerTakesOnlyTheAnswerToItsLastRequest) {
+  chat().media_viewer.emplace().gallery.emplace_back();
+  chat().media_viewer->load_generation = 4;
+  const auto picture = themes::make_image_handle(3, 2, std::vector<std::uint8_t>(24, 255));
+  deliver(with_payload(K::viewer_loaded, tasks::ViewerLoaded{3, tasks::PreparedImage{picture, 3, 2}}));
+  EXPECT_EQ(chat().media_viewer->media.kind, chat::ViewerMedia::Kind::loading) << "an earlier request";
+  deliver(with_payload(K::viewer_loaded, tasks::ViewerLoaded{4, tasks::PreparedImage{picture, 3, 2}}));
+  EXPECT_EQ(chat().media_viewer->media.kind, chat::ViewerMedia::Kind::image);
+  EXPECT_EQ(chat().media_viewer->media.width, 3u);
+  deliver(with_payload(K::viewer_loaded, tasks::ViewerLoaded{4, std::string("Não consegui abrir.")}));
+  EXPECT_EQ(chat().media_viewer->media.kind, chat::ViewerMedia::Kind::failed);
+  EXPECT_EQ(chat().media_viewer->media.error, "Não consegui abrir.");
 }
 
 }  // namespace
