@@ -109,6 +109,7 @@ Task app_update_match(App& app, AppMessage message) {
     case K::window_focus:
       return with<WindowFocus>(message, [&](WindowFocus f) { return on_window_focus(app, f); });
     case K::preview_stream: return preview_stream_open(app);
+    case K::call_invite_tick: return start_active_calls_fetch(app);
     case K::booted:
       return with<SessionResult>(message, [&](SessionResult r) { return on_booted(app, std::move(r)); });
     case K::offline_probed:

@@ -102,6 +102,7 @@ tk::Task<AppMessage> on_ready(App& app, ChatState& chat, records::ReadyPayload r
 
   std::vector<tk::Task<AppMessage>> tasks;
   tasks.push_back(run(app, std::move(first)));
+  tasks.push_back(start_active_calls_fetch(app));
   if (server) tasks.push_back(run(app, {ActionTag::load_server, *server}));
   tasks.push_back(run(app, {ActionTag::load_unread, {}}));
   tasks.push_back(run(app, {ActionTag::load_read_receipts, {}}));

@@ -478,6 +478,10 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
   }
 }
 
+tk::Task<AppMessage> start_active_calls_fetch(App& app) {
+  return chat_scoped(app, tasks::recover_calls_task(app.api));
+}
+
 tk::Task<AppMessage> start_voice_state_fetch(App& app, const json::Uuid& server) {
   return chat_scoped(app, tasks::voice_state_task(app.api, server));
 }

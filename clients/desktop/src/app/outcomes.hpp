@@ -20,5 +20,7 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
 // The voice rooms of a server, asked for again; answered by `voice_loaded`
 // under the chat generation of now.
 tk::Task<AppMessage> start_voice_state_fetch(App& app, const json::Uuid& server);
+// The user's current calls, asked for again; answered by `calls_recovered`.
+tk::Task<AppMessage> start_active_calls_fetch(App& app);
 
 }  // namespace tegul::app

@@ -252,5 +252,31 @@ TEST_F(Actions, AChannelListOrANewVoiceRoomBringsTheServersVoiceRooms) {
   EXPECT_TRUE(asks_voice(loaded));
 }
 
+TEST_F(Actions, AReadyAsksForEverythingTheChatScreenResynchronises) {
+  auto payload = std::make_unique<records::ReadyPayload>();
+  records::Guild server;
+  server.id = id(50);
+  server.name = "Casa";
+  payload->guilds.push_back(server);
+  payload->private_channels = chat().conversations;
+  chat().selected_server = id(50);
+  run(gateway(records::event::Ready{std::move(payload)}));
+  std::vector<std::string> got = asked();
+  std::sort(got.begin(), got.end());
+  const std::string guild = "GET /api/guilds/" + id(50).to_string();
+  std::vector<std::string> wanted = {"GET /api/users/@me/calls",
+                                     guild + "/channels",
+                                     guild + "/permissions",
+                                     "GET /api/users/@me/unread",
+                                     "GET /api/users/@me/read-receipts",
+                                     "GET /api/gifs/config",
+                                     "GET /api/users/@me",
+                                     "GET /api/users/@me/relationships",
+                                     "GET /api/users/@me/blocks",
+                                     "GET /api/channels/" + id(10).to_string() + "/messages?limit=50"};
+  std::sort(wanted.begin(), wanted.end());
+  EXPECT_EQ(got, wanted);
+}
+
 }  // namespace
 }  // namespace tegul::app
