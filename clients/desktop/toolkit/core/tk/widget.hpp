@@ -186,6 +186,8 @@ class Shell {
   void set_interest(Tree& tree, Tree::Interest i, bool on) {
     if (tree.set_interest(i, on)) interests_changed_ = true;
   }
+  // A subtree that held an interest went away (a row dropped from a list).
+  void interests_moved() { interests_changed_ = true; }
   bool interests_changed() const { return interests_changed_; }
   bool layout_invalidated() const { return relayout_; }
   // A focused text field asks for the platform's input method at its caret.

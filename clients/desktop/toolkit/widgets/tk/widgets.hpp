@@ -18,3 +18,4 @@
 #include "tk/widget/text_input.hpp"
 #include "tk/widget/themer.hpp"
 #include "tk/widget/tooltip.hpp"
+#include "tk/widget/virtual_list.hpp"

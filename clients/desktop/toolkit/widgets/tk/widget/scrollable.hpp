@@ -80,7 +80,7 @@ struct Frame;
 class Scrollable final : public SingleChild {
  public:
   // The state operations reach; it keeps the offset across rebuilds.
-  struct State final : operation::Scrollable {
+  struct State : operation::Scrollable {
     Vector offset;  // from the anchor
     std::optional<RelativeOffset> pending_snap;
     Size bounds, content;  // of the last layout
