@@ -8,7 +8,7 @@
 // Every row is built through lazy, keyed by its message and its looks, as
 // feeds should be written. The second argument chooses the feed: 0 is a
 // keyed column in a scrollable anchored at its newest end (every row laid
-// out at its real height).
+// out at its real height), 1 a virtual list anchored at its newest end.
 
 #include <QGuiApplication>
 #include <QImage>
@@ -36,7 +36,7 @@ using Msg = std::variant<Append, Hover, Animate, Frame>;
 
 constexpr Size screen{1920, 1080};
 
-enum class Kind { Column = 0 };
+enum class Kind { Column = 0, List = 1 };
 
 // Rows are messages numbered first..first+rows; a new message drops the
 // oldest, so the feed keeps its length however long the bench runs.
@@ -102,6 +102,15 @@ Element<Msg> lazy_row(const Feed& f, int i) {
 }
 
 Element<Msg> feed_view(const Feed& f) {
+  if (f.kind == Kind::List) {
+    const int first = f.first;
+    return virtual_list<Msg>(
+               std::size_t(f.rows), [first](std::size_t i) { return ElementKey(first + int(i)); },
+               [&f, first](std::size_t i) { return lazy_row(f, first + int(i)); })
+        .revision(std::uint64_t(first))
+        .spacing(2)
+        .anchor_bottom();
+  }
   Column<Msg> rows;
   for (int i = f.first; i < f.first + f.rows; ++i) rows.push(i, lazy_row(f, i));
   return scrollable<Msg>(rows.spacing(2).width(Length::fill()))
@@ -266,7 +275,7 @@ void row_animation(benchmark::State& state) {
 
 #define FRAME_BENCH(fn)                                                                                \
   BENCHMARK(fn)                                                                                        \
-      ->ArgsProduct({{1000, 10000}, {0}})                                                              \
+      ->ArgsProduct({{1000, 10000}, {0, 1}})                                                              \
       ->ArgNames({"rows", "kind"})                                                                     \
       ->Unit(benchmark::kMillisecond)                                                                  \
       ->Repetitions(5)                                                                                 \
