@@ -48,11 +48,7 @@ Image picture() {
 void microphone(paint::Frame& f, Color color, bool crossed) {
   const Color red = Color::rgb8(255, 93, 93);
   f.with_transform(Transformation{f.width() / 24, {}}, [&] {
-    Stroke line;
-    line.color = crossed ? red : color;
-    line.width = 2;
-    line.cap = Stroke::Cap::Round;
-    line.join = Stroke::Join::Round;
+    Stroke line = Stroke::round(crossed ? red : color, 2);
     Path body;
     body.rounded_rectangle({9, 2, 6, 12}, Radius(3));
     f.stroke(body, line);

@@ -65,6 +65,8 @@ struct Stroke {
   Join join = Join::Miter;
   std::vector<float> dash;  // lengths of dashes and gaps in turn; empty: solid
   float dash_offset = 0;
+  // A solid line with round ends and corners (marks and line icons).
+  static Stroke round(Color color, float width) { return {color, width, Cap::Round, Join::Round, {}, 0}; }
   friend bool operator==(const Stroke&, const Stroke&) = default;
 };
 
