@@ -217,7 +217,30 @@ void DisplayList::pop(int kind) {
   commands_.push_back(draw::Pop{});
 }
 
+void DisplayList::append(const DisplayList& other) {
+  mix(std::uint64_t{30}), mix(other.fingerprint());
+  commands_.insert(commands_.end(), other.commands_.begin(), other.commands_.end());
+}
+
+namespace {
+// Whether every clip, transform and layer the list opens it also closes.
+bool balanced(const DisplayList& list) {
+  std::ptrdiff_t open = 0;
+  for (const draw::Command& c : list.commands()) {
+    if (std::holds_alternative<draw::Pop>(c)) {
+      if (--open < 0) return false;
+    } else if (std::holds_alternative<draw::PushClip>(c) || std::holds_alternative<draw::PushTransform>(c) ||
+               std::holds_alternative<draw::PushLayer>(c)) {
+      ++open;
+    }
+  }
+  return open == 0;
+}
+}  // namespace
+
 void replay(const DisplayList& list, Painter& onto) {
+  auto* recording = dynamic_cast<DisplayList*>(&onto);
+  if (recording && balanced(list)) return recording->append(list);
   // Which kind of push each pop closes.
   std::vector<int> open;
   auto close = [&] {

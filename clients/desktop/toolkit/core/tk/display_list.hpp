@@ -57,6 +57,9 @@ class DisplayList final : public Painter {
   // Folds something drawn outside the list (the window background) into the fingerprint.
   void note(Color c) { mix(c); }
   const std::vector<draw::Command>& commands() const { return commands_; }
+  // Adds what another list recorded (its clips, transforms and layers
+  // closed), sharing its paths; its fingerprint stands for it in this one's.
+  void append(const DisplayList& other);
 
   void fill_quad(const Quad& quad, const Background& background) override;
   void draw_paragraph(const Paragraph& text, Point top_left, Color color) override;
@@ -91,7 +94,7 @@ class DisplayList final : public Painter {
 };
 
 // Draws what the list recorded onto another painter, in order (a kept
-// drawing shown again).
+// drawing shown again); onto a display list, appends it.
 void replay(const DisplayList& list, Painter& onto);
 
 }  // namespace tk
