@@ -536,8 +536,11 @@ void Runtime::redraw(WindowId id) {
     InheritedStyle style{w.appearance.text_color};
     Overlays overlays(w);
     w.root.widget().draw(w.tree, w.list, w.theme, style, Layout(w.tree), overlays.cursor_below(0, w.cursor), viewport);
-    for (std::size_t i = 0; i < overlays.items.size(); ++i)
+    w.list.flush_deferred();  // floating content, under the overlays
+    for (std::size_t i = 0; i < overlays.items.size(); ++i) {
       overlays.items[i]->draw(w.list, w.theme, style, overlays.cursor_below(i + 1, w.cursor));
+      w.list.flush_deferred();
+    }
   }
   if (w.list.fingerprint() != w.presented) {
     w.presented = w.list.fingerprint();
