@@ -30,17 +30,6 @@ using chat::ActionTag;
 using tegul::testing::FakeResponse;
 using tegul::testing::FakeService;
 
-// Runs one task to its end in a window-less program and gives its messages.
-std::vector<AppMessage> run(tk::Task<AppMessage> task) {
-  tk::Application<int, AppMessage> program;
-  program.boot = [task] { return std::pair{0, task}; };
-  program.update = [](int&, AppMessage) { return tk::Task<AppMessage>(); };
-  program.view = [](int&, tk::WindowId) { return tk::Element<AppMessage>(tk::text("")); };
-  tk::testing::Harness h(program);
-  h.settle();
-  return h.take<AppMessage>();
-}
-
 class Actions : public AppTest {
  protected:
   void SetUp() override {
