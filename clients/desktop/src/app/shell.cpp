@@ -12,8 +12,8 @@
 #include "perf/log.hpp"
 #include "settings/display.hpp"
 #include "tk/widgets.hpp"
+#include "ui/card_styles.hpp"
 #include "ui/palette.hpp"
-#include "ui/styles.hpp"
 
 namespace tegul::app {
 
@@ -35,7 +35,7 @@ Element full_window(Element content, std::string id) {
       .width(tk::Length::fill())
       .height(tk::Length::fill())
       .center()
-      .style(&ui::app_background_style);
+      .style(&ui::app_glass_background_style);
 }
 
 Element loading_view() { return full_window(tk::text(i18n::tr("Carregando…")), "loading-view"); }
@@ -68,10 +68,10 @@ tk::Element<AppMessage> app_shell_view(App& app, tk::WindowId) {
 std::string app_window_title(const App&, tk::WindowId) { return "Tegul"; }
 
 tk::Appearance app_window_style(const App& app, const tk::Theme& theme) {
-  if (theme.palette().background.a == 0.0f) return {tk::Color::transparent(), ui::text_color()};
-  const ui::PaletteColor& bg = ui::current_palette()[0];
-  tk::Color background{bg.r, bg.g, bg.b, bg.a};
-  tk::Color text = ui::text_color();
+  const ui::PaletteColors colors = ui::current_colors();
+  if (theme.palette().background.a == 0.0f) return {tk::Color::transparent(), colors.text()};
+  tk::Color background = colors.bg_app();
+  tk::Color text = colors.text();
   const std::uint8_t appearance = settings::display_settings().appearance.load(std::memory_order_relaxed);
   if (appearance == 2) {
     background.b = 29.0f / 255.0f;

@@ -46,6 +46,9 @@ Image picture() {
 
 struct Page {
   std::string name = "Ana", secret = "senha", search;
+  float volume = 0.62f;
+  bool notices = true, keep = true;
+  std::optional<std::string> device = "Padrão do sistema";
 };
 
 Element<Msg> gallery(const Page& page, const Theme& other) {
@@ -128,11 +131,27 @@ Element<Msg> gallery(const Page& page, const Theme& other) {
                                         .style([](const Theme& t, ContainerStatus) {
                                           return box(t.palette().background, {t.palette().primary, 1, Radius(8)});
                                         }));
+  auto controls = column<Msg>({
+      slider<Msg>(0.f, 1.f, page.volume, [](float v) { return "volume:" + std::to_string(v); }).width(260),
+      row<Msg>({toggler<Msg>(page.notices).on_toggle([](bool) { return Msg("notices"); }).size(22),
+                toggler<Msg>(!page.notices).label("Rótulo").on_toggle([](bool) { return Msg("notices"); }).size(22),
+                toggler<Msg>(false).label("Desativado").size(22)})
+          .spacing(16)
+          .align_items(Alignment::Center),
+      row<Msg>({checkbox<Msg>("Manter conectado", page.keep).on_toggle([](bool) { return Msg("keep"); }).size(18).spacing(10).text_size(13),
+                checkbox<Msg>("Não marcado", !page.keep).on_toggle([](bool) { return Msg("keep"); }).size(18).spacing(10).text_size(13),
+                checkbox<Msg>("Desativado", true).size(18).spacing(10).text_size(13)})
+          .spacing(16),
+      pick_list<Msg>({"Padrão do sistema", "Fone de ouvido USB", "Microfone embutido"}, page.device,
+                     [](std::string d) { return "device:" + d; })
+          .text_size(14)
+          .width(260),
+  }).spacing(12);
   auto left = column<Msg>({section("Textos", texts), section("Texto rico", rich), section("Bolhas", bubbles),
                            section("Sombras", shadows), section("Botões", buttons)})
                   .spacing(18)
                   .width(560);
-  auto right = column<Msg>({section("Campos", inputs), section("Rolagem", scroller), section("Imagens", pictures),
+  auto right = column<Msg>({section("Campos", inputs), section("Controles", controls), section("Rolagem", scroller), section("Imagens", pictures),
                             section("Tema local", preview)})
                    .spacing(18);
   return container<Msg>(row<Msg>({left.into(), right.into()}).spacing(40)).padding(24);
@@ -157,6 +176,7 @@ tk::testing::Harness open_gallery(const Theme& theme, const Theme& other) {
   app.update = [](Page& p, Msg m) {
     if (m.rfind("name:", 0) == 0) p.name = m.substr(5);
     if (m.rfind("search:", 0) == 0) p.search = m.substr(7);
+    if (m.rfind("device:", 0) == 0) p.device = m.substr(7);
     return Task<Msg>();
   };
   app.view = [other](Page& p, WindowId) { return gallery(p, other); };
@@ -182,6 +202,11 @@ TEST(Gallery, LightWithASelectionAndDarkWithAComposition) {
       h.preedit("にほんご", 6);
     }
     h.scroll(h.find_id("list")->center(), {ScrollDelta::Unit::Pixels, 0, -40});
+    if (!is_light) {
+      // The pick list's menu open, an entry under the cursor.
+      ASSERT_TRUE(h.click_text("Padrão do sistema"));
+      h.move_to(h.find_text("Microfone embutido")->center());
+    }
     // The cursor rests on a button, which shows its hovered look (in the
     // light gallery the one with a tooltip, which then shows above it).
     h.move_to(h.find_text(is_light ? "Com dica" : "Sob o cursor")->center());

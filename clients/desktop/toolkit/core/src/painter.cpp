@@ -194,4 +194,47 @@ void DisplayList::pop(int kind) {
   commands_.push_back(draw::Pop{});
 }
 
+void replay(const DisplayList& list, Painter& onto) {
+  // Which kind of push each pop closes.
+  std::vector<int> open;
+  auto close = [&] {
+    const int kind = open.back();
+    open.pop_back();
+    if (kind == 1) onto.pop_clip();
+    else if (kind == 2) onto.pop_transform();
+    else onto.pop_layer();
+  };
+  for (const draw::Command& c : list.commands()) {
+    std::visit(
+        [&](const auto& cmd) {
+          using T = std::decay_t<decltype(cmd)>;
+          if constexpr (std::is_same_v<T, draw::FillQuad>) {
+            onto.fill_quad(cmd.quad, cmd.background);
+          } else if constexpr (std::is_same_v<T, draw::Text>) {
+            onto.draw_paragraph(cmd.paragraph, cmd.at, cmd.color);
+          } else if constexpr (std::is_same_v<T, draw::Picture>) {
+            onto.draw_image(cmd.image, cmd.bounds, cmd.how);
+          } else if constexpr (std::is_same_v<T, draw::FillPath>) {
+            onto.fill_path(*cmd.path, cmd.fill);
+          } else if constexpr (std::is_same_v<T, draw::StrokePath>) {
+            onto.stroke_path(*cmd.path, cmd.stroke);
+          } else if constexpr (std::is_same_v<T, draw::PushClip>) {
+            onto.push_clip(cmd.bounds, cmd.radius);
+            open.push_back(1);
+          } else if constexpr (std::is_same_v<T, draw::PushTransform>) {
+            onto.push_transform(cmd.t);
+            open.push_back(2);
+          } else if constexpr (std::is_same_v<T, draw::PushLayer>) {
+            onto.push_layer(cmd.bounds, cmd.opacity);
+            open.push_back(3);
+          } else if (!open.empty()) {
+            close();
+          }
+        },
+        c);
+  }
+  // A list that left something open is closed here.
+  while (!open.empty()) close();
+}
+
 }  // namespace tk

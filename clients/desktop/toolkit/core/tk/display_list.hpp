@@ -83,4 +83,8 @@ class DisplayList final : public Painter {
   std::uint64_t hash_ = 0xcbf29ce484222325ull;
 };
 
+// Draws what the list recorded onto another painter, in order (a kept
+// drawing shown again).
+void replay(const DisplayList& list, Painter& onto);
+
 }  // namespace tk

@@ -210,6 +210,13 @@ class QtBackend final : public Backend {
     if (t.isNull()) return std::nullopt;
     return t.toStdString();
   }
+  bool clipboard_write_image(const Image& image) override {
+    auto pin = painter_.images().pin(image);
+    const QImage* picture = painter_.images().get(image);
+    if (!picture) return false;
+    QGuiApplication::clipboard()->setImage(*picture);
+    return true;
+  }
   void exit() override {
     exiting_ = true;
     QCoreApplication::exit(0);
@@ -414,12 +421,15 @@ bool TkWindow::event(QEvent* e) {
       return true;
     }
     case QEvent::DragEnter: {
+      // Only drags that carry files on this machine are taken.
       auto* d = static_cast<QDragEnterEvent*>(e);
-      if (d->mimeData()->hasUrls()) {
-        d->acceptProposedAction();
-        for (const QUrl& u : d->mimeData()->urls())
-          if (u.isLocalFile()) send(WindowEvent{window_event::FileHovered{u.toLocalFile().toStdString()}});
+      auto paths = local_files(*d->mimeData());
+      if (paths.empty()) {
+        d->ignore();
+        return true;
       }
+      d->acceptProposedAction();
+      for (auto& p : paths) send(WindowEvent{window_event::FileHovered{std::move(p)}});
       return true;
     }
     case QEvent::DragMove: static_cast<QDragMoveEvent*>(e)->acceptProposedAction(); return true;
@@ -427,8 +437,7 @@ bool TkWindow::event(QEvent* e) {
     case QEvent::Drop: {
       auto* d = static_cast<QDropEvent*>(e);
       d->acceptProposedAction();
-      for (const QUrl& u : d->mimeData()->urls())
-        if (u.isLocalFile()) send(WindowEvent{window_event::FileDropped{u.toLocalFile().toStdString()}});
+      for (auto& p : local_files(*d->mimeData())) send(WindowEvent{window_event::FileDropped{std::move(p)}});
       return true;
     }
     default: break;

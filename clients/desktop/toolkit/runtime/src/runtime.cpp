@@ -352,8 +352,16 @@ void Runtime::perform(const Action& action, const Sink& sink, std::function<void
     auto operation = op->make();
     answer(operate(*operation));
   } else if (auto* c = std::get_if<ClipboardCommand>(&action)) {
-    if (c->kind == ClipboardCommand::Kind::Write) backend_.clipboard_write(c->text);
-    else answer(std::any(backend_.clipboard_read()));
+    using Written = tl::expected<void, ClipboardError>;
+    switch (c->kind) {
+      case ClipboardCommand::Kind::Write: backend_.clipboard_write(c->text); break;
+      case ClipboardCommand::Kind::Read: answer(std::any(backend_.clipboard_read())); break;
+      case ClipboardCommand::Kind::WriteImage:
+        answer(std::any(backend_.clipboard_write_image(*c->image)
+                            ? Written()
+                            : Written(tl::make_unexpected(ClipboardError::Undecodable))));
+        break;
+    }
   } else if (std::get_if<ExitCommand>(&action)) {
     exited_ = true;
     backend_.exit();
