@@ -97,6 +97,7 @@ Status Slider::update(Tree& tree, const Event& event, Layout layout, Cursor curs
     if (!cursor.is_over(b)) return Status::Ignored;
     state.dragging = true;
     state.sent.reset();
+    shell.set_interest(tree, Tree::Interest::Pointer, true);  // followed even when scrolled away
     change_to(*cursor.position);
     shell.request_redraw();
     shell.capture_event();
@@ -107,6 +108,7 @@ Status Slider::update(Tree& tree, const Event& event, Layout layout, Cursor curs
   if (mouse_event<CursorMoved>(event) && cursor.position) change_to(*cursor.position);
   if (auto* release = mouse_event<ButtonReleased>(event); release && release->button == MouseButton::Left) {
     state.dragging = false;
+    shell.set_interest(tree, Tree::Interest::Pointer, false);
     if (on_release_) shell.publish(*on_release_);
     shell.request_redraw();
     shell.capture_event();
