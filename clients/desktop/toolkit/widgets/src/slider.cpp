@@ -104,8 +104,9 @@ Status Slider::update(Tree& tree, const Event& event, Layout layout, Cursor curs
     return Status::Captured;
   }
   if (!state.dragging) return Status::Ignored;
-  // Moves go on to the others: there is no grab.
-  if (mouse_event<CursorMoved>(event) && cursor.position) change_to(*cursor.position);
+  // Moves go on to the others: there is no grab. Where a clip around the
+  // slider hides the cursor, the handle still follows it.
+  if (auto* moved = mouse_event<CursorMoved>(event)) change_to(cursor.position.value_or(moved->position));
   if (auto* release = mouse_event<ButtonReleased>(event); release && release->button == MouseButton::Left) {
     state.dragging = false;
     shell.set_interest(tree, Tree::Interest::Pointer, false);
