@@ -7,9 +7,11 @@
 
 #include "app/core.hpp"
 #include "app/offline_view.hpp"
+#include "app/results.hpp"
 #include "i18n/tr.hpp"
 #include "perf/counters.hpp"
 #include "perf/log.hpp"
+#include "screens/login/view.hpp"
 #include "settings/display.hpp"
 #include "tk/widgets.hpp"
 #include "ui/card_styles.hpp"
@@ -40,7 +42,19 @@ Element full_window(Element content, std::string id) {
 
 Element loading_view() { return full_window(tk::text(i18n::tr("Carregando…")), "loading-view"); }
 
-// Stands for the login and chat screens until their views exist.
+// The login screen built for the size the window gives it; its messages
+// become the application's `login` message here, once.
+Element login_screen_view(const screen::Login& login) {
+  return tk::container(tk::responsive<AppMessage>([form = login.form](tk::Size size) {
+                         return login::login_view(form, size.width, size.height).map(&login_message);
+                       }).into())
+      .id("login-view")
+      .width(tk::Length::fill())
+      .height(tk::Length::fill())
+      .style(&ui::app_glass_background_style);
+}
+
+// Stands for the chat screen until its view exists.
 Element placeholder_view(std::string id) { return full_window(tk::text("Tegul"), std::move(id)); }
 
 // The strip along the top that moves the window (a double click maximizes
@@ -62,7 +76,7 @@ Element screen_view(const App& app) {
       [&](const auto& screen) -> Element {
         using S = std::decay_t<decltype(screen)>;
         if constexpr (std::is_same_v<S, screen::Loading>) return loading_view();
-        if constexpr (std::is_same_v<S, screen::Login>) return placeholder_view("login-view");
+        if constexpr (std::is_same_v<S, screen::Login>) return login_screen_view(screen);
         if constexpr (std::is_same_v<S, screen::Chat>) return placeholder_view("chat-view");
         if constexpr (std::is_same_v<S, screen::Offline>) return full_window(offline_view(screen), "offline-view");
       },
