@@ -12,6 +12,7 @@
 #include "perf/counters.hpp"
 #include "perf/log.hpp"
 #include "screens/login/view.hpp"
+#include "screens/chat/views/root/root.hpp"
 #include "settings/display.hpp"
 #include "tk/widgets.hpp"
 #include "ui/card_styles.hpp"
@@ -42,6 +43,17 @@ Element full_window(Element content, std::string id) {
 
 Element loading_view() { return full_window(tk::text(i18n::tr("Carregando…")), "loading-view"); }
 
+// The chat screen at the size of the area it is given; its messages reach
+// the application as chat messages.
+Element chat_screen_view(const std::shared_ptr<chat::ChatState>& state) {
+  Element screen = tk::responsive<AppMessage>([state](tk::Size size) {
+    return chat::views::chat_view(*state, size.width, size.height).map([](chat::ChatMessage m) {
+      return chat_message(std::move(m));
+    });
+  });
+  return tk::container(std::move(screen)).id("chat-view").width(tk::Length::fill()).height(tk::Length::fill());
+}
+
 // The login screen built for the size the window gives it; its messages
 // become the application's `login` message here, once.
 Element login_screen_view(const screen::Login& login) {
@@ -53,9 +65,6 @@ Element login_screen_view(const screen::Login& login) {
       .height(tk::Length::fill())
       .style(&ui::app_glass_background_style);
 }
-
-// Stands for the chat screen until its view exists.
-Element placeholder_view(std::string id) { return full_window(tk::text("Tegul"), std::move(id)); }
 
 // The strip along the top that moves the window (a double click maximizes
 // or restores it); the chat screen draws its own.
@@ -77,7 +86,7 @@ Element screen_view(const App& app) {
         using S = std::decay_t<decltype(screen)>;
         if constexpr (std::is_same_v<S, screen::Loading>) return loading_view();
         if constexpr (std::is_same_v<S, screen::Login>) return login_screen_view(screen);
-        if constexpr (std::is_same_v<S, screen::Chat>) return placeholder_view("chat-view");
+        if constexpr (std::is_same_v<S, screen::Chat>) return chat_screen_view(screen.state);
         if constexpr (std::is_same_v<S, screen::Offline>) return full_window(offline_view(screen), "offline-view");
       },
       app.screen);
