@@ -152,14 +152,26 @@ plat::rt::Task<HttpResult> HttpClient::exchange(HttpRequest request) const {
   for (;;) {
     const bool at_origin = same_origin(url, origin);
     WireExchange wire(wire_request(request, url, settings_, at_origin));
-    if (deadline) {
-      // Named, not a temporary of the co_await: g++ 12 mishandles those.
-      auto waiting = plat::rt::select(wire.done(), plat::rt::Sleep(clock, *deadline));
-      auto got = co_await std::move(waiting);
-      if (got.index() == 1) co_return tl::unexpected(std::string("tempo esgotado"));
-    } else {
-      auto waiting = plat::rt::wait(wire.done());
-      co_await std::move(waiting);
+    // Waits for the end, the whole time limit, or a stretch of the idle
+    // limit in which no data moved (connecting counts as a stall too).
+    for (std::uint64_t seen = wire.activity();;) {
+      std::optional<plat::rt::Instant> wake = deadline;
+      if (settings_.idle_limit) {
+        const plat::rt::Instant idle = plat::rt::saturating_add(clock.now(), *settings_.idle_limit);
+        wake = wake ? std::min(*wake, idle) : idle;
+      }
+      if (!wake) {
+        // Named, not a temporary of the co_await: g++ 12 mishandles those.
+        auto waiting = plat::rt::wait(wire.done());
+        co_await std::move(waiting);
+        break;
+      }
+      auto waiting = plat::rt::select(wire.done(), plat::rt::Sleep(clock, *wake));
+      auto woke = co_await std::move(waiting);
+      if (woke.index() == 0) break;
+      if (deadline && clock.now() >= *deadline) co_return tl::unexpected(std::string("tempo esgotado"));
+      if (wire.activity() == seen) co_return tl::unexpected(std::string("conexão parada"));
+      seen = wire.activity();
     }
     HttpResult got = wire.take();
     if (!got) co_return got;

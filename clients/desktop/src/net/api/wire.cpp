@@ -126,6 +126,7 @@ struct WireExchange::Impl {
   bool keep = false;
   std::optional<HttpResult> result;
   plat::rt::WakerPtr waker;
+  std::uint64_t activity = 0;
 
   explicit Impl(WireRequest r) : request(std::move(r)) {}
 
@@ -137,6 +138,7 @@ struct WireExchange::Impl {
     QObject::connect(s, &QIODevice::readyRead, [this] { on_data(); });
     QObject::connect(s, &QAbstractSocket::disconnected, [this] { on_closed(); });
     QObject::connect(s, &QAbstractSocket::errorOccurred, [this](QAbstractSocket::SocketError e) { on_error(e); });
+    QObject::connect(s, &QIODevice::bytesWritten, [this] { ++activity; });
     if (reused) {
       send();
       return;
@@ -153,12 +155,14 @@ struct WireExchange::Impl {
   }
 
   void send() {
+    ++activity;
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     phase = Phase::head;
     socket->write(request.bytes.data(), static_cast<qint64>(request.bytes.size()));
   }
 
   void on_data() {
+    ++activity;
     if (phase == Phase::done) return;
     buffer += socket->readAll();
     parse();
@@ -399,6 +403,8 @@ std::optional<bool> WireExchange::Done::poll_or_arm(const plat::rt::WakerPtr& wa
 void WireExchange::Done::disarm() {
   if (exchange_ != nullptr) exchange_->impl_->waker.reset();
 }
+
+std::uint64_t WireExchange::activity() const { return impl_->activity; }
 
 HttpResult WireExchange::take() {
   HttpResult out = std::move(*impl_->result);

@@ -60,6 +60,8 @@ class WireExchange {
   // The outcome, once done: the answer (whose body may have broken off), or
   // the transport's reason when no answer came.
   HttpResult take();
+  // Grows whenever data moves: the connection made, bytes written or read.
+  std::uint64_t activity() const;
 
   struct Impl;
 

@@ -405,6 +405,34 @@ TEST_F(NetTest, AServerWhoseCertificateTheSystemDoesNotTrustGetsNothing) {
   EXPECT_TRUE(secure.requests().empty());
 }
 
+plat::rt::Task<HttpResult> exchange_noting_the_end(const HttpClient& client, HttpRequest request, bool* ended) {
+  auto got = co_await client.exchange(std::move(request));
+  *ended = true;
+  co_return got;
+}
+
+TEST_F(NetTest, AnExchangeWhoseConnectionStallsEndsAfterTheIdleLimit) {
+  plat::rt::VirtualClock clock;
+  HttpSettings settings;
+  settings.idle_limit = std::chrono::seconds(8);
+  settings.clock = &clock;
+  const HttpClient stalling(settings);
+  service.on("GET", "/slow", FakeResponse::held());
+  bool ended = false;
+  auto waiting = plat::rt::spawn(
+      exchange_noting_the_end(stalling, HttpRequest{"GET", service.base_url() + "/slow", {}, std::nullopt}, &ended));
+  tegul::testing::pump_until([&] { return service.held() == 1; }, "the slow request");
+  // The first stretch saw the connection made and the request written.
+  clock.advance(std::chrono::seconds(8));
+  tegul::testing::pump();
+  EXPECT_FALSE(ended);
+  // A whole stretch without data ends it.
+  clock.advance(std::chrono::seconds(8));
+  auto got = run(std::move(waiting).value());
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error(), "conexão parada");
+}
+
 TEST_F(NetTest, TokenUpdatesReachTheStoreInOrder) {
   EXPECT_FALSE(api_token_get(client));
   run(api_tokens_set(client, TokenPair{"A", "R1"}));  // persist off: the stored token goes
