@@ -265,14 +265,17 @@ void FakeService::set_down(bool down) {
 // ---- gateway ----
 
 namespace {
+// The socket outlives its connection (it is deleted later, and it may still
+// report its end while the service that accepted it goes away), so what it
+// tells reaches the connection through a context that dies with it.
 class Connection final : public FakeGatewayConnection {
  public:
   Connection(QWebSocket* socket, const FakeGateway::TextHandler* handler) : socket_(socket) {
-    QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [this, handler](const QString& m) {
+    QObject::connect(socket, &QWebSocket::textMessageReceived, &alive_, [this, handler](const QString& m) {
       received_.push_back(m.toStdString());
       if (*handler) (*handler)(*this, received_.back());
     });
-    QObject::connect(socket, &QWebSocket::disconnected, socket, [this] { open_ = false; });
+    QObject::connect(socket, &QWebSocket::disconnected, &alive_, [this] { open_ = false; });
   }
   ~Connection() override { socket_->deleteLater(); }
   const std::vector<std::string>& received() const override { return received_; }
@@ -291,6 +294,7 @@ class Connection final : public FakeGatewayConnection {
   QWebSocket* socket_;
   std::vector<std::string> received_;
   bool open_ = true;
+  QObject alive_;
 };
 }  // namespace
 
@@ -301,9 +305,9 @@ struct FakeGateway::Impl {
   QWebSocketServer server;
   bool secure;
   std::optional<std::string> hello = R"({"op":4,"d":{"heartbeat_interval":41250}})";
-  std::vector<std::unique_ptr<Connection>> conns;
   quint16 port = 0;
-  TextHandler on_text;
+  TextHandler on_text;  // outlives the connections that call it
+  std::vector<std::unique_ptr<Connection>> conns;
 };
 
 FakeGateway::FakeGateway(bool secure) : impl_(std::make_unique<Impl>(secure)) {
