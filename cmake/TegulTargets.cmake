@@ -1,11 +1,13 @@
 # Small helpers every area's CMakeLists uses, so test and bench targets look alike.
 
-# tegul_add_test(NAME <area>_tests SOURCES ... LIBS ... [DISPLAY])
+# tegul_add_test(NAME <area>_tests SOURCES ... LIBS ... [DISPLAY] [KEYRING])
 # One GoogleTest program per area, registered with CTest under its own name.
 # Tests run with Qt's offscreen platform unless they ask for a real display
-# (DISPLAY), which scripts/test provides with Xvfb.
+# (DISPLAY), which scripts/test provides with Xvfb. Programs that use the
+# program's own entries in the test run's keyring (KEYRING) run one at a time:
+# a program starting up moves and reads the same session entry a test writes.
 function(tegul_add_test)
-  cmake_parse_arguments(T "DISPLAY" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;KEYRING" "NAME" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT TEGUL_BUILD_TESTS)
     return()
   endif()
@@ -17,6 +19,9 @@ function(tegul_add_test)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  if(T_KEYRING)
+    set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK keyring)
+  endif()
 endfunction()
 
 # tegul_add_bench(NAME <area>_bench SOURCES ... LIBS ...)
