@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "audio/ring_streams.hpp"
+#include "audio/tests/pitch.hpp"
 #include "audio/tests/private_sink.hpp"
 
 namespace plat::audio {
@@ -127,23 +128,12 @@ TEST_F(PulseServer, PlaybackReachesTheOutputsMonitor) {
     auto heard = got.wait_for(9600, [](std::int16_t s) { return std::abs(s) > 1000; });
     ASSERT_GE(heard.size(), 9600u);
     heard.resize(9600); // 200 ms from the first loud sample
-    // The pitch comes from the typical distance between rising zero
-    // crossings: on a loaded machine the player may miss a turn, and the gap
-    // of silence it leaves must not read as a lower tone.
     int peak = 0;
-    std::vector<std::size_t> periods;
-    std::size_t last_rise = 0;
-    for (std::size_t i = 1; i < heard.size(); ++i) {
-        peak = std::max(peak, std::abs(int(heard[i])));
-        if (heard[i - 1] < 0 && heard[i] >= 0) {
-            if (last_rise != 0) periods.push_back(i - last_rise);
-            last_rise = i;
-        }
-    }
+    for (auto s : heard) peak = std::max(peak, std::abs(int(s)));
     EXPECT_NEAR(peak, 8000, 800);
-    ASSERT_GE(periods.size(), 40u);
-    std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
-    EXPECT_NEAR(48000.0 / periods[periods.size() / 2], 440.0, 10.0);
+    // On a loaded machine the player may miss a turn: the gap of silence it
+    // leaves must not read as a lower tone.
+    EXPECT_NEAR(testing::tone_pitch(heard, 48000), 440.0, 10.0);
 }
 
 TEST_F(PulseServer, ANewOutputAndItsRemovalReachTheWatch) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "audio/fake_host.hpp"
+#include "audio/tests/pitch.hpp"
 #include "calls/call_task.hpp"
 #include "calls/room_library/rooms.hpp"
 #include "calls/room_library/tests/standin.hpp"
@@ -190,13 +191,12 @@ TEST_F(RealRoom, ASecondParticipantHearsTheToneAndSeesTheCamera) {
 
   // The last second of sound: a loud 440 Hz tone.
   std::vector<std::int16_t> second(listener.audio.end() - 48000, listener.audio.end());
-  int peak = 0, crossings = 0;
-  for (std::size_t i = 0; i < second.size(); ++i) {
-    peak = std::max(peak, std::abs(int(second[i])));
-    if (i > 0 && (second[i - 1] < 0) != (second[i] < 0)) ++crossings;
-  }
+  int peak = 0;
+  for (auto sample : second) peak = std::max(peak, std::abs(int(sample)));
   EXPECT_GT(peak, 2000);
-  EXPECT_NEAR(crossings / 2.0, 440.0, 15.0);
+  // By its typical period: a packet the receiver filled in on a loaded
+  // machine must not read as another tone.
+  EXPECT_NEAR(plat::audio::testing::tone_pitch(second, 48000), 440.0, 15.0);
   EXPECT_EQ(listener.frame_sizes.back(), (std::pair<std::uint32_t, std::uint32_t>{640, 480}));
 
   ASSERT_EQ(call_command_send(handle, command::Leave{}), std::nullopt);
