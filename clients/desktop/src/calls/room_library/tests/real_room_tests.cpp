@@ -157,8 +157,9 @@ TEST_F(RealRoom, ASecondParticipantHearsTheToneAndSeesTheCamera) {
   s.noise_suppression = false;  // a steady tone is what noise suppression removes
   CallHandle handle = call_handle_new(start, 1);
   handle.settings = s;
-  auto [tx, rx] = plat::rt::channel<TaggedEvent>(1);
-  auto call = plat::rt::spawn(run_call_task(handle, std::move(tx), environment(host)));
+  auto channel = plat::rt::channel<TaggedEvent>(1);  // named halves: lambdas below read the receiver
+  auto& rx = channel.second;
+  auto call = plat::rt::spawn(run_call_task(handle, std::move(channel.first), environment(host)));
 
   std::optional<CallSnapshot> joined;
   ASSERT_TRUE(pump_until([&] {
@@ -220,8 +221,9 @@ TEST_F(RealRoom, AServerThatNeverAnswersEndsTheJoinWithTheTimeOutText) {
   auto host = calls::testing::fake_voice_devices();
   CallStart start{standin.silent_url(), standin.token("engine", "Motor"), {}, 30, 1080};
   CallHandle handle = call_handle_new(start, 2);
-  auto [tx, rx] = plat::rt::channel<TaggedEvent>(1);
-  auto call = plat::rt::spawn(run_call_task(handle, std::move(tx), environment(host, &clock)));
+  auto channel = plat::rt::channel<TaggedEvent>(1);
+  auto& rx = channel.second;
+  auto call = plat::rt::spawn(run_call_task(handle, std::move(channel.first), environment(host, &clock)));
   pump_until([] { return false; }, 500ms);  // the library is connecting and hears nothing
   clock.advance(25s);
   std::vector<CallEvent> events;
