@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -151,13 +152,17 @@ TEST_F(PulseServer, ANewOutputAndItsRemovalReachTheWatch) {
         }
         return false;
     };
-    ASSERT_EQ(std::system("pactl load-module module-null-sink sink_name=tegul_hotplug > /tmp/tegul_hotplug.id"), 0);
+    // The module's number goes to a file of this process: test runs of other
+    // checkouts share /tmp.
+    const std::string id_file = "/tmp/tegul_hotplug_" + std::to_string(::getpid()) + ".id";
+    ASSERT_EQ(std::system(("pactl load-module module-null-sink sink_name=tegul_hotplug > " + id_file).c_str()), 0);
     {
         std::unique_lock guard(lock);
         EXPECT_TRUE(changed.wait_for(guard, 10s, [&] { return has(DeviceEvent::Kind::added); }));
     }
     EXPECT_TRUE(host->find_device("pulse:tegul_hotplug", Direction::output).has_value());
-    ASSERT_EQ(std::system("pactl unload-module $(cat /tmp/tegul_hotplug.id)"), 0);
+    ASSERT_EQ(std::system(("pactl unload-module $(cat " + id_file + ")").c_str()), 0);
+    std::remove(id_file.c_str());
     std::unique_lock guard(lock);
     EXPECT_TRUE(changed.wait_for(guard, 10s, [&] { return has(DeviceEvent::Kind::removed); }));
 }
@@ -165,7 +170,17 @@ TEST_F(PulseServer, ANewOutputAndItsRemovalReachTheWatch) {
 // Another program's playback is captured by its process, and our own is
 // left out when everything but our process is asked for.
 TEST_F(PulseServer, AppCaptureFollowsTheChosenProcesses) {
-    std::string raw = ::testing::TempDir() + "tegul_noise.raw";
+    // Named per process, since test runs of other checkouts share the folder,
+    // and removed at the end.
+    const std::string tag = std::to_string(::getpid());
+    std::string raw = ::testing::TempDir() + "tegul_noise_" + tag + ".raw";
+    std::string pidfile = ::testing::TempDir() + "tegul_pacat_" + tag + ".pid";
+    struct Remove {
+        std::vector<std::string> paths;
+        ~Remove() {
+            for (auto &p : paths) std::remove(p.c_str());
+        }
+    } remove{{raw, pidfile}};
     {
         std::ofstream out(raw, std::ios::binary);
         for (int i = 0; i < 48000 * 20; ++i) {
@@ -183,7 +198,6 @@ TEST_F(PulseServer, AppCaptureFollowsTheChosenProcesses) {
     // of ours (our children count as our own sound). The player waits until
     // that shell is gone: under load the shell may outlive the player's
     // connect, and the player would count as ours.
-    std::string pidfile = ::testing::TempDir() + "tegul_pacat.pid";
     testing::PrivateSink sink("programs");
     ASSERT_TRUE(sink.loaded());
     std::string command = "sh -c 'sh -c \"while kill -0 $$ 2>/dev/null; do sleep 0.01; done; "
