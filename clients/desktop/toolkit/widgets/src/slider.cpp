@@ -1,6 +1,7 @@
 // Sliders and their default look.
 
 #include <algorithm>
+#include <cmath>
 
 #include "tk/painter.hpp"
 #include "tk/widget/slider.hpp"
@@ -46,7 +47,8 @@ Size Slider::layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) 
 
 Rect Slider::handle_box(Rect b, const SliderStyle::Handle& handle) const {
   Size hs = handle_size(handle, b.height);
-  double t = max_ > min_ ? std::clamp((value_ - min_) / (max_ - min_), 0.0, 1.0) : 0.0;
+  double t = max_ > min_ ? (value_ - min_) / (max_ - min_) : 0.0;
+  t = std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0.0;  // a value that is not a number shows at the start
   float x = b.x + float(t) * std::max(0.f, b.width - hs.width);
   return {x, b.y + (b.height - hs.height) / 2, hs.width, hs.height};
 }
@@ -95,16 +97,19 @@ Status Slider::update(Tree& tree, const Event& event, Layout layout, Cursor curs
     if (!cursor.is_over(b)) return Status::Ignored;
     state.dragging = true;
     state.sent.reset();
+    shell.set_interest(tree, Tree::Interest::Pointer, true);  // followed even when scrolled away
     change_to(*cursor.position);
     shell.request_redraw();
     shell.capture_event();
     return Status::Captured;
   }
   if (!state.dragging) return Status::Ignored;
-  // Moves go on to the others: there is no grab.
-  if (mouse_event<CursorMoved>(event) && cursor.position) change_to(*cursor.position);
+  // Moves go on to the others: there is no grab. Where a clip around the
+  // slider hides the cursor, the handle still follows it.
+  if (auto* moved = mouse_event<CursorMoved>(event)) change_to(cursor.position.value_or(moved->position));
   if (auto* release = mouse_event<ButtonReleased>(event); release && release->button == MouseButton::Left) {
     state.dragging = false;
+    shell.set_interest(tree, Tree::Interest::Pointer, false);
     if (on_release_) shell.publish(*on_release_);
     shell.request_redraw();
     shell.capture_event();
