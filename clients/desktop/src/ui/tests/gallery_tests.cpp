@@ -1,6 +1,8 @@
 // A gallery of the kit for people to look at, in the build folder
 // (pictures/kit/): buttons, rows, containers, chips, notices, overlays and
-// controls in each built-in palette, with rich graphics.
+// controls in each built-in palette, with rich graphics; and the brand art
+// (logos of every collection, the small icons, the mascot's poses, the
+// supporter badge and the dividers) at the sizes the views use.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include "ui/colors.hpp"
 #include "ui/dividers.hpp"
 #include "ui/fields.hpp"
+#include "ui/icons.hpp"
 #include "ui/logo.hpp"
 #include "ui/mascot.hpp"
 #include "ui/styles.hpp"
@@ -154,6 +157,61 @@ E gallery() {
       .style(&page_background_style);
 }
 
+
+// One collection's logo at the sizes the views ask for, then its small
+// icon files at their own sizes.
+E logo_row(std::uint8_t collection) {
+  std::vector<E> items;
+  for (float size : {16.0f, 24.0f, 34.0f, 48.0f, 72.0f}) items.push_back(logo_image(collection, size));
+  items.push_back(tk::space(tk::Length::fixed(24), tk::Length::fixed(1)).into<Msg>());
+  for (std::uint32_t size : {16u, 20u, 24u, 32u, 40u, 48u}) {
+    auto icon = brand_icon_image(collection, size);
+    EXPECT_TRUE(icon) << int(collection) << " at " << size;
+    if (!icon) continue;
+    items.push_back(tk::image(tk::Image::from_rgba(icon->width, icon->width, icon->rgba))
+                        .width(Length::fixed(float(icon->width)))
+                        .height(Length::fixed(float(icon->width)))
+                        .into<Msg>());
+  }
+  return tk::row<Msg>(std::move(items)).spacing(14).align_items(tk::Alignment::Center);
+}
+
+E brand_gallery() {
+  std::vector<E> logos;
+  for (std::uint8_t collection = 0; collection < 7; ++collection) logos.push_back(logo_row(collection));
+  std::vector<E> poses;
+  for (std::uint8_t pose = 0; pose < 8; ++pose)
+    poses.push_back(tk::column<Msg>({mascot_image(pose, 132).into<Msg>(), caption("pose " + std::to_string(pose))})
+                        .spacing(6)
+                        .align_items(tk::Alignment::Center));
+  E name_with_badge = tk::row<Msg>({tk::text("Ana Lima").size(15).into<Msg>(), supporter_badge<Msg>(16)})
+                          .spacing(6)
+                          .align_items(tk::Alignment::Center);
+  E dividers = tk::container<Msg>(tk::row<Msg>({tk::column<Msg>({caption("acima"), divider_horizontal<Msg>(),
+                                                                 caption("abaixo")})
+                                                     .spacing(8)
+                                                     .width(Length::fixed(160)),
+                                                 divider_vertical<Msg>(), caption("ao lado")})
+                                      .spacing(12))
+                   .height(Length::fixed(72))
+                   .padding(Padding(10, 14))
+                   .style(&panel_card_style);
+  E logo_section = tk::column<Msg>({tk::text("Logotipos e ícones").font(label_font()).size(14).into<Msg>(),
+                                   tk::column<Msg>(std::move(logos)).spacing(8).into()})
+                       .spacing(8);
+  return tk::container<Msg>(tk::column<Msg>({std::move(logo_section),
+                                             section("Mascote", std::move(poses)),
+                                             section("Selo e divisórias",
+                                                     {std::move(name_with_badge), supporter_badge<Msg>(22),
+                                                      std::move(dividers)})})
+                                .spacing(22)
+                                .into())
+      .padding(24)
+      .width(Length::fill())
+      .height(Length::fill())
+      .style(&page_background_style);
+}
+
 TEST(KitGallery, EveryPalette) {
   tk::testing::ensure_application();
   static const bool fonts = static_cast<bool>(assets::register_fonts());
@@ -178,6 +236,19 @@ TEST(KitGallery, EveryPalette) {
   EXPECT_GT(corners[1].r, 0.9f);
   EXPECT_LT(corners[2].r, 0.2f);
   EXPECT_GT(corners[3].r, 0.9f);
+}
+
+TEST(KitGallery, BrandArtInTheDarkAndLightPalettes) {
+  tk::testing::ensure_application();
+  settings::DisplayPreviewScope keep;
+  auto& display = settings::display_settings();
+  const char* names[] = {"escuro", "claro"};
+  for (std::uint8_t mode = 0; mode < 2; ++mode) {
+    display.appearance = mode;
+    auto h = tk::testing::for_view<Msg>([] { return brand_gallery(); }, {1280, 1000}, product_toolkit_theme(default_accent));
+    EXPECT_TRUE(h.find_text("pose 7"));
+    EXPECT_TRUE(h.save_png(h.main(), tk::testing::output_path(std::string("kit/marca-") + names[mode] + ".png")));
+  }
 }
 
 }  // namespace
