@@ -60,4 +60,13 @@ ChatMessage link_open_message(std::string link) { return {MessageTag::open_link,
 
 ChatMessage crop_zoom_slider_message(float position) { return {MessageTag::crop_zoom, position}; }
 
+ChatMessage participant_volume_message(const std::string& participant, std::uint8_t byte, std::uint16_t value) {
+  CallCommandMsg command;
+  command.command = 13;
+  command.participant = participant;
+  command.byte = byte;
+  command.value = value;
+  return {MessageTag::call_command, std::move(command)};
+}
+
 }  // namespace tegul::chat

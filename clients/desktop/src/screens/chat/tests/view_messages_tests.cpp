@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "screens/chat/look.hpp"
+#include "screens/chat/tests/fixture.hpp"
+#include "screens/chat/update.hpp"
 #include "screens/chat/view_messages.hpp"
 
 namespace tegul::chat {
@@ -71,6 +73,24 @@ TEST(ViewMessages, LinksZoomAndVoiceSettingsPassTheirValues) {
   EXPECT_EQ(voice.tag, MessageTag::voice_settings);
   EXPECT_EQ(voice.arg<VoiceSettingsEdit>().kind, VoiceSettingsEdit::Kind::input_volume);
   EXPECT_EQ(voice.arg<VoiceSettingsEdit>().value, 70);
+}
+
+TEST(ViewMessages, AParticipantsVolumeKeepsItsOwnCopyOfTheIdUpToTheCallCommand) {
+  ChatMessage volume;
+  {
+    std::string participant = "membro-42";
+    volume = participant_volume_message(participant, 3, 150);
+    participant = "outra pessoa";  // the menu is rebuilt with another person
+  }
+  ASSERT_EQ(volume.tag, MessageTag::call_command);
+  EXPECT_EQ(volume.arg<CallCommandMsg>().participant, "membro-42");
+  ChatState s = testing::signed_in();
+  CallCommand expected;
+  expected.command = 13;
+  expected.participant = "membro-42";
+  expected.byte = 3;
+  expected.value = 150;
+  EXPECT_EQ(chat_update(s, std::move(volume)).as<CallCommand>(), expected);
 }
 
 }  // namespace
