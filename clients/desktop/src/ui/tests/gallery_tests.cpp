@@ -39,6 +39,15 @@ E section(const std::string& title, std::vector<E> items) {
       .spacing(8);
 }
 
+// The sections one under another on the palette's page background.
+E page(std::vector<E> sections, float spacing) {
+  return tk::container<Msg>(tk::column<Msg>(std::move(sections)).spacing(spacing).into())
+      .padding(24)
+      .width(Length::fill())
+      .height(Length::fill())
+      .style(&page_background_style);
+}
+
 E button_sample(const std::string& label, tk::ButtonStyleFn style, bool enabled = true) {
   auto b = tk::button<Msg>(tk::text(label).size(13)).padding(Padding(8, 14)).style(std::move(style));
   if (enabled) b.on_press(1);
@@ -144,17 +153,11 @@ E gallery() {
       logo_image(3, 40).into<Msg>(),
       mascot_image(5, 90).into<Msg>(),
   };
-  return tk::container<Msg>(
-             tk::column<Msg>({section("Botões", std::move(buttons)), divider_horizontal<Msg>(),
-                              section("Linhas e abas", std::move(rows)), section("Contêineres", std::move(containers)),
-                              section("Chips e avatares", std::move(chips)), section("Avisos", std::move(notices)),
-                              section("Sobreposições", std::move(overlays)), section("Controles", std::move(controls))})
-                 .spacing(18)
-                 .into())
-      .padding(24)
-      .width(Length::fill())
-      .height(Length::fill())
-      .style(&page_background_style);
+  return page({section("Botões", std::move(buttons)), divider_horizontal<Msg>(),
+               section("Linhas e abas", std::move(rows)), section("Contêineres", std::move(containers)),
+               section("Chips e avatares", std::move(chips)), section("Avisos", std::move(notices)),
+               section("Sobreposições", std::move(overlays)), section("Controles", std::move(controls))},
+              18);
 }
 
 
@@ -199,17 +202,9 @@ E brand_gallery() {
   E logo_section = tk::column<Msg>({tk::text("Logotipos e ícones").font(label_font()).size(14).into<Msg>(),
                                    tk::column<Msg>(std::move(logos)).spacing(8).into()})
                        .spacing(8);
-  return tk::container<Msg>(tk::column<Msg>({std::move(logo_section),
-                                             section("Mascote", std::move(poses)),
-                                             section("Selo e divisórias",
-                                                     {std::move(name_with_badge), supporter_badge<Msg>(22),
-                                                      std::move(dividers)})})
-                                .spacing(22)
-                                .into())
-      .padding(24)
-      .width(Length::fill())
-      .height(Length::fill())
-      .style(&page_background_style);
+  return page({std::move(logo_section), section("Mascote", std::move(poses)),
+               section("Selo e divisórias", {std::move(name_with_badge), supporter_badge<Msg>(22), std::move(dividers)})},
+              22);
 }
 
 TEST(KitGallery, EveryPalette) {
