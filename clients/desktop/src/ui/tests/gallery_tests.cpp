@@ -1,8 +1,8 @@
 // A gallery of the kit for people to look at, in the build folder
 // (pictures/kit/): buttons, rows, containers, chips, notices, overlays and
-// controls in each built-in palette, with rich graphics; and the brand art
-// (logos of every collection, the small icons, the mascot's poses, the
-// supporter badge and the dividers) at the sizes the views use.
+// controls in each built-in palette, in rich and light graphics; and the
+// brand art (logos of every collection, the small icons, the mascot's poses,
+// the supporter badge and the dividers) at the sizes the views use.
 
 #include <gtest/gtest.h>
 
@@ -207,23 +207,31 @@ E brand_gallery() {
               22);
 }
 
-TEST(KitGallery, EveryPalette) {
+// The program's fonts, as start-up registers them.
+void use_program_fonts() {
   tk::testing::ensure_application();
   static const bool fonts = static_cast<bool>(assets::register_fonts());
   EXPECT_TRUE(fonts);
   tk::set_default_font(tk::Font::named(std::string(assets::family_instrument_sans)), 16);
+}
+
+TEST(KitGallery, EveryPaletteInBothGraphicsModes) {
+  use_program_fonts();
   settings::DisplayPreviewScope keep;
   auto& display = settings::display_settings();
   const bool rich_before = display.rich_graphics;
-  display.rich_graphics = true;
   const char* names[] = {"escuro", "claro", "escuro-contraste", "claro-contraste"};
   std::vector<tk::Color> corners;
   for (std::uint8_t mode = 0; mode < 4; ++mode) {
     display.appearance = mode;
-    auto h = tk::testing::for_view<Msg>([] { return gallery(); }, {1280, 1000}, product_toolkit_theme(default_accent));
-    EXPECT_TRUE(h.find_text("Sair da chamada"));
-    EXPECT_TRUE(h.save_png(h.main(), tk::testing::output_path(std::string("kit/kit-") + names[mode] + ".png")));
-    corners.push_back(h.pixel(h.main(), {4, 4}));
+    for (bool rich : {true, false}) {
+      display.rich_graphics = rich;
+      auto h = tk::testing::for_view<Msg>([] { return gallery(); }, {1280, 1000}, product_toolkit_theme(default_accent));
+      EXPECT_TRUE(h.find_text("Sair da chamada"));
+      const std::string file = std::string("kit/kit-") + names[mode] + (rich ? "-bonito" : "-leve") + ".png";
+      EXPECT_TRUE(h.save_png(h.main(), tk::testing::output_path(file)));
+      if (rich) corners.push_back(h.pixel(h.main(), {4, 4}));
+    }
   }
   display.rich_graphics = rich_before;
   // The page follows the palette: dark, light, dark, light.
@@ -234,7 +242,7 @@ TEST(KitGallery, EveryPalette) {
 }
 
 TEST(KitGallery, BrandArtInTheDarkAndLightPalettes) {
-  tk::testing::ensure_application();
+  use_program_fonts();
   settings::DisplayPreviewScope keep;
   auto& display = settings::display_settings();
   const char* names[] = {"escuro", "claro"};
