@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <fstream>
 
@@ -15,7 +17,8 @@ using Code = ThemePackageCode;
 class BootTheme : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / (std::string("tegul-boot-") +
+    // Per process too: test runs of other checkouts share the folder.
+    root = fs::temp_directory_path() / (std::string("tegul-boot-") + std::to_string(::getpid()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     clear_boot_theme_failure();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include <QBuffer>
@@ -27,7 +29,9 @@ class LookFolders : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root); }
   static std::string fmt_name() {
-    return std::string("tegul-themes-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    // Per process too: test runs of other checkouts share the folder.
+    return std::string("tegul-themes-") + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
   }
   void write(const fs::path& p, std::string_view bytes) {
     fs::create_directories(p.parent_path());
