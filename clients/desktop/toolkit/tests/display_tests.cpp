@@ -1,9 +1,14 @@
 // The real run loop on an X display (Xvfb in the test run).
 
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "feed_scene.hpp"
+#include "gl_frame.hpp"
 #include "run_app.hpp"
 
 namespace {
@@ -31,6 +36,42 @@ TEST(Display, RichRendererRunsOrReportsAGraphicsError) {
     // Where OpenGL is missing the program must be told, so it can fall back.
     EXPECT_EQ(result.error().kind, tk::RunError::Kind::Graphics);
   }
+}
+
+// The rich renderer keeps its picture in a framebuffer: drawn frame by
+// frame from the damage it matches the picture drawn whole.
+TEST(Display, TheRichRendererDrawsOnlyWhatChangedOverItsKeptPicture) {
+  if (!have_display()) GTEST_SKIP() << "no X display";
+  if (!QCoreApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "tk-display-test";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+  }
+  QOffscreenSurface surface;
+  surface.create();
+  QOpenGLContext context;
+  ASSERT_TRUE(context.create());
+  ASSERT_TRUE(context.makeCurrent(&surface));
+  ASSERT_TRUE(tk::render::GlFrame::supported());
+
+  tk::testing::Harness h(feed_scene::feed_app());
+  tk::render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  tk::render::GlFrame kept, whole;
+  const QSize size(300, 400);
+  const tk::Color background = tk::Theme::dark().palette().background;
+  feed_scene::play(h, [&](const char* what) {
+    const tk::DisplayList& list = h.display_list(h.main());
+    kept.present(renderer, list, h.damage(h.main()), background, size, 1);
+    whole.present(renderer, list, tk::Damage::everything(), background, size, 1);
+    QImage a = kept.image(), b = whole.image();
+    ASSERT_EQ(a.size(), size);
+    int differing = 0;
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+    EXPECT_EQ(differing, 0) << "after " << what;
+  });
+  context.doneCurrent();
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #pragma once
-// A painter that records what is drawn, with a running fingerprint that
-// tells whether a frame differs from the one shown before. Renderers replay
-// the commands onto their surface.
+// A painter that records what is drawn. Renderers replay the commands onto
+// their surface. Besides the commands, the list keeps for each one what it
+// draws (a hash, in the coordinates of the scrolled content it belongs to)
+// and which window pixels it may touch, and the scrolled areas of the frame
+// with their offsets: comparing two frames (tk/damage.hpp) then tells what
+// changed, and which areas only moved. A running fingerprint tells whether
+// a frame differs from the one shown before at all.
 
 #include <cstdint>
 #include <memory>
@@ -46,17 +50,50 @@ struct PushLayer {
   Rect bounds;
   float opacity;
 };
+// Content clipped to the bounds and moved by the offset: a scrolled area.
+struct PushScroll {
+  Rect bounds;
+  Vector offset;
+};
 struct Pop {};
-using Command = std::variant<FillQuad, Text, Picture, FillPath, StrokePath, PushClip, PushTransform, PushLayer, Pop>;
+using Command =
+    std::variant<FillQuad, Text, Picture, FillPath, StrokePath, PushClip, PushTransform, PushLayer, PushScroll, Pop>;
+
+// What the list knows of each command.
+struct Extent {
+  // What it draws and everything that shapes it (the clips, transforms and
+  // layers it is drawn in), in the coordinates of its scroll scope: the
+  // same command scrolled elsewhere has the same hash.
+  std::uint64_t hash = 0;
+  // The window pixels it may touch (for a push: those of what it holds).
+  Rect bounds;
+  Rect drawn;  // the same before clipping
+  std::uint32_t scope = 0;  // the scroll scope it is drawn in
+  std::uint32_t end = 0;    // after the matching pop for a push, else the next command
+};
+
+// A scrolled area and what is drawn in it. Scope 0 is the window.
+struct Scope {
+  std::uint64_t identity = 0;  // its parent's, with its clip
+  Rect area;                   // the window pixels its content shows in
+  Vector offset;               // how far its content is moved, with its parents' moves
+  std::uint32_t parent = 0;
+  std::uint32_t begin = 0, end = 0;  // its push and the command after its pop
+  // Drawn at scale 1, in no layer: its pixels can be moved as they are.
+  bool rigid = true;
+};
 }  // namespace draw
 
 class DisplayList final : public Painter {
  public:
+  DisplayList();
   void clear();
   std::uint64_t fingerprint() const { return hash_; }
   // Folds something drawn outside the list (the window background) into the fingerprint.
   void note(Color c) { mix(c); }
   const std::vector<draw::Command>& commands() const { return commands_; }
+  const std::vector<draw::Extent>& extents() const { return extents_; }
+  const std::vector<draw::Scope>& scopes() const { return scopes_; }
 
   void fill_quad(const Quad& quad, const Background& background) override;
   void draw_paragraph(const Paragraph& text, Point top_left, Color color) override;
@@ -64,23 +101,35 @@ class DisplayList final : public Painter {
   void fill_path(const Path& path, const Background& fill) override;
   void stroke_path(const Path& path, const Stroke& stroke) override;
   void push_clip(Rect bounds, Radius radius) override;
-  void pop_clip() override { pop(1); }
+  void pop_clip() override { pop(); }
   void push_transform(const Transformation& t) override;
-  void pop_transform() override { pop(2); }
+  void pop_transform() override { pop(); }
   void push_layer(Rect bounds, float opacity) override;
-  void pop_layer() override { pop(3); }
+  void pop_layer() override { pop(); }
+  void push_scroll(Rect bounds, Vector offset) override;
+  void pop_scroll() override { pop(); }
 
  private:
-  void pop(int kind);
+  // What is in force where the next command is recorded.
+  struct Frame {
+    std::uint64_t context;      // the hashes of the pushes around it
+    Transformation transform;   // to window coordinates
+    Rect clip;                  // in window coordinates
+    std::uint32_t scope = 0;
+    std::uint32_t push = 0;     // the command that opened it
+    bool rigid = true;
+  };
+  void add(draw::Command c, std::uint64_t content, Rect local_bounds);
+  void push(draw::Command c, std::uint64_t content, Frame next);
+  void pop();
   void mix(std::uint64_t v) { hash_ = (hash_ ^ v) * 0x100000001b3ull; }
   void mix(float v);
-  void mix(Rect r);
   void mix(Color c);
-  void mix(const Radius& r);
-  void mix(const Background& b);
-  void mix(const Path& p);
   std::vector<draw::Command> commands_;
-  std::uint64_t hash_ = 0xcbf29ce484222325ull;
+  std::vector<draw::Extent> extents_;
+  std::vector<draw::Scope> scopes_;
+  std::vector<Frame> frames_;
+  std::uint64_t hash_ = 0;
 };
 
 }  // namespace tk

@@ -21,6 +21,7 @@
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
 
+#include "gl_frame.hpp"
 #include "qt_input.hpp"
 #include "render.hpp"
 #include "runtime.hpp"
@@ -94,7 +95,7 @@ class TkWindow final : public QWindow {
   }
   // Makes the drawing surface; an error text when it cannot.
   std::optional<std::string> prepare(bool transparent);
-  void present(const DisplayList& list, const Appearance& a);
+  void present(const DisplayList& list, Damage damage, const Appearance& a);
   void set_input_method(const std::optional<InputMethod>& im);
 
  protected:
@@ -108,6 +109,8 @@ class TkWindow final : public QWindow {
   WindowId id_;
   Renderer renderer_;
   std::unique_ptr<QBackingStore> store_;
+  render::GlFrame frame_;
+  bool stale_ = true;  // a frame was not shown: the next one is drawn whole
   Modifiers modifiers_;
   std::optional<InputMethod> input_method_;
 };
@@ -177,8 +180,8 @@ class QtBackend final : public Backend {
   void request_redraw(WindowId id) override {
     if (auto* w = find(id)) w->requestUpdate();
   }
-  void present(WindowId id, const DisplayList& list, const Appearance& a) override {
-    if (auto* w = find(id)) w->present(list, a);
+  void present(WindowId id, const DisplayList& list, const Damage& damage, const Appearance& a) override {
+    if (auto* w = find(id)) w->present(list, damage, a);
   }
   void set_input_method(WindowId id, const std::optional<InputMethod>& im) override {
     if (auto* w = find(id)) w->set_input_method(im);
@@ -270,26 +273,42 @@ std::optional<std::string> TkWindow::prepare(bool transparent) {
   return std::nullopt;
 }
 
-void TkWindow::present(const DisplayList& list, const Appearance& a) {
-  if (!isExposed()) return;
-  auto paint = [&](QPainter& p) {
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(QRectF(QPointF(0, 0), QSizeF(size())), render::to_qcolor(a.background));
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    backend_.painter().draw(list, p);
-  };
+void TkWindow::present(const DisplayList& list, Damage damage, const Appearance& a) {
+  if (!isExposed()) {
+    stale_ = true;
+    return;
+  }
+  if (std::exchange(stale_, false)) damage = Damage::everything();
+  auto& renderer = backend_.painter();
   if (store_) {
-    QRect area(QPoint(0, 0), size());
-    store_->resize(size());
-    store_->beginPaint(area);
-    {
-      QPainter p(store_->paintDevice());
-      paint(p);
+    // The backing store keeps its pixels: move what scrolled, draw what changed.
+    const QRect all(QPoint(0, 0), size());
+    if (store_->size() != size()) {
+      store_->resize(size());
+      damage = Damage::everything();
     }
-    store_->endPaint();
-    store_->flush(area);
+    QRegion moved;
+    for (auto& m : damage.full ? std::vector<Damage::Move>{} : damage.moves) {
+      QRect area(int(m.area.x), int(m.area.y), int(m.area.width), int(m.area.height));
+      if (!store_->scroll(area, int(m.delta.x), int(m.delta.y))) {
+        damage = Damage::everything();
+        break;
+      }
+      moved += area;
+    }
+    const QRegion painted = damage.full ? QRegion(all) : render::region(damage);
+    if (!painted.isEmpty()) {
+      store_->beginPaint(painted);
+      {
+        QPainter p(store_->paintDevice());
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        renderer.repaint(list, p, damage, a.background);
+      }
+      store_->endPaint();
+    }
+    const QRegion shown = damage.full ? QRegion(all) : painted + moved;
+    if (!shown.isEmpty()) store_->flush(shown);
     return;
   }
   QOpenGLContext* context = backend_.shared_context();
@@ -297,11 +316,16 @@ void TkWindow::present(const DisplayList& list, const Appearance& a) {
     backend_.fail("the OpenGL context was lost");
     return;
   }
-  QOpenGLPaintDevice device(size() * devicePixelRatio());
-  device.setDevicePixelRatio(devicePixelRatio());
-  {
+  const QSize px = size() * devicePixelRatio();
+  if (render::GlFrame::supported()) {
+    frame_.present(renderer, list, damage, a.background, px, devicePixelRatio());
+  } else {
+    QOpenGLPaintDevice device(px);
+    device.setDevicePixelRatio(devicePixelRatio());
     QPainter p(&device);
-    paint(p);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    renderer.repaint(list, p, Damage::everything(), a.background);
   }
   context->swapBuffers(this);
 }

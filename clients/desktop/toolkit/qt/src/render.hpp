@@ -8,11 +8,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QThreadPool>
 #include <functional>
 #include <memory>
 #include <unordered_map>
 
+#include "tk/damage.hpp"
 #include "tk/display_list.hpp"
 
 namespace tk::render {
@@ -114,19 +116,60 @@ class ShadowCache {
 // close to a Gaussian of the given standard deviation.
 void blur_alpha(QImage& image, float sigma);
 
+// The shapes of rounded boxes by size and radii, made at the origin once
+// and drawn translated, frame after frame.
+class PathCache {
+ public:
+  const QPainterPath& rounded(QSizeF size, const Radius& radius);
+  void trim();
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  struct Key {
+    float values[6];
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const;
+  };
+  struct Entry {
+    QPainterPath path;
+    std::uint64_t used = 0;
+  };
+  std::unordered_map<Key, Entry, KeyHash> entries_;
+  std::uint64_t generation_ = 1;
+};
+
+// The rectangles of a damage, as a region of the window.
+QRegion region(const Damage& damage);
+// Moves the pixels of an area of an image as a scroll does; the area and
+// delta are in window pixels, the image has the given device pixel ratio.
+void move_pixels(QImage& image, const Damage::Move& move, qreal ratio);
+
 class Renderer {
  public:
   Renderer(ImageCache::Post post, std::function<void()> on_ready) : images_(std::move(post), std::move(on_ready)) {}
   // Paints the frame. The device must be cleared by the caller.
   void draw(const DisplayList& list, QPainter& painter);
+  // Paints over the previous frame what the damage says changed: its
+  // rectangles, over the background (everything, for a full damage). The
+  // moves are the caller's to make first, as they depend on the surface.
+  void repaint(const DisplayList& list, QPainter& painter, const Damage& damage, Color background);
+  // Brings an image that shows the previous frame to this one: the moves,
+  // then the repaint.
+  void present(QImage& target, const DisplayList& list, const Damage& damage, Color background);
   // Drops what the last frames did not use.
   void trim();
   ImageCache& images() { return images_; }
   ShadowCache& shadows() { return shadows_; }
+  PathCache& paths() { return paths_; }
 
  private:
+  // Replays the commands; with `only`, just those that touch its rectangles.
+  void replay(const DisplayList& list, QPainter& painter, const std::vector<Rect>* only);
   ImageCache images_;
   ShadowCache shadows_;
+  PathCache paths_;
 };
 
 }  // namespace tk::render

@@ -380,15 +380,19 @@ void VirtualList::draw(const Tree& tree, Painter& p, const Theme& theme, const I
                   look.container.snap);
   InheritedStyle inner = style;
   if (look.container.text_color) inner.text_color = *look.container.text_color;
-  const Cursor rows_cursor = cursor.is_over(bounds) && !bars.over(cursor) ? cursor : Cursor::unavailable();
-  const Rect view = viewport.intersection(bounds);
-  p.push_clip(bounds);
+  // The rows are drawn where they lie relative to the origin row, moved as a
+  // whole: a scroll moves the pixels shown and draws only what comes into view.
+  const Vector shift{0, s.shift};
+  Cursor rows_cursor = cursor.is_over(bounds) && !bars.over(cursor) ? cursor : Cursor::unavailable();
+  if (rows_cursor.position) rows_cursor.position = *rows_cursor.position - shift;
+  const Rect view = viewport.intersection(bounds).translate(-shift);
+  p.push_scroll(bounds, shift);
   for (std::size_t k = 0; k < s.built.size(); ++k) {
-    Layout row = row_layout(tree, layout, k);
+    Layout row = layout.child(k);
     if (row.bounds().intersects(view))
       s.built[k].element.widget().draw(tree.children()[k], p, theme, inner, row, rows_cursor, view);
   }
-  p.pop_clip();
+  p.pop_scroll();
   scrolling::draw_bars(p, bars, look);
 }
 
