@@ -125,8 +125,8 @@ Damage damage_between(const DisplayList& before, const DisplayList& after, Size 
   Damage d;
   std::vector<Rect> rects;
   auto add = [&](Rect r) {
-    r = outer_pixels(r.intersection(screen));
-    if (!r.empty()) rects.push_back(r);
+    r = r.intersection(screen);
+    if (!r.empty()) rects.push_back(outer_pixels(r));
   };
 
   // Scrolled areas, matched by identity. One moved as a whole inside a

@@ -1,6 +1,7 @@
 // Replaying display lists onto a QPainter.
 
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QTextLine>
 #include <cmath>
 #include <cstring>
@@ -40,15 +41,27 @@ std::size_t PathCache::KeyHash::operator()(const Key& k) const {
   return h;
 }
 
-const QPainterPath& PathCache::rounded(QSizeF size, const Radius& radius) {
+const QPainterPath& PathCache::rounded(QSizeF size, const Radius& radius) { return get(size, radius, 0); }
+const QPainterPath& PathCache::ring(QSizeF size, const Radius& radius, float width) { return get(size, radius, width); }
+
+const QPainterPath& PathCache::get(QSizeF size, const Radius& radius, float width) {
   Key key{{float(size.width()), float(size.height()), radius.top_left, radius.top_right, radius.bottom_right,
-           radius.bottom_left}};
+           radius.bottom_left, width}};
   auto [it, fresh] = entries_.try_emplace(key);
   it->second.used = generation_;
   if (fresh) {
+    const float w = key.values[0], h = key.values[1];
     Path shape;
-    shape.rounded_rectangle({0, 0, key.values[0], key.values[1]}, radius);
+    shape.rounded_rectangle({0, 0, w, h}, radius);
+    if (width > 0 && 2 * width < std::min(w, h)) {
+      // The inner edge, its corners rounded less by the width.
+      auto less = [&](float r) { return std::max(0.f, r - width); };
+      shape.rounded_rectangle({width, width, w - 2 * width, h - 2 * width},
+                              Radius{less(radius.top_left), less(radius.top_right), less(radius.bottom_right),
+                                     less(radius.bottom_left)});
+    }
     it->second.path = to_qpath(shape);
+    it->second.path.setFillRule(Qt::OddEvenFill);
   }
   return it->second.path;
 }
@@ -183,39 +196,21 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
       }
     }
     if (q.border.width > 0 && q.border.color.a > 0) {
-      float w = q.border.width;
-      QRectF in = r.adjusted(w / 2, w / 2, -w / 2, -w / 2);
-      Radius rr = q.border.radius;
-      rr = {std::max(0.f, rr.top_left - w / 2), std::max(0.f, rr.top_right - w / 2),
-            std::max(0.f, rr.bottom_right - w / 2), std::max(0.f, rr.bottom_left - w / 2)};
-      QPen pen(to_qcolor(q.border.color), w);
-      pen.setJoinStyle(Qt::MiterJoin);
-      if (rr.is_zero()) {
-        p->strokePath([&] {
-          QPainterPath box;
-          box.addRect(in);
-          return box;
-        }(), pen);
-      } else {
-        at_box(*p, paths_, in, rr, [&](const QPainterPath& shape) { p->strokePath(shape, pen); });
-      }
+      // The band inside the box's edge, as wide as the border.
+      p->translate(r.topLeft());
+      p->fillPath(paths_.ring(r.size(), q.border.radius, q.border.width), to_qcolor(q.border.color));
+      p->translate(-r.topLeft());
     }
   };
 
+  const bool raster = root.paintEngine() && root.paintEngine()->type() == QPaintEngine::Raster;
   auto draw_text = [&](const draw::Text& t) {
     auto* para = static_cast<const qt::QtParagraph*>(t.paragraph.shaped());
     if (!para) return;
-    p->setPen(to_qcolor(t.color));
-    const QTextLayout& tl = *para->layout;
-    const bool scaled = para->scale != 1;
-    if (scaled) {
-      p->save();
-      p->translate(t.at.x, t.at.y);
-      p->scale(para->scale, para->scale);
-    }
-    QPointF origin = scaled ? QPointF(0, 0) : QPointF(t.at.x, t.at.y);
-    for (int i = 0; i < tl.lineCount(); ++i) tl.lineAt(i).draw(p, origin + QPointF(para->line_offsets[std::size_t(i)], 0));
-    if (scaled) p->restore();
+    const QColor color = to_qcolor(t.color);
+    if (raster && texts_.draw(*p, t.paragraph, QPointF(t.at.x, t.at.y), color)) return;
+    p->setPen(color);
+    para->draw(*p, QPointF(t.at.x, t.at.y));
   };
 
   auto draw_image = [&](const draw::Picture& d) {
@@ -385,12 +380,13 @@ void move_pixels(QImage& image, const Damage::Move& move, qreal ratio) {
   const QRect from = to.translated(-dx, -dy);
   const int bytes = image.depth() / 8;
   const std::size_t row = std::size_t(to.width()) * std::size_t(bytes);
+  const qsizetype line = image.bytesPerLine();
+  uchar* const pixels = image.bits();
+  auto at = [&](int x, int y) { return pixels + qsizetype(y) * line + qsizetype(x) * bytes; };
   // Rows in the order that reads each before it is written over.
   for (int k = 0; k < to.height(); ++k) {
     const int y = dy > 0 ? to.height() - 1 - k : k;
-    uchar* dst = image.scanLine(to.y() + y) + std::size_t(to.x()) * std::size_t(bytes);
-    const uchar* src = image.constScanLine(from.y() + y) + std::size_t(from.x()) * std::size_t(bytes);
-    std::memmove(dst, src, row);
+    std::memmove(at(to.x(), to.y() + y), at(from.x(), from.y() + y), row);
   }
 }
 
@@ -398,6 +394,7 @@ void Renderer::trim() {
   images_.trim();
   shadows_.trim();
   paths_.trim();
+  texts_.trim();
 }
 
 }  // namespace tk::render

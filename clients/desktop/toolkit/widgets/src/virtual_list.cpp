@@ -27,15 +27,16 @@ constexpr double at_end = 0.5;
 // end, rows dropped or added at the front of what is left (older pages
 // loaded, the oldest rows let go) and a block inserted or removed are found
 // by scans in step; whatever else moved, through a hash of the old keys.
-std::vector<std::size_t> match_keys(const std::vector<std::uint64_t>& old, const std::vector<std::uint64_t>& next) {
+void match_keys(const std::vector<std::uint64_t>& old, const std::vector<std::uint64_t>& next,
+                std::vector<std::size_t>& at) {
   const std::size_t no = old.size(), nn = next.size();
-  std::vector<std::size_t> at(nn, none);
+  at.assign(nn, none);
   std::size_t p = 0;
   while (p < no && p < nn && old[p] == next[p]) at[p] = p, ++p;
   std::size_t s = 0;
   while (s < no - p && s < nn - p && old[no - 1 - s] == next[nn - 1 - s]) at[nn - 1 - s] = no - 1 - s, ++s;
   const std::size_t ob = p, oe = no - s, nb = p, ne = nn - s;
-  if (ob == oe || nb == ne) return at;
+  if (ob == oe || nb == ne) return;
 
   std::vector<bool> used(oe - ob, false);
   auto run = [&](std::size_t o, std::size_t n) {
@@ -63,7 +64,6 @@ std::vector<std::size_t> match_keys(const std::vector<std::uint64_t>& old, const
       by_key.erase(it);
     }
   }
-  return at;
 }
 
 // The row's point a hold keeps, and the view's, as fractions of their heights.
@@ -84,6 +84,15 @@ double VirtualList::State::top(std::size_t i) {
 double VirtualList::State::content_height() {
   const std::size_t n = keys.size();
   return n == 0 ? 0 : top(n) - spacing;
+}
+
+void VirtualList::State::move_origin(std::size_t i) {
+  bool kept = origin < keys.size();
+  for (std::size_t k = std::min(origin, i); kept && k < std::max(origin, i); ++k) kept = measured[k];
+  // Far from where they started, coordinates start again (float precision).
+  origin_at = kept ? origin_at + (top(i) - top(origin)) : 0.0;
+  if (std::abs(origin_at) > 1e5) origin_at = 0;
+  origin = i;
 }
 
 std::size_t VirtualList::State::row_at(double y) {
@@ -126,15 +135,21 @@ void VirtualList::sync(State& s, std::vector<Tree>& trees) const {
   s.synced = true;
   if (revision_ && s.revision == revision_ && s.keys.size() == count_) return;
   s.revision = revision_;
-  std::vector<std::uint64_t> keys(count_);
+  // Into buffers kept from one view to the next: no allocation once they are as long.
+  auto& keys = s.scratch.keys;
+  keys.resize(count_);
   for (std::size_t i = 0; i < count_; ++i) keys[i] = key_(i).value;
   if (keys == s.keys) return;
 
-  const std::vector<std::size_t> at = match_keys(s.keys, keys);
+  auto& at = s.scratch.at;
+  match_keys(s.keys, keys, at);
   const std::size_t n = keys.size();
-  std::vector<std::size_t> to_new(s.keys.size(), none);
-  std::vector<float> heights(n, 0.f);
-  std::vector<std::uint8_t> measured(n, 0);
+  auto& to_new = s.scratch.to_new;
+  auto& heights = s.scratch.heights;
+  auto& measured = s.scratch.measured;
+  to_new.assign(s.keys.size(), none);
+  heights.assign(n, 0.f);
+  measured.assign(n, 0);
   std::size_t first_moved = n;
   for (std::size_t i = 0; i < n; ++i) {
     if (at[i] != i && first_moved == n) first_moved = i;
@@ -145,20 +160,29 @@ void VirtualList::sync(State& s, std::vector<Tree>& trees) const {
   }
 
   // Built rows follow their keys; those whose rows went are let go.
-  std::vector<std::pair<State::Built, Tree>> kept;
-  kept.reserve(s.built.size());
-  for (std::size_t k = 0; k < s.built.size(); ++k) {
-    std::size_t ni = to_new[s.built[k].index];
-    if (ni == none) continue;
+  bool in_order = true;
+  for (std::size_t k = s.built.size(); k-- > 0;) {
+    const std::size_t ni = to_new[s.built[k].index];
+    if (ni == none) {
+      s.built.erase(s.built.begin() + long(k));
+      trees.erase(trees.begin() + long(k));
+      continue;
+    }
     s.built[k].index = ni;
-    kept.emplace_back(std::move(s.built[k]), std::move(trees[k]));
+    in_order = in_order && (k + 1 >= s.built.size() || s.built[k + 1].index > ni);
   }
-  std::stable_sort(kept.begin(), kept.end(), [](auto& a, auto& b) { return a.first.index < b.first.index; });
-  s.built.clear();
-  trees.clear();
-  for (auto& [b, t] : kept) {
-    s.built.push_back(std::move(b));
-    trees.push_back(std::move(t));
+  if (!in_order) {
+    std::vector<std::size_t> order(s.built.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return s.built[a].index < s.built[b].index; });
+    std::vector<State::Built> built;
+    std::vector<Tree> sorted;
+    for (std::size_t k : order) {
+      built.push_back(std::move(s.built[k]));
+      sorted.push_back(std::move(trees[k]));
+    }
+    s.built = std::move(built);
+    trees = std::move(sorted);
   }
 
   // The row the view is held by, or the nearest one left of it.
@@ -174,9 +198,9 @@ void VirtualList::sync(State& s, std::vector<Tree>& trees) const {
   }
   s.origin = s.origin < to_new.size() ? to_new[s.origin] : none;
 
-  s.keys = std::move(keys);
-  s.heights = std::move(heights);
-  s.measured = std::move(measured);
+  std::swap(s.keys, keys);
+  std::swap(s.heights, heights);
+  std::swap(s.measured, measured);
   s.known.resize(n + 1);
   s.unknown.resize(n + 1);
   s.prefix_valid = std::min({s.prefix_valid, first_moved, n});
@@ -243,7 +267,8 @@ void VirtualList::resolve_position(State& s, float vh) const {
   hold_at(s, top, vh);
 }
 
-bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, double to, const LayoutContext& ctx) const {
+bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, double to, double view_top, float vh,
+                          const LayoutContext& ctx) const {
   const std::size_t n = s.keys.size();
   bool changed = false;
   if (n > 0) {
@@ -262,7 +287,9 @@ bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, doubl
       s.built.insert(s.built.begin() + long(k), std::move(b));
     }
   }
-  // Every built row follows the current view and is laid out at the width.
+  // Every built row follows the current view and is laid out at the
+  // width; after a resize, those out of view keep their layout (and height)
+  // until they come into view.
   const Limits row_limits{{0, 0}, {s.width, infinite}};
   const std::uint64_t key = ctx.theme.layout_key() ^ (text_settings_generation() * 0x9e3779b97f4a7c15ull);
   for (std::size_t k = 0; k < s.built.size(); ++k) {
@@ -273,7 +300,9 @@ bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, doubl
       b.generation = s.generation;
       b.laid_out = false;
     }
-    if (b.laid_out && b.limits == row_limits && b.layout_key == key) continue;
+    const double top = s.top(b.index);
+    const bool in_view = top + s.height(b.index) >= view_top && top <= view_top + vh;
+    if (b.laid_out && b.layout_key == key && (b.limits == row_limits || !in_view)) continue;
     const float h = layout_child(b.element, trees[k], row_limits, ctx).height;
     b.laid_out = true;
     b.limits = row_limits;
@@ -310,17 +339,18 @@ void VirtualList::place(State& s, std::vector<Tree>& trees, float vh) const {
     s.origin = none;
     return;
   }
-  // Rows keep their coordinates relative to one of them while it stays
-  // around the view, so that a scroll only moves them all together.
+  // Rows keep their coordinates while the list scrolls, so that a scroll
+  // only moves them all together; the origin follows the view.
   auto near = [&](std::size_t i) {
     const double top = s.top(i);
     return i < s.keys.size() && top + s.height(i) >= view_top - margin_ && top <= view_top + vh + margin_ &&
            std::any_of(s.built.begin(), s.built.end(), [i](const State::Built& b) { return b.index == i; });
   };
-  if (s.origin == none || !near(s.origin)) s.origin = s.hold && near(s.hold->index) ? s.hold->index : s.built[0].index;
+  if (s.origin == none || !near(s.origin)) s.move_origin(s.hold && near(s.hold->index) ? s.hold->index : s.built[0].index);
   s.origin_top = s.top(s.origin);
-  s.shift = float(std::round(s.origin_top - view_top));
-  for (std::size_t k = 0; k < s.built.size(); ++k) trees[k].move_to({0, float(s.top(s.built[k].index) - s.origin_top)});
+  s.shift = float(std::round(s.origin_top - s.origin_at - view_top));
+  for (std::size_t k = 0; k < s.built.size(); ++k)
+    trees[k].move_to({0, float(s.top(s.built[k].index) - s.origin_top + s.origin_at)});
 }
 
 Size VirtualList::layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) const {
@@ -337,9 +367,8 @@ Size VirtualList::layout(Tree& tree, const Limits& limits, const LayoutContext& 
   const float width = std::isfinite(l.max.width) ? l.max.width : l.min.width;
   if (width != s.width) {
     // Rows measured at another width keep their heights as estimates until
-    // they are in view again; the built ones are laid out again now.
+    // they are in view again.
     s.width = width;
-    for (auto& b : s.built) b.laid_out = false;
   }
   // Without a height of its own, the list is as tall as its rows (all of them
   // built when nothing bounds it).
@@ -353,7 +382,7 @@ Size VirtualList::layout(Tree& tree, const Limits& limits, const LayoutContext& 
   for (int pass = 0; pass < 8; ++pass) {
     const double top = unbounded ? 0 : view_top_of(s, vh);
     const double from = unbounded ? 0 : top - margin_, to = unbounded ? infinite : top + vh + margin_;
-    const bool changed = measure(s, trees, from, to, ctx);
+    const bool changed = measure(s, trees, from, to, top, unbounded ? infinite : vh, ctx);
     vh = view_height();
     if (!changed) break;
   }
@@ -411,6 +440,7 @@ void VirtualList::drop_far_rows(Tree& tree, Layout layout, Shell& shell, const R
                                          Cursor::unavailable(), shell, viewport);
       shell.interests_moved();
     }
+    if (s.origin == i && s.hold) s.move_origin(s.hold->index);
     if (s.origin == i) s.origin = none;
     trees.erase(trees.begin() + long(k));
     s.built.erase(s.built.begin() + long(k));
