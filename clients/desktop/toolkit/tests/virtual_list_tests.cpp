@@ -176,6 +176,12 @@ TEST(VirtualList, RowsInsertedAboveOrGrowingKeepTheViewWhereItIs) {
   h.deliver(Msg{Prepend{50}});
   EXPECT_FLOAT_EQ(row_y(h, 9979), 270);
   EXPECT_EQ(probe->builds, before);
+  // The oldest rows let go while new ones come in below, as a feed that
+  // keeps its length does: the view stays on its rows.
+  h.deliver(Msg{Prepend{-70}});
+  h.deliver(Msg{Append{20}});
+  EXPECT_FLOAT_EQ(row_y(h, 9979), 270);
+  EXPECT_EQ(probe->builds, before);
   // A row just above the view, built in the margin, grows: the view holds.
   h.deliver(Msg{Resize{9969, 90}});
   EXPECT_FLOAT_EQ(row_y(h, 9970), 0);
@@ -189,7 +195,7 @@ TEST(VirtualList, RowsInsertedAboveOrGrowingKeepTheViewWhereItIs) {
   // Rows far above come in estimated; scrolling to them measures them.
   h.deliver(Msg{Resize{100, 200}});
   wheel(h, 1e6);
-  EXPECT_FLOAT_EQ(row_y(h, -50), 0);
+  EXPECT_FLOAT_EQ(row_y(h, 20), 0);
   auto v = last_report(h);
   ASSERT_TRUE(v);
   EXPECT_FLOAT_EQ(v->absolute_offset_reversed().y, 0);  // at the oldest end

@@ -38,12 +38,11 @@ void match_keys(const std::vector<std::uint64_t>& old, const std::vector<std::ui
   const std::size_t ob = p, oe = no - s, nb = p, ne = nn - s;
   if (ob == oe || nb == ne) return;
 
-  std::vector<bool> used(oe - ob, false);
+  std::size_t run_from = oe, run_to = oe;  // the old rows the run took
   auto run = [&](std::size_t o, std::size_t n) {
-    for (; o < oe && n < ne && old[o] == next[n]; ++o, ++n) {
-      at[n] = o;
-      used[o - ob] = true;
-    }
+    run_from = o;
+    for (; o < oe && n < ne && old[o] == next[n]; ++o, ++n) at[n] = o;
+    run_to = o;
   };
   if (auto f = std::find(old.begin() + long(ob), old.begin() + long(oe), next[nb]); f != old.begin() + long(oe))
     run(std::size_t(f - old.begin()), nb);
@@ -56,7 +55,7 @@ void match_keys(const std::vector<std::uint64_t>& old, const std::vector<std::ui
     if (by_key.empty()) {
       by_key.reserve(oe - ob);
       for (std::size_t o = ob; o < oe; ++o)
-        if (!used[o - ob]) by_key.try_emplace(old[o], o);
+        if (o < run_from || o >= run_to) by_key.try_emplace(old[o], o);
       if (by_key.empty()) break;
     }
     if (auto it = by_key.find(next[n]); it != by_key.end()) {
@@ -141,28 +140,51 @@ void VirtualList::sync(State& s, std::vector<Tree>& trees) const {
   for (std::size_t i = 0; i < count_; ++i) keys[i] = key_(i).value;
   if (keys == s.keys) return;
 
-  auto& at = s.scratch.at;
-  match_keys(s.keys, keys, at);
-  const std::size_t n = keys.size();
-  auto& to_new = s.scratch.to_new;
-  auto& heights = s.scratch.heights;
-  auto& measured = s.scratch.measured;
-  to_new.assign(s.keys.size(), none);
-  heights.assign(n, 0.f);
-  measured.assign(n, 0);
+  const std::size_t old_count = s.keys.size(), n = keys.size();
   std::size_t first_moved = n;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (at[i] != i && first_moved == n) first_moved = i;
-    if (at[i] == none) continue;
-    to_new[at[i]] = i;
-    heights[i] = s.heights[at[i]];
-    measured[i] = s.measured[at[i]];
+  // Rows let go at the front and rows added at the end (a feed that grows,
+  // or keeps its length) need no map: the rows kept only move up.
+  std::size_t dropped = none;
+  if (old_count > 0 && n > 0) {
+    const std::size_t d = std::size_t(std::find(s.keys.begin(), s.keys.end(), keys[0]) - s.keys.begin());
+    if (d < old_count && old_count - d <= n && std::equal(s.keys.begin() + long(d), s.keys.end(), keys.begin()))
+      dropped = d;
   }
+  auto& to_new = s.scratch.to_new;
+  if (dropped != none) {
+    s.heights.erase(s.heights.begin(), s.heights.begin() + long(dropped));
+    s.measured.erase(s.measured.begin(), s.measured.begin() + long(dropped));
+    s.heights.resize(n, 0.f);
+    s.measured.resize(n, 0);
+    first_moved = dropped == 0 ? old_count : 0;
+  } else {
+    auto& at = s.scratch.at;
+    match_keys(s.keys, keys, at);
+    auto& heights = s.scratch.heights;
+    auto& measured = s.scratch.measured;
+    to_new.assign(old_count, none);
+    heights.assign(n, 0.f);
+    measured.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (at[i] != i && first_moved == n) first_moved = i;
+      if (at[i] == none) continue;
+      to_new[at[i]] = i;
+      heights[i] = s.heights[at[i]];
+      measured[i] = s.measured[at[i]];
+    }
+    std::swap(s.heights, heights);
+    std::swap(s.measured, measured);
+  }
+  auto moved = [&](std::size_t old) {
+    if (old >= old_count) return none;
+    if (dropped != none) return old < dropped ? none : old - dropped;
+    return to_new[old];
+  };
 
   // Built rows follow their keys; those whose rows went are let go.
   bool in_order = true;
   for (std::size_t k = s.built.size(); k-- > 0;) {
-    const std::size_t ni = to_new[s.built[k].index];
+    const std::size_t ni = moved(s.built[k].index);
     if (ni == none) {
       s.built.erase(s.built.begin() + long(k));
       trees.erase(trees.begin() + long(k));
@@ -187,20 +209,18 @@ void VirtualList::sync(State& s, std::vector<Tree>& trees) const {
 
   // The row the view is held by, or the nearest one left of it.
   if (s.hold) {
-    const std::size_t old = s.hold->index, count = to_new.size();
+    const std::size_t old = s.hold->index, count = old_count;
     std::size_t found = none;
     for (std::size_t d = 0; old < count && found == none && (d <= old || old + d < count); ++d) {
-      if (old + d < count && to_new[old + d] != none) found = to_new[old + d];
-      else if (d <= old && to_new[old - d] != none) found = to_new[old - d];
+      if (old + d < count && moved(old + d) != none) found = moved(old + d);
+      else if (d <= old && moved(old - d) != none) found = moved(old - d);
     }
     if (found == none) s.hold.reset();
     else s.hold->index = found;
   }
-  s.origin = s.origin < to_new.size() ? to_new[s.origin] : none;
+  s.origin = moved(s.origin);
 
   std::swap(s.keys, keys);
-  std::swap(s.heights, heights);
-  std::swap(s.measured, measured);
   s.known.resize(n + 1);
   s.unknown.resize(n + 1);
   s.prefix_valid = std::min({s.prefix_valid, first_moved, n});
