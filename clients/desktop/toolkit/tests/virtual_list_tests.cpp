@@ -234,8 +234,11 @@ TEST(VirtualList, OperationsGoToEitherEndOrBringARowByItsKey) {
   h.deliver(Msg{Append{3}});
   EXPECT_FLOAT_EQ(row_y(h, 5005), 255);
   // Snapping: 1 is the oldest end, 0 the newest, which new rows then follow.
+  // A jump builds the rows where it lands, not those on the way.
+  const int before = probe->builds;
   h.deliver(Msg{Snap{1}});
   EXPECT_FLOAT_EQ(row_y(h, 0), 0);
+  EXPECT_LE(probe->builds - before, 20);
   h.deliver(Msg{Snap{0}});
   EXPECT_FLOAT_EQ(row_y(h, 10002), 270);
   h.deliver(Msg{Append{1}});

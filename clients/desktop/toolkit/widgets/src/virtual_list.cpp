@@ -293,11 +293,7 @@ bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, doubl
   bool changed = false;
   if (n > 0) {
     // Build the rows the window holds that are not built yet.
-    std::size_t first = s.row_at(std::max(0.0, from)), last = s.row_at(to);
-    if (s.hold && s.hold->index < n) {
-      first = std::min(first, s.hold->index);
-      last = std::max(last, s.hold->index);
-    }
+    const std::size_t first = s.row_at(std::max(0.0, from)), last = s.row_at(to);
     std::size_t k = 0;
     for (std::size_t i = first; i <= last; ++i) {
       while (k < s.built.size() && s.built[k].index < i) ++k;
