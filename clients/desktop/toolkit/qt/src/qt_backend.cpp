@@ -21,7 +21,7 @@
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
 
-#include "gl_frame.hpp"
+#include "frames.hpp"
 #include "qt_input.hpp"
 #include "render.hpp"
 #include "runtime.hpp"
@@ -108,7 +108,7 @@ class TkWindow final : public QWindow {
   QtBackend& backend_;
   WindowId id_;
   Renderer renderer_;
-  std::unique_ptr<QBackingStore> store_;
+  std::unique_ptr<render::StoreFrame> store_;
   render::GlFrame frame_;
   bool stale_ = true;  // a frame was not shown: the next one is drawn whole
   Modifiers modifiers_;
@@ -261,7 +261,7 @@ std::optional<std::string> TkWindow::prepare(bool transparent) {
   if (transparent || renderer_ == Renderer::Rich) format.setAlphaBufferSize(8);
   setFormat(format);
   if (renderer_ == Renderer::Light) {
-    store_ = std::make_unique<QBackingStore>(this);
+    store_ = std::make_unique<render::StoreFrame>(this);
     return std::nullopt;
   }
   std::string error;
@@ -280,37 +280,7 @@ void TkWindow::present(const DisplayList& list, Damage damage, const Appearance&
   }
   if (std::exchange(stale_, false)) damage = Damage::everything();
   auto& renderer = backend_.painter();
-  if (store_) {
-    // The backing store keeps its pixels: move what scrolled, draw what changed.
-    const QRect all(QPoint(0, 0), size());
-    if (store_->size() != size()) {
-      store_->resize(size());
-      damage = Damage::everything();
-    }
-    QRegion moved;
-    for (auto& m : damage.full ? std::vector<Damage::Move>{} : damage.moves) {
-      QRect area(int(m.area.x), int(m.area.y), int(m.area.width), int(m.area.height));
-      if (!store_->scroll(area, int(m.delta.x), int(m.delta.y))) {
-        damage = Damage::everything();
-        break;
-      }
-      moved += area;
-    }
-    const QRegion painted = damage.full ? QRegion(all) : render::region(damage);
-    if (!painted.isEmpty()) {
-      store_->beginPaint(painted);
-      {
-        QPainter p(store_->paintDevice());
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        renderer.repaint(list, p, damage, a.background);
-      }
-      store_->endPaint();
-    }
-    const QRegion shown = damage.full ? QRegion(all) : painted + moved;
-    if (!shown.isEmpty()) store_->flush(shown);
-    return;
-  }
+  if (store_) return store_->present(renderer, list, damage, a.background, size());
   QOpenGLContext* context = backend_.shared_context();
   if (!context || !context->makeCurrent(this)) {
     backend_.fail("the OpenGL context was lost");

@@ -1,8 +1,10 @@
 #pragma once
-// A window's picture kept between frames on OpenGL, where the buffers shown
-// do not keep theirs: it lives in a framebuffer object, is moved and drawn
-// again where the damage says, and is copied to the window's buffer.
+// A window's picture from one frame to the next: moved and drawn again
+// where the damage says. The light renderer's backing store keeps its
+// pixels; OpenGL's buffers do not, so the rich renderer keeps the picture in
+// a framebuffer object and copies it to the window's buffer.
 
+#include <QBackingStore>
 #include <QImage>
 #include <QOpenGLFramebufferObject>
 #include <memory>
@@ -10,6 +12,16 @@
 #include "render.hpp"
 
 namespace tk::render {
+
+class StoreFrame {
+ public:
+  explicit StoreFrame(QWindow* window) : store_(window) {}
+  // Brings the window's pixels to the frame and shows what changed.
+  void present(Renderer& renderer, const DisplayList& list, Damage damage, Color background, QSize size);
+
+ private:
+  QBackingStore store_;
+};
 
 class GlFrame {
  public:

@@ -1,6 +1,6 @@
-// The kept picture of a window drawn with OpenGL.
+// Windows' pictures kept from frame to frame.
 
-#include "gl_frame.hpp"
+#include "frames.hpp"
 
 #include <QOpenGLContext>
 #include <QOpenGLPaintDevice>
@@ -12,6 +12,39 @@ namespace {
 // Framebuffer rectangles count rows from the bottom.
 QRect flipped(const QRect& r, int height) { return QRect(r.x(), height - r.y() - r.height(), r.width(), r.height()); }
 }  // namespace
+
+void StoreFrame::present(Renderer& renderer, const DisplayList& list, Damage damage, Color background, QSize size) {
+  const QRect all(QPoint(0, 0), size);
+  if (store_.size() != size) {
+    store_.resize(size);
+    damage = Damage::everything();
+  }
+  // Pixels are moved in the store's own picture, while it is open for
+  // painting; one whose painted parts start cleared (a window with an alpha
+  // channel) is drawn again instead.
+  QRegion touched = damage.full ? QRegion(all) : region(damage);
+  if (!damage.full && !damage.moves.empty()) {
+    if (store_.window()->format().hasAlpha() || !dynamic_cast<QImage*>(store_.paintDevice())) {
+      damage = Damage::everything();
+      touched = QRegion(all);
+    } else {
+      for (auto& m : damage.moves) touched += QRect(int(m.area.x), int(m.area.y), int(m.area.width), int(m.area.height));
+    }
+  }
+  if (touched.isEmpty()) return;
+  store_.beginPaint(touched);
+  if (!damage.full)
+    if (auto* image = dynamic_cast<QImage*>(store_.paintDevice()))
+      for (auto& m : damage.moves) move_pixels(*image, m, image->devicePixelRatio());
+  {
+    QPainter p(store_.paintDevice());
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    renderer.repaint(list, p, damage, background);
+  }
+  store_.endPaint();
+  store_.flush(touched);
+}
 
 bool GlFrame::supported() { return QOpenGLFramebufferObject::hasOpenGLFramebufferBlit(); }
 
