@@ -268,8 +268,27 @@ TEST(VirtualList, AHoveredRowLetGoOfSeesTheCursorLeave) {
   EXPECT_FALSE(built(h, 9999));
 }
 
-TEST(VirtualList, AResizeLaysOutTheRowsInViewOnly) {
-  auto counts = std::make_shared<int>(0);
+// Wrapping text that counts how often it is laid out.
+class CountedText final : public SingleChild {
+ public:
+  CountedText(Element<int> text, std::shared_ptr<int> layouts) : layouts_(std::move(layouts)) {
+    content_ = std::move(text);
+  }
+  Size layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) const override {
+    ++*layouts_;
+    return layout_content(tree, limits, ctx);
+  }
+  void draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout, Cursor c,
+            const Rect& viewport) const override {
+    draw_content(tree, p, theme, style, layout, c, viewport);
+  }
+
+ private:
+  std::shared_ptr<int> layouts_;
+};
+
+TEST(VirtualList, AResizeLaysOutTheRowsInViewAndTheOthersWhenTheyComeIntoView) {
+  auto layouts = std::make_shared<int>(0);
   Application<int, int> app;
   app.boot = [] {
     window::Settings s;
@@ -277,27 +296,35 @@ TEST(VirtualList, AResizeLaysOutTheRowsInViewOnly) {
     return std::pair{0, window::open(s).discard<int>()};
   };
   app.update = [](int&, int) { return Task<int>(); };
-  app.view = [counts](int&, WindowId) -> Element<int> {
+  app.view = [layouts](int&, WindowId) -> Element<int> {
     return virtual_list<int>(100000, [](std::size_t i) { return ElementKey(i); },
-                             [counts](std::size_t i) -> Element<int> {
-                               ++*counts;
+                             [layouts](std::size_t i) -> Element<int> {
                                // Wrapping text: taller as the list narrows.
-                               return text("row " + std::to_string(i) + " with words that wrap when narrow").size(14);
+                               auto t = text("row " + std::to_string(i) + " with words that wrap when narrow").size(14);
+                               return Element<int>(std::make_shared<CountedText>(t, layouts));
                              })
-        .margin(0)
+        .margin(300)
         .anchor_bottom();
   };
   tk::testing::Harness h(app);
   auto before = h.find_text("row 99999 with words that wrap when narrow");
   ASSERT_TRUE(before);
-  *counts = 0;
+  *layouts = 0;
   h.resize(h.main(), {120, 300});
   auto after = h.find_text("row 99999 with words that wrap when narrow");
   ASSERT_TRUE(after);
   EXPECT_GT(after->height, before->height);
   EXPECT_NEAR(after->bottom(), 300, 0.5f);
-  // Each view calls build for the rows it keeps, and no more: those in view.
-  EXPECT_LT(*counts, 40);
+  // Only the rows in view (narrow: a few tall ones) were laid out again, not
+  // those built in the 300 px beyond the view.
+  const int in_view = *layouts;
+  EXPECT_GT(in_view, 0);
+  EXPECT_LE(in_view, 8);
+  // Those come in laid out at the new width as the list scrolls.
+  h.scroll({60, 150}, {ScrollDelta::Unit::Pixels, 0, 250});
+  auto scrolled = h.find_text("row 99990 with words that wrap when narrow");
+  ASSERT_TRUE(scrolled);
+  EXPECT_FLOAT_EQ(scrolled->height, after->height);
 }
 
 }  // namespace

@@ -287,7 +287,7 @@ void VirtualList::resolve_position(State& s, float vh) const {
   hold_at(s, top, vh);
 }
 
-bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, double to, double view_top, float vh,
+bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, double to, float vh,
                           const LayoutContext& ctx) const {
   const std::size_t n = s.keys.size();
   bool changed = false;
@@ -305,10 +305,13 @@ bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, doubl
   }
   // Every built row follows the current view and is laid out at the
   // width; after a resize, those out of view keep their layout (and height)
-  // until they come into view.
+  // until they come into view. Rows go from the anchored edge on, so that
+  // rows pushed out of view by those laid out before them are left be.
   const Limits row_limits{{0, 0}, {s.width, infinite}};
   const std::uint64_t key = ctx.theme.layout_key() ^ (text_settings_generation() * 0x9e3779b97f4a7c15ull);
-  for (std::size_t k = 0; k < s.built.size(); ++k) {
+  const bool from_end = anchor_ == ScrollAnchor::End;
+  for (std::size_t step = 0; step < s.built.size(); ++step) {
+    const std::size_t k = from_end ? s.built.size() - 1 - step : step;
     auto& b = s.built[k];
     if (b.generation != s.generation) {
       b.element = row_(b.index);
@@ -316,7 +319,7 @@ bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, doubl
       b.generation = s.generation;
       b.laid_out = false;
     }
-    const double top = s.top(b.index);
+    const double top = s.top(b.index), view_top = view_top_of(s, vh);
     const bool in_view = top + s.height(b.index) >= view_top && top <= view_top + vh;
     if (b.laid_out && b.layout_key == key && (b.limits == row_limits || !in_view)) continue;
     const float h = layout_child(b.element, trees[k], row_limits, ctx).height;
@@ -398,7 +401,7 @@ Size VirtualList::layout(Tree& tree, const Limits& limits, const LayoutContext& 
   for (int pass = 0; pass < 8; ++pass) {
     const double top = unbounded ? 0 : view_top_of(s, vh);
     const double from = unbounded ? 0 : top - margin_, to = unbounded ? infinite : top + vh + margin_;
-    const bool changed = measure(s, trees, from, to, top, unbounded ? infinite : vh, ctx);
+    const bool changed = measure(s, trees, from, to, unbounded ? infinite : vh, ctx);
     vh = view_height();
     if (!changed) break;
   }

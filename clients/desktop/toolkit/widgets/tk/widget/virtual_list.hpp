@@ -150,7 +150,7 @@ class VirtualList final : public Widget {
   void resolve_position(State& s, float view_height) const;
   double view_top_of(State& s, float view_height) const;
   void hold_at(State& s, double view_top, float view_height) const;
-  bool measure(State& s, std::vector<Tree>& trees, double from, double to, double view_top, float view_height,
+  bool measure(State& s, std::vector<Tree>& trees, double from, double to, float view_height,
                const LayoutContext& ctx) const;
   void place(State& s, std::vector<Tree>& trees, float view_height) const;
   void drop_far_rows(Tree& tree, Layout layout, Shell& shell, const Rect& viewport) const;
