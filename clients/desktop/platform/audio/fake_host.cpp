@@ -150,7 +150,7 @@ void FakeHost::add(FakeDevice device) {
         std::lock_guard guard(state_->lock);
         state_->devices.push_back(std::move(device));
     }
-    emit(event);
+    announce(event);
 }
 
 void FakeHost::remove(const std::string &key, Direction direction) {
@@ -163,7 +163,7 @@ void FakeHost::remove(const std::string &key, Direction direction) {
         d.erase(it, d.end());
     }
     if (removed) {
-        emit({DeviceEvent::Kind::removed, direction, std::string(prefix) + key});
+        announce({DeviceEvent::Kind::removed, direction, std::string(prefix) + key});
     }
 }
 
@@ -172,7 +172,7 @@ void FakeHost::set_default(Direction direction, std::optional<std::string> key) 
         std::lock_guard guard(state_->lock);
         (direction == Direction::input ? state_->default_input : state_->default_output) = std::move(key);
     }
-    emit({DeviceEvent::Kind::defaults_changed, direction, ""});
+    announce({DeviceEvent::Kind::defaults_changed, direction, ""});
 }
 
 void FakeHost::fail_listing_from(std::optional<int> n) {
@@ -186,7 +186,7 @@ void FakeHost::fail_app_capture(bool fails) {
     state_->app_capture_fails = fails;
 }
 
-void FakeHost::emit(const DeviceEvent &event) {
+void FakeHost::announce(const DeviceEvent &event) {
     std::vector<std::function<void(const DeviceEvent &)>> watchers;
     {
         std::lock_guard guard(state_->lock);

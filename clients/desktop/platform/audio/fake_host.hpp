@@ -70,7 +70,7 @@ public:
     // Device listings numbered from 0 fail from the `n`th on; none: never.
     void fail_listing_from(std::optional<int> n);
     void fail_app_capture(bool fails);
-    void emit(const DeviceEvent &event);
+    void announce(const DeviceEvent &event);
 
     // Streams built so far, oldest first, including dropped ones.
     std::vector<std::shared_ptr<FakeStream>> streams() const;

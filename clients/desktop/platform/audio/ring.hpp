@@ -20,18 +20,18 @@ namespace detail {
 
 template <typename T>
 struct RingState {
-    explicit RingState(std::size_t cap) : slots(cap + 1), capacity(cap) {}
+    explicit RingState(std::size_t cap) : cells(cap + 1), capacity(cap) {}
 
-    std::vector<T> slots; // one slot stays empty to tell full from empty
+    std::vector<T> cells; // one slot stays empty to tell full from empty
     std::size_t capacity;
     // Written by the consumer only.
     alignas(64) std::atomic<std::size_t> head{0};
     // Written by the producer only.
     alignas(64) std::atomic<std::size_t> tail{0};
 
-    std::size_t next(std::size_t i) const { return i + 1 == slots.size() ? 0 : i + 1; }
+    std::size_t next(std::size_t i) const { return i + 1 == cells.size() ? 0 : i + 1; }
     std::size_t count(std::size_t h, std::size_t t) const {
-        return t >= h ? t - h : slots.size() - h + t;
+        return t >= h ? t - h : cells.size() - h + t;
     }
 };
 
@@ -57,7 +57,7 @@ public:
         if (n == s.head.load(std::memory_order_acquire)) {
             return false;
         }
-        s.slots[t] = item;
+        s.cells[t] = item;
         s.tail.store(n, std::memory_order_release); // the item is visible before the position
         return true;
     }
@@ -70,7 +70,7 @@ public:
         std::size_t room = s.capacity - s.count(h, t);
         std::size_t n = std::min(room, items.size());
         for (std::size_t i = 0; i < n; ++i) {
-            s.slots[t] = items[i];
+            s.cells[t] = items[i];
             t = s.next(t);
         }
         s.tail.store(t, std::memory_order_release);
@@ -104,7 +104,7 @@ public:
         if (h == s.tail.load(std::memory_order_acquire)) {
             return std::nullopt;
         }
-        T item = std::move(s.slots[h]);
+        T item = std::move(s.cells[h]);
         s.head.store(s.next(h), std::memory_order_release);
         return item;
     }
@@ -116,7 +116,7 @@ public:
         std::size_t t = s.tail.load(std::memory_order_acquire);
         std::size_t n = std::min(s.count(h, t), out.size());
         for (std::size_t i = 0; i < n; ++i) {
-            out[i] = std::move(s.slots[h]);
+            out[i] = std::move(s.cells[h]);
             h = s.next(h);
         }
         s.head.store(h, std::memory_order_release);
@@ -129,7 +129,7 @@ public:
         std::size_t h = s.head.load(std::memory_order_relaxed);
         std::size_t t = s.tail.load(std::memory_order_acquire);
         n = std::min(n, s.count(h, t));
-        h = (h + n) % s.slots.size();
+        h = (h + n) % s.cells.size();
         s.head.store(h, std::memory_order_release);
         return n;
     }

@@ -27,6 +27,11 @@ void configure_blocking_pool(std::string thread_name, std::size_t max_threads) {
     }
 }
 
+bool drain_blocking_pool(std::chrono::milliseconds bound) {
+    pool().clear();
+    return pool().waitForDone(static_cast<int>(bound.count()));
+}
+
 struct BlockingPool::Impl {
     QThreadPool pool;
     std::string name;

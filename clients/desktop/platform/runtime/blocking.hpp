@@ -5,6 +5,7 @@
 // unrun, is a job failure; the job's own errors belong in its value. When the
 // awaiting task is dropped the job still runs to its end and its value is
 // dropped.
+#include <chrono>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -29,6 +30,11 @@ using JobResult = tl::expected<T, JobError>;
 // Sets the pool's thread name (all pool threads share it) and size; call once
 // at start, before the first job. A size of 0 keeps the default.
 void configure_blocking_pool(std::string thread_name, std::size_t max_threads);
+
+// For the end of the program: drops the shared pool's jobs that have not
+// started and waits up to `bound` for those that run, so that none is still
+// using what the program's exit tears down. False when some still ran.
+bool drain_blocking_pool(std::chrono::milliseconds bound);
 
 // A pool of its own, apart from the shared one, for work that must neither
 // wait behind other blocking jobs nor hold their threads for long (plug-in

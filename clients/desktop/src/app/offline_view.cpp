@@ -54,7 +54,7 @@ tk::Text glyph(const char* code, float size) {
   return tk::text(code).font(icons).size(size).align_x(tk::Alignment::Center);
 }
 
-Element muted(tk::Text t) { return t.color(ui::text_muted_color()); }
+Element muted(tk::Text t) { return t.style(&ui::muted_text_style); }
 
 Element retry_line(const screen::Offline& o) {
   std::string status = o.probing ? tr("Tentando conectar…")
@@ -100,7 +100,7 @@ Element tips_card(const Texts& t) {
   Element card = tk::container(std::move(list))
                      .width(tk::Length::fill())
                      .padding(tk::Padding(12, 16))
-                     .style(&ui::outlined_card_style);
+                     .style(&ui::app_frame_style);
   return tk::container(std::move(card)).padding(tk::Padding(14, 0, 0, 0));
 }
 

@@ -7,13 +7,16 @@
 
 #include "app/core.hpp"
 #include "app/offline_view.hpp"
+#include "app/results.hpp"
 #include "i18n/tr.hpp"
 #include "perf/counters.hpp"
 #include "perf/log.hpp"
+#include "screens/login/view.hpp"
+#include "screens/chat/views/root/root.hpp"
 #include "settings/display.hpp"
 #include "tk/widgets.hpp"
+#include "ui/card_styles.hpp"
 #include "ui/palette.hpp"
-#include "ui/styles.hpp"
 
 namespace tegul::app {
 
@@ -35,21 +38,55 @@ Element full_window(Element content, std::string id) {
       .width(tk::Length::fill())
       .height(tk::Length::fill())
       .center()
-      .style(&ui::app_background_style);
+      .style(&ui::app_glass_background_style);
 }
 
 Element loading_view() { return full_window(tk::text(i18n::tr("Carregando…")), "loading-view"); }
 
-// Stands for the login and chat screens until their views exist.
-Element placeholder_view(std::string id) { return full_window(tk::text("Tegul"), std::move(id)); }
+// The chat screen at the size of the area it is given; its messages reach
+// the application as chat messages.
+Element chat_screen_view(const std::shared_ptr<chat::ChatState>& state) {
+  Element screen = tk::responsive<AppMessage>([state](tk::Size size) {
+    return chat::views::chat_view(*state, size.width, size.height).map([](chat::ChatMessage m) {
+      return chat_message(std::move(m));
+    });
+  });
+  return tk::container(std::move(screen)).id("chat-view").width(tk::Length::fill()).height(tk::Length::fill());
+}
+
+// The login screen built for the size the window gives it; its messages
+// become the application's `login` message here, once.
+Element login_screen_view(const screen::Login& login) {
+  return tk::container(tk::responsive<AppMessage>([form = login.form](tk::Size size) {
+                         return login::login_view(form, size.width, size.height).map(&login_message);
+                       }).into())
+      .id("login-view")
+      .width(tk::Length::fill())
+      .height(tk::Length::fill())
+      .style(&ui::app_glass_background_style);
+}
+
+// The strip along the top that moves the window (a double click maximizes
+// or restores it); the chat screen draws its own.
+constexpr float drag_strip_height = 44;
+
+Element drag_strip() {
+  Element area = tk::space(tk::Length::fill(), tk::Length::fixed(drag_strip_height));
+  return tk::column<AppMessage>({tk::mouse_area(std::move(area))
+                                     .on_press(AppMessage{AppMessageKind::window, TwoBytes{0, 0}})
+                                     .on_double_click(AppMessage{AppMessageKind::window, TwoBytes{2, 0}})
+                                     .into()})
+      .width(tk::Length::fill())
+      .height(tk::Length::fill());
+}
 
 Element screen_view(const App& app) {
   return std::visit(
       [&](const auto& screen) -> Element {
         using S = std::decay_t<decltype(screen)>;
         if constexpr (std::is_same_v<S, screen::Loading>) return loading_view();
-        if constexpr (std::is_same_v<S, screen::Login>) return placeholder_view("login-view");
-        if constexpr (std::is_same_v<S, screen::Chat>) return placeholder_view("chat-view");
+        if constexpr (std::is_same_v<S, screen::Login>) return login_screen_view(screen);
+        if constexpr (std::is_same_v<S, screen::Chat>) return chat_screen_view(screen.state);
         if constexpr (std::is_same_v<S, screen::Offline>) return full_window(offline_view(screen), "offline-view");
       },
       app.screen);
@@ -60,6 +97,7 @@ Element screen_view(const App& app) {
 tk::Element<AppMessage> app_shell_view(App& app, tk::WindowId) {
   const auto started = std::chrono::steady_clock::now();
   Element view = screen_view(app);
+  if (!chat_screen(app)) view = tk::stack<AppMessage>({std::move(view), drag_strip()});
   perf::perf_record_view(std::chrono::steady_clock::now() - started);
   note_first_view(app);
   return view;
@@ -68,10 +106,10 @@ tk::Element<AppMessage> app_shell_view(App& app, tk::WindowId) {
 std::string app_window_title(const App&, tk::WindowId) { return "Tegul"; }
 
 tk::Appearance app_window_style(const App& app, const tk::Theme& theme) {
-  if (theme.palette().background.a == 0.0f) return {tk::Color::transparent(), ui::text_color()};
-  const ui::PaletteColor& bg = ui::current_palette()[0];
-  tk::Color background{bg.r, bg.g, bg.b, bg.a};
-  tk::Color text = ui::text_color();
+  const ui::PaletteColors colors = ui::current_colors();
+  if (theme.palette().background.a == 0.0f) return {tk::Color::transparent(), colors.text()};
+  tk::Color background = colors.bg_app();
+  tk::Color text = colors.text();
   const std::uint8_t appearance = settings::display_settings().appearance.load(std::memory_order_relaxed);
   if (appearance == 2) {
     background.b = 29.0f / 255.0f;

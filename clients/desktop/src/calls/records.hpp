@@ -52,11 +52,61 @@ struct VideoFrameEntry {
   friend bool operator==(const VideoFrameEntry&, const VideoFrameEntry&) = default;
 };
 
+// The state of the camera background effect.
+struct BackgroundStatus {
+  enum class Kind : std::uint8_t { idle, starting, failed };
+  Kind kind = Kind::idle;
+  std::string failure;  // the user text of a failure
+  friend bool operator==(const BackgroundStatus&, const BackgroundStatus&) = default;
+};
+
+// The call's connection figures, measured every 2 s.
+struct CallStats {
+  std::optional<std::uint32_t> rtt_ms;
+  std::optional<std::uint32_t> loss_permille;  // received voice, last interval
+  std::optional<std::uint32_t> jitter_ms;
+  std::optional<std::uint32_t> send_kbps;
+  std::optional<std::uint32_t> receive_kbps;
+  bool relayed = false;
+  std::uint8_t quality = 0;  // 0 measuring, 1 good, 2 fair, 3 poor
+  friend bool operator==(const CallStats&, const CallStats&) = default;
+};
+
+// What the audio engine reports.
+struct AudioStatus {
+  std::optional<std::string> notice;  // the latest notice not yet taken
+  std::uint64_t overflow_resets = 0;
+  std::uint16_t input_level = 0;  // 0 to 1000
+  bool mic_test = false;
+  bool tone_test = false;
+  bool input_open = false;
+  bool output_open = false;
+  friend bool operator==(const AudioStatus&, const AudioStatus&) = default;
+};
+
+// What a video capture opens: a camera by its index or its device text, or
+// a screen or window by the desktop capturer's id.
+struct CaptureTarget {
+  enum class Kind : std::uint8_t { camera, screen, window };
+  Kind kind = Kind::screen;
+  std::uint64_t id = 0;          // screen or window; a camera index when `camera` is empty
+  std::string camera;            // a camera's device text
+  static CaptureTarget screen_of(std::uint64_t id) { return {Kind::screen, id, {}}; }
+  static CaptureTarget window_of(std::uint64_t id) { return {Kind::window, id, {}}; }
+  static CaptureTarget camera_index(std::uint64_t index) { return {Kind::camera, index, {}}; }
+  static CaptureTarget camera_text(std::string text) { return {Kind::camera, 0, std::move(text)}; }
+  // A camera's identifier written as text: its device text, else its index.
+  std::string camera_identifier() const { return camera.empty() ? std::to_string(id) : camera; }
+  friend bool operator==(const CaptureTarget&, const CaptureTarget&) = default;
+};
+
 // The whole visible state of a call.
 struct CallSnapshot {
   std::optional<std::uint64_t> shared_screen;  // the screen of a running whole-screen share
   std::vector<CallParticipant> participants;   // the user first, then the others
   std::vector<VideoFrameEntry> frames;         // the latest picture of every listed track
+  BackgroundStatus background_status;
+  std::optional<CallStats> stats;  // absent until the first measurement
   bool connected = false;
   bool reconnecting = false;
   bool mic_muted = false;
@@ -67,28 +117,42 @@ struct CallSnapshot {
   friend bool operator==(const CallSnapshot&, const CallSnapshot&) = default;
 };
 
+// A listing offered to the interface: titles with their targets, or why
+// there is none.
+struct SourceEntry {
+  std::string title;
+  CaptureTarget target;
+  friend bool operator==(const SourceEntry&, const SourceEntry&) = default;
+};
+using SourceListing = std::variant<std::vector<SourceEntry>, std::string>;
+
 // What the call task reports.
 namespace event {
 struct State {
   CallSnapshot snapshot;
+};
+// Screens and windows to share, or cameras to choose from.
+struct Sources {
+  SourceListing listing;
 };
 struct Notice {
   std::string text;  // already translated
 };
 // The call task has finished; its last event.
 struct Ended {};
+struct AudioReport {
+  AudioStatus status;
+};
 // One video frame of a participant, from outside the call task.
 struct Frame {
   std::string identity;
   tk::Image image;
 };
 }  // namespace event
-using CallEvent = std::variant<event::State, event::Notice, event::Ended, event::Frame>;
-
-// What the application keeps of the running call: the generation it was
-// started under, which tags every event of its task.
-struct CallHandle {
-  std::uint64_t generation = 0;
-};
+using CallEvent =
+    std::variant<event::State, event::Notice, event::Ended, event::Frame, event::Sources, event::AudioReport>;
 
 }  // namespace tegul::calls
+
+// The handle the application keeps of the running call, with the commands.
+#include "calls/commands.hpp"

@@ -1,6 +1,7 @@
 #include "main/boot.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -13,6 +14,8 @@
 #include "app/shell.hpp"
 #include "assets/fonts.hpp"
 #include "autostart/autostart.hpp"
+#include "desktop/clipboard.hpp"
+#include "desktop/dialogs.hpp"
 #include "desktop/system_settings.hpp"
 #include "i18n/language.hpp"
 #include "i18n/tr.hpp"
@@ -26,9 +29,12 @@
 #include "main/url_protocol.hpp"
 #include "media/temp_store.hpp"
 #include "perf/log.hpp"
+#include "runtime/blocking.hpp"
 #include "settings/display.hpp"
 #include "settings/file.hpp"
 #include "single/instance.hpp"
+#include "tasks/frame.hpp"
+#include "tasks/media_kit.hpp"
 #include "themes/boot.hpp"
 #include "threads/names.hpp"
 #include "tk/run.hpp"
@@ -180,7 +186,18 @@ int run(int argc, char** argv) {
   boot.tray_available = tray_active;
   boot.quit_after_first_frame = utf8_variable(test_quit_after_first_frame_variable) == "1";
 
+  // Background tasks run on their own thread from here to the end of the run;
+  // their pictures go through media handling and the system's dialogs.
+  tasks::set_platform_picture_kit(
+      tasks::make_media_picture_kit(plat::desktop::make_system_file_dialogs(), plat::desktop::make_system_clipboard()));
+  std::optional<tasks::TaskThread> task_thread;
+  task_thread.emplace();
   const auto result = tk::run(app::application(std::move(boot)), std::move(run_settings));
+  task_thread.reset();
+  tasks::set_platform_picture_kit(nullptr);
+  // A blocking job still running at exit (a vault read, a decode) would use
+  // what the exit tears down.
+  if (!plat::rt::drain_blocking_pool(std::chrono::seconds(5))) spdlog::warn("tarefas de fundo ainda rodando na saída");
   perf::perf_stop(std::move(perf));
   tray::tray_stop();
   if (result) return EXIT_SUCCESS;

@@ -5,6 +5,8 @@
 #include "net/records/catalog.hpp"
 #include "net/records/message.hpp"
 #include "screens/chat/message.hpp"
+#include "net/api/endpoints.hpp"
+#include "media/decode_gate.hpp"
 #include "tasks/requests.hpp"
 
 namespace tegul::tasks {
@@ -87,7 +89,36 @@ plat::rt::Task<AppMessage> sticker_body(net::ApiClient client, json::Uuid channe
   co_return art_message(std::move(m));
 }
 
+plat::rt::Task<AppMessage> image_body(net::ApiClient client, ArtKind kind, json::Uuid art, std::string path,
+                                      std::shared_ptr<PictureKit> kit) {
+  ArtMessage m;
+  m.kind = ArtMessage::Kind::image_fetched;
+  m.art_kind = static_cast<std::uint8_t>(kind);
+  m.id = art;
+  auto bytes = co_await net::fetch_api_file(std::move(client), std::move(path));
+  Made<themes::ArtPictures> pictures = tl::unexpected(i18n::tr("imagem indisponível"));
+  if (!bytes) {
+    pictures = tl::unexpected(net::api_error_text(bytes.error()));
+  } else if (kit) {
+    auto job = [kit, kind, bytes = std::move(*bytes)]() { return kit->art_preview(bytes, kind); };
+    auto permit = co_await media::decode_gate().acquire();
+    pictures = co_await job_or(std::move(job), "imagem indisponível");
+  }
+  if (pictures) {
+    m.image = std::make_shared<const themes::ArtPictures>(std::move(*pictures));
+  } else {
+    m.failed = true;
+    m.text = std::move(pictures.error());
+  }
+  co_return art_message(std::move(m));
+}
+
 }  // namespace
+
+AppTask fetch_art_image_task(net::ApiClient client, ArtKind kind, json::Uuid art, std::string path,
+                             std::shared_ptr<PictureKit> kit) {
+  return launch(image_body(std::move(client), kind, art, std::move(path), std::move(kit)));
+}
 
 AppTask load_my_art_task(net::ApiClient client) { return launch(my_art_body(std::move(client))); }
 

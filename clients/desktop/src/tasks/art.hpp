@@ -11,10 +11,12 @@
 
 #include "net/api/client.hpp"
 #include "tasks/frame.hpp"
+#include "tasks/picture_kit.hpp"
+#include "themes/resources.hpp"
 
 namespace tegul::tasks {
 
-enum class ArtKind : std::uint8_t { emoji = 0, sticker = 1 };
+using ArtKind = themes::ArtKind;
 
 // A file that passed the art checks: its bytes as they are, with the MIME
 // type sniffed from them.
@@ -35,6 +37,10 @@ AppTask edit_art_task(net::ApiClient client, ArtKind kind, json::Uuid server, js
 // DELETE ".../emojis/{art}" or ".../stickers/{art}".
 AppTask delete_art_task(net::ApiClient client, ArtKind kind, json::Uuid server, json::Uuid art);
 // POST "/api/channels/{channel}/messages" with {"sticker_id", "reply_to_id"}.
+// The art's image downloaded and decoded under the decode gate: one 44 px
+// square for an emoji, 64 and 160 px for a sticker; for the art cache.
+AppTask fetch_art_image_task(net::ApiClient client, ArtKind kind, json::Uuid art, std::string path,
+                             std::shared_ptr<PictureKit> kit = platform_picture_kit());
 AppTask send_sticker_task(net::ApiClient client, json::Uuid channel, json::Uuid sticker,
                           std::optional<std::uint64_t> reply_to);
 

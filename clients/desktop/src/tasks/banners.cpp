@@ -3,6 +3,7 @@
 #include "net/api/endpoints.hpp"
 #include "net/records/answers.hpp"
 #include "screens/chat/message.hpp"
+#include "media/decode_gate.hpp"
 #include "tasks/requests.hpp"
 
 namespace tegul::tasks {
@@ -81,7 +82,26 @@ Task<AppMessage> remove_server_banner_body(net::ApiClient client, json::Uuid ser
   co_return action_done(Done{});
 }
 
+Task<AppMessage> profile_art_body(net::ApiClient client, std::string path, ProfileArtKind kind, bool animate,
+                                  std::shared_ptr<PictureKit> kit) {
+  ProfileArtLoaded loaded{path, kind, animate, tl::unexpected(i18n::tr("imagem indisponível"))};
+  auto bytes = co_await net::fetch_api_file(std::move(client), std::move(path));
+  if (!bytes) {
+    loaded.result = tl::unexpected(net::api_error_text(bytes.error()));
+  } else if (kit) {
+    auto job = [kit, kind, animate, bytes = std::move(*bytes)]() { return kit->profile_art(bytes, kind, animate); };
+    auto permit = co_await media::decode_gate().acquire();
+    loaded.result = co_await job_or(std::move(job), "imagem indisponível");
+  }
+  co_return result_message(AppMessageKind::profile_art_loaded, std::move(loaded));
+}
+
 }  // namespace
+
+AppTask load_profile_art_task(net::ApiClient client, std::string path, ProfileArtKind kind, bool animate,
+                              std::shared_ptr<PictureKit> kit) {
+  return launch(profile_art_body(std::move(client), std::move(path), kind, animate, std::move(kit)));
+}
 
 AppTask user_profile_task(net::ApiClient client, json::Uuid user) { return launch(user_profile_body(std::move(client), user)); }
 

@@ -13,6 +13,7 @@
 #include "net/api/client.hpp"
 #include "tasks/frame.hpp"
 #include "tasks/personal.hpp"
+#include "tasks/picture_kit.hpp"
 
 namespace tegul::tasks {
 
@@ -21,6 +22,18 @@ struct PictureFile {
   std::shared_ptr<const std::vector<std::uint8_t>> bytes;
   std::string mime_type;
 };
+
+struct ProfileArtLoaded {  // profile_art_loaded
+  std::string path;
+  ProfileArtKind kind = ProfileArtKind::photo;
+  bool animate = false;
+  Made<std::vector<ProfileArtTarget>> result;  // the frames of each target size
+};
+
+// An animated photo or banner downloaded and decoded under the decode gate
+// into the kind's target sizes (only the first frame when not animated).
+AppTask load_profile_art_task(net::ApiClient client, std::string path, ProfileArtKind kind, bool animate,
+                              std::shared_ptr<PictureKit> kit = platform_picture_kit());
 
 // GET "/api/users/{user}/profile": the user card's profile with its banner,
 // or the user alone when it could not be had (nothing is shown).

@@ -21,8 +21,6 @@ using plat::rt::Task;
 constexpr std::size_t sniff_bytes = 64;
 constexpr std::size_t link_max_bytes = 2048;
 
-AppMessage opened(AttachmentOpened text) { return result_message(AppMessageKind::attachment_opened, std::move(text)); }
-
 std::string lower_ascii(std::string_view text) {
   std::string out(text);
   std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -41,23 +39,25 @@ constexpr std::string_view running_extensions[] = {
 Task<AppMessage> screen_clip_body(ProgramStarter start) {
   auto job = [start]() -> TextResult<bool> { return start_screen_clip_tool(start); };
   auto started = co_await job_or(std::move(job), "Não consegui abrir a captura de tela.");
-  if (!started || !*started) co_return opened(i18n::tr("Não consegui abrir a captura de tela."));
-  co_return opened(std::nullopt);
+  if (!started || !*started) co_return attachment_opened(i18n::tr("Não consegui abrir a captura de tela."));
+  co_return attachment_opened(std::nullopt);
 }
 
 Task<AppMessage> browser_body(std::string link, std::shared_ptr<plat::desktop::Shell> shell) {
-  if (!link_opens_as_is(link)) co_return opened(i18n::tr("Esse link não pode ser aberto."));
+  if (!link_opens_as_is(link)) co_return attachment_opened(i18n::tr("Esse link não pode ser aberto."));
   auto handed = co_await shell->open_link(std::move(link));
-  if (handed) co_return opened(std::nullopt);
-  if (handed.error() == plat::desktop::ShellError::refused_link) co_return opened(i18n::tr("Esse link não pode ser aberto."));
-  co_return opened(i18n::tr("Não consegui abrir o navegador."));
+  if (handed) co_return attachment_opened(std::nullopt);
+  if (handed.error() == plat::desktop::ShellError::refused_link) {
+    co_return attachment_opened(i18n::tr("Esse link não pode ser aberto."));
+  }
+  co_return attachment_opened(i18n::tr("Não consegui abrir o navegador."));
 }
 
 Task<AppMessage> attachment_body(net::ApiClient client, media::TempStoreHandle store, json::Uuid id, std::string url,
                                  std::string content_type, std::string file_name,
                                  std::shared_ptr<plat::desktop::Shell> shell) {
   auto local = co_await temp_store_fetch(std::move(client), store, std::move(url), std::move(content_type), id);
-  if (!local) co_return opened(std::move(local.error()));
+  if (!local) co_return attachment_opened(std::move(local.error()));
   auto sniff = [path = *local, file_name]() -> TextResult<bool> {
     std::ifstream in(path, std::ios::binary);
     std::string head(sniff_bytes, '\0');
@@ -66,16 +66,20 @@ Task<AppMessage> attachment_body(net::ApiClient client, media::TempStoreHandle s
     return runs_when_opened(file_name, head);
   };
   auto runs = co_await job_or(std::move(sniff), "Não consegui abrir o arquivo.");
-  if (!runs) co_return opened(std::move(runs.error()));
+  if (!runs) co_return attachment_opened(std::move(runs.error()));
   if (*runs) {
-    co_return opened(i18n::tr("Esse arquivo pode ser um programa e não foi aberto. Salve uma cópia se confiar nele."));
+    co_return attachment_opened(i18n::tr("Esse arquivo pode ser um programa e não foi aberto. Salve uma cópia se confiar nele."));
   }
   auto handed = co_await shell->open_file(*local);
-  if (!handed) co_return opened(i18n::tr("Não consegui abrir o arquivo."));
-  co_return opened(std::nullopt);
+  if (!handed) co_return attachment_opened(i18n::tr("Não consegui abrir o arquivo."));
+  co_return attachment_opened(std::nullopt);
 }
 
 }  // namespace
+
+AppMessage attachment_opened(AttachmentOpened text) {
+  return result_message(AppMessageKind::attachment_opened, std::move(text));
+}
 
 bool runs_when_opened(std::string_view file_name, std::string_view first_bytes) {
   const std::string name = lower_ascii(file_name);

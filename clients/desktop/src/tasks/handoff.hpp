@@ -25,6 +25,7 @@ class Shell;
 namespace tegul::tasks {
 
 using AttachmentOpened = std::optional<std::string>;  // attachment_opened: the text, or nothing
+AppMessage attachment_opened(AttachmentOpened text);
 
 // Starts a program with its arguments without waiting for it; whether it started.
 using ProgramStarter = std::function<bool(const std::string& program, const std::vector<std::string>& arguments)>;

@@ -75,6 +75,23 @@ plat::rt::Task<AppMessage> preview_body(net::ApiClient client, std::string code)
   co_return result_message(AppMessageKind::invite_preview_loaded, InvitePreviewLoaded{std::move(code), std::move(result)});
 }
 
+plat::rt::Task<AppMessage> art_body(net::ApiClient client, std::string code, bool banner, std::shared_ptr<PictureKit> kit) {
+  const std::string cleaned = invite_code_clean(code);
+  std::optional<PreparedImage> picture;
+  if (kit && !cleaned.empty()) {
+    net::HttpRequest request{"GET", *client.base + "/api/invites/" + cleaned + (banner ? "/banner" : "/icon"), {}, std::nullopt};
+    auto answer = co_await send_unauthorised(client, std::move(request));
+    if (answer && answer->status >= 200 && answer->status <= 299 && !answer->body_error) {
+      auto job = [kit, banner, bytes = std::move(answer->body)]() {
+        return banner ? kit->banner_card(bytes, 32) : kit->icon(bytes, 128, 0.3f);
+      };
+      auto prepared = co_await job_or(std::move(job), {});
+      if (prepared) picture = std::move(*prepared);
+    }
+  }
+  co_return result_message(AppMessageKind::invite_art_loaded, InviteArtLoaded{std::move(picture), std::move(code), banner});
+}
+
 }  // namespace
 
 std::string invite_code_clean(std::string_view code) {
@@ -142,6 +159,10 @@ AppTask transfer_ownership_task(net::ApiClient client, json::Uuid server, json::
 
 AppTask invite_preview_task(net::ApiClient client, std::string code) {
   return launch(preview_body(std::move(client), std::move(code)));
+}
+
+AppTask invite_art_task(net::ApiClient client, std::string code, bool banner, std::shared_ptr<PictureKit> kit) {
+  return launch(art_body(std::move(client), std::move(code), banner, std::move(kit)));
 }
 
 AppTask join_by_invite_task(net::ApiClient client, std::string code) {

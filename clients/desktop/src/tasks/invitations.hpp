@@ -14,6 +14,7 @@
 #include "net/records/account.hpp"
 #include "net/records/guild.hpp"
 #include "tasks/frame.hpp"
+#include "tasks/picture_kit.hpp"
 
 namespace tegul::tasks {
 
@@ -55,5 +56,16 @@ struct InvitePreviewLoaded {  // invite_preview_loaded
 
 // GET "/api/invites/{cleaned code}" without a bearer token, not measured.
 AppTask invite_preview_task(net::ApiClient client, std::string code);
+
+struct InviteArtLoaded {  // invite_art_loaded: the picture or none (the card shows no art)
+  std::optional<PreparedImage> picture;
+  std::string code;  // as typed
+  bool banner = false;
+};
+
+// GET "/api/invites/{cleaned code}/icon" or ".../banner" without a bearer
+// token, prepared as a 128 px icon or a 600 × 236 banner card.
+AppTask invite_art_task(net::ApiClient client, std::string code, bool banner,
+                        std::shared_ptr<PictureKit> kit = platform_picture_kit());
 
 }  // namespace tegul::tasks

@@ -3,6 +3,7 @@
 #include "net/records/catalog.hpp"
 #include "screens/chat/message.hpp"
 #include "screens/chat/theme_gallery.hpp"
+#include "net/api/endpoints.hpp"
 #include "tasks/requests.hpp"
 
 namespace tegul::tasks {
@@ -39,7 +40,33 @@ plat::rt::Task<AppMessage> one_theme_body(net::ApiClient client, json::Uuid them
   co_return store_message(std::move(m));
 }
 
+plat::rt::Task<AppMessage> image_body(net::ApiClient client, std::string key, std::string path, json::Uuid theme,
+                                      std::shared_ptr<PictureKit> kit) {
+  ThemeStoreMessage m;
+  m.kind = ThemeStoreMessage::Kind::card_image_loaded;
+  m.package_sha256 = std::move(key);
+  m.theme_id = theme;
+  auto bytes = co_await net::fetch_api_file(std::move(client), std::move(path));
+  if (!bytes) {
+    m.text = net::api_error_text(bytes.error());
+  } else if (kit) {
+    auto job = [kit, bytes = std::move(*bytes)]() { return kit->store_card(bytes); };
+    auto card = co_await job_or(std::move(job), "Não consegui abrir essa imagem.");
+    if (card) {
+      m.image = std::move(card->image);
+    } else {
+      m.text = std::move(card.error());
+    }
+  }
+  co_return store_message(std::move(m));
+}
+
 }  // namespace
+
+AppTask store_image_task(net::ApiClient client, std::string key, std::string path, json::Uuid theme,
+                         std::shared_ptr<PictureKit> kit) {
+  return launch(image_body(std::move(client), std::move(key), std::move(path), theme, std::move(kit)));
+}
 
 AppTask theme_catalogue_task(net::ApiClient client) { return launch(catalogue_body(std::move(client))); }
 

@@ -281,6 +281,7 @@ tl::expected<PreparedTheme, ThemePackageError> prepare_theme(std::string_view by
   theme.name = m.name;
   theme.author = m.author;
   theme.has_background = m.background.has_value();
+  theme.colors = m.colors;
   if (m.accent) theme.accent = settings::value_named<settings::Accent>(*m.accent);
   if (m.density) {
     auto density = density_from_value(json::Value(*m.density));

@@ -94,6 +94,7 @@ struct PreparedTheme {
   std::optional<std::uint8_t> glass;
   std::optional<settings::Density> density;
   std::optional<PreparedBackground> background;
+  theme::ThemeColors colors;  // the manifest's own colours, for the palettes
 };
 
 // `animate` false prepares an animated background as the still picture of its

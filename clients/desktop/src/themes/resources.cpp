@@ -41,7 +41,8 @@ void mascot_handles_build(std::span<const std::uint8_t> poses, std::vector<std::
     std::vector<EncodedImage> pictures;
     for (std::size_t i = 0; i < art::mascot_pictures.size(); ++i) {
       const art::MascotPicture& m = art::mascot_pictures[i];
-      if (m.pose == pose) pictures.push_back(encoded(static_cast<std::uint8_t>(first_mascot_slot + i), m.width, m.height));
+      if (m.pose == pose)
+        pictures.push_back(encoded(static_cast<std::uint8_t>(first_mascot_slot + i), m.width, m.height));
     }
     out.push_back(std::move(pictures));
   }
@@ -58,20 +59,45 @@ const std::vector<std::vector<EncodedImage>>& mascot_handles() {
   return *handles;
 }
 
-const std::vector<EncodedImage>& logo_handles(std::uint8_t collection) {
-  struct Slot {
-    std::once_flag once;
-    std::vector<EncodedImage> handles;
-  };
-  static auto* slots = new std::array<Slot, art::logo_collections>();
-  if (collection >= art::logo_collections) collection = 0;
-  Slot& s = (*slots)[collection];
+namespace {
+
+struct HandleSlot {
+  std::once_flag once;
+  std::vector<EncodedImage> handles;
+};
+
+// The handles of one collection's pictures, made once: `first` is the slot of
+// the collection's first picture, `sizes` their widths in order.
+const std::vector<EncodedImage>& collection_handles(std::array<HandleSlot, art::logo_collections>& slots,
+                                                    std::uint8_t collection, std::uint8_t first,
+                                                    std::span<const std::uint32_t> sizes) {
+  HandleSlot& s = slots[collection];
   std::call_once(s.once, [&] {
-    std::uint8_t slot = first_logo_slot;
-    for (int c = 0; c < collection; ++c) slot += static_cast<std::uint8_t>(art::logo_widths(c).size());
-    for (std::uint32_t width : art::logo_widths(collection)) s.handles.push_back(encoded(slot++, width, width));
+    std::uint8_t slot = first;
+    for (std::uint32_t width : sizes) s.handles.push_back(encoded(slot++, width, width));
   });
   return s.handles;
+}
+
+std::uint8_t logo_slot(std::uint8_t collection) {
+  std::uint8_t slot = first_logo_slot;
+  for (int c = 0; c < collection; ++c) slot += static_cast<std::uint8_t>(art::logo_widths(c).size());
+  return slot;
+}
+
+}  // namespace
+
+const std::vector<EncodedImage>& logo_handles(std::uint8_t collection) {
+  static auto* slots = new std::array<HandleSlot, art::logo_collections>();
+  if (collection >= art::logo_collections) collection = 0;
+  return collection_handles(*slots, collection, logo_slot(collection), art::logo_widths(collection));
+}
+
+const std::vector<EncodedImage>& icon_handles(std::uint8_t collection) {
+  static auto* slots = new std::array<HandleSlot, art::logo_collections>();
+  if (collection >= art::logo_collections) collection = 0;
+  const auto first = static_cast<std::uint8_t>(logo_slot(art::logo_collections) + collection * art::icon_sizes.size());
+  return collection_handles(*slots, collection, first, art::icon_sizes);
 }
 
 const std::optional<RgbaImage>& login_backdrop_picture() {
@@ -80,7 +106,8 @@ const std::optional<RgbaImage>& login_backdrop_picture() {
     QImage image = QImage::fromData(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
     if (image.isNull()) return new std::optional<RgbaImage>();
     image = image.convertToFormat(QImage::Format_RGBA8888);
-    RgbaImage rgba{static_cast<std::uint32_t>(image.width()), static_cast<std::uint32_t>(image.height()), {}, next_image_id()};
+    RgbaImage rgba{
+        static_cast<std::uint32_t>(image.width()), static_cast<std::uint32_t>(image.height()), {}, next_image_id()};
     rgba.pixels.resize(std::size_t(rgba.width) * rgba.height * 4);
     for (std::uint32_t y = 0; y < rgba.height; ++y) {
       const uchar* row = image.constScanLine(static_cast<int>(y));
@@ -107,7 +134,9 @@ ImageHandle frame_placeholder() {
 
 std::optional<ArtPictures> art_cache_get(ArtKind kind, const ArtId& id) { return art_row(kind).cache.get(id); }
 bool art_cache_contains(ArtKind kind, const ArtId& id) { return art_row(kind).cache.contains(id); }
-void art_cache_put(ArtKind kind, const ArtId& id, ArtPictures pictures) { art_row(kind).cache.put(id, std::move(pictures)); }
+void art_cache_put(ArtKind kind, const ArtId& id, ArtPictures pictures) {
+  art_row(kind).cache.put(id, std::move(pictures));
+}
 void art_cache_evict(ArtKind kind, const ArtId& id) { art_row(kind).cache.evict(id); }
 std::size_t art_cache_size(ArtKind kind) { return art_row(kind).cache.size(); }
 

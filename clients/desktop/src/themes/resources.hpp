@@ -39,6 +39,9 @@ void mascot_handles_build(std::span<const std::uint8_t> poses, std::vector<std::
 const std::vector<std::vector<EncodedImage>>& mascot_handles();
 // A logo collection's pictures in ascending width; a value above 6 counts as 0.
 const std::vector<EncodedImage>& logo_handles(std::uint8_t collection);
+// A collection's small icons (16 to 48 pixels) in ascending size; a value
+// above 6 counts as 0.
+const std::vector<EncodedImage>& icon_handles(std::uint8_t collection);
 // The login backdrop decoded to RGBA, or none when it cannot be decoded.
 const std::optional<RgbaImage>& login_backdrop_picture();
 

@@ -46,4 +46,16 @@ constexpr std::array<Palette, 4> build_builtin() {
 
 constinit const std::array<Palette, 4> BUILTIN_PALETTES = build_builtin();
 
+Appearance process_appearance() noexcept {
+  const settings::DisplaySettings& d = settings::display_settings();
+  constexpr auto relaxed = std::memory_order_relaxed;
+  return {d.appearance.load(relaxed), d.applied_theme.load(relaxed), d.background_shown.load(relaxed),
+          d.glass_pct.load(relaxed),  d.chat_overlay.load(relaxed),  d.rich_graphics.load(relaxed)};
+}
+
+Appearance appearance_of(const tk::Theme& theme) noexcept {
+  if (const Appearance* scoped = theme.payload<Appearance>()) return *scoped;
+  return process_appearance();
+}
+
 }  // namespace tegul::ui

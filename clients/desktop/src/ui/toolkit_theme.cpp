@@ -2,21 +2,16 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 
-#include "theme/palette.hpp"
-#include "ui/palette.hpp"
+#include "ui/colors.hpp"
 
 namespace tegul::ui {
 
 namespace {
 
-constexpr tk::Color success = tk::Color::rgb8(0x44, 0xc7, 0x95);
-constexpr tk::Color warning = tk::Color::rgb8(0xf0, 0xb4, 0x29);
-constexpr tk::Color danger = tk::Color::rgb8(0xff, 0x5d, 0x5d);
-
-tk::Color slot(theme::PaletteSlot which) {
-  const PaletteColor& c = current_palette()[static_cast<std::size_t>(which)];
-  return {c.r, c.g, c.b, c.a};
+tk::Palette product_palette(const PaletteColors& colors, tk::Color background, tk::Color accent) {
+  return {background, colors.text(), accent, success_green, warning_amber, danger_red};
 }
 
 }  // namespace
@@ -32,13 +27,19 @@ tk::Color accent_color(settings::Accent accent) {
 }
 
 tk::Theme product_toolkit_theme(tk::Color accent) {
-  return tk::Theme("Tegul", {slot(theme::PaletteSlot::bg_app), slot(theme::PaletteSlot::text), accent, success,
-                             warning, danger});
+  const PaletteColors colors = current_colors();
+  return tk::Theme("Tegul", product_palette(colors, colors.bg_app(), accent));
 }
 
 tk::Theme overlay_toolkit_theme(tk::Color accent) {
-  return tk::Theme("Tegul sobreposição",
-                   {tk::Color::transparent(), slot(theme::PaletteSlot::text), accent, success, warning, danger});
+  return tk::Theme("Tegul sobreposição", product_palette(current_colors(), tk::Color::transparent(), accent));
+}
+
+tk::Theme scoped_theme(const Appearance& appearance, tk::Color accent) {
+  const PaletteColors colors(appearance.palette());
+  tk::Theme theme("Tegul", product_palette(colors, colors.bg_app(), accent));
+  theme.set_payload(std::make_shared<const Appearance>(appearance));
+  return theme;
 }
 
 }  // namespace tegul::ui

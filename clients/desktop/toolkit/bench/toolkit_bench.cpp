@@ -166,6 +166,7 @@ class Painting final : public detail::Backend {
   void set_cursor(WindowId, Interaction) override {}
   void clipboard_write(const std::string&) override {}
   std::optional<std::string> clipboard_read() override { return {}; }
+  bool clipboard_write_image(const tk::Image&) override { return false; }
   void exit() override {}
   void wake() override {}
   void schedule(std::optional<Instant>) override {}

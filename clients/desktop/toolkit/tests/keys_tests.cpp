@@ -1,5 +1,5 @@
 // Keyboard events from Qt: W3C key names, the unshifted character under
-// Ctrl, and AltGr told apart from Ctrl+Alt.
+// Ctrl, and AltGr told apart from Ctrl+Alt; and the files a drag carries.
 
 #include <gtest/gtest.h>
 
@@ -60,6 +60,16 @@ TEST(Keys, ReleasesCarryNoTextAndNamesRoundTrip) {
     EXPECT_EQ(named_key(key_name(n)), n);
   EXPECT_EQ(key_name(Named::ArrowLeft), "ArrowLeft");
   EXPECT_FALSE(named_key("Esc"));
+}
+
+TEST(Drops, OnlyFilesOnThisMachineAreTaken) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile("/tmp/foto 1.png"), QUrl("https://example.org/x.png"),
+                QUrl::fromLocalFile("/home/ana/notas.txt")});
+  EXPECT_EQ(tk::detail::local_files(data), (std::vector<std::string>{"/tmp/foto 1.png", "/home/ana/notas.txt"}));
+  QMimeData text;
+  text.setText("só texto");
+  EXPECT_TRUE(tk::detail::local_files(text).empty());
 }
 
 }  // namespace

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTimer>
+#include <QWindow>
+
 #include "run_app.hpp"
 
 namespace {
@@ -41,6 +47,66 @@ TEST(Run, RendererChoiceFromTheEnvironment) {
     EXPECT_EQ(tk::renderer_from_environment(), c.expected) << (c.value ? c.value : "(unset)");
   }
   unsetenv(tk::renderer_variable);
+}
+
+// ---- files dragged onto a window ----
+
+std::optional<std::string> file_event(tk::WindowId, const tk::WindowEvent& e) {
+  namespace we = tk::window_event;
+  if (auto* f = std::get_if<we::FileHovered>(&e)) return "hovered " + f->path;
+  if (auto* f = std::get_if<we::FileDropped>(&e)) return "dropped " + f->path;
+  if (std::holds_alternative<we::FilesHoveredLeft>(e)) return std::string("left");
+  return std::nullopt;
+}
+std::string on_drawn(tk::Instant) { return "frame"; }
+std::string on_stuck(tk::Instant) { return "stuck"; }
+
+// What the platform sends while files are dragged over the window, away,
+// then over it again and dropped; and a drag of plain text.
+void drag_onto(QWindow* w) {
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile("/tmp/a.png"), QUrl("https://example.org/b.png"), QUrl::fromLocalFile("/tmp/c.txt")});
+  QMimeData words;
+  words.setText("texto");
+  const QPoint at(20, 20);
+  QDragEnterEvent text_enter(at, Qt::CopyAction, &words, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &text_enter);
+  QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDragLeaveEvent leave;
+  QCoreApplication::sendEvent(w, &leave);
+  QDragEnterEvent again(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &again);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &drop);
+}
+
+TEST(Run, FilesDraggedOntoAWindowReachTheProgramOneEventPerFile) {
+  auto seen = std::make_shared<std::vector<std::string>>();
+  tk::Application<bool, std::string> app;
+  app.boot = [] { return std::pair{false, tk::window::open({.size = {320, 200}}).discard<std::string>()}; };
+  app.update = [seen](bool& dragged, std::string m) -> tk::Task<std::string> {
+    if (m == "frame" && !dragged) {
+      dragged = true;
+      // From the event loop, as the platform would, not from inside the update.
+      QTimer::singleShot(0, [] { drag_onto(QGuiApplication::topLevelWindows().front()); });
+    }
+    if (m != "frame") seen->push_back(m);
+    if (m == "dropped /tmp/c.txt" || m == "stuck") return tk::exit();
+    return {};
+  };
+  app.view = [](bool&, tk::WindowId) -> tk::Element<std::string> { return tk::text("solte aqui"); };
+  app.subscription = [](const bool&) {
+    using namespace std::chrono_literals;
+    return tk::Subscription<std::string>::batch({tk::window::listen_with(&file_event),
+                                                 tk::window::frames().map(&on_drawn),
+                                                 tk::time::every(10s).map(&on_stuck)});
+  };
+  auto result = tk::run(app, {.renderer = tk::Renderer::Light});
+  ASSERT_TRUE(result) << result.error().detail;
+  EXPECT_EQ(*seen, (std::vector<std::string>{"hovered /tmp/a.png", "hovered /tmp/c.txt", "left", "hovered /tmp/a.png",
+                                             "hovered /tmp/c.txt", "dropped /tmp/a.png", "dropped /tmp/c.txt"}));
 }
 
 }  // namespace

@@ -244,6 +244,27 @@ TEST(Tasks, ClipboardExitAndImageAllocation) {
   EXPECT_TRUE(h.exited());
 }
 
+TEST(Tasks, APictureOnTheClipboardReplacesTheTextAndAnUndecodableOneIsRefused) {
+  const Image picture = Image::from_rgba(2, 2, std::vector<std::uint8_t>(16, 200));
+  const Image junk = Image::from_bytes({1, 2, 3});
+  tk::testing::Harness h(program({.on = [&](State&, const Msg& m) -> Task<Msg> {
+    auto told = [](tl::expected<void, ClipboardError> r) { return Msg(r ? "copied" : "refused"); };
+    if (m == "picture") return clipboard::write_image(picture).map(told);
+    if (m == "junk") return clipboard::write_image(junk).map(told);
+    return {};
+  }}));
+  h.set_clipboard("old text");
+  h.take_messages();
+  h.deliver(Msg("junk"));
+  EXPECT_EQ(h.clipboard(), "old text");  // left as it was
+  EXPECT_FALSE(h.clipboard_image());
+  h.deliver(Msg("picture"));
+  ASSERT_TRUE(h.clipboard_image());
+  EXPECT_EQ(h.clipboard_image()->id(), picture.id());
+  EXPECT_FALSE(h.clipboard());
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"junk", "refused", "picture", "copied"}));
+}
+
 // ---- subscriptions ----
 
 Msg tick_a(Instant) { return "a"; }
@@ -357,15 +378,20 @@ TEST(Subscriptions, ListenersSeeCaptureStatusAndWindow) {
 std::optional<Msg> file_events(WindowId, const WindowEvent& e) {
   if (auto* f = std::get_if<window_event::FileHovered>(&e)) return "hovered " + f->path;
   if (auto* f = std::get_if<window_event::FileDropped>(&e)) return "dropped " + f->path;
+  if (std::holds_alternative<window_event::FilesHoveredLeft>(e)) return Msg("left");
   return std::nullopt;
 }
 
 TEST(Subscriptions, WindowEventFiltersPassOnlyWhatTheyMap) {
   tk::testing::Harness h(program({.subs = [](const State&) { return window::listen_with(&file_events); }}));
   h.take_messages();
-  h.drop_file(h.main(), "/tmp/a.png");
+  // Files dragged over and away, then dropped: one event per file.
+  h.hover_files(h.main(), {"/tmp/a.png", "/tmp/b.txt"});
+  h.leave_files(h.main());
   h.resize(h.main(), {300, 300});
-  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"hovered /tmp/a.png", "dropped /tmp/a.png"}));
+  h.drop_files(h.main(), {"/tmp/a.png", "/tmp/b.txt"});
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"hovered /tmp/a.png", "hovered /tmp/b.txt", "left", "hovered /tmp/a.png",
+                                             "hovered /tmp/b.txt", "dropped /tmp/a.png", "dropped /tmp/b.txt"}));
 }
 
 // ---- routing and capture ----

@@ -116,6 +116,16 @@ TEST_F(Typing, KeysEditTheValueAndEnterSubmitsWithoutALineBreak) {
   EXPECT_EQ(submits, 1);
 }
 
+TEST_F(Typing, TheFieldIsFoundByItsPlaceholderEvenWhenFilled) {
+  auto found = h.find_text("Escreva algo");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(*found, box());
+  ASSERT_TRUE(h.click_text("Escreva algo"));
+  h.type_text("abc");
+  EXPECT_EQ(value(), "abc");
+  EXPECT_EQ(h.find_text("Escreva algo"), box());
+}
+
 TEST_F(Typing, SelectAllCopyCutAndPasteUseTheClipboard) {
   h.click(box().center());
   h.type_text("one two");

@@ -168,6 +168,27 @@ TEST(Themer, ASubtreeLaysOutDrawsAndOverlaysWithItsOwnTheme) {
   EXPECT_GT(box.r, 0.8f);
 }
 
+TEST(TextStyle, ATextTakesItsColourFromTheThemeInScopeUnlessGivenOne) {
+  Theme red("red", {Color::white(), Color{0.1f, 0.1f, 0.1f, 1}, Color{1, 0, 0, 1}, {}, {}, {}});
+  auto primary = [](std::string s) {
+    return text(std::move(s)).style([](const Theme& t) { return TextStyle{t.palette().primary}; });
+  };
+  tk::testing::Harness h(program([&](State&) -> Element<Msg> {
+    return column<Msg>({primary("out").into<Msg>(), themer<Msg>(red, primary("in")).into(),
+                        primary("fixed").color(Color{0, 0, 1, 1}).into<Msg>(),
+                        text("inherited").style([](const Theme&) { return TextStyle{}; }).into<Msg>()});
+  }));
+  h.frame();
+  std::vector<Color> colors;
+  for (const auto& c : h.display_list(h.main()).commands())
+    if (auto* t = std::get_if<draw::Text>(&c)) colors.push_back(t->color);
+  ASSERT_EQ(colors.size(), 4u);
+  EXPECT_EQ(colors[0], Theme::dark().palette().primary);
+  EXPECT_EQ(colors[1], (Color{1, 0, 0, 1}));
+  EXPECT_EQ(colors[2], (Color{0, 0, 1, 1}));
+  EXPECT_EQ(colors[3], Theme::dark().palette().text);
+}
+
 // ---- rich text ----
 
 TEST(RichText, LinksPublishTheirValueAndHighlightsDrawBehindTheirSpan) {

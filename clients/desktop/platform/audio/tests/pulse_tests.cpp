@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/ring_streams.hpp"
+#include "audio/tests/private_sink.hpp"
 
 namespace plat::audio {
 namespace {
@@ -102,8 +103,10 @@ TEST_F(PulseServer, TheMicrophoneStreamRecordsFromTheNullSource) {
 
 // A 440 Hz tone played into the null output comes back from its monitor.
 TEST_F(PulseServer, PlaybackReachesTheOutputsMonitor) {
-    auto speakers = host->find_device("pulse:tegul_speakers", Direction::output);
-    auto monitor = host->find_device("pulse:tegul_speakers.monitor", Direction::input);
+    testing::PrivateSink sink("monitor");
+    ASSERT_TRUE(sink.loaded());
+    auto speakers = host->find_device(sink.id(), Direction::output);
+    auto monitor = host->find_device(sink.monitor_id(), Direction::input);
     ASSERT_TRUE(speakers && monitor);
     Gathered got;
     auto recording = host->build_stream(*monitor, {1, 48000, SampleFormat::i16}, got.callback(), nullptr, nullptr);
@@ -178,7 +181,9 @@ TEST_F(PulseServer, AppCaptureFollowsTheChosenProcesses) {
     // Started through a shell that ends at once, so the player is no child
     // of ours (our children count as our own sound).
     std::string pidfile = ::testing::TempDir() + "tegul_pacat.pid";
-    std::string command = "sh -c 'pacat --raw --format=s16le --channels=1 --rate=48000 --device=tegul_speakers " +
+    testing::PrivateSink sink("programs");
+    ASSERT_TRUE(sink.loaded());
+    std::string command = "sh -c 'pacat --raw --format=s16le --channels=1 --rate=48000 --device=" + sink.name() + " " +
                           raw + " >/dev/null 2>&1 & echo $! > " + pidfile + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     pid_t child = 0;
@@ -199,7 +204,7 @@ TEST_F(PulseServer, AppCaptureFollowsTheChosenProcesses) {
                                            nullptr);
     ASSERT_TRUE(only_us.has_value());
     ASSERT_TRUE((*only_us)->start().has_value());
-    auto own = open_ring_output(*host, "pulse:tegul_speakers", 1, 48000, 4800);
+    auto own = open_ring_output(*host, sink.id(), 1, 48000, 4800);
     ASSERT_TRUE(own.has_value());
     std::vector<std::int16_t> beep(4800);
     for (std::size_t i = 0; i < beep.size(); ++i) beep[i] = (i / 50) % 2 ? 7000 : -7000;

@@ -1,5 +1,7 @@
 #include <QThread>
 
+#include <thread>
+
 #include <qcoro/qcorosignal.h>
 
 #include <gtest/gtest.h>
@@ -156,6 +158,34 @@ TEST(Blocking, APoolOfItsOwnNamesItsThreadsAndFailsLikeTheSharedOne) {
         co_return failed ? std::string("no failure") : name.value_or("no name");
     };
     EXPECT_EQ(run(job(pool)), "pool-test");
+}
+
+TEST(Blocking, DrainingTheSharedPoolWaitsForTheRunningJobsWithinItsBound) {
+    testing::app();
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    auto held = std::make_shared<std::atomic<bool>>(true);
+    auto finished = std::make_shared<std::atomic<int>>(0);
+    auto job = [started, held, finished] {
+        *started = true;
+        while (*held) {
+            QThread::yieldCurrentThread();
+        }
+        ++*finished;
+        return 0;
+    };
+    auto handle = spawn(blocking(job));
+    while (!*started) {
+        drain();
+    }
+    EXPECT_FALSE(drain_blocking_pool(std::chrono::milliseconds(20))) << "the job still runs";
+    std::thread release([held] {
+        QThread::msleep(50);
+        *held = false;
+    });
+    EXPECT_TRUE(drain_blocking_pool(std::chrono::seconds(20)));
+    EXPECT_EQ(*finished, 1) << "the job ended before the drain returned";
+    release.join();
+    drain();
 }
 
 struct JobFlags {

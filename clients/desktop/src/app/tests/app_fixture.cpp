@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "net/session_store/session_store.hpp"
+#include "tk/testing.hpp"
+#include "tk/widgets.hpp"
 #include "vault/vault.hpp"
 
 namespace tegul::app::testing {
@@ -37,6 +39,16 @@ chat::ChatState& AppTest::sign_in(int conversations) {
   ++app.chat_generation;
   app.screen = screen::Chat{std::make_shared<chat::ChatState>(chat::testing::signed_in(conversations))};
   return chat();
+}
+
+std::vector<AppMessage> run(tk::Task<AppMessage> task) {
+  tk::Application<int, AppMessage> program;
+  program.boot = [task] { return std::pair{0, task}; };
+  program.update = [](int&, AppMessage) { return tk::Task<AppMessage>(); };
+  program.view = [](int&, tk::WindowId) { return tk::Element<AppMessage>(tk::text("")); };
+  tk::testing::Harness h(program);
+  h.settle();
+  return h.take<AppMessage>();
 }
 
 records::AuthResponse session_for(std::uint8_t n) {

@@ -49,6 +49,9 @@ class AppTest : public ::testing::Test {
   tk::Task<AppMessage> gateway(records::GatewayEvent event) { return deliver(gateway_message(std::move(event))); }
 };
 
+// Runs one task to its end in a window-less program and gives its messages.
+std::vector<AppMessage> run(tk::Task<AppMessage> task);
+
 // A session answer for user `n`.
 records::AuthResponse session_for(std::uint8_t n);
 

@@ -64,6 +64,30 @@ std::vector<std::any> run_node(const tk::detail::TaskPtr& node, std::vector<std:
 
 }  // namespace
 
+struct Started::State {
+  std::shared_ptr<Collector> collector = std::make_shared<Collector>();
+};
+
+bool Started::finished() const { return state->collector->finished; }
+
+std::vector<AppMessage> Started::messages() const {
+  std::vector<AppMessage> out;
+  for (const auto& v : state->collector->values) out.push_back(std::any_cast<AppMessage>(v));
+  return out;
+}
+
+Started start_task(const AppTask& task) {
+  plat::rt::testing::app();
+  Started started{std::make_shared<Started::State>()};
+  if (task.node()->kind != tk::detail::TaskNode::Kind::Start) {
+    ADD_FAILURE() << "only a running task can be started and left";
+    started.state->collector->finished = true;
+    return started;
+  }
+  task.node()->start(started.state->collector);
+  return started;
+}
+
 Ran run_all(const AppTask& task) {
   plat::rt::testing::app();
   Ran ran;

@@ -50,6 +50,17 @@ struct Ran {
   std::vector<std::chrono::nanoseconds> delays;
 };
 
+// A task started the way the toolkit starts it, left running; pump the event
+// loop until it has ended.
+class Started {
+ public:
+  bool finished() const;
+  std::vector<AppMessage> messages() const;
+  struct State;
+  std::shared_ptr<State> state;
+};
+Started start_task(const AppTask& task);
+
 // Runs every part of the task (delays answer at once) until it has ended.
 Ran run_all(const AppTask& task);
 // The one message of a task; fails the test when there is not exactly one.

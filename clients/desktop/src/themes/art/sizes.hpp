@@ -34,6 +34,9 @@ inline constexpr std::array<MascotPicture, 23> mascot_pictures = {{
 inline constexpr int logo_collections = 7;
 inline constexpr std::array<std::uint32_t, 6> logo_sizes = {64, 96, 128, 192, 256, 384};
 
+// The small icons of every collection (window, taskbar and tray), in ascending size.
+inline constexpr std::array<std::uint32_t, 6> icon_sizes = {16, 20, 24, 32, 40, 48};
+
 // Collection 0 carries all six widths, the others all but the largest.
 inline std::span<const std::uint32_t> logo_widths(int collection) {
   return std::span<const std::uint32_t>(logo_sizes).first(collection == 0 ? 6 : 5);

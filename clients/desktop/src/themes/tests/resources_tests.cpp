@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QImage>
+
 #include <thread>
 
 #include "themes/resources.hpp"
@@ -42,7 +45,19 @@ TEST(BuiltInPictures, LogoCollectionsBuildApart) {
   EXPECT_NE(logo_handles(1).front().bytes, tegul.front().bytes);
   for (std::uint8_t c = 0; c < 7; ++c) {
     for (const EncodedImage& logo : logo_handles(c)) EXPECT_TRUE(is_png(logo.bytes));
+    // Six small icons after the logos, each its own square picture.
+    const auto& icons = icon_handles(c);
+    ASSERT_EQ(icons.size(), 6u);
+    for (const EncodedImage& icon : icons) {
+      const QImage decoded = QImage::fromData(QByteArray::fromRawData(icon.bytes.data(), qsizetype(icon.bytes.size())));
+      EXPECT_EQ(decoded.width(), int(icon.width)) << int(c);
+      EXPECT_EQ(decoded.height(), int(icon.width)) << int(c);
+    }
+    EXPECT_EQ(icons.front().width, 16u);
+    EXPECT_EQ(icons.back().width, 48u);
   }
+  EXPECT_EQ(icon_handles(7).front().id, icon_handles(0).front().id);
+  EXPECT_NE(icon_handles(1).front().bytes, icon_handles(0).front().bytes);
 }
 
 TEST(BuiltInPictures, BackdropDecodesOnce) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "tk/display_list.hpp"
 
@@ -183,6 +184,21 @@ void DisplayList::clear() {
   scopes_.assign(1, draw::Scope{seed, everywhere, {}, 0, 0, 0, true});
   frames_.assign(1, Frame{seed, {}, everywhere, 0, 0, true});
   hash_ = 0xcbf29ce484222325ull;
+  deferred_.clear();
+}
+
+void DisplayList::defer(std::function<void()> draw) { deferred_.emplace_back(frames_.size() - 1, std::move(draw)); }
+
+void DisplayList::flush_from(std::size_t depth) {
+  // What is drawn now may defer more at this depth: drawn in the same pass.
+  while (!deferred_.empty() && deferred_.back().first >= depth) {
+    auto first = deferred_.end();
+    while (first != deferred_.begin() && std::prev(first)->first >= depth) --first;
+    std::vector<std::pair<std::size_t, std::function<void()>>> due(std::make_move_iterator(first),
+                                                                    std::make_move_iterator(deferred_.end()));
+    deferred_.erase(first, deferred_.end());
+    for (auto& d : due) d.second();
+  }
 }
 
 void DisplayList::mix(float v) { mix(Hasher{}.mix(v).h); }
@@ -214,6 +230,8 @@ void DisplayList::push(draw::Command c, std::uint64_t content, Frame next) {
 void DisplayList::pop() {
   // A pop without its push draws nothing.
   if (frames_.size() < 2) return;
+  // What floats inside the scope is drawn before it closes.
+  flush_from(frames_.size() - 1);
   const Frame f = frames_.back();
   frames_.pop_back();
   const auto end = std::uint32_t(commands_.size() + 1);
@@ -253,18 +271,26 @@ void DisplayList::draw_image(const Image& image, Rect bounds, const ImageDraw& h
 }
 
 void DisplayList::fill_path(const Path& path, const Background& fill) {
-  Hasher h;
-  h.mix(std::uint64_t{16}).mix(path).mix(fill);
-  add(draw::FillPath{std::make_shared<const Path>(path), fill}, h.h, path_bounds(path).expand(1));
+  fill_path(std::make_shared<const Path>(path), fill);
 }
 
-void DisplayList::stroke_path(const Path& path, const Stroke& s) {
+void DisplayList::fill_path(std::shared_ptr<const Path> path, const Background& fill) {
   Hasher h;
-  h.mix(std::uint64_t{17}).mix(path).mix(s.color).mix(s.width).mix(std::uint64_t(s.cap) * 8 + std::uint64_t(s.join));
+  h.mix(std::uint64_t{16}).mix(*path).mix(fill);
+  const Rect bounds = path_bounds(*path).expand(1);
+  add(draw::FillPath{std::move(path), fill}, h.h, bounds);
+}
+
+void DisplayList::stroke_path(const Path& path, const Stroke& s) { stroke_path(std::make_shared<const Path>(path), s); }
+
+void DisplayList::stroke_path(std::shared_ptr<const Path> path, const Stroke& s) {
+  Hasher h;
+  h.mix(std::uint64_t{17}).mix(*path).mix(s.color).mix(s.width).mix(std::uint64_t(s.cap) * 8 + std::uint64_t(s.join));
   for (float d : s.dash) h.mix(d);
   h.mix(s.dash_offset);
   // Mitred corners reach past half the width.
-  add(draw::StrokePath{std::make_shared<const Path>(path), s}, h.h, path_bounds(path).expand(2 * s.width + 1));
+  const Rect bounds = path_bounds(*path).expand(2 * s.width + 1);
+  add(draw::StrokePath{std::move(path), s}, h.h, bounds);
 }
 
 void DisplayList::push_clip(Rect bounds, Radius radius) {
@@ -311,6 +337,61 @@ void DisplayList::push_scroll(Rect bounds, Vector offset) {
   scopes_.push_back(scope);
   mix(offset.x), mix(offset.y);
   push(draw::PushScroll{bounds, offset}, content, next);
+}
+
+// Recorded again command by command: what each draws and touches depends
+// on where it is drawn now.
+void DisplayList::append(const DisplayList& other) { replay(other, *this); }
+
+void replay(const DisplayList& list, Painter& onto) {
+  // A recording list shares the paths instead of copying them.
+  auto* recording = dynamic_cast<DisplayList*>(&onto);
+  // Which kind of push each pop closes.
+  std::vector<int> open;
+  auto close = [&] {
+    const int kind = open.back();
+    open.pop_back();
+    if (kind == 1) onto.pop_clip();
+    else if (kind == 2) onto.pop_transform();
+    else if (kind == 3) onto.pop_layer();
+    else onto.pop_scroll();
+  };
+  for (const draw::Command& c : list.commands()) {
+    std::visit(
+        [&](const auto& cmd) {
+          using T = std::decay_t<decltype(cmd)>;
+          if constexpr (std::is_same_v<T, draw::FillQuad>) {
+            onto.fill_quad(cmd.quad, cmd.background);
+          } else if constexpr (std::is_same_v<T, draw::Text>) {
+            onto.draw_paragraph(cmd.paragraph, cmd.at, cmd.color);
+          } else if constexpr (std::is_same_v<T, draw::Picture>) {
+            onto.draw_image(cmd.image, cmd.bounds, cmd.how);
+          } else if constexpr (std::is_same_v<T, draw::FillPath>) {
+            if (recording) recording->fill_path(cmd.path, cmd.fill);
+            else onto.fill_path(*cmd.path, cmd.fill);
+          } else if constexpr (std::is_same_v<T, draw::StrokePath>) {
+            if (recording) recording->stroke_path(cmd.path, cmd.stroke);
+            else onto.stroke_path(*cmd.path, cmd.stroke);
+          } else if constexpr (std::is_same_v<T, draw::PushClip>) {
+            onto.push_clip(cmd.bounds, cmd.radius);
+            open.push_back(1);
+          } else if constexpr (std::is_same_v<T, draw::PushTransform>) {
+            onto.push_transform(cmd.t);
+            open.push_back(2);
+          } else if constexpr (std::is_same_v<T, draw::PushLayer>) {
+            onto.push_layer(cmd.bounds, cmd.opacity);
+            open.push_back(3);
+          } else if constexpr (std::is_same_v<T, draw::PushScroll>) {
+            onto.push_scroll(cmd.bounds, cmd.offset);
+            open.push_back(4);
+          } else if (!open.empty()) {
+            close();
+          }
+        },
+        c);
+  }
+  // A list that left something open is closed here.
+  while (!open.empty()) close();
 }
 
 }  // namespace tk

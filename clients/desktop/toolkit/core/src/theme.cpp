@@ -14,17 +14,13 @@ int hex_digit(char c) {
   return -1;
 }
 
-Color mix(Color a, Color b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a};
-}
-
 float luminance(Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
 
 Color readable_on(Color c) { return luminance(c) > 0.5f ? Color::black() : Color::white(); }
 
 ExtendedPalette::Family family(Color base, Color background, bool dark) {
-  Color weak = mix(base, background, 0.4f);
-  Color strong = dark ? mix(base, Color::white(), 0.1f) : mix(base, Color::black(), 0.1f);
+  Color weak = base.mixed(background, 0.4f);
+  Color strong = dark ? base.mixed(Color::white(), 0.1f) : base.mixed(Color::black(), 0.1f);
   return {{base, readable_on(base)}, {weak, readable_on(weak)}, {strong, readable_on(strong)}};
 }
 
@@ -61,7 +57,7 @@ ExtendedPalette ExtendedPalette::generate(const Palette& p) {
   ExtendedPalette e;
   e.is_dark = luminance(p.background) < 0.5f;
   Color bg = p.background.a == 0 ? (e.is_dark ? Color::black() : Color::white()) : p.background;
-  Color bg_weak = mix(bg, p.text, 0.15f), bg_strong = mix(bg, p.text, 0.4f);
+  Color bg_weak = bg.mixed(p.text, 0.15f), bg_strong = bg.mixed(p.text, 0.4f);
   e.background = {{bg, p.text}, {bg_weak, readable_on(bg_weak)}, {bg_strong, readable_on(bg_strong)}};
   e.primary = family(p.primary, bg, e.is_dark);
   e.success = family(p.success, bg, e.is_dark);

@@ -19,10 +19,19 @@ struct Color {
   static constexpr Color black() { return {0, 0, 0, 1}; }
   static constexpr Color white() { return {1, 1, 1, 1}; }
   constexpr Color with_alpha(float alpha) const { return {r, g, b, alpha}; }
+  // Red, green and blue moved the fraction t of the way to white
+  // (lightened) or to black (darkened); alpha stays.
+  constexpr Color lightened(float t) const { return {r + (1 - r) * t, g + (1 - g) * t, b + (1 - b) * t, a}; }
+  constexpr Color darkened(float t) const { return {r * (1 - t), g * (1 - t), b * (1 - t), a}; }
+  // The colour the fraction t of the way from this one to another, alpha included.
+  constexpr Color mixed(Color to, float t) const {
+    return {r + (to.r - r) * t, g + (to.g - g) * t, b + (to.b - b) * t, a + (to.a - a) * t};
+  }
   // Parses "#rgb", "#rrggbb" or "#rrggbbaa"; nothing for anything else.
   static std::optional<Color> parse(const char* hex);
   friend bool operator==(const Color&, const Color&) = default;
 };
+
 
 // A linear gradient. The angle is in radians and follows the usual CSS
 // reading: 0 runs from bottom to top, pi/2 from left to right, pi from top to

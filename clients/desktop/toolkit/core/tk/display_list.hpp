@@ -8,6 +8,7 @@
 // a frame differs from the one shown before at all.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -94,12 +95,18 @@ class DisplayList final : public Painter {
   const std::vector<draw::Command>& commands() const { return commands_; }
   const std::vector<draw::Extent>& extents() const { return extents_; }
   const std::vector<draw::Scope>& scopes() const { return scopes_; }
+  // Adds what another list recorded, as if drawn here now (where this
+  // list's clips, transforms and scrolled areas stand).
+  void append(const DisplayList& other);
 
   void fill_quad(const Quad& quad, const Background& background) override;
   void draw_paragraph(const Paragraph& text, Point top_left, Color color) override;
   void draw_image(const Image& image, Rect bounds, const ImageDraw& how) override;
   void fill_path(const Path& path, const Background& fill) override;
   void stroke_path(const Path& path, const Stroke& stroke) override;
+  // The same, keeping a path another list holds.
+  void fill_path(std::shared_ptr<const Path> path, const Background& fill);
+  void stroke_path(std::shared_ptr<const Path> path, const Stroke& stroke);
   void push_clip(Rect bounds, Radius radius) override;
   void pop_clip() override { pop(); }
   void push_transform(const Transformation& t) override;
@@ -108,6 +115,8 @@ class DisplayList final : public Painter {
   void pop_layer() override { pop(); }
   void push_scroll(Rect bounds, Vector offset) override;
   void pop_scroll() override { pop(); }
+  void defer(std::function<void()> draw) override;
+  void flush_deferred() override { flush_from(frames_.size() - 1); }
 
  private:
   // What is in force where the next command is recorded.
@@ -122,14 +131,22 @@ class DisplayList final : public Painter {
   void add(draw::Command c, std::uint64_t content, Rect local_bounds);
   void push(draw::Command c, std::uint64_t content, Frame next);
   void pop();
+  void flush_from(std::size_t depth);
   void mix(std::uint64_t v) { hash_ = (hash_ ^ v) * 0x100000001b3ull; }
   void mix(float v);
   void mix(Color c);
   std::vector<draw::Command> commands_;
   std::vector<draw::Extent> extents_;
   std::vector<draw::Scope> scopes_;
-  std::vector<Frame> frames_;
+  std::vector<Frame> frames_;  // the clips, transforms, layers and scrolled areas open
   std::uint64_t hash_ = 0;
+  // Drawing deferred to the end of its scope, with the scope's depth (the
+  // depths only grow along the list: deeper scopes close first).
+  std::vector<std::pair<std::size_t, std::function<void()>>> deferred_;
 };
+
+// Draws what the list recorded onto another painter, in order (a kept
+// drawing shown again); onto a display list, records it there again.
+void replay(const DisplayList& list, Painter& onto);
 
 }  // namespace tk

@@ -86,6 +86,13 @@ QImage icon_image(const window::Icon& icon) {
       .copy();
 }
 
+// The icon with each of its sizes.
+QIcon window_icon(const window::Icon& icon) {
+  QIcon out(QPixmap::fromImage(icon_image(icon)));
+  for (const window::Icon& other : icon.other_sizes) out.addPixmap(QPixmap::fromImage(icon_image(other)));
+  return out;
+}
+
 class QtBackend;
 
 class TkWindow final : public QWindow {
@@ -160,7 +167,7 @@ class QtBackend final : public Backend {
       QRect area = w->screen()->availableGeometry();
       w->setPosition(area.center() - QPoint(int(s.size.width / 2), int(s.size.height / 2)));
     }
-    if (s.icon) w->setIcon(QIcon(QPixmap::fromImage(icon_image(*s.icon))));
+    if (s.icon) w->setIcon(window_icon(*s.icon));
     if (auto error = w->prepare(s.transparent)) return error;
     if (s.visible) w->show();
     windows_[id] = std::move(w);
@@ -212,6 +219,13 @@ class QtBackend final : public Backend {
     QString t = QGuiApplication::clipboard()->text();
     if (t.isNull()) return std::nullopt;
     return t.toStdString();
+  }
+  bool clipboard_write_image(const Image& image) override {
+    auto pin = painter_.images().pin(image);
+    const QImage* picture = painter_.images().get(image);
+    if (!picture) return false;
+    QGuiApplication::clipboard()->setImage(*picture);
+    return true;
   }
   void exit() override {
     exiting_ = true;
@@ -408,12 +422,15 @@ bool TkWindow::event(QEvent* e) {
       return true;
     }
     case QEvent::DragEnter: {
+      // Only drags that carry files on this machine are taken.
       auto* d = static_cast<QDragEnterEvent*>(e);
-      if (d->mimeData()->hasUrls()) {
-        d->acceptProposedAction();
-        for (const QUrl& u : d->mimeData()->urls())
-          if (u.isLocalFile()) send(WindowEvent{window_event::FileHovered{u.toLocalFile().toStdString()}});
+      auto paths = local_files(*d->mimeData());
+      if (paths.empty()) {
+        d->ignore();
+        return true;
       }
+      d->acceptProposedAction();
+      for (auto& p : paths) send(WindowEvent{window_event::FileHovered{std::move(p)}});
       return true;
     }
     case QEvent::DragMove: static_cast<QDragMoveEvent*>(e)->acceptProposedAction(); return true;
@@ -421,8 +438,7 @@ bool TkWindow::event(QEvent* e) {
     case QEvent::Drop: {
       auto* d = static_cast<QDropEvent*>(e);
       d->acceptProposedAction();
-      for (const QUrl& u : d->mimeData()->urls())
-        if (u.isLocalFile()) send(WindowEvent{window_event::FileDropped{u.toLocalFile().toStdString()}});
+      for (auto& p : local_files(*d->mimeData())) send(WindowEvent{window_event::FileDropped{std::move(p)}});
       return true;
     }
     default: break;
@@ -472,7 +488,7 @@ std::any QtBackend::command(WindowId id, const window::Command& c) {
       w->setFlag(Qt::WindowStaysOnBottomHint, c.level == window::Level::AlwaysOnBottom);
       break;
     case Op::SetIcon:
-      if (c.icon) w->setIcon(QIcon(QPixmap::fromImage(icon_image(*c.icon))));
+      if (c.icon) w->setIcon(window_icon(*c.icon));
       break;
     case Op::MousePassthrough: w->setFlag(Qt::WindowTransparentForInput, c.flag); break;
     case Op::RunWithHandle:

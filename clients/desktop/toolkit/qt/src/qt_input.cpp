@@ -83,4 +83,12 @@ KeyboardEvent key_event_from_qt(const QKeyEvent& e) {
   return KeyPressed{std::move(key), mods, std::move(text), loc};
 }
 
+std::vector<std::string> local_files(const QMimeData& data) {
+  std::vector<std::string> out;
+  if (!data.hasUrls()) return out;
+  for (const QUrl& u : data.urls())
+    if (u.isLocalFile()) out.push_back(u.toLocalFile().toStdString());
+  return out;
+}
+
 }  // namespace tk::detail

@@ -1,7 +1,10 @@
 #pragma once
-// Turns Qt's key events into the toolkit's.
+// Turns Qt's key events, and the files of drags, into the toolkit's.
 
 #include <QKeyEvent>
+#include <QMimeData>
+#include <string>
+#include <vector>
 
 #include "tk/event.hpp"
 
@@ -12,5 +15,8 @@ Modifiers modifiers_from_qt(Qt::KeyboardModifiers mods);
 // (without AltGr) the unshifted, lower-case character of the key.
 Key key_from_qt(int qt_key, const QString& text, Modifiers mods);
 KeyboardEvent key_event_from_qt(const QKeyEvent& e);
+// The paths of the files on this machine that a drag carries, in order
+// (other links are left out).
+std::vector<std::string> local_files(const QMimeData& data);
 
 }  // namespace tk::detail

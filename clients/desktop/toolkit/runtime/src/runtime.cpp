@@ -355,8 +355,16 @@ void Runtime::perform(const Action& action, const Sink& sink, std::function<void
     auto operation = op->make();
     answer(operate(*operation));
   } else if (auto* c = std::get_if<ClipboardCommand>(&action)) {
-    if (c->kind == ClipboardCommand::Kind::Write) backend_.clipboard_write(c->text);
-    else answer(std::any(backend_.clipboard_read()));
+    using Written = tl::expected<void, ClipboardError>;
+    switch (c->kind) {
+      case ClipboardCommand::Kind::Write: backend_.clipboard_write(c->text); break;
+      case ClipboardCommand::Kind::Read: answer(std::any(backend_.clipboard_read())); break;
+      case ClipboardCommand::Kind::WriteImage:
+        answer(std::any(backend_.clipboard_write_image(*c->image)
+                            ? Written()
+                            : Written(tl::make_unexpected(ClipboardError::Undecodable))));
+        break;
+    }
   } else if (std::get_if<ExitCommand>(&action)) {
     exited_ = true;
     backend_.exit();
@@ -533,8 +541,11 @@ void Runtime::redraw(WindowId id) {
     InheritedStyle style{w.appearance.text_color};
     Overlays overlays(w);
     w.root.widget().draw(w.tree, frame, w.theme, style, Layout(w.tree), overlays.cursor_below(0, w.cursor), viewport);
-    for (std::size_t i = 0; i < overlays.items.size(); ++i)
+    frame.flush_deferred();  // floating content, under the overlays
+    for (std::size_t i = 0; i < overlays.items.size(); ++i) {
       overlays.items[i]->draw(frame, w.theme, style, overlays.cursor_below(i + 1, w.cursor));
+      frame.flush_deferred();
+    }
   }
   if (w.lost || frame.fingerprint() != w.presented) {
     // Only what changed since the frame shown is drawn again.

@@ -38,6 +38,8 @@ class Backend {
   virtual void set_cursor(WindowId id, Interaction interaction) = 0;
   virtual void clipboard_write(const std::string& text) = 0;
   virtual std::optional<std::string> clipboard_read() = 0;
+  // Puts the picture on the clipboard; false when it cannot be decoded.
+  virtual bool clipboard_write_image(const Image& image) = 0;
   virtual void exit() = 0;
   // Work was posted from some thread; call Runtime::drain_posted on the UI thread.
   virtual void wake() = 0;

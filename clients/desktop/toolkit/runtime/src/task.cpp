@@ -167,10 +167,14 @@ Subscription<Instant> every(std::chrono::nanoseconds period) {
 
 namespace clipboard {
 Task<Nothing> write(std::string text) {
-  return Task<Nothing>(detail::effect_node(ClipboardCommand{ClipboardCommand::Kind::Write, std::move(text)}));
+  return Task<Nothing>(detail::effect_node(ClipboardCommand{ClipboardCommand::Kind::Write, std::move(text), std::nullopt}));
 }
 Task<std::optional<std::string>> read() {
-  return Task<std::optional<std::string>>(detail::effect_node(ClipboardCommand{ClipboardCommand::Kind::Read, {}}));
+  return Task<std::optional<std::string>>(detail::effect_node(ClipboardCommand{ClipboardCommand::Kind::Read, {}, std::nullopt}));
+}
+Task<tl::expected<void, ClipboardError>> write_image(Image image) {
+  return Task<tl::expected<void, ClipboardError>>(
+      detail::effect_node(ClipboardCommand{ClipboardCommand::Kind::WriteImage, {}, std::move(image)}));
 }
 }  // namespace clipboard
 

@@ -9,6 +9,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <tl/expected.hpp>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -34,8 +37,9 @@ struct WidgetCommand {
   std::function<std::unique_ptr<Operation>()> make;
 };
 struct ClipboardCommand {
-  enum class Kind : std::uint8_t { Write, Read } kind = Kind::Write;
+  enum class Kind : std::uint8_t { Write, Read, WriteImage } kind = Kind::Write;
   std::string text;
+  std::optional<Image> image;
 };
 struct ExitCommand {};
 struct DelayCommand {
@@ -200,9 +204,15 @@ namespace time {
 Task<Instant> delay(std::chrono::nanoseconds duration);
 }  // namespace time
 
+enum class ClipboardError : std::uint8_t { Undecodable };
+
 namespace clipboard {
 Task<Nothing> write(std::string text);
 Task<std::optional<std::string>> read();
+// Puts the picture on the clipboard in place of what was there; answers
+// why not when it cannot be decoded (a light copy whose pixels are gone,
+// damaged bytes).
+Task<tl::expected<void, ClipboardError>> write_image(Image image);
 }  // namespace clipboard
 
 Task<Nothing> exit();

@@ -48,6 +48,7 @@ class HeadlessBackend final : public detail::Backend {
  public:
   std::map<WindowId, FakeWindow> windows;
   std::optional<std::string> clipboard;
+  std::optional<Image> clipboard_image;
   bool exited = false;
   std::mutex mutex;
   std::condition_variable woken;
@@ -109,8 +110,18 @@ class HeadlessBackend final : public detail::Backend {
     return {};
   }
   void set_cursor(WindowId id, Interaction i) override { windows[id].cursor = i; }
-  void clipboard_write(const std::string& text) override { clipboard = text; }
+  void clipboard_write(const std::string& text) override {
+    clipboard = text;
+    clipboard_image.reset();
+  }
   std::optional<std::string> clipboard_read() override { return clipboard; }
+  bool clipboard_write_image(const Image& image) override {
+    auto pin = painter.images().pin(image);
+    if (!painter.images().get(image)) return false;
+    clipboard_image = image;
+    clipboard.reset();
+    return true;
+  }
   void exit() override { exited = true; }
   void wake() override {
     std::lock_guard lock(mutex);
@@ -168,7 +179,11 @@ bool Harness::is_focused(WindowId id) const { return impl_->backend.windows.at(i
 std::string Harness::title(WindowId id) const { return impl_->backend.windows.at(id).title; }
 const window::Settings& Harness::settings(WindowId id) const { return impl_->backend.windows.at(id).settings; }
 std::optional<std::string> Harness::clipboard() const { return impl_->backend.clipboard; }
-void Harness::set_clipboard(std::string text) { impl_->backend.clipboard = std::move(text); }
+std::optional<Image> Harness::clipboard_image() const { return impl_->backend.clipboard_image; }
+void Harness::set_clipboard(std::string text) {
+  impl_->backend.clipboard = std::move(text);
+  impl_->backend.clipboard_image.reset();
+}
 Interaction Harness::cursor_shape(WindowId id) const { return impl_->backend.windows.at(id).cursor; }
 bool Harness::exited() const { return impl_->backend.exited; }
 const ManualClock& Harness::clock() const { return impl_->clock; }
@@ -281,10 +296,15 @@ void Harness::resize(WindowId id, Size size) {
   impl_->backend.windows.at(id).size = size;
   send(id, WindowEvent{window_event::Resized{size}});
 }
-void Harness::drop_file(WindowId id, const std::string& path) {
-  send(id, WindowEvent{window_event::FileHovered{path}});
-  send(id, WindowEvent{window_event::FileDropped{path}});
+void Harness::hover_files(WindowId id, const std::vector<std::string>& paths) {
+  for (auto& p : paths) send(id, WindowEvent{window_event::FileHovered{p}});
 }
+void Harness::leave_files(WindowId id) { send(id, WindowEvent{window_event::FilesHoveredLeft{}}); }
+void Harness::drop_files(WindowId id, const std::vector<std::string>& paths) {
+  hover_files(id, paths);
+  for (auto& p : paths) send(id, WindowEvent{window_event::FileDropped{p}});
+}
+void Harness::drop_file(WindowId id, const std::string& path) { drop_files(id, {path}); }
 
 void Harness::advance(std::chrono::nanoseconds d) {
   // Step through every instant something falls due, so periodic timers tick

@@ -48,6 +48,8 @@ class Harness {
   std::string title(WindowId id) const;
   const window::Settings& settings(WindowId id) const;  // as opened
   std::optional<std::string> clipboard() const;
+  // The picture on the clipboard, when a picture was put there last.
+  std::optional<Image> clipboard_image() const;
   void set_clipboard(std::string text);
   Interaction cursor_shape(WindowId id) const;
   bool exited() const;
@@ -86,6 +88,12 @@ class Harness {
   // Window events the platform would report.
   void request_close(WindowId id);
   void resize(WindowId id, Size size);
+  // Files dragged from elsewhere: over the window (one event per file), away
+  // again, and dropped (hovered first, then one drop per file, as the
+  // platform reports them).
+  void hover_files(WindowId id, const std::vector<std::string>& paths);
+  void leave_files(WindowId id);
+  void drop_files(WindowId id, const std::vector<std::string>& paths);
   void drop_file(WindowId id, const std::string& path);
 
   // Hands the program a message, as a task or subscription would.

@@ -8,11 +8,6 @@ namespace tk {
 
 namespace style {
 
-namespace {
-Color lighten(Color c, float t) { return {c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, c.a}; }
-Color darken(Color c, float t) { return {c.r * (1 - t), c.g * (1 - t), c.b * (1 - t), c.a}; }
-}  // namespace
-
 ButtonStyle primary_button(const Theme& theme, ButtonStatus status) {
   const auto& pair = theme.extended().primary.base;
   ButtonStyle s;
@@ -20,8 +15,8 @@ ButtonStyle primary_button(const Theme& theme, ButtonStatus status) {
   s.border.radius = 2;
   switch (status) {
     case ButtonStatus::Active: s.background = pair.color; break;
-    case ButtonStatus::Hovered: s.background = lighten(pair.color, 0.14f); break;
-    case ButtonStatus::Pressed: s.background = darken(pair.color, 0.09f); break;
+    case ButtonStatus::Hovered: s.background = pair.color.lightened(0.14f); break;
+    case ButtonStatus::Pressed: s.background = pair.color.darkened(0.09f); break;
     case ButtonStatus::Disabled:
       s.background = pair.color.with_alpha(pair.color.a * 0.5f);
       s.text_color = pair.text.with_alpha(pair.text.a * 0.5f);

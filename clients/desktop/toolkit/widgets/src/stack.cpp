@@ -35,8 +35,10 @@ std::vector<Cursor> layer_cursors(const std::vector<ElementBase>& children, cons
 void Stack::draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
                  Cursor cursor, const Rect& viewport) const {
   auto cursors = layer_cursors(children_, tree, layout, cursor, viewport);
-  for (std::size_t i = 0; i < children_.size(); ++i)
+  for (std::size_t i = 0; i < children_.size(); ++i) {
     children_[i].widget().draw(tree.children()[i], p, theme, style, layout.child(i), cursors[i], viewport);
+    p.flush_deferred();  // what floats in a layer stays under the next
+  }
 }
 
 Status Stack::update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,

@@ -16,14 +16,22 @@ Size Text::layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) co
   return l.resolve(width_, height_, p.size());
 }
 
-void Text::draw(const Tree& tree, Painter& p, const Theme&, const InheritedStyle& style, Layout layout, Cursor,
+void Text::draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout, Cursor,
                 const Rect&) const {
   const Paragraph& para = paragraph(tree);
   if (!para) return;
   Rect b = layout.bounds();
   Size s = para.size();
   p.draw_paragraph(para, {b.x + align_offset(align_x_, b.width, s.width), b.y + align_offset(align_y_, b.height, s.height)},
-                   color_.value_or(style.text_color));
+                   color(theme, style));
+}
+
+Color Text::color(const Theme& theme, const InheritedStyle& style) const {
+  if (color_) return *color_;
+  if (style_) {
+    if (auto c = style_(theme).color) return *c;
+  }
+  return style.text_color;
 }
 
 void Text::operate(Tree&, Layout layout, Operation& op) const { op.text(nullptr, layout.bounds(), span_.text); }

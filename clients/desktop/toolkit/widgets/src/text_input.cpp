@@ -252,6 +252,8 @@ void TextInput::operate(Tree& tree, Layout layout, Operation& op) const {
   op.container(id(), layout.bounds(), [&](Operation& o) {
     o.focusable(s, id());
     o.text_editing(s, id());
+    // The placeholder names the field (a search for it finds the whole field).
+    if (!placeholder_.empty()) o.text(id(), layout.bounds(), placeholder_);
   });
   tree.set_interest(Tree::Interest::Focus, s.focused);
 }

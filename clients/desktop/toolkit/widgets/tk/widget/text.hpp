@@ -4,6 +4,7 @@
 // shaped again, and a one-line text that fits is not shaped again when only
 // the width changes.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,16 @@
 #include "tk/text.hpp"
 
 namespace tk {
+
+class Theme;
+
+// A text's look chosen while drawing, from the theme in scope (programs keep
+// their palettes there), so the same element follows a themer or a change of
+// palette without being built again.
+struct TextStyle {
+  std::optional<Color> color;  // nothing: inherited
+};
+using TextStyleFn = std::function<TextStyle(const Theme&)>;
 
 namespace widget {
 
@@ -23,7 +34,8 @@ class Text final : public Widget {
   Font font_;
   float size_ = 0;  // pixels before the theme's text scale; 0: the default size
   float line_height_ = 1.3f;
-  std::optional<Color> color_;  // nothing: inherited
+  std::optional<Color> color_;  // nothing: the style's, else inherited
+  TextStyleFn style_;
   Alignment align_x_ = Alignment::Start, align_y_ = Alignment::Start;
   Wrapping wrapping_ = Wrapping::Word;
   Length width_{}, height_{};
@@ -37,6 +49,8 @@ class Text final : public Widget {
   Tag tag() const override { return Tag::of<State>(); }
   std::any state() const override { return State{}; }
   void operate(Tree& tree, Layout layout, Operation& op) const override;
+  // The colour it is drawn in: its own, else its style's, else the inherited one.
+  Color color(const Theme& theme, const InheritedStyle& style) const;
   // The paragraph of the last layout.
   static const Paragraph& paragraph(const Tree& tree) { return tree.state<State>().paragraph; }
 };
@@ -50,6 +64,7 @@ class Text : public PlainBuilder<widget::Text, Text>, public with::Size<Text> {
   Text& font(Font f) { return widget().font_ = std::move(f), *this; }
   Text& line_height(float relative) { return widget().line_height_ = relative, *this; }
   Text& color(Color c) { return widget().color_ = c, *this; }
+  Text& style(TextStyleFn f) { return widget().style_ = std::move(f), *this; }
   Text& align_x(Alignment a) { return widget().align_x_ = a, *this; }
   Text& align_y(Alignment a) { return widget().align_y_ = a, *this; }
   Text& center() { return align_x(Alignment::Center).align_y(Alignment::Center); }

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+
+#include "camera/camera.hpp"
+
+namespace plat::camera {
+namespace {
+
+TEST(Camera, TheClosestModeIsTheNearestBySquaredDistance) {
+    std::vector<Mode> modes{{1280, 720, PixelFormat::mjpeg}, {640, 360, PixelFormat::yuyv}};
+    EXPECT_EQ(closest_mode(modes, 640, 480), (Mode{640, 360, PixelFormat::yuyv}));
+    EXPECT_FALSE(closest_mode({}, 640, 480).has_value());
+}
+
+std::vector<std::uint8_t> rgba_of(PixelFormat format, std::vector<std::uint8_t> data, std::uint32_t w, std::uint32_t h) {
+    auto out = to_rgba(RawFrame{data.data(), data.size(), w, h, format}, 8 << 20, 3840, 2160);
+    return out ? *out : std::vector<std::uint8_t>{};
+}
+
+TEST(Camera, EachFormatBecomesRgbaInTheRightOrder) {
+    using V = std::vector<std::uint8_t>;
+    EXPECT_EQ(rgba_of(PixelFormat::rgb, {200, 100, 50, 1, 2, 3}, 2, 1), (V{200, 100, 50, 255, 1, 2, 3, 255}));
+    EXPECT_EQ(rgba_of(PixelFormat::bgr, {50, 100, 200}, 1, 1), (V{200, 100, 50, 255}));
+    EXPECT_EQ(rgba_of(PixelFormat::grey, {0, 255}, 2, 1), (V{0, 0, 0, 255, 255, 255, 255, 255}));
+    auto yuyv = rgba_of(PixelFormat::yuyv, {235, 128, 235, 128}, 2, 1);  // white in video range
+    ASSERT_EQ(yuyv.size(), 8u);
+    EXPECT_GE(yuyv[0], 250);
+    auto nv12 = rgba_of(PixelFormat::nv12, {16, 16, 16, 16, 128, 128}, 2, 2);  // black
+    ASSERT_EQ(nv12.size(), 16u);
+    EXPECT_LE(nv12[0], 3);
+    EXPECT_TRUE(rgba_of(PixelFormat::yuyv, {1, 2}, 2, 1).empty()) << "a short frame is refused";
+}
+
+TEST(Camera, MjpegIsDecodedWithinItsLimits) {
+    QImage red(32, 16, QImage::Format_RGB32);
+    red.fill(QColor(220, 20, 20));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buffer, "JPEG", 95));
+    RawFrame frame{reinterpret_cast<const std::uint8_t *>(jpeg.constData()), std::size_t(jpeg.size()), 32, 16,
+                   PixelFormat::mjpeg};
+    auto decoded = to_rgba(frame, 8 << 20, 3840, 2160);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_NEAR((*decoded)[0], 220, 6);
+    EXPECT_NEAR((*decoded)[1], 20, 6);
+    EXPECT_EQ((*decoded)[3], 255);
+    EXPECT_FALSE(to_rgba(frame, std::size_t(jpeg.size()) - 1, 3840, 2160).has_value()) << "over the byte limit";
+    EXPECT_FALSE(to_rgba(frame, 8 << 20, 31, 2160).has_value()) << "over the picture limit";
+    std::vector<std::uint8_t> junk(64, 7);
+    EXPECT_FALSE(to_rgba({junk.data(), junk.size(), 32, 16, PixelFormat::mjpeg}, 8 << 20, 3840, 2160).has_value());
+}
+
+TEST(Camera, TheSystemListingAnswersWithoutCameras) {
+    auto listed = system_cameras()->list();
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_FALSE(system_cameras()->open("/etc/passwd", 640, 480, 30).has_value()) << "only camera nodes";
+}
+
+} // namespace
+} // namespace plat::camera

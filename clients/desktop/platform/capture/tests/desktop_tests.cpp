@@ -1,0 +1,92 @@
+// Against the X server of the test run (Xvfb under scripts/test).
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "capture/desktop.hpp"
+
+namespace plat::capture {
+namespace {
+
+// A mapped window of one colour with a title, made for the test.
+struct TestWindow {
+    TestWindow(const char *title, std::uint32_t colour) {
+        c = xcb_connect(nullptr, nullptr);
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        id = xcb_generate_id(c);
+        std::uint32_t values[] = {colour};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, id, screen->root, 10, 10, 120, 80, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, std::strlen(title),
+                            title);
+        xcb_map_window(c, id);
+        xcb_clear_area(c, 0, id, 0, 0, 0, 0);
+        xcb_aux_sync();
+    }
+    void xcb_aux_sync() { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+    void destroy() {
+        xcb_destroy_window(c, id);
+        xcb_aux_sync();
+    }
+    ~TestWindow() { xcb_disconnect(c); }
+    xcb_connection_t *c;
+    xcb_window_t id;
+};
+
+class X11Desktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "no X display";
+        }
+    }
+};
+
+TEST_F(X11Desktop, ListsTheScreenAndATitledWindowAndCapturesIt) {
+    TestWindow window("Janela de teste", 0x00ff8000); // orange: red 255, green 128, blue 0
+    auto screens = make_desktop_capturer(SourceKind::screen, false);
+    ASSERT_TRUE(screens);
+    ASSERT_FALSE(screens->sources().empty());
+    EXPECT_TRUE(screens->sources()[0].title.empty()) << "screens have no title of their own";
+
+    auto windows = make_desktop_capturer(SourceKind::window, true);
+    ASSERT_TRUE(windows);
+    bool listed = false;
+    for (const auto &s : windows->sources()) {
+        listed = listed || (s.id == window.id && s.title == "Janela de teste");
+    }
+    ASSERT_TRUE(listed);
+    ASSERT_TRUE(windows->select(window.id));
+    EXPECT_FALSE(windows->select(0x7fffffff));
+    int frames = 0, failures = 0;
+    std::uint8_t pixel[4] = {};
+    std::uint32_t width = 0, height = 0;
+    windows->start([&](const Frame *f) {
+        if (f == nullptr) {
+            ++failures;
+            return;
+        }
+        ++frames;
+        width = f->width;
+        height = f->height;
+        std::memcpy(pixel, f->data + f->stride * 40 + 4 * 60, 4);
+    });
+    windows->capture_frame();
+    ASSERT_EQ(frames, 1);
+    EXPECT_EQ(width, 120u);
+    EXPECT_EQ(height, 80u);
+    EXPECT_EQ(pixel[0], 0);   // blue
+    EXPECT_EQ(pixel[1], 128); // green
+    EXPECT_EQ(pixel[2], 255); // red
+    EXPECT_EQ(pixel[3], 255);
+
+    window.destroy();
+    windows->capture_frame();
+    EXPECT_EQ(failures, 1) << "a window that went away fails its captures";
+}
+
+} // namespace
+} // namespace plat::capture

@@ -1,0 +1,198 @@
+#include "calls/room_library/library.hpp"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <regex>
+
+#include <spdlog/spdlog.h>
+
+#include "room_messages.pb.h"
+
+namespace tegul::calls::room_library {
+
+namespace {
+
+using Callback = void (*)(const std::uint8_t*, std::size_t);
+using Initialize = void (*)(Callback, bool, const char*, const char*);
+using RequestFn = std::uint64_t (*)(const std::uint8_t*, std::size_t, const std::uint8_t**, std::size_t*);
+using DropHandle = bool (*)(std::uint64_t);
+
+std::filesystem::path executable_dir() {
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path{} : self.parent_path();
+}
+
+// The library's file: beside the program, else where the build put it.
+std::filesystem::path find(const char* name, const char* built) {
+  auto beside = executable_dir() / name;
+  if (std::filesystem::exists(beside)) return beside;
+  return built;
+}
+
+void on_event(const std::uint8_t* data, std::size_t length);
+
+// A library message with whatever follows a token's name cut out: its lines
+// may quote the room address, which carries the token.
+std::string redacted(const std::string& text) {
+  static const std::regex secret(R"((access_token|token)=[^&\s"']*)", std::regex::icase);
+  return std::regex_replace(text, secret, "$1=…");
+}
+
+}  // namespace
+
+struct Library::Impl {
+  RequestFn request = nullptr;
+  DropHandle drop = nullptr;
+  std::atomic<std::uint64_t> async_ids{1};
+  std::mutex lock;
+  std::map<std::uint64_t, Listener> async_listeners;
+  std::map<std::uint64_t, Listener> handle_listeners;
+
+  void dispatch(const room::Event& event) {
+    std::uint64_t async_id = 0, handle = 0;
+    switch (event.message_case()) {
+      case room::Event::kConnect: async_id = event.connect().async_id(); break;
+      case room::Event::kDisconnect: async_id = event.disconnect().async_id(); break;
+      case room::Event::kPublishTrack: async_id = event.publish_track().async_id(); break;
+      case room::Event::kUnpublishTrack: async_id = event.unpublish_track().async_id(); break;
+      case room::Event::kCaptureAudioFrame: async_id = event.capture_audio_frame().async_id(); break;
+      case room::Event::kGetSessionStats: async_id = event.get_session_stats().async_id(); break;
+      case room::Event::kRoomEvent: handle = event.room_event().room_handle(); break;
+      case room::Event::kVideoStreamEvent: handle = event.video_stream_event().stream_handle(); break;
+      case room::Event::kAudioStreamEvent: handle = event.audio_stream_event().stream_handle(); break;
+      case room::Event::kPanic:
+        spdlog::warn("room library failed: {}", redacted(event.panic().message()));
+        return;
+      case room::Event::kLogs:
+        for (const auto& record : event.logs().records()) {
+          if (record.level() <= 1) spdlog::warn("room library: {}", redacted(record.message()));
+        }
+        return;
+      default: return;
+    }
+    Listener listener;
+    {
+      std::lock_guard guard(lock);
+      if (async_id != 0) {
+        auto it = async_listeners.find(async_id);
+        if (it == async_listeners.end()) return;
+        listener = std::move(it->second);
+        async_listeners.erase(it);
+      } else {
+        auto it = handle_listeners.find(handle);
+        if (it == handle_listeners.end()) return;
+        listener = it->second;
+      }
+    }
+    listener(event);
+  }
+};
+
+namespace {
+
+// Set once the library is up, for its callback; cleared when the program ends.
+std::atomic<Library::Impl*> live{nullptr};
+void (*dispose)() = nullptr;
+
+void on_event(const std::uint8_t* data, std::size_t length) {
+  room::Event event;
+  Library::Impl* impl = live.load();
+  if (impl == nullptr || !event.ParsePartialFromArray(data, static_cast<int>(length))) return;
+  impl->dispatch(event);
+}
+
+
+
+tl::expected<std::unique_ptr<Library::Impl>, LoadError> load() {
+  auto stand_ins = find("libtegul_napi_stand_ins.so", TEGUL_NAPI_STAND_INS);
+  auto path = find("room-library.node", TEGUL_ROOM_LIBRARY);
+  if (!std::filesystem::exists(path) || !std::filesystem::exists(stand_ins)) {
+    spdlog::warn("room library not found at {}", path.string());
+    return tl::unexpected(LoadError::missing);
+  }
+  // The stand-ins go first and global, so the library's names resolve to them.
+  if (dlopen(stand_ins.c_str(), RTLD_NOW | RTLD_GLOBAL) == nullptr) {
+    spdlog::warn("room library stand-ins did not load: {}", dlerror());
+    return tl::unexpected(LoadError::unloadable);
+  }
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    spdlog::warn("room library did not load: {}", dlerror());
+    return tl::unexpected(LoadError::unloadable);
+  }
+  auto initialize = reinterpret_cast<Initialize>(dlsym(handle, "livekit_ffi_initialize"));
+  auto impl = std::make_unique<Library::Impl>();
+  impl->request = reinterpret_cast<RequestFn>(dlsym(handle, "livekit_ffi_request"));
+  impl->drop = reinterpret_cast<DropHandle>(dlsym(handle, "livekit_ffi_drop_handle"));
+  if (initialize == nullptr || impl->request == nullptr || impl->drop == nullptr) {
+    spdlog::warn("room library lacks its entry points");
+    return tl::unexpected(LoadError::incomplete);
+  }
+  dispose = reinterpret_cast<void (*)()>(dlsym(handle, "livekit_ffi_dispose"));
+  live.store(impl.get());
+  initialize(&on_event, true, "cpp", "0.12.73");  // its log lines come to us
+
+  return impl;
+}
+
+}  // namespace
+
+Library::Library(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+tl::expected<Library*, LoadError> Library::get() {
+  static const tl::expected<Library*, LoadError> loaded = []() -> tl::expected<Library*, LoadError> {
+    auto impl = load();
+    if (!impl) return tl::unexpected(impl.error());
+    return new Library(std::move(*impl));  // lives as long as the process
+  }();
+  return loaded;
+}
+
+bool Library::request(const room::Request& request, room::Response& response) {
+  std::string bytes;
+  if (!request.SerializePartialToString(&bytes)) return false;
+  const std::uint8_t* answer = nullptr;
+  std::size_t length = 0;
+  std::uint64_t handle = impl_->request(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &answer,
+                                        &length);
+  if (handle == 0 || answer == nullptr) return false;
+  bool parsed = response.ParsePartialFromArray(answer, static_cast<int>(length));
+  impl_->drop(handle);
+  return parsed;
+}
+
+void Library::shut_down() {
+  live.store(nullptr);
+  if (dispose != nullptr) dispose();
+  dispose = nullptr;
+}
+
+void Library::drop_handle(std::uint64_t handle) {
+  if (handle != 0) impl_->drop(handle);
+}
+
+std::uint64_t Library::next_async_id() { return impl_->async_ids.fetch_add(1); }
+
+void Library::on_async(std::uint64_t async_id, Listener listener) {
+  std::lock_guard guard(impl_->lock);
+  impl_->async_listeners[async_id] = std::move(listener);
+}
+
+void Library::on_handle(std::uint64_t handle, Listener listener) {
+  std::lock_guard guard(impl_->lock);
+  impl_->handle_listeners[handle] = std::move(listener);
+}
+
+void Library::forget_handle(std::uint64_t handle) {
+  std::lock_guard guard(impl_->lock);
+  impl_->handle_listeners.erase(handle);
+}
+
+}  // namespace tegul::calls::room_library

@@ -1,0 +1,51 @@
+#pragma once
+// The media room library loaded into the process: one instance, started on
+// first use. Requests are protobuf messages answered at once; events (the
+// outcomes of asynchronous requests, room and stream events) arrive on the
+// library's own threads and go to whoever registered for them.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <tl/expected.hpp>
+
+namespace tegul::room {
+class Request;
+class Response;
+class Event;
+}  // namespace tegul::room
+
+namespace tegul::calls::room_library {
+
+enum class LoadError : std::uint8_t { missing, unloadable, incomplete };
+
+class Library {
+ public:
+  // The loaded library, loading it on first use; a failure is remembered.
+  static tl::expected<Library*, LoadError> get();
+
+  // Sends a request; false when the library refused it.
+  bool request(const room::Request& request, room::Response& response);
+  // Ends every room and stops the library's threads; nothing reaches the
+  // program afterwards. Called once, before the program ends.
+  void shut_down();
+  void drop_handle(std::uint64_t handle);
+
+  std::uint64_t next_async_id();
+  using Listener = std::function<void(const room::Event&)>;
+  // The one event answering an asynchronous request.
+  void on_async(std::uint64_t async_id, Listener listener);
+  // Every event of a room or a stream, until forgotten.
+  void on_handle(std::uint64_t handle, Listener listener);
+  void forget_handle(std::uint64_t handle);
+
+  struct Impl;
+
+ private:
+  explicit Library(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tegul::calls::room_library

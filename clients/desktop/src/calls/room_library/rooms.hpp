@@ -1,0 +1,24 @@
+#pragma once
+// Rooms and voice processing of the media room library. When the library
+// cannot be loaded, joining fails and the voice passes through unprocessed.
+
+#include "calls/media_room.hpp"
+#include "calls/voice_dsp.hpp"
+
+namespace tegul::calls {
+
+// Makes rooms of the library, one per call.
+MediaRoomFactory library_rooms();
+// The library's audio processing module, or the pass-through without it.
+ProcessorFactory library_processors();
+// The library's rate conversion (libwebrtc's remix-and-resample), or the
+// linear one without it.
+RateConverterFactory library_converters();
+// Whether the library is loaded (loading it on the first ask).
+bool room_library_available();
+// Stops the library's own threads, when it was loaded. The program calls it
+// before it ends (from its main function, not from an exit handler: the
+// library's threads need the main thread's state still alive).
+void room_library_shut_down();
+
+}  // namespace tegul::calls

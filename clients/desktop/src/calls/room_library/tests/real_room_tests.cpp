@@ -1,0 +1,249 @@
+// A call on a real media room: the stand-in server runs in a network
+// namespace of this test program's own, the engine joins it through the
+// room library with a token, publishes a 440 Hz tone and a generated camera,
+// and a second participant receives both.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cmath>
+#include <numbers>
+#include <thread>
+
+#include "audio/fake_host.hpp"
+#include "calls/call_task.hpp"
+#include "calls/room_library/rooms.hpp"
+#include "calls/room_library/tests/standin.hpp"
+#include "calls/tests/support.hpp"
+#include "runtime/spawn.hpp"
+#include "runtime/tests/support.hpp"
+
+namespace tegul::calls {
+namespace {
+
+using namespace std::chrono_literals;
+
+testing::StandIn standin;
+std::string standin_problem;
+
+// Runs the event loop until `done` holds; false after `limit` of wall time.
+template <typename Done>
+bool pump_until(Done done, std::chrono::milliseconds limit = 30s) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done()) {
+    if (waited.elapsed() > limit.count()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+// A microphone that hears a 440 Hz tone, fed in real time.
+class ToneMicrophone {
+ public:
+  explicit ToneMicrophone(std::shared_ptr<plat::audio::FakeHost> host) {
+    feeder_ = std::jthread([host](std::stop_token stop) {
+      std::uint64_t n = 0;
+      auto next = std::chrono::steady_clock::now();
+      while (!stop.stop_requested()) {
+        std::vector<std::int16_t> frame(480);
+        for (auto& s : frame) s = static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * (n++) / 48000.0));
+        if (auto mic = host->live_stream(plat::audio::Direction::input)) mic->feed_i16(frame);
+        next += 10ms;
+        std::this_thread::sleep_until(next);  // a real-time source, not a wait for a result
+      }
+    });
+  }
+
+ private:
+  std::jthread feeder_;
+};
+
+// A camera of 640 x 480 moving stripes at 15 frames a second.
+struct GeneratedCamera {
+  static plat::rt::Task<tl::expected<CaptureHandle, std::string>> open(CaptureRequest request) {
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    std::thread([source = request.source, stop] {
+      for (int k = 0; !stop->load(); ++k) {
+        I420Frame f = I420Frame::blank(640, 480);
+        for (std::uint32_t y = 0; y < 480; ++y) {
+          for (std::uint32_t x = 0; x < 640; ++x) f.y[y * 640 + x] = static_cast<std::uint8_t>(((x + k * 8) / 40 % 2) ? 220 : 40);
+        }
+        source->capture_frame(f);
+        std::this_thread::sleep_for(66ms);
+      }
+    }).detach();
+    co_return CaptureHandle(std::nullopt, request.source, stop);
+  }
+};
+
+CallEnvironment environment(std::shared_ptr<plat::audio::FakeHost> host, plat::rt::Clock* clock = nullptr) {
+  CallEnvironment env;
+  env.rooms = library_rooms();
+  env.audio = EngineEnvironment{host, library_processors(), library_converters()};
+  env.clock = clock;
+  env.list_cameras = []() -> tl::expected<std::vector<SourceEntry>, std::string> {
+    return std::vector<SourceEntry>{{"Gerada", CaptureTarget::camera_text("gerada")}};
+  };
+  env.list_screens = [] { return std::vector<SourceEntry>{}; };
+  env.open_capture = &GeneratedCamera::open;
+  env.perf = [](std::string_view, double, std::optional<std::string_view>) {};
+  return env;
+}
+
+class RealRoom : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!standin_problem.empty()) {
+      if (std::getenv("REQUIRE_ROOM") != nullptr) FAIL() << standin_problem;
+      GTEST_SKIP() << standin_problem;
+    }
+    plat::rt::testing::app();
+  }
+};
+
+// The second participant: subscribes to everything the engine publishes and
+// keeps what arrives.
+struct Listener {
+  std::shared_ptr<MediaRoom> room = library_rooms()();
+  std::vector<std::int16_t> audio;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> frame_sizes;
+  std::vector<plat::rt::AbortOnDrop> readers;
+
+  static plat::rt::Task<void> read_audio(std::unique_ptr<AudioStream> stream, std::vector<std::int16_t>* into) {
+    while (auto samples = co_await stream->next()) into->insert(into->end(), samples->begin(), samples->end());
+  }
+  static plat::rt::Task<void> read_video(std::unique_ptr<VideoStream> stream,
+                                         std::vector<std::pair<std::uint32_t, std::uint32_t>>* into) {
+    while (auto frame = co_await stream->next()) into->emplace_back(frame->buffer->width, frame->buffer->height);
+  }
+  static plat::rt::Task<void> follow(std::shared_ptr<MediaRoom> room, Listener* self) {
+    auto events = room->take_events();
+    while (auto event = co_await events.recv()) {
+      for (auto& person : room->remotes()) {
+        for (auto& pub : person.publications) {
+          if (!pub.subscribed) room->set_subscribed(person.identity, pub.track_id, true);
+        }
+      }
+      if (auto* sub = std::get_if<room_event::TrackSubscribed>(&*event)) {
+        if (sub->kind == TrackKind::audio) {
+          auto stream = room->audio_stream(sub->identity, sub->track_id, 48000, 1);
+          if (stream) self->readers.emplace_back(plat::rt::spawn(read_audio(std::move(stream), &self->audio)).abort_handle());
+        } else {
+          auto stream = room->video_stream(sub->identity, sub->track_id);
+          if (stream) {
+            self->readers.emplace_back(plat::rt::spawn(read_video(std::move(stream), &self->frame_sizes)).abort_handle());
+          }
+        }
+      }
+    }
+  }
+};
+
+plat::rt::Task<bool> join(std::shared_ptr<MediaRoom> room, std::string url, std::string token) {
+  const ConnectOptions options;
+  auto joined = co_await room->connect(url, token, options);
+  co_return joined.has_value();
+}
+
+TEST_F(RealRoom, ASecondParticipantHearsTheToneAndSeesTheCamera) {
+  auto host = calls::testing::fake_voice_devices();
+  ToneMicrophone microphone(host);
+  CallStart start{standin.url(), standin.token("engine", "Motor"), {}, 30, 1080};
+  settings::AudioSettings s;
+  s.echo_cancellation = false;
+  s.noise_suppression = false;  // a steady tone is what noise suppression removes
+  CallHandle handle = call_handle_new(start, 1);
+  handle.settings = s;
+  auto [tx, rx] = plat::rt::channel<TaggedEvent>(1);
+  auto call = plat::rt::spawn(run_call_task(handle, std::move(tx), environment(host)));
+
+  std::optional<CallSnapshot> joined;
+  ASSERT_TRUE(pump_until([&] {
+    while (auto e = rx.try_recv()) {
+      if (auto* state = std::get_if<event::State>(&e->second)) joined = state->snapshot;
+      if (auto* notice = std::get_if<event::Notice>(&e->second)) ADD_FAILURE() << notice->text;
+    }
+    return joined.has_value();
+  })) << "the engine joined";
+  ASSERT_EQ(call_command_send(handle, command::ToggleCamera{}), std::nullopt);
+
+  Listener listener;
+  auto joining = plat::rt::spawn(join(listener.room, standin.url(), standin.token("ouvinte", "Ouvinte")));
+  std::optional<plat::rt::JoinHandle<void>> following;
+  bool listener_joined = false;
+  auto joined_listener = [&]() -> plat::rt::Task<void> { listener_joined = co_await std::move(joining).value(); };
+  auto waiting = plat::rt::spawn(joined_listener());
+  ASSERT_TRUE(pump_until([&] { return listener_joined; }));
+  following.emplace(plat::rt::spawn(Listener::follow(listener.room, &listener)));
+
+  ASSERT_TRUE(pump_until([&] {
+    while (auto e = rx.try_recv()) {
+      if (auto* notice = std::get_if<event::Notice>(&e->second)) ADD_FAILURE() << notice->text;
+    }
+    // The full-size layer starts once the connection's bandwidth estimate allows it.
+    bool full = !listener.frame_sizes.empty() &&
+                listener.frame_sizes.back() == std::pair<std::uint32_t, std::uint32_t>{640, 480};
+    return listener.audio.size() >= 48000 + 24000 && full;
+  }, 40s)) << "audio samples " << listener.audio.size() << ", video frames " << listener.frame_sizes.size();
+
+  // The last second of sound: a loud 440 Hz tone.
+  std::vector<std::int16_t> second(listener.audio.end() - 48000, listener.audio.end());
+  int peak = 0, crossings = 0;
+  for (std::size_t i = 0; i < second.size(); ++i) {
+    peak = std::max(peak, std::abs(int(second[i])));
+    if (i > 0 && (second[i - 1] < 0) != (second[i] < 0)) ++crossings;
+  }
+  EXPECT_GT(peak, 2000);
+  EXPECT_NEAR(crossings / 2.0, 440.0, 15.0);
+  EXPECT_EQ(listener.frame_sizes.back(), (std::pair<std::uint32_t, std::uint32_t>{640, 480}));
+
+  ASSERT_EQ(call_command_send(handle, command::Leave{}), std::nullopt);
+  bool ended = false;
+  EXPECT_TRUE(pump_until([&] {
+    while (auto e = rx.try_recv()) ended = ended || std::holds_alternative<event::Ended>(e->second);
+    return ended;
+  }));
+  auto close = [](std::shared_ptr<MediaRoom> room) -> plat::rt::Task<void> { co_await room->close(); };
+  bool closed = false;
+  auto closing = [&]() -> plat::rt::Task<void> {
+    co_await close(listener.room);
+    closed = true;
+  };
+  auto closer = plat::rt::spawn(closing());
+  EXPECT_TRUE(pump_until([&] { return closed; }));
+}
+
+TEST_F(RealRoom, AServerThatNeverAnswersEndsTheJoinWithTheTimeOutText) {
+  plat::rt::VirtualClock clock;
+  auto host = calls::testing::fake_voice_devices();
+  CallStart start{standin.silent_url(), standin.token("engine", "Motor"), {}, 30, 1080};
+  CallHandle handle = call_handle_new(start, 2);
+  auto [tx, rx] = plat::rt::channel<TaggedEvent>(1);
+  auto call = plat::rt::spawn(run_call_task(handle, std::move(tx), environment(host, &clock)));
+  pump_until([] { return false; }, 500ms);  // the library is connecting and hears nothing
+  clock.advance(25s);
+  std::vector<CallEvent> events;
+  ASSERT_TRUE(pump_until([&] {
+    while (auto e = rx.try_recv()) events.push_back(std::move(e->second));
+    return events.size() >= 2;
+  }));
+  ASSERT_TRUE(std::holds_alternative<event::Notice>(events[0]));
+  EXPECT_EQ(std::get<event::Notice>(events[0]).text, "O servidor de chamadas não respondeu.");
+  EXPECT_TRUE(std::holds_alternative<event::Ended>(events[1]));
+}
+
+}  // namespace
+}  // namespace tegul::calls
+
+int main(int argc, char** argv) {
+  // The namespace comes first, before any thread exists, so every thread of
+  // the program (the room library's included) lives in it.
+  tegul::calls::standin_problem = tegul::calls::standin.start();
+  ::testing::InitGoogleTest(&argc, argv);
+  int result = RUN_ALL_TESTS();
+  tegul::calls::room_library_shut_down();
+  tegul::calls::standin.stop();
+  return result;
+}

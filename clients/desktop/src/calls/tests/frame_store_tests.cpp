@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "calls/frame_pool.hpp"
+#include "calls/frame_store.hpp"
+
+namespace tegul::calls {
+namespace {
+
+VideoFrame frame(std::uint32_t w, std::uint32_t h, int rotation = 0) {
+  auto f = std::make_shared<I420Frame>(I420Frame::blank(w, h));
+  return {rotation, f};
+}
+
+FrameMeta meta(std::string key, bool screen = false, bool local = false) {
+  return {std::move(key), "u", "Nome", screen, local};
+}
+
+std::pair<float, float> size_of(const VideoFrameEntry& e) { return {e.image.dimensions()->width, e.image.dimensions()->height}; }
+
+TEST(FrameStore, FramesAreFittedIntoTheirBoxAtEvenSizes) {
+  struct Case {
+    std::uint32_t w, h;
+    bool screen;
+    int rotation;
+    float ew, eh;
+  };
+  for (auto c : {Case{1280, 720, false, 0, 640, 360}, Case{641, 361, false, 0, 638, 360},
+                 Case{1080, 1920, false, 0, 202, 360}, Case{3840, 2160, true, 0, 1920, 1080},
+                 Case{1366, 768, true, 0, 1366, 768}, Case{1, 1, false, 0, 2, 2}, Case{640, 480, false, 90, 360, 480}}) {
+    FrameStore store(false);
+    store.store_pending(frame(c.w, c.h, c.rotation), meta("t", c.screen));
+    auto got = store.collect();
+    ASSERT_EQ(got.size(), 1u) << c.w;
+    EXPECT_EQ(size_of(got[0]), (std::pair<float, float>{c.ew, c.eh})) << c.w << "x" << c.h;
+  }
+  FrameStore store(false);
+  store.store_pending(frame(7681, 10), meta("wide"));
+  EXPECT_TRUE(store.collect().empty());
+}
+
+TEST(FrameStore, OnlyTheOwnUnrotatedCameraIsMirrored) {
+  FrameStore store(true);
+  store.store_pending(frame(4, 2), meta("own", false, true));
+  store.store_pending(frame(4, 2), meta("theirs", false, false));
+  store.store_pending(frame(4, 2), meta("share", true, true));
+  store.store_pending(frame(4, 2, 180), meta("turned", false, true));
+  auto got = store.collect();
+  ASSERT_EQ(got.size(), 4u);
+  for (auto& e : got) {
+    EXPECT_EQ(e.mirrored.has_value(), e.key == "own") << e.key;
+    if (e.mirrored) EXPECT_EQ(e.mirrored->id(), e.image.id());
+  }
+}
+
+TEST(FrameStore, AHiddenOwnShareIsThePlaceholderAndEightTracksAtMost) {
+  FrameStore store(false);
+  store.store_pending(frame(8, 8), meta("share", true, true));
+  store.collect();
+  store.set_own_share_hidden(true);
+  auto hidden = store.collect();
+  EXPECT_EQ(hidden[0].image.id(), placeholder_frame().id());
+  for (int i = 0; i < 8; ++i) store.store_pending(frame(8, 8), meta("t" + std::to_string(i)));
+  auto got = store.collect();
+  EXPECT_EQ(got.size(), 8u) << "the share counts against the limit";
+  store.remove_track("share");
+  store.store_pending(frame(8, 8), meta("t7"));
+  EXPECT_EQ(store.collect().size(), 8u);
+  auto again = store.collect();
+  EXPECT_EQ(again, store.collect()) << "no new frames: the same images";
+  store.remove_track("nothing");
+}
+
+TEST(FrameStore, MirrorFrameSwapsWholePixelsOfWholeRows) {
+  std::vector<std::uint8_t> px{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 9};
+  mirror_frame(px.data(), px.size(), 3);
+  EXPECT_EQ(px, (std::vector<std::uint8_t>{3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 9}));
+  std::vector<std::uint8_t> one{1, 2, 3, 4};
+  mirror_frame(one.data(), one.size(), 1);
+  EXPECT_EQ(one, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+}
+
+}  // namespace
+}  // namespace tegul::calls

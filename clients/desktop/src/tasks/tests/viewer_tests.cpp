@@ -1,0 +1,71 @@
+// Saving a copy of a viewer's file, with a name that names no place.
+
+#include "desktop/dialogs.hpp"
+#include "env.hpp"
+#include "support.hpp"
+#include "tasks/viewer.hpp"
+
+namespace tegul::tasks::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CleanFileName, ANameFromOutsideNamesAFileAndNoPlace) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"foto.png", "foto.png"},
+      {"../../.bashrc", "_.._.bashrc"},
+      {"..", "arquivo"},
+      {"/etc/passwd", "_etc_passwd"},
+      {"C:\\Windows\\system32\\x.dll", "C__Windows_system32_x.dll"},
+      {"a\nb\tc\x7f.txt", "abc.txt"},
+      {".oculto", "oculto"},
+      {"nome. . ", "nome"},
+      {"CON", "_CON"},
+      {"com1.txt", "_com1.txt"},
+      {"LPT9.log", "_LPT9.log"},
+      {"console.txt", "console.txt"},
+      {"", "arquivo"},
+      {"relatório final.pdf", "relatório final.pdf"},
+  };
+  for (const auto& [given, kept] : cases) EXPECT_EQ(clean_file_name(given), kept) << given;
+  const std::string longest(300, 'a');
+  EXPECT_EQ(clean_file_name(longest).size(), 200u);
+  const std::string accented = std::string(199, 'a') + "é";
+  EXPECT_EQ(clean_file_name(accented), std::string(199, 'a')) << "a character is never cut in half";
+}
+
+class SaveCopy : public TaskTest {
+ protected:
+  SaveCopy() : store(media::temp_store_new(dir / "m")) { sign_in(); }
+  AttachmentOpened save(std::string proposed) {
+    return payload<AttachmentOpened>(
+        run_one(save_copy_task(client, store, uuid(other_id), path, "image/png", std::move(proposed), dialogs)));
+  }
+  tegul::testing::TempDir dir;
+  media::TempStoreHandle store;
+  std::shared_ptr<plat::desktop::ScriptedFileDialogs> dialogs = std::make_shared<plat::desktop::ScriptedFileDialogs>();
+  const std::string path = "/api/attachments/" + other_id + "/foto.png";
+};
+
+TEST_F(SaveCopy, TheCopyReplacesTheChosenFileAndTheProposedNameIsClean) {
+  service.on("GET", path, FakeResponse{200, {}, "PNG-bytes", FakeResponse::Mode::answer});
+  tegul::testing::write_file(dir / "escolhido.png", "antigo e mais longo");
+  dialogs->answer_save(dir / "escolhido.png");
+  EXPECT_FALSE(save("../fotos/foto.png"));
+  EXPECT_EQ(tegul::testing::read_file(dir / "escolhido.png"), "PNG-bytes");
+  EXPECT_EQ(dialogs->save_requests().at(0).title, "Salvar uma cópia");
+  EXPECT_EQ(dialogs->save_requests().at(0).proposed_name, "_fotos_foto.png");
+
+  EXPECT_FALSE(save("foto.png")) << "a cancelled dialog shows nothing";
+  dialogs->answer_save(dir / "sem-pasta" / "x.png");
+  EXPECT_EQ(save("foto.png"), "Não consegui salvar o arquivo nesse lugar.");
+}
+
+TEST_F(SaveCopy, AFileTheStoreCannotFetchOpensNoDialog) {
+  service.on("GET", path, FakeResponse::json(410, ""));
+  EXPECT_EQ(save("foto.png"), "Você não tem mais acesso a este arquivo.");
+  EXPECT_TRUE(dialogs->save_requests().empty());
+}
+
+}  // namespace
+}  // namespace tegul::tasks::testing

@@ -1,0 +1,124 @@
+#include "tasks/viewer.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "desktop/dialogs.hpp"
+#include "tasks/account.hpp"
+#include "media/decode_gate.hpp"
+#include "tasks/temp_fetch.hpp"
+
+namespace tegul::tasks {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t name_max_bytes = 200;
+
+bool reserved_on_windows(std::string_view name) {
+  std::string stem(name.substr(0, name.find('.')));
+  while (!stem.empty() && (stem.back() == ' ')) stem.pop_back();
+  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  static constexpr std::string_view reserved[] = {"CON", "PRN", "AUX", "NUL"};
+  if (std::ranges::find(reserved, stem) != std::end(reserved)) return true;
+  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' && stem[3] <= '9';
+}
+
+std::string read_whole(const fs::path& path, bool& ok) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ok = static_cast<bool>(in) || in.eof();
+  return bytes;
+}
+
+plat::rt::Task<AppMessage> save_body(net::ApiClient client, media::TempStoreHandle store, json::Uuid id,
+                                     std::string url, std::string content_type, std::string proposed,
+                                     std::shared_ptr<plat::desktop::FileDialogs> dialogs) {
+  auto local = co_await temp_store_fetch(std::move(client), store, std::move(url), std::move(content_type), id);
+  if (!local) co_return attachment_opened(std::move(local.error()));
+  plat::desktop::SaveRequest request{i18n::tr("Salvar uma cópia"), clean_file_name(proposed), {}};
+  auto chosen = co_await dialogs->save(std::move(request));
+  if (!chosen) co_return attachment_opened(std::nullopt);
+  auto read = [path = *local]() -> TextResult<std::string> {
+    bool ok = false;
+    std::string bytes = read_whole(path, ok);
+    if (!ok) return tl::unexpected(i18n::tr("Não consegui ler o arquivo baixado."));
+    return bytes;
+  };
+  auto bytes = co_await job_or(std::move(read), "Não consegui ler o arquivo baixado.");
+  if (!bytes) co_return attachment_opened(std::move(bytes.error()));
+  auto write = [target = *chosen, bytes = std::move(*bytes)]() -> TextResult<bool> {
+    if (!write_whole_file(target, bytes)) return tl::unexpected(i18n::tr("Não consegui salvar o arquivo nesse lugar."));
+    return true;
+  };
+  auto written = co_await job_or(std::move(write), "Não consegui salvar o arquivo nesse lugar.");
+  if (!written) co_return attachment_opened(std::move(written.error()));
+  co_return attachment_opened(std::nullopt);
+}
+
+plat::rt::Task<AppMessage> decode_body(net::ApiClient client, media::TempStoreHandle store, std::uint64_t request,
+                                       json::Uuid id, std::string url, std::string content_type, bool video,
+                                       std::shared_ptr<PictureKit> kit) {
+  auto local = co_await temp_store_fetch(std::move(client), std::move(store), std::move(url), std::move(content_type), id);
+  ViewerLoaded loaded{request, std::string()};
+  if (!local) {
+    loaded.result = std::move(local.error());
+  } else if (video) {
+    loaded.result = std::move(*local);
+  } else if (!kit) {
+    loaded.result = i18n::tr("Não consegui preparar a imagem.");
+  } else {
+    auto job = [kit, file = *local]() { return kit->viewer_image(file); };
+    auto permit = co_await media::decode_gate().acquire();
+    auto image = co_await job_or(std::move(job), "Não consegui preparar a imagem.");
+    permit.release();
+    if (image) {
+      loaded.result = std::move(*image);
+    } else {
+      loaded.result = std::move(image.error());
+    }
+  }
+  co_return result_message(AppMessageKind::viewer_loaded, std::move(loaded));
+}
+
+}  // namespace
+
+AppTask viewer_decode_task(net::ApiClient client, media::TempStoreHandle store, std::uint64_t request, json::Uuid id,
+                           std::string url, std::string content_type, bool video, std::shared_ptr<PictureKit> kit) {
+  return launch(decode_body(std::move(client), std::move(store), request, id, std::move(url), std::move(content_type),
+                            video, std::move(kit)));
+}
+
+std::string clean_file_name(std::string_view name) {
+  std::string kept;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F) continue;
+    if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|') {
+      kept += '_';
+      continue;
+    }
+    kept += static_cast<char>(c);
+  }
+  // No leading dots (".." or a hidden file) and no trailing dots or blanks.
+  const auto first = kept.find_first_not_of(". ");
+  kept = first == std::string::npos ? std::string() : kept.substr(first);
+  while (!kept.empty() && (kept.back() == '.' || kept.back() == ' ')) kept.pop_back();
+  if (kept.size() > name_max_bytes) {
+    std::size_t cut = name_max_bytes;
+    while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    kept.resize(cut);
+  }
+  if (kept.empty()) return i18n::tr("arquivo");
+  if (reserved_on_windows(kept)) kept.insert(0, "_");
+  return kept;
+}
+
+AppTask save_copy_task(net::ApiClient client, media::TempStoreHandle store, json::Uuid id, std::string url,
+                       std::string content_type, std::string proposed_name,
+                       std::shared_ptr<plat::desktop::FileDialogs> dialogs) {
+  return launch(save_body(std::move(client), std::move(store), id, std::move(url), std::move(content_type),
+                          std::move(proposed_name), std::move(dialogs)));
+}
+
+}  // namespace tegul::tasks

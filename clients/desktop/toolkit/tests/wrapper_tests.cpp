@@ -1,0 +1,245 @@
+// Wrappers around content: responsive builders, size watchers, floating
+// elements and inert layers.
+
+#include <gtest/gtest.h>
+
+#include "tk/testing.hpp"
+#include "tk/widgets.hpp"
+
+namespace {
+
+using namespace tk;
+using Msg = std::string;
+
+struct Page {
+  std::string typed;
+  int key = 0;
+  bool blocked = false;
+  float slide = 0;
+};
+
+// A program whose view is made by a function of the page; messages
+// "type:..." store a value, "key" changes the key, "block" toggles
+// blocking, and everything is recorded.
+tk::testing::Harness program(std::function<Element<Msg>(const Page&)> view, Size size = {400, 300}) {
+  Application<Page, Msg> app;
+  app.boot = [size] {
+    window::Settings s;
+    s.size = size;
+    return std::pair{Page{}, window::open(s).discard<Msg>()};
+  };
+  app.update = [](Page& p, Msg m) {
+    if (m.rfind("type:", 0) == 0) p.typed = m.substr(5);
+    if (m == "key") ++p.key;
+    if (m == "block") p.blocked = !p.blocked;
+    if (m == "slide") p.slide = 30;
+    return Task<Msg>();
+  };
+  app.view = [view](Page& p, WindowId) { return view(p); };
+  return tk::testing::Harness(app);
+}
+
+std::string size_text(Size s) { return std::to_string(int(s.width)) + "x" + std::to_string(int(s.height)); }
+
+// ---- responsive ----
+
+TEST(Responsive, TheBuilderGetsTheRoomAtEachLayoutAndTheBuiltStateSurvives) {
+  auto sizes = std::make_shared<std::vector<Size>>();
+  auto h = program([sizes](const Page& p) -> Element<Msg> {
+    auto body = responsive<Msg>([sizes, typed = p.typed](Size s) -> Element<Msg> {
+      sizes->push_back(s);
+      auto field = text_input<Msg>("", typed).id("field").on_input([](std::string v) { return "type:" + v; });
+      // Narrow: one column; wide: a row.
+      if (s.width < 300) return column<Msg>({text("estreito"), field.into()}).into();
+      return row<Msg>({text("largo"), field.into()}).into();
+    });
+    return container<Msg>(body).padding(10).into();
+  });
+  ASSERT_EQ(sizes->size(), 1u);
+  EXPECT_EQ(sizes->back(), (Size{380, 280}));
+  EXPECT_TRUE(h.find_text("largo"));
+  h.frame();
+  EXPECT_EQ(sizes->size(), 1u);  // drawing again builds nothing
+
+  h.click(h.find_id("field")->center());
+  h.type_text("ab");
+  EXPECT_EQ(sizes->back(), (Size{380, 280}));
+  h.resize(h.main(), {250, 300});
+  EXPECT_EQ(sizes->back(), (Size{230, 280}));
+  EXPECT_TRUE(h.find_text("estreito"));
+  // The field kept its focus and caret through the new build.
+  h.type_text("c");
+  EXPECT_EQ(h.take<Msg>().back(), "type:abc");
+  EXPECT_EQ(h.focused(), std::optional<std::string>("field"));
+}
+
+// ---- size watchers ----
+
+struct Watching : ::testing::Test {
+  std::shared_ptr<bool> below = std::make_shared<bool>(false);  // put the watched box out of view
+  tk::testing::Harness h = program([b = below](const Page& p) -> Element<Msg> {
+    auto watched = sensor<Msg>(space(Length::fill(), Length::fixed(40)).into<Msg>())
+                       .key(p.key)
+                       .on_show([](Size s) { return "show " + size_text(s); })
+                       .on_resize([](Size s) { return "resize " + size_text(s); });
+    auto list = column<Msg>({space(Length::fill(), Length::fixed(*b ? 600 : 0)).into<Msg>(), watched.into()});
+    return scrollable<Msg>(list.width(Length::fill())).id("list").into();
+  });
+  std::vector<Msg> seen() {
+    std::vector<Msg> out;
+    for (auto& m : h.take<Msg>())
+      if (m != "key" && m != "rebuild") out.push_back(m);
+    return out;
+  }
+};
+
+TEST_F(Watching, ItReportsOnceWhenShownThenOnlyChangesOfSize) {
+  h.frame();
+  EXPECT_EQ(seen(), std::vector<Msg>{"show 400x40"});
+  h.frame();
+  h.deliver(Msg("rebuild"));  // a new view, same size
+  h.frame();
+  EXPECT_TRUE(seen().empty());
+  h.resize(h.main(), {300, 300});
+  h.frame();
+  h.frame();
+  EXPECT_EQ(seen(), std::vector<Msg>{"resize 300x40"});
+  // A new key starts afresh: the same size is reported again.
+  h.deliver(Msg("key"));
+  h.frame();
+  EXPECT_EQ(seen(), std::vector<Msg>{"show 300x40"});
+}
+
+TEST_F(Watching, ContentOutOfViewIsNotShownUntilScrolledTo) {
+  *below = true;
+  h.deliver(Msg("rebuild"));
+  h.frame();
+  EXPECT_TRUE(seen().empty());
+  h.scroll({200, 150}, {ScrollDelta::Unit::Pixels, 0, -1000});
+  h.frame();
+  EXPECT_EQ(seen(), std::vector<Msg>{"show 400x40"});
+}
+
+// ---- floating ----
+
+TEST(Floating, ItDrawsMovedAboveItsNeighboursButUnderLaterLayersAndTakesEventsWhereItIsDrawn) {
+  auto fill = [](Color c) {
+    return [c](const Theme&, ContainerStatus) {
+      ContainerStyle s;
+      s.background = c;
+      return s;
+    };
+  };
+  const Color neighbour_blue{0, 0, 1, 1}, cover_green{0, 1, 0, 1};
+  // In a scrolled list, and straight in a stack's layer.
+  for (bool scrolled : {true, false}) {
+    SCOPED_TRACE(scrolled ? "scrolled" : "in a layer");
+    auto h = program([&, scrolled](const Page& p) -> Element<Msg> {
+      auto moved = floating<Msg>(button<Msg>(text("flutua")).on_press("pressed").width(120).height(30).into())
+                       .translate({0, p.slide});
+      auto next = container<Msg>(text("vizinho")).width(120).height(30).style(fill(neighbour_blue));
+      auto list = column<Msg>({moved.into(), next.into()});
+      // A later layer over the list's lower part.
+      auto cover = container<Msg>(space(Length::fixed(120), Length::fixed(20))).style(fill(cover_green));
+      Element<Msg> under = scrolled ? scrollable<Msg>(list).height(200).into() : list.into();
+      auto low = column<Msg>({space(Length::fill(), Length::fixed(60)).into<Msg>(), cover.into()});
+      auto layers = stack<Msg>({under, low.into()});
+      return container<Msg>(layers).padding(20).into();
+    });
+    Rect placed = *h.find_text("flutua");
+    h.deliver(Msg("slide"));  // now drawn 30 px lower, over its neighbour
+    EXPECT_EQ(*h.find_text("flutua"), placed);  // layout did not move
+
+    h.frame();
+    const auto& cmds = h.display_list(h.main()).commands();
+    auto first = [&](auto pred) -> std::optional<std::size_t> {
+      for (std::size_t i = 0; i < cmds.size(); ++i)
+        if (pred(cmds[i])) return i;
+      return std::nullopt;
+    };
+    auto quad_of = [](Color c) {
+      return [c](const draw::Command& cmd) {
+        auto* q = std::get_if<draw::FillQuad>(&cmd);
+        return q && std::get_if<Color>(&q->background) && std::get<Color>(q->background) == c;
+      };
+    };
+    auto clip = first([](const draw::Command& c) {
+      // The scrollable's: a scrolled area clips to its bounds.
+      auto* k = std::get_if<draw::PushScroll>(&c);
+      return k && k->bounds == Rect{20, 20, 120, 200};
+    });
+    auto moved = first([](const draw::Command& c) {
+      auto* t = std::get_if<draw::PushTransform>(&c);
+      return t && t->t.translation == Vector{0, 30};
+    });
+    auto neighbour = first(quad_of(neighbour_blue)), cover = first(quad_of(cover_green));
+    ASSERT_TRUE(moved && neighbour && cover);
+    // Drawn after its neighbour, before the later layer.
+    EXPECT_LT(*neighbour, *moved);
+    EXPECT_LT(*moved, *cover);
+    if (scrolled) {
+      // Clipped to the list's view: its clip is still open when it is drawn.
+      ASSERT_TRUE(clip);
+      std::size_t pops = 0;
+      for (std::size_t i = *clip; i < *moved; ++i) pops += std::holds_alternative<draw::Pop>(cmds[i]);
+      EXPECT_EQ(pops, 0u);
+    }
+
+    // Where it was laid out nothing takes the click; where it is drawn, over
+    // its neighbour, the button does.
+    h.take_messages();
+    h.click({placed.center().x, placed.y + 5});
+    EXPECT_TRUE(h.take<Msg>().empty());
+    h.click({placed.center().x, placed.center().y + 30});
+    EXPECT_EQ(h.take<Msg>(), std::vector<Msg>{"pressed"});
+  }
+}
+
+TEST(Floating, ItScalesAboutItsCentre) {
+  widget::Floating f;
+  f.scale_ = 2;
+  f.translation_ = {5, 0};
+  Transformation t = f.transform({10, 10, 20, 20});
+  EXPECT_EQ(t.apply({20, 20}), (Point{25, 20}));  // the centre stays, then moves
+  EXPECT_EQ(t.apply({10, 10}), (Point{5, 0}));
+  f.translation_ = {std::nanf(""), 0};
+  f.scale_ = std::nanf("");
+  EXPECT_EQ(f.transform({10, 10, 20, 20}).apply({10, 10}), (Point{10, 10}));
+}
+
+// ---- inert ----
+
+TEST(Inert, BlockedContentIsShownButDeafAndLosesItsOverlays) {
+  auto statuses = std::make_shared<std::vector<ButtonStatus>>();
+  auto h = program([statuses](const Page& p) -> Element<Msg> {
+    auto b = button<Msg>(text("ok")).on_press("ok").width(100).height(40).style([statuses](const Theme& t,
+                                                                                            ButtonStatus s) {
+      statuses->push_back(s);
+      return style::primary_button(t, s);
+    });
+    auto tipped = tooltip<Msg>(b.into(), text("dica"), TooltipPosition::Below);
+    return column<Msg>({inert<Msg>(p.blocked, tipped.into()).into(), button<Msg>(text("block")).on_press("block")})
+        .into();
+  });
+  const Point over{50, 20};
+  h.move_to(over);
+  EXPECT_TRUE(h.find_text("dica"));
+  ASSERT_TRUE(h.click_text("block"));
+  h.move_to(over);
+  statuses->clear();
+  h.frame();
+  EXPECT_EQ(statuses->back(), ButtonStatus::Active);  // no hover look
+  EXPECT_EQ(h.cursor_shape(h.main()), Interaction::None);
+  EXPECT_FALSE(h.find_text("dica"));
+  EXPECT_FALSE(h.find_text("ok"));  // operations do not reach it either
+  EXPECT_EQ(h.click(over), Status::Ignored);
+  h.take_messages();
+
+  ASSERT_TRUE(h.click_text("block"));
+  h.move_to(over);
+  EXPECT_EQ(h.cursor_shape(h.main()), Interaction::Pointer);
+  EXPECT_EQ(h.click(over), Status::Captured);
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"block", "ok"}));
+}
+
+}  // namespace
