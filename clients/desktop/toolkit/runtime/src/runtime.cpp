@@ -495,7 +495,12 @@ Status Runtime::dispatch(WindowId id, Event event) {
       status = w.root.widget().update(w.tree, event, Layout(w.tree), overlays.cursor_below(0, w.cursor), shell,
                                       viewport);
     status = merge(status, shell.event_status());
-    if (shell.interests_changed()) w.tree.gather();
+    // An overlay's content lives in the tree of the widget that shows it,
+    // which routing may have kept the event from.
+    if (shell.interests_changed()) {
+      if (overlays.items.empty()) w.tree.gather_routed();
+      else w.tree.gather();
+    }
     apply(w, shell, redraw_pass);
     const bool mouse = std::holds_alternative<MouseEvent>(event);
     if (mouse) backend_.request_redraw(id);
