@@ -1,7 +1,8 @@
 #pragma once
 // A feed for the drawing tests: 60 rows of 40 px in a 300×400 window that
-// hover, pulse and come in at the newest end, a floating button in the
-// middle of it when asked, over a plain or a gradient background.
+// hover, pulse, slide in and come in at the newest end (every fifth with a
+// kept canvas drawing), a floating button in the middle of it when asked,
+// over a plain or a gradient background.
 
 #include "tk/testing.hpp"
 #include "tk/widgets.hpp"
@@ -24,17 +25,38 @@ struct Backdrop {
   bool gradient;
 };
 struct Jump {};
-using Msg = std::variant<Hover, Append, Pulse, Button, Backdrop, Jump>;
+struct Slide {
+  float by;  // how far the newest row is still below its place
+};
+using Msg = std::variant<Hover, Append, Pulse, Button, Backdrop, Jump, Slide>;
 
 struct Feed {
   int rows = 60;
   int hovered = -1;
   int pulse = 0;  // the colour step of the newest row
+  float slide = 0;
   bool button = false;
   bool gradient = false;
 };
 
-inline Element<Msg> feed_row(int i, bool hovered, int pulse) {
+// A mark drawn once and shown from the kept drawing in every row that has it.
+inline void mark(paint::Frame& f, const Theme&) {
+  static const paint::Cache kept;
+  f.draw(kept.draw(f.size(), [](paint::Frame& g) {
+    Path disc;
+    disc.circle({g.width() / 2, g.height() / 2}, g.width() / 2 - 1);
+    g.fill(disc, Color::rgb8(0xe0, 0x80, 0x40));
+    Path line;
+    line.move_to({0, 1}).line_to({g.width(), 1});
+    Stroke dashed;
+    dashed.color = Color::rgb8(0x40, 0xa0, 0xe0);
+    dashed.width = 2;
+    dashed.dash = {3, 2};
+    g.stroke(line, dashed);
+  }));
+}
+
+inline Element<Msg> feed_row(int i, bool hovered, int pulse, float slide) {
   auto look = [hovered, pulse](const Theme&, ContainerStatus) {
     ContainerStyle s;
     float k = float(pulse) / 10;
@@ -42,13 +64,12 @@ inline Element<Msg> feed_row(int i, bool hovered, int pulse) {
     s.border = {Color::rgb8(0x60, 0x66, 0x70), 1, Radius(8, 12, 12, 4)};
     return s;
   };
-  return mouse_area<Msg>(container<Msg>(container<Msg>(text("message " + std::to_string(i)).size(13))
-                                            .padding(Padding(6, 10))
-                                            .width(Length::fill())
-                                            .style(look))
-                             .padding(Padding(3, 8))
-                             .height(40)
-                             .width(Length::fill()))
+  Element<Msg> words = text("message " + std::to_string(i)).size(13);
+  if (i % 5 == 0) words = row<Msg>({canvas(&mark).width(14).height(14).into<Msg>(), words}).spacing(6);
+  Element<Msg> bubble = container<Msg>(words).padding(Padding(6, 10)).width(Length::fill()).style(look);
+  // Sliding in: moved and shrunk as an entrance does, its place unchanged.
+  if (slide > 0) bubble = floating<Msg>(bubble).translate({slide / 2, slide}).scale(1 - slide / 200);
+  return mouse_area<Msg>(container<Msg>(bubble).padding(Padding(3, 8)).height(40).width(Length::fill()))
       .on_enter(Hover{i});
 }
 
@@ -61,6 +82,7 @@ inline Application<Feed, Msg> feed_app() {
     if (auto* p = std::get_if<Pulse>(&m)) f.pulse = p->step;
     if (auto* b = std::get_if<Button>(&m)) f.button = b->shown;
     if (auto* b = std::get_if<Backdrop>(&m)) f.gradient = b->gradient;
+    if (auto* s = std::get_if<Slide>(&m)) f.slide = s->by;
     if (std::holds_alternative<Jump>(m)) return widget::snap_to("feed", 0, 0);
     return {};
   };
@@ -71,7 +93,9 @@ inline Application<Feed, Msg> feed_app() {
                       const int i = int(n);
                       const bool hovered = i == f.hovered;
                       const int pulse = i == f.rows - 1 ? f.pulse : 0;
-                      return lazy(std::tuple{i, hovered, pulse}, [=] { return feed_row(i, hovered, pulse); });
+                      const float slide = i == f.rows - 1 ? f.slide : 0;
+                      return lazy(std::tuple{i, hovered, pulse, slide},
+                                  [=] { return feed_row(i, hovered, pulse, slide); });
                     })
                     .id("feed")
                     .anchor_bottom();
@@ -98,8 +122,9 @@ inline void wheel(tk::testing::Harness& h, float dy) {
   h.frame();
 }
 
-// Hovers, scrolls, new rows, a button drawn over the moving rows and a
-// background that cannot be moved, with check(what) after each frame.
+// Hovers, scrolls, new rows, a button drawn over the moving rows, a
+// background that cannot be moved and a row sliding in, with check(what)
+// after each frame.
 inline void play(tk::testing::Harness& h, const std::function<void(const char*)>& check) {
   h.frame();
   check("the first frame");
@@ -127,6 +152,9 @@ inline void play(tk::testing::Harness& h, const std::function<void(const char*)>
   check("a click");
   step(Jump{}, "a jump to the newest end");
   step(Append{}, "a new row at the newest end");
+  step(Slide{24}, "a row sliding in");
+  step(Slide{9}, "a row sliding further");
+  step(Slide{0}, "a row in its place");
 }
 
 }  // namespace feed_scene
