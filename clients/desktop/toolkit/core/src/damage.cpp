@@ -45,11 +45,6 @@ void subtract(Rect a, Rect b, std::vector<Rect>& out) {
   keep({cut.right(), cut.y, a.right() - cut.right(), cut.height});
 }
 
-bool is_push(const draw::Command& c) {
-  return std::holds_alternative<draw::PushClip>(c) || std::holds_alternative<draw::PushTransform>(c) ||
-         std::holds_alternative<draw::PushLayer>(c) || std::holds_alternative<draw::PushScroll>(c);
-}
-
 // Whether what lies under a scope's area before its content is drawn is one
 // colour all over: the window's background, or an opaque rectangle that
 // covers the area, with nothing else drawn over the area before the scope.
@@ -71,15 +66,13 @@ bool plain_backdrop(const DisplayList& list, const draw::Scope& scope) {
       const bool border = q->quad.border.width > 0 && q->quad.border.color.a > 0;
       plain = c && c->a >= 1 && q->quad.shadow.color.a <= 0 && !border && e.bounds.contains(area) &&
               e.drawn.expand(-1 - radius).contains(area);
-    } else if (!is_push(commands[i]) && !std::holds_alternative<draw::Pop>(commands[i])) {
+    } else if (draw::is_drawing(commands[i])) {
       plain = false;
     }
     ++i;
   }
   return plain;
 }
-
-bool drawing(const draw::Command& c) { return !is_push(c) && !std::holds_alternative<draw::Pop>(c); }
 
 // Merges overlapping rectangles (and near ones: one draw is cheaper than two).
 std::vector<Rect> merge(std::vector<Rect> rects) {
@@ -174,9 +167,9 @@ Damage damage_between(const DisplayList& before, const DisplayList& after, Size 
   // otherwise than the pixels under them did.
   std::vector<std::pair<std::uint64_t, std::uint32_t>> b, a;
   for (std::uint32_t k = 0; k < be.size(); ++k)
-    if (drawing(before.commands()[k])) b.emplace_back(be[k].hash, k);
+    if (draw::is_drawing(before.commands()[k])) b.emplace_back(be[k].hash, k);
   for (std::uint32_t k = 0; k < ae.size(); ++k)
-    if (drawing(after.commands()[k])) a.emplace_back(ae[k].hash, k);
+    if (draw::is_drawing(after.commands()[k])) a.emplace_back(ae[k].hash, k);
   std::sort(b.begin(), b.end());
   std::sort(a.begin(), a.end());
   std::size_t x = 0, y = 0;
@@ -203,10 +196,10 @@ Damage damage_between(const DisplayList& before, const DisplayList& after, Size 
     if (moved_in[j] != j) continue;
     const Damage::Move& mv = moves[j];
     for (std::size_t k = as[j].end; k < ae.size(); ++k)
-      if (drawing(after.commands()[k]) && ae[k].bounds.intersects(mv.area)) add(ae[k].bounds.intersection(mv.area));
+      if (draw::is_drawing(after.commands()[k]) && ae[k].bounds.intersects(mv.area)) add(ae[k].bounds.intersection(mv.area));
     const draw::Scope& old = bs[counterpart[j]];
     for (std::size_t k = old.end; k < be.size(); ++k)
-      if (drawing(before.commands()[k]) && be[k].bounds.intersects(mv.area))
+      if (draw::is_drawing(before.commands()[k]) && be[k].bounds.intersects(mv.area))
         add(be[k].bounds.intersection(mv.area).translate(mv.delta).intersection(mv.area));
   }
 

@@ -205,14 +205,17 @@ void DisplayList::mix(float v) { mix(Hasher{}.mix(v).h); }
 void DisplayList::mix(Color c) { mix(Hasher{}.mix(c).h); }
 
 void DisplayList::add(draw::Command c, std::uint64_t content, Rect local) {
+  add_drawn(std::move(c), content, map(frames_.back().transform, local));
+}
+
+void DisplayList::add_drawn(draw::Command c, std::uint64_t content, Rect drawn) {
   const Frame& f = frames_.back();
-  const Rect drawn = map(f.transform, local);
   const Rect shown = drawn.intersection(f.clip);
   // What no pixel of the window shows is not kept.
   if (shown.empty()) return;
   const std::uint64_t h = Hasher{f.context}.mix(content).h;
   mix(h);
-  extents_.push_back({h, shown, drawn, f.scope, std::uint32_t(commands_.size() + 1)});
+  extents_.push_back({h, shown, drawn, f.scope, std::uint32_t(commands_.size() + 1), content});
   commands_.push_back(std::move(c));
 }
 
@@ -222,7 +225,7 @@ void DisplayList::push(draw::Command c, std::uint64_t content, Frame next) {
   mix(h);
   next.context = h;
   next.push = std::uint32_t(commands_.size());
-  extents_.push_back({h, next.clip, next.clip, f.scope, 0});
+  extents_.push_back({h, next.clip, next.clip, f.scope, 0, content});
   commands_.push_back(std::move(c));
   frames_.push_back(next);
 }
@@ -339,13 +342,50 @@ void DisplayList::push_scroll(Rect bounds, Vector offset) {
   push(draw::PushScroll{bounds, offset}, content, next);
 }
 
-// Recorded again command by command: what each draws and touches depends
-// on where it is drawn now.
-void DisplayList::append(const DisplayList& other) { replay(other, *this); }
+namespace {
+// Whether every clip, transform, layer and scrolled area the list opens it
+// also closes.
+bool balanced(const DisplayList& list) {
+  std::ptrdiff_t open = 0;
+  for (const draw::Command& c : list.commands()) {
+    if (draw::is_push(c)) ++open;
+    else if (std::holds_alternative<draw::Pop>(c) && --open < 0) return false;
+  }
+  return open == 0;
+}
+}  // namespace
+
+void DisplayList::append(const DisplayList& other) {
+  if (!balanced(other)) return replay(other, *this);
+  // The other list was recorded from the window's origin: what a command
+  // touches here is what it touched there, moved by this list's transform.
+  // Its pushes are made again (where they clip depends on this list's).
+  const Transformation base = frames_.back().transform;
+  const auto& extents = other.extents();
+  for (std::size_t i = 0; i < other.commands().size(); ++i) {
+    const draw::Command& c = other.commands()[i];
+    if (draw::is_drawing(c)) add_drawn(c, extents[i].content, map(base, extents[i].drawn));
+    else if (std::holds_alternative<draw::Pop>(c)) pop();
+    else replay_push(c);
+  }
+}
+
+void DisplayList::replay_push(const draw::Command& c) {
+  std::visit(
+      [&](const auto& cmd) {
+        using T = std::decay_t<decltype(cmd)>;
+        if constexpr (std::is_same_v<T, draw::PushClip>) push_clip(cmd.bounds, cmd.radius);
+        else if constexpr (std::is_same_v<T, draw::PushTransform>) push_transform(cmd.t);
+        else if constexpr (std::is_same_v<T, draw::PushLayer>) push_layer(cmd.bounds, cmd.opacity);
+        else if constexpr (std::is_same_v<T, draw::PushScroll>) push_scroll(cmd.bounds, cmd.offset);
+      },
+      c);
+}
 
 void replay(const DisplayList& list, Painter& onto) {
-  // A recording list shares the paths instead of copying them.
   auto* recording = dynamic_cast<DisplayList*>(&onto);
+  if (recording && balanced(list)) return recording->append(list);
+  // A recording list shares the paths instead of copying them.
   // Which kind of push each pop closes.
   std::vector<int> open;
   auto close = [&] {

@@ -60,6 +60,14 @@ struct Pop {};
 using Command =
     std::variant<FillQuad, Text, Picture, FillPath, StrokePath, PushClip, PushTransform, PushLayer, PushScroll, Pop>;
 
+// Whether a command opens a clip, transform, layer or scrolled area.
+inline bool is_push(const Command& c) {
+  return std::holds_alternative<PushClip>(c) || std::holds_alternative<PushTransform>(c) ||
+         std::holds_alternative<PushLayer>(c) || std::holds_alternative<PushScroll>(c);
+}
+// Whether it draws something.
+inline bool is_drawing(const Command& c) { return !is_push(c) && !std::holds_alternative<Pop>(c); }
+
 // What the list knows of each command.
 struct Extent {
   // What it draws and everything that shapes it (the clips, transforms and
@@ -71,6 +79,7 @@ struct Extent {
   Rect drawn;  // the same before clipping
   std::uint32_t scope = 0;  // the scroll scope it is drawn in
   std::uint32_t end = 0;    // after the matching pop for a push, else the next command
+  std::uint64_t content = 0;  // the hash of what it draws alone
 };
 
 // A scrolled area and what is drawn in it. Scope 0 is the window.
@@ -96,7 +105,8 @@ class DisplayList final : public Painter {
   const std::vector<draw::Extent>& extents() const { return extents_; }
   const std::vector<draw::Scope>& scopes() const { return scopes_; }
   // Adds what another list recorded, as if drawn here now (where this
-  // list's clips, transforms and scrolled areas stand).
+  // list's clips, transforms and scrolled areas stand), sharing its paths
+  // and reusing what it knows of each command.
   void append(const DisplayList& other);
 
   void fill_quad(const Quad& quad, const Background& background) override;
@@ -129,6 +139,8 @@ class DisplayList final : public Painter {
     bool rigid = true;
   };
   void add(draw::Command c, std::uint64_t content, Rect local_bounds);
+  void add_drawn(draw::Command c, std::uint64_t content, Rect drawn);
+  void replay_push(const draw::Command& c);
   void push(draw::Command c, std::uint64_t content, Frame next);
   void pop();
   void flush_from(std::size_t depth);
@@ -146,7 +158,7 @@ class DisplayList final : public Painter {
 };
 
 // Draws what the list recorded onto another painter, in order (a kept
-// drawing shown again); onto a display list, records it there again.
+// drawing shown again); onto a display list, appends it.
 void replay(const DisplayList& list, Painter& onto);
 
 }  // namespace tk
