@@ -327,4 +327,27 @@ TEST(VirtualList, AResizeLaysOutTheRowsInViewAndTheOthersWhenTheyComeIntoView) {
   EXPECT_FLOAT_EQ(scrolled->height, after->height);
 }
 
+TEST(VirtualList, AnEmptyOrEmptiedListTakesRowsAgainAtItsNewestEnd) {
+  auto probe = std::make_shared<Probe>();
+  tk::testing::Harness h(list_app(probe, true, 0));
+  // Nothing to scroll, snap to or bring into view.
+  wheel(h, 100);
+  h.deliver(Msg{Snap{1}});
+  h.deliver(Msg{ToRow{3, Alignment::Start}});
+  h.deliver(Msg{Append{5}});
+  EXPECT_FLOAT_EQ(row_y(h, 4), 270);
+  // Every row let go under a hovered cursor, then new ones.
+  h.move_to({200, 280});
+  h.deliver(Msg{Prepend{-5}});
+  EXPECT_FALSE(built(h, 4));
+  h.deliver(Msg{Append{2}});
+  EXPECT_FLOAT_EQ(row_y(h, 6), 270);
+  // A window without height, and a snap to no number, lose nothing.
+  h.resize(h.main(), {400, 0});
+  h.resize(h.main(), {400, 300});
+  h.deliver(Msg{Snap{std::nanf("")}});
+  EXPECT_FLOAT_EQ(row_y(h, 6), 270);
+  EXPECT_FLOAT_EQ(row_y(h, 5), 240);
+}
+
 }  // namespace
