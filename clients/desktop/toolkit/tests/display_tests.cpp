@@ -8,18 +8,15 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "feed_scene.hpp"
 #include "frames.hpp"
+#include "display.hpp"
 #include "run_app.hpp"
 
 namespace {
 
-bool have_display() { return std::getenv("DISPLAY") != nullptr; }
-
 TEST(Display, LightRendererRunsOnX) {
-  if (!have_display()) GTEST_SKIP() << "no X display";
+  NEEDS_X_DISPLAY();
   auto counts = std::make_shared<run_app::Counts>();
   auto result = tk::run(run_app::make(counts), {.renderer = tk::Renderer::Light});
   ASSERT_TRUE(result) << result.error().detail;
@@ -27,7 +24,7 @@ TEST(Display, LightRendererRunsOnX) {
 }
 
 TEST(Display, RichRendererRunsOrReportsAGraphicsError) {
-  if (!have_display()) GTEST_SKIP() << "no X display";
+  NEEDS_X_DISPLAY();
   auto counts = std::make_shared<run_app::Counts>();
   // Two windows drawing with the one shared context.
   auto result = tk::run(run_app::make(counts, 2), {.renderer = tk::Renderer::Rich});
@@ -61,7 +58,7 @@ int differing(const QImage& a, const QImage& b) {
 // The light renderer's backing store keeps its pixels: a window drawn
 // frame by frame from the damage shows what a window drawn whole shows.
 TEST(Display, TheLightRendererDrawsOnlyWhatChangedOverTheWindowsPixels) {
-  if (!have_display()) GTEST_SKIP() << "no X display";
+  NEEDS_X_DISPLAY();
   ensure_gui();
   QWindow window;
   window.setSurfaceType(QSurface::RasterSurface);
@@ -90,7 +87,7 @@ TEST(Display, TheLightRendererDrawsOnlyWhatChangedOverTheWindowsPixels) {
 // The rich renderer keeps its picture in a framebuffer: drawn frame by
 // frame from the damage it matches the picture drawn whole.
 TEST(Display, TheRichRendererDrawsOnlyWhatChangedOverItsKeptPicture) {
-  if (!have_display()) GTEST_SKIP() << "no X display";
+  NEEDS_X_DISPLAY();
   ensure_gui();
   QOffscreenSurface surface;
   surface.create();
