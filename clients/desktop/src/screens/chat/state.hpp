@@ -374,6 +374,8 @@ struct ServerProfileEditor {
 struct ServerProfiles {
   bool loaded = false;
   IdMap<records::ServerProfile> by_user;
+  std::optional<Instant> requested_at;  // the last request for the whole list
+  bool requesting = false;              // that request has not answered yet
 };
 
 struct FeedbackDialog {
