@@ -30,6 +30,8 @@ std::size_t scalar_count(std::string_view text);
 std::string truncate_scalars(std::string_view text, std::size_t limit);
 // Full Unicode lower-casing, independent of any locale.
 std::string to_lower(std::string_view text);
+// Full Unicode upper-casing, independent of any locale ("ß" becomes "SS").
+std::string to_upper(std::string_view text);
 // ASCII letters lower-cased, every other byte unchanged.
 std::string ascii_lower(std::string_view text);
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
