@@ -1,7 +1,10 @@
 #include "single/instance.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <system_error>
 
@@ -27,6 +30,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int ack_wait_ms = 2500;
+// How long start-up waits for the wake listener to be in place.
+constexpr auto listen_wait = std::chrono::seconds(5);
 constexpr char wake_byte = 'S';
 constexpr char ack_byte = 'A';
 
@@ -182,7 +187,9 @@ bool single_instance_start(bool wake, WakeHandler on_wake) {
 void single_instance_spawn_listener(const SingleInstanceNames& names, WakeHandler on_wake) {
   auto socket = names_path(names.show);
   if (!socket) return;
-  QThread* thread = QThread::create([socket = *socket, on_wake = or_default(std::move(on_wake))] {
+  auto listening = std::make_shared<std::promise<void>>();
+  std::future<void> in_place = listening->get_future();
+  QThread* thread = QThread::create([socket = *socket, on_wake = or_default(std::move(on_wake)), listening] {
     plat::threads::name_current("tegul-single");
     QLocalServer server;
     server.setSocketOptions(QLocalServer::UserAccessOption);
@@ -190,7 +197,12 @@ void single_instance_spawn_listener(const SingleInstanceNames& names, WakeHandle
     // Whoever holds the lock owns the socket's name: a file left there is a
     // dead instance's.
     QLocalServer::removeServer(name);
-    if (!server.listen(name)) return;  // unreachable, but the instance runs on
+    const bool listens = server.listen(name);
+    listening->set_value();
+    if (!listens) {
+      log().warn("a instância única não conseguiu escutar error={}", server.errorString().toStdString());
+      return;  // unreachable, but the instance runs on
+    }
     wake_loop(server, on_wake);
   });
   if (thread == nullptr) {
@@ -199,6 +211,11 @@ void single_instance_spawn_listener(const SingleInstanceNames& names, WakeHandle
   }
   // Never stopped: the thread lives as long as the process.
   thread->start();
+  // A second start that comes right after this one must find the listener,
+  // or it would give up on waking this instance and its wake would be lost.
+  if (in_place.wait_for(listen_wait) != std::future_status::ready) {
+    log().warn("a instância única não conseguiu escutar error={}", "listener late");
+  }
 }
 
 void single_instance_release() {

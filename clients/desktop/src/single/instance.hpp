@@ -46,7 +46,8 @@ bool single_instance_acquire(const std::string& mutex_name);
 // the lock and its listener thread "tegul-single" runs.
 bool single_instance_start(bool wake, WakeHandler on_wake = {});
 
-// Starts the listener thread on the socket; reports nothing to the caller.
+// Starts the listener thread on the socket and returns once it listens (or
+// could not); reports nothing to the caller.
 void single_instance_spawn_listener(const SingleInstanceNames& names, WakeHandler on_wake = {});
 
 // Gives the lock up, so that a new process can become the first instance.
