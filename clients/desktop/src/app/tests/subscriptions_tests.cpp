@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/subscriptions.hpp"
+#include "calls/commands.hpp"
 #include "app_fixture.hpp"
 #include "screens/chat/message.hpp"
 #include "screens/chat/state.hpp"
@@ -53,6 +54,20 @@ TEST_F(Subscriptions, TheGatewayRunsOnlyWhileSignedInAndRestartsWithEachChatScre
   // Signed out and in again on the same address: a new gateway session.
   sign_in(1);
   EXPECT_NE(running(app).streams, first.streams);
+}
+
+TEST_F(Subscriptions, TheCallStreamRunsWhileACallIsHeldAndRestartsWithANewCall) {
+  sign_in(1);
+  const std::size_t without = running(app).streams.size();
+  app.call = calls::call_handle_new({}, 7);
+  const Running first = running(app);
+  ASSERT_EQ(first.streams.size(), without + 1);
+  app.call->settings.input_volume += 10;
+  EXPECT_EQ(running(app).streams, first.streams) << "only the generation tells two calls apart";
+  app.call = calls::call_handle_new({}, 8);
+  EXPECT_NE(running(app).streams, first.streams);
+  app.call.reset();
+  EXPECT_EQ(running(app).streams.size(), without);
 }
 
 TEST_F(Subscriptions, TheChatScreensTimersFollowItsState) {
