@@ -144,9 +144,18 @@ Sub chat_subscriptions(const App& app, const chat::ChatState& chat) {
     stream.handle.commands.reset();
     parts.push_back(Sub::run_with(std::move(stream), call_stream));
   }
+  // The service is asked for the user's calls while the call rings.
+  if (chat.call_ui && chat.call_ui->call && chat.call_ui->call->state == "ringing") {
+    parts.push_back(tk::time::every(3s).map([](tk::Instant) { return plain(AppMessageKind::call_invite_tick); }));
+  }
   parts.push_back(Sub::run_with(GatewayStream{app.gateway_url, app.chat_generation, app.api}, gateway_stream));
   if (chat.reconnect || chat.timed_banner) {
     parts.push_back(tk::time::every(1s).map([](tk::Instant) { return to_chat({MessageTag::second_tick, {}}); }));
+  }
+  // The call's running time, while it is on and the window can show it.
+  if (!app.main_minimized && chat.call_ui &&
+      (chat.call_ui->snapshot.connected || chat.call_ui->snapshot.reconnecting)) {
+    parts.push_back(tk::time::every(1s).map([](tk::Instant at) { return to_chat({MessageTag::call_clock, at}); }));
   }
   if (chat.window_focused && chat.open_conversation && chat::is_guild_text_channel(chat, *chat.open_conversation) &&
       !chat::recent_message_ids(chat, *chat.open_conversation).empty()) {

@@ -70,6 +70,25 @@ TEST_F(Subscriptions, TheCallStreamRunsWhileACallIsHeldAndRestartsWithANewCall) 
   EXPECT_EQ(running(app).streams.size(), without);
 }
 
+TEST_F(Subscriptions, ACallsRingAndClockTickOnlyWhileTheyMatter) {
+  sign_in(1);
+  const Periods always{20s, 4h};
+  chat().call_ui = chat::CallUi{};
+  EXPECT_EQ(running(app).timers, always) << "a call that has neither rung nor connected";
+  chat().call_ui->call = records::CallSession{};
+  chat().call_ui->call->state = "ringing";
+  EXPECT_EQ(running(app).timers, (Periods{3s, 20s, 4h}));
+  chat().call_ui->call->state = "active";
+  chat().call_ui->snapshot.connected = true;
+  EXPECT_EQ(running(app).timers, (Periods{1s, 20s, 4h}));
+  app.main_minimized = true;
+  EXPECT_EQ(running(app).timers, always) << "nobody sees the clock of a minimised window";
+  app.main_minimized = false;
+  chat().call_ui->snapshot.connected = false;
+  chat().call_ui->snapshot.reconnecting = true;
+  EXPECT_EQ(running(app).timers, (Periods{1s, 20s, 4h})) << "the clock runs on while the call reconnects";
+}
+
 TEST_F(Subscriptions, TheChatScreensTimersFollowItsState) {
   sign_in(1);
   const Periods always{20s, 4h};
