@@ -144,8 +144,8 @@ Sub chat_subscriptions(const App& app, const chat::ChatState& chat) {
     stream.handle.commands.reset();
     parts.push_back(Sub::run_with(std::move(stream), call_stream));
   }
-  // The service is asked for the user's calls while the call rings.
-  if (chat.call_ui && chat.call_ui->call && chat.call_ui->call->state == "ringing") {
+  // The service is asked for the user's calls while a call rings.
+  if (chat.ringing_call || (chat.call_ui && chat.call_ui->call && chat.call_ui->call->state == "ringing")) {
     parts.push_back(tk::time::every(3s).map([](tk::Instant) { return plain(AppMessageKind::call_invite_tick); }));
   }
   parts.push_back(Sub::run_with(GatewayStream{app.gateway_url, app.chat_generation, app.api}, gateway_stream));

@@ -73,6 +73,9 @@ TEST_F(Subscriptions, TheCallStreamRunsWhileACallIsHeldAndRestartsWithANewCall) 
 TEST_F(Subscriptions, ACallsRingAndClockTickOnlyWhileTheyMatter) {
   sign_in(1);
   const Periods always{20s, 4h};
+  chat().ringing_call = chat::RingingCall{};
+  EXPECT_EQ(running(app).timers, (Periods{3s, 20s, 4h})) << "an incoming call";
+  chat().ringing_call.reset();
   chat().call_ui = chat::CallUi{};
   EXPECT_EQ(running(app).timers, always) << "a call that has neither rung nor connected";
   chat().call_ui->call = records::CallSession{};

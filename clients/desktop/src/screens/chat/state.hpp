@@ -22,6 +22,7 @@
 #include "net/records/call.hpp"
 #include "net/records/catalog.hpp"
 #include "net/records/channel.hpp"
+#include "net/records/gateway.hpp"
 #include "net/records/guild.hpp"
 #include "net/records/message.hpp"
 #include "net/records/user.hpp"
@@ -279,6 +280,13 @@ struct CallUi {
   std::optional<std::string> pending_text;
   std::optional<Instant> clock;  // the time the call view last passed in
   std::optional<records::CallSession> call;  // the call's record, once known
+};
+
+// An incoming call of a direct or group conversation while no call is shown,
+// and when its invitation arrived.
+struct RingingCall {
+  records::CallInvite invite;
+  Instant arrived;
 };
 
 struct Reconnect {
@@ -774,6 +782,7 @@ struct ChatState {
 
   // Calls.
   std::optional<CallUi> call_ui;
+  std::optional<RingingCall> ringing_call;
   bool full_screen = false;
   std::optional<CallStagePreview> call_stage_preview;
   bool call_layout_menu_open = false;
