@@ -1,6 +1,7 @@
 // Starts the built program in a child process with its own configuration and
 // log folders and a short life, and reads what it logs.
 
+#include <elf.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +22,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "display.hpp"
 #include "env.hpp"
 #include "main/relaunch.hpp"
 
@@ -116,6 +119,17 @@ class ProgramTest : public ::testing::Test {
     return out;
   }
 
+  // Takes what the program has written so far, without waiting.
+  static void read_available(int fd, std::string& out) {
+    char buffer[4096];
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n <= 0) return;
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
   // Runs the program until it and everything it started closed their output.
   Outcome run(std::vector<std::string> args, std::vector<EnvSetting> env, std::vector<std::string> unset = {}) {
     return finish(start(std::move(args), std::move(env), std::move(unset)));
@@ -126,7 +140,7 @@ constexpr const char* shown_without_tray = "bandeja tray_active=false start_hidd
 constexpr const char* gpu_fallback = "a GPU não respondeu; reabrindo no modo leve";
 
 TEST_F(ProgramTest, StartsOnTheDisplayAndEndsWithSuccess) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  NEEDS_X_DISPLAY();
   for (const char* mode : {"light", "rich"}) {
     const Outcome o = run({}, {{"TEGUL_GRAPHICS", mode}}, {"QT_QPA_PLATFORM"});
     EXPECT_EQ(o.status, 0) << mode << "\n" << o.output;
@@ -147,7 +161,7 @@ std::optional<std::string> perf_log(const std::filesystem::path& folder) {
 }
 
 TEST_F(ProgramTest, TheFirstViewIsMeasuredInThePerformanceLog) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  NEEDS_X_DISPLAY();
   const Outcome o = run({}, {{"TEGUL_GRAPHICS", "light"}}, {"QT_QPA_PLATFORM"});
   ASSERT_EQ(o.status, 0) << o.output;
   const auto log = perf_log(logs.path());
@@ -205,6 +219,9 @@ TEST_F(ProgramTest, ASecondStartLeavesItsInvitationAndEndsAtOnce) {
   read_output(first.output, first_output, "bandeja tray_active=");
   ASSERT_THAT(first_output, HasSubstr("bandeja tray_active=")) << first_output;
 
+  // A hidden start wakes nobody; a normal one brings the first to the front,
+  // which the first tells before it answers.
+  constexpr const char* woken = "outra execução pediu para mostrar a janela";
   for (const char* extra : {"--tray", ""}) {
     std::vector<std::string> args{"tegul://convite/WXYZ2345"};
     if (*extra) args.push_back(extra);
@@ -213,10 +230,51 @@ TEST_F(ProgramTest, ASecondStartLeavesItsInvitationAndEndsAtOnce) {
     EXPECT_EQ(second.status, 0) << second.output;
     EXPECT_THAT(second.output, Not(HasSubstr("bandeja tray_active="))) << "the second start stops before the tray";
     EXPECT_EQ(testing::read_file(config / "convite-pendente.txt"), "WXYZ2345") << extra;
+    read_available(first.output, first_output);
+    EXPECT_EQ(count(first_output, woken), *extra ? 0 : 1) << extra << "\n" << first_output;
   }
 
   ::kill(first.pid, SIGTERM);
   finish(first, std::move(first_output));
+}
+
+// The libraries a program file names for the loader to open with it.
+std::vector<std::string> needed_libraries(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto at = [&]<typename T>(std::size_t offset, T& out) {
+    if (offset > bytes.size() || bytes.size() - offset < sizeof(T)) return false;
+    std::memcpy(&out, bytes.data() + offset, sizeof(T));
+    return true;
+  };
+  std::vector<std::string> names;
+  Elf64_Ehdr header{};
+  if (!at(0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) return names;
+  for (std::size_t i = 0; i < header.e_shnum; ++i) {
+    Elf64_Shdr section{}, strings{};
+    if (!at(header.e_shoff + i * sizeof(Elf64_Shdr), section) || section.sh_type != SHT_DYNAMIC) continue;
+    if (!at(header.e_shoff + section.sh_link * sizeof(Elf64_Shdr), strings)) continue;
+    for (std::size_t d = 0; d + sizeof(Elf64_Dyn) <= section.sh_size; d += sizeof(Elf64_Dyn)) {
+      Elf64_Dyn entry{};
+      if (!at(section.sh_offset + d, entry) || entry.d_tag == DT_NULL) break;
+      const std::size_t name = strings.sh_offset + entry.d_un.d_val;
+      if (entry.d_tag == DT_NEEDED && name < bytes.size()) names.emplace_back(bytes.c_str() + name);
+    }
+  }
+  return names;
+}
+
+// FFmpeg and all it pulls in stay out of the start: the video module beside
+// the program brings them on first use.
+TEST(ProgramFile, StartsWithoutTheVideoLibrariesAndHasItsModuleBeside) {
+  const auto needed = needed_libraries(TEGUL_PROGRAM);
+  EXPECT_THAT(needed, ::testing::Contains(::testing::StartsWith("libQt6Core.so")));
+  for (const auto& name : needed) {
+    EXPECT_NE(name.rfind("libav", 0), 0u) << name;
+    EXPECT_NE(name.rfind("libsw", 0), 0u) << name;
+  }
+  const auto module = std::filesystem::path(TEGUL_PROGRAM).parent_path() / "tegul_video.so";
+  EXPECT_THAT(needed_libraries(module.string()), ::testing::Contains(::testing::StartsWith("libavcodec.so")));
 }
 
 }  // namespace
