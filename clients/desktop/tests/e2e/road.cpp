@@ -1,0 +1,103 @@
+#include "road.hpp"
+
+#include <utility>
+
+#include "app/shell.hpp"
+#include "assets/fonts.hpp"
+#include "net/session_store/session_store.hpp"
+#include "screens/chat/state.hpp"
+#include "tk/widgets.hpp"
+
+namespace tegul::e2e {
+
+std::vector<Measure>& measures() {
+  static std::vector<Measure> recorded;
+  return recorded;
+}
+
+std::vector<double> measured(const std::string& name) {
+  std::vector<double> out;
+  for (const Measure& m : measures())
+    if (m.name == name) out.push_back(m.ms);
+  return out;
+}
+
+namespace {
+void record(std::string_view name, double ms, std::optional<std::string_view>) {
+  measures().push_back({std::string(name), ms});
+}
+}  // namespace
+
+Road::ApplicationFirst::ApplicationFirst() {
+  tk::testing::ensure_application();
+  static const bool fonts = assets::register_fonts().has_value();
+  EXPECT_TRUE(fonts);
+}
+
+Road::Road(std::shared_ptr<plat::vault::Vault> vault)
+    : env({{"TEGUL_API_URL", fake.api_url()},
+           {"TEGUL_GATEWAY_URL", fake.gateway_url()},
+           {"TEGUL_CONFIG_DIR", config.path().string()},
+           {"TEGUL_PERF", "off"}}),
+      vault(std::move(vault)) {
+  measures().clear();
+}
+
+Road::~Road() = default;
+
+void Road::start() {
+  app::BootOptions options;
+  options.main_window.size = {1280, 800};
+  options.session_store = std::make_shared<net::VaultSessionStore>(vault);
+  options.probe_url = fake.api_url() + "/";
+  options.measure = &record;
+  tk::Application<app::App, app::AppMessage> a = app::application(std::move(options));
+  auto view = a.view;
+  a.view = [this, view](app::App& app, tk::WindowId window) {
+    state = &app;
+    return view(app, window);
+  };
+  harness.emplace(a);
+  harness->settle();
+}
+
+bool Road::wait_for(const std::function<bool()>& done, std::chrono::seconds limit) {
+  for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+    harness->settle(20ms);
+    if (done()) return true;
+  }
+  return false;
+}
+
+void Road::type_into(const std::string& placeholder, const std::string& text) {
+  ASSERT_TRUE(harness->click_text(placeholder)) << "no field shows \"" << placeholder << "\"";
+  harness->type_text(text);
+  harness->settle(20ms);
+}
+
+void Road::press_enter() {
+  harness->press_key(tk::Key::named(tk::Named::Enter));
+  harness->release_key(tk::Key::named(tk::Named::Enter));
+  harness->settle(20ms);
+}
+
+void Road::sign_in_by_typing(bool keep_signed_in) {
+  ASSERT_TRUE(wait_for([&] { return shows_id("login-view"); }));
+  type_into("voce@exemplo.com", FakeTegul::email);
+  if (!keep_signed_in) ASSERT_TRUE(harness->click_text("Manter conectado neste computador"));
+  type_into("Sua senha", FakeTegul::password);
+  press_enter();
+}
+
+bool Road::ready() {
+  return wait_for([&] { return chat() && chat()->connection_state == 1 && !chat()->servers.empty(); });
+}
+
+const chat::ChatState* Road::chat() const { return state ? app::chat_screen(*state) : nullptr; }
+
+void Road::save_png(const std::string& file_name) {
+  harness->frame();
+  harness->save_png(harness->main(), tk::testing::output_path(file_name));
+}
+
+}  // namespace tegul::e2e
