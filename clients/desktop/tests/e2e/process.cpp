@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <utility>
 #include <thread>
 
 extern char** environ;
@@ -78,7 +79,13 @@ std::optional<std::string> Child::read_line(std::chrono::milliseconds within) {
     if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
     char chunk[4096];
     const ssize_t n = ::read(output_, chunk, sizeof chunk);
-    if (n <= 0) return std::nullopt;
+    if (n <= 0) {
+      // The output ended: what is left is its last line.
+      ::close(output_);
+      output_ = -1;
+      if (buffer_.empty()) return std::nullopt;
+      return std::exchange(buffer_, {});
+    }
     buffer_.append(chunk, static_cast<std::size_t>(n));
   }
 }
@@ -86,6 +93,11 @@ std::optional<std::string> Child::read_line(std::chrono::milliseconds within) {
 std::optional<int> Child::stop(std::chrono::milliseconds within) {
   if (pid_ <= 0) return std::nullopt;
   ::kill(pid_, SIGTERM);
+  return wait(within);
+}
+
+std::optional<int> Child::wait(std::chrono::milliseconds within) {
+  if (pid_ <= 0) return std::nullopt;
   const auto end = std::chrono::steady_clock::now() + within;
   int status = 0;
   while (std::chrono::steady_clock::now() < end) {
@@ -93,7 +105,7 @@ std::optional<int> Child::stop(std::chrono::milliseconds within) {
       pid_ = -1;
       return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling the child's end
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // polling the child's end
   }
   ::kill(pid_, SIGKILL);
   ::waitpid(pid_, &status, 0);
@@ -106,8 +118,8 @@ std::optional<std::string> run_program(const std::vector<std::string>& argv) {
   if (!child.started()) return std::nullopt;
   std::string out;
   while (auto line = child.read_line(std::chrono::seconds(30))) out += *line + "\n";
-  // The output closed: the program ended; reap it.
-  if (child.stop() != 0) return std::nullopt;
+  // The output closed: the program is ending.
+  if (child.wait(std::chrono::seconds(30)) != 0) return std::nullopt;
   return out;
 }
 

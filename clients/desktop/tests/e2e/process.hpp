@@ -29,11 +29,14 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   bool started() const { return pid_ > 0; }
-  // The next line of output, within the time given.
+  // The next line of output, within the time given (the last one may end
+  // without a line break).
   std::optional<std::string> read_line(std::chrono::milliseconds within);
   // Asks the program to end (SIGTERM), waits for it, and kills it after the
   // time given; its exit status, or none when it had to be killed.
   std::optional<int> stop(std::chrono::milliseconds within = std::chrono::seconds(10));
+  // Waits for the program to end by itself, and kills it after the time given.
+  std::optional<int> wait(std::chrono::milliseconds within);
 
  private:
   pid_t pid_ = -1;

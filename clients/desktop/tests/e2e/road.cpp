@@ -45,9 +45,9 @@ Road::Road(std::shared_ptr<plat::vault::Vault> vault)
 
 Road::~Road() = default;
 
-void Road::start() {
+void Road::start(tk::Size window) {
   app::BootOptions options;
-  options.main_window.size = {1280, 800};
+  options.main_window.size = window;
   options.session_store = std::make_shared<net::VaultSessionStore>(vault);
   options.probe_url = fake.api_url() + "/";
   options.measure = &record;

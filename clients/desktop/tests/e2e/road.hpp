@@ -38,8 +38,9 @@ class Road {
   explicit Road(std::shared_ptr<plat::vault::Vault> vault = std::make_shared<plat::vault::MemoryVault>());
   ~Road();
 
-  // Boots the program and lets it settle on its first screen.
-  void start();
+  // Boots the program in a window of the given size and lets it settle on
+  // its first screen.
+  void start(tk::Size window = {1280, 800});
 
   // Lets the service, the gateway and the program talk until `done` holds
   // (a hung step fails the test; it is not a timing check).
