@@ -3,12 +3,14 @@
 // history in pages, and signing out.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/results.hpp"
 #include "road.hpp"
 #include "screens/chat/message.hpp"
+#include "screens/chat/outbox.hpp"
 #include "screens/chat/state.hpp"
 
 namespace tegul::e2e {
@@ -26,6 +28,50 @@ class RoadTest : public ::testing::Test {
   std::size_t held_in(const json::Uuid& channel) {
     auto found = chat().messages.find(channel);
     return found == chat().messages.end() ? 0 : found->second.size();
+  }
+  // The copies of a text in the open channel: on the service, and in the
+  // program's conversation.
+  std::size_t stored_on_service(const std::string& text) {
+    std::size_t n = 0;
+    for (const auto& m : fake.messages_in(fake.text_channel().id)) n += m.content == text ? 1 : 0;
+    return n;
+  }
+  std::size_t shown_in_chat(const std::string& text) {
+    std::size_t n = 0;
+    if (auto found = chat().messages.find(fake.text_channel().id); found != chat().messages.end())
+      for (const auto& [id, m] : found->second) n += m.content == text ? 1 : 0;
+    return n;
+  }
+  std::vector<tegul::testing::FakeRequest> sends() {
+    return fake.service().requests_to("POST", messages_path(fake.text_channel().id));
+  }
+
+  // Signed in with the first server's channel open on its newest page.
+  void in_the_channel() {
+    road.start();
+    road.sign_in_by_typing();
+    ASSERT_TRUE(road.ready());
+    ASSERT_TRUE(road.wait_for([&] { return held_in(fake.text_channel().id) == 50; }));
+    measures().clear();
+  }
+  // Writes in the open conversation as the composer does: the draft, then Enter.
+  void write(const std::string& text) {
+    road.harness->deliver(app::chat_message(chat::ChatMessage{chat::MessageTag::draft_changed, text}));
+    road.harness->deliver(app::chat_message(chat::ChatMessage{chat::MessageTag::send, {}}));
+  }
+  bool waiting_to_retry() {
+    return chat().outbox.entries.size() == 1 && chat().outbox.entries.front().state == chat::OutboxState::WaitingRetry;
+  }
+  // Every attempt of one message carries its one idempotency key and the session's token.
+  void expect_one_key(const std::vector<tegul::testing::FakeRequest>& attempts) {
+    ASSERT_FALSE(attempts.empty());
+    const auto key = attempts.front().header("Idempotency-Key");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->size(), 36u) << "a hyphenated UUID";
+    for (const auto& a : attempts) {
+      EXPECT_EQ(a.header("Idempotency-Key"), key);
+      EXPECT_TRUE(a.header("Authorization").value_or("").starts_with("Bearer acesso-"));
+    }
   }
 };
 
@@ -54,6 +100,59 @@ TEST_F(RoadTest, SigningInByTypingReachesTheChatAndAChannelOpensOnItsNewestPage)
     EXPECT_EQ(page.target, messages_path(fake.text_channel().id) + "?limit=50");
   road.harness->settle(50ms);
   EXPECT_EQ(held_in(fake.text_channel().id), 50u) << "the same page, merged once";
+}
+
+TEST_F(RoadTest, ASentMessageIsAnsweredEchoedAndShownOnce) {
+  in_the_channel();
+  write("Olá, pessoal!");
+  ASSERT_TRUE(road.wait_for([&] { return chat().outbox.entries.empty() && shown_in_chat("Olá, pessoal!") == 1; }));
+  // The echo follows the answer; both measures are taken when it arrives.
+  ASSERT_TRUE(road.wait_for([&] { return measured("send_to_echo").size() == 1; }));
+  EXPECT_FALSE(measured("dispatch_latency").empty());
+  road.harness->settle(50ms);
+  EXPECT_EQ(shown_in_chat("Olá, pessoal!"), 1u) << "the answer and the echo are one message";
+  EXPECT_EQ(stored_on_service("Olá, pessoal!"), 1u);
+  ASSERT_EQ(sends().size(), 1u);
+  expect_one_key(sends());
+  EXPECT_EQ(chat().draft, "") << "the composer is emptied";
+}
+
+TEST_F(RoadTest, AConnectionDroppedDuringTheSendLeavesTheMessageWaitingAndTheRetryKeepsItsKey) {
+  in_the_channel();
+  // The HTTP layer resends once by itself when a kept connection closes; the
+  // resend is dropped too.
+  for (int i = 0; i < 2; ++i)
+    fake.service().queue("POST", messages_path(fake.text_channel().id),
+                         {200, {}, {}, tegul::testing::FakeResponse::Mode::drop});
+  write("Alguém aí?");
+  ASSERT_TRUE(road.wait_for([&] { return waiting_to_retry(); }));
+  EXPECT_EQ(chat().outbox.entries.front().content, "Alguém aí?") << "kept with its text, unsent";
+  EXPECT_EQ(stored_on_service("Alguém aí?"), 0u);
+  EXPECT_EQ(shown_in_chat("Alguém aí?"), 0u);
+
+  road.harness->advance(1s);  // the first retry is due after a second
+  ASSERT_TRUE(road.wait_for([&] { return chat().outbox.entries.empty() && shown_in_chat("Alguém aí?") == 1; }));
+  ASSERT_TRUE(road.wait_for([&] { return measured("send_to_echo").size() == 1; }));
+  EXPECT_EQ(stored_on_service("Alguém aí?"), 1u);
+  ASSERT_EQ(sends().size(), 3u);
+  expect_one_key(sends());
+}
+
+TEST_F(RoadTest, AnAnswerLostAfterTheServiceStoredTheMessageStillGivesOneMessage) {
+  in_the_channel();
+  fake.lose_send_answers(2);
+  write("Chegou?");
+  // The service stored it and echoed it; the program never read the answer.
+  ASSERT_TRUE(road.wait_for([&] { return waiting_to_retry() && shown_in_chat("Chegou?") == 1; }));
+  EXPECT_EQ(stored_on_service("Chegou?"), 1u);
+
+  road.harness->advance(1s);
+  ASSERT_TRUE(road.wait_for([&] { return chat().outbox.entries.empty(); }));
+  road.harness->settle(50ms);
+  EXPECT_EQ(stored_on_service("Chegou?"), 1u) << "the same key stores nothing twice";
+  EXPECT_EQ(shown_in_chat("Chegou?"), 1u);
+  ASSERT_EQ(sends().size(), 3u);
+  expect_one_key(sends());
 }
 
 // Signing out leaves nothing to restore, whether or not the session was kept;

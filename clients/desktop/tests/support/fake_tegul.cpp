@@ -269,11 +269,18 @@ FakeResponse FakeTegul::page(const FakeRequest& request, const records::Channel&
 FakeResponse FakeTegul::post_message(const FakeRequest& request, const records::Channel& channel) {
   FakeResponse answer = authorised(request, {});
   if (answer.status != 200) return answer;
+  const auto answer_with = [this](const records::Message& m) {
+    if (answers_to_lose_ > 0) {
+      --answers_to_lose_;
+      return FakeResponse{200, {}, {}, FakeResponse::Mode::drop};
+    }
+    return ok(json::write(m));
+  };
   const std::optional<std::string> key = request.header("Idempotency-Key");
   if (key) {
     if (auto known = sent_by_key_.find(*key); known != sent_by_key_.end()) {
       for (const auto& m : history_) {
-        if (m.id == known->second) return ok(json::write(m));
+        if (m.id == known->second) return answer_with(m);
       }
     }
   }
@@ -288,8 +295,7 @@ FakeResponse FakeTegul::post_message(const FakeRequest& request, const records::
   // The echo leaves after the answer, as a service that stores, answers and
   // then tells every session.
   QTimer::singleShot(0, context_.get(), [this, m] { echo(m); });
-  if (std::exchange(lose_next_answer_, false)) return {200, {}, {}, FakeResponse::Mode::drop};
-  return ok(json::write(m));
+  return answer_with(m);
 }
 
 // What the service was asked, for a test in another process: each request's
