@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -312,15 +313,17 @@ TEST_F(Program, SignsInThroughTheWindowAndOpensTheDirectConversation) {
 }
 
 // A session kept in the Secret Service is restored at start: the service is
-// asked to renew it, never to sign in, and the chat loads.
+// asked to renew it, never to sign in, the chat loads, and the renewed token
+// replaces the old one in the vault.
 TEST_F(Program, RestoresTheSessionKeptInTheVaultWithoutTheLoginScreen) {
   if (!private_keyring()) GTEST_SKIP() << "no private keyring here";
   start_service(true);
   forget_session();
-  // secret-tool reads the secret from its standard input.
+  // secret-tool reads the secret from its standard input; the entry takes the
+  // vault library's schema, so the program's own writes replace it.
   ASSERT_TRUE(run_program({"/bin/sh", "-c",
-                           "printf %s \"$1\" | /usr/bin/secret-tool store --label=Tegul server tegul user "
-                           "refresh_token type plaintext",
+                           "printf %s \"$1\" | /usr/bin/secret-tool store --label=Tegul xdg:schema org.qt.keychain "
+                           "server tegul user refresh_token type plaintext",
                            "sh", session_token}));
   ASSERT_EQ(stored_session(), session_token);
   start_program();
@@ -335,6 +338,16 @@ TEST_F(Program, RestoresTheSessionKeptInTheVaultWithoutTheLoginScreen) {
   EXPECT_EQ(record->to("POST", "/api/auth/refresh").size(), 1u);
   EXPECT_TRUE(record->to("POST", "/api/auth/login").empty()) << "the login screen was never needed";
   ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_program_restored.png")));
+  // Kept signed in: the renewed session replaces the old one in the vault.
+  std::optional<std::string> renewed;
+  for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
+    renewed = stored_session();
+    if (renewed != session_token) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // polling the vault
+  }
+  ASSERT_TRUE(renewed) << "the renewed session was not kept";
+  EXPECT_NE(*renewed, session_token);
+  EXPECT_NE(std::find(record->tokens.begin(), record->tokens.end(), *renewed), record->tokens.end());
   expect_no_secrets(end_and_read_logs(), *record);
   forget_session();
 }
