@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "display.hpp"
 #include "json/value.hpp"
 #include "process.hpp"
 #include "road.hpp"
@@ -253,6 +254,7 @@ class Program : public ::testing::Test {
 };
 
 TEST_F(Program, SignsInThroughTheWindowAndOpensTheDirectConversation) {
+  NEEDS_X_DISPLAY();
   if (private_keyring()) forget_session();
   start_service();
   start_program();
@@ -316,6 +318,7 @@ TEST_F(Program, SignsInThroughTheWindowAndOpensTheDirectConversation) {
 // asked to renew it, never to sign in, the chat loads, and the renewed token
 // replaces the old one in the vault.
 TEST_F(Program, RestoresTheSessionKeptInTheVaultWithoutTheLoginScreen) {
+  NEEDS_X_DISPLAY();
   if (!private_keyring()) GTEST_SKIP() << "no private keyring here";
   start_service(true);
   forget_session();
