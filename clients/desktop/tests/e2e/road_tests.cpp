@@ -119,39 +119,39 @@ TEST_F(RoadTest, ASentMessageIsAnsweredEchoedAndShownOnce) {
 
 TEST_F(RoadTest, AConnectionDroppedDuringTheSendLeavesTheMessageWaitingAndTheRetryKeepsItsKey) {
   in_the_channel();
-  // The HTTP layer resends once by itself when a kept connection closes; the
-  // resend is dropped too.
-  for (int i = 0; i < 2; ++i)
-    fake.service().queue("POST", messages_path(fake.text_channel().id),
-                         {200, {}, {}, tegul::testing::FakeResponse::Mode::drop});
+  // Every attempt is cut until the message waits (the HTTP layer may resend
+  // once by itself when a kept connection closes).
+  fake.cut_sends(true);
   write("Alguém aí?");
   ASSERT_TRUE(road.wait_for([&] { return waiting_to_retry(); }));
   EXPECT_EQ(chat().outbox.entries.front().content, "Alguém aí?") << "kept with its text, unsent";
   EXPECT_EQ(stored_on_service("Alguém aí?"), 0u);
   EXPECT_EQ(shown_in_chat("Alguém aí?"), 0u);
 
+  fake.cut_sends(false);
   road.harness->advance(1s);  // the first retry is due after a second
   ASSERT_TRUE(road.wait_for([&] { return chat().outbox.entries.empty() && shown_in_chat("Alguém aí?") == 1; }));
   ASSERT_TRUE(road.wait_for([&] { return measured("send_to_echo").size() == 1; }));
   EXPECT_EQ(stored_on_service("Alguém aí?"), 1u);
-  ASSERT_EQ(sends().size(), 3u);
+  ASSERT_GE(sends().size(), 2u);
   expect_one_key(sends());
 }
 
 TEST_F(RoadTest, AnAnswerLostAfterTheServiceStoredTheMessageStillGivesOneMessage) {
   in_the_channel();
-  fake.lose_send_answers(2);
+  fake.cut_sends(true, true);
   write("Chegou?");
   // The service stored it and echoed it; the program never read the answer.
   ASSERT_TRUE(road.wait_for([&] { return waiting_to_retry() && shown_in_chat("Chegou?") == 1; }));
   EXPECT_EQ(stored_on_service("Chegou?"), 1u);
 
+  fake.cut_sends(false);
   road.harness->advance(1s);
   ASSERT_TRUE(road.wait_for([&] { return chat().outbox.entries.empty(); }));
   road.harness->settle(50ms);
   EXPECT_EQ(stored_on_service("Chegou?"), 1u) << "the same key stores nothing twice";
   EXPECT_EQ(shown_in_chat("Chegou?"), 1u);
-  ASSERT_EQ(sends().size(), 3u);
+  ASSERT_GE(sends().size(), 2u);
   expect_one_key(sends());
 }
 

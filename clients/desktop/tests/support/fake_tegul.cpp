@@ -269,13 +269,9 @@ FakeResponse FakeTegul::page(const FakeRequest& request, const records::Channel&
 FakeResponse FakeTegul::post_message(const FakeRequest& request, const records::Channel& channel) {
   FakeResponse answer = authorised(request, {});
   if (answer.status != 200) return answer;
-  const auto answer_with = [this](const records::Message& m) {
-    if (answers_to_lose_ > 0) {
-      --answers_to_lose_;
-      return FakeResponse{200, {}, {}, FakeResponse::Mode::drop};
-    }
-    return ok(json::write(m));
-  };
+  const FakeResponse cut{200, {}, {}, FakeResponse::Mode::drop};
+  if (cut_sends_ && !store_cut_sends_) return cut;
+  const auto answer_with = [&](const records::Message& m) { return cut_sends_ ? cut : ok(json::write(m)); };
   const std::optional<std::string> key = request.header("Idempotency-Key");
   if (key) {
     if (auto known = sent_by_key_.find(*key); known != sent_by_key_.end()) {

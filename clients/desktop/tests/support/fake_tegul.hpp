@@ -57,11 +57,12 @@ class FakeTegul {
   void set_down(bool down) { service_.set_down(down); }
   // How many gateway sessions were sent READY.
   std::size_t readies() const { return readies_; }
-  // The answers to the next `count` message sends are lost after the service
-  // stored (and echoed) the message: the connection closes before the client
-  // reads them. (The client's HTTP layer resends once on its own when a kept
-  // connection closes like that.)
-  void lose_send_answers(std::size_t count) { answers_to_lose_ = count; }
+  // While on, message sends are cut: the connection closes before an answer,
+  // with the message stored and echoed (`after_storing`) or not.
+  void cut_sends(bool on, bool after_storing = false) {
+    cut_sends_ = on;
+    store_cut_sends_ = after_storing;
+  }
   // The messages the service holds for a conversation, oldest first.
   std::vector<records::Message> messages_in(const json::Uuid& channel) const;
   // The access and refresh tokens handed out so far.
@@ -92,7 +93,8 @@ class FakeTegul {
   std::map<std::string, std::uint64_t> sent_by_key_;  // idempotency key -> message id
   std::vector<std::string> issued_tokens_;
   std::unique_ptr<QObject> context_;  // owns the deferred echoes
-  std::size_t answers_to_lose_ = 0;
+  bool cut_sends_ = false;
+  bool store_cut_sends_ = false;
   std::set<std::string> access_tokens_;
   std::set<std::string> refresh_tokens_;
   std::uint64_t issued_ = 0;
