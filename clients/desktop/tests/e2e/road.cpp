@@ -1,5 +1,6 @@
 #include "road.hpp"
 
+#include <any>
 #include <utility>
 
 #include "app/shell.hpp"
@@ -67,6 +68,18 @@ bool Road::wait_for(const std::function<bool()>& done, std::chrono::seconds limi
     if (done()) return true;
   }
   return false;
+}
+
+std::size_t Road::count_text(const std::string& text) {
+  struct Count final : tk::Operation {
+    explicit Count(const std::string& wanted) : wanted(wanted) {}
+    void text(const std::string*, tk::Rect, const std::string& content) override { found += content == wanted; }
+    std::any finish() override { return found; }
+    const std::string& wanted;
+    std::size_t found = 0;
+  } count(text);
+  harness->operate(count);
+  return count.found;
 }
 
 void Road::type_into(const std::string& placeholder, const std::string& text) {

@@ -47,6 +47,8 @@ class Road {
   bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit = 20s);
   bool shows_id(const std::string& id) const { return harness->find_id(id).has_value(); }
   bool shows_text(const std::string& text) const { return harness->find_text(text).has_value(); }
+  // How many texts of the windows read exactly so.
+  std::size_t count_text(const std::string& text);
 
   // Clicks the field found by its placeholder and types into it.
   void type_into(const std::string& placeholder, const std::string& text);
