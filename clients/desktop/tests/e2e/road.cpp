@@ -11,24 +11,6 @@
 
 namespace tegul::e2e {
 
-std::vector<Measure>& measures() {
-  static std::vector<Measure> recorded;
-  return recorded;
-}
-
-std::vector<double> measured(const std::string& name) {
-  std::vector<double> out;
-  for (const Measure& m : measures())
-    if (m.name == name) out.push_back(m.ms);
-  return out;
-}
-
-namespace {
-void record(std::string_view name, double ms, std::optional<std::string_view>) {
-  measures().push_back({std::string(name), ms});
-}
-}  // namespace
-
 Road::ApplicationFirst::ApplicationFirst() {
   tk::testing::ensure_application();
   static const bool fonts = assets::register_fonts().has_value();
@@ -51,7 +33,7 @@ void Road::start(tk::Size window) {
   options.main_window.size = window;
   options.session_store = std::make_shared<net::VaultSessionStore>(vault);
   options.probe_url = fake.api_url() + "/";
-  options.measure = &record;
+  options.measure = &tegul::testing::record_measure;
   tk::Application<app::App, app::AppMessage> a = app::application(std::move(options));
   auto view = a.view;
   a.view = [this, view](app::App& app, tk::WindowId window) {

@@ -16,6 +16,7 @@
 #include "app/state.hpp"
 #include "env.hpp"
 #include "fake_tegul.hpp"
+#include "measures.hpp"
 #include "tk/testing.hpp"
 #include "vault/vault.hpp"
 
@@ -25,12 +26,8 @@ using namespace std::chrono_literals;
 using tegul::testing::FakeTegul;
 
 // The named measures the program recorded, in order.
-struct Measure {
-  std::string name;
-  double ms = 0;
-};
-std::vector<Measure>& measures();
-std::vector<double> measured(const std::string& name);
+using tegul::testing::measured;
+using tegul::testing::measures;
 
 class Road {
  public:

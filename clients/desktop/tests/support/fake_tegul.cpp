@@ -41,6 +41,25 @@ json::Time now_utc() {
           static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count())};
 }
 
+records::Guild place(std::uint8_t n, std::string name, const records::UserProfile& owner) {
+  records::Guild g;
+  g.id = uuid(n);
+  g.name = std::move(name);
+  g.owner_id = owner.id;
+  g.member_count = 2;
+  g.created_at = now_utc();
+  return g;
+}
+
+records::Channel text_channel_of(std::uint8_t n, const records::Guild& server, std::string name) {
+  records::Channel c;
+  c.id = uuid(n);
+  c.guild_id = server.id;
+  c.name = std::move(name);
+  c.created_at = now_utc();
+  return c;
+}
+
 FakeResponse ok(std::string body) { return FakeResponse::json(200, std::move(body)); }
 FakeResponse refused() { return FakeResponse::json(401, R"({"error":"Sessão inválida."})"); }
 
@@ -83,28 +102,14 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
   service_.serve_gateway(gateway_);
   user_ = person(1, "ana", "Ana");
   friend_ = person(2, "bruno", "Bruno");
-  server_.id = uuid(50);
-  server_.name = "Casa";
-  server_.owner_id = user_.id;
-  server_.member_count = 2;
-  server_.created_at = now_utc();
-  text_channel_.id = uuid(60);
-  text_channel_.guild_id = server_.id;
-  text_channel_.name = "geral";
-  text_channel_.created_at = now_utc();
+  server_ = place(50, "Casa", user_);
+  text_channel_ = text_channel_of(60, server_, "geral");
+  second_server_ = place(51, "Oficina", friend_);
+  second_channel_ = text_channel_of(61, second_server_, "avisos");
   direct_.id = uuid(70);
   direct_.channel_type = records::ChannelType::direct;
   direct_.recipients = {friend_};
   direct_.created_at = now_utc();
-  second_server_.id = uuid(51);
-  second_server_.name = "Oficina";
-  second_server_.owner_id = friend_.id;
-  second_server_.member_count = 2;
-  second_server_.created_at = now_utc();
-  second_channel_.id = uuid(61);
-  second_channel_.guild_id = second_server_.id;
-  second_channel_.name = "avisos";
-  second_channel_.created_at = now_utc();
   for (std::uint64_t i = 1; i <= 3; ++i) {
     records::Message m;
     m.id = i;
