@@ -2,9 +2,6 @@
 
 #include "assets/fonts.hpp"
 #include "models/unicode.hpp"
-#include "tk/widget/container.hpp"
-#include "tk/widget/space.hpp"
-#include "ui/container_styles.hpp"
 
 namespace tegul::chat::views {
 
@@ -36,13 +33,6 @@ tk::Image toolkit_image(const themes::ImageHandle& picture) {
   if (!picture) return tk::Image::from_rgba(0, 0, {});
   std::shared_ptr<const std::vector<std::uint8_t>> pixels(picture, &picture->pixels);
   return tk::Image::from_shared_rgba(picture->width, picture->height, std::move(pixels), picture->id);
-}
-
-Element hairline_divider() {
-  return tk::container(Element(tk::space(tk::Length::fill(), tk::Length::fixed(1))))
-      .width(tk::Length::fill())
-      .height(tk::Length::fixed(1))
-      .style(&ui::hairline_fill_style);
 }
 
 }  // namespace tegul::chat::views

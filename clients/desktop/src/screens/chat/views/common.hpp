@@ -41,9 +41,6 @@ tk::Text plain(std::string text, float size);
 // so wrapping it again in every build costs nothing.
 tk::Image toolkit_image(const themes::ImageHandle& picture);
 
-// A full-width line 1 px high in the palette's hairline colour.
-Element hairline_divider();
-
 // The key of a lazy row: a running hash of everything its picture shows.
 class RowKey {
  public:
