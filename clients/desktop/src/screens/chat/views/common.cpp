@@ -1,30 +1,15 @@
 #include "screens/chat/views/common.hpp"
 
-#include "assets/fonts.hpp"
-#include "models/unicode.hpp"
+#include "ui/fonts.hpp"
 
 namespace tegul::chat::views {
 
-tk::Font body_font(bool bold) {
-  return tk::Font::named(std::string(assets::family_instrument_sans), bold ? tk::Weight::Bold : tk::Weight::Regular);
-}
-
-tk::Font heading_font() { return tk::Font::named(std::string(assets::family_bricolage_grotesque), tk::Weight::Bold); }
-
-tk::Font icon_font() { return tk::Font::named(std::string(assets::family_lucide)); }
-
-std::string glyph_text(char32_t c) {
-  std::string out;
-  models::append_scalar(out, c);
-  return out;
-}
-
 tk::Text icon(char32_t code_point, float size) {
-  return tk::text(glyph_text(code_point)).font(icon_font()).size(size).line_height(1.3f);
+  return tk::text(ui::icon_text(code_point)).font(ui::icon_font()).size(size).line_height(1.3f);
 }
 
 tk::Text label(std::string text, float size, bool bold) {
-  return tk::text(std::move(text)).font(body_font(bold)).size(size).line_height(1.3f);
+  return tk::text(std::move(text)).font(bold ? ui::label_font() : ui::body_font()).size(size).line_height(1.3f);
 }
 
 tk::Text plain(std::string text, float size) { return tk::text(std::move(text)).size(size).line_height(1.3f); }

@@ -1,7 +1,7 @@
 #pragma once
 // What every view of the chat screen shares: the element type of its
-// message, the fonts the views name, and a few leaf builders (icon glyphs,
-// labels, the hairline) that nearly every area draws.
+// message and a few leaf builders (icon glyphs, labels in the fonts the
+// views name, pictures, row keys) that nearly every area draws.
 
 #include <cstdint>
 #include <string>
@@ -21,15 +21,6 @@ namespace tegul::chat::views {
 // An element of the chat screen: everything it publishes is a ChatMessage.
 using Element = tk::Element<ChatMessage>;
 
-// "Instrument Sans", regular or bold: labels, names and emphasis.
-tk::Font body_font(bool bold = false);
-// "Bricolage Grotesque" bold: dialog and screen titles.
-tk::Font heading_font();
-// The "lucide" icon font.
-tk::Font icon_font();
-
-// A glyph of the icon font (a code point of assets/icons.hpp) as UTF-8.
-std::string glyph_text(char32_t code_point);
 // The glyph at a size, in the icon font, line height 1.3.
 tk::Text icon(char32_t code_point, float size);
 // A text in "Instrument Sans" at a size, line height 1.3.

@@ -25,6 +25,7 @@
 #include "ui/card_styles.hpp"
 #include "ui/colors.hpp"
 #include "ui/container_styles.hpp"
+#include "ui/fonts.hpp"
 #include "ui/overlay_styles.hpp"
 #include "ui/text_styles.hpp"
 
@@ -113,7 +114,7 @@ Element drop_hint(const ChatState& s) {
   const std::string limits = upload_limits_text(s.file_drag_depth, upload_limit(s, "uploads.image_max_bytes"),
                                                 upload_limit(s, "uploads.video_max_bytes"));
   Element column = tk::column<ChatMessage>({std::move(disc),
-                                            tk::text(heading).font(heading_font()).size(20).line_height(1.3f),
+                                            tk::text(heading).font(ui::heading_font()).size(20).line_height(1.3f),
                                             plain(limits, 13).style(&ui::muted_text_style)})
                        .spacing(10)
                        .align_items(Alignment::Center);

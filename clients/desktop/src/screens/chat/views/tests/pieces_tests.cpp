@@ -12,6 +12,7 @@
 #include "tk/widget/container.hpp"
 #include "tk/widget/row.hpp"
 #include "ui/colors.hpp"
+#include "ui/fonts.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -192,8 +193,8 @@ TEST(Rows, MenuEntriesShowTheirHintsAndMarks) {
   });
   EXPECT_TRUE(h.find_text("Ctrl C"));
   EXPECT_TRUE(h.find_text("Del"));
-  EXPECT_TRUE(h.find_text(glyph_text(assets::icon_chevron_right))) << "the submenu mark";
-  EXPECT_TRUE(h.find_text(glyph_text(assets::icon_check))) << "the current category's check";
+  EXPECT_TRUE(h.find_text(ui::icon_text(assets::icon_chevron_right))) << "the submenu mark";
+  EXPECT_TRUE(h.find_text(ui::icon_text(assets::icon_check))) << "the current category's check";
   ASSERT_TRUE(h.click_text("Geral"));
   ASSERT_TRUE(h.click_text("Sem categoria"));
   const auto sent = published(h);
