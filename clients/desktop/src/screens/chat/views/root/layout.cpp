@@ -23,8 +23,8 @@ constexpr float left_column_max = 300;
 constexpr float column_gap = 12;
 constexpr float edge_gap = 12;
 
-// Where the conversation pane goes.
-Element conversation_area(const ChatState&) {
+// Where the conversation pane goes, `width` wide.
+Element conversation_area(const ChatState&, float) {
   return tk::container(Element(tk::space()))
       .id("conversation-pane")
       .width(Length::fill())
@@ -50,7 +50,9 @@ Element top_bar_view(const ChatState&) {
 }
 
 Element main_layout_view(const ChatState& state, float width, float) {
-  Element panes = tk::row<ChatMessage>({left_column(state, left_column_width(width)), conversation_area(state)})
+  const float left = left_column_width(width);
+  const float pane = std::max(width - left - column_gap - 2 * edge_gap, 0.0f);
+  Element panes = tk::row<ChatMessage>({left_column(state, left), conversation_area(state, pane)})
                       .spacing(column_gap)
                       .width(Length::fill())
                       .height(Length::fill());
