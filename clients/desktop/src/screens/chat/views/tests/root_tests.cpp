@@ -16,6 +16,7 @@ namespace {
 
 using tk::Length;
 using views::testing::harness;
+using views::testing::RichGraphics;
 using views::testing::published;
 using views::testing::sample;
 using views::testing::Sample;
@@ -32,16 +33,6 @@ float brightness(tk::testing::Harness& h, tk::Point p) {
   return c.r + c.g + c.b;
 }
 
-class RichGraphics {
- public:
-  explicit RichGraphics(bool on) : saved_(settings::display_settings().rich_graphics.load()) {
-    settings::display_settings().rich_graphics.store(on);
-  }
-  ~RichGraphics() { settings::display_settings().rich_graphics.store(saved_); }
-
- private:
-  bool saved_;
-};
 
 TEST(ModalFrame, PressesOutsideTheContentCloseAndInsideStayThere) {
   ChatState s = chat::testing::signed_in(0);

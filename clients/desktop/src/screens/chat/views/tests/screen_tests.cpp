@@ -14,9 +14,11 @@ using views::testing::sample;
 using views::testing::Sample;
 
 // Renders the whole chat screen for people to look at, in both palettes and
-// at the two window sizes the screen is checked at.
+// at the two window sizes the screen is checked at, in the graphics mode a
+// new user starts in.
 TEST(ChatScreen, RendersInBothPalettesAtTwoSizes) {
   Sample sm = sample();
+  const views::testing::RichGraphics rich(true);
   const std::uint8_t saved = settings::display_settings().appearance.load();
   for (std::uint8_t mode : {std::uint8_t{0}, std::uint8_t{1}}) {
     views::testing::set_appearance(mode);
