@@ -171,5 +171,45 @@ TEST_F(Session, AServiceThatDoesNotAnswerShowsTheOfflineScreenUntilItComesBack) 
   EXPECT_TRUE(shows("chat-view"));
 }
 
+// The chat screen's keys reach it from the window, whatever has the focus:
+// the shortcut list, the quick switcher and Escape, stepping through the
+// conversations and picking a server of the dock by its place.
+TEST_F(Session, TheChatScreensShortcutsWorkFromTheWindow) {
+  ASSERT_TRUE(vault->write("tegul", "refresh_token", fake.issue_refresh_token()));
+  start();
+  ASSERT_TRUE(ready());
+  const tk::Modifiers ctrl{false, true, false, false, false};
+  const tk::Modifiers alt{false, false, true, false, false};
+  const auto press = [&](tk::Key key, tk::Modifiers mods) {
+    harness->press_key(key, mods);
+    harness->release_key(key, mods);
+    harness->settle(20ms);
+  };
+  const auto escape = [&] { press(tk::Key::named(tk::Named::Escape), {}); };
+
+  press(tk::Key::character("/"), ctrl);
+  EXPECT_TRUE(chat()->shortcut_list_open);
+  escape();
+  EXPECT_FALSE(chat()->shortcut_list_open);
+
+  press(tk::Key::character("K"), ctrl);
+  EXPECT_TRUE(chat()->switcher.has_value()) << "Ctrl K with Caps Lock";
+  escape();
+  EXPECT_FALSE(chat()->switcher.has_value());
+
+  press(tk::Key::named(tk::Named::ArrowDown), alt);
+  ASSERT_TRUE(chat()->open_conversation.has_value());
+  EXPECT_EQ(*chat()->open_conversation, fake.direct().id) << "down from a server opens the first conversation";
+  EXPECT_TRUE(chat()->home_selected);
+
+  press(tk::Key::character("1"), ctrl);
+  EXPECT_FALSE(chat()->home_selected);
+  ASSERT_TRUE(chat()->selected_server.has_value());
+  EXPECT_EQ(*chat()->selected_server, fake.server().id);
+  press(tk::Key::character("2"), ctrl);
+  EXPECT_EQ(*chat()->selected_server, fake.server().id) << "no second server: nothing changes";
+  EXPECT_TRUE(harness->find_text(fake.server().name).has_value()) << "its header is drawn";
+}
+
 }  // namespace
 }  // namespace tegul::app
