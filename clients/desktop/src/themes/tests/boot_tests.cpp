@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <fstream>
+#include <unistd.h>
 
 #include "themes/boot.hpp"
 #include "zip_fixture.hpp"
@@ -17,7 +16,6 @@ using Code = ThemePackageCode;
 class BootTheme : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Per process too: test runs of other checkouts share the folder.
     root = fs::temp_directory_path() / (std::string("tegul-boot-") + std::to_string(::getpid()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <fstream>
 
 #include <QBuffer>
 #include <QImage>
+#include <unistd.h>
 
 #include "images.hpp"
 #include "theme_outcome.hpp"
@@ -29,7 +28,6 @@ class LookFolders : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root); }
   static std::string fmt_name() {
-    // Per process too: test runs of other checkouts share the folder.
     return std::string("tegul-themes-") + std::to_string(::getpid()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
   }

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "settings/display.hpp"
 #include "themes/boot.hpp"
@@ -108,9 +107,9 @@ TEST_F(Palettes, ThemeWithoutColoursGivesTheBuiltInPalettes) {
 class SavedThemeAtStart : public Palettes {
  protected:
   void SetUp() override {
-    // Per process too: test runs of other checkouts share the folder.
-    root = fs::temp_directory_path() / (std::string("tegul-ui-") + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root = fs::temp_directory_path() /
+           (std::string("tegul-ui-") + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     themes::clear_boot_theme_failure();
     (void)themes::take_boot_theme_error();
