@@ -23,6 +23,13 @@ struct Url {
 
 std::optional<Url> parse_url(std::string_view text);
 
+// A web link as typed in text, checked and normalised: http or https kept as
+// written, "www." given "https://"; 1 to 2,048 bytes without white space or
+// control characters, no user information, and a host of letters, digits,
+// "-" and "." with at least one inner dot (or "localhost"), with an optional
+// numeric port. None for anything else.
+std::optional<std::string> parse_link_url(std::string_view text);
+
 // An IPv4 address in the URL rules' forms ("127.1", "0x7f.0.0.1"), or none.
 std::optional<std::uint32_t> parse_ipv4(std::string_view text);
 

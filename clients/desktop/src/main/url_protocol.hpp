@@ -11,6 +11,8 @@
 
 #include <tl/expected.hpp>
 
+#include "config/url.hpp"
+
 namespace tegul::startup {
 
 // Registers the program at `program` as the handler of "tegul:" links; writes
@@ -26,7 +28,7 @@ inline constexpr std::string_view url_handler_entry_name = "tegul-links.desktop"
 std::string url_protocol_command(std::string_view program);
 
 // The normalised form of a web link (http, https, or "www." given https), or none.
-std::optional<std::string> parse_link_url(std::string_view text);
+using config::parse_link_url;
 
 // Opens an http or https link, already in normalised form, in the browser.
 // Failure texts: "Esse link não pode ser aberto.", "Não consegui abrir o navegador."

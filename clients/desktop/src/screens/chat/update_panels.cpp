@@ -633,9 +633,7 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
     case MessageTag::open_dm: action = open_dm_by_id(s, m.arg<Id>()); return true;
     case MessageTag::locate_message: action = locate_message(s, m.arg<MessageId>()); return true;
     case MessageTag::open_link: {
-      const std::string& text = m.arg<std::string>();
-      std::string_view url = trim(text);
-      if (url.starts_with("https://") || url.starts_with("http://")) action = {ActionTag::open_url, std::string(url)};
+      if (auto url = parse_link_url(m.arg<std::string>())) action = {ActionTag::open_url, std::move(*url)};
       return true;
     }
     default: return false;

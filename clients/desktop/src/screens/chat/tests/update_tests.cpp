@@ -245,8 +245,13 @@ TEST(ChatUpdate, TypingSweepDropsExpiredEntriesAndEmptiedConversations) {
 
 TEST(ChatUpdate, OnlyWebLinksOpen) {
   ChatState s = with_messages();
-  EXPECT_EQ(run(s, MessageTag::open_link, std::string("https://tegul.app/x")).tag, ActionTag::open_url);
-  EXPECT_TRUE(run(s, MessageTag::open_link, std::string("file:///etc/passwd")).is_nothing());
+  ChatAction www = run(s, MessageTag::open_link, std::string("www.tegul.app/x"));
+  ASSERT_EQ(www.tag, ActionTag::open_url);
+  EXPECT_EQ(www.as<std::string>(), "https://www.tegul.app/x");
+  EXPECT_EQ(run(s, MessageTag::open_link, std::string("HTTPS://tegul.app/x")).tag, ActionTag::open_url);
+  for (const char* refused : {"file:///etc/passwd", "https://eu@tegul.app", "https://tegul.app/ x", "javascript:1"}) {
+    EXPECT_TRUE(run(s, MessageTag::open_link, std::string(refused)).is_nothing()) << refused;
+  }
 }
 
 }  // namespace
