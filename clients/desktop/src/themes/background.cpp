@@ -63,41 +63,58 @@ std::array<int, 3> box_sizes(float sigma) {
   return {0 < m ? lower : upper, 1 < m ? lower : upper, 2 < m ? lower : upper};
 }
 
-// One box pass along rows (step 4) or columns (step 4 × width), edges clamped.
-void box_pass(std::vector<std::uint8_t>& px, std::vector<std::uint8_t>& tmp, std::uint32_t lines,
-              std::uint32_t length, std::size_t line_step, std::size_t step, int radius) {
-  if (radius <= 0) return;
-  float scale = 1.0f / static_cast<float>(2 * radius + 1);
-  for (std::uint32_t line = 0; line < lines; ++line) {
-    std::size_t base = line * line_step;
-    auto at = [&](long i) {
-      long clamped = std::clamp<long>(i, 0, static_cast<long>(length) - 1);
-      return base + static_cast<std::size_t>(clamped) * step;
-    };
-    for (int c = 0; c < 4; ++c) {
-      float sum = 0;
-      for (long i = -radius; i <= radius; ++i) sum += px[at(i) + c];
-      for (std::uint32_t i = 0; i < length; ++i) {
-        tmp[base + i * step + c] = static_cast<std::uint8_t>(std::clamp(std::lround(sum * scale), 0L, 255L));
-        sum += px[at(long(i) + radius + 1) + c] - px[at(long(i) - radius) + c];
-      }
-    }
+// The mean of a window of `width` samples rounded to the nearest byte (an
+// odd width never gives an exact half), by a multiplication: exact for the
+// sums of bytes over windows below 2^15 samples.
+struct BoxMean {
+  explicit BoxMean(std::uint32_t width)
+      : width(width), multiplier((std::uint64_t{1} << 32) / (2 * std::uint64_t{width}) + 1) {}
+  std::uint8_t operator()(std::uint32_t sum) const {
+    return static_cast<std::uint8_t>((std::uint64_t{2 * sum + width} * multiplier) >> 32);
   }
-  for (std::uint32_t line = 0; line < lines; ++line) {
-    for (std::uint32_t i = 0; i < length; ++i) {
-      std::size_t p = line * line_step + i * step;
-      std::copy(tmp.begin() + p, tmp.begin() + p + 4, px.begin() + p);
+  std::uint32_t width;
+  std::uint64_t multiplier;
+};
+
+// One box pass along every row, edges clamped: `from` into `to`.
+void box_rows(const std::uint8_t* from, std::uint8_t* to, std::uint32_t width, std::uint32_t height, int radius) {
+  const auto last = static_cast<long>(width) - 1;
+  const BoxMean mean(static_cast<std::uint32_t>(2 * radius + 1));
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint8_t* row = from + std::size_t(y) * width * 4;
+    std::uint8_t* out = to + std::size_t(y) * width * 4;
+    std::uint32_t sum[4] = {0, 0, 0, 0};
+    for (long i = -radius; i <= radius; ++i) {
+      const std::uint8_t* p = row + std::clamp(i, 0L, last) * 4;
+      for (int c = 0; c < 4; ++c) sum[c] += p[c];
+    }
+    for (long x = 0; x <= last; ++x) {
+      for (int c = 0; c < 4; ++c) out[x * 4 + c] = mean(sum[c]);
+      const std::uint8_t* in = row + std::min(x + radius + 1, last) * 4;
+      const std::uint8_t* gone = row + std::max(x - radius, 0L) * 4;
+      for (int c = 0; c < 4; ++c) sum[c] += in[c] - gone[c];
     }
   }
 }
 
-void gaussian_blur(RgbaImage& image, float sigma) {
-  if (image.width == 0 || image.height == 0) return;
-  std::vector<std::uint8_t> tmp(image.pixels.size());
-  for (int size : box_sizes(sigma)) {
-    int radius = (size - 1) / 2;
-    box_pass(image.pixels, tmp, image.height, image.width, std::size_t(image.width) * 4, 4, radius);
-    box_pass(image.pixels, tmp, image.width, image.height, 4, std::size_t(image.width) * 4, radius);
+// One box pass down every column, edges clamped, row by row so that memory
+// is read in order: `from` into `to`.
+void box_columns(const std::uint8_t* from, std::uint8_t* to, std::uint32_t width, std::uint32_t height, int radius,
+                 std::vector<std::uint32_t>& sums) {
+  const std::size_t stride = std::size_t(width) * 4;
+  const auto last = static_cast<long>(height) - 1;
+  const BoxMean mean(static_cast<std::uint32_t>(2 * radius + 1));
+  sums.assign(stride, 0);
+  for (long i = -radius; i <= radius; ++i) {
+    const std::uint8_t* row = from + std::size_t(std::clamp(i, 0L, last)) * stride;
+    for (std::size_t k = 0; k < stride; ++k) sums[k] += row[k];
+  }
+  for (long y = 0; y <= last; ++y) {
+    std::uint8_t* out = to + std::size_t(y) * stride;
+    for (std::size_t k = 0; k < stride; ++k) out[k] = mean(sums[k]);
+    const std::uint8_t* in = from + std::size_t(std::min(y + radius + 1, last)) * stride;
+    const std::uint8_t* gone = from + std::size_t(std::max(y - radius, 0L)) * stride;
+    for (std::size_t k = 0; k < stride; ++k) sums[k] += in[k] - gone[k];
   }
 }
 
@@ -119,6 +136,18 @@ struct Reader {
 bool over_allocation(std::uint64_t width, std::uint64_t height) { return width * height * 4 > decode_allocation_limit; }
 
 }  // namespace
+
+void gaussian_blur(RgbaImage& image, float sigma) {
+  if (image.width == 0 || image.height == 0) return;
+  std::vector<std::uint8_t> tmp(image.pixels.size());
+  std::vector<std::uint32_t> sums;
+  for (int size : box_sizes(sigma)) {
+    const int radius = (size - 1) / 2;
+    if (radius <= 0) continue;
+    box_rows(image.pixels.data(), tmp.data(), image.width, image.height, radius);
+    box_columns(tmp.data(), image.pixels.data(), image.width, image.height, radius, sums);
+  }
+}
 
 BackgroundParams normalise_background_params(BackgroundParams params) {
   params.opacity = std::isfinite(params.opacity) ? std::clamp(params.opacity, 0.0f, 0.5f) : 0.3f;

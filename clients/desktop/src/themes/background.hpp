@@ -69,6 +69,10 @@ using PreparedBackground = std::variant<StillBackground, AnimatedBackground>;
 tl::expected<PreparedBackground, ThemePackageError> prepare_background(Bytes bytes, ImageKind kind,
                                                                        BackgroundParams params, bool animate);
 
+// A Gaussian blur of the given sigma in place, approximated by three box
+// passes along rows and columns (edges clamped).
+void gaussian_blur(RgbaImage& image, float sigma);
+
 // Blurs (when allowed and asked) and fades the picture in place.
 void dim_background_image(RgbaImage& image, BackgroundParams params, bool allow_blur);
 

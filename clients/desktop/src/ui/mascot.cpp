@@ -1,52 +1,56 @@
 #include "ui/mascot.hpp"
 
+#include <array>
+#include <cmath>
 #include <span>
 #include <vector>
 
 #include "themes/resources.hpp"
+#include "ui/logo.hpp"
 
 namespace tegul::ui {
 
 namespace {
 
-struct Stored {
-  tk::Image image;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
+constexpr std::array<tk::Size, 8> natural_sizes = {
+    {{827, 809}, {554, 640}, {614, 640}, {581, 640}, {640, 543}, {640, 607}, {640, 379}, {1254, 1254}}};
+
+struct StoredPose {
+  std::vector<std::uint32_t> widths;
+  std::vector<tk::Image> images;
 };
 
 // One long-lived handle per stored picture, so the renderer decodes each once.
-const std::vector<std::vector<Stored>>& stored_poses() {
-  static const std::vector<std::vector<Stored>> poses = [] {
-    std::vector<std::vector<Stored>> out;
+const std::vector<StoredPose>& stored_poses() {
+  static const auto* poses = [] {
+    auto* out = new std::vector<StoredPose>();
     for (const auto& pose : themes::mascot_handles()) {
-      std::vector<Stored> pictures;
+      StoredPose stored;
       for (const themes::EncodedImage& picture : pose) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(picture.bytes.data());
-        pictures.push_back({tk::Image::from_static(std::span(bytes, picture.bytes.size())), picture.width,
-                            picture.height});
+        stored.widths.push_back(picture.width);
+        stored.images.push_back(tk::Image::from_static(std::span(bytes, picture.bytes.size())));
       }
-      out.push_back(std::move(pictures));
+      out->push_back(std::move(stored));
     }
     return out;
   }();
-  return poses;
+  return *poses;
 }
 
 }  // namespace
 
-tk::ImageView mascot_image(std::uint8_t pose, float width) {
+tk::Size mascot_natural_size(std::uint8_t pose) { return natural_sizes[pose < natural_sizes.size() ? pose : 0]; }
+
+tk::ImageView mascot_image(std::uint8_t pose, float size) {
   const auto& poses = stored_poses();
-  const std::vector<Stored>& pictures = poses.at(pose < poses.size() ? pose : 0);
-  const Stored* pick = &pictures.back();
-  for (const Stored& s : pictures) {
-    if (static_cast<float>(s.width) >= width * 1.9f) {
-      pick = &s;
-      break;
-    }
-  }
-  const float height = width * static_cast<float>(pick->height) / static_cast<float>(pick->width);
-  return tk::image(pick->image).width(tk::Length::fixed(width)).height(tk::Length::fixed(height));
+  const StoredPose& stored = poses.at(pose < poses.size() ? pose : 0);
+  const std::uint32_t width = stored_width_for(stored.widths, size);
+  std::size_t index = 0;
+  while (index + 1 < stored.widths.size() && stored.widths[index] != width) ++index;
+  const tk::Size natural = mascot_natural_size(pose);
+  const float height = std::round(size * natural.height / natural.width);
+  return tk::image(stored.images[index]).width(tk::Length::fixed(size)).height(tk::Length::fixed(height));
 }
 
 }  // namespace tegul::ui

@@ -116,4 +116,29 @@ TEST(Canvas, ACacheDrawsAgainOnlyWhenClearedOrResized) {
   EXPECT_TRUE(near(h.pixel(h.main(), {290, 5}), red));
 }
 
+TEST(Canvas, AKeptDrawingNeverLeavesAClipOrTransformOpenWhereItIsShown) {
+  DisplayList kept;
+  kept.push_clip({0, 0, 10, 10}, {});
+  kept.fill_quad({{1, 1, 2, 2}}, red);
+  kept.pop_clip();
+  DisplayList open = kept;
+  open.push_transform(Transformation::translate({5, 5}));  // never closed
+
+  for (const DisplayList* shown : {&kept, &open}) {
+    DisplayList frame;
+    frame.push_clip({0, 0, 100, 100}, {});
+    replay(*shown, frame);
+    frame.fill_quad({{50, 50, 5, 5}}, blue);  // drawn after: outside whatever the kept drawing opened
+    frame.pop_clip();
+    int depth = 0, deepest_after_blue = -1;
+    for (auto& c : frame.commands()) {
+      if (std::holds_alternative<draw::Pop>(c)) --depth;
+      else if (std::holds_alternative<draw::PushClip>(c) || std::holds_alternative<draw::PushTransform>(c)) ++depth;
+      if (auto* q = std::get_if<draw::FillQuad>(&c); q && std::get<Color>(q->background) == blue) deepest_after_blue = depth;
+    }
+    EXPECT_EQ(depth, 0);
+    EXPECT_EQ(deepest_after_blue, 1);  // only inside the frame's own clip
+  }
+}
+
 }  // namespace

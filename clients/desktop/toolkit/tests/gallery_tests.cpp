@@ -44,6 +44,27 @@ Image picture() {
   return img;
 }
 
+// A microphone line icon in a 24-unit view box, crossed out in red when asked.
+void microphone(paint::Frame& f, Color color, bool crossed) {
+  const Color red = Color::rgb8(255, 93, 93);
+  f.with_transform(Transformation{f.width() / 24, {}}, [&] {
+    Stroke line = Stroke::round(crossed ? red : color, 2);
+    Path body;
+    body.rounded_rectangle({9, 2, 6, 12}, Radius(3));
+    f.stroke(body, line);
+    Path stand;
+    stand.arc({12, 10}, 7, 0, 3.14159265f);
+    stand.move_to({12, 17}).line_to({12, 22});
+    f.stroke(stand, line);
+    if (crossed) {
+      Path slash;
+      slash.move_to({2, 2}).line_to({22, 22});
+      line.width = 2.5f;
+      f.stroke(slash, line);
+    }
+  });
+}
+
 struct Page {
   std::string name = "Ana", secret = "senha", search;
   float volume = 0.62f;
@@ -147,8 +168,60 @@ Element<Msg> gallery(const Page& page, const Theme& other) {
           .text_size(14)
           .width(260),
   }).spacing(12);
+  auto drawings = row<Msg>({
+      canvas([](paint::Frame& f, const Theme& t) { microphone(f, t.palette().text, false); }).width(24).height(24).into<Msg>(),
+      canvas([](paint::Frame& f, const Theme& t) { microphone(f, t.palette().text, true); }).width(24).height(24).into<Msg>(),
+      canvas([](paint::Frame& f, const Theme& t) {
+        Path ring, dot;
+        ring.circle(f.center(), f.width() / 2);
+        f.fill(ring, t.palette().background);
+        dot.circle(f.center(), f.width() / 2 * 0.647f);
+        f.fill(dot, Color::rgb8(0x44, 0xc7, 0x95));
+      }).width(17).height(17).into<Msg>(),
+      canvas([](paint::Frame& f, const Theme& t) {
+        Path disc;
+        disc.circle(f.center(), f.width() / 2);
+        f.fill(disc, t.palette().primary);
+        paint::Text n;
+        n.content = "42";
+        n.position = f.center();
+        n.size = 13;
+        n.color = Color::rgb8(0x1c, 0x1c, 0x1f);
+        n.align_x = n.align_y = Alignment::Center;
+        f.fill_text(n);
+      }).width(28).height(28).into<Msg>(),
+      canvas([](paint::Frame& f, const Theme& t) {
+        Path line;
+        line.move_to({0, 0.5f}).line_to({f.width(), 0.5f});
+        Stroke dashed;
+        dashed.color = t.palette().text.with_alpha(0.5f);
+        dashed.dash = {4, 3};
+        f.stroke(line, dashed);
+      }).width(160).height(1).into<Msg>(),
+  }).spacing(14).align_items(Alignment::Center);
+  auto chip = [](std::string t) {
+    return container<Msg>(text(std::move(t)).size(13)).padding(Padding(3, 10)).style([](const Theme& th, ContainerStatus) {
+      return box(th.extended().background.weak.color, {th.extended().background.strong.color, 1, Radius(12)});
+    });
+  };
+  auto badge = container<Msg>(space(Length::fixed(12), Length::fixed(12)))
+                   .style([](const Theme& th, ContainerStatus) {
+                     return box(Color::rgb8(0x44, 0xc7, 0x95), {th.palette().background, 2, Radius(6)});
+                   });
+  auto layers = row<Msg>({
+      stack<Msg>({image(picture()).width(48).height(48).border_radius(Radius(12)).into<Msg>(),
+                  container<Msg>(badge).width(48).height(48).align_x(Alignment::End).align_y(Alignment::End).into()}),
+      row<Msg>({chip("👍 3"), floating<Msg>(chip("❤️ 2").into()).scale(1.28f).into(), chip("🎉 1")}).spacing(6),
+      floating<Msg>(chip("entrando").into()).translate({10, 8}).into(),
+      inert<Msg>(true, button<Msg>(text("Inerte")).on_press("inert").into()).into(),
+      container<Msg>(responsive<Msg>([](Size s) -> Element<Msg> {
+                       return text("cabem " + std::to_string(int(s.width)) + " px").size(12).into<Msg>();
+                     }).height(Length::fixed(18)))
+          .width(110),
+  }).spacing(18).align_items(Alignment::Center);
   auto left = column<Msg>({section("Textos", texts), section("Texto rico", rich), section("Bolhas", bubbles),
-                           section("Sombras", shadows), section("Botões", buttons)})
+                           section("Sombras", shadows), section("Botões", buttons), section("Desenhos", drawings),
+                           section("Camadas", layers)})
                   .spacing(18)
                   .width(560);
   auto right = column<Msg>({section("Campos", inputs), section("Controles", controls), section("Rolagem", scroller), section("Imagens", pictures),
@@ -170,7 +243,7 @@ tk::testing::Harness open_gallery(const Theme& theme, const Theme& other) {
   Application<Page, Msg> app;
   app.boot = [] {
     window::Settings s;
-    s.size = {1100, 820};
+    s.size = {1100, 900};
     return std::pair{Page{}, window::open(s).discard<Msg>()};
   };
   app.update = [](Page& p, Msg m) {

@@ -475,7 +475,8 @@ TEST(Routing, MouseAreaEnterExitMoveDoubleClickAndScroll) {
 
 // ---- state, operations and the custom-widget interface ----
 
-// A focusable probe: keeps a focus flag and counts redraws it saw.
+// A focusable probe, as programs write their own: keeps a focus flag (and
+// says so to the runtime) and counts redraws it saw.
 class Probe final : public Widget {
  public:
   struct ProbeState final : operation::Focusable {
@@ -503,6 +504,8 @@ class Probe final : public Widget {
       o.focusable(tree.state<ProbeState>(), &id_);
       o.custom(tree.raw_state(), &id_);
     });
+    // Keys come down the path to the focused widget only.
+    tree.set_interest(Tree::Interest::Focus, tree.state<ProbeState>().focused);
   }
   Status update(Tree& tree, const Event& e, Layout, Cursor, Shell& shell, const Rect&) const override {
     if (window_event_as<window_event::RedrawRequested>(e)) ++tree.state<ProbeState>().redraws;

@@ -122,44 +122,76 @@ TEST_F(Watching, ContentOutOfViewIsNotShownUntilScrolledTo) {
 
 // ---- floating ----
 
-TEST(Floating, ItDrawsMovedAboveItsNeighboursAndTakesEventsWhereItIsDrawn) {
-  auto h = program([](const Page& p) -> Element<Msg> {
-    auto moved = floating<Msg>(button<Msg>(text("flutua")).on_press("pressed").width(120).height(30).into())
-                     .translate({0, p.slide});
-    auto next = container<Msg>(text("vizinho")).width(120).height(30).style([](const Theme&, ContainerStatus) {
+TEST(Floating, ItDrawsMovedAboveItsNeighboursButUnderLaterLayersAndTakesEventsWhereItIsDrawn) {
+  auto fill = [](Color c) {
+    return [c](const Theme&, ContainerStatus) {
       ContainerStyle s;
-      s.background = Color{0, 0, 1, 1};
+      s.background = c;
       return s;
+    };
+  };
+  const Color neighbour_blue{0, 0, 1, 1}, cover_green{0, 1, 0, 1};
+  // In a scrolled list, and straight in a stack's layer.
+  for (bool scrolled : {true, false}) {
+    SCOPED_TRACE(scrolled ? "scrolled" : "in a layer");
+    auto h = program([&, scrolled](const Page& p) -> Element<Msg> {
+      auto moved = floating<Msg>(button<Msg>(text("flutua")).on_press("pressed").width(120).height(30).into())
+                       .translate({0, p.slide});
+      auto next = container<Msg>(text("vizinho")).width(120).height(30).style(fill(neighbour_blue));
+      auto list = column<Msg>({moved.into(), next.into()});
+      // A later layer over the list's lower part.
+      auto cover = container<Msg>(space(Length::fixed(120), Length::fixed(20))).style(fill(cover_green));
+      Element<Msg> under = scrolled ? scrollable<Msg>(list).height(200).into() : list.into();
+      auto low = column<Msg>({space(Length::fill(), Length::fixed(60)).into<Msg>(), cover.into()});
+      auto layers = stack<Msg>({under, low.into()});
+      return container<Msg>(layers).padding(20).into();
     });
-    auto list = column<Msg>({moved.into(), next.into()});
-    return container<Msg>(scrollable<Msg>(list).height(200)).padding(20).into();
-  });
-  Rect placed = *h.find_text("flutua");
-  h.deliver(Msg("slide"));  // now drawn 30 px lower, over its neighbour
-  EXPECT_EQ(*h.find_text("flutua"), placed);  // layout did not move
+    Rect placed = *h.find_text("flutua");
+    h.deliver(Msg("slide"));  // now drawn 30 px lower, over its neighbour
+    EXPECT_EQ(*h.find_text("flutua"), placed);  // layout did not move
 
-  h.frame();
-  const auto& cmds = h.display_list(h.main()).commands();
-  std::optional<std::size_t> neighbour, button_box, clip, moved;
-  for (std::size_t i = 0; i < cmds.size(); ++i) {
-    if (auto* q = std::get_if<draw::FillQuad>(&cmds[i])) {
-      if (std::get_if<Color>(&q->background) && std::get<Color>(q->background) == Color{0, 0, 1, 1}) neighbour = i;
-      else if (neighbour) button_box = i;
+    h.frame();
+    const auto& cmds = h.display_list(h.main()).commands();
+    auto first = [&](auto pred) -> std::optional<std::size_t> {
+      for (std::size_t i = 0; i < cmds.size(); ++i)
+        if (pred(cmds[i])) return i;
+      return std::nullopt;
+    };
+    auto quad_of = [](Color c) {
+      return [c](const draw::Command& cmd) {
+        auto* q = std::get_if<draw::FillQuad>(&cmd);
+        return q && std::get_if<Color>(&q->background) && std::get<Color>(q->background) == c;
+      };
+    };
+    auto clip = first([](const draw::Command& c) {
+      auto* k = std::get_if<draw::PushClip>(&c);
+      return k && k->bounds == Rect{20, 20, 120, 200};
+    });
+    auto moved = first([](const draw::Command& c) {
+      auto* t = std::get_if<draw::PushTransform>(&c);
+      return t && t->t.translation == Vector{0, 30};
+    });
+    auto neighbour = first(quad_of(neighbour_blue)), cover = first(quad_of(cover_green));
+    ASSERT_TRUE(moved && neighbour && cover);
+    // Drawn after its neighbour, before the later layer.
+    EXPECT_LT(*neighbour, *moved);
+    EXPECT_LT(*moved, *cover);
+    if (scrolled) {
+      // Clipped to the list's view: its clip is still open when it is drawn.
+      ASSERT_TRUE(clip);
+      std::size_t pops = 0;
+      for (std::size_t i = *clip; i < *moved; ++i) pops += std::holds_alternative<draw::Pop>(cmds[i]);
+      EXPECT_EQ(pops, 0u);
     }
-    if (auto* c = std::get_if<draw::PushClip>(&cmds[i]); c && c->bounds == Rect{20, 20, 120, 200}) clip = i;
-    if (auto* t = std::get_if<draw::PushTransform>(&cmds[i]); t && t->t.translation == Vector{0, 30}) moved = i;
-  }
-  ASSERT_TRUE(neighbour && button_box && clip && moved);
-  EXPECT_LT(*clip, *moved);  // clipped to the scrollable's view, then moved
-  EXPECT_LT(*moved, *button_box);
 
-  // Where it was laid out nothing takes the click; where it is drawn, over
-  // its neighbour, the button does.
-  h.take_messages();
-  h.click({placed.center().x, placed.y + 5});
-  EXPECT_TRUE(h.take<Msg>().empty());
-  h.click({placed.center().x, placed.center().y + 30});
-  EXPECT_EQ(h.take<Msg>(), std::vector<Msg>{"pressed"});
+    // Where it was laid out nothing takes the click; where it is drawn, over
+    // its neighbour, the button does.
+    h.take_messages();
+    h.click({placed.center().x, placed.y + 5});
+    EXPECT_TRUE(h.take<Msg>().empty());
+    h.click({placed.center().x, placed.center().y + 30});
+    EXPECT_EQ(h.take<Msg>(), std::vector<Msg>{"pressed"});
+  }
 }
 
 TEST(Floating, ItScalesAboutItsCentre) {

@@ -40,11 +40,18 @@ namespace ev = records::event;
 constexpr std::uint8_t study_template = 1;
 constexpr const char* invite_code = "ESTUDO42";
 
-std::optional<std::string> body_text(const FakeRequest& request, std::string_view key) {
+// A member of the request's JSON body.
+std::optional<json::Value> body_member(const FakeRequest& request, std::string_view key) {
   auto value = json::parse_value(request.body);
   const json::Value* found = value && value->as_object() ? value->as_object()->find(key) : nullptr;
-  if (!found || !found->as_string()) return std::nullopt;
-  return *found->as_string();
+  if (!found) return std::nullopt;
+  return *found;
+}
+
+std::optional<std::string> body_text(const FakeRequest& request, std::string_view key) {
+  auto member = body_member(request, key);
+  if (!member || !member->as_string()) return std::nullopt;
+  return *member->as_string();
 }
 
 template <class T>
@@ -88,9 +95,10 @@ class ServerSequence : public AppTest {
       return answer(json::write(server));
     });
     service->on("POST", guild + "/channels", [this](const FakeRequest& r) {
-      auto kind = json::parse_value(r.body)->as_object()->find("channel_type")->as_u64();
+      const auto kind = body_member(r, "channel_type");
+      const std::uint64_t type = kind && kind->as_u64() ? *kind->as_u64() : 0;
       channels.push_back(channel(static_cast<std::uint8_t>(60 + channels.size()), body_text(r, "name").value_or(""),
-                                 static_cast<records::ChannelType>(kind ? *kind : 0)));
+                                 static_cast<records::ChannelType>(type)));
       return answer(json::write(channels.back()));
     });
     service->on("GET", guild + "/channels", [this](const FakeRequest&) { return answer(json_list(channels)); });

@@ -43,7 +43,9 @@ void SingleChild::operate(Tree& tree, Layout layout, Operation& op) const {
 
 Status SingleChild::update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
                            const Rect& viewport) const {
-  return content_.widget().update(tree.children()[0], event, layout.child(0), cursor, shell, viewport);
+  Layout child = layout.child(0);
+  if (!reaches(event, tree.children()[0], child.bounds(), viewport)) return Status::Ignored;
+  return content_.widget().update(tree.children()[0], event, child, cursor, shell, viewport);
 }
 
 Interaction SingleChild::mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const {
@@ -76,9 +78,22 @@ void SingleChild::draw_in_box(const StyledBox& box, bool clip, const Tree& tree,
 
 bool is_redraw(const Event& e) { return window_event_as<window_event::RedrawRequested>(e) != nullptr; }
 
-bool for_children_in_view(const Event& e) {
-  return is_redraw(e) || window_event_as<window_event::Resized>(e) || window_event_as<window_event::Moved>(e) ||
-         mouse_event<CursorMoved>(e) || mouse_event<WheelScrolled>(e);
+bool reaches(const Event& e, const Tree& child, const Rect& bounds, const Rect& view) {
+  using I = Tree::Interest;
+  if (auto* k = std::get_if<KeyboardEvent>(&e)) {
+    if (std::holds_alternative<ModifiersChanged>(*k)) return child.wants(I::Focus) || bounds.intersects(view);
+    return child.wants(I::Focus);
+  }
+  if (std::holds_alternative<InputMethodEvent>(e)) return child.wants(I::Focus);
+  const bool in_view = bounds.intersects(view);
+  if (auto* m = std::get_if<MouseEvent>(&e)) {
+    if (std::holds_alternative<WheelScrolled>(*m)) return in_view;
+    if (in_view || child.wants(I::Pointer)) return true;
+    return std::holds_alternative<ButtonPressed>(*m) && child.wants(I::Focus);
+  }
+  if (is_redraw(e)) return in_view || child.wants(I::Focus);
+  if (window_event_as<window_event::Resized>(e) || window_event_as<window_event::Moved>(e)) return in_view;
+  return true;
 }
 
 }  // namespace tk

@@ -40,16 +40,20 @@ class Scroll final : public Operation {
  public:
   Scroll(std::string id, std::optional<RelativeOffset> rel, std::optional<AbsoluteOffset> abs)
       : id_(std::move(id)), rel_(rel), abs_(abs) {}
+  Scroll(std::string id, ElementKey row, Alignment align) : id_(std::move(id)), row_(row), align_(align) {}
   void scrollable(Scrollable& state, const std::string* id, Rect, Rect, Vector) override {
     if (!same(id, id_)) return;
     if (rel_) state.snap_to(*rel_);
     if (abs_) state.scroll_to(*abs_);
+    if (row_) state.scroll_to_row(*row_, align_);
   }
 
  private:
   std::string id_;
   std::optional<RelativeOffset> rel_;
   std::optional<AbsoluteOffset> abs_;
+  std::optional<ElementKey> row_;
+  Alignment align_ = Alignment::Start;
 };
 
 class Focused final : public Operation {
@@ -119,6 +123,9 @@ std::unique_ptr<Operation> snap_to(std::string id, RelativeOffset offset) {
 }
 std::unique_ptr<Operation> scroll_to(std::string id, AbsoluteOffset offset) {
   return std::make_unique<Scroll>(std::move(id), std::nullopt, offset);
+}
+std::unique_ptr<Operation> scroll_to_row(std::string id, ElementKey key, Alignment align) {
+  return std::make_unique<Scroll>(std::move(id), key, align);
 }
 std::unique_ptr<Operation> find_bounds(std::string id) { return std::make_unique<FindBounds>(std::move(id)); }
 std::unique_ptr<Operation> find_text(std::string content) { return std::make_unique<FindText>(std::move(content)); }

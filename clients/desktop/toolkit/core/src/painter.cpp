@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "tk/display_list.hpp"
 
@@ -115,6 +116,22 @@ void draw_background(Painter& p, Rect bounds, const std::optional<Background>& b
 void DisplayList::clear() {
   commands_.clear();
   hash_ = 0xcbf29ce484222325ull;
+  deferred_.clear();
+  depth_ = 0;
+}
+
+void DisplayList::defer(std::function<void()> draw) { deferred_.emplace_back(depth_, std::move(draw)); }
+
+void DisplayList::flush_from(std::size_t depth) {
+  // What is drawn now may defer more at this depth: drawn in the same pass.
+  while (!deferred_.empty() && deferred_.back().first >= depth) {
+    auto first = deferred_.end();
+    while (first != deferred_.begin() && std::prev(first)->first >= depth) --first;
+    std::vector<std::pair<std::size_t, std::function<void()>>> due(std::make_move_iterator(first),
+                                                                    std::make_move_iterator(deferred_.end()));
+    deferred_.erase(first, deferred_.end());
+    for (auto& d : due) d.second();
+  }
 }
 
 void DisplayList::mix(float v) {
@@ -175,26 +192,55 @@ void DisplayList::stroke_path(const Path& path, const Stroke& s) {
 }
 
 void DisplayList::push_clip(Rect bounds, Radius radius) {
+  ++depth_;
   mix(std::uint64_t{13}), mix(bounds), mix(radius);
   commands_.push_back(draw::PushClip{bounds, radius});
 }
 
 void DisplayList::push_transform(const Transformation& t) {
+  ++depth_;
   mix(std::uint64_t{14}), mix(t.scale), mix(t.translation.x), mix(t.translation.y);
   commands_.push_back(draw::PushTransform{t});
 }
 
 void DisplayList::push_layer(Rect bounds, float opacity) {
+  ++depth_;
   mix(std::uint64_t{15}), mix(bounds), mix(opacity);
   commands_.push_back(draw::PushLayer{bounds, opacity});
 }
 
 void DisplayList::pop(int kind) {
+  // What floats inside the scope is drawn before it closes.
+  flush_from(depth_);
+  if (depth_ > 0) --depth_;
   mix(std::uint64_t(20 + kind));
   commands_.push_back(draw::Pop{});
 }
 
+void DisplayList::append(const DisplayList& other) {
+  mix(std::uint64_t{30}), mix(other.fingerprint());
+  commands_.insert(commands_.end(), other.commands_.begin(), other.commands_.end());
+}
+
+namespace {
+// Whether every clip, transform and layer the list opens it also closes.
+bool balanced(const DisplayList& list) {
+  std::ptrdiff_t open = 0;
+  for (const draw::Command& c : list.commands()) {
+    if (std::holds_alternative<draw::Pop>(c)) {
+      if (--open < 0) return false;
+    } else if (std::holds_alternative<draw::PushClip>(c) || std::holds_alternative<draw::PushTransform>(c) ||
+               std::holds_alternative<draw::PushLayer>(c)) {
+      ++open;
+    }
+  }
+  return open == 0;
+}
+}  // namespace
+
 void replay(const DisplayList& list, Painter& onto) {
+  auto* recording = dynamic_cast<DisplayList*>(&onto);
+  if (recording && balanced(list)) return recording->append(list);
   // Which kind of push each pop closes.
   std::vector<int> open;
   auto close = [&] {

@@ -97,6 +97,14 @@ void Tree::diff_children(std::span<const ElementBase> next) {
   }
 }
 
+void Tree::gather() {
+  below_ = 0;
+  for (auto& c : children_) {
+    c.gather();
+    below_ |= c.own_ | c.below_;
+  }
+}
+
 namespace {
 
 // Publishes through a function; otherwise the element it wraps.

@@ -59,11 +59,31 @@ class SingleChild : public Widget {
                    const InheritedStyle& style, Layout layout, Cursor cursor, const Rect& viewport) const;
 };
 
-// Whether a window event is a redraw: widgets pass those only to children in view.
+// Whether a window event is a redraw.
 bool is_redraw(const Event& e);
-// Events that only children in view need: redraws, window resizes and
-// moves, cursor moves and wheel turns. (A hovered child scrolled out of
-// view sees the cursor leave when it is back in view and the cursor moves.)
-bool for_children_in_view(const Event& e);
+// Whether a child sees an event, so that nothing walks every widget of a
+// long list: keys and input-method events go only down the path to the
+// focused widget; the pointer's moves, presses and releases to the children
+// in view and to those hovered or dragging (Tree::Interest), and presses
+// also to the focused one (it loses the focus); wheel turns, redraws and
+// window resizes to the children in view (redraws also to the focused one,
+// whose caret blinks); other window events to every child.
+bool reaches(const Event& e, const Tree& child, const Rect& child_bounds, const Rect& view);
+
+// Hands an event to children from the last to the first (later children
+// are drawn on top), until one captures it. Cursor moves go to the children
+// the cursor is not over first, so that leaving one is reported before
+// entering the next. visit(i) answers whether child i captured the event;
+// over(i) whether the cursor is over child i.
+template <class Over, class Visit>
+Status route_children(const Event& e, std::size_t n, Over over, Visit visit) {
+  const bool moving = mouse_event<CursorMoved>(e) || mouse_event<CursorLeft>(e);
+  for (int pass = moving ? 0 : 1; pass < 2; ++pass)
+    for (std::size_t i = n; i-- > 0;) {
+      if (moving && over(i) != (pass == 1)) continue;
+      if (visit(i) == Status::Captured) return Status::Captured;
+    }
+  return Status::Ignored;
+}
 
 }  // namespace tk

@@ -57,6 +57,9 @@ class DisplayList final : public Painter {
   // Folds something drawn outside the list (the window background) into the fingerprint.
   void note(Color c) { mix(c); }
   const std::vector<draw::Command>& commands() const { return commands_; }
+  // Adds what another list recorded (its clips, transforms and layers
+  // closed), sharing its paths; its fingerprint stands for it in this one's.
+  void append(const DisplayList& other);
 
   void fill_quad(const Quad& quad, const Background& background) override;
   void draw_paragraph(const Paragraph& text, Point top_left, Color color) override;
@@ -69,9 +72,12 @@ class DisplayList final : public Painter {
   void pop_transform() override { pop(2); }
   void push_layer(Rect bounds, float opacity) override;
   void pop_layer() override { pop(3); }
+  void defer(std::function<void()> draw) override;
+  void flush_deferred() override { flush_from(depth_); }
 
  private:
   void pop(int kind);
+  void flush_from(std::size_t depth);
   void mix(std::uint64_t v) { hash_ = (hash_ ^ v) * 0x100000001b3ull; }
   void mix(float v);
   void mix(Rect r);
@@ -81,10 +87,14 @@ class DisplayList final : public Painter {
   void mix(const Path& p);
   std::vector<draw::Command> commands_;
   std::uint64_t hash_ = 0xcbf29ce484222325ull;
+  // Drawing deferred to the end of its scope, with the scope's depth (the
+  // depths only grow along the list: deeper scopes close first).
+  std::vector<std::pair<std::size_t, std::function<void()>>> deferred_;
+  std::size_t depth_ = 0;  // clips, transforms and layers open
 };
 
 // Draws what the list recorded onto another painter, in order (a kept
-// drawing shown again).
+// drawing shown again); onto a display list, appends it.
 void replay(const DisplayList& list, Painter& onto);
 
 }  // namespace tk

@@ -13,20 +13,10 @@
 #include <type_traits>
 #include <utility>
 
+#include "tk/element_key.hpp"
 #include "tk/widget.hpp"
 
 namespace tk {
-
-// The identity of an element among its siblings: a number or a text.
-struct ElementKey {
-  std::uint64_t value = 0;
-  template <std::integral I>
-  constexpr ElementKey(I v) : value(static_cast<std::uint64_t>(v)) {}
-  ElementKey(std::string_view text) : value(std::hash<std::string_view>{}(text)) {}
-  ElementKey(const char* text) : ElementKey(std::string_view(text)) {}
-  ElementKey(const std::string& text) : ElementKey(std::string_view(text)) {}
-  friend bool operator==(const ElementKey&, const ElementKey&) = default;
-};
 
 class ElementBase {
  public:

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "tk/element_key.hpp"
 #include "tk/geometry.hpp"
 
 namespace tk {
@@ -41,6 +42,10 @@ class Scrollable {
   virtual void snap_to(RelativeOffset offset) = 0;
   virtual void scroll_to(AbsoluteOffset offset) = 0;
   virtual void scroll_by(AbsoluteOffset delta, Rect bounds, Rect content_bounds) = 0;
+  // Brings the row with the key into view, its top at the view's top
+  // (Start), its middle at the middle (Center) or its bottom at the bottom
+  // (End). Only lists of keyed rows have rows to bring.
+  virtual void scroll_to_row(ElementKey key, Alignment align) {}
 };
 
 class TextEditing {
@@ -86,6 +91,7 @@ std::unique_ptr<Operation> move_cursor_to_front(std::string id);
 std::unique_ptr<Operation> focused();
 std::unique_ptr<Operation> snap_to(std::string id, RelativeOffset offset);
 std::unique_ptr<Operation> scroll_to(std::string id, AbsoluteOffset offset);
+std::unique_ptr<Operation> scroll_to_row(std::string id, ElementKey key, Alignment align);
 // Answers the bounds of the widget with the id, or nothing.
 std::unique_ptr<Operation> find_bounds(std::string id);
 // Answers the bounds of the first text with exactly this content, or nothing.

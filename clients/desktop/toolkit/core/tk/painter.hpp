@@ -65,6 +65,8 @@ struct Stroke {
   Join join = Join::Miter;
   std::vector<float> dash;  // lengths of dashes and gaps in turn; empty: solid
   float dash_offset = 0;
+  // A solid line with round ends and corners (marks and line icons).
+  static Stroke round(Color color, float width) { return {color, width, Cap::Round, Join::Round, {}, 0}; }
   friend bool operator==(const Stroke&, const Stroke&) = default;
 };
 
@@ -89,6 +91,15 @@ class Painter {
   // with the given opacity (group opacity: overlapping parts do not add up).
   virtual void push_layer(Rect bounds, float opacity = 1) = 0;
   virtual void pop_layer() = 0;
+
+  // Draws what draw draws after everything else of the current scope: when
+  // the innermost clip, transform or layer open now is closed, or where the
+  // drawing's owner flushes (between a stack's layers, after a window's
+  // content). Content floating above its neighbours is drawn so. Painters
+  // that do not keep it draw it at once.
+  virtual void defer(std::function<void()> draw) { draw(); }
+  // Draws now what was deferred in the current scope.
+  virtual void flush_deferred() {}
 
   void with_clip(Rect bounds, const std::function<void()>& draw, Radius radius = {}) {
     push_clip(bounds, radius);

@@ -86,6 +86,24 @@ class Tree {
     bounds_.y = p.y;
   }
 
+  // ---- event routing ----
+  // Keys and input-method events go only down the path to the focused
+  // widget; the pointer's moves, presses and releases go to the children in
+  // view and to those hovered or dragging, even out of view (so a row that
+  // scrolls away still sees the cursor leave). A widget says what it holds
+  // through Shell::set_interest in update (or set_interest in operate); the
+  // runtime gathers it into the ancestors before the next event.
+  enum class Interest : std::uint8_t { Focus = 1, Pointer = 2 };
+  bool wants(Interest i) const { return ((own_ | below_) & std::uint8_t(i)) != 0; }
+  // The widget's own interest; answers whether it changed.
+  bool set_interest(Interest i, bool on) {
+    const std::uint8_t before = own_;
+    own_ = on ? std::uint8_t(own_ | std::uint8_t(i)) : std::uint8_t(own_ & ~std::uint8_t(i));
+    return own_ != before;
+  }
+  // Gathers what every widget of the subtree holds into its ancestors.
+  void gather();
+
  private:
   bool same_identity(const ElementBase& e) const;
   void identify(const ElementBase& e);
@@ -97,6 +115,7 @@ class Tree {
   std::any state_;
   std::vector<Tree> children_;
   Rect bounds_;
+  std::uint8_t own_ = 0, below_ = 0;  // interests of the widget, and of its descendants
 };
 
 // A tree placed in window coordinates: what draw, update and operations see.
@@ -162,6 +181,14 @@ class Shell {
   std::optional<Instant> redraw_requested_at() const { return redraw_at_; }
   // Lay the window out again before it is drawn.
   void invalidate_layout() { relayout_ = true; }
+  // Says whether the tree's widget has the keyboard focus, or follows the
+  // pointer while hovered or dragging (see Tree::Interest).
+  void set_interest(Tree& tree, Tree::Interest i, bool on) {
+    if (tree.set_interest(i, on)) interests_changed_ = true;
+  }
+  // A subtree that held an interest went away (a row dropped from a list).
+  void interests_moved() { interests_changed_ = true; }
+  bool interests_changed() const { return interests_changed_; }
   bool layout_invalidated() const { return relayout_; }
   // A focused text field asks for the platform's input method at its caret.
   void request_input_method(const InputMethod& im) { input_method_ = im; }
@@ -172,6 +199,7 @@ class Shell {
     captured_ |= inner.captured_;
     redraw_ |= inner.redraw_;
     relayout_ |= inner.relayout_;
+    interests_changed_ |= inner.interests_changed_;
     if (inner.redraw_at_) request_redraw_at(*inner.redraw_at_);
     if (inner.input_method_) input_method_ = inner.input_method_;
   }
@@ -191,7 +219,7 @@ class Shell {
  private:
   Sink sink_;
   Instant now_;
-  bool captured_ = false, redraw_ = false, relayout_ = false;
+  bool captured_ = false, redraw_ = false, relayout_ = false, interests_changed_ = false;
   std::optional<Instant> redraw_at_;
   std::optional<InputMethod> input_method_;
 };

@@ -429,6 +429,8 @@ void Runtime::operate_window(WindowId id, Operation& op) {
     Overlays overlays(w);
     for (auto& o : overlays.items) o->operate(op);
   }
+  // Operations move the focus.
+  w.tree.gather();
   // Operations move scroll offsets and carets: lay out again (cheap where
   // nothing changed) and draw.
   relayout(w);
@@ -489,6 +491,7 @@ Status Runtime::dispatch(WindowId id, Event event) {
       status = w.root.widget().update(w.tree, event, Layout(w.tree), overlays.cursor_below(0, w.cursor), shell,
                                       viewport);
     status = merge(status, shell.event_status());
+    if (shell.interests_changed()) w.tree.gather();
     apply(w, shell, redraw_pass);
     const bool mouse = std::holds_alternative<MouseEvent>(event);
     if (mouse) backend_.request_redraw(id);
@@ -497,6 +500,12 @@ Status Runtime::dispatch(WindowId id, Event event) {
   for (auto& m : published) enqueue(std::move(m));
   notify_listeners(id, event, status);
   process();
+  // What lies under a cursor that stayed put changed with the scroll: hover
+  // follows, and a hovered row scrolled out of view sees the cursor leave.
+  if (mouse_event<WheelScrolled>(event) && status == Status::Captured) {
+    auto again = windows_.find(id);
+    if (again != windows_.end() && again->second.cursor) dispatch(id, MouseEvent{CursorMoved{*again->second.cursor}});
+  }
   return status;
 }
 
@@ -527,8 +536,11 @@ void Runtime::redraw(WindowId id) {
     InheritedStyle style{w.appearance.text_color};
     Overlays overlays(w);
     w.root.widget().draw(w.tree, w.list, w.theme, style, Layout(w.tree), overlays.cursor_below(0, w.cursor), viewport);
-    for (std::size_t i = 0; i < overlays.items.size(); ++i)
+    w.list.flush_deferred();  // floating content, under the overlays
+    for (std::size_t i = 0; i < overlays.items.size(); ++i) {
       overlays.items[i]->draw(w.list, w.theme, style, overlays.cursor_below(i + 1, w.cursor));
+      w.list.flush_deferred();
+    }
   }
   if (w.list.fingerprint() != w.presented) {
     w.presented = w.list.fingerprint();

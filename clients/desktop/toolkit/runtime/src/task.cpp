@@ -199,6 +199,9 @@ Task<Nothing> snap_to(std::string id, float x, float y) {
 Task<Nothing> scroll_to(std::string id, float x, float y) {
   return operate([id = std::move(id), x, y] { return operation::scroll_to(id, {x, y}); });
 }
+Task<Nothing> scroll_to_row(std::string id, ElementKey key, Alignment align) {
+  return operate([id = std::move(id), key, align] { return operation::scroll_to_row(id, key, align); });
+}
 }  // namespace widget
 
 Task<std::variant<Allocation, AllocationError>> allocate_image(Image image) {

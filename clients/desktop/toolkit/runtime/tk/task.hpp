@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "tk/element_key.hpp"
 #include "tk/event.hpp"
 #include "tk/image.hpp"
 
@@ -224,6 +225,8 @@ Task<Nothing> select_all(std::string id);
 Task<Nothing> move_cursor_to_end(std::string id);
 Task<Nothing> snap_to(std::string id, float x, float y);
 Task<Nothing> scroll_to(std::string id, float x, float y);
+// Brings the row with the key of the virtual list with the id into view.
+Task<Nothing> scroll_to_row(std::string id, ElementKey key, Alignment align = Alignment::Start);
 // Runs a program's own operation and answers what its finish() returns.
 template <class T>
 Task<T> custom(std::function<std::unique_ptr<Operation>()> make) {

@@ -75,6 +75,7 @@ Status Button::update(Tree& tree, const Event& event, Layout layout, Cursor curs
   if (auto* press = mouse_event<ButtonPressed>(event); press && press->button == MouseButton::Left) {
     if (on_press_ && over) {
       state.pressed = true;
+      shell.set_interest(tree, Tree::Interest::Pointer, true);
       shell.request_redraw();
       shell.capture_event();
       return Status::Captured;
@@ -82,6 +83,7 @@ Status Button::update(Tree& tree, const Event& event, Layout layout, Cursor curs
   } else if (auto* release = mouse_event<ButtonReleased>(event); release && release->button == MouseButton::Left) {
     if (state.pressed) {
       state.pressed = false;
+      shell.set_interest(tree, Tree::Interest::Pointer, false);
       shell.request_redraw();
       if (on_press_ && over) {
         shell.publish(*on_press_);

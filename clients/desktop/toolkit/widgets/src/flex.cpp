@@ -135,17 +135,17 @@ void Flex::draw(const Tree& tree, Painter& p, const Theme& theme, const Inherite
 Status Flex::update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
                     const Rect& viewport) const {
   if (clip_ && !cursor.is_over(layout.bounds())) cursor = Cursor::unavailable();
-  const bool in_view_only = for_children_in_view(event);
   const Rect view = clip_ ? viewport.intersection(layout.bounds()) : viewport;
   // Later children are drawn over earlier ones (they overlap under negative
-  // spacing), so they see events first; a captured event goes no further.
-  for (std::size_t i = children_.size(); i-- > 0;) {
-    Layout cl = layout.child(i);
-    if (in_view_only && !cl.bounds().intersects(view)) continue;
-    Status s = children_[i].widget().update(tree.children()[i], event, cl, cursor, shell, viewport);
-    if (s == Status::Captured || shell.is_event_captured()) return Status::Captured;
-  }
-  return Status::Ignored;
+  // spacing), so they see events first.
+  return route_children(
+      event, children_.size(), [&](std::size_t i) { return cursor.is_over(layout.child(i).bounds()); },
+      [&](std::size_t i) {
+        Layout cl = layout.child(i);
+        if (!reaches(event, tree.children()[i], cl.bounds(), view)) return Status::Ignored;
+        Status s = children_[i].widget().update(tree.children()[i], event, cl, cursor, shell, viewport);
+        return shell.is_event_captured() ? Status::Captured : s;
+      });
 }
 
 Interaction Flex::mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const {

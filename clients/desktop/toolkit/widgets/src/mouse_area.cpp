@@ -24,6 +24,7 @@ Status MouseArea::update(Tree& tree, const Event& event, Layout layout, Cursor c
   if (mouse_event<CursorMoved>(event) || mouse_event<CursorLeft>(event)) {
     if (over != state.hovered) {
       state.hovered = over;
+      shell.set_interest(tree, Tree::Interest::Pointer, over);
       if (over && on_enter_) shell.publish(*on_enter_);
       if (!over && on_exit_) shell.publish(*on_exit_);
     }

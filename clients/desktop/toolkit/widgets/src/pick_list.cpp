@@ -261,12 +261,7 @@ void PickList::draw(const Tree& tree, Painter& p, const Theme& theme, const Inhe
   const float cx = b.right() - padding_.right - arrow / 2, cy = b.center().y;
   Path chevron;
   chevron.move_to({cx - arrow / 2, cy - arrow / 4}).line_to({cx, cy + arrow / 4}).line_to({cx + arrow / 2, cy - arrow / 4});
-  Stroke stroke;
-  stroke.color = s.handle_color;
-  stroke.width = std::max(1.25f, line * 0.08f);
-  stroke.cap = Stroke::Cap::Round;
-  stroke.join = Stroke::Join::Round;
-  p.stroke_path(chevron, stroke);
+  p.stroke_path(chevron, Stroke::round(s.handle_color, std::max(1.25f, line * 0.08f)));
 }
 
 void PickList::operate(Tree& tree, Layout layout, Operation& op) const {

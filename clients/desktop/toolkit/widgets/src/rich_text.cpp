@@ -55,12 +55,14 @@ Status RichText::update(Tree& tree, const Event& event, Layout layout, Cursor cu
   auto& state = tree.state<State>();
   if (auto* press = mouse_event<ButtonPressed>(event); press && press->button == MouseButton::Left) {
     state.pressed = link_at(tree, layout, cursor);
+    shell.set_interest(tree, Tree::Interest::Pointer, state.pressed.has_value());
     if (state.pressed) {
       shell.capture_event();
       return Status::Captured;
     }
   } else if (auto* release = mouse_event<ButtonReleased>(event); release && release->button == MouseButton::Left) {
     auto pressed = std::exchange(state.pressed, std::nullopt);
+    shell.set_interest(tree, Tree::Interest::Pointer, false);
     if (pressed && link_at(tree, layout, cursor) == pressed) {
       shell.publish(*links_[*pressed]);
       shell.capture_event();

@@ -1,6 +1,7 @@
 // Sliders and their default look.
 
 #include <algorithm>
+#include <cmath>
 
 #include "tk/painter.hpp"
 #include "tk/widget/slider.hpp"
@@ -46,7 +47,8 @@ Size Slider::layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) 
 
 Rect Slider::handle_box(Rect b, const SliderStyle::Handle& handle) const {
   Size hs = handle_size(handle, b.height);
-  double t = max_ > min_ ? std::clamp((value_ - min_) / (max_ - min_), 0.0, 1.0) : 0.0;
+  double t = max_ > min_ ? (value_ - min_) / (max_ - min_) : 0.0;
+  t = std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0.0;  // a value that is not a number shows at the start
   float x = b.x + float(t) * std::max(0.f, b.width - hs.width);
   return {x, b.y + (b.height - hs.height) / 2, hs.width, hs.height};
 }

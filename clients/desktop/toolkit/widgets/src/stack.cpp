@@ -35,18 +35,23 @@ std::vector<Cursor> layer_cursors(const std::vector<ElementBase>& children, cons
 void Stack::draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
                  Cursor cursor, const Rect& viewport) const {
   auto cursors = layer_cursors(children_, tree, layout, cursor, viewport);
-  for (std::size_t i = 0; i < children_.size(); ++i)
+  for (std::size_t i = 0; i < children_.size(); ++i) {
     children_[i].widget().draw(tree.children()[i], p, theme, style, layout.child(i), cursors[i], viewport);
+    p.flush_deferred();  // what floats in a layer stays under the next
+  }
 }
 
 Status Stack::update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
                      const Rect& viewport) const {
   auto cursors = layer_cursors(children_, tree, layout, cursor, viewport);
-  for (std::size_t i = children_.size(); i-- > 0;) {
-    Status s = children_[i].widget().update(tree.children()[i], event, layout.child(i), cursors[i], shell, viewport);
-    if (s == Status::Captured || shell.is_event_captured()) return Status::Captured;
-  }
-  return Status::Ignored;
+  return route_children(
+      event, children_.size(), [&](std::size_t i) { return cursors[i].is_over(layout.child(i).bounds()); },
+      [&](std::size_t i) {
+        Layout cl = layout.child(i);
+        if (!reaches(event, tree.children()[i], cl.bounds(), viewport)) return Status::Ignored;
+        Status s = children_[i].widget().update(tree.children()[i], event, cl, cursors[i], shell, viewport);
+        return shell.is_event_captured() ? Status::Captured : s;
+      });
 }
 
 Interaction Stack::mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const {

@@ -255,6 +255,7 @@ void TextInput::operate(Tree& tree, Layout layout, Operation& op) const {
     // The placeholder names the field (a search for it finds the whole field).
     if (!placeholder_.empty()) o.text(id(), layout.bounds(), placeholder_);
   });
+  tree.set_interest(Tree::Interest::Focus, s.focused);
 }
 
 Interaction TextInput::mouse_interaction(const Tree&, Layout layout, Cursor cursor, const Rect&) const {
@@ -371,6 +372,15 @@ Status TextInput::key(State& s, const KeyPressed& k, Shell& shell) const {
 
 Status TextInput::update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
                          const Rect&) const {
+  Status status = handle(tree, event, layout, cursor, shell);
+  // Keys come down the path to the focused field only.
+  const auto& s = tree.state<State>();
+  shell.set_interest(tree, Tree::Interest::Focus, s.focused);
+  shell.set_interest(tree, Tree::Interest::Pointer, s.dragging);
+  return status;
+}
+
+Status TextInput::handle(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell) const {
   auto& s = tree.state<State>();
   const Rect bounds = layout.bounds();
   if (s.blink_restart) {

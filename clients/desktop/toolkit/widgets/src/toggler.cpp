@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "tk/operation.hpp"
 #include "tk/painter.hpp"
 #include "tk/widget/toggler.hpp"
 
@@ -34,57 +33,21 @@ TogglerStyle toggler(const Theme& theme, TogglerStatus status) {
 namespace widget {
 
 Size Toggler::layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) const {
-  Limits l = limits.width(width_);
-  Size sw{2 * size_, size_};
-  Size text{};
-  if (!label_.empty()) {
-    float room = std::max(0.f, l.max.width - sw.width - spacing_);
-    text = label_.shape(tree.state<State>().label, room, ctx.theme.text_scale()).size();
-  }
-  float w = label_.empty() ? sw.width : text.width + spacing_ + sw.width;
-  return l.resolve(width_, Length::shrink(), {w, std::max(sw.height, text.height)});
-}
-
-TogglerStatus Toggler::status(Layout layout, Cursor cursor) const {
-  TogglerStatus s;
-  s.toggled = toggled_;
-  if (!on_toggle_) s.kind = TogglerStatus::Kind::Disabled;
-  else if (cursor.is_over(layout.bounds())) s.kind = TogglerStatus::Kind::Hovered;
-  return s;
+  return layout_beside(tree, limits, ctx, {2 * size_, size_});
 }
 
 void Toggler::draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
                    Cursor cursor, const Rect&) const {
   const Rect b = layout.bounds();
-  const TogglerStyle s = style_(theme, status(layout, cursor));
+  const TogglerStyle s = style_(theme, {look(layout, cursor), on_});
   // The switch sits at the right end, the label at the left, both centred vertically.
   const Rect track{b.right() - 2 * size_, b.y + (b.height - size_) / 2, 2 * size_, size_};
   p.fill_quad({track, {s.track_border_color, s.track_border_width, Radius(size_ / 2)}, {}, false}, s.track);
   const float pad = size_ * std::clamp(s.padding_ratio, 0.f, 0.45f);
   const float d = size_ - 2 * pad;
-  const Rect knob{toggled_ ? track.right() - pad - d : track.x + pad, track.y + pad, d, d};
+  const Rect knob{on_ ? track.right() - pad - d : track.x + pad, track.y + pad, d, d};
   p.fill_quad({knob, {s.knob_border_color, s.knob_border_width, Radius(d / 2)}, {}, false}, s.knob);
-  const Paragraph& text = tree.state<State>().label.paragraph;
-  if (!label_.empty() && text)
-    p.draw_paragraph(text, {b.x, b.y + (b.height - text.size().height) / 2}, s.text_color.value_or(style.text_color));
-}
-
-void Toggler::operate(Tree&, Layout layout, Operation& op) const {
-  if (!label_.empty()) op.text(nullptr, layout.bounds(), label_.span.text);
-}
-
-Status Toggler::update(Tree&, const Event& event, Layout layout, Cursor cursor, Shell& shell, const Rect&) const {
-  auto* press = mouse_event<ButtonPressed>(event);
-  if (!press || press->button != MouseButton::Left || !on_toggle_ || !cursor.is_over(layout.bounds()))
-    return Status::Ignored;
-  shell.publish(on_toggle_(!toggled_));
-  shell.capture_event();
-  return Status::Captured;
-}
-
-Interaction Toggler::mouse_interaction(const Tree&, Layout layout, Cursor cursor, const Rect&) const {
-  if (!cursor.is_over(layout.bounds())) return Interaction::None;
-  return on_toggle_ ? Interaction::Pointer : Interaction::Idle;
+  draw_label(tree, p, b.x, b, s.text_color.value_or(style.text_color));
 }
 
 }  // namespace widget

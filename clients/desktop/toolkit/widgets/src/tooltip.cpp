@@ -33,8 +33,10 @@ Status Tooltip::update(Tree& tree, const Event& event, Layout layout, Cursor cur
     bool over = cursor.is_over(layout.bounds());
     if (over != state.hovered || (over && position_ == TooltipPosition::FollowCursor)) shell.request_redraw();
     state.hovered = over;
+    shell.set_interest(tree, Tree::Interest::Pointer, over);
     if (over) state.cursor = *cursor.position;
   }
+  if (!reaches(event, tree.children()[0], layout.child(0).bounds(), viewport)) return Status::Ignored;
   return content_.widget().update(tree.children()[0], event, layout.child(0), cursor, shell, viewport);
 }
 

@@ -27,3 +27,4 @@
 #include "tk/widget/themer.hpp"
 #include "tk/widget/toggler.hpp"
 #include "tk/widget/tooltip.hpp"
+#include "tk/widget/virtual_list.hpp"

@@ -1,8 +1,10 @@
 #pragma once
 // A floating element: its content laid out in place, but drawn moved by a
-// translation and scaled about its own centre, above its neighbours and
-// clipped to the area that shows it (entrance slides, pops). Layout does
-// not change; the content takes events where it is drawn.
+// translation and scaled about its own centre, above its neighbours (after
+// the rest of the innermost clip, transform, layer or stack layer around
+// it, so it stays inside a scrolled list and under later layers): entrance
+// slides, pops. Layout does not change; the content takes events where it
+// is drawn.
 
 #include "tk/builder.hpp"
 #include "tk/children.hpp"
@@ -29,7 +31,6 @@ class Floating final : public SingleChild {
   Status update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
                 const Rect& viewport) const override;
   Interaction mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const override;
-  std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, const Rect& viewport) const override;
 
  private:
   Cursor moved(Cursor c, Rect bounds) const;

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "tk/builder.hpp"
+#include "tk/children.hpp"
 #include "tk/operation.hpp"
 #include "tk/overlay.hpp"
 #include "tk/text.hpp"
@@ -65,8 +66,8 @@ class Lazy final : public Widget {
   Status update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
                 const Rect& viewport) const override {
     auto* e = built(tree);
-    return e ? e->widget().update(tree.children()[0], event, layout.child(0), cursor, shell, viewport)
-             : Status::Ignored;
+    if (!e || !reaches(event, tree.children()[0], layout.child(0).bounds(), viewport)) return Status::Ignored;
+    return e->widget().update(tree.children()[0], event, layout.child(0), cursor, shell, viewport);
   }
   Interaction mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const override {
     auto* e = built(tree);

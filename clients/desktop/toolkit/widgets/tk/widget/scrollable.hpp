@@ -73,10 +73,14 @@ ScrollableStyle scrollable(const Theme& theme, ScrollableStatus status);
 
 namespace widget {
 
+namespace scrolling {
+struct Frame;
+}
+
 class Scrollable final : public SingleChild {
  public:
   // The state operations reach; it keeps the offset across rebuilds.
-  struct State final : operation::Scrollable {
+  struct State : operation::Scrollable {
     Vector offset;  // from the anchor
     std::optional<RelativeOffset> pending_snap;
     Size bounds, content;  // of the last layout
@@ -115,13 +119,8 @@ class Scrollable final : public SingleChild {
   Interaction mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const override;
   std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, const Rect& viewport) const override;
 
-  // The scrollbars' geometry, in window coordinates.
-  struct Bars {
-    std::optional<Rect> vertical_rail, vertical_handle, horizontal_rail, horizontal_handle;
-  };
-  Bars bars(const State& s, Rect bounds) const;
-
  private:
+  scrolling::Frame frame() const;
   Layout content_layout(const Tree& tree, Layout layout) const;
   Viewport viewport_of(const State& s, Layout layout) const;
 };

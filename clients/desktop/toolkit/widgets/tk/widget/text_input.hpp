@@ -124,6 +124,7 @@ class TextInput final : public Widget {
   bool enabled() const { return static_cast<bool>(on_input_); }
   std::size_t to_display(const State& s, std::size_t value_index) const;
   std::size_t to_value(const State& s, std::size_t display_index) const;
+  Status handle(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell) const;
   Status key(State& s, const KeyPressed& k, Shell& shell) const;
   void edit(State& s, Shell& shell, std::string value, std::size_t caret) const;
   void insert(State& s, Shell& shell, const std::string& text) const;

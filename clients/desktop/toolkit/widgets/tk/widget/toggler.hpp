@@ -3,18 +3,16 @@
 // A press publishes on_toggle with the new value; without on_toggle it is
 // disabled. The program owns the value.
 
-#include <any>
-#include <functional>
 #include <optional>
 
-#include "tk/builder.hpp"
 #include "tk/theme.hpp"
-#include "tk/widget/label.hpp"
+#include "tk/widget/switchable.hpp"
 
 namespace tk {
 
 struct TogglerStatus {
-  enum class Kind : std::uint8_t { Active, Hovered, Disabled } kind = Kind::Active;
+  using Kind = SwitchLook;
+  Kind kind = Kind::Active;
   bool toggled = false;
   friend bool operator==(const TogglerStatus&, const TogglerStatus&) = default;
 };
@@ -39,69 +37,23 @@ TogglerStyle toggler(const Theme& theme, TogglerStatus status);
 
 namespace widget {
 
-class Toggler final : public Widget {
+class Toggler final : public Switchable {
  public:
-  struct State {
-    KeptParagraph label;
-  };
-  bool toggled_ = false;
-  std::function<std::any(bool)> on_toggle_;  // null: disabled
-  Label label_;
   float size_ = 16;  // the switch's height; it is twice as wide
-  float spacing_ = 8;  // between the label and the switch
-  Length width_{};
   TogglerStyleFn style_ = &style::toggler;
 
-  Lengths size() const override { return {width_, Length::shrink()}; }
   Size layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) const override;
   void draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
             Cursor cursor, const Rect& viewport) const override;
-  Tag tag() const override { return Tag::of<State>(); }
-  std::any state() const override { return State{}; }
-  void operate(Tree& tree, Layout layout, Operation& op) const override;
-  Status update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
-                const Rect& viewport) const override;
-  Interaction mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const override;
-  TogglerStatus status(Layout layout, Cursor cursor) const;
 };
 
 }  // namespace widget
 
 template <class M>
-class Toggler : public Builder<widget::Toggler, M, Toggler<M>>, public with::Style<Toggler<M>, TogglerStyleFn> {
+class Toggler : public SwitchableBuilder<widget::Toggler, M, Toggler<M>> {
  public:
-  explicit Toggler(bool toggled) : Builder<widget::Toggler, M, Toggler<M>>(std::make_shared<widget::Toggler>()) {
-    this->w_->toggled_ = toggled;
-  }
-  // The message for a press, made from the new value.
-  Toggler& on_toggle(std::function<M(bool)> f) {
-    this->widget().on_toggle_ = [f = std::move(f)](bool v) { return std::any(f(v)); };
-    return *this;
-  }
-  Toggler& label(std::string text) {
-    this->widget().label_.set(std::move(text));
-    return *this;
-  }
-  Toggler& text_size(float px) {
-    this->widget().label_.size = px;
-    return *this;
-  }
-  Toggler& font(Font f) {
-    this->widget().label_.font = std::move(f);
-    return *this;
-  }
-  Toggler& size(float px) {
-    this->widget().size_ = px;
-    return *this;
-  }
-  Toggler& spacing(float px) {
-    this->widget().spacing_ = px;
-    return *this;
-  }
-  Toggler& width(Length l) {
-    this->widget().width_ = l;
-    return *this;
-  }
+  explicit Toggler(bool toggled)
+      : SwitchableBuilder<widget::Toggler, M, Toggler<M>>(std::make_shared<widget::Toggler>(), toggled) {}
 };
 
 template <class M>

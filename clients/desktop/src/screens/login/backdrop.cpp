@@ -1,0 +1,138 @@
+#include "screens/login/backdrop.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+#include "media/scale.hpp"
+#include "themes/background.hpp"
+#include "themes/resources.hpp"
+#include "tk/widget/container.hpp"
+#include "tk/widget/image.hpp"
+#include "tk/widget/space.hpp"
+#include "ui/container_styles.hpp"
+
+namespace tegul::login {
+
+namespace {
+
+constexpr std::uint32_t u32_max = std::numeric_limits<std::uint32_t>::max();
+
+std::uint32_t rounded_side(float value) {
+  if (!(value >= 1.0f)) value = 1.0f;  // also a side that is not a number
+  const double up = std::ceil(static_cast<double>(value));
+  if (up > static_cast<double>(u32_max - 7)) return u32_max;
+  const auto whole = static_cast<std::uint32_t>(up);
+  return (whole + 7u) / 8u * 8u;
+}
+
+themes::RgbaImage crop(const themes::RgbaImage& source, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                       std::uint32_t height) {
+  themes::RgbaImage out{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4), 0};
+  for (std::uint32_t row = 0; row < height; ++row) {
+    const std::uint8_t* from = source.pixels.data() + (std::size_t(y + row) * source.width + x) * 4;
+    std::copy(from, from + std::size_t(width) * 4, out.pixels.data() + std::size_t(row) * width * 4);
+  }
+  return out;
+}
+
+std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); }
+
+struct BackdropCache {
+  std::mutex lock;
+  BackdropSize size;
+  std::optional<tk::Image> image;
+};
+
+BackdropCache& cache() {
+  static auto* c = new BackdropCache();
+  return *c;
+}
+
+}  // namespace
+
+BackdropSize backdrop_target_size(float width, float height) { return {rounded_side(width), rounded_side(height)}; }
+
+themes::RgbaImage backdrop_picture(const themes::RgbaImage& source, BackdropSize target) {
+  const std::uint64_t W = std::max<std::uint32_t>(source.width, 1), H = std::max<std::uint32_t>(source.height, 1);
+  const std::uint64_t w = target.width, h = target.height;
+  std::uint64_t crop_w = W, crop_h = H, crop_y = 0;
+  if (w * H < h * W) {
+    crop_w = std::clamp<std::uint64_t>(w * H / h, 1, W);  // narrower: keep the left part
+  } else {
+    crop_h = std::clamp<std::uint64_t>(h * W / w, 1, H);  // as wide or wider: keep the bottom
+    crop_y = H - crop_h;
+  }
+  const themes::RgbaImage cropped = crop(source, 0, static_cast<std::uint32_t>(crop_y),
+                                         static_cast<std::uint32_t>(crop_w), static_cast<std::uint32_t>(crop_h));
+  const std::uint64_t scaled_w = std::min(w, crop_w);
+  const std::uint64_t scaled_h = std::max<std::uint64_t>(crop_h * scaled_w / crop_w, 1);
+  // At its own size the triangle filter is a copy.
+  themes::RgbaImage sharp =
+      scaled_w == crop_w && scaled_h == crop_h
+          ? cropped
+          : media::resample_rgba(cropped, static_cast<std::uint32_t>(scaled_w), static_cast<std::uint32_t>(scaled_h),
+                                 media::ResampleFilter::triangle);
+
+  // Only the columns from 46 % on take anything of the blurred copy.
+  const float n = static_cast<float>(sharp.width);
+  // The blurred share of each column in 256ths.
+  std::vector<std::uint32_t> weight(sharp.width);
+  std::uint32_t first = sharp.width;
+  for (std::uint32_t x = 0; x < sharp.width; ++x) {
+    const float t = std::clamp(((static_cast<float>(x) + 0.5f) / n - 0.46f) / 0.12f, 0.0f, 1.0f);
+    weight[x] = static_cast<std::uint32_t>(std::lround(t * 256.0f));
+    if (t > 0.0f && first == sharp.width) first = x;
+  }
+  // The blur reaches at most about 3 sigma sideways, so the columns from a
+  // margin before the first blended one are all it needs.
+  const float sigma = 10.0f * n / 1440.0f;
+  const auto margin = static_cast<std::uint32_t>(std::ceil(3.0f * sigma)) + 4;
+  const std::uint32_t from = first > margin ? first - margin : 0;
+  themes::RgbaImage blurred = crop(sharp, from, 0, sharp.width - from, sharp.height);
+  themes::gaussian_blur(blurred, sigma);
+  std::array<std::uint8_t, 256> darker{};
+  for (int v = 0; v < 256; ++v) darker[v] = to_byte(static_cast<float>(v) * 0.55f);
+  for (std::uint32_t y = 0; y < sharp.height; ++y) {
+    const std::size_t row = std::size_t(y) * sharp.width * 4;
+    for (std::uint32_t x = first; x < sharp.width; ++x) {
+      const std::uint32_t t = weight[x];
+      std::uint8_t* out = &sharp.pixels[row + std::size_t(x) * 4];
+      const std::uint8_t* soft = &blurred.pixels[(std::size_t(y) * blurred.width + (x - from)) * 4];
+      for (std::size_t c = 0; c < 3; ++c)
+        out[c] = static_cast<std::uint8_t>((darker[soft[c]] * t + out[c] * (256 - t) + 128) >> 8);
+    }
+  }
+  return sharp;
+}
+
+std::optional<tk::Image> login_backdrop_image(float width, float height) {
+  const BackdropSize target = backdrop_target_size(width, height);
+  BackdropCache& c = cache();
+  std::lock_guard hold(c.lock);
+  if (c.image && c.size == target) return c.image;
+  const std::optional<themes::RgbaImage>& source = themes::login_backdrop_picture();
+  if (!source) return std::nullopt;
+  themes::RgbaImage picture = backdrop_picture(*source, target);
+  c.image = tk::Image::from_rgba(picture.width, picture.height, std::move(picture.pixels));
+  c.size = target;
+  return c.image;
+}
+
+tk::Element<LoginMessage> login_backdrop_render(float width, float height) {
+  if (std::optional<tk::Image> image = login_backdrop_image(width, height)) {
+    return tk::image(*image)
+        .width(tk::Length::fill())
+        .height(tk::Length::fill())
+        .content_fit(tk::ContentFit::Fill)
+        .into<LoginMessage>();
+  }
+  return tk::container<LoginMessage>(tk::space(tk::Length::fill(), tk::Length::fill()).into<LoginMessage>())
+      .width(tk::Length::fill())
+      .height(tk::Length::fill())
+      .style(&ui::app_background_style);
+}
+
+}  // namespace tegul::login

@@ -1,0 +1,124 @@
+// Event routing: keys go down the path to the focused widget only, the
+// pointer reaches hovered widgets out of view, and hover follows a scroll.
+
+#include <gtest/gtest.h>
+
+#include "tk/testing.hpp"
+#include "tk/widgets.hpp"
+
+namespace {
+
+using namespace tk;
+using Msg = std::string;
+
+// A row that counts the keyboard and pointer events it is handed.
+struct Seen {
+  int keys = 0, pointer = 0;
+};
+class Watcher final : public Widget {
+ public:
+  explicit Watcher(std::shared_ptr<Seen> seen) : seen_(std::move(seen)) {}
+  Size layout(Tree&, const Limits& l, const LayoutContext&) const override { return l.resolve(Length::fill(), 30, {}); }
+  void draw(const Tree&, Painter&, const Theme&, const InheritedStyle&, Layout, Cursor, const Rect&) const override {}
+  Status update(Tree&, const Event& e, Layout, Cursor, Shell&, const Rect&) const override {
+    if (std::holds_alternative<KeyboardEvent>(e) || std::holds_alternative<InputMethodEvent>(e)) ++seen_->keys;
+    if (std::holds_alternative<MouseEvent>(e)) ++seen_->pointer;
+    return Status::Ignored;
+  }
+
+ private:
+  std::shared_ptr<Seen> seen_;
+};
+
+struct Typed {
+  std::string value;
+};
+
+Application<Typed, Msg> typing_app(std::shared_ptr<Seen> seen) {
+  Application<Typed, Msg> app;
+  app.boot = [] {
+    window::Settings s;
+    s.size = {400, 300};
+    return std::pair{Typed{}, window::open(s).discard<Msg>()};
+  };
+  app.update = [](Typed& t, Msg m) -> Task<Msg> {
+    if (m == "focus") return widget::focus("input");
+    if (m.starts_with("typed ")) t.value = m.substr(6);
+    return {};
+  };
+  app.view = [seen](Typed& t, WindowId) -> Element<Msg> {
+    Column<Msg> rows;
+    for (int i = 0; i < 1000; ++i) rows.push(i, Element<Msg>(std::make_shared<Watcher>(seen)));
+    auto input = text_input<Msg>("", t.value).id("input").on_input([](std::string v) { return "typed " + v; });
+    return column<Msg>({input.into(), scrollable<Msg>(rows.width(Length::fill())).height(Length::fill()).into()});
+  };
+  return app;
+}
+
+TEST(Routing, KeysGoOnlyDownThePathToTheFocusedWidget) {
+  auto seen = std::make_shared<Seen>();
+  tk::testing::Harness h(typing_app(seen));
+  // Nothing has the focus: a key reaches no widget at all.
+  EXPECT_EQ(h.press_key(Key::character("a"), {}, "a"), Status::Ignored);
+  EXPECT_EQ(seen->keys, 0);
+
+  h.deliver(Msg("focus"));
+  h.type_text("hi");
+  h.commit("!");
+  EXPECT_EQ(h.take<Msg>().back(), "typed hi!");
+  EXPECT_EQ(seen->keys, 0);
+
+  // A press elsewhere takes the focus away, even from a field out of the
+  // pointer's way; the next key is nobody's.
+  h.click({200, 200});
+  EXPECT_EQ(h.focused(), std::nullopt);
+  EXPECT_EQ(h.press_key(Key::character("b"), {}, "b"), Status::Ignored);
+  EXPECT_EQ(seen->keys, 0);
+  // Pointer events went to the rows in view only: 9 of the 1,000 (30 px
+  // each in the 270 px below the field) for the move, press and release.
+  EXPECT_LE(seen->pointer, 3 * 10);
+}
+
+// Rows of 50 px that report the cursor entering and leaving them.
+struct Hovered {
+  int row = -1;
+};
+
+Application<Hovered, Msg> hover_app() {
+  Application<Hovered, Msg> app;
+  app.boot = [] {
+    window::Settings s;
+    s.size = {300, 200};
+    return std::pair{Hovered{}, window::open(s).discard<Msg>()};
+  };
+  app.update = [](Hovered&, Msg) { return Task<Msg>(); };
+  app.view = [](Hovered&, WindowId) -> Element<Msg> {
+    Column<Msg> rows;
+    for (int i = 0; i < 40; ++i) {
+      auto n = std::to_string(i);
+      rows.push(i, mouse_area<Msg>(container<Msg>(text("row " + n)).height(50).width(Length::fill()))
+                       .on_enter("enter " + n)
+                       .on_exit("exit " + n));
+    }
+    return scrollable<Msg>(rows.width(Length::fill())).width(Length::fill()).height(Length::fill());
+  };
+  return app;
+}
+
+TEST(Routing, AHoveredRowScrolledOutOfViewSeesTheCursorLeave) {
+  tk::testing::Harness h(hover_app());
+  h.move_to({100, 60});
+  h.move_to({100, 10});
+  // Leaving one row is reported before entering the next, so a program
+  // that keeps one hovered row ends with the right one.
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"enter 1", "exit 1", "enter 0"}));
+  // The wheel moves the rows under a cursor that stays put: row 0 leaves
+  // the view and row 6 comes under the cursor.
+  h.send(h.main(), MouseEvent{WheelScrolled{{ScrollDelta::Unit::Pixels, 0, -300}}});
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"exit 0", "enter 6"}));
+  // Out of view, a row still sees the cursor leave the window.
+  h.send(h.main(), MouseEvent{CursorLeft{}});
+  EXPECT_EQ(h.take<Msg>(), std::vector<Msg>{"exit 6"});
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+// Virtual lists: only the rows around the view are built, the view keeps its
+// place by a row as rows come and go or change height, bottom anchoring,
+// operations by offset and by key, and viewport reports.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "tk/testing.hpp"
+#include "tk/widgets.hpp"
+
+namespace {
+
+using namespace tk;
+
+struct Append {
+  int n;
+};
+struct Prepend {
+  int n;
+};
+struct Resize {
+  int id;
+  float height;
+};
+struct Snap {
+  float y;
+};
+struct ToRow {
+  int id;
+  Alignment align;
+};
+struct Scrolled {
+  Viewport viewport;
+};
+struct Entered {
+  int id;
+};
+struct Left {
+  int id;
+};
+using Msg = std::variant<Append, Prepend, Resize, Snap, ToRow, Scrolled, Entered, Left>;
+
+// Rows with ids first..last, 30 px each unless resized, in a 400×300
+// window: ten rows in view.
+struct Feed {
+  int first = 0, last = 10000;
+  std::map<int, float> heights;
+  bool bottom = true;
+  std::vector<Viewport> reports;
+};
+
+struct Probe {
+  int builds = 0;
+  std::vector<Msg> seen;
+};
+
+Application<Feed, Msg> list_app(std::shared_ptr<Probe> probe, bool bottom = true, int rows = 10000) {
+  Application<Feed, Msg> app;
+  app.boot = [bottom, rows] {
+    window::Settings s;
+    s.size = {400, 300};
+    Feed f;
+    f.bottom = bottom;
+    f.last = rows;
+    return std::pair{f, window::open(s).discard<Msg>()};
+  };
+  app.update = [](Feed& f, Msg m) -> Task<Msg> {
+    if (auto* a = std::get_if<Append>(&m)) f.last += a->n;
+    if (auto* p = std::get_if<Prepend>(&m)) f.first -= p->n;
+    if (auto* r = std::get_if<Resize>(&m)) f.heights[r->id] = r->height;
+    if (auto* s = std::get_if<Scrolled>(&m)) f.reports.push_back(s->viewport);
+    if (auto* s = std::get_if<Snap>(&m)) return widget::snap_to("feed", 0, s->y);
+    if (auto* t = std::get_if<ToRow>(&m)) return widget::scroll_to_row("feed", t->id, t->align);
+    return {};
+  };
+  app.view = [probe](Feed& f, WindowId) -> Element<Msg> {
+    const int first = f.first;
+    auto list = virtual_list<Msg>(
+                    std::size_t(f.last - f.first), [first](std::size_t i) { return ElementKey(first + int(i)); },
+                    [&f, probe, first](std::size_t i) -> Element<Msg> {
+                      const int id = first + int(i);
+                      auto it = f.heights.find(id);
+                      const float h = it == f.heights.end() ? 30.f : it->second;
+                      return lazy(std::pair{id, h}, [probe, id, h] {
+                        ++probe->builds;
+                        return mouse_area<Msg>(
+                                   container<Msg>(text("row " + std::to_string(id))).height(h).width(Length::fill()))
+                            .on_enter(Entered{id})
+                            .on_exit(Left{id});
+                      });
+                    })
+                    .id("feed")
+                    .margin(60)
+                    .on_scroll([](const Viewport& v) { return Msg{Scrolled{v}}; });
+    if (f.bottom) list.anchor_bottom();
+    return list;
+  };
+  return app;
+}
+
+// Where a row's text is, NaN when the row is not built.
+float row_y(tk::testing::Harness& h, int id) {
+  auto r = h.find_text("row " + std::to_string(id));
+  return r ? r->y : std::nanf("");
+}
+bool built(tk::testing::Harness& h, int id) { return h.find_text("row " + std::to_string(id)).has_value(); }
+
+// The last viewport the list reported, and the other messages in order.
+std::optional<Viewport> last_report(tk::testing::Harness& h, std::vector<Msg>* others = nullptr) {
+  std::optional<Viewport> out;
+  for (auto& m : h.take<Msg>()) {
+    if (auto* s = std::get_if<Scrolled>(&m)) out = s->viewport;
+    else if (others) others->push_back(m);
+  }
+  return out;
+}
+
+void wheel(tk::testing::Harness& h, float dy) { h.scroll({200, 150}, {ScrollDelta::Unit::Pixels, 0, dy}); }
+
+TEST(VirtualList, OnlyTheRowsAroundTheViewAreBuilt) {
+  auto probe = std::make_shared<Probe>();
+  tk::testing::Harness h(list_app(probe));
+  // Ten rows in view and 60 px beyond each edge: a few more than ten of the 10,000.
+  EXPECT_LE(probe->builds, 16);
+  EXPECT_FLOAT_EQ(row_y(h, 9999), 270);
+  EXPECT_FALSE(built(h, 9980));
+  // A new view and frames build no unchanged row again.
+  const int before = probe->builds;
+  h.deliver(Msg{Append{0}});
+  h.frame();
+  EXPECT_EQ(probe->builds, before);
+  // Rows not measured yet count at the mean height: the content is as tall
+  // as all the rows, and the view at its newest end.
+  h.frame();
+  auto v = last_report(h);
+  ASSERT_TRUE(v);
+  EXPECT_FLOAT_EQ(v->content_bounds.height, 300000);
+  EXPECT_FLOAT_EQ(v->absolute_offset().y, 0);
+  EXPECT_FLOAT_EQ(v->absolute_offset_reversed().y, 300000 - 300);
+  // Scrolling builds the rows that come into view, and lets far ones go.
+  wheel(h, 3000);
+  EXPECT_FLOAT_EQ(row_y(h, 9899), 270);
+  EXPECT_FALSE(built(h, 9999));
+  EXPECT_LE(probe->builds, before + 16);
+}
+
+TEST(VirtualList, TheBottomAnchorShowsNewRowsAndAShortListRestsOnTheBottom) {
+  auto probe = std::make_shared<Probe>();
+  tk::testing::Harness h(list_app(probe, true, 3));
+  // Three rows rest on the bottom edge.
+  EXPECT_FLOAT_EQ(row_y(h, 2), 270);
+  EXPECT_FLOAT_EQ(row_y(h, 0), 210);
+  h.deliver(Msg{Append{20}});
+  EXPECT_FLOAT_EQ(row_y(h, 22), 270);  // at the newest end, new rows come into view
+  // Scrolled away from the end, new rows do not move what is shown.
+  wheel(h, 100);
+  const float y = row_y(h, 15);
+  h.deliver(Msg{Append{5}});
+  EXPECT_FLOAT_EQ(row_y(h, 15), y);
+  EXPECT_FALSE(built(h, 27));
+  // Back at the end (the wheel clamps there), the list follows new rows again.
+  wheel(h, -1000);
+  h.deliver(Msg{Append{1}});
+  EXPECT_FLOAT_EQ(row_y(h, 28), 270);
+}
+
+TEST(VirtualList, RowsInsertedAboveOrGrowingKeepTheViewWhereItIs) {
+  auto probe = std::make_shared<Probe>();
+  tk::testing::Harness h(list_app(probe));
+  wheel(h, 600);  // twenty rows up: rows 9970..9979 in view
+  ASSERT_FLOAT_EQ(row_y(h, 9979), 270);
+  const int before = probe->builds;
+  // An older page loaded above: nothing in view moves, no shown row is built again.
+  h.deliver(Msg{Prepend{50}});
+  EXPECT_FLOAT_EQ(row_y(h, 9979), 270);
+  EXPECT_EQ(probe->builds, before);
+  // A row just above the view, built in the margin, grows: the view holds.
+  h.deliver(Msg{Resize{9969, 90}});
+  EXPECT_FLOAT_EQ(row_y(h, 9970), 0);
+  EXPECT_FLOAT_EQ(row_y(h, 9979), 270);
+  // A row in view grows: the row at the anchored (bottom) edge stays, the
+  // rows above it make room upwards.
+  h.deliver(Msg{Resize{9975, 60}});
+  EXPECT_FLOAT_EQ(row_y(h, 9979), 270);
+  EXPECT_FLOAT_EQ(row_y(h, 9976), 180);
+  EXPECT_FLOAT_EQ(row_y(h, 9975), 120);
+  // Rows far above come in estimated; scrolling to them measures them.
+  h.deliver(Msg{Resize{100, 200}});
+  wheel(h, 1e6);
+  EXPECT_FLOAT_EQ(row_y(h, -50), 0);
+  auto v = last_report(h);
+  ASSERT_TRUE(v);
+  EXPECT_FLOAT_EQ(v->absolute_offset_reversed().y, 0);  // at the oldest end
+}
+
+TEST(VirtualList, AStartAnchoredListKeepsItsTopRow) {
+  auto probe = std::make_shared<Probe>();
+  tk::testing::Harness h(list_app(probe, false));
+  EXPECT_FLOAT_EQ(row_y(h, 0), 0);
+  wheel(h, -45);  // 45 px down: row 1 at -15
+  EXPECT_FLOAT_EQ(row_y(h, 1), -15);
+  h.deliver(Msg{Prepend{3}});
+  EXPECT_FLOAT_EQ(row_y(h, 1), -15);
+  h.deliver(Msg{Resize{3, 60}});  // below the top row: it stays, those below move
+  EXPECT_FLOAT_EQ(row_y(h, 1), -15);
+  EXPECT_FLOAT_EQ(row_y(h, 4), 105);
+}
+
+TEST(VirtualList, OperationsGoToEitherEndOrBringARowByItsKey) {
+  auto probe = std::make_shared<Probe>();
+  tk::testing::Harness h(list_app(probe));
+  // Rows of other heights far from the view: the estimate is wrong, the
+  // row still lands exactly where it was asked to.
+  for (int id = 5000; id < 5010; ++id) h.deliver(Msg{Resize{id, 45}});
+  struct Case {
+    Alignment align;
+    float top;  // where row 5005 lands
+  };
+  for (Case c : {Case{Alignment::Start, 0}, Case{Alignment::Center, 150 - 22.5f}, Case{Alignment::End, 300 - 45}}) {
+    // Lists scroll by whole pixels.
+    h.deliver(Msg{ToRow{5005, c.align}});
+    EXPECT_NEAR(row_y(h, 5005), c.top, 0.5f);
+    EXPECT_FLOAT_EQ(row_y(h, 5006), row_y(h, 5005) + 45);
+  }
+  // The place holds through a new view with rows appended below.
+  h.deliver(Msg{Append{3}});
+  EXPECT_FLOAT_EQ(row_y(h, 5005), 255);
+  // Snapping: 1 is the oldest end, 0 the newest, which new rows then follow.
+  h.deliver(Msg{Snap{1}});
+  EXPECT_FLOAT_EQ(row_y(h, 0), 0);
+  h.deliver(Msg{Snap{0}});
+  EXPECT_FLOAT_EQ(row_y(h, 10002), 270);
+  h.deliver(Msg{Append{1}});
+  EXPECT_FLOAT_EQ(row_y(h, 10003), 270);
+  // An unknown key leaves the view be.
+  h.deliver(Msg{ToRow{-7, Alignment::Start}});
+  EXPECT_FLOAT_EQ(row_y(h, 10003), 270);
+}
+
+TEST(VirtualList, AHoveredRowLetGoOfSeesTheCursorLeave) {
+  auto probe = std::make_shared<Probe>();
+  tk::testing::Harness h(list_app(probe));
+  h.move_to({200, 280});
+  std::vector<Msg> others;
+  last_report(h, &others);
+  ASSERT_EQ(others.size(), 1u);
+  EXPECT_EQ(std::get<Entered>(others[0]).id, 9999);
+  // Far away at once: the hovered row is no longer built, and it said so.
+  h.deliver(Msg{ToRow{10, Alignment::Start}});
+  h.frame();
+  others.clear();
+  last_report(h, &others);
+  std::vector<int> left;
+  for (auto& m : others)
+    if (auto* l = std::get_if<Left>(&m)) left.push_back(l->id);
+  EXPECT_EQ(left, std::vector<int>{9999});
+  EXPECT_FALSE(built(h, 9999));
+}
+
+TEST(VirtualList, AResizeLaysOutTheRowsInViewOnly) {
+  auto counts = std::make_shared<int>(0);
+  Application<int, int> app;
+  app.boot = [] {
+    window::Settings s;
+    s.size = {400, 300};
+    return std::pair{0, window::open(s).discard<int>()};
+  };
+  app.update = [](int&, int) { return Task<int>(); };
+  app.view = [counts](int&, WindowId) -> Element<int> {
+    return virtual_list<int>(100000, [](std::size_t i) { return ElementKey(i); },
+                             [counts](std::size_t i) -> Element<int> {
+                               ++*counts;
+                               // Wrapping text: taller as the list narrows.
+                               return text("row " + std::to_string(i) + " with words that wrap when narrow").size(14);
+                             })
+        .margin(0)
+        .anchor_bottom();
+  };
+  tk::testing::Harness h(app);
+  auto before = h.find_text("row 99999 with words that wrap when narrow");
+  ASSERT_TRUE(before);
+  *counts = 0;
+  h.resize(h.main(), {120, 300});
+  auto after = h.find_text("row 99999 with words that wrap when narrow");
+  ASSERT_TRUE(after);
+  EXPECT_GT(after->height, before->height);
+  EXPECT_NEAR(after->bottom(), 300, 0.5f);
+  // Each view calls build for the rows it keeps, and no more: those in view.
+  EXPECT_LT(*counts, 40);
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+#pragma once
+// A virtual list: a vertical scrollable over keyed rows, for feeds of any
+// length. Only the rows in view (and a margin around it) are built, laid
+// out and drawn; the others are a height each, measured when they were last
+// in view, or estimated until then. Each view hands the list its row count,
+// a key per row and a function that builds row i; the list calls it only
+// for the rows it shows (write rows with lazy, keyed by what they show, and
+// a row that did not change costs nothing).
+//
+// The list keeps its place by a row: the row at its anchored edge (the
+// bottom for a feed anchored at its newest end) stays where it is on screen
+// when rows are inserted above or below it, or when rows above change
+// height as they are measured. At the anchored end itself the list stays
+// there: new rows at the end of a feed come into view. On a resize the rows
+// in view are laid out at once and the others as they come into view.
+//
+// Offsets count from the anchor, as a scrollable's do: snap and scroll
+// operations reach the list by its id, scroll_to_row brings a row into view
+// by its key, and the list reports its viewport (content bounds from the
+// measured and estimated heights) when it changes.
+//
+// build(i) may be called whenever the list is laid out until the next view:
+// it reads what it captured or the program's state, which does not change
+// in between.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tk/builder.hpp"
+#include "tk/widget/scrollable.hpp"
+
+namespace tk {
+
+namespace widget {
+
+namespace scrolling {
+struct Frame;
+}
+
+class VirtualList final : public Widget {
+ public:
+  struct State final : Scrollable::State {
+    // ---- the rows, by index ----
+    std::vector<std::uint64_t> keys;
+    std::vector<float> heights;          // as last measured (at any width)
+    std::vector<std::uint8_t> measured;  // whether a row has been; others count at the estimate
+    std::optional<std::uint64_t> revision;
+    bool synced = false;  // with the keys of the current view
+    float width = -1;  // the rows were measured at
+    float spacing = 0;
+    double measured_total = 0;
+    std::size_t measured_count = 0;
+    float estimate = 0;
+    // Row i starts at known[i] + unknown[i] × estimate + i × spacing: the
+    // heights of the measured rows before it, and how many are not.
+    // Valid up to and including prefix_valid.
+    std::vector<double> known{0.0};
+    std::vector<std::uint32_t> unknown{0};
+    std::size_t prefix_valid = 0;
+
+    // ---- the rows built: ascending by index, tree.children()[k] is built[k]'s ----
+    struct Built {
+      std::size_t index;
+      ElementBase element;
+      std::uint64_t generation = 0;  // the view it was built or diffed for
+      bool laid_out = false;
+      Limits limits;
+      std::uint64_t layout_key = 0;
+    };
+    std::vector<Built> built;
+    std::uint64_t generation = 0;  // bumped by every view
+
+    // ---- the position ----
+    // The view lies so that the anchor row's point at row_fraction of its
+    // height is delta below the view's point at view_fraction of its height.
+    struct Hold {
+      std::size_t index = 0;
+      double row_fraction = 0, view_fraction = 0, delta = 0;
+    };
+    std::optional<Hold> hold;
+    bool stuck = true;  // at the anchored end
+    double view_top = 0;
+    Vector placed;  // the offset the last layout left: a different one was scrolled to
+    std::optional<std::pair<ElementKey, Alignment>> wanted_row;
+    std::optional<float> wanted_offset;  // scrolled to, from the anchor
+    // Rows are placed relative to one of them, so that they keep their
+    // coordinates while the list scrolls.
+    std::size_t origin = std::size_t(-1);
+    double origin_top = 0;
+    float shift = 0;  // from the origin's coordinates to the view's, whole pixels
+
+    void scroll_to_row(ElementKey key, Alignment align) override { wanted_row = {key, align}; }
+    void scroll_to(AbsoluteOffset offset) override {
+      widget::Scrollable::State::scroll_to(offset);
+      if (offset.y) wanted_offset = *offset.y;
+    }
+
+    float height(std::size_t i) const { return measured[i] ? heights[i] : estimate; }
+    double top(std::size_t i);
+    double content_height();
+    void moved_from(std::size_t i) { prefix_valid = std::min(prefix_valid, i); }
+    // The row whose extent holds y (the first or last row outside the content).
+    std::size_t row_at(double y);
+  };
+
+  std::size_t count_ = 0;
+  std::function<ElementKey(std::size_t)> key_;
+  std::function<ElementBase(std::size_t)> row_;
+  std::optional<std::uint64_t> revision_;
+  std::string id_;
+  Length width_ = Length::fill(), height_ = Length::fill();
+  float spacing_ = 0;
+  float margin_ = 300;  // built beyond each edge of the view
+  std::optional<float> estimate_;
+  ScrollAnchor anchor_ = ScrollAnchor::Start;
+  Scrollbar scrollbar_{};
+  std::function<std::any(const Viewport&)> on_scroll_;
+  ScrollableStyleFn style_ = &style::scrollable;
+
+  Lengths size() const override { return {width_, height_}; }
+  Size layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) const override;
+  void draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
+            Cursor cursor, const Rect& viewport) const override;
+  Tag tag() const override { return Tag::of<State>(); }
+  std::any state() const override;
+  void diff(Tree& tree) const override;
+  const std::string* id() const override { return id_.empty() ? nullptr : &id_; }
+  void operate(Tree& tree, Layout layout, Operation& op) const override;
+  Status update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
+                const Rect& viewport) const override;
+  Interaction mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const override;
+  std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, const Rect& viewport) const override;
+
+ private:
+  float estimate(const State& s) const;
+  void sync(State& s, std::vector<Tree>& trees) const;
+  void resolve_position(State& s, float view_height) const;
+  double view_top_of(State& s, float view_height) const;
+  void hold_at(State& s, double view_top, float view_height) const;
+  bool measure(State& s, std::vector<Tree>& trees, double from, double to, const LayoutContext& ctx) const;
+  void place(State& s, std::vector<Tree>& trees, float view_height) const;
+  void drop_far_rows(Tree& tree, Layout layout, Shell& shell, const Rect& viewport) const;
+  Layout row_layout(const Tree& tree, Layout layout, std::size_t k) const;
+  Viewport viewport_of(const State& s, Layout layout) const;
+  scrolling::Frame frame() const;
+};
+
+}  // namespace widget
+
+template <class M>
+class VirtualList : public Builder<widget::VirtualList, M, VirtualList<M>>,
+                    public with::Size<VirtualList<M>>,
+                    public with::Id<VirtualList<M>>,
+                    public with::Style<VirtualList<M>, ScrollableStyleFn> {
+ public:
+  VirtualList(std::size_t count, std::function<ElementKey(std::size_t)> key, std::function<Element<M>(std::size_t)> row)
+      : Builder<widget::VirtualList, M, VirtualList<M>>(std::make_shared<widget::VirtualList>()) {
+    this->w_->count_ = count;
+    this->w_->key_ = std::move(key);
+    this->w_->row_ = [row = std::move(row)](std::size_t i) -> ElementBase { return row(i); };
+  }
+  // Offsets count from the end, and the list stays at the newest end of a feed.
+  VirtualList& anchor_bottom() { return anchor(ScrollAnchor::End); }
+  VirtualList& anchor(ScrollAnchor a) {
+    this->widget().anchor_ = a;
+    return *this;
+  }
+  VirtualList& spacing(float s) {
+    this->widget().spacing_ = s;
+    return *this;
+  }
+  // How far beyond each edge of the view rows are built, in pixels.
+  VirtualList& margin(float px) {
+    this->widget().margin_ = px;
+    return *this;
+  }
+  // The height of rows not yet measured; by default the mean of those measured.
+  VirtualList& estimated_row_height(float px) {
+    this->widget().estimate_ = px;
+    return *this;
+  }
+  // Promises that the row count and keys change only when the revision
+  // does, so that a view with the same revision asks no key again.
+  VirtualList& revision(std::uint64_t r) {
+    this->widget().revision_ = r;
+    return *this;
+  }
+  VirtualList& scrollbar(Scrollbar bar) {
+    this->widget().scrollbar_ = bar;
+    return *this;
+  }
+  VirtualList& on_scroll(std::function<M(const Viewport&)> f) {
+    this->widget().on_scroll_ = [f = std::move(f)](const Viewport& v) { return std::any(f(v)); };
+    return *this;
+  }
+};
+
+template <class M>
+VirtualList<M> virtual_list(std::size_t count, std::function<ElementKey(std::size_t)> key,
+                            std::function<Element<M>(std::size_t)> row) {
+  return VirtualList<M>(count, std::move(key), std::move(row));
+}
+
+}  // namespace tk
