@@ -7,9 +7,11 @@
 
 #include "app/core.hpp"
 #include "app/offline_view.hpp"
+#include "app/results.hpp"
 #include "i18n/tr.hpp"
 #include "perf/counters.hpp"
 #include "perf/log.hpp"
+#include "screens/chat/views/root/root.hpp"
 #include "settings/display.hpp"
 #include "tk/widgets.hpp"
 #include "ui/card_styles.hpp"
@@ -40,8 +42,19 @@ Element full_window(Element content, std::string id) {
 
 Element loading_view() { return full_window(tk::text(i18n::tr("Carregando…")), "loading-view"); }
 
-// Stands for the login and chat screens until their views exist.
+// Stands for the login screen until its view exists.
 Element placeholder_view(std::string id) { return full_window(tk::text("Tegul"), std::move(id)); }
+
+// The chat screen at the size of the area it is given; its messages reach
+// the application as chat messages.
+Element chat_screen_view(const std::shared_ptr<chat::ChatState>& state) {
+  Element screen = tk::responsive<AppMessage>([state](tk::Size size) {
+    return chat::views::chat_view(*state, size.width, size.height).map([](chat::ChatMessage m) {
+      return chat_message(std::move(m));
+    });
+  });
+  return tk::container(std::move(screen)).id("chat-view").width(tk::Length::fill()).height(tk::Length::fill());
+}
 
 Element screen_view(const App& app) {
   return std::visit(
@@ -49,7 +62,7 @@ Element screen_view(const App& app) {
         using S = std::decay_t<decltype(screen)>;
         if constexpr (std::is_same_v<S, screen::Loading>) return loading_view();
         if constexpr (std::is_same_v<S, screen::Login>) return placeholder_view("login-view");
-        if constexpr (std::is_same_v<S, screen::Chat>) return placeholder_view("chat-view");
+        if constexpr (std::is_same_v<S, screen::Chat>) return chat_screen_view(screen.state);
         if constexpr (std::is_same_v<S, screen::Offline>) return full_window(offline_view(screen), "offline-view");
       },
       app.screen);

@@ -18,6 +18,7 @@
 #include "screens/chat/message.hpp"
 #include "screens/chat/message_ops.hpp"
 #include "screens/chat/typing.hpp"
+#include "screens/chat/views/root/keys.hpp"
 #include "screens/chat/state.hpp"
 #include "notify/toast.hpp"
 #include "tray/desktop_events.hpp"
@@ -143,19 +144,6 @@ std::optional<std::uint8_t> message_shortcut(const tk::KeyPressed& key) {
   return std::nullopt;
 }
 
-bool holds_control(const std::string& text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x20 || byte == 0x7f) return true;
-    // U+0080 to U+009F are C2 80 to C2 9F in UTF-8.
-    if (byte == 0xc2 && i + 1 < text.size()) {
-      const auto next = static_cast<unsigned char>(text[i + 1]);
-      if (next >= 0x80 && next <= 0x9f) return true;
-    }
-  }
-  return false;
-}
-
 chat::KeyPress viewer_key(std::uint8_t direction) {
   chat::KeyPress press;
   press.named = chat::KeyPress::Named::picker_step;
@@ -173,10 +161,9 @@ std::optional<AppMessage> uncaptured_key(const tk::KeyPressed& key) {
     shortcut.code = *code;
     return to_chat({MessageTag::message_menu, shortcut});
   }
-  const tk::Modifiers& m = key.modifiers;
-  const bool plain_or_altgr = (!m.ctrl && !m.alt) || (m.ctrl && m.alt);
-  if (key.text && !m.logo && plain_or_altgr && !key.text->empty() && !holds_control(*key.text)) {
-    return to_chat({MessageTag::append_to_draft, *key.text});
+  if (key.text) {
+    if (auto typed = chat::views::typed_text_for_composer(*key.text, key.modifiers))
+      return to_chat({MessageTag::append_to_draft, std::move(*typed)});
   }
   return std::nullopt;
 }
@@ -190,8 +177,10 @@ std::optional<AppMessage> chat_event_message(const tk::Event& event, tk::Status 
   if (tk::window_event_as<we::FileHovered>(event)) return to_chat({MessageTag::file_drag, true});
   if (tk::window_event_as<we::FilesHoveredLeft>(event)) return to_chat({MessageTag::file_drag, false});
   if (const auto* dropped = tk::window_event_as<we::FileDropped>(event)) return to_chat({MessageTag::drop_file, dropped->path});
-  if (const auto* key = tk::keyboard_event<tk::KeyPressed>(event); key && status == tk::Status::Ignored) {
-    return uncaptured_key(*key);
+  if (const auto* key = tk::keyboard_event<tk::KeyPressed>(event)) {
+    if (status == tk::Status::Ignored)
+      if (auto own = uncaptured_key(*key)) return own;
+    if (auto shortcut = chat::views::chat_key_message(*key)) return to_chat(std::move(*shortcut));
   }
   return std::nullopt;
 }

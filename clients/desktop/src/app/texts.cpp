@@ -2,18 +2,12 @@
 
 #include "i18n/tr.hpp"
 #include "models/profile.hpp"
+#include "screens/chat/labels.hpp"
 
 namespace tegul::app {
 
 using i18n::fill_placeholders;
 using i18n::tr;
-
-std::string relative_time_label(std::uint64_t age) {
-  if (age < 60) return tr("agora");
-  if (age < 3600) return fill_placeholders(tr("{n} min"), {{"n", age / 60}});
-  if (age < 86400) return fill_placeholders(tr("{n} h"), {{"n", age / 3600}});
-  return tr("ontem");
-}
 
 std::string update_status_text(const UpdateCheckStatus& status, std::chrono::steady_clock::time_point now) {
   using Kind = UpdateCheckStatus::Kind;
@@ -24,7 +18,7 @@ std::string update_status_text(const UpdateCheckStatus& status, std::chrono::ste
                            ? std::chrono::duration_cast<std::chrono::seconds>(now - *status.last_checked).count()
                            : 0;
       return fill_placeholders(tr("Você está na versão mais nova · conferido há {when}"),
-                               {{"when", relative_time_label(static_cast<std::uint64_t>(age))}});
+                               {{"when", chat::relative_time_label(static_cast<std::uint64_t>(age))}});
     }
     case Kind::checking: return tr("Procurando versão nova…");
     case Kind::ready:
@@ -46,15 +40,6 @@ std::string accent_display_name(settings::Accent accent) {
     case settings::Accent::salmao: break;
   }
   return tr("Salmão");
-}
-
-std::string upload_limits_text(std::uint64_t files, std::uint64_t image_max_bytes, std::uint64_t video_max_bytes) {
-  constexpr std::uint64_t mib = 1048576;
-  std::string limits = fill_placeholders(tr("imagens até {image} MB e vídeos até {video} MB cada"),
-                                         {{"image", image_max_bytes / mib}, {"video", video_max_bytes / mib}});
-  if (files == 0) return limits;
-  if (files == 1) return fill_placeholders(tr("1 arquivo · {limits}"), {{"limits", limits}});
-  return fill_placeholders(tr("{n} arquivos · {limits}"), {{"n", files}, {"limits", limits}});
 }
 
 void avatar_fetch_queue_push(std::vector<AvatarFetch>& queue, const records::UserProfile& profile) {

@@ -1,7 +1,7 @@
 #pragma once
-// Small texts and helpers that several screens share: relative ages, the
-// update check's status line, accent names, the upload limits of the
-// attachment bar and the queue of avatars to fetch.
+// Small texts and helpers that several screens share: the
+// update check's status line, accent names and the queue of avatars
+// to fetch.
 
 #include <chrono>
 #include <cstdint>
@@ -15,9 +15,6 @@
 
 namespace tegul::app {
 
-// "agora", "{n} min", "{n} h", then "ontem", in the interface language.
-std::string relative_time_label(std::uint64_t age_seconds);
-
 // The update check as the settings screen shows it.
 struct UpdateCheckStatus {
   enum class Kind : std::uint8_t { up_to_date, checking, ready, outdated, failed };
@@ -28,10 +25,6 @@ struct UpdateCheckStatus {
 std::string update_status_text(const UpdateCheckStatus& status, std::chrono::steady_clock::time_point now);
 
 std::string accent_display_name(settings::Accent accent);
-
-// "imagens até {image} MB e vídeos até {video} MB cada", after the number of
-// chosen files when there are any.
-std::string upload_limits_text(std::uint64_t files, std::uint64_t image_max_bytes, std::uint64_t video_max_bytes);
 
 // An avatar to fetch: a server member's avatar by its own key, else the user's.
 struct AvatarFetch {

@@ -143,6 +143,8 @@ ContainerStyleFn card_preset_style(CardLook look) {
 
 ContainerStyleFn colour_fill_style(Color color) { return filled(color, 0); }
 
+ContainerStyleFn rounded_fill_style(Color color, float height) { return filled(color, height / 2); }
+
 ContainerStyleFn speaker_avatar_style(float size, float alpha, std::uint8_t tone, bool speaking) {
   return [=](const Theme&, ContainerStatus) {
     const AvatarTone t = avatar_tone(tone);
@@ -200,6 +202,13 @@ ContainerStyleFn avatar_initials_style(float size, std::uint8_t tone) {
   return [size, tone](const Theme&, ContainerStatus) {
     const AvatarTone t = avatar_tone(tone);
     return box(t.dark, corners(size * 0.22f), t.light);
+  };
+}
+
+ContainerStyleFn initials_color_style(float size, std::uint8_t tone) {
+  return [size, tone](const Theme&, ContainerStatus) {
+    const AvatarTone t = avatar_tone(tone);
+    return box(t.mid, corners(size * 0.22f), t.light);
   };
 }
 

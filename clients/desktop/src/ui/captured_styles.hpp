@@ -47,6 +47,8 @@ tk::ContainerStyleFn effect_tile_style(bool selected, bool ringed);
 tk::ContainerStyleFn coloured_text_style(tk::Color color);
 tk::ContainerStyleFn card_preset_style(CardLook look);
 tk::ContainerStyleFn colour_fill_style(tk::Color color);
+// The colour with corners of half the height: a pill, or a dot when square.
+tk::ContainerStyleFn rounded_fill_style(tk::Color color, float height);
 tk::ContainerStyleFn speaker_avatar_style(float size, float alpha, std::uint8_t tone, bool speaking);
 tk::ContainerStyleFn speaker_plate_style(float alpha, float radius);
 tk::ContainerStyleFn server_banner_fill_style(tk::Color color);
@@ -63,6 +65,8 @@ tk::ContainerStyleFn reply_bar_style(bool on_accent);
 tk::ContainerStyleFn profile_card_style(CardLook look, tk::ContainerStyleFn fallback);
 // Initials on an avatar without a picture: the light tone on the dark one.
 tk::ContainerStyleFn avatar_initials_style(float size, std::uint8_t tone);
+// A server's initials tile: the light tone on the mid one, corners 0.22 × size.
+tk::ContainerStyleFn initials_color_style(float size, std::uint8_t tone);
 tk::ContainerStyleFn optional_surface_style(bool shown);
 tk::ContainerStyleFn tone_chip_style(std::uint8_t tone);
 tk::ContainerStyleFn tone_banner_style(std::uint8_t tone);

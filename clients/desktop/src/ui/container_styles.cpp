@@ -97,6 +97,17 @@ tk::ContainerStyle call_frame_outline_style(const tk::Theme& theme, tk::Containe
 }
 tk::ContainerStyle call_frame_fill_style(const tk::Theme& theme, tk::ContainerStatus) { return fill(call_frame, 0); }
 
+tk::ContainerStyle plain_card_style(const tk::Theme& theme, tk::ContainerStatus) {
+  return fill(colors_of(theme).bg_app(), 12);
+}
+tk::ContainerStyle count_pill_style(const tk::Theme& theme, tk::ContainerStatus) {
+  return box(accent_of(theme), corners(9), on_accent_text);
+}
+tk::ContainerStyle shortcut_keycap_style(const tk::Theme& theme, tk::ContainerStatus) {
+  const PaletteColors c = colors_of(theme);
+  return box(c.surface(), edge(c.border(), 1, 6), c.text_muted());
+}
+
 tk::ContainerStyleFn kind_chip_style(ChipKind kind) {
   return [kind](const tk::Theme& theme, tk::ContainerStatus) {
     ChipLook look = chip_look(colors_of(theme), kind, accent_of(theme));

@@ -46,6 +46,13 @@ tk::ContainerStyle app_frame_style(const tk::Theme& theme, tk::ContainerStatus s
 tk::ContainerStyle call_frame_outline_style(const tk::Theme& theme, tk::ContainerStatus status);
 tk::ContainerStyle call_frame_fill_style(const tk::Theme& theme, tk::ContainerStatus status);
 
+// A quiet card under tabs and choice groups: `bg_app`, no line, corners 12.
+tk::ContainerStyle plain_card_style(const tk::Theme& theme, tk::ContainerStatus status);
+// An unread counter: the accent with dark text, corners 9.
+tk::ContainerStyle count_pill_style(const tk::Theme& theme, tk::ContainerStatus status);
+// A key cap of a shortcut: `surface` on a `border` line, `text_muted` text, corners 6.
+tk::ContainerStyle shortcut_keycap_style(const tk::Theme& theme, tk::ContainerStatus status);
+
 // An icon glyph badge: the chip of the kind, its text in the chip's colour.
 tk::ContainerStyleFn kind_chip_style(ChipKind kind);
 

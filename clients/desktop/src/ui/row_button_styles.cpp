@@ -191,4 +191,12 @@ ButtonStyleFn outlined_row_button_style(float radius) {
   };
 }
 
+ButtonStyleFn rail_add_style(bool open) {
+  return [open](const Theme& theme, ButtonStatus status) {
+    const PaletteColors c = colors_of(theme);
+    const bool lit = open || engaged(status);
+    return button(lit ? c.surface_hi() : c.surface(), lit ? accent_of(theme) : c.text_muted(), corners(14));
+  };
+}
+
 }  // namespace tegul::ui

@@ -30,5 +30,8 @@ tk::ButtonStyleFn switcher_item_button_style(bool lit);
 tk::ButtonStyleFn inbox_row_button_style(bool unread);
 tk::ButtonStyleFn status_row_button_style(bool marked);
 tk::ButtonStyleFn outlined_row_button_style(float radius);
+// The server rail's add tile: `surface` with a `text_muted` glyph; `surface_hi`
+// with an accent glyph under the pointer or while `open`; corners 14.
+tk::ButtonStyleFn rail_add_style(bool open);
 
 }  // namespace tegul::ui

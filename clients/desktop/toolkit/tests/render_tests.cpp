@@ -151,6 +151,13 @@ TEST(Render, ImagesDrawByIdAndLightCopiesReuseThePixels) {
 
   EXPECT_LT(rgba.id(), encoded.id());
   EXPECT_EQ(light.id(), encoded.id());
+  // Pixels that keep an id of their own are the same picture however often they are wrapped.
+  auto kept = std::make_shared<const std::vector<std::uint8_t>>(green);
+  const std::uint64_t kept_id = next_image_id();
+  EXPECT_EQ(Image::from_shared_rgba(4, 4, kept, kept_id).id(), kept_id);
+  EXPECT_EQ(Image::from_shared_rgba(4, 4, kept, kept_id), Image::from_shared_rgba(4, 4, kept, kept_id));
+  EXPECT_EQ(Image::from_shared_rgba(4, 4, kept, kept_id).dimensions(), (Size{4, 4}));
+  EXPECT_NE(Image::from_shared_rgba(5, 4, kept, kept_id).id(), kept_id) << "pixels of the wrong size are no picture";
   EXPECT_TRUE(light.is_light());
   EXPECT_EQ(encoded.dimensions(), (Size{8, 8}));
 

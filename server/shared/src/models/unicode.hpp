@@ -34,6 +34,8 @@ std::string truncate_scalars(std::string_view text, std::size_t limit);
 std::vector<std::string_view> grapheme_clusters(std::string_view text);
 // Full Unicode lower-casing, independent of any locale.
 std::string to_lower(std::string_view text);
+// Full Unicode upper-casing, independent of any locale ("ß" becomes "SS").
+std::string to_upper(std::string_view text);
 // ASCII letters lower-cased, every other byte unchanged.
 std::string ascii_lower(std::string_view text);
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);

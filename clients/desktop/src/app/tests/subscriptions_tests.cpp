@@ -140,8 +140,18 @@ TEST_F(Subscriptions, KeysBecomeShortcutsViewerStepsOrTypedText) {
   EXPECT_EQ(as_chat(chat_event_message(key(tk::Key::character("e"), altgr, "€"), ignored, window))->arg<std::string>(),
             "€");
 
-  // A key a focused input has used goes nowhere here.
+  // A key a focused input has used goes nowhere here, unless it is one of the
+  // screen's shortcuts: those work from inside the composer too.
   EXPECT_FALSE(chat_event_message(key(tk::Key::named(tk::Named::Space)), tk::Status::Captured, window));
+  EXPECT_FALSE(chat_event_message(key(tk::Key::character("a"), {}, "a"), tk::Status::Captured, window));
+  const auto captured = [&](tk::Event e) { return as_chat(chat_event_message(e, tk::Status::Captured, window)); };
+  EXPECT_EQ(captured(key(tk::Key::named(tk::Named::Escape)))->tag, chat::MessageTag::escape);
+  EXPECT_EQ(captured(key(tk::Key::character("k"), ctrl))->tag, chat::MessageTag::open_switcher);
+  const tk::Modifiers alt{false, false, true, false, false};
+  auto step = as_chat(chat_event_message(key(tk::Key::named(tk::Named::ArrowDown), alt), ignored, window));
+  ASSERT_TRUE(step);
+  EXPECT_EQ(step->tag, chat::MessageTag::shortcut);
+  EXPECT_EQ(step->arg<chat::ChatShortcut>().kind, chat::ChatShortcut::Kind::step_conversation);
   const auto focus = chat_event_message(tk::WindowEvent{tk::window_event::Unfocused{}}, ignored, window);
   ASSERT_TRUE(focus);
   ASSERT_NE(focus->boxed_as<WindowFocus>(), nullptr);

@@ -31,12 +31,6 @@ TEST(Texts, AccentNames) {
   EXPECT_EQ(accent_display_name(settings::Accent::salmao), "Salmão");
 }
 
-TEST(Texts, UploadLimitsInWholeMebibytes) {
-  EXPECT_EQ(upload_limits_text(0, 10485760, 52428800), "imagens até 10 MB e vídeos até 50 MB cada");
-  EXPECT_EQ(upload_limits_text(1, 1048575, 52428800), "1 arquivo · imagens até 0 MB e vídeos até 50 MB cada");
-  EXPECT_EQ(upload_limits_text(3, 10485760, 52428800), "3 arquivos · imagens até 10 MB e vídeos até 50 MB cada");
-}
-
 TEST(Texts, AvatarQueueKeysByMemberAvatarOrUser) {
   const auto user = *json::Uuid::parse("11111111-1111-1111-1111-111111111111");
   const auto other = *json::Uuid::parse("22222222-2222-2222-2222-222222222222");

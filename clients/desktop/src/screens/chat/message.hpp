@@ -675,8 +675,27 @@ struct GifMessage;
 using GifBox = std::shared_ptr<GifMessage>;
 struct ThemeStoreMessage;
 using ThemeStoreBox = std::shared_ptr<ThemeStoreMessage>;
-// A message carried inside another (details, from_friend_menu).
-using Boxed = std::unique_ptr<ChatMessage>;
+// A message carried inside another (details, from_friend_menu). It owns its
+// message and copies it with itself, so a ChatMessage is an ordinary value
+// that widgets can hold and publish as often as they are pressed.
+class Boxed {
+ public:
+  Boxed() = default;
+  explicit Boxed(std::unique_ptr<ChatMessage> inner) : inner_(std::move(inner)) {}
+  Boxed(const Boxed& other);
+  Boxed& operator=(const Boxed& other);
+  Boxed(Boxed&&) noexcept = default;
+  Boxed& operator=(Boxed&&) noexcept = default;
+  ~Boxed();
+
+  explicit operator bool() const { return inner_ != nullptr; }
+  ChatMessage& operator*() const { return *inner_; }
+  ChatMessage* operator->() const { return inner_.get(); }
+  void reset() { inner_.reset(); }
+
+ private:
+  std::unique_ptr<ChatMessage> inner_;
+};
 
 // The record a payload box holds, moved out when the box has no other holder
 // and copied otherwise, so a message kept elsewhere (a recorder, a second
@@ -717,12 +736,17 @@ struct ChatMessage {
   T& arg() {
     return std::get<T>(payload);
   }
+  template <class T>
+  const T& arg() const {
+    return std::get<T>(payload);
+  }
 };
 
 // A message that carries another one.
 ChatMessage wrap(MessageTag tag, ChatMessage inner);
 
-// A copy of a message, with the messages it carries copied too.
+// A copy of a message, with the messages it carries copied too (the same as
+// copying it; kept for the callers that say so).
 ChatMessage copy_message(const ChatMessage& message);
 
 // The message a shared box holds: moved out when the box has no other

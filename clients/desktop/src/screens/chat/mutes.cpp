@@ -2,20 +2,11 @@
 
 #include <algorithm>
 
+#include "screens/chat/labels.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {
 namespace {
-
-std::optional<json::Time> end_of(MuteDuration duration, json::Time now) {
-  switch (duration) {
-    case MuteDuration::one_hour: return json::Time{now.seconds + 3600, now.nanos};
-    case MuteDuration::eight_hours: return json::Time{now.seconds + 28800, now.nanos};
-    case MuteDuration::one_week: return json::Time{now.seconds + 604800, now.nanos};
-    case MuteDuration::forever: return std::nullopt;
-  }
-  return std::nullopt;
-}
 
 void set_muted(ChatState& s, const Id& target, std::optional<json::Time> until, bool hide_unread) {
   s.muted_chats.insert(target);
@@ -49,7 +40,7 @@ ChatAction mute_dialog_update(ChatState& s, std::uint8_t form, std::uint8_t valu
     case 2: {
       MuteDialog dialog = std::move(*s.mute_dialog);
       s.mute_dialog.reset();
-      auto until = end_of(dialog.duration, s.utc_now());
+      auto until = mute_until(dialog.duration, s.utc_now());
       set_muted(s, dialog.target_id, until, dialog.hide_unread);
       s.pending_mutes[dialog.target_id] = PendingMute{until, dialog.target_type, dialog.hide_unread, dialog.duration};
       return {ActionTag::batch,

@@ -51,6 +51,17 @@ Image Image::from_shared_rgba(std::uint32_t width, std::uint32_t height,
   return Image(std::move(d));
 }
 
+Image Image::from_shared_rgba(std::uint32_t width, std::uint32_t height,
+                              std::shared_ptr<const std::vector<std::uint8_t>> pixels, std::uint64_t id) {
+  if (!pixels || pixels->size() != std::size_t(width) * height * 4) return from_rgba(width, height, {});
+  auto d = std::make_shared<Data>();
+  d->id = id;
+  d->owned = std::move(pixels);
+  d->bytes = *d->owned;
+  std::call_once(d->measured, [&] { d->size = Size{float(width), float(height)}; });
+  return Image(std::move(d));
+}
+
 Image Image::from_bytes(std::vector<std::uint8_t> bytes) {
   auto d = fresh(Kind::Encoded);
   d->owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));

@@ -28,6 +28,11 @@ class Image {
   // pointer's deleter when the last image lets go of them (a pool of buffers).
   static Image from_shared_rgba(std::uint32_t width, std::uint32_t height,
                                 std::shared_ptr<const std::vector<std::uint8_t>> pixels);
+  // The same for pixels that already have an id, drawn by their owner from
+  // next_image_id(): every handle made for them is the same picture to a
+  // renderer, so it is uploaded once however often a view wraps it again.
+  static Image from_shared_rgba(std::uint32_t width, std::uint32_t height,
+                                std::shared_ptr<const std::vector<std::uint8_t>> pixels, std::uint64_t id);
   // Encoded bytes (PNG, JPEG, GIF, WebP, BMP); decoded on first draw.
   static Image from_bytes(std::vector<std::uint8_t> bytes);
   // Bytes that live for the whole process, such as embedded files; not copied.

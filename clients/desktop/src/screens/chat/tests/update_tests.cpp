@@ -221,6 +221,19 @@ TEST(ChatUpdate, WrappedMessagesRunInsideTheirWrapper) {
   EXPECT_EQ(run(s, MessageTag::message_user, id(9)).as<Id>(), id(9));
 }
 
+TEST(ChatUpdate, ACopiedWrapperCarriesItsOwnCopyOfTheInnerMessage) {
+  // Widgets keep a message and publish a copy at every press: the copies
+  // must not share the message they carry.
+  ChatMessage original = wrap(MessageTag::details, ChatMessage{MessageTag::open_dm, id(10)});
+  ChatMessage copy = original;
+  copy.arg<Boxed>()->payload = id(11);
+  EXPECT_EQ((*original.arg<Boxed>()).arg<Id>(), id(10));
+  EXPECT_EQ((*copy.arg<Boxed>()).arg<Id>(), id(11));
+  ChatMessage empty{MessageTag::details, Boxed{}};
+  ChatMessage empty_copy = empty;
+  EXPECT_FALSE(empty_copy.arg<Boxed>());
+}
+
 TEST(ChatUpdate, TicksCountDownTheReconnectAndTheBanner) {
   ChatState s = with_messages();
   s.reconnect = Reconnect{2, 1};

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <time.h>
+
+#include <chrono>
+#include <string>
+
+#include "fixture.hpp"
+#include "screens/chat/invite.hpp"
+#include "screens/chat/labels.hpp"
+
+namespace tegul::chat {
+namespace {
+
+namespace chrono = std::chrono;
+
+// Brazil's time (UTC-3, no daylight saving) whatever the machine's zone.
+class LocalTime : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* tz = ::getenv("TZ")) saved_ = tz;
+    ::setenv("TZ", "<-03>3", 1);
+    ::tzset();
+  }
+  void TearDown() override {
+    if (saved_) {
+      ::setenv("TZ", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+std::int64_t day(int y, unsigned m, unsigned d) {
+  return chrono::sys_days{chrono::year{y} / chrono::month{m} / chrono::day{d}}.time_since_epoch().count();
+}
+
+json::Time at(const char* text) { return *json::Time::parse(text); }
+
+TEST(Labels, InitialsTakeTheFirstAndLastWordsUpperCased) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"  ana  ", "A"},       {"ana maria souza", "AS"}, {"", "?"}, {" \t\u3000", "?"},
+      {"élio barros", "ÉB"},  {"ßeta", "SS"},  // full upper-casing may give several letters
+  };
+  for (const auto& [name, initials] : cases) EXPECT_EQ(name_initials(name), initials) << name;
+}
+
+TEST(Labels, DayLabelsAreTodayYesterdayOrShortDatesUpperCased) {
+  const struct {
+    std::int64_t date, today;
+    std::uint8_t language;
+    const char* label;
+  } cases[] = {
+      {day(2024, 5, 1), day(2024, 5, 1), 0, "HOJE"},
+      {day(2024, 1, 1), day(2024, 1, 2), 0, "ONTEM"},
+      {day(2023, 12, 31), day(2024, 1, 1), 0, "ONTEM"},
+      {day(2024, 3, 5), day(2024, 5, 1), 0, "5 MAR"},
+      {day(2023, 3, 5), day(2024, 5, 1), 0, "5 MAR 2023"},
+      {day(2023, 3, 5), day(2024, 5, 1), 1, "MAR 5, 2023"},
+      {day(2023, 3, 5), day(2024, 5, 1), 3, "2023年3月5日"},
+      {day(2024, 3, 5), day(2024, 5, 1), 5, "5. MÄR"},
+      {day(2024, 9, 5), day(2024, 10, 1), 2, "5 SEPT"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(day_label(c.date, c.today, c.language), c.label);
+}
+
+TEST(Labels, RelativeAgesStopAtYesterday) {
+  const std::pair<std::uint64_t, const char*> cases[] = {
+      {59, "agora"}, {60, "1 min"}, {3599, "59 min"}, {3600, "1 h"}, {86399, "23 h"}, {86400, "ontem"}, {259200, "ontem"},
+  };
+  for (const auto& [age, label] : cases) EXPECT_EQ(relative_time_label(age), label) << age;
+}
+
+TEST_F(LocalTime, ConversationTimesFollowTheLocalCalendar) {
+  const json::Time now = at("2024-05-10T15:00:00Z");  // Friday, 12:00 local
+  const struct {
+    const char* time;
+    std::uint8_t language;
+    const char* label;
+  } cases[] = {
+      {"2024-05-10T20:30:00Z", 0, "17:30"},  // later today
+      {"2024-05-11T01:59:00Z", 0, "22:59"},  // still the 10th here
+      {"2024-05-12T12:00:00Z", 0, "09:00"},  // a later day
+      {"2024-05-09T03:00:00Z", 0, "ontem"},  // 00:00 on the 9th
+      {"2024-05-07T12:00:00Z", 0, "ter"},
+      {"2024-05-04T12:00:00Z", 1, "Sat"},
+      {"2024-05-03T12:00:00Z", 0, "03/05"},  // seven days back: the date
+      {"2024-05-03T12:00:00Z", 1, "05/03"},
+      {"2024-05-03T12:00:00Z", 5, "03.05."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(conversation_time_label(at(c.time), now, c.language), c.label) << c.time;
+  EXPECT_EQ(conversation_time_label(at("2024-05-10T02:50:00Z"), at("2024-05-10T03:05:00Z"), 0), "ontem")
+      << "23:50 yesterday is yesterday a few minutes after midnight";
+}
+
+TEST(Labels, ExpiriesCountWholeSecondsLeft) {
+  const json::Time now = at("2024-05-10T12:00:00Z");
+  auto in = [&](std::int64_t s) { return std::optional<json::Time>(json::Time{now.seconds + s, 0}); };
+  EXPECT_EQ(expiry_label(std::nullopt, now), "nunca");
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {-5, "expirou"}, {30, "expirou"}, {59, "expirou"}, {60, "em 1 min"}, {3599, "em 59 min"}, {3600, "em 1 h"},
+      {47 * 3600, "em 1 dia"}, {48 * 3600, "em 2 dias"}, {10 * 86400 + 5, "em 10 dias"},
+  };
+  for (const auto& [seconds, label] : cases) EXPECT_EQ(expiry_label(in(seconds), now), label) << seconds;
+}
+
+TEST(Labels, MutesEndAfterTheirLengthOrNever) {
+  const json::Time now{1000, 7};
+  EXPECT_EQ(mute_until(MuteDuration::one_hour, now), (json::Time{4600, 7}));
+  EXPECT_EQ(mute_until(MuteDuration::one_week, now), (json::Time{605800, 7}));
+  EXPECT_FALSE(mute_until(MuteDuration::forever, now));
+  EXPECT_EQ(mute_duration_label(MuteDuration::eight_hours), "Por 8 horas");
+  EXPECT_EQ(mute_duration_label(MuteDuration::forever), "Até eu reativar");
+}
+
+TEST(Labels, SmallTables) {
+  EXPECT_EQ(own_status_label(2), "Não perturbe");
+  EXPECT_EQ(own_status_label(9), "Invisível");
+  EXPECT_EQ(call_connection_label(true, true, true), (ConnectionLabel{"Reconectando…", 1}));
+  EXPECT_EQ(call_connection_label(true, false, true), (ConnectionLabel{"Discando…", 2}));
+  EXPECT_EQ(call_connection_label(true, false, false), (ConnectionLabel{"Conectado", 0}));
+  EXPECT_EQ(call_connection_label(false, false, false), (ConnectionLabel{"Conectando…", 2}));
+  EXPECT_EQ(call_quality_label(0), "Medindo…");
+  EXPECT_EQ(call_outcome_label("declined"), "Recusou");
+  EXPECT_EQ(call_outcome_label("ringing"), "Saiu");
+  EXPECT_EQ(participant_count_label(0), "0 pessoas");
+  EXPECT_EQ(participant_count_label(1), "1 pessoa");
+  EXPECT_FALSE(report_reason_text(3).description);
+  EXPECT_EQ(report_reason_text(1).title, "Assédio ou ameaça");
+  EXPECT_EQ(profile_style_name("carvao"), "Carvão");
+  EXPECT_EQ(profile_style_name("Carvao"), "Padrão") << "keys compare byte for byte";
+}
+
+TEST(Labels, BitratesSwitchToMegabitsWithOneTruncatedDecimal) {
+  const std::pair<std::uint32_t, const char*> cases[] = {
+      {999, "999 kbit/s"}, {1000, "1,0 Mbit/s"}, {1999, "1,9 Mbit/s"}, {2560, "2,5 Mbit/s"},
+  };
+  for (const auto& [kbps, label] : cases) EXPECT_EQ(bitrate_label(kbps), label);
+}
+
+TEST(Labels, LongWindowTitlesAreCutToTwentyThreeCharacters) {
+  EXPECT_EQ(shorten_window_title("abcdefghijklmnopqrstuvwx"), "abcdefghijklmnopqrstuvwx");
+  EXPECT_EQ(shorten_window_title("abcdefghijklmnopqrstuvwxy"), "abcdefghijklmnopqrstuvw…");
+  EXPECT_EQ(shorten_window_title("açãoaçãoaçãoaçãoaçãoab xyz"), "açãoaçãoaçãoaçãoaçãoab…")
+      << "the space before the cut goes, and no character is split";
+}
+
+TEST(Labels, EllipsizingKeepsWholeCharactersAndDropsTheSpaceBeforeTheMark) {
+  EXPECT_EQ(ellipsize_chars("Grupo das férias de 2024 na praia", 15), "Grupo das féri…");
+  EXPECT_EQ(ellipsize_chars("Maria Fernanda Souza", 21), "Maria Fernanda Souza");
+  EXPECT_EQ(ellipsize_chars("abcdefghijklm opqrstuvwxyz", 15), "abcdefghijklm…");
+  EXPECT_EQ(ellipsize_chars("", 3), "");
+}
+
+TEST(Labels, UploadLimitsInWholeMebibytes) {
+  EXPECT_EQ(upload_limits_text(0, 10485760, 52428800), "imagens até 10 MB e vídeos até 50 MB cada");
+  EXPECT_EQ(upload_limits_text(1, 1048575, 52428800), "1 arquivo · imagens até 0 MB e vídeos até 50 MB cada");
+  EXPECT_EQ(upload_limits_text(3, 10485760, 52428800), "3 arquivos · imagens até 10 MB e vídeos até 50 MB cada");
+}
+
+TEST(Labels, NavigationItemsCarryTheirMessages) {
+  const auto items = server_settings_nav_items({0, 3, 7, 8, 6}, 3);
+  ASSERT_EQ(items.size(), 3u) << "transfer and delete are not listed";
+  EXPECT_EQ(items[0].label, "Visão geral");
+  EXPECT_EQ(items[1].label, "Cargos");
+  EXPECT_EQ(items[2].label, "Emojis");
+  EXPECT_TRUE(items[1].selected);
+  EXPECT_FALSE(items[0].selected || items[2].selected);
+  EXPECT_EQ(items[2].message.tag, MessageTag::server_settings_tab);
+  EXPECT_EQ(*items[2].message.get<std::uint8_t>(), 6);
+
+  const auto uses = invite_uses_options({2, 0, 1}, 0);
+  ASSERT_EQ(uses.size(), 3u);
+  EXPECT_EQ(uses[0].label, "Sem limite");
+  EXPECT_EQ(uses[1].label, "1");
+  EXPECT_TRUE(uses[1].selected);
+  const auto* invite = uses[2].message.get<InviteBox>();
+  ASSERT_TRUE(invite && *invite);
+  EXPECT_EQ((*invite)->kind, InviteMessage::Kind::uses);
+  EXPECT_EQ((*invite)->choice, 1);
+}
+
+}  // namespace
+}  // namespace tegul::chat

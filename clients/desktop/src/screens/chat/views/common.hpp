@@ -1,0 +1,69 @@
+#pragma once
+// What every view of the chat screen shares: the element type of its
+// message, the fonts the views name, and a few leaf builders (icon glyphs,
+// labels, the hairline) that nearly every area draws.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "screens/chat/message.hpp"
+#include "themes/pictures.hpp"
+#include "tk/image.hpp"
+#include "tk/element.hpp"
+#include "tk/text.hpp"
+#include "tk/widget/text.hpp"
+
+namespace tegul::chat::views {
+
+// An element of the chat screen: everything it publishes is a ChatMessage.
+using Element = tk::Element<ChatMessage>;
+
+// "Instrument Sans", regular or bold: labels, names and emphasis.
+tk::Font body_font(bool bold = false);
+// "Bricolage Grotesque" bold: dialog and screen titles.
+tk::Font heading_font();
+// The "lucide" icon font.
+tk::Font icon_font();
+
+// A glyph of the icon font (a code point of assets/icons.hpp) as UTF-8.
+std::string glyph_text(char32_t code_point);
+// The glyph at a size, in the icon font, line height 1.3.
+tk::Text icon(char32_t code_point, float size);
+// A text in "Instrument Sans" at a size, line height 1.3.
+tk::Text label(std::string text, float size, bool bold = false);
+// A text in the interface's default (reading) font at a size, line height 1.3.
+tk::Text plain(std::string text, float size);
+
+// A picture the program keeps, as the toolkit draws it: the same picture id,
+// so wrapping it again in every build costs nothing.
+tk::Image toolkit_image(const themes::ImageHandle& picture);
+
+// A full-width line 1 px high in the palette's hairline colour.
+Element hairline_divider();
+
+// The key of a lazy row: a running hash of everything its picture shows.
+class RowKey {
+ public:
+  RowKey& add(std::string_view bytes) {
+    for (char c : bytes) h_ = (h_ ^ static_cast<std::uint8_t>(c)) * 0x100000001b3ull;
+    h_ = (h_ ^ 0xff) * 0x100000001b3ull;  // ends the field, so ("ab", "c") differs from ("a", "bc")
+    return *this;
+  }
+  template <class T>
+    requires std::is_trivially_copyable_v<T>
+  RowKey& add(const T& value) {
+    return add(std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
+  }
+  std::uint64_t value() const { return h_; }
+
+ private:
+  std::uint64_t h_ = 0xcbf29ce484222325ull;
+};
+
+// A message without payload, or with one.
+inline ChatMessage message(MessageTag tag, MessagePayload payload = {}) { return ChatMessage{tag, std::move(payload)}; }
+
+}  // namespace tegul::chat::views

@@ -1,0 +1,219 @@
+#include "screens/chat/views/rail/rail.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "assets/icons.hpp"
+#include "screens/chat/labels.hpp"
+#include "screens/chat/text.hpp"
+#include "screens/chat/views/pieces/counters.hpp"
+#include "settings/display.hpp"
+#include "tk/widget/button.hpp"
+#include "tk/widget/column.hpp"
+#include "tk/widget/container.hpp"
+#include "tk/widget/image.hpp"
+#include "tk/widget/mouse_area.hpp"
+#include "tk/widget/row.hpp"
+#include "tk/widget/scrollable.hpp"
+#include "tk/widget/space.hpp"
+#include "tk/widget/stack.hpp"
+#include "tk/widget/tooltip.hpp"
+#include "ui/accent_styles.hpp"
+#include "ui/action_button_styles.hpp"
+#include "ui/container_styles.hpp"
+#include "ui/mark_styles.hpp"
+#include "ui/overlay_styles.hpp"
+#include "ui/panel_styles.hpp"
+#include "ui/row_button_styles.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using tk::Alignment;
+using tk::Length;
+
+constexpr float tile_base = 46;
+constexpr float magnification = 0.18f;
+constexpr float spacing_still = 6;
+constexpr float spacing_animated = -6;
+constexpr float hover_box_width = 66;
+constexpr float hover_box_height = 64;
+constexpr float dock_height = 66;
+constexpr float dock_max_width = 900;
+constexpr float separator_height = 30;
+constexpr float badge_side = 18;
+constexpr float marker_width = 18;
+constexpr float marker_height = 3;
+constexpr float tile_radius = 14;
+
+struct Tile {
+  std::int64_t index = 0;
+  float size = tile_base;
+  bool animate = false;
+};
+
+float tile_size(const ChatState& s, std::size_t index, bool animate) {
+  const auto& rows = s.server_rail_hover.rows;
+  if (!animate || index >= rows.size()) return tile_base;
+  return tile_base * (1.0f + magnification * rows[index].value);
+}
+
+// Counts are summed wide and stop at the largest 32-bit value; counts the
+// user chose to hide are left out, as the rows leave them out.
+std::uint32_t saturated(std::uint64_t sum) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, std::numeric_limits<std::uint32_t>::max()));
+}
+
+std::uint32_t home_unread(const ChatState& s) {
+  std::uint64_t sum = 0;
+  for (const Channel& c : s.conversations) {
+    if (s.hide_unread_ids.contains(c.id)) continue;
+    if (auto it = s.unread.find(c.id); it != s.unread.end()) sum += it->second.count;
+  }
+  return saturated(sum);
+}
+
+std::uint32_t server_unread(const ChatState& s, const Id& server) {
+  if (s.hide_unread_ids.contains(server)) return 0;
+  std::uint64_t sum = 0;
+  for (const auto& [channel, entry] : s.unread)
+    if (entry.server == server && !s.hide_unread_ids.contains(channel)) sum += entry.count;
+  return saturated(sum);
+}
+
+bool in_call(const ChatState& s, const Id& server) {
+  if (!s.call_ui) return false;
+  auto it = s.server_channels.find(server);
+  if (it == s.server_channels.end()) return false;
+  return std::any_of(it->second.begin(), it->second.end(), [&](const Channel& c) { return c.id == s.call_ui->channel; });
+}
+
+Element boxed(Element tile, float side, Element decoration, Alignment x, Alignment y) {
+  Element corner = tk::container(std::move(decoration)).width(Length::fill()).height(Length::fill()).align_x(x).align_y(y);
+  return tk::stack<ChatMessage>({std::move(tile), std::move(corner)}).width(Length::fixed(side)).height(Length::fixed(side));
+}
+
+// The tile in its ring, its badges, its name above it and its marker below.
+Element wrapped(Element tile, const Tile& t, bool selected, std::uint32_t unread, bool call,
+                std::string name, std::optional<ChatMessage> right_press) {
+  const float side = t.size + 8;
+  Element framed = tk::container(std::move(tile))
+                       .width(Length::fixed(side))
+                       .height(Length::fixed(side))
+                       .padding(4)
+                       .style(ui::selection_ring_style(selected));
+  if (unread > 0) framed = boxed(std::move(framed), side, count_pill_99(unread), Alignment::End, Alignment::Start);
+  if (call) {
+    Element badge = tk::container(Element(icon(assets::icon_volume, 10)))
+                        .width(Length::fixed(badge_side))
+                        .height(Length::fixed(badge_side))
+                        .center()
+                        .style(&ui::online_dot_style);
+    framed = boxed(std::move(framed), side, std::move(badge), Alignment::Start, Alignment::End);
+  }
+  Element bubble = tk::container(Element(plain(std::move(name), 12))).padding({4, 9}).style(&ui::tooltip_box_style);
+  Element with_tip = tk::tooltip(std::move(framed), std::move(bubble), tk::TooltipPosition::Above).style(&tk::style::transparent);
+  Element marker = tk::container(Element(tk::space()))
+                       .width(Length::fixed(marker_width))
+                       .height(Length::fixed(marker_height))
+                       .style(ui::accent_chip_style(selected));
+  Element labelled = tk::column<ChatMessage>({std::move(with_tip), std::move(marker)}).spacing(1).align_items(Alignment::Center);
+  if (t.animate) {
+    labelled = tk::container(std::move(labelled))
+                   .width(Length::fixed(hover_box_width))
+                   .height(Length::fixed(hover_box_height))
+                   .align_x(Alignment::Center)
+                   .align_y(Alignment::End);
+  }
+  auto area = tk::mouse_area(std::move(labelled))
+                  .on_enter(message(MessageTag::rail_hover, t.index))
+                  .on_exit(message(MessageTag::rail_hover, std::int64_t{-1}));
+  if (right_press) area.on_right_press(std::move(*right_press));
+  return area;
+}
+
+Element separator() {
+  Element line = tk::container(Element(tk::space()))
+                     .width(Length::fixed(1))
+                     .height(Length::fixed(separator_height))
+                     .style(&ui::divider_fill_style);
+  return tk::container(std::move(line)).padding({0, 4, 16, 4});
+}
+
+Element home_tile(const ChatState& s, const Tile& t) {
+  Element mark = tk::container(Element(icon(assets::icon_message_circle, t.size * 0.5f).center()))
+                     .width(Length::fixed(t.size))
+                     .height(Length::fixed(t.size))
+                     .center()
+                     .style(&ui::accent_tag_style);
+  Element button = tk::button(std::move(mark)).padding(0).style(&tk::style::text_button).on_press(message(MessageTag::open_home));
+  return wrapped(std::move(button), t, s.home_selected, s.home_selected ? 0 : home_unread(s), false, tr("Início"),
+                 std::nullopt);
+}
+
+Element server_tile(const ChatState& s, const records::Guild& g, const Tile& t) {
+  Element content;
+  if (auto it = s.server_icon_images.find(g.id); it != s.server_icon_images.end() && it->second.image) {
+    content = tk::image(toolkit_image(it->second.image))
+                  .width(Length::fixed(t.size))
+                  .height(Length::fixed(t.size))
+                  .content_fit(tk::ContentFit::Cover)
+                  .border_radius(tk::Radius(tile_radius));
+  } else {
+    content = tk::container(Element(label(name_initials(g.name), 15, true).center()))
+                  .width(Length::fill())
+                  .height(Length::fill())
+                  .center();
+  }
+  Element button = tk::button(std::move(content))
+                       .width(Length::fixed(t.size))
+                       .height(Length::fixed(t.size))
+                       .padding(0)
+                       .style(ui::tone_button_style(g.id.bytes[15] & 7))
+                       .on_press(message(MessageTag::select_server, g.id));
+  const bool selected = !s.home_selected && s.selected_server == g.id;
+  return wrapped(std::move(button), t, selected, selected ? 0 : server_unread(s, g.id), in_call(s, g.id), g.name,
+                 message(MessageTag::server_menu, BoolId{true, g.id}));
+}
+
+Element add_tile(const ChatState& s, const Tile& t) {
+  Element glyph = tk::container(Element(icon(assets::icon_plus, 20).center())).width(Length::fill()).height(Length::fill()).center();
+  Element button = tk::button(std::move(glyph))
+                       .width(Length::fixed(t.size))
+                       .height(Length::fixed(t.size))
+                       .padding(0)
+                       .style(ui::rail_add_style(s.join_dialog.has_value()))
+                       .on_press(message(MessageTag::default_server_name));
+  return wrapped(std::move(button), t, false, 0, false, tr("Criar ou entrar num servidor"), std::nullopt);
+}
+
+}  // namespace
+
+Element server_rail_view(const ChatState& s) {
+  const bool animate = settings::motion_allowed();
+  tk::Row<ChatMessage> row;
+  row.spacing(animate ? spacing_animated : spacing_still).align_items(Alignment::End);
+  row.push("home", home_tile(s, {0, tile_size(s, 0, animate), animate}));
+  row.push(separator());
+  for (std::size_t i = 0; i < s.servers.size(); ++i) {
+    const std::int64_t index = static_cast<std::int64_t>(i) + 1;
+    row.push(s.servers[i].id.to_string(), server_tile(s, s.servers[i], {index, tile_size(s, i + 1, animate), animate}));
+  }
+  row.push(separator());
+  const std::size_t add = s.servers.size() + 1;
+  row.push("add", add_tile(s, {static_cast<std::int64_t>(add), tile_size(s, add, animate), animate}));
+
+  Element strip = tk::scrollable(Element(row))
+                      .direction(tk::ScrollDirection::Horizontal)
+                      .horizontal_scrollbar(tk::Scrollbar{0, 0, 0});
+  Element dock = tk::container(std::move(strip))
+                     .id("server-rail")
+                     .height(Length::fixed(dock_height))
+                     .max_width(dock_max_width)
+                     .padding({animate ? 0.0f : 5.0f, 18, 1, 18})
+                     .align_y(Alignment::End)
+                     .style(&ui::glass_card_style);
+  return tk::container(std::move(dock)).width(Length::fill()).padding({0, 16, 8, 16}).center_x();
+}
+
+}  // namespace tegul::chat::views

@@ -1,0 +1,14 @@
+#pragma once
+// The server rail: the floating dock of tiles under the sidebar from which
+// the user switches between the home side, each server and the dialog that
+// creates or joins one, with unread counts, a mark on the server in a call,
+// the selection, names as tooltips and the dock-like magnification.
+
+#include "screens/chat/state.hpp"
+#include "screens/chat/views/common.hpp"
+
+namespace tegul::chat::views {
+
+Element server_rail_view(const ChatState& state);
+
+}  // namespace tegul::chat::views

@@ -1,0 +1,14 @@
+#pragma once
+// The main layout of the chat screen: the top bar over the left column (the
+// sidebar above the server rail) and the conversation pane.
+
+#include "screens/chat/state.hpp"
+#include "screens/chat/views/common.hpp"
+
+namespace tegul::chat::views {
+
+Element main_layout_view(const ChatState& state, float width, float height);
+// The bar across the top of the chat screen.
+Element top_bar_view(const ChatState& state);
+
+}  // namespace tegul::chat::views

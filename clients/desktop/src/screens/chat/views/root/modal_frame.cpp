@@ -1,0 +1,98 @@
+#include "screens/chat/views/root/modal_frame.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "settings/display.hpp"
+#include "tk/widget/container.hpp"
+#include "tk/widget/mouse_area.hpp"
+#include "tk/widget/opaque.hpp"
+#include "tk/widget/space.hpp"
+#include "tk/widget/stack.hpp"
+#include "ui/captured_styles.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using tk::Alignment;
+using tk::Length;
+
+constexpr float slide_px = 12;
+
+// The kinds that do not dim what lies beneath: the pinned messages, the
+// profile card, the user menu, the settings screen and the server settings.
+bool dims(LayerKind kind) {
+  switch (kind) {
+    case LayerKind::pins:
+    case LayerKind::user_card:
+    case LayerKind::user_menu:
+    case LayerKind::settings:
+    case LayerKind::server_settings: return false;
+    default: return true;
+  }
+}
+
+// How far the backdrop has faded in: from the kind's closing entry, else its
+// opening entry; fully in without either.
+float backdrop_progress(const LayerAnimations& animations, LayerKind kind) {
+  for (const ClosingLayer& c : animations.closing) {
+    if (c.kind != kind) continue;
+    const float t = c.animation.progress;
+    return 1.0f - t * t;
+  }
+  for (const LayerAnimation& a : animations.opening) {
+    if (a.kind != kind) continue;
+    const float u = 1.0f - a.progress;
+    return 1.0f - u * u * u;
+  }
+  return 1.0f;
+}
+
+}  // namespace
+
+Element modal_frame(const ChatState& state, LayerKind kind, Element content, ChatMessage close,
+                    ModalPlacement placement) {
+  const float d = backdrop_progress(state.layer_animations, kind);
+  const bool rich = settings::display_settings().rich_graphics.load(std::memory_order_relaxed);
+  const float e = rich ? animation_progress(state.layer_animations, kind) : d;
+  const float s = (1.0f - e) * slide_px;
+
+  ChatMessage press = layer_is_open(state, kind) ? std::move(close) : message(MessageTag::idle_186);
+  tk::Container<ChatMessage> fill = tk::container(Element(tk::space())).width(Length::fill()).height(Length::fill());
+  if (dims(kind)) fill.style(ui::modal_scrim_factor_style(d));
+  Element backdrop = tk::mouse_area(Element(fill)).on_press(std::move(press));
+
+  tk::Padding padding;
+  Alignment x = Alignment::Center, y = Alignment::Center;
+  switch (placement.kind) {
+    case ModalPlacement::Kind::centered:
+      padding = {placement.first + 2 * s, placement.first, placement.first, placement.first};
+      break;
+    case ModalPlacement::Kind::inset:
+      padding = {placement.first + 2 * s, placement.second, placement.second, placement.second};
+      x = Alignment::Start;
+      y = Alignment::Start;
+      break;
+    case ModalPlacement::Kind::top_center:
+      padding = {placement.first + s, 0, 0, 0};
+      y = Alignment::Start;
+      break;
+    case ModalPlacement::Kind::top_right:
+      padding = {placement.second + s, placement.first, 0, 0};
+      x = Alignment::End;
+      y = Alignment::Start;
+      break;
+  }
+  padding.top = std::max(0.0f, padding.top);
+  Element layer = tk::container(Element(tk::opaque(std::move(content))))
+                      .width(Length::fill())
+                      .height(Length::fill())
+                      .padding(padding)
+                      .align_x(x)
+                      .align_y(y);
+  return tk::stack<ChatMessage>({std::move(backdrop), std::move(layer)})
+      .width(Length::fill())
+      .height(Length::fill());
+}
+
+}  // namespace tegul::chat::views

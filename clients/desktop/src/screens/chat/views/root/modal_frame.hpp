@@ -1,0 +1,32 @@
+#pragma once
+// The frame every dialog, panel and overlay of the chat screen is drawn in:
+// a full-size backdrop that catches presses outside the content (and dims
+// the screen for the modal kinds), the content placed in the window, and the
+// open and close motion read from the layer animations of the state.
+
+#include "screens/chat/layers.hpp"
+#include "screens/chat/state.hpp"
+#include "screens/chat/views/common.hpp"
+
+namespace tegul::chat::views {
+
+// Where the content sits in the area the frame covers.
+struct ModalPlacement {
+  enum class Kind : std::uint8_t { centered, inset, top_center, top_right };
+  Kind kind = Kind::centered;
+  float first = 0;   // centered: the margin; inset: the top; top_center: the top; top_right: the right inset
+  float second = 0;  // inset: the sides and bottom; top_right: the top
+
+  static ModalPlacement centered(float margin) { return {Kind::centered, margin, 0}; }
+  static ModalPlacement inset(float top, float sides) { return {Kind::inset, top, sides}; }
+  static ModalPlacement top_center(float top) { return {Kind::top_center, top, 0}; }
+  static ModalPlacement top_right(float right, float top) { return {Kind::top_right, right, top}; }
+};
+
+// The content over its backdrop. A press outside the content sends `close`
+// while the layer is open, and the do-nothing message while it is drawn only
+// because it is closing.
+Element modal_frame(const ChatState& state, LayerKind kind, Element content, ChatMessage close,
+                    ModalPlacement placement);
+
+}  // namespace tegul::chat::views

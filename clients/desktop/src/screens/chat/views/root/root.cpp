@@ -1,0 +1,200 @@
+#include "screens/chat/views/root/root.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "assets/icons.hpp"
+#include "models/limits.hpp"
+#include "screens/chat/labels.hpp"
+#include "screens/chat/navigation.hpp"
+#include "screens/chat/text.hpp"
+#include "screens/chat/views/root/layout.hpp"
+#include "settings/display.hpp"
+#include "tk/widget/button.hpp"
+#include "tk/widget/column.hpp"
+#include "tk/widget/container.hpp"
+#include "tk/widget/image.hpp"
+#include "tk/widget/inert.hpp"
+#include "tk/widget/mouse_area.hpp"
+#include "tk/widget/row.hpp"
+#include "tk/widget/space.hpp"
+#include "tk/widget/stack.hpp"
+#include "ui/accent_styles.hpp"
+#include "ui/row_button_styles.hpp"
+#include "ui/card_styles.hpp"
+#include "ui/colors.hpp"
+#include "ui/container_styles.hpp"
+#include "ui/overlay_styles.hpp"
+#include "ui/text_styles.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using tk::Alignment;
+using tk::Length;
+
+constexpr std::uint64_t default_upload_limit = 20ull * 1024 * 1024;
+constexpr float notice_max_width = 620;
+constexpr float notice_bottom = 96;
+
+tk::Container<ChatMessage> full(Element e) { return tk::container(std::move(e)).width(Length::fill()).height(Length::fill()); }
+
+// The picture behind the chat screen: the own background, else the theme's.
+std::optional<themes::ImageHandle> background_picture(const ChatState& s) {
+  if (s.prefs.high_contrast) return std::nullopt;
+  for (const BackgroundSlot* slot : {&s.look.own_image, &s.look.theme_image})
+    if (slot->kind == BackgroundSlot::Kind::ready && slot->image) return slot->image;
+  return std::nullopt;
+}
+
+Element background_layer(const themes::ImageHandle& picture) {
+  Element image = tk::image(toolkit_image(picture))
+                      .width(Length::fill())
+                      .height(Length::fill())
+                      .content_fit(tk::ContentFit::Cover);
+  return tk::stack<ChatMessage>({full(Element(tk::space())).style(&ui::app_background_style), full(std::move(image)).clip(true)})
+      .width(Length::fill())
+      .height(Length::fill());
+}
+
+bool is_modal(LayerKind kind) {
+  switch (kind) {
+    case LayerKind::pins:
+    case LayerKind::user_card:
+    case LayerKind::user_menu:
+    case LayerKind::settings:
+    case LayerKind::server_settings: return false;
+    default: return true;
+  }
+}
+
+bool any_modal_open(const ChatState& s) {
+  for (LayerKind kind : layer_order)
+    if (is_modal(kind) && layer_is_open(s, kind)) return true;
+  return false;
+}
+
+// Whether a modal layer later in the layer order than `kind` is open.
+bool modal_open_above(const ChatState& s, std::size_t position) {
+  for (std::size_t i = position + 1; i < layer_order.size(); ++i)
+    if (is_modal(layer_order[i]) && layer_is_open(s, layer_order[i])) return true;
+  return false;
+}
+
+// The view of an open (or closing) layer. The panels, dialogs and editors
+// are drawn here as their views join the chat screen; until then a layer
+// shows nothing.
+std::optional<Element> layer_view(const ChatState&, LayerKind) { return std::nullopt; }
+
+std::uint64_t upload_limit(const ChatState& s, std::string_view key) {
+  if (!s.account_limits) return default_upload_limit;
+  const auto value = models::limit_value(*s.account_limits, key);
+  return value && *value > 0 ? static_cast<std::uint64_t>(*value) : default_upload_limit;
+}
+
+std::string drop_target_name(const ChatState& s) {
+  if (!s.open_conversation) return {};
+  for (const auto& [server, channels] : s.server_channels)
+    for (const Channel& c : channels)
+      if (c.id == *s.open_conversation) return "#" + c.name;
+  for (const Channel& c : s.conversations)
+    if (c.id == *s.open_conversation) return conversation_title(s, c);
+  return {};
+}
+
+Element drop_hint(const ChatState& s) {
+  Element disc = tk::container(Element(icon(assets::icon_upload, 22)))
+                     .width(Length::fixed(46))
+                     .height(Length::fixed(46))
+                     .center()
+                     .style(&ui::accent_tag_style);
+  const std::string heading = i18n::fill_placeholders(tr("Solte para enviar a {target}"), {{"target", drop_target_name(s)}});
+  const std::string limits = upload_limits_text(s.file_drag_depth, upload_limit(s, "uploads.image_max_bytes"),
+                                                upload_limit(s, "uploads.video_max_bytes"));
+  Element column = tk::column<ChatMessage>({std::move(disc),
+                                            tk::text(heading).font(heading_font()).size(20).line_height(1.3f),
+                                            plain(limits, 13).style(&ui::muted_text_style)})
+                       .spacing(10)
+                       .align_items(Alignment::Center);
+  Element card = tk::container(std::move(column)).padding({28, 44}).style(&ui::tooltip_box_style);
+  Element frame = tk::container(std::move(card))
+                      .width(Length::fill())
+                      .height(Length::fill())
+                      .center()
+                      .style(&ui::accent_ring_style);
+  return tk::container(std::move(frame))
+      .width(Length::fill())
+      .height(Length::fill())
+      .padding({64, 16, 84, 16})
+      .style(&ui::modal_scrim_style);
+}
+
+Element information_notice(const std::string& text) {
+  Element dismiss = tk::button(Element(label(tr("Entendi"), 13, true)))
+                        .padding({4, 12})
+                        .style(ui::outlined_row_button_style(6))
+                        .on_press(message(MessageTag::close_notice));
+  Element row = tk::row<ChatMessage>({plain(text, 14).width(Length::fill()), std::move(dismiss)})
+                    .spacing(16)
+                    .align_items(Alignment::Center);
+  Element card = tk::container(std::move(row))
+                     .padding({10, 16})
+                     .max_width(notice_max_width)
+                     .style(&ui::tooltip_box_style);
+  return tk::container(std::move(card))
+      .width(Length::fill())
+      .height(Length::fill())
+      .padding({0, 0, notice_bottom, 0})
+      .align_x(Alignment::Center)
+      .align_y(Alignment::End);
+}
+
+void write_display_values(const ChatState& s, bool background) {
+  settings::DisplaySettings& d = settings::display_settings();
+  d.background_shown.store(background, std::memory_order_relaxed);
+  d.glass_pct.store(s.prefs.look.glass_pct, std::memory_order_relaxed);
+  d.chat_overlay.store(s.prefs.look.chat_overlay, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+Element chat_view(const ChatState& s, float width, float height) {
+  const std::optional<themes::ImageHandle> picture = background_picture(s);
+  write_display_values(s, picture.has_value());
+  const bool blocked = any_modal_open(s);
+
+  Element base = main_layout_view(s, width, height);
+  if (picture && (layer_is_open(s, LayerKind::settings) || layer_is_open(s, LayerKind::server_settings))) {
+    base = full(top_bar_view(s)).style(&ui::page_background_style);
+  }
+
+  tk::Stack<ChatMessage> stack;
+  stack.width(Length::fill()).height(Length::fill());
+  if (picture) stack.push(background_layer(*picture));
+  if (s.picker_open) {
+    PickerMessage close;
+    close.kind = PickerMessage::Kind::close;
+    stack.push(tk::mouse_area(Element(full(Element(tk::space())))).on_press(message(MessageTag::picker, close)));
+  } else if (s.attach_menu_open) {
+    stack.push(tk::mouse_area(Element(full(Element(tk::space())))).on_press(message(MessageTag::toggle_attach_menu)));
+  }
+  stack.push(tk::inert(blocked, std::move(base)));
+  if (s.server_menu && s.server_menu != s.selected_server) {
+    // The menu of a server other than the one shown opens above the rail;
+    // its view joins with the server menu's.
+    stack.push(tk::inert(blocked, Element(tk::space(Length::fill(), Length::fill()))));
+  }
+  for (std::size_t i = 0; i < layer_order.size(); ++i) {
+    const LayerKind kind = layer_order[i];
+    const bool closing = std::any_of(s.layer_animations.closing.begin(), s.layer_animations.closing.end(),
+                                     [&](const ClosingLayer& c) { return c.kind == kind; });
+    if (!layer_is_open(s, kind) && !closing) continue;
+    if (auto layer = layer_view(s, kind)) stack.push(tk::inert(modal_open_above(s, i), std::move(*layer)));
+  }
+  if (s.drop_zone_shown) stack.push(drop_hint(s));
+  if (s.notice) stack.push(information_notice(*s.notice));
+  return stack;
+}
+
+}  // namespace tegul::chat::views

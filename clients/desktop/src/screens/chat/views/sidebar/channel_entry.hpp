@@ -1,0 +1,14 @@
+#pragma once
+// One entry of a server's channel list: a category header, a text channel or
+// a voice room with the people in it; with its hover, selection, unread
+// pill, drag markers and small edit buttons.
+
+#include "net/records/channel.hpp"
+#include "screens/chat/state.hpp"
+#include "screens/chat/views/common.hpp"
+
+namespace tegul::chat::views {
+
+Element channel_entry_view(const ChatState& state, const records::Channel& channel, bool is_child);
+
+}  // namespace tegul::chat::views

@@ -1,0 +1,121 @@
+#include "screens/chat/views/sidebar/server_header.hpp"
+
+#include "assets/icons.hpp"
+#include "screens/chat/labels.hpp"
+#include "screens/chat/mentions.hpp"
+#include "screens/chat/mutes.hpp"
+#include "screens/chat/text.hpp"
+#include "screens/chat/views/pieces/rows.hpp"
+#include "tk/widget/button.hpp"
+#include "tk/widget/column.hpp"
+#include "tk/widget/container.hpp"
+#include "tk/widget/image.hpp"
+#include "tk/widget/mouse_area.hpp"
+#include "tk/widget/row.hpp"
+#include "tk/widget/space.hpp"
+#include "tk/widget/stack.hpp"
+#include "ui/captured_styles.hpp"
+#include "ui/container_styles.hpp"
+#include "ui/text_styles.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using i18n::fill_placeholders;
+using tk::Alignment;
+using tk::Length;
+
+constexpr float banner_aspect = 236.0f / 600.0f;
+constexpr float mark_size = 52;
+constexpr float mark_overlap = 26;
+constexpr float mark_left = 16;
+constexpr float online_dot = 7;
+
+Element server_mark(const ChatState& s, const records::Guild& server) {
+  if (auto it = s.server_icon_images.find(server.id); it != s.server_icon_images.end() && it->second.image) {
+    return tk::image(toolkit_image(it->second.image))
+        .width(Length::fixed(mark_size))
+        .height(Length::fixed(mark_size))
+        .content_fit(tk::ContentFit::Cover)
+        .border_radius(tk::Radius(mark_size * 0.22f));
+  }
+  return tk::container(Element(label(name_initials(server.name), 18, true).center()))
+      .width(Length::fixed(mark_size))
+      .height(Length::fixed(mark_size))
+      .center()
+      .style(ui::initials_color_style(mark_size, server.id.bytes[15] & 7));
+}
+
+std::optional<Element> banner_block(const ChatState& s, const records::Guild& server, float width) {
+  auto it = s.server_banner_images.find(server.id);
+  if (it == s.server_banner_images.end() || !it->second.image) return std::nullopt;
+  const float bw = width - 2;
+  const float bh = bw * banner_aspect;
+  Element banner = tk::image(toolkit_image(it->second.image))
+                       .width(Length::fixed(bw))
+                       .height(Length::fixed(bh))
+                       .content_fit(tk::ContentFit::Cover);
+  Element below = tk::column<ChatMessage>({std::move(banner), tk::space(Length::fixed(bw), Length::fixed(mark_overlap))});
+  Element mark = tk::container(server_mark(s, server)).padding({bh - mark_overlap, 0, 0, mark_left});
+  return Element(tk::stack<ChatMessage>({std::move(below), std::move(mark)}));
+}
+
+std::uint32_t members_online(const ChatState& s, const Id& server) {
+  auto it = s.server_members.find(server);
+  if (it == s.server_members.end()) return 0;
+  std::uint32_t online = 0;
+  for (const auto& member : it->second)
+    if (user_presence(s, member.user.id) != 0) ++online;
+  return online;
+}
+
+}  // namespace
+
+Element server_header_view(const ChatState& s, const records::Guild& server, float width) {
+  tk::Column<ChatMessage> column;
+  if (auto banner = banner_block(s, server, width)) column.push(std::move(*banner));
+
+  const bool menu_open = s.server_menu == server.id;
+  Element name = tk::row<ChatMessage>({label(server.name, 17, true).wrapping(tk::Wrapping::None).width(Length::fill()),
+                                       icon(assets::icon_chevron_down, 16).style(&ui::muted_text_style)})
+                     .spacing(6)
+                     .align_items(Alignment::Center);
+  column.push(tk::button(std::move(name))
+                  .width(Length::fill())
+                  .padding({16, 14, 2, 16})
+                  .style(&tk::style::text_button)
+                  .on_press(message(MessageTag::server_menu, BoolId{!menu_open, server.id})));
+
+  tk::Row<ChatMessage> counts;
+  counts.spacing(6).align_items(Alignment::Center);
+  counts.push(tk::container(Element(tk::space()))
+                  .width(Length::fixed(online_dot))
+                  .height(Length::fixed(online_dot))
+                  .style(&ui::success_dot_style));
+  counts.push(plain(fill_placeholders(tr("{online} online · {total} membros"),
+                                      {{"online", members_online(s, server.id)}, {"total", server.member_count}}),
+                    12)
+                  .style(&ui::muted_text_style));
+  if (server.boost_level > 0) {
+    counts.push(tk::row<ChatMessage>({icon(assets::icon_zap, 12).style(&ui::accent_text_style),
+                                      plain(fill_placeholders(tr("Nível {nivel}"), {{"nivel", server.boost_level}}), 12)
+                                          .style(&ui::muted_text_style)})
+                    .spacing(3)
+                    .align_items(Alignment::Center));
+  }
+  column.push(tk::container(Element(counts)).padding({0, 16, 10, 16}));
+
+  const bool muted = channel_mute_state(s, server.id);
+  Element buttons = tk::row<ChatMessage>(
+                        {sidebar_row_button(assets::icon_user_plus, tr("Convidar"), message(MessageTag::copy_server_invite)),
+                         sidebar_row_button(muted ? assets::icon_bell : assets::icon_bell_off,
+                                            muted ? tr("Reativar") : tr("Silenciar"),
+                                            message(MessageTag::set_conversation_mute, server.id))})
+                        .spacing(6);
+  column.push(tk::container(std::move(buttons)).padding({0, 12, 8, 12}));
+
+  return tk::mouse_area(Element(column.width(Length::fill())))
+      .on_right_press(message(MessageTag::server_menu, BoolId{true, server.id}));
+}
+
+}  // namespace tegul::chat::views

@@ -1,0 +1,155 @@
+#include "screens/chat/views/sidebar/sidebar.hpp"
+
+#include <algorithm>
+
+#include "assets/icons.hpp"
+#include "screens/chat/handlers.hpp"
+#include "screens/chat/navigation.hpp"
+#include "screens/chat/text.hpp"
+#include "screens/chat/views/pieces/rows.hpp"
+#include "screens/chat/views/sidebar/channel_entry.hpp"
+#include "screens/chat/views/sidebar/conversations.hpp"
+#include "screens/chat/views/sidebar/server_header.hpp"
+#include "tk/widget/button.hpp"
+#include "tk/widget/column.hpp"
+#include "tk/widget/container.hpp"
+#include "tk/widget/mouse_area.hpp"
+#include "tk/widget/row.hpp"
+#include "tk/widget/scrollable.hpp"
+#include "tk/widget/space.hpp"
+#include "ui/container_styles.hpp"
+#include "ui/panel_styles.hpp"
+#include "ui/row_button_styles.hpp"
+#include "ui/text_styles.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using records::ChannelType;
+using tk::Alignment;
+using tk::Length;
+
+constexpr float home_header_height = 60;
+constexpr float end_zone_height = 48;
+constexpr float scrollbar_width = 4;
+constexpr std::uint8_t friends_tab = 1;
+
+Element scroll(Element content) {
+  const tk::Scrollbar bar{scrollbar_width, 0, scrollbar_width};
+  return tk::scrollable(std::move(content)).vertical_scrollbar(bar).width(Length::fill()).height(Length::fill());
+}
+
+Element sidebar_tabs(const ChatState& s) {
+  const std::uint32_t incoming = static_cast<std::uint32_t>(
+      std::count_if(s.relationships.begin(), s.relationships.end(),
+                    [](const records::Relationship& r) { return r.kind == records::RelationshipKind::incoming; }));
+  Element row = tk::row<ChatMessage>({tab_with_count(s.sidebar_tab, tr("Conversas"), 0, 0),
+                                      tab_with_count(s.sidebar_tab, tr("Amigos"), friends_tab, incoming)})
+                    .spacing(2)
+                    .width(Length::fill());
+  return tk::container(std::move(row)).width(Length::fill()).padding(3).style(&ui::plain_card_style);
+}
+
+Element home_header() {
+  Element row = tk::row<ChatMessage>({label(tr("Início"), 16.5f, true), tk::horizontal_space(),
+                                      sidebar_row_button(assets::icon_plus, tr("Novo grupo"),
+                                                         message(MessageTag::group_dialog_first, std::uint8_t{0}))})
+                    .align_items(Alignment::Center)
+                    .width(Length::fill());
+  return tk::container(std::move(row))
+      .width(Length::fill())
+      .height(Length::fixed(home_header_height))
+      .padding({0, 12, 0, 18})
+      .center_y();
+}
+
+Element home_side(const ChatState& s) {
+  Element header = tk::column<ChatMessage>({home_header(), hairline_divider()});
+  if (s.sidebar_tab == friends_tab) {
+    // The friends list joins this tab with the people views.
+    Element block = tk::column<ChatMessage>({sidebar_tabs(s), scroll(Element(tk::space(Length::fill(), Length::shrink())))})
+                        .spacing(10)
+                        .height(Length::fill());
+    return tk::column<ChatMessage>({std::move(header), tk::container(std::move(block)).padding(12).height(Length::fill())})
+        .height(Length::fill());
+  }
+  tk::Column<ChatMessage> tabs;
+  tabs.spacing(12).width(Length::fill());
+  tabs.push(sidebar_tabs(s));
+  if (!s.conversations.empty()) tabs.push(conversation_filter_chips_view(s));
+  return tk::column<ChatMessage>({std::move(header), tk::container(Element(tabs)).padding({12, 12, 0, 12}),
+                                  scroll(conversation_list_view(s, s.utc_now()))})
+      .spacing(2)
+      .height(Length::fill());
+}
+
+Element end_zone(const ChatState& s) {
+  const bool moving = s.channel_drag && s.channel_drag->moved;
+  tk::Column<ChatMessage> zone;
+  zone.width(Length::fill());
+  if (moving && s.channel_drag->state == 1) zone.push(drop_marker_line());
+  const std::string hint = moving ? tr("Solte aqui para deixar no fim, fora das categorias") : std::string();
+  zone.push(tk::mouse_area(Element(tk::container(Element(plain(hint, 12).style(&ui::muted_text_style)))
+                                       .width(Length::fill())
+                                       .height(Length::fixed(end_zone_height))
+                                       .padding(10)))
+                .on_enter(message(MessageTag::drag_to_end)));
+  return zone;
+}
+
+Element create_channel_button() {
+  Element row = tk::row<ChatMessage>({icon(assets::icon_plus, 15), label(tr("Criar canal"), 13.5f, true)})
+                    .spacing(8)
+                    .align_items(Alignment::Center);
+  return tk::button(std::move(row))
+      .width(Length::fill())
+      .padding({8, 10})
+      .style(ui::menu_row_button_style(false))
+      .on_press(message(MessageTag::new_channel, NewChannel{0, std::nullopt}));
+}
+
+Element server_side(const ChatState& s, float width) {
+  tk::Column<ChatMessage> side;
+  side.height(Length::fill());
+  const records::Guild* server = nullptr;
+  if (s.selected_server) {
+    auto it = std::find_if(s.servers.begin(), s.servers.end(), [&](const records::Guild& g) { return g.id == *s.selected_server; });
+    if (it != s.servers.end()) server = &*it;
+  }
+  if (server) side.push(server_header_view(s, *server, width));
+  side.push(hairline_divider());
+
+  tk::Column<ChatMessage> channels;
+  channels.width(Length::fill());
+  if (server) {
+    auto list = s.server_channels.find(server->id);
+    if (list != s.server_channels.end()) {
+      for (const TreeRow& row : sorted_channel_tree(list->second)) {
+        const Channel& c = *row.channel;
+        if (row.in_category && c.parent_id && s.collapsed_categories.contains(*c.parent_id) && s.open_conversation != c.id)
+          continue;
+        channels.push(c.id.to_string(), channel_entry_view(s, c, row.in_category));
+      }
+    }
+    if (is_guild_owner(s, server->id, records::role_permission::manage_channels)) {
+      channels.push(create_channel_button());
+      channels.push(end_zone(s));
+    }
+  }
+  side.push(scroll(tk::container(Element(channels)).width(Length::fill()).padding({2, 8, 10, 8})));
+  return side;
+}
+
+}  // namespace
+
+Element sidebar_view(const ChatState& s, float width) {
+  Element side = s.home_selected ? home_side(s) : server_side(s, width);
+  return tk::container(std::move(side))
+      .id("sidebar")
+      .width(Length::fixed(width))
+      .height(Length::fill())
+      .clip(true)
+      .style(&ui::glass_panel_style);
+}
+
+}  // namespace tegul::chat::views

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "fixture.hpp"
+#include "screens/chat/views/rail/rail.hpp"
+#include "views_fixture.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using chat::testing::id;
+using views::testing::harness;
+using views::testing::published;
+using views::testing::sample;
+using views::testing::Sample;
+
+tk::testing::Harness rail_of(const ChatState& s) {
+  return harness([&] { return server_rail_view(s); }, {1000, 120});
+}
+
+TEST(ServerRail, TilesSwitchBetweenHomeServersAndTheEntrance) {
+  Sample sm = sample();
+  auto h = rail_of(sm.state);
+  for (const char* initials : {"CL", "EC", "TS", "DB"}) EXPECT_TRUE(h.find_text(initials)) << initials;
+  ASSERT_TRUE(h.click_text("EC"));
+  const tk::Rect dock = *h.find_id("server-rail");
+  h.click({dock.x + 36, dock.y + 36});  // the home tile
+  const tk::Rect trail = *h.find_text("TS");
+  h.move_to({trail.x, trail.y});
+  h.press(tk::MouseButton::Right);
+  h.release(tk::MouseButton::Right);
+  auto sent = published(h);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].tag, MessageTag::select_server);
+  EXPECT_EQ(sent[0].arg<Id>(), id(41));
+  EXPECT_EQ(sent[1].tag, MessageTag::open_home);
+  EXPECT_EQ(sent[2].tag, MessageTag::server_menu);
+  EXPECT_EQ(sent[2].arg<BoolId>().id, id(42));
+  views::testing::save_png(h, "chat_server_rail");
+}
+
+TEST(ServerRail, HoveringReportsTheTileIndex) {
+  Sample sm = sample();
+  auto h = rail_of(sm.state);
+  const tk::Rect tile = *h.find_text("TS");
+  h.move_to({tile.x, tile.y});
+  h.move_to({5, 110});
+  const auto sent = h.take<ChatMessage>();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].arg<std::int64_t>(), 3) << "home 0, then the servers from 1";
+  EXPECT_EQ(sent[1].arg<std::int64_t>(), -1);
+}
+
+TEST(ServerRail, BadgesCountUnreadButNotWhatTheUserHid) {
+  Sample sm = sample();
+  sm.state.home_selected = true;
+  auto h = rail_of(sm.state);
+  EXPECT_TRUE(h.find_text("3")) << "Estúdio Caju";
+  EXPECT_TRUE(h.find_text("99+")) << "Dev Brasil's 120";
+  EXPECT_TRUE(h.find_text("7")) << "the club, no longer selected";
+  EXPECT_FALSE(h.find_text("17")) << "the home tile is selected: no badge";
+  sm.state.hide_unread_ids.insert(id(43));
+  sm.state.home_selected = false;
+  auto hidden = rail_of(sm.state);
+  EXPECT_FALSE(hidden.find_text("99+")) << "a mute that hides counts hides them here too";
+  EXPECT_TRUE(hidden.find_text("17")) << "home: Ana, the trail group and Eduardo, whose mute hides nothing";
+}
+
+TEST(ServerRail, WithNoServersTheHomeAndAddTilesRemain) {
+  Sample sm = sample();
+  sm.state.servers.clear();
+  auto h = rail_of(sm.state);
+  const tk::Rect dock = *h.find_id("server-rail");
+  h.click({dock.x + dock.width - 60, dock.y + 36});
+  const auto sent = published(h);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().tag, MessageTag::default_server_name);
+}
+
+}  // namespace
+}  // namespace tegul::chat::views

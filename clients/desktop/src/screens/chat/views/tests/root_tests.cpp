@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "fixture.hpp"
+#include "screens/chat/views/root/modal_frame.hpp"
+#include "screens/chat/views/root/root.hpp"
+#include "settings/display.hpp"
+#include "tk/widget/button.hpp"
+#include "tk/widget/container.hpp"
+#include "tk/widget/space.hpp"
+#include "tk/widget/stack.hpp"
+#include "views_fixture.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using tk::Length;
+using views::testing::harness;
+using views::testing::published;
+using views::testing::sample;
+using views::testing::Sample;
+
+Element card() {
+  return tk::container(Element(tk::space(Length::fixed(200), Length::fixed(100)))).id("card");
+}
+
+ChatMessage closer() { return message(MessageTag::escape); }
+
+// The window's brightness at a point: how dark the backdrop made it.
+float brightness(tk::testing::Harness& h, tk::Point p) {
+  const tk::Color c = h.pixel(h.main(), p);
+  return c.r + c.g + c.b;
+}
+
+class RichGraphics {
+ public:
+  explicit RichGraphics(bool on) : saved_(settings::display_settings().rich_graphics.load()) {
+    settings::display_settings().rich_graphics.store(on);
+  }
+  ~RichGraphics() { settings::display_settings().rich_graphics.store(saved_); }
+
+ private:
+  bool saved_;
+};
+
+TEST(ModalFrame, PressesOutsideTheContentCloseAndInsideStayThere) {
+  ChatState s = chat::testing::signed_in(0);
+  s.switcher = Switcher{};
+  auto h = harness([&] { return modal_frame(s, LayerKind::switcher, card(), closer(), ModalPlacement::centered(24)); });
+  ASSERT_TRUE(h.click_id("card"));
+  EXPECT_TRUE(published(h).empty());
+  h.move_to({5, 5});
+  h.press(tk::MouseButton::Right);
+  h.release(tk::MouseButton::Right);
+  EXPECT_TRUE(published(h).empty()) << "only the left button closes";
+  h.click({5, 5});
+  const auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].tag, MessageTag::escape);
+  EXPECT_EQ(h.find_id("card")->y, 250.0f) << "centred in 800 × 600";
+}
+
+TEST(ModalFrame, AClosingLayerSendsNothingThatClosesAgain) {
+  ChatState s = chat::testing::signed_in(0);
+  start_close_animation(s.layer_animations, ClosingLayer{LayerKind::switcher, {}});
+  auto h = harness([&] { return modal_frame(s, LayerKind::switcher, card(), closer(), ModalPlacement::centered(24)); });
+  h.click({5, 5});
+  const auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].tag, MessageTag::idle_186);
+}
+
+TEST(ModalFrame, PanelsDoNotDimButStillCloseOnAPressOutside) {
+  ChatState s = chat::testing::signed_in(0);
+  s.switcher = Switcher{};
+  s.pins_open = true;
+  auto frame = [&](LayerKind kind) {
+    return harness([&, kind] {
+      Element plain_bg = tk::container(Element(tk::space(Length::fill(), Length::fill()))).width(Length::fill()).height(Length::fill());
+      return Element(tk::stack<ChatMessage>({plain_bg, modal_frame(s, kind, card(), closer(), ModalPlacement::top_right(12, 72))})
+                         .width(Length::fill())
+                         .height(Length::fill()));
+    });
+  };
+  auto dimmed = frame(LayerKind::switcher);
+  auto panel = frame(LayerKind::pins);
+  EXPECT_LT(brightness(dimmed, {5, 5}), brightness(panel, {5, 5}) - 0.02f);
+  panel.click({5, 5});
+  ASSERT_EQ(published(panel).size(), 1u);
+  EXPECT_EQ(panel.find_id("card")->x, 800.0f - 12 - 200) << "top right, 12 from the right";
+  EXPECT_EQ(panel.find_id("card")->y, 72.0f);
+}
+
+TEST(ModalFrame, TheContentRisesIntoPlace) {
+  ChatState s = chat::testing::signed_in(0);
+  s.switcher = Switcher{};
+  start_open_animation(s.layer_animations, LayerKind::switcher);  // progress 0
+  auto top_of_card = [&] {
+    auto h = harness([&] { return modal_frame(s, LayerKind::switcher, card(), closer(), ModalPlacement::top_center(90)); });
+    return h.find_id("card")->y;
+  };
+  RichGraphics rich(true);
+  EXPECT_EQ(top_of_card(), 102.0f) << "12 px lower at the start of the opening";
+  s.layer_animations.opening.front().progress = 1.0f;
+  EXPECT_EQ(top_of_card(), 90.0f) << "at rest";
+  s.layer_animations.opening.front().progress = 0.8f;  // past 1 on the rich curve
+  auto h = harness([&] { return modal_frame(s, LayerKind::switcher, card(), closer(), ModalPlacement::centered(0)); });
+  EXPECT_GE(h.find_id("card")->y, 0.0f);
+}
+
+TEST(ChatRoot, NoticesDismissWithEntendiAndStayNarrow) {
+  Sample sm = sample();
+  sm.state.notice = std::string(400, 'x');
+  sm.state.notice->replace(200, 1, " ");
+  auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  ASSERT_TRUE(h.click_text("Entendi"));
+  const auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].tag, MessageTag::close_notice);
+}
+
+TEST(ChatRoot, TheDropHintNamesTheTargetAndTheLimits) {
+  Sample sm = sample();
+  sm.state.open_conversation = sm.reading;
+  sm.state.drop_zone_shown = true;
+  sm.state.file_drag_depth = 2;
+  auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(h.find_text("Solte para enviar a #leituras"));
+  EXPECT_TRUE(h.find_text("2 arquivos · imagens até 20 MB e vídeos até 20 MB cada"));
+  views::testing::save_png(h, "chat_drop_hint");
+
+  sm.state.open_conversation.reset();
+  sm.state.file_drag_depth = 0;
+  auto nothing_open = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(nothing_open.find_text("Solte para enviar a "));
+  EXPECT_TRUE(nothing_open.find_text("imagens até 20 MB e vídeos até 20 MB cada"));
+}
+
+TEST(ChatRoot, AnOpenModalLayerMakesTheScreenBelowInert) {
+  Sample sm = sample();
+  auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  const tk::Rect channel = *h.find_text("leituras");
+  const tk::Point at{channel.x + channel.width / 2, channel.y + channel.height / 2};
+  h.click(at);
+  ASSERT_FALSE(published(h).empty());
+  sm.state.switcher = Switcher{};
+  h.deliver(ChatMessage{MessageTag::idle_12, {}});  // draws again
+  published(h);
+  h.click(at);
+  EXPECT_TRUE(published(h).empty());
+  sm.state.switcher.reset();
+  sm.state.pins_open = true;  // a panel, not modal
+  h.deliver(ChatMessage{MessageTag::idle_12, {}});
+  published(h);
+  h.click(at);
+  EXPECT_FALSE(published(h).empty());
+}
+
+TEST(ChatRoot, WhileThePickerIsOpenAPressOnNothingClosesIt) {
+  Sample sm = sample();
+  sm.state.picker_open = true;
+  auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  h.click({640, 20});  // the empty top bar
+  auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].tag, MessageTag::picker);
+  EXPECT_EQ(sent[0].arg<PickerMessage>().kind, PickerMessage::Kind::close);
+  ASSERT_TRUE(h.click_text("leituras"));
+  sent = published(h);
+  ASSERT_EQ(sent.size(), 1u) << "a press the screen takes never reaches the catcher";
+  EXPECT_EQ(sent[0].tag, MessageTag::drag_start);
+}
+
+TEST(ChatRoot, WritesTheDisplayValuesTheStylesRead) {
+  Sample sm = sample();
+  sm.state.prefs.look.glass_pct = 40;
+  settings::display_settings().background_shown.store(true);
+  chat_view(sm.state, 1280, 800);
+  EXPECT_FALSE(settings::display_settings().background_shown.load());
+  EXPECT_EQ(settings::display_settings().glass_pct.load(), 40);
+  settings::display_settings().glass_pct.store(82);
+}
+
+}  // namespace
+}  // namespace tegul::chat::views

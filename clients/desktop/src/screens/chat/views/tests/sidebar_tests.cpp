@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include "fixture.hpp"
+#include "screens/chat/update.hpp"
+#include "screens/chat/views/sidebar/sidebar.hpp"
+#include "views_fixture.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using chat::testing::id;
+using views::testing::harness;
+using views::testing::published;
+using views::testing::sample;
+using views::testing::Sample;
+
+constexpr float width = 302;
+
+tk::testing::Harness sidebar_of(const ChatState& s, float height = 760) {
+  return harness([&] { return sidebar_view(s, width); }, {width, height});
+}
+
+TEST(ServerSide, ListsTheChannelTreeWithUnreadCountsAndRoomMembers) {
+  Sample sm = sample();
+  auto h = sidebar_of(sm.state);
+  for (const char* text : {"CONVERSA", "boas-vindas", "leituras", "spoilers", "SALAS", "Sala de leitura", "Bruno Lima",
+                           "Carla Dias", "avisos", "Criar canal"})
+    EXPECT_TRUE(h.find_text(text)) << text;
+  EXPECT_TRUE(h.find_text("7")) << "leituras has seven unread";
+  EXPECT_LT(h.find_text("CONVERSA")->y, h.find_text("leituras")->y);
+  EXPECT_LT(h.find_text("Sala de leitura")->y, h.find_text("avisos")->y) << "the channel without category after the tree";
+  views::testing::save_png(h, "chat_sidebar_server");
+}
+
+TEST(ServerSide, ClickingAChannelSelectsIt) {
+  Sample sm = sample();
+  auto h = sidebar_of(sm.state);
+  ASSERT_TRUE(h.click_text("leituras"));
+  auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].tag, MessageTag::drag_start);
+  EXPECT_EQ(sent[0].arg<Id>(), sm.reading);
+  // The press starts a possible drag; the release the screen listens for opens it.
+  chat_update(sm.state, std::move(sent[0]));
+  chat_update(sm.state, ChatMessage{MessageTag::drop, {}});
+  EXPECT_EQ(sm.state.open_conversation, sm.reading);
+}
+
+TEST(ServerSide, CollapsedCategoriesKeepOnlyTheOpenChannel) {
+  Sample sm = sample();
+  sm.state.collapsed_categories.insert(sm.category);
+  auto h = sidebar_of(sm.state);
+  EXPECT_TRUE(h.find_text("boas-vindas")) << "open, so still shown";
+  EXPECT_FALSE(h.find_text("leituras"));
+  EXPECT_FALSE(h.find_text("spoilers"));
+}
+
+TEST(ServerSide, OnlyManagersMayCreateAndDropAtTheEnd) {
+  Sample sm = sample();
+  sm.state.servers[0].owner_id = id(9);
+  auto h = sidebar_of(sm.state);
+  EXPECT_FALSE(h.find_text("Criar canal"));
+  sm.state.server_permissions[sm.club] = records::role_permission::manage_channels;
+  auto manager = sidebar_of(sm.state);
+  EXPECT_TRUE(manager.find_text("Criar canal"));
+}
+
+TEST(ServerSide, TheHeaderCountsMembersAndOpensTheMenuInviteAndMute) {
+  Sample sm = sample();
+  auto h = sidebar_of(sm.state);
+  EXPECT_TRUE(h.find_text("Clube do Livro"));
+  EXPECT_TRUE(h.find_text("2 online · 128 membros"));
+  EXPECT_TRUE(h.find_text("Nível 2"));
+  ASSERT_TRUE(h.click_text("Clube do Livro"));
+  ASSERT_TRUE(h.click_text("Convidar"));
+  ASSERT_TRUE(h.click_text("Silenciar"));
+  const auto sent = published(h);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].tag, MessageTag::server_menu);
+  EXPECT_TRUE(sent[0].arg<BoolId>().flag);
+  EXPECT_EQ(sent[0].arg<BoolId>().id, sm.club);
+  EXPECT_EQ(sent[1].tag, MessageTag::copy_server_invite);
+  EXPECT_EQ(sent[2].tag, MessageTag::set_conversation_mute);
+  EXPECT_EQ(sent[2].arg<Id>(), sm.club);
+
+  sm.state.server_menu = sm.club;
+  sm.state.mutes[sm.club] = std::nullopt;
+  sm.state.muted_chats.insert(sm.club);
+  sm.state.servers[0].boost_level = 0;
+  auto again = sidebar_of(sm.state);
+  EXPECT_TRUE(again.find_text("Reativar"));
+  EXPECT_FALSE(again.find_text("Nível 0"));
+  ASSERT_TRUE(again.click_text("Clube do Livro"));
+  EXPECT_FALSE(published(again).at(0).arg<BoolId>().flag) << "a second press closes the menu";
+}
+
+TEST(ServerSide, WithoutAServerOnlyTheDividerIsLeft) {
+  Sample sm = sample();
+  sm.state.selected_server = id(99);
+  auto h = sidebar_of(sm.state);
+  EXPECT_FALSE(h.find_text("Clube do Livro"));
+  EXPECT_FALSE(h.find_text("boas-vindas"));
+}
+
+TEST(HomeSide, ListsPinnedThenRecentConversationsWithTheirPreviews) {
+  Sample sm = sample();
+  sm.state.home_selected = true;
+  sm.state.selected_server = id(40);  // the home side wins
+  auto h = sidebar_of(sm.state, 900);
+  for (const char* text : {"Início", "Novo grupo", "Conversas", "Amigos", "Fixadas", "Recentes", "Ana Souza",
+                           "Trilha de sába…", "Grupo", "Davi Rocha: Levo o café…", "digitando…", ":gato: kkkk", "Anexo",
+                           "Bom dia! Tudo certo para…", "Você: Combinado, até lá!", "Bruno Lima, Ca…"})
+    EXPECT_TRUE(h.find_text(text)) << text;
+  EXPECT_FALSE(h.find_text("Mandei o arquivo agora há pouco")) << "someone typing hides the preview";
+  EXPECT_LT(h.find_text("Fixadas")->y, h.find_text("Ana Souza")->y);
+  EXPECT_LT(h.find_text("Ana Souza")->y, h.find_text("Recentes")->y);
+  EXPECT_TRUE(h.find_text("14")) << "the group's count";
+  views::testing::save_png(h, "chat_sidebar_home");
+}
+
+TEST(HomeSide, ChipsCountUnreadConversationsOfTheirKind) {
+  Sample sm = sample();
+  sm.state.home_selected = true;
+  auto h = sidebar_of(sm.state, 900);
+  ASSERT_TRUE(h.click_text("Não lidas"));
+  ASSERT_TRUE(h.click_text("Privadas"));
+  const auto sent = published(h);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].tag, MessageTag::home_filter);
+  EXPECT_EQ(sent[0].arg<std::uint8_t>(), 1);
+  EXPECT_EQ(sent[1].arg<std::uint8_t>(), 2);
+  EXPECT_TRUE(h.find_text("3")) << "all: Ana, the trail group and Eduardo";
+}
+
+TEST(HomeSide, RowsOpenConversationsAndShowTheirMenu) {
+  Sample sm = sample();
+  sm.state.home_selected = true;
+  auto h = sidebar_of(sm.state, 900);
+  ASSERT_TRUE(h.click_text("Trilha de sába…"));
+  const tk::Rect row = *h.find_text("Fabiana Prado");
+  h.move_to({row.x, row.y});
+  h.press(tk::MouseButton::Right);
+  h.release(tk::MouseButton::Right);
+  auto sent = published(h);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].tag, MessageTag::open_dm);
+  EXPECT_EQ(sent[0].arg<Id>(), sm.group);
+  EXPECT_EQ(sent[1].tag, MessageTag::conversation_menu);
+  EXPECT_EQ(sent[1].arg<std::optional<Id>>(), id(17));
+
+  sm.state.conversation_menu = sm.ana;
+  auto menu = sidebar_of(sm.state, 900);
+  EXPECT_TRUE(menu.find_text("Desafixar do topo"));
+  EXPECT_TRUE(menu.find_text("Silenciar"));
+  ASSERT_TRUE(menu.click_text("Marcar como lida"));
+  sent = published(menu);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].tag, MessageTag::mark_conversation_read);
+  EXPECT_EQ(sent[0].arg<Id>(), sm.ana);
+}
+
+TEST(HomeSide, EmptyListsSayWhy) {
+  Sample sm = sample();
+  sm.state.home_selected = true;
+  sm.state.home_filter = 3;
+  sm.state.conversations.erase(sm.state.conversations.begin() + 1);  // the trail group
+  sm.state.conversations.erase(sm.state.conversations.begin() + 5);  // the family group
+  auto h = sidebar_of(sm.state);
+  EXPECT_TRUE(h.find_text("Nada neste filtro."));
+  EXPECT_FALSE(h.find_text("Fixadas")) << "pins show only under all";
+  sm.state.conversations.clear();
+  auto empty = sidebar_of(sm.state);
+  EXPECT_TRUE(empty.find_text("Suas conversas aparecem aqui."));
+  EXPECT_FALSE(empty.find_text("Todas")) << "no chips without conversations";
+  EXPECT_FALSE(empty.find_text("Nada neste filtro."));
+}
+
+}  // namespace
+}  // namespace tegul::chat::views

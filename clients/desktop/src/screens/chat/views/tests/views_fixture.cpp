@@ -1,0 +1,154 @@
+#include "views_fixture.hpp"
+
+#include "assets/fonts.hpp"
+#include "fixture.hpp"
+#include "settings/display.hpp"
+#include "ui/colors.hpp"
+#include "ui/toolkit_theme.hpp"
+
+namespace tegul::chat::views::testing {
+
+void prepare_text() {
+  tk::testing::ensure_application();
+  static const bool fonts = assets::register_fonts().has_value();
+  (void)fonts;
+}
+
+void set_appearance(std::uint8_t mode) { settings::display_settings().appearance.store(mode); }
+
+tk::testing::Harness harness(std::function<Element()> view, tk::Size size) {
+  prepare_text();
+  return tk::testing::for_view<ChatMessage>(std::move(view), size, ui::product_toolkit_theme(ui::default_accent));
+}
+
+bool save_png(tk::testing::Harness& h, const std::string& name) {
+  return h.save_png(h.main(), tk::testing::output_path(name + ".png"));
+}
+
+std::vector<ChatMessage> published(tk::testing::Harness& h) {
+  std::vector<ChatMessage> out = h.take<ChatMessage>();
+  std::erase_if(out, [](const ChatMessage& m) {
+    return m.tag == MessageTag::drag_over || m.tag == MessageTag::drag_leave || m.tag == MessageTag::rail_hover;
+  });
+  return out;
+}
+
+json::Time sample_now() { return *json::Time::parse("2025-03-14T15:20:00Z"); }
+
+namespace {
+
+using chat::testing::id;
+using chat::testing::user;
+using records::ChannelType;
+
+Channel channel(std::uint8_t n, const Id& server, std::string name, ChannelType type, std::int32_t position,
+                std::optional<Id> parent = std::nullopt) {
+  Channel c;
+  c.id = id(n);
+  c.guild_id = server;
+  c.name = std::move(name);
+  c.channel_type = type;
+  c.position = position;
+  c.parent_id = parent;
+  return c;
+}
+
+records::Guild guild(std::uint8_t n, std::string name, const Id& owner, std::uint32_t members, std::uint8_t level = 0) {
+  records::Guild g;
+  g.id = id(n);
+  g.name = std::move(name);
+  g.owner_id = owner;
+  g.member_count = members;
+  g.boost_level = level;
+  return g;
+}
+
+records::LastMessage last(const Id& author, std::string content, std::int64_t minutes_ago) {
+  records::LastMessage m;
+  m.id = 1000 + static_cast<std::uint64_t>(minutes_ago);
+  m.author_id = author;
+  m.content = std::move(content);
+  m.created_at = json::Time{sample_now().seconds - minutes_ago * 60, 0};
+  return m;
+}
+
+json::Time frozen_now() { return sample_now(); }
+
+}  // namespace
+
+Sample sample() {
+  Sample out;
+  ChatState& s = out.state;
+  s = chat_new(user(1, "Lia Martins"), settings::Settings{});
+  s.utc_now = &frozen_now;
+  out.now = sample_now();
+  const UserProfile ana = user(2, "Ana Souza"), bruno = user(3, "Bruno Lima"), carla = user(4, "Carla Dias"),
+                    davi = user(5, "Davi Rocha"), edu = user(6, "Eduardo Nunes"), fabi = user(7, "Fabiana Prado");
+
+  out.club = id(40);
+  s.servers = {guild(40, "Clube do Livro", s.own_user.id, 128, 2), guild(41, "Estúdio Caju", id(9), 54),
+               guild(42, "Trilhas SP", id(9), 2310), guild(43, "Dev Brasil", id(9), 15420, 1)};
+  out.category = id(50);
+  out.reading = id(52);
+  out.voice = id(56);
+  s.server_channels[out.club] = {
+      channel(50, out.club, "Conversa", ChannelType::category, 0),
+      channel(51, out.club, "boas-vindas", ChannelType::text, 0, id(50)),
+      channel(52, out.club, "leituras", ChannelType::text, 1, id(50)),
+      channel(53, out.club, "spoilers", ChannelType::text, 2, id(50)),
+      channel(54, out.club, "Salas", ChannelType::category, 1),
+      channel(56, out.club, "Sala de leitura", ChannelType::voice, 0, id(54)),
+      channel(55, out.club, "avisos", ChannelType::text, 2),
+  };
+  s.selected_server = out.club;
+  s.open_conversation = id(51);
+  s.unread[out.reading] = UnreadEntry{7, true, out.club};
+  s.unread[id(60)] = UnreadEntry{3, true, id(41)};
+  s.unread[id(61)] = UnreadEntry{120, true, id(43)};
+  records::VoiceRoom room;
+  room.channel_id = out.voice;
+  room.participants = {{bruno, true, false}, {carla, true, true}};
+  s.voice_rooms[out.voice] = room;
+  s.server_members[out.club] = {records::Member{ana}, records::Member{bruno}, records::Member{carla}};
+  s.online_users = {ana.id, bruno.id};
+
+  auto direct = [&](std::uint8_t n, const UserProfile& other, records::LastMessage m) {
+    Channel c = chat::testing::direct(n, other);
+    c.last_message = std::move(m);
+    return c;
+  };
+  out.ana = id(10);
+  out.group = id(15);
+  Channel trail;
+  trail.id = out.group;
+  trail.channel_type = ChannelType::group;
+  trail.name = "Trilha de sábado";
+  trail.recipients = {s.own_user, davi, edu, fabi};
+  trail.last_message = last(davi.id, "Levo o café e a lanterna", 8);
+  Channel family;
+  family.id = id(16);
+  family.channel_type = ChannelType::group;
+  family.recipients = {s.own_user, bruno, carla};
+  family.last_message = last(s.own_user.id, "Combinado, até lá!", 60 * 24 * 9);
+  s.conversations = {
+      direct(10, ana, last(ana.id, "Você viu o capítulo novo?", 3)),
+      trail,
+      direct(11, bruno, last(s.own_user.id, "Mandei o arquivo agora há pouco", 45)),
+      direct(12, carla, last(carla.id, "<:gato:7f6c0c2e-4a1b-4c8e-9a3d-1b2c3d4e5f60> kkkk", 60 * 20)),
+      direct(13, davi, last(davi.id, "", 60 * 30)),
+      direct(14, edu, last(edu.id, "Bom dia!\nTudo certo para amanhã?", 60 * 24 * 3)),
+      family,
+      direct(17, fabi, last(fabi.id, "Obrigada pela indicação do livro, adorei", 60 * 24 * 5)),
+  };
+  s.conversations[4].last_message->has_attachment = true;
+  s.pinned_conversations = {out.ana};
+  s.unread[out.ana] = UnreadEntry{2, false, std::nullopt};
+  s.unread[out.group] = UnreadEntry{14, false, std::nullopt};
+  s.unread[id(14)] = UnreadEntry{1, false, std::nullopt};
+  s.mutes[id(14)] = std::nullopt;
+  s.muted_chats.insert(id(14));
+  s.typing[id(11)] = {TypingEntry{bruno.id, Instant::max()}};
+  return out;
+}
+
+}  // namespace tegul::chat::views::testing

@@ -1,0 +1,52 @@
+#pragma once
+// What the view tests share: the fonts and the Qt application every text
+// needs, a harness showing one view under the program's own theme, and the
+// PNG each area leaves in the build folder for people to look at.
+
+#include <functional>
+#include <string>
+
+#include "json/time.hpp"
+#include "screens/chat/state.hpp"
+#include "screens/chat/views/common.hpp"
+#include "tk/testing.hpp"
+
+namespace tegul::chat::views::testing {
+
+// Makes the Qt application and registers the embedded fonts, once.
+void prepare_text();
+
+// The process-wide appearance: dark (0) or light (1).
+void set_appearance(std::uint8_t mode);
+
+// A harness showing what `view` returns, under the product theme with the
+// default accent, in a window of the given size.
+tk::testing::Harness harness(std::function<Element()> view, tk::Size size = {800, 600});
+
+// Renders the harness's window to <build>/<name>.png; false when it failed.
+bool save_png(tk::testing::Harness& h, const std::string& name);
+
+// The messages the view published since the last call, leaving out those
+// the pointer sends by merely passing over rows and tiles.
+std::vector<ChatMessage> published(tk::testing::Harness& h);
+
+// A signed-in user with four servers (the first one's channels in two
+// categories, a voice room with two people in it, unread counts), and eight
+// direct conversations and groups with last messages over the past days:
+// one pinned, one muted, one with someone typing. The clock is fixed.
+struct Sample {
+  ChatState state;
+  json::Time now;
+  Id club;       // the first server, owned by the user
+  Id reading;    // its "leituras" channel, with unread messages
+  Id category;   // its "Conversa" category
+  Id voice;      // its voice room
+  Id ana;        // the direct conversation with Ana, pinned
+  Id group;      // the "Trilha de sábado" group
+};
+Sample sample();
+
+// The clock every sample reads: 2025-03-14 15:20 UTC.
+json::Time sample_now();
+
+}  // namespace tegul::chat::views::testing
