@@ -6,8 +6,10 @@
 
 #include "app/core_tasks.hpp"
 #include "app/session.hpp"
+#include "app/window_tasks.hpp"
 #include "net/api/client.hpp"
 #include "tasks/art.hpp"
+#include "tasks/banners.hpp"
 #include "tasks/conversation.hpp"
 #include "tasks/friends.hpp"
 #include "tasks/gifs.hpp"
@@ -92,7 +94,7 @@ Task art_task(const net::ApiClient& api, chat::ArtRequest& r) {
 }
 
 // Server, channel and message requests.
-std::optional<Task> server_action(App& app, chat::ChatAction& action) {
+Task server_action(App& app, chat::ChatAction& action) {
   const net::ApiClient& api = app.api;
   switch (action.tag) {
     case ActionTag::load_server:
@@ -161,12 +163,12 @@ std::optional<Task> server_action(App& app, chat::ChatAction& action) {
         }
         return Task::batch(std::move(saves));
       });
-    default: return std::nullopt;
+    default: return {};
   }
 }
 
 // Requests on single messages: reactions, pins, edits, deletions, forwards.
-std::optional<Task> message_action(App& app, chat::ChatAction& action) {
+Task message_action(App& app, chat::ChatAction& action) {
   const net::ApiClient& api = app.api;
   switch (action.tag) {
     case ActionTag::react:
@@ -189,12 +191,12 @@ std::optional<Task> message_action(App& app, chat::ChatAction& action) {
       return with<chat::ForwardRequest>(action, [&](chat::ForwardRequest& f) {
         return tasks::forward_message_task(api, f.source, f.message, f.target, std::move(f.comment));
       });
-    default: return std::nullopt;
+    default: return {};
   }
 }
 
 // The helpers' requests: invitation previews, user names and custom art.
-std::optional<Task> helper_action(App& app, chat::ChatAction& action) {
+Task helper_action(App& app, chat::ChatAction& action) {
   const net::ApiClient& api = app.api;
   switch (action.tag) {
     case ActionTag::fetch_invite_preview:
@@ -209,12 +211,12 @@ std::optional<Task> helper_action(App& app, chat::ChatAction& action) {
       });
     case ActionTag::art_request:
       return with<chat::ArtRequest>(action, [&](chat::ArtRequest& r) { return art_task(api, r); });
-    default: return std::nullopt;
+    default: return {};
   }
 }
 
-// The loads that follow a READY.
-std::optional<Task> load_action(App& app, chat::ChatAction& action) {
+// The loads that follow a READY, and the public profiles they lead to.
+Task load_action(App& app, chat::ChatAction& action) {
   const net::ApiClient& api = app.api;
   switch (action.tag) {
     case ActionTag::load_self: return tasks::load_self_task(api);
@@ -222,12 +224,14 @@ std::optional<Task> load_action(App& app, chat::ChatAction& action) {
     case ActionTag::load_blocks: return tasks::load_blocks_task(api);
     case ActionTag::load_gif_config: return tasks::gif_config_task(api);
     case ActionTag::load_profile_style: return tasks::load_profile_style_task(api);
-    default: return std::nullopt;
+    case ActionTag::fetch_public_profile:
+      return with<chat::Id>(action, [&](const chat::Id& user) { return tasks::user_profile_task(api, user); });
+    default: return {};
   }
 }
 
 // Member, role and group requests.
-std::optional<Task> people_action(App& app, chat::ChatAction& action) {
+Task people_action(App& app, chat::ChatAction& action) {
   const net::ApiClient& api = app.api;
   switch (action.tag) {
     case ActionTag::fetch_member_profile:
@@ -267,18 +271,13 @@ std::optional<Task> people_action(App& app, chat::ChatAction& action) {
       return with<chat::ServerItem>(action, [&](chat::ServerItem& i) {
         return tasks::rename_group_task(api, i.server, std::move(i.name));
       });
-    default: return std::nullopt;
+    default: return {};
   }
 }
 
 }  // namespace
 
 tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
-  if (auto task = server_action(app, action)) return std::move(*task);
-  if (auto task = people_action(app, action)) return std::move(*task);
-  if (auto task = message_action(app, action)) return std::move(*task);
-  if (auto task = helper_action(app, action)) return std::move(*task);
-  if (auto task = load_action(app, action)) return std::move(*task);
   switch (action.tag) {
     case ActionTag::batch: {
       auto* list = payload<chat::ActionList>(action);
@@ -309,7 +308,8 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
       auto* text = payload<std::string>(action);
       return tk::clipboard::write(text ? std::move(*text) : std::string());
     }
-
+    case ActionTag::window_minimize: return on_window_message(app, 1, 0);
+    case ActionTag::window_maximize: return on_window_message(app, 2, 0);
     case ActionTag::sign_out: return log_out(app);
 
     case ActionTag::typing:
@@ -327,8 +327,137 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
     case ActionTag::gif_ping:
       return with<std::string>(action, [](std::string& address) { return gif_analytics_task(std::move(address)); });
 
-    default: return {};
+    case ActionTag::load_server:
+    case ActionTag::fetch_permissions:
+    case ActionTag::load_unread:
+    case ActionTag::load_read_receipts:
+    case ActionTag::mark_read:
+    case ActionTag::fetch_newest:
+    case ActionTag::load_older:
+    case ActionTag::fetch_around:
+    case ActionTag::fetch_pins:
+    case ActionTag::open_direct:
+    case ActionTag::delete_server:
+    case ActionTag::remove_member:
+    case ActionTag::delete_role:
+    case ActionTag::create_channel:
+    case ActionTag::rename_channel:
+    case ActionTag::delete_channel:
+    case ActionTag::reorder_channels:
+    case ActionTag::save_server_overview: return server_action(app, action);
+
+    case ActionTag::fetch_member_profile:
+    case ActionTag::fetch_roles:
+    case ActionTag::toggle_member_role:
+    case ActionTag::create_role:
+    case ActionTag::set_member_title:
+    case ActionTag::create_group:
+    case ActionTag::add_to_group:
+    case ActionTag::remove_from_group:
+    case ActionTag::rename_group: return people_action(app, action);
+
+    case ActionTag::react:
+    case ActionTag::pin:
+    case ActionTag::edit_message:
+    case ActionTag::delete_message:
+    case ActionTag::forward_message: return message_action(app, action);
+
+    case ActionTag::fetch_invite_preview:
+    case ActionTag::check_username_later:
+    case ActionTag::check_username:
+    case ActionTag::change_username:
+    case ActionTag::art_request: return helper_action(app, action);
+
+    case ActionTag::load_self:
+    case ActionTag::load_relationships:
+    case ActionTag::load_blocks:
+    case ActionTag::load_gif_config:
+    case ActionTag::load_profile_style:
+    case ActionTag::fetch_public_profile: return load_action(app, action);
+
+    // Declared here; their work comes with the profile, account, file,
+    // desktop, look, theme store, voice, call, server, member, plug-in and
+    // safety actions, and until then they ask for nothing.
+    case ActionTag::set_autostart:
+    case ActionTag::install_update:
+    case ActionTag::show_notification:
+    case ActionTag::set_mute:
+    case ActionTag::create_invite:
+    case ActionTag::send_direct_text:
+    case ActionTag::save_banner_color:
+    case ActionTag::load_user_menu:
+    case ActionTag::transfer_server:
+    case ActionTag::revoke_invite:
+    case ActionTag::send_feedback:
+    case ActionTag::save_voice_rules:
+    case ActionTag::list_devices:
+    case ActionTag::run_look_task:
+    case ActionTag::load_theme_catalogue:
+    case ActionTag::call_command:
+    case ActionTag::pick_attachments:
+    case ActionTag::paste_attachment:
+    case ActionTag::check_dropped_files:
+    case ActionTag::send_files:
+    case ActionTag::open_url:
+    case ActionTag::pick_file:
+    case ActionTag::open_attachment:
+    case ActionTag::load_viewer_media:
+    case ActionTag::pick_avatar:
+    case ActionTag::remove_avatar:
+    case ActionTag::upload_animated_avatar:
+    case ActionTag::pick_banner:
+    case ActionTag::upload_banner:
+    case ActionTag::upload_animated_banner:
+    case ActionTag::remove_banner:
+    case ActionTag::banner_to_color:
+    case ActionTag::set_status:
+    case ActionTag::upload_avatar:
+    case ActionTag::fetch_conversation:
+    case ActionTag::set_full_screen:
+    case ActionTag::after_voice_hint:
+    case ActionTag::update_role:
+    case ActionTag::pick_server_banner:
+    case ActionTag::remove_server_banner:
+    case ActionTag::load_server_invites:
+    case ActionTag::gif_page:
+    case ActionTag::set_read_receipts:
+    case ActionTag::create_server:
+    case ActionTag::pick_server_icon:
+    case ActionTag::use_new_server_icon:
+    case ActionTag::upload_server_icon:
+    case ActionTag::join_server:
+    case ActionTag::send_friend_request:
+    case ActionTag::row_first:
+    case ActionTag::row_second:
+    case ActionTag::save_own_profile:
+    case ActionTag::mark_server_read:
+    case ActionTag::leave_server:
+    case ActionTag::pick_group_icon:
+    case ActionTag::upload_group_icon:
+    case ActionTag::load_own_server_profile:
+    case ActionTag::save_own_server_profile:
+    case ActionTag::pick_server_avatar:
+    case ActionTag::upload_server_avatar:
+    case ActionTag::remove_server_avatar:
+    case ActionTag::reset_server_profile:
+    case ActionTag::install_plugin:
+    case ActionTag::load_plugin_catalogue:
+    case ActionTag::uninstall_plugin:
+    case ActionTag::switch_plugin:
+    case ActionTag::save_plugin_values:
+    case ActionTag::run_plugin_action:
+    case ActionTag::load_sessions:
+    case ActionTag::end_session:
+    case ActionTag::change_password:
+    case ActionTag::export_data:
+    case ActionTag::delete_account:
+    case ActionTag::call_user:
+    case ActionTag::second_user_action:
+    case ActionTag::set_friends_only_dms:
+    case ActionTag::send_report:
+    case ActionTag::theme_store: return {};
   }
+  return {};
 }
 
 }  // namespace tegul::app

@@ -17,6 +17,7 @@
 #include "app/results.hpp"
 #include "app/send.hpp"
 #include "app/updates.hpp"
+#include "app/window_tasks.hpp"
 #include "perf/counters.hpp"
 #include "screens/chat/message.hpp"
 #include "screens/chat/outbox.hpp"
@@ -108,6 +109,7 @@ Task app_update_match(App& app, AppMessage message) {
     case K::window_focus:
       return with<WindowFocus>(message, [&](WindowFocus f) { return on_window_focus(app, f); });
     case K::preview_stream: return preview_stream_open(app);
+    case K::call_invite_tick: return start_active_calls_fetch(app);
     case K::booted:
       return with<SessionResult>(message, [&](SessionResult r) { return on_booted(app, std::move(r)); });
     case K::offline_probed:
@@ -143,6 +145,8 @@ Task app_update_match(App& app, AppMessage message) {
       if (auto* box = message.get<PluginFinishedBox>())
         if (auto finished = chat::take_boxed(*box)) return on_plugin_finished(app, std::move(*finished));
       return {};
+    case K::viewer_loaded:
+      return with<tasks::ViewerLoaded>(message, [&](tasks::ViewerLoaded l) { return forward_viewer_loaded(app, std::move(l)); });
     case K::gateway:
       return with<GatewayEventBox>(message, [&](GatewayEventBox e) { return apply_gateway_event(app, std::move(e)); });
     case K::batch:
@@ -152,6 +156,9 @@ Task app_update_match(App& app, AppMessage message) {
       return {};
     case K::window_sized:
       return with<WindowSized>(message, [&](WindowSized s) { return on_window_sized(app, s); });
+    case K::window:
+      if (auto* op = message.get<TwoBytes>()) return on_window_message(app, op->first, op->second);
+      return {};
     case K::update:
       if (auto* event = message.get<update::UpdateEvent>()) return apply_update_message(app, std::move(*event));
       return {};

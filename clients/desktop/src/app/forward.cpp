@@ -25,6 +25,22 @@ tk::Task<AppMessage> run_chat_actions(App& app, chat::ChatAction action) {
   return chat_scoped(app, perform_action(app, std::move(action)));
 }
 
+tk::Task<AppMessage> forward_viewer_loaded(App& app, tasks::ViewerLoaded loaded) {
+  chat::ViewerMessage m;
+  m.kind = chat::ViewerMessage::Kind::media_loaded;
+  m.generation = loaded.request;
+  if (auto* picture = std::get_if<tasks::PreparedImage>(&loaded.result)) {
+    m.image = std::move(picture->image);
+    m.image_width = picture->width;
+    m.image_height = picture->height;
+  } else if (auto* error = std::get_if<std::string>(&loaded.result)) {
+    m.error = std::move(*error);
+  } else {
+    return {};  // a video's file: the player shows it
+  }
+  return forward_chat_message(app, {chat::MessageTag::key, std::move(m)});
+}
+
 tk::Task<AppMessage> open_invite_code(App& app, std::string code) {
   if (!chat_screen(app)) {
     app.pending_invite = std::move(code);

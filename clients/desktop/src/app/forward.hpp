@@ -11,6 +11,7 @@
 #include "app/state.hpp"
 #include "screens/chat/action.hpp"
 #include "screens/chat/message.hpp"
+#include "tasks/viewer.hpp"
 #include "tk/task.hpp"
 
 namespace tegul::app {
@@ -25,6 +26,10 @@ tk::Task<AppMessage> forward_chat_message(App& app, chat::ChatMessage message);
 
 // Performs one action that a handler outside the chat update produced.
 tk::Task<AppMessage> run_chat_actions(App& app, chat::ChatAction action);
+
+// A picture or file the media viewer asked for: the viewer takes it while
+// it still waits for that request; nothing outside the chat screen.
+tk::Task<AppMessage> forward_viewer_loaded(App& app, tasks::ViewerLoaded loaded);
 
 // An invitation code: opened on the chat screen, else kept (replacing an
 // earlier one) until the chat screen exists.

@@ -9,6 +9,7 @@
 #include "app/calls.hpp"
 #include "app/core_tasks.hpp"
 #include "app/forward.hpp"
+#include "app/outcomes.hpp"
 #include "app/send.hpp"
 #include "app/session.hpp"
 #include "screens/chat/appliers.hpp"
@@ -23,6 +24,7 @@
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/notify.hpp"
 #include "screens/chat/people.hpp"
+#include "screens/chat/receipts.hpp"
 #include "screens/chat/social.hpp"
 #include "screens/chat/state.hpp"
 #include "screens/chat/store.hpp"
@@ -100,6 +102,7 @@ tk::Task<AppMessage> on_ready(App& app, ChatState& chat, records::ReadyPayload r
 
   std::vector<tk::Task<AppMessage>> tasks;
   tasks.push_back(run(app, std::move(first)));
+  tasks.push_back(start_active_calls_fetch(app));
   if (server) tasks.push_back(run(app, {ActionTag::load_server, *server}));
   tasks.push_back(run(app, {ActionTag::load_unread, {}}));
   tasks.push_back(run(app, {ActionTag::load_read_receipts, {}}));
@@ -121,13 +124,6 @@ void on_reconnecting(ChatState& chat) {
                                    std::min<std::uint32_t>(1u << power, reconnect_wait_limit)};
 }
 
-void on_voice_room(ChatState& chat, records::VoiceRoom room) {
-  auto stored = chat.voice_rooms.find(room.channel_id);
-  if (stored != chat.voice_rooms.end() && stored->second.revision >= room.revision) return;
-  const json::Uuid channel = room.channel_id;
-  chat.voice_rooms[channel] = std::move(room);
-}
-
 tk::Task<AppMessage> on_guild_deleted(App& app, ChatState& chat, const json::Uuid& server) {
   const bool ends_call = chat.call_ui && server_has_channel(chat, server, chat.call_ui->channel);
   chat::apply_guild_deleted(chat, server);
@@ -144,9 +140,11 @@ tk::Task<AppMessage> on_channel_deleted(App& app, ChatState& chat, const json::U
 }
 
 tk::Task<AppMessage> on_channel_created(App& app, ChatState& chat, records::Channel channel) {
+  std::optional<json::Uuid> voice_server;
+  if (channel.guild_id && channel.channel_type == records::ChannelType::voice) voice_server = channel.guild_id;
   chat::group_added_activity(chat, channel, app.now());
   chat::apply_channel_upsert(chat, std::move(channel));
-  return {};
+  return voice_server ? start_voice_state_fetch(app, *voice_server) : tk::Task<AppMessage>{};
 }
 
 tk::Task<AppMessage> on_members_changed(App& app, ChatState& chat, const json::Uuid& server) {
@@ -156,6 +154,15 @@ tk::Task<AppMessage> on_members_changed(App& app, ChatState& chat, const json::U
 }
 
 }  // namespace
+
+void apply_voice_room(App& app, records::VoiceRoom room) {
+  ChatState* chat = chat_screen(app);
+  if (!chat) return;
+  auto stored = chat->voice_rooms.find(room.channel_id);
+  if (stored != chat->voice_rooms.end() && stored->second.revision >= room.revision) return;
+  const json::Uuid channel = room.channel_id;
+  chat->voice_rooms[channel] = std::move(room);
+}
 
 tk::Task<AppMessage> apply_gateway_event(App& app, GatewayEventBox box) {
   if (!box) return {};
@@ -222,8 +229,14 @@ tk::Task<AppMessage> apply_gateway_event(App& app, GatewayEventBox box) {
             chat::apply_unread_channel(s, e.unread);
             return {};
           },
-          [&](ev::ReadReceipt&) -> tk::Task<AppMessage> { return {}; },
-          [&](ev::ReadReceiptsUpdate&) -> tk::Task<AppMessage> { return {}; },
+          [&](ev::ReadReceipt& e) -> tk::Task<AppMessage> {
+            // Someone else's receipts stay unknown while the own are off.
+            if (!s.own_profile || s.own_profile->read_receipts) chat::store_read_receipt(s, e.receipt);
+            return {};
+          },
+          [&](ev::ReadReceiptsUpdate& e) {
+            return run(app, chat::apply_read_receipts_update(s, {e.user_id, e.visible}));
+          },
           [&](ev::GuildCreate& e) -> tk::Task<AppMessage> {
             if (e.guild) chat::apply_guild(s, take(*e.guild, owned));
             return {};
@@ -274,7 +287,7 @@ tk::Task<AppMessage> apply_gateway_event(App& app, GatewayEventBox box) {
           [&](ev::CallUpdate&) -> tk::Task<AppMessage> { return {}; },
           [&](ev::CallInvite&) -> tk::Task<AppMessage> { return {}; },
           [&](ev::VoiceStateUpdate& e) -> tk::Task<AppMessage> {
-            on_voice_room(s, take(e.room, owned));
+            apply_voice_room(app, take(e.room, owned));
             return {};
           },
           [&](ev::MuteUpdate& e) { return run(app, chat::apply_mute_update(s, e.mute)); },

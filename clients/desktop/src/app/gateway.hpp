@@ -14,4 +14,8 @@ namespace tegul::app {
 // only on the chat screen and is dropped elsewhere.
 tk::Task<AppMessage> apply_gateway_event(App& app, GatewayEventBox event);
 
+// A voice room's participants, kept unless the room held is as new or newer;
+// only on the chat screen.
+void apply_voice_room(App& app, records::VoiceRoom room);
+
 }  // namespace tegul::app

@@ -5,11 +5,17 @@
 
 #include "app/core_tasks.hpp"
 #include "app/forward.hpp"
+#include "app/gateway.hpp"
 #include "app/payloads.hpp"
 #include "app/results.hpp"
 #include "app/session.hpp"
 #include "screens/chat/account.hpp"
+#include "screens/chat/attachment_cache.hpp"
+#include "screens/chat/avatars.hpp"
+#include "screens/chat/icons.hpp"
+#include "screens/chat/admin.hpp"
 #include "screens/chat/appliers.hpp"
+#include "screens/chat/attachments.hpp"
 #include "screens/chat/cards.hpp"
 #include "screens/chat/dialogs.hpp"
 #include "screens/chat/history.hpp"
@@ -19,6 +25,7 @@
 #include "screens/chat/own.hpp"
 #include "screens/chat/people.hpp"
 #include "screens/chat/profile.hpp"
+#include "screens/chat/receipts.hpp"
 #include "screens/chat/social.hpp"
 #include "screens/chat/state.hpp"
 #include "screens/chat/text.hpp"
@@ -30,8 +37,14 @@
 #include "tasks/safety.hpp"
 #include "tasks/servers.hpp"
 #include "tasks/editing.hpp"
+#include "tasks/fetches.hpp"
+#include "tasks/pictures.hpp"
 #include "tasks/loading.hpp"
+#include "tasks/calls.hpp"
 #include "tasks/members.hpp"
+#include "tasks/voice.hpp"
+#include "tasks/personal.hpp"
+#include "tasks/send_files.hpp"
 
 namespace tegul::app {
 
@@ -76,6 +89,35 @@ Task on_chat_screen(App& app, AppMessage& message, Apply apply) {
   return {};
 }
 
+// A result whose error is an expired session.
+template <class T>
+bool session_expired(const ServiceResult<T>& result) {
+  return !result && result.error().is(net::ServiceError::Kind::SessionExpired);
+}
+
+// The same for a result whose applying gives a chat action to run.
+template <class T, class Apply>
+Task on_chat_screen_actions(App& app, AppMessage& message, Apply apply) {
+  auto payload = message.take_payload<T>();
+  ChatState* chat = chat_screen(app);
+  if (!payload || !chat) return {};
+  return run_chat_actions(app, apply(*chat, std::move(*payload)));
+}
+
+// A picked profile photo or banner: a failure goes to the alert line, a
+// closed dialog changes nothing.
+Task on_profile_picture(App& app, AppMessage& message, ChatAction (*apply)(ChatState&, chat::PickedProfileImage)) {
+  return on_chat_screen_actions<tasks::ProfilePicturePicked>(
+      app, message, [&](ChatState& c, tasks::ProfilePicturePicked picked) -> ChatAction {
+        if (!picked) return {};
+        if (!*picked) {
+          c.notice = std::move(picked->error());
+          return {};
+        }
+        return apply(c, std::move(**picked));
+      });
+}
+
 // Nothing on success, else the error's text.
 std::optional<std::string> error_of(const TextResult<void>& result) {
   if (result) return std::nullopt;
@@ -92,8 +134,11 @@ Task on_channels(App& app, AppMessage& message, bool reordered) {
     return Task::batch({std::move(shown), run_chat_actions(app, {ActionTag::load_server, loaded->id})});
   }
   ChatState* chat = chat_screen(app);
-  if (!chat) return {};
-  return run_chat_actions(app, chat::apply_channels_loaded(*chat, loaded->id, std::move(*loaded->result)));
+  // A fresh channel list brings the server's voice rooms, whatever the screen.
+  Task voice = reordered ? Task{} : start_voice_state_fetch(app, loaded->id);
+  if (!chat) return voice;
+  return Task::batch({run_chat_actions(app, chat::apply_channels_loaded(*chat, loaded->id, std::move(*loaded->result))),
+                      std::move(voice)});
 }
 
 Task on_messages_loaded(App& app, AppMessage& message) {
@@ -110,9 +155,7 @@ Task on_messages_loaded(App& app, AppMessage& message) {
 Task on_older_loaded(App& app, AppMessage& message) {
   auto loaded = message.take_payload<tasks::OlderLoaded>();
   if (!loaded) return {};
-  if (!loaded->result && loaded->result.error().is(net::ServiceError::Kind::SessionExpired)) {
-    return sign_out_expired(app);
-  }
+  if (session_expired(loaded->result)) return sign_out_expired(app);
   ChatState* chat = chat_screen(app);
   if (!chat) return {};
   tl::expected<std::vector<records::Message>, std::monostate> page = tl::unexpected(std::monostate{});
@@ -123,9 +166,7 @@ Task on_older_loaded(App& app, AppMessage& message) {
 Task on_pins_loaded(App& app, AppMessage& message) {
   auto loaded = message.take_payload<tasks::MessagesLoaded>();
   if (!loaded) return {};
-  if (!loaded->result && loaded->result.error().is(net::ServiceError::Kind::SessionExpired)) {
-    return sign_out_expired(app);
-  }
+  if (session_expired(loaded->result)) return sign_out_expired(app);
   ChatState* chat = chat_screen(app);
   if (!chat) return {};
   if (loaded->result) {
@@ -188,13 +229,23 @@ Task on_guild_created(App& app, AppMessage& message) {
   return on_guild_joined(app, std::move(created->result->guild), std::move(created->result->warning));
 }
 
+// An invitation's preview reaches both server dialogs; the server's icon and
+// banner card are fetched for a dialog that still shows that code.
 Task on_invite_preview_loaded(App& app, AppMessage& message) {
   auto loaded = message.take_payload<tasks::InvitePreviewLoaded>();
   ChatState* chat = chat_screen(app);
   if (!loaded || !chat) return {};
-  chat::apply_join_dialog_preview(*chat, loaded->code, loaded->result);
-  chat::apply_accept_invite_preview(*chat, loaded->code, std::move(loaded->result));
-  return {};
+  const std::string& code = loaded->code;
+  const bool shown = (chat->join_dialog && chat->join_dialog->pending_code == code) ||
+                     (chat->accept_invite && chat->accept_invite->code == code);
+  std::vector<Task> art;
+  if (shown && loaded->result) {
+    if (loaded->result->icon_url) art.push_back(chat_scoped(app, tasks::invite_art_task(app.api, code, false)));
+    if (loaded->result->banner_url) art.push_back(chat_scoped(app, tasks::invite_art_task(app.api, code, true)));
+  }
+  chat::apply_join_dialog_preview(*chat, code, loaded->result);
+  chat::apply_accept_invite_preview(*chat, code, std::move(loaded->result));
+  return Task::batch(std::move(art));
 }
 
 // Where the feed found a message asked for: the feed scrolls there and the
@@ -213,6 +264,24 @@ Task on_message_located(App& app, AppMessage& message) {
   }
   if (!located->found) return highlight;
   return Task::batch({tk::widget::snap_to("feed", 0.0f, located->position), std::move(highlight)});
+}
+
+// The room permission editor's load or save: only for the channel it shows.
+Task on_voice_policy_loaded(App& app, AppMessage& message) {
+  auto loaded = message.take_payload<tasks::VoicePolicyLoaded>();
+  if (!loaded) return {};
+  if (session_expired(loaded->result)) return sign_out_expired(app);
+  ChatState* chat = chat_screen(app);
+  if (!chat || !chat->room_permissions_editor) return {};
+  const bool was_save = chat->room_permissions_editor->saving;
+  tl::expected<records::VoicePolicy, std::string> result = tl::unexpected(std::string());
+  if (loaded->result) {
+    result = std::move(*loaded->result);
+  } else {
+    result = tl::unexpected(net::api_error_text(loaded->result.error()));
+  }
+  chat::apply_voice_policy_result(*chat, loaded->id, was_save, std::move(result));
+  return {};
 }
 
 Task on_self_loaded(App& app, AppMessage& message) {
@@ -295,11 +364,31 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
         chat::friend_request_result(c, std::move(r), app.now());
       });
     case K::unread_loaded: return on_unread_loaded(app, message);
+    case K::receipts_loaded:
+      return service_rule_plain<std::vector<records::ReadReceipt>>(
+          app, message, [](ChatState& c, std::vector<records::ReadReceipt> list) { chat::apply_read_receipts(c, list); });
     case K::read_marked:
       return service_rule_plain<records::UnreadChannel>(
           app, message, [](ChatState& c, records::UnreadChannel u) { chat::apply_unread_channel(c, u); });
     case K::invite_preview_loaded: return on_invite_preview_loaded(app, message);
     case K::message_located: return on_message_located(app, message);
+    case K::voice_policy_loaded: return on_voice_policy_loaded(app, message);
+    case K::voice_loaded: {
+      auto loaded = message.take_payload<tasks::VoiceLoaded>();
+      if (!loaded) return Task{};
+      // Other errors leave the rooms as they were, without a word.
+      if (session_expired(*loaded)) return sign_out_expired(app);
+      if (!*loaded) return Task{};
+      for (records::VoiceRoom& room : (*loaded)->rooms) apply_voice_room(app, std::move(room));
+      return Task{};
+    }
+    case K::calls_recovered: {
+      // Only an expired session matters here; the calls themselves reach the
+      // chat screen with the call glue.
+      auto recovered = message.take_payload<tasks::CallsRecovered>();
+      if (recovered && session_expired(*recovered)) return sign_out_expired(app);
+      return Task{};
+    }
     case K::report_sent:
       return on_chat_screen<tasks::ReportSent>(app, message, [](ChatState& c, tasks::ReportSent sent) {
         std::optional<std::string> error = error_of(sent.result);
@@ -324,12 +413,77 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
       if (ChatState* chat = chat_screen(app)) chat::account_dialog_error(*chat, std::move(deleted->error()));
       return Task{};
     }
+    case K::files_sent:
+      return on_chat_screen<tasks::FilesSent>(
+          app, message, [](ChatState& c, tasks::FilesSent sent) { chat::message_sent_result(c, std::move(sent)); });
+    case K::avatar_changed: {
+      auto changed = message.take_payload<tasks::AvatarChanged>();
+      ChatState* chat = chat_screen(app);
+      if (!changed || !chat) return Task{};
+      if (!*changed) {
+        chat->notice = std::move(changed->error());
+        return Task{};
+      }
+      chat::apply_self_user(*chat, std::move(**changed));
+      // The own card shows the new picture once the public profile is known.
+      if (chat->public_profiles.contains(chat->own_user.id) || !chat->profile_requests.insert(chat->own_user.id).second) {
+        return Task{};
+      }
+      return run_chat_actions(app, {ActionTag::fetch_public_profile, chat->own_user.id});
+    }
+    case K::files_picked:
+      return on_chat_screen_actions<tasks::Made<std::vector<chat::StagedFile>>>(
+          app, message, [](ChatState& c, chat::PickedFiles picked) { return chat::add_picked_attachments(c, std::move(picked)); });
+    case K::avatar_picked: return on_profile_picture(app, message, chat::apply_picked_avatar);
+    case K::profile_banner_picked: return on_profile_picture(app, message, chat::apply_picked_banner);
+    case K::guild_icon_saved:
+      return on_chat_screen<tasks::Made<records::Guild>>(app, message, [](ChatState& c, tasks::Made<records::Guild> saved) {
+        if (saved) {
+          chat::apply_guild(c, std::move(*saved));
+        } else {
+          c.notice = std::move(saved.error());
+        }
+      });
+    case K::avatar_loaded:
+      return on_chat_screen<tasks::AvatarLoaded>(app, message, [&](ChatState& c, tasks::AvatarLoaded loaded) {
+        std::optional<themes::AvatarPictures> pictures;
+        if (loaded.result) pictures = std::move(*loaded.result);
+        chat::apply_avatar_loaded(c, loaded.key, loaded.path, std::move(pictures), app.now());
+      });
+    case K::attachment_image_loaded:
+      return on_chat_screen<tasks::AttachmentImageLoaded>(app, message, [](ChatState& c, tasks::AttachmentImageLoaded loaded) {
+        tl::expected<themes::ImageHandle, std::string> image = tl::unexpected(std::string());
+        if (loaded.result) {
+          image = std::move(loaded.result->image);
+        } else {
+          image = tl::unexpected(std::move(loaded.result.error()));
+        }
+        chat::attachment_media_loaded(c, loaded.attachment, std::move(image));
+      });
+    case K::guild_icon_loaded:
+      return on_chat_screen<tasks::GuildIconLoaded>(app, message, [](ChatState& c, tasks::GuildIconLoaded loaded) {
+        std::optional<themes::ImageHandle> image;
+        if (loaded.result) image = std::move(loaded.result->image);
+        chat::apply_guild_icon_loaded(c, loaded.target, loaded.path, std::move(image));
+      });
+    case K::invite_art_loaded:
+      return on_chat_screen<tasks::InviteArtLoaded>(app, message, [](ChatState& c, tasks::InviteArtLoaded art) {
+        chat::apply_invite_art(c, art.code, art.banner, art.picture ? std::move(art.picture->image) : nullptr);
+      });
     case K::attachment_opened:
       return on_chat_screen<tasks::AttachmentOpened>(app, message, [](ChatState& c, tasks::AttachmentOpened e) {
         if (e) c.notice = std::move(e);
       });
     default: return std::nullopt;
   }
+}
+
+tk::Task<AppMessage> start_active_calls_fetch(App& app) {
+  return chat_scoped(app, tasks::recover_calls_task(app.api));
+}
+
+tk::Task<AppMessage> start_voice_state_fetch(App& app, const json::Uuid& server) {
+  return chat_scoped(app, tasks::voice_state_task(app.api, server));
 }
 
 }  // namespace tegul::app

@@ -6,14 +6,23 @@
 #include "app/forward.hpp"
 #include "app/runtime_task.hpp"
 #include "app/window_tasks.hpp"
+#include "screens/chat/attachment_cache.hpp"
+#include "screens/chat/avatars.hpp"
+#include "screens/chat/gif_picker.hpp"
 #include "screens/chat/lists.hpp"
+#include "screens/chat/look.hpp"
 #include "screens/chat/message_ops.hpp"
 #include "screens/chat/outbox.hpp"
 #include "screens/chat/mentions.hpp"
 #include "screens/chat/navigation.hpp"
+#include "screens/chat/picker.hpp"
 #include "screens/chat/state.hpp"
 #include "settings/display.hpp"
+#include "tasks/art.hpp"
 #include "tasks/conversation.hpp"
+#include "tasks/fetches.hpp"
+#include "tasks/gifs.hpp"
+#include "tasks/look.hpp"
 #include "tasks/messages.hpp"
 #include "tray/badge.hpp"
 #include "tray/thread.hpp"
@@ -25,24 +34,49 @@ namespace {
 
 using Task = tk::Task<AppMessage>;
 
-// The chat screen's own requests after each update: the due member list, the
-// due seen counts and the send queue's next message, one in flight at a time. They belong to
-// this chat screen: answers for an older one are dropped.
+// The chat screen's own requests after each update: due seen counts, the
+// files of dropped previews, the chat background's cover and saved pictures,
+// the pictures the planners want now (GIFs, avatars, attachment previews,
+// server icons, custom art), the due member list and the send queue's next
+// message, one in flight at a time. They belong to this chat screen:
+// answers for an older one are dropped, so they never refill a cache that a
+// sign-out emptied.
 Task chat_requests_pass(App& app) {
   chat::ChatState* chat = chat_screen(app);
   if (!chat) return {};
+  const tk::Instant now = app.now();
+  const bool rich = settings::display_settings().rich_graphics.load(std::memory_order_relaxed);
+  const std::optional<chat::Id> members = chat::members_fetch_due(*chat);
+  std::optional<chat::OutboxSend> next = chat::outbox_next_to_send(chat->outbox);
+  const auto icons = std::exchange(chat->art_targets, {});
+  const std::vector<chat::AvatarFetch> avatars = chat::avatars_to_fetch(*chat, now);
+  const std::vector<chat::MediaFetch> media = chat::plan_media_prefetch(*chat, rich);
+  const std::vector<std::string> gifs = chat::gif_preview_fetch_tasks(*chat);
+  std::optional<chat::SeenCountsRequest> seen = chat::seen_counts_request_due(*chat, now);
+
   std::vector<Task> requests;
-  if (auto server = chat::members_fetch_due(*chat)) requests.push_back(tasks::members_fetch_task(app.api, *server));
-  if (auto seen = chat::seen_counts_request_due(*chat, app.now())) {
-    requests.push_back(tasks::load_seen_counts_task(app.api, seen->channel, std::move(seen->ids)));
-  }
-  if (auto next = chat::outbox_next_to_send(chat->outbox)) {
-    requests.push_back(tasks::outbox_send_task(app.api, std::move(*next), app.now()));
-  }
-  // The files of previews the chat screen dropped go from the media folder.
+  if (seen) requests.push_back(tasks::load_seen_counts_task(app.api, seen->channel, std::move(seen->ids)));
   if (!chat->attachment_media.forgotten.empty()) {
     requests.push_back(release_attachment_media_task(std::exchange(chat->attachment_media.forgotten, {}), app.temp_store));
   }
+  // The chat background: a cover for the window's size, saved pictures read.
+  if (auto cover = chat::background_render_due(*chat)) {
+    requests.push_back(tasks::background_render_task(std::move(cover->source), cover->generation, cover->width, cover->height));
+  }
+  for (themes::SavedLook& saved : saved_background_loads_due(*chat)) {
+    requests.push_back(tasks::saved_background_load_task(std::move(saved), rich));
+  }
+  for (const std::string& url : gifs) requests.push_back(tasks::gif_preview_task(url));
+  for (const auto& [key, path] : avatars) requests.push_back(tasks::avatar_fetch_task(app.api, key, path));
+  for (const chat::MediaFetch& m : media) {
+    requests.push_back(tasks::attachment_preview_task(app.api, app.temp_store, m.content_type, m.id, m.url));
+  }
+  for (const auto& [target, path] : icons) requests.push_back(tasks::icon_fetch_task(app.api, target, path));
+  if (members) requests.push_back(tasks::members_fetch_task(app.api, *members));
+  for (const chat::ArtFetchJob& art : chat::art_images_to_fetch(*chat, now)) {
+    requests.push_back(tasks::fetch_art_image_task(app.api, static_cast<tasks::ArtKind>(art.kind), art.id, art.url));
+  }
+  if (next) requests.push_back(tasks::outbox_send_task(app.api, std::move(*next), now));
   return chat_scoped(app, Task::batch(std::move(requests)));
 }
 
@@ -135,6 +169,21 @@ void view_fingerprint_pass(App& app) {
 }
 
 }  // namespace
+
+std::vector<themes::SavedLook> saved_background_loads_due(chat::ChatState& chat) {
+  using Slot = chat::BackgroundSlot::Kind;
+  std::vector<themes::SavedLook> loads;
+  const settings::LookSettings& prefs = chat.prefs.look;
+  if (chat.look.own_image.kind == Slot::due && prefs.background) {
+    chat.look.own_image.kind = Slot::preparing;
+    loads.emplace_back(*prefs.background);
+  }
+  if (chat.look.theme_image.kind == Slot::due && prefs.theme) {
+    chat.look.theme_image.kind = Slot::preparing;
+    loads.emplace_back(themes::SavedThemeHash{prefs.theme->hash});
+  }
+  return loads;
+}
 
 void after_update_passes(App& app, std::vector<tk::Task<AppMessage>>& tasks) {
   tasks.push_back(chat_requests_pass(app));

@@ -7,6 +7,7 @@
 #include "app/actions.hpp"
 #include "app/calls.hpp"
 #include "app/forward.hpp"
+#include "app/plugin_tasks.hpp"
 #include "app/runtime_task.hpp"
 #include "config/invite.hpp"
 #include "net/api/client.hpp"
@@ -69,6 +70,11 @@ tk::Task<AppMessage> enter_chat_screen(App& app, const records::AuthResponse& se
   if (invite) work.push_back(open_invite_code(app, std::move(*invite)));
   work.push_back(run_chat_actions(app, std::move(look_action)));
   work.push_back(chat_scoped(app, tasks::load_guilds_task(app.api)));
+  if (app.plugins) {
+    auto to_self = [](AppMessage m) { return m; };
+    work.push_back(from_runtime(plugin_list_task(app.plugins), to_self));
+    work.push_back(from_runtime(plugin_catalogue_task(app.plugins, app.api), to_self));
+  }
   return tk::Task<AppMessage>::batch(std::move(work));
 }
 

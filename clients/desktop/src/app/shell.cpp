@@ -11,6 +11,7 @@
 #include "i18n/tr.hpp"
 #include "perf/counters.hpp"
 #include "perf/log.hpp"
+#include "screens/login/view.hpp"
 #include "screens/chat/views/root/root.hpp"
 #include "settings/display.hpp"
 #include "tk/widgets.hpp"
@@ -42,9 +43,6 @@ Element full_window(Element content, std::string id) {
 
 Element loading_view() { return full_window(tk::text(i18n::tr("Carregando…")), "loading-view"); }
 
-// Stands for the login screen until its view exists.
-Element placeholder_view(std::string id) { return full_window(tk::text("Tegul"), std::move(id)); }
-
 // The chat screen at the size of the area it is given; its messages reach
 // the application as chat messages.
 Element chat_screen_view(const std::shared_ptr<chat::ChatState>& state) {
@@ -56,12 +54,38 @@ Element chat_screen_view(const std::shared_ptr<chat::ChatState>& state) {
   return tk::container(std::move(screen)).id("chat-view").width(tk::Length::fill()).height(tk::Length::fill());
 }
 
+// The login screen built for the size the window gives it; its messages
+// become the application's `login` message here, once.
+Element login_screen_view(const screen::Login& login) {
+  return tk::container(tk::responsive<AppMessage>([form = login.form](tk::Size size) {
+                         return login::login_view(form, size.width, size.height).map(&login_message);
+                       }).into())
+      .id("login-view")
+      .width(tk::Length::fill())
+      .height(tk::Length::fill())
+      .style(&ui::app_glass_background_style);
+}
+
+// The strip along the top that moves the window (a double click maximizes
+// or restores it); the chat screen draws its own.
+constexpr float drag_strip_height = 44;
+
+Element drag_strip() {
+  Element area = tk::space(tk::Length::fill(), tk::Length::fixed(drag_strip_height));
+  return tk::column<AppMessage>({tk::mouse_area(std::move(area))
+                                     .on_press(AppMessage{AppMessageKind::window, TwoBytes{0, 0}})
+                                     .on_double_click(AppMessage{AppMessageKind::window, TwoBytes{2, 0}})
+                                     .into()})
+      .width(tk::Length::fill())
+      .height(tk::Length::fill());
+}
+
 Element screen_view(const App& app) {
   return std::visit(
       [&](const auto& screen) -> Element {
         using S = std::decay_t<decltype(screen)>;
         if constexpr (std::is_same_v<S, screen::Loading>) return loading_view();
-        if constexpr (std::is_same_v<S, screen::Login>) return placeholder_view("login-view");
+        if constexpr (std::is_same_v<S, screen::Login>) return login_screen_view(screen);
         if constexpr (std::is_same_v<S, screen::Chat>) return chat_screen_view(screen.state);
         if constexpr (std::is_same_v<S, screen::Offline>) return full_window(offline_view(screen), "offline-view");
       },
@@ -73,6 +97,7 @@ Element screen_view(const App& app) {
 tk::Element<AppMessage> app_shell_view(App& app, tk::WindowId) {
   const auto started = std::chrono::steady_clock::now();
   Element view = screen_view(app);
+  if (!chat_screen(app)) view = tk::stack<AppMessage>({std::move(view), drag_strip()});
   perf::perf_record_view(std::chrono::steady_clock::now() - started);
   note_first_view(app);
   return view;

@@ -15,6 +15,7 @@
 #include "runtime/select.hpp"
 #include "runtime/spawn.hpp"
 #include "screens/chat/frames.hpp"
+#include "screens/chat/look.hpp"
 #include "screens/chat/message.hpp"
 #include "screens/chat/message_ops.hpp"
 #include "screens/chat/typing.hpp"
@@ -119,6 +120,14 @@ Sub chat_subscriptions(const App& app, const chat::ChatState& chat) {
   }
   if (!chat.typing.empty()) {
     parts.push_back(tk::time::every(1s).map([](tk::Instant at) { return to_chat({MessageTag::typing_sweep, at}); }));
+  }
+  if (chat::look_animation_plays(chat)) {
+    parts.push_back(tk::time::every(100ms).map([](tk::Instant at) {
+      auto tick = std::make_shared<chat::LookMessage>();
+      tick->kind = chat::LookMessage::Kind::frame_tick;
+      tick->frame_time = at;
+      return to_chat({MessageTag::look, chat::LookBox(std::move(tick))});
+    }));
   }
   parts.push_back(tk::time::every(periodic_update_check).map([](tk::Instant) {
     return update_message(update::event::CheckNow{});

@@ -14,6 +14,8 @@ net::HttpClient gif_http_client_with(UrlCheck redirect_allowed) {
   settings.user_agent = "Tegul";
   settings.follow_redirects = true;
   settings.max_redirects = gif_max_redirects;
+  settings.idle_limit = gif_idle_limit;
+  settings.time_limit = gif_time_limit;
   settings.redirect_allowed = std::move(redirect_allowed);
   settings.cookies = false;
   return net::HttpClient(std::move(settings));

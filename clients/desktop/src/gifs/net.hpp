@@ -3,6 +3,7 @@
 // in memory, only from hosts the caller allows and only up to a byte limit,
 // with short texts for every failure.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,13 +19,16 @@ namespace tegul::gifs {
 
 inline constexpr std::uint64_t gif_search_max_bytes = 2'097'152;
 inline constexpr std::uint64_t gif_media_max_bytes = 8'388'608;
-inline constexpr int gif_max_redirects = 3;
+inline constexpr int gif_max_redirects = 2;
+// Connecting (and any stall) and the whole request are bounded.
+inline constexpr std::chrono::seconds gif_idle_limit{8};
+inline constexpr std::chrono::seconds gif_time_limit{15};
 
 using GifBytes = std::vector<std::uint8_t>;
 using UrlCheck = std::function<bool(std::string_view url)>;
 
 // The one client of every GIF request: user agent "Tegul"; a redirect is
-// followed only to the GIF service's API or media hosts, at most three in a
+// followed only to the GIF service's API or media hosts, at most two in a
 // row; any other redirect is the answer.
 const net::HttpClient& gif_http_client();
 // A client of the same kind whose redirects go only where `redirect_allowed` says.

@@ -22,6 +22,21 @@ tk::ContainerStyle accent_bordered_dot_style(const Theme& theme, tk::ContainerSt
   return box(accent_of(theme), edge(colors_of(theme).panel(), 1, 8));
 }
 
+tk::SliderStyle accent_slider_style(const Theme& theme, tk::SliderStatus) {
+  const PaletteColors c = colors_of(theme);
+  tk::SliderStyle s;
+  s.rail.before = accent_of(theme);
+  s.rail.after = c.surface_hi();
+  s.rail.width = 4;
+  s.rail.border = corners(2);
+  s.handle.shape = tk::SliderStyle::Handle::Shape::Circle;
+  s.handle.radius = 8;
+  s.handle.background = c.knob();
+  s.handle.border_width = 0;
+  s.handle.border_color = tk::Color::transparent();
+  return s;
+}
+
 tk::ContainerStyle accent_tint_box_style(const Theme& theme, tk::ContainerStatus) {
   const tk::Color accent = accent_of(theme);
   return box(accent.with_alpha(0.12f), edge(accent.with_alpha(0.3f), 1, 12));

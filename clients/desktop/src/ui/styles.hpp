@@ -7,6 +7,8 @@
 #include "ui/captured_styles.hpp"
 #include "ui/card_styles.hpp"
 #include "ui/container_styles.hpp"
+#include "ui/control_styles.hpp"
+#include "ui/field_styles.hpp"
 #include "ui/mark_styles.hpp"
 #include "ui/more_button_styles.hpp"
 #include "ui/overlay_styles.hpp"

@@ -12,5 +12,6 @@ tk::TextStyle accent_text_style(const tk::Theme& theme) { return {accent_of(them
 tk::TextStyle danger_text_style(const tk::Theme&) { return {danger_red}; }
 tk::TextStyle code_text_style(const tk::Theme&) { return {code_text}; }
 tk::TextStyle success_text_style(const tk::Theme&) { return {success_green}; }
+tk::TextStyle on_picture_text_style(const tk::Theme&) { return {rgb(0xf6efe8)}; }
 
 }  // namespace tegul::ui

@@ -20,5 +20,7 @@ tk::TextStyle danger_text_style(const tk::Theme& theme);
 tk::TextStyle code_text_style(const tk::Theme& theme);
 // Confirmations (`success_green`).
 tk::TextStyle success_text_style(const tk::Theme& theme);
+// Text laid over the program's dark pictures (the login backdrop), in every palette.
+tk::TextStyle on_picture_text_style(const tk::Theme& theme);
 
 }  // namespace tegul::ui

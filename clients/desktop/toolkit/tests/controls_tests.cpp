@@ -110,6 +110,31 @@ TEST_F(Sliding, AProgramThatKeepsItsValueStillHearsEachNewPositionOnce) {
   EXPECT_EQ(log(), (std::vector<std::string>{"70", "20", "release"}));
 }
 
+TEST(Slider, ADragGoesOnWhenTheSliderIsScrolledAwayOrTheCursorLeavesItsClip) {
+  auto h = tk::testing::for_view<SliderMsg>(
+      [] {
+        auto s = slider<SliderMsg>(0.f, 1.f, 0.5f, [](float x) { return SliderMsg{Moved{x}}; }).on_release(Released{});
+        auto list = column<SliderMsg>({s.into(), space(Length::fill(), Length::fixed(2000)).into<SliderMsg>()});
+        // In a clipped box, whose clip hides the cursor from the slider when it leaves.
+        return container<SliderMsg>(scrollable<SliderMsg>(list).height(200)).width(250).clip(true).into();
+      },
+      {300, 200});
+  h.move_to({100, 8});
+  EXPECT_EQ(h.press(MouseButton::Left), Status::Captured);
+  h.scroll({150, 100}, {ScrollDelta::Unit::Pixels, 0, -1000});  // the slider is far above the view now
+  h.move_to({2, 100});
+  h.move_to({280, 100});  // past the clip: the end
+  h.release(MouseButton::Left);
+  std::vector<std::string> got;
+  for (auto& m : h.take<SliderMsg>()) {
+    auto* moved = std::get_if<Moved>(&m);
+    got.push_back(moved ? std::to_string(int(std::lround(moved->value * 100))) : "release");
+  }
+  // (The press and the move to the wheel publish on the way.)
+  ASSERT_GE(got.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(got.end() - 3, got.end()), (std::vector<std::string>{"0", "100", "release"}));
+}
+
 TEST(Slider, WholeNumberRangesSnapToTheirStep) {
   struct Case {
     float x;

@@ -219,12 +219,17 @@ Element<Msg> gallery(const Page& page, const Theme& other) {
                      }).height(Length::fixed(18)))
           .width(110),
   }).spacing(18).align_items(Alignment::Center);
+  Row<Msg> tags;
+  for (const char* t : {"geral", "anúncios", "jogos", "música", "off-topic", "arte", "programação", "filmes"})
+    tags.push(chip(t));
+  auto wrapped = tags.spacing(6).wrap(6).width(260);
   auto left = column<Msg>({section("Textos", texts), section("Texto rico", rich), section("Bolhas", bubbles),
                            section("Sombras", shadows), section("Botões", buttons), section("Desenhos", drawings),
                            section("Camadas", layers)})
                   .spacing(18)
                   .width(560);
   auto right = column<Msg>({section("Campos", inputs), section("Controles", controls), section("Rolagem", scroller), section("Imagens", pictures),
+                            section("Fileira que quebra", wrapped),
                             section("Tema local", preview)})
                    .spacing(18);
   return container<Msg>(row<Msg>({left.into(), right.into()}).spacing(40)).padding(24);

@@ -10,6 +10,7 @@
 #include "app/core_tasks.hpp"
 #include "app/forward.hpp"
 #include "app/results.hpp"
+#include "app/session.hpp"
 #include "config/server.hpp"
 #include "env.hpp"
 #include "app_fixture.hpp"
@@ -17,6 +18,7 @@
 #include "fake_service.hpp"
 #include "net/session_store/session_store.hpp"
 #include "tasks/frame.hpp"
+#include "tasks/loading.hpp"
 #include "tk/operation.hpp"
 #include "tk/testing.hpp"
 #include "tk/widgets.hpp"
@@ -215,6 +217,65 @@ TEST_F(Actions, ALocatedMessageIsHighlightedForAMomentAndTheFeedScrollsThere) {
   EXPECT_FALSE(chat().highlighted_message);
   EXPECT_EQ(count_actions<tk::WidgetCommand>(unasked), 1u);
   EXPECT_EQ(count_actions<tk::DelayCommand>(unasked), 0u);
+}
+
+TEST_F(Actions, AChannelListOrANewVoiceRoomBringsTheServersVoiceRooms) {
+  const std::string voice = "GET /api/guilds/" + id(50).to_string() + "/voice-state";
+  const auto asks_voice = [&](auto make) {
+    service.emplace();
+    app.api.base = std::make_shared<const std::string>(service->base_url());
+    run(make());
+    const std::vector<std::string> got = asked();
+    return std::find(got.begin(), got.end(), voice) != got.end();
+  };
+  const auto channels = [](AppMessageKind kind) {
+    return with_payload(kind, tasks::ChannelsLoaded{id(50), std::vector<records::Channel>{}});
+  };
+  records::Channel room;
+  room.id = id(61);
+  room.guild_id = id(50);
+  room.channel_type = records::ChannelType::voice;
+  records::Channel text = room;
+  text.id = id(62);
+  text.channel_type = records::ChannelType::text;
+
+  const auto loaded = [&] { return deliver(channels(AppMessageKind::channels_loaded)); };
+  const auto created = [&](const records::Channel& c) {
+    return [&] { return gateway(records::event::ChannelCreate{std::make_unique<records::Channel>(c)}); };
+  };
+  EXPECT_TRUE(asks_voice(loaded));
+  EXPECT_FALSE(asks_voice([&] { return deliver(channels(AppMessageKind::channels_reordered)); }));
+  EXPECT_TRUE(asks_voice(created(room)));
+  EXPECT_FALSE(asks_voice(created(text)));
+  // A channel list that reaches the login screen still asks.
+  sign_out(app, std::nullopt);
+  EXPECT_TRUE(asks_voice(loaded));
+}
+
+TEST_F(Actions, AReadyAsksForEverythingTheChatScreenResynchronises) {
+  auto payload = std::make_unique<records::ReadyPayload>();
+  records::Guild server;
+  server.id = id(50);
+  server.name = "Casa";
+  payload->guilds.push_back(server);
+  payload->private_channels = chat().conversations;
+  chat().selected_server = id(50);
+  run(gateway(records::event::Ready{std::move(payload)}));
+  std::vector<std::string> got = asked();
+  std::sort(got.begin(), got.end());
+  const std::string guild = "GET /api/guilds/" + id(50).to_string();
+  std::vector<std::string> wanted = {"GET /api/users/@me/calls",
+                                     guild + "/channels",
+                                     guild + "/permissions",
+                                     "GET /api/users/@me/unread",
+                                     "GET /api/users/@me/read-receipts",
+                                     "GET /api/gifs/config",
+                                     "GET /api/users/@me",
+                                     "GET /api/users/@me/relationships",
+                                     "GET /api/users/@me/blocks",
+                                     "GET /api/channels/" + id(10).to_string() + "/messages?limit=50"};
+  std::sort(wanted.begin(), wanted.end());
+  EXPECT_EQ(got, wanted);
 }
 
 }  // namespace

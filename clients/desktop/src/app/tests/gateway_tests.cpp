@@ -5,6 +5,8 @@
 
 #include "app_fixture.hpp"
 #include "screens/chat/state.hpp"
+#include "tasks/loading.hpp"
+#include "tasks/voice.hpp"
 
 namespace tegul::app {
 namespace {
@@ -143,6 +145,37 @@ TEST_F(Gateway, AVoiceRoomIsReplacedOnlyByANewerRevision) {
   EXPECT_EQ(chat().voice_rooms[id(70)].permissions, 1);
   gateway(ev::VoiceStateUpdate{records::VoiceRoom{id(70), 6, 4, {}}});
   EXPECT_EQ(chat().voice_rooms[id(70)].permissions, 4);
+
+  // A server's loaded rooms follow the same rule, room by room.
+  records::VoiceSnapshot snapshot{id(50), 1, {records::VoiceRoom{id(70), 6, 5, {}}, records::VoiceRoom{id(71), 1, 6, {}}}};
+  deliver(with_payload(AppMessageKind::voice_loaded, tasks::VoiceLoaded(snapshot)));
+  EXPECT_EQ(chat().voice_rooms[id(70)].permissions, 4);
+  EXPECT_EQ(chat().voice_rooms[id(71)].permissions, 6);
+  // A failed load keeps the rooms and says nothing; an expired session signs out.
+  deliver(with_payload(AppMessageKind::voice_loaded, tasks::VoiceLoaded(tl::unexpected(net::ServiceError::network("x")))));
+  EXPECT_EQ(chat().voice_rooms.size(), 2u);
+  EXPECT_FALSE(chat().notice);
+  deliver(with_payload(AppMessageKind::voice_loaded, tasks::VoiceLoaded(tl::unexpected(net::ServiceError::session_expired()))));
+  EXPECT_EQ(chat_screen(app), nullptr);
+}
+
+TEST_F(Gateway, ReadReceiptsAreKeptOnlyWhileTheOwnAreOn) {
+  sign_in(1);
+  gateway(ev::ReadReceipt{{id(10), id(2), 4}});
+  EXPECT_EQ(chat().read_receipts[id(10)][id(2)], 4u) << "stored before the own profile is known";
+  chat().own_profile.emplace().read_receipts = false;
+  gateway(ev::ReadReceipt{{id(10), id(2), 7}});
+  EXPECT_EQ(chat().read_receipts[id(10)][id(2)], 4u);
+
+  // Turning the own on loads them again; the loaded list replaces the old.
+  const auto reload = gateway(ev::ReadReceiptsUpdate{chat().own_user.id, true});
+  EXPECT_TRUE(chat().own_profile->read_receipts);
+  EXPECT_EQ(reload.units(), 1u) << "the read receipts request";
+  deliver(with_payload(AppMessageKind::receipts_loaded, tasks::ReceiptsLoaded(std::vector<records::ReadReceipt>{{id(10), id(3), 2}})));
+  EXPECT_FALSE(chat().read_receipts[id(10)].contains(id(2)));
+  EXPECT_EQ(chat().read_receipts[id(10)][id(3)], 2u);
+  gateway(ev::ReadReceipt{{id(10), id(2), 7}});
+  EXPECT_EQ(chat().read_receipts[id(10)][id(2)], 7u);
 }
 
 TEST_F(Gateway, AnEventSharedWithAnotherHolderIsCopiedNotTaken) {

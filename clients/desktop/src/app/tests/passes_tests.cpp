@@ -1,9 +1,19 @@
 // The top-level update: its timing and the passes after every message (the
 // send pump, the tray and the taskbar, the login screen never left hidden,
-// the window icon, the chat screen's desktop status and the view fingerprint).
+// the window icon, the chat screen's desktop status and the view fingerprint,
+// the pictures the chat screen's planners ask for).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/passes.hpp"
 #include "app_fixture.hpp"
+#include "fake_service.hpp"
+#include "media/decode.hpp"
+#include "net/session_store/session_store.hpp"
+#include "screens/chat/icons.hpp"
+#include "tk/testing.hpp"
+#include "vault/vault.hpp"
+#include "tasks/media_kit.hpp"
 #include "screens/chat/outbox.hpp"
 #include "screens/chat/state.hpp"
 #include "screens/chat/update.hpp"
@@ -143,6 +153,102 @@ TEST_F(Passes, TheLightModesFingerprintFlipsTheGenerationOnChange) {
   app.screen = screen::Loading{};
   update();
   EXPECT_EQ(app.view_fingerprint, fingerprint) << "not computed in the rich mode";
+}
+
+// The picture tasks decode through media handling while a test runs.
+struct MediaKitInUse {
+  MediaKitInUse() { tasks::set_platform_picture_kit(tasks::make_media_picture_kit(nullptr, nullptr)); }
+  ~MediaKitInUse() { tasks::set_platform_picture_kit(nullptr); }
+};
+
+TEST_F(Passes, ThePicturesThePlannersWantAreFetchedForThisChatScreenAndApplied) {
+  tk::testing::ensure_application();
+  MediaKitInUse kit;
+  tegul::testing::FakeService service;
+  auto store = std::make_shared<net::VaultSessionStore>(std::make_shared<plat::vault::MemoryVault>());
+  app.api = net::api_client_new(service.base_url(), std::move(store));
+  app.api.tokens->state.access_token = "acesso";
+  const auto png = media::encode_png(media::blank_rgba(32, 32));
+  ASSERT_TRUE(png);
+  const std::string png_text(png->begin(), png->end());
+  const std::string icon = "/api/guilds/" + id(50).to_string() + "/icon";
+  for (const std::string& path : {icon, std::string("/api/anexos/30.png")}) {
+    service.on("GET", path, tegul::testing::FakeResponse{200, {{"Content-Type", "image/png"}}, png_text,
+                                                         tegul::testing::FakeResponse::Mode::answer});
+  }
+  sign_in(1);
+  records::Guild server;
+  server.id = id(50);
+  server.icon_url = icon;
+  chat().servers.push_back(server);
+  chat::refresh_art_targets(chat());
+  records::Message with_file = message(id(10), 7, user(2));
+  records::Attachment& preview = with_file.attachments.emplace_back();
+  preview.id = id(30);
+  preview.content_type = "image/png";
+  preview.size_bytes = png->size();
+  preview.url = "/api/anexos/30.png";
+  chat().messages[id(10)][7] = with_file;
+
+  std::vector<AppMessage> answers = run(update());
+  std::vector<std::string> asked;
+  for (const auto& r : service.requests()) asked.push_back(r.method + " " + r.target);
+  EXPECT_THAT(asked, ::testing::UnorderedElementsAre("GET " + icon, "GET /api/anexos/30.png"));
+  EXPECT_TRUE(chat().art_targets.empty()) << "taken by the pass";
+  EXPECT_TRUE(run(update()).empty()) << "nothing asked twice";
+
+  // Every answer belongs to this chat screen.
+  ASSERT_EQ(answers.size(), 2u);
+  for (AppMessage& answer : answers) {
+    const Boxed* box = answer.get<Boxed>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->chat_generation, app.chat_generation);
+    deliver(std::move(answer));
+  }
+  ASSERT_TRUE(chat().server_icon_images.contains(id(50)));
+  EXPECT_EQ(chat().server_icon_images[id(50)].path, icon);
+  EXPECT_TRUE(chat().attachment_media.images.contains(id(30)));
+  EXPECT_TRUE(chat().attachment_media.thumbnails.contains(id(30)));
+}
+
+TEST_F(Passes, ASavedBackgroundIsReadOnceAndItsAnswerLandsInItsSlot) {
+  using Slot = chat::BackgroundSlot::Kind;
+  sign_in(1);
+  settings::SavedBackground own;
+  own.hash = std::string(64, 'a');
+  settings::SavedTheme theme;
+  theme.hash = std::string(64, 'b');
+  chat().prefs.look.background = own;
+  chat().prefs.look.theme = theme;
+  chat().look.own_image.kind = Slot::due;
+  chat().look.theme_image.kind = Slot::due;
+  const std::vector<themes::SavedLook> loads = saved_background_loads_due(chat());
+  ASSERT_EQ(loads.size(), 2u);
+  EXPECT_EQ(std::get<settings::SavedBackground>(loads[0]), own) << "the own one first";
+  EXPECT_EQ(std::get<themes::SavedThemeHash>(loads[1]).hash, theme.hash);
+  EXPECT_EQ(chat().look.own_image.kind, Slot::preparing);
+  EXPECT_EQ(chat().look.theme_image.kind, Slot::preparing);
+  EXPECT_TRUE(saved_background_loads_due(chat()).empty());
+  chat().look.theme_image.kind = Slot::due;
+  chat().prefs.look.theme.reset();
+  EXPECT_TRUE(saved_background_loads_due(chat()).empty()) << "nothing saved to read";
+
+  // Through the update: a picture missing from disk leaves its slot failed.
+  tk::testing::ensure_application();
+  chat().look.own_image.kind = Slot::due;
+  for (AppMessage& answer : run(update())) deliver(std::move(answer));
+  EXPECT_EQ(chat().look.own_image.kind, Slot::failed);
+  EXPECT_FALSE(chat().look.own_image.error.empty());
+
+  // A ready picture is covered for the window's size once; the render ends.
+  chat().look.own_image = {Slot::ready, themes::make_image_handle(2, 2, std::vector<std::uint8_t>(16, 255)), {}};
+  chat().look.window_size = std::pair<std::uint32_t, std::uint32_t>{100, 60};
+  std::vector<AppMessage> rendered = run(update());
+  EXPECT_TRUE(chat().look.render_in_progress);
+  EXPECT_TRUE(run(update()).empty()) << "one render at a time";
+  for (AppMessage& answer : rendered) deliver(std::move(answer));
+  EXPECT_FALSE(chat().look.render_in_progress);
+  EXPECT_TRUE(run(update()).empty()) << "the same size is not covered again";
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 #include "screens/chat/state.hpp"
 #include "tasks/account.hpp"
 #include "tasks/conversation.hpp"
+#include "tasks/fetches.hpp"
 #include "tasks/handoff.hpp"
 #include "tasks/invitations.hpp"
 #include "tasks/safety.hpp"
 #include "tasks/servers.hpp"
 #include "tasks/loading.hpp"
 #include "tasks/members.hpp"
+#include "tasks/pictures.hpp"
 
 namespace tegul::app {
 namespace {
@@ -69,6 +71,20 @@ std::vector<Case> results() {
       {"export_finished", [] { return with_payload(K::export_finished, tasks::ExportFinished(tl::unexpected(std::string("falhou")))); }},
       {"unread_loaded", [] { return expired<std::vector<records::UnreadChannel>>(K::unread_loaded); }},
       {"read_marked", [] { return expired<records::UnreadChannel>(K::read_marked); }},
+      {"receipts_loaded", [] { return expired<std::vector<records::ReadReceipt>>(K::receipts_loaded); }},
+      {"voice_loaded", [] { return expired<records::VoiceSnapshot>(K::voice_loaded); }},
+      {"files_picked", [] { return with_payload(K::files_picked, tasks::Made<std::vector<chat::StagedFile>>(tl::unexpected(std::string("falhou")))); }},
+      {"avatar_picked", [] { return with_payload(K::avatar_picked, tasks::ProfilePicturePicked(tl::unexpected(std::string("falhou")))); }},
+      {"profile_banner_picked", [] { return with_payload(K::profile_banner_picked, tasks::ProfilePicturePicked(tl::unexpected(std::string("falhou")))); }},
+      {"guild_icon_saved", [] { return with_payload(K::guild_icon_saved, tasks::Made<records::Guild>(tl::unexpected(std::string("falhou")))); }},
+      {"avatar_loaded", [] { return with_payload(K::avatar_loaded, tasks::AvatarLoaded{tl::unexpected(std::string("x")), "/a.png", {}}); }},
+      {"attachment_image_loaded", [] { return with_payload(K::attachment_image_loaded, tasks::AttachmentImageLoaded{tl::unexpected(std::string("x")), id(30)}); }},
+      {"invite_art_loaded", [] {
+         return with_payload(K::invite_art_loaded, tasks::InviteArtLoaded{tasks::PreparedImage{themes::make_image_handle(1, 1, {0, 0, 0, 0}), 1, 1}, "ABCD2345", false});
+       }},
+      {"guild_icon_loaded", [] {
+         return with_payload(K::guild_icon_loaded, tasks::GuildIconLoaded{tasks::PreparedImage{themes::make_image_handle(1, 1, {0, 0, 0, 0}), 1, 1}, "/icone.png", id(50)});
+       }},
       {"retry_due", [] { return AppMessage{K::retry_due, std::uint64_t{1}}; }},
       {"chat", [] { return chat_message(chat::ChatMessage{chat::MessageTag::toggle_status_menu, {}}); }},
   };
@@ -84,6 +100,13 @@ class Stale : public AppTest {
     chat().outbox.entries.emplace_back();
     chat().outbox.entries.back().local_id = 1;
     chat().outbox.entries.back().state = chat::OutboxState::WaitingRetry;
+    records::Guild server;
+    server.id = id(50);
+    server.icon_url = "/icone.png";
+    chat().servers.push_back(server);
+    records::Message with_file = message(id(10), 7, user(2));
+    with_file.attachments.emplace_back().id = id(30);
+    chat().messages[id(10)][7] = with_file;
   }
   // What an applied result leaves behind.
   std::string trace() {
@@ -95,6 +118,10 @@ class Stale : public AppTest {
     if (chat().join_dialog->preview_error) t += "|preview";
     if (chat().outbox.entries.front().state != chat::OutboxState::WaitingRetry) t += "|retry";
     if (chat().status_menu_open) t += "|chat";
+    if (!chat().avatar_failures.empty()) t += "|avatar";
+    if (!chat().attachment_media.failed.empty()) t += "|preview";
+    if (!chat().server_icon_images.empty()) t += "|icon";
+    if (chat().join_dialog->art.icon) t += "|art";
     return t;
   }
 };

@@ -183,8 +183,8 @@ void draw_backdrop(QPainter& g, QSizeF s) {
   g.rotate(3);
   g.scale(2.7, 2.7);
   Character c;
-  c.left_hand = {-30, -92};
-  c.right_hand = {30, -92};
+  c.left_hand = {-58, -90};
+  c.right_hand = {58, -90};
   c.left_arm_behind = true;
   c.right_arm_behind = true;
   c.eyes = Eyes::happy;
@@ -196,8 +196,8 @@ void draw_backdrop(QPainter& g, QSizeF s) {
   g.translate(w * 0.3, h * 0.215 + 92 * 2.7);
   g.rotate(3);
   g.scale(2.7, 2.7);
-  draw_hand(g, {-30, -92});
-  draw_hand(g, {30, -92});
+  draw_hand(g, {-58, -90});
+  draw_hand(g, {58, -90});
   g.restore();
 
   // The right part stays dark and empty for the card.

@@ -57,12 +57,16 @@ TEST_F(Gifs, RefusalsAndFailuresHaveTheirTexts) {
             "endereço não permitido");
 }
 
-TEST_F(Gifs, RedirectsOnlyToAllowedHostsAndAtMostThree) {
+TEST_F(Gifs, RedirectsOnlyToAllowedHostsAndAtMostTwo) {
   service.on("GET", "/final.gif", FakeResponse{200, {}, "GIF89a", FakeResponse::Mode::answer});
   auto hop = [&](const std::string& from, const std::string& to) {
     service.on("GET", from, FakeResponse{302, {{"Location", to}}, {}, FakeResponse::Mode::answer});
   };
   hop("/1", url("/final.gif"));
+  // Connecting and stalls are bounded, and so is the whole request.
+  EXPECT_EQ(gif_http_client().settings().idle_limit, std::chrono::seconds(8));
+  EXPECT_EQ(gif_http_client().settings().time_limit, std::chrono::seconds(15));
+  EXPECT_EQ(gif_http_client().settings().user_agent, "Tegul");
   auto followed = fetch(client, url("/1"), 100, ours);
   ASSERT_TRUE(followed) << followed.error();
   EXPECT_EQ(std::string(followed->begin(), followed->end()), "GIF89a");
@@ -73,11 +77,10 @@ TEST_F(Gifs, RedirectsOnlyToAllowedHostsAndAtMostThree) {
       << "the program's own client follows only the GIF service's hosts";
 
   hop("/a", url("/b"));
-  hop("/b", url("/c"));
-  hop("/c", url("/final.gif"));
-  EXPECT_TRUE(fetch(client, url("/a"), 100, ours)) << "three redirects";
+  hop("/b", url("/final.gif"));
+  EXPECT_TRUE(fetch(client, url("/a"), 100, ours)) << "two redirects";
   hop("/z", url("/a"));
-  EXPECT_EQ(fetch(client, url("/z"), 100, ours).error(), "o serviço de GIFs respondeu 302") << "a fourth is not followed";
+  EXPECT_EQ(fetch(client, url("/z"), 100, ours).error(), "o serviço de GIFs respondeu 302") << "a third is not followed";
 }
 
 }  // namespace

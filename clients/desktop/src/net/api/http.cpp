@@ -1,5 +1,8 @@
 #include "net/api/http.hpp"
 
+#include <algorithm>
+#include <chrono>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -156,6 +159,10 @@ plat::rt::Task<HttpResult> HttpClient::exchange(HttpRequest request) const {
     if (settings_.user_agent) q.setRawHeader("User-Agent", bytes(*settings_.user_agent));
     q.setRawHeader("Accept", "*/*");
     q.setRawHeader("Accept-Encoding", "identity");
+    if (settings_.idle_limit) {
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*settings_.idle_limit).count();
+      q.setTransferTimeout(static_cast<int>(std::clamp<long long>(ms, 1, std::numeric_limits<int>::max())));
+    }
     for (const auto& h : request.headers) {
       if (h.sensitive && !at_origin) continue;
       q.setRawHeader(bytes(h.name), bytes(h.value));

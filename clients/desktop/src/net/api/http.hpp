@@ -61,6 +61,9 @@ struct HttpSettings {
   std::function<bool(std::string_view url)> redirect_allowed;
   // The longest a whole exchange may take, connection to the last byte.
   std::optional<plat::rt::Duration> time_limit;
+  // The longest the connection may go without any data moving: it bounds
+  // connecting, and a transfer that stalls.
+  std::optional<plat::rt::Duration> idle_limit;
   plat::rt::Clock* clock = nullptr;  // for the time limit; the system clock when null
   bool cookies = true;               // keep and send the service's cookies
 };

@@ -61,6 +61,7 @@ ChatAction join_dialog_code_input(ChatState& s, std::string text) {
   d.pending_code = code;
   d.preview.reset();
   d.preview_error.reset();
+  d.art = {};
   if (!code) return {};
   return {ActionTag::fetch_invite_preview, *code};
 }
@@ -138,6 +139,12 @@ void apply_accept_invite_preview(ChatState& s, std::string_view code,
   } else {
     d.error = std::move(result.error());
   }
+}
+
+void apply_invite_art(ChatState& s, std::string_view code, bool banner, themes::ImageHandle image) {
+  auto keep = [&](InviteArt& art) { (banner ? art.banner : art.icon) = image; };
+  if (s.join_dialog && s.join_dialog->pending_code == code) keep(s.join_dialog->art);
+  if (s.accept_invite && s.accept_invite->code == code) keep(s.accept_invite->art);
 }
 
 }  // namespace tegul::chat

@@ -38,5 +38,8 @@ ChatAction accept_invite_code_input(ChatState& state, std::string_view text);
 ChatAction accept_invite(ChatState& state);
 void apply_accept_invite_preview(ChatState& state, std::string_view code,
                                  tl::expected<records::InvitePreview, std::string> result);
+// A fetched invitation icon or banner, for the dialogs that still show that
+// code; none when it could not be had.
+void apply_invite_art(ChatState& state, std::string_view code, bool banner, themes::ImageHandle image);
 
 }  // namespace tegul::chat

@@ -338,6 +338,36 @@ std::vector<std::string> collect_visible_gif_keys(const ChatState& s) {
   return keys;
 }
 
+std::vector<std::string> gif_preview_fetch_tasks(ChatState& s) {
+  GifPickerState& g = s.gifs;
+  std::vector<std::string> wanted = collect_visible_gif_keys(s);
+  std::reverse(wanted.begin(), wanted.end());
+  g.autoplay_keys.assign(wanted.begin(), wanted.begin() + static_cast<std::ptrdiff_t>(std::min(wanted.size(), gif_autoplay_count)));
+  if (s.picker_open && s.picker_tab == picker_tab_gifs) {
+    if (g.selected) wanted.push_back(g.selected->gif_url);
+    for (const GifResult& r : g.results) wanted.push_back(r.preview_url);
+  }
+  std::size_t loading = 0;
+  for (const auto& [key, entry] : g.cache) loading += entry.kind == GifCacheEntry::Kind::loading ? 1 : 0;
+
+  auto& stats = perf::cache_stats()[perf::Cache::gif];
+  std::vector<std::string> out;
+  for (const std::string& key : wanted) {
+    gif_use_order_touch(g, key);
+    if (key.starts_with("anexo:") || g.cache.contains(key)) {
+      stats.hits.fetch_add(1, std::memory_order_relaxed);
+      continue;
+    }
+    if (loading >= gif_downloads_at_once) continue;
+    g.cache[key] = GifCacheEntry{};
+    stats.misses.fetch_add(1, std::memory_order_relaxed);
+    out.push_back(key);
+    ++loading;
+  }
+  gif_cache_trim(g, std::set<std::string>(wanted.begin(), wanted.end()));
+  return out;
+}
+
 void gif_use_order_touch(GifPickerState& g, const std::string& key) {
   std::erase(g.use_order, key);
   g.use_order.push_back(key);

@@ -104,4 +104,13 @@ void gif_use_order_touch(GifPickerState& gifs, const std::string& key);
 // the budget; protected keys go last, autoplay and started keys never.
 void gif_cache_trim(GifPickerState& gifs, const std::set<std::string>& protected_keys);
 
+inline constexpr std::size_t gif_downloads_at_once = 8;
+inline constexpr std::size_t gif_autoplay_count = 3;
+
+// One planning pass, after every update: the addresses of the GIFs in view
+// (newest first; the three newest play by themselves) and of the open GIF
+// tab that are not cached yet, at most eight loading at a time, each entered
+// in the cache as loading. Attachment animations come with their previews.
+std::vector<std::string> gif_preview_fetch_tasks(ChatState& state);
+
 }  // namespace tegul::chat

@@ -136,9 +136,13 @@ void apply_render_result(ChatState& s, const LookMessage& m) {
   }
 }
 
+std::uint32_t round_up_32(std::uint32_t side) { return side == 0 ? 32 : (side + 31) / 32 * 32; }
+
+}  // namespace
+
 // The own background plays when it is the picture shown and an animation;
 // a theme's background is drawn still.
-bool animation_plays(const ChatState& s) {
+bool look_animation_plays(const ChatState& s) {
   const auto& prefs = s.prefs;
   if (!prefs.look.animate || (!s.window_focused && !prefs.look.animate_unfocused)) return false;
   if (!s.layer_animations.motion_allowed || prefs.graphics != settings::GraphicsMode::rich || prefs.high_contrast) {
@@ -147,8 +151,6 @@ bool animation_plays(const ChatState& s) {
   return s.look.own_image.kind == Slot::ready && prefs.look.background && prefs.look.background->duration_ms;
 }
 
-
-}  // namespace
 
 void theme_background_check(ChatState& s) {
   const auto& look = s.prefs.look;
@@ -226,7 +228,7 @@ ChatAction look_update(ChatState& s, LookMessage m) {
       if (look.render_in_progress == m.generation) look.render_in_progress.reset();
       return {};
     case Kind::frame_tick:
-      if (animation_plays(s)) media::animation_clock_tick(look.animation_clock, m.frame_time);
+      if (look_animation_plays(s)) media::animation_clock_tick(look.animation_clock, m.frame_time);
       return {};
   }
   return {};

@@ -78,6 +78,11 @@ struct CoverJob {
 // The cover to render now for the window, if one is due.
 std::optional<CoverJob> background_render_due(ChatState& state);
 
+// Whether the own animated background plays now: switched on, the window
+// focused or playing while unfocused allowed, motion allowed, the rich
+// graphics mode, no high contrast, and its frames loaded.
+bool look_animation_plays(const ChatState& state);
+
 // A hash of what the look shows: the applied theme, the picture shown, the
 // notice kind, the reset confirmation and the pending pick.
 std::uint64_t look_fingerprint(const ChatState& state);

@@ -128,6 +128,12 @@ struct LayerFor {
   std::optional<Id> target;
 };
 
+// The icon and banner card of a server an invitation leads to, once fetched.
+struct InviteArt {
+  themes::ImageHandle icon;
+  themes::ImageHandle banner;
+};
+
 // The join-or-create server dialog: form 0 creates a server (name and
 // template), form 1 joins one with an invite code.
 struct JoinDialog {
@@ -140,6 +146,7 @@ struct JoinDialog {
   std::optional<std::string> preview_error;
   std::optional<std::string> error;
   bool busy = false;
+  InviteArt art;  // of the previewed server
 };
 
 // The accept-invite dialog, opened on one invite code.
@@ -149,6 +156,7 @@ struct AcceptInvite {
   std::optional<records::InvitePreview> preview;
   std::optional<std::string> error;
   bool joining = false;
+  InviteArt art;
 };
 
 // The invite dialog of one server: the current code, why making one failed,
@@ -598,6 +606,7 @@ struct ChatState {
   IdSet member_fetches;
   IdMap<std::vector<Role>> server_roles;
   IdMap<std::uint32_t> server_permissions;
+  IdMap<IdMap<std::uint64_t>> read_receipts;  // channel, then user, to the last message read
   std::vector<records::Relationship> relationships;
   std::vector<UserProfile> blocked_users;
   IdSet online_users;

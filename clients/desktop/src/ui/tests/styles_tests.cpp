@@ -392,6 +392,13 @@ TEST_F(Styles, AccentMarksTakeTheThemesPrimaryColour) {
             builtin(builtin_dark_high_contrast).text_muted());
   EXPECT_EQ(accent_bordered_dot_style(light, ContainerStatus::Active).border.color,
             builtin(builtin_dark_high_contrast).panel());
+  // The slider's rail takes the accent up to the handle; the rest and the knob follow the palette.
+  const tk::SliderStyle slider = accent_slider_style(theme({0.2f, 0.4f, 0.8f, 1.0f}), tk::SliderStatus::Dragged);
+  EXPECT_EQ(slider.rail.before, tk::Background(Color{0.2f, 0.4f, 0.8f, 1.0f}));
+  EXPECT_EQ(slider.rail.after, tk::Background(builtin(builtin_dark_high_contrast).surface_hi()));
+  EXPECT_EQ(slider.handle.background, tk::Background(builtin(builtin_dark_high_contrast).knob()));
+  EXPECT_EQ(slider.rail.border.radius, tk::Radius(2));
+  EXPECT_EQ(slider.handle.radius, 8.0f);
 }
 
 TEST_F(Styles, ChipsByKind) {

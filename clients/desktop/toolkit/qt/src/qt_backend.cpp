@@ -85,6 +85,13 @@ QImage icon_image(const window::Icon& icon) {
       .copy();
 }
 
+// The icon with each of its sizes.
+QIcon window_icon(const window::Icon& icon) {
+  QIcon out(QPixmap::fromImage(icon_image(icon)));
+  for (const window::Icon& other : icon.other_sizes) out.addPixmap(QPixmap::fromImage(icon_image(other)));
+  return out;
+}
+
 class QtBackend;
 
 class TkWindow final : public QWindow {
@@ -157,7 +164,7 @@ class QtBackend final : public Backend {
       QRect area = w->screen()->availableGeometry();
       w->setPosition(area.center() - QPoint(int(s.size.width / 2), int(s.size.height / 2)));
     }
-    if (s.icon) w->setIcon(QIcon(QPixmap::fromImage(icon_image(*s.icon))));
+    if (s.icon) w->setIcon(window_icon(*s.icon));
     if (auto error = w->prepare(s.transparent)) return error;
     if (s.visible) w->show();
     windows_[id] = std::move(w);
@@ -487,7 +494,7 @@ std::any QtBackend::command(WindowId id, const window::Command& c) {
       w->setFlag(Qt::WindowStaysOnBottomHint, c.level == window::Level::AlwaysOnBottom);
       break;
     case Op::SetIcon:
-      if (c.icon) w->setIcon(QIcon(QPixmap::fromImage(icon_image(*c.icon))));
+      if (c.icon) w->setIcon(window_icon(*c.icon));
       break;
     case Op::MousePassthrough: w->setFlag(Qt::WindowTransparentForInput, c.flag); break;
     case Op::RunWithHandle:

@@ -21,6 +21,9 @@ enum class Direction : std::uint8_t { North, South, East, West, NorthEast, North
 struct Icon {
   std::uint32_t width = 0, height = 0;
   std::shared_ptr<const std::vector<std::uint8_t>> rgba;
+  // The same picture drawn for other sizes (the small icons of title bars,
+  // task bars and switchers); the platform picks the best for each place.
+  std::vector<Icon> other_sizes;
   // Nothing when the buffer does not hold width * height * 4 bytes.
   static std::optional<Icon> from_rgba(std::vector<std::uint8_t> rgba, std::uint32_t width, std::uint32_t height);
 };

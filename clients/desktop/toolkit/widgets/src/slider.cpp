@@ -97,16 +97,19 @@ Status Slider::update(Tree& tree, const Event& event, Layout layout, Cursor curs
     if (!cursor.is_over(b)) return Status::Ignored;
     state.dragging = true;
     state.sent.reset();
+    shell.set_interest(tree, Tree::Interest::Pointer, true);  // followed even when scrolled away
     change_to(*cursor.position);
     shell.request_redraw();
     shell.capture_event();
     return Status::Captured;
   }
   if (!state.dragging) return Status::Ignored;
-  // Moves go on to the others: there is no grab.
-  if (mouse_event<CursorMoved>(event) && cursor.position) change_to(*cursor.position);
+  // Moves go on to the others: there is no grab. Where a clip around the
+  // slider hides the cursor, the handle still follows it.
+  if (auto* moved = mouse_event<CursorMoved>(event)) change_to(cursor.position.value_or(moved->position));
   if (auto* release = mouse_event<ButtonReleased>(event); release && release->button == MouseButton::Left) {
     state.dragging = false;
+    shell.set_interest(tree, Tree::Interest::Pointer, false);
     if (on_release_) shell.publish(*on_release_);
     shell.request_redraw();
     shell.capture_event();

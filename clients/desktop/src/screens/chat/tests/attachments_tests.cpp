@@ -242,5 +242,131 @@ TEST(AttachmentMedia, ForgettingMessagesDropsTheirPreviewsAndQueuesThemAgain) {
   EXPECT_TRUE(cache.images.empty() && cache.thumbnails.empty() && cache.last_seen.empty());
 }
 
+// An attachment of that type and size, its address named after its id.
+records::Attachment attachment(std::uint8_t n, std::string type, std::uint64_t size) {
+  records::Attachment a;
+  a.id = id(n);
+  a.content_type = std::move(type);
+  a.size_bytes = size;
+  a.url = "/anexos/" + std::to_string(n);
+  return a;
+}
+
+// Conversation 10 with one message per attachment, oldest first.
+ChatState with_messages(std::vector<records::Attachment> attachments) {
+  ChatState s = signed_in();
+  MessageId mid = 1;
+  for (records::Attachment& a : attachments) {
+    Message m = message(id(10), mid, user(2));
+    m.attachments.push_back(std::move(a));
+    s.messages[id(10)][mid++] = std::move(m);
+  }
+  return s;
+}
+
+std::vector<Id> ids_of(const std::vector<MediaFetch>& fetches) {
+  std::vector<Id> out;
+  for (const MediaFetch& f : fetches) out.push_back(f.id);
+  return out;
+}
+
+// An opaque white picture.
+themes::ImageHandle picture(std::uint32_t width, std::uint32_t height) {
+  return themes::make_image_handle(width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4, 255));
+}
+
+TEST(AttachmentMedia, FourPreviewsInViewAreFetchedAtATimeAndOnlyThoseThatMayBe) {
+  constexpr std::uint64_t mib = 1024 * 1024;
+  ChatState s = with_messages({attachment(50, "image/png", 1), attachment(51, "image/png", 20 * mib + 1),
+                               attachment(52, "video/mp4", 12 * mib + 1), attachment(53, "application/pdf", 1),
+                               attachment(54, "video/mp4", 12 * mib), attachment(55, "image/jpeg", 20 * mib),
+                               attachment(56, "image/gif", 2), attachment(57, "image/png", 3)});
+  const std::vector<MediaFetch> first = plan_media_prefetch(s, true);
+  EXPECT_EQ(ids_of(first), (std::vector<Id>{id(50), id(54), id(55), id(56)})) << "over the limits or not a picture: never";
+  EXPECT_EQ(first[0], (MediaFetch{"/anexos/50", "image/png", id(50)}));
+  EXPECT_TRUE(plan_media_prefetch(s, true).empty()) << "four on their way";
+
+  // A failure is remembered; a success frees a place for the next one.
+  attachment_media_loaded(s, id(50), tl::unexpected(std::string("falhou")));
+  attachment_media_loaded(s, id(54), picture(8, 8));
+  EXPECT_EQ(ids_of(plan_media_prefetch(s, true)), (std::vector<Id>{id(57)}));
+  EXPECT_TRUE(plan_media_prefetch(s, true).empty());
+  // Reloading the history lets the failed one be tried again.
+  forget_attachment_media(s, {s.messages[id(10)][1]});
+  attachment_media_loaded(s, id(55), picture(8, 8));
+  EXPECT_EQ(ids_of(plan_media_prefetch(s, true)), (std::vector<Id>{id(50)}));
+
+  // An account's own image limit replaces the 20 MiB.
+  ChatState limited = with_messages({attachment(60, "image/png", 2 * mib), attachment(61, "image/png", mib)});
+  limited.account_limits.emplace();
+  (*limited.account_limits)["uploads.image_max_bytes"] = mib;
+  EXPECT_EQ(ids_of(plan_media_prefetch(limited, true)), (std::vector<Id>{id(61)}));
+}
+
+TEST(AttachmentMedia, ALoadedPreviewIsKeptWithItsThumbnailOnlyForTheOpenConversation) {
+  ChatState s = with_messages({attachment(50, "image/png", 1), attachment(51, "image/png", 1)});
+  plan_media_prefetch(s, true);
+  // 200 × 100: red at both ends, blue in the middle square.
+  std::vector<std::uint8_t> pixels;
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      const bool end = x < 50 || x >= 150;
+      pixels.insert(pixels.end(), {std::uint8_t(end ? 255 : 0), 0, std::uint8_t(end ? 0 : 255), 255});
+    }
+  }
+  attachment_media_loaded(s, id(50), themes::make_image_handle(200, 100, std::move(pixels)));
+  AttachmentMedia& cache = s.attachment_media;
+  ASSERT_TRUE(cache.images.contains(id(50)));
+  ASSERT_TRUE(cache.thumbnails.contains(id(50)));
+  const themes::RgbaImage& thumbnail = *cache.thumbnails[id(50)];
+  EXPECT_EQ(thumbnail.width, 78u);
+  EXPECT_EQ(thumbnail.height, 78u);
+  EXPECT_EQ(thumbnail.pixels[3], 0) << "a rounded corner";
+  const std::size_t left_middle = (39 * 78 + 1) * 4;
+  EXPECT_LT(thumbnail.pixels[left_middle], 30) << "the middle square, no red end";
+  EXPECT_GT(thumbnail.pixels[left_middle + 2], 220);
+  EXPECT_EQ(thumbnail.pixels[left_middle + 3], 255);
+
+  // An answer after the user moved on is dropped, and no longer on its way.
+  s.open_conversation = id(11);
+  attachment_media_loaded(s, id(51), picture(8, 8));
+  EXPECT_FALSE(cache.images.contains(id(51)));
+  EXPECT_FALSE(cache.in_flight.contains(id(51)));
+
+  // No thumbnail from a picture whose pixels fall short of its size.
+  auto short_picture = std::make_shared<const themes::RgbaImage>(themes::RgbaImage{4, 4, {1, 2, 3}, 9});
+  EXPECT_EQ(square_thumbnail(short_picture, 78), nullptr);
+  EXPECT_EQ(square_thumbnail(picture(8, 8), 0), nullptr);
+}
+
+TEST(AttachmentMedia, OverTheBudgetThePreviewsOutOfViewLongestGoFirstAndThoseInViewStay) {
+  constexpr std::uint32_t side = 1024;  // 4 MiB a picture
+  ChatState s = with_messages({attachment(50, "image/png", 1), attachment(51, "image/png", 1)});
+  AttachmentMedia& cache = s.attachment_media;
+  // Eight out of view (seen at passes 1 to 8, one seen at 0), two in view: 40 MiB.
+  for (std::uint8_t n = 70; n < 78; ++n) {
+    cache.images[id(n)] = picture(side, side);
+    cache.last_seen[id(n)] = n == 77 ? 0 : n - 69u;
+  }
+  cache.images[id(50)] = picture(side, side);
+  cache.images[id(51)] = picture(side, side);
+  cache.update_count = 10;
+
+  EXPECT_TRUE(plan_media_prefetch(s, true).empty());
+  EXPECT_EQ(cache.images.size(), 10u) << "40 MiB fit the rich budget";
+  plan_media_prefetch(s, false);
+  // 24 MiB hold six pictures: the one never stamped, then the oldest go.
+  for (std::uint8_t gone : {77, 70, 71, 72}) EXPECT_FALSE(cache.images.contains(id(gone))) << int(gone);
+  for (std::uint8_t kept : {73, 74, 75, 76, 50, 51}) EXPECT_TRUE(cache.images.contains(id(kept))) << int(kept);
+  EXPECT_FALSE(cache.last_seen.contains(id(70))) << "stamps go with their pictures";
+
+  // Pictures in view stay even when they alone pass the budget.
+  ChatState full = with_messages({attachment(50, "image/png", 1), attachment(51, "image/png", 1)});
+  full.attachment_media.images[id(50)] = picture(4096, 1024);
+  full.attachment_media.images[id(51)] = picture(4096, 1024);
+  plan_media_prefetch(full, false);
+  EXPECT_EQ(full.attachment_media.images.size(), 2u);
+}
+
 }  // namespace
 }  // namespace tegul::chat

@@ -404,5 +404,45 @@ TEST(GifPicker, DecodedAnimationsStayWithinTheirBudget) {
   EXPECT_EQ(v.gifs.clock_start, start.at);
 }
 
+TEST(GifPicker, TheNewestGifsInViewAreFetchedEightAtATimeAndTheThreeNewestPlay) {
+  ChatState s = signed_in();
+  const Id c = *s.open_conversation;
+  for (MessageId n = 1; n <= 10; ++n) {
+    s.messages[c][n] = testing::message(c, n, testing::user(2), media(std::to_string(n) + ".gif"));
+  }
+  Message with_file = testing::message(c, 11, testing::user(2), "olha");
+  records::Attachment animated;
+  animated.id = testing::id(90);
+  animated.content_type = "image/gif";
+  with_file.attachments.push_back(animated);
+  s.messages[c][11] = with_file;
+
+  std::vector<std::string> newest;
+  for (int n = 10; n >= 3; --n) newest.push_back(media(std::to_string(n) + ".gif"));
+  EXPECT_EQ(gif_preview_fetch_tasks(s), newest) << "the attachment's animation comes with its preview";
+  EXPECT_EQ(s.gifs.autoplay_keys,
+            (std::vector<std::string>{"anexo:" + animated.id.to_string(), media("10.gif"), media("9.gif")}));
+  EXPECT_TRUE(gif_preview_fetch_tasks(s).empty()) << "eight loading";
+
+  // A finished one, even a failure, frees a place; it is not fetched again.
+  gif(s, msg(Kind::animation, media("10.gif")));
+  EXPECT_EQ(gif_preview_fetch_tasks(s), (std::vector<std::string>{media("2.gif")}));
+
+  // The open GIF tab adds the GIF in the viewer, then the grid's pictures.
+  ChatState picker = signed_in();
+  picker.picker_open = true;
+  picker.picker_tab = picker_tab_gifs;
+  GifResult first, second;
+  first.preview_url = media("p1.jpg");
+  second.preview_url = media("p2.jpg");
+  first.gif_url = media("p1.gif");
+  picker.gifs.results = {first, second};
+  picker.gifs.selected = first;
+  EXPECT_EQ(gif_preview_fetch_tasks(picker), (std::vector<std::string>{media("p1.gif"), media("p1.jpg"), media("p2.jpg")}));
+  picker.picker_tab = 1;
+  picker.gifs.cache.clear();
+  EXPECT_TRUE(gif_preview_fetch_tasks(picker).empty()) << "the emoji tab shows no GIFs";
+}
+
 }  // namespace
 }  // namespace tegul::chat
