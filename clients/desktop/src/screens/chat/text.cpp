@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "models/art.hpp"
 #include "models/unicode.hpp"
 
 namespace tegul::chat {
@@ -222,6 +223,41 @@ std::vector<FindSegment> split_find_matches(std::string_view text, std::string_v
   }
   if (done < text.size() || out.empty()) out.push_back({text.substr(done), false});
   return out;
+}
+
+namespace {
+
+constexpr std::size_t large_emoji_limit = 10;
+
+bool emoji_scalar(char32_t c) {
+  return models::is_white_space(c) || (c >= 0x1F300 && c <= 0x1FAFF) || (c >= 0x1F1E6 && c <= 0x1F1FF) ||
+         (c >= 0x2600 && c <= 0x27BF) || (c >= 0x2300 && c <= 0x23FF) || c == 0xFE0F || c == 0x200D;
+}
+
+}  // namespace
+
+bool is_emoji_only(const records::Message& message) {
+  if (message.sticker || !message.attachments.empty() || message.reply_to || message.forwarded_from ||
+      message.message_type != records::MessageType::normal) {
+    return false;
+  }
+  const std::string_view text = models::trim_white_space(message.content);
+  if (text.empty()) return false;
+  std::size_t items = 0;
+  for (const models::ArtToken& token : models::split_art_tokens(text)) {
+    if (std::holds_alternative<models::ArtToken::Art>(token.span)) {
+      if (++items > large_emoji_limit) return false;
+      continue;
+    }
+    const std::string_view run = models::trim_white_space(std::get<models::ArtToken::Text>(token.span).run);
+    for (std::size_t pos = 0; pos < run.size();) {
+      if (!emoji_scalar(models::next_scalar(run, pos))) return false;
+    }
+    if (run.empty()) continue;
+    items += models::grapheme_clusters(run).size();
+    if (items > large_emoji_limit) return false;
+  }
+  return items >= 1;
 }
 
 }  // namespace tegul::chat

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config/url.hpp"
+#include "net/records/message.hpp"
 
 #include "i18n/tr.hpp"
 
@@ -81,6 +82,12 @@ struct FindSegment {
   friend bool operator==(const FindSegment&, const FindSegment&) = default;
 };
 std::vector<FindSegment> split_find_matches(std::string_view text, std::string_view query);
+
+// Whether a message is drawn as large emoji: an ordinary message without
+// sticker, attachments, reply or forward whose trimmed text is one to ten
+// items, each a custom emoji or a character from the emoji blocks (white
+// space between them counts as an item too).
+bool is_emoji_only(const records::Message& message);
 
 using config::parse_link_url;
 

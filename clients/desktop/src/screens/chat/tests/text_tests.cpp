@@ -113,5 +113,49 @@ TEST(MessageText, CodeFencesCutTheTextIntoBlocks) {
   for (const Case& c : cases) EXPECT_EQ(split_code_blocks(c.text), c.want) << c.text;
 }
 
+// Which texts are drawn as large emoji: at most ten items, white space
+// between emoji counting as one, and only the emoji blocks.
+TEST(Text, EmojiOnlyCountsItemsAndRefusesOtherCharacters) {
+  const std::string party = "\xF0\x9F\x8E\x89", grin = "\xF0\x9F\x98\x80", thumb = "\xF0\x9F\x91\x8D";
+  std::string ten, eleven, six_spaced;
+  for (int i = 0; i < 10; ++i) ten += thumb;
+  eleven = ten + thumb;
+  for (int i = 0; i < 6; ++i) six_spaced += (i ? " " : "") + grin;
+  const std::string art = "<:festa:0f0e0d0c-0b0a-4908-8706-050403020100>";
+  struct Case {
+    std::string text;
+    bool want;
+  };
+  const Case cases[] = {
+      {party, true},
+      {"  " + party + "  ", true},
+      {grin + " " + grin, true},
+      {ten, true},
+      {eleven, false},
+      {six_spaced, false},
+      {"\xF0\x9F\x87\xA7\xF0\x9F\x87\xB7", true},  // one flag
+      {thumb + " ok", false},
+      {art, true},
+      {art + "\xF0\x9F\x94\xA5", true},
+      {"1\xEF\xB8\x8F\xE2\x83\xA3", false},  // keycap: starts with a digit
+      {"\xE2\xAD\x90", false},                 // a star outside the blocks
+      {"   ", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    records::Message m;
+    m.content = c.text;
+    EXPECT_EQ(is_emoji_only(m), c.want) << c.text;
+  }
+  records::Message replied;
+  replied.content = party;
+  replied.reply_to = records::ReplyPreview{};
+  EXPECT_FALSE(is_emoji_only(replied));
+  records::Message notice;
+  notice.content = party;
+  notice.message_type = records::MessageType::notice_1;
+  EXPECT_FALSE(is_emoji_only(notice));
+}
+
 }  // namespace
 }  // namespace tegul::chat

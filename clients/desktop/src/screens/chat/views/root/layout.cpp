@@ -1,5 +1,8 @@
 #include "screens/chat/views/root/layout.hpp"
 
+#include <algorithm>
+
+#include "screens/chat/views/conversation/pane.hpp"
 #include "screens/chat/views/rail/rail.hpp"
 #include "screens/chat/views/sidebar/sidebar.hpp"
 #include "tk/widget/column.hpp"
@@ -19,9 +22,8 @@ constexpr float sidebar_width = 302;
 constexpr float column_gap = 12;
 constexpr float edge_gap = 12;
 
-// Where the conversation pane goes.
-Element conversation_area(const ChatState&) {
-  return tk::container(Element(tk::space()))
+Element conversation_area(const ChatState& state, float width) {
+  return tk::container(conversation_view(state, width, true))
       .id("conversation-pane")
       .width(Length::fill())
       .height(Length::fill())
@@ -40,8 +42,8 @@ Element top_bar_view(const ChatState&) {
   return tk::space(Length::fill(), Length::fixed(top_bar_height));
 }
 
-Element main_layout_view(const ChatState& state, float, float) {
-  Element panes = tk::row<ChatMessage>({left_column(state), conversation_area(state)})
+Element main_layout_view(const ChatState& state, float width, float) {
+  Element panes = tk::row<ChatMessage>({left_column(state), conversation_area(state, std::max(width - sidebar_width - column_gap - 2 * edge_gap, 0.0f))})
                       .spacing(column_gap)
                       .width(Length::fill())
                       .height(Length::fill());
