@@ -74,7 +74,7 @@ tk::ButtonStyleFn composer_attach_button_style(bool active) {
   };
 }
 
-tk::ButtonStyleFn composer_gif_button_style(bool active) {
+tk::ButtonStyleFn outlined_glyph_button_style(bool active) {
   return [active](const Theme& theme, ButtonStatus status) {
     const PaletteColors c = colors_of(theme);
     const Color ink = active ? accent_of(theme) : engaged(status) ? c.text() : c.text_muted();
@@ -87,6 +87,11 @@ tk::ButtonStyleFn composer_glyph_button_style(bool active) {
     const PaletteColors c = colors_of(theme);
     return button(std::nullopt, active ? accent_of(theme) : engaged(status) ? c.text() : c.text_muted(), corners(0));
   };
+}
+
+tk::ButtonStyle search_box_button_style(const Theme& theme, ButtonStatus status) {
+  const PaletteColors c = colors_of(theme);
+  return button(engaged(status) ? c.surface() : c.panel(), c.text_muted(), edge(c.border(), 1, 17));
 }
 
 tk::ButtonStyle suggestion_chip_style(const Theme& theme, ButtonStatus status) {

@@ -1,7 +1,7 @@
 #pragma once
 // The conversation's own looks: message rows under the pointer, quoted
-// replies, cards in the feed, the jump button, and the composer's card,
-// input and buttons.
+// replies, cards in the feed, the jump button, the composer's card, input
+// and buttons, and the top bar's search box and bell.
 
 #include "tk/widget/button.hpp"
 #include "tk/widget/container.hpp"
@@ -34,9 +34,13 @@ tk::TextInputStyle composer_input_style(const tk::Theme& theme, tk::TextInputSta
 // The attach button: `surface_hi`, `chip_hover` under the pointer or when
 // active; the glyph in `text`, the accent when active; corners 8.
 tk::ButtonStyleFn composer_attach_button_style(bool active);
-// The GIF button: its text and a 1.5 px line in `text_muted`, `text` under
-// the pointer, the accent when active; corners 7.
-tk::ButtonStyleFn composer_gif_button_style(bool active);
+// The composer's GIF button and the top bar's bell: the label and a 1.5 px
+// line in `text_muted`, `text` under the pointer, the accent when active;
+// corners 7.
+tk::ButtonStyleFn outlined_glyph_button_style(bool active);
+// The top bar's search box: `panel`, `surface` under the pointer, on a
+// `border` line, `text_muted` text, corners 17.
+tk::ButtonStyle search_box_button_style(const tk::Theme& theme, tk::ButtonStatus status);
 // A bare glyph: `text_muted`, `text` under the pointer, the accent when active.
 tk::ButtonStyleFn composer_glyph_button_style(bool active);
 // A suggested first message: the accent's text on a 1.5 px accent line,

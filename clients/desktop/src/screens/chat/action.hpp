@@ -68,7 +68,7 @@ enum class ActionTag : std::uint8_t {
   set_status = 43,
   upload_avatar = 44,
   fetch_conversation = 45,
-  window_minimize = 46,
+  window_drag = 46,
   set_full_screen = 47,
   window_maximize = 48,
   after_voice_hint = 49,

@@ -104,7 +104,7 @@ Element input_row(const ChatState& s) {
   auto gif = tk::button(Element(tk::container(Element(label("GIF", 11, true))).height(Length::fill()).center_y()))
                  .height(Length::fixed(gif_height))
                  .padding({0, 7})
-                 .style(ui::composer_gif_button_style(picker_here && s.picker_tab == 3));
+                 .style(ui::outlined_glyph_button_style(picker_here && s.picker_tab == 3));
   if (open) gif.on_press(picker_request(PickerMessage::Kind::open_gifs));
   row.push(with_tip(gif, tr("GIFs")));
 

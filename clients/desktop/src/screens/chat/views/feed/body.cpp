@@ -11,11 +11,13 @@
 #include "models/unicode.hpp"
 #include "screens/chat/members.hpp"
 #include "screens/chat/text.hpp"
+#include "screens/chat/views/feed/entrance.hpp"
 #include "screens/chat/views/feed/message_text.hpp"
 #include "themes/resources.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
+#include "tk/widget/floating.hpp"
 #include "tk/widget/image.hpp"
 #include "tk/widget/mouse_area.hpp"
 #include "tk/widget/row.hpp"
@@ -169,7 +171,7 @@ Element reaction_emoji(std::string_view key) {
   return plain(std::string(key), chip_emoji_size);
 }
 
-std::optional<Element> reaction_chips_row(const Message& m) {
+std::optional<Element> reaction_chips_row(const ChatState& s, const Message& m) {
   if (m.reactions.empty()) return std::nullopt;
   tk::Row<ChatMessage> row;
   row.spacing(6).wrap(6);
@@ -177,10 +179,12 @@ std::optional<Element> reaction_chips_row(const Message& m) {
     Element content = tk::row<ChatMessage>({reaction_emoji(r.emoji), plain(std::to_string(r.count), 13)})
                           .spacing(6)
                           .align_items(Alignment::Center);
-    row.push(tk::button(std::move(content))
-                 .padding({3, 10})
-                 .style(ui::reaction_chip_button_style(r.me))
-                 .on_press(message(MessageTag::react, MessageText{m.id, r.emoji})));
+    Element chip = tk::button(std::move(content))
+                       .padding({3, 10})
+                       .style(ui::reaction_chip_button_style(r.me))
+                       .on_press(message(MessageTag::react, MessageText{m.id, r.emoji}));
+    if (const float scale = reaction_pop_scale(s, m.id, r.emoji); scale > 1) chip = tk::floating(std::move(chip)).scale(scale);
+    row.push(std::move(chip));
   }
   return Element(row);
 }
@@ -282,7 +286,7 @@ Element message_body_view(const ChatState& s, const Message& m, float text_size,
     body.push(files);
   }
   if (show_reactions) {
-    if (auto chips = reaction_chips_row(m)) body.push(std::move(*chips));
+    if (auto chips = reaction_chips_row(s, m)) body.push(std::move(*chips));
   }
   if (auto it = s.plugin_answers.find(m.id); it != s.plugin_answers.end()) body.push(plugin_card(it->second, m.id));
   return body;

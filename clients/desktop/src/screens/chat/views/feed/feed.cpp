@@ -72,11 +72,14 @@ std::optional<Element> floating_day(const ChatState& s, const Id& conversation, 
 
 Element feed_view(const ChatState& s, const Id& conversation, std::int64_t today) {
   const MessageTree& messages = s.messages.at(conversation);
-  auto rows = std::make_shared<const FeedRows>(feed_rows(s, messages, outbox_entries_of(s.outbox, conversation)));
+  auto pending = std::make_shared<const std::vector<const OutboxEntry*>>(outbox_entries_of(s.outbox, conversation));
+  std::shared_ptr<const FeedRows> rows = feed_rows_of(s, conversation, *pending);
   const std::size_t count = rows->items.size();
   Element list = tk::virtual_list<ChatMessage>(
                      count, [rows](std::size_t i) { return tk::ElementKey(feed_item_id(rows->items[i])); },
-                     [rows, &s, today](std::size_t i) { return feed_item_view(s, rows->items[i], today); })
+                     [rows, pending, &s, &messages, today](std::size_t i) {
+                       return feed_item_view(s, messages, *pending, rows->items[i], today);
+                     })
                      .id("feed")
                      .anchor_bottom()
                      .revision(rows->revision)

@@ -99,7 +99,7 @@ Element message_send_state_view(const OutboxEntry& e, float text_size, bool conn
                           .padding({2, 8})
                           .style(ui::quiet_button_style(8))
                           .on_press(message(MessageTag::discard_outbox, std::uint64_t{e.local_id}));
-    const std::string why = e.error_text.empty() ? tr("Não foi enviada.") : e.error_text;
+    const std::string why = fill_placeholders(tr("Não enviada · {reason}"), {{"reason", e.error_text}});
     column.push(tk::row<ChatMessage>({plain(why, 12).style(&ui::danger_text_style), std::move(retry), std::move(discard)})
                     .spacing(6)
                     .align_items(Alignment::Center));

@@ -1,5 +1,6 @@
 #include "screens/chat/views/feed/rows.hpp"
 
+#include <algorithm>
 #include <ctime>
 #include <unordered_map>
 
@@ -13,6 +14,7 @@
 #include "screens/chat/message_ops.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/feed/body.hpp"
+#include "screens/chat/views/feed/entrance.hpp"
 #include "screens/chat/views/feed/marks.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
 #include "settings/display.hpp"
@@ -95,8 +97,7 @@ bool is_private_conversation(const ChatState& s) {
   return false;
 }
 
-Element message_row(const ChatState& s, const FeedItem& item) {
-  const Message& m = *item.message;
+Element message_row(const ChatState& s, const FeedItem& item, const Message& m) {
   const settings::Density density = s.prefs.density;
   const UserProfile shown = shown_profile(s, m.author);
   Element body = message_body_view(s, m, body_text_size, ui::current_colors().text(), true, BodyStyle::lines);
@@ -176,8 +177,7 @@ Element event_row(const Message& m) {
       .center_y();
 }
 
-Element pending_row(const ChatState& s, const FeedItem& item) {
-  const OutboxEntry& e = *item.entry;
+Element pending_row(const ChatState& s, const FeedItem& item, const OutboxEntry& e) {
   const bool offline = s.connection_state == 2;
   const bool compact = s.prefs.density == settings::Density::compact;
   Element state = message_send_state_view(e, 14, offline);
@@ -199,13 +199,13 @@ Element pending_row(const ChatState& s, const FeedItem& item) {
 }
 
 // Everything a row's picture depends on beyond its message.
-RowKey row_key(const ChatState& s, const FeedItem& item) {
+RowKey row_key(const ChatState& s, const FeedItem& item, const Message* message, const OutboxEntry* entry) {
   RowKey key;
   key.add(item.kind).add(item.opens_group).add(item.count).add(item.day);
   key.add(s.prefs.density).add(s.prefs.accent).add(appearance()).add(s.pictures_revision);
   key.add(s.connection_state);
-  if (item.message) {
-    const Message& m = *item.message;
+  if (message) {
+    const Message& m = *message;
     key.add(m.id).add(m.revision);
     key.add(s.hovered_message == m.id).add(s.message_menu == m.id).add(s.highlighted_message == m.id);
     if (s.find_bar) key.add(s.find_bar->query);
@@ -215,18 +215,21 @@ RowKey row_key(const ChatState& s, const FeedItem& item) {
         for (const auto& [user, last] : it->second) key.add(user.bytes).add(last);
     }
     if (auto it = s.plugin_answers.find(m.id); it != s.plugin_answers.end()) key.add(it->second.text);
+    for (const EntranceMessage& pop : s.entrance_queue.messages)
+      if (pop.message == m.id) key.add(pop.text).add(pop.progress);
   }
-  if (item.entry) key.add(item.entry->local_id).add(item.entry->state).add(item.entry->content).add(item.entry->error_text);
+  if (entry) key.add(entry->local_id).add(entry->state).add(entry->content).add(entry->error_text);
   return key;
 }
 
-Element build_item(const ChatState& s, const FeedItem& item, std::int64_t today) {
+Element build_item(const ChatState& s, const FeedItem& item, const Message* message, const OutboxEntry* entry,
+                   std::int64_t today) {
   switch (item.kind) {
     case Kind::new_messages: return new_messages_divider(item.count);
     case Kind::day: return day_divider(item.day, today);
-    case Kind::event: return event_row(*item.message);
-    case Kind::message: return message_row(s, item);
-    case Kind::pending: return pending_row(s, item);
+    case Kind::event: return event_row(*message);
+    case Kind::message: return message_row(s, item, *message);
+    case Kind::pending: return pending_row(s, item, *entry);
   }
   return tk::space();
 }
@@ -267,20 +270,20 @@ FeedRows feed_rows(const ChatState& s, const MessageTree& messages, const std::v
     if (new_day) out.items.push_back({Kind::day, false, 0, day});
     previous_day = day;
     if (records::is_notice(m.message_type)) {
-      out.items.push_back({Kind::event, false, 0, 0, &m});
+      out.items.push_back({Kind::event, false, 0, 0, id});
       anchor = nullptr;
       revision.add(id).add(std::uint8_t{2});
       continue;
     }
     const bool opens = new_day || compact || !anchor || anchor->author.id != m.author.id ||
                        m.created_at.seconds - anchor->created_at.seconds > group_gap_seconds;
-    out.items.push_back({Kind::message, opens, 0, 0, &m});
+    out.items.push_back({Kind::message, opens, 0, 0, id});
     revision.add(id).add(opens);
     anchor = &m;
   }
   bool continues = anchor && anchor->author.id == s.own_user.id;
   for (const OutboxEntry* e : pending) {
-    out.items.push_back({Kind::pending, !continues, 0, 0, nullptr, e});
+    out.items.push_back({Kind::pending, !continues, 0, 0, e->local_id});
     revision.add(e->local_id).add(std::uint8_t{3});
     continues = true;
   }
@@ -296,17 +299,74 @@ std::uint64_t feed_item_id(const FeedItem& item) {
     case Kind::new_messages: break;
     case Kind::day: key.add(item.day); break;
     case Kind::event:
-    case Kind::message: key.add(item.message->id); break;
-    case Kind::pending: key.add(item.entry->local_id); break;
+    case Kind::message:
+    case Kind::pending: key.add(item.id); break;
   }
   return key.value();
 }
 
-Element feed_item_view(const ChatState& s, const FeedItem& item, std::int64_t today) {
-  RowKey key = row_key(s, item);
+Element feed_item_view(const ChatState& s, const MessageTree& messages, const std::vector<const OutboxEntry*>& pending,
+                       const FeedItem& item, std::int64_t today) {
+  const Message* message = nullptr;
+  const OutboxEntry* entry = nullptr;
+  if (item.kind == Kind::message || item.kind == Kind::event) {
+    auto it = messages.find(item.id);
+    if (it == messages.end()) return tk::space();
+    message = &it->second;
+  } else if (item.kind == Kind::pending) {
+    auto it = std::find_if(pending.begin(), pending.end(), [&](const OutboxEntry* e) { return e->local_id == item.id; });
+    if (it == pending.end()) return tk::space();
+    entry = *it;
+  }
+  RowKey key = row_key(s, item, message, entry);
   if (item.kind == Kind::day) key.add(today);
-  return tk::lazy<ChatMessage>(key.value(), [&s, item, today] { return build_item(s, item, today); })
-      .width(Length::fill());
+  Element row = tk::lazy<ChatMessage>(key.value(), [&s, item, message, entry, today] {
+                  return build_item(s, item, message, entry, today);
+                }).width(Length::fill());
+  if (message && item.kind == Kind::message) {
+    return row_entrance_wrap(s, EntranceKind::message, message->id, message->author.id == s.own_user.id, std::move(row));
+  }
+  if (entry) return row_entrance_wrap(s, EntranceKind::pending, entry->local_id, true, std::move(row));
+  return row;
+}
+
+std::shared_ptr<const FeedRows> feed_rows_of(const ChatState& s, const Id& conversation,
+                                             const std::vector<const OutboxEntry*>& pending) {
+  // What the walk reads beyond each message's author, time and kind, which
+  // do not change while a message keeps its id.
+  struct Memo {
+    const MessageTree* tree = nullptr;
+    Id conversation;
+    std::size_t size = 0;
+    MessageId first = 0, last = 0;
+    std::optional<UnreadMark> mark;
+    std::vector<std::uint64_t> pending;
+    settings::Density density = settings::Density::comfortable;
+    Id own;
+    std::shared_ptr<const FeedRows> rows;
+  };
+  static Memo memo;
+  const MessageTree& messages = s.messages.at(conversation);
+  Memo now;
+  now.tree = &messages;
+  now.conversation = conversation;
+  now.size = messages.size();
+  if (!messages.empty()) {
+    now.first = messages.begin()->first;
+    now.last = messages.rbegin()->first;
+  }
+  now.mark = first_unread_message(s);
+  for (const OutboxEntry* e : pending) now.pending.push_back(e->local_id);
+  now.density = s.prefs.density;
+  now.own = s.own_user.id;
+  if (memo.rows && memo.tree == now.tree && memo.conversation == now.conversation && memo.size == now.size &&
+      memo.first == now.first && memo.last == now.last && memo.mark == now.mark && memo.pending == now.pending &&
+      memo.density == now.density && memo.own == now.own) {
+    return memo.rows;
+  }
+  now.rows = std::make_shared<const FeedRows>(feed_rows(s, messages, pending));
+  memo = std::move(now);
+  return memo.rows;
 }
 
 }  // namespace tegul::chat::views

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "screens/chat/views/conversation/pane.hpp"
+#include "screens/chat/views/conversation/top_bar.hpp"
 #include "screens/chat/views/rail/rail.hpp"
 #include "screens/chat/views/sidebar/sidebar.hpp"
 #include "tk/widget/column.hpp"
@@ -17,7 +18,6 @@ namespace {
 
 using tk::Length;
 
-constexpr float top_bar_height = 58;
 constexpr float sidebar_width = 302;
 constexpr float column_gap = 12;
 constexpr float edge_gap = 12;
@@ -38,9 +38,7 @@ Element left_column(const ChatState& state) {
 
 }  // namespace
 
-Element top_bar_view(const ChatState&) {
-  return tk::space(Length::fill(), Length::fixed(top_bar_height));
-}
+Element top_bar_view(const ChatState& state) { return switcher_box_view(state); }
 
 Element main_layout_view(const ChatState& state, float width, float) {
   Element panes = tk::row<ChatMessage>({left_column(state), conversation_area(state, std::max(width - sidebar_width - column_gap - 2 * edge_gap, 0.0f))})

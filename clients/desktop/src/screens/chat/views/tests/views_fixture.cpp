@@ -199,7 +199,7 @@ void add_conversation(Sample& sm) {
       {&bruno, 120, "Então contos vence."},
       {&ana, 60, "@lia você consegue reservar a sala da biblioteca?"},
       {&carla, 45, "Posso ajudar a reservar se precisar."},
-      {&bruno, 30, "A sala grande cabe todo mundo."},
+      {&bruno, 30, "A sala grande cabe todo mundo. Roteiro do encontro:\n```\n16:00  abertura\n16:15  capítulos 10 a 12\n17:00  votação do próximo livro\n```"},
       {&ana, 20, "Confirmado então: sábado, 16h, sala grande."},
       {&carla, 10, "Levo também as cópias do conto."},
       {&bruno, 4, "Até sábado! \xF0\x9F\x91\x8B"},
@@ -223,6 +223,8 @@ void add_conversation(Sample& sm) {
   at(15).edited_at = at(15).created_at;
   at(25).reply_to = records::ReplyPreview{5023, ana.id, ana.display_name, at(23).content};
   at(33).reactions = {{"\xE2\x9C\x85", 3, false}, {"\xF0\x9F\x93\x9A", 2, true}};
+  at(31).reply_to = records::ReplyPreview{5030, ana.id, ana.display_name, at(30).content};
+  at(37).reactions = {{"\xF0\x9F\x91\x8D", 4, true}};
   at(38).pinned = true;
   s.messages[channel] = std::move(tree);
   s.unread_divider = UnreadDivider{channel, 5};
