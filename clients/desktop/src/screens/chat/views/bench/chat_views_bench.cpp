@@ -3,8 +3,10 @@
 // one frame's update (the event or message handled, the element tree
 // diffed), view (building the element tree), layout (laying out and
 // recording the display list) and draw (painting it into the window's
-// pixels), for three cases:
+// pixels), for four cases:
 //   idle       an update that changes nothing the screen shows, then a frame;
+//   repaint    the same, with the whole window drawn again (as after it was
+//              uncovered);
 //   scrolling  a wheel turn of 240 px towards older messages, then a frame;
 //   arrival    another person's message stored in the open conversation
 //              (update + redraw).
@@ -122,7 +124,7 @@ struct Bench {
       return std::pair{0, tk::window::open(s).discard<ChatMessage>()};
     };
     app.update = [this](int&, ChatMessage m) {
-      if (m.tag == chat::MessageTag::idle_12 && m.get<bool>()) arrive();
+      if (const bool* arrival = m.get<bool>(); arrival && *arrival) arrive();
       return tk::Task<ChatMessage>();
     };
     app.view = [this](int&, tk::WindowId) {
@@ -156,9 +158,14 @@ struct Bench {
     double update, view, layout, draw, total;
   };
 
-  // Runs `step` (which delivers, dispatches or draws) `frames` times.
+  // Runs `step` (which delivers or dispatches) and then draws the frame,
+  // with `redraw` or whatever `draw` does instead, `frames` times.
   template <class Step>
   Figures measure(Step step) {
+    return measure(step, [this] { runtime->redraw(id); });
+  }
+  template <class Step, class Draw>
+  Figures measure(Step step, Draw finish) {
     std::vector<double> update, view, layout, draw, total;
     for (int i = 0; i < frames; ++i) {
       meter = {};
@@ -166,7 +173,7 @@ struct Bench {
       const Clock::duration handled = step();
       const Clock::duration view_in_update = meter.view;
       const auto redraw_start = Clock::now();
-      runtime->redraw(id);
+      finish();
       const auto end = Clock::now();
       update.push_back(ms(handled - view_in_update));
       view.push_back(ms(meter.view));
@@ -197,6 +204,12 @@ int main() {
       return Clock::now() - start;
     });
     print("idle", count, idle);
+    const auto repaint = b.measure([&] {
+      const auto start = Clock::now();
+      b.runtime->deliver(std::any(ChatMessage{chat::MessageTag::idle_12, false}));
+      return Clock::now() - start;
+    }, [&] { b.runtime->expose(b.id); });
+    print("repaint", count, repaint);
     b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{{1100, 500}}});
     float direction = 1;
     const auto scrolling = b.measure([&] {

@@ -1,8 +1,6 @@
 #include "screens/chat/views/feed/rows.hpp"
 
 #include <algorithm>
-#include <ctime>
-#include <unordered_map>
 
 #include "assets/icons.hpp"
 #include "i18n/server_text.hpp"
@@ -41,7 +39,6 @@ using tk::Alignment;
 using tk::Length;
 using Kind = FeedItem::Kind;
 
-constexpr std::int64_t group_gap_seconds = 300;
 constexpr float avatar_size = 38;
 constexpr float avatar_gap = 12;
 constexpr float compact_time_width = 44;
@@ -236,62 +233,6 @@ Element build_item(const ChatState& s, const FeedItem& item, const Message* mess
 
 }  // namespace
 
-std::int64_t feed_local_day(const records::Time& time) {
-  // Offsets from UTC change only on whole hours: one conversion per hour seen.
-  static std::unordered_map<std::int64_t, long> offsets;
-  const std::int64_t hour = time.seconds >= 0 ? time.seconds / 3600 : (time.seconds - 3599) / 3600;
-  auto it = offsets.find(hour);
-  if (it == offsets.end()) {
-    if (offsets.size() > 100'000) offsets.clear();
-    const time_t t = static_cast<time_t>(hour * 3600);
-    struct tm local {};
-    const long offset = ::localtime_r(&t, &local) ? local.tm_gmtoff : 0;
-    it = offsets.emplace(hour, offset).first;
-  }
-  const std::int64_t shifted = time.seconds + it->second;
-  return shifted >= 0 ? shifted / 86'400 : (shifted - 86'399) / 86'400;
-}
-
-FeedRows feed_rows(const ChatState& s, const MessageTree& messages, const std::vector<const OutboxEntry*>& pending) {
-  FeedRows out;
-  out.items.reserve(messages.size() + messages.size() / 8 + pending.size() + 2);
-  const std::optional<UnreadMark> mark = first_unread_message(s);
-  const bool compact = s.prefs.density == settings::Density::compact;
-  RowKey revision;
-  std::optional<std::int64_t> previous_day;
-  const Message* anchor = nullptr;
-  for (const auto& [id, m] : messages) {
-    if (mark && mark->message == id) {
-      out.items.push_back({Kind::new_messages, false, mark->count});
-      revision.add(std::uint8_t{1}).add(mark->count);
-    }
-    const std::int64_t day = feed_local_day(m.created_at);
-    const bool new_day = day != previous_day;
-    if (new_day) out.items.push_back({Kind::day, false, 0, day});
-    previous_day = day;
-    if (records::is_notice(m.message_type)) {
-      out.items.push_back({Kind::event, false, 0, 0, id});
-      anchor = nullptr;
-      revision.add(id).add(std::uint8_t{2});
-      continue;
-    }
-    const bool opens = new_day || compact || !anchor || anchor->author.id != m.author.id ||
-                       m.created_at.seconds - anchor->created_at.seconds > group_gap_seconds;
-    out.items.push_back({Kind::message, opens, 0, 0, id});
-    revision.add(id).add(opens);
-    anchor = &m;
-  }
-  bool continues = anchor && anchor->author.id == s.own_user.id;
-  for (const OutboxEntry* e : pending) {
-    out.items.push_back({Kind::pending, !continues, 0, 0, e->local_id});
-    revision.add(e->local_id).add(std::uint8_t{3});
-    continues = true;
-  }
-  revision.add(out.items.size());
-  out.revision = revision.value();
-  return out;
-}
-
 std::uint64_t feed_item_id(const FeedItem& item) {
   RowKey key;
   key.add(item.kind);
@@ -328,45 +269,6 @@ Element feed_item_view(const ChatState& s, const MessageTree& messages, const st
   }
   if (entry) return row_entrance_wrap(s, EntranceKind::pending, entry->local_id, true, std::move(row));
   return row;
-}
-
-std::shared_ptr<const FeedRows> feed_rows_of(const ChatState& s, const Id& conversation,
-                                             const std::vector<const OutboxEntry*>& pending) {
-  // What the walk reads beyond each message's author, time and kind, which
-  // do not change while a message keeps its id.
-  struct Memo {
-    const MessageTree* tree = nullptr;
-    Id conversation;
-    std::size_t size = 0;
-    MessageId first = 0, last = 0;
-    std::optional<UnreadMark> mark;
-    std::vector<std::uint64_t> pending;
-    settings::Density density = settings::Density::comfortable;
-    Id own;
-    std::shared_ptr<const FeedRows> rows;
-  };
-  static Memo memo;
-  const MessageTree& messages = s.messages.at(conversation);
-  Memo now;
-  now.tree = &messages;
-  now.conversation = conversation;
-  now.size = messages.size();
-  if (!messages.empty()) {
-    now.first = messages.begin()->first;
-    now.last = messages.rbegin()->first;
-  }
-  now.mark = first_unread_message(s);
-  for (const OutboxEntry* e : pending) now.pending.push_back(e->local_id);
-  now.density = s.prefs.density;
-  now.own = s.own_user.id;
-  if (memo.rows && memo.tree == now.tree && memo.conversation == now.conversation && memo.size == now.size &&
-      memo.first == now.first && memo.last == now.last && memo.mark == now.mark && memo.pending == now.pending &&
-      memo.density == now.density && memo.own == now.own) {
-    return memo.rows;
-  }
-  now.rows = std::make_shared<const FeedRows>(feed_rows(s, messages, pending));
-  memo = std::move(now);
-  return memo.rows;
 }
 
 }  // namespace tegul::chat::views
