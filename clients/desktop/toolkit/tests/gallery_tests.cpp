@@ -1,10 +1,11 @@
-// A gallery of the widgets, rendered into the build folder in a light and a
-// dark theme for people to look at (pictures/gallery_light.png and
-// pictures/gallery_dark.png), with a few pixels checked.
+// A gallery of every widget family, rendered into the build folder in a
+// light and a dark theme for people to look at (pictures/gallery_light.png
+// and pictures/gallery_dark.png), with a few pixels and texts checked.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "tk/testing.hpp"
 #include "tk/widgets.hpp"
@@ -70,7 +71,54 @@ struct Page {
   float volume = 0.62f;
   bool notices = true, keep = true;
   std::optional<std::string> device = "Padrão do sistema";
+  std::string seen;  // the size the watched box was first shown at
+  int entries = 0;   // times the cursor entered the mouse area
 };
+
+// The time of the feed's row i: a message a minute from 8:00.
+std::string clock_time(std::size_t i) {
+  char out[8];
+  std::snprintf(out, sizeof out, "%02zu:%02zu", (8 + i / 60) % 24, i % 60);
+  return out;
+}
+
+// A feed of chat-like rows in a virtual list at its newest end, each row
+// memoised by its index.
+Element<Msg> feed() {
+  static const char* const names[] = {"Ana", "Bruno", "Carla"};
+  static const char* const bodies[] = {"bom dia!", "alguém viu a chamada de ontem?", "vou mandar a foto já já",
+                                       "combinado, até mais tarde"};
+  auto message = [](std::size_t i) -> Element<Msg> {
+    return lazy(i, [i] {
+      auto avatar = container<Msg>(text(std::string(1, names[i % 3][0])).size(12).font(Font::bold()))
+                        .center()
+                        .width(Length::fixed(26))
+                        .height(Length::fixed(26))
+                        .style([i](const Theme& t, ContainerStatus) {
+                          const Color hues[] = {t.palette().primary, t.palette().success, t.palette().warning};
+                          auto s = box(hues[i % 3], {Color::transparent(), 0, Radius(13)});
+                          s.text_color = Color::rgb8(0x1c, 0x1c, 0x1f);
+                          return s;
+                        });
+      auto head = row<Msg>({text(names[i % 3]).size(13).font(Font::bold()),
+                            text(clock_time(i)).size(11).style([](const Theme& t) {
+                              return TextStyle{t.palette().text.with_alpha(0.55f)};
+                            })})
+                      .spacing(6)
+                      .align_items(Alignment::End);
+      return row<Msg>({avatar.into(), column<Msg>({head.into(), text(bodies[i % 4]).size(13).into<Msg>()}).spacing(1).into()})
+          .spacing(8)
+          .padding(Padding(4, 8))
+          .into();
+    });
+  };
+  return virtual_list<Msg>(500, [](std::size_t i) { return ElementKey(i); }, message)
+      .anchor_bottom()
+      .id("feed")
+      .width(Length::fill())
+      .height(Length::fill())
+      .into();
+}
 
 Element<Msg> gallery(const Page& page, const Theme& other) {
   const Color accent = Color::rgb8(0xff, 0x7a, 0x45);
@@ -88,7 +136,7 @@ Element<Msg> gallery(const Page& page, const Theme& other) {
   auto rich = rich_text<Msg>({span<Msg>("Olá "), span<Msg>("@ana").highlight({accent.with_alpha(0.25f), Radius(4), 3}),
                               span<Msg>(", veja "), span<Msg>("este link").link("link").underline().color(accent),
                               span<Msg>(" e o "), span<Msg>("negrito").font(Font::bold()),
-                              span<Msg>(" achado").highlight({Color{1, 0.85f, 0.2f, 0.55f}, Radius(4), 3})})
+                              span<Msg>(" e o "), span<Msg>("achado").highlight({Color{1, 0.85f, 0.2f, 0.55f}, Radius(4), 3})})
                   .size(15);
   Gradient own(2.2f);
   own.add_stop(0, Color::rgb8(0xff, 0x8a, 0x55)).add_stop(1, Color::rgb8(0xff, 0x6a, 0x2b));
@@ -223,9 +271,56 @@ Element<Msg> gallery(const Page& page, const Theme& other) {
   for (const char* t : {"geral", "anúncios", "jogos", "música", "off-topic", "arte", "programação", "filmes"})
     tags.push(chip(t));
   auto wrapped = tags.spacing(6).wrap(6).width(260);
+  auto framed = [](Element<Msg> content) {
+    return container<Msg>(content).padding(1).style([](const Theme& t, ContainerStatus) {
+      return box(Color::transparent(), {t.extended().background.strong.color, 1, Radius(6)});
+    });
+  };
+  auto watched =
+      sensor<Msg>(container<Msg>(text(page.seen.empty() ? "ainda não visto" : "visto com " + page.seen).size(13))
+                      .id("watched")
+                      .width(170)
+                      .padding(Padding(8, 12))
+                      .style(&style::rounded_box)
+                      .into())
+          .on_show([](Size s) { return "seen:" + std::to_string(int(s.width)) + " × " + std::to_string(int(s.height)); });
+  auto area = mouse_area<Msg>(container<Msg>(text("o cursor entrou " + std::to_string(page.entries) + "×").size(13))
+                                  .padding(Padding(8, 12))
+                                  .style([](const Theme& t, ContainerStatus) {
+                                    return box(t.palette().success.with_alpha(0.18f), {t.palette().success, 1, Radius(8)});
+                                  })
+                                  .into())
+                  .on_enter("entered")
+                  .interaction(Interaction::Pointer);
+  // A small dialog: an opaque card over a dimmed backdrop that takes presses.
+  auto dialog = stack<Msg>({mouse_area<Msg>(container<Msg>(space(Length::fill(), Length::fill()))
+                                                .style([](const Theme&, ContainerStatus) {
+                                                  return box(Color::black().with_alpha(0.4f), {Color::transparent(), 0, Radius(6)});
+                                                })
+                                                .into())
+                                .on_press("backdrop")
+                                .into(),
+                            container<Msg>(opaque<Msg>(container<Msg>(text("cartão opaco").size(12))
+                                                           .padding(Padding(5, 12))
+                                                           .style([](const Theme& t, ContainerStatus) {
+                                                             return box(t.palette().background,
+                                                                        {t.extended().background.strong.color, 1, Radius(6)},
+                                                                        {Color::black().with_alpha(0.3f), 0, 3, 9});
+                                                           })
+                                                           .into())
+                                                .into())
+                                .center()
+                                .width(Length::fill())
+                                .height(Length::fill())
+                                .into()})
+                    .width(150)
+                    .height(48);
+  auto areas = column<Msg>({row<Msg>({watched.into(), area.into(), dialog.into()}).spacing(14).align_items(Alignment::Center).into(),
+                            framed(feed()).width(Length::fill()).height(150).into()})
+                   .spacing(10);
   auto left = column<Msg>({section("Textos", texts), section("Texto rico", rich), section("Bolhas", bubbles),
                            section("Sombras", shadows), section("Botões", buttons), section("Desenhos", drawings),
-                           section("Camadas", layers)})
+                           section("Camadas", layers), section("Áreas, medidas e lista virtual", areas)})
                   .spacing(18)
                   .width(560);
   auto right = column<Msg>({section("Campos", inputs), section("Controles", controls), section("Rolagem", scroller), section("Imagens", pictures),
@@ -248,13 +343,15 @@ tk::testing::Harness open_gallery(const Theme& theme, const Theme& other) {
   Application<Page, Msg> app;
   app.boot = [] {
     window::Settings s;
-    s.size = {1100, 900};
+    s.size = {1100, 940};
     return std::pair{Page{}, window::open(s).discard<Msg>()};
   };
   app.update = [](Page& p, Msg m) {
     if (m.rfind("name:", 0) == 0) p.name = m.substr(5);
     if (m.rfind("search:", 0) == 0) p.search = m.substr(7);
     if (m.rfind("device:", 0) == 0) p.device = m.substr(7);
+    if (m.rfind("seen:", 0) == 0) p.seen = m.substr(5);
+    if (m == "entered") ++p.entries;
     return Task<Msg>();
   };
   app.view = [other](Page& p, WindowId) { return gallery(p, other); };
@@ -285,10 +382,24 @@ TEST(Gallery, LightWithASelectionAndDarkWithAComposition) {
       ASSERT_TRUE(h.click_text("Padrão do sistema"));
       h.move_to(h.find_text("Microfone embutido")->center());
     }
+    // The cursor passes through the mouse area on its way, which counts it.
+    h.move_to(h.find_text("o cursor entrou 0×")->center());
     // The cursor rests on a button, which shows its hovered look (in the
     // light gallery the one with a tooltip, which then shows above it).
     h.move_to(h.find_text(is_light ? "Com dica" : "Sob o cursor")->center());
-    if (is_light) EXPECT_TRUE(h.find_text("Uma dica acima"));
+    if (is_light) {
+      EXPECT_TRUE(h.find_text("Uma dica acima"));
+    }
+    EXPECT_TRUE(h.find_text("o cursor entrou 1×"));
+    // Once drawn, the watched box reports the size it was shown at; the feed
+    // shows its newest rows only.
+    EXPECT_TRUE(h.find_text("ainda não visto"));
+    h.frame();
+    Rect watched = *h.find_id("watched");
+    EXPECT_TRUE(h.find_text("visto com " + std::to_string(int(watched.width)) + " × " +
+                            std::to_string(int(watched.height))));
+    EXPECT_TRUE(h.find_text(clock_time(499)));
+    EXPECT_FALSE(h.find_text(clock_time(0)));
     const std::string file = is_light ? "gallery_light.png" : "gallery_dark.png";
     ASSERT_TRUE(h.save_png(w, tk::testing::output_path(file)));
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "tk/element.hpp"
+#include "tk/text.hpp"
 
 namespace tk {
 
@@ -77,6 +78,33 @@ class Size {
   Self& set(F f) {
     auto& self = static_cast<Self&>(*this);
     f(self.widget());
+    return self;
+  }
+};
+
+// For widgets that take only a width (their height follows their text).
+template <class Self>
+class Width {
+ public:
+  Self& width(Length l) {
+    auto& self = static_cast<Self&>(*this);
+    self.widget().width_ = l;
+    return self;
+  }
+};
+
+// The font and relative line height of a widget's text.
+template <class Self>
+class TextFont {
+ public:
+  Self& font(tk::Font f) {
+    auto& self = static_cast<Self&>(*this);
+    self.widget().font_ = std::move(f);
+    return self;
+  }
+  Self& line_height(float relative) {
+    auto& self = static_cast<Self&>(*this);
+    self.widget().line_height_ = relative;
     return self;
   }
 };

@@ -100,6 +100,8 @@ class PickList final : public Widget {
 template <class M>
 class PickList : public Builder<widget::PickList, M, PickList<M>>,
                  public with::Padding<PickList<M>>,
+                 public with::Width<PickList<M>>,
+                 public with::TextFont<PickList<M>>,
                  public with::Style<PickList<M>, PickListStyleFn> {
  public:
   // The options, each shown by the label label_of gives it, the selected
@@ -124,18 +126,6 @@ class PickList : public Builder<widget::PickList, M, PickList<M>>,
   }
   PickList& text_size(float px) {
     this->widget().text_size_ = px;
-    return *this;
-  }
-  PickList& line_height(float relative) {
-    this->widget().line_height_ = relative;
-    return *this;
-  }
-  PickList& font(Font f) {
-    this->widget().font_ = std::move(f);
-    return *this;
-  }
-  PickList& width(Length l) {
-    this->widget().width_ = l;
     return *this;
   }
   PickList& menu_style(MenuStyleFn f) {

@@ -56,7 +56,10 @@ namespace tk {
 
 // The setters togglers and checkboxes share.
 template <class W, class M, class Self>
-class SwitchableBuilder : public Builder<W, M, Self>, public with::Style<Self, decltype(W::style_)> {
+class SwitchableBuilder : public Builder<W, M, Self>,
+                          public with::Width<Self>,
+                          public with::TextFont<Self>,
+                          public with::Style<Self, decltype(W::style_)> {
  public:
   // The message for a press, made from the new value.
   Self& on_toggle(std::function<M(bool)> f) {
@@ -73,20 +76,8 @@ class SwitchableBuilder : public Builder<W, M, Self>, public with::Style<Self, d
     this->widget().text_size_ = px;
     return this->self();
   }
-  Self& line_height(float relative) {
-    this->widget().line_height_ = relative;
-    return this->self();
-  }
-  Self& font(Font f) {
-    this->widget().font_ = std::move(f);
-    return this->self();
-  }
   Self& spacing(float px) {
     this->widget().spacing_ = px;
-    return this->self();
-  }
-  Self& width(Length l) {
-    this->widget().width_ = l;
     return this->self();
   }
   // The control's size (a toggler's height, a checkbox's side).

@@ -135,6 +135,8 @@ class TextInput final : public Widget {
 template <class M>
 class TextInput : public Builder<widget::TextInput, M, TextInput<M>>,
                   public with::Padding<TextInput<M>>,
+                  public with::Width<TextInput<M>>,
+                  public with::TextFont<TextInput<M>>,
                   public with::Id<TextInput<M>>,
                   public with::Style<TextInput<M>, TextInputStyleFn> {
  public:
@@ -161,20 +163,8 @@ class TextInput : public Builder<widget::TextInput, M, TextInput<M>>,
     this->widget().icon_ = std::move(i);
     return *this;
   }
-  TextInput& font(Font f) {
-    this->widget().font_ = std::move(f);
-    return *this;
-  }
   TextInput& size(float px) {
     this->widget().size_ = px;
-    return *this;
-  }
-  TextInput& line_height(float relative) {
-    this->widget().line_height_ = relative;
-    return *this;
-  }
-  TextInput& width(Length l) {
-    this->widget().width_ = l;
     return *this;
   }
 };
