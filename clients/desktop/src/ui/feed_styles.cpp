@@ -15,29 +15,6 @@ using Fill = std::optional<tk::Background>;
 
 }  // namespace
 
-tk::ContainerStyleFn message_row_style(bool lit) {
-  return [lit](const Theme& theme, tk::ContainerStatus) {
-    return box(lit ? Fill(colors_of(theme).surface()) : std::nullopt, corners(8));
-  };
-}
-
-tk::ContainerStyleFn quote_box_style(bool on_accent) {
-  return [on_accent](const Theme&, tk::ContainerStatus) {
-    return box(on_accent ? Color{0, 0, 0, 0.14f} : Color{1, 1, 1, 0.05f}, corners(8));
-  };
-}
-
-tk::ContainerStyleFn quote_edge_style(bool on_accent) {
-  return [on_accent](const Theme& theme, tk::ContainerStatus) {
-    return box(on_accent ? on_accent_text : accent_of(theme), corners(tk::Radius(8, 0, 0, 8)));
-  };
-}
-
-tk::ContainerStyle feed_card_style(const Theme& theme, tk::ContainerStatus) {
-  const PaletteColors c = colors_of(theme);
-  return box(c.surface(), edge(c.border(), 1, 8));
-}
-
 tk::ContainerStyle jump_card_style(const Theme& theme, tk::ContainerStatus) {
   const PaletteColors c = colors_of(theme);
   return box(c.surface_hi(), edge(c.border(), 1, 6));
@@ -49,11 +26,6 @@ tk::ButtonStyleFn quiet_button_style(float radius) {
     const bool lit = engaged(status);
     return button(lit ? Fill(c.surface()) : std::nullopt, lit ? c.text() : c.text_muted(), corners(radius));
   };
-}
-
-tk::ContainerStyle composer_card_style(const Theme& theme, tk::ContainerStatus) {
-  const PaletteColors c = colors_of(theme);
-  return box(c.surface(), edge(c.border(), 1, 14));
 }
 
 tk::TextInputStyle composer_input_style(const Theme& theme, tk::TextInputStatus) {
@@ -89,9 +61,14 @@ tk::ButtonStyleFn composer_glyph_button_style(bool active) {
   };
 }
 
-tk::ButtonStyle search_box_button_style(const Theme& theme, ButtonStatus status) {
-  const PaletteColors c = colors_of(theme);
-  return button(engaged(status) ? c.surface() : c.panel(), c.text_muted(), edge(c.border(), 1, 17));
+tk::ContainerStyleFn queued_bubble_style(bool first_of_run, bool failed) {
+  return [=](const Theme& theme, tk::ContainerStatus) {
+    const tk::Radius radius(18, first_of_run ? 18 : 8, 6, 18);
+    if (failed) return box(std::nullopt, edge(danger_red, 1.5f, radius), colors_of(theme).text());
+    tk::Gradient gradient(2.2f);
+    gradient.add_stop(0, rgb(0xff8a55, 0.55f)).add_stop(1, rgb(0xff6a2b, 0.55f));
+    return box(gradient, corners(radius), on_accent_text);
+  };
 }
 
 tk::ButtonStyle suggestion_chip_style(const Theme& theme, ButtonStatus status) {

@@ -14,6 +14,7 @@
 #include "tk/widget/row.hpp"
 #include "tk/widget/text_input.hpp"
 #include "tk/widget/tooltip.hpp"
+#include "ui/card_styles.hpp"
 #include "ui/feed_styles.hpp"
 #include "ui/more_button_styles.hpp"
 #include "ui/overlay_styles.hpp"
@@ -168,7 +169,7 @@ std::optional<Element> bar(const ChatState& s) {
 Element composer_view(const ChatState& s) {
   Element content = input_row(s);
   if (auto top = bar(s)) content = tk::column<ChatMessage>({std::move(*top), hairline_divider(), std::move(content)});
-  Element card = tk::container(std::move(content)).width(Length::fill()).style(&ui::composer_card_style);
+  Element card = tk::container(std::move(content)).width(Length::fill()).style(&ui::surface_panel_style);
   return tk::container(std::move(card)).id("composer").width(Length::fill()).padding({0, 16, 16, 16});
 }
 

@@ -17,6 +17,7 @@
 #include "tk/widget/stack.hpp"
 #include "ui/feed_styles.hpp"
 #include "ui/logo.hpp"
+#include "ui/more_button_styles.hpp"
 #include "ui/palette.hpp"
 
 namespace tegul::chat::views {
@@ -102,7 +103,7 @@ Element search_box() {
                        .width(Length::fill())
                        .height(Length::fixed(search_height))
                        .padding({0, 8, 0, 14})
-                       .style(&ui::search_box_button_style)
+                       .style(&ui::muted_frame_button_style)
                        .on_press(message(MessageTag::open_switcher));
   return tk::container(Element(tk::container(std::move(button)).max_width(search_max_width)))
       .width(Length::fill())

@@ -23,9 +23,12 @@
 #include "tk/widget/row.hpp"
 #include "tk/widget/space.hpp"
 #include "tk/widget/stack.hpp"
+#include "ui/captured_styles.hpp"
+#include "ui/card_styles.hpp"
 #include "ui/colors.hpp"
 #include "ui/container_styles.hpp"
 #include "ui/feed_styles.hpp"
+#include "ui/more_button_styles.hpp"
 #include "ui/palette.hpp"
 #include "ui/row_button_styles.hpp"
 #include "ui/text_styles.hpp"
@@ -46,6 +49,7 @@ constexpr float sticker_side = 160;
 constexpr float attachment_radius = 10;
 constexpr float chip_emoji_size = 15;
 constexpr float reply_bar_width = 3;
+constexpr float media_card_width = 340;
 
 tk::TextStyle on_accent_style(float alpha) {
   return {ui::on_accent_text.with_alpha(alpha)};
@@ -130,28 +134,24 @@ Element large_emoji_row_view(std::string_view content) {
 
 // "Imagem" and "Abrir", or "Vídeo" and "Assistir" for a video type.
 Element media_attachment_card(const records::Attachment& a) {
-  const auto slash = a.content_type.find('/');
-  const bool video = slash != std::string::npos && a.content_type.substr(0, slash) == "video";
-  const std::string kind = video ? tr("Vídeo") : tr("Imagem");
-  Element glyph = tk::container(Element(icon(assets::icon_file, 18).style(&ui::muted_text_style)))
-                      .width(Length::fixed(36))
-                      .height(Length::fixed(36))
-                      .center()
-                      .style(&ui::surface_box_small_style);
-  Element texts = tk::column<ChatMessage>({label(a.filename, 13.5f, true).wrapping(tk::Wrapping::None),
-                                           plain(kind + " · " + media::file_size_label(a.size_bytes), 12).style(&ui::muted_text_style)})
-                      .spacing(2)
-                      .width(Length::fill());
-  Element open = tk::button(Element(label(video ? tr("Assistir") : tr("Abrir"), 12.5f, true)))
+  const std::string_view type = a.content_type;
+  const bool video = type.substr(0, type.find('/')) == "video";
+  const std::string detail = (video ? tr("Vídeo") : tr("Imagem")) + " \xC2\xB7 " + media::file_size_label(a.size_bytes);
+  Element texts = tk::column<ChatMessage>({plain(a.filename, 14).wrapping(tk::Wrapping::None),
+                                           plain(detail, 12).style(&ui::muted_text_style)})
+                      .spacing(1);
+  Element open = tk::button(Element(plain(video ? tr("Assistir") : tr("Abrir"), 13)))
                      .padding({5, 12})
-                     .style(ui::quiet_button_style(8))
+                     .style(&ui::outline_button_style)
                      .on_press(message(MessageTag::open_viewer, a.id));
-  return tk::container(Element(tk::row<ChatMessage>({std::move(glyph), std::move(texts), std::move(open)})
-                                   .spacing(10)
+  return tk::container(Element(tk::row<ChatMessage>({icon(assets::icon_file, 20).style(&ui::muted_text_style).center(),
+                                                     std::move(texts), tk::space(Length::fill(), Length::fixed(1)),
+                                                     std::move(open)})
+                                   .spacing(12)
                                    .align_items(Alignment::Center)))
-      .width(Length::fixed(320))
-      .padding({8, 10})
-      .style(&ui::feed_card_style);
+      .width(Length::fixed(media_card_width))
+      .padding({10, 14})
+      .style(&ui::surface_frame_style);
 }
 
 Element attachment_view(const ChatState& s, const records::Attachment& a) {
@@ -171,24 +171,6 @@ Element reaction_emoji(std::string_view key) {
   return plain(std::string(key), chip_emoji_size);
 }
 
-std::optional<Element> reaction_chips_row(const ChatState& s, const Message& m) {
-  if (m.reactions.empty()) return std::nullopt;
-  tk::Row<ChatMessage> row;
-  row.spacing(6).wrap(6);
-  for (const records::Reaction& r : m.reactions) {
-    Element content = tk::row<ChatMessage>({reaction_emoji(r.emoji), plain(std::to_string(r.count), 13)})
-                          .spacing(6)
-                          .align_items(Alignment::Center);
-    Element chip = tk::button(std::move(content))
-                       .padding({3, 10})
-                       .style(ui::reaction_chip_button_style(r.me))
-                       .on_press(message(MessageTag::react, MessageText{m.id, r.emoji}));
-    if (const float scale = reaction_pop_scale(s, m.id, r.emoji); scale > 1) chip = tk::floating(std::move(chip)).scale(scale);
-    row.push(std::move(chip));
-  }
-  return Element(row);
-}
-
 Element plugin_card(const PluginAnswer& answer, MessageId id) {
   std::string head = i18n::translate_server_text(answer.plugin_name);
   if (!answer.label.empty()) head += " · " + answer.label;
@@ -203,7 +185,7 @@ Element plugin_card(const PluginAnswer& answer, MessageId id) {
   return tk::container(Element(tk::row<ChatMessage>({std::move(texts), std::move(close)}).spacing(8)))
       .width(Length::fill())
       .padding({8, 12, 8, 12})
-      .style(&ui::feed_card_style);
+      .style(&ui::surface_frame_style);
 }
 
 }  // namespace
@@ -222,7 +204,7 @@ Element reply_preview_view(const records::ReplyPreview& reply, std::uint8_t styl
                                         .spacing(8)
                                         .align_items(Alignment::Center)))
                   .padding({6, 10})
-                  .style(&ui::feed_card_style);
+                  .style(&ui::surface_frame_style);
   } else {
     const bool on_accent = style == 1;
     tk::Column<ChatMessage> column;
@@ -237,17 +219,35 @@ Element reply_preview_view(const records::ReplyPreview& reply, std::uint8_t styl
     if (on_accent) quoted.style([](const tk::Theme&) { return on_accent_style(0.75f); });
     else quoted.style(&ui::muted_text_style);
     column.push(quoted);
-    Element box = tk::container(Element(column)).padding({5, 5, 5, 13}).style(ui::quote_box_style(on_accent));
+    Element box = tk::container(Element(column)).padding({5, 5, 5, 13}).style(ui::reply_tint_style(on_accent));
     Element bar = tk::container(Element(tk::space()))
                       .width(Length::fixed(reply_bar_width))
                       .height(Length::fill())
-                      .style(ui::quote_edge_style(on_accent));
+                      .style(ui::reply_bar_style(on_accent));
     preview = tk::stack<ChatMessage>({std::move(box), std::move(bar)});
   }
   if (!reply.content) return preview;
   return tk::mouse_area(std::move(preview))
       .interaction(tk::Interaction::Pointer)
       .on_press(message(MessageTag::locate_message, MessageId{reply.message_id}));
+}
+
+std::optional<Element> reaction_chips_row(const ChatState& s, const Message& m) {
+  if (m.reactions.empty()) return std::nullopt;
+  tk::Row<ChatMessage> row;
+  row.spacing(6).wrap(6);
+  for (const records::Reaction& r : m.reactions) {
+    Element content = tk::row<ChatMessage>({reaction_emoji(r.emoji), plain(std::to_string(r.count), 13)})
+                          .spacing(6)
+                          .align_items(Alignment::Center);
+    Element chip = tk::button(std::move(content))
+                       .padding({3, 10})
+                       .style(ui::reaction_chip_button_style(r.me))
+                       .on_press(message(MessageTag::react, MessageText{m.id, r.emoji}));
+    if (const float scale = reaction_pop_scale(s, m.id, r.emoji); scale > 1) chip = tk::floating(std::move(chip)).scale(scale);
+    row.push(std::move(chip));
+  }
+  return Element(row);
 }
 
 Element message_body_view(const ChatState& s, const Message& m, float text_size, tk::Color text_colour,

@@ -5,6 +5,8 @@
 // message shows one muted line instead.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "screens/chat/state.hpp"
 #include "screens/chat/views/common.hpp"
@@ -18,6 +20,10 @@ enum class BodyStyle : std::uint8_t { other_bubble = 0, own_bubble = 1, lines = 
 
 Element message_body_view(const ChatState& state, const Message& message, float text_size, tk::Color text_colour,
                           bool show_reactions, BodyStyle style);
+
+// The message's reactions, each a chip that toggles the user's own; none
+// for a message without reactions.
+std::optional<Element> reaction_chips_row(const ChatState& state, const Message& message);
 
 // The quoted message above a reply: 0 a plain quote, 1 a quote on an accent
 // bubble, 2 a compact line. Pressing it jumps to the quoted message when its

@@ -27,6 +27,8 @@ constexpr float floating_day_offset = 80;
 constexpr float jump_offset = 240;
 constexpr float estimated_row = 56;
 constexpr tk::Padding feed_padding{6, 0, 10, 8};
+constexpr tk::Padding bubble_feed_padding{18, 28, 18, 28};
+constexpr float bubble_row_spacing = 3;
 
 ChatMessage scrolled(const tk::Viewport& v) {
   const float from_bottom = std::max(v.offset.y, 0.0f);
@@ -75,6 +77,7 @@ Element feed_view(const ChatState& s, const Id& conversation, std::int64_t today
   auto pending = std::make_shared<const std::vector<const OutboxEntry*>>(outbox_entries_of(s.outbox, conversation));
   std::shared_ptr<const FeedRows> rows = feed_rows_of(s, conversation, *pending);
   const std::size_t count = rows->items.size();
+  const bool bubbles = s.prefs.density == settings::Density::bubbles;
   Element list = tk::virtual_list<ChatMessage>(
                      count, [rows](std::size_t i) { return tk::ElementKey(feed_item_id(rows->items[i])); },
                      [rows, pending, &s, &messages, today](std::size_t i) {
@@ -84,11 +87,12 @@ Element feed_view(const ChatState& s, const Id& conversation, std::int64_t today
                      .anchor_bottom()
                      .revision(rows->revision)
                      .estimated_row_height(estimated_row)
+                     .spacing(bubbles ? bubble_row_spacing : 0)
                      .on_scroll(scrolled)
                      .width(Length::fill())
                      .height(Length::fill());
   tk::Stack<ChatMessage> stack;
-  stack.push(tk::container(std::move(list)).width(Length::fill()).height(Length::fill()).padding(feed_padding).align_y(Alignment::End));
+  stack.push(tk::container(std::move(list)).width(Length::fill()).height(Length::fill()).padding(bubbles ? bubble_feed_padding : feed_padding).align_y(Alignment::End));
   if (auto day = floating_day(s, conversation, messages, today)) stack.push(std::move(*day));
   if (s.feed_bottom_distance > jump_offset) stack.push(jump_button(s.new_below_count));
   return Element(stack.width(Length::fill()).height(Length::fill()));

@@ -12,6 +12,7 @@
 #include "screens/chat/message_ops.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/feed/body.hpp"
+#include "screens/chat/views/feed/bubbles.hpp"
 #include "screens/chat/views/feed/entrance.hpp"
 #include "screens/chat/views/feed/marks.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
@@ -24,6 +25,7 @@
 #include "tk/widget/row.hpp"
 #include "tk/widget/space.hpp"
 #include "tk/widget/stack.hpp"
+#include "ui/captured_styles.hpp"
 #include "ui/colors.hpp"
 #include "ui/container_styles.hpp"
 #include "ui/feed_styles.hpp"
@@ -50,25 +52,6 @@ constexpr std::uint32_t name_colours[8] = {0xE1AFED, 0x88D8AE, 0xDDC276, 0x6BD8D
 constexpr tk::Color own_name_high_contrast = ui::rgb(0xFF9B73);
 
 std::uint8_t appearance() { return settings::display_settings().appearance.load(std::memory_order_relaxed); }
-
-tk::Color name_colour(const ChatState& s, const Id& author) {
-  const std::uint8_t mode = appearance();
-  if (author == s.own_user.id) {
-    return mode == settings::appearance_high_contrast ? own_name_high_contrast : ui::current_colors().accent_soft();
-  }
-  tk::Color c = ui::rgb(name_colours[author.bytes[15] & 7]);
-  if (mode & settings::appearance_light) c = {c.r / 2, c.g / 2, c.b / 2, 1};
-  return c;
-}
-
-UserProfile shown_profile(const ChatState& s, const UserProfile& author) {
-  if (s.selected_server) {
-    if (const auto* profile = server_profile_for(s, *s.selected_server, author.id)) {
-      return models::effective_member_profile(author, *profile);
-    }
-  }
-  return author;
-}
 
 Element muted_small(std::string text, float size, bool mono = false) {
   tk::Text t = plain(std::move(text), size).style(&ui::muted_text_style);
@@ -127,7 +110,7 @@ Element message_row(const ChatState& s, const FeedItem& item, const Message& m) 
   Element row = tk::container(std::move(content))
                     .width(Length::fill())
                     .padding({top, 12, 2, 12})
-                    .style(ui::message_row_style(lit));
+                    .style(ui::optional_surface_style(lit));
   Element area = tk::mouse_area(std::move(row))
                      .on_enter(message(MessageTag::hover_message, std::optional<MessageId>(m.id)))
                      .on_exit(message(MessageTag::hover_message, std::optional<MessageId>()))
@@ -221,17 +204,38 @@ RowKey row_key(const ChatState& s, const FeedItem& item, const Message* message,
 
 Element build_item(const ChatState& s, const FeedItem& item, const Message* message, const OutboxEntry* entry,
                    std::int64_t today) {
+  const bool bubbles = s.prefs.density == settings::Density::bubbles;
   switch (item.kind) {
     case Kind::new_messages: return new_messages_divider(item.count);
-    case Kind::day: return day_divider(item.day, today);
+    case Kind::day: return bubbles ? row_day_divider(item.day, today) : day_divider(item.day, today);
     case Kind::event: return event_row(*message);
-    case Kind::message: return message_row(s, item, *message);
-    case Kind::pending: return pending_row(s, item, *entry);
+    case Kind::message: return bubbles ? bubble_row(s, *message, item.opens_group) : message_row(s, item, *message);
+    case Kind::pending:
+      return bubbles ? pending_bubble_row(s, *entry, item.opens_group) : pending_row(s, item, *entry);
   }
   return tk::space();
 }
 
 }  // namespace
+
+tk::Color name_colour(const ChatState& s, const Id& author) {
+  const std::uint8_t mode = appearance();
+  if (author == s.own_user.id) {
+    return mode == settings::appearance_high_contrast ? own_name_high_contrast : ui::current_colors().accent_soft();
+  }
+  tk::Color c = ui::rgb(name_colours[author.bytes[15] & 7]);
+  if (mode & settings::appearance_light) c = {c.r / 2, c.g / 2, c.b / 2, 1};
+  return c;
+}
+
+UserProfile shown_profile(const ChatState& s, const UserProfile& author) {
+  if (s.selected_server) {
+    if (const auto* profile = server_profile_for(s, *s.selected_server, author.id)) {
+      return models::effective_member_profile(author, *profile);
+    }
+  }
+  return author;
+}
 
 std::uint64_t feed_item_id(const FeedItem& item) {
   RowKey key;

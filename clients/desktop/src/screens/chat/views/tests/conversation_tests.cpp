@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "screens/chat/views/conversation/pane.hpp"
+#include "screens/chat/views/root/keys.hpp"
+#include "screens/chat/views/root/root.hpp"
 #include "fixture.hpp"
 #include "views_fixture.hpp"
 
@@ -222,7 +224,42 @@ TEST(Composer, ShowsSendOrSaveAsTheStateAsks) {
   EXPECT_TRUE(replying.find_text(" Ana"));
 }
 
-// The composer's keys: the attach, GIF and emoji buttons ask for their
+// With the composer focused, the screen's shortcuts type nothing into it
+// and still reach the screen's key listener; plain keys type.
+TEST(Composer, TypesNothingForTheScreensShortcuts) {
+  Sample sm = conversation_of({0});
+  auto h = pane(sm);
+  ASSERT_TRUE(h.click_id("composer-input"));
+  const tk::Modifiers ctrl{.ctrl = true}, ctrl_shift{.shift = true, .ctrl = true}, alt{.alt = true};
+  struct Case {
+    tk::Key key;
+    tk::Modifiers mods;
+    MessageTag tag;
+  };
+  const Case shortcuts[] = {
+      {tk::Key::character("k"), ctrl, MessageTag::open_switcher},
+      {tk::Key::character("f"), ctrl, MessageTag::find_bar},
+      {tk::Key::character(","), ctrl, MessageTag::open_settings},
+      {tk::Key::character("n"), ctrl_shift, MessageTag::shortcut},
+      {tk::Key::named(tk::Named::ArrowUp), alt, MessageTag::shortcut},
+      {tk::Key::character("1"), ctrl, MessageTag::shortcut},
+  };
+  published(h);
+  for (std::size_t i = 0; i < std::size(shortcuts); ++i) {
+    const Case& c = shortcuts[i];
+    const std::optional<std::string> text =
+        c.key.as_character() ? std::optional<std::string>(*c.key.as_character()) : std::nullopt;
+    h.press_key(c.key, c.mods, text);
+    EXPECT_TRUE(of_tag(published(h), MessageTag::draft_changed).empty()) << "shortcut " << i;
+    const auto sent = chat_key_message(tk::KeyPressed{c.key, c.mods, text});
+    ASSERT_TRUE(sent) << "shortcut " << i;
+    EXPECT_EQ(sent->tag, c.tag) << "shortcut " << i;
+  }
+  h.type_text("a");
+  EXPECT_EQ(of_tag(published(h), MessageTag::draft_changed).size(), 1u);
+}
+
+// The composer's buttons: the attach, GIF and emoji buttons ask for their
 // popups only while a conversation is open.
 TEST(Composer, ButtonsNeedAnOpenConversation) {
   Sample sm = conversation_of({0});
@@ -267,6 +304,42 @@ TEST(TypingLine, NamesThoseTyping) {
   sm.state.typing[conversation].push_back({chat::testing::id(99), later});  // nobody knows them
   auto unknown = pane(sm);
   EXPECT_TRUE(unknown.find_text("Bruno Lima e Ana Souza estão digitando"));
+  sm.state.typing[conversation].push_back({chat::testing::id(4), later});
+  auto three = pane(sm);
+  EXPECT_TRUE(three.find_text("Bruno Lima, Ana Souza e Carla Dias estão digitando"));
+  sm.state.typing[conversation].push_back({chat::testing::id(1), later});  // the user, as a member
+  auto many = pane(sm);
+  EXPECT_TRUE(many.find_text("Várias pessoas estão digitando"));
+}
+
+// The top bar: its empty parts move and maximise the window, its controls
+// take their own presses, and the bell counts what waits for the user.
+TEST(TopBar, MovesTheWindowFromItsEmptyPartsAndCountsWhatWaits) {
+  Sample sm = sample();
+  auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  published(h);
+  h.click({300, 20});
+  auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].tag, MessageTag::window_drag);
+  ASSERT_TRUE(h.click_text("Buscar ou ir para uma conversa"));
+  sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].tag, MessageTag::open_switcher);
+  EXPECT_FALSE(h.find_text("9+"));
+
+  records::Relationship asked{chat::testing::user(20, "Gil"), records::RelationshipKind::incoming};
+  records::Relationship blocked{chat::testing::user(21, "Ivo"), records::RelationshipKind::incoming};
+  records::Relationship outgoing{chat::testing::user(22, "Jó"), records::RelationshipKind::outgoing};
+  sm.state.relationships = {asked, blocked, outgoing};
+  sm.state.blocked_users = {blocked.user};
+  for (int i = 0; i < 8; ++i) sm.state.activity_entries.push_back(ActivityEntry{asked.user, {}, {}, i == 0});
+  auto counted = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(counted.find_text("8")) << "one request and seven unread entries";
+  sm.state.activity_entries.push_back(ActivityEntry{asked.user, {}, {}, false});
+  sm.state.activity_entries.push_back(ActivityEntry{asked.user, {}, {}, false});
+  auto capped = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(capped.find_text("9+"));
 }
 
 }  // namespace
