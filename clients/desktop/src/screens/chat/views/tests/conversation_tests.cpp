@@ -100,6 +100,26 @@ TEST(Feed, DrawsTheBodiesOfMessages) {
   EXPECT_EQ(reacts[0].arg<MessageText>().text, "\xF0\x9F\x98\x82");
 }
 
+// In the bubbles density the user's messages stand at the right and the
+// others' at the left, reactions under the bubble, and a waiting message at
+// the end in its own bubble.
+TEST(Feed, DrawsBubbles) {
+  Sample sm = conversation_of({30, 31, 32, 33});
+  sm.state.prefs.density = settings::Density::bubbles;
+  send_queue_push(sm.state.outbox, *sm.state.open_conversation, "Levo a lista de presença", std::nullopt);
+  auto h = pane(sm, {1000, 800});
+  const auto own = h.find_text(message_at(sm, 31).content), other = h.find_text(message_at(sm, 32).content);
+  ASSERT_TRUE(own && other);
+  EXPECT_GT(own->x, 500) << "the user's own message on the right";
+  EXPECT_LT(other->x, 200) << "another's on the left";
+  const auto chip = h.find_text("3"), bubble = h.find_text(message_at(sm, 33).content);
+  ASSERT_TRUE(chip && bubble);
+  EXPECT_GT(chip->y, bubble->y) << "the reactions under the bubble";
+  EXPECT_TRUE(h.find_text("Levo a lista de presença"));
+  EXPECT_TRUE(h.find_text("enviando…"));
+  EXPECT_TRUE(views::testing::save_png(h, "feed_bubbles"));
+}
+
 // Pressing the quote jumps to the quoted message.
 TEST(Feed, AReplyJumpsToWhatItQuotes) {
   Sample sm = conversation_of({15});
