@@ -6,6 +6,7 @@
 
 #include "assets/icons.hpp"
 #include "screens/chat/home_list.hpp"
+#include "screens/chat/mentions.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/store.hpp"
 #include "screens/chat/text.hpp"
@@ -21,6 +22,7 @@
 #include "ui/colors.hpp"
 #include "ui/container_styles.hpp"
 #include "ui/feed_styles.hpp"
+#include "ui/overlay_styles.hpp"
 #include "ui/text_styles.hpp"
 
 namespace tegul::chat::views {
@@ -32,6 +34,7 @@ using tk::Length;
 
 constexpr float header_height = 64;
 constexpr float typing_height = 22;
+constexpr float mention_list_width = 300;
 
 tk::TextStyle amber(const tk::Theme&) { return {ui::warning_amber}; }
 tk::TextStyle green(const tk::Theme&) { return {ui::success_green}; }
@@ -150,6 +153,25 @@ Element empty_conversation(const ChatState& s, const Channel* c) {
   return tk::container(std::move(column)).width(Length::fill()).height(Length::fill()).center();
 }
 
+// The people matching the "@" word at the end of the draft; a click completes the mention.
+Element mention_suggestions_view(const std::vector<MentionSuggestion>& candidates) {
+  tk::Column<ChatMessage> column;
+  column.spacing(2).width(Length::fixed(mention_list_width));
+  for (const MentionSuggestion& c : candidates) {
+    std::string text = c.shown_name == c.username ? c.username : c.shown_name + " (@" + c.username + ")";
+    Element row = tk::row<ChatMessage>({plain(std::move(text), 14).wrapping(tk::Wrapping::None),
+                                        tk::space(Length::fill(), Length::fixed(1))})
+                      .align_items(Alignment::Center);
+    column.push(tk::button(std::move(row))
+                    .width(Length::fill())
+                    .padding({7, 12})
+                    .style(ui::quiet_button_style(8))
+                    .on_press(message(MessageTag::insert_mention, c.user_id)));
+  }
+  Element card = tk::container(Element(column)).padding(6).style(&ui::tooltip_box_style);
+  return tk::container(std::move(card)).padding({0, 24, 6, 24});
+}
+
 Element middle_content(const ChatState& s) {
   if (!s.open_conversation) {
     return centred_note(s.selected_server ? tr("Selecione um canal.") : tr("Crie um servidor com + ou entre com um convite."));
@@ -175,9 +197,20 @@ Element conversation_view(const ChatState& s, float, bool full) {
     column.push(hairline_divider());
   }
   if (s.reconnect) column.push(connection_banner(*s.reconnect));
-  column.push(tk::column<ChatMessage>({tk::container(middle_content(s)).width(Length::fill()).height(Length::fill()), typing_line(s)})
-                  .width(Length::fill())
-                  .height(Length::fill()));
+  Element middle = tk::column<ChatMessage>({tk::container(middle_content(s)).width(Length::fill()).height(Length::fill()),
+                                            typing_line(s)})
+                       .width(Length::fill())
+                       .height(Length::fill());
+  if (!s.picker_open) {
+    if (const auto candidates = mention_suggestions(s); !candidates.empty()) {
+      Element popup = tk::container(mention_suggestions_view(candidates))
+                          .width(Length::fill())
+                          .height(Length::fill())
+                          .align_y(Alignment::End);
+      middle = tk::stack<ChatMessage>({std::move(middle), std::move(popup)}).width(Length::fill()).height(Length::fill());
+    }
+  }
+  column.push(std::move(middle));
   column.push(composer_view(s));
   return tk::container(Element(column)).width(Length::fill()).height(Length::fill());
 }

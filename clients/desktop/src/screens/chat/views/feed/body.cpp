@@ -164,12 +164,6 @@ Element attachment_view(const ChatState& s, const records::Attachment& a) {
   return media_attachment_card(a);
 }
 
-Element reaction_emoji(std::string_view key) {
-  if (key.starts_with("c:")) {
-    if (auto id = Id::parse(key.substr(2))) return art_picture(themes::ArtKind::emoji, *id, "?", chip_emoji_size);
-  }
-  return plain(std::string(key), chip_emoji_size);
-}
 
 Element plugin_card(const PluginAnswer& answer, MessageId id) {
   std::string head = i18n::translate_server_text(answer.plugin_name);
@@ -232,12 +226,24 @@ Element reply_preview_view(const records::ReplyPreview& reply, std::uint8_t styl
       .on_press(message(MessageTag::locate_message, MessageId{reply.message_id}));
 }
 
+Element reaction_emoji_view(std::string_view key, float size) {
+  static constexpr std::pair<std::string_view, std::string_view> quick[] = {
+      {"like", "\xF0\x9F\x91\x8D"}, {"laugh", "\xF0\x9F\x98\x82"}, {"check", "\xE2\x9C\x85"},
+      {"eyes", "\xF0\x9F\x91\x80"}, {"heart", "\xE2\x9D\xA4\xEF\xB8\x8F"}, {"fire", "\xF0\x9F\x94\xA5"}};
+  for (const auto& [name, emoji] : quick)
+    if (key == name) return plain(std::string(emoji), size);
+  if (key.starts_with("c:")) {
+    if (auto id = Id::parse(key.substr(2))) return art_picture(themes::ArtKind::emoji, *id, "?", size);
+  }
+  return plain(std::string(key), size);
+}
+
 std::optional<Element> reaction_chips_row(const ChatState& s, const Message& m) {
   if (m.reactions.empty()) return std::nullopt;
   tk::Row<ChatMessage> row;
   row.spacing(6).wrap(6);
   for (const records::Reaction& r : m.reactions) {
-    Element content = tk::row<ChatMessage>({reaction_emoji(r.emoji), plain(std::to_string(r.count), 13)})
+    Element content = tk::row<ChatMessage>({reaction_emoji_view(r.emoji, chip_emoji_size), plain(std::to_string(r.count), 13)})
                           .spacing(6)
                           .align_items(Alignment::Center);
     Element chip = tk::button(std::move(content))

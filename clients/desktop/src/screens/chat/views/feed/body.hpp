@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "screens/chat/state.hpp"
 #include "screens/chat/views/common.hpp"
@@ -21,6 +22,10 @@ enum class BodyStyle : std::uint8_t { other_bubble = 0, own_bubble = 1, lines = 
 Element message_body_view(const ChatState& state, const Message& message, float text_size, tk::Color text_colour,
                           bool show_reactions, BodyStyle style);
 
+// A reaction's emoji: the quick keys ("like", "laugh", "check", "eyes",
+// "heart", "fire") as their emoji, "c:" and an id as the custom emoji's
+// picture, anything else as its own text.
+Element reaction_emoji_view(std::string_view key, float size);
 // The message's reactions, each a chip that toggles the user's own; none
 // for a message without reactions.
 std::optional<Element> reaction_chips_row(const ChatState& state, const Message& message);

@@ -298,6 +298,29 @@ TEST(Composer, ButtonsNeedAnOpenConversation) {
   EXPECT_TRUE(of_tag(published(closed), MessageTag::picker).empty());
 }
 
+// The people matching the "@" word at the end of the draft are offered
+// above the composer; a click completes the mention.
+TEST(Composer, OffersThePeopleAMentionMayName) {
+  Sample sm = conversation_of({4});
+  for (records::Member& m : sm.state.server_members[sm.club]) {
+    if (m.user.display_name == "Ana Souza") m.user.username = "ana";
+  }
+  sm.state.draft = "oi @an";
+  auto h = pane(sm);
+  published(h);
+  ASSERT_TRUE(h.click_text("Ana Souza (@ana)"));
+  const auto picks = of_tag(published(h), MessageTag::insert_mention);
+  ASSERT_EQ(picks.size(), 1u);
+  EXPECT_EQ(picks[0].arg<Id>(), chat::testing::id(2));
+  sm.state.picker_open = true;
+  auto picker = pane(sm);
+  EXPECT_FALSE(picker.find_text("Ana Souza (@ana)")) << "the picker takes the place of the suggestions";
+  sm.state.picker_open = false;
+  sm.state.draft = "oi ana";
+  auto plain_text = pane(sm);
+  EXPECT_FALSE(plain_text.find_text("Ana Souza (@ana)"));
+}
+
 // The banner stands above the feed exactly while the connection is retried.
 TEST(ConnectionBanner, ShowsWhileTheGatewayIsDown) {
   Sample sm = conversation_of({0});

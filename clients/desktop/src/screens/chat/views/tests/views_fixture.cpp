@@ -216,7 +216,7 @@ void add_conversation(Sample& sm) {
     tree.emplace(m.id, std::move(m));
   }
   auto at = [&](std::size_t i) -> Message& { return tree.at(5000 + i); };
-  at(2).reactions = {{"\xF0\x9F\x91\x8D", 3, true}, {"\xF0\x9F\x94\xA5", 1, false}};
+  at(2).reactions = {{"like", 3, true}, {"fire", 1, false}};
   at(7).reactions = {{"\xE2\x9D\xA4\xEF\xB8\x8F", 2, false}};
   at(12).reactions = {{"\xF0\x9F\x98\x82", 4, true}};
   at(15).reply_to = records::ReplyPreview{5014, ana.id, ana.display_name, at(14).content};
@@ -224,7 +224,7 @@ void add_conversation(Sample& sm) {
   at(25).reply_to = records::ReplyPreview{5023, ana.id, ana.display_name, at(23).content};
   at(33).reactions = {{"\xE2\x9C\x85", 3, false}, {"\xF0\x9F\x93\x9A", 2, true}};
   at(31).reply_to = records::ReplyPreview{5030, ana.id, ana.display_name, at(30).content};
-  at(37).reactions = {{"\xF0\x9F\x91\x8D", 4, true}};
+  at(37).reactions = {{"like", 4, true}};
   at(38).pinned = true;
   s.messages[channel] = std::move(tree);
   s.unread_divider = UnreadDivider{channel, 5};
