@@ -4,7 +4,9 @@
 #include "models/unicode.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/space.hpp"
+#include "tk/widget/tooltip.hpp"
 #include "ui/container_styles.hpp"
+#include "ui/overlay_styles.hpp"
 
 namespace tegul::chat::views {
 
@@ -43,6 +45,13 @@ Element hairline_divider() {
       .width(tk::Length::fill())
       .height(tk::Length::fixed(1))
       .style(&ui::hairline_fill_style);
+}
+
+Element with_tooltip(Element control, std::string text, bool below) {
+  Element bubble = tk::container(Element(plain(std::move(text), 12))).padding({4, 8}).style(&ui::tooltip_box_style);
+  return tk::tooltip(std::move(control), std::move(bubble), below ? tk::TooltipPosition::Below : tk::TooltipPosition::Above)
+      .gap(0)
+      .style(&tk::style::transparent);
 }
 
 }  // namespace tegul::chat::views

@@ -44,6 +44,10 @@ tk::Image toolkit_image(const themes::ImageHandle& picture);
 // A full-width line 1 px high in the palette's hairline colour.
 Element hairline_divider();
 
+// The control with its tip, 12 px text in the tooltip box, shown beside it
+// (above unless `below`) with no gap.
+Element with_tooltip(Element control, std::string text, bool below = false);
+
 // The key of a lazy row: a running hash of everything its picture shows.
 class RowKey {
  public:

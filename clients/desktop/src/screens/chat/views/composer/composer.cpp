@@ -13,11 +13,9 @@
 #include "tk/widget/container.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/text_input.hpp"
-#include "tk/widget/tooltip.hpp"
 #include "ui/card_styles.hpp"
 #include "ui/feed_styles.hpp"
 #include "ui/more_button_styles.hpp"
-#include "ui/overlay_styles.hpp"
 #include "ui/row_button_styles.hpp"
 #include "ui/text_styles.hpp"
 #include "ui/toolkit_theme.hpp"
@@ -51,11 +49,6 @@ std::string placeholder(const ChatState& s) {
     }
   }
   return s.home_selected ? tr("Escolha uma conversa") : tr("Selecione um canal");
-}
-
-Element with_tip(Element control, std::string text) {
-  Element bubble = tk::container(Element(plain(std::move(text), 12))).padding({4, 8}).style(&ui::tooltip_box_style);
-  return tk::tooltip(std::move(control), std::move(bubble), tk::TooltipPosition::Above).gap(0).style(&tk::style::transparent);
 }
 
 Element input(const ChatState& s) {
@@ -99,7 +92,7 @@ Element input_row(const ChatState& s) {
                     .padding(0)
                     .style(ui::composer_attach_button_style(!s.staged_files.empty() || s.attach_menu_open));
   if (open && !s.uploading) attach.on_press(message(MessageTag::toggle_attach_menu));
-  row.push(with_tip(attach, tr("Anexar imagens ou vídeos")));
+  row.push(with_tooltip(attach, tr("Anexar imagens ou vídeos")));
   row.push(input(s));
 
   auto gif = tk::button(Element(tk::container(Element(label("GIF", 11, true))).height(Length::fill()).center_y()))
@@ -107,11 +100,11 @@ Element input_row(const ChatState& s) {
                  .padding({0, 7})
                  .style(ui::outlined_glyph_button_style(picker_here && s.picker_tab == 3));
   if (open) gif.on_press(picker_request(PickerMessage::Kind::open_gifs));
-  row.push(with_tip(gif, tr("GIFs")));
+  row.push(with_tooltip(gif, tr("GIFs")));
 
   auto emoji = tk::button(Element(icon(assets::icon_smile, 20))).padding(2).style(ui::composer_glyph_button_style(picker_here));
   if (open) emoji.on_press(picker_request(PickerMessage::Kind::open));
-  row.push(with_tip(emoji, tr("Emojis e GIFs")));
+  row.push(with_tooltip(emoji, tr("Emojis e GIFs")));
 
   if (s.editing) {
     row.push(tk::button(Element(icon(assets::icon_check, 18))).padding(10).style(&ui::accent_button_style).on_press(message(MessageTag::submit_edit)));

@@ -10,10 +10,8 @@
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/row.hpp"
-#include "tk/widget/tooltip.hpp"
 #include "ui/colors.hpp"
 #include "ui/feed_styles.hpp"
-#include "ui/overlay_styles.hpp"
 #include "ui/text_styles.hpp"
 #include "ui/toolkit_theme.hpp"
 
@@ -38,11 +36,6 @@ bool all_read_up_to(const ChatState& s, const Id& channel, MessageId id) {
   return std::all_of(it->second.begin(), it->second.end(), [&](const auto& entry) {
     return entry.first == s.own_user.id || entry.second >= id;
   });
-}
-
-Element with_tooltip(Element element, std::string text) {
-  Element bubble = tk::container(Element(plain(std::move(text), 12))).padding({4, 8}).style(&ui::tooltip_box_style);
-  return tk::tooltip(std::move(element), std::move(bubble), tk::TooltipPosition::Above).gap(0).style(&tk::style::transparent);
 }
 
 Element seen_count_chip(Element mark, std::uint32_t count, tk::Color colour) {
