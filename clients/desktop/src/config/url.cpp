@@ -1,5 +1,6 @@
 #include "config/url.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -11,6 +12,8 @@
 namespace tegul::config {
 
 namespace {
+
+bool host_char_ok(char32_t c) { return models::is_alphanumeric(c) || c == '-' || c == '.'; }
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -255,8 +258,6 @@ std::optional<std::string> parse_host(std::string_view input, bool special) {
   return ascii;
 }
 
-bool host_char_ok(char32_t c) { return models::is_alphanumeric(c) || c == '-' || c == '.'; }
-
 }  // namespace
 
 std::optional<std::uint32_t> parse_ipv4(std::string_view text) {
@@ -363,6 +364,26 @@ std::optional<Url> parse_url(std::string_view text) {
     if (default_port(url.scheme) != static_cast<std::uint16_t>(n)) url.port = static_cast<std::uint16_t>(n);
   }
   return url;
+}
+
+std::string url_text(const Url& url) {
+  std::string out = url.scheme + ":";
+  if (url.host) {
+    out += "//";
+    if (!url.username.empty() || !url.password.empty()) {
+      out += url.username;
+      if (!url.password.empty()) out += ":" + url.password;
+      out += '@';
+    }
+    out += *url.host;
+    if (url.port) out += ":" + std::to_string(*url.port);
+  }
+  std::string rest = url.rest;
+  if (is_special(url.scheme)) {
+    const std::size_t path_end = std::min(rest.find_first_of("?#"), rest.size());
+    std::replace(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(path_end), '\\', '/');
+  }
+  return out + rest;
 }
 
 std::optional<std::string> parse_link_url(std::string_view text) {

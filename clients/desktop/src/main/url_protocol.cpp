@@ -7,6 +7,7 @@
 #include "main/command_line.hpp"
 #include "config/folders.hpp"
 #include "config/text.hpp"
+#include "config/url.hpp"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -26,6 +27,7 @@ namespace {
 
 constexpr std::string_view cannot_open = "Esse link não pode ser aberto.";
 constexpr std::string_view no_browser = "Não consegui abrir o navegador.";
+
 
 #if !defined(_WIN32)
 std::optional<std::string> read_text(const fs::path& file) {
@@ -175,7 +177,7 @@ tl::expected<void, std::error_code> register_url_protocol(const fs::path& progra
 }
 
 tl::expected<void, std::string> open_link(std::string_view url) {
-  auto parsed = parse_link_url(url);
+  auto parsed = config::parse_link_url(url);
   if (!parsed || *parsed != url) return tl::unexpected(std::string(cannot_open));
 #if defined(_WIN32)
   std::string u(url);

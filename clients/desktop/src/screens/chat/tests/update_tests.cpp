@@ -256,14 +256,26 @@ TEST(ChatUpdate, TypingSweepDropsExpiredEntriesAndEmptiedConversations) {
   EXPECT_FALSE(s.typing.contains(id(10)));
 }
 
-TEST(ChatUpdate, OnlyWebLinksOpen) {
+TEST(ChatUpdate, OnlyWebLinksOpenInTheirNormalisedForm) {
   ChatState s = with_messages();
-  ChatAction www = run(s, MessageTag::open_link, std::string("www.tegul.app/x"));
-  ASSERT_EQ(www.tag, ActionTag::open_url);
-  EXPECT_EQ(www.as<std::string>(), "https://www.tegul.app/x");
-  EXPECT_EQ(run(s, MessageTag::open_link, std::string("HTTPS://tegul.app/x")).tag, ActionTag::open_url);
-  for (const char* refused : {"file:///etc/passwd", "https://eu@tegul.app", "https://tegul.app/ x", "javascript:1"}) {
-    EXPECT_TRUE(run(s, MessageTag::open_link, std::string(refused)).is_nothing()) << refused;
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"https://tegul.app/x", "https://tegul.app/x"},
+      {"HTTPS://Tegul.app/x", "HTTPS://Tegul.app/x"},
+      {"www.tegul.app/x", "https://www.tegul.app/x"},
+      {"file:///etc/passwd", {}},
+      {"https://ana@tegul.app/x", {}},
+      {"https://tegul.app/a b", {}},
+      {"https://.tegul.app", {}},
+      {"https://", {}},
+  };
+  for (const auto& [link, opened] : cases) {
+    ChatAction a = run(s, MessageTag::open_link, link);
+    if (opened) {
+      ASSERT_EQ(a.tag, ActionTag::open_url) << link;
+      EXPECT_EQ(a.as<std::string>(), *opened);
+    } else {
+      EXPECT_TRUE(a.is_nothing()) << link;
+    }
   }
 }
 

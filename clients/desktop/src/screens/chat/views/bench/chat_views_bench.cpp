@@ -13,7 +13,6 @@
 // Figures are printed, never checked.
 
 #include <QImage>
-#include <QPainter>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -61,15 +60,9 @@ class Painting final : public tk::detail::Backend {
   void close(tk::WindowId) override {}
   void set_title(tk::WindowId, const std::string&) override {}
   void request_redraw(tk::WindowId) override {}
-  void present(tk::WindowId, const tk::DisplayList& list, const tk::Appearance& a) override {
+  void present(tk::WindowId, const tk::DisplayList& list, const tk::Damage& damage, const tk::Appearance& a) override {
     const auto start = Clock::now();
-    target.fill(tk::render::to_qcolor(a.background));
-    QPainter p(&target);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    painter.draw(list, p);
-    p.end();
-    painter.trim();
+    painter.present(target, list, damage, a.background);
     meter.paint += Clock::now() - start;
   }
   void set_input_method(tk::WindowId, const std::optional<tk::InputMethod>&) override {}
