@@ -13,6 +13,7 @@
 #include "tk/widget/container.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/text_input.hpp"
+#include "ui/dividers.hpp"
 #include "ui/card_styles.hpp"
 #include "ui/feed_styles.hpp"
 #include "ui/more_button_styles.hpp"
@@ -161,7 +162,7 @@ std::optional<Element> bar(const ChatState& s) {
 
 Element composer_view(const ChatState& s) {
   Element content = input_row(s);
-  if (auto top = bar(s)) content = tk::column<ChatMessage>({std::move(*top), hairline_divider(), std::move(content)});
+  if (auto top = bar(s)) content = tk::column<ChatMessage>({std::move(*top), ui::hairline_divider<ChatMessage>(), std::move(content)});
   Element card = tk::container(std::move(content)).width(Length::fill()).style(&ui::surface_panel_style);
   return tk::container(std::move(card)).id("composer").width(Length::fill()).padding({0, 16, 16, 16});
 }

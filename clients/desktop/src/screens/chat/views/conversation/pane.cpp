@@ -19,6 +19,8 @@
 #include "tk/widget/row.hpp"
 #include "tk/widget/space.hpp"
 #include "tk/widget/stack.hpp"
+#include "ui/fonts.hpp"
+#include "ui/dividers.hpp"
 #include "ui/colors.hpp"
 #include "ui/container_styles.hpp"
 #include "ui/feed_styles.hpp"
@@ -146,7 +148,7 @@ Element empty_conversation(const ChatState& s, const Channel* c) {
     chips.push(tk::button(Element(label(std::move(text), 13, true))).padding({7, 14}).style(&ui::suggestion_chip_style).on_press(std::move(fill)));
   }
   Element column = tk::column<ChatMessage>({icon(assets::icon_message_circle, 34).style(&ui::muted_text_style),
-                                            tk::text(title).font(heading_font()).size(16).line_height(1.3f),
+                                            tk::text(title).font(ui::heading_font()).size(16).line_height(1.3f),
                                             plain(subtitle, 14).style(&ui::muted_text_style), Element(chips)})
                        .spacing(10)
                        .align_items(Alignment::Center);
@@ -194,7 +196,7 @@ Element conversation_view(const ChatState& s, float, bool full) {
   column.width(Length::fill()).height(Length::fill());
   if (full) {
     column.push(header_strip(s));
-    column.push(hairline_divider());
+    column.push(ui::hairline_divider<ChatMessage>());
   }
   if (s.reconnect) column.push(connection_banner(*s.reconnect));
   Element middle = tk::column<ChatMessage>({tk::container(middle_content(s)).width(Length::fill()).height(Length::fill()),

@@ -15,6 +15,7 @@
 #include "tk/widget/row.hpp"
 #include "tk/widget/space.hpp"
 #include "tk/widget/stack.hpp"
+#include "ui/fonts.hpp"
 #include "ui/feed_styles.hpp"
 #include "ui/logo.hpp"
 #include "ui/more_button_styles.hpp"
@@ -76,7 +77,7 @@ Element bell(const ChatState& s) {
 Element side_controls(const ChatState& s) {
   const std::uint8_t collection = settings::display_settings().icon_collection.load(std::memory_order_relaxed);
   Element home = tk::button(Element(tk::row<ChatMessage>({Element(ui::logo_image(collection <= 6 ? collection : 0, logo_size)),
-                                                          tk::text("tegul").font(heading_font()).size(19).line_height(1.3f)})
+                                                          tk::text("tegul").font(ui::heading_font()).size(19).line_height(1.3f)})
                                         .spacing(10)
                                         .align_items(Alignment::Center)))
                      .padding(0)

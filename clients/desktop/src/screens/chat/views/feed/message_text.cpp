@@ -15,6 +15,7 @@
 #include "tk/widget/rich_text.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/text.hpp"
+#include "ui/fonts.hpp"
 #include "ui/card_styles.hpp"
 #include "ui/palette.hpp"
 #include "ui/text_styles.hpp"
@@ -121,7 +122,7 @@ Element art_mode(std::string_view text, const TextLook& look) {
 tk::RichSpan<ChatMessage> styled_span(std::string_view text, const MessageSegment& segment, bool matched,
                                       const TextLook& look) {
   auto span = tk::span<ChatMessage>(std::string(text));
-  if (segment.kind == MessageSegment::Kind::mention) span.font(body_font(true)).color(look.accent);
+  if (segment.kind == MessageSegment::Kind::mention) span.font(ui::label_font()).color(look.accent);
   if (segment.kind == MessageSegment::Kind::link) {
     span.color(look.accent).link(message(MessageTag::open_link, segment.url));
     if (settings::display_settings().underline_links.load(std::memory_order_relaxed)) span.underline();

@@ -18,10 +18,13 @@ namespace {
 
 using tk::Length;
 
-constexpr float sidebar_width = 302;
+constexpr float left_column_share = 0.25f;
+constexpr float left_column_min = 224;
+constexpr float left_column_max = 300;
 constexpr float column_gap = 12;
 constexpr float edge_gap = 12;
 
+// The conversation pane, `width` wide.
 Element conversation_area(const ChatState& state, float width) {
   return tk::container(conversation_view(state, width, true))
       .id("conversation-pane")
@@ -30,9 +33,14 @@ Element conversation_area(const ChatState& state, float width) {
       .style(&ui::glass_chat_panel_style);
 }
 
-Element left_column(const ChatState& state) {
-  return tk::column<ChatMessage>({sidebar_view(state, sidebar_width), server_rail_view(state)})
-      .width(Length::fixed(sidebar_width))
+// A quarter of the window, between 224 and 300 px.
+float left_column_width(float window_width) {
+  return std::clamp(left_column_share * window_width, left_column_min, left_column_max);
+}
+
+Element left_column(const ChatState& state, float width) {
+  return tk::column<ChatMessage>({sidebar_view(state, width), server_rail_view(state)})
+      .width(Length::fixed(width))
       .height(Length::fill());
 }
 
@@ -41,7 +49,9 @@ Element left_column(const ChatState& state) {
 Element top_bar_view(const ChatState& state) { return switcher_box_view(state); }
 
 Element main_layout_view(const ChatState& state, float width, float) {
-  Element panes = tk::row<ChatMessage>({left_column(state), conversation_area(state, std::max(width - sidebar_width - column_gap - 2 * edge_gap, 0.0f))})
+  const float left = left_column_width(width);
+  const float pane = std::max(width - left - column_gap - 2 * edge_gap, 0.0f);
+  Element panes = tk::row<ChatMessage>({left_column(state, left), conversation_area(state, pane)})
                       .spacing(column_gap)
                       .width(Length::fill())
                       .height(Length::fill());
