@@ -207,8 +207,10 @@ TEST_F(Session, TheChatScreensShortcutsWorkFromTheWindow) {
   ASSERT_TRUE(chat()->selected_server.has_value());
   EXPECT_EQ(*chat()->selected_server, fake.server().id);
   press(tk::Key::character("2"), ctrl);
-  EXPECT_EQ(*chat()->selected_server, fake.server().id) << "no second server: nothing changes";
-  EXPECT_TRUE(harness->find_text(fake.server().name).has_value()) << "its header is drawn";
+  EXPECT_EQ(*chat()->selected_server, fake.second_server().id);
+  EXPECT_TRUE(harness->find_text(fake.second_server().name).has_value()) << "its header is drawn";
+  press(tk::Key::character("9"), ctrl);
+  EXPECT_EQ(*chat()->selected_server, fake.second_server().id) << "no ninth server: nothing changes";
 }
 
 }  // namespace
