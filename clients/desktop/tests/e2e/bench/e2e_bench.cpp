@@ -18,6 +18,7 @@
 #include "road.hpp"
 #include "screens/chat/message.hpp"
 #include "screens/chat/state.hpp"
+#include "tk/widgets.hpp"
 
 namespace tegul::e2e {
 namespace {
@@ -62,16 +63,17 @@ void BM_EnterToDrawnAsSent(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     const std::string text = "Medida " + std::to_string(++n);
-    s.road.harness->deliver(app::chat_message(chat::ChatMessage{chat::MessageTag::draft_changed, text}));
+    s.road.harness->click_id("composer-input");
+    s.road.harness->type_text(text);
     s.road.harness->frame();
     const auto start = Clock::now();
-    s.road.harness->deliver(app::chat_message(chat::ChatMessage{chat::MessageTag::send, {}}));
+    s.road.harness->press_key(tk::Key::named(tk::Named::Enter));
     s.spin([&] {
       return s.road.chat()->outbox.entries.empty() && !s.shown().empty() && s.shown().rbegin()->second.content == text;
     });
     s.road.harness->frame();
     state.SetIterationTime(seconds_since(start));
-    s.spin([&] { return s.road.fake.service().held() == 0; });
+    s.road.harness->release_key(tk::Key::named(tk::Named::Enter));
     s.road.harness->settle(std::chrono::milliseconds(5));  // lets the echo land outside the timing
   }
 }
