@@ -253,7 +253,7 @@ class Program : public ::testing::Test {
   std::optional<Road> twin;
 };
 
-TEST_F(Program, SignsInThroughTheWindowAndOpensTheDirectConversation) {
+TEST_F(Program, SignsInThroughTheWindowAndSendsInTheDirectConversation) {
   NEEDS_X_DISPLAY();
   if (private_keyring()) forget_session();
   start_service();
@@ -300,9 +300,37 @@ TEST_F(Program, SignsInThroughTheWindowAndOpensTheDirectConversation) {
   const std::string direct = messages_path(twin->fake.direct().id);
   ASSERT_TRUE(wait_for_record([&](const Record& r) { return !r.to("GET", direct).empty(); }));
 
+  // The message: typed into the composer where the twin draws it, sent with Enter.
+  twin->harness->click(friend_row->center());
+  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("composer-input"); }));
+  const auto composer = twin->harness->find_id("composer-input");
+  ASSERT_TRUE(composer);
+  const std::string text = "Oi, Bruno! Tudo certo por aqui.";
+  ASSERT_TRUE(shows_as_twin({composer->x + 4, composer->center().y}));
+  ASSERT_TRUE(screen::click(window, composer->center()));
+  ASSERT_TRUE(screen::type(text));
+  ASSERT_TRUE(screen::key("Return"));
+  ASSERT_TRUE(wait_for_record([&](const Record& r) { return r.to("POST", direct).size() == 1; }));
+
+  // The twin sends the same, so the real window's row is where the twin's is.
+  ASSERT_TRUE(twin->harness->click_id("composer-input"));
+  twin->harness->type_text(text);
+  twin->press_enter();
+  ASSERT_TRUE(twin->wait_for([&] {
+    twin->harness->frame();
+    return twin->chat()->outbox.entries.empty() && twin->count_text(text) == 1;
+  }));
+  const auto row = twin->harness->find_text(text);
+  ASSERT_TRUE(row);
+  EXPECT_TRUE(shows_as_twin(row->center()));
+
   ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_program_road.png")));
   auto record = record_of(port);
   ASSERT_TRUE(record);
+  const auto sent = record->to("POST", direct);
+  ASSERT_EQ(sent.size(), 1u) << "one request for one message";
+  ASSERT_TRUE(sent[0].idempotency_key);
+  EXPECT_EQ(sent[0].idempotency_key->size(), 36u) << "a hyphenated UUID";
   for (const Asked& a : record->requests) {
     if (a.path.starts_with("/api/auth/")) {
       EXPECT_FALSE(a.bearer) << a.path;

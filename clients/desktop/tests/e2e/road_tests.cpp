@@ -54,10 +54,16 @@ class RoadTest : public ::testing::Test {
     ASSERT_TRUE(road.wait_for([&] { return held_in(fake.text_channel().id) == 50; }));
     measures().clear();
   }
-  // Writes in the open conversation as the composer does: the draft, then Enter.
+  // Types in the open conversation's composer and presses Enter.
   void write(const std::string& text) {
-    road.harness->deliver(app::chat_message(chat::ChatMessage{chat::MessageTag::draft_changed, text}));
-    road.harness->deliver(app::chat_message(chat::ChatMessage{chat::MessageTag::send, {}}));
+    ASSERT_TRUE(road.harness->click_id("composer-input"));
+    road.harness->type_text(text);
+    road.press_enter();
+  }
+  // The message shows as one row, delivered: nothing about it is still sending.
+  bool shown_once_delivered(const std::string& text) {
+    road.harness->frame();
+    return road.count_text(text) == 1 && !road.shows_text("enviando…");
   }
   bool waiting_to_retry() {
     return chat().outbox.entries.size() == 1 && chat().outbox.entries.front().state == chat::OutboxState::WaitingRetry;
@@ -100,12 +106,28 @@ TEST_F(RoadTest, SigningInByTypingReachesTheChatAndAChannelOpensOnItsNewestPage)
     EXPECT_EQ(page.target, messages_path(fake.text_channel().id) + "?limit=50");
   road.harness->settle(50ms);
   EXPECT_EQ(held_in(fake.text_channel().id), 50u) << "the same page, merged once";
+  road.harness->frame();
+  EXPECT_TRUE(road.shows_text("Mensagem 130")) << "the newest message shows";
+
+  // Scrolling up to the top of the feed asks for the next page, older than
+  // the oldest message held; it is the last one.
+  const auto feed = road.harness->find_id("feed");
+  ASSERT_TRUE(feed);
+  ASSERT_TRUE(road.wait_for([&] {
+    road.harness->scroll(feed->center(), {tk::ScrollDelta::Unit::Lines, 0, 40});
+    return held_in(fake.text_channel().id) == FakeTegul::channel_history;
+  }));
+  const auto pages = fake.service().requests_to("GET", messages_path(fake.text_channel().id));
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[2].target, messages_path(fake.text_channel().id) + "?limit=100&before=181");
+  EXPECT_TRUE(chat().history_complete.contains(fake.text_channel().id)) << "a short page is the start";
 }
 
 TEST_F(RoadTest, ASentMessageIsAnsweredEchoedAndShownOnce) {
   in_the_channel();
   write("Olá, pessoal!");
   ASSERT_TRUE(road.wait_for([&] { return chat().outbox.entries.empty() && shown_in_chat("Olá, pessoal!") == 1; }));
+  EXPECT_TRUE(road.wait_for([&] { return shown_once_delivered("Olá, pessoal!"); }));
   // The echo follows the answer; both measures are taken when it arrives.
   ASSERT_TRUE(road.wait_for([&] { return measured("send_to_echo").size() == 1; }));
   EXPECT_FALSE(measured("dispatch_latency").empty());
@@ -115,6 +137,8 @@ TEST_F(RoadTest, ASentMessageIsAnsweredEchoedAndShownOnce) {
   ASSERT_EQ(sends().size(), 1u);
   expect_one_key(sends());
   EXPECT_EQ(chat().draft, "") << "the composer is emptied";
+  EXPECT_TRUE(shown_once_delivered("Olá, pessoal!"));
+  road.save_png("e2e_road_sent.png");
 }
 
 TEST_F(RoadTest, AConnectionDroppedDuringTheSendLeavesTheMessageWaitingAndTheRetryKeepsItsKey) {
@@ -127,11 +151,15 @@ TEST_F(RoadTest, AConnectionDroppedDuringTheSendLeavesTheMessageWaitingAndTheRet
   EXPECT_EQ(chat().outbox.entries.front().content, "Alguém aí?") << "kept with its text, unsent";
   EXPECT_EQ(stored_on_service("Alguém aí?"), 0u);
   EXPECT_EQ(shown_in_chat("Alguém aí?"), 0u);
+  road.harness->frame();
+  EXPECT_EQ(road.count_text("Alguém aí?"), 1u) << "its row waits in the conversation";
+  EXPECT_TRUE(road.shows_text("enviando…"));
 
   fake.cut_sends(false);
   road.harness->advance(1s);  // the first retry is due after a second
   ASSERT_TRUE(road.wait_for([&] { return chat().outbox.entries.empty() && shown_in_chat("Alguém aí?") == 1; }));
   ASSERT_TRUE(road.wait_for([&] { return measured("send_to_echo").size() == 1; }));
+  EXPECT_TRUE(road.wait_for([&] { return shown_once_delivered("Alguém aí?"); }));
   EXPECT_EQ(stored_on_service("Alguém aí?"), 1u);
   ASSERT_GE(sends().size(), 2u);
   expect_one_key(sends());
@@ -151,6 +179,7 @@ TEST_F(RoadTest, AnAnswerLostAfterTheServiceStoredTheMessageStillGivesOneMessage
   road.harness->settle(50ms);
   EXPECT_EQ(stored_on_service("Chegou?"), 1u) << "the same key stores nothing twice";
   EXPECT_EQ(shown_in_chat("Chegou?"), 1u);
+  EXPECT_TRUE(road.wait_for([&] { return shown_once_delivered("Chegou?"); }));
   ASSERT_GE(sends().size(), 2u);
   expect_one_key(sends());
 }

@@ -9,18 +9,16 @@
 #include <chrono>
 #include <string>
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QUuid>
-
 #include "app/results.hpp"
 #include "json/json.hpp"
+#include "net/api/endpoints.hpp"
+#include "runtime/tests/support.hpp"
 #include "net/gateway/frame.hpp"
 #include "net/records/gateway.hpp"
 #include "road.hpp"
 #include "screens/chat/message.hpp"
 #include "screens/chat/state.hpp"
+#include "tk/widgets.hpp"
 
 namespace tegul::e2e {
 namespace {
@@ -65,39 +63,34 @@ void BM_EnterToDrawnAsSent(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     const std::string text = "Medida " + std::to_string(++n);
-    s.road.harness->deliver(app::chat_message(chat::ChatMessage{chat::MessageTag::draft_changed, text}));
+    s.road.harness->click_id("composer-input");
+    s.road.harness->type_text(text);
     s.road.harness->frame();
     const auto start = Clock::now();
-    s.road.harness->deliver(app::chat_message(chat::ChatMessage{chat::MessageTag::send, {}}));
+    s.road.harness->press_key(tk::Key::named(tk::Named::Enter));
     s.spin([&] {
       return s.road.chat()->outbox.entries.empty() && !s.shown().empty() && s.shown().rbegin()->second.content == text;
     });
     s.road.harness->frame();
     state.SetIterationTime(seconds_since(start));
-    s.spin([&] { return s.road.fake.service().held() == 0; });
+    s.road.harness->release_key(tk::Key::named(tk::Named::Enter));
     s.road.harness->settle(std::chrono::milliseconds(5));  // lets the echo land outside the timing
   }
 }
 BENCHMARK(BM_EnterToDrawnAsSent)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 
-// The same request's bare loopback round trip through the HTTP layer, on the
-// same thread and against the same fake service.
+// The same request's loopback round trip through the program's REST client
+// alone (same connection, same thread, same fake service): what is left of
+// the road above is the program's own time.
 void BM_LoopbackRoundTrip(benchmark::State& state) {
   SignedIn& s = signed_in();
-  QNetworkAccessManager network;
-  const std::string url = s.road.fake.api_url() + "/api/channels/" + s.road.fake.text_channel().id.to_string() +
-                          "/messages";
-  const std::string token = s.road.fake.issued_tokens().empty() ? "" : s.road.fake.issued_tokens().front();
+  const json::Uuid channel = s.road.fake.text_channel().id;
   for (auto _ : state) {
-    QNetworkRequest request(QUrl(QString::fromStdString(url)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    request.setRawHeader("Authorization", QByteArray::fromStdString("Bearer " + token));
-    request.setRawHeader("Idempotency-Key", QUuid::createUuid().toByteArray(QUuid::WithoutBraces));
     const auto start = Clock::now();
-    QNetworkReply* reply = network.post(request, R"({"content":"medida","reply_to_id":null,"attachment_ids":[]})");
-    s.spin([&] { return reply->isFinished(); });
+    auto sent = plat::rt::testing::run(
+        net::send_message(s.road.app().api, channel, "medida", std::nullopt, json::Uuid::random_v4()));
     state.SetIterationTime(seconds_since(start));
-    reply->deleteLater();
+    if (!sent) state.SkipWithError("send failed");
     s.road.harness->settle(std::chrono::milliseconds(5));
   }
 }
