@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/call_actions.hpp"
 #include "app/calls.hpp"
 #include "app/forward.hpp"
 #include "app/gateway.hpp"
@@ -19,6 +20,7 @@
 #include "app/updates.hpp"
 #include "app/window_tasks.hpp"
 #include "perf/counters.hpp"
+#include "tasks/calls.hpp"
 #include "screens/chat/message.hpp"
 #include "screens/chat/outbox.hpp"
 #include "screens/chat/state.hpp"
@@ -106,6 +108,10 @@ Task app_update_match(App& app, AppMessage message) {
       if (auto* runtime = message.get<CallRuntime>())
         return on_call_runtime_event(app, runtime->generation, std::move(runtime->event));
       return {};
+    case K::call_authorized:
+      return with<tasks::CallAuthorized>(message, [&](tasks::CallAuthorized a) { return on_call_authorized(app, std::move(a)); });
+    case K::call_signaled:
+      return with<tasks::CallSignaled>(message, [&](tasks::CallSignaled s) { return on_call_signaled(app, std::move(s)); });
     case K::window_focus:
       return with<WindowFocus>(message, [&](WindowFocus f) { return on_window_focus(app, f); });
     case K::preview_stream: return preview_stream_open(app);

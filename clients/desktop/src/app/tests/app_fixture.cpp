@@ -51,6 +51,17 @@ std::vector<AppMessage> run(tk::Task<AppMessage> task) {
   return h.take<AppMessage>();
 }
 
+bool ends_program(tk::Task<AppMessage> task, std::chrono::milliseconds later) {
+  tk::Application<int, AppMessage> program;
+  program.boot = [task] { return std::pair{0, task}; };
+  program.update = [](int&, AppMessage) { return tk::Task<AppMessage>(); };
+  program.view = [](int&, tk::WindowId) { return tk::Element<AppMessage>(tk::text("")); };
+  tk::testing::Harness h(program);
+  h.settle();
+  if (later.count() > 0) h.advance(later);
+  return h.exited();
+}
+
 records::AuthResponse session_for(std::uint8_t n) {
   records::AuthResponse r;
   r.access_token = "acesso";

@@ -52,6 +52,10 @@ class AppTest : public ::testing::Test {
 // Runs one task to its end in a window-less program and gives its messages.
 std::vector<AppMessage> run(tk::Task<AppMessage> task);
 
+// Runs the task in a window-less program until nothing is left to do, then
+// lets `later` pass on the program's clock: whether the program ended.
+bool ends_program(tk::Task<AppMessage> task, std::chrono::milliseconds later = std::chrono::milliseconds(0));
+
 // A session answer for user `n`.
 records::AuthResponse session_for(std::uint8_t n);
 

@@ -1,0 +1,299 @@
+#include "app/call_actions.hpp"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/action_families.hpp"
+#include "app/calls.hpp"
+#include "app/core_tasks.hpp"
+#include "app/forward.hpp"
+#include "app/session.hpp"
+#include "i18n/tr.hpp"
+#include "screens/chat/navigation.hpp"
+#include "screens/chat/state.hpp"
+#include "tasks/calls.hpp"
+#include "tasks/loading.hpp"
+
+namespace tegul::app {
+
+namespace {
+
+using Task = tk::Task<AppMessage>;
+using chat::ChatState;
+
+constexpr std::uint8_t join_command = 0;
+constexpr std::uint8_t leave_command = 1;
+constexpr std::uint8_t share_command = 6;
+constexpr std::uint8_t decline_command = 10;
+constexpr std::uint8_t full_view_command = 26;
+
+// A conversation or server channel by its id.
+const records::Channel* find_call_channel(const ChatState& chat, const json::Uuid& id) {
+  for (const records::Channel& c : chat.conversations) {
+    if (c.id == id) return &c;
+  }
+  for (const auto& [server, channels] : chat.server_channels) {
+    for (const records::Channel& c : channels) {
+      if (c.id == id) return &c;
+    }
+  }
+  return nullptr;
+}
+
+// The command of that number with the view's one flag where it takes one.
+std::optional<calls::CallCommand> engine_command(std::uint8_t number, bool pressed) {
+  namespace c = calls::command;
+  switch (number) {
+    case 2: return c::ToggleMute{};
+    case 3: return c::PushToTalk{pressed};
+    case 4: return c::ToggleDeafen{};
+    case 5: return c::ToggleCamera{};
+    case share_command: return c::ToggleShare{};
+    case 17: return c::ScreenSound{pressed};
+    case 29: return c::ReportAudioStatus{pressed};
+    case 32: return c::ShowOwnShare{pressed};
+    default: return std::nullopt;
+  }
+}
+
+// Hands the command to the running call; a refusal shows its text.
+Task forward(App& app, calls::CallCommand command) {
+  if (!app.call) return {};
+  if (auto refused = calls::call_command_send(*app.call, std::move(command))) {
+    if (ChatState* chat = chat_screen(app)) chat->notice = std::move(*refused);
+  }
+  return {};
+}
+
+Task join(App& app, ChatState& chat, const json::Uuid& channel) {
+  std::optional<json::Uuid> invited;
+  if (chat.call_ui) {
+    // The ringing call of this conversation is answered; any other call
+    // must end before another one starts.
+    if (chat.call_ui->channel != channel) {
+      chat.notice = i18n::tr("Encerre a chamada atual antes de entrar em outra.");
+      return {};
+    }
+    if (!chat.call_ui->ringing) return {};
+    if (chat.call_ui->call) invited = chat.call_ui->call->id;
+  }
+  const records::Channel* found = find_call_channel(chat, channel);
+  if (!found) return {};
+  const bool server = found->guild_id.has_value();
+  chat.call_ui = chat::CallUi{};
+  chat.call_ui->channel = channel;
+  ++app.call_generation;
+  Task open = run_chat_actions(app, chat::goto_channel(chat, channel));
+  Task signal = server ? tasks::join_room_task(app.api, channel, false, app.call_generation)
+                       : tasks::call_session_start_task(app.api, channel, false, !invited, invited, app.call_generation);
+  return Task::batch({std::move(signal), std::move(open)});
+}
+
+Task leave(App& app) {
+  std::optional<json::Uuid> channel;
+  std::optional<json::Uuid> session;
+  if (const ChatState* chat = chat_screen(app); chat && chat->call_ui) {
+    channel = chat->call_ui->channel;
+    if (chat->call_ui->call) session = chat->call_ui->call->id;
+  }
+  end_call_locally(app);
+  if (!channel) return {};
+  return tasks::leave_call_task(app.api, session, channel);
+}
+
+Task decline(App& app, ChatState& chat) {
+  if (!chat.call_ui || !chat.call_ui->ringing) return {};
+  std::optional<json::Uuid> session;
+  if (chat.call_ui->call) session = chat.call_ui->call->id;
+  end_call_locally(app);
+  return tasks::decline_call_task(app.api, session);
+}
+
+bool own_state_is(const records::CallSession& call, const json::Uuid& own, std::string_view state) {
+  for (const records::CallPerson& p : call.participants) {
+    if (p.user.id == own) return p.state == state;
+  }
+  return false;
+}
+
+bool has_own_entry(const records::CallSession& call, const json::Uuid& own) {
+  for (const records::CallPerson& p : call.participants) {
+    if (p.user.id == own) return true;
+  }
+  return false;
+}
+
+std::string ended_notice(std::string_view state) {
+  if (state == "missed") return i18n::tr("Sem resposta");
+  if (state == "busy") return i18n::tr("Ocupado");
+  if (state == "declined") return i18n::tr("Chamada recusada");
+  return i18n::tr("Chamada encerrada");
+}
+
+// An incoming call rings: the call bar shows it, and a toast tells a user
+// who is looking elsewhere.
+Task ring(App& app, ChatState& chat, records::CallSession call) {
+  const bool toast = !chat.window_focused && !app.settings.tray.mute_notifications;
+  std::string title = i18n::fill_placeholders(i18n::tr("{name} está ligando"), {{"name", call.caller.display_name}});
+  std::string body = call.video ? i18n::tr("Chamada com vídeo") : i18n::tr("Chamada de voz");
+  chat.call_ui = chat::CallUi{};
+  chat.call_ui->channel = call.channel_id;
+  chat.call_ui->ringing = true;
+  chat.call_ui->call = std::move(call);
+  if (!toast) return {};
+  return toast_task({std::move(title), std::move(body), app.settings.notify_sound, std::nullopt});
+}
+
+}  // namespace
+
+Task run_call_command(App& app, const chat::CallCommand& command) {
+  ChatState* chat = chat_screen(app);
+  switch (command.command) {
+    case join_command:
+      if (!chat || !command.channel) return {};
+      return join(app, *chat, *command.channel);
+    case leave_command: return leave(app);
+    case decline_command: return chat ? decline(app, *chat) : Task{};
+    case share_command:
+      // Not sharing: the picker opens; sharing: the share stops.
+      if (chat && chat->call_ui && !chat->call_ui->snapshot.sharing) {
+        chat->call_ui->share_picker = true;
+        return {};
+      }
+      return forward(app, calls::command::ToggleShare{});
+    case full_view_command:
+      if (chat && chat->call_ui) chat->call_ui->full_view = command.pressed;
+      return {};
+    default:
+      if (auto engine = engine_command(command.command, command.pressed)) return forward(app, std::move(*engine));
+      return {};
+  }
+}
+
+Task on_call_authorized(App& app, tasks::CallAuthorized authorized) {
+  if (authorized.generation != app.call_generation) return {};
+  if (!authorized.result) {
+    if (authorized.result.error().kind == net::ServiceError::Kind::SessionExpired) return sign_out_expired(app);
+    end_call_locally(app);
+    if (ChatState* chat = chat_screen(app)) chat->notice = net::api_error_text(authorized.result.error());
+    return {};
+  }
+  ChatState* chat = chat_screen(app);
+  if (!chat || !chat->call_ui) return {};
+  calls::CallHandle handle = calls::call_handle_new(calls::call_start_from(*authorized.result), app.call_generation);
+  handle.settings = chat->prefs.audio;
+  // What the call starts with; a refusal of these changes nothing.
+  (void)calls::call_command_send(handle, calls::command::ApplySettings{chat->prefs.audio});
+  (void)calls::call_command_send(handle, calls::command::ReportAudioStatus{false});
+  app.call = std::move(handle);
+  return {};
+}
+
+Task on_call_signaled(App& app, tasks::CallSignaled signaled) {
+  if (signaled.generation != app.call_generation) {
+    // The attempt was given up meanwhile: a call the service made for it is left.
+    if (signaled.result) return tasks::leave_stale_session_task(app.api, signaled.result->id);
+    return {};
+  }
+  if (!signaled.result) {
+    if (signaled.result.error().kind == net::ServiceError::Kind::SessionExpired) return sign_out_expired(app);
+    end_call_locally(app);
+    if (ChatState* chat = chat_screen(app)) chat->notice = net::api_error_text(signaled.result.error());
+    return {};
+  }
+  return apply_call_update(app, std::move(*signaled.result));
+}
+
+Task apply_call_update(App& app, records::CallSession call) {
+  ChatState* chat = chat_screen(app);
+  if (!chat) return {};
+  const json::Uuid own = chat->own_user.id;
+  if (!has_own_entry(call, own)) return {};
+  chat::CallUi* shown = chat->call_ui ? &*chat->call_ui : nullptr;
+  const bool current = shown && shown->channel == call.channel_id && (!shown->call || shown->call->id == call.id);
+  // An older record of the shown call changes nothing.
+  if (current && shown->call && shown->call->version > call.version) return {};
+  const bool live = call.state == "active" || call.state == "ringing";
+  const bool invited = own_state_is(call, own, "invited");
+  const bool accepted = own_state_is(call, own, "accepted");
+
+  if (live && invited) {
+    if (!shown) return ring(app, *chat, std::move(call));
+    if (current) shown->call = std::move(call);
+    return {};
+  }
+  if (live && accepted) {
+    if (!current) return {};
+    const bool join_now = call.state == "active" && !app.call && !shown->live &&
+                          !(shown->call && shown->call->state == "active");
+    const json::Uuid session = call.id;
+    const bool video = call.video;
+    shown->call = std::move(call);
+    if (!join_now) return {};
+    return tasks::join_session_task(app.api, session, shown->channel, video, app.call_generation);
+  }
+  // The call is over for this user.
+  if (current) {
+    std::string notice = ended_notice(call.state);
+    end_call_locally(app);
+    if (ChatState* still = chat_screen(app)) still->notice = std::move(notice);
+  }
+  return {};
+}
+
+Task apply_call_event(App& app, calls::CallEvent event) {
+  // The call task has finished: the call ends here too, whatever the screen,
+  // and the service is told.
+  if (std::holds_alternative<calls::event::Ended>(event)) return leave(app);
+  ChatState* chat = chat_screen(app);
+  if (!chat || !chat->call_ui) return {};
+  chat::CallUi& ui = *chat->call_ui;
+  if (auto* state = std::get_if<calls::event::State>(&event)) {
+    // The service hears of the deafened state when it changes, and once connected.
+    const bool report = state->snapshot.deafened != ui.snapshot.deafened ||
+                        (state->snapshot.connected && !ui.snapshot.connected);
+    ui.live = state->snapshot.connected || state->snapshot.reconnecting;
+    ui.snapshot = std::move(state->snapshot);
+    if (!report) return {};
+    return tasks::call_state_report_task(app.api, ui.channel, ui.snapshot.deafened);
+  }
+  if (auto* notice = std::get_if<calls::event::Notice>(&event)) {
+    chat->notice = std::move(notice->text);
+    return {};
+  }
+  if (auto* sources = std::get_if<calls::event::Sources>(&event)) {
+    if (auto* why = std::get_if<std::string>(&sources->listing)) chat->notice = std::move(*why);
+    return {};
+  }
+  if (auto* audio = std::get_if<calls::event::AudioReport>(&event)) {
+    if (audio->status.notice) chat->device_error = std::move(audio->status.notice);
+    return {};
+  }
+  return {};
+}
+
+ActionTask call_action(App& app, chat::ChatAction& action) {
+  switch (action.tag) {
+    case chat::ActionTag::call_command:
+      return with_action_payload<chat::CallCommand>(action,
+                                                    [&](const chat::CallCommand& c) { return run_call_command(app, c); });
+    // The user card's call: in the direct conversation with that person,
+    // which is opened first when there is none yet.
+    case chat::ActionTag::call_user:
+      return with_action_payload<chat::Id>(action, [&](const chat::Id& user) -> Task {
+        const ChatState* chat = chat_screen(app);
+        if (!chat) return {};
+        for (const records::Channel& c : chat->conversations) {
+          if (c.channel_type != records::ChannelType::direct) continue;
+          for (const records::UserProfile& r : c.recipients) {
+            if (r.id == user) return run_call_command(app, {join_command, c.id, false});
+          }
+        }
+        return tasks::open_dm_task(app.api, user);
+      });
+    default: return {};
+  }
+}
+
+}  // namespace tegul::app
