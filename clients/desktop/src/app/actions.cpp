@@ -309,6 +309,10 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
       return with_action_payload<chat::SettingsBox>(action, [&](const chat::SettingsBox& box) -> Task {
         if (!box.settings) return {};
         apply_display_settings(*box.settings);
+        // A running call hears of changed voice and video settings at once.
+        if (app.call && box.settings->audio != app.settings.audio) {
+          (void)calls::call_command_send(*app.call, calls::command::ApplySettings{box.settings->audio});
+        }
         app.settings = *box.settings;
         return settings_save_task(app.settings);
       });

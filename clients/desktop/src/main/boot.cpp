@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <spdlog/spdlog.h>
 
+#include "app/desktop_services.hpp"
 #include "app/shell.hpp"
 #include "assets/fonts.hpp"
 #include "autostart/autostart.hpp"
@@ -190,6 +191,18 @@ int run(int argc, char** argv) {
   // their pictures go through media handling and the system's dialogs.
   tasks::set_platform_picture_kit(
       tasks::make_media_picture_kit(plat::desktop::make_system_file_dialogs(), plat::desktop::make_system_clipboard()));
+  // A restart asked from inside (a setting that needs a new process, the
+  // settings' restart): the new copy gets the same arguments and the single
+  // instance; when it does not start, this copy takes the instance back.
+  app::DesktopServices desktop;
+  desktop.relaunch = [args] {
+    single::single_instance_release();
+    auto program = config::program_path();
+    if (program && start_detached(*program, args, {})) return true;
+    single::single_instance_start(false);
+    return false;
+  };
+  app::set_desktop_services(std::move(desktop));
   std::optional<tasks::TaskThread> task_thread;
   task_thread.emplace();
   const auto result = tk::run(app::application(std::move(boot)), std::move(run_settings));

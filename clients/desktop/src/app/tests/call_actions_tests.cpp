@@ -16,6 +16,7 @@
 #include "fake_service.hpp"
 #include "json/json.hpp"
 #include "net/session_store/session_store.hpp"
+#include "settings/settings.hpp"
 #include "tasks/calls.hpp"
 #include "tk/testing.hpp"
 #include "vault/vault.hpp"
@@ -273,6 +274,17 @@ TEST_F(CallActions, TheCallTasksEventsReachTheScreenAndTheService) {
   run(on_call_runtime_event(app, generation, calls::event::Ended{}));
   EXPECT_FALSE(chat().call_ui);
   EXPECT_EQ(service.requests_to("POST", "/api/calls/" + id(90).to_string() + "/leave").size(), 1u);
+}
+
+TEST_F(CallActions, ChangedVoiceSettingsReachTheRunningCallAtOnce) {
+  in_call(id(10));
+  settings::Settings same = app.settings;
+  perform_action(app, {ActionTag::save_settings, chat::SettingsBox{std::make_shared<settings::Settings>(same)}});
+  EXPECT_TRUE(engine_got().empty()) << "nothing changed for the call";
+  settings::Settings louder = app.settings;
+  louder.audio.output_volume = 150;
+  perform_action(app, {ActionTag::save_settings, chat::SettingsBox{std::make_shared<settings::Settings>(louder)}});
+  EXPECT_EQ(engine_got(), std::vector<std::size_t>{calls::CallCommand(calls::command::ApplySettings{}).index()});
 }
 
 TEST_F(CallActions, AnAnswerForAnAbandonedCallLeavesWhatTheServiceMade) {

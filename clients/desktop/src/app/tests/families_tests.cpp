@@ -16,6 +16,8 @@
 #include "app/actions.hpp"
 #include "app/desktop_services.hpp"
 #include "app_fixture.hpp"
+#include "media/crop.hpp"
+#include "tasks/pictures.hpp"
 #include "env.hpp"
 #include "fake_picture_kit.hpp"
 #include "fake_service.hpp"
@@ -302,6 +304,37 @@ TEST_F(Families, WindowAndLookActionsRunTheirOperations) {
       EXPECT_EQ(d->duration, std::chrono::milliseconds(200));
     }
   }
+}
+
+TEST_F(Families, PickedServerPicturesOpenTheCropEditorOrGoUpAsTheyAre) {
+  using For = tasks::PictureFor;
+  const auto picked = [&](For purpose, std::optional<json::Uuid> owner) {
+    return with_payload(AppMessageKind::server_icon_picked,
+                        tasks::PicturePicked{purpose, owner, tasks::Made<themes::ImageHandle>(picture())});
+  };
+  const std::pair<For, media::CropKind> crops[] = {{For::new_server_icon, media::CropKind::new_server_icon},
+                                                   {For::server_icon, media::CropKind::server_icon},
+                                                   {For::group_icon, media::CropKind::group_photo}};
+  for (const auto& [purpose, kind] : crops) {
+    chat().crop_session.reset();
+    EXPECT_EQ(deliver(picked(purpose, id(50))).units(), 0u);
+    ASSERT_TRUE(chat().crop_session);
+    EXPECT_EQ(chat().crop_session->target.kind, kind);
+  }
+  chat().crop_session.reset();
+  run(deliver(picked(For::server_banner, id(50))));
+  EXPECT_FALSE(chat().crop_session);
+  EXPECT_EQ(asked(), std::vector<std::string>{"PUT /api/guilds/" + id(50).to_string() + "/banner"});
+
+  // A refused file says why; a closed dialog says nothing.
+  deliver(with_payload(AppMessageKind::server_icon_picked,
+                       tasks::PicturePicked{For::server_icon, id(50),
+                                            tasks::Made<themes::ImageHandle>(tl::unexpected(std::string("Grande demais.")))}));
+  EXPECT_EQ(chat().notice, "Grande demais.");
+  chat().notice.reset();
+  deliver(with_payload(AppMessageKind::server_icon_picked, tasks::PicturePicked{For::server_icon, id(50), std::nullopt}));
+  EXPECT_FALSE(chat().notice);
+  EXPECT_FALSE(chat().crop_session);
 }
 
 }  // namespace
