@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -180,6 +181,12 @@ int run(int argc, char** argv) {
     run_settings.surface_check = [failing](tk::Renderer r) -> std::optional<std::string> {
       if (r == *failing) return std::string("surface refused on request");
       return std::nullopt;
+    };
+  }
+  if (utf8_variable(bench_first_frame_variable) == "1") {
+    run_settings.on_first_frame = [] {
+      std::fputs("first_frame\n", stdout);
+      std::fflush(stdout);
     };
   }
   app::BootOptions boot;

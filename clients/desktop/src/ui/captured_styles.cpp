@@ -220,7 +220,10 @@ ContainerStyleFn optional_surface_style(bool shown) {
 
 ContainerStyleFn tone_chip_style(std::uint8_t tone) {
   return [tone](const Theme& theme, ContainerStatus) {
-    return box(avatar_tone(tone).mid, corners(12), colors_of(theme).text());
+    // Every mid tone is dark: a light palette's dark text would vanish on
+    // it, so there the chip's text takes the family's light tone.
+    const tk::Color text = appearance_of(theme).light() ? avatar_tone(tone).light : colors_of(theme).text();
+    return box(avatar_tone(tone).mid, corners(12), text);
   };
 }
 

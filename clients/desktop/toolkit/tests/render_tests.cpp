@@ -177,6 +177,27 @@ TEST(Render, ImagesDrawByIdAndLightCopiesReuseThePixels) {
   expect_color(h.pixel(h.main(), {75, 25}), blue);
 }
 
+TEST(Render, OpaquePicturesAreReadInPlaceAndOutliveTheirHandle) {
+  render::ImageCache cache([](std::function<void()> f) { f(); }, {});
+  std::vector<std::uint8_t> opaque(4 * 4 * 4, 255), seen(4 * 4 * 4, 255);
+  for (std::size_t i = 3; i < seen.size(); i += 8) seen[i] = 128;  // half the pixels half transparent
+  std::optional<Image> wall = Image::from_rgba(4, 4, opaque);
+  const Image glass = Image::from_rgba(4, 4, seen);
+  const Image light = wall->light_copy();
+  const QImage* in_place = cache.get(*wall);
+  ASSERT_TRUE(in_place);
+  EXPECT_EQ(in_place->constBits(), wall->bytes().data());  // no copy of an opaque picture
+  const QImage* converted = cache.get(glass);
+  ASSERT_TRUE(converted);
+  EXPECT_NE(converted->constBits(), glass.bytes().data());
+  EXPECT_EQ(converted->format(), QImage::Format_ARGB32_Premultiplied);
+  // The renderer keeps the pixels alive for as long as it keeps the picture.
+  wall.reset();
+  const QImage* kept = cache.get(light);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->pixelColor(2, 2), QColor(255, 255, 255));
+}
+
 // Draws its bounds in one colour, scaled about its top-left corner, in a
 // half-transparent layer: the facilities animated pop-ups draw with.
 class Shrunk final : public Widget {

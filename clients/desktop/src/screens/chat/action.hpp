@@ -232,6 +232,9 @@ struct CallCommand {  // the call engine's command number and its arguments
   std::uint8_t command = 0;
   std::optional<Id> channel;
   bool pressed = false;
+  std::string participant;  // 13: whose voice volume, the menu's byte and the value
+  std::uint8_t byte = 0;
+  std::uint16_t value = 0;
   friend bool operator==(const CallCommand&, const CallCommand&) = default;
 };
 struct MuteRequest {             // set_mute

@@ -287,6 +287,10 @@ struct KeyPress {
 struct CallCommandMsg {
   std::uint8_t command = 0;
   std::optional<Id> channel;
+  // 13, one person's voice volume: who, the menu's byte and the slider's value.
+  std::string participant;
+  std::uint8_t byte = 0;
+  std::uint16_t value = 0;
 };
 // The find bar's four forms.
 struct FindBarMessage {

@@ -584,7 +584,8 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
     case MessageTag::call_command: {
       auto cmd = m.arg<CallCommandMsg>();
       if ((cmd.command == 7 || cmd.command == 9) && s.call_ui) s.call_ui->share_picker = false;
-      action = {ActionTag::call_command, CallCommand{cmd.command, cmd.channel, false}};
+      action = {ActionTag::call_command,
+                CallCommand{cmd.command, cmd.channel, false, std::move(cmd.participant), cmd.byte, cmd.value}};
       return true;
     }
     case MessageTag::open_switcher:

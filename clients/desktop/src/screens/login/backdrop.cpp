@@ -1,5 +1,7 @@
 #include "screens/login/backdrop.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -118,6 +120,9 @@ std::optional<tk::Image> login_backdrop_image(float width, float height) {
   themes::RgbaImage picture = backdrop_picture(*source, target);
   c.image = tk::Image::from_rgba(picture.width, picture.height, std::move(picture.pixels));
   c.size = target;
+  // The crop, scale and blur copies were large and are gone: give their
+  // memory back rather than keep it in the heap.
+  malloc_trim(0);
   return c.image;
 }
 

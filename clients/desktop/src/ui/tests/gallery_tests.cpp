@@ -1,6 +1,8 @@
 // A gallery of the kit for people to look at, in the build folder
 // (pictures/kit/): buttons, rows, containers, chips, notices, overlays and
-// controls in each built-in palette, with rich graphics.
+// controls in each built-in palette, in rich and light graphics; and the
+// brand art (logos of every collection, the small icons, the mascot's poses,
+// the supporter badge and the dividers) at the sizes the views use.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include "ui/colors.hpp"
 #include "ui/dividers.hpp"
 #include "ui/fields.hpp"
+#include "ui/icons.hpp"
 #include "ui/logo.hpp"
 #include "ui/mascot.hpp"
 #include "ui/styles.hpp"
@@ -34,6 +37,15 @@ E section(const std::string& title, std::vector<E> items) {
   return tk::column<Msg>({tk::text(title).font(label_font()).size(14).into<Msg>(),
                           tk::row<Msg>(std::move(items)).spacing(10).wrap(10).into()})
       .spacing(8);
+}
+
+// The sections one under another on the palette's page background.
+E page(std::vector<E> sections, float spacing) {
+  return tk::container<Msg>(tk::column<Msg>(std::move(sections)).spacing(spacing).into())
+      .padding(24)
+      .width(Length::fill())
+      .height(Length::fill())
+      .style(&page_background_style);
 }
 
 E button_sample(const std::string& label, tk::ButtonStyleFn style, bool enabled = true) {
@@ -141,36 +153,85 @@ E gallery() {
       logo_image(3, 40).into<Msg>(),
       mascot_image(5, 90).into<Msg>(),
   };
-  return tk::container<Msg>(
-             tk::column<Msg>({section("Botões", std::move(buttons)), divider_horizontal<Msg>(),
-                              section("Linhas e abas", std::move(rows)), section("Contêineres", std::move(containers)),
-                              section("Chips e avatares", std::move(chips)), section("Avisos", std::move(notices)),
-                              section("Sobreposições", std::move(overlays)), section("Controles", std::move(controls))})
-                 .spacing(18)
-                 .into())
-      .padding(24)
-      .width(Length::fill())
-      .height(Length::fill())
-      .style(&page_background_style);
+  return page({section("Botões", std::move(buttons)), divider_horizontal<Msg>(),
+               section("Linhas e abas", std::move(rows)), section("Contêineres", std::move(containers)),
+               section("Chips e avatares", std::move(chips)), section("Avisos", std::move(notices)),
+               section("Sobreposições", std::move(overlays)), section("Controles", std::move(controls))},
+              18);
 }
 
-TEST(KitGallery, EveryPalette) {
+
+// One collection's logo at the sizes the views ask for, then its small
+// icon files at their own sizes.
+E logo_row(std::uint8_t collection) {
+  std::vector<E> items;
+  for (float size : {16.0f, 24.0f, 34.0f, 48.0f, 72.0f}) items.push_back(logo_image(collection, size));
+  items.push_back(tk::space(tk::Length::fixed(24), tk::Length::fixed(1)).into<Msg>());
+  for (std::uint32_t size : {16u, 20u, 24u, 32u, 40u, 48u}) {
+    auto icon = brand_icon_image(collection, size);
+    EXPECT_TRUE(icon) << int(collection) << " at " << size;
+    if (!icon) continue;
+    items.push_back(tk::image(tk::Image::from_rgba(icon->width, icon->width, icon->rgba))
+                        .width(Length::fixed(float(icon->width)))
+                        .height(Length::fixed(float(icon->width)))
+                        .into<Msg>());
+  }
+  return tk::row<Msg>(std::move(items)).spacing(14).align_items(tk::Alignment::Center);
+}
+
+E brand_gallery() {
+  std::vector<E> logos;
+  for (std::uint8_t collection = 0; collection < 7; ++collection) logos.push_back(logo_row(collection));
+  std::vector<E> poses;
+  for (std::uint8_t pose = 0; pose < 8; ++pose)
+    poses.push_back(tk::column<Msg>({mascot_image(pose, 132).into<Msg>(), caption("pose " + std::to_string(pose))})
+                        .spacing(6)
+                        .align_items(tk::Alignment::Center));
+  E name_with_badge = tk::row<Msg>({tk::text("Ana Lima").size(15).into<Msg>(), supporter_badge<Msg>(16)})
+                          .spacing(6)
+                          .align_items(tk::Alignment::Center);
+  E dividers = tk::container<Msg>(tk::row<Msg>({tk::column<Msg>({caption("acima"), divider_horizontal<Msg>(),
+                                                                 caption("abaixo")})
+                                                     .spacing(8)
+                                                     .width(Length::fixed(160)),
+                                                 divider_vertical<Msg>(), caption("ao lado")})
+                                      .spacing(12))
+                   .height(Length::fixed(72))
+                   .padding(Padding(10, 14))
+                   .style(&panel_card_style);
+  E logo_section = tk::column<Msg>({tk::text("Logotipos e ícones").font(label_font()).size(14).into<Msg>(),
+                                   tk::column<Msg>(std::move(logos)).spacing(8).into()})
+                       .spacing(8);
+  return page({std::move(logo_section), section("Mascote", std::move(poses)),
+               section("Selo e divisórias", {std::move(name_with_badge), supporter_badge<Msg>(22), std::move(dividers)})},
+              22);
+}
+
+// The program's fonts, as start-up registers them.
+void use_program_fonts() {
   tk::testing::ensure_application();
   static const bool fonts = static_cast<bool>(assets::register_fonts());
   EXPECT_TRUE(fonts);
   tk::set_default_font(tk::Font::named(std::string(assets::family_instrument_sans)), 16);
+}
+
+TEST(KitGallery, EveryPaletteInBothGraphicsModes) {
+  use_program_fonts();
   settings::DisplayPreviewScope keep;
   auto& display = settings::display_settings();
   const bool rich_before = display.rich_graphics;
-  display.rich_graphics = true;
   const char* names[] = {"escuro", "claro", "escuro-contraste", "claro-contraste"};
   std::vector<tk::Color> corners;
   for (std::uint8_t mode = 0; mode < 4; ++mode) {
     display.appearance = mode;
-    auto h = tk::testing::for_view<Msg>([] { return gallery(); }, {1280, 1000}, product_toolkit_theme(default_accent));
-    EXPECT_TRUE(h.find_text("Sair da chamada"));
-    EXPECT_TRUE(h.save_png(h.main(), tk::testing::output_path(std::string("kit/kit-") + names[mode] + ".png")));
-    corners.push_back(h.pixel(h.main(), {4, 4}));
+    for (bool rich : {true, false}) {
+      display.rich_graphics = rich;
+      auto h = tk::testing::for_view<Msg>([] { return gallery(); }, {1280, 1000}, product_toolkit_theme(default_accent));
+      EXPECT_TRUE(h.find_text("Sair da chamada"));
+      const std::string file = std::string("kit/kit-") + names[mode] + (rich ? "-bonito" : "-leve") + ".png";
+      EXPECT_TRUE(h.save_png(h.main(), tk::testing::output_path(file)));
+      if (rich) corners.push_back(h.pixel(h.main(), {4, 4}));
+    }
   }
   display.rich_graphics = rich_before;
   // The page follows the palette: dark, light, dark, light.
@@ -178,6 +239,19 @@ TEST(KitGallery, EveryPalette) {
   EXPECT_GT(corners[1].r, 0.9f);
   EXPECT_LT(corners[2].r, 0.2f);
   EXPECT_GT(corners[3].r, 0.9f);
+}
+
+TEST(KitGallery, BrandArtInTheDarkAndLightPalettes) {
+  use_program_fonts();
+  settings::DisplayPreviewScope keep;
+  auto& display = settings::display_settings();
+  const char* names[] = {"escuro", "claro"};
+  for (std::uint8_t mode = 0; mode < 2; ++mode) {
+    display.appearance = mode;
+    auto h = tk::testing::for_view<Msg>([] { return brand_gallery(); }, {1280, 1000}, product_toolkit_theme(default_accent));
+    EXPECT_TRUE(h.find_text("pose 7"));
+    EXPECT_TRUE(h.save_png(h.main(), tk::testing::output_path(std::string("kit/marca-") + names[mode] + ".png")));
+  }
 }
 
 }  // namespace

@@ -346,6 +346,12 @@ TEST_F(Styles, CapturedValuesShapeTheirContainers) {
   EXPECT_EQ(colour_swatch_style(255, 122, 69)(t, ContainerStatus::Active).background,
             std::optional<tk::Background>(default_accent));
   EXPECT_EQ(*fill_of(tone_banner_style(5)(t, ContainerStatus::Active).background), brighten(rgb(0x233f5b), 1.08f));
+  // A tone chip keeps its text readable on the dark mid tone in every palette.
+  EXPECT_EQ(tone_chip_style(2)(t, ContainerStatus::Active).text_color, c.text());
+  set_mode(1);
+  const tk::ContainerStyle light_chip = tone_chip_style(2)(theme(), ContainerStatus::Active);
+  EXPECT_EQ(*fill_of(light_chip.background), rgb(0x5e4b0c));
+  EXPECT_EQ(light_chip.text_color, rgb(0xeed592));
 }
 
 TEST_F(Styles, MessageBubbles) {

@@ -14,6 +14,7 @@
 #include "ui/card_styles.hpp"
 #include "ui/container_styles.hpp"
 #include "ui/reserve.hpp"
+#include "ui/share_grid.hpp"
 #include "ui/showcase.hpp"
 #include "ui/top_probe.hpp"
 
@@ -154,6 +155,43 @@ TEST(Reserve, TakesItsContentsWidthWithinTheLimitAndNoHeight) {
   EXPECT_EQ(short_box.height, ok.height);          // adds no height
   EXPECT_FALSE(h.find_text("Enviando mensagem"));  // never drawn nor found
   EXPECT_FLOAT_EQ(h.find_id("long")->width, 150);  // the available width
+}
+
+TEST(SharePickerGrid, ColumnsFollowTheWidth) {
+  struct Case {
+    float width;
+    std::size_t columns;
+  };
+  for (const Case& c : {Case{170, 1}, Case{352, 2}, Case{2000, 4}, Case{0, 1}, Case{-500, 1}, Case{std::nanf(""), 1},
+                        Case{544, 3}, Case{715, 4}})
+    EXPECT_EQ(share_picker_columns(c.width), c.columns) << c.width;
+}
+
+TEST(SharePickerGrid, SourcesFillRowsAndALoadingListShowsOneEmptyRow) {
+  const std::function<tk::Element<Msg>(std::size_t)> tile = [](std::size_t i) {
+    return tk::container<Msg>(tk::text("fonte " + std::to_string(i)).into<Msg>())
+        .width(tk::Length::fixed(share_tile_width))
+        .height(tk::Length::fixed(share_tile_height))
+        .into();
+  };
+  auto grid = [&](bool loading, std::size_t count) {
+    return tk::testing::for_view<Msg>(
+        [&] {
+          return tk::responsive<Msg>([&](tk::Size size) {
+            return tk::container<Msg>(share_picker_grid<Msg>(size.width, 240, loading, count, tile)).id("grid").into();
+          });
+        },
+        {560, 400});
+  };
+  auto h = grid(false, 5);  // 560 px: three to a row
+  const Rect first = *h.find_text("fonte 0");
+  EXPECT_EQ(h.find_text("fonte 2")->y, first.y);
+  EXPECT_GT(h.find_text("fonte 3")->y, first.y);
+  EXPECT_EQ(h.find_text("fonte 3")->x, first.x);  // the last row is shorter
+  EXPECT_EQ(h.find_text("fonte 4")->y, h.find_text("fonte 3")->y);
+  EXPECT_FLOAT_EQ(h.find_id("grid")->height, 240);  // the captured height
+  auto loading = grid(true, 5);
+  EXPECT_FALSE(loading.find_text("fonte 0"));
 }
 
 TEST(Showcase, ScalesItsDesignSizeDownNeverUp) {

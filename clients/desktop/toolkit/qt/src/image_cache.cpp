@@ -64,10 +64,17 @@ ImageCache::Entry& ImageCache::start(const Image& image, bool now) {
   if (image.kind() == Image::Kind::Rgba) {
     auto dims = image.dimensions().value_or(Size{});
     auto bytes = image.bytes();
-    // The handle keeps its pixels alive; the picture only points into them.
-    e.image = QImage(bytes.data(), int(dims.width), int(dims.height), int(dims.width) * 4, QImage::Format_RGBA8888);
+    // An opaque picture (video frames, backdrops) is read in place, the entry
+    // keeping the handle and so its pixels alive; one with transparency is
+    // converted once to the premultiplied form drawing wants.
+    bool opaque = true;
+    for (std::size_t i = 3; i < bytes.size() && opaque; i += 4) opaque = bytes[i] == 0xff;
+    e.image = QImage(bytes.data(), int(dims.width), int(dims.height), int(dims.width) * 4,
+                     opaque ? QImage::Format_RGBX8888 : QImage::Format_RGBA8888);
     e.state = e.image.isNull() ? Entry::State::Failed : Entry::State::Ready;
-    if (!e.image.isNull()) e.image = e.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (e.image.isNull()) return e;
+    if (opaque) e.pixels = image;
+    else e.image = e.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return e;
   }
   if (now) {

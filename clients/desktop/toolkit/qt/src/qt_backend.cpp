@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <map>
+#include <utility>
 
 #include <QInputMethod>
 #include <QInputMethodEvent>
@@ -186,7 +187,9 @@ class QtBackend final : public Backend {
   }
   void present(WindowId id, const DisplayList& list, const Appearance& a) override {
     if (auto* w = find(id)) w->present(list, a);
+    if (on_first_frame_) std::exchange(on_first_frame_, nullptr)();
   }
+  void on_first_frame(std::function<void()> f) { on_first_frame_ = std::move(f); }
   void set_input_method(WindowId id, const std::optional<InputMethod>& im) override {
     if (auto* w = find(id)) w->set_input_method(im);
   }
@@ -257,6 +260,7 @@ class QtBackend final : public Backend {
   }
   Renderer renderer_;
   std::function<std::optional<std::string>(Renderer)> check_;
+  std::function<void()> on_first_frame_;
   Runtime* runtime_ = nullptr;
   std::map<WindowId, std::unique_ptr<TkWindow>> windows_;
   render::Renderer painter_;
@@ -524,6 +528,7 @@ Outcome run_program(Program program, RunSettings settings) {
 
   Renderer renderer = settings.renderer.value_or(renderer_from_environment());
   QtBackend backend(renderer, settings.surface_check);
+  backend.on_first_frame(std::move(settings.on_first_frame));
   Runtime runtime(std::move(program), backend, system_clock());
   backend.attach(&runtime);
   runtime.start();

@@ -11,6 +11,7 @@
 #include <QThreadPool>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "tk/display_list.hpp"
@@ -47,6 +48,7 @@ class ImageCache {
   struct Entry {
     enum class State : std::uint8_t { Decoding, Ready, Failed } state = State::Decoding;
     QImage image;
+    std::optional<Image> pixels;  // an opaque RGBA handle whose bytes `image` reads in place
     std::weak_ptr<const void> pinned;
     std::uint64_t used = 0;
   };

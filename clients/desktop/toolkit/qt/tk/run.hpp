@@ -29,6 +29,9 @@ struct RunSettings {
   // Called before each window's drawing surface is made; an error text stops
   // the run with that error. Lets tests force a renderer failure.
   std::function<std::optional<std::string>(Renderer)> surface_check;
+  // Called once, right after the first frame of any window was shown (start-up
+  // measures).
+  std::function<void()> on_first_frame;
 };
 
 namespace detail {

@@ -10,6 +10,7 @@
 
 #include "assets/fonts.hpp"
 #include "i18n/language.hpp"
+#include "i18n/tr.hpp"
 #include "screens/login/view.hpp"
 #include "settings/display.hpp"
 #include "tk/operation.hpp"
@@ -95,9 +96,11 @@ class LoginGallery : public ::testing::Test {
   settings::DisplayPreviewScope keep;
 };
 
-// A registration form with the username taken and suggestions shown, and an error.
+// A registration form with the username taken and suggestions shown, and an
+// error.
 LoginState busy_registration() {
-  LoginState form = login_state_fresh("Não consegui falar com o servidor. Tente de novo.");
+  // The service error's text as the core shows it, in the language in force.
+  LoginState form = login_state_fresh(i18n::tr("Sem conexão com o servidor. Confira sua internet e tente de novo."));
   form.register_ = true;
   form.display_name = "Ana Lima";
   form.username.value = "ana.lima";

@@ -302,6 +302,15 @@ TEST(LoginLayout, TheCardStandsRightOnWideWindowsAndScrollsOnLowOnes) {
     else
       EXPECT_NEAR(card_left, (c.window.width - 440) / 2, 1) << c.window.width;
   }
+  // From 640 pixels of height the card is centred in the window; below, the
+  // form starts 24 px from the top (plus the card's own 34 px).
+  auto title_y = [](float height) {
+    auto seen = std::make_shared<Seen>();
+    tk::testing::Harness h(login_program({1280, height}, seen));
+    return h.find_text("Chega mais.")->y;
+  };
+  EXPECT_FLOAT_EQ(title_y(800) - title_y(640), 80);
+  EXPECT_FLOAT_EQ(title_y(639), 24 + 34);
   // Below 640 pixels of height the form scrolls: its end can be brought into view.
   auto seen = std::make_shared<Seen>();
   tk::testing::Harness low(login_program({1280, 400}, seen));
