@@ -1,5 +1,7 @@
 #include "app/call_actions.hpp"
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +14,7 @@
 #include "i18n/tr.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/state.hpp"
+#include "settings/settings.hpp"
 #include "tasks/calls.hpp"
 #include "tasks/loading.hpp"
 
@@ -26,6 +29,10 @@ constexpr std::uint8_t join_command = 0;
 constexpr std::uint8_t leave_command = 1;
 constexpr std::uint8_t share_command = 6;
 constexpr std::uint8_t decline_command = 10;
+constexpr std::uint8_t volume_command = 13;
+constexpr std::uint8_t mute_person_command = 14;
+constexpr std::uint16_t volume_max = 200;
+constexpr std::size_t volumes_max = 512;
 constexpr std::uint8_t full_view_command = 26;
 
 // A conversation or server channel by its id.
@@ -124,6 +131,37 @@ bool has_own_entry(const records::CallSession& call, const json::Uuid& own) {
   return false;
 }
 
+// A person's volume (13) or mute for me (14): kept with the voice settings,
+// an unchanged person (100 %, heard) leaves the list, and the list keeps at
+// most 512 people, the smallest key making room. The running call hears of it.
+Task set_person_volume(App& app, ChatState& chat, const chat::CallCommand& command) {
+  if (command.participant.empty() || command.byte > 1) return {};
+  settings::Volumes& volumes = chat.prefs.audio.volumes;
+  const settings::VolumeKey key{command.participant, static_cast<settings::VolumeKind>(command.byte)};
+  auto found = volumes.find(key);
+  settings::Level level = found == volumes.end() ? settings::Level{} : found->second;
+  if (command.command == volume_command) {
+    level.percent = std::min(command.value, volume_max);
+    level.muted = false;
+  } else {
+    level.muted = !level.muted;
+  }
+  if (level == settings::Level{}) {
+    if (found != volumes.end()) volumes.erase(found);
+  } else {
+    if (found == volumes.end() && volumes.size() >= volumes_max) volumes.erase(volumes.begin());
+    volumes[key] = level;
+  }
+  // Muting is saved at once, and the save hands the settings to the call; a
+  // volume is saved when its slider is let go, and the call hears of it now.
+  if (command.command != mute_person_command) {
+    if (app.call) (void)calls::call_command_send(*app.call, calls::command::ApplySettings{chat.prefs.audio});
+    return {};
+  }
+  auto record = std::make_shared<const settings::Settings>(chat::settings_snapshot(chat));
+  return run_chat_actions(app, {chat::ActionTag::save_settings, chat::SettingsBox{std::move(record)}});
+}
+
 std::string ended_notice(std::string_view state) {
   if (state == "missed") return i18n::tr("Sem resposta");
   if (state == "busy") return i18n::tr("Ocupado");
@@ -162,6 +200,8 @@ Task run_call_command(App& app, const chat::CallCommand& command) {
         return {};
       }
       return forward(app, calls::command::ToggleShare{});
+    case volume_command:
+    case mute_person_command: return chat ? set_person_volume(app, *chat, command) : Task{};
     case full_view_command:
       if (chat && chat->call_ui) chat->call_ui->full_view = command.pressed;
       return {};

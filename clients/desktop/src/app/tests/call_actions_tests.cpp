@@ -287,6 +287,33 @@ TEST_F(CallActions, ChangedVoiceSettingsReachTheRunningCallAtOnce) {
   EXPECT_EQ(engine_got(), std::vector<std::size_t>{calls::CallCommand(calls::command::ApplySettings{}).index()});
 }
 
+TEST_F(CallActions, PeoplesVolumesAreKeptBoundedAndHandedToTheCall) {
+  in_call(id(10));
+  const auto volume = [&](std::string who, std::uint8_t kind, std::uint16_t percent) {
+    return perform_action(app, {ActionTag::call_command, chat::CallCommand{13, std::nullopt, false, who, kind, percent}});
+  };
+  const auto mute = [&](std::string who) {
+    return perform_action(app, {ActionTag::call_command, chat::CallCommand{14, std::nullopt, false, who, 0, 0}});
+  };
+  settings::Volumes& volumes = chat().prefs.audio.volumes;
+  const settings::VolumeKey ana{"ana", settings::VolumeKind::voice};
+  EXPECT_EQ(volume("ana", 0, 250).units(), 0u) << "a volume is saved when the slider is let go";
+  EXPECT_EQ(volumes.at(ana), (settings::Level{200, false})) << "at most 200 %";
+  volume("ana", 0, 100);
+  EXPECT_FALSE(volumes.contains(ana)) << "an unchanged person leaves the list";
+  EXPECT_GT(mute("ana").units(), 0u) << "muting is saved at once";
+  EXPECT_EQ(volumes.at(ana), (settings::Level{100, true}));
+  EXPECT_EQ(engine_got().size(), 3u) << "the call hears of every change";
+
+  // The 513th person pushes out the smallest key.
+  volumes.clear();
+  for (int i = 0; i < 512; ++i) volumes[{"p" + std::to_string(1000 + i), settings::VolumeKind::voice}] = {50, false};
+  volume("z", 1, 80);
+  EXPECT_EQ(volumes.size(), 512u);
+  EXPECT_FALSE(volumes.contains({"p1000", settings::VolumeKind::voice}));
+  EXPECT_TRUE(volumes.contains({"z", settings::VolumeKind::stream}));
+}
+
 TEST_F(CallActions, AnAnswerForAnAbandonedCallLeavesWhatTheServiceMade) {
   const std::string leave = "/api/calls/" + id(90).to_string() + "/leave";
   run(on_call_signaled(app, tasks::CallSignaled{record("ringing", "accepted"), generation - 1}));
