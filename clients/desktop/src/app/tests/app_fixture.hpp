@@ -42,6 +42,8 @@ class AppTest : public ::testing::Test {
   App app;
 
   void SetUp() override;
+  // Requests go to the service at that address, signed in with a token.
+  void connect(const std::string& base_url);
   // The chat screen of user 1 with direct conversations 10.. (the first open).
   chat::ChatState& sign_in(int conversations = 1);
   chat::ChatState& chat() { return *chat_screen(app); }

@@ -15,11 +15,9 @@
 #include "app_fixture.hpp"
 #include "fake_service.hpp"
 #include "json/json.hpp"
-#include "net/session_store/session_store.hpp"
 #include "settings/settings.hpp"
 #include "tasks/calls.hpp"
 #include "tk/testing.hpp"
-#include "vault/vault.hpp"
 
 namespace tegul::app {
 namespace {
@@ -38,9 +36,7 @@ class CallActions : public AppTest {
   void SetUp() override {
     AppTest::SetUp();
     tk::testing::ensure_application();
-    auto store = std::make_shared<net::VaultSessionStore>(std::make_shared<plat::vault::MemoryVault>());
-    app.api = net::api_client_new(service.base_url(), std::move(store));
-    app.api.tokens->state.access_token = "acesso";
+    connect(service.base_url());
     sign_in(1);
     records::Channel room;
     room.id = id(61);

@@ -21,7 +21,6 @@
 #include "env.hpp"
 #include "fake_picture_kit.hpp"
 #include "fake_service.hpp"
-#include "net/session_store/session_store.hpp"
 #include "platform/desktop/dialogs.hpp"
 #include "platform/desktop/shell.hpp"
 #include "settings/display.hpp"
@@ -29,7 +28,6 @@
 #include "tk/testing.hpp"
 #include "tk/widgets.hpp"
 #include "tk/window.hpp"
-#include "vault/vault.hpp"
 
 namespace tegul::app {
 namespace {
@@ -71,9 +69,7 @@ class Families : public AppTest {
   }
   void fresh_service() {
     service.emplace();
-    auto store = std::make_shared<net::VaultSessionStore>(std::make_shared<plat::vault::MemoryVault>());
-    app.api = net::api_client_new(service->base_url(), std::move(store));
-    app.api.tokens->state.access_token = "acesso";
+    connect(service->base_url());
   }
   std::vector<std::string> asked() {
     std::vector<std::string> out;

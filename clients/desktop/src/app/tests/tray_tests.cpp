@@ -13,9 +13,7 @@
 #include "app/window_tasks.hpp"
 #include "app_fixture.hpp"
 #include "fake_service.hpp"
-#include "net/session_store/session_store.hpp"
 #include "tk/testing.hpp"
-#include "vault/vault.hpp"
 
 namespace tegul::app {
 namespace {
@@ -39,9 +37,7 @@ class Tray : public AppTest {
   void SetUp() override {
     AppTest::SetUp();
     tk::testing::ensure_application();
-    auto store = std::make_shared<net::VaultSessionStore>(std::make_shared<plat::vault::MemoryVault>());
-    app.api = net::api_client_new(service.base_url(), std::move(store));
-    app.api.tokens->state.access_token = "acesso";
+    connect(service.base_url());
     app.tray_available = true;
     app.settings.tray.close_to_tray = true;
     sign_in(1);
@@ -112,15 +108,20 @@ TEST_F(Tray, ClosingEndsTheProgramWithoutTheTrayOrOffTheChatScreen) {
 TEST_F(Tray, QuittingDuringACallTellsTheServiceBeforeTheEnd) {
   in_call();
   const std::string leave = "/api/calls/" + id(90).to_string() + "/leave";
-  service.on("POST", leave, FakeResponse::held());
+  service.on("POST", leave, FakeResponse::json(200, "{}"));
   const auto quit = apply_tray_message(app, 0, 2);
   EXPECT_FALSE(chat().call_ui) << "the call ends here at once";
   EXPECT_FALSE(app.call);
-  // A service that does not answer holds the end for 3 s at most.
-  EXPECT_FALSE(ends_program(quit, std::chrono::milliseconds(2900)));
-  EXPECT_TRUE(ends_program(quit, std::chrono::milliseconds(3000)));
-  EXPECT_GE(service.requests_to("POST", leave).size(), 1u);
-  service.release(FakeResponse::json(200, "{}"));
+  EXPECT_TRUE(ends_program(quit));
+  EXPECT_EQ(service.requests_to("POST", leave).size(), 1u);
+}
+
+TEST_F(Tray, ALeaveNoticeWithoutAnAnswerHoldsTheEndForThreeSecondsAtMost) {
+  // A notice that never ends, on the program's own clock.
+  const auto silent = tk::time::delay(std::chrono::hours(1)).map([](tk::Instant) { return tray_message(4, 0); });
+  EXPECT_FALSE(ends_program(exit_after(silent), std::chrono::milliseconds(2900)));
+  EXPECT_TRUE(ends_program(exit_after(silent), std::chrono::milliseconds(3000)));
+  EXPECT_TRUE(ends_program(exit_after({}))) << "without a call the end comes at once";
 }
 
 TEST_F(Tray, ARestartThatDoesNotStartKeepsTheProgramRunningWithoutTheCall) {
