@@ -104,6 +104,21 @@ TEST(JsonFields, TimesAreReadLenientlyAndHeldInUtc) {
   EXPECT_TRUE(json::Time::parse("2024-02-29T00:00:00Z"));
 }
 
+TEST(JsonFields, TimesAtTheEdgesOfTheYearRangeReadBackAsWritten) {
+  // The range holds for the instant in UTC, after the offset is applied:
+  // whatever is read must be written in a form that reads again.
+  for (const char* edge : {"+262142-12-31T22:59:59-01:00", "-262143-01-01T01:00:00+01:00", "+262142-12-31T23:59:59Z"}) {
+    auto t = json::Time::parse(edge);
+    ASSERT_TRUE(t) << edge << ": " << t.error();
+    EXPECT_EQ(json::Time::parse(t->to_string()), *t) << t->to_string();
+  }
+  for (const char* beyond : {"+262142-12-31T23:59:59-01:00", "-262143-01-01T00:00:00+00:01", "+262143-01-01T00:00:00Z"}) {
+    auto t = json::Time::parse(beyond);
+    ASSERT_FALSE(t) << beyond << " read as " << t->to_string();
+    EXPECT_EQ(t.error(), "input is out of range") << beyond;
+  }
+}
+
 TEST(JsonFields, IntegersAtTheEdgesOfTheirWidth) {
   EXPECT_EQ(*json::read_document<std::uint64_t>("18446744073709551615"), UINT64_MAX);
   EXPECT_EQ(*json::read_document<std::int64_t>("-9223372036854775808"), INT64_MIN);

@@ -127,6 +127,22 @@ TEST(JsonRead, KeysMatchExactlyInAnyOrderAndUnknownOnesAreSkipped) {
   EXPECT_EQ(json::field_index<Message>("id "), std::nullopt);
 }
 
+TEST(JsonRead, SkippedStringsFollowTheEscapeRulesOfReadStrings) {
+  // A value under an unknown key is checked as strictly as one that is kept,
+  // so the text readers and the parsed-value reader agree on every document.
+  const std::string body = std::string(R"("content":"hi","channel_id":"00112233-4455-6677-8899-AABBCCDDEEFF","author":)") + author;
+  for (const char* escape : {"\\ud800", "\\udc00", "\\ud800\\u0041", "\\ud800x", "\\ud800\\n"}) {
+    const std::string text = "{\"id\":7," + body + ",\"extra\":\"" + escape + "\"}";
+    auto value = json::parse_value(text);
+    ASSERT_FALSE(value) << text;
+    EXPECT_EQ(doc_error<Message>(text), value.error().text()) << text;
+    EXPECT_EQ(text_error<Message>(text), value.error().text()) << text;
+  }
+  const std::string paired = "{\"id\":7," + body + ",\"extra\":\"\\ud83d\\ude00\"}";
+  EXPECT_TRUE(json::read_document<Message>(paired));
+  EXPECT_TRUE(json::parse_value(paired));
+}
+
 TEST(JsonRead, NearMissesOfTheExpectedKey) {
   const std::pair<const char*, Three> cases[] = {
       {R"({"a":1,"bb":9,"b":2,"c":3})", {1, 2, 3}},

@@ -17,10 +17,19 @@ void check(bool ok, const char* what) {
 std::string build_zip(const std::vector<ZipEntry>& entries) {
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    // Whatever fails, the archive and its buffer go with it.
+    struct Held {
+        zip_source_t* buffer = nullptr;
+        zip_t* archive = nullptr;
+        ~Held() {
+            if (archive) zip_discard(archive);
+            if (buffer) zip_source_free(buffer);
+        }
+    } held;
+    zip_source_t* buffer = held.buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
     check(buffer, "zip buffer");
     zip_source_keep(buffer);
-    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    zip_t* archive = held.archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
     check(archive, "zip open");
 
     for (const auto& entry : entries) {
@@ -31,6 +40,7 @@ std::string build_zip(const std::vector<ZipEntry>& entries) {
             zip_source_t* data = zip_source_buffer(archive, entry.data.data(), entry.data.size(), 0);
             check(data, "zip entry source");
             index = zip_file_add(archive, entry.name.c_str(), data, ZIP_FL_ENC_UTF_8);
+            if (index < 0) zip_source_free(data);
             check(index >= 0, "zip add");
             check(zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), entry.method, 0) == 0,
                   "zip method");
@@ -44,6 +54,7 @@ std::string build_zip(const std::vector<ZipEntry>& entries) {
             check(zip_file_set_encryption(archive, at, ZIP_EM_AES_256, "senha-de-teste") == 0, "zip encryption");
     }
     check(zip_close(archive) == 0, "zip close");
+    held.archive = nullptr;
 
     check(zip_source_open(buffer) == 0, "zip reopen");
     zip_source_seek(buffer, 0, SEEK_END);
@@ -52,7 +63,6 @@ std::string build_zip(const std::vector<ZipEntry>& entries) {
     std::string bytes(static_cast<std::size_t>(size), '\0');
     check(zip_source_read(buffer, bytes.data(), bytes.size()) == size, "zip read back");
     zip_source_close(buffer);
-    zip_source_free(buffer);
     return bytes;
 }
 

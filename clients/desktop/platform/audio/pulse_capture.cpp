@@ -45,11 +45,14 @@ public:
         return loop_.wait_locked(pa_context_get_sink_input_info_list(ctx_, &AppCaptureState::on_sink_input, token));
     }
 
+    // Streams made before the start wait corked. The server takes a cork
+    // only for a ready stream: one still connecting starts once it is ready
+    // (on_state), else a program already playing would never be heard.
     void start_locked() {
         started_ = true;
         for (auto &entry : sources_) {
-            if (pa_operation *op = pa_stream_cork(entry.second.stream, 0, nullptr, nullptr)) {
-                pa_operation_unref(op);
+            if (pa_stream_get_state(entry.second.stream) == PA_STREAM_READY) {
+                uncork(entry.second.stream);
             }
         }
     }
@@ -153,12 +156,21 @@ private:
         }
     }
 
+    static void uncork(pa_stream *s) {
+        if (pa_operation *op = pa_stream_cork(s, 0, nullptr, nullptr)) {
+            pa_operation_unref(op);
+        }
+    }
+
     static void on_state(pa_stream *s, void *data) {
         auto *self = static_cast<AppCaptureState *>(data);
+        const pa_stream_state_t state = pa_stream_get_state(s);
+        if (state == PA_STREAM_READY && self->started_ && pa_stream_is_corked(s) == 1) {
+            uncork(s);
+        }
         // A program that stops playing ends its own stream; only a server that
         // went away ends the capture.
-        if (pa_stream_get_state(s) == PA_STREAM_FAILED && !self->alive_locked() && !self->failed_.exchange(true) &&
-            self->on_error_) {
+        if (state == PA_STREAM_FAILED && !self->alive_locked() && !self->failed_.exchange(true) && self->on_error_) {
             self->on_error_();
         }
     }

@@ -49,6 +49,8 @@ template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
 };
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // A payload part taken from the event: moved when this handler is the
 // event's only holder, copied otherwise.

@@ -7,6 +7,7 @@
 
 #include "config/build_settings.hpp"
 #include "config/folders.hpp"
+#include "config/private_files.hpp"
 #include "config/text.hpp"
 
 namespace tegul::config {
@@ -51,15 +52,9 @@ tl::expected<void, InviteError> save_pending_invite(std::string_view code) {
   if (!is_invite_code(code)) {
     return tl::unexpected(InviteError{std::make_error_code(std::errc::invalid_argument), "código de convite inválido"});
   }
-  std::error_code ec;
-  if (!dir->empty()) std::filesystem::create_directories(*dir, ec);
-  if (ec) return tl::unexpected(InviteError{ec, ec.message()});
-  std::ofstream out(*dir / pending_file, std::ios::binary | std::ios::trunc);
-  out.write(code.data(), static_cast<std::streamsize>(code.size()));
-  out.close();
-  if (!out) {
-    ec = std::make_error_code(std::errc::io_error);
-    return tl::unexpected(InviteError{ec, ec.message()});
+  // The invitation is the user's own business: a private file in a private folder.
+  if (auto written = write_private_file(*dir / pending_file, code); !written) {
+    return tl::unexpected(InviteError{written.error(), written.error().message()});
   }
   return {};
 }

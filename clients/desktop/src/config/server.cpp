@@ -11,6 +11,7 @@
 #include "config/build_settings.hpp"
 #include "config/folders.hpp"
 #include "config/text.hpp"
+#include "config/translate.hpp"
 
 namespace tegul::config {
 
@@ -62,10 +63,10 @@ tl::expected<ServerEndpoints, std::string> server_address_from_text(std::optiona
     address = std::string(local ? "http://" : "https://") + address;
   }
   auto url = parse_url(address);
-  if (!url || !url->host || url->host->empty()) return tl::unexpected(std::string(invalid_address));
-  if (url->scheme != "https" && url->scheme != "http") return tl::unexpected(std::string(needs_https));
+  if (!url || !url->host || url->host->empty()) return tl::unexpected(translate(invalid_address));
+  if (url->scheme != "https" && url->scheme != "http") return tl::unexpected(translate(needs_https));
   const bool loopback = is_loopback_url(*url);
-  if (url->scheme == "http" && !loopback) return tl::unexpected(std::string(remote_needs_https));
+  if (url->scheme == "http" && !loopback) return tl::unexpected(translate(remote_needs_https));
   if (loopback && (!url->port || *url->port == 5000)) {
     return ServerEndpoints{"http://" + *url->host + ":5000", "ws://" + *url->host + ":9001/gateway"};
   }
@@ -102,9 +103,19 @@ ResolvedEndpoints resolve_server_endpoints() {
   if (auto v = env_text("TEGUL_GATEWAY_URL")) out.endpoints.gateway = std::move(*v);
   static constexpr std::array<std::string_view, 2> rest_schemes{"http", "https"};
   static constexpr std::array<std::string_view, 2> gateway_schemes{"ws", "wss"};
-  auto checked = check_url_scheme("TEGUL_API_URL", out.endpoints.rest, rest_schemes);
-  if (checked) checked = check_url_scheme("TEGUL_GATEWAY_URL", out.endpoints.gateway, gateway_schemes);
-  if (!checked) out.check_error = std::move(checked.error());
+  // What passed the check is what connects: the normalised address.
+  auto rest = check_url_scheme("TEGUL_API_URL", out.endpoints.rest, rest_schemes);
+  if (!rest) {
+    out.check_error = std::move(rest.error());
+    return out;
+  }
+  out.endpoints.rest = std::move(*rest);
+  auto gateway = check_url_scheme("TEGUL_GATEWAY_URL", out.endpoints.gateway, gateway_schemes);
+  if (!gateway) {
+    out.check_error = std::move(gateway.error());
+    return out;
+  }
+  out.endpoints.gateway = std::move(*gateway);
   return out;
 }
 
@@ -135,22 +146,23 @@ bool is_loopback_url(const Url& url) {
   return host == "::1";
 }
 
-tl::expected<void, std::string> check_url_scheme(std::string_view name, std::string_view text,
-                                                 std::span<const std::string_view> allowed) {
-  auto fill_name = [&](std::string_view tmpl) { return replace_all(std::string(tmpl), "{name}", name); };
+tl::expected<std::string, std::string> check_url_scheme(std::string_view name, std::string_view text,
+                                                        std::span<const std::string_view> allowed) {
+  auto fill_name = [&](std::string_view tmpl) { return replace_all(translate(tmpl), "{name}", name); };
   auto url = parse_url(text);
   if (!url) return tl::unexpected(fill_name("{name} não é uma URL válida."));
   bool listed = false;
   std::string list;
+  const std::string separator = translate(" ou ");
   for (std::string_view s : allowed) {
     listed = listed || url->scheme == s;
-    if (!list.empty()) list += " ou ";
+    if (!list.empty()) list += separator;
     list += s;
   }
   if (!listed) {
     return tl::unexpected(replace_all(fill_name("{name} precisa usar {allowed_schemes}."), "{allowed_schemes}", list));
   }
-  if (url->scheme == "https" || url->scheme == "wss" || is_loopback_url(*url)) return {};
+  if (url->scheme == "https" || url->scheme == "wss" || is_loopback_url(*url)) return url_text(*url);
   return tl::unexpected(fill_name("{name} usa conexão sem criptografia com um servidor remoto. Use https/wss."));
 }
 

@@ -3,8 +3,7 @@
 // beside the program, the built-in default or this computer; the checks of the
 // final addresses; and small URL helpers other areas call.
 //
-// Failure texts are Portuguese source texts: the translation keys that the
-// caller shows through tr.
+// Failure texts come in the interface language (see config/translate.hpp).
 
 #include <filesystem>
 #include <optional>
@@ -35,7 +34,8 @@ tl::expected<ServerEndpoints, std::string> server_address_load_from(const std::f
 tl::expected<ServerEndpoints, std::string> server_address_from_text(std::optional<std::string_view> file_text);
 
 // The endpoints in force: the server address (this computer when it fails),
-// then TEGUL_API_URL and TEGUL_GATEWAY_URL, then the two scheme checks.
+// then TEGUL_API_URL and TEGUL_GATEWAY_URL, then the two scheme checks; each
+// address that passes its check is kept in its normalised form.
 struct ResolvedEndpoints {
   ServerEndpoints endpoints;
   std::optional<std::string> load_error;   // to log: the address was refused
@@ -44,10 +44,11 @@ struct ResolvedEndpoints {
 ResolvedEndpoints resolve_server_endpoints();
 
 bool is_loopback_url(const Url& url);
-// Success, or "{name} não é uma URL válida.", "{name} precisa usar {allowed_schemes}."
-// or the unencrypted-connection text, with the placeholders filled.
-tl::expected<void, std::string> check_url_scheme(std::string_view name, std::string_view url,
-                                                 std::span<const std::string_view> allowed);
+// The address to connect to (the checked one, normalised: see url_text), or
+// "{name} não é uma URL válida.", "{name} precisa usar {allowed_schemes}." or
+// the unencrypted-connection text, translated and then filled.
+tl::expected<std::string, std::string> check_url_scheme(std::string_view name, std::string_view url,
+                                                        std::span<const std::string_view> allowed);
 
 // Bytes other than A-Z, a-z, 0-9 and those of `also_kept` as "%XX" (upper
 // case); a space as "+" when asked (form encoding).

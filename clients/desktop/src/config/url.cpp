@@ -1,15 +1,19 @@
 #include "config/url.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include <unicode/uidna.h>
 
 #include "config/text.hpp"
+#include "models/unicode.hpp"
 
 namespace tegul::config {
 
 namespace {
+
+bool host_char_ok(char32_t c) { return models::is_alphanumeric(c) || c == '-' || c == '.'; }
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -360,6 +364,68 @@ std::optional<Url> parse_url(std::string_view text) {
     if (default_port(url.scheme) != static_cast<std::uint16_t>(n)) url.port = static_cast<std::uint16_t>(n);
   }
   return url;
+}
+
+std::string url_text(const Url& url) {
+  std::string out = url.scheme + ":";
+  if (url.host) {
+    out += "//";
+    if (!url.username.empty() || !url.password.empty()) {
+      out += url.username;
+      if (!url.password.empty()) out += ":" + url.password;
+      out += '@';
+    }
+    out += *url.host;
+    if (url.port) out += ":" + std::to_string(*url.port);
+  }
+  std::string rest = url.rest;
+  if (is_special(url.scheme)) {
+    const std::size_t path_end = std::min(rest.find_first_of("?#"), rest.size());
+    std::replace(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(path_end), '\\', '/');
+  }
+  return out + rest;
+}
+
+std::optional<std::string> parse_link_url(std::string_view text) {
+  if (text.empty() || text.size() > 2048 || !is_utf8(text) || has_space(text)) return std::nullopt;
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::nullopt;
+  }
+  // C1 controls are two bytes in UTF-8: C2 80 to C2 9F.
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      return std::nullopt;
+    }
+  }
+  std::string out;
+  std::string_view rest;
+  if (starts_with_ascii_nocase(text, "http://") || starts_with_ascii_nocase(text, "https://")) {
+    out = std::string(text);
+    rest = text.substr(text.find("//") + 2);
+  } else if (starts_with_ascii_nocase(text, "www.")) {
+    out = "https://";
+    out += text;
+    rest = text;
+  } else {
+    return std::nullopt;
+  }
+  std::string_view host = rest.substr(0, rest.find_first_of("#/?"));
+  if (std::size_t colon = host.rfind(':'); colon != std::string_view::npos) {
+    std::string_view port = host.substr(colon + 1);
+    bool digits = true;
+    for (char c : port) digits = digits && c >= '0' && c <= '9';
+    if (digits) host = host.substr(0, colon);
+  }
+  if (host.empty() || host.find('@') != std::string_view::npos || host.front() == '.' || host.back() == '.') {
+    return std::nullopt;
+  }
+  if (host.size() == 9 && starts_with_ascii_nocase(host, "localhost")) return out;
+  if (host.find('.') == std::string_view::npos) return std::nullopt;
+  for (std::size_t i = 0; i < host.size();) {
+    char32_t c = 0;
+    if (!next_scalar(host, i, c) || !host_char_ok(c)) return std::nullopt;
+  }
+  return out;
 }
 
 }  // namespace tegul::config

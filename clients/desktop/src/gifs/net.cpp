@@ -17,7 +17,6 @@ net::HttpClient gif_http_client_with(UrlCheck redirect_allowed) {
   settings.idle_limit = gif_idle_limit;
   settings.time_limit = gif_time_limit;
   settings.redirect_allowed = std::move(redirect_allowed);
-  settings.cookies = false;
   return net::HttpClient(std::move(settings));
 }
 

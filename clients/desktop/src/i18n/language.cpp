@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 
 namespace tegul::i18n {
 namespace {
@@ -54,6 +55,29 @@ Language system_language(std::span<const std::string> preferred) {
 Language resolve_language(std::uint8_t setting, std::span<const std::string> preferred) {
   if (setting == follow_system) return system_language(preferred);
   return static_cast<Language>(setting);
+}
+
+namespace {
+struct SystemLanguages {
+  std::mutex lock;
+  std::vector<std::string> preferred;
+};
+SystemLanguages& system_languages() {
+  static SystemLanguages languages;
+  return languages;
+}
+}  // namespace
+
+void set_system_languages(std::vector<std::string> preferred) {
+  SystemLanguages& s = system_languages();
+  std::lock_guard guard(s.lock);
+  s.preferred = std::move(preferred);
+}
+
+Language resolve_language(std::uint8_t setting) {
+  SystemLanguages& s = system_languages();
+  std::lock_guard guard(s.lock);
+  return resolve_language(setting, s.preferred);
 }
 
 std::uint8_t language_setting_byte(const std::optional<Language>& setting) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/values.hpp"
 
@@ -35,6 +36,12 @@ Language system_language(std::span<const std::string> preferred);
 
 // follow_system gives system_language(preferred); any other value is returned as is.
 Language resolve_language(std::uint8_t setting, std::span<const std::string> preferred);
+
+// The system's preferred languages as start-up read them, most preferred
+// first: what following the system means while the program runs.
+void set_system_languages(std::vector<std::string> preferred);
+// resolve_language against those.
+Language resolve_language(std::uint8_t setting);
 
 // The one-byte form of a stored setting: the language's value, or follow_system.
 std::uint8_t language_setting_byte(const std::optional<Language>& setting);

@@ -7,6 +7,7 @@
 
 #include "i18n/language.hpp"
 #include "i18n/tables.hpp"
+#include "config/translate.hpp"
 #include "json/json.hpp"
 #include "json/maps.hpp"
 #include "models/unicode.hpp"
@@ -79,6 +80,12 @@ std::string_view tr_view(std::string_view source) {
 }
 
 std::string tr(std::string_view source) { return std::string(tr_view(source)); }
+
+namespace {
+// The areas below this one (server addresses, the settings file) reach this
+// lookup through the configuration area's hook, set as soon as it is linked in.
+[[maybe_unused]] const bool lookup_installed = (config::set_translate(&tr), true);
+}  // namespace
 
 std::string tr_with_context(std::string_view key) {
   std::size_t bar = key.find('|');

@@ -139,9 +139,8 @@ int run(int argc, char** argv) {
   int qt_argc = argc > 0 ? 1 : 0;
   QApplication qt(qt_argc, argv);
 
-  const settings::Language language =
-      i18n::resolve_language(i18n::language_setting_byte(start_settings.language),
-                             plat::desktop::make_system_settings()->preferred_languages());
+  i18n::set_system_languages(plat::desktop::make_system_settings()->preferred_languages());
+  const settings::Language language = i18n::resolve_language(i18n::language_setting_byte(start_settings.language));
   i18n::set_current_language(language);
   const GraphicsMode mode =
       settings::display_settings_fill(start_settings, static_cast<std::uint8_t>(language),

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "config/folders.hpp"
+#include "config/private_files.hpp"
 #include "config/text.hpp"
 #include "config/version.hpp"
 
@@ -109,19 +110,6 @@ void add_stamp(Text& out) noexcept {
   out.add_number(static_cast<unsigned long long>(secs % 60), 10, 2);
 }
 
-void make_folders(const char* folder) noexcept {
-  Text path;
-  path.add(folder);
-  for (std::size_t i = 1; i <= path.size; ++i) {
-    if (i == path.size || path.data[i] == '/') {
-      char saved = path.data[i];
-      path.data[i] = '\0';
-      ::mkdir(path.data, 0755);
-      path.data[i] = saved;
-    }
-  }
-}
-
 bool is_report_name(std::string_view name) noexcept {
   return name.size() >= 6 && name.starts_with("crash-") && name.ends_with(".txt");
 }
@@ -143,10 +131,8 @@ void each_entry(int dir, F&& f) noexcept {
   }
 }
 
-// Deletes every report but the crash_keep greatest names.
-void keep_newest(const char* folder) noexcept {
-  int dir = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return;
+// Deletes every report of the open folder but the crash_keep greatest names.
+void keep_newest(int dir) noexcept {
   char kept[crash_keep][256];
   std::size_t count = 0;
   each_entry(dir, [&](std::string_view name) {
@@ -173,7 +159,6 @@ void keep_newest(const char* folder) noexcept {
       if (!deleted) break;
     }
   }
-  ::close(dir);
 }
 
 const char* signal_name(int sig) noexcept {
@@ -306,14 +291,18 @@ void crash_report_write(const CrashInfo& info) noexcept {
   Text stamp;
   add_stamp(stamp);
 
-  make_folders(g_folder);
-  Text path;
-  path.add(g_folder);
-  path.add("/crash-");
-  path.add(stamp.view());
-  path.add(".txt");
-  int fd = ::open(path.data, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
+  // Reports hold what the program was doing: a private file in a private folder.
+  const int dir = config::private_folder_open(g_folder);
+  if (dir < 0) return;
+  Text name;
+  name.add("crash-");
+  name.add(stamp.view());
+  name.add(".txt");
+  int fd = config::private_file_open(dir, name.data, O_WRONLY | O_CREAT | O_TRUNC);
+  if (fd < 0) {
+    ::close(dir);
+    return;
+  }
   const char* thread = info.thread != nullptr && info.thread[0] != '\0' ? info.thread : "sem nome";
   Text head;
   head.add("Tegul ");
@@ -331,7 +320,8 @@ void crash_report_write(const CrashInfo& info) noexcept {
   write_all(fd, info.message.data() != nullptr ? info.message : std::string_view("(sem texto)"));
   write_all(fd, "\n");
   ::close(fd);
-  keep_newest(g_folder);
+  keep_newest(dir);
+  ::close(dir);
 }
 
 void install_crash_hook_in(const std::filesystem::path& log_folder, ThreadNameSource thread_name) {
@@ -376,9 +366,9 @@ bool install_crash_hook(ThreadNameSource thread_name) {
   return true;
 }
 
-void fatal(std::string_view message, std::source_location where) {
+void fatal(std::string_view message, CallSite where) {
   ThreadNameSource name = g_thread_name.load();
-  if (g_installed.load()) report({name ? name() : "", where.file_name(), where.line(), message});
+  if (g_installed.load()) report({name ? name() : "", where.file, where.line, message});
   std::abort();
 }
 

@@ -13,7 +13,6 @@
 // no allocation, no locks, no stdio.
 
 #include <filesystem>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +32,19 @@ bool install_crash_hook(ThreadNameSource thread_name = nullptr);
 // The same with a given folder (created on the first crash).
 void install_crash_hook_in(const std::filesystem::path& log_folder, ThreadNameSource thread_name = nullptr);
 
+// Where a call was written, as std::source_location tells it, from the
+// compiler built-ins that both compilers the program builds with offer.
+struct CallSite {
+  const char* file = "?";
+  unsigned line = 0;
+  static constexpr CallSite current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    return {file, line};
+  }
+};
+
 // A fatal internal error: writes the report with the caller's place and the
 // message, then aborts.
-[[noreturn]] void fatal(std::string_view message, std::source_location where = std::source_location::current());
+[[noreturn]] void fatal(std::string_view message, CallSite where = CallSite::current());
 
 struct CrashInfo {
   const char* thread = "";   // "" or null: "sem nome"

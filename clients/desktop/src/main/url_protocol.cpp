@@ -7,7 +7,7 @@
 #include "main/command_line.hpp"
 #include "config/folders.hpp"
 #include "config/text.hpp"
-#include "models/unicode.hpp"
+#include "config/url.hpp"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -28,7 +28,6 @@ namespace {
 constexpr std::string_view cannot_open = "Esse link não pode ser aberto.";
 constexpr std::string_view no_browser = "Não consegui abrir o navegador.";
 
-bool host_char_ok(char32_t c) { return models::is_alphanumeric(c) || c == '-' || c == '.'; }
 
 #if !defined(_WIN32)
 std::optional<std::string> read_text(const fs::path& file) {
@@ -177,50 +176,8 @@ tl::expected<void, std::error_code> register_url_protocol(const fs::path& progra
 #endif
 }
 
-std::optional<std::string> parse_link_url(std::string_view text) {
-  if (text.empty() || text.size() > 2048 || !config::is_utf8(text) || config::has_space(text)) return std::nullopt;
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::nullopt;
-  }
-  // C1 controls are two bytes in UTF-8: C2 80 to C2 9F.
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    if (static_cast<unsigned char>(text[i]) == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-      return std::nullopt;
-    }
-  }
-  std::string out;
-  std::string_view rest;
-  if (config::starts_with_ascii_nocase(text, "http://") || config::starts_with_ascii_nocase(text, "https://")) {
-    out = std::string(text);
-    rest = text.substr(text.find("//") + 2);
-  } else if (config::starts_with_ascii_nocase(text, "www.")) {
-    out = "https://";
-    out += text;
-    rest = text;
-  } else {
-    return std::nullopt;
-  }
-  std::string_view host = rest.substr(0, rest.find_first_of("#/?"));
-  if (std::size_t colon = host.rfind(':'); colon != std::string_view::npos) {
-    std::string_view port = host.substr(colon + 1);
-    bool digits = true;
-    for (char c : port) digits = digits && c >= '0' && c <= '9';
-    if (digits) host = host.substr(0, colon);
-  }
-  if (host.empty() || host.find('@') != std::string_view::npos || host.front() == '.' || host.back() == '.') {
-    return std::nullopt;
-  }
-  if (host.size() == 9 && config::starts_with_ascii_nocase(host, "localhost")) return out;
-  if (host.find('.') == std::string_view::npos) return std::nullopt;
-  for (std::size_t i = 0; i < host.size();) {
-    char32_t c = 0;
-    if (!config::next_scalar(host, i, c) || !host_char_ok(c)) return std::nullopt;
-  }
-  return out;
-}
-
 tl::expected<void, std::string> open_link(std::string_view url) {
-  auto parsed = parse_link_url(url);
+  auto parsed = config::parse_link_url(url);
   if (!parsed || *parsed != url) return tl::unexpected(std::string(cannot_open));
 #if defined(_WIN32)
   std::string u(url);

@@ -25,10 +25,8 @@ inline constexpr std::string_view url_handler_entry_name = "tegul-links.desktop"
 // The Windows registry's command for the protocol: "{path}" --link "%1".
 std::string url_protocol_command(std::string_view program);
 
-// The normalised form of a web link (http, https, or "www." given https), or none.
-std::optional<std::string> parse_link_url(std::string_view text);
-
-// Opens an http or https link, already in normalised form, in the browser.
+// Opens an http or https link, already in normalised form (config::parse_link_url),
+// in the browser.
 // Failure texts: "Esse link não pode ser aberto.", "Não consegui abrir o navegador."
 tl::expected<void, std::string> open_link(std::string_view url);
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "config/folders.hpp"
+#include "config/private_files.hpp"
 #include "config/text.hpp"
 #include "config/version.hpp"
 #include "threads/names.hpp"
@@ -258,9 +259,10 @@ void perf_writer_loop(WriterContext w) {
 }
 
 tl::expected<OpenLogFile, OpenError> perf_open_log_file(const fs::path& folder, std::string_view stamp) {
+  // Request labels and shared window titles: only the user may read them.
+  auto private_folder = config::open_private_folder(folder);
+  if (!private_folder) return tl::unexpected(OpenError{private_folder.error(), private_folder.error().message()});
   std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return tl::unexpected(OpenError{ec, ec.message()});
   std::vector<std::string> names;
   fs::directory_iterator it(folder, ec);
   if (ec) return tl::unexpected(OpenError{ec, ec.message()});
@@ -276,7 +278,7 @@ tl::expected<OpenLogFile, OpenError> perf_open_log_file(const fs::path& folder, 
     const std::string name =
         n == 0 ? fmt::format("perf-{}.jsonl", stamp) : fmt::format("perf-{}-{}.jsonl", stamp, n);
     const fs::path path = folder / name;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = config::private_file_open(private_folder->get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       const std::error_code code(errno, std::system_category());

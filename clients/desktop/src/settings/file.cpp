@@ -15,6 +15,7 @@
 #include "json/writer.hpp"
 #include "config/folders.hpp"
 #include "config/text.hpp"
+#include "config/translate.hpp"
 #include "theme/manifest.hpp"
 
 namespace tegul::settings {
@@ -64,7 +65,7 @@ tl::expected<void, SaveError> write_file(const Settings& settings) {
   auto folder = config::config_dir();
   if (!folder) {
     return tl::unexpected(SaveError{std::make_error_code(std::errc::no_such_file_or_directory),
-                                    "diretório de configuração indisponível"});
+                                    config::translate("diretório de configuração indisponível")});
   }
   std::error_code ec;
   if (!folder->empty()) fs::create_directories(*folder, ec);

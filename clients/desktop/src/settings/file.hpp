@@ -21,8 +21,8 @@
 namespace tegul::settings {
 
 // A failed save: the system's error and a text to show, which for a missing
-// configuration folder is the translation key "diretório de configuração
-// indisponível".
+// configuration folder is "diretório de configuração indisponível" in the
+// interface language.
 struct SaveError {
   std::error_code code;
   std::string text;

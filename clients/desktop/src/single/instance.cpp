@@ -1,7 +1,10 @@
 #include "single/instance.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <system_error>
 
@@ -17,6 +20,7 @@
 #include <QThread>
 #include <spdlog/spdlog.h>
 
+#include "config/private_files.hpp"
 #include "config/text.hpp"
 #include "threads/names.hpp"
 #include "tray/desktop_events.hpp"
@@ -27,6 +31,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int ack_wait_ms = 2500;
+constexpr qint64 retry_pause_ms = 20;
 constexpr char wake_byte = 'S';
 constexpr char ack_byte = 'A';
 
@@ -43,14 +48,6 @@ struct Slot {
 Slot& slot() {
   static Slot s;
   return s;
-}
-
-// A folder that only this user may enter: owned by the user, not a link, no
-// rights for group or others.
-bool private_folder(const fs::path& dir) {
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
 }
 
 std::optional<fs::path> names_path(const std::string& name) {
@@ -79,6 +76,7 @@ void wake_loop(QLocalServer& server, const WakeHandler& on_wake) {
           (peer->bytesAvailable() > 0 || peer->waitForReadyRead(ack_wait_ms))) {
         char byte = 0;
         if (peer->getChar(&byte) && byte == wake_byte) {
+          log().info("outra execução pediu para mostrar a janela");
           on_wake();
           peer->putChar(ack_byte);
           peer->waitForBytesWritten(ack_wait_ms);
@@ -90,9 +88,8 @@ void wake_loop(QLocalServer& server, const WakeHandler& on_wake) {
   }
 }
 
-// Asks the running instance to come forward; true once it answered in time.
-bool ask_to_show(const fs::path& socket) {
-  QDeadlineTimer deadline(ack_wait_ms);
+// One wake over one connection; true once it was answered before the deadline.
+bool ask_once(const fs::path& socket, const QDeadlineTimer& deadline) {
   QLocalSocket peer;
   peer.connectToServer(QString::fromStdString(socket.string()));
   if (!peer.waitForConnected(static_cast<int>(deadline.remainingTime()))) return false;
@@ -103,6 +100,18 @@ bool ask_to_show(const fs::path& socket) {
   }
   char byte = 0;
   return peer.getChar(&byte) && byte == ack_byte;
+}
+
+// Asks the running instance to come forward; true once it answered in time.
+// An instance that holds the lock but does not listen yet (it is starting)
+// or drops the wake is asked again until the deadline.
+bool ask_to_show(const fs::path& socket) {
+  const QDeadlineTimer deadline(ack_wait_ms);
+  while (!ask_once(socket, deadline)) {
+    if (deadline.hasExpired()) return false;
+    QThread::msleep(static_cast<unsigned long>(std::min<qint64>(retry_pause_ms, deadline.remainingTime())));
+  }
+  return true;
 }
 
 }  // namespace
@@ -125,13 +134,12 @@ SingleInstanceNames single_instance_names(std::optional<std::string_view> instan
 std::optional<fs::path> runtime_dir() {
   if (const char* xdg = std::getenv("XDG_RUNTIME_DIR")) {
     fs::path dir(xdg);
-    if (dir.is_absolute() && private_folder(dir)) return dir;
+    if (dir.is_absolute() && config::is_private_folder(dir)) return dir;
   }
   std::error_code ec;
   fs::path dir = fs::temp_directory_path(ec) / ("tegul-" + std::to_string(::getuid()));
   if (ec) return std::nullopt;
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-  if (!private_folder(dir)) return std::nullopt;  // someone else's, or a link
+  if (!config::open_private_folder(dir)) return std::nullopt;  // someone else's, or a link
   return dir;
 }
 
@@ -179,10 +187,12 @@ bool single_instance_start(bool wake, WakeHandler on_wake) {
   return false;
 }
 
-void single_instance_spawn_listener(const SingleInstanceNames& names, WakeHandler on_wake) {
+bool single_instance_spawn_listener(const SingleInstanceNames& names, WakeHandler on_wake) {
   auto socket = names_path(names.show);
-  if (!socket) return;
-  QThread* thread = QThread::create([socket = *socket, on_wake = or_default(std::move(on_wake))] {
+  if (!socket) return false;
+  auto listening = std::make_shared<std::promise<bool>>();
+  std::future<bool> listens = listening->get_future();
+  QThread* thread = QThread::create([socket = *socket, on_wake = or_default(std::move(on_wake)), listening] {
     plat::threads::name_current("tegul-single");
     QLocalServer server;
     server.setSocketOptions(QLocalServer::UserAccessOption);
@@ -190,15 +200,18 @@ void single_instance_spawn_listener(const SingleInstanceNames& names, WakeHandle
     // Whoever holds the lock owns the socket's name: a file left there is a
     // dead instance's.
     QLocalServer::removeServer(name);
-    if (!server.listen(name)) return;  // unreachable, but the instance runs on
+    const bool up = server.listen(name);
+    listening->set_value(up);
+    if (!up) return;  // unreachable, but the instance runs on
     wake_loop(server, on_wake);
   });
   if (thread == nullptr) {
     log().warn("a instância única não conseguiu escutar error={}", "no thread");
-    return;
+    return false;
   }
   // Never stopped: the thread lives as long as the process.
   thread->start();
+  return listens.get();
 }
 
 void single_instance_release() {

@@ -42,12 +42,14 @@ using WakeHandler = std::function<void()>;
 bool single_instance_acquire(const std::string& mutex_name);
 
 // True when this process must exit now. With `wake`, a running instance is
-// asked to come to the front first. When it answers false this process holds
-// the lock and its listener thread "tegul-single" runs.
+// asked to come to the front first, and asked again until the answer's
+// deadline while it does not answer. When it answers false this process holds
+// the lock and its listener thread "tegul-single" already listens.
 bool single_instance_start(bool wake, WakeHandler on_wake = {});
 
-// Starts the listener thread on the socket; reports nothing to the caller.
-void single_instance_spawn_listener(const SingleInstanceNames& names, WakeHandler on_wake = {});
+// Starts the listener thread on the socket and returns once it listens:
+// true then, false when it cannot.
+bool single_instance_spawn_listener(const SingleInstanceNames& names, WakeHandler on_wake = {});
 
 // Gives the lock up, so that a new process can become the first instance.
 void single_instance_release();

@@ -21,6 +21,8 @@ template <class... F>
 struct Overload : F... {
   using F::operator()...;
 };
+template <class... F>
+Overload(F...) -> Overload<F...>;
 
 UpdateMerge check_finished(const UpdateStatus& current, const UpdateCheckResult& result) {
   if (current.state != UpdateState::checking) return {current, UpdateAction::none};

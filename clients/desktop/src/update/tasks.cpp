@@ -52,9 +52,9 @@ tl::expected<std::string, std::string> update_endpoint() {
     url = std::string(models::trim_white_space(set));
   if (url.empty()) url = std::string(default_update_url);
   static constexpr std::string_view allowed[] = {"http", "https"};
-  if (auto checked = config::check_url_scheme("TEGUL_UPDATE_URL", url, allowed); !checked)
-    return tl::unexpected(std::move(checked.error()));
-  return without_trailing_slashes(std::move(url));
+  auto checked = config::check_url_scheme("TEGUL_UPDATE_URL", url, allowed);
+  if (!checked) return tl::unexpected(std::move(checked.error()));
+  return without_trailing_slashes(std::move(*checked));
 }
 
 plat::rt::Task<Fetched> update_manifest_fetch(const net::HttpClient& client, std::string url, std::size_t limit) {
@@ -84,7 +84,7 @@ plat::rt::Task<UpdateCheckResult> update_check_task(std::string rest_base, Updat
   if (!manages) co_return check::Failed{tr("falha interna ao verificar atualizações")};
   if (!*manages) co_return check::NotInstalled{};
 
-  net::HttpClient client(net::HttpSettings{.user_agent = std::string(net::user_agent),
+  net::HttpClient client(net::HttpSettings{.user_agent = net::user_agent(),
                                            .time_limit = std::chrono::seconds(15)});
   std::string manifest_url = *base + "/manifest.json", signature_url = *base + "/manifest.sig";
   auto manifest_text = co_await update_manifest_fetch(client, std::move(manifest_url), manifest_max_bytes);

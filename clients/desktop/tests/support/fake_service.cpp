@@ -79,6 +79,7 @@ struct FakeService::Impl {
     bool head_only = false;
   };
   std::vector<std::shared_ptr<Conn>> conns;
+  std::size_t accepted = 0;  // connections ever opened, handed to the gateway too
   FakeGateway* gateway = nullptr;
   quint16 port = 0;
 
@@ -96,6 +97,7 @@ struct FakeService::Impl {
 
   void accept() {
     while (QTcpSocket* s = server->nextPendingConnection()) {
+      ++accepted;
       auto c = std::make_shared<Conn>(Conn{s, {}, false, false});
       conns.push_back(c);
       QObject::connect(s, &QTcpSocket::readyRead, s, [this, c] {
@@ -165,6 +167,11 @@ struct FakeService::Impl {
       c.socket->abort();
       return;
     }
+    if (resp.mode == Mode::raw) {
+      c.socket->write(resp.body.data(), static_cast<qint64>(resp.body.size()));
+      c.socket->disconnectFromHost();
+      return;
+    }
     std::string out = "HTTP/1.1 " + std::to_string(resp.status) + " " + reason(resp.status) + "\r\n";
     for (const auto& [k, v] : resp.headers) out += k + ": " + v + "\r\n";
     if (resp.mode == Mode::chunked) {
@@ -218,6 +225,7 @@ void FakeService::queue(std::string method, std::string path, FakeResponse respo
 }
 
 const std::vector<FakeRequest>& FakeService::requests() const { return impl_->log; }
+std::size_t FakeService::connections() const { return impl_->accepted; }
 
 std::vector<FakeRequest> FakeService::requests_to(std::string_view method, std::string_view path) const {
   std::vector<FakeRequest> out;
@@ -257,14 +265,17 @@ void FakeService::set_down(bool down) {
 // ---- gateway ----
 
 namespace {
+// The socket outlives its connection (it is deleted later, and it may still
+// report its end while the service that accepted it goes away), so what it
+// tells reaches the connection through a context that dies with it.
 class Connection final : public FakeGatewayConnection {
  public:
   Connection(QWebSocket* socket, const FakeGateway::TextHandler* handler) : socket_(socket) {
-    QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [this, handler](const QString& m) {
+    QObject::connect(socket, &QWebSocket::textMessageReceived, &alive_, [this, handler](const QString& m) {
       received_.push_back(m.toStdString());
       if (*handler) (*handler)(*this, received_.back());
     });
-    QObject::connect(socket, &QWebSocket::disconnected, socket, [this] { open_ = false; });
+    QObject::connect(socket, &QWebSocket::disconnected, &alive_, [this] { open_ = false; });
   }
   ~Connection() override { socket_->deleteLater(); }
   const std::vector<std::string>& received() const override { return received_; }
@@ -283,6 +294,7 @@ class Connection final : public FakeGatewayConnection {
   QWebSocket* socket_;
   std::vector<std::string> received_;
   bool open_ = true;
+  QObject alive_;
 };
 }  // namespace
 
@@ -293,9 +305,9 @@ struct FakeGateway::Impl {
   QWebSocketServer server;
   bool secure;
   std::optional<std::string> hello = R"({"op":4,"d":{"heartbeat_interval":41250}})";
-  std::vector<std::unique_ptr<Connection>> conns;
   quint16 port = 0;
-  TextHandler on_text;
+  TextHandler on_text;  // outlives the connections that call it
+  std::vector<std::unique_ptr<Connection>> conns;
 };
 
 FakeGateway::FakeGateway(bool secure) : impl_(std::make_unique<Impl>(secure)) {

@@ -35,6 +35,7 @@ struct FakeResponse {
     truncate_body,   // the head, half the body, then close
     chunked,         // the body in chunks, with no declared length
     stall_body,      // the head, half the body, then nothing more
+    raw,             // the body's bytes as the whole answer, then close
   };
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
@@ -45,6 +46,7 @@ struct FakeResponse {
     return {status, {{"Content-Type", "application/json"}}, std::move(body), Mode::answer};
   }
   static FakeResponse held() { return {200, {}, {}, Mode::hold}; }
+  static FakeResponse raw_bytes(std::string bytes) { return {0, {}, std::move(bytes), Mode::raw}; }
 };
 
 using FakeHandler = std::function<FakeResponse(const FakeRequest&)>;
@@ -68,7 +70,10 @@ class FakeService {
   // Answers given once each, in order, before the standing one.
   void queue(std::string method, std::string path, FakeResponse response);
 
+  // Every request that arrived, in order: a request sent twice shows twice.
   const std::vector<FakeRequest>& requests() const;
+  // How many connections the client opened.
+  std::size_t connections() const;
   std::vector<FakeRequest> requests_to(std::string_view method, std::string_view path) const;
   std::size_t held() const;
   // Answers every held request with the given answer.

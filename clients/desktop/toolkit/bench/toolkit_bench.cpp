@@ -157,14 +157,8 @@ class Painting final : public detail::Backend {
   void close(WindowId) override {}
   void set_title(WindowId, const std::string&) override {}
   void request_redraw(WindowId) override {}
-  void present(WindowId, const DisplayList& list, const Appearance& a) override {
-    target.fill(render::to_qcolor(a.background));
-    QPainter p(&target);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    painter.draw(list, p);
-    p.end();
-    painter.trim();
+  void present(WindowId, const DisplayList& list, const Damage& damage, const Appearance& a) override {
+    painter.present(target, list, damage, a.background);
   }
   void set_input_method(WindowId, const std::optional<InputMethod>&) override {}
   std::shared_ptr<const void> allocate(const Image& image) override { return painter.images().pin(image); }

@@ -116,6 +116,47 @@ TEST(Canvas, ACacheDrawsAgainOnlyWhenClearedOrResized) {
   EXPECT_TRUE(near(h.pixel(h.main(), {290, 5}), red));
 }
 
+// A kept drawing shown in a frame tells the frame what it would have told
+// drawn there anew: what each command draws and the pixels it touches,
+// under the frame's transforms and clips, so damage stays exact.
+TEST(Canvas, AKeptDrawingShownSomewhereIsKnownAsIfDrawnThere) {
+  auto drawing = [](Painter& p) {
+    p.fill_quad({{1, 1, 20, 10}}, red);
+    p.push_clip({0, 0, 30, 30}, Radius(4));
+    Path line;
+    line.move_to({0, 5}).line_to({60, 25});
+    p.stroke_path(line, Stroke{blue, 3});
+    p.push_scroll({0, 0, 30, 30}, {0, -12});
+    p.fill_quad({{2, 20, 6, 6}}, blue);
+    p.pop_scroll();
+    p.pop_clip();
+  };
+  auto frame_with = [](const std::function<void(Painter&)>& inside) {
+    DisplayList frame;
+    frame.push_transform(Transformation{2, {30, 40}});
+    frame.push_clip({0, 0, 40, 20}, {});
+    inside(frame);
+    frame.pop_clip();
+    frame.pop_transform();
+    return frame;
+  };
+  DisplayList kept;
+  drawing(kept);
+  const DisplayList shown = frame_with([&](Painter& p) { replay(kept, p); });
+  const DisplayList fresh = frame_with(drawing);
+  EXPECT_EQ(shown.fingerprint(), fresh.fingerprint());
+  ASSERT_EQ(shown.extents().size(), fresh.extents().size());
+  for (std::size_t i = 0; i < shown.extents().size(); ++i) {
+    const draw::Extent &a = shown.extents()[i], &b = fresh.extents()[i];
+    EXPECT_EQ(a.hash, b.hash) << i;
+    EXPECT_EQ(a.bounds, b.bounds) << i;
+    EXPECT_EQ(a.scope, b.scope) << i;
+    EXPECT_EQ(a.end, b.end) << i;
+  }
+  ASSERT_EQ(shown.scopes().size(), 2u);
+  EXPECT_EQ(shown.scopes()[1].offset, fresh.scopes()[1].offset);
+}
+
 TEST(Canvas, AKeptDrawingNeverLeavesAClipOrTransformOpenWhereItIsShown) {
   DisplayList kept;
   kept.push_clip({0, 0, 10, 10}, {});

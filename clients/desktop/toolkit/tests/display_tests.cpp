@@ -1,17 +1,22 @@
 // The real run loop on an X display (Xvfb in the test run).
 
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QScreen>
+#include <QThread>
+#include <QWindow>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
+#include "feed_scene.hpp"
+#include "frames.hpp"
+#include "display.hpp"
 #include "run_app.hpp"
 
 namespace {
 
-bool have_display() { return std::getenv("DISPLAY") != nullptr; }
-
 TEST(Display, LightRendererRunsOnX) {
-  if (!have_display()) GTEST_SKIP() << "no X display";
+  NEEDS_X_DISPLAY();
   auto counts = std::make_shared<run_app::Counts>();
   auto result = tk::run(run_app::make(counts), {.renderer = tk::Renderer::Light});
   ASSERT_TRUE(result) << result.error().detail;
@@ -19,7 +24,7 @@ TEST(Display, LightRendererRunsOnX) {
 }
 
 TEST(Display, RichRendererRunsOrReportsAGraphicsError) {
-  if (!have_display()) GTEST_SKIP() << "no X display";
+  NEEDS_X_DISPLAY();
   auto counts = std::make_shared<run_app::Counts>();
   // Two windows drawing with the one shared context.
   auto result = tk::run(run_app::make(counts, 2), {.renderer = tk::Renderer::Rich});
@@ -31,6 +36,80 @@ TEST(Display, RichRendererRunsOrReportsAGraphicsError) {
     // Where OpenGL is missing the program must be told, so it can fall back.
     EXPECT_EQ(result.error().kind, tk::RunError::Kind::Graphics);
   }
+}
+
+void ensure_gui() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "tk-display-test";
+  static char* argv[] = {name, nullptr};
+  new QGuiApplication(argc, argv);
+}
+
+// Pixels that differ between two pictures of the same size.
+int differing(const QImage& a, const QImage& b) {
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) n += qRgb(qRed(a.pixel(x, y)), qGreen(a.pixel(x, y)), qBlue(a.pixel(x, y))) !=
+                                              qRgb(qRed(b.pixel(x, y)), qGreen(b.pixel(x, y)), qBlue(b.pixel(x, y)));
+  return n;
+}
+
+// The light renderer's backing store keeps its pixels: a window drawn
+// frame by frame from the damage shows what a window drawn whole shows.
+TEST(Display, TheLightRendererDrawsOnlyWhatChangedOverTheWindowsPixels) {
+  NEEDS_X_DISPLAY();
+  ensure_gui();
+  QWindow window;
+  window.setSurfaceType(QSurface::RasterSurface);
+  window.resize(300, 400);
+  window.show();
+  for (int i = 0; i < 200 && !window.isExposed(); ++i) {
+    QCoreApplication::processEvents();
+    QThread::msleep(5);
+  }
+  ASSERT_TRUE(window.isExposed());
+  tk::render::StoreFrame frame(&window);
+  tk::testing::Harness h(feed_scene::feed_app());
+  tk::render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  const tk::Color background = tk::Theme::dark().palette().background;
+  feed_scene::play(h, [&](const char* what) {
+    const tk::DisplayList& list = h.display_list(h.main());
+    frame.present(renderer, list, h.damage(h.main()), background, QSize(300, 400));
+    QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+    QImage whole(300, 400, QImage::Format_ARGB32_Premultiplied);
+    renderer.present(whole, list, tk::Damage::everything(), background);
+    ASSERT_EQ(shown.size(), whole.size());
+    EXPECT_EQ(differing(shown, whole), 0) << "after " << what;
+  });
+}
+
+// The rich renderer keeps its picture in a framebuffer: drawn frame by
+// frame from the damage it matches the picture drawn whole.
+TEST(Display, TheRichRendererDrawsOnlyWhatChangedOverItsKeptPicture) {
+  NEEDS_X_DISPLAY();
+  ensure_gui();
+  QOffscreenSurface surface;
+  surface.create();
+  QOpenGLContext context;
+  ASSERT_TRUE(context.create());
+  ASSERT_TRUE(context.makeCurrent(&surface));
+  ASSERT_TRUE(tk::render::GlFrame::supported());
+
+  tk::testing::Harness h(feed_scene::feed_app());
+  tk::render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  tk::render::GlFrame kept, whole;
+  const QSize size(300, 400);
+  const tk::Color background = tk::Theme::dark().palette().background;
+  feed_scene::play(h, [&](const char* what) {
+    const tk::DisplayList& list = h.display_list(h.main());
+    kept.present(renderer, list, h.damage(h.main()), background, size, 1);
+    whole.present(renderer, list, tk::Damage::everything(), background, size, 1);
+    QImage a = kept.image(), b = whole.image();
+    ASSERT_EQ(a.size(), size);
+    EXPECT_EQ(differing(a, b), 0) << "after " << what;
+  });
+  context.doneCurrent();
 }
 
 }  // namespace

@@ -137,6 +137,8 @@ TEST(Render, BlurredShadowFadesOutward) {
 }
 
 TEST(Render, ImagesDrawByIdAndLightCopiesReuseThePixels) {
+  // The light copy below measures the picture before any harness exists.
+  tk::testing::ensure_application();
   std::vector<std::uint8_t> green(4 * 4 * 4);
   for (std::size_t i = 0; i < green.size(); i += 4) green[i + 1] = green[i + 3] = 255;
   Image rgba = Image::from_rgba(4, 4, green);

@@ -1,5 +1,6 @@
-// Event routing: keys go down the path to the focused widget only, the
-// pointer reaches hovered widgets out of view, and hover follows a scroll.
+// Event routing: keys go down the path to the focused widget only (a
+// focused row of a virtual list stays built far out of view), the pointer
+// reaches hovered widgets out of view, and hover follows a scroll.
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,52 @@ TEST(Routing, AHoveredRowScrolledOutOfViewSeesTheCursorLeave) {
   // Out of view, a row still sees the cursor leave the window.
   h.send(h.main(), MouseEvent{CursorLeft{}});
   EXPECT_EQ(h.take<Msg>(), std::vector<Msg>{"exit 6"});
+}
+
+// A feed of 5,000 rows in a virtual list, one of them a field being edited.
+struct Editing {
+  std::string value = "draft";
+};
+
+Application<Editing, Msg> editing_app() {
+  Application<Editing, Msg> app;
+  app.boot = [] {
+    window::Settings s;
+    s.size = {300, 200};
+    return std::pair{Editing{}, window::open(s).discard<Msg>()};
+  };
+  app.update = [](Editing& e, Msg m) -> Task<Msg> {
+    if (m == "focus") return widget::focus("edit");
+    if (m == "far") return widget::scroll_to_row("feed", 10, Alignment::Start);
+    if (m == "back") return widget::snap_to("feed", 0, 0);
+    if (m.starts_with("typed ")) e.value = m.substr(6);
+    return {};
+  };
+  app.view = [](Editing& e, WindowId) -> Element<Msg> {
+    return virtual_list<Msg>(
+               5000, [](std::size_t i) { return ElementKey(i); },
+               [&e](std::size_t i) -> Element<Msg> {
+                 if (i == 4998)
+                   return text_input<Msg>("", e.value).id("edit").on_input([](std::string v) { return "typed " + v; });
+                 return container<Msg>(text("row " + std::to_string(i))).height(30);
+               })
+        .id("feed")
+        .anchor_bottom();
+  };
+  return app;
+}
+
+TEST(Routing, AFocusedRowScrolledFarAwayKeepsTheKeysAndItsPlace) {
+  tk::testing::Harness h(editing_app());
+  h.deliver(Msg("focus"));
+  h.deliver(Msg("far"));
+  ASSERT_TRUE(h.find_text("row 10"));
+  h.type_text("!");
+  EXPECT_EQ(h.take<Msg>().back(), "typed draft!");
+  h.deliver(Msg("back"));
+  EXPECT_EQ(h.focused(), std::optional<std::string>("edit"));
+  h.type_text("?");
+  EXPECT_EQ(h.take<Msg>().back(), "typed draft!?");
 }
 
 }  // namespace

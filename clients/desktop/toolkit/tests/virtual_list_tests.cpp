@@ -176,6 +176,12 @@ TEST(VirtualList, RowsInsertedAboveOrGrowingKeepTheViewWhereItIs) {
   h.deliver(Msg{Prepend{50}});
   EXPECT_FLOAT_EQ(row_y(h, 9979), 270);
   EXPECT_EQ(probe->builds, before);
+  // The oldest rows let go while new ones come in below, as a feed that
+  // keeps its length does: the view stays on its rows.
+  h.deliver(Msg{Prepend{-70}});
+  h.deliver(Msg{Append{20}});
+  EXPECT_FLOAT_EQ(row_y(h, 9979), 270);
+  EXPECT_EQ(probe->builds, before);
   // A row just above the view, built in the margin, grows: the view holds.
   h.deliver(Msg{Resize{9969, 90}});
   EXPECT_FLOAT_EQ(row_y(h, 9970), 0);
@@ -189,7 +195,7 @@ TEST(VirtualList, RowsInsertedAboveOrGrowingKeepTheViewWhereItIs) {
   // Rows far above come in estimated; scrolling to them measures them.
   h.deliver(Msg{Resize{100, 200}});
   wheel(h, 1e6);
-  EXPECT_FLOAT_EQ(row_y(h, -50), 0);
+  EXPECT_FLOAT_EQ(row_y(h, 20), 0);
   auto v = last_report(h);
   ASSERT_TRUE(v);
   EXPECT_FLOAT_EQ(v->absolute_offset_reversed().y, 0);  // at the oldest end
@@ -228,8 +234,11 @@ TEST(VirtualList, OperationsGoToEitherEndOrBringARowByItsKey) {
   h.deliver(Msg{Append{3}});
   EXPECT_FLOAT_EQ(row_y(h, 5005), 255);
   // Snapping: 1 is the oldest end, 0 the newest, which new rows then follow.
+  // A jump builds the rows where it lands, not those on the way.
+  const int before = probe->builds;
   h.deliver(Msg{Snap{1}});
   EXPECT_FLOAT_EQ(row_y(h, 0), 0);
+  EXPECT_LE(probe->builds - before, 20);
   h.deliver(Msg{Snap{0}});
   EXPECT_FLOAT_EQ(row_y(h, 10002), 270);
   h.deliver(Msg{Append{1}});
@@ -259,8 +268,27 @@ TEST(VirtualList, AHoveredRowLetGoOfSeesTheCursorLeave) {
   EXPECT_FALSE(built(h, 9999));
 }
 
-TEST(VirtualList, AResizeLaysOutTheRowsInViewOnly) {
-  auto counts = std::make_shared<int>(0);
+// Wrapping text that counts how often it is laid out.
+class CountedText final : public SingleChild {
+ public:
+  CountedText(Element<int> text, std::shared_ptr<int> layouts) : layouts_(std::move(layouts)) {
+    content_ = std::move(text);
+  }
+  Size layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) const override {
+    ++*layouts_;
+    return layout_content(tree, limits, ctx);
+  }
+  void draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout, Cursor c,
+            const Rect& viewport) const override {
+    draw_content(tree, p, theme, style, layout, c, viewport);
+  }
+
+ private:
+  std::shared_ptr<int> layouts_;
+};
+
+TEST(VirtualList, AResizeLaysOutTheRowsInViewAndTheOthersWhenTheyComeIntoView) {
+  auto layouts = std::make_shared<int>(0);
   Application<int, int> app;
   app.boot = [] {
     window::Settings s;
@@ -268,27 +296,58 @@ TEST(VirtualList, AResizeLaysOutTheRowsInViewOnly) {
     return std::pair{0, window::open(s).discard<int>()};
   };
   app.update = [](int&, int) { return Task<int>(); };
-  app.view = [counts](int&, WindowId) -> Element<int> {
+  app.view = [layouts](int&, WindowId) -> Element<int> {
     return virtual_list<int>(100000, [](std::size_t i) { return ElementKey(i); },
-                             [counts](std::size_t i) -> Element<int> {
-                               ++*counts;
+                             [layouts](std::size_t i) -> Element<int> {
                                // Wrapping text: taller as the list narrows.
-                               return text("row " + std::to_string(i) + " with words that wrap when narrow").size(14);
+                               auto t = text("row " + std::to_string(i) + " with words that wrap when narrow").size(14);
+                               return Element<int>(std::make_shared<CountedText>(t, layouts));
                              })
-        .margin(0)
+        .margin(300)
         .anchor_bottom();
   };
   tk::testing::Harness h(app);
   auto before = h.find_text("row 99999 with words that wrap when narrow");
   ASSERT_TRUE(before);
-  *counts = 0;
+  *layouts = 0;
   h.resize(h.main(), {120, 300});
   auto after = h.find_text("row 99999 with words that wrap when narrow");
   ASSERT_TRUE(after);
   EXPECT_GT(after->height, before->height);
   EXPECT_NEAR(after->bottom(), 300, 0.5f);
-  // Each view calls build for the rows it keeps, and no more: those in view.
-  EXPECT_LT(*counts, 40);
+  // Only the rows in view (narrow: a few tall ones) were laid out again, not
+  // those built in the 300 px beyond the view.
+  const int in_view = *layouts;
+  EXPECT_GT(in_view, 0);
+  EXPECT_LE(in_view, 8);
+  // Those come in laid out at the new width as the list scrolls.
+  h.scroll({60, 150}, {ScrollDelta::Unit::Pixels, 0, 250});
+  auto scrolled = h.find_text("row 99990 with words that wrap when narrow");
+  ASSERT_TRUE(scrolled);
+  EXPECT_FLOAT_EQ(scrolled->height, after->height);
+}
+
+TEST(VirtualList, AnEmptyOrEmptiedListTakesRowsAgainAtItsNewestEnd) {
+  auto probe = std::make_shared<Probe>();
+  tk::testing::Harness h(list_app(probe, true, 0));
+  // Nothing to scroll, snap to or bring into view.
+  wheel(h, 100);
+  h.deliver(Msg{Snap{1}});
+  h.deliver(Msg{ToRow{3, Alignment::Start}});
+  h.deliver(Msg{Append{5}});
+  EXPECT_FLOAT_EQ(row_y(h, 4), 270);
+  // Every row let go under a hovered cursor, then new ones.
+  h.move_to({200, 280});
+  h.deliver(Msg{Prepend{-5}});
+  EXPECT_FALSE(built(h, 4));
+  h.deliver(Msg{Append{2}});
+  EXPECT_FLOAT_EQ(row_y(h, 6), 270);
+  // A window without height, and a snap to no number, lose nothing.
+  h.resize(h.main(), {400, 0});
+  h.resize(h.main(), {400, 300});
+  h.deliver(Msg{Snap{std::nanf("")}});
+  EXPECT_FLOAT_EQ(row_y(h, 6), 270);
+  EXPECT_FLOAT_EQ(row_y(h, 5), 240);
 }
 
 }  // namespace

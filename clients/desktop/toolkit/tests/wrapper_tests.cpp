@@ -164,7 +164,8 @@ TEST(Floating, ItDrawsMovedAboveItsNeighboursButUnderLaterLayersAndTakesEventsWh
       };
     };
     auto clip = first([](const draw::Command& c) {
-      auto* k = std::get_if<draw::PushClip>(&c);
+      // The scrollable's: a scrolled area clips to its bounds.
+      auto* k = std::get_if<draw::PushScroll>(&c);
       return k && k->bounds == Rect{20, 20, 120, 200};
     });
     auto moved = first([](const draw::Command& c) {

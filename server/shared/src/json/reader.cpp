@@ -745,20 +745,10 @@ bool Reader::skip_string() {
     }
     ++cur_;
     if (c != '\\') return fail_here("control character (\\u0000-\\u001F) found while parsing a string");
-    if (cur_ == end_) return fail_here("EOF while parsing a string");
-    c = *cur_++;
-    if (c == 'u') {
-      if (end_ - cur_ < 4) {
-        cur_ = end_;
-        return fail_here("EOF while parsing a string");
-      }
-      bool ok = true;
-      for (int k = 0; k < 4; ++k) ok = ok && hex_digit(cur_[k]) >= 0;
-      cur_ += 4;
-      if (!ok) return fail_here("invalid escape");
-    } else if (!std::strchr("\"\\/bfnrt", c) || c == 0) {
-      return fail_here("invalid escape");
-    }
+    // The same escape rules as a string that is kept, surrogate pairs
+    // included; the decoded bytes (at most four) are dropped.
+    std::string sink;
+    if (!parse_escape(sink)) return false;
   }
 }
 

@@ -295,7 +295,16 @@ bool parse_time(std::string_view s, Time& out, Fault& f) {
     extra = 1'000'000'000;
   }
   std::int64_t days = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
-  out.seconds = days * 86400 + hour * 3600 + minute * 60 + second - off;
+  const std::int64_t seconds = days * 86400 + hour * 3600 + minute * 60 + second - off;
+  // The range holds for the instant itself, after the offset: an instant
+  // that would be written with a year beyond it could not be read again.
+  static const std::int64_t earliest = days_from_civil(min_year, 1, 1) * 86400;
+  static const std::int64_t latest = days_from_civil(max_year, 12, 31) * 86400 + 86399;
+  if (seconds < earliest || seconds > latest) {
+    f = Fault::out_of_range;
+    return false;
+  }
+  out.seconds = seconds;
   out.nanos = static_cast<std::uint32_t>(nano + extra);
   return true;
 }

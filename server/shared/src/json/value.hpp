@@ -21,17 +21,22 @@ class Value;
 using Array = std::vector<Value>;
 using Member = std::pair<std::string, Value>;
 
-// Members sorted by key (byte order), keys unique.
+// Members sorted by key (byte order), keys unique. The members are pairs
+// holding a Value, which is not complete here: whatever looks inside them is
+// defined after Value.
 class Object {
  public:
+  using iterator = std::vector<Member>::iterator;
+  using const_iterator = std::vector<Member>::const_iterator;
+
   Object() = default;
 
-  std::size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
-  auto begin() { return members_.begin(); }
-  auto end() { return members_.end(); }
-  auto begin() const { return members_.begin(); }
-  auto end() const { return members_.end(); }
+  std::size_t size() const;
+  bool empty() const;
+  iterator begin();
+  iterator end();
+  const_iterator begin() const;
+  const_iterator end() const;
 
   const Value* find(std::string_view key) const;
   Value* find(std::string_view key);
@@ -42,7 +47,7 @@ class Object {
   // The same for members already held: sorts them and drops repeats.
   void assign_unsorted(std::vector<Member>&& members);
 
-  friend bool operator==(const Object&, const Object&) = default;
+  friend bool operator==(const Object& a, const Object& b);
 
  private:
   std::vector<Member> members_;
@@ -94,6 +99,14 @@ class Value {
  private:
   std::variant<std::nullptr_t, bool, std::uint64_t, std::int64_t, double, std::string, Array, Object> v_;
 };
+
+inline std::size_t Object::size() const { return members_.size(); }
+inline bool Object::empty() const { return members_.empty(); }
+inline Object::iterator Object::begin() { return members_.begin(); }
+inline Object::iterator Object::end() { return members_.end(); }
+inline Object::const_iterator Object::begin() const { return members_.begin(); }
+inline Object::const_iterator Object::end() const { return members_.end(); }
+inline bool operator==(const Object& a, const Object& b) { return a.members_ == b.members_; }
 
 // Parses one whole JSON document into a value: nesting at most 127 levels,
 // only blanks after the value. Errors carry their position.

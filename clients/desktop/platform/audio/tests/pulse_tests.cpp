@@ -5,9 +5,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "audio/ring_streams.hpp"
+#include "audio/tests/pitch.hpp"
 #include "audio/tests/private_sink.hpp"
 
 namespace plat::audio {
@@ -126,13 +129,12 @@ TEST_F(PulseServer, PlaybackReachesTheOutputsMonitor) {
     auto heard = got.wait_for(9600, [](std::int16_t s) { return std::abs(s) > 1000; });
     ASSERT_GE(heard.size(), 9600u);
     heard.resize(9600); // 200 ms from the first loud sample
-    int peak = 0, crossings = 0;
-    for (std::size_t i = 0; i < heard.size(); ++i) {
-        peak = std::max(peak, std::abs(int(heard[i])));
-        if (i > 0 && (heard[i - 1] < 0) != (heard[i] < 0)) ++crossings;
-    }
+    int peak = 0;
+    for (auto s : heard) peak = std::max(peak, std::abs(int(s)));
     EXPECT_NEAR(peak, 8000, 800);
-    EXPECT_NEAR(crossings / 2.0 / 0.2, 440.0, 20.0);
+    // On a loaded machine the player may miss a turn: the gap of silence it
+    // leaves must not read as a lower tone.
+    EXPECT_NEAR(testing::tone_pitch(heard, 48000), 440.0, 10.0);
 }
 
 TEST_F(PulseServer, ANewOutputAndItsRemovalReachTheWatch) {
@@ -150,13 +152,17 @@ TEST_F(PulseServer, ANewOutputAndItsRemovalReachTheWatch) {
         }
         return false;
     };
-    ASSERT_EQ(std::system("pactl load-module module-null-sink sink_name=tegul_hotplug > /tmp/tegul_hotplug.id"), 0);
+    // The module's number goes to a file of this process: test runs of other
+    // checkouts share /tmp.
+    const std::string id_file = "/tmp/tegul_hotplug_" + std::to_string(::getpid()) + ".id";
+    ASSERT_EQ(std::system(("pactl load-module module-null-sink sink_name=tegul_hotplug > " + id_file).c_str()), 0);
     {
         std::unique_lock guard(lock);
         EXPECT_TRUE(changed.wait_for(guard, 10s, [&] { return has(DeviceEvent::Kind::added); }));
     }
     EXPECT_TRUE(host->find_device("pulse:tegul_hotplug", Direction::output).has_value());
-    ASSERT_EQ(std::system("pactl unload-module $(cat /tmp/tegul_hotplug.id)"), 0);
+    ASSERT_EQ(std::system(("pactl unload-module $(cat " + id_file + ")").c_str()), 0);
+    std::remove(id_file.c_str());
     std::unique_lock guard(lock);
     EXPECT_TRUE(changed.wait_for(guard, 10s, [&] { return has(DeviceEvent::Kind::removed); }));
 }
@@ -164,7 +170,17 @@ TEST_F(PulseServer, ANewOutputAndItsRemovalReachTheWatch) {
 // Another program's playback is captured by its process, and our own is
 // left out when everything but our process is asked for.
 TEST_F(PulseServer, AppCaptureFollowsTheChosenProcesses) {
-    std::string raw = ::testing::TempDir() + "tegul_noise.raw";
+    // Named per process, since test runs of other checkouts share the folder,
+    // and removed at the end.
+    const std::string tag = std::to_string(::getpid());
+    std::string raw = ::testing::TempDir() + "tegul_noise_" + tag + ".raw";
+    std::string pidfile = ::testing::TempDir() + "tegul_pacat_" + tag + ".pid";
+    struct Remove {
+        std::vector<std::string> paths;
+        ~Remove() {
+            for (auto &p : paths) std::remove(p.c_str());
+        }
+    } remove{{raw, pidfile}};
     {
         std::ofstream out(raw, std::ios::binary);
         for (int i = 0; i < 48000 * 20; ++i) {
@@ -179,24 +195,28 @@ TEST_F(PulseServer, AppCaptureFollowsTheChosenProcesses) {
     ASSERT_TRUE((*capture)->start().has_value());
 
     // Started through a shell that ends at once, so the player is no child
-    // of ours (our children count as our own sound).
-    std::string pidfile = ::testing::TempDir() + "tegul_pacat.pid";
+    // of ours (our children count as our own sound). The player waits until
+    // that shell is gone: under load the shell may outlive the player's
+    // connect, and the player would count as ours.
     testing::PrivateSink sink("programs");
     ASSERT_TRUE(sink.loaded());
-    std::string command = "sh -c 'pacat --raw --format=s16le --channels=1 --rate=48000 --device=" + sink.name() + " " +
-                          raw + " >/dev/null 2>&1 & echo $! > " + pidfile + "'";
+    std::string command = "sh -c 'sh -c \"while kill -0 $$ 2>/dev/null; do sleep 0.01; done; "
+                          "exec pacat --raw --format=s16le --channels=1 --rate=48000 --device=" + sink.name() + " " +
+                          raw + "\" >/dev/null 2>&1 & echo $! > " + pidfile + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     pid_t child = 0;
     std::ifstream(pidfile) >> child;
     ASSERT_GT(child, 0);
+    auto loud = [](std::int16_t s) { return std::abs(s) > 1000; };
+    EXPECT_GE(others.wait_for(4800, loud).size(), 4800u);
+    // The player is heard already: a capture started now finds it playing,
+    // and its stream is still connecting when the start comes.
     Gathered chosen;
     auto only_child = host->build_app_capture({child, true}, {2, 48000, SampleFormat::i16}, chosen.callback(),
                                               nullptr);
     ASSERT_TRUE(only_child.has_value());
     ASSERT_TRUE((*only_child)->start().has_value());
-    auto loud = [](std::int16_t s) { return std::abs(s) > 1000; };
     EXPECT_GE(chosen.wait_for(4800, loud).size(), 4800u);
-    EXPECT_GE(others.wait_for(4800, loud).size(), 4800u);
     kill(child, SIGTERM);
 
     Gathered mine;

@@ -102,6 +102,25 @@ inline bool start_private_bus() {
 // Started before main, before anything can open the session bus.
 [[maybe_unused]] inline const bool private_bus_started = start_private_bus();
 
+// A new bus connection holds back what it hears until the event loop runs,
+// and a test that never runs it would leave the next one the news of its own
+// services (owners that are gone by then, which QtDBus believes over its own
+// answer). So the loop runs once every test is over.
+class SettleAfterEachTest final : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo &) override {
+        if (QCoreApplication::instance() != nullptr) {
+            rt::testing::drain();
+        }
+    }
+};
+
+inline bool settle_after_each_test() {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SettleAfterEachTest);
+    return true;
+}
+
+[[maybe_unused]] inline const bool settling = settle_after_each_test();
+
 // Answers the calls made to one object path, on a thread of its own, so a
 // caller that blocks on the main thread still gets its answer.
 class Served final : public QDBusVirtualObject {

@@ -1,3 +1,6 @@
+#include <QGuiApplication>
+#include <QPalette>
+
 #include <gtest/gtest.h>
 
 #include "desktop/system_settings.hpp"
@@ -53,7 +56,19 @@ TEST(SystemSettings, LinuxAnswersWithoutAPortal) {
     auto settings = make_system_settings();
     EXPECT_FALSE(settings->preferred_languages().empty());
     EXPECT_FALSE(settings->animations_off()) << "no portal: animations stay on";
-    settings->uses_light_theme(); // answers from the palette; must not fail
+    // Without a portal the application's palette tells light from dark.
+    const QPalette before = QGuiApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    QGuiApplication::setPalette(dark);
+    const bool on_dark = settings->uses_light_theme();
+    QPalette light = before;
+    light.setColor(QPalette::Window, QColor(240, 240, 240));
+    QGuiApplication::setPalette(light);
+    const bool on_light = settings->uses_light_theme();
+    QGuiApplication::setPalette(before);
+    EXPECT_FALSE(on_dark);
+    EXPECT_TRUE(on_light);
 }
 
 } // namespace

@@ -80,8 +80,8 @@ TEST(Channel, ItemsOfEachOfSeveralProducersArriveInTheirOrder) {
             co_await out.send({who, i});
         }
     };
-    auto a = spawn_on(first.executor(), [=] { return produce(tx, 0); });
-    auto b = spawn_on(second.executor(), [=] { return produce(tx, 1); });
+    auto a = spawn_on(first.executor(), [=, tx = tx] { return produce(tx, 0); });
+    auto b = spawn_on(second.executor(), [=, tx = tx] { return produce(tx, 1); });
     { auto dropped = std::move(tx); }
     auto counts = run([](Receiver<std::pair<int, int>> &rx) -> Task<std::array<int, 2>> {
         std::array<int, 2> next{0, 0};

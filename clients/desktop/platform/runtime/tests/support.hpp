@@ -12,18 +12,30 @@
 namespace plat::rt::testing {
 
 // The application object the tests run under (a QApplication where the GUI
-// services need one), made on first use.
+// services need one), made on first use. There is one per process: a program
+// whose tests need the GUI kind makes it before its first test
+// (ApplicationFirst), whatever order the tests run in. It is never destroyed:
+// at exit Qt's own static objects may already be gone.
 template <typename App = QCoreApplication>
 App &app() {
-    if (auto *existing = qobject_cast<App *>(QCoreApplication::instance())) {
-        return *existing;
+    if (auto *existing = QCoreApplication::instance()) {
+        if (auto *wanted = qobject_cast<App *>(existing)) {
+            return *wanted;
+        }
+        ADD_FAILURE() << "a plainer application object was made first; make the program's own before its tests";
+        std::abort();
     }
     static int argc = 1;
     static char name[] = "platform_tests";
     static char *argv[] = {name, nullptr};
-    static App instance(argc, argv);
-    return instance;
+    return *new App(argc, argv);
 }
+
+// Makes the application object of the given kind before the first test.
+template <typename App>
+struct ApplicationFirst final : ::testing::Environment {
+    void SetUp() override { app<App>(); }
+};
 
 // Runs the main loop until nothing is left to do right now.
 inline void drain() {

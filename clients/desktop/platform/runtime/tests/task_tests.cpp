@@ -57,7 +57,7 @@ TEST(Abort, AbortOnAWorkerDropsTheTaskOnItsOwnThread) {
     Worker worker("test-worker");
     auto [tx, rx] = channel<int>(1);
     std::atomic<int> cleaned{0};
-    auto handle = spawn_on(worker.executor(), [&rx, &cleaned] { return nested(rx, cleaned); });
+    auto handle = spawn_on(worker.executor(), [&rx = rx, &cleaned] { return nested(rx, cleaned); });
     // A round trip through the worker's queue: the task has started and waits.
     run(call_on(worker.executor(), [] { return 0; }));
     AbortOnDrop guard(handle.abort_handle());
@@ -73,7 +73,7 @@ TEST(Abort, StoppingAWorkerDropsItsTasksWithTheirCleanUp) {
     std::optional<JoinHandle<int>> handle;
     {
         Worker worker("test-stopping");
-        handle.emplace(spawn_on(worker.executor(), [&rx, &cleaned] { return nested(rx, cleaned); }));
+        handle.emplace(spawn_on(worker.executor(), [&rx = rx, &cleaned] { return nested(rx, cleaned); }));
         run(call_on(worker.executor(), [] { return 0; }));
     }
     EXPECT_EQ(cleaned, 2);

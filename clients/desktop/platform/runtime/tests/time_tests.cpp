@@ -105,7 +105,19 @@ TEST(Clock, WallTimeMovesWithVirtualTime) {
     VirtualClock clock(WallTime{} + 100s);
     clock.advance(1500ms);
     EXPECT_EQ(clock.wall_now(), WallTime{} + 101500ms);
-    EXPECT_GE(system_clock().now(), Instant{});
+}
+
+TEST(Clock, TheSystemClockFollowsTheMachinesClocks) {
+    Clock &clock = system_clock();
+    const auto wall_gap = clock.wall_now() - std::chrono::system_clock::now();
+    EXPECT_LT(wall_gap < Duration::zero() ? -wall_gap : wall_gap, 1s);
+    // A millisecond of the steady clock, spent without sleeping, is at least
+    // a millisecond of the system clock.
+    const Instant before = clock.now();
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < 1ms) {
+    }
+    EXPECT_GE(clock.now().since_start - before.since_start, 1ms);
 }
 
 TEST(Select, TakesOnlyTheReadySourceAndLeavesTheOthers) {

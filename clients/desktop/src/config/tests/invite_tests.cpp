@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "env.hpp"
@@ -52,6 +54,20 @@ TEST(Invite, PendingFilePassesOneCodeOnce) {
   ASSERT_TRUE(save_pending_invite("WXYZ6789"));  // a later link replaces the first
   EXPECT_EQ(take_pending_invite(), "WXYZ6789");
   EXPECT_EQ(take_pending_invite(), std::nullopt);
+}
+
+TEST(Invite, PendingFileIsPrivateAndReachesNoOtherFile) {
+  TempDir dir;
+  ScopedEnv env{{"TEGUL_CONFIG_DIR", (dir / "config").string()}};
+  write_file(dir / "victim", "meu");
+  std::filesystem::create_directory(dir / "config");
+  ::chmod((dir / "config").c_str(), 0755);
+  std::filesystem::create_symlink(dir / "victim", dir / "config/convite-pendente.txt");
+  ASSERT_TRUE(save_pending_invite("ABCD2345"));
+  EXPECT_EQ(read_file(dir / "victim"), "meu");
+  EXPECT_EQ(read_file(dir / "config/convite-pendente.txt"), "ABCD2345");
+  EXPECT_EQ(testing::file_mode(dir / "config/convite-pendente.txt"), 0600u);
+  EXPECT_EQ(testing::file_mode(dir / "config"), 0700u);
 }
 
 TEST(Invite, PendingFileContents) {

@@ -5,6 +5,7 @@
 #include "env.hpp"
 #include "config/build_settings.hpp"
 #include "config/server.hpp"
+#include "config/translate.hpp"
 
 namespace tegul::config {
 namespace {
@@ -74,6 +75,12 @@ TEST(ServerAddress, EnvironmentOverridesAndChecks) {
       {{}, "ws://example.org/gateway", base.rest, "ws://example.org/gateway",
        "TEGUL_GATEWAY_URL usa conexão sem criptografia com um servidor remoto. Use https/wss."},
       {{}, "ws://127.0.0.1:9001/gateway", base.rest, "ws://127.0.0.1:9001/gateway", {}},
+      // What connects is what was checked: the normalised address, never a
+      // raw text that a resolver could read as another host.
+      {"http://127.0.0.1.:5000", {}, "http://127.0.0.1:5000", base.gateway, {}},
+      {"HTTP://LocalHost:5000\\api", "ws://127.0x:9001/gateway", "http://localhost:5000/api",
+       "ws://127.0.0.0:9001/gateway", {}},
+      {"http://0x7f.1", {}, "http://127.0.0.1", base.gateway, {}},
   };
   for (const Case& c : cases) {
     ScopedEnv env{{"TEGUL_API_URL", c.api}, {"TEGUL_GATEWAY_URL", c.gateway}};
@@ -82,6 +89,38 @@ TEST(ServerAddress, EnvironmentOverridesAndChecks) {
     EXPECT_EQ(r.endpoints.gateway, c.want_gateway);
     EXPECT_EQ(r.check_error, c.error);
   }
+}
+
+// A stand-in for the localisation area's lookup: every text it knows in
+// English, the others as given.
+std::string english(std::string_view source) {
+  const std::pair<std::string_view, std::string_view> table[] = {
+      {"Endereço do servidor inválido.", "Invalid server address."},
+      {"Fora deste computador o servidor precisa usar https://", "Off this computer the server must use https://"},
+      {"{name} não é uma URL válida.", "{name} is not a valid URL."},
+      {"{name} precisa usar {allowed_schemes}.", "{name} must use {allowed_schemes}."},
+      {" ou ", " or "},
+      {"{name} usa conexão sem criptografia com um servidor remoto. Use https/wss.",
+       "{name} talks to a remote server without encryption. Use https/wss."},
+  };
+  for (auto [pt, en] : table) {
+    if (pt == source) return std::string(en);
+  }
+  return std::string(source);
+}
+
+TEST(ServerAddress, FailuresComeInTheInterfaceLanguage) {
+  set_translate(&english);
+  EXPECT_EQ(show(server_address_from_text("https://")), "error: Invalid server address.");
+  EXPECT_EQ(show(server_address_from_text("http://chat.example.org")),
+            "error: Off this computer the server must use https://");
+  static constexpr std::array<std::string_view, 2> web{"http", "https"};
+  EXPECT_EQ(check_url_scheme("TEGUL_API_URL", "", web).error(), "TEGUL_API_URL is not a valid URL.");
+  EXPECT_EQ(check_url_scheme("TEGUL_API_URL", "ws://x", web).error(), "TEGUL_API_URL must use http or https.");
+  EXPECT_EQ(check_url_scheme("TEGUL_API_URL", "http://x", web).error(),
+            "TEGUL_API_URL talks to a remote server without encryption. Use https/wss.");
+  set_translate(nullptr);
+  EXPECT_EQ(check_url_scheme("TEGUL_API_URL", "", web).error(), "TEGUL_API_URL não é uma URL válida.");
 }
 
 TEST(Url, LoopbackHosts) {
@@ -129,6 +168,29 @@ TEST(Url, Helpers) {
   EXPECT_FALSE(is_gif_media_host("https://i." + gif + "/" + std::string(600, 'a')));
   EXPECT_EQ(gif_media_url("  https://i." + gif + "/a.gif\n"), "https://i." + gif + "/a.gif");
   EXPECT_EQ(gif_media_url("https://i." + gif + "/a b.gif"), std::nullopt);
+}
+
+TEST(Url, LinksUsersOpen) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"https://example.org/a?b#c", "https://example.org/a?b#c"},
+      {"HTTP://Example.org:8080/x", "HTTP://Example.org:8080/x"},
+      {"www.example.org/x", "https://www.example.org/x"},
+      {"http://localhost:5000/", "http://localhost:5000/"},
+      {"https://exämple.org", "https://exämple.org"},
+      {"https://user@example.org", {}},
+      {"https://example", {}},
+      {"https://.example.org", {}},
+      {"https://example.org./", {}},
+      {"https://exa_mple.org", {}},
+      {"https://example.org/a b", {}},
+      {"https://example.org/\x01", {}},
+      {"https://example.org/\u00a0", {}},
+      {"tegul://convite/ABCD2345", {}},
+      {"ftp://example.org", {}},
+      {"", {}},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(parse_link_url(text), want) << text;
+  EXPECT_FALSE(parse_link_url("https://example.org/" + std::string(2048, 'a')));
 }
 
 TEST(Url, ServerImagePaths) {

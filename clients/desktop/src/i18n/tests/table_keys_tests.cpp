@@ -102,7 +102,7 @@ class ShippedTable : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ShippedTable, HoldsEveryKeyWithItsPlaceholders) {
   fs::path file = source_dir() / "clients/desktop/src/i18n/tables" / (std::string(GetParam()) + ".json");
-  ASSERT_TRUE(fs::exists(file)) << file;
+  ASSERT_TRUE(fs::exists(file)) << file << " is missing: every interface language ships its table";
   auto table = json_read_translation_map(read_file(file));
   ASSERT_TRUE(table) << table.error().text();
   for (const auto& [key, value] : *table) {

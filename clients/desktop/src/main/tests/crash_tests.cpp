@@ -1,4 +1,5 @@
 #include <csignal>
+#include <ctime>
 #include <regex>
 #include <stdexcept>
 #include <thread>
@@ -44,6 +45,11 @@ std::vector<std::string> report_lines(const std::filesystem::path& folder) {
   return lines;
 }
 
+// A fatal error outside any macro: compilers count the lines of a call
+// inside a macro's arguments differently.
+[[noreturn]] void stop_the_loop() { fatal("não foi possível iniciar o laço"); }
+constexpr unsigned stop_the_loop_line = __LINE__ - 1;
+
 const char* named() noexcept { return "tegul-fundo"; }
 const char* unnamed() noexcept { return ""; }
 
@@ -63,6 +69,29 @@ TEST_F(CrashReport, FormatOfADirectWrite) {
   EXPECT_EQ(lines[2], "lugar: src/x.cpp:42");
   EXPECT_EQ(lines[3], "motivo: linha um");  // a message's own line breaks stay
   EXPECT_EQ(lines[4], "linha dois");
+}
+
+TEST_F(CrashReport, ReportsAreTheUsersAloneAndNeverWrittenThroughALink) {
+  install_crash_hook_in(logs, unnamed);
+  crash_report_write({"", "f", 1, "m"});
+  auto names = reports(logs);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(testing::file_mode(logs / names[0]), 0600u);
+  EXPECT_EQ(testing::file_mode(logs), 0700u);
+
+  // Links at every name the next seconds could give point at another file.
+  std::filesystem::remove(logs / names[0]);
+  write_file(dir / "victim", "meu");
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t t = now - 1; t <= now + 5; ++t) {
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    char name[64];
+    std::strftime(name, sizeof name, "crash-%Y%m%d-%H%M%S.txt", &local);
+    std::filesystem::create_symlink(dir / "victim", logs / name);
+  }
+  crash_report_write({"", "f", 1, "m"});
+  EXPECT_EQ(read_file(dir / "victim"), "meu");
 }
 
 TEST_F(CrashReport, KeepsTheTenNewest) {
@@ -132,16 +161,15 @@ TEST_F(CrashReport, AnExceptionWithoutTextAndAFatalError) {
   EXPECT_EQ(lines[3], "motivo: (sem texto)");
 
   std::filesystem::remove_all(logs);
-  const unsigned line = __LINE__ + 1;  // the place is the macro's first line
   EXPECT_EXIT(
       {
         install_crash_hook_in(logs, named);
-        fatal("não foi possível iniciar o laço");
+        stop_the_loop();
       },
       ::testing::KilledBySignal(SIGABRT), "");
   lines = report_lines(logs);
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_THAT(lines[2], ::testing::EndsWith("crash_tests.cpp:" + std::to_string(line)));
+  EXPECT_THAT(lines[2], ::testing::EndsWith("crash_tests.cpp:" + std::to_string(stop_the_loop_line)));
   EXPECT_EQ(lines[3], "motivo: não foi possível iniciar o laço");
 }
 

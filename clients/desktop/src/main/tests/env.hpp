@@ -38,5 +38,7 @@ class TempDir {
 
 void write_file(const std::filesystem::path& file, const std::string& bytes);
 std::optional<std::string> read_file(const std::filesystem::path& file);
+// The permission bits of the entry itself (a link is not followed); 0 when there is none.
+unsigned file_mode(const std::filesystem::path& path);
 
 }  // namespace tegul::testing

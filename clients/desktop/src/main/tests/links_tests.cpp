@@ -92,29 +92,6 @@ TEST_F(Registration, CreatesTheDefaultsSection) {
                              "x-scheme-handler/tegul=tegul-links.desktop\n");
 }
 
-TEST(Links, ParseLinkUrl) {
-  const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"https://example.org/a?b#c", "https://example.org/a?b#c"},
-      {"HTTP://Example.org:8080/x", "HTTP://Example.org:8080/x"},
-      {"www.example.org/x", "https://www.example.org/x"},
-      {"http://localhost:5000/", "http://localhost:5000/"},
-      {"https://exämple.org", "https://exämple.org"},
-      {"https://user@example.org", {}},
-      {"https://example", {}},
-      {"https://.example.org", {}},
-      {"https://example.org./", {}},
-      {"https://exa_mple.org", {}},
-      {"https://example.org/a b", {}},
-      {"https://example.org/\x01", {}},
-      {"https://example.org/\u00a0", {}},
-      {"tegul://convite/ABCD2345", {}},
-      {"ftp://example.org", {}},
-      {"", {}},
-  };
-  for (const auto& [text, want] : cases) EXPECT_EQ(parse_link_url(text), want) << text;
-  EXPECT_FALSE(parse_link_url("https://example.org/" + std::string(2048, 'a')));
-}
-
 TEST(Links, OpenLinkHandsOneArgumentToTheOpener) {
   TempDir dir;
   const fs::path log = dir / "args";

@@ -20,6 +20,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "display.hpp"
 #include "env.hpp"
 #include "main/relaunch.hpp"
 
@@ -116,6 +117,17 @@ class ProgramTest : public ::testing::Test {
     return out;
   }
 
+  // Takes what the program has written so far, without waiting.
+  static void read_available(int fd, std::string& out) {
+    char buffer[4096];
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n <= 0) return;
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
   // Runs the program until it and everything it started closed their output.
   Outcome run(std::vector<std::string> args, std::vector<EnvSetting> env, std::vector<std::string> unset = {}) {
     return finish(start(std::move(args), std::move(env), std::move(unset)));
@@ -126,7 +138,7 @@ constexpr const char* shown_without_tray = "bandeja tray_active=false start_hidd
 constexpr const char* gpu_fallback = "a GPU não respondeu; reabrindo no modo leve";
 
 TEST_F(ProgramTest, StartsOnTheDisplayAndEndsWithSuccess) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  NEEDS_X_DISPLAY();
   for (const char* mode : {"light", "rich"}) {
     const Outcome o = run({}, {{"TEGUL_GRAPHICS", mode}}, {"QT_QPA_PLATFORM"});
     EXPECT_EQ(o.status, 0) << mode << "\n" << o.output;
@@ -147,7 +159,7 @@ std::optional<std::string> perf_log(const std::filesystem::path& folder) {
 }
 
 TEST_F(ProgramTest, TheFirstViewIsMeasuredInThePerformanceLog) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  NEEDS_X_DISPLAY();
   const Outcome o = run({}, {{"TEGUL_GRAPHICS", "light"}}, {"QT_QPA_PLATFORM"});
   ASSERT_EQ(o.status, 0) << o.output;
   const auto log = perf_log(logs.path());
@@ -205,6 +217,9 @@ TEST_F(ProgramTest, ASecondStartLeavesItsInvitationAndEndsAtOnce) {
   read_output(first.output, first_output, "bandeja tray_active=");
   ASSERT_THAT(first_output, HasSubstr("bandeja tray_active=")) << first_output;
 
+  // A hidden start wakes nobody; a normal one brings the first to the front,
+  // which the first tells before it answers.
+  constexpr const char* woken = "outra execução pediu para mostrar a janela";
   for (const char* extra : {"--tray", ""}) {
     std::vector<std::string> args{"tegul://convite/WXYZ2345"};
     if (*extra) args.push_back(extra);
@@ -213,6 +228,8 @@ TEST_F(ProgramTest, ASecondStartLeavesItsInvitationAndEndsAtOnce) {
     EXPECT_EQ(second.status, 0) << second.output;
     EXPECT_THAT(second.output, Not(HasSubstr("bandeja tray_active="))) << "the second start stops before the tray";
     EXPECT_EQ(testing::read_file(config / "convite-pendente.txt"), "WXYZ2345") << extra;
+    read_available(first.output, first_output);
+    EXPECT_EQ(count(first_output, woken), *extra ? 0 : 1) << extra << "\n" << first_output;
   }
 
   ::kill(first.pid, SIGTERM);

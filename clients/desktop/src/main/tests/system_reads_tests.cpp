@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/window_states.hpp"
+#include "display.hpp"
 #include "env.hpp"
 #include "main/system_reads.hpp"
 
@@ -109,7 +110,7 @@ class X11Client {
 };
 
 TEST(WindowStateLabel, ReadsX11Windows) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+  NEEDS_X_DISPLAY();
   testing::ScopedEnv x11_session({{"WAYLAND_DISPLAY", std::nullopt}});
   X11Client x;
   ASSERT_TRUE(x.ok());

@@ -1,17 +1,13 @@
 #include "net/api/http.hpp"
 
 #include <algorithm>
-#include <chrono>
-#include <limits>
-#include <memory>
 #include <mutex>
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSslSocket>
 #include <QUrl>
 
+#include "config/version.hpp"
+#include "net/api/wire.hpp"
 #include "runtime/select.hpp"
 #include "runtime/source.hpp"
 
@@ -19,58 +15,35 @@ namespace tegul::net {
 
 namespace {
 
-// One manager, and so one pool of connections, per thread that sends. It
-// goes when its thread ends; on the UI thread that is before the static
-// objects (the application among them) go, so its own network thread stops
-// while Qt is still whole.
-QNetworkAccessManager& manager() {
-  thread_local std::unique_ptr<QNetworkAccessManager> per_thread;
-  if (!per_thread) {
-    per_thread = std::make_unique<QNetworkAccessManager>();
-    per_thread->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+// A token of the HTTP grammar: methods and header names.
+bool is_token(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    if (!ok) return false;
   }
-  return *per_thread;
+  return true;
 }
-
-// Deletes a reply that may still run: aborting it first closes its connection.
-struct ReplyDeleter {
-  void operator()(QNetworkReply* r) const {
-    if (!r) return;
-    r->disconnect();
-    if (r->isRunning()) r->abort();
-    r->deleteLater();
-  }
-};
-using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
-
-// The source of a reply's end.
-class ReplyDone {
- public:
-  using value_type = bool;
-  explicit ReplyDone(QNetworkReply* reply) : reply_(reply) {}
-  ReplyDone(ReplyDone&& other) noexcept : reply_(other.reply_), connection_(std::move(other.connection_)) {}
-  ReplyDone& operator=(ReplyDone&&) = delete;
-  ~ReplyDone() { disarm(); }
-
-  std::optional<bool> poll() { return reply_->isFinished() ? std::optional<bool>(true) : std::nullopt; }
-  std::optional<bool> poll_or_arm(const plat::rt::WakerPtr& waker) {
-    if (reply_->isFinished()) return true;
-    disarm();
-    connection_ = QObject::connect(reply_, &QNetworkReply::finished, [waker] { waker->wake(); });
-    return std::nullopt;
-  }
-  void disarm() { QObject::disconnect(connection_); }
-
- private:
-  QNetworkReply* reply_;
-  QMetaObject::Connection connection_;
-};
 
 bool has_line_break(std::string_view s) {
   return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-QByteArray bytes(std::string_view s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+bool iequal(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+// Headers that frame the message on the wire: this client writes them itself.
+bool is_framing_header(std::string_view name) {
+  for (std::string_view framing : {"Host", "Content-Length", "Transfer-Encoding", "Connection"}) {
+    if (iequal(name, framing)) return true;
+  }
+  return false;
+}
 
 int effective_port(const QUrl& u) {
   int fallback = u.scheme() == QLatin1String("https") || u.scheme() == QLatin1String("wss") ? 443 : 80;
@@ -85,31 +58,50 @@ bool is_redirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-// Transport errors of the network and proxy layers, as opposed to the errors
-// Qt derives from an HTTP status.
-bool is_transport_error(QNetworkReply::NetworkError e) {
-  return e != QNetworkReply::NoError && static_cast<int>(e) < 200;
-}
+bool sends_length(std::string_view method) { return method == "POST" || method == "PUT" || method == "PATCH"; }
 
-// Fewer bytes than the answer's Content-Length announced.
-bool body_cut_short(const HttpAnswer& answer, std::string_view method) {
-  if (method == "HEAD" || answer.status == 204 || answer.status == 304) return false;
-  auto length = answer.header("Content-Length");
-  if (!length) return false;
-  bool ok = false;
-  qulonglong announced = QByteArray(length->data(), static_cast<qsizetype>(length->size())).trimmed().toULongLong(&ok);
-  return ok && answer.body.size() < announced;
+// The request as it goes on the wire, for a URL already checked.
+WireRequest wire_request(const HttpRequest& request, const QUrl& url, const HttpSettings& settings, bool at_origin) {
+  WireRequest w;
+  w.origin.tls = url.scheme() == QLatin1String("https");
+  w.origin.host = url.host(QUrl::FullyEncoded).toStdString();
+  w.origin.port = static_cast<std::uint16_t>(effective_port(url));
+  w.head = request.method == "HEAD";
+  w.reuse = settings.reuse_connections;
+  w.max_body = request.max_body_bytes;
+
+  std::string target = url.path(QUrl::FullyEncoded).toStdString();
+  if (target.empty()) target = "/";
+  if (url.hasQuery()) target += "?" + url.query(QUrl::FullyEncoded).toStdString();
+  std::string host = w.origin.host.find(':') != std::string::npos ? "[" + w.origin.host + "]" : w.origin.host;
+  if (url.port() >= 0 && url.port() != (w.origin.tls ? 443 : 80)) host += ":" + std::to_string(url.port());
+
+  std::string& out = w.bytes;
+  out.reserve(256 + (request.body ? request.body->size() : 0));
+  out += request.method + " " + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+  auto given = [&](std::string_view name) {
+    return std::any_of(request.headers.begin(), request.headers.end(),
+                       [&](const HttpHeader& h) { return iequal(h.name, name); });
+  };
+  if (settings.user_agent && !given("User-Agent")) out += "User-Agent: " + *settings.user_agent + "\r\n";
+  if (!given("Accept")) out += "Accept: */*\r\n";
+  for (const auto& h : request.headers) {
+    if ((h.sensitive && !at_origin) || is_framing_header(h.name)) continue;
+    out += h.name + ": " + h.value + "\r\n";
+  }
+  if (request.body || sends_length(request.method)) {
+    out += "Content-Length: " + std::to_string(request.body ? request.body->size() : 0) + "\r\n";
+  }
+  out += "\r\n";
+  if (request.body) out += *request.body;
+  return w;
 }
 
 }  // namespace
 
 std::optional<std::string_view> HttpAnswer::header(std::string_view name) const {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   for (const auto& [k, v] : headers) {
-    if (k.size() != name.size()) continue;
-    bool equal = true;
-    for (std::size_t i = 0; i < k.size() && equal; ++i) equal = lower(k[i]) == lower(name[i]);
-    if (equal) return std::string_view(v);
+    if (iequal(k, name)) return std::string_view(v);
   }
   return std::nullopt;
 }
@@ -126,117 +118,75 @@ void tls_provider_init() {
   std::call_once(once, [] { (void)QSslSocket::supportsSsl(); });
 }
 
+const std::string& user_agent() {
+  static const std::string text = std::string("Tegul/") + tegul::version + " (" + std::string(system_name) + ")";
+  return text;
+}
+
 HttpClient::HttpClient(HttpSettings settings) : settings_(std::move(settings)) {}
 
 HttpClient http_client_build() {
   tls_provider_init();
   HttpSettings s;
-  s.user_agent = std::string(user_agent);
+  s.user_agent = user_agent();
   return HttpClient(std::move(s));
 }
 
 plat::rt::Task<HttpResult> HttpClient::exchange(HttpRequest request) const {
+  if (!is_token(request.method)) co_return tl::unexpected(std::string("método inválido"));
   for (const auto& h : request.headers) {
-    if (has_line_break(h.name) || has_line_break(h.value)) co_return tl::unexpected(std::string("valor de cabeçalho inválido"));
+    if (!is_token(h.name) || has_line_break(h.value)) co_return tl::unexpected(std::string("valor de cabeçalho inválido"));
   }
   plat::rt::Clock& clock = settings_.clock ? *settings_.clock : plat::rt::system_clock();
   std::optional<plat::rt::Instant> deadline;
   if (settings_.time_limit) deadline = plat::rt::saturating_add(clock.now(), *settings_.time_limit);
 
   QUrl url(QString::fromStdString(request.url), QUrl::StrictMode);
-  if (!url.isValid() || url.host().isEmpty()) co_return tl::unexpected(std::string("endereço inválido"));
+  if (!url.isValid() || url.host().isEmpty() ||
+      (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+    co_return tl::unexpected(std::string("endereço inválido"));
+  }
   const QUrl origin = url;
+  const std::string label = request_label(request);
   int hops = 0;
   for (;;) {
-    QNetworkRequest q(url);
-    q.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    q.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     const bool at_origin = same_origin(url, origin);
-    if (!at_origin || !settings_.cookies) {
-      q.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-      q.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    }
-    if (settings_.user_agent) q.setRawHeader("User-Agent", bytes(*settings_.user_agent));
-    q.setRawHeader("Accept", "*/*");
-    q.setRawHeader("Accept-Encoding", "identity");
-    if (settings_.idle_limit) {
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*settings_.idle_limit).count();
-      q.setTransferTimeout(static_cast<int>(std::clamp<long long>(ms, 1, std::numeric_limits<int>::max())));
-    }
-    for (const auto& h : request.headers) {
-      if (h.sensitive && !at_origin) continue;
-      q.setRawHeader(bytes(h.name), bytes(h.value));
-    }
-    QByteArray verb = bytes(request.method);
-    ReplyPtr reply(request.body ? manager().sendCustomRequest(q, verb, bytes(*request.body))
-                                : manager().sendCustomRequest(q, verb));
-    // A capped body is read as it comes and the reply stopped the moment it
-    // declares or reaches more than the cap, so an endless answer costs at
-    // most the cap and one chunk.
-    QByteArray capped;
-    bool over_limit = false;
-    if (request.max_body_bytes) {
-      const std::uint64_t cap = *request.max_body_bytes;
-      QNetworkReply* r = reply.get();
-      QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r, cap, &over_limit] {
-        const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
-        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (length.isValid() && length.toULongLong() > cap && status >= 200 && status < 300) {
-          over_limit = true;
-          r->abort();
-        }
-      });
-      QObject::connect(r, &QIODevice::readyRead, r, [r, cap, &capped, &over_limit] {
-        const QByteArray chunk = r->readAll();
-        if (std::uint64_t(capped.size()) + std::uint64_t(chunk.size()) > cap) {
-          over_limit = true;
-          r->abort();
-          return;
-        }
-        capped += chunk;
-      });
-    }
-    if (deadline) {
-      // Named, not a temporary of the co_await: g++ 12 mishandles those.
-      auto waiting = plat::rt::select(ReplyDone(reply.get()), plat::rt::Sleep(clock, *deadline));
-      auto got = co_await std::move(waiting);
-      if (got.index() == 1) co_return tl::unexpected(std::string("tempo esgotado"));
-    } else {
-      auto waiting = plat::rt::wait(ReplyDone(reply.get()));
-      co_await std::move(waiting);
-    }
-
-    QVariant status_attr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status_attr.isValid()) co_return tl::unexpected(reply->errorString().toStdString());
-    HttpAnswer answer;
-    answer.request = request_label(request);
-    answer.status = static_cast<std::uint16_t>(status_attr.toInt());
-    for (const auto& [k, v] : reply->rawHeaderPairs()) answer.headers.emplace_back(k.toStdString(), v.toStdString());
-    QByteArray body = request.max_body_bytes ? capped : reply->readAll();
-    if (request.max_body_bytes && !over_limit) {
-      const QByteArray rest = reply->readAll();
-      if (std::uint64_t(body.size()) + std::uint64_t(rest.size()) > *request.max_body_bytes) {
-        over_limit = true;
-      } else {
-        body += rest;
+    WireExchange wire(wire_request(request, url, settings_, at_origin));
+    // Waits for the end, the whole time limit, or a stretch of the idle
+    // limit in which no data moved (connecting counts as a stall too).
+    for (std::uint64_t seen = wire.activity();;) {
+      std::optional<plat::rt::Instant> wake = deadline;
+      if (settings_.idle_limit) {
+        const plat::rt::Instant idle = plat::rt::saturating_add(clock.now(), *settings_.idle_limit);
+        wake = wake ? std::min(*wake, idle) : idle;
       }
+      if (!wake) {
+        // Named, not a temporary of the co_await: g++ 12 mishandles those.
+        auto waiting = plat::rt::wait(wire.done());
+        co_await std::move(waiting);
+        break;
+      }
+      auto waiting = plat::rt::select(wire.done(), plat::rt::Sleep(clock, *wake));
+      auto woke = co_await std::move(waiting);
+      if (woke.index() == 0) break;
+      if (deadline && clock.now() >= *deadline) co_return tl::unexpected(std::string("tempo esgotado"));
+      if (wire.activity() == seen) co_return tl::unexpected(std::string("conexão parada"));
+      seen = wire.activity();
     }
-    answer.body.assign(body.constData(), static_cast<std::size_t>(body.size()));
-    answer.body_over_limit = over_limit;
-    if (over_limit) {
-      co_return answer;
-    } else if (is_transport_error(reply->error())) {
-      answer.body_error = reply->errorString().toStdString();
-    } else if (body_cut_short(answer, request.method)) {
-      // Qt may end a reply whose connection closed early as if it were whole.
-      answer.body_error = "conexão encerrada antes do fim da resposta";
-    }
+    HttpResult got = wire.take();
+    if (!got) co_return got;
+    HttpAnswer answer = std::move(*got);
+    answer.request = label;
 
-    if (!settings_.follow_redirects || !is_redirect(answer.status) || hops >= settings_.max_redirects) co_return answer;
+    if (answer.body_over_limit || !settings_.follow_redirects || !is_redirect(answer.status) ||
+        hops >= settings_.max_redirects) {
+      co_return answer;
+    }
     auto location = answer.header("Location");
     if (!location) co_return answer;
     QUrl next = url.resolved(QUrl(QString::fromUtf8(location->data(), static_cast<qsizetype>(location->size()))));
-    if (!next.isValid() || (next.scheme() != QLatin1String("http") && next.scheme() != QLatin1String("https")) ||
+    if (!next.isValid() || next.host().isEmpty() ||
+        (next.scheme() != QLatin1String("http") && next.scheme() != QLatin1String("https")) ||
         (url.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http"))) {
       co_return answer;  // never follow a step down to plain text
     }
@@ -246,7 +196,9 @@ plat::rt::Task<HttpResult> HttpClient::exchange(HttpRequest request) const {
     if (answer.status == 303 || ((answer.status == 301 || answer.status == 302) && request.method == "POST")) {
       if (request.method != "HEAD") request.method = "GET";
       request.body.reset();
-      std::erase_if(request.headers, [](const HttpHeader& h) { return h.name == "Content-Type"; });
+      std::erase_if(request.headers, [](const HttpHeader& h) { return iequal(h.name, "Content-Type"); });
+    } else if (request.body && !same_origin(next, origin)) {
+      co_return answer;  // a body (a password, a refresh token) stays with its origin
     }
     url = next;
     ++hops;

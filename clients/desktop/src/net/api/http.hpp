@@ -2,9 +2,11 @@
 // The HTTP/1.1 clients of the program: one exchange at a time, the whole
 // answer read into memory. Qt stays behind this header.
 //
-// Redirects are followed by hand so that sensitive headers (the bearer token)
-// and cookies only ever reach the origin of the first request, and never over
-// a step down from https to http.
+// Each request reaches the server at most once: a connection that closes
+// before the answer is a failure, never a silent second send. Redirects are
+// followed by hand so that sensitive headers (the bearer token) only ever
+// reach the origin of the first request, a request body never goes to
+// another origin, and nothing steps down from https to http.
 
 #include <cstdint>
 #include <functional>
@@ -65,7 +67,7 @@ struct HttpSettings {
   // connecting, and a transfer that stalls.
   std::optional<plat::rt::Duration> idle_limit;
   plat::rt::Clock* clock = nullptr;  // for the time limit; the system clock when null
-  bool cookies = true;               // keep and send the service's cookies
+  bool reuse_connections = true;     // keep connections open for the next request
 };
 
 // Failure without an answer: the transport's text, addresses removed by the caller.
@@ -76,8 +78,10 @@ class HttpClient {
   explicit HttpClient(HttpSettings settings);
   const HttpSettings& settings() const { return settings_; }
 
-  // One exchange (and its redirects) on the calling thread's event loop. A
-  // header value with a line break fails before anything is sent.
+  // One exchange (and its redirects) on the calling thread's event loop. The
+  // headers sent are the user agent, "Accept", the request's own and the
+  // framing ones ("Host", "Content-Length"). A method or header that cannot
+  // be sent as it stands fails before anything is sent.
   plat::rt::Task<HttpResult> exchange(HttpRequest request) const;
 
  private:
@@ -90,10 +94,23 @@ std::string request_label(const HttpRequest& request);
 // Makes sure the TLS layer is ready for every client of the process.
 void tls_provider_init();
 
-// The main client of the REST calls: user agent "Tegul/0.2.6 (Windows)", up
-// to 10 redirects, no time limit.
+// The main client of the REST calls: the user agent below, up to 10
+// redirects, no time limit.
 HttpClient http_client_build();
 
-inline constexpr std::string_view user_agent = "Tegul/0.2.6 (Windows)";
+// The system the program runs on, as the user agent names it.
+#if defined(_WIN32)
+inline constexpr std::string_view system_name = "Windows";
+#elif defined(__APPLE__)
+inline constexpr std::string_view system_name = "macOS";
+#elif defined(__linux__)
+inline constexpr std::string_view system_name = "Linux";
+#else
+inline constexpr std::string_view system_name = "Unix";
+#endif
+
+// "Tegul/0.2.6 (Linux)": product, version and the system's name, the form the
+// service reads back into a device label.
+const std::string& user_agent();
 
 }  // namespace tegul::net

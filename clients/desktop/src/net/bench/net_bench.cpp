@@ -92,7 +92,7 @@ void BM_GatewayDispatch(benchmark::State& state) {
   for (auto _ : state) {
     for (const auto& f : frames) gateway.connection(0).send_text(f);
     int received = 0;
-    tegul::testing::pump_until([&] {
+    tegul::testing::pump_until([&, &rx = rx] {
       while (rx.try_recv()) ++received;
       return received == batch;
     }, "the batch of events");

@@ -16,15 +16,26 @@ namespace {
 
 constexpr qint64 max_message = 1 << 20;
 
+QList<QSslCertificate> certificates_in(const std::string& folder) {
+  if (folder.empty()) return {};
+  return QSslCertificate::fromPath(QString::fromStdString(folder) + QStringLiteral("/*.crt"), QSsl::Pem,
+                                   QSslCertificate::PatternSyntax::Wildcard);
+}
+
 QList<QSslCertificate> roots_for(const GatewayTls& tls) {
   QList<QSslCertificate> roots;
-  // The public roots the system ships (on this platform, the Mozilla list).
-  if (!tls.only_extra_roots) roots = QSslConfiguration::systemCaCertificates();
+  if (!tls.only_extra_roots) roots = certificates_in(tls.roots_folder);
   for (const auto& pem : tls.extra_roots_pem) roots += QSslCertificate::fromData(QByteArray::fromStdString(pem));
   return roots;
 }
 
 }  // namespace
+
+std::vector<std::string> root_certificates_pem(const std::string& folder) {
+  std::vector<std::string> out;
+  for (const QSslCertificate& c : certificates_in(folder)) out.push_back(c.toPem().toStdString());
+  return out;
+}
 
 struct GatewaySocket::Impl {
   QWebSocket socket;

@@ -21,12 +21,22 @@ struct SocketMessage {
   std::optional<std::uint16_t> close_code;  // close: the service's code, when it gave one
 };
 
-// The certificate authorities a wss gateway must chain to: the built-in
-// public roots, or the ones a test names (PEM text).
+// Where this system keeps the Mozilla list of public root authorities, one
+// ".crt" file each. The system store is not the same thing: it also holds the
+// roots an administrator added.
+inline constexpr const char* public_roots_folder = "/usr/share/ca-certificates/mozilla";
+
+// The certificate authorities a wss gateway must chain to: the public roots
+// (the certificates of the ".crt" files in `roots_folder`), and the ones a
+// test names (PEM text), or only those.
 struct GatewayTls {
   std::vector<std::string> extra_roots_pem;
   bool only_extra_roots = false;
+  std::string roots_folder = public_roots_folder;
 };
+
+// The certificates of the ".crt" files in a folder, as PEM text.
+std::vector<std::string> root_certificates_pem(const std::string& folder);
 
 class GatewaySocket {
  public:

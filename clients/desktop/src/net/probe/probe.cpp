@@ -9,7 +9,7 @@ plat::rt::Task<bool> server_probe(std::string url, plat::rt::Clock* clock) {
   settings.follow_redirects = false;
   settings.time_limit = std::chrono::seconds(5);
   settings.clock = clock;
-  settings.cookies = false;
+  settings.reuse_connections = false;
   HttpClient probe(std::move(settings));
   HttpRequest head{"HEAD", std::move(url), {}, std::nullopt};
   auto answer = co_await probe.exchange(std::move(head));

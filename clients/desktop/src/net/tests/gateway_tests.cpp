@@ -4,6 +4,9 @@
 #include "net/gateway/session.hpp"
 #include "net_fixture.hpp"
 
+#include <QUrl>
+#include <QWebSocket>
+
 namespace tegul::net::testing {
 namespace {
 
@@ -284,6 +287,32 @@ TEST_F(GatewayTest, MeasuresEachAuthenticatedConnectFromItsStart) {
   EXPECT_EQ(next_event(), "RESUMED");
   set_measure_sink(nullptr);
   EXPECT_EQ(connect_measures, (std::vector<std::string>{"gateway_connect 250 ", "gateway_connect 0 "}));
+}
+
+// The fake goes away while clients are still connected, one reached through
+// the service's port and one on the gateway's own: the sockets it leaves to
+// be deleted later must not reach the connections it already freed.
+TEST(FakeGatewayTeardown, ClientsStillConnectedReachNothingFreed) {
+  plat::rt::testing::app();
+  QWebSocket through_service, direct;
+  {
+    tegul::testing::FakeService service;
+    FakeGateway gateway;
+    service.serve_gateway(gateway);
+    gateway.on_text([](tegul::testing::FakeGatewayConnection& c, const std::string& text) { c.send_text(text); });
+    through_service.open(QUrl(QString::fromStdString("ws://127.0.0.1:" + std::to_string(service.port()) + "/gateway")));
+    direct.open(QUrl(QString::fromStdString(gateway.url())));
+    pump_until([&] { return gateway.connections() == 2; }, "both clients connected");
+    through_service.sendTextMessage("ainda aqui");
+    direct.sendTextMessage("ainda aqui");
+    through_service.flush();
+    direct.flush();
+  }
+  pump_until([&] {
+    return through_service.state() == QAbstractSocket::UnconnectedState &&
+           direct.state() == QAbstractSocket::UnconnectedState;
+  }, "both clients cut off");
+  pump();
 }
 
 TEST(GatewayBackoff, BaseDelaysAndJitterFromTheWallClock) {

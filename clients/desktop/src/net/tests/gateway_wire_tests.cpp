@@ -5,6 +5,11 @@
 #include "net_fixture.hpp"
 #include "test_ca.hpp"
 
+#include <algorithm>
+#include <filesystem>
+
+#include "env.hpp"
+
 namespace tegul::net::testing {
 namespace {
 
@@ -54,6 +59,26 @@ TEST_F(SecureGatewayTest, ConnectsThroughTheTestAuthorityAndDeliversRecordEvents
   EXPECT_TRUE(std::holds_alternative<records::event::ReadyMutes>(next_event()));
   gateway.connection(0).drop();
   EXPECT_TRUE(std::holds_alternative<records::event::Reconnecting>(next_event()));
+}
+
+TEST_F(SecureGatewayTest, TrustsTheRootsOfItsFolder) {
+  tegul::testing::TempDir roots;
+  tegul::testing::write_file(roots / "teste.crt", tegul::testing::test_certificates().ca_pem);
+  start(GatewayTls{{}, false, roots.path().string()});
+  pump_until([&] { return gateway.connections() == 1 && !gateway.connection(0).received().empty(); }, "identify");
+}
+
+TEST(PublicRoots, AreTheMozillaListAndNothingAnAdministratorAdded) {
+  namespace fs = std::filesystem;
+  std::size_t files = 0;
+  for (const auto& e : fs::directory_iterator(public_roots_folder)) files += e.path().extension() == ".crt";
+  const auto roots = root_certificates_pem(public_roots_folder);
+  EXPECT_GT(roots.size(), 100u);
+  EXPECT_EQ(roots.size(), files);
+  // Roots added on this machine, if any, stay out.
+  for (const std::string& added : root_certificates_pem("/usr/local/share/ca-certificates")) {
+    EXPECT_EQ(std::count(roots.begin(), roots.end(), added), 0);
+  }
 }
 
 TEST_F(SecureGatewayTest, RefusesAServerOutsideItsRoots) {

@@ -42,8 +42,13 @@ TEST_F(NetTest, EveryRequestCarriesTheTokenAndTheClientHeaders) {
   EXPECT_EQ(got->title, "oi");
   const FakeRequest& r = service.requests().at(0);
   EXPECT_EQ(r.target, "/api/notes?x=1");
+  // Only the headers the client names, and those that frame the request.
+  std::vector<std::string> names;
+  for (const auto& [name, value] : r.headers) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Host", "User-Agent", "Accept", "Authorization", "Idempotency-Key",
+                                             "Content-Type", "Content-Length"}));
   EXPECT_EQ(r.header("Authorization"), "Bearer A");
-  EXPECT_EQ(r.header("User-Agent"), "Tegul/0.2.6 (Windows)");
+  EXPECT_EQ(r.header("User-Agent"), "Tegul/0.2.6 (Linux)");
   EXPECT_EQ(r.header("Accept"), "*/*");
   EXPECT_EQ(r.header("Idempotency-Key"), "key-1");
   EXPECT_EQ(r.header("Content-Type"), "application/json");
@@ -190,6 +195,66 @@ TEST_F(NetTest, ABodyThatBreaksOffIsANetworkError) {
   EXPECT_EQ(run(api_request<Note>(client, "GET", "/api/notes")).error().kind, Kind::Network);
 }
 
+// A connection that closes before the answer is one failed exchange: the
+// request is never sent again behind the caller's back, whatever its method,
+// and a refresh whose answer was lost keeps the session.
+TEST_F(NetTest, ARequestWhoseConnectionClosesReachesTheServiceOnce) {
+  sign_in("A", "R", true);
+  FakeResponse dropped;
+  dropped.mode = FakeResponse::Mode::drop;
+  for (const char* method : {"POST", "GET", "PUT", "DELETE", "PATCH"}) {
+    service.on(method, "/api/notes", dropped);
+    std::size_t before = service.requests().size();
+    auto got = run(api_request<Note>(client, method, "/api/notes"));
+    ASSERT_FALSE(got) << method;
+    EXPECT_EQ(got.error().kind, Kind::Network) << method;
+    EXPECT_EQ(service.requests().size(), before + 1) << method;
+  }
+
+  service.on("GET", "/api/notes", FakeResponse::json(401, "{}"));
+  service.on("POST", "/api/auth/refresh", dropped);
+  auto refused = run(api_request<Note>(client, "GET", "/api/notes"));
+  EXPECT_EQ(refused.error().kind, Kind::Network);
+  EXPECT_EQ(service.requests_to("POST", "/api/auth/refresh").size(), 1u);
+  EXPECT_EQ(api_token_get(client), "A");
+  EXPECT_EQ(store->stored, "R");
+}
+
+// The framings of an answer on the wire, and answers that cannot be read.
+TEST_F(NetTest, AnswersAreReadInEveryFramingAndRefusedWhenBroken) {
+  sign_in();
+  const std::string note = R"({"title":"oi"})";
+  struct Case {
+    std::string wire;
+    bool read;
+  };
+  const Case cases[] = {
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4;x=1\r\n{\"ti\r\n9\r\ntle\":\"oi\"\r\n1\r\n}\r\n"
+       "0\r\nX-Trailer: a\r\n\r\n",
+       true},
+      {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\n" + note, true},
+      {"HTTP/1.0 200 OK\r\n\r\n" + note, true},  // the body ends with the connection
+      {"HTTP/1.1 200\r\ncontent-length:  14 \r\n\r\n" + note, true},
+      {"HTTP/1.1 2x0 OK\r\nContent-Length: 14\r\n\r\n" + note, false},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 14\r\nContent-Length: 15\r\n\r\n" + note, false},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\n{\"ti", false},  // cut off
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 14\r\n", false},
+      {" HTTP/1.1 200 OK\r\n\r\n", false},
+  };
+  for (const Case& c : cases) {
+    service.queue("GET", "/api/notes", FakeResponse::raw_bytes(c.wire));
+    auto got = run(api_request<Note>(client, "GET", "/api/notes"));
+    if (c.read) {
+      ASSERT_TRUE(got) << c.wire << ": " << got.error().debug();
+      EXPECT_EQ(got->title, "oi");
+    } else {
+      ASSERT_FALSE(got) << c.wire;
+      EXPECT_EQ(got.error().kind, Kind::Network) << c.wire;
+    }
+  }
+}
+
 TEST_F(NetTest, HeaderValuesWithLineBreaksAreRefusedBeforeSending) {
   sign_in();
   auto got = run(api_request<Note>(client, "POST", "/api/notes", std::nullopt));
@@ -271,6 +336,101 @@ TEST_F(NetTest, TheTokenStaysWithTheServiceOnRedirects) {
   EXPECT_FALSE(other.requests()[0].header("Authorization"));
   ASSERT_TRUE(run(api_request<Note>(client, "GET", "/api/here")));
   EXPECT_EQ(service.requests_to("GET", "/api/notes").at(0).header("Authorization"), "Bearer A");
+}
+
+TEST_F(NetTest, ABodyNeverFollowsARedirectToAnotherOrigin) {
+  sign_in("A");
+  FakeService other;
+  other.on("POST", "/api/auth/refresh", FakeResponse::json(200, auth_body("B", "R2")));
+  other.on("POST", "/api/notes", ok_note());
+  service.on("POST", "/api/auth/refresh", FakeResponse{307, {{"Location", other.base_url() + "/api/auth/refresh"}}, ""});
+  service.on("POST", "/api/away", FakeResponse{308, {{"Location", other.base_url() + "/api/notes"}}, ""});
+  service.on("POST", "/api/here", FakeResponse{307, {{"Location", "/api/notes"}}, ""});
+  service.on("POST", "/api/notes", ok_note());
+  json::Object body;
+  body.insert("password", "segredo");
+
+  auto refreshed = run(api_refresh_tokens(client));
+  ASSERT_FALSE(refreshed);
+  EXPECT_EQ(refreshed.error().kind, Kind::Server);
+  auto away = run(api_request<Note>(client, "POST", "/api/away", json::Value(body)));
+  ASSERT_FALSE(away);
+  EXPECT_EQ(api_error_text(away.error()), "Erro 308 do servidor.");
+  EXPECT_TRUE(other.requests().empty());
+  EXPECT_EQ(api_token_get(client), "A");
+
+  // At the same origin the body goes along.
+  ASSERT_TRUE(run(api_request<Note>(client, "POST", "/api/here", json::Value(body))));
+  EXPECT_EQ(service.requests_to("POST", "/api/notes").at(0).body, R"({"password":"segredo"})");
+}
+
+TEST_F(NetTest, RedirectsAreFollowedTenInARow) {
+  sign_in("A");
+  // /api/hop?n=K sends on to n=K+1, up to n=10, which answers.
+  service.on("GET", "/api/hop", [](const FakeRequest& r) {
+    const int n = std::stoi(r.target.substr(r.target.find("n=") + 2));
+    if (n >= 10) return ok_note();
+    return FakeResponse{302, {{"Location", "/api/hop?n=" + std::to_string(n + 1)}}, ""};
+  });
+  ASSERT_TRUE(run(api_request<Note>(client, "GET", "/api/hop?n=0")));
+  EXPECT_EQ(service.requests().size(), 11u);
+  auto eleven = run(api_request<Note>(client, "GET", "/api/hop?n=-1"));
+  ASSERT_FALSE(eleven);
+  EXPECT_EQ(api_error_text(eleven.error()), "Erro 302 do servidor.");
+  EXPECT_EQ(service.requests().size(), 22u);
+}
+
+TEST_F(NetTest, RequestsShareConnectionsUntilTheServiceClosesOne) {
+  sign_in("A");
+  service.on("GET", "/api/notes", ok_note());
+  FakeResponse closing = ok_note();
+  closing.headers.emplace_back("Connection", "close");
+  service.on("GET", "/api/last", closing);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(run(api_request<Note>(client, "GET", "/api/notes")));
+  EXPECT_EQ(service.connections(), 1u);
+  ASSERT_TRUE(run(api_request<Note>(client, "GET", "/api/last")));
+  ASSERT_TRUE(run(api_request<Note>(client, "GET", "/api/notes")));
+  EXPECT_EQ(service.connections(), 2u);
+}
+
+TEST_F(NetTest, AServerWhoseCertificateTheSystemDoesNotTrustGetsNothing) {
+  // A certificate of the test authority, which the system's store does not
+  // hold: the exchange fails before any request is written.
+  FakeService secure(true);
+  secure.on("GET", "/api/notes", ok_note());
+  HttpClient http = http_client_build();
+  HttpRequest request{"GET", secure.base_url() + "/api/notes", {}, std::nullopt};
+  auto answer = run(http.exchange(std::move(request)));
+  EXPECT_FALSE(answer);
+  EXPECT_TRUE(secure.requests().empty());
+}
+
+plat::rt::Task<HttpResult> exchange_noting_the_end(const HttpClient& client, HttpRequest request, bool* ended) {
+  auto got = co_await client.exchange(std::move(request));
+  *ended = true;
+  co_return got;
+}
+
+TEST_F(NetTest, AnExchangeWhoseConnectionStallsEndsAfterTheIdleLimit) {
+  plat::rt::VirtualClock clock;
+  HttpSettings settings;
+  settings.idle_limit = std::chrono::seconds(8);
+  settings.clock = &clock;
+  const HttpClient stalling(settings);
+  service.on("GET", "/slow", FakeResponse::held());
+  bool ended = false;
+  auto waiting = plat::rt::spawn(
+      exchange_noting_the_end(stalling, HttpRequest{"GET", service.base_url() + "/slow", {}, std::nullopt}, &ended));
+  tegul::testing::pump_until([&] { return service.held() == 1; }, "the slow request");
+  // The first stretch saw the connection made and the request written.
+  clock.advance(std::chrono::seconds(8));
+  tegul::testing::pump();
+  EXPECT_FALSE(ended);
+  // A whole stretch without data ends it.
+  clock.advance(std::chrono::seconds(8));
+  auto got = run(std::move(waiting).value());
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error(), "conexão parada");
 }
 
 TEST_F(NetTest, TokenUpdatesReachTheStoreInOrder) {

@@ -48,6 +48,17 @@ TEST(PerfFile, KeepsFortyNineOldFilesAndLeavesOtherNamesAlone) {
   EXPECT_EQ(names[1], "perf-20260101011.jsonl");  // the 11 lowest are gone
 }
 
+TEST(PerfFile, OnlyTheUserCanReadTheLog) {
+  TempDir dir;
+  const auto folder = dir / "logs";
+  std::filesystem::create_directory(folder);
+  std::filesystem::permissions(folder, std::filesystem::perms(0755));
+  auto opened = perf_open_log_file(folder, "S");
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(testing::file_mode(opened->path), 0600u);
+  EXPECT_EQ(testing::file_mode(folder), 0700u);
+}
+
 TEST(PerfFile, SameSecondTakesASuffixUntilNineAreTaken) {
   TempDir dir;
   ASSERT_TRUE(perf_open_log_file(dir.path(), "S"));

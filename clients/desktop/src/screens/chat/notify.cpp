@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/server.hpp"
+#include "i18n/tr.hpp"
 #include "notify/rules.hpp"
 #include "screens/chat/members.hpp"
 #include "screens/chat/mutes.hpp"
@@ -18,10 +19,10 @@ using records::ChannelType;
 enum class Kind { direct, mention, reply, other };
 
 std::string title_for(Kind kind, const std::string& author, const std::optional<std::string>& place, bool group) {
+  // One pass: a name that reads "{place}" stays a name.
   auto with = [&](std::string_view without_place, std::string_view with_place) {
-    std::string text = place ? tr(with_place) : tr(without_place);
-    text = fill_placeholder(std::move(text), "{author}", author);
-    return place ? fill_placeholder(std::move(text), "{place}", *place) : text;
+    if (!place) return i18n::fill_placeholders(tr(without_place), {{"author", author}});
+    return i18n::fill_placeholders(tr(with_place), {{"author", author}, {"place", *place}});
   };
   switch (kind) {
     case Kind::mention: return with("{author} mencionou você", "{author} mencionou você em {place}");

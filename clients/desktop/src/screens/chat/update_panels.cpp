@@ -27,6 +27,8 @@
 #include "screens/chat/text.hpp"
 #include "screens/chat/update.hpp"
 #include "settings/display.hpp"
+#include "config/url.hpp"
+#include "i18n/language.hpp"
 
 namespace tegul::chat {
 namespace {
@@ -84,17 +86,17 @@ bool update_settings_and_account(ChatAction& action, ChatState& s, ChatMessage& 
       save();
       return true;
     case MessageTag::language: {
-      // 255 follows the system, which the language resolver of the
-      // translations reads; a chosen language applies at once.
-      std::uint8_t value = m.arg<std::uint8_t>();
-      if (value == 255) {
+      // 255 follows the system; either way the texts change at once.
+      const std::uint8_t value = m.arg<std::uint8_t>();
+      if (value != i18n::follow_system && value >= i18n::language_count) return true;
+      if (value == i18n::follow_system) {
         p.language.reset();
-      } else if (value < 7) {
-        p.language = static_cast<settings::Language>(value);
-        settings::display_settings().language.store(value, std::memory_order_relaxed);
       } else {
-        return true;
+        p.language = static_cast<settings::Language>(value);
       }
+      const settings::Language now = i18n::resolve_language(value);
+      i18n::set_current_language(now);
+      settings::display_settings().language.store(static_cast<std::uint8_t>(now), std::memory_order_relaxed);
       save();
       return true;
     }
@@ -621,7 +623,10 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       }
       return true;
     case MessageTag::close_accept_invite: s.accept_invite.reset(); return true;
-    case MessageTag::toggle_card_role_menu: s.user_card_role_menu = !s.user_card_role_menu; return true;
+    case MessageTag::toggle_card_role_menu:
+      s.user_card_role_menu = !s.user_card_role_menu;
+      s.user_card_tab = 0;
+      return true;
     case MessageTag::row_first: action = {ActionTag::row_first, m.arg<Id>()}; return true;
     case MessageTag::row_second: action = {ActionTag::row_second, m.arg<Id>()}; return true;
     case MessageTag::idle_12:
@@ -633,12 +638,9 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
     case MessageTag::open_notified_conversation: action = goto_channel(s, m.arg<Id>()); return true;
     case MessageTag::open_dm: action = open_dm_by_id(s, m.arg<Id>()); return true;
     case MessageTag::locate_message: action = locate_message(s, m.arg<MessageId>()); return true;
-    case MessageTag::open_link: {
-      const std::string& text = m.arg<std::string>();
-      std::string_view url = trim(text);
-      if (url.starts_with("https://") || url.starts_with("http://")) action = {ActionTag::open_url, std::string(url)};
+    case MessageTag::open_link:
+      if (auto url = config::parse_link_url(m.arg<std::string>())) action = {ActionTag::open_url, std::move(*url)};
       return true;
-    }
     default: return false;
   }
 }

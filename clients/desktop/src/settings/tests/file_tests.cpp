@@ -1,9 +1,11 @@
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "env.hpp"
+#include "config/translate.hpp"
 #include "settings/file.hpp"
 
 namespace tegul::settings {
@@ -39,7 +41,9 @@ TEST_F(SettingsFile, NoFileGivesTheDefaultsAndCreatesNothing) {
 
 TEST_F(SettingsFile, AnUnreadableFileIsKeptAsideNotLost) {
   const char* damaged[] = {"", "{\"density\": \"compact\",}", "{} {}", "\xEF\xBB\xBF{}", "{\"accent\": \"\xff\"}",
-                           "{\"palette\": {\"tone\": -1}}", "[1]"};
+                           "{\"palette\": {\"tone\": -1}}", "[1]",
+                           // Well-formed JSON and a good record, but Latin-1 rather than UTF-8.
+                           "{\"density\": \"compact\", \"nota\": \"caf\xe9\"}"};
   for (const char* bytes : damaged) {
     SCOPED_TRACE(bytes);
     fs::remove_all(folder);
@@ -143,6 +147,12 @@ TEST_F(SettingsFile, AFailedSaveKeepsTheOldFile) {
   ASSERT_FALSE(no_folder);
   EXPECT_EQ(no_folder.error().text, "diretório de configuração indisponível");
   EXPECT_EQ(settings_load(), Settings{});
+  // Shown in the interface language.
+  config::set_translate([](std::string_view source) { return "[en] " + std::string(source); });
+  auto translated = settings_save(s);
+  config::set_translate(nullptr);
+  ASSERT_FALSE(translated);
+  EXPECT_EQ(translated.error().text, "[en] diretório de configuração indisponível");
 }
 
 TEST_F(SettingsFile, SavesLandInTheOrderTheyWerePosted) {
@@ -159,20 +169,34 @@ TEST_F(SettingsFile, SavesLandInTheOrderTheyWerePosted) {
 
   // Many savers at once: one complete snapshot, the last posted, and no
   // temporary file left.
+  std::mutex posted_lock;
+  std::uint64_t last_ticket = 0;
+  std::uint16_t last_scale = 0;
   std::vector<std::jthread> savers;
   for (int t = 0; t < 8; ++t) {
-    savers.emplace_back([t] {
+    savers.emplace_back([&, t] {
       for (int i = 0; i < 25; ++i) {
         Settings s;
         s.text_scale = static_cast<std::uint16_t>(t * 100 + i);
-        ASSERT_TRUE(settings_save(s));
+        std::uint64_t ticket = 0;
+        {
+          std::lock_guard hold(posted_lock);  // the ticket and its value, noted together
+          ticket = writer.post(s);
+          if (ticket > last_ticket) {
+            last_ticket = ticket;
+            last_scale = s.text_scale;
+          }
+        }
+        ASSERT_TRUE(writer.drain(ticket));
       }
     });
   }
   savers.clear();
   const auto text = read_file(file);
   ASSERT_TRUE(text);
-  EXPECT_TRUE(json_read_settings(*text));
+  const auto read = json_read_settings(*text);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->text_scale, last_scale);
   EXPECT_FALSE(fs::exists(folder / "settings.json.tmp"));
 }
 

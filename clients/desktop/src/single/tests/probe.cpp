@@ -4,9 +4,14 @@
 #include <cstdio>
 #include <string_view>
 
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
 #include "single/instance.hpp"
 
 int main(int argc, char** argv) {
+  // Logs go to standard error: standard output is what the tests read.
+  spdlog::set_default_logger(spdlog::stderr_color_mt("probe"));
   const bool hidden = argc > 1 && std::string_view(argv[1]) == "--hidden";
   const bool must_exit = tegul::single::single_instance_start(!hidden, [] {
     std::fputs("woken\n", stdout);

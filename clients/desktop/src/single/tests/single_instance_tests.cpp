@@ -1,5 +1,11 @@
 #include <sys/stat.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -109,6 +115,51 @@ TEST_F(SingleInstanceRun, LockHeldWithoutListenerOrGivenUp) {
   single_instance_release();
   auto next = start_first();
   EXPECT_EQ(finish(*next), "");
+}
+
+// The first instance listens before it reports itself: a wake right after
+// the start reaches it.
+TEST(SingleInstanceStart, ListensBeforeItReturns) {
+  TempDir runtime;
+  ScopedEnv env{{"XDG_RUNTIME_DIR", runtime.path().string()}, {"TEGUL_INSTANCE", "listens"}};
+  auto wakes = std::make_shared<std::atomic<int>>(0);
+  ASSERT_FALSE(single_instance_start(true, [wakes] { ++*wakes; }));
+  QLocalSocket peer;
+  peer.connectToServer(QString::fromStdString((runtime / "Tegul.Instance.Show.listens").string()));
+  const bool connected = peer.waitForConnected(0) || peer.state() == QLocalSocket::ConnectedState;
+  single_instance_release();
+  ASSERT_TRUE(connected) << "nothing listened when the start returned";
+  peer.putChar('S');
+  ASSERT_TRUE(peer.waitForReadyRead(10'000));
+  char ack = 0;
+  EXPECT_TRUE(peer.getChar(&ack) && ack == 'A');
+  EXPECT_EQ(wakes->load(), 1);
+}
+
+// An instance that holds the lock drops the first wake (it is still
+// starting); the second start asks again and reaches it.
+TEST_F(SingleInstanceRun, TheWakeIsAskedAgainUntilItsDeadline) {
+  ASSERT_FALSE(single_instance_acquire(single_instance_names("run1").mutex));
+  std::atomic<int> wakes = 0;
+  std::thread listener([&] {
+    QLocalServer server;
+    ASSERT_TRUE(server.listen(QString::fromStdString((runtime / "Tegul.Instance.Show.run1").string())));
+    ASSERT_TRUE(server.waitForNewConnection(10'000));
+    delete server.nextPendingConnection();  // dropped unanswered
+    ASSERT_TRUE(server.waitForNewConnection(10'000));
+    QLocalSocket* peer = server.nextPendingConnection();
+    char byte = 0;
+    if ((peer->bytesAvailable() > 0 || peer->waitForReadyRead(10'000)) && peer->getChar(&byte) && byte == 'S') {
+      ++wakes;
+      peer->putChar('A');
+      peer->waitForBytesWritten(10'000);
+    }
+    delete peer;
+  });
+  EXPECT_EQ(run(), std::make_pair(3, std::string("second\n")));
+  listener.join();
+  single_instance_release();
+  EXPECT_EQ(wakes.load(), 1);
 }
 
 }  // namespace

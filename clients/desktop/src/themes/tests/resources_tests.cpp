@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "themes/resources.hpp"
 
@@ -114,33 +117,54 @@ TEST(ArtCacheTest, RowsAndBudgets) {
 }
 
 TEST(QrCodeMemo, SameNameSamePicture) {
+  // Names of this run alone: the memo outlives a test, and a repeated run
+  // must not find its names there already.
+  static int run = 0;
+  const std::string ana = "ana" + std::to_string(run), beto = "beto" + std::to_string(run);
+  ++run;
   int drawn = 0;
   auto draw = [&](std::string_view) {
     ++drawn;
     return make_image_handle(1, 1, {0, 0, 0, 255});
   };
-  ImageHandle ana = qr_code_memo("ana", draw);
-  EXPECT_EQ(qr_code_memo("ana", draw)->id, ana->id);
+  ImageHandle first = qr_code_memo(ana, draw);
+  EXPECT_EQ(qr_code_memo(ana, draw)->id, first->id);
   EXPECT_EQ(drawn, 1);
-  qr_code_memo("beto", draw);
-  EXPECT_NE(qr_code_memo("ana", draw)->id, ana->id);
+  qr_code_memo(beto, draw);
+  EXPECT_NE(qr_code_memo(ana, draw)->id, first->id);
   EXPECT_EQ(drawn, 3);
 }
 
+// The process's one receiver, taken the first time a test asks for it, after
+// two events were sent that must wait for it in order.
+struct TakenReceiver {
+  std::optional<DesktopEventReceiver> receiver;
+  std::vector<std::uint8_t> waiting;
+};
+TakenReceiver& taken_receiver() {
+  static TakenReceiver taken = [] {
+    desktop_event_send(2);
+    std::thread([] { desktop_event_send(0); }).join();
+    TakenReceiver t{take_desktop_event_receiver(), {}};
+    while (t.receiver) {
+      auto e = t.receiver->try_recv();
+      if (!e) break;
+      t.waiting.push_back(*e);
+    }
+    return t;
+  }();
+  return taken;
+}
+
 TEST(DesktopEvents, KeptInOrderUntilTakenOnce) {
-  desktop_event_send(2);
-  std::thread([] { desktop_event_send(0); }).join();
-  auto receiver = take_desktop_event_receiver();
-  ASSERT_TRUE(receiver);
+  TakenReceiver& taken = taken_receiver();
+  ASSERT_TRUE(taken.receiver);
+  EXPECT_EQ(taken.waiting, (std::vector<std::uint8_t>{2, 0}));
   EXPECT_FALSE(take_desktop_event_receiver());
-  EXPECT_EQ(receiver->try_recv(), 2);
-  EXPECT_EQ(receiver->recv(), 0);
-  EXPECT_EQ(receiver->try_recv(), std::nullopt);
   std::thread later([] { desktop_event_send(4); });
-  EXPECT_EQ(receiver->recv(), 4);
+  EXPECT_EQ(taken.receiver->recv(), 4);
   later.join();
-  receiver.reset();
-  desktop_event_send(1);  // lost without an error
+  EXPECT_EQ(taken.receiver->try_recv(), std::nullopt);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "tray/badge.hpp"
 
 #include <cmath>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include <QDBusArgument>
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QVariantMap>
 
@@ -84,23 +86,30 @@ TEST(TaskbarBadge, TheLauncherGetsTheCount) {
   std::pair<plat::rt::Sender<QDBusMessage>, plat::rt::Receiver<QDBusMessage>> updates =
       plat::rt::channel<QDBusMessage>(16);
   const std::string uri = "application://tegul.desktop";
+  // Only this process's own updates.
+  const std::string own = QDBusConnection::sessionBus().baseService().toStdString();
+  ASSERT_FALSE(own.empty());
   plat::desktop::BusSignal listener(
-      "", plat::desktop::launcher_entry_path(uri), "com.canonical.Unity.LauncherEntry", "Update",
+      own, plat::desktop::launcher_entry_path(uri), "com.canonical.Unity.LauncherEntry", "Update",
       [tx = updates.first](const QDBusMessage& m) mutable { (void)tx.try_send(m); });
   ASSERT_TRUE(listener.listening());
   taskbar_badge_set(4, true);
   taskbar_badge_set(0, false);
+  // Both updates arrive whole; a process's own two signals may reach its own
+  // listener in either order (seen now and then under load), so they are
+  // compared as a set.
   auto next = [&]() -> plat::rt::Task<std::optional<QDBusMessage>> { co_return co_await updates.second.recv(); };
-  for (const auto& [count, visible] : {std::pair<qlonglong, bool>{4, true}, {0, false}}) {
+  std::set<std::pair<qlonglong, bool>> got;
+  for (int i = 0; i < 2; ++i) {
     const std::optional<QDBusMessage> update = plat::rt::testing::run(next());
     ASSERT_TRUE(update);
     ASSERT_EQ(update->arguments().size(), 2);
     EXPECT_EQ(update->arguments()[0].toString().toStdString(), uri);
     QVariantMap properties;
     update->arguments()[1].value<QDBusArgument>() >> properties;
-    EXPECT_EQ(properties.value("count").toLongLong(), count);
-    EXPECT_EQ(properties.value("count-visible").toBool(), visible);
+    got.emplace(properties.value("count").toLongLong(), properties.value("count-visible").toBool());
   }
+  EXPECT_EQ(got, (std::set<std::pair<qlonglong, bool>>{{4, true}, {0, false}}));
 }
 
 }  // namespace

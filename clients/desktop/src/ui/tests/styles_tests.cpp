@@ -143,7 +143,7 @@ TEST_F(Styles, AScopedThemeWinsOverTheProcessAppearance) {
   EXPECT_EQ(scoped.palette().background, (Color{0.9f, 0.8f, 0.7f, 1.0f}));
   // The process's own palette is untouched, and an unscoped theme reads it.
   EXPECT_EQ(fill_of(app_background_style(theme(), ContainerStatus::Active).background), builtin(builtin_dark).bg_app());
-  EXPECT_EQ(muted_text_style(scoped).color, Color(0.9f, 0.8f, 0.7f, 1.0f));
+  EXPECT_EQ(muted_text_style(scoped).color, (Color{0.9f, 0.8f, 0.7f, 1.0f}));
   EXPECT_EQ(muted_text_style(theme()).color, builtin(builtin_dark).text_muted());
 }
 

@@ -78,7 +78,9 @@ void SingleChild::draw_in_box(const StyledBox& box, bool clip, const Tree& tree,
 
 bool is_redraw(const Event& e) { return window_event_as<window_event::RedrawRequested>(e) != nullptr; }
 
-bool reaches(const Event& e, const Tree& child, const Rect& bounds, const Rect& view) {
+namespace {
+
+bool routed(const Event& e, const Tree& child, const Rect& bounds, const Rect& view) {
   using I = Tree::Interest;
   if (auto* k = std::get_if<KeyboardEvent>(&e)) {
     if (std::holds_alternative<ModifiersChanged>(*k)) return child.wants(I::Focus) || bounds.intersects(view);
@@ -94,6 +96,14 @@ bool reaches(const Event& e, const Tree& child, const Rect& bounds, const Rect& 
   if (is_redraw(e)) return in_view || child.wants(I::Focus);
   if (window_event_as<window_event::Resized>(e) || window_event_as<window_event::Moved>(e)) return in_view;
   return true;
+}
+
+}  // namespace
+
+bool reaches(const Event& e, const Tree& child, const Rect& bounds, const Rect& view) {
+  const bool reached = routed(e, child, bounds, view);
+  child.note_routed(reached);
+  return reached;
 }
 
 }  // namespace tk

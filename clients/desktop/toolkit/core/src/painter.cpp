@@ -113,14 +113,81 @@ void draw_background(Painter& p, Rect bounds, const std::optional<Background>& b
 
 // ---- display list ----
 
-void DisplayList::clear() {
-  commands_.clear();
-  hash_ = 0xcbf29ce484222325ull;
-  deferred_.clear();
-  depth_ = 0;
+namespace {
+
+struct Hasher {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  Hasher& mix(std::uint64_t v) {
+    h = (h ^ v) * 0x100000001b3ull;
+    h ^= h >> 29;
+    return *this;
+  }
+  Hasher& mix(float v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return mix(std::uint64_t(bits));
+  }
+  Hasher& mix(Point p) { return mix(p.x).mix(p.y); }
+  Hasher& mix(Rect r) { return mix(r.x).mix(r.y).mix(r.width).mix(r.height); }
+  Hasher& mix(Color c) { return mix(c.r).mix(c.g).mix(c.b).mix(c.a); }
+  Hasher& mix(const Radius& r) { return mix(r.top_left).mix(r.top_right).mix(r.bottom_right).mix(r.bottom_left); }
+  Hasher& mix(const Background& bg) {
+    if (auto* c = std::get_if<Color>(&bg)) return mix(*c);
+    auto& g = std::get<Gradient>(bg);
+    mix(std::uint64_t{7}).mix(g.angle);
+    for (auto& s : g.stops)
+      if (s) mix(s->offset).mix(s->color);
+    return *this;
+  }
+  Hasher& mix(const Path& path) {
+    for (auto& s : path.segments()) {
+      mix(std::uint64_t(s.kind));
+      for (auto& p : s.points) mix(p);
+    }
+    return *this;
+  }
+};
+
+constexpr Rect everywhere{-1e9f, -1e9f, 2e9f, 2e9f};
+
+Rect map(const Transformation& t, Rect r) {
+  Point p = t.apply(r.position());
+  return {p.x, p.y, r.width * t.scale, r.height * t.scale};
 }
 
-void DisplayList::defer(std::function<void()> draw) { deferred_.emplace_back(depth_, std::move(draw)); }
+// The points a path goes through or is pulled towards: its curves stay inside.
+Rect path_bounds(const Path& path) {
+  bool any = false;
+  float l = 0, t = 0, r = 0, b = 0;
+  for (auto& s : path.segments()) {
+    int n = s.kind == Path::Segment::Kind::Close ? 0
+            : s.kind == Path::Segment::Kind::Cubic ? 3
+            : s.kind == Path::Segment::Kind::Quad  ? 2
+                                                   : 1;
+    for (int i = 0; i < n; ++i) {
+      const Point& p = s.points[i];
+      if (!any) l = r = p.x, t = b = p.y, any = true;
+      l = std::min(l, p.x), r = std::max(r, p.x), t = std::min(t, p.y), b = std::max(b, p.y);
+    }
+  }
+  return {l, t, r - l, b - t};
+}
+
+}  // namespace
+
+DisplayList::DisplayList() { clear(); }
+
+void DisplayList::clear() {
+  commands_.clear();
+  extents_.clear();
+  const std::uint64_t seed = Hasher{}.mix(std::uint64_t{1}).h;
+  scopes_.assign(1, draw::Scope{seed, everywhere, {}, 0, 0, 0, true});
+  frames_.assign(1, Frame{seed, {}, everywhere, 0, 0, true});
+  hash_ = 0xcbf29ce484222325ull;
+  deferred_.clear();
+}
+
+void DisplayList::defer(std::function<void()> draw) { deferred_.emplace_back(frames_.size() - 1, std::move(draw)); }
 
 void DisplayList::flush_from(std::size_t depth) {
   // What is drawn now may defer more at this depth: drawn in the same pass.
@@ -134,113 +201,191 @@ void DisplayList::flush_from(std::size_t depth) {
   }
 }
 
-void DisplayList::mix(float v) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  mix(std::uint64_t(bits));
+void DisplayList::mix(float v) { mix(Hasher{}.mix(v).h); }
+void DisplayList::mix(Color c) { mix(Hasher{}.mix(c).h); }
+
+void DisplayList::add(draw::Command c, std::uint64_t content, Rect local) {
+  add_drawn(std::move(c), content, map(frames_.back().transform, local));
 }
-void DisplayList::mix(Rect r) { mix(r.x), mix(r.y), mix(r.width), mix(r.height); }
-void DisplayList::mix(Color c) { mix(c.r), mix(c.g), mix(c.b), mix(c.a); }
-void DisplayList::mix(const Radius& r) { mix(r.top_left), mix(r.top_right), mix(r.bottom_right), mix(r.bottom_left); }
-void DisplayList::mix(const Background& bg) {
-  if (auto* c = std::get_if<Color>(&bg)) {
-    mix(*c);
-    return;
-  }
-  auto& g = std::get<Gradient>(bg);
-  mix(std::uint64_t{7}), mix(g.angle);
-  for (auto& s : g.stops)
-    if (s) mix(s->offset), mix(s->color);
+
+void DisplayList::add_drawn(draw::Command c, std::uint64_t content, Rect drawn) {
+  const Frame& f = frames_.back();
+  const Rect shown = drawn.intersection(f.clip);
+  // What no pixel of the window shows is not kept.
+  if (shown.empty()) return;
+  const std::uint64_t h = Hasher{f.context}.mix(content).h;
+  mix(h);
+  extents_.push_back({h, shown, drawn, f.scope, std::uint32_t(commands_.size() + 1), content});
+  commands_.push_back(std::move(c));
 }
-void DisplayList::mix(const Path& path) {
-  for (auto& s : path.segments()) {
-    mix(std::uint64_t(s.kind));
-    for (auto& p : s.points) mix(p.x), mix(p.y);
-  }
+
+void DisplayList::push(draw::Command c, std::uint64_t content, Frame next) {
+  const Frame& f = frames_.back();
+  const std::uint64_t h = Hasher{f.context}.mix(content).h;
+  mix(h);
+  next.context = h;
+  next.push = std::uint32_t(commands_.size());
+  extents_.push_back({h, next.clip, next.clip, f.scope, 0, content});
+  commands_.push_back(std::move(c));
+  frames_.push_back(next);
+}
+
+void DisplayList::pop() {
+  // A pop without its push draws nothing.
+  if (frames_.size() < 2) return;
+  // What floats inside the scope is drawn before it closes.
+  flush_from(frames_.size() - 1);
+  const Frame f = frames_.back();
+  frames_.pop_back();
+  const auto end = std::uint32_t(commands_.size() + 1);
+  extents_[f.push].end = end;
+  if (std::holds_alternative<draw::PushScroll>(commands_[f.push])) scopes_[f.scope].end = end;
+  mix(std::uint64_t{20});
+  extents_.push_back({0, {}, {}, frames_.back().scope, end});
+  commands_.push_back(draw::Pop{});
 }
 
 void DisplayList::fill_quad(const Quad& q, const Background& bg) {
-  mix(std::uint64_t{10}), mix(q.bounds), mix(q.border.color), mix(q.border.width), mix(q.border.radius);
-  mix(q.shadow.color), mix(q.shadow.offset_x), mix(q.shadow.offset_y), mix(q.shadow.blur_radius);
-  mix(std::uint64_t(q.snap)), mix(bg);
-  commands_.push_back(draw::FillQuad{q, bg});
+  Hasher h;
+  h.mix(std::uint64_t{10}).mix(q.bounds).mix(q.border.color).mix(q.border.width).mix(q.border.radius);
+  h.mix(q.shadow.color).mix(q.shadow.offset_x).mix(q.shadow.offset_y).mix(q.shadow.blur_radius);
+  h.mix(std::uint64_t(q.snap)).mix(bg);
+  // Edges rounded to whole pixels and smoothed reach a pixel further; a
+  // blurred shadow about three standard deviations.
+  Rect bounds = q.bounds.expand(1);
+  if (q.shadow.color.a > 0)
+    bounds = bounds.unite(q.bounds.translate({q.shadow.offset_x, q.shadow.offset_y})
+                              .expand(std::ceil(1.5f * q.shadow.blur_radius) + 2));
+  add(draw::FillQuad{q, bg}, h.h, bounds);
 }
 
 void DisplayList::draw_paragraph(const Paragraph& text, Point at, Color color) {
   if (!text) return;
-  mix(std::uint64_t{11}), mix(text.fingerprint()), mix(at.x), mix(at.y), mix(color);
-  commands_.push_back(draw::Text{text, at, color});
+  Hasher h;
+  h.mix(std::uint64_t{11}).mix(text.fingerprint()).mix(at).mix(color);
+  add(draw::Text{text, at, color}, h.h, text.ink_bounds().translate({at.x, at.y}));
 }
 
 void DisplayList::draw_image(const Image& image, Rect bounds, const ImageDraw& how) {
-  mix(std::uint64_t{12}), mix(image.id()), mix(bounds), mix(how.opacity), mix(std::uint64_t(how.filter));
-  mix(how.radius);
-  if (how.source) mix(*how.source);
-  commands_.push_back(draw::Picture{image, bounds, how});
+  Hasher h;
+  h.mix(std::uint64_t{12}).mix(image.id()).mix(bounds).mix(how.opacity).mix(std::uint64_t(how.filter)).mix(how.radius);
+  if (how.source) h.mix(*how.source);
+  add(draw::Picture{image, bounds, how}, h.h, bounds.expand(1));
 }
 
 void DisplayList::fill_path(const Path& path, const Background& fill) {
-  mix(std::uint64_t{16}), mix(path), mix(fill);
-  commands_.push_back(draw::FillPath{std::make_shared<const Path>(path), fill});
+  fill_path(std::make_shared<const Path>(path), fill);
 }
 
-void DisplayList::stroke_path(const Path& path, const Stroke& s) {
-  mix(std::uint64_t{17}), mix(path), mix(s.color), mix(s.width), mix(std::uint64_t(s.cap) * 8 + std::uint64_t(s.join));
-  for (float d : s.dash) mix(d);
-  mix(s.dash_offset);
-  commands_.push_back(draw::StrokePath{std::make_shared<const Path>(path), s});
+void DisplayList::fill_path(std::shared_ptr<const Path> path, const Background& fill) {
+  Hasher h;
+  h.mix(std::uint64_t{16}).mix(*path).mix(fill);
+  const Rect bounds = path_bounds(*path).expand(1);
+  add(draw::FillPath{std::move(path), fill}, h.h, bounds);
+}
+
+void DisplayList::stroke_path(const Path& path, const Stroke& s) { stroke_path(std::make_shared<const Path>(path), s); }
+
+void DisplayList::stroke_path(std::shared_ptr<const Path> path, const Stroke& s) {
+  Hasher h;
+  h.mix(std::uint64_t{17}).mix(*path).mix(s.color).mix(s.width).mix(std::uint64_t(s.cap) * 8 + std::uint64_t(s.join));
+  for (float d : s.dash) h.mix(d);
+  h.mix(s.dash_offset);
+  // Mitred corners reach past half the width.
+  const Rect bounds = path_bounds(*path).expand(2 * s.width + 1);
+  add(draw::StrokePath{std::move(path), s}, h.h, bounds);
 }
 
 void DisplayList::push_clip(Rect bounds, Radius radius) {
-  ++depth_;
-  mix(std::uint64_t{13}), mix(bounds), mix(radius);
-  commands_.push_back(draw::PushClip{bounds, radius});
+  Frame next = frames_.back();
+  next.clip = next.clip.intersection(map(next.transform, bounds));
+  push(draw::PushClip{bounds, radius}, Hasher{}.mix(std::uint64_t{13}).mix(bounds).mix(radius).h, next);
 }
 
 void DisplayList::push_transform(const Transformation& t) {
-  ++depth_;
-  mix(std::uint64_t{14}), mix(t.scale), mix(t.translation.x), mix(t.translation.y);
-  commands_.push_back(draw::PushTransform{t});
+  Frame next = frames_.back();
+  next.transform = t.then(next.transform);
+  next.rigid = next.rigid && t.scale == 1;
+  Hasher h;
+  h.mix(std::uint64_t{14}).mix(t.scale).mix(t.translation.x).mix(t.translation.y);
+  push(draw::PushTransform{t}, h.h, next);
 }
 
 void DisplayList::push_layer(Rect bounds, float opacity) {
-  ++depth_;
-  mix(std::uint64_t{15}), mix(bounds), mix(opacity);
-  commands_.push_back(draw::PushLayer{bounds, opacity});
+  Frame next = frames_.back();
+  next.clip = next.clip.intersection(map(next.transform, bounds));
+  next.rigid = next.rigid && opacity >= 1;
+  push(draw::PushLayer{bounds, opacity}, Hasher{}.mix(std::uint64_t{15}).mix(bounds).mix(opacity).h, next);
 }
 
-void DisplayList::pop(int kind) {
-  // What floats inside the scope is drawn before it closes.
-  flush_from(depth_);
-  if (depth_ > 0) --depth_;
-  mix(std::uint64_t(20 + kind));
-  commands_.push_back(draw::Pop{});
-}
-
-void DisplayList::append(const DisplayList& other) {
-  mix(std::uint64_t{30}), mix(other.fingerprint());
-  commands_.insert(commands_.end(), other.commands_.begin(), other.commands_.end());
+void DisplayList::push_scroll(Rect bounds, Vector offset) {
+  // The offset is not part of what the content draws: scrolled elsewhere,
+  // the same content has the same hashes.
+  const Frame& f = frames_.back();
+  const draw::Scope& parent = scopes_[f.scope];
+  Frame next = f;
+  next.clip = f.clip.intersection(map(f.transform, bounds));
+  next.transform = Transformation::translate(offset).then(f.transform);
+  next.scope = std::uint32_t(scopes_.size());
+  const std::uint64_t content = Hasher{}.mix(std::uint64_t{18}).mix(bounds).h;
+  draw::Scope scope;
+  scope.identity = Hasher{parent.identity}.mix(Hasher{f.context}.mix(content).h).h;
+  for (auto& other : scopes_)  // the same area shown twice
+    if (other.identity == scope.identity) scope.identity = Hasher{scope.identity}.mix(std::uint64_t{19}).h;
+  scope.area = next.clip;
+  scope.offset = parent.offset + Vector{offset.x * f.transform.scale, offset.y * f.transform.scale};
+  scope.parent = f.scope;
+  scope.begin = std::uint32_t(commands_.size());
+  scope.rigid = f.rigid;
+  scopes_.push_back(scope);
+  mix(offset.x), mix(offset.y);
+  push(draw::PushScroll{bounds, offset}, content, next);
 }
 
 namespace {
-// Whether every clip, transform and layer the list opens it also closes.
+// Whether every clip, transform, layer and scrolled area the list opens it
+// also closes.
 bool balanced(const DisplayList& list) {
   std::ptrdiff_t open = 0;
   for (const draw::Command& c : list.commands()) {
-    if (std::holds_alternative<draw::Pop>(c)) {
-      if (--open < 0) return false;
-    } else if (std::holds_alternative<draw::PushClip>(c) || std::holds_alternative<draw::PushTransform>(c) ||
-               std::holds_alternative<draw::PushLayer>(c)) {
-      ++open;
-    }
+    if (draw::is_push(c)) ++open;
+    else if (std::holds_alternative<draw::Pop>(c) && --open < 0) return false;
   }
   return open == 0;
 }
 }  // namespace
 
+void DisplayList::append(const DisplayList& other) {
+  if (!balanced(other)) return replay(other, *this);
+  // The other list was recorded from the window's origin: what a command
+  // touches here is what it touched there, moved by this list's transform.
+  // Its pushes are made again (where they clip depends on this list's).
+  const Transformation base = frames_.back().transform;
+  const auto& extents = other.extents();
+  for (std::size_t i = 0; i < other.commands().size(); ++i) {
+    const draw::Command& c = other.commands()[i];
+    if (draw::is_drawing(c)) add_drawn(c, extents[i].content, map(base, extents[i].drawn));
+    else if (std::holds_alternative<draw::Pop>(c)) pop();
+    else replay_push(c);
+  }
+}
+
+void DisplayList::replay_push(const draw::Command& c) {
+  std::visit(
+      [&](const auto& cmd) {
+        using T = std::decay_t<decltype(cmd)>;
+        if constexpr (std::is_same_v<T, draw::PushClip>) push_clip(cmd.bounds, cmd.radius);
+        else if constexpr (std::is_same_v<T, draw::PushTransform>) push_transform(cmd.t);
+        else if constexpr (std::is_same_v<T, draw::PushLayer>) push_layer(cmd.bounds, cmd.opacity);
+        else if constexpr (std::is_same_v<T, draw::PushScroll>) push_scroll(cmd.bounds, cmd.offset);
+      },
+      c);
+}
+
 void replay(const DisplayList& list, Painter& onto) {
   auto* recording = dynamic_cast<DisplayList*>(&onto);
   if (recording && balanced(list)) return recording->append(list);
+  // A recording list shares the paths instead of copying them.
   // Which kind of push each pop closes.
   std::vector<int> open;
   auto close = [&] {
@@ -248,7 +393,8 @@ void replay(const DisplayList& list, Painter& onto) {
     open.pop_back();
     if (kind == 1) onto.pop_clip();
     else if (kind == 2) onto.pop_transform();
-    else onto.pop_layer();
+    else if (kind == 3) onto.pop_layer();
+    else onto.pop_scroll();
   };
   for (const draw::Command& c : list.commands()) {
     std::visit(
@@ -261,9 +407,11 @@ void replay(const DisplayList& list, Painter& onto) {
           } else if constexpr (std::is_same_v<T, draw::Picture>) {
             onto.draw_image(cmd.image, cmd.bounds, cmd.how);
           } else if constexpr (std::is_same_v<T, draw::FillPath>) {
-            onto.fill_path(*cmd.path, cmd.fill);
+            if (recording) recording->fill_path(cmd.path, cmd.fill);
+            else onto.fill_path(*cmd.path, cmd.fill);
           } else if constexpr (std::is_same_v<T, draw::StrokePath>) {
-            onto.stroke_path(*cmd.path, cmd.stroke);
+            if (recording) recording->stroke_path(cmd.path, cmd.stroke);
+            else onto.stroke_path(*cmd.path, cmd.stroke);
           } else if constexpr (std::is_same_v<T, draw::PushClip>) {
             onto.push_clip(cmd.bounds, cmd.radius);
             open.push_back(1);
@@ -273,6 +421,9 @@ void replay(const DisplayList& list, Painter& onto) {
           } else if constexpr (std::is_same_v<T, draw::PushLayer>) {
             onto.push_layer(cmd.bounds, cmd.opacity);
             open.push_back(3);
+          } else if constexpr (std::is_same_v<T, draw::PushScroll>) {
+            onto.push_scroll(cmd.bounds, cmd.offset);
+            open.push_back(4);
           } else if (!open.empty()) {
             close();
           }

@@ -105,6 +105,17 @@ void Tree::gather() {
   }
 }
 
+void Tree::gather_routed() {
+  below_ = 0;
+  for (auto& c : children_) {
+    if (c.route_ != 1 || c.own_ || c.below_) {
+      c.route_ &= 1;
+      c.gather_routed();
+    }
+    below_ |= c.own_ | c.below_;
+  }
+}
+
 namespace {
 
 // Publishes through a function; otherwise the element it wraps.

@@ -67,7 +67,9 @@ bool is_redraw(const Event& e);
 // in view and to those hovered or dragging (Tree::Interest), and presses
 // also to the focused one (it loses the focus); wheel turns, redraws and
 // window resizes to the children in view (redraws also to the focused one,
-// whose caret blinks); other window events to every child.
+// whose caret blinks); other window events to every child. A widget hands
+// a child an event only when this says so: the runtime then gathers
+// interests only where events went.
 bool reaches(const Event& e, const Tree& child, const Rect& child_bounds, const Rect& view);
 
 // Hands an event to children from the last to the first (later children

@@ -50,6 +50,15 @@ struct Rect {
     float r = std::min(right(), o.right()), b = std::min(bottom(), o.bottom());
     return {l, t, std::max(0.f, r - l), std::max(0.f, b - t)};
   }
+  // The smallest rectangle holding both; an empty one adds nothing.
+  Rect unite(const Rect& o) const {
+    if (o.width <= 0 || o.height <= 0) return *this;
+    if (width <= 0 || height <= 0) return o;
+    float l = std::min(x, o.x), t = std::min(y, o.y);
+    return {l, t, std::max(right(), o.right()) - l, std::max(bottom(), o.bottom()) - t};
+  }
+  bool empty() const { return width <= 0 || height <= 0; }
+  bool contains(const Rect& o) const { return o.x >= x && o.y >= y && o.right() <= right() && o.bottom() <= bottom(); }
   Rect translate(Vector v) const { return {x + v.x, y + v.y, width, height}; }
   Rect expand(float d) const { return {x - d, y - d, width + 2 * d, height + 2 * d}; }
 };

@@ -91,6 +91,17 @@ class Painter {
   // with the given opacity (group opacity: overlapping parts do not add up).
   virtual void push_layer(Rect bounds, float opacity = 1) = 0;
   virtual void pop_layer() = 0;
+  // Scrolled content: clipped to the bounds and moved by the offset. Drawn
+  // this way (rather than at moved coordinates) a scroll moves the pixels
+  // already shown and draws only what came into view.
+  virtual void push_scroll(Rect bounds, Vector offset) {
+    push_clip(bounds);
+    push_transform(Transformation::translate(offset));
+  }
+  virtual void pop_scroll() {
+    pop_transform();
+    pop_clip();
+  }
 
   // Draws what draw draws after everything else of the current scope: when
   // the innermost clip, transform or layer open now is closed, or where the

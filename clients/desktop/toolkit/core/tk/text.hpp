@@ -79,6 +79,12 @@ class ShapedText {
  public:
   virtual ~ShapedText() = default;
   virtual Size size() const = 0;  // the box the lines take
+  // Where its glyphs may paint, relative to its top-left: a little beyond
+  // the box, for glyphs that overhang it.
+  virtual Rect ink_bounds() const {
+    Size s = size();
+    return {-2, -2, s.width + 4, s.height + 4};
+  }
   virtual std::size_t line_count() const = 0;
   virtual LineMetrics line(std::size_t i) const = 0;
   virtual const std::string& text() const = 0;
@@ -107,6 +113,7 @@ class Paragraph {
   explicit operator bool() const { return shaped_ != nullptr; }
 
   Size size() const { return shaped_ ? shaped_->size() : Size{}; }
+  Rect ink_bounds() const { return shaped_ ? shaped_->ink_bounds() : Rect{}; }
   std::size_t line_count() const { return shaped_ ? shaped_->line_count() : 0; }
   LineMetrics line(std::size_t i) const { return shaped_->line(i); }
   std::size_t hit_test(Point p) const { return shaped_ ? shaped_->hit_test(p) : 0; }

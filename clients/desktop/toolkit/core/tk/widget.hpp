@@ -103,6 +103,12 @@ class Tree {
   }
   // Gathers what every widget of the subtree holds into its ancestors.
   void gather();
+  // The same after an event: skips the subtrees routing kept the event from
+  // (they changed nothing) unless they hold an interest, and forgets which
+  // it let in.
+  void gather_routed();
+  // Routing notes whether it let an event into the tree (see reaches).
+  void note_routed(bool reached) const { route_ |= reached ? std::uint8_t(3) : std::uint8_t(1); }
 
  private:
   bool same_identity(const ElementBase& e) const;
@@ -116,6 +122,9 @@ class Tree {
   std::vector<Tree> children_;
   Rect bounds_;
   std::uint8_t own_ = 0, below_ = 0;  // interests of the widget, and of its descendants
+  // 1: routing decides which events reach the tree; 2: it let one in since
+  // the last gather. Bookkeeping of routing, not state.
+  mutable std::uint8_t route_ = 0;
 };
 
 // A tree placed in window coordinates: what draw, update and operations see.

@@ -22,6 +22,7 @@
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
 
+#include "frames.hpp"
 #include "qt_input.hpp"
 #include "render.hpp"
 #include "runtime.hpp"
@@ -102,7 +103,7 @@ class TkWindow final : public QWindow {
   }
   // Makes the drawing surface; an error text when it cannot.
   std::optional<std::string> prepare(bool transparent);
-  void present(const DisplayList& list, const Appearance& a);
+  void present(const DisplayList& list, Damage damage, const Appearance& a);
   void set_input_method(const std::optional<InputMethod>& im);
 
  protected:
@@ -115,7 +116,9 @@ class TkWindow final : public QWindow {
   QtBackend& backend_;
   WindowId id_;
   Renderer renderer_;
-  std::unique_ptr<QBackingStore> store_;
+  std::unique_ptr<render::StoreFrame> store_;
+  render::GlFrame frame_;
+  bool stale_ = true;  // a frame was not shown: the next one is drawn whole
   Modifiers modifiers_;
   std::optional<InputMethod> input_method_;
 };
@@ -185,8 +188,8 @@ class QtBackend final : public Backend {
   void request_redraw(WindowId id) override {
     if (auto* w = find(id)) w->requestUpdate();
   }
-  void present(WindowId id, const DisplayList& list, const Appearance& a) override {
-    if (auto* w = find(id)) w->present(list, a);
+  void present(WindowId id, const DisplayList& list, const Damage& damage, const Appearance& a) override {
+    if (auto* w = find(id)) w->present(list, damage, a);
     if (on_first_frame_) std::exchange(on_first_frame_, nullptr)();
   }
   void on_first_frame(std::function<void()> f) { on_first_frame_ = std::move(f); }
@@ -276,7 +279,7 @@ std::optional<std::string> TkWindow::prepare(bool transparent) {
   if (transparent || renderer_ == Renderer::Rich) format.setAlphaBufferSize(8);
   setFormat(format);
   if (renderer_ == Renderer::Light) {
-    store_ = std::make_unique<QBackingStore>(this);
+    store_ = std::make_unique<render::StoreFrame>(this);
     return std::nullopt;
   }
   std::string error;
@@ -288,38 +291,29 @@ std::optional<std::string> TkWindow::prepare(bool transparent) {
   return std::nullopt;
 }
 
-void TkWindow::present(const DisplayList& list, const Appearance& a) {
-  if (!isExposed()) return;
-  auto paint = [&](QPainter& p) {
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(QRectF(QPointF(0, 0), QSizeF(size())), render::to_qcolor(a.background));
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    backend_.painter().draw(list, p);
-  };
-  if (store_) {
-    QRect area(QPoint(0, 0), size());
-    store_->resize(size());
-    store_->beginPaint(area);
-    {
-      QPainter p(store_->paintDevice());
-      paint(p);
-    }
-    store_->endPaint();
-    store_->flush(area);
+void TkWindow::present(const DisplayList& list, Damage damage, const Appearance& a) {
+  if (!isExposed()) {
+    stale_ = true;
     return;
   }
+  if (std::exchange(stale_, false)) damage = Damage::everything();
+  auto& renderer = backend_.painter();
+  if (store_) return store_->present(renderer, list, damage, a.background, size());
   QOpenGLContext* context = backend_.shared_context();
   if (!context || !context->makeCurrent(this)) {
     backend_.fail("the OpenGL context was lost");
     return;
   }
-  QOpenGLPaintDevice device(size() * devicePixelRatio());
-  device.setDevicePixelRatio(devicePixelRatio());
-  {
+  const QSize px = size() * devicePixelRatio();
+  if (render::GlFrame::supported()) {
+    frame_.present(renderer, list, damage, a.background, px, devicePixelRatio());
+  } else {
+    QOpenGLPaintDevice device(px);
+    device.setDevicePixelRatio(devicePixelRatio());
     QPainter p(&device);
-    paint(p);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    renderer.repaint(list, p, Damage::everything(), a.background);
   }
   context->swapBuffers(this);
 }

@@ -8,12 +8,14 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QThreadPool>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 
+#include "tk/damage.hpp"
 #include "tk/display_list.hpp"
 
 namespace tk::render {
@@ -116,19 +118,100 @@ class ShadowCache {
 // close to a Gaussian of the given standard deviation.
 void blur_alpha(QImage& image, float sigma);
 
+// The shapes of rounded boxes and of their borders by size, radii and
+// width, made at the origin once and drawn translated, frame after frame.
+class PathCache {
+ public:
+  const QPainterPath& rounded(QSizeF size, const Radius& radius);
+  // The band a border of the width covers inside the box: filled, it costs
+  // a tenth of stroking the box's outline.
+  const QPainterPath& ring(QSizeF size, const Radius& radius, float width);
+  void trim();
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  const QPainterPath& get(QSizeF size, const Radius& radius, float width);
+  struct Key {
+    float values[7];
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const;
+  };
+  struct Entry {
+    QPainterPath path;
+    std::uint64_t used = 0;
+  };
+  std::unordered_map<Key, Entry, KeyHash> entries_;
+  std::uint64_t generation_ = 1;
+};
+
+// Paragraphs drawn into images, by colour and by where they fall between
+// pixels, and copied from then on: blending an image costs a fraction of
+// blending its glyphs one by one. A paragraph gets its image the second
+// time it is drawn: those shown once (re-wrapped while a window is resized)
+// cost nothing more. For raster surfaces only.
+class TextImages {
+ public:
+  // Draws the paragraph with its top-left at the point; false when it must
+  // be drawn straight (a first sighting, a transformed painter, or too big
+  // a picture).
+  bool draw(QPainter& p, const Paragraph& text, QPointF at, QColor color);
+  void trim();
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  struct Key {
+    std::uint64_t text;
+    QRgb color;
+    qreal x, y;  // where it falls between device pixels (exactly: glyphs snap to them)
+    qreal ratio;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const;
+  };
+  struct Entry {
+    QImage image;  // none yet after the first sighting
+    std::uint64_t used = 0;
+  };
+  std::unordered_map<Key, Entry, KeyHash> entries_;
+  std::uint64_t generation_ = 1;
+  std::size_t bytes_ = 0;
+};
+
+// The rectangles of a damage, as a region of the window.
+QRegion region(const Damage& damage);
+// Moves the pixels of an area of an image as a scroll does; the area and
+// delta are in window pixels, the image has the given device pixel ratio.
+void move_pixels(QImage& image, const Damage::Move& move, qreal ratio);
+
 class Renderer {
  public:
   Renderer(ImageCache::Post post, std::function<void()> on_ready) : images_(std::move(post), std::move(on_ready)) {}
   // Paints the frame. The device must be cleared by the caller.
   void draw(const DisplayList& list, QPainter& painter);
+  // Paints over the previous frame what the damage says changed: its
+  // rectangles, over the background (everything, for a full damage). The
+  // moves are the caller's to make first, as they depend on the surface.
+  void repaint(const DisplayList& list, QPainter& painter, const Damage& damage, Color background);
+  // Brings an image that shows the previous frame to this one: the moves,
+  // then the repaint.
+  void present(QImage& target, const DisplayList& list, const Damage& damage, Color background);
   // Drops what the last frames did not use.
   void trim();
   ImageCache& images() { return images_; }
   ShadowCache& shadows() { return shadows_; }
+  PathCache& paths() { return paths_; }
+  TextImages& texts() { return texts_; }
 
  private:
+  // Replays the commands; with `only`, just those that touch its rectangles.
+  void replay(const DisplayList& list, QPainter& painter, const std::vector<Rect>* only);
   ImageCache images_;
   ShadowCache shadows_;
+  PathCache paths_;
+  TextImages texts_;
 };
 
 }  // namespace tk::render

@@ -1,8 +1,10 @@
 // Replaying display lists onto a QPainter.
 
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QTextLine>
 #include <cmath>
+#include <cstring>
 
 #include "render.hpp"
 #include "text_system.hpp"
@@ -31,17 +33,53 @@ QPainterPath to_qpath(const Path& path) {
   return out;
 }
 
+// ---- rounded boxes ----
+
+std::size_t PathCache::KeyHash::operator()(const Key& k) const {
+  std::size_t h = 0;
+  for (float v : k.values) h = h * 1000003u ^ std::hash<float>{}(v);
+  return h;
+}
+
+const QPainterPath& PathCache::rounded(QSizeF size, const Radius& radius) { return get(size, radius, 0); }
+const QPainterPath& PathCache::ring(QSizeF size, const Radius& radius, float width) { return get(size, radius, width); }
+
+const QPainterPath& PathCache::get(QSizeF size, const Radius& radius, float width) {
+  Key key{{float(size.width()), float(size.height()), radius.top_left, radius.top_right, radius.bottom_right,
+           radius.bottom_left, width}};
+  auto [it, fresh] = entries_.try_emplace(key);
+  it->second.used = generation_;
+  if (fresh) {
+    const float w = key.values[0], h = key.values[1];
+    Path shape;
+    shape.rounded_rectangle({0, 0, w, h}, radius);
+    if (width > 0 && 2 * width < std::min(w, h)) {
+      // The inner edge, its corners rounded less by the width.
+      auto less = [&](float r) { return std::max(0.f, r - width); };
+      shape.rounded_rectangle({width, width, w - 2 * width, h - 2 * width},
+                              Radius{less(radius.top_left), less(radius.top_right), less(radius.bottom_right),
+                                     less(radius.bottom_left)});
+    }
+    it->second.path = to_qpath(shape);
+    it->second.path.setFillRule(Qt::OddEvenFill);
+  }
+  return it->second.path;
+}
+
+void PathCache::trim() {
+  std::erase_if(entries_, [&](const auto& kv) { return kv.second.used + 8 < generation_; });
+  ++generation_;
+}
+
 namespace {
 
-QPainterPath rounded(const QRectF& r, Radius radius) {
-  if (radius.is_zero()) {
-    QPainterPath path;
-    path.addRect(r);
-    return path;
-  }
-  Path shape;
-  shape.rounded_rectangle({float(r.x()), float(r.y()), float(r.width()), float(r.height())}, radius);
-  return to_qpath(shape);
+// Runs draw with the painter moved to the box's top-left, where the box's
+// rounded shape (made once for its size and radii) lies at the origin.
+template <class F>
+void at_box(QPainter& p, PathCache& cache, const QRectF& r, const Radius& radius, F draw) {
+  p.translate(r.topLeft());
+  draw(cache.rounded(r.size(), radius));
+  p.translate(-r.topLeft());
 }
 
 QRectF to_qrect(Rect r, bool snap) {
@@ -96,10 +134,43 @@ struct Target {
 
 }  // namespace
 
-void Renderer::draw(const DisplayList& list, QPainter& root) {
+void Renderer::draw(const DisplayList& list, QPainter& root) { replay(list, root, nullptr); }
+
+void Renderer::repaint(const DisplayList& list, QPainter& painter, const Damage& damage, Color background) {
+  if (damage.full) {
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(painter.window(), to_qcolor(background));
+    painter.restore();
+    return replay(list, painter, nullptr);
+  }
+  // One rectangle at a time: a clip of one rectangle is the painter's fast one.
+  for (const Rect& r : damage.rects) {
+    const QRectF area(r.x, r.y, r.width, r.height);
+    const std::vector<Rect> only{r};
+    painter.save();
+    painter.setClipRect(area);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(area, to_qcolor(background));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    replay(list, painter, &only);
+    painter.restore();
+  }
+}
+
+void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector<Rect>* only) {
   std::vector<Target> stack;
   QPainter* p = &root;
   const qreal dpr = root.device() ? root.device()->devicePixelRatioF() : 1;
+  Rect only_bounds;
+  if (only)
+    for (auto& r : *only) only_bounds = only_bounds.unite(r);
+  // Whether what lies in the window pixels b is drawn this time.
+  auto wanted = [&](const Rect& b) {
+    if (!only) return true;
+    if (!b.intersects(only_bounds)) return false;
+    return std::any_of(only->begin(), only->end(), [&](const Rect& r) { return r.intersects(b); });
+  };
 
   auto fill_quad = [&](const draw::FillQuad& f) {
     const Quad& q = f.quad;
@@ -109,42 +180,37 @@ void Renderer::draw(const DisplayList& list, QPainter& root) {
         shadows_.draw(*p, r, q.border.radius, q.shadow);
       } else {
         p->setPen(Qt::NoPen);
-        p->fillPath(rounded(r.translated(q.shadow.offset_x, q.shadow.offset_y), q.border.radius), to_qcolor(q.shadow.color));
+        QRectF s = r.translated(q.shadow.offset_x, q.shadow.offset_y);
+        if (q.border.radius.is_zero()) p->fillRect(s, to_qcolor(q.shadow.color));
+        else at_box(*p, paths_, s, q.border.radius, [&](const QPainterPath& shape) { p->fillPath(shape, to_qcolor(q.shadow.color)); });
       }
     }
     p->setPen(Qt::NoPen);
     if (visible(f.background)) {
-      if (q.border.radius.is_zero() && std::holds_alternative<Color>(f.background))
+      if (q.border.radius.is_zero() && std::holds_alternative<Color>(f.background)) {
         p->fillRect(r, to_qcolor(std::get<Color>(f.background)));
-      else
-        p->fillPath(rounded(r, q.border.radius), brush(f.background, r));
+      } else {
+        at_box(*p, paths_, r, q.border.radius, [&](const QPainterPath& shape) {
+          p->fillPath(shape, brush(f.background, QRectF(QPointF(0, 0), r.size())));
+        });
+      }
     }
     if (q.border.width > 0 && q.border.color.a > 0) {
-      float w = q.border.width;
-      QRectF in = r.adjusted(w / 2, w / 2, -w / 2, -w / 2);
-      Radius rr = q.border.radius;
-      rr = {std::max(0.f, rr.top_left - w / 2), std::max(0.f, rr.top_right - w / 2),
-            std::max(0.f, rr.bottom_right - w / 2), std::max(0.f, rr.bottom_left - w / 2)};
-      QPen pen(to_qcolor(q.border.color), w);
-      pen.setJoinStyle(Qt::MiterJoin);
-      p->strokePath(rounded(in, rr), pen);
+      // The band inside the box's edge, as wide as the border.
+      p->translate(r.topLeft());
+      p->fillPath(paths_.ring(r.size(), q.border.radius, q.border.width), to_qcolor(q.border.color));
+      p->translate(-r.topLeft());
     }
   };
 
+  const bool raster = root.paintEngine() && root.paintEngine()->type() == QPaintEngine::Raster;
   auto draw_text = [&](const draw::Text& t) {
     auto* para = static_cast<const qt::QtParagraph*>(t.paragraph.shaped());
     if (!para) return;
-    p->setPen(to_qcolor(t.color));
-    const QTextLayout& tl = *para->layout;
-    const bool scaled = para->scale != 1;
-    if (scaled) {
-      p->save();
-      p->translate(t.at.x, t.at.y);
-      p->scale(para->scale, para->scale);
-    }
-    QPointF origin = scaled ? QPointF(0, 0) : QPointF(t.at.x, t.at.y);
-    for (int i = 0; i < tl.lineCount(); ++i) tl.lineAt(i).draw(p, origin + QPointF(para->line_offsets[std::size_t(i)], 0));
-    if (scaled) p->restore();
+    const QColor color = to_qcolor(t.color);
+    if (raster && texts_.draw(*p, t.paragraph, QPointF(t.at.x, t.at.y), color)) return;
+    p->setPen(color);
+    para->draw(*p, QPointF(t.at.x, t.at.y));
   };
 
   auto draw_image = [&](const draw::Picture& d) {
@@ -165,13 +231,31 @@ void Renderer::draw(const DisplayList& list, QPainter& root) {
       QRectF source = d.how.source ? QRectF(d.how.source->x, d.how.source->y, d.how.source->width, d.how.source->height)
                                    : QRectF(img->rect());
       p->setRenderHint(QPainter::SmoothPixmapTransform, d.how.filter == FilterMethod::Linear);
-      if (!d.how.radius.is_zero()) p->setClipPath(rounded(target, d.how.radius), Qt::IntersectClip);
+      if (!d.how.radius.is_zero())
+        at_box(*p, paths_, target, d.how.radius,
+               [&](const QPainterPath& shape) { p->setClipPath(shape, Qt::IntersectClip); });
       p->drawImage(target, *img, source);
     }
     p->restore();
   };
 
-  for (const draw::Command& c : list.commands()) {
+  auto clip_to = [&](const Rect& b, const Radius& radius) {
+    QRectF r(b.x, b.y, b.width, b.height);
+    if (radius.is_zero()) p->setClipRect(r, Qt::IntersectClip);
+    else at_box(*p, paths_, r, radius, [&](const QPainterPath& shape) { p->setClipPath(shape, Qt::IntersectClip); });
+  };
+
+  const auto& commands = list.commands();
+  const auto& extents = list.extents();
+  for (std::size_t i = 0; i < commands.size();) {
+    const draw::Command& c = commands[i];
+    const draw::Extent* e = i < extents.size() ? &extents[i] : nullptr;
+    std::size_t next = i + 1;
+    // A group or a command that lies outside what is drawn this time is skipped whole.
+    if (e && !std::holds_alternative<draw::Pop>(c) && !wanted(e->bounds)) {
+      i = std::max<std::size_t>(e->end, next);
+      continue;
+    }
     std::visit(
         [&](const auto& cmd) {
           using T = std::decay_t<decltype(cmd)>;
@@ -201,9 +285,12 @@ void Renderer::draw(const DisplayList& list, QPainter& root) {
           } else if constexpr (std::is_same_v<T, draw::PushClip>) {
             p->save();
             stack.emplace_back(p);
-            QRectF r(cmd.bounds.x, cmd.bounds.y, cmd.bounds.width, cmd.bounds.height);
-            if (cmd.radius.is_zero()) p->setClipRect(r, Qt::IntersectClip);
-            else p->setClipPath(rounded(r, cmd.radius), Qt::IntersectClip);
+            clip_to(cmd.bounds, cmd.radius);
+          } else if constexpr (std::is_same_v<T, draw::PushScroll>) {
+            p->save();
+            stack.emplace_back(p);
+            clip_to(cmd.bounds, {});
+            p->translate(cmd.offset.x, cmd.offset.y);
           } else if constexpr (std::is_same_v<T, draw::PushTransform>) {
             p->save();
             stack.emplace_back(p);
@@ -252,6 +339,7 @@ void Renderer::draw(const DisplayList& list, QPainter& root) {
           }
         },
         c);
+    i = next;
   }
   // A list that left something open.
   while (!stack.empty()) {
@@ -263,9 +351,50 @@ void Renderer::draw(const DisplayList& list, QPainter& root) {
   }
 }
 
+void Renderer::present(QImage& target, const DisplayList& list, const Damage& damage, Color background) {
+  const qreal ratio = target.devicePixelRatio();
+  if (!damage.full)
+    for (auto& m : damage.moves) move_pixels(target, m, ratio);
+  QPainter p(&target);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  repaint(list, p, damage, background);
+  p.end();
+  trim();
+}
+
+QRegion region(const Damage& damage) {
+  QRegion out;
+  for (auto& r : damage.rects) out += QRect(int(r.x), int(r.y), int(r.width), int(r.height));
+  return out;
+}
+
+void move_pixels(QImage& image, const Damage::Move& move, qreal ratio) {
+  const QRect area = QRect(int(std::lround(move.area.x * ratio)), int(std::lround(move.area.y * ratio)),
+                           int(std::lround(move.area.width * ratio)), int(std::lround(move.area.height * ratio)))
+                         .intersected(image.rect());
+  const int dx = int(std::lround(move.delta.x * ratio)), dy = int(std::lround(move.delta.y * ratio));
+  // The part of the area that stays in it once moved, where it comes from.
+  const QRect to = area.translated(dx, dy).intersected(area);
+  if (to.isEmpty() || image.depth() % 8 != 0) return;
+  const QRect from = to.translated(-dx, -dy);
+  const int bytes = image.depth() / 8;
+  const std::size_t row = std::size_t(to.width()) * std::size_t(bytes);
+  const qsizetype line = image.bytesPerLine();
+  uchar* const pixels = image.bits();
+  auto at = [&](int x, int y) { return pixels + qsizetype(y) * line + qsizetype(x) * bytes; };
+  // Rows in the order that reads each before it is written over.
+  for (int k = 0; k < to.height(); ++k) {
+    const int y = dy > 0 ? to.height() - 1 - k : k;
+    std::memmove(at(to.x(), to.y() + y), at(from.x(), from.y() + y), row);
+  }
+}
+
 void Renderer::trim() {
   images_.trim();
   shadows_.trim();
+  paths_.trim();
+  texts_.trim();
 }
 
 }  // namespace tk::render

@@ -123,6 +123,12 @@ std::shared_ptr<const QtParagraph> shape_now(const ParagraphSpec& spec, float wi
   p->scale = 1 / factor;
   p->hash = hash;
 
+  // Glyphs reach past their line's box by a fraction of their size at most.
+  float largest = size;
+  for (const Span& s : spec.spans)
+    if (s.size) largest = std::max(largest, *s.size * spec.scale);
+  p->overhang = std::ceil(largest / 4) + 1;
+
   QString text;
   for (const Span& s : spec.spans) {
     QString part = QString::fromStdString(s.text);
@@ -289,6 +295,20 @@ void install() {
   }();
   install_text_system(system);
   tk::detail::install_image_probe(&probe);
+}
+
+// ---- drawing ----
+
+void QtParagraph::draw(QPainter& p, QPointF at) const {
+  const bool scaled = scale != 1;
+  if (scaled) {
+    p.save();
+    p.translate(at);
+    p.scale(scale, scale);
+    at = {0, 0};
+  }
+  for (int i = 0; i < layout->lineCount(); ++i) layout->lineAt(i).draw(&p, at + QPointF(line_offsets[std::size_t(i)], 0));
+  if (scaled) p.restore();
 }
 
 // ---- paragraph queries ----

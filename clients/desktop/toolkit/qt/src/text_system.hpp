@@ -2,6 +2,7 @@
 // Shaped text on QTextLayout, as the renderers see it (Qt types; private to
 // the shell).
 
+#include <QPainter>
 #include <QTextLayout>
 #include <memory>
 #include <vector>
@@ -23,7 +24,13 @@ class QtParagraph final : public ShapedText {
   std::vector<std::pair<int, int>> spans;    // UTF-16 start and length of each span
   std::uint64_t hash = 0;
 
+  float overhang = 2;  // how far glyphs may reach past the box, in pixels
+
+  // Draws the lines with their top-left at the point, in the pen's colour
+  // where spans have none.
+  void draw(QPainter& p, QPointF at) const;
   Size size() const override { return box; }
+  Rect ink_bounds() const override { return Rect{0, 0, box.width, box.height}.expand(overhang); }
   std::size_t line_count() const override { return line_tops.size(); }
   LineMetrics line(std::size_t i) const override;
   const std::string& text() const override { return utf8; }

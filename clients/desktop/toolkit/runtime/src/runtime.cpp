@@ -167,7 +167,10 @@ void Runtime::rebuild() {
       backend_.set_title(id, title);
     }
     w.theme = program_.theme(id);
-    w.appearance = program_.style(w.theme);
+    Appearance look = program_.style(w.theme);
+    // A new background lies under everything.
+    if (!(look.background == w.appearance.background)) w.lost = true;
+    w.appearance = look;
     relayout(w);
     update_cursor(w);
     backend_.request_redraw(id);
@@ -470,6 +473,7 @@ Status Runtime::dispatch(WindowId id, Event event) {
   }
   if (auto* resized = window_event_as<window_event::Resized>(event)) {
     w.size = resized->size;
+    w.lost = true;
     relayout(w);
     backend_.request_redraw(id);
   }
@@ -491,7 +495,12 @@ Status Runtime::dispatch(WindowId id, Event event) {
       status = w.root.widget().update(w.tree, event, Layout(w.tree), overlays.cursor_below(0, w.cursor), shell,
                                       viewport);
     status = merge(status, shell.event_status());
-    if (shell.interests_changed()) w.tree.gather();
+    // An overlay's content lives in the tree of the widget that shows it,
+    // which routing may have kept the event from.
+    if (shell.interests_changed()) {
+      if (overlays.items.empty()) w.tree.gather_routed();
+      else w.tree.gather();
+    }
     apply(w, shell, redraw_pass);
     const bool mouse = std::holds_alternative<MouseEvent>(event);
     if (mouse) backend_.request_redraw(id);
@@ -529,22 +538,27 @@ void Runtime::redraw(WindowId id) {
   it = windows_.find(id);
   if (it == windows_.end()) return;
   Window& w = it->second;
-  w.list.clear();
-  w.list.note(w.appearance.background);
+  DisplayList& frame = w.drawing;
+  frame.clear();
+  frame.note(w.appearance.background);
   if (w.root) {
     Rect viewport{0, 0, w.size.width, w.size.height};
     InheritedStyle style{w.appearance.text_color};
     Overlays overlays(w);
-    w.root.widget().draw(w.tree, w.list, w.theme, style, Layout(w.tree), overlays.cursor_below(0, w.cursor), viewport);
-    w.list.flush_deferred();  // floating content, under the overlays
+    w.root.widget().draw(w.tree, frame, w.theme, style, Layout(w.tree), overlays.cursor_below(0, w.cursor), viewport);
+    frame.flush_deferred();  // floating content, under the overlays
     for (std::size_t i = 0; i < overlays.items.size(); ++i) {
-      overlays.items[i]->draw(w.list, w.theme, style, overlays.cursor_below(i + 1, w.cursor));
-      w.list.flush_deferred();
+      overlays.items[i]->draw(frame, w.theme, style, overlays.cursor_below(i + 1, w.cursor));
+      frame.flush_deferred();
     }
   }
-  if (w.list.fingerprint() != w.presented) {
-    w.presented = w.list.fingerprint();
-    backend_.present(id, w.list, w.appearance);
+  if (w.lost || frame.fingerprint() != w.presented) {
+    // Only what changed since the frame shown is drawn again.
+    w.damage = w.lost || w.list.commands().empty() ? Damage::everything() : damage_between(w.list, frame, w.size);
+    w.presented = frame.fingerprint();
+    w.lost = false;
+    std::swap(w.list, frame);
+    backend_.present(id, w.list, w.damage, w.appearance);
   }
   trim_text_cache();
   if (frames_wanted()) backend_.request_redraw(id);
@@ -563,7 +577,7 @@ std::vector<WindowId> Runtime::redraws_due() const {
 
 void Runtime::repaint_all() {
   for (auto& [id, w] : windows_) {
-    w.presented = 0;
+    w.lost = true;
     backend_.request_redraw(id);
   }
 }
@@ -571,7 +585,7 @@ void Runtime::repaint_all() {
 void Runtime::expose(WindowId id) {
   auto it = windows_.find(id);
   if (it == windows_.end()) return;
-  it->second.presented = 0;
+  it->second.lost = true;
   redraw(id);
 }
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "tk/application.hpp"
+#include "tk/damage.hpp"
 #include "tk/display_list.hpp"
 #include "tk/operation.hpp"
 #include "tk/overlay.hpp"
@@ -23,8 +24,10 @@ class Backend {
   virtual void close(WindowId id) = 0;
   virtual void set_title(WindowId id, const std::string& title) = 0;
   virtual void request_redraw(WindowId id) = 0;
-  // Shows a recorded frame over the background.
-  virtual void present(WindowId id, const DisplayList& list, const Appearance& appearance) = 0;
+  // Shows a recorded frame over the background. The window shows the frame
+  // presented before: the damage says what to move and draw again, or to
+  // draw everything (when the window's pixels may have been lost, it is full).
+  virtual void present(WindowId id, const DisplayList& list, const Damage& damage, const Appearance& appearance) = 0;
   // Where the focused text field's caret is, for the platform's input
   // method; nothing when no field has the focus.
   virtual void set_input_method(WindowId id, const std::optional<InputMethod>& im) = 0;
@@ -83,8 +86,11 @@ class Runtime {
     Theme theme = Theme::dark();
     Appearance appearance{};
     std::string title;
-    DisplayList list;
+    DisplayList list;     // the frame last shown
+    DisplayList drawing;  // the frame being recorded
     std::uint64_t presented = 0;
+    bool lost = true;  // the window's pixels: everything is drawn next time
+    Damage damage;     // what the last present drew
     Modifiers modifiers;
     Instant last_press{};
     Point last_press_at{};

@@ -40,7 +40,7 @@ QCoro::Task<T> await_future(QFuture<T> future) {
 }
 
 template <class T, class F>
-using mapped_t = std::conditional_t<std::is_void_v<T>, std::invoke_result<F>, std::invoke_result<F, T>>::type;
+using mapped_t = typename std::conditional_t<std::is_void_v<T>, std::invoke_result<F>, std::invoke_result<F, T>>::type;
 
 }  // namespace detail
 

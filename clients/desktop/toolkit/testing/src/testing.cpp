@@ -41,6 +41,7 @@ struct FakeWindow {
   int presents = 0;
   std::optional<InputMethod> input_method;
   DisplayList shown;
+  Damage damage;
 };
 
 class HeadlessBackend final : public detail::Backend {
@@ -74,10 +75,11 @@ class HeadlessBackend final : public detail::Backend {
   void close(WindowId id) override { windows.erase(id); }
   void set_title(WindowId id, const std::string& t) override { windows[id].title = t; }
   void request_redraw(WindowId) override {}
-  void present(WindowId id, const DisplayList& list, const Appearance&) override {
+  void present(WindowId id, const DisplayList& list, const Damage& damage, const Appearance&) override {
     auto& w = windows[id];
     ++w.presents;
     w.shown = list;
+    w.damage = damage;
   }
   void set_input_method(WindowId id, const std::optional<InputMethod>& im) override { windows[id].input_method = im; }
   std::shared_ptr<const void> allocate(const Image& image) override { return painter.images().pin(image); }
@@ -186,6 +188,7 @@ Interaction Harness::cursor_shape(WindowId id) const { return impl_->backend.win
 bool Harness::exited() const { return impl_->backend.exited; }
 const ManualClock& Harness::clock() const { return impl_->clock; }
 int Harness::presents(WindowId id) const { return impl_->backend.windows.at(id).presents; }
+const Damage& Harness::damage(WindowId id) const { return impl_->backend.windows.at(id).damage; }
 const DisplayList& Harness::display_list(WindowId id) const { return impl_->runtime->window(id)->list; }
 std::optional<InputMethod> Harness::input_method(WindowId id) const { return impl_->backend.windows.at(id).input_method; }
 std::optional<Instant> Harness::redraw_requested_at(WindowId id) const {

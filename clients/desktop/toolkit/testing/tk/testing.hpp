@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tk/application.hpp"
+#include "tk/damage.hpp"
 #include "tk/display_list.hpp"
 #include "tk/operation.hpp"
 
@@ -130,6 +131,8 @@ class Harness {
   }
   // How many times the window's drawing was shown (changed frames only).
   int presents(WindowId id) const;
+  // What the last frame shown moved and drew again.
+  const Damage& damage(WindowId id) const;
   // The drawing of the window's last frame.
   const DisplayList& display_list(WindowId id) const;
 

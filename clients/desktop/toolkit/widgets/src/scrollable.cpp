@@ -109,7 +109,7 @@ Size Scrollable::layout(Tree& tree, const Limits& limits, const LayoutContext& c
 }
 
 Layout Scrollable::content_layout(const Tree& tree, Layout layout) const {
-  Vector t = tree.state<State>().translation();
+  Vector t = scrolling::whole(tree.state<State>().translation());
   return layout.child(0, {-t.x, -t.y});
 }
 
@@ -132,11 +132,15 @@ void Scrollable::draw(const Tree& tree, Painter& p, const Theme& theme, const In
   InheritedStyle inner = style;
   if (look.container.text_color) inner.text_color = *look.container.text_color;
 
+  // The content is drawn where it lies unscrolled, moved as a whole: a
+  // scroll moves the pixels shown and draws only what comes into view.
+  const Vector t = scrolling::whole(s.translation());
   Cursor content_cursor = cursor.is_over(bounds) && !b.over(cursor) ? cursor : Cursor::unavailable();
-  p.push_clip(bounds);
-  content_.widget().draw(tree.children()[0], p, theme, inner, content_layout(tree, layout), content_cursor,
-                         viewport.intersection(bounds));
-  p.pop_clip();
+  if (content_cursor.position) content_cursor.position = *content_cursor.position + t;
+  p.push_scroll(bounds, -t);
+  content_.widget().draw(tree.children()[0], p, theme, inner, layout.child(0), content_cursor,
+                         viewport.intersection(bounds).translate(t));
+  p.pop_scroll();
   scrolling::draw_bars(p, b, look);
 }
 

@@ -3,6 +3,7 @@
 // looks and drags), the wheel and the viewport reports, all over a
 // Scrollable::State.
 
+#include <cmath>
 #include <optional>
 
 #include "tk/widget/scrollable.hpp"
@@ -40,6 +41,9 @@ bool wheel(const Frame& f, Scrollable::State& s, const WheelScrolled& w);
 // Publishes the viewport if it changed since it was last reported.
 void report(Scrollable::State& s, const Viewport& v, const std::function<std::any(const Viewport&)>& on_scroll,
             Shell& shell);
+
+// Scrolled content moves by whole pixels.
+inline Vector whole(Vector v) { return {std::round(v.x), std::round(v.y)}; }
 
 // The mouse cursor over the bars, or nothing when it is elsewhere.
 std::optional<Interaction> interaction(const Scrollable::State& s, const Bars& b, Cursor cursor);

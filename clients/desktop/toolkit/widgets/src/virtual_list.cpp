@@ -27,22 +27,22 @@ constexpr double at_end = 0.5;
 // end, rows dropped or added at the front of what is left (older pages
 // loaded, the oldest rows let go) and a block inserted or removed are found
 // by scans in step; whatever else moved, through a hash of the old keys.
-std::vector<std::size_t> match_keys(const std::vector<std::uint64_t>& old, const std::vector<std::uint64_t>& next) {
+void match_keys(const std::vector<std::uint64_t>& old, const std::vector<std::uint64_t>& next,
+                std::vector<std::size_t>& at) {
   const std::size_t no = old.size(), nn = next.size();
-  std::vector<std::size_t> at(nn, none);
+  at.assign(nn, none);
   std::size_t p = 0;
   while (p < no && p < nn && old[p] == next[p]) at[p] = p, ++p;
   std::size_t s = 0;
   while (s < no - p && s < nn - p && old[no - 1 - s] == next[nn - 1 - s]) at[nn - 1 - s] = no - 1 - s, ++s;
   const std::size_t ob = p, oe = no - s, nb = p, ne = nn - s;
-  if (ob == oe || nb == ne) return at;
+  if (ob == oe || nb == ne) return;
 
-  std::vector<bool> used(oe - ob, false);
+  std::size_t run_from = oe, run_to = oe;  // the old rows the run took
   auto run = [&](std::size_t o, std::size_t n) {
-    for (; o < oe && n < ne && old[o] == next[n]; ++o, ++n) {
-      at[n] = o;
-      used[o - ob] = true;
-    }
+    run_from = o;
+    for (; o < oe && n < ne && old[o] == next[n]; ++o, ++n) at[n] = o;
+    run_to = o;
   };
   if (auto f = std::find(old.begin() + long(ob), old.begin() + long(oe), next[nb]); f != old.begin() + long(oe))
     run(std::size_t(f - old.begin()), nb);
@@ -55,7 +55,7 @@ std::vector<std::size_t> match_keys(const std::vector<std::uint64_t>& old, const
     if (by_key.empty()) {
       by_key.reserve(oe - ob);
       for (std::size_t o = ob; o < oe; ++o)
-        if (!used[o - ob]) by_key.try_emplace(old[o], o);
+        if (o < run_from || o >= run_to) by_key.try_emplace(old[o], o);
       if (by_key.empty()) break;
     }
     if (auto it = by_key.find(next[n]); it != by_key.end()) {
@@ -63,7 +63,6 @@ std::vector<std::size_t> match_keys(const std::vector<std::uint64_t>& old, const
       by_key.erase(it);
     }
   }
-  return at;
 }
 
 // The row's point a hold keeps, and the view's, as fractions of their heights.
@@ -84,6 +83,15 @@ double VirtualList::State::top(std::size_t i) {
 double VirtualList::State::content_height() {
   const std::size_t n = keys.size();
   return n == 0 ? 0 : top(n) - spacing;
+}
+
+void VirtualList::State::move_origin(std::size_t i) {
+  bool kept = origin < keys.size();
+  for (std::size_t k = std::min(origin, i); kept && k < std::max(origin, i); ++k) kept = measured[k];
+  // Far from where they started, coordinates start again (float precision).
+  origin_at = kept ? origin_at + (top(i) - top(origin)) : 0.0;
+  if (std::abs(origin_at) > 1e5) origin_at = 0;
+  origin = i;
 }
 
 std::size_t VirtualList::State::row_at(double y) {
@@ -126,57 +134,93 @@ void VirtualList::sync(State& s, std::vector<Tree>& trees) const {
   s.synced = true;
   if (revision_ && s.revision == revision_ && s.keys.size() == count_) return;
   s.revision = revision_;
-  std::vector<std::uint64_t> keys(count_);
+  // Into buffers kept from one view to the next: no allocation once they are as long.
+  auto& keys = s.scratch.keys;
+  keys.resize(count_);
   for (std::size_t i = 0; i < count_; ++i) keys[i] = key_(i).value;
   if (keys == s.keys) return;
 
-  const std::vector<std::size_t> at = match_keys(s.keys, keys);
-  const std::size_t n = keys.size();
-  std::vector<std::size_t> to_new(s.keys.size(), none);
-  std::vector<float> heights(n, 0.f);
-  std::vector<std::uint8_t> measured(n, 0);
+  const std::size_t old_count = s.keys.size(), n = keys.size();
   std::size_t first_moved = n;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (at[i] != i && first_moved == n) first_moved = i;
-    if (at[i] == none) continue;
-    to_new[at[i]] = i;
-    heights[i] = s.heights[at[i]];
-    measured[i] = s.measured[at[i]];
+  // Rows let go at the front and rows added at the end (a feed that grows,
+  // or keeps its length) need no map: the rows kept only move up.
+  std::size_t dropped = none;
+  if (old_count > 0 && n > 0) {
+    const std::size_t d = std::size_t(std::find(s.keys.begin(), s.keys.end(), keys[0]) - s.keys.begin());
+    if (d < old_count && old_count - d <= n && std::equal(s.keys.begin() + long(d), s.keys.end(), keys.begin()))
+      dropped = d;
   }
+  auto& to_new = s.scratch.to_new;
+  if (dropped != none) {
+    s.heights.erase(s.heights.begin(), s.heights.begin() + long(dropped));
+    s.measured.erase(s.measured.begin(), s.measured.begin() + long(dropped));
+    s.heights.resize(n, 0.f);
+    s.measured.resize(n, 0);
+    first_moved = dropped == 0 ? old_count : 0;
+  } else {
+    auto& at = s.scratch.at;
+    match_keys(s.keys, keys, at);
+    auto& heights = s.scratch.heights;
+    auto& measured = s.scratch.measured;
+    to_new.assign(old_count, none);
+    heights.assign(n, 0.f);
+    measured.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (at[i] != i && first_moved == n) first_moved = i;
+      if (at[i] == none) continue;
+      to_new[at[i]] = i;
+      heights[i] = s.heights[at[i]];
+      measured[i] = s.measured[at[i]];
+    }
+    std::swap(s.heights, heights);
+    std::swap(s.measured, measured);
+  }
+  auto moved = [&](std::size_t old) {
+    if (old >= old_count) return none;
+    if (dropped != none) return old < dropped ? none : old - dropped;
+    return to_new[old];
+  };
 
   // Built rows follow their keys; those whose rows went are let go.
-  std::vector<std::pair<State::Built, Tree>> kept;
-  kept.reserve(s.built.size());
-  for (std::size_t k = 0; k < s.built.size(); ++k) {
-    std::size_t ni = to_new[s.built[k].index];
-    if (ni == none) continue;
+  bool in_order = true;
+  for (std::size_t k = s.built.size(); k-- > 0;) {
+    const std::size_t ni = moved(s.built[k].index);
+    if (ni == none) {
+      s.built.erase(s.built.begin() + long(k));
+      trees.erase(trees.begin() + long(k));
+      continue;
+    }
     s.built[k].index = ni;
-    kept.emplace_back(std::move(s.built[k]), std::move(trees[k]));
+    in_order = in_order && (k + 1 >= s.built.size() || s.built[k + 1].index > ni);
   }
-  std::stable_sort(kept.begin(), kept.end(), [](auto& a, auto& b) { return a.first.index < b.first.index; });
-  s.built.clear();
-  trees.clear();
-  for (auto& [b, t] : kept) {
-    s.built.push_back(std::move(b));
-    trees.push_back(std::move(t));
+  if (!in_order) {
+    std::vector<std::size_t> order(s.built.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return s.built[a].index < s.built[b].index; });
+    std::vector<State::Built> built;
+    std::vector<Tree> sorted;
+    for (std::size_t k : order) {
+      built.push_back(std::move(s.built[k]));
+      sorted.push_back(std::move(trees[k]));
+    }
+    s.built = std::move(built);
+    trees = std::move(sorted);
   }
 
   // The row the view is held by, or the nearest one left of it.
   if (s.hold) {
-    const std::size_t old = s.hold->index, count = to_new.size();
+    const std::size_t old = s.hold->index, count = old_count;
     std::size_t found = none;
     for (std::size_t d = 0; old < count && found == none && (d <= old || old + d < count); ++d) {
-      if (old + d < count && to_new[old + d] != none) found = to_new[old + d];
-      else if (d <= old && to_new[old - d] != none) found = to_new[old - d];
+      if (old + d < count && moved(old + d) != none) found = moved(old + d);
+      else if (d <= old && moved(old - d) != none) found = moved(old - d);
     }
     if (found == none) s.hold.reset();
     else s.hold->index = found;
   }
-  s.origin = s.origin < to_new.size() ? to_new[s.origin] : none;
+  s.origin = moved(s.origin);
 
-  s.keys = std::move(keys);
-  s.heights = std::move(heights);
-  s.measured = std::move(measured);
+  std::swap(s.keys, keys);
   s.known.resize(n + 1);
   s.unknown.resize(n + 1);
   s.prefix_valid = std::min({s.prefix_valid, first_moved, n});
@@ -243,16 +287,13 @@ void VirtualList::resolve_position(State& s, float vh) const {
   hold_at(s, top, vh);
 }
 
-bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, double to, const LayoutContext& ctx) const {
+bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, double to, float vh,
+                          const LayoutContext& ctx) const {
   const std::size_t n = s.keys.size();
   bool changed = false;
   if (n > 0) {
     // Build the rows the window holds that are not built yet.
-    std::size_t first = s.row_at(std::max(0.0, from)), last = s.row_at(to);
-    if (s.hold && s.hold->index < n) {
-      first = std::min(first, s.hold->index);
-      last = std::max(last, s.hold->index);
-    }
+    const std::size_t first = s.row_at(std::max(0.0, from)), last = s.row_at(to);
     std::size_t k = 0;
     for (std::size_t i = first; i <= last; ++i) {
       while (k < s.built.size() && s.built[k].index < i) ++k;
@@ -262,10 +303,15 @@ bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, doubl
       s.built.insert(s.built.begin() + long(k), std::move(b));
     }
   }
-  // Every built row follows the current view and is laid out at the width.
+  // Every built row follows the current view and is laid out at the
+  // width; after a resize, those out of view keep their layout (and height)
+  // until they come into view. Rows go from the anchored edge on, so that
+  // rows pushed out of view by those laid out before them are left be.
   const Limits row_limits{{0, 0}, {s.width, infinite}};
   const std::uint64_t key = ctx.theme.layout_key() ^ (text_settings_generation() * 0x9e3779b97f4a7c15ull);
-  for (std::size_t k = 0; k < s.built.size(); ++k) {
+  const bool from_end = anchor_ == ScrollAnchor::End;
+  for (std::size_t step = 0; step < s.built.size(); ++step) {
+    const std::size_t k = from_end ? s.built.size() - 1 - step : step;
     auto& b = s.built[k];
     if (b.generation != s.generation) {
       b.element = row_(b.index);
@@ -273,7 +319,9 @@ bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, doubl
       b.generation = s.generation;
       b.laid_out = false;
     }
-    if (b.laid_out && b.limits == row_limits && b.layout_key == key) continue;
+    const double top = s.top(b.index), view_top = view_top_of(s, vh);
+    const bool in_view = top + s.height(b.index) >= view_top && top <= view_top + vh;
+    if (b.laid_out && b.layout_key == key && (b.limits == row_limits || !in_view)) continue;
     const float h = layout_child(b.element, trees[k], row_limits, ctx).height;
     b.laid_out = true;
     b.limits = row_limits;
@@ -310,17 +358,18 @@ void VirtualList::place(State& s, std::vector<Tree>& trees, float vh) const {
     s.origin = none;
     return;
   }
-  // Rows keep their coordinates relative to one of them while it stays
-  // around the view, so that a scroll only moves them all together.
+  // Rows keep their coordinates while the list scrolls, so that a scroll
+  // only moves them all together; the origin follows the view.
   auto near = [&](std::size_t i) {
     const double top = s.top(i);
     return i < s.keys.size() && top + s.height(i) >= view_top - margin_ && top <= view_top + vh + margin_ &&
            std::any_of(s.built.begin(), s.built.end(), [i](const State::Built& b) { return b.index == i; });
   };
-  if (s.origin == none || !near(s.origin)) s.origin = s.hold && near(s.hold->index) ? s.hold->index : s.built[0].index;
+  if (s.origin == none || !near(s.origin)) s.move_origin(s.hold && near(s.hold->index) ? s.hold->index : s.built[0].index);
   s.origin_top = s.top(s.origin);
-  s.shift = float(std::round(s.origin_top - view_top));
-  for (std::size_t k = 0; k < s.built.size(); ++k) trees[k].move_to({0, float(s.top(s.built[k].index) - s.origin_top)});
+  s.shift = float(std::round(s.origin_top - s.origin_at - view_top));
+  for (std::size_t k = 0; k < s.built.size(); ++k)
+    trees[k].move_to({0, float(s.top(s.built[k].index) - s.origin_top + s.origin_at)});
 }
 
 Size VirtualList::layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) const {
@@ -337,9 +386,8 @@ Size VirtualList::layout(Tree& tree, const Limits& limits, const LayoutContext& 
   const float width = std::isfinite(l.max.width) ? l.max.width : l.min.width;
   if (width != s.width) {
     // Rows measured at another width keep their heights as estimates until
-    // they are in view again; the built ones are laid out again now.
+    // they are in view again.
     s.width = width;
-    for (auto& b : s.built) b.laid_out = false;
   }
   // Without a height of its own, the list is as tall as its rows (all of them
   // built when nothing bounds it).
@@ -353,7 +401,7 @@ Size VirtualList::layout(Tree& tree, const Limits& limits, const LayoutContext& 
   for (int pass = 0; pass < 8; ++pass) {
     const double top = unbounded ? 0 : view_top_of(s, vh);
     const double from = unbounded ? 0 : top - margin_, to = unbounded ? infinite : top + vh + margin_;
-    const bool changed = measure(s, trees, from, to, ctx);
+    const bool changed = measure(s, trees, from, to, unbounded ? infinite : vh, ctx);
     vh = view_height();
     if (!changed) break;
   }
@@ -380,15 +428,19 @@ void VirtualList::draw(const Tree& tree, Painter& p, const Theme& theme, const I
                   look.container.snap);
   InheritedStyle inner = style;
   if (look.container.text_color) inner.text_color = *look.container.text_color;
-  const Cursor rows_cursor = cursor.is_over(bounds) && !bars.over(cursor) ? cursor : Cursor::unavailable();
-  const Rect view = viewport.intersection(bounds);
-  p.push_clip(bounds);
+  // The rows are drawn where they lie relative to the origin row, moved as a
+  // whole: a scroll moves the pixels shown and draws only what comes into view.
+  const Vector shift{0, s.shift};
+  Cursor rows_cursor = cursor.is_over(bounds) && !bars.over(cursor) ? cursor : Cursor::unavailable();
+  if (rows_cursor.position) rows_cursor.position = *rows_cursor.position - shift;
+  const Rect view = viewport.intersection(bounds).translate(-shift);
+  p.push_scroll(bounds, shift);
   for (std::size_t k = 0; k < s.built.size(); ++k) {
-    Layout row = row_layout(tree, layout, k);
+    Layout row = layout.child(k);
     if (row.bounds().intersects(view))
       s.built[k].element.widget().draw(tree.children()[k], p, theme, inner, row, rows_cursor, view);
   }
-  p.pop_clip();
+  p.pop_scroll();
   scrolling::draw_bars(p, bars, look);
 }
 
@@ -407,6 +459,7 @@ void VirtualList::drop_far_rows(Tree& tree, Layout layout, Shell& shell, const R
                                          Cursor::unavailable(), shell, viewport);
       shell.interests_moved();
     }
+    if (s.origin == i && s.hold) s.move_origin(s.hold->index);
     if (s.origin == i) s.origin = none;
     trees.erase(trees.begin() + long(k));
     s.built.erase(s.built.begin() + long(k));

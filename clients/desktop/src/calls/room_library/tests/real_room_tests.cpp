@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "audio/fake_host.hpp"
+#include "audio/tests/pitch.hpp"
 #include "calls/call_task.hpp"
 #include "calls/room_library/rooms.hpp"
 #include "calls/room_library/tests/standin.hpp"
@@ -156,8 +157,9 @@ TEST_F(RealRoom, ASecondParticipantHearsTheToneAndSeesTheCamera) {
   s.noise_suppression = false;  // a steady tone is what noise suppression removes
   CallHandle handle = call_handle_new(start, 1);
   handle.settings = s;
-  auto [tx, rx] = plat::rt::channel<TaggedEvent>(1);
-  auto call = plat::rt::spawn(run_call_task(handle, std::move(tx), environment(host)));
+  auto channel = plat::rt::channel<TaggedEvent>(1);  // named halves: lambdas below read the receiver
+  auto& rx = channel.second;
+  auto call = plat::rt::spawn(run_call_task(handle, std::move(channel.first), environment(host)));
 
   std::optional<CallSnapshot> joined;
   ASSERT_TRUE(pump_until([&] {
@@ -190,13 +192,12 @@ TEST_F(RealRoom, ASecondParticipantHearsTheToneAndSeesTheCamera) {
 
   // The last second of sound: a loud 440 Hz tone.
   std::vector<std::int16_t> second(listener.audio.end() - 48000, listener.audio.end());
-  int peak = 0, crossings = 0;
-  for (std::size_t i = 0; i < second.size(); ++i) {
-    peak = std::max(peak, std::abs(int(second[i])));
-    if (i > 0 && (second[i - 1] < 0) != (second[i] < 0)) ++crossings;
-  }
+  int peak = 0;
+  for (auto sample : second) peak = std::max(peak, std::abs(int(sample)));
   EXPECT_GT(peak, 2000);
-  EXPECT_NEAR(crossings / 2.0, 440.0, 15.0);
+  // By its typical period: a packet the receiver filled in on a loaded
+  // machine must not read as another tone.
+  EXPECT_NEAR(plat::audio::testing::tone_pitch(second, 48000), 440.0, 15.0);
   EXPECT_EQ(listener.frame_sizes.back(), (std::pair<std::uint32_t, std::uint32_t>{640, 480}));
 
   ASSERT_EQ(call_command_send(handle, command::Leave{}), std::nullopt);
@@ -220,8 +221,9 @@ TEST_F(RealRoom, AServerThatNeverAnswersEndsTheJoinWithTheTimeOutText) {
   auto host = calls::testing::fake_voice_devices();
   CallStart start{standin.silent_url(), standin.token("engine", "Motor"), {}, 30, 1080};
   CallHandle handle = call_handle_new(start, 2);
-  auto [tx, rx] = plat::rt::channel<TaggedEvent>(1);
-  auto call = plat::rt::spawn(run_call_task(handle, std::move(tx), environment(host, &clock)));
+  auto channel = plat::rt::channel<TaggedEvent>(1);
+  auto& rx = channel.second;
+  auto call = plat::rt::spawn(run_call_task(handle, std::move(channel.first), environment(host, &clock)));
   pump_until([] { return false; }, 500ms);  // the library is connecting and hears nothing
   clock.advance(25s);
   std::vector<CallEvent> events;

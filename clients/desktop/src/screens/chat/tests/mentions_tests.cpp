@@ -100,8 +100,21 @@ TEST(ViewFingerprint, FollowsLayersButNotTyping) {
   EXPECT_EQ(view_fingerprint(s), before);
   s.switcher = Switcher{};
   EXPECT_NE(view_fingerprint(s), before);
-  EXPECT_NE(siphash13(1, 2, "abcdefgh"), siphash13(1, 2, "abcdefgi"));
-  EXPECT_EQ(siphash13(1, 2, "abc"), siphash13(1, 2, "abc"));
+}
+
+TEST(ViewFingerprint, SipHashOneThreeKnownAnswers) {
+  // SipHash-1-3 with the reference key 00..0f, worked out apart from this code.
+  constexpr std::uint64_t k0 = 0x0706050403020100ULL, k1 = 0x0f0e0d0c0b0a0908ULL;
+  const std::string fifteen("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e", 15);
+  const std::pair<std::string, std::uint64_t> cases[] = {
+      {"", 0xabac0158050fc4dcULL},
+      {"abc", 0x6fce24e8af8146ebULL},
+      {"abcdefgh", 0x12d8c08c2ee9e620ULL},
+      {fifteen, 0xd320d86d2a519956ULL},
+      {"olá mundo", 0xc8961b0c7fbf4c76ULL},
+  };
+  for (const auto& [data, hash] : cases) EXPECT_EQ(siphash13(k0, k1, data), hash) << data.size() << " bytes";
+  EXPECT_EQ(siphash13(1, 2, "abc"), 0x27dfc47cf121981aULL);
 }
 
 }  // namespace

@@ -99,6 +99,15 @@ TEST(UserCardControls, CardControlsLiveAndDieWithTheCard) {
   EXPECT_FALSE(s.user_card_menu_open) << "the management page closes the menu";
   run(s, MessageTag::user_card, card(UserCardMessage::Kind::toggle_menu));
 
+  // Switching between the card and the full profile starts the panel at its first tab.
+  run(s, MessageTag::toggle_card_role_menu);
+  EXPECT_FALSE(s.user_card_role_menu);
+  EXPECT_EQ(s.user_card_tab, 0);
+  run(s, MessageTag::user_card, card(UserCardMessage::Kind::tab, {}, 1));
+  run(s, MessageTag::toggle_card_role_menu);
+  EXPECT_TRUE(s.user_card_role_menu);
+  EXPECT_EQ(s.user_card_tab, 0);
+
   open_user_card(s, user(3));
   EXPECT_FALSE(s.user_card_menu_open || s.user_card_role_menu || s.user_card_tab != 0) << "a new card starts clean";
   run(s, MessageTag::user_card, card(UserCardMessage::Kind::toggle_menu));

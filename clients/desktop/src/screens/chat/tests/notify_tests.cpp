@@ -42,6 +42,16 @@ TEST_F(Notify, DirectMessagesWinOverMentionsAndDoNotDisturbSilencesAll) {
   EXPECT_TRUE(at(message(id(10), 3, user(2, "Ana"), "oi"), t + 20s));
 }
 
+TEST_F(Notify, NamesThatLookLikePlaceholdersStayAsWritten) {
+  s.prefs.notify = settings::NotifyScope::all;
+  auto first = at(message(general, 1, user(2, "{place}"), "olá"), t);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->title, "{place} em #geral");
+  auto second = at(message(general, 2, user(3, "{author}"), "@eu"), t + 5s);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->title, "{author} mencionou você em #geral");
+}
+
 TEST_F(Notify, ServerMessagesNeedAMentionAReplyOrTheAllLevel) {
   s.prefs.notify = settings::NotifyScope::direct;
   EXPECT_FALSE(at(message(general, 1, user(2, "Ana"), "olá"), t));

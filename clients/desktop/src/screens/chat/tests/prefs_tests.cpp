@@ -3,7 +3,10 @@
 #include <limits>
 
 #include "fixture.hpp"
+#include "i18n/language.hpp"
+#include "i18n/tr.hpp"
 #include "screens/chat/prefs.hpp"
+#include "settings/display.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {
@@ -65,6 +68,36 @@ TEST(Prefs, OutOfRangeChoicesChangeNothing) {
   EXPECT_TRUE(chat_update(s, {MessageTag::density, std::uint8_t{9}}).is_nothing());
   EXPECT_TRUE(chat_update(s, {MessageTag::language, std::uint8_t{40}}).is_nothing());
   EXPECT_EQ(s.prefs, before);
+}
+
+// Puts the process back in Portuguese, following no system language.
+struct LanguageGuard {
+  ~LanguageGuard() {
+    i18n::set_system_languages({});
+    i18n::set_current_language(settings::Language::pt_br);
+    settings::display_settings().language.store(0);
+  }
+};
+
+TEST(Prefs, AChosenLanguageAppliesAtOnceAndFollowingTheSystemResolvesIt) {
+  LanguageGuard guard;
+  i18n::set_system_languages({"xx", "de-AT"});
+  ChatState s = signed_in(0);
+  struct Step {
+    std::uint8_t choice;
+    std::optional<settings::Language> kept;
+    settings::Language shown;
+  };
+  for (const Step& step : {Step{1, settings::Language::en, settings::Language::en},
+                           Step{255, std::nullopt, settings::Language::de},
+                           Step{0, settings::Language::pt_br, settings::Language::pt_br}}) {
+    EXPECT_EQ(chat_update(s, {MessageTag::language, step.choice}).tag, ActionTag::save_settings);
+    EXPECT_EQ(s.prefs.language, step.kept);
+    EXPECT_EQ(i18n::current_language(), static_cast<std::uint8_t>(step.shown)) << int(step.choice);
+    EXPECT_EQ(settings::display_settings().language.load(), static_cast<std::uint8_t>(step.shown));
+  }
+  chat_update(s, {MessageTag::language, std::uint8_t{1}});
+  EXPECT_EQ(i18n::tr("Sair"), "Leave") << "tr reads the new language";
 }
 
 }  // namespace

@@ -256,10 +256,27 @@ TEST(ChatUpdate, TypingSweepDropsExpiredEntriesAndEmptiedConversations) {
   EXPECT_FALSE(s.typing.contains(id(10)));
 }
 
-TEST(ChatUpdate, OnlyWebLinksOpen) {
+TEST(ChatUpdate, OnlyWebLinksOpenInTheirNormalisedForm) {
   ChatState s = with_messages();
-  EXPECT_EQ(run(s, MessageTag::open_link, std::string("https://tegul.app/x")).tag, ActionTag::open_url);
-  EXPECT_TRUE(run(s, MessageTag::open_link, std::string("file:///etc/passwd")).is_nothing());
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"https://tegul.app/x", "https://tegul.app/x"},
+      {"HTTPS://Tegul.app/x", "HTTPS://Tegul.app/x"},
+      {"www.tegul.app/x", "https://www.tegul.app/x"},
+      {"file:///etc/passwd", {}},
+      {"https://ana@tegul.app/x", {}},
+      {"https://tegul.app/a b", {}},
+      {"https://.tegul.app", {}},
+      {"https://", {}},
+  };
+  for (const auto& [link, opened] : cases) {
+    ChatAction a = run(s, MessageTag::open_link, link);
+    if (opened) {
+      ASSERT_EQ(a.tag, ActionTag::open_url) << link;
+      EXPECT_EQ(a.as<std::string>(), *opened);
+    } else {
+      EXPECT_TRUE(a.is_nothing()) << link;
+    }
+  }
 }
 
 }  // namespace

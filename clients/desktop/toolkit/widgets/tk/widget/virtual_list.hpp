@@ -48,6 +48,12 @@ class VirtualList final : public Widget {
     std::vector<std::uint8_t> measured;  // whether a row has been; others count at the estimate
     std::optional<std::uint64_t> revision;
     bool synced = false;  // with the keys of the current view
+    struct {
+      std::vector<std::uint64_t> keys;
+      std::vector<std::size_t> at, to_new;
+      std::vector<float> heights;
+      std::vector<std::uint8_t> measured;
+    } scratch;  // reused by each view's new keys
     float width = -1;  // the rows were measured at
     float spacing = 0;
     double measured_total = 0;
@@ -85,11 +91,13 @@ class VirtualList final : public Widget {
     Vector placed;  // the offset the last layout left: a different one was scrolled to
     std::optional<std::pair<ElementKey, Alignment>> wanted_row;
     std::optional<float> wanted_offset;  // scrolled to, from the anchor
-    // Rows are placed relative to one of them, so that they keep their
-    // coordinates while the list scrolls.
+    // Rows are placed relative to one of them, the origin, which lies at
+    // origin_at in those coordinates: they keep their coordinates while the
+    // list scrolls, and when the origin passes to another row.
     std::size_t origin = std::size_t(-1);
     double origin_top = 0;
-    float shift = 0;  // from the origin's coordinates to the view's, whole pixels
+    double origin_at = 0;
+    float shift = 0;  // from the rows' coordinates to the view's, whole pixels
 
     void scroll_to_row(ElementKey key, Alignment align) override { wanted_row = {key, align}; }
     void scroll_to(AbsoluteOffset offset) override {
@@ -101,6 +109,9 @@ class VirtualList final : public Widget {
     double top(std::size_t i);
     double content_height();
     void moved_from(std::size_t i) { prefix_valid = std::min(prefix_valid, i); }
+    // Makes row i the origin, keeping the rows' coordinates when the rows
+    // from the old origin to it are measured.
+    void move_origin(std::size_t i);
     // The row whose extent holds y (the first or last row outside the content).
     std::size_t row_at(double y);
   };
@@ -139,7 +150,8 @@ class VirtualList final : public Widget {
   void resolve_position(State& s, float view_height) const;
   double view_top_of(State& s, float view_height) const;
   void hold_at(State& s, double view_top, float view_height) const;
-  bool measure(State& s, std::vector<Tree>& trees, double from, double to, const LayoutContext& ctx) const;
+  bool measure(State& s, std::vector<Tree>& trees, double from, double to, float view_height,
+               const LayoutContext& ctx) const;
   void place(State& s, std::vector<Tree>& trees, float view_height) const;
   void drop_far_rows(Tree& tree, Layout layout, Shell& shell, const Rect& viewport) const;
   Layout row_layout(const Tree& tree, Layout layout, std::size_t k) const;

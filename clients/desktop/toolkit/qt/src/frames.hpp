@@ -1,0 +1,43 @@
+#pragma once
+// A window's picture from one frame to the next: moved and drawn again
+// where the damage says. The light renderer's backing store keeps its
+// pixels; OpenGL's buffers do not, so the rich renderer keeps the picture in
+// a framebuffer object and copies it to the window's buffer.
+
+#include <QBackingStore>
+#include <QImage>
+#include <QOpenGLFramebufferObject>
+#include <memory>
+
+#include "render.hpp"
+
+namespace tk::render {
+
+class StoreFrame {
+ public:
+  explicit StoreFrame(QWindow* window) : store_(window) {}
+  // Brings the window's pixels to the frame and shows what changed.
+  void present(Renderer& renderer, const DisplayList& list, Damage damage, Color background, QSize size);
+
+ private:
+  QBackingStore store_;
+};
+
+class GlFrame {
+ public:
+  // Whether the context can copy between framebuffers; without it every
+  // frame is drawn whole straight onto the window.
+  static bool supported();
+
+  // Brings the kept picture to the frame and copies it into the window's
+  // framebuffer. The context must be current on the window's surface.
+  void present(Renderer& renderer, const DisplayList& list, Damage damage, Color background, QSize size, qreal ratio);
+  // The kept picture, for tests.
+  QImage image() const;
+
+ private:
+  void move(const Damage::Move& m, qreal ratio);
+  std::unique_ptr<QOpenGLFramebufferObject> picture_, scratch_;
+};
+
+}  // namespace tk::render

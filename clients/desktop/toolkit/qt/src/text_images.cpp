@@ -1,0 +1,73 @@
+// Paragraphs kept as images for the raster renderer.
+
+#include <cmath>
+
+#include "render.hpp"
+#include "text_system.hpp"
+
+namespace tk::render {
+
+namespace {
+// Past these, a paragraph is drawn straight: one picture of a whole page
+// would cost more memory than its glyphs cost time.
+constexpr qint64 max_pixels = 2'000'000;
+constexpr std::size_t max_bytes = 64u << 20;
+}  // namespace
+
+std::size_t TextImages::KeyHash::operator()(const Key& k) const {
+  return std::size_t(k.text * 0x9e3779b97f4a7c15ull ^ (std::uint64_t(k.color) << 17) ^ std::hash<qreal>{}(k.x) << 7 ^
+                     std::hash<qreal>{}(k.y) ^ std::hash<qreal>{}(k.ratio));
+}
+
+bool TextImages::draw(QPainter& p, const Paragraph& text, QPointF at, QColor color) {
+  const QTransform& t = p.deviceTransform();
+  if (t.type() > QTransform::TxTranslate) return false;
+  const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
+  const Rect ink = text.ink_bounds();
+  // Where the ink's top-left falls on the device, split into whole pixels and the rest.
+  const QPointF device = t.map(at + QPointF(ink.x, ink.y));
+  const QPointF whole(std::floor(device.x()), std::floor(device.y()));
+  const qreal fx = device.x() - whole.x(), fy = device.y() - whole.y();
+  const QSize size(int(std::ceil(ink.width * ratio)) + 1, int(std::ceil(ink.height * ratio)) + 1);
+  if (qint64(size.width()) * size.height() > max_pixels || size.isEmpty()) return false;
+
+  Key key{text.fingerprint(), color.rgba(), fx, fy, ratio};
+  auto [it, fresh] = entries_.try_emplace(key);
+  Entry& e = it->second;
+  e.used = generation_;
+  if (fresh) return false;
+  if (e.image.isNull()) {
+    e.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    e.image.fill(Qt::transparent);
+    {
+      QPainter q(&e.image);
+      q.setRenderHints(p.renderHints());
+      q.translate(fx - ink.x * ratio, fy - ink.y * ratio);
+      q.scale(ratio, ratio);
+      q.setPen(color);
+      static_cast<const qt::QtParagraph*>(text.shaped())->draw(q, QPointF(0, 0));
+    }
+    bytes_ += std::size_t(e.image.sizeInBytes());
+  }
+  p.save();
+  p.resetTransform();
+  p.drawImage(whole, e.image);
+  p.restore();
+  return true;
+}
+
+void TextImages::trim() {
+  // Those not drawn lately go; past the memory bound, the oldest first.
+  const std::uint64_t keep = bytes_ > max_bytes ? 1 : 8;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->second.used + keep < generation_) {
+      bytes_ -= std::size_t(it->second.image.sizeInBytes());
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  ++generation_;
+}
+
+}  // namespace tk::render

@@ -1,0 +1,106 @@
+// Drawing what changed: the damage of a hover, a scroll, a new row and an
+// animated row in a feed, and pictures drawn frame by frame from the damage
+// that match pictures drawn whole.
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include "feed_scene.hpp"
+#include "render.hpp"
+
+namespace {
+
+using namespace tk;
+using namespace feed_scene;
+
+Rect bounds_of(const Damage& d) {
+  Rect all;
+  for (auto& r : d.rects) all = all.unite(r);
+  return all;
+}
+
+TEST(Damage, AHoverDrawsAgainOnlyTheRowsItLeftAndEntered) {
+  tk::testing::Harness h(feed_app());
+  h.move_to({150, 380});  // the newest row, 360..400
+  h.frame();
+  h.move_to({150, 330});  // the row above it, 320..360
+  h.frame();
+  const Damage& d = h.damage(h.main());
+  EXPECT_FALSE(d.full);
+  EXPECT_TRUE(d.moves.empty());
+  ASSERT_FALSE(d.rects.empty());
+  // The two rows, not the rest of the window.
+  Rect all = bounds_of(d);
+  EXPECT_GE(all.y, 318);
+  EXPECT_LE(all.bottom(), 400);
+  EXPECT_LE(d.repainted_area(h.size(h.main())), 300 * 84);
+  EXPECT_TRUE(d.repaints({150, 340}));
+  EXPECT_FALSE(d.repaints({150, 260}));
+}
+
+TEST(Damage, AScrollMovesThePixelsAndDrawsWhatCameIntoView) {
+  tk::testing::Harness h(feed_app());
+  h.frame();
+  wheel(h, 90);
+  const Damage& d = h.damage(h.main());
+  EXPECT_FALSE(d.full);
+  ASSERT_EQ(d.moves.size(), 1u);
+  EXPECT_EQ(d.moves[0].delta, (Vector{0, 90}));
+  EXPECT_EQ(d.moves[0].area, (Rect{0, 0, 300, 400}));
+  // The strip uncovered at the top, the scrollbar (drawn over the moved
+  // pixels) and the rows the cursor left and entered.
+  EXPECT_TRUE(d.repaints({150, 45}));
+  EXPECT_TRUE(d.repaints({295, 350}));
+  EXPECT_FALSE(d.repaints({150, 120}));
+  EXPECT_FALSE(d.repaints({150, 380}));
+  EXPECT_LT(d.repainted_area(h.size(h.main())), 300 * 400 / 2);
+}
+
+TEST(Damage, ANewRowAtTheNewestEndMovesTheFeedUpAndDrawsTheRow) {
+  tk::testing::Harness h(feed_app());
+  h.frame();
+  h.deliver(Msg{Append{}});
+  h.frame();
+  const Damage& d = h.damage(h.main());
+  ASSERT_EQ(d.moves.size(), 1u);
+  EXPECT_EQ(d.moves[0].delta, (Vector{0, -40}));
+  EXPECT_TRUE(d.repaints({150, 380}));
+  EXPECT_FALSE(d.repaints({150, 160}));
+}
+
+TEST(Damage, AnAnimationFrameOfOneRowDrawsOnlyThatRow) {
+  tk::testing::Harness h(feed_app());
+  h.frame();
+  for (int step = 1; step <= 3; ++step) {
+    h.deliver(Msg{Pulse{step}});
+    h.frame();
+    const Damage& d = h.damage(h.main());
+    EXPECT_TRUE(d.moves.empty());
+    Rect all = bounds_of(d);
+    EXPECT_GE(all.y, 358);
+    EXPECT_TRUE(d.repaints({150, 380}));
+  }
+}
+
+// Pictures drawn from each frame's damage over the previous picture match
+// pictures drawn whole, through hovers, scrolls, new rows, a button drawn
+// over the moving rows and a background that cannot be moved.
+TEST(Damage, PicturesDrawnFromTheDamageMatchPicturesDrawnWhole) {
+  tk::testing::Harness h(feed_app());
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  QImage kept(300, 400, QImage::Format_ARGB32_Premultiplied), whole(kept);
+  const Color background = Theme::dark().palette().background;
+  int step = 0;
+  play(h, [&](const char* what) {
+    const DisplayList& list = h.display_list(h.main());
+    renderer.present(kept, list, h.damage(h.main()), background);
+    renderer.present(whole, list, Damage::everything(), background);
+    int differing = 0;
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 300; ++x) differing += kept.pixel(x, y) != whole.pixel(x, y);
+    EXPECT_EQ(differing, 0) << "after " << what << " (step " << step << ")";
+    ++step;
+  });
+}
+
+}  // namespace
