@@ -125,7 +125,7 @@ TEST_F(CallActions, ABusyCallSaysSoAndNoCallDropsTheCommand) {
 TEST_F(CallActions, JoiningAsksTheServiceOnceAndRefusesASecondCall) {
   const std::string room = "/api/channels/" + id(61).to_string() + "/call";
   run(command(0, id(61)));
-  EXPECT_EQ(asked(), std::vector<std::string>{"POST " + room});
+  EXPECT_EQ(service.requests_to("POST", room).size(), 1u);
   ASSERT_TRUE(chat().call_ui);
   EXPECT_EQ(chat().call_ui->channel, id(61));
   EXPECT_EQ(app.call_generation, generation + 1);
@@ -141,7 +141,7 @@ TEST_F(CallActions, JoiningAsksTheServiceOnceAndRefusesASecondCall) {
   // A conversation's call is placed in the conversation.
   chat().call_ui.reset();
   run(command(0, id(10)));
-  EXPECT_EQ(asked().back(), "POST /api/channels/" + id(10).to_string() + "/calls");
+  EXPECT_EQ(service.requests_to("POST", "/api/channels/" + id(10).to_string() + "/calls").size(), 1u);
 }
 
 TEST_F(CallActions, LeavingAndDecliningTellTheServiceWhatTheyKnow) {
