@@ -6,6 +6,8 @@
 
 #include "app/action_families.hpp"
 #include "app/desktop_services.hpp"
+#include "config/url.hpp"
+#include "i18n/tr.hpp"
 #include "media/picker.hpp"
 #include "platform/desktop/dialogs.hpp"
 #include "screens/chat/attachments.hpp"
@@ -95,8 +97,13 @@ ActionTask file_action(App& app, chat::ChatAction& action) {
       });
     // Only links that the link check accepts reach the browser.
     case ActionTag::open_url:
-      return with_action_payload<std::string>(action, [](std::string& link) {
-        return tasks::open_in_browser_task(std::move(link), desktop_services().shell);
+      return with_action_payload<std::string>(action, [](const std::string& link) {
+        std::optional<std::string> accepted = config::parse_link_url(link);
+        if (!accepted) {
+          return ActionTask::done(tasks::result_message(
+              AppMessageKind::attachment_opened, tasks::AttachmentOpened(i18n::tr("Esse link não pode ser aberto."))));
+        }
+        return tasks::open_in_browser_task(std::move(*accepted), desktop_services().shell);
       });
     // Opened by the desktop's handler for its type, never run.
     case ActionTag::open_attachment:

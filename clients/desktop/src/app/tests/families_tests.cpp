@@ -17,6 +17,7 @@
 #include "app/desktop_services.hpp"
 #include "app_fixture.hpp"
 #include "media/crop.hpp"
+#include "tasks/handoff.hpp"
 #include "tasks/pictures.hpp"
 #include "env.hpp"
 #include "fake_picture_kit.hpp"
@@ -228,7 +229,13 @@ TEST_F(Families, StartWithTheSessionShowsWhatTheSystemHoldsAfterTheChange) {
 
 TEST_F(Families, LinksAndAttachmentsGoToTheDesktopsHandlersOnlyWhenSafe) {
   run(perform_action(app, {ActionTag::open_url, std::string("https://exemplo.test/a?b=1")}));
-  run(perform_action(app, {ActionTag::open_url, std::string("javascript:alert(1)")}));
+  for (const char* refused : {"javascript:alert(1)", "https://exemplo.test/a b", "file:///etc/passwd"}) {
+    const auto out = run(perform_action(app, {ActionTag::open_url, std::string(refused)}));
+    ASSERT_EQ(out.size(), 1u) << refused;
+    auto said = out[0].boxed_as<tasks::AttachmentOpened>();
+    ASSERT_TRUE(said && *said) << refused;
+    EXPECT_EQ(**said, "Esse link não pode ser aberto.");
+  }
   EXPECT_EQ(shell->links, std::vector<std::string>{"https://exemplo.test/a?b=1"});
 
   // A program received from someone is never opened.
