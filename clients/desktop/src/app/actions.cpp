@@ -299,8 +299,8 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
       auto* text = action_payload<std::string>(action);
       return tk::clipboard::write(text ? std::move(*text) : std::string());
     }
-    case ActionTag::window_minimize: return on_window_message(app, 1, 0);
-    case ActionTag::window_maximize: return on_window_message(app, 2, 0);
+    case ActionTag::drag_window: return on_window_message(app, 0, 0);
+    case ActionTag::toggle_maximize: return on_window_message(app, 2, 0);
     case ActionTag::sign_out: return log_out(app);
 
     case ActionTag::typing:

@@ -73,21 +73,32 @@ Task forward(App& app, calls::CallCommand command) {
   return {};
 }
 
+// The service's id of the call the banner shows, when a record of it came.
+std::optional<json::Uuid> ringing_call_id(const App& app, const ChatState& chat) {
+  if (!chat.ringing_call || !app.ringing_record) return std::nullopt;
+  if (app.ringing_record->first != chat.ringing_call->invite.channel_id) return std::nullopt;
+  return app.ringing_record->second;
+}
+
+// The banner for that call record.
+void raise_banner(App& app, ChatState& chat, const records::CallSession& call) {
+  chat.ringing_call = chat::RingingCall{records::CallInvite{call.channel_id, call.caller, call.video}, app.now()};
+  app.ringing_record = std::pair{call.channel_id, call.id};
+}
+
 Task join(App& app, ChatState& chat, const json::Uuid& channel) {
-  std::optional<json::Uuid> invited;
+  // Only one call at a time: the shown call's channel again changes nothing.
   if (chat.call_ui) {
-    // The ringing call of this conversation is answered; any other call
-    // must end before another one starts.
-    if (chat.call_ui->channel != channel) {
-      chat.notice = i18n::tr("Encerre a chamada atual antes de entrar em outra.");
-      return {};
-    }
-    if (!chat.call_ui->ringing) return {};
-    if (chat.call_ui->call) invited = chat.call_ui->call->id;
+    if (chat.call_ui->channel != channel) chat.notice = i18n::tr("Encerre a chamada atual antes de entrar em outra.");
+    return {};
   }
   const records::Channel* found = find_call_channel(chat, channel);
   if (!found) return {};
   const bool server = found->guild_id.has_value();
+  // The ringing call of this conversation is answered rather than a new one placed.
+  std::optional<json::Uuid> invited;
+  if (chat.ringing_call && chat.ringing_call->invite.channel_id == channel) invited = ringing_call_id(app, chat);
+  chat.ringing_call.reset();
   chat.call_ui = chat::CallUi{};
   chat.call_ui->channel = channel;
   ++app.call_generation;
@@ -109,12 +120,13 @@ Task leave(App& app) {
   return tasks::leave_call_task(app.api, session, channel);
 }
 
+// Declining takes the ringing banner down and tells the service when its
+// record of the call is known.
 Task decline(App& app, ChatState& chat) {
-  if (!chat.call_ui || !chat.call_ui->ringing) return {};
-  std::optional<json::Uuid> session;
-  if (chat.call_ui->call) session = chat.call_ui->call->id;
-  end_call_locally(app);
-  return tasks::decline_call_task(app.api, session);
+  const std::optional<json::Uuid> call = ringing_call_id(app, chat);
+  chat.ringing_call.reset();
+  if (!call) return {};
+  return tasks::decline_call_task(app.api, call);
 }
 
 bool own_state_is(const records::CallSession& call, const json::Uuid& own, std::string_view state) {
@@ -169,17 +181,14 @@ std::string ended_notice(std::string_view state) {
   return i18n::tr("Chamada encerrada");
 }
 
-// An incoming call rings: the call bar shows it, and a toast tells a user
-// who is looking elsewhere.
-Task ring(App& app, ChatState& chat, records::CallSession call) {
-  const bool toast = !chat.window_focused && !app.settings.tray.mute_notifications;
+// An incoming call rings: the banner shows it (or is refreshed), and a
+// toast tells a user who is looking elsewhere the first time.
+Task ring(App& app, ChatState& chat, const records::CallSession& call) {
+  const bool was_ringing = chat.ringing_call.has_value();
+  raise_banner(app, chat, call);
+  if (was_ringing || chat.window_focused || app.settings.tray.mute_notifications) return {};
   std::string title = i18n::fill_placeholders(i18n::tr("{name} está ligando"), {{"name", call.caller.display_name}});
   std::string body = call.video ? i18n::tr("Chamada com vídeo") : i18n::tr("Chamada de voz");
-  chat.call_ui = chat::CallUi{};
-  chat.call_ui->channel = call.channel_id;
-  chat.call_ui->ringing = true;
-  chat.call_ui->call = std::move(call);
-  if (!toast) return {};
   return toast_task({std::move(title), std::move(body), app.settings.notify_sound, std::nullopt});
 }
 
@@ -259,11 +268,18 @@ Task apply_call_update(App& app, records::CallSession call) {
   const bool accepted = own_state_is(call, own, "accepted");
 
   if (live && invited) {
-    if (!shown) return ring(app, *chat, std::move(call));
+    if (!shown) return ring(app, *chat, call);
     if (current) shown->call = std::move(call);
     return {};
   }
+  // Any other record of the banner's channel takes the banner down.
+  if (chat->ringing_call && chat->ringing_call->invite.channel_id == call.channel_id) chat->ringing_call.reset();
   if (live && accepted) {
+    // Taking part in an active call that is not shown here: it can be joined from the banner.
+    if (!shown) {
+      if (call.state == "active") raise_banner(app, *chat, call);
+      return {};
+    }
     if (!current) return {};
     const bool join_now = call.state == "active" && !app.call && !shown->live &&
                           !(shown->call && shown->call->state == "active");
@@ -278,6 +294,10 @@ Task apply_call_update(App& app, records::CallSession call) {
     std::string notice = ended_notice(call.state);
     end_call_locally(app);
     if (ChatState* still = chat_screen(app)) still->notice = std::move(notice);
+  }
+  // Left while the call goes on: it can be joined again from the banner.
+  if (!chat_screen(app)->call_ui && call.state == "active" && own_state_is(call, own, "left")) {
+    raise_banner(app, *chat_screen(app), call);
   }
   return {};
 }

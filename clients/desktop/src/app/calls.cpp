@@ -1,11 +1,43 @@
 #include "app/calls.hpp"
 
+#include <mutex>
 #include <utility>
 
 #include "app/call_actions.hpp"
+#include "calls/call_task.hpp"
 #include "screens/chat/state.hpp"
 
 namespace tegul::app {
+
+namespace {
+
+struct EnvironmentSlot {
+  std::mutex lock;
+  CallEnvironmentSource source;
+};
+EnvironmentSlot& environment_slot() {
+  static EnvironmentSlot slot;
+  return slot;
+}
+
+}  // namespace
+
+void set_call_environment_source(CallEnvironmentSource source) {
+  EnvironmentSlot& slot = environment_slot();
+  std::lock_guard guard(slot.lock);
+  slot.source = std::move(source);
+}
+
+std::optional<calls::CallEnvironment> call_environment_now() {
+  CallEnvironmentSource source;
+  {
+    EnvironmentSlot& slot = environment_slot();
+    std::lock_guard guard(slot.lock);
+    source = slot.source;
+  }
+  if (!source) return std::nullopt;
+  return source();
+}
 
 void end_call_locally(App& app) {
   ++app.call_generation;

@@ -4,12 +4,25 @@
 // call on this side.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "app/message.hpp"
 #include "app/state.hpp"
 #include "tk/task.hpp"
 
+namespace tegul::calls {
+struct CallEnvironment;
+}
+
 namespace tegul::app {
+
+// What a running call reaches outside itself (the media room library, the
+// sound server, screens and cameras). Start-up sets the call engine's; with
+// none set, a call ends as soon as it starts.
+using CallEnvironmentSource = std::function<calls::CallEnvironment()>;
+void set_call_environment_source(CallEnvironmentSource source);
+std::optional<calls::CallEnvironment> call_environment_now();
 
 // Drops an event of another call generation; otherwise applies it and gives
 // the follow-up work.

@@ -15,6 +15,8 @@
 #include "screens/chat/message.hpp"
 #include "settings/file.hpp"
 #include "tasks/frame.hpp"
+#include "tasks/look.hpp"
+#include "themes/folders.hpp"
 
 namespace tegul::app {
 
@@ -86,6 +88,19 @@ Task release_attachment_media_task(std::vector<json::Uuid> ids, media::TempStore
   if (ids.empty() || !store) return {};
   return run_discarded<AppMessage>(
       plat::rt::blocking([ids = std::move(ids), store = std::move(store)] { media::temp_store_forget(*store, ids); }));
+}
+
+Task prune_look_files_task(const settings::LookSettings& look, std::optional<std::filesystem::path> config_folder) {
+  themes::LookFilesGate& gate = tasks::look_files_gate();
+  const std::uint64_t generation = themes::request_prune(gate);
+  std::optional<std::string> theme, background;
+  if (look.theme) theme = look.theme->hash;
+  if (look.background) background = look.background->hash;
+  auto job = [&gate, generation, folder = std::move(config_folder), theme = std::move(theme),
+              background = std::move(background)] {
+    (void)themes::prune_look_folders(gate, generation, folder, theme, background);
+  };
+  return run_discarded<AppMessage>(plat::rt::blocking(std::move(job)));
 }
 
 Task clear_highlight_task(std::uint64_t message) {

@@ -1,9 +1,11 @@
 #pragma once
 // The small jobs that belong to the core itself: the typing notice, the
 // settings save, the profile style save, the release of forgotten
-// attachment files and the GIF service's view reports. All but the profile
-// style answer nothing; none of them fails in front of the user.
+// attachment files, the tidying of the look folders and the GIF service's
+// view reports. All but the profile style answer nothing; none of them fails
+// in front of the user.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "media/temp_store.hpp"
 #include "net/api/client.hpp"
 #include "notify/toast.hpp"
+#include "settings/look.hpp"
 #include "settings/settings.hpp"
 #include "tk/task.hpp"
 
@@ -34,6 +37,12 @@ tk::Task<AppMessage> profile_style_task(const net::ApiClient& api, std::optional
 
 // Deletes the temporary files of attachments whose previews were dropped.
 tk::Task<AppMessage> release_attachment_media_task(std::vector<json::Uuid> ids, media::TempStoreHandle store);
+
+// Counts a look change now and then, on the blocking pool, deletes from
+// "temas" and "fundos" in the configuration folder the stored files that the
+// look no longer names, unless a later look change came in between.
+tk::Task<AppMessage> prune_look_files_task(const settings::LookSettings& look,
+                                           std::optional<std::filesystem::path> config_folder);
 
 // 1.6 s after a located message was shown, the chat screen ends its highlight.
 tk::Task<AppMessage> clear_highlight_task(std::uint64_t message);

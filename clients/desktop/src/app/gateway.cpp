@@ -288,7 +288,13 @@ tk::Task<AppMessage> apply_gateway_event(App& app, GatewayEventBox box) {
             return {};
           },
           [&](ev::CallUpdate& e) -> tk::Task<AppMessage> { return apply_call_update(app, std::move(e.call)); },
-          [&](ev::CallInvite&) -> tk::Task<AppMessage> { return {}; },
+          [&](ev::CallInvite& e) -> tk::Task<AppMessage> {
+            // Only a direct or group conversation rings, and never over a call.
+            const bool conversation = std::any_of(s.conversations.begin(), s.conversations.end(),
+                                                  [&](const auto& c) { return c.id == e.invite.channel_id; });
+            if (!s.call_ui && conversation) s.ringing_call = chat::RingingCall{std::move(e.invite), now};
+            return {};
+          },
           [&](ev::VoiceStateUpdate& e) -> tk::Task<AppMessage> {
             apply_voice_room(app, take(e.room, owned));
             return {};

@@ -13,6 +13,7 @@
 #include "screens/chat/look.hpp"
 #include "screens/chat/message_ops.hpp"
 #include "screens/chat/outbox.hpp"
+#include "screens/chat/members.hpp"
 #include "screens/chat/mentions.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/picker.hpp"
@@ -24,6 +25,7 @@
 #include "tasks/gifs.hpp"
 #include "tasks/look.hpp"
 #include "tasks/messages.hpp"
+#include "tasks/server_profiles.hpp"
 #include "tray/badge.hpp"
 #include "tray/thread.hpp"
 #include "ui/icons.hpp"
@@ -34,13 +36,13 @@ namespace {
 
 using Task = tk::Task<AppMessage>;
 
-// The chat screen's own requests after each update: due seen counts, the
-// files of dropped previews, the chat background's cover and saved pictures,
-// the pictures the planners want now (GIFs, avatars, attachment previews,
-// server icons, custom art), the due member list and the send queue's next
-// message, one in flight at a time. They belong to this chat screen:
-// answers for an older one are dropped, so they never refill a cache that a
-// sign-out emptied.
+// The chat screen's own requests after each update: the open server's
+// member profiles, due seen counts, the files of dropped previews, the chat
+// background's cover and saved pictures, the pictures the planners want now
+// (GIFs, avatars, attachment previews, server icons, custom art), the due
+// member list and the send queue's next message, one in flight at a time.
+// They belong to this chat screen: answers for an older one are dropped, so
+// they never refill a cache that a sign-out emptied.
 Task chat_requests_pass(App& app) {
   chat::ChatState* chat = chat_screen(app);
   if (!chat) return {};
@@ -55,6 +57,10 @@ Task chat_requests_pass(App& app) {
   std::optional<chat::SeenCountsRequest> seen = chat::seen_counts_request_due(*chat, now);
 
   std::vector<Task> requests;
+  // The open server's per-server names and pictures, every five minutes.
+  if (chat->selected_server && chat::server_profiles_due(*chat, *chat->selected_server, now)) {
+    requests.push_back(tasks::load_member_profiles_task(app.api, *chat->selected_server));
+  }
   if (seen) requests.push_back(tasks::load_seen_counts_task(app.api, seen->channel, std::move(seen->ids)));
   if (!chat->attachment_media.forgotten.empty()) {
     requests.push_back(release_attachment_media_task(std::exchange(chat->attachment_media.forgotten, {}), app.temp_store));

@@ -4,10 +4,13 @@
 #include <chrono>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/core.hpp"
 #include "app/offline_view.hpp"
 #include "app/results.hpp"
+#include "app/window_chrome.hpp"
+#include "screens/chat/state.hpp"
 #include "i18n/tr.hpp"
 #include "perf/counters.hpp"
 #include "perf/log.hpp"
@@ -96,8 +99,17 @@ Element screen_view(const App& app) {
 
 tk::Element<AppMessage> app_shell_view(App& app, tk::WindowId) {
   const auto started = std::chrono::steady_clock::now();
+  const chat::ChatState* chat = chat_screen(app);
   Element view = screen_view(app);
-  if (!chat_screen(app)) view = tk::stack<AppMessage>({std::move(view), drag_strip()});
+  // A call stage filling the screen draws nothing over itself.
+  if (!chat || !chat->full_screen) {
+    std::vector<Element> layers;
+    layers.push_back(std::move(view));
+    if (!chat) layers.push_back(drag_strip());
+    layers.push_back(window_controls(update_badge(app.update_status)));
+    layers.push_back(resize_frame());
+    view = tk::stack<AppMessage>(std::move(layers));
+  }
   perf::perf_record_view(std::chrono::steady_clock::now() - started);
   note_first_view(app);
   return view;

@@ -7,8 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/calls.hpp"
 #include "app/core.hpp"
 #include "app/results.hpp"
+#include "calls/call_task.hpp"
 #include "net/gateway/events.hpp"
 #include "runtime/channel.hpp"
 #include "runtime/clock.hpp"
@@ -32,7 +34,19 @@ struct GatewayStream {
   net::ApiClient api;  // not part of the identity
 };
 
+// The running call; only its generation tells one call stream from another.
+struct CallStream {
+  calls::CallHandle handle;
+};
+
 }  // namespace tegul::app
+
+template <>
+struct std::hash<tegul::app::CallStream> {
+  std::size_t operator()(const tegul::app::CallStream& s) const noexcept {
+    return std::hash<std::uint64_t>{}(s.handle.generation);
+  }
+};
 
 template <>
 struct std::hash<tegul::app::GatewayStream> {
@@ -88,6 +102,21 @@ void gateway_stream(const GatewayStream& data, tk::Sender<AppMessage> out) {
                           [client] { client->abort(); }));
 }
 
+// The call task's events through a bounded channel of 1. The task ends by
+// itself once the application drops the call's handle (its commands end).
+void call_stream(const CallStream& data, tk::Sender<AppMessage> out) {
+  const std::uint64_t generation = data.handle.generation;
+  std::optional<calls::CallEnvironment> environment = call_environment_now();
+  if (!environment) {
+    out.send(call_runtime(generation, calls::event::Ended{}));
+    return;
+  }
+  auto [tx, rx] = plat::rt::channel<calls::TaggedEvent>(1);
+  plat::rt::spawn(calls::run_call_task(data.handle, std::move(tx), std::move(*environment)));
+  plat::rt::spawn(forward(std::move(rx), std::move(out),
+                          [](calls::TaggedEvent e) { return call_runtime(e.first, std::move(e.second)); }, {}));
+}
+
 // The tray thread's events; its receiver is taken once for the whole run.
 void tray_stream(int, tk::Sender<AppMessage> out) {
   auto events = tray::desktop_event_receiver_take();
@@ -109,9 +138,24 @@ Sub chat_subscriptions(const App& app, const chat::ChatState& chat) {
   if (chat::chat_animations_running(chat)) {
     parts.push_back(tk::window::frames().map([](tk::Instant at) { return to_chat({MessageTag::frame, at}); }));
   }
+  if (app.call) {
+    // The stream holds no command sender: the call's commands end with the handle.
+    CallStream stream{*app.call};
+    stream.handle.commands.reset();
+    parts.push_back(Sub::run_with(std::move(stream), call_stream));
+  }
+  // The service is asked for the user's calls while a call rings.
+  if (chat.ringing_call || (chat.call_ui && chat.call_ui->call && chat.call_ui->call->state == "ringing")) {
+    parts.push_back(tk::time::every(3s).map([](tk::Instant) { return plain(AppMessageKind::call_invite_tick); }));
+  }
   parts.push_back(Sub::run_with(GatewayStream{app.gateway_url, app.chat_generation, app.api}, gateway_stream));
   if (chat.reconnect || chat.timed_banner) {
     parts.push_back(tk::time::every(1s).map([](tk::Instant) { return to_chat({MessageTag::second_tick, {}}); }));
+  }
+  // The call's running time, while it is on and the window can show it.
+  if (!app.main_minimized && chat.call_ui &&
+      (chat.call_ui->snapshot.connected || chat.call_ui->snapshot.reconnecting)) {
+    parts.push_back(tk::time::every(1s).map([](tk::Instant at) { return to_chat({MessageTag::call_clock, at}); }));
   }
   if (chat.window_focused && chat.open_conversation && chat::is_guild_text_channel(chat, *chat.open_conversation) &&
       !chat::recent_message_ids(chat, *chat.open_conversation).empty()) {

@@ -12,10 +12,13 @@
 #include <QApplication>
 #include <spdlog/spdlog.h>
 
+#include "app/calls.hpp"
 #include "app/desktop_services.hpp"
 #include "app/shell.hpp"
 #include "assets/fonts.hpp"
 #include "autostart/autostart.hpp"
+#include "calls/environment.hpp"
+#include "calls/room_library/rooms.hpp"
 #include "desktop/clipboard.hpp"
 #include "desktop/dialogs.hpp"
 #include "desktop/system_settings.hpp"
@@ -35,6 +38,7 @@
 #include "settings/display.hpp"
 #include "settings/file.hpp"
 #include "single/instance.hpp"
+#include "tasks/call_engine_services.hpp"
 #include "tasks/frame.hpp"
 #include "tasks/media_kit.hpp"
 #include "themes/boot.hpp"
@@ -114,6 +118,8 @@ tk::window::Settings main_window_settings(bool start_hidden, std::optional<tk::w
   s.min_size = tk::Size{800, 480};
   s.max_size = std::nullopt;
   s.visible = !start_hidden;
+  // The shell draws the caption controls and the resize frame itself.
+  s.decorations = false;
   s.icon = std::move(icon);
   return s;
 }
@@ -197,6 +203,11 @@ int run(int argc, char** argv) {
   // their pictures go through media handling and the system's dialogs.
   tasks::set_platform_picture_kit(
       tasks::make_media_picture_kit(plat::desktop::make_system_file_dialogs(), plat::desktop::make_system_clipboard()));
+  // Calls, their device lists and the share picker reach this computer's
+  // sound server, cameras, screens and the media room library.
+  tasks::set_platform_call_services(tasks::call_engine_services());
+  const bool rich_graphics = mode == GraphicsMode::rich;
+  app::set_call_environment_source([rich_graphics] { return calls::call_environment(rich_graphics); });
   // A restart asked from inside (a setting that needs a new process, the
   // settings' restart): the new copy gets the same arguments and the single
   // instance; when it does not start, this copy takes the instance back.
@@ -214,9 +225,13 @@ int run(int argc, char** argv) {
   const auto result = tk::run(app::application(std::move(boot)), std::move(run_settings));
   task_thread.reset();
   tasks::set_platform_picture_kit(nullptr);
+  app::set_call_environment_source(nullptr);
+  tasks::set_platform_call_services(nullptr);
   // A blocking job still running at exit (a vault read, a decode) would use
   // what the exit tears down.
   if (!plat::rt::drain_blocking_pool(std::chrono::seconds(5))) spdlog::warn("tarefas de fundo ainda rodando na saída");
+  // The media room library's own threads need this thread's state alive.
+  calls::room_library_shut_down();
   perf::perf_stop(std::move(perf));
   tray::tray_stop();
   if (result) return EXIT_SUCCESS;

@@ -7,9 +7,6 @@
 namespace tegul::media {
 namespace {
 
-constexpr std::size_t parallel_from_pixels = 250'000;
-constexpr std::size_t max_band_threads = 4;
-
 // Contributions of the source pixels to each target pixel along one axis.
 struct AxisWeights {
   std::vector<std::uint32_t> first;  // first source index per target index
@@ -66,18 +63,6 @@ AxisWeights axis_weights(std::uint32_t source_len, std::uint32_t full_len, std::
 std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
 }  // namespace
-
-std::optional<std::size_t> logical_processors() {
-  const unsigned n = std::thread::hardware_concurrency();
-  if (n == 0) return std::nullopt;
-  return n;
-}
-
-std::optional<std::size_t> rows_per_band(std::size_t pixels, std::size_t rows, std::optional<std::size_t> processors) {
-  if (pixels < parallel_from_pixels || !processors || *processors <= 1 || rows == 0) return std::nullopt;
-  const std::size_t threads = std::min(*processors, max_band_threads);
-  return (rows + threads - 1) / threads;
-}
 
 void scale_rgba_rows(const ScaleJob& job, std::size_t first_row, std::span<std::uint8_t> band) {
   const std::size_t row_bytes = job.target_width * 4;

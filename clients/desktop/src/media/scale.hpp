@@ -16,6 +16,7 @@
 #include <span>
 #include <vector>
 
+#include "media/bands.hpp"
 #include "media/decode.hpp"
 
 namespace tegul::media {
@@ -39,12 +40,6 @@ struct ScaleJob {
 void scale_rgba_rows(const ScaleJob& job, std::size_t first_row, std::span<std::uint8_t> band);
 // Runs the bands of `rows_per_band` rows on threads of their own.
 void scale_rgba_parallel(const ScaleJob& job, std::size_t rows_per_band, std::span<std::uint8_t> target);
-// The rows per band for a target of that many pixels and rows on a machine
-// with that many logical processors (none unknown); none: no bands, the
-// calling thread does all. Shared with the video frame conversion.
-std::optional<std::size_t> rows_per_band(std::size_t pixels, std::size_t rows, std::optional<std::size_t> processors);
-// The machine's logical processors, none when it cannot be told.
-std::optional<std::size_t> logical_processors();
 
 enum class ResampleFilter : std::uint8_t {
   triangle,  // linear interpolation, widened to average when reducing

@@ -132,6 +132,13 @@ ContainerStyle floating_panel_style(const Theme& theme, ContainerStatus) {
   return lifted(theme, true, 16, 0.25f, 6, 18);
 }
 
+ContainerStyle floating_menu_style(const Theme& theme, ContainerStatus) {
+  const Appearance a = appearance_of(theme);
+  ContainerStyle s = lifted(theme, true, 16, 0.5f, 14, 40);
+  if (a.light()) s.shadow = {};
+  return s;
+}
+
 ContainerStyle raised_notice_style(const Theme& theme, ContainerStatus) {
   ContainerStyle s = lifted(theme, true, 12, 0.2f, 4, 14);
   s.text_color = colors_of(theme).text();

@@ -12,6 +12,9 @@ namespace tegul::ui {
 tk::Font heading_font();
 // "Instrument Sans" bold: field labels and button labels.
 tk::Font label_font();
+// "Instrument Sans" regular: body texts that name the family rather than
+// following the reading font.
+tk::Font body_font();
 // The icon font "lucide".
 tk::Font icon_font();
 

@@ -15,3 +15,4 @@
 #include "ui/panel_styles.hpp"
 #include "ui/row_button_styles.hpp"
 #include "ui/text_styles.hpp"
+#include "ui/window_chrome_styles.hpp"

@@ -1,7 +1,12 @@
 #include "fake_tegul.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <utility>
+
+#include <QObject>
+#include <QTimer>
 
 #include "json/json.hpp"
 #include "json/value.hpp"
@@ -36,6 +41,25 @@ json::Time now_utc() {
           static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count())};
 }
 
+records::Guild place(std::uint8_t n, std::string name, const records::UserProfile& owner) {
+  records::Guild g;
+  g.id = uuid(n);
+  g.name = std::move(name);
+  g.owner_id = owner.id;
+  g.member_count = 2;
+  g.created_at = now_utc();
+  return g;
+}
+
+records::Channel text_channel_of(std::uint8_t n, const records::Guild& server, std::string name) {
+  records::Channel c;
+  c.id = uuid(n);
+  c.guild_id = server.id;
+  c.name = std::move(name);
+  c.created_at = now_utc();
+  return c;
+}
+
 FakeResponse ok(std::string body) { return FakeResponse::json(200, std::move(body)); }
 FakeResponse refused() { return FakeResponse::json(401, R"({"error":"Sessão inválida."})"); }
 
@@ -48,25 +72,40 @@ std::optional<std::string> member(std::string_view text, std::string_view key) {
   return *v->as_string();
 }
 
+// A number in the request's query, as "limit=50" or "before=120".
+std::optional<std::uint64_t> query_number(const std::string& target, std::string_view name) {
+  const std::size_t query = target.find('?');
+  if (query == std::string::npos) return std::nullopt;
+  for (std::size_t at = query + 1; at < target.size();) {
+    std::size_t end = target.find('&', at);
+    if (end == std::string::npos) end = target.size();
+    const std::string_view pair = std::string_view(target).substr(at, end - at);
+    if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=') {
+      std::uint64_t n = 0;
+      const char* first = pair.data() + name.size() + 1;
+      const char* last = pair.data() + pair.size();
+      if (std::from_chars(first, last, n).ptr == last) return n;
+      return std::nullopt;
+    }
+    at = end + 1;
+  }
+  return std::nullopt;
+}
+
 std::string dispatch(std::string_view name, const std::string& payload, std::uint64_t sequence) {
   return R"({"op":0,"s":)" + std::to_string(sequence) + R"(,"t":")" + std::string(name) + R"(","d":)" + payload + "}";
 }
 
 }  // namespace
 
-FakeTegul::FakeTegul() {
+FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
   service_.serve_gateway(gateway_);
   user_ = person(1, "ana", "Ana");
   friend_ = person(2, "bruno", "Bruno");
-  server_.id = uuid(50);
-  server_.name = "Casa";
-  server_.owner_id = user_.id;
-  server_.member_count = 2;
-  server_.created_at = now_utc();
-  text_channel_.id = uuid(60);
-  text_channel_.guild_id = server_.id;
-  text_channel_.name = "geral";
-  text_channel_.created_at = now_utc();
+  server_ = place(50, "Casa", user_);
+  text_channel_ = text_channel_of(60, server_, "geral");
+  second_server_ = place(51, "Oficina", friend_);
+  second_channel_ = text_channel_of(61, second_server_, "avisos");
   direct_.id = uuid(70);
   direct_.channel_type = records::ChannelType::direct;
   direct_.recipients = {friend_};
@@ -77,6 +116,15 @@ FakeTegul::FakeTegul() {
     m.channel_id = direct_.id;
     m.author = i % 2 ? friend_ : user_;
     m.content = i % 2 ? "Oi, tudo bem?" : "Tudo ótimo!";
+    m.created_at = now_utc();
+    history_.push_back(m);
+  }
+  for (std::uint64_t i = 1; i <= channel_history; ++i) {
+    records::Message m;
+    m.id = 100 + i;
+    m.channel_id = text_channel_.id;
+    m.author = i % 3 ? friend_ : user_;
+    m.content = "Mensagem " + std::to_string(i);
     m.created_at = now_utc();
     history_.push_back(m);
   }
@@ -92,31 +140,24 @@ FakeTegul::FakeTegul() {
     if (!token || !refresh_tokens_.erase(*token)) return refused();
     return session_answer();
   });
-  const std::string server_path = "/api/guilds/" + server_.id.to_string();
-  service_.on("GET", "/api/guilds",
-              [this](const FakeRequest& r) { return authorised(r, "[" + json::write(server_) + "]"); });
-  service_.on("GET", server_path + "/channels",
-              [this](const FakeRequest& r) { return authorised(r, "[" + json::write(text_channel_) + "]"); });
-  service_.on("GET", server_path + "/permissions",
-              [this](const FakeRequest& r) { return authorised(r, R"({"permissions":15})"); });
-  service_.on("GET", server_path + "/members", [this](const FakeRequest& r) { return authorised(r, "[]"); });
-  for (const records::Channel* channel : {&text_channel_, &direct_}) {
+  service_.on("GET", "/api/guilds", [this](const FakeRequest& r) {
+    return authorised(r, "[" + json::write(server_) + "," + json::write(second_server_) + "]");
+  });
+  const std::pair<const records::Guild*, const records::Channel*> places[] = {{&server_, &text_channel_},
+                                                                               {&second_server_, &second_channel_}};
+  for (const auto& [server, channel] : places) {
+    const std::string server_path = "/api/guilds/" + server->id.to_string();
+    service_.on("GET", server_path + "/channels",
+                [this, channel](const FakeRequest& r) { return authorised(r, "[" + json::write(*channel) + "]"); });
+    service_.on("GET", server_path + "/permissions",
+                [this](const FakeRequest& r) { return authorised(r, R"({"permissions":15})"); });
+    service_.on("GET", server_path + "/members", [this](const FakeRequest& r) { return authorised(r, "[]"); });
+  }
+  for (const records::Channel* channel : {&text_channel_, &second_channel_, &direct_}) {
     const std::string path = "/api/channels/" + channel->id.to_string();
-    service_.on("GET", path + "/messages", [this, channel](const FakeRequest& r) {
-      std::string page = "[";
-      for (const auto& m : history_) {
-        if (m.channel_id != channel->id) continue;
-        if (page.size() > 1) page += ",";
-        page += json::write(m);
-      }
-      return authorised(r, page + "]");
-    });
-    service_.on("POST", path + "/messages", [this, channel](const FakeRequest& r) {
-      FakeResponse answer = authorised(r, {});
-      if (answer.status != 200) return answer;
-      post_message(r, *channel);
-      return ok(json::write(history_.back()));
-    });
+    service_.on("GET", path + "/messages", [this, channel](const FakeRequest& r) { return page(r, *channel); });
+    service_.on("POST", path + "/messages",
+                [this, channel](const FakeRequest& r) { return post_message(r, *channel); });
     service_.on("PUT", path + "/read", [this, channel](const FakeRequest& r) {
       return authorised(r, json::write(records::UnreadChannel{channel->id, channel->guild_id, 0}));
     });
@@ -134,17 +175,33 @@ FakeTegul::FakeTegul() {
   });
   service_.on("GET", "/api/users/@me/profile-style",
               [this](const FakeRequest& r) { return authorised(r, R"({"profile_style":null})"); });
-  service_.on("POST", "/api/users/@me/logout", [this](const FakeRequest& r) { return authorised(r, {}); });
+  service_.on("POST", "/api/users/@me/logout", [this](const FakeRequest& r) {
+    FakeResponse answer = authorised(r, {});
+    if (answer.status == 200) access_tokens_.erase(r.header("Authorization")->substr(7));
+    return answer;
+  });
+  service_.on("GET", "/_fake/record", [this](const FakeRequest&) { return record(); });
   gateway_.on_text([this](FakeGatewayConnection& c, const std::string& text) { on_gateway_text(c, text); });
 }
 
 std::string FakeTegul::api_url() const { return "http://127.0.0.1:" + std::to_string(port()); }
 std::string FakeTegul::gateway_url() const { return "ws://127.0.0.1:" + std::to_string(port()) + "/gateway"; }
 
+FakeTegul::~FakeTegul() = default;
+
 std::string FakeTegul::issue_refresh_token() {
   std::string token = "renovar-" + std::to_string(++issued_);
   refresh_tokens_.insert(token);
+  issued_tokens_.push_back(token);
   return token;
+}
+
+std::vector<records::Message> FakeTegul::messages_in(const json::Uuid& channel) const {
+  std::vector<records::Message> out;
+  for (const auto& m : history_) {
+    if (m.channel_id == channel) out.push_back(m);
+  }
+  return out;
 }
 
 void FakeTegul::expire_sessions() {
@@ -162,10 +219,11 @@ FakeResponse FakeTegul::session_answer() {
   answer.expires_in = 900;
   answer.user = user_;
   access_tokens_.insert(answer.access_token);
+  issued_tokens_.push_back(answer.access_token);
   return ok(json::write(answer));
 }
 
-FakeResponse FakeTegul::authorised(const FakeRequest& request, std::string body) {
+FakeResponse FakeTegul::authorised(const FakeRequest& request, std::string body) const {
   auto header = request.header("Authorization");
   if (!header || !header->starts_with("Bearer ") || !access_tokens_.contains(header->substr(7))) return refused();
   return ok(std::move(body));
@@ -190,12 +248,43 @@ void FakeTegul::on_gateway_text(FakeGatewayConnection& connection, const std::st
   records::ReadyPayload ready;
   ready.session_id = "sessao-" + std::to_string(++readies_);
   ready.user = user_;
-  ready.guilds = {server_};
+  ready.guilds = {server_, second_server_};
   ready.private_channels = {direct_};
   connection.send_text(dispatch("READY", json::write(ready), 1));
 }
 
-void FakeTegul::post_message(const FakeRequest& request, const records::Channel& channel) {
+// The newest `limit` messages (at most 100) older than `before`, oldest first.
+FakeResponse FakeTegul::page(const FakeRequest& request, const records::Channel& channel) const {
+  const std::uint64_t limit = std::min<std::uint64_t>(query_number(request.target, "limit").value_or(50), 100);
+  const std::optional<std::uint64_t> before = query_number(request.target, "before");
+  std::vector<const records::Message*> taken;
+  for (auto m = history_.rbegin(); m != history_.rend() && taken.size() < limit; ++m) {
+    if (m->channel_id == channel.id && (!before || m->id < *before)) taken.push_back(&*m);
+  }
+  std::string body = "[";
+  for (auto m = taken.rbegin(); m != taken.rend(); ++m) {
+    if (body.size() > 1) body += ",";
+    body += json::write(**m);
+  }
+  return authorised(request, body + "]");
+}
+
+// A message is stored once per idempotency key: a resend of the same key is
+// answered with the stored message and echoed no more.
+FakeResponse FakeTegul::post_message(const FakeRequest& request, const records::Channel& channel) {
+  FakeResponse answer = authorised(request, {});
+  if (answer.status != 200) return answer;
+  const FakeResponse cut{200, {}, {}, FakeResponse::Mode::drop};
+  if (cut_sends_ && !store_cut_sends_) return cut;
+  const auto answer_with = [&](const records::Message& m) { return cut_sends_ ? cut : ok(json::write(m)); };
+  const std::optional<std::string> key = request.header("Idempotency-Key");
+  if (key) {
+    if (auto known = sent_by_key_.find(*key); known != sent_by_key_.end()) {
+      for (const auto& m : history_) {
+        if (m.id == known->second) return answer_with(m);
+      }
+    }
+  }
   records::Message m;
   m.id = ++next_message_;
   m.channel_id = channel.id;
@@ -203,7 +292,39 @@ void FakeTegul::post_message(const FakeRequest& request, const records::Channel&
   m.content = member(request.body, "content").value_or("");
   m.created_at = now_utc();
   history_.push_back(m);
-  echo(m);
+  if (key) sent_by_key_[*key] = m.id;
+  // The echo leaves after the answer, as a service that stores, answers and
+  // then tells every session.
+  QTimer::singleShot(0, context_.get(), [this, m] { echo(m); });
+  return answer_with(m);
+}
+
+// What the service was asked, for a test in another process: each request's
+// method, path, idempotency key and whether it carried a bearer token, the
+// sessions sent READY, and the tokens handed out (so the test can look for
+// them where they must not be).
+FakeResponse FakeTegul::record() const {
+  json::Value out;
+  json::Object& o = out.make_object();
+  json::Array requests;
+  for (const FakeRequest& r : service_.requests()) {
+    if (r.path() == "/_fake/record") continue;
+    json::Value entry;
+    json::Object& e = entry.make_object();
+    e.insert("method", r.method);
+    e.insert("path", r.path());
+    const auto key = r.header("Idempotency-Key");
+    e.insert("idempotency_key", key ? json::Value(*key) : json::Value());
+    const auto authorization = r.header("Authorization");
+    e.insert("bearer", authorization.has_value() && authorization->starts_with("Bearer ") && authorization->size() > 7);
+    requests.push_back(std::move(entry));
+  }
+  o.insert("requests", std::move(requests));
+  o.insert("readies", static_cast<std::uint64_t>(readies_));
+  json::Array tokens;
+  for (const auto& t : issued_tokens_) tokens.emplace_back(t);
+  o.insert("tokens", std::move(tokens));
+  return ok(json::write(out));
 }
 
 void FakeTegul::echo(const records::Message& message) {

@@ -1,10 +1,14 @@
 #pragma once
 // A small Tegul service on one loopback port: REST and the gateway, with one
-// account that can sign in, one server with a text channel, one direct
-// conversation with a friend, and messages that come back as gateway echoes.
-// Tests use it in process; the standalone program serves it to a real client.
+// account that can sign in, two servers with a text channel each (the first
+// one's holds 130 messages, read in pages), one direct conversation with a
+// friend, and sent messages that are answered and then echoed on the gateway.
+// Tests use it in process; the standalone program serves it to a real client
+// and tells the test what it was asked through GET "/_fake/record".
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,11 +20,14 @@
 #include "net/records/message.hpp"
 #include "net/records/user.hpp"
 
+class QObject;
+
 namespace tegul::testing {
 
 class FakeTegul {
  public:
   FakeTegul();
+  ~FakeTegul();
   FakeTegul(const FakeTegul&) = delete;
   FakeTegul& operator=(const FakeTegul&) = delete;
 
@@ -35,6 +42,10 @@ class FakeTegul {
   const records::UserProfile& friend_user() const { return friend_; }
   const records::Guild& server() const { return server_; }
   const records::Channel& text_channel() const { return text_channel_; }
+  const records::Guild& second_server() const { return second_server_; }
+  const records::Channel& second_channel() const { return second_channel_; }
+  // How many messages the first server's channel holds before anyone writes.
+  static constexpr std::uint64_t channel_history = 130;
   const records::Channel& direct() const { return direct_; }
 
   // A refresh token the service accepts, as a stored session would hold.
@@ -46,16 +57,28 @@ class FakeTegul {
   void set_down(bool down) { service_.set_down(down); }
   // How many gateway sessions were sent READY.
   std::size_t readies() const { return readies_; }
+  // While on, message sends are cut: the connection closes before an answer,
+  // with the message stored and echoed (`after_storing`) or not.
+  void cut_sends(bool on, bool after_storing = false) {
+    cut_sends_ = on;
+    store_cut_sends_ = after_storing;
+  }
+  // The messages the service holds for a conversation, oldest first.
+  std::vector<records::Message> messages_in(const json::Uuid& channel) const;
+  // The access and refresh tokens handed out so far.
+  std::vector<std::string> issued_tokens() const { return issued_tokens_; }
 
   FakeService& service() { return service_; }
   FakeGateway& gateway() { return gateway_; }
 
  private:
   FakeResponse session_answer();
-  FakeResponse authorised(const FakeRequest& request, std::string body);
+  FakeResponse authorised(const FakeRequest& request, std::string body) const;
   void on_gateway_text(FakeGatewayConnection& connection, const std::string& text);
-  void post_message(const FakeRequest& request, const records::Channel& channel);
+  FakeResponse page(const FakeRequest& request, const records::Channel& channel) const;
+  FakeResponse post_message(const FakeRequest& request, const records::Channel& channel);
   void echo(const records::Message& message);
+  FakeResponse record() const;
 
   FakeService service_;
   FakeGateway gateway_;
@@ -64,7 +87,14 @@ class FakeTegul {
   records::Guild server_;
   records::Channel text_channel_;
   records::Channel direct_;
+  records::Guild second_server_;
+  records::Channel second_channel_;
   std::vector<records::Message> history_;
+  std::map<std::string, std::uint64_t> sent_by_key_;  // idempotency key -> message id
+  std::vector<std::string> issued_tokens_;
+  std::unique_ptr<QObject> context_;  // owns the deferred echoes
+  bool cut_sends_ = false;
+  bool store_cut_sends_ = false;
   std::set<std::string> access_tokens_;
   std::set<std::string> refresh_tokens_;
   std::uint64_t issued_ = 0;

@@ -197,6 +197,33 @@ TEST_F(Actions, ForgottenAttachmentsLeaveTheMediaFolder) {
   EXPECT_TRUE(std::filesystem::exists(media::temp_store_path(*store, id(31), "image/png")));
 }
 
+TEST_F(Actions, OnlyTheNewestLookChangeTidiesTheLookFolders) {
+  tegul::testing::TempDir config;
+  const std::string a(64, 'a'), b(64, 'b'), c(64, 'c');
+  const std::filesystem::path themes = config.path() / "temas", backgrounds = config.path() / "fundos";
+  std::filesystem::create_directories(themes);
+  std::filesystem::create_directories(backgrounds);
+  for (const std::string& hash : {a, b}) tegul::testing::write_file(themes / (hash + ".tegultema"), "tema");
+  tegul::testing::write_file(backgrounds / (c + ".png"), "fundo");
+  tegul::testing::write_file(themes / "notas.txt", "não é um tema");
+
+  settings::LookSettings first, second;
+  first.theme = settings::SavedTheme{};
+  first.theme->hash = a;
+  second.theme = settings::SavedTheme{};
+  second.theme->hash = b;
+  tk::Task<AppMessage> stale = prune_look_files_task(first, config.path());
+  tk::Task<AppMessage> newest = prune_look_files_task(second, config.path());
+  run(std::move(stale));
+  EXPECT_TRUE(std::filesystem::exists(themes / (a + ".tegultema"))) << "a later change is pending";
+  EXPECT_TRUE(std::filesystem::exists(themes / (b + ".tegultema")));
+  run(std::move(newest));
+  EXPECT_FALSE(std::filesystem::exists(themes / (a + ".tegultema")));
+  EXPECT_TRUE(std::filesystem::exists(themes / (b + ".tegultema")));
+  EXPECT_FALSE(std::filesystem::exists(backgrounds / (c + ".png"))) << "no background in use";
+  EXPECT_TRUE(std::filesystem::exists(themes / "notas.txt")) << "only stored look files go";
+}
+
 TEST_F(Actions, ALocatedMessageIsHighlightedForAMomentAndTheFeedScrollsThere) {
   chat().scroll_target = 42;
   const auto task = deliver(with_payload(AppMessageKind::message_located, MessageLocated{true, 0.25f, 42}));

@@ -9,28 +9,10 @@
 
 namespace tegul::app::testing {
 
-std::vector<Measure>& measures() {
-  static std::vector<Measure> recorded;
-  return recorded;
-}
-
-std::vector<double> measured(const std::string& name) {
-  std::vector<double> out;
-  for (const Measure& m : measures())
-    if (m.name == name) out.push_back(m.ms);
-  return out;
-}
-
-namespace {
-void record(std::string_view name, double ms, std::optional<std::string_view> detail) {
-  measures().push_back({std::string(name), ms, detail ? std::optional<std::string>(*detail) : std::nullopt});
-}
-}  // namespace
-
 void AppTest::SetUp() {
   measures().clear();
   app.clock = &clock;
-  app.measure = &record;
+  app.measure = &tegul::testing::record_measure;
   auto store = std::make_shared<net::VaultSessionStore>(std::make_shared<plat::vault::MemoryVault>());
   app.api = net::api_client_new("http://127.0.0.1:9", std::move(store));
 }

@@ -13,6 +13,7 @@
 #include "app/results.hpp"
 #include "app/state.hpp"
 #include "fixture.hpp"  // the chat tests' builders
+#include "measures.hpp"
 #include "screens/chat/state.hpp"
 
 namespace tegul::app::testing {
@@ -27,14 +28,10 @@ struct FixedClock final : tk::Clock {
   tk::Instant now() const override { return at; }
 };
 
-struct Measure {
-  std::string name;
-  double ms = 0;
-  std::optional<std::string> detail;
-};
 // What the App's measure sink received, in order.
-std::vector<Measure>& measures();
-std::vector<double> measured(const std::string& name);
+using tegul::testing::Measure;
+using tegul::testing::measured;
+using tegul::testing::measures;
 
 class AppTest : public ::testing::Test {
  protected:

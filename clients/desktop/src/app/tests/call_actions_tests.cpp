@@ -148,20 +148,17 @@ TEST_F(CallActions, LeavingAndDecliningTellTheServiceWhatTheyKnow) {
   struct Case {
     const char* what;
     std::uint8_t number;
-    bool ringing;
     bool with_record;
     std::string request;
   };
   const std::string call = "/api/calls/" + id(90).to_string();
   const std::vector<Case> cases = {
-      {"leave with a record", 1, false, true, "POST " + call + "/leave"},
-      {"leave before the record", 1, false, false, "DELETE /api/channels/" + id(10).to_string() + "/call"},
-      {"decline a ringing call", 10, true, true, "POST " + call + "/decline"},
+      {"leave with a record", 1, true, "POST " + call + "/leave"},
+      {"leave before the record", 1, false, "DELETE /api/channels/" + id(10).to_string() + "/call"},
   };
   for (const Case& c : cases) {
     service.on("POST", call + "/leave", FakeResponse::json(200, json::write(record("active", "left"))));
     in_call(id(10));
-    chat().call_ui->ringing = c.ringing;
     if (c.with_record) chat().call_ui->call = record("active", "accepted");
     const std::uint64_t before = app.call_generation;
     const std::size_t asked_before = asked().size();
@@ -172,10 +169,15 @@ TEST_F(CallActions, LeavingAndDecliningTellTheServiceWhatTheyKnow) {
     ASSERT_EQ(asked().size(), asked_before + 1) << c.what;
     EXPECT_EQ(asked().back(), c.request) << c.what;
   }
-  // Declining without a ringing call asks nothing.
-  in_call(id(10));
-  EXPECT_EQ(command(10).units(), 0u);
-  EXPECT_TRUE(chat().call_ui);
+  // Declining takes the banner down and tells the service of the call it knows.
+  chat().ringing_call = chat::RingingCall{records::CallInvite{id(10), user(2), false}, clock.at};
+  EXPECT_EQ(command(10).units(), 0u) << "no record of the call yet: nothing to tell";
+  EXPECT_FALSE(chat().ringing_call);
+  chat().ringing_call = chat::RingingCall{records::CallInvite{id(10), user(2), false}, clock.at};
+  app.ringing_record = std::pair{id(10), id(90)};
+  run(command(10));
+  EXPECT_FALSE(chat().ringing_call);
+  EXPECT_EQ(service.requests_to("POST", call + "/decline").size(), 1u);
 }
 
 TEST_F(CallActions, TheAdmissionStartsTheCallWithTheAudioSettingsUnlessItIsStale) {
@@ -205,16 +207,37 @@ TEST_F(CallActions, TheAdmissionStartsTheCallWithTheAudioSettingsUnlessItIsStale
 }
 
 TEST_F(CallActions, ServiceRecordsRingEndAndJoinTheShownCall) {
-  // An incoming call while looking elsewhere rings, with its record.
+  // An incoming call while looking elsewhere rings once, with a toast; a later
+  // record of the same ringing call refreshes the banner without one.
   chat().window_focused = false;
   EXPECT_EQ(apply_call_update(app, record("ringing", "invited")).units(), 1u) << "the toast";
-  ASSERT_TRUE(chat().call_ui);
-  EXPECT_TRUE(chat().call_ui->ringing);
-  // Looking at the window: no toast.
-  chat().call_ui.reset();
+  ASSERT_TRUE(chat().ringing_call);
+  EXPECT_EQ(app.ringing_record, (std::pair{id(10), id(90)}));
+  EXPECT_FALSE(chat().call_ui);
+  clock.at += 3s;
+  EXPECT_EQ(apply_call_update(app, record("ringing", "invited", 2)).units(), 0u);
+  EXPECT_EQ(chat().ringing_call->arrived, clock.at);
+  // Looking at the window: no toast; with a call shown: no banner.
+  chat().ringing_call.reset();
   chat().window_focused = true;
   EXPECT_EQ(apply_call_update(app, record("ringing", "invited")).units(), 0u);
-  EXPECT_TRUE(chat().call_ui);
+  EXPECT_TRUE(chat().ringing_call);
+  chat().ringing_call.reset();
+  in_call(id(61));
+  apply_call_update(app, record("ringing", "invited"));
+  EXPECT_FALSE(chat().ringing_call);
+  chat().call_ui.reset();
+
+  // Answering from the banner accepts that call rather than placing a new one.
+  chat().ringing_call = chat::RingingCall{records::CallInvite{id(10), user(2), false}, clock.at};
+  app.ringing_record = std::pair{id(10), id(90)};
+  service.on("POST", "/api/calls/" + id(90).to_string() + "/accept",
+             FakeResponse::json(200, json::write(record("active", "accepted"))));
+  run(command(0, id(10)));
+  EXPECT_FALSE(chat().ringing_call);
+  EXPECT_EQ(service.requests_to("POST", "/api/calls/" + id(90).to_string() + "/accept").size(), 1u);
+  EXPECT_TRUE(service.requests_to("POST", "/api/channels/" + id(10).to_string() + "/calls").empty());
+  chat().call_ui.reset();
 
   // A record without the user changes nothing.
   chat().call_ui.reset();
@@ -236,6 +259,15 @@ TEST_F(CallActions, ServiceRecordsRingEndAndJoinTheShownCall) {
     EXPECT_FALSE(chat().call_ui) << state;
     EXPECT_EQ(chat().notice, notice);
   }
+  // Left while the call goes on: the banner offers it again.
+  chat().ringing_call.reset();
+  in_call(id(10));
+  apply_call_update(app, record("active", "left", 5));
+  EXPECT_FALSE(chat().call_ui);
+  EXPECT_EQ(chat().notice, "Chamada encerrada");
+  ASSERT_TRUE(chat().ringing_call);
+  EXPECT_EQ(app.ringing_record, (std::pair{id(10), id(90)}));
+  chat().ringing_call.reset();
 
   // The user's own call turns active: the room is joined once, however many updates follow.
   chat().call_ui = chat::CallUi{};

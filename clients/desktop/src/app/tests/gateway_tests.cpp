@@ -159,6 +159,31 @@ TEST_F(Gateway, AVoiceRoomIsReplacedOnlyByANewerRevision) {
   EXPECT_EQ(chat_screen(app), nullptr);
 }
 
+TEST_F(Gateway, OnlyACallOfADirectOrGroupConversationRingsAndNeverOverACall) {
+  sign_in(1);
+  records::Channel direct;
+  direct.id = id(40);
+  chat().conversations.push_back(direct);
+  auto invite = [](std::uint8_t channel, std::string caller) {
+    records::CallInvite i;
+    i.channel_id = id(channel);
+    i.caller.display_name = std::move(caller);
+    return ev::CallInvite{i};
+  };
+  gateway(invite(60, "num servidor"));
+  EXPECT_FALSE(chat().ringing_call) << "a server channel does not ring";
+  gateway(invite(40, "Ana"));
+  ASSERT_TRUE(chat().ringing_call);
+  EXPECT_EQ(chat().ringing_call->arrived, clock.at);
+  clock.at += 2s;
+  gateway(invite(40, "Bia"));
+  EXPECT_EQ(chat().ringing_call->invite.caller.display_name, "Bia") << "the newer invitation replaces the older";
+  EXPECT_EQ(chat().ringing_call->arrived, clock.at);
+  in_call_on(70);
+  gateway(invite(40, "Caio"));
+  EXPECT_EQ(chat().ringing_call->invite.caller.display_name, "Bia") << "nothing rings during a call";
+}
+
 TEST_F(Gateway, ReadReceiptsAreKeptOnlyWhileTheOwnAreOn) {
   sign_in(1);
   gateway(ev::ReadReceipt{{id(10), id(2), 4}});

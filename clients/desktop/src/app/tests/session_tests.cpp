@@ -1,5 +1,5 @@
 // The whole application in process against the fake service: the login
-// screen, a sign-in by the form's messages, the gateway's READY that fills the
+// screen, a sign-in typed into its fields, the gateway's READY that fills the
 // chat screen, an expired session, and the offline screen's way back.
 #include <chrono>
 #include <functional>
@@ -24,22 +24,13 @@ namespace {
 using namespace std::chrono_literals;
 using tegul::testing::FakeTegul;
 
-// The login and chat views are drawn elsewhere; until they drive the forms,
-// the tests hand the forms' messages in through a stream of their own.
-std::optional<tk::Sender<AppMessage>>& injector() {
-  static std::optional<tk::Sender<AppMessage>> sender;
-  return sender;
-}
-
 class Session : public ::testing::Test {
  protected:
   Session()
       : env({{"TEGUL_API_URL", fake.api_url()},
              {"TEGUL_GATEWAY_URL", fake.gateway_url()},
              {"TEGUL_CONFIG_DIR", config.path().string()},
-             {"TEGUL_PERF", "off"}}) {
-    injector().reset();
-  }
+             {"TEGUL_PERF", "off"}}) {}
 
   void start() {
     BootOptions options;
@@ -47,12 +38,6 @@ class Session : public ::testing::Test {
     options.session_store = std::make_shared<net::VaultSessionStore>(vault);
     options.probe_url = fake.api_url() + "/";
     tk::Application<App, AppMessage> a = application(std::move(options));
-    auto subscriptions = a.subscription;
-    a.subscription = [subscriptions](const App& app) {
-      return tk::Subscription<AppMessage>::batch(
-          {subscriptions(app),
-           tk::Subscription<AppMessage>::run_with(1, [](int, tk::Sender<AppMessage> s) { injector() = std::move(s); })});
-    };
     auto view = a.view;
     a.view = [this, view](App& app, tk::WindowId window) {
       state = &app;
@@ -62,9 +47,28 @@ class Session : public ::testing::Test {
     harness->settle();
   }
 
-  void send(AppMessage message) {
-    ASSERT_TRUE(injector());
-    injector()->send(std::move(message));
+  // Clicks the empty field showing this placeholder, types into it and
+  // gives back where the field is.
+  std::optional<tk::Rect> type_into(const std::string& placeholder, const std::string& text) {
+    std::optional<tk::Rect> field = harness->find_text(placeholder);
+    if (!field) return std::nullopt;
+    harness->click(field->center());
+    harness->type_text(text);
+    harness->settle();
+    return field;
+  }
+  // Types over what the field at this point holds.
+  void retype(tk::Point field, const std::string& text) {
+    harness->click(field);
+    tk::Modifiers ctrl;
+    ctrl.ctrl = true;
+    harness->press_key(tk::Key::character("a"), ctrl);
+    harness->press_key(tk::Key::named(tk::Named::Backspace));
+    harness->type_text(text);
+    harness->settle();
+  }
+  void enter() {
+    harness->press_key(tk::Key::named(tk::Named::Enter));
     harness->settle();
   }
 
@@ -104,15 +108,21 @@ TEST_F(Session, SigningInReachesTheChatScreenAndAnExpiredSessionReturnsToALoginF
   start();
   ASSERT_TRUE(wait_for([&] { return shows("login-view"); }));
 
-  send(login_message(login::message::EmailChanged{FakeTegul::email}));
-  send(login_message(login::message::PasswordChanged{"errada"}));
-  send(login_message(login::message::Submit{}));
-  ASSERT_TRUE(wait_for([&] { return login_screen(*state) && login_screen(*state)->error; }));
-  EXPECT_EQ(login_screen(*state)->error, "E-mail ou senha incorretos.");
+  ASSERT_TRUE(type_into("voce@exemplo.com", FakeTegul::email));
+  const std::optional<tk::Rect> label = harness->find_text("Senha");
+  const std::optional<tk::Rect> password = type_into("Sua senha", "errada");
+  ASSERT_TRUE(label && password);
+  EXPECT_EQ(login_screen(*state)->email, FakeTegul::email);
+  enter();
+  ASSERT_TRUE(wait_for([&] { return harness->find_text("E-mail ou senha incorretos.").has_value(); }));
   EXPECT_FALSE(login_screen(*state)->busy);
 
-  send(login_message(login::message::PasswordChanged{FakeTegul::password}));
-  send(login_message(login::message::Submit{}));
+  // The error line moved the form; the field keeps its place under its label.
+  const std::optional<tk::Rect> moved = harness->find_text("Senha");
+  ASSERT_TRUE(moved);
+  retype({password->center().x, moved->y + (password->center().y - label->y)}, FakeTegul::password);
+  EXPECT_EQ(login_screen(*state)->password, FakeTegul::password);
+  ASSERT_TRUE(harness->click_text("Entrar"));
   ASSERT_TRUE(ready());
   EXPECT_TRUE(shows("chat-view"));
   EXPECT_EQ(fake.readies(), 1u);
@@ -127,8 +137,9 @@ TEST_F(Session, SigningInReachesTheChatScreenAndAnExpiredSessionReturnsToALoginF
   fake.expire_sessions();
   ASSERT_TRUE(wait_for([&] { return login_screen(*state) != nullptr; }));
   EXPECT_TRUE(shows("login-view"));
-  EXPECT_EQ(login_screen(*state)->error, "Sessão expirada. Entre novamente.");
-  EXPECT_EQ(login_screen(*state)->email, "") << "a fresh form";
+  EXPECT_TRUE(harness->find_text("Sessão expirada. Entre novamente.").has_value());
+  EXPECT_TRUE(harness->find_text("voce@exemplo.com").has_value()) << "a fresh, empty form";
+  EXPECT_TRUE(harness->find_text("Sua senha").has_value());
   EXPECT_TRUE(wait_for([&] { return vault->size() == 0; })) << "nothing is left to restore";
 }
 
@@ -155,9 +166,49 @@ TEST_F(Session, AServiceThatDoesNotAnswerShowsTheOfflineScreenUntilItComesBack) 
   ASSERT_TRUE(wait_for([&] { return harness->find_text("Tentando de novo em 8 s · tentativa 2").has_value(); }));
 
   fake.set_down(false);
-  harness->advance(8s);
+  ASSERT_TRUE(harness->click_text("Tentar agora")) << "no need to wait for the countdown";
   ASSERT_TRUE(ready());
   EXPECT_TRUE(shows("chat-view"));
+}
+
+// The chat screen's keys reach it from the window, whatever has the focus:
+// the shortcut list, the quick switcher and Escape, stepping through the
+// conversations and picking a server of the dock by its place.
+TEST_F(Session, TheChatScreensShortcutsWorkFromTheWindow) {
+  ASSERT_TRUE(vault->write("tegul", "refresh_token", fake.issue_refresh_token()));
+  start();
+  ASSERT_TRUE(ready());
+  const tk::Modifiers ctrl{false, true, false, false, false};
+  const tk::Modifiers alt{false, false, true, false, false};
+  const auto press = [&](tk::Key key, tk::Modifiers mods) {
+    harness->press_key(key, mods);
+    harness->release_key(key, mods);
+    harness->settle(20ms);
+  };
+  const auto escape = [&] { press(tk::Key::named(tk::Named::Escape), {}); };
+
+  press(tk::Key::character("/"), ctrl);
+  EXPECT_TRUE(chat()->shortcut_list_open);
+  escape();
+  EXPECT_FALSE(chat()->shortcut_list_open);
+
+  press(tk::Key::character("K"), ctrl);
+  EXPECT_TRUE(chat()->switcher.has_value()) << "Ctrl K with Caps Lock";
+  escape();
+  EXPECT_FALSE(chat()->switcher.has_value());
+
+  press(tk::Key::named(tk::Named::ArrowDown), alt);
+  ASSERT_TRUE(chat()->open_conversation.has_value());
+  EXPECT_EQ(*chat()->open_conversation, fake.direct().id) << "down from a server opens the first conversation";
+  EXPECT_TRUE(chat()->home_selected);
+
+  press(tk::Key::character("1"), ctrl);
+  EXPECT_FALSE(chat()->home_selected);
+  ASSERT_TRUE(chat()->selected_server.has_value());
+  EXPECT_EQ(*chat()->selected_server, fake.server().id);
+  press(tk::Key::character("2"), ctrl);
+  EXPECT_EQ(*chat()->selected_server, fake.server().id) << "no second server: nothing changes";
+  EXPECT_TRUE(harness->find_text(fake.server().name).has_value()) << "its header is drawn";
 }
 
 }  // namespace

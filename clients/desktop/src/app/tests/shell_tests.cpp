@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell.hpp"
+#include "app/window_chrome.hpp"
 #include "screens/chat/state.hpp"
 #include "net/session_store/session_store.hpp"
 #include "tk/testing.hpp"
@@ -92,6 +93,98 @@ TEST(Shell, TheOfflineScreenCountsDownAndCannotRetryTwiceAtOnce) {
   EXPECT_TRUE(probing.find_text("Tentando conectar…").has_value());
   ASSERT_TRUE(probing.click_text("Tentar agora"));
   EXPECT_TRUE(probing.take<AppMessage>().empty()) << "no retry while one runs";
+}
+
+}  // namespace
+}  // namespace tegul::app
+
+namespace tegul::app {
+namespace {
+
+// The window operations that clicking each point sends (operation, argument),
+// or none.
+std::vector<std::optional<TwoBytes>> window_ops_at(tk::testing::Harness& h, const std::vector<tk::Point>& points) {
+  std::vector<std::optional<TwoBytes>> out;
+  for (tk::Point p : points) {
+    h.click(p);
+    std::optional<TwoBytes> op;
+    for (const AppMessage& m : h.take<AppMessage>())
+      if (m.kind == AppMessageKind::window) op = *m.get<TwoBytes>();
+    out.push_back(op);
+  }
+  return out;
+}
+
+bool same(const std::optional<TwoBytes>& a, const std::optional<TwoBytes>& b) {
+  return a.has_value() == b.has_value() && (!a || (a->first == b->first && a->second == b->second));
+}
+
+TEST(WindowChrome, CaptionButtonsAndResizeHandlesLieOverEveryScreen) {
+  auto app = std::make_shared<App>();
+  using Op = std::optional<TwoBytes>;
+  struct Case {
+    tk::Point at;
+    Op login;  // over the login screen, with the drag strip under the controls
+    Op chat;   // over the chat screen, without it
+  };
+  // 1280 x 800: three buttons of 40 x 32 ending 8 px from the right, 13 px down.
+  const Case cases[] = {
+      {{1172, 29}, TwoBytes{1, 0}, TwoBytes{1, 0}},  // minimise
+      {{1212, 29}, TwoBytes{2, 0}, TwoBytes{2, 0}},  // maximise
+      {{1252, 29}, TwoBytes{3, 0}, TwoBytes{3, 0}},  // close
+      {{1150, 29}, TwoBytes{0, 0}, std::nullopt},    // left of the buttons
+      {{1252, 10}, TwoBytes{0, 0}, std::nullopt},    // above them, below the top edge
+      {{1274, 29}, TwoBytes{0, 0}, std::nullopt},    // right of them, short of the right edge
+      {{640, 2}, TwoBytes{4, 0}, TwoBytes{4, 0}},    // top
+      {{640, 798}, TwoBytes{4, 1}, TwoBytes{4, 1}},  // bottom
+      {{1278, 400}, TwoBytes{4, 2}, TwoBytes{4, 2}}, // right
+      {{1, 400}, TwoBytes{4, 3}, TwoBytes{4, 3}},    // left
+      {{1270, 10}, TwoBytes{4, 4}, TwoBytes{4, 4}},  // top-right corner, 12 x 12
+      {{10, 10}, TwoBytes{4, 5}, TwoBytes{4, 5}},    // top-left
+      {{1270, 790}, TwoBytes{4, 6}, TwoBytes{4, 6}}, // bottom-right
+      {{10, 790}, TwoBytes{4, 7}, TwoBytes{4, 7}},   // bottom-left
+  };
+  std::vector<tk::Point> points;
+  for (const Case& c : cases) points.push_back(c.at);
+
+  app->screen = screen::Login{login::login_state_fresh()};
+  tk::testing::Harness login = shell_of(app);
+  const auto on_login = window_ops_at(login, points);
+  auto chat_state = std::make_shared<chat::ChatState>();
+  app->screen = screen::Chat{chat_state};
+  tk::testing::Harness chat = shell_of(app);
+  const auto on_chat = window_ops_at(chat, points);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_TRUE(same(on_login[i], cases[i].login)) << "login, point " << i;
+    EXPECT_TRUE(same(on_chat[i], cases[i].chat)) << "chat, point " << i;
+  }
+
+  // A call stage filling the screen has neither.
+  chat_state->full_screen = true;
+  tk::testing::Harness full = shell_of(app);
+  for (const Op& op : window_ops_at(full, points)) EXPECT_FALSE(op);
+}
+
+TEST(WindowChrome, TheUpdateBadgeAppliesOnlyAReadyUpdate) {
+  auto app = std::make_shared<App>();
+  app->screen = screen::Loading{};
+  EXPECT_FALSE(update_badge(app->update_status));
+  app->update_status = {update::UpdateState::ready, {2, 4, 1}};
+  tk::testing::Harness ready = shell_of(app);
+  ASSERT_TRUE(ready.click_text("Atualizar para 2.4.1"));
+  auto pressed = ready.take<AppMessage>();
+  ASSERT_EQ(pressed.size(), 1u);
+  EXPECT_EQ(pressed[0].kind, AppMessageKind::update);
+  ASSERT_TRUE(pressed[0].get<update::UpdateEvent>());
+  EXPECT_TRUE(std::holds_alternative<update::event::ApplyNow>(*pressed[0].get<update::UpdateEvent>()));
+
+  app->update_status = {update::UpdateState::outdated, {3, 0, 0}};
+  tk::testing::Harness outdated = shell_of(app);
+  const std::optional<tk::Rect> badge = outdated.find_text("Versão antiga: instale a mais nova");
+  ASSERT_TRUE(badge);
+  EXPECT_LT(badge->right(), 1280 - 8 - 120) << "the badge comes before the three buttons";
+  outdated.click(badge->center());
+  EXPECT_TRUE(outdated.take<AppMessage>().empty()) << "a warning is not a button";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/subscriptions.hpp"
+#include "calls/commands.hpp"
 #include "app_fixture.hpp"
 #include "screens/chat/message.hpp"
 #include "screens/chat/state.hpp"
@@ -53,6 +54,42 @@ TEST_F(Subscriptions, TheGatewayRunsOnlyWhileSignedInAndRestartsWithEachChatScre
   // Signed out and in again on the same address: a new gateway session.
   sign_in(1);
   EXPECT_NE(running(app).streams, first.streams);
+}
+
+TEST_F(Subscriptions, TheCallStreamRunsWhileACallIsHeldAndRestartsWithANewCall) {
+  sign_in(1);
+  const std::size_t without = running(app).streams.size();
+  app.call = calls::call_handle_new({}, 7);
+  const Running first = running(app);
+  ASSERT_EQ(first.streams.size(), without + 1);
+  app.call->settings.input_volume += 10;
+  EXPECT_EQ(running(app).streams, first.streams) << "only the generation tells two calls apart";
+  app.call = calls::call_handle_new({}, 8);
+  EXPECT_NE(running(app).streams, first.streams);
+  app.call.reset();
+  EXPECT_EQ(running(app).streams.size(), without);
+}
+
+TEST_F(Subscriptions, ACallsRingAndClockTickOnlyWhileTheyMatter) {
+  sign_in(1);
+  const Periods always{20s, 4h};
+  chat().ringing_call = chat::RingingCall{};
+  EXPECT_EQ(running(app).timers, (Periods{3s, 20s, 4h})) << "an incoming call";
+  chat().ringing_call.reset();
+  chat().call_ui = chat::CallUi{};
+  EXPECT_EQ(running(app).timers, always) << "a call that has neither rung nor connected";
+  chat().call_ui->call = records::CallSession{};
+  chat().call_ui->call->state = "ringing";
+  EXPECT_EQ(running(app).timers, (Periods{3s, 20s, 4h}));
+  chat().call_ui->call->state = "active";
+  chat().call_ui->snapshot.connected = true;
+  EXPECT_EQ(running(app).timers, (Periods{1s, 20s, 4h}));
+  app.main_minimized = true;
+  EXPECT_EQ(running(app).timers, always) << "nobody sees the clock of a minimised window";
+  app.main_minimized = false;
+  chat().call_ui->snapshot.connected = false;
+  chat().call_ui->snapshot.reconnecting = true;
+  EXPECT_EQ(running(app).timers, (Periods{1s, 20s, 4h})) << "the clock runs on while the call reconnects";
 }
 
 TEST_F(Subscriptions, TheChatScreensTimersFollowItsState) {

@@ -1,6 +1,7 @@
 // Starts the built program in a child process with its own configuration and
 // log folders and a short life, and reads what it logs.
 
+#include <elf.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -234,6 +236,45 @@ TEST_F(ProgramTest, ASecondStartLeavesItsInvitationAndEndsAtOnce) {
 
   ::kill(first.pid, SIGTERM);
   finish(first, std::move(first_output));
+}
+
+// The libraries a program file names for the loader to open with it.
+std::vector<std::string> needed_libraries(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto at = [&]<typename T>(std::size_t offset, T& out) {
+    if (offset > bytes.size() || bytes.size() - offset < sizeof(T)) return false;
+    std::memcpy(&out, bytes.data() + offset, sizeof(T));
+    return true;
+  };
+  std::vector<std::string> names;
+  Elf64_Ehdr header{};
+  if (!at(0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) return names;
+  for (std::size_t i = 0; i < header.e_shnum; ++i) {
+    Elf64_Shdr section{}, strings{};
+    if (!at(header.e_shoff + i * sizeof(Elf64_Shdr), section) || section.sh_type != SHT_DYNAMIC) continue;
+    if (!at(header.e_shoff + section.sh_link * sizeof(Elf64_Shdr), strings)) continue;
+    for (std::size_t d = 0; d + sizeof(Elf64_Dyn) <= section.sh_size; d += sizeof(Elf64_Dyn)) {
+      Elf64_Dyn entry{};
+      if (!at(section.sh_offset + d, entry) || entry.d_tag == DT_NULL) break;
+      const std::size_t name = strings.sh_offset + entry.d_un.d_val;
+      if (entry.d_tag == DT_NEEDED && name < bytes.size()) names.emplace_back(bytes.c_str() + name);
+    }
+  }
+  return names;
+}
+
+// FFmpeg and all it pulls in stay out of the start: the video module beside
+// the program brings them on first use.
+TEST(ProgramFile, StartsWithoutTheVideoLibrariesAndHasItsModuleBeside) {
+  const auto needed = needed_libraries(TEGUL_PROGRAM);
+  EXPECT_THAT(needed, ::testing::Contains(::testing::StartsWith("libQt6Core.so")));
+  for (const auto& name : needed) {
+    EXPECT_NE(name.rfind("libav", 0), 0u) << name;
+    EXPECT_NE(name.rfind("libsw", 0), 0u) << name;
+  }
+  const auto module = std::filesystem::path(TEGUL_PROGRAM).parent_path() / "tegul_video.so";
+  EXPECT_THAT(needed_libraries(module.string()), ::testing::Contains(::testing::StartsWith("libavcodec.so")));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "media/scale.hpp"
+#include "media/bands.hpp"
 
 namespace tegul::media {
 namespace {

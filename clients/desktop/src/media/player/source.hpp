@@ -69,13 +69,13 @@ class VideoSource {
 
 inline constexpr std::uint32_t largest_video_side = 8192;
 
+// Both go through the video module, opened on first use (see
+// video_loader.hpp); without it they fail as a player that cannot start.
+//
 // Opens the file: NV12 output first, RGB32 when that fails (the first
 // attempt's error is the one reported). `want_audio` with the device's rate.
 tl::expected<std::unique_ptr<VideoSource>, SourceError> media_player_start(const std::string& path, bool want_audio,
                                                                           std::uint32_t device_rate);
-// One attempt with one output format.
-tl::expected<std::unique_ptr<VideoSource>, SourceError> media_player_open(const std::string& path, bool want_audio,
-                                                                         std::uint32_t device_rate, bool nv12);
 
 // The first frame of a video file, for the still of an attachment; opened as
 // strictly as the player opens it, without sound.

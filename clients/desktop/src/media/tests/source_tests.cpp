@@ -11,7 +11,9 @@
 #include "audio/audio.hpp"
 #include "fake_audio.hpp"
 #include "fixtures.hpp"
+#include "i18n/language.hpp"
 #include "media/player/player.hpp"
+#include "media/player/video_loader.hpp"
 #include "runtime/tests/support.hpp"
 
 namespace tegul::media {
@@ -162,6 +164,33 @@ TEST(VideoSource, WhatIsNoVideoOrPointsElsewhereIsRefused) {
   ASSERT_FALSE(missing);
   EXPECT_FALSE(missing.error().codec_missing);
   EXPECT_NE(missing.error().text.find("(0x"), std::string::npos) << missing.error().text;
+}
+
+// The video module opened by its path, as the program opens it: it reports in
+// the program's language with the values filled in, and wherever there is no
+// module to open the player says it could not start.
+TEST(VideoModule, SpeaksTheProgramsLanguageAndFailsClearlyWithoutAModule) {
+  struct English {
+    English() { i18n::set_current_language(i18n::Language::en); }
+    ~English() { i18n::set_current_language(i18n::Language::pt_br); }
+  } english;
+  auto module = load_video_module(TEGUL_VIDEO_MODULE);
+  ASSERT_TRUE(module) << module.error().text;
+  auto missing = (*module)->start("/nenhum/lugar/video.mp4", false, 0);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().text.rfind("Windows couldn't open this video (", 0), 0u) << missing.error().text;
+  EXPECT_EQ(missing.error().text.find("{e}"), std::string::npos) << missing.error().text;
+  auto still = (*module)->first_frame(silent_clip());
+  ASSERT_TRUE(still) << still.error().text;
+  EXPECT_EQ(still->width, 64u);
+
+  const std::string beside = std::filesystem::path(TEGUL_VIDEO_MODULE).parent_path().string();
+  for (const std::string& file : {std::filesystem::relative(TEGUL_VIDEO_MODULE).string(), beside + "/nenhum/tegul_video.so",
+                                  text_file("tegul_video.so", "isto não é um módulo\n")}) {
+    auto refused = load_video_module(file);
+    ASSERT_FALSE(refused) << file;
+    EXPECT_EQ(refused.error().text, "Windows didn't prepare the player.") << file;
+  }
 }
 
 // The player on a real clip, against a virtual clock and a sound device the

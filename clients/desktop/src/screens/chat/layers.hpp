@@ -43,6 +43,20 @@ inline constexpr std::array<LayerKind, layer_kind_count> layer_order{
     LayerKind::media_viewer,   LayerKind::accept_invite,  LayerKind::switcher,
 };
 
+// Whether an open layer of the kind blocks and dims what lies beneath it:
+// every kind but the pinned messages, the profile card, the user menu, the
+// settings screen and the server settings.
+constexpr bool layer_is_modal(LayerKind kind) {
+  switch (kind) {
+    case LayerKind::pins:
+    case LayerKind::user_card:
+    case LayerKind::user_menu:
+    case LayerKind::settings:
+    case LayerKind::server_settings: return false;
+    default: return true;
+  }
+}
+
 using Instant = std::chrono::steady_clock::time_point;
 
 struct LayerAnimation {

@@ -98,4 +98,12 @@ void apply_channel_upsert(ChatState& s, Channel channel) {
                    [](const Channel& a, const Channel& b) { return a.position < b.position; });
 }
 
+bool server_profiles_due(ChatState& s, const Id& server, Instant now) {
+  ServerProfiles& book = s.server_profiles[server];
+  if (book.requesting || (book.requested_at && now - *book.requested_at < server_profiles_refresh)) return false;
+  book.requested_at = now;
+  book.requesting = true;
+  return true;
+}
+
 }  // namespace tegul::chat

@@ -2,6 +2,7 @@
 // Member lists in display order with their per-server names, the per-server
 // profile store, and channel records arriving one by one.
 
+#include <chrono>
 #include <vector>
 
 #include "net/records/gateway.hpp"
@@ -17,5 +18,11 @@ void refresh_member_profile(ChatState& state, const Id& server);
 void apply_server_profile_update(ChatState& state, const records::ServerProfileUpdate& update);
 void apply_members_loaded(ChatState& state, const Id& server, std::vector<Member> members);
 void apply_channel_upsert(ChatState& state, Channel channel);
+
+inline constexpr std::chrono::seconds server_profiles_refresh{300};
+// Whether the server's member profiles are to be asked for now: never asked
+// for, or last asked for five minutes ago or more, and no request under way.
+// A true answer records the request.
+bool server_profiles_due(ChatState& state, const Id& server, Instant now);
 
 }  // namespace tegul::chat

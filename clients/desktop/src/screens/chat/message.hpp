@@ -90,7 +90,7 @@ enum class MessageTag : std::uint8_t {
   rename_group = 60,
   group_dialog_last = 60,
   sidebar_tab = 61,
-  window_minimize = 62,
+  window_drag = 62,
   window_maximize = 63,
   server_menu = 64,
   insert_mention = 65,

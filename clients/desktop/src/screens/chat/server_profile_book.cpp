@@ -102,8 +102,9 @@ ChatAction server_profile_book_update(ChatState& s, ServerProfileBookMessage m) 
     return {ActionTag::load_own_server_profile, m.server};
   }
   if (m.kind == Kind::member_profiles) {
-    if (m.failed) return {};
     ServerProfiles& book = s.server_profiles[m.server];
+    book.requesting = false;
+    if (m.failed) return {};
     book.loaded = true;
     book.by_user.clear();
     for (auto& p : m.profiles) {

@@ -22,6 +22,7 @@
 #include "net/records/call.hpp"
 #include "net/records/catalog.hpp"
 #include "net/records/channel.hpp"
+#include "net/records/gateway.hpp"
 #include "net/records/guild.hpp"
 #include "net/records/message.hpp"
 #include "net/records/user.hpp"
@@ -281,6 +282,13 @@ struct CallUi {
   std::optional<records::CallSession> call;  // the call's record, once known
 };
 
+// An incoming call of a direct or group conversation while no call is shown,
+// and when its invitation arrived.
+struct RingingCall {
+  records::CallInvite invite;
+  Instant arrived;
+};
+
 struct Reconnect {
   std::uint32_t attempt = 0;
   std::uint32_t seconds_left = 0;
@@ -374,6 +382,8 @@ struct ServerProfileEditor {
 struct ServerProfiles {
   bool loaded = false;
   IdMap<records::ServerProfile> by_user;
+  std::optional<Instant> requested_at;  // the last request for the whole list
+  bool requesting = false;              // that request has not answered yet
 };
 
 struct FeedbackDialog {
@@ -772,6 +782,7 @@ struct ChatState {
 
   // Calls.
   std::optional<CallUi> call_ui;
+  std::optional<RingingCall> ringing_call;
   bool full_screen = false;
   std::optional<CallStagePreview> call_stage_preview;
   bool call_layout_menu_open = false;

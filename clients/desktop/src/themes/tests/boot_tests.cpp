@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <unistd.h>
 
 #include "themes/boot.hpp"
 #include "zip_fixture.hpp"
@@ -15,7 +16,7 @@ using Code = ThemePackageCode;
 class BootTheme : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / (std::string("tegul-boot-") +
+    root = fs::temp_directory_path() / (std::string("tegul-boot-") + std::to_string(::getpid()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     clear_boot_theme_failure();

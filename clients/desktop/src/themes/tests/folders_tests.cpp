@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <unistd.h>
 
 #include "images.hpp"
 #include "theme_outcome.hpp"
@@ -27,7 +28,8 @@ class LookFolders : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root); }
   static std::string fmt_name() {
-    return std::string("tegul-themes-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    return std::string("tegul-themes-") + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
   }
   void write(const fs::path& p, std::string_view bytes) {
     fs::create_directories(p.parent_path());

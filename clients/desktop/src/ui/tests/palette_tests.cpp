@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "settings/display.hpp"
 #include "themes/boot.hpp"
@@ -108,7 +109,8 @@ class SavedThemeAtStart : public Palettes {
  protected:
   void SetUp() override {
     root = fs::temp_directory_path() /
-           (std::string("tegul-ui-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           (std::string("tegul-ui-") + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     themes::clear_boot_theme_failure();
     (void)themes::take_boot_theme_error();

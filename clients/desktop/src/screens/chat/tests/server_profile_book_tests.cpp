@@ -162,5 +162,20 @@ TEST_F(ServerProfileBook, MemberProfilesReplaceTheServersBook) {
   EXPECT_EQ(server_profile_for(s, server, id(3))->display_name, "Ana");
 }
 
+TEST_F(ServerProfileBook, MemberProfilesAreAskedForOnceAtATimeAndEveryFiveMinutes) {
+  const Instant start{};
+  EXPECT_TRUE(server_profiles_due(s, server, start));
+  EXPECT_FALSE(server_profiles_due(s, server, start + std::chrono::minutes(10))) << "the first has not answered";
+  ServerProfileBookMessage failed;
+  failed.kind = Kind::member_profiles;
+  failed.server = server;
+  failed.failed = true;
+  chat_update(s, ChatMessage{MessageTag::server_profile_book, failed});
+  EXPECT_FALSE(s.server_profiles[server].loaded);
+  EXPECT_FALSE(server_profiles_due(s, server, start + std::chrono::seconds(299)));
+  EXPECT_TRUE(server_profiles_due(s, server, start + std::chrono::seconds(300))) << "a failure is asked again later";
+  EXPECT_TRUE(server_profiles_due(s, id(51), start)) << "each server keeps its own time";
+}
+
 }  // namespace
 }  // namespace tegul::chat

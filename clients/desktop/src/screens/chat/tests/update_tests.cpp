@@ -256,6 +256,12 @@ TEST(ChatUpdate, TypingSweepDropsExpiredEntriesAndEmptiedConversations) {
   EXPECT_FALSE(s.typing.contains(id(10)));
 }
 
+TEST(ChatUpdate, TheWindowsTopAreaDragsOrMaximizesTheWindow) {
+  ChatState s = with_messages();
+  EXPECT_EQ(run(s, MessageTag::window_drag, {}).tag, ActionTag::drag_window);
+  EXPECT_EQ(run(s, MessageTag::window_maximize, {}).tag, ActionTag::toggle_maximize);
+}
+
 TEST(ChatUpdate, OnlyWebLinksOpenInTheirNormalisedForm) {
   ChatState s = with_messages();
   const std::pair<std::string, std::optional<std::string>> cases[] = {

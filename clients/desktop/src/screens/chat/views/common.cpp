@@ -1,33 +1,15 @@
 #include "screens/chat/views/common.hpp"
 
-#include "assets/fonts.hpp"
-#include "models/unicode.hpp"
-#include "tk/widget/container.hpp"
-#include "tk/widget/space.hpp"
-#include "ui/container_styles.hpp"
+#include "ui/fonts.hpp"
 
 namespace tegul::chat::views {
 
-tk::Font body_font(bool bold) {
-  return tk::Font::named(std::string(assets::family_instrument_sans), bold ? tk::Weight::Bold : tk::Weight::Regular);
-}
-
-tk::Font heading_font() { return tk::Font::named(std::string(assets::family_bricolage_grotesque), tk::Weight::Bold); }
-
-tk::Font icon_font() { return tk::Font::named(std::string(assets::family_lucide)); }
-
-std::string glyph_text(char32_t c) {
-  std::string out;
-  models::append_scalar(out, c);
-  return out;
-}
-
 tk::Text icon(char32_t code_point, float size) {
-  return tk::text(glyph_text(code_point)).font(icon_font()).size(size).line_height(1.3f);
+  return tk::text(ui::icon_text(code_point)).font(ui::icon_font()).size(size).line_height(1.3f);
 }
 
 tk::Text label(std::string text, float size, bool bold) {
-  return tk::text(std::move(text)).font(body_font(bold)).size(size).line_height(1.3f);
+  return tk::text(std::move(text)).font(bold ? ui::label_font() : ui::body_font()).size(size).line_height(1.3f);
 }
 
 tk::Text plain(std::string text, float size) { return tk::text(std::move(text)).size(size).line_height(1.3f); }
@@ -36,13 +18,6 @@ tk::Image toolkit_image(const themes::ImageHandle& picture) {
   if (!picture) return tk::Image::from_rgba(0, 0, {});
   std::shared_ptr<const std::vector<std::uint8_t>> pixels(picture, &picture->pixels);
   return tk::Image::from_shared_rgba(picture->width, picture->height, std::move(pixels), picture->id);
-}
-
-Element hairline_divider() {
-  return tk::container(Element(tk::space(tk::Length::fill(), tk::Length::fixed(1))))
-      .width(tk::Length::fill())
-      .height(tk::Length::fixed(1))
-      .style(&ui::hairline_fill_style);
 }
 
 }  // namespace tegul::chat::views

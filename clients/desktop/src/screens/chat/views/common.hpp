@@ -1,7 +1,7 @@
 #pragma once
 // What every view of the chat screen shares: the element type of its
-// message, the fonts the views name, and a few leaf builders (icon glyphs,
-// labels, the hairline) that nearly every area draws.
+// message and a few leaf builders (icon glyphs, labels in the fonts the
+// views name, pictures, row keys) that nearly every area draws.
 
 #include <cstdint>
 #include <string>
@@ -21,15 +21,6 @@ namespace tegul::chat::views {
 // An element of the chat screen: everything it publishes is a ChatMessage.
 using Element = tk::Element<ChatMessage>;
 
-// "Instrument Sans", regular or bold: labels, names and emphasis.
-tk::Font body_font(bool bold = false);
-// "Bricolage Grotesque" bold: dialog and screen titles.
-tk::Font heading_font();
-// The "lucide" icon font.
-tk::Font icon_font();
-
-// A glyph of the icon font (a code point of assets/icons.hpp) as UTF-8.
-std::string glyph_text(char32_t code_point);
 // The glyph at a size, in the icon font, line height 1.3.
 tk::Text icon(char32_t code_point, float size);
 // A text in "Instrument Sans" at a size, line height 1.3.
@@ -40,9 +31,6 @@ tk::Text plain(std::string text, float size);
 // A picture the program keeps, as the toolkit draws it: the same picture id,
 // so wrapping it again in every build costs nothing.
 tk::Image toolkit_image(const themes::ImageHandle& picture);
-
-// A full-width line 1 px high in the palette's hairline colour.
-Element hairline_divider();
 
 // The key of a lazy row: a running hash of everything its picture shows.
 class RowKey {

@@ -18,9 +18,9 @@
 #include "tk/widget/space.hpp"
 #include "tk/widget/stack.hpp"
 #include "tk/widget/tooltip.hpp"
-#include "ui/accent_styles.hpp"
 #include "ui/action_button_styles.hpp"
 #include "ui/container_styles.hpp"
+#include "ui/logo.hpp"
 #include "ui/mark_styles.hpp"
 #include "ui/overlay_styles.hpp"
 #include "ui/panel_styles.hpp"
@@ -141,12 +141,8 @@ Element separator() {
 }
 
 Element home_tile(const ChatState& s, const Tile& t) {
-  Element mark = tk::container(Element(icon(assets::icon_message_circle, t.size * 0.5f).center()))
-                     .width(Length::fixed(t.size))
-                     .height(Length::fixed(t.size))
-                     .center()
-                     .style(&ui::accent_tag_style);
-  Element button = tk::button(std::move(mark)).padding(0).style(&tk::style::text_button).on_press(message(MessageTag::open_home));
+  Element logo = ui::logo_image(settings::icon_collection_in_use(), t.size);
+  Element button = tk::button(std::move(logo)).padding(0).style(&tk::style::text_button).on_press(message(MessageTag::open_home));
   return wrapped(std::move(button), t, s.home_selected, s.home_selected ? 0 : home_unread(s), false, tr("Início"),
                  std::nullopt);
 }

@@ -46,6 +46,10 @@ bool has_control(std::string_view text) {
   return false;
 }
 
+// Ctrl held for a shortcut: AltGr reports Ctrl and Alt too, but a character
+// typed with it ("/" is AltGr Q on the Brazilian layout) is typing.
+bool ctrl_for_shortcut(const tk::Modifiers& m) { return m.ctrl && !m.altgr; }
+
 }  // namespace
 
 std::optional<ChatShortcut> chat_shortcut_for_key(const tk::Key& key, const tk::Modifiers& m) {
@@ -56,7 +60,7 @@ std::optional<ChatShortcut> chat_shortcut_for_key(const tk::Key& key, const tk::
     return std::nullopt;
   }
   const std::string* character = key.as_character();
-  if (!character || !m.ctrl) return std::nullopt;
+  if (!character || !ctrl_for_shortcut(m)) return std::nullopt;
   const std::string text = models::to_lower(*character);
   if (text == ";" || text == "/") return plain_shortcut(Kind::shortcut_list);
   if (m.shift) {
@@ -93,7 +97,7 @@ std::optional<ChatMessage> chat_key_message(const tk::KeyPressed& press) {
     return std::nullopt;
   }
   const std::string* character = press.key.as_character();
-  if (!character || !press.modifiers.ctrl || character->size() != 1) return std::nullopt;
+  if (!character || !ctrl_for_shortcut(press.modifiers) || character->size() != 1) return std::nullopt;
   const std::string letter = models::ascii_lower(*character);
   if (letter == "k") return ChatMessage{MessageTag::open_switcher, {}};
   if (letter == "f" && press.modifiers.shift) return ChatMessage{MessageTag::server_menu_action, ByteId{3, Id{}}};

@@ -1,5 +1,7 @@
 #include "screens/chat/views/root/layout.hpp"
 
+#include <algorithm>
+
 #include "screens/chat/views/rail/rail.hpp"
 #include "screens/chat/views/sidebar/sidebar.hpp"
 #include "tk/widget/column.hpp"
@@ -15,12 +17,14 @@ namespace {
 using tk::Length;
 
 constexpr float top_bar_height = 58;
-constexpr float sidebar_width = 302;
+constexpr float left_column_share = 0.25f;
+constexpr float left_column_min = 224;
+constexpr float left_column_max = 300;
 constexpr float column_gap = 12;
 constexpr float edge_gap = 12;
 
-// Where the conversation pane goes.
-Element conversation_area(const ChatState&) {
+// Where the conversation pane goes, `width` wide.
+Element conversation_area(const ChatState&, float) {
   return tk::container(Element(tk::space()))
       .id("conversation-pane")
       .width(Length::fill())
@@ -28,9 +32,14 @@ Element conversation_area(const ChatState&) {
       .style(&ui::glass_chat_panel_style);
 }
 
-Element left_column(const ChatState& state) {
-  return tk::column<ChatMessage>({sidebar_view(state, sidebar_width), server_rail_view(state)})
-      .width(Length::fixed(sidebar_width))
+// A quarter of the window, between 224 and 300 px.
+float left_column_width(float window_width) {
+  return std::clamp(left_column_share * window_width, left_column_min, left_column_max);
+}
+
+Element left_column(const ChatState& state, float width) {
+  return tk::column<ChatMessage>({sidebar_view(state, width), server_rail_view(state)})
+      .width(Length::fixed(width))
       .height(Length::fill());
 }
 
@@ -40,8 +49,10 @@ Element top_bar_view(const ChatState&) {
   return tk::space(Length::fill(), Length::fixed(top_bar_height));
 }
 
-Element main_layout_view(const ChatState& state, float, float) {
-  Element panes = tk::row<ChatMessage>({left_column(state), conversation_area(state)})
+Element main_layout_view(const ChatState& state, float width, float) {
+  const float left = left_column_width(width);
+  const float pane = std::max(width - left - column_gap - 2 * edge_gap, 0.0f);
+  Element panes = tk::row<ChatMessage>({left_column(state, left), conversation_area(state, pane)})
                       .spacing(column_gap)
                       .width(Length::fill())
                       .height(Length::fill());

@@ -19,19 +19,6 @@ using tk::Length;
 
 constexpr float slide_px = 12;
 
-// The kinds that do not dim what lies beneath: the pinned messages, the
-// profile card, the user menu, the settings screen and the server settings.
-bool dims(LayerKind kind) {
-  switch (kind) {
-    case LayerKind::pins:
-    case LayerKind::user_card:
-    case LayerKind::user_menu:
-    case LayerKind::settings:
-    case LayerKind::server_settings: return false;
-    default: return true;
-  }
-}
-
 // How far the backdrop has faded in: from the kind's closing entry, else its
 // opening entry; fully in without either.
 float backdrop_progress(const LayerAnimations& animations, LayerKind kind) {
@@ -59,7 +46,7 @@ Element modal_frame(const ChatState& state, LayerKind kind, Element content, Cha
 
   ChatMessage press = layer_is_open(state, kind) ? std::move(close) : message(MessageTag::idle_186);
   tk::Container<ChatMessage> fill = tk::container(Element(tk::space())).width(Length::fill()).height(Length::fill());
-  if (dims(kind)) fill.style(ui::modal_scrim_factor_style(d));
+  if (layer_is_modal(kind)) fill.style(ui::modal_scrim_factor_style(d));
   Element backdrop = tk::mouse_area(Element(fill)).on_press(std::move(press));
 
   tk::Padding padding;

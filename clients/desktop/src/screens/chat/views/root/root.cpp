@@ -25,6 +25,7 @@
 #include "ui/card_styles.hpp"
 #include "ui/colors.hpp"
 #include "ui/container_styles.hpp"
+#include "ui/fonts.hpp"
 #include "ui/overlay_styles.hpp"
 #include "ui/text_styles.hpp"
 
@@ -58,27 +59,16 @@ Element background_layer(const themes::ImageHandle& picture) {
       .height(Length::fill());
 }
 
-bool is_modal(LayerKind kind) {
-  switch (kind) {
-    case LayerKind::pins:
-    case LayerKind::user_card:
-    case LayerKind::user_menu:
-    case LayerKind::settings:
-    case LayerKind::server_settings: return false;
-    default: return true;
-  }
-}
-
 bool any_modal_open(const ChatState& s) {
   for (LayerKind kind : layer_order)
-    if (is_modal(kind) && layer_is_open(s, kind)) return true;
+    if (layer_is_modal(kind) && layer_is_open(s, kind)) return true;
   return false;
 }
 
 // Whether a modal layer later in the layer order than `kind` is open.
 bool modal_open_above(const ChatState& s, std::size_t position) {
   for (std::size_t i = position + 1; i < layer_order.size(); ++i)
-    if (is_modal(layer_order[i]) && layer_is_open(s, layer_order[i])) return true;
+    if (layer_is_modal(layer_order[i]) && layer_is_open(s, layer_order[i])) return true;
   return false;
 }
 
@@ -113,7 +103,7 @@ Element drop_hint(const ChatState& s) {
   const std::string limits = upload_limits_text(s.file_drag_depth, upload_limit(s, "uploads.image_max_bytes"),
                                                 upload_limit(s, "uploads.video_max_bytes"));
   Element column = tk::column<ChatMessage>({std::move(disc),
-                                            tk::text(heading).font(heading_font()).size(20).line_height(1.3f),
+                                            tk::text(heading).font(ui::heading_font()).size(20).line_height(1.3f),
                                             plain(limits, 13).style(&ui::muted_text_style)})
                        .spacing(10)
                        .align_items(Alignment::Center);

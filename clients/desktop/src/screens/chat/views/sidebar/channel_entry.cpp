@@ -14,7 +14,11 @@
 #include "tk/widget/mouse_area.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/space.hpp"
+#include "screens/chat/text.hpp"
+#include "ui/anchored.hpp"
 #include "ui/captured_styles.hpp"
+#include "ui/card_styles.hpp"
+#include "ui/dividers.hpp"
 #include "ui/container_styles.hpp"
 #include "ui/row_button_styles.hpp"
 #include "ui/text_styles.hpp"
@@ -32,6 +36,8 @@ constexpr float selection_bar_width = 3;
 constexpr float member_avatar = 20;
 constexpr float member_mark = 14;
 constexpr float member_mark_box = 20;
+constexpr float main_menu_width = 240;
+constexpr float move_menu_width = 200;
 
 // The server whose list holds the channel.
 std::optional<Id> server_of(const ChatState& s, const Id& channel) {
@@ -110,6 +116,49 @@ Element member_row(const ChatState& s, const Id& room, const records::VoiceMembe
   return tk::container(std::move(button)).padding({0, 4, 0, 26});
 }
 
+ChatMessage channel_menu(ChannelMenuMessage::Kind kind) {
+  ChannelMenuMessage m;
+  m.kind = kind;
+  return message(MessageTag::channel_menu_action, m);
+}
+
+// The menu of a channel: its main list, or the categories it can move to.
+Element channel_menu_card(const ChatState& s, const Channel& c, bool manager) {
+  using Kind = ChannelMenuMessage::Kind;
+  tk::Column<ChatMessage> entries;
+  entries.spacing(1).width(Length::fill());
+  const bool move_list = manager && s.channel_menu->move_open;
+  if (move_list) {
+    entries.push(category_choice_item(tr("Sem categoria"), std::nullopt, !c.parent_id));
+    if (s.selected_server)
+      if (auto list = s.server_channels.find(*s.selected_server); list != s.server_channels.end())
+        for (const TreeRow& row : sorted_channel_tree(list->second))
+          if (row.channel->channel_type == ChannelType::category)
+            entries.push(category_choice_item(row.channel->name, row.channel->id, c.parent_id == row.channel->id));
+  } else {
+    auto server = server_of(s, c.id);
+    const bool muted = channel_mute_state(s, c.id) || (server && channel_mute_state(s, *server));
+    entries.push(menu_item_with_submenu_mark(assets::icon_check, tr("Marcar como lido"), channel_menu(Kind::mark_read),
+                                             false, false));
+    entries.push(menu_item_with_submenu_mark(muted ? assets::icon_bell : assets::icon_bell_off,
+                                             muted ? tr("Reativar canal") : tr("Silenciar canal"),
+                                             channel_menu(Kind::mute), false, false));
+    if (manager) {
+      entries.push(tk::container(ui::hairline_divider<ChatMessage>()).width(Length::fill()).padding(4));
+      entries.push(menu_item_with_submenu_mark(assets::icon_pencil, tr("Editar canal"), channel_menu(Kind::edit), false,
+                                               false));
+      entries.push(menu_item_with_submenu_mark(assets::icon_grip_vertical, tr("Mover para"),
+                                               channel_menu(Kind::toggle_move), false, true));
+      entries.push(menu_item_with_submenu_mark(assets::icon_trash, tr("Apagar canal"), channel_menu(Kind::remove), true,
+                                               false));
+    }
+  }
+  return tk::container(Element(entries))
+      .width(Length::fixed(move_list ? move_menu_width : main_menu_width))
+      .padding(8)
+      .style(&ui::floating_menu_style);
+}
+
 bool is_category_id(const ChatState& s, const Id& id) {
   if (!s.selected_server) return false;
   auto it = s.server_channels.find(*s.selected_server);
@@ -165,6 +214,11 @@ Element channel_entry_view(const ChatState& s, const Channel& c, bool is_child) 
                      .on_enter(message(MessageTag::drag_over, c.id))
                      .on_exit(message(MessageTag::drag_leave, c.id))
                      .interaction(s.channel_drag ? tk::Interaction::Grabbing : tk::Interaction::Pointer);
+
+  if (s.channel_menu && s.channel_menu->channel == c.id && !category) {
+    area = ui::anchored(std::move(area), channel_menu_card(s, c, manager), true, false)
+               .on_dismiss(channel_menu(ChannelMenuMessage::Kind::close));
+  }
 
   // Where a dragged channel would land: after a category it is put into,
   // before anything else.

@@ -18,6 +18,7 @@
 #include "tk/widget/scrollable.hpp"
 #include "tk/widget/space.hpp"
 #include "ui/container_styles.hpp"
+#include "ui/dividers.hpp"
 #include "ui/panel_styles.hpp"
 #include "ui/row_button_styles.hpp"
 #include "ui/text_styles.hpp"
@@ -64,7 +65,7 @@ Element home_header() {
 }
 
 Element home_side(const ChatState& s) {
-  Element header = tk::column<ChatMessage>({home_header(), hairline_divider()});
+  Element header = tk::column<ChatMessage>({home_header(), ui::hairline_divider<ChatMessage>()});
   if (s.sidebar_tab == friends_tab) {
     // The friends list joins this tab with the people views.
     Element block = tk::column<ChatMessage>({sidebar_tabs(s), scroll(Element(tk::space(Length::fill(), Length::shrink())))})
@@ -117,7 +118,7 @@ Element server_side(const ChatState& s, float width) {
     if (it != s.servers.end()) server = &*it;
   }
   if (server) side.push(server_header_view(s, *server, width));
-  side.push(hairline_divider());
+  side.push(ui::hairline_divider<ChatMessage>());
 
   tk::Column<ChatMessage> channels;
   channels.width(Length::fill());

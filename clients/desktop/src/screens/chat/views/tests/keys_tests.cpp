@@ -14,6 +14,7 @@ const tk::Modifiers shift{true, false, false, false, false};
 const tk::Modifiers alt{false, false, true, false, false};
 const tk::Modifiers ctrl_alt{false, true, true, false, false};
 const tk::Modifiers logo{false, false, false, true, false};
+const tk::Modifiers altgr{false, true, true, false, true};
 
 tk::Key ch(const char* c) { return tk::Key::character(c); }
 tk::Key named(tk::Named n) { return tk::Key::named(n); }
@@ -51,6 +52,10 @@ TEST(Keys, ShortcutsOfTheChatScreen) {
       {"Ctrl -", ch("-"), ctrl, std::nullopt},
       {"N without Ctrl", ch("n"), none, std::nullopt},
       {"Ctrl é (two bytes)", ch("é"), ctrl, std::nullopt},
+      {"Ctrl Alt / held by hand", ch("/"), ctrl_alt, Kind::shortcut_list},
+      {"AltGr Q types / on the Brazilian layout", ch("/"), altgr, std::nullopt},
+      {"AltGr 2 types ²", ch("2"), altgr, std::nullopt},
+      {"AltGr Up still steps", named(tk::Named::ArrowUp), altgr, Kind::step_conversation, -1},
   };
   for (const auto& c : cases) {
     const auto got = chat_shortcut_for_key(c.key, c.mods);
@@ -85,6 +90,7 @@ TEST(Keys, PressesBecomeChatMessages) {
       {"Enter is nothing", named(tk::Named::Enter), none, std::nullopt},
       {"K alone is nothing", ch("k"), none, std::nullopt},
       {"Ctrl Q is nothing", ch("q"), ctrl, std::nullopt},
+      {"AltGr V is typing, not a paste", ch("v"), altgr, std::nullopt},
       {"unidentified", tk::Key{}, ctrl, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -103,6 +109,7 @@ TEST(Keys, OnlyPlainAndAltGrPressesType) {
   EXPECT_EQ(typed_text_for_composer("a", none), "a");
   EXPECT_EQ(typed_text_for_composer("A", shift), "A");
   EXPECT_EQ(typed_text_for_composer("€", ctrl_alt), "€") << "AltGr";
+  EXPECT_EQ(typed_text_for_composer("/", altgr), "/");
   EXPECT_FALSE(typed_text_for_composer("a", ctrl));
   EXPECT_FALSE(typed_text_for_composer("a", alt));
   EXPECT_FALSE(typed_text_for_composer("a", logo));

@@ -5,11 +5,14 @@
 #include "screens/chat/views/pieces/avatars.hpp"
 #include "screens/chat/views/pieces/counters.hpp"
 #include "screens/chat/views/pieces/names.hpp"
+#include "screens/chat/views/pieces/rows.hpp"
+#include "assets/icons.hpp"
 #include "themes/avatar_cache.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/row.hpp"
 #include "ui/colors.hpp"
+#include "ui/fonts.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -163,6 +166,66 @@ TEST(Names, TheStyleColoursTheName) {
   }
   EXPECT_TRUE(green);
   EXPECT_TRUE(h.find_id("plain"));
+}
+
+TEST(Rows, NavigationRowsKeepTheirHeightSelectedOrNot) {
+  auto h = harness([] {
+    return Element(tk::column<ChatMessage>(
+        {placed(sidebar_nav_button(assets::icon_info, "Perfil", message(MessageTag::open_settings_section, std::uint8_t{0}), true, false), "on"),
+         placed(sidebar_nav_button(assets::icon_info, "Perfil", message(MessageTag::open_settings_section, std::uint8_t{0}), false, false), "off")}));
+  });
+  EXPECT_EQ(h.find_id("on")->height, 36.0f);
+  EXPECT_EQ(h.find_id("off")->height, 36.0f);
+  ASSERT_TRUE(h.click_id("off"));
+  EXPECT_EQ(published(h).at(0).tag, MessageTag::open_settings_section);
+}
+
+TEST(Rows, MenuEntriesShowTheirHintsAndMarks) {
+  const Id category = id(30);
+  auto h = harness([&] {
+    return Element(tk::column<ChatMessage>(
+        {message_menu_item(assets::icon_copy, "Copiar texto", 2, message(MessageTag::copy_message, MessageId{5}), false),
+         message_menu_item(assets::icon_trash, "Apagar", 3, message(MessageTag::delete_message, MessageId{5}), true),
+         message_menu_item(assets::icon_trash, "Apagar já", 4, message(MessageTag::delete_message, MessageId{5}), true),
+         message_menu_item(assets::icon_flag, "Denunciar", 255, message(MessageTag::people_action), false),
+         menu_item_with_submenu_mark(assets::icon_grip_vertical, "Mover para", message(MessageTag::idle_12), false, true),
+         category_choice_item("Geral", category, true), category_choice_item("Sem categoria", std::nullopt, false)}));
+  });
+  EXPECT_TRUE(h.find_text("Ctrl C"));
+  EXPECT_TRUE(h.find_text("Del"));
+  EXPECT_TRUE(h.find_text(ui::icon_text(assets::icon_chevron_right))) << "the submenu mark";
+  EXPECT_TRUE(h.find_text(ui::icon_text(assets::icon_check))) << "the current category's check";
+  ASSERT_TRUE(h.click_text("Geral"));
+  ASSERT_TRUE(h.click_text("Sem categoria"));
+  const auto sent = published(h);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].arg<ChannelMenuMessage>().kind, ChannelMenuMessage::Kind::move_to);
+  EXPECT_EQ(sent[0].arg<ChannelMenuMessage>().id, category);
+  EXPECT_FALSE(sent[1].arg<ChannelMenuMessage>().id);
+}
+
+TEST(Rows, IconButtonsHaveFixedSidesAndTabsCountOnlyAboveZero) {
+  auto h = harness([] {
+    return Element(tk::row<ChatMessage>(
+        {placed(header_icon_button(assets::icon_pin, "Fixadas", message(MessageTag::toggle_pins)), "header"),
+         placed(header_icon_button(assets::icon_users, "Membros", message(MessageTag::toggle_members)), "wide-glyph"),
+         placed(square_icon_button(assets::icon_x, message(MessageTag::cancel_reply)), "square"),
+         Element(tk::container(tab_with_count(0, "Amigos", 1, 0)).width(Length::fixed(120)))}));
+  });
+  EXPECT_EQ(h.find_id("header")->size(), (tk::Size{34, 34}));
+  EXPECT_EQ(h.find_id("wide-glyph")->size(), (tk::Size{34, 34}));
+  EXPECT_EQ(h.find_id("square")->size(), (tk::Size{26, 26}));
+  EXPECT_FALSE(h.find_text("0")) << "no pill without a count";
+  EXPECT_FALSE(h.find_text("Fixadas")) << "the tip shows only on hover";
+  const tk::Rect header = *h.find_id("header");
+  h.move_to({header.x + 17, header.y + 17});
+  h.frame();
+  EXPECT_TRUE(h.find_text("Fixadas"));
+  ASSERT_TRUE(h.click_text("Amigos"));
+  const auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].tag, MessageTag::sidebar_tab);
+  EXPECT_EQ(sent[0].arg<std::uint8_t>(), 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "screens/chat/views/root/modal_frame.hpp"
 #include "screens/chat/views/root/root.hpp"
 #include "settings/display.hpp"
+#include "themes/pictures.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/space.hpp"
@@ -15,6 +16,7 @@ namespace {
 
 using tk::Length;
 using views::testing::harness;
+using views::testing::RichGraphics;
 using views::testing::published;
 using views::testing::sample;
 using views::testing::Sample;
@@ -31,16 +33,6 @@ float brightness(tk::testing::Harness& h, tk::Point p) {
   return c.r + c.g + c.b;
 }
 
-class RichGraphics {
- public:
-  explicit RichGraphics(bool on) : saved_(settings::display_settings().rich_graphics.load()) {
-    settings::display_settings().rich_graphics.store(on);
-  }
-  ~RichGraphics() { settings::display_settings().rich_graphics.store(saved_); }
-
- private:
-  bool saved_;
-};
 
 TEST(ModalFrame, PressesOutsideTheContentCloseAndInsideStayThere) {
   ChatState s = chat::testing::signed_in(0);
@@ -178,6 +170,24 @@ TEST(ChatRoot, WritesTheDisplayValuesTheStylesRead) {
   EXPECT_FALSE(settings::display_settings().background_shown.load());
   EXPECT_EQ(settings::display_settings().glass_pct.load(), 40);
   settings::display_settings().glass_pct.store(82);
+}
+
+TEST(ChatRoot, ABackgroundPictureShowsBehindAndSettingsCoverTheLayout) {
+  Sample sm = sample();
+  std::vector<std::uint8_t> red;
+  for (int i = 0; i < 16 * 16; ++i) red.insert(red.end(), {255, 0, 0, 255});
+  sm.state.look.own_image = BackgroundSlot{BackgroundSlot::Kind::ready, themes::make_image_handle(16, 16, red), {}};
+  auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(settings::display_settings().background_shown.load());
+  const tk::Color top = h.pixel(h.main(), {640, 20});
+  EXPECT_GT(top.r, 0.9f) << "the page is see-through over the picture";
+  EXPECT_TRUE(h.find_text("Clube do Livro"));
+  sm.state.settings_section = 0;
+  auto settings_open = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  EXPECT_FALSE(settings_open.find_text("Clube do Livro")) << "only the top bar lies under the settings";
+  sm.state.prefs.high_contrast = true;
+  chat_view(sm.state, 1280, 800);
+  EXPECT_FALSE(settings::display_settings().background_shown.load()) << "high contrast shows no picture";
 }
 
 }  // namespace

@@ -14,9 +14,11 @@ using views::testing::sample;
 using views::testing::Sample;
 
 // Renders the whole chat screen for people to look at, in both palettes and
-// at the two window sizes the screen is checked at.
+// at the two window sizes the screen is checked at, in the graphics mode a
+// new user starts in.
 TEST(ChatScreen, RendersInBothPalettesAtTwoSizes) {
   Sample sm = sample();
+  const views::testing::RichGraphics rich(true);
   const std::uint8_t saved = settings::display_settings().appearance.load();
   for (std::uint8_t mode : {std::uint8_t{0}, std::uint8_t{1}}) {
     views::testing::set_appearance(mode);
@@ -33,6 +35,18 @@ TEST(ChatScreen, RendersInBothPalettesAtTwoSizes) {
     }
   }
   views::testing::set_appearance(saved);
+}
+
+// The left column takes a quarter of the window, between 224 and 300 px, and
+// the conversation pane the rest.
+TEST(ChatScreen, TheLeftColumnFollowsTheWindowWithinItsBounds) {
+  Sample sm = sample();
+  for (const auto& [window, column] : {std::pair{800.0f, 224.0f}, {1000.0f, 250.0f}, {1920.0f, 300.0f}}) {
+    auto h = harness([&] { return chat_view(sm.state, window, 700); }, {window, 700});
+    EXPECT_EQ(h.find_id("sidebar")->width, column) << window;
+    const tk::Rect pane = *h.find_id("conversation-pane");
+    EXPECT_EQ(pane.x + pane.width, window - 12) << window;
+  }
 }
 
 }  // namespace

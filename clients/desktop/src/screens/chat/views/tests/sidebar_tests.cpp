@@ -65,6 +65,35 @@ TEST(ServerSide, OnlyManagersMayCreateAndDropAtTheEnd) {
   EXPECT_TRUE(manager.find_text("Criar canal"));
 }
 
+TEST(ServerSide, AChannelsMenuHangsFromItsEntry) {
+  Sample sm = sample();
+  sm.state.channel_menu = ChannelMenu{sm.reading, false};
+  auto h = sidebar_of(sm.state);
+  for (const char* text : {"Marcar como lido", "Silenciar canal", "Editar canal", "Mover para", "Apagar canal"})
+    EXPECT_TRUE(h.find_text(text)) << text;
+  EXPECT_GT(h.find_text("Marcar como lido")->y, h.find_text("leituras")->y) << "below its entry";
+  ASSERT_TRUE(h.click_text("Apagar canal"));
+  auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].arg<ChannelMenuMessage>().kind, ChannelMenuMessage::Kind::remove);
+  h.click({width - 4, 740});
+  sent = published(h);
+  ASSERT_EQ(sent.size(), 1u) << "a press outside dismisses the menu and clicks nothing else";
+  EXPECT_EQ(sent[0].arg<ChannelMenuMessage>().kind, ChannelMenuMessage::Kind::close);
+
+  sm.state.channel_menu->move_open = true;
+  auto moving = sidebar_of(sm.state);
+  EXPECT_TRUE(moving.find_text("Sem categoria"));
+  EXPECT_TRUE(moving.find_text("Salas")) << "categories as stored, not upper-cased";
+  EXPECT_FALSE(moving.find_text("Editar canal"));
+
+  sm.state.servers[0].owner_id = id(9);
+  auto member = sidebar_of(sm.state);
+  EXPECT_TRUE(member.find_text("Marcar como lido"));
+  EXPECT_FALSE(member.find_text("Editar canal")) << "only managers edit, move and delete";
+  EXPECT_FALSE(member.find_text("Sem categoria"));
+}
+
 TEST(ServerSide, TheHeaderCountsMembersAndOpensTheMenuInviteAndMute) {
   Sample sm = sample();
   auto h = sidebar_of(sm.state);

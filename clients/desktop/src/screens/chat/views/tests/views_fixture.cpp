@@ -16,6 +16,11 @@ void prepare_text() {
 
 void set_appearance(std::uint8_t mode) { settings::display_settings().appearance.store(mode); }
 
+RichGraphics::RichGraphics(bool on) : saved_(settings::display_settings().rich_graphics.load()) {
+  settings::display_settings().rich_graphics.store(on);
+}
+RichGraphics::~RichGraphics() { settings::display_settings().rich_graphics.store(saved_); }
+
 tk::testing::Harness harness(std::function<Element()> view, tk::Size size) {
   prepare_text();
   return tk::testing::for_view<ChatMessage>(std::move(view), size, ui::product_toolkit_theme(ui::default_accent));

@@ -19,6 +19,18 @@ void prepare_text();
 // The process-wide appearance: dark (0) or light (1).
 void set_appearance(std::uint8_t mode);
 
+// The rich graphics mode on or off while it lives, as it was afterwards.
+class RichGraphics {
+ public:
+  explicit RichGraphics(bool on);
+  ~RichGraphics();
+  RichGraphics(const RichGraphics&) = delete;
+  RichGraphics& operator=(const RichGraphics&) = delete;
+
+ private:
+  bool saved_;
+};
+
 // A harness showing what `view` returns, under the product theme with the
 // default accent, in a window of the given size.
 tk::testing::Harness harness(std::function<Element()> view, tk::Size size = {800, 600});

@@ -1,15 +1,17 @@
 // The video source over FFmpeg. Each stream gets a demuxer of its own on the
 // same file, so video and sound are read independently, as the player pulls
-// them, with nothing queued between them.
-
-#include "media/player/source.hpp"
+// them, with nothing queued between them. Built into the video module: only
+// its entry point is visible outside.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
+#include <initializer_list>
 #include <limits>
+#include <mutex>
+#include <span>
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
@@ -23,14 +25,26 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "i18n/tr.hpp"
 #include "media/player/convert.hpp"
+#include "media/player/video_module.hpp"
 
 namespace tegul::media {
 namespace {
 
-using i18n::fill_placeholders;
-using i18n::tr;
+// The program's translation, lent when it opens the module; texts stay as
+// written until then.
+std::atomic<const VideoTexts*> lent_texts{nullptr};
+
+std::string tr(std::string_view text) {
+  const VideoTexts* texts = lent_texts.load();
+  return texts && texts->tr ? texts->tr(text) : std::string(text);
+}
+
+std::string fill_placeholders(std::string_view tmpl, std::initializer_list<i18n::Placeholder> pairs) {
+  const VideoTexts* texts = lent_texts.load();
+  if (!texts || !texts->fill) return std::string(tmpl);
+  return texts->fill(tmpl, std::span<const i18n::Placeholder>(pairs.begin(), pairs.size()));
+}
 
 // Only these demuxers and decoders ever see a file: playlists, concatenation
 // lists and the image-sequence and network demuxers can make FFmpeg read
@@ -385,9 +399,8 @@ class FfmpegSource final : public VideoSource {
   ~FfmpegSource() override { av_channel_layout_uninit(&in_layout_); }
 };
 
-}  // namespace
-
-tl::expected<std::unique_ptr<VideoSource>, SourceError> media_player_open(const std::string& path, bool want_audio,
+// One attempt with one output format.
+tl::expected<std::unique_ptr<VideoSource>, SourceError> open_source(const std::string& path, bool want_audio,
                                                                          std::uint32_t device_rate, bool nv12) {
   auto video = open_stream(path, AVMEDIA_TYPE_VIDEO);
   if (!video) return tl::unexpected(video.error());
@@ -400,20 +413,31 @@ tl::expected<std::unique_ptr<VideoSource>, SourceError> media_player_open(const 
   return std::unique_ptr<VideoSource>(std::move(source));
 }
 
-tl::expected<std::unique_ptr<VideoSource>, SourceError> media_player_start(const std::string& path, bool want_audio,
-                                                                          std::uint32_t device_rate) {
-  auto first = media_player_open(path, want_audio, device_rate, true);
+// NV12 output first, RGB32 when that fails; the first attempt's error is the
+// one reported.
+tl::expected<std::unique_ptr<VideoSource>, SourceError> start_source(const std::string& path, bool want_audio,
+                                                                     std::uint32_t device_rate) {
+  auto first = open_source(path, want_audio, device_rate, true);
   if (first) return first;
-  auto second = media_player_open(path, want_audio, device_rate, false);
+  auto second = open_source(path, want_audio, device_rate, false);
   if (second) return second;
   return first;
 }
 
-tl::expected<VideoFrame, SourceError> first_video_frame(const std::string& path) {
-  auto source = media_player_open(path, false, 0, true);
+tl::expected<VideoFrame, SourceError> first_frame(const std::string& path) {
+  auto source = open_source(path, false, 0, true);
   if (!source) return tl::unexpected(source.error());
   if (!(*source)->cached_frame) return tl::unexpected(SourceError{tr("Não consegui gerar a prévia do vídeo."), false});
   return std::move(*(*source)->cached_frame);
 }
 
+constexpr VideoModule ffmpeg_module{video_module_version, start_source, first_frame};
+
+}  // namespace
 }  // namespace tegul::media
+
+extern "C" __attribute__((visibility("default"))) const tegul::media::VideoModule* tegul_video_module(
+    const tegul::media::VideoTexts* texts) {
+  tegul::media::lent_texts.store(texts);
+  return &tegul::media::ffmpeg_module;
+}

@@ -1,0 +1,359 @@
+// The real program under the test run's display against the standalone fake
+// service: signed in through its window with X input, its conversation opened,
+// a message sent, and what the service was asked and what the program wrote
+// to its logs read back; a session kept in the Secret Service restored at
+// start without the login screen.
+#include <arpa/inet.h>
+#include <sys/time.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "display.hpp"
+#include "json/value.hpp"
+#include "process.hpp"
+#include "road.hpp"
+#include "screen.hpp"
+#include "screens/chat/state.hpp"
+
+namespace tegul::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the fake service was asked, as its record tells.
+struct Asked {
+  std::string method;
+  std::string path;
+  std::optional<std::string> idempotency_key;
+  bool bearer = false;
+};
+struct Record {
+  std::vector<Asked> requests;
+  std::uint64_t readies = 0;
+  std::vector<std::string> tokens;
+
+  std::vector<Asked> to(const std::string& method, const std::string& path) const {
+    std::vector<Asked> out;
+    for (const Asked& a : requests)
+      if (a.method == method && a.path == path) out.push_back(a);
+    return out;
+  }
+};
+
+// The length an answer's head declares (the fake keeps its connections open,
+// so the body ends where its length says).
+std::optional<std::size_t> content_length(const std::string& head) {
+  const std::string name = "\r\nContent-Length: ";
+  const std::size_t at = head.find(name);
+  if (at == std::string::npos) return std::nullopt;
+  return static_cast<std::size_t>(std::stoul(head.substr(at + name.size())));
+}
+
+// A plain HTTP/1.1 GET on loopback; the body of a 200 answer.
+std::optional<std::string> http_get(std::uint16_t port, const std::string& path) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return std::nullopt;
+  timeval limit{10, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  std::optional<std::string> body;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    if (::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+      char chunk[8192];
+      for (ssize_t n; !body && (n = ::read(fd, chunk, sizeof chunk)) > 0;) {
+        answer.append(chunk, static_cast<std::size_t>(n));
+        const std::size_t head_end = answer.find("\r\n\r\n");
+        if (head_end == std::string::npos) continue;
+        const auto length = content_length(answer.substr(0, head_end + 2));
+        if (length && answer.size() >= head_end + 4 + *length) body = answer.substr(head_end + 4, *length);
+      }
+    }
+  }
+  ::close(fd);
+  if (!answer.starts_with("HTTP/1.1 200")) return std::nullopt;
+  return body;
+}
+
+std::optional<Record> record_of(std::uint16_t port) {
+  auto body = http_get(port, "/_fake/record");
+  if (!body) return std::nullopt;
+  auto value = json::parse_value(*body);
+  if (!value || !value->as_object()) return std::nullopt;
+  const json::Object& o = *value->as_object();
+  Record r;
+  if (const json::Value* n = o.find("readies"); n && n->as_u64()) r.readies = *n->as_u64();
+  if (const json::Value* list = o.find("tokens"); list && list->as_array()) {
+    for (const json::Value& t : *list->as_array())
+      if (t.as_string()) r.tokens.push_back(*t.as_string());
+  }
+  if (const json::Value* list = o.find("requests"); list && list->as_array()) {
+    for (const json::Value& entry : *list->as_array()) {
+      const json::Object* e = entry.as_object();
+      if (!e) continue;
+      Asked a;
+      if (const json::Value* v = e->find("method"); v && v->as_string()) a.method = *v->as_string();
+      if (const json::Value* v = e->find("path"); v && v->as_string()) a.path = *v->as_string();
+      if (const json::Value* v = e->find("idempotency_key"); v && v->as_string()) a.idempotency_key = *v->as_string();
+      if (const json::Value* v = e->find("bearer"); v && v->as_bool()) a.bearer = *v->as_bool();
+      r.requests.push_back(std::move(a));
+    }
+  }
+  return r;
+}
+
+std::string messages_path(const json::Uuid& channel) { return "/api/channels/" + channel.to_string() + "/messages"; }
+
+bool near(const screen::Rgb& shown, tk::Color expected) {
+  const float want[3] = {expected.r, expected.g, expected.b};
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(shown[i] - static_cast<int>(want[i] * 255.0f + 0.5f)) > 14) return false;
+  return true;
+}
+
+// The Secret Service entry of the session, through the desktop's own tool
+// (the attributes the vault library gives its entries).
+std::vector<std::string> vault_entry() {
+  return {"/usr/bin/secret-tool", "lookup", "server", "tegul", "user", "refresh_token"};
+}
+std::optional<std::string> stored_session() {
+  auto found = run_program(vault_entry());
+  if (!found || found->empty()) return std::nullopt;
+  if (found->back() == '\n') found->pop_back();
+  return found;
+}
+void forget_session() { (void)run_program({"/usr/bin/secret-tool", "clear", "server", "tegul", "user", "refresh_token"}); }
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(config.path() / "config");
+    fs::create_directories(logs());
+  }
+
+  fs::path logs() const { return config.path() / "logs"; }
+
+  // The fake service as a program: its port is the first line it prints,
+  // and with "--refresh-token" a session it accepts the second.
+  void start_service(bool with_session = false) {
+    std::vector<std::string> argv{TEGUL_FAKE_SERVICE};
+    if (with_session) argv.push_back("--refresh-token");
+    service = std::make_unique<Child>(Child::Options{argv, {}, {}, std::nullopt});
+    ASSERT_TRUE(service->started());
+    auto first = service->read_line(std::chrono::seconds(30));
+    ASSERT_TRUE(first);
+    port = static_cast<std::uint16_t>(std::stoi(*first));
+    if (with_session) {
+      auto token = service->read_line(std::chrono::seconds(30));
+      ASSERT_TRUE(token);
+      session_token = *token;
+    }
+  }
+
+  // The program with its own folders and instance; its output goes to a file
+  // in its log folder, which is read for secrets at the end. Without the test
+  // run's own keyring it gets no session bus, so it can neither read nor
+  // write the user's own vault.
+  void start_program() {
+    std::vector<std::pair<std::string, std::string>> env{
+        {"TEGUL_API_URL", "http://127.0.0.1:" + std::to_string(port)},
+        {"TEGUL_GATEWAY_URL", "ws://127.0.0.1:" + std::to_string(port) + "/gateway"},
+        {"TEGUL_CONFIG_DIR", (config.path() / "config").string()},
+        {"TEGUL_LOG_DIR", logs().string()},
+        {"TEGUL_INSTANCE", "e2e" + std::to_string(::getpid())},
+        {"TEGUL_GRAPHICS", "light"},
+    };
+    if (!private_keyring()) env.push_back({"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"});
+    program = std::make_unique<Child>(
+        Child::Options{{TEGUL_PROGRAM}, env, {"TEGUL_", "QT_QPA_PLATFORM", "SPDLOG_LEVEL"}, logs() / "saida.log"});
+    ASSERT_TRUE(program->started());
+    auto found = screen::find_window("Tegul", std::chrono::seconds(60));
+    ASSERT_TRUE(found) << "the program's window never showed";
+    window = *found;
+    auto size = screen::window_size(window);
+    ASSERT_TRUE(size);
+    window_size = *size;
+  }
+
+  static bool private_keyring() { return std::getenv("REQUIRE_SECRET_SERVICE") != nullptr; }
+
+  // Polls the service's record until `done` holds (a hung step fails the
+  // test; it is not a timing check).
+  bool wait_for_record(const std::function<bool(const Record&)>& done, std::chrono::seconds limit = 60s) {
+    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+      if (auto r = record_of(port); r && done(*r)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  // Waits until the real window shows at a point what the twin shows there.
+  bool shows_as_twin(tk::Point at, std::chrono::seconds limit = 20s) {
+    const tk::Color expected = twin->harness->pixel(twin->harness->main(), at);
+    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+      if (auto shown = screen::pixel(window, at); shown && near(*shown, expected)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const auto shown = screen::pixel(window, at).value_or(screen::Rgb{-1, -1, -1});
+    ADD_FAILURE() << "at " << at.x << "," << at.y << " the window shows " << shown[0] << "," << shown[1] << ","
+                  << shown[2] << " where the twin shows " << expected.r * 255 << "," << expected.g * 255 << ","
+                  << expected.b * 255;
+    twin->save_png("e2e_program_twin.png");
+    screen::save(tk::testing::output_path("e2e_program_shown.png"));
+    return false;
+  }
+
+  // Ends the program and reads every file of its log folder.
+  std::string end_and_read_logs() {
+    program->stop();
+    std::string all;
+    for (const auto& entry : fs::recursive_directory_iterator(logs())) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return all;
+  }
+
+  void expect_no_secrets(const std::string& logged, const Record& record) {
+    EXPECT_FALSE(logged.empty()) << "the program wrote no log at all";
+    std::vector<std::string> secrets = record.tokens;
+    secrets.push_back(FakeTegul::password);
+    for (const auto& secret : secrets)
+      EXPECT_EQ(logged.find(secret), std::string::npos) << "a token or the password is in the program's logs";
+  }
+
+  tegul::testing::TempDir config;
+  std::unique_ptr<Child> service;
+  std::uint16_t port = 0;
+  std::string session_token;
+  std::unique_ptr<Child> program;
+  std::string window;
+  tk::Size window_size;
+  // The same program in process, at the same size, against its own fake:
+  // where it draws a field or a row is where the real window draws it.
+  std::optional<Road> twin;
+};
+
+TEST_F(Program, SignsInThroughTheWindowAndOpensTheDirectConversation) {
+  NEEDS_X_DISPLAY();
+  if (private_keyring()) forget_session();
+  start_service();
+  start_program();
+  twin.emplace();
+  twin->start(window_size);
+  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("login-view"); }));
+  const auto email = twin->harness->find_text("voce@exemplo.com");
+  const auto password = twin->harness->find_text("Sua senha");
+  const auto keep = twin->harness->find_text("Manter conectado neste computador");
+  ASSERT_TRUE(email && password && keep);
+
+  // The login screen is up when the real window draws the field as the twin does.
+  ASSERT_TRUE(shows_as_twin({email->x + 8, email->center().y}));
+  ASSERT_TRUE(screen::click(window, email->center()));
+  ASSERT_TRUE(screen::type(FakeTegul::email));
+  ASSERT_TRUE(screen::click(window, keep->center()));
+  ASSERT_TRUE(screen::click(window, password->center()));
+  ASSERT_TRUE(screen::type(FakeTegul::password));
+  ASSERT_TRUE(screen::key("Return"));
+  ASSERT_TRUE(wait_for_record([](const Record& r) { return r.readies == 1; }));
+
+  // The twin signs in the same way, then finds the home tile and the friend's row.
+  twin->sign_in_by_typing(false);
+  ASSERT_TRUE(twin->ready());
+  const auto rail = twin->harness->find_id("server-rail");
+  ASSERT_TRUE(rail);
+  std::optional<tk::Point> home;
+  for (float x = rail->x + 4; x < rail->x + 120 && !home; x += 4) {
+    twin->harness->click({x, rail->center().y});
+    twin->harness->settle(20ms);
+    if (twin->chat()->home_selected) home = tk::Point{x, rail->center().y};
+  }
+  ASSERT_TRUE(home) << "no home tile at the start of the server rail";
+  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_text("Bruno"); }));
+  const auto friend_row = twin->harness->find_text("Bruno");
+  ASSERT_TRUE(friend_row);
+
+  // The real window: home, then the friend's conversation.
+  ASSERT_TRUE(shows_as_twin({rail->x + 2, rail->center().y}));
+  ASSERT_TRUE(screen::click(window, *home));
+  ASSERT_TRUE(shows_as_twin({friend_row->x + 2, friend_row->center().y}));
+  ASSERT_TRUE(screen::click(window, friend_row->center()));
+  const std::string direct = messages_path(twin->fake.direct().id);
+  ASSERT_TRUE(wait_for_record([&](const Record& r) { return !r.to("GET", direct).empty(); }));
+
+  ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_program_road.png")));
+  auto record = record_of(port);
+  ASSERT_TRUE(record);
+  for (const Asked& a : record->requests) {
+    if (a.path.starts_with("/api/auth/")) {
+      EXPECT_FALSE(a.bearer) << a.path;
+    } else {
+      EXPECT_TRUE(a.bearer) << a.method << " " << a.path;
+    }
+  }
+  if (private_keyring()) EXPECT_FALSE(stored_session()) << "not kept signed in: nothing in the vault";
+  expect_no_secrets(end_and_read_logs(), *record);
+}
+
+// A session kept in the Secret Service is restored at start: the service is
+// asked to renew it, never to sign in, the chat loads, and the renewed token
+// replaces the old one in the vault.
+TEST_F(Program, RestoresTheSessionKeptInTheVaultWithoutTheLoginScreen) {
+  NEEDS_X_DISPLAY();
+  if (!private_keyring()) GTEST_SKIP() << "no private keyring here";
+  start_service(true);
+  forget_session();
+  // secret-tool reads the secret from its standard input; the entry takes the
+  // vault library's schema, so the program's own writes replace it.
+  ASSERT_TRUE(run_program({"/bin/sh", "-c",
+                           "printf %s \"$1\" | /usr/bin/secret-tool store --label=Tegul xdg:schema org.qt.keychain "
+                           "server tegul user refresh_token type plaintext",
+                           "sh", session_token}));
+  ASSERT_EQ(stored_session(), session_token);
+  start_program();
+  ASSERT_TRUE(wait_for_record([](const Record& r) {
+    if (r.readies != 1) return false;
+    for (const Asked& a : r.requests)
+      if (a.method == "GET" && a.path.ends_with("/messages")) return true;
+    return false;
+  }));
+  auto record = record_of(port);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->to("POST", "/api/auth/refresh").size(), 1u);
+  EXPECT_TRUE(record->to("POST", "/api/auth/login").empty()) << "the login screen was never needed";
+  ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_program_restored.png")));
+  // Kept signed in: the renewed session replaces the old one in the vault.
+  std::optional<std::string> renewed;
+  for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
+    renewed = stored_session();
+    if (renewed != session_token) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // polling the vault
+  }
+  ASSERT_TRUE(renewed) << "the renewed session was not kept";
+  EXPECT_NE(*renewed, session_token);
+  EXPECT_NE(std::find(record->tokens.begin(), record->tokens.end(), *renewed), record->tokens.end());
+  expect_no_secrets(end_and_read_logs(), *record);
+  forget_session();
+}
+
+}  // namespace
+}  // namespace tegul::e2e

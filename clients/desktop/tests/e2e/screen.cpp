@@ -1,0 +1,71 @@
+#include "screen.hpp"
+
+#include <cstdio>
+#include <sstream>
+#include <thread>
+
+#include "process.hpp"
+
+namespace tegul::e2e::screen {
+
+namespace {
+
+std::string number(float v) { return std::to_string(static_cast<int>(v)); }
+
+}  // namespace
+
+std::optional<std::string> find_window(const std::string& title, std::chrono::seconds within) {
+  const auto end = std::chrono::steady_clock::now() + within;
+  while (std::chrono::steady_clock::now() < end) {
+    if (auto found = run_program({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"})) {
+      std::istringstream lines(*found);
+      std::string first;
+      if (std::getline(lines, first) && !first.empty()) return first;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // polling for the window to appear
+  }
+  return std::nullopt;
+}
+
+std::optional<tk::Size> window_size(const std::string& window) {
+  auto shell = run_program({"/usr/bin/xdotool", "getwindowgeometry", "--shell", window});
+  if (!shell) return std::nullopt;
+  std::optional<float> width, height;
+  std::istringstream lines(*shell);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("WIDTH=")) width = std::stof(line.substr(6));
+    if (line.starts_with("HEIGHT=")) height = std::stof(line.substr(7));
+  }
+  if (!width || !height) return std::nullopt;
+  return tk::Size{*width, *height};
+}
+
+bool click(const std::string& window, tk::Point at) {
+  return run_program({"/usr/bin/xdotool", "mousemove", "--window", window, number(at.x), number(at.y), "click", "1"})
+      .has_value();
+}
+
+bool type(const std::string& text) {
+  return run_program({"/usr/bin/xdotool", "type", "--delay", "20", "--", text}).has_value();
+}
+
+bool key(const std::string& name) { return run_program({"/usr/bin/xdotool", "key", "--", name}).has_value(); }
+
+std::optional<Rgb> pixel(const std::string& window, tk::Point at) {
+  auto text = run_program({"/usr/bin/import", "-window", window, "-crop", "1x1+" + number(at.x) + "+" + number(at.y),
+                           "-depth", "8", "txt:-"});
+  if (!text) return std::nullopt;
+  // A heading line, then "0,0: (r,g,b)  #RRGGBB  srgb(...)".
+  const std::size_t row = text->find("0,0:");
+  const std::size_t hash = row == std::string::npos ? row : text->find('#', row);
+  if (hash == std::string::npos || hash + 7 > text->size()) return std::nullopt;
+  unsigned r = 0, g = 0, b = 0;
+  if (std::sscanf(text->c_str() + hash + 1, "%2x%2x%2x", &r, &g, &b) != 3) return std::nullopt;
+  return Rgb{static_cast<int>(r), static_cast<int>(g), static_cast<int>(b)};
+}
+
+bool save(const std::string& path) {
+  return run_program({"/usr/bin/import", "-window", "root", path}).has_value();
+}
+
+}  // namespace tegul::e2e::screen

@@ -1,0 +1,33 @@
+#pragma once
+// The X display the real program runs on, seen and driven from outside as a
+// person would: its window found by title, clicks and typing through the X
+// test extension (xdotool), and its pixels and pictures read back
+// (ImageMagick's import).
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "tk/geometry.hpp"
+
+namespace tegul::e2e::screen {
+
+using Rgb = std::array<int, 3>;
+
+// The first visible window with exactly this title, within the time given.
+std::optional<std::string> find_window(const std::string& title, std::chrono::seconds within);
+std::optional<tk::Size> window_size(const std::string& window);
+
+// The pointer moves to the point of the window (its own coordinates) and
+// clicks; the keyboard then reaches that window.
+bool click(const std::string& window, tk::Point at);
+bool type(const std::string& text);
+bool key(const std::string& name);  // "Return", "ctrl+a"
+
+// One pixel of the window as it is shown now.
+std::optional<Rgb> pixel(const std::string& window, tk::Point at);
+// The whole screen into a PNG file.
+bool save(const std::string& path);
+
+}  // namespace tegul::e2e::screen
