@@ -1,6 +1,7 @@
 #include "screen.hpp"
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -65,6 +66,9 @@ std::optional<Rgb> pixel(const std::string& window, tk::Point at) {
 }
 
 bool save(const std::string& path) {
+  // The build folder's picture folder exists only once something was written into it.
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   return run_program({"/usr/bin/import", "-window", "root", path}).has_value();
 }
 

@@ -206,9 +206,12 @@ TEST_F(Session, TheChatScreensShortcutsWorkFromTheWindow) {
   EXPECT_FALSE(chat()->home_selected);
   ASSERT_TRUE(chat()->selected_server.has_value());
   EXPECT_EQ(*chat()->selected_server, fake.server().id);
-  press(tk::Key::character("2"), ctrl);
-  EXPECT_EQ(*chat()->selected_server, fake.server().id) << "no second server: nothing changes";
   EXPECT_TRUE(harness->find_text(fake.server().name).has_value()) << "its header is drawn";
+  press(tk::Key::character("2"), ctrl);
+  EXPECT_EQ(*chat()->selected_server, fake.second_server().id);
+  EXPECT_TRUE(harness->find_text(fake.second_server().name).has_value()) << "its header is drawn";
+  press(tk::Key::character("3"), ctrl);
+  EXPECT_EQ(*chat()->selected_server, fake.second_server().id) << "no third server: nothing changes";
 }
 
 }  // namespace
