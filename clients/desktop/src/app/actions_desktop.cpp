@@ -10,12 +10,10 @@
 #include "app/action_families.hpp"
 #include "app/core_tasks.hpp"
 #include "app/desktop_services.hpp"
-#include "app/runtime_task.hpp"
 #include "app/updates.hpp"
 #include "app/window_tasks.hpp"
 #include "config/folders.hpp"
 #include "net/records/call.hpp"
-#include "runtime/spawn.hpp"
 #include "screens/chat/look.hpp"
 #include "screens/chat/message.hpp"
 #include "settings/applied_theme.hpp"
@@ -27,7 +25,6 @@
 #include "tasks/look.hpp"
 #include "tasks/store.hpp"
 #include "tasks/voice.hpp"
-#include "themes/folders.hpp"
 #include "tk/widgets.hpp"
 
 namespace tegul::app {
@@ -49,21 +46,6 @@ ActionTask set_autostart(App& app, const chat::Autostart& choice) {
   return {};
 }
 
-// The look's files no longer in use leave the theme and background folders,
-// unless a newer clean-up or a writer came in between.
-ActionTask prune_look_files(const settings::LookSettings& look) {
-  themes::LookFilesGate& gate = tasks::look_files_gate();
-  const std::uint64_t generation = themes::request_prune(gate);
-  std::optional<std::string> theme;
-  std::optional<std::string> background;
-  if (look.theme) theme = look.theme->hash;
-  if (look.background) background = look.background->hash;
-  auto job = [&gate, generation, theme = std::move(theme), background = std::move(background)] {
-    themes::prune_look_folders(gate, generation, config::config_dir(), theme, background);
-  };
-  return run_discarded<AppMessage>(plat::rt::blocking(std::move(job)));
-}
-
 ActionTask look_task(App& app, chat::LookTask& t) {
   using Kind = chat::LookTask::Kind;
   switch (t.kind) {
@@ -80,7 +62,7 @@ ActionTask look_task(App& app, chat::LookTask& t) {
       display.background_shown.store(look.background.has_value(), std::memory_order_relaxed);
       display.glass_pct.store(look.glass_pct, std::memory_order_relaxed);
       display.chat_overlay.store(look.chat_overlay, std::memory_order_relaxed);
-      return prune_look_files(look);
+      return prune_look_files_task(look, config::config_dir());
     }
     case Kind::save_later: {
       const std::uint64_t generation = t.generation;
