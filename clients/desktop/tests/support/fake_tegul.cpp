@@ -145,8 +145,9 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
   });
   const std::pair<const records::Guild*, const records::Channel*> places[] = {{&server_, &text_channel_},
                                                                                {&second_server_, &second_channel_}};
-  for (const auto& [server, channel] : places) {
-    const std::string server_path = "/api/guilds/" + server->id.to_string();
+  for (const auto& place : places) {
+    const records::Channel* channel = place.second;  // a variable, not a binding: the lambda captures it
+    const std::string server_path = "/api/guilds/" + place.first->id.to_string();
     service_.on("GET", server_path + "/channels",
                 [this, channel](const FakeRequest& r) { return authorised(r, "[" + json::write(*channel) + "]"); });
     service_.on("GET", server_path + "/permissions",

@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QScreen>
 #include <QThread>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -56,7 +55,9 @@ int differing(const QImage& a, const QImage& b) {
 }
 
 // The light renderer's backing store keeps its pixels: a window drawn
-// frame by frame from the damage shows what a window drawn whole shows.
+// frame by frame from the damage shows what a window drawn whole shows. The
+// store's own picture is compared, not the screen: other test programs'
+// windows on the same display may cover this one.
 TEST(Display, TheLightRendererDrawsOnlyWhatChangedOverTheWindowsPixels) {
   NEEDS_X_DISPLAY();
   ensure_gui();
@@ -76,7 +77,7 @@ TEST(Display, TheLightRendererDrawsOnlyWhatChangedOverTheWindowsPixels) {
   feed_scene::play(h, [&](const char* what) {
     const tk::DisplayList& list = h.display_list(h.main());
     frame.present(renderer, list, h.damage(h.main()), background, QSize(300, 400));
-    QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+    QImage shown = frame.image();
     QImage whole(300, 400, QImage::Format_ARGB32_Premultiplied);
     renderer.present(whole, list, tk::Damage::everything(), background);
     ASSERT_EQ(shown.size(), whole.size());

@@ -5,6 +5,8 @@
 // recovers when it is unplugged.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -14,6 +16,7 @@
 #include <thread>
 
 #include "audio/audio.hpp"
+#include "audio/tests/pitch.hpp"
 #include "audio/tests/private_sink.hpp"
 #include "calls/audio_engine.hpp"
 #include "calls/devices.hpp"
@@ -111,9 +114,9 @@ TEST_F(RealAudio, ARemoteVoiceIsPlayedAndTheMicrophoneIsOpen) {
   voice.request_stop();
   ASSERT_GE(loud.size(), 24000u + 4800u) << "the voice reached the output";
   std::vector<std::int16_t> part(loud.begin() + 4800, loud.begin() + 4800 + 24000);  // past the start
-  int crossings = 0;
-  for (std::size_t i = 1; i < part.size(); ++i) crossings += (part[i - 1] < 0) != (part[i] < 0);
-  EXPECT_NEAR(crossings / 2.0 / 0.5, 440.0, 30.0);
+  // By its typical period: a turn the player missed on a loaded machine
+  // must not read as another tone.
+  EXPECT_NEAR(plat::audio::testing::tone_pitch(part, 48000), 440.0, 15.0);
 }
 
 TEST_F(RealAudio, AHotPluggedOutputIsUsedAndItsLossFallsBackToTheDefault) {
@@ -125,7 +128,8 @@ TEST_F(RealAudio, AHotPluggedOutputIsUsedAndItsLossFallsBackToTheDefault) {
     plugged = plugged || (e.kind == plat::audio::DeviceEvent::Kind::added && e.id == "pulse:tegul_plugged");
     changed.notify_all();
   });
-  std::string id_file = ::testing::TempDir() + "tegul_plugged.id";
+  // Per process: test runs of other checkouts share the folder.
+  std::string id_file = ::testing::TempDir() + "tegul_plugged_" + std::to_string(::getpid()) + ".id";
   ASSERT_EQ(std::system(("pactl load-module module-null-sink sink_name=tegul_plugged > " + id_file).c_str()), 0);
   {
     std::unique_lock guard(lock);

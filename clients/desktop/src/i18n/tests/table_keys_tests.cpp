@@ -1,6 +1,6 @@
 // Every text the code passes to tr as a literal must be a key of every shipped
-// table, and every translation must keep its key's placeholders. A language
-// whose table file is not in the source tree yet is skipped.
+// table, and every translation must keep its key's placeholders. A shipped
+// language without its table file fails.
 
 #include <gtest/gtest.h>
 

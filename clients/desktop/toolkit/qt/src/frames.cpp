@@ -46,6 +46,11 @@ void StoreFrame::present(Renderer& renderer, const DisplayList& list, Damage dam
   store_.flush(touched);
 }
 
+QImage StoreFrame::image() {
+  auto* image = dynamic_cast<QImage*>(store_.paintDevice());
+  return image ? image->copy() : QImage();
+}
+
 bool GlFrame::supported() { return QOpenGLFramebufferObject::hasOpenGLFramebufferBlit(); }
 
 void GlFrame::move(const Damage::Move& m, qreal ratio) {

@@ -18,6 +18,9 @@ class StoreFrame {
   explicit StoreFrame(QWindow* window) : store_(window) {}
   // Brings the window's pixels to the frame and shows what changed.
   void present(Renderer& renderer, const DisplayList& list, Damage damage, Color background, QSize size);
+  // The kept picture, for tests: what the screen shows of the window, where
+  // no other window covers it.
+  QImage image();
 
  private:
   QBackingStore store_;

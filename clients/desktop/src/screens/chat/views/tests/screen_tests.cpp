@@ -41,7 +41,8 @@ TEST(ChatScreen, RendersInBothPalettesAtTwoSizes) {
 // the conversation pane the rest.
 TEST(ChatScreen, TheLeftColumnFollowsTheWindowWithinItsBounds) {
   Sample sm = sample();
-  for (const auto& [window, column] : {std::pair{800.0f, 224.0f}, {1000.0f, 250.0f}, {1920.0f, 300.0f}}) {
+  for (const auto& [width, column] : {std::pair{800.0f, 224.0f}, {1000.0f, 250.0f}, {1920.0f, 300.0f}}) {
+    const float window = width;  // a variable, not a binding: the lambda captures it
     auto h = harness([&] { return chat_view(sm.state, window, 700); }, {window, 700});
     EXPECT_EQ(h.find_id("sidebar")->width, column) << window;
     const tk::Rect pane = *h.find_id("conversation-pane");
