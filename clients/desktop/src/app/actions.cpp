@@ -4,7 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/action_families.hpp"
 #include "app/core_tasks.hpp"
+#include "app/exits.hpp"
 #include "app/session.hpp"
 #include "app/window_tasks.hpp"
 #include "net/api/client.hpp"
@@ -19,8 +21,8 @@
 #include "tasks/safety.hpp"
 #include "tasks/server_profiles.hpp"
 #include "tasks/user_names.hpp"
-#include "theme/package.hpp"
 #include "tasks/editing.hpp"
+#include "theme/package.hpp"
 #include "tasks/loading.hpp"
 #include "tasks/logout.hpp"
 #include "tasks/members.hpp"
@@ -33,19 +35,6 @@ using chat::ActionTag;
 using Task = tk::Task<AppMessage>;
 
 Task focus(std::string id) { return tk::widget::focus(std::move(id)); }
-
-// The action's payload of type T, when it carries one.
-template <class T>
-T* payload(chat::ChatAction& action) {
-  return std::get_if<T>(&action.payload);
-}
-
-// Runs `make(value)` with the payload of type T; nothing without one.
-template <class T, class F>
-Task with(chat::ChatAction& action, F make) {
-  T* value = payload<T>(action);
-  return value ? make(*value) : Task{};
-}
 
 // The user's own sign-out: the service ends the session with the tokens
 // copied now, while the local session ends at once.
@@ -70,11 +59,7 @@ Task art_task(const net::ApiClient& api, chat::ArtRequest& r) {
     case Kind::load_own: return tasks::load_my_art_task(api);
     case Kind::upload: {
       if (!r.server) return {};
-      std::string mime = "application/octet-stream";
-      if (auto sniffed = theme::sniff_image_kind(r.file)) {
-        static constexpr const char* types[] = {"image/png", "image/jpeg", "image/gif", "image/webp"};
-        mime = types[static_cast<std::size_t>(*sniffed)];
-      }
+      std::string mime = picture_mime_type(r.file);
       auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(r.file));
       return tasks::upload_art_task(api, kind, *r.server, std::move(r.name), std::move(r.description),
                                     tasks::ArtUpload{std::move(bytes), std::move(mime)});
@@ -88,7 +73,7 @@ Task art_task(const net::ApiClient& api, chat::ArtRequest& r) {
     case Kind::send_sticker:
       if (!r.channel || !r.art) return {};
       return tasks::send_sticker_task(api, *r.channel, *r.art, r.reply_to);
-    case Kind::pick_file: return {};
+    case Kind::pick_file: return pick_art_file_task(r.art_kind);
   }
   return {};
 }
@@ -98,64 +83,64 @@ Task server_action(App& app, chat::ChatAction& action) {
   const net::ApiClient& api = app.api;
   switch (action.tag) {
     case ActionTag::load_server:
-      return with<chat::Id>(action, [&](const chat::Id& server) {
+      return with_action_payload<chat::Id>(action, [&](const chat::Id& server) {
         return Task::batch({tasks::load_server_channels_task(api, server), tasks::load_permissions_task(api, server)});
       });
     case ActionTag::fetch_permissions:
-      return with<chat::Id>(action, [&](const chat::Id& server) { return tasks::load_permissions_task(api, server); });
+      return with_action_payload<chat::Id>(action, [&](const chat::Id& server) { return tasks::load_permissions_task(api, server); });
     case ActionTag::load_unread: return tasks::load_unread_task(api);
     case ActionTag::load_read_receipts: return tasks::load_read_receipts_task(api);
     case ActionTag::mark_read:
-      return with<chat::MarkRead>(action, [&](const chat::MarkRead& m) {
+      return with_action_payload<chat::MarkRead>(action, [&](const chat::MarkRead& m) {
         return tasks::mark_read_task(api, m.publish, m.conversation, m.message);
       });
     case ActionTag::fetch_newest:
-      return with<chat::Id>(action, [&](const chat::Id& c) { return tasks::load_latest_messages_task(api, c); });
+      return with_action_payload<chat::Id>(action, [&](const chat::Id& c) { return tasks::load_latest_messages_task(api, c); });
     case ActionTag::load_older:
-      return with<chat::MessageRef>(action, [&](const chat::MessageRef& r) {
+      return with_action_payload<chat::MessageRef>(action, [&](const chat::MessageRef& r) {
         return tasks::older_messages_task(api, r.conversation, r.message);
       });
     case ActionTag::fetch_around:
       // The page that ends with the message asked for.
-      return with<chat::MessageRef>(action, [&](const chat::MessageRef& r) {
+      return with_action_payload<chat::MessageRef>(action, [&](const chat::MessageRef& r) {
         return tasks::older_messages_task(api, r.conversation, r.message + 1);
       });
     case ActionTag::fetch_pins:
-      return with<chat::Id>(action, [&](const chat::Id& c) { return tasks::load_pins_task(api, c); });
+      return with_action_payload<chat::Id>(action, [&](const chat::Id& c) { return tasks::load_pins_task(api, c); });
     case ActionTag::open_direct:
-      return with<chat::Id>(action, [&](const chat::Id& user) { return tasks::open_dm_task(api, user); });
+      return with_action_payload<chat::Id>(action, [&](const chat::Id& user) { return tasks::open_dm_task(api, user); });
     case ActionTag::delete_server:
-      return with<chat::Id>(action, [&](const chat::Id& server) { return tasks::delete_server_task(api, server); });
+      return with_action_payload<chat::Id>(action, [&](const chat::Id& server) { return tasks::delete_server_task(api, server); });
     case ActionTag::remove_member:
-      return with<chat::ServerItem>(action, [&](const chat::ServerItem& i) {
+      return with_action_payload<chat::ServerItem>(action, [&](const chat::ServerItem& i) {
         return tasks::kick_member_task(api, i.server, i.item);
       });
     case ActionTag::delete_role:
-      return with<chat::ServerItem>(action, [&](const chat::ServerItem& i) {
+      return with_action_payload<chat::ServerItem>(action, [&](const chat::ServerItem& i) {
         return tasks::delete_role_task(api, i.server, i.item);
       });
     case ActionTag::create_channel:
-      return with<chat::CreateChannel>(action, [&](chat::CreateChannel& c) {
+      return with_action_payload<chat::CreateChannel>(action, [&](chat::CreateChannel& c) {
         return tasks::create_channel_task(api, c.server, std::move(c.name), static_cast<records::ChannelType>(c.kind),
                                           c.parent);
       });
     case ActionTag::rename_channel:
-      return with<chat::ServerItem>(action, [&](chat::ServerItem& i) {
+      return with_action_payload<chat::ServerItem>(action, [&](chat::ServerItem& i) {
         return tasks::rename_channel_task(api, i.server, i.item, std::move(i.name));
       });
     case ActionTag::delete_channel:
-      return with<chat::ServerItem>(action, [&](const chat::ServerItem& i) {
+      return with_action_payload<chat::ServerItem>(action, [&](const chat::ServerItem& i) {
         return tasks::delete_channel_task(api, i.server, i.item);
       });
     case ActionTag::reorder_channels:
-      return with<chat::ReorderChannels>(action, [&](const chat::ReorderChannels& r) {
+      return with_action_payload<chat::ReorderChannels>(action, [&](const chat::ReorderChannels& r) {
         std::vector<tasks::ChannelPlace> order;
         order.reserve(r.order.size());
         for (const chat::ChannelOrderEntry& e : r.order) order.push_back({e.id, e.parent});
         return tasks::reorder_channels_task(api, r.server, std::move(order));
       });
     case ActionTag::save_server_overview:
-      return with<chat::ServerOverview>(action, [&](chat::ServerOverview& o) {
+      return with_action_payload<chat::ServerOverview>(action, [&](chat::ServerOverview& o) {
         std::vector<Task> saves;
         if (o.name) saves.push_back(tasks::rename_server_task(api, o.server, std::move(*o.name)));
         if (o.topic_channel && o.topic) {
@@ -172,23 +157,23 @@ Task message_action(App& app, chat::ChatAction& action) {
   const net::ApiClient& api = app.api;
   switch (action.tag) {
     case ActionTag::react:
-      return with<chat::ReactPayload>(action, [&](chat::ReactPayload& r) {
+      return with_action_payload<chat::ReactPayload>(action, [&](chat::ReactPayload& r) {
         return tasks::set_reaction_task(api, r.add, r.conversation, r.message, std::move(r.emoji));
       });
     case ActionTag::pin:
-      return with<chat::PinPayload>(action, [&](const chat::PinPayload& p) {
+      return with_action_payload<chat::PinPayload>(action, [&](const chat::PinPayload& p) {
         return tasks::set_pin_task(api, p.pinned, p.conversation, p.message);
       });
     case ActionTag::edit_message:
-      return with<chat::EditPayload>(action, [&](chat::EditPayload& e) {
+      return with_action_payload<chat::EditPayload>(action, [&](chat::EditPayload& e) {
         return tasks::edit_message_task(api, e.conversation, e.message, std::move(e.text));
       });
     case ActionTag::delete_message:
-      return with<chat::MessageRef>(action, [&](const chat::MessageRef& r) {
+      return with_action_payload<chat::MessageRef>(action, [&](const chat::MessageRef& r) {
         return tasks::delete_message_task(api, r.conversation, r.message);
       });
     case ActionTag::forward_message:
-      return with<chat::ForwardRequest>(action, [&](chat::ForwardRequest& f) {
+      return with_action_payload<chat::ForwardRequest>(action, [&](chat::ForwardRequest& f) {
         return tasks::forward_message_task(api, f.source, f.message, f.target, std::move(f.comment));
       });
     default: return {};
@@ -200,17 +185,17 @@ Task helper_action(App& app, chat::ChatAction& action) {
   const net::ApiClient& api = app.api;
   switch (action.tag) {
     case ActionTag::fetch_invite_preview:
-      return with<std::string>(action, [&](std::string& code) { return tasks::invite_preview_task(api, std::move(code)); });
+      return with_action_payload<std::string>(action, [&](std::string& code) { return tasks::invite_preview_task(api, std::move(code)); });
     case ActionTag::check_username_later:
-      return with<std::string>(action, [](std::string& name) { return tasks::username_check_delay_task(std::move(name)); });
+      return with_action_payload<std::string>(action, [](std::string& name) { return tasks::username_check_delay_task(std::move(name)); });
     case ActionTag::check_username:
-      return with<std::string>(action, [&](std::string& name) { return tasks::username_check_task(api, std::move(name)); });
+      return with_action_payload<std::string>(action, [&](std::string& name) { return tasks::username_check_task(api, std::move(name)); });
     case ActionTag::change_username:
-      return with<chat::UsernameChange>(action, [&](chat::UsernameChange& c) {
+      return with_action_payload<chat::UsernameChange>(action, [&](chat::UsernameChange& c) {
         return tasks::username_change_task(api, std::move(c.username), std::move(c.password));
       });
     case ActionTag::art_request:
-      return with<chat::ArtRequest>(action, [&](chat::ArtRequest& r) { return art_task(api, r); });
+      return with_action_payload<chat::ArtRequest>(action, [&](chat::ArtRequest& r) { return art_task(api, r); });
     default: return {};
   }
 }
@@ -225,7 +210,7 @@ Task load_action(App& app, chat::ChatAction& action) {
     case ActionTag::load_gif_config: return tasks::gif_config_task(api);
     case ActionTag::load_profile_style: return tasks::load_profile_style_task(api);
     case ActionTag::fetch_public_profile:
-      return with<chat::Id>(action, [&](const chat::Id& user) { return tasks::user_profile_task(api, user); });
+      return with_action_payload<chat::Id>(action, [&](const chat::Id& user) { return tasks::user_profile_task(api, user); });
     default: return {};
   }
 }
@@ -235,40 +220,40 @@ Task people_action(App& app, chat::ChatAction& action) {
   const net::ApiClient& api = app.api;
   switch (action.tag) {
     case ActionTag::fetch_member_profile:
-      return with<chat::MemberRole>(action, [&](const chat::MemberRole& m) {
+      return with_action_payload<chat::MemberRole>(action, [&](const chat::MemberRole& m) {
         return tasks::load_member_profile_task(api, m.server, m.user);
       });
     case ActionTag::fetch_roles:
-      return with<chat::Id>(action, [&](const chat::Id& server) { return tasks::load_roles_task(api, server); });
+      return with_action_payload<chat::Id>(action, [&](const chat::Id& server) { return tasks::load_roles_task(api, server); });
     case ActionTag::toggle_member_role:
-      return with<chat::MemberRole>(action, [&](const chat::MemberRole& m) -> Task {
+      return with_action_payload<chat::MemberRole>(action, [&](const chat::MemberRole& m) -> Task {
         if (!m.role) return {};
         return tasks::set_member_role_task(api, m.server, m.user, *m.role, m.add);
       });
     case ActionTag::create_role:
-      return with<chat::ServerItem>(action, [&](chat::ServerItem& i) {
+      return with_action_payload<chat::ServerItem>(action, [&](chat::ServerItem& i) {
         return tasks::create_role_task(api, i.server, std::move(i.name));
       });
     case ActionTag::set_member_title:
-      return with<chat::MemberRole>(action, [&](chat::MemberRole& m) {
+      return with_action_payload<chat::MemberRole>(action, [&](chat::MemberRole& m) {
         return tasks::set_member_title_task(api, m.server, m.user, std::move(m.name));
       });
     case ActionTag::create_group:
-      return with<chat::GroupRequest>(action, [&](chat::GroupRequest& g) {
+      return with_action_payload<chat::GroupRequest>(action, [&](chat::GroupRequest& g) {
         return tasks::create_group_task(api, std::move(g.name), std::move(g.users));
       });
     case ActionTag::add_to_group:
-      return with<chat::GroupRequest>(action, [&](chat::GroupRequest& g) -> Task {
+      return with_action_payload<chat::GroupRequest>(action, [&](chat::GroupRequest& g) -> Task {
         if (!g.group) return {};
         return tasks::add_group_members_task(api, *g.group, std::move(g.users));
       });
     case ActionTag::remove_from_group:
-      return with<chat::GroupRequest>(action, [&](const chat::GroupRequest& g) -> Task {
+      return with_action_payload<chat::GroupRequest>(action, [&](const chat::GroupRequest& g) -> Task {
         if (!g.group || g.users.empty()) return {};
         return tasks::remove_group_recipient_task(api, *g.group, g.users.front(), g.silent);
       });
     case ActionTag::rename_group:
-      return with<chat::ServerItem>(action, [&](chat::ServerItem& i) {
+      return with_action_payload<chat::ServerItem>(action, [&](chat::ServerItem& i) {
         return tasks::rename_group_task(api, i.server, std::move(i.name));
       });
     default: return {};
@@ -277,10 +262,16 @@ Task people_action(App& app, chat::ChatAction& action) {
 
 }  // namespace
 
+std::string picture_mime_type(const std::vector<std::uint8_t>& bytes) {
+  static constexpr const char* types[] = {"image/png", "image/jpeg", "image/gif", "image/webp"};
+  if (auto sniffed = theme::sniff_image_kind(bytes)) return types[static_cast<std::size_t>(*sniffed)];
+  return "application/octet-stream";
+}
+
 tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
   switch (action.tag) {
     case ActionTag::batch: {
-      auto* list = payload<chat::ActionList>(action);
+      auto* list = action_payload<chat::ActionList>(action);
       if (!list) return {};
       std::vector<Task> tasks;
       tasks.reserve(list->size());
@@ -305,7 +296,7 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
     case ActionTag::reconnect_now: ++app.chat_generation; return {};
 
     case ActionTag::copy_text: {
-      auto* text = payload<std::string>(action);
+      auto* text = action_payload<std::string>(action);
       return tk::clipboard::write(text ? std::move(*text) : std::string());
     }
     case ActionTag::drag_window: return on_window_message(app, 0, 0);
@@ -313,19 +304,32 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
     case ActionTag::sign_out: return log_out(app);
 
     case ActionTag::typing:
-      return with<chat::Id>(action, [&](const chat::Id& channel) { return typing_task(app.api, channel); });
+      return with_action_payload<chat::Id>(action, [&](const chat::Id& channel) { return typing_task(app.api, channel); });
     case ActionTag::save_settings:
-    case ActionTag::save_settings_and_graphics:
-      return with<chat::SettingsBox>(action, [&](const chat::SettingsBox& box) -> Task {
+      return with_action_payload<chat::SettingsBox>(action, [&](const chat::SettingsBox& box) -> Task {
         if (!box.settings) return {};
+        apply_display_settings(*box.settings);
+        // A running call hears of changed voice and video settings at once.
+        if (app.call && box.settings->audio != app.settings.audio) {
+          (void)calls::call_command_send(*app.call, calls::command::ApplySettings{box.settings->audio});
+        }
         app.settings = *box.settings;
         return settings_save_task(app.settings);
       });
+    // A change that only a new process applies: written before the new copy
+    // starts, so that it reads the new settings.
+    case ActionTag::save_settings_and_graphics:
+      return with_action_payload<chat::SettingsBox>(action, [&](const chat::SettingsBox& box) -> Task {
+        if (!box.settings) return {};
+        app.settings = *box.settings;
+        Task save = settings_save_task(app.settings);
+        return Task::batch({std::move(save), restart_program(app)});
+      });
     case ActionTag::save_profile_style:
-      return with<std::optional<std::string>>(
+      return with_action_payload<std::optional<std::string>>(
           action, [&](std::optional<std::string>& style) { return profile_style_task(app.api, std::move(style)); });
     case ActionTag::gif_ping:
-      return with<std::string>(action, [](std::string& address) { return gif_analytics_task(std::move(address)); });
+      return with_action_payload<std::string>(action, [](std::string& address) { return gif_analytics_task(std::move(address)); });
 
     case ActionTag::load_server:
     case ActionTag::fetch_permissions:
@@ -375,87 +379,92 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
     case ActionTag::load_profile_style:
     case ActionTag::fetch_public_profile: return load_action(app, action);
 
-    // Declared here; their work comes with the profile, account, file,
-    // desktop, look, theme store, voice, call, server, member, plug-in and
-    // safety actions, and until then they ask for nothing.
-    case ActionTag::set_autostart:
-    case ActionTag::install_update:
-    case ActionTag::show_notification:
     case ActionTag::set_mute:
     case ActionTag::create_invite:
     case ActionTag::send_direct_text:
     case ActionTag::save_banner_color:
+    case ActionTag::banner_to_color:
     case ActionTag::load_user_menu:
     case ActionTag::transfer_server:
+    case ActionTag::load_server_invites:
     case ActionTag::revoke_invite:
     case ActionTag::send_feedback:
-    case ActionTag::save_voice_rules:
-    case ActionTag::list_devices:
-    case ActionTag::run_look_task:
-    case ActionTag::load_theme_catalogue:
-    case ActionTag::call_command:
-    case ActionTag::pick_attachments:
-    case ActionTag::paste_attachment:
-    case ActionTag::check_dropped_files:
-    case ActionTag::send_files:
-    case ActionTag::open_url:
-    case ActionTag::pick_file:
-    case ActionTag::open_attachment:
-    case ActionTag::load_viewer_media:
     case ActionTag::pick_avatar:
-    case ActionTag::remove_avatar:
-    case ActionTag::upload_animated_avatar:
     case ActionTag::pick_banner:
-    case ActionTag::upload_banner:
-    case ActionTag::upload_animated_banner:
+    case ActionTag::remove_avatar:
     case ActionTag::remove_banner:
-    case ActionTag::banner_to_color:
-    case ActionTag::set_status:
     case ActionTag::upload_avatar:
-    case ActionTag::fetch_conversation:
-    case ActionTag::set_full_screen:
-    case ActionTag::after_voice_hint:
-    case ActionTag::update_role:
-    case ActionTag::pick_server_banner:
-    case ActionTag::remove_server_banner:
-    case ActionTag::load_server_invites:
-    case ActionTag::gif_page:
+    case ActionTag::upload_banner:
+    case ActionTag::upload_animated_avatar:
+    case ActionTag::upload_animated_banner:
+    case ActionTag::set_status:
     case ActionTag::set_read_receipts:
-    case ActionTag::create_server:
-    case ActionTag::pick_server_icon:
-    case ActionTag::use_new_server_icon:
-    case ActionTag::upload_server_icon:
-    case ActionTag::join_server:
     case ActionTag::send_friend_request:
     case ActionTag::row_first:
     case ActionTag::row_second:
     case ActionTag::save_own_profile:
-    case ActionTag::mark_server_read:
-    case ActionTag::leave_server:
-    case ActionTag::pick_group_icon:
-    case ActionTag::upload_group_icon:
-    case ActionTag::load_own_server_profile:
-    case ActionTag::save_own_server_profile:
-    case ActionTag::pick_server_avatar:
-    case ActionTag::upload_server_avatar:
-    case ActionTag::remove_server_avatar:
-    case ActionTag::reset_server_profile:
-    case ActionTag::install_plugin:
-    case ActionTag::load_plugin_catalogue:
-    case ActionTag::uninstall_plugin:
-    case ActionTag::switch_plugin:
-    case ActionTag::save_plugin_values:
-    case ActionTag::run_plugin_action:
+    case ActionTag::second_user_action: return profile_action(app, action);
+
     case ActionTag::load_sessions:
     case ActionTag::end_session:
     case ActionTag::change_password:
     case ActionTag::export_data:
     case ActionTag::delete_account:
-    case ActionTag::call_user:
-    case ActionTag::second_user_action:
     case ActionTag::set_friends_only_dms:
-    case ActionTag::send_report:
-    case ActionTag::theme_store: return {};
+    case ActionTag::send_report: return account_action(app, action);
+
+    case ActionTag::create_server:
+    case ActionTag::join_server:
+    case ActionTag::mark_server_read:
+    case ActionTag::leave_server:
+    case ActionTag::remove_server_banner:
+    case ActionTag::update_role:
+    case ActionTag::pick_server_icon:
+    case ActionTag::pick_server_banner:
+    case ActionTag::pick_group_icon:
+    case ActionTag::pick_server_avatar:
+    case ActionTag::use_new_server_icon:
+    case ActionTag::upload_server_icon:
+    case ActionTag::upload_group_icon:
+    case ActionTag::upload_server_avatar:
+    case ActionTag::load_own_server_profile:
+    case ActionTag::remove_server_avatar:
+    case ActionTag::reset_server_profile:
+    case ActionTag::save_own_server_profile: return server_admin_action(app, action);
+
+    case ActionTag::pick_attachments:
+    case ActionTag::pick_file:
+    case ActionTag::paste_attachment:
+    case ActionTag::check_dropped_files:
+    case ActionTag::send_files:
+    case ActionTag::open_url:
+    case ActionTag::open_attachment:
+    case ActionTag::load_viewer_media: return file_action(app, action);
+
+    case ActionTag::set_autostart:
+    case ActionTag::install_update:
+    case ActionTag::show_notification:
+    case ActionTag::set_full_screen:
+    case ActionTag::list_devices:
+    case ActionTag::after_voice_hint:
+    case ActionTag::run_look_task:
+    case ActionTag::load_theme_catalogue:
+    case ActionTag::theme_store:
+    case ActionTag::gif_page:
+    case ActionTag::save_voice_rules: return desktop_action(app, action);
+
+    case ActionTag::install_plugin:
+    case ActionTag::load_plugin_catalogue:
+    case ActionTag::uninstall_plugin:
+    case ActionTag::switch_plugin:
+    case ActionTag::save_plugin_values:
+    case ActionTag::run_plugin_action: return plugin_action(app, action);
+
+    case ActionTag::call_command:
+    case ActionTag::call_user: return call_action(app, action);
+    // A message in a conversation this screen does not know yet: the
+    // conversation itself arrives with its own gateway event.
+    case ActionTag::fetch_conversation: return {};
   }
   return {};
 }

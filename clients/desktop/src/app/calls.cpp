@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "app/call_actions.hpp"
 #include "calls/call_task.hpp"
 #include "screens/chat/state.hpp"
 
@@ -49,18 +50,7 @@ void end_call_locally(App& app) {
 
 tk::Task<AppMessage> on_call_runtime_event(App& app, std::uint64_t generation, calls::CallEvent event) {
   if (generation != app.call_generation) return {};
-  // The call task has finished: the call ends here too, whatever the screen.
-  if (std::holds_alternative<calls::event::Ended>(event)) {
-    end_call_locally(app);
-    return {};
-  }
-  chat::ChatState* chat = chat_screen(app);
-  if (!chat || !chat->call_ui) return {};
-  if (auto* state = std::get_if<calls::event::State>(&event)) {
-    chat->call_ui->snapshot = std::move(state->snapshot);
-    return {};
-  }
-  return {};
+  return apply_call_event(app, std::move(event));
 }
 
 }  // namespace tegul::app

@@ -6,12 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/call_actions.hpp"
 #include "app/calls.hpp"
 #include "app/forward.hpp"
 #include "app/gateway.hpp"
 #include "app/login.hpp"
 #include "app/outcomes.hpp"
 #include "app/passes.hpp"
+#include "app/picture_results.hpp"
 #include "app/payloads.hpp"
 #include "app/preview_stream.hpp"
 #include "app/results.hpp"
@@ -19,6 +21,8 @@
 #include "app/updates.hpp"
 #include "app/window_tasks.hpp"
 #include "perf/counters.hpp"
+#include "tasks/calls.hpp"
+#include "tasks/pictures.hpp"
 #include "screens/chat/message.hpp"
 #include "screens/chat/outbox.hpp"
 #include "screens/chat/state.hpp"
@@ -106,6 +110,13 @@ Task app_update_match(App& app, AppMessage message) {
       if (auto* runtime = message.get<CallRuntime>())
         return on_call_runtime_event(app, runtime->generation, std::move(runtime->event));
       return {};
+    case K::call_authorized:
+      return with<tasks::CallAuthorized>(message, [&](tasks::CallAuthorized a) { return on_call_authorized(app, std::move(a)); });
+    case K::call_signaled:
+      return with<tasks::CallSignaled>(message, [&](tasks::CallSignaled s) { return on_call_signaled(app, std::move(s)); });
+    case K::server_icon_picked:
+      return with<tasks::PicturePicked>(message, [&](tasks::PicturePicked p) { return on_server_picture_picked(app, std::move(p)); });
+    case K::audio_devices: return on_audio_devices(app, message);
     case K::window_focus:
       return with<WindowFocus>(message, [&](WindowFocus f) { return on_window_focus(app, f); });
     case K::preview_stream: return preview_stream_open(app);

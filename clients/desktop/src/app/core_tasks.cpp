@@ -67,8 +67,11 @@ Task typing_task(const net::ApiClient& api, const json::Uuid& channel) {
 }
 
 Task settings_save_task(settings::Settings settings) {
-  auto job = [settings = std::move(settings)] {
-    if (auto saved = settings::settings_save(settings); !saved) {
+  // Posted now, in the order of the updates, so that an exit or a restart
+  // can write whatever is still waiting (drain_settings_saves).
+  const std::uint64_t ticket = settings::settings_writer().post(std::move(settings));
+  auto job = [ticket] {
+    if (auto saved = settings::settings_writer().drain(ticket); !saved) {
       net::log::warn("tegul::app::actions", "não foi possível salvar as preferências", {{"error", saved.error().text}});
     }
   };

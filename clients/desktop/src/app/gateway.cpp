@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/actions.hpp"
+#include "app/call_actions.hpp"
 #include "app/calls.hpp"
 #include "app/core_tasks.hpp"
 #include "app/forward.hpp"
@@ -286,7 +287,7 @@ tk::Task<AppMessage> apply_gateway_event(App& app, GatewayEventBox box) {
             for (const json::Uuid& user : e.presence.online) s.online_users.insert(user);
             return {};
           },
-          [&](ev::CallUpdate&) -> tk::Task<AppMessage> { return {}; },
+          [&](ev::CallUpdate& e) -> tk::Task<AppMessage> { return apply_call_update(app, std::move(e.call)); },
           [&](ev::CallInvite& e) -> tk::Task<AppMessage> {
             // Only a direct or group conversation rings, and never over a call.
             const bool conversation = std::any_of(s.conversations.begin(), s.conversations.end(),

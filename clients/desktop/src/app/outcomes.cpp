@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/call_actions.hpp"
 #include "app/core_tasks.hpp"
 #include "app/forward.hpp"
 #include "app/gateway.hpp"
@@ -383,11 +384,14 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
       return Task{};
     }
     case K::calls_recovered: {
-      // Only an expired session matters here; the calls themselves reach the
-      // chat screen with the call glue.
+      // Each record in turn, as the gateway would have brought it.
       auto recovered = message.take_payload<tasks::CallsRecovered>();
-      if (recovered && session_expired(*recovered)) return sign_out_expired(app);
-      return Task{};
+      if (!recovered) return Task{};
+      if (session_expired(*recovered)) return sign_out_expired(app);
+      if (!*recovered) return Task{};
+      std::vector<Task> tasks;
+      for (records::CallSession& call : **recovered) tasks.push_back(apply_call_update(app, std::move(call)));
+      return Task::batch(std::move(tasks));
     }
     case K::report_sent:
       return on_chat_screen<tasks::ReportSent>(app, message, [](ChatState& c, tasks::ReportSent sent) {

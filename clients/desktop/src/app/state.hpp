@@ -87,6 +87,9 @@ struct App {
   std::uint64_t chat_generation = 0;
   std::optional<calls::CallHandle> call;
   std::uint64_t call_generation = 0;
+  // The channel and the service's id of the last call that rang here: the
+  // ringing banner's call, when the banner shows that channel.
+  std::optional<std::pair<json::Uuid, json::Uuid>> ringing_record;
   bool maximize_on_show = false;
   bool main_minimized = false;
   bool window_shown = true;

@@ -23,12 +23,15 @@ tk::Task<AppMessage> update_step_task(const App& app, update::UpdateAction actio
 // no call shown and an empty send queue, and an update ready.
 bool background_apply_due(const App& app);
 
-// Ends the call on this side before the program goes away; no task yet.
+// Ends a call shown on the chat screen on this side before the program goes
+// away, and gives the task that tells the service; nothing without a call.
 tk::Task<AppMessage> leave_call_on_exit(App& app);
 
-// What a tray message asks for: a close request of the main window (type 1),
-// the background update check (type 3), and from the tray menu (type 0)
-// opening the window, quitting and applying the downloaded update.
+// What a tray message asks for: a close request of the main window (types 1
+// and 5), the window state after a click on the icon (type 2), the
+// background update check (type 3), the taskbar badge again (type 4), and
+// from the tray icon and menu (type 0) opening or toggling the window,
+// quitting, muting notifications and applying the downloaded update.
 tk::Task<AppMessage> apply_tray_message(App& app, std::uint8_t type, std::uint8_t kind);
 
 // A window asked to close: the main window's request goes to the tray host;
@@ -38,5 +41,9 @@ tk::Task<AppMessage> on_close_request(tk::WindowId window);
 // Closing the main window hides it to the tray on the chat screen when the
 // tray icon exists and close-to-tray is on; otherwise the program ends.
 tk::Task<AppMessage> request_close(App& app);
+
+// Hides the main window to the tray; the first time ever, says that the
+// program goes on in the background.
+tk::Task<AppMessage> hide_to_tray(App& app);
 
 }  // namespace tegul::app

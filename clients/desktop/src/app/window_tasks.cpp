@@ -1,10 +1,14 @@
 #include "app/window_tasks.hpp"
 
+#include <chrono>
 #include <utility>
 
 #include "app/forward.hpp"
 #include "app/updates.hpp"
 #include "config/invite.hpp"
+#include "i18n/tr.hpp"
+
+#include <spdlog/spdlog.h>
 
 namespace tegul::app {
 
@@ -29,6 +33,42 @@ tk::Task<AppMessage> on_window_message(App& app, std::uint8_t operation, std::ui
   }
 }
 
+tk::Task<AppMessage> app_window_task(tk::WindowId id, bool query, bool maximize) {
+  if (query) {
+    return tk::window::is_maximized(id).map(
+        [](bool maximized) { return with_payload(AppMessageKind::window_was_maximized, maximized); });
+  }
+  tk::Task<AppMessage> windowed = tk::window::set_mode(id, tk::window::Mode::Windowed);
+  if (!maximize) return windowed;
+  return windowed.chain(tk::Task<AppMessage>(tk::window::maximize(id, true)));
+}
+
+tk::Task<AppMessage> fullscreen_window_task(App& app, bool on) {
+  if (on) {
+    return on_main_window([](tk::WindowId id) -> tk::Task<AppMessage> {
+      return app_window_task(id, true, false)
+          .chain(tk::Task<AppMessage>(tk::window::maximize(id, false)))
+          .chain(tk::Task<AppMessage>(tk::window::set_mode(id, tk::window::Mode::Fullscreen)));
+    });
+  }
+  const bool maximize = std::exchange(app.maximize_on_show, false);
+  return on_main_window([maximize](tk::WindowId id) { return app_window_task(id, false, maximize); });
+}
+
+tl::expected<void, std::string> set_window_capture_excluded(const tk::window::NativeHandle& window, bool exclude) {
+  if (window.handle == 0) return tl::unexpected(i18n::tr("janela não encontrada"));
+  // The desktops we run on have no way to keep one window out of a capture.
+  spdlog::info("exclusão da captura de tela indisponível neste sistema platform={} exclude={}", window.platform, exclude);
+  return {};
+}
+
+tk::Task<AppMessage> capture_exclusion_task(tk::WindowId id, bool exclude) {
+  return tk::window::run_with_handle(id, [exclude](const tk::window::NativeHandle& h) {
+           return set_window_capture_excluded(h, exclude).has_value();
+         })
+      .template discard<AppMessage>();
+}
+
 tk::Task<AppMessage> show_main_window(App& app) {
   // An invitation that a second start left waits for the chat screen.
   tk::Task<AppMessage> invite;
@@ -45,7 +85,12 @@ tk::Task<AppMessage> show_main_window(App& app) {
         .chain(tk::window::minimize(id, false))
         .chain(tk::window::gain_focus(id));
   });
-  return tk::Task<AppMessage>::batch({std::move(invite), std::move(show)});
+  // Once the taskbar button exists again, its badge is put back.
+  const auto badge_after = [](std::chrono::milliseconds wait) {
+    return tk::time::delay(wait).map([](tk::Instant) { return tray_message(4, 0); });
+  };
+  return tk::Task<AppMessage>::batch({std::move(show), badge_after(std::chrono::milliseconds(300)),
+                                      badge_after(std::chrono::milliseconds(1500)), std::move(invite)});
 }
 
 }  // namespace tegul::app

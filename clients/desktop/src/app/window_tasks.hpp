@@ -2,7 +2,10 @@
 // Window work on the main window, the oldest open one: nothing happens when
 // the toolkit reports no window.
 
+#include <string>
 #include <utility>
+
+#include <tl/expected.hpp>
 
 #include "app/message.hpp"
 #include "app/state.hpp"
@@ -25,6 +28,23 @@ tk::Task<AppMessage> on_main_window(F work) {
 // the direction: 0 north, 1 south, 2 east, 3 west, 4 north-east, 5
 // north-west, 6 south-east, 7 south-west).
 tk::Task<AppMessage> on_window_message(App& app, std::uint8_t operation, std::uint8_t argument);
+
+// Operation 5 of the `window` message on a window: with `query`, asks
+// whether it is maximized (`window_was_maximized`); otherwise shows it
+// windowed, maximized again when `maximize` is set.
+tk::Task<AppMessage> app_window_task(tk::WindowId id, bool query, bool maximize);
+
+// Full screen on: notes whether the main window was maximized, then
+// un-maximizes it and makes it full screen. Off: windowed again, maximized
+// when it was before.
+tk::Task<AppMessage> fullscreen_window_task(App& app, bool on);
+
+// Keeps a window out of screen captures, or lets them see it again. Where
+// the system offers no such thing the request is logged and counts as done;
+// "janela não encontrada" when the window has no native handle.
+tl::expected<void, std::string> set_window_capture_excluded(const tk::window::NativeHandle& window, bool exclude);
+// The same on a window by its id, its outcome dropped.
+tk::Task<AppMessage> capture_exclusion_task(tk::WindowId id, bool exclude);
 
 // Shows the main window from the tray: a waiting invitation opens, the
 // window comes back in its windowed mode, un-minimized and focused.

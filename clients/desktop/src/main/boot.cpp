@@ -13,6 +13,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/calls.hpp"
+#include "app/desktop_services.hpp"
 #include "app/shell.hpp"
 #include "assets/fonts.hpp"
 #include "autostart/autostart.hpp"
@@ -207,6 +208,18 @@ int run(int argc, char** argv) {
   tasks::set_platform_call_services(tasks::call_engine_services());
   const bool rich_graphics = mode == GraphicsMode::rich;
   app::set_call_environment_source([rich_graphics] { return calls::call_environment(rich_graphics); });
+  // A restart asked from inside (a setting that needs a new process, the
+  // settings' restart): the new copy gets the same arguments and the single
+  // instance; when it does not start, this copy takes the instance back.
+  app::DesktopServices desktop;
+  desktop.relaunch = [args] {
+    single::single_instance_release();
+    auto program = config::program_path();
+    if (program && start_detached(*program, args, {})) return true;
+    single::single_instance_start(false);
+    return false;
+  };
+  app::set_desktop_services(std::move(desktop));
   std::optional<tasks::TaskThread> task_thread;
   task_thread.emplace();
   const auto result = tk::run(app::application(std::move(boot)), std::move(run_settings));

@@ -92,6 +92,8 @@ Task<TextResult<fs::path>> fetch_held(net::ApiClient api, media::TempStoreHandle
 
 Task<TextResult<fs::path>> temp_store_fetch(net::ApiClient api, media::TempStoreHandle store, std::string url,
                                             std::string content_type, json::Uuid id) {
+  // Without a media folder nothing is downloaded to be opened or shown.
+  if (!store) co_return failure("Não consegui abrir o arquivo.");
   auto lock = media::temp_store_busy_lock(*store, id);
   const Seen before = seen(*store, id);
   std::optional<plat::rt::Permit> held = lock->try_lock();

@@ -16,13 +16,11 @@
 #include "app_fixture.hpp"
 #include "json/json.hpp"
 #include "fake_service.hpp"
-#include "net/session_store/session_store.hpp"
 #include "tasks/frame.hpp"
 #include "tasks/loading.hpp"
 #include "tk/operation.hpp"
 #include "tk/testing.hpp"
 #include "tk/widgets.hpp"
-#include "vault/vault.hpp"
 
 namespace tegul::app {
 namespace {
@@ -38,9 +36,7 @@ class Actions : public AppTest {
     AppTest::SetUp();
     tk::testing::ensure_application();
     service.emplace();
-    auto store = std::make_shared<net::VaultSessionStore>(std::make_shared<plat::vault::MemoryVault>());
-    app.api = net::api_client_new(service->base_url(), std::move(store));
-    app.api.tokens->state.access_token = "acesso";
+    connect(service->base_url());
     sign_in(1);
   }
   std::vector<std::string> asked() {

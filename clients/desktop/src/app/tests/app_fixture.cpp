@@ -17,20 +17,40 @@ void AppTest::SetUp() {
   app.api = net::api_client_new("http://127.0.0.1:9", std::move(store));
 }
 
+void AppTest::connect(const std::string& base_url) {
+  auto store = std::make_shared<net::VaultSessionStore>(std::make_shared<plat::vault::MemoryVault>());
+  app.api = net::api_client_new(base_url, std::move(store));
+  app.api.tokens->state.access_token = "acesso";
+}
+
 chat::ChatState& AppTest::sign_in(int conversations) {
   ++app.chat_generation;
   app.screen = screen::Chat{std::make_shared<chat::ChatState>(chat::testing::signed_in(conversations))};
   return chat();
 }
 
-std::vector<AppMessage> run(tk::Task<AppMessage> task) {
+namespace {
+// A window-less program whose boot runs the task and that drops what comes back.
+tk::detail::Program program_running(tk::Task<AppMessage> task) {
   tk::Application<int, AppMessage> program;
   program.boot = [task] { return std::pair{0, task}; };
   program.update = [](int&, AppMessage) { return tk::Task<AppMessage>(); };
   program.view = [](int&, tk::WindowId) { return tk::Element<AppMessage>(tk::text("")); };
-  tk::testing::Harness h(program);
+  return program.erase();
+}
+}  // namespace
+
+std::vector<AppMessage> run(tk::Task<AppMessage> task) {
+  tk::testing::Harness h(program_running(std::move(task)));
   h.settle();
   return h.take<AppMessage>();
+}
+
+bool ends_program(tk::Task<AppMessage> task, std::chrono::milliseconds later) {
+  tk::testing::Harness h(program_running(std::move(task)));
+  h.settle();
+  if (later.count() > 0) h.advance(later);
+  return h.exited();
 }
 
 records::AuthResponse session_for(std::uint8_t n) {

@@ -39,6 +39,8 @@ class AppTest : public ::testing::Test {
   App app;
 
   void SetUp() override;
+  // Requests go to the service at that address, signed in with a token.
+  void connect(const std::string& base_url);
   // The chat screen of user 1 with direct conversations 10.. (the first open).
   chat::ChatState& sign_in(int conversations = 1);
   chat::ChatState& chat() { return *chat_screen(app); }
@@ -48,6 +50,10 @@ class AppTest : public ::testing::Test {
 
 // Runs one task to its end in a window-less program and gives its messages.
 std::vector<AppMessage> run(tk::Task<AppMessage> task);
+
+// Runs the task in a window-less program until nothing is left to do, then
+// lets `later` pass on the program's clock: whether the program ended.
+bool ends_program(tk::Task<AppMessage> task, std::chrono::milliseconds later = std::chrono::milliseconds(0));
 
 // A session answer for user `n`.
 records::AuthResponse session_for(std::uint8_t n);

@@ -20,9 +20,6 @@
 #include "net/records/account.hpp"
 #include "net/session_store/session_store.hpp"
 #include "screens/chat/state.hpp"
-#include "tasks/invitations.hpp"
-#include "tasks/personal.hpp"
-#include "tasks/servers.hpp"
 #include "tk/testing.hpp"
 #include "vault/vault.hpp"
 
@@ -173,8 +170,7 @@ class ServerSequence : public AppTest {
 
 TEST_F(ServerSequence, AServerIsMadeSharedJoinedGivenARoleAndLeft) {
   // Made from the study template: the service's own "geral", then the template's channels.
-  settle(app,
-         tasks::create_server_task(app.api, "  Grupo de estudos ", tasks::template_channels(study_template), nullptr));
+  settle(app, perform_action(app, {ActionTag::create_server, chat::CreateServer{"Grupo de estudos", study_template}}));
   ASSERT_EQ(chat().servers.size(), 1u);
   EXPECT_EQ(chat().servers.front().name, "Grupo de estudos");
   EXPECT_EQ(chat().selected_server, id(50));
@@ -192,11 +188,11 @@ TEST_F(ServerSequence, AServerIsMadeSharedJoinedGivenARoleAndLeft) {
   // The invitation dialog shows the code the service made.
   settle(app, app_update(app, chat_message({chat::MessageTag::copy_server_invite, {}})));
   ASSERT_TRUE(chat().invite_dialog);
-  settle(app, tasks::create_invite_task(app.api, id(50), std::nullopt, std::nullopt));
+  settle(app, perform_action(app, {ActionTag::create_invite, chat::InviteCreate{id(50), 0, std::nullopt}}));
   ASSERT_EQ(chat().invite_dialog->code, invite_code);
 
   // The second account joins with that code, pasted with spaces around it.
-  settle(second, tasks::join_by_invite_task(second.api, " " + *chat().invite_dialog->code + "\n"));
+  settle(second, perform_action(second, {ActionTag::join_server, " " + *chat().invite_dialog->code + "\n"}));
   ASSERT_EQ(chat_of(second).servers.size(), 1u);
   EXPECT_EQ(chat_of(second).selected_server, id(50));
   EXPECT_EQ(channel_names(second).size(), 4u) << "the joined server's channels load";
@@ -214,7 +210,7 @@ TEST_F(ServerSequence, AServerIsMadeSharedJoinedGivenARoleAndLeft) {
   EXPECT_EQ(member(app, 2)->roles.front().name, "Monitoria");
 
   // The second account leaves: gone from its server list and from the members.
-  settle(second, tasks::leave_server_task(second.api, id(50)));
+  settle(second, perform_action(second, {ActionTag::leave_server, id(50)}));
   event(second, ev::GuildDelete{id(50)});
   EXPECT_TRUE(chat_of(second).servers.empty());
   EXPECT_NE(chat_of(second).selected_server, id(50));

@@ -5,6 +5,7 @@
 #include "app/core.hpp"
 #include "app/shell.hpp"
 #include "app/updates.hpp"
+#include "app_fixture.hpp"
 #include "env.hpp"
 #include "screens/chat/state.hpp"
 #include "net/session_store/session_store.hpp"
@@ -109,10 +110,11 @@ TEST_F(Updates, AnApplyTheUpdateToolTookOverEndsTheProgram) {
   on_chat_screen();
   chat().call_ui = chat::CallUi{};
   app.call = calls::CallHandle{0};
+  // A service that is not there: the leave notice fails, and the end follows.
+  app.api = net::api_client_new("http://127.0.0.1:1", std::make_shared<net::VaultSessionStore>(
+                                                           std::make_shared<plat::vault::MemoryVault>()));
   const tk::Task<AppMessage> task = app_update(app, update_message(update::event::Applied{}));
-  bool exits = false;
-  for (const tk::Action* action : task.actions()) exits = exits || std::holds_alternative<tk::ExitCommand>(*action);
-  EXPECT_TRUE(exits);
+  EXPECT_TRUE(::tegul::app::testing::ends_program(task, 3s)) << "at the latest once the leave notice's time is up";
   EXPECT_EQ(app.update_status.state, update::UpdateState::installing) << "the status is left alone";
   EXPECT_FALSE(chat().call_ui.has_value()) << "the call is left first";
   EXPECT_FALSE(app.call.has_value());
@@ -148,8 +150,8 @@ BootOptions hidden_start() {
 }
 
 TEST(UpdatesAtStart, TheStartUpCheckRunsAndAHiddenStartWithoutASessionShowsTheLogin) {
-  testing::TempDir config;
-  testing::ScopedEnv env({{"TEGUL_CONFIG_DIR", config.path().string()}, {"TEGUL_UPDATE_URL", std::nullopt}});
+  tegul::testing::TempDir config;
+  tegul::testing::ScopedEnv env({{"TEGUL_CONFIG_DIR", config.path().string()}, {"TEGUL_UPDATE_URL", std::nullopt}});
   tk::testing::Harness h(application(hidden_start()));
   h.settle();
   // Without the installer's update tool the check finds nothing to install.
@@ -165,7 +167,13 @@ TEST(UpdatesAtStart, TheStartUpCheckRunsAndAHiddenStartWithoutASessionShowsTheLo
   EXPECT_TRUE(h.find_id("login-view").has_value());
   EXPECT_EQ(h.mode(h.main()), tk::window::Mode::Windowed);
   h.advance(60s);
-  EXPECT_TRUE(h.take<AppMessage>().empty());
+  // Only the taskbar badge's refreshes after the window was shown.
+  auto later = h.take<AppMessage>();
+  std::erase_if(later, [](const AppMessage& m) {
+    const TwoBytes* tray = m.get<TwoBytes>();
+    return m.kind == AppMessageKind::tray && tray && tray->first == 4;
+  });
+  EXPECT_TRUE(later.empty());
 }
 
 }  // namespace

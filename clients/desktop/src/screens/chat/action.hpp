@@ -447,6 +447,7 @@ struct OpenAttachment {  // open_attachment
   Id id;
   std::string url;
   std::string content_type;
+  std::string file_name;  // as its sender named it
   friend bool operator==(const OpenAttachment&, const OpenAttachment&) = default;
 };
 struct InviteCreate {  // create_invite

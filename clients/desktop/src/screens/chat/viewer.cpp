@@ -168,7 +168,7 @@ ChatAction open_attachment_externally(const ChatState& s, const Id& attachment) 
   if (tree == s.messages.end()) return {};
   for (const auto& [id, m] : tree->second) {
     for (const auto& a : m.attachments) {
-      if (a.id == attachment) return {ActionTag::open_attachment, OpenAttachment{a.id, a.url, a.content_type}};
+      if (a.id == attachment) return {ActionTag::open_attachment, OpenAttachment{a.id, a.url, a.content_type, a.filename}};
     }
   }
   return {};

@@ -10,6 +10,7 @@
 #include "themes/boot.hpp"
 #include "themes/folders.hpp"
 #include "themes/package_reader.hpp"
+#include "ui/call_tile_styles.hpp"
 #include "ui/palette.hpp"
 #include "ui/theme_apply.hpp"
 #include "zip_fixture.hpp"
@@ -163,6 +164,38 @@ TEST_F(SavedThemeAtStart, BrokenThemeKeepsTheBuiltInsAndItsError) {
   ASSERT_TRUE(error);
   EXPECT_EQ(error->code, theme::ThemePackageCode::unreadable_colors);
   EXPECT_EQ(themes::take_boot_theme_error(), std::nullopt);
+}
+
+TEST(TileTints, MixIntoTheWindowColourOfTheAppearanceInForce) {
+  struct Case {
+    std::uint8_t appearance;
+    const settings::AppliedTheme* theme;
+    std::array<float, 3> expected;  // out of 255
+  };
+  settings::AppliedTheme custom;
+  custom.dark[0] = {0, 0, 0, 1};
+  custom.light[0] = {1, 1, 1, 1};
+  const Case cases[] = {
+      {1, nullptr, {244.6f, 226.3f, 243.3f}},  // built-in light, light table at 0.35
+      {0, nullptr, {54.9f, 40.5f, 61.2f}},     // built-in dark, dark table at 0.62
+      {0, &custom, {0x4B * 0.62f, 0x32 * 0.62f, 0x51 * 0.62f}},
+      {1, &custom, {255 + 0.35f * (0xF2 - 255), 255 + 0.35f * (0xC5 - 255), 255 + 0.35f * (0xFD - 255)}},
+  };
+  for (const Case& c : cases) {
+    const tk::Color got = tile_tint_color_for(0, c.appearance, c.theme);
+    EXPECT_NEAR(got.r * 255, c.expected[0], 0.2f) << int(c.appearance);
+    EXPECT_NEAR(got.g * 255, c.expected[1], 0.2f) << int(c.appearance);
+    EXPECT_NEAR(got.b * 255, c.expected[2], 0.2f) << int(c.appearance);
+    EXPECT_EQ(got.a, 1.0f);
+  }
+  // The layout pictures' blocks: the accent when highlighted, else the raised surface.
+  const tk::Theme theme = tk::Theme::dark();
+  EXPECT_NE(layout_thumbnail_style(true)(theme, tk::ContainerStatus{}).background,
+            layout_thumbnail_style(false)(theme, tk::ContainerStatus{}).background);
+  [[maybe_unused]] const tk::Element<int> block = layout_thumbnail<int>(0, 0, false);
+  // High contrast ignores the custom theme.
+  EXPECT_EQ(tile_tint_color_for(3, 2, &custom), tile_tint_color_for(3, 2, nullptr));
+  EXPECT_NE(tile_tint_color_for(3, 0, &custom), tile_tint_color_for(3, 0, nullptr));
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#include "app/desktop_services.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "autostart/autostart.hpp"
+#include "platform/desktop/dialogs.hpp"
+#include "platform/desktop/shell.hpp"
+#include "platform/desktop/system_settings.hpp"
+
+namespace tegul::app {
+
+namespace {
+
+std::optional<DesktopServices>& slot() {
+  static std::optional<DesktopServices> services;
+  return services;
+}
+
+void fill_missing(DesktopServices& s) {
+  if (!s.dialogs) s.dialogs = plat::desktop::make_system_file_dialogs();
+  if (!s.shell) s.shell = plat::desktop::make_system_shell();
+  if (!s.autostart_write) s.autostart_write = [](bool on, bool hidden) { return autostart::autostart_write(on, hidden); };
+  if (!s.system_light) s.system_light = [] { return plat::desktop::make_system_settings()->uses_light_theme(); };
+  if (!s.relaunch) s.relaunch = [] { return false; };
+  if (!s.autostart_is_set) s.autostart_is_set = [] { return autostart::autostart_is_set(autostart::run_value_name); };
+}
+
+}  // namespace
+
+const DesktopServices& desktop_services() {
+  std::optional<DesktopServices>& services = slot();
+  if (!services) {
+    services.emplace();
+    fill_missing(*services);
+  }
+  return *services;
+}
+
+void set_desktop_services(DesktopServices services) {
+  fill_missing(services);
+  slot() = std::move(services);
+}
+
+}  // namespace tegul::app

@@ -1,0 +1,40 @@
+#pragma once
+// The desktop's services that the core's actions hand work to: the file
+// dialogs, the desktop's handlers of links and files, and the program's
+// entry among the programs started with the session. The system's own until
+// something else is set (tests set fakes). Used on the UI thread only.
+
+#include <functional>
+#include <memory>
+#include <system_error>
+
+#include <tl/expected.hpp>
+
+namespace plat::desktop {
+class FileDialogs;
+class Shell;
+}  // namespace plat::desktop
+
+namespace tegul::app {
+
+struct DesktopServices {
+  std::shared_ptr<plat::desktop::FileDialogs> dialogs;
+  std::shared_ptr<plat::desktop::Shell> shell;
+  // Writes or removes the start-with-the-session entry (hidden: started
+  // hidden), and reads whether it is set now.
+  std::function<tl::expected<void, std::error_code>(bool enable, bool hidden)> autostart_write;
+  std::function<bool()> autostart_is_set;
+  // Whether the system's theme is light now.
+  std::function<bool()> system_light;
+  // Starts a new copy of the program with this one's arguments, handing over
+  // the single instance; false when it did not start (this copy then keeps
+  // running and holds the single instance again). Start-up sets it; without
+  // one nothing starts.
+  std::function<bool()> relaunch;
+};
+
+const DesktopServices& desktop_services();
+// Replaces the services; a missing one keeps the system's.
+void set_desktop_services(DesktopServices services);
+
+}  // namespace tegul::app

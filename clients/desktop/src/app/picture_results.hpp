@@ -1,0 +1,20 @@
+#pragma once
+// Results of the pictures and devices the actions asked for: a server's or
+// group's picked picture opens the crop editor (a server banner goes up as
+// it is), and the audio device listing ends the settings' wait.
+
+#include "app/message.hpp"
+#include "app/state.hpp"
+#include "tk/task.hpp"
+
+namespace tegul::tasks {
+struct PicturePicked;
+}
+
+namespace tegul::app {
+
+tk::Task<AppMessage> on_server_picture_picked(App& app, tasks::PicturePicked picked);
+
+tk::Task<AppMessage> on_audio_devices(App& app, AppMessage& message);
+
+}  // namespace tegul::app
