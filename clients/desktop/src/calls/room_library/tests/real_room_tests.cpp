@@ -119,14 +119,20 @@ struct Listener {
                                          std::vector<std::pair<std::uint32_t, std::uint32_t>>* into) {
     while (auto frame = co_await stream->next()) into->emplace_back(frame->buffer->width, frame->buffer->height);
   }
+  static void subscribe_to_all(MediaRoom& room) {
+    for (auto& person : room.remotes()) {
+      for (auto& pub : person.publications) {
+        if (!pub.subscribed) room.set_subscribed(person.identity, pub.track_id, true);
+      }
+    }
+  }
   static plat::rt::Task<void> follow(std::shared_ptr<MediaRoom> room, Listener* self) {
     auto events = room->take_events();
+    // What was published before we joined comes with the join, not as an
+    // event: on a loaded machine both tracks may be there already.
+    subscribe_to_all(*room);
     while (auto event = co_await events.recv()) {
-      for (auto& person : room->remotes()) {
-        for (auto& pub : person.publications) {
-          if (!pub.subscribed) room->set_subscribed(person.identity, pub.track_id, true);
-        }
-      }
+      subscribe_to_all(*room);
       if (auto* sub = std::get_if<room_event::TrackSubscribed>(&*event)) {
         if (sub->kind == TrackKind::audio) {
           auto stream = room->audio_stream(sub->identity, sub->track_id, 48000, 1);
