@@ -24,6 +24,8 @@ inline constexpr tk::Color danger_red_pressed = rgb(0xe85050);
 inline constexpr tk::Color on_accent_text = rgb(0x1c1c1f);
 inline constexpr tk::Color success_green = rgb(0x44c795);
 inline constexpr tk::Color warning_amber = rgb(0xf0b429);
+// Fenced code on its box, in every theme.
+inline constexpr tk::Color code_text = rgb(0xb7c0c6);
 // The accent the program starts with; its hover and press shades are fixed.
 inline constexpr tk::Color default_accent = rgb(0xff7a45);
 

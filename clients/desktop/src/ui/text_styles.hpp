@@ -16,6 +16,8 @@ tk::TextStyle accent_soft_text_style(const tk::Theme& theme);
 tk::TextStyle accent_text_style(const tk::Theme& theme);
 // Errors and destructive labels (`danger_red`).
 tk::TextStyle danger_text_style(const tk::Theme& theme);
+// Fenced code in messages: one light grey on the code box in every theme.
+tk::TextStyle code_text_style(const tk::Theme& theme);
 // Confirmations (`success_green`).
 tk::TextStyle success_text_style(const tk::Theme& theme);
 // Text laid over the program's dark pictures (the login backdrop), in every palette.

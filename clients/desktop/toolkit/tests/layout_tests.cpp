@@ -96,6 +96,16 @@ TEST(Layout, TextUsesRelativeLineHeightAndWraps) {
   EXPECT_FLOAT_EQ(unwrapped.size.height, 16 * 1.3f);
 }
 
+// A line break in the text starts a new line, wrapped or not.
+TEST(Layout, TextBreaksLinesAtLineBreaks) {
+  for (const Wrapping wrapping : {Wrapping::Word, Wrapping::None}) {
+    Laid three(text("one\ntwo\nthree").size(10).line_height(1.5f).wrapping(wrapping), {400, 400});
+    EXPECT_FLOAT_EQ(three.size.height, 45);
+  }
+  Laid spans(rich_text<M>({span<M>("bold\n"), span<M>("next")}).size(10).line_height(1.5f), {400, 400});
+  EXPECT_FLOAT_EQ(spans.size.height, 30);
+}
+
 TEST(Layout, ViewHarnessFindsAndClicks) {
   struct Pick {
     int n;

@@ -1,6 +1,8 @@
 #include "models/unicode.hpp"
 
 #include <unicode/locid.h>
+#include <unicode/ubrk.h>
+#include <unicode/utext.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
@@ -74,6 +76,31 @@ std::string truncate_scalars(std::string_view text, std::size_t limit) {
     std::size_t pos = 0;
     for (std::size_t count = 0; pos < text.size() && count < limit; ++count) next_scalar(text, pos);
     return std::string(text.substr(0, pos));
+}
+
+std::vector<std::string_view> grapheme_clusters(std::string_view text) {
+    std::vector<std::string_view> out;
+    if (text.empty()) return out;
+    UErrorCode status = U_ZERO_ERROR;
+    UText* source = utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status);
+    UBreakIterator* breaks = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+    if (U_SUCCESS(status)) ubrk_setUText(breaks, source, &status);
+    if (U_FAILURE(status)) {
+        // Without the break rules, each scalar stands alone.
+        for (std::size_t pos = 0; pos < text.size();) {
+            const std::size_t start = pos;
+            next_scalar(text, pos);
+            out.push_back(text.substr(start, pos - start));
+        }
+    } else {
+        std::int32_t start = ubrk_first(breaks);
+        for (std::int32_t end = ubrk_next(breaks); end != UBRK_DONE; start = end, end = ubrk_next(breaks)) {
+            out.push_back(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+        }
+    }
+    ubrk_close(breaks);
+    utext_close(source);
+    return out;
 }
 
 std::string to_lower(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tegul::models {
 
@@ -28,6 +29,9 @@ bool is_blank(std::string_view text);
 std::size_t scalar_count(std::string_view text);
 // The first `limit` scalar values of the text (all of it when shorter).
 std::string truncate_scalars(std::string_view text, std::size_t limit);
+// The extended grapheme clusters (user-perceived characters) of the text, in
+// order, as views of it.
+std::vector<std::string_view> grapheme_clusters(std::string_view text);
 // Full Unicode lower-casing, independent of any locale.
 std::string to_lower(std::string_view text);
 // Full Unicode upper-casing, independent of any locale ("ß" becomes "SS").

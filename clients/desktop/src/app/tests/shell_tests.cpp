@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/shell.hpp"
+#include "app/message.hpp"
+#include "screens/chat/message.hpp"
 #include "app/window_chrome.hpp"
 #include "screens/chat/state.hpp"
 #include "net/session_store/session_store.hpp"
@@ -69,10 +71,14 @@ TEST(Shell, EveryScreenButTheChatHasTheStripThatMovesTheWindow) {
     h.click({640, 60});
     EXPECT_TRUE(h.take<AppMessage>().empty()) << "below the strip, nothing";
   }
+  // The chat screen's own top bar moves the window from its empty parts.
   app->screen = screen::Chat{std::make_shared<chat::ChatState>()};
   tk::testing::Harness chat = shell_of(app);
-  chat.click({640, 20});
-  EXPECT_TRUE(chat.take<AppMessage>().empty());
+  chat.click({300, 20});
+  auto pressed = chat.take<AppMessage>();
+  ASSERT_EQ(pressed.size(), 1u);
+  ASSERT_EQ(pressed[0].kind, AppMessageKind::chat);
+  EXPECT_EQ((*pressed[0].get<ChatBox>())->tag, chat::MessageTag::window_drag);
   EXPECT_TRUE(chat.find_id("chat-view").has_value());
 }
 

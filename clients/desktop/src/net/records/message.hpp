@@ -82,6 +82,10 @@ struct Message {
   std::optional<ReplyPreview> reply_to;
   std::optional<UserProfile> forwarded_from;
   std::optional<Sticker> sticker;
+  // Not the service's: the chat screen's count of changes to its stored copy
+  // (replaced, edited, reacted to, pinned, seen), so a drawn row knows when
+  // to draw again. Never read from or written to JSON.
+  std::uint64_t revision = 0;
   friend bool operator==(const Message&, const Message&) = default;
 };
 

@@ -144,6 +144,7 @@ ChatAction art_update(ChatState& s, ArtMessage m, Instant now) {
         if (m.image) {
           perf::cache_stats()[perf::Cache::arte].misses.fetch_add(1, std::memory_order_relaxed);
           themes::art_cache_put(art_cache_kind(art_kind), m.id->bytes, *m.image);
+          ++s.pictures_revision;
         }
       }
       return {};

@@ -136,7 +136,10 @@ void apply_avatar_loaded(ChatState& s, const AvatarKey& key, const std::string& 
   s.avatar_failures.erase(url);
   perf::cache_stats()[perf::Cache::foto].misses.fetch_add(1, std::memory_order_relaxed);
   auto wanted = s.avatar_wanted.find(key);
-  if (wanted != s.avatar_wanted.end() && wanted->second == url) themes::avatar_cache_put(key, url, std::move(*result));
+  if (wanted != s.avatar_wanted.end() && wanted->second == url) {
+    themes::avatar_cache_put(key, url, std::move(*result));
+    ++s.pictures_revision;
+  }
 }
 
 }  // namespace tegul::chat

@@ -118,6 +118,7 @@ void store_animation(ChatState& s, const std::string& key, std::shared_ptr<const
   g.cache[key] = frames ? GifCacheEntry{GifCacheEntry::Kind::loaded, std::move(frames)}
                         : GifCacheEntry{GifCacheEntry::Kind::failed, nullptr};
   gif_use_order_touch(g, key);
+  ++s.pictures_revision;
   std::vector<std::string> visible = collect_visible_gif_keys(s);
   gif_cache_trim(g, std::set<std::string>(visible.begin(), visible.end()));
 }

@@ -139,13 +139,15 @@ std::string conversation_time_label(const json::Time& time, const json::Time& no
   return conversation_time_label(time, now, i18n::current_language());
 }
 
+std::string clock_time_label(const json::Time& time) {
+  const struct tm local = local_tm(time);
+  return two_digits(local.tm_hour) + ":" + two_digits(local.tm_min);
+}
+
 std::string conversation_time_label(const json::Time& time, const json::Time& now, std::uint8_t language) {
   language = known(language);
   const std::int64_t days = days_between_local_dates(time, now);
-  if (days < 1) {
-    const struct tm local = local_tm(time);
-    return two_digits(local.tm_hour) + ":" + two_digits(local.tm_min);
-  }
+  if (days < 1) return clock_time_label(time);
   if (days == 1) return tr("ontem");
   const std::int64_t day = local_day(time);
   if (days <= 6) {

@@ -27,6 +27,8 @@ std::string name_initials(std::string_view display_name);
 std::string day_label(std::int64_t day, std::int64_t today);
 std::string day_label(std::int64_t day, std::int64_t today, std::uint8_t language);
 
+// The local time of day, "%H:%M".
+std::string clock_time_label(const json::Time& time);
 // "agora", "{n} min", "{n} h", then "ontem" for anything older.
 std::string relative_time_label(std::uint64_t age_seconds);
 

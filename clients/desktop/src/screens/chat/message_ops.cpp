@@ -24,6 +24,7 @@ void apply_reaction_event(ChatState& s, records::ReactionPayload p, bool added) 
     entrance_add_message(s.entrance_queue, p.message_id, p.emoji);
   Message* m = stored(s, p.channel_id, p.message_id);
   if (!m) return;
+  ++m->revision;
   auto& reactions = m->reactions;
   auto it =
       std::find_if(reactions.begin(), reactions.end(), [&](const records::Reaction& r) { return r.emoji == p.emoji; });
@@ -65,6 +66,7 @@ void apply_message_edited(ChatState& s, Message message) {
     m->content = message.content;
     m->edited_at = message.edited_at;
     m->pinned = message.pinned;
+    ++m->revision;
   }
   if (auto pins = s.pins.find(message.channel_id); pins != s.pins.end()) {
     for (auto& m : pins->second) {
@@ -88,6 +90,7 @@ void apply_pin_update(ChatState& s, const records::PinPayload& p) {
   std::optional<Message> copy;
   if (Message* m = stored(s, p.channel_id, p.message_id)) {
     m->pinned = p.pinned;
+    ++m->revision;
     copy = *m;
   }
   auto pins = s.pins.find(p.channel_id);
@@ -141,13 +144,26 @@ void apply_seen_counts(ChatState& s, const Id& channel, std::optional<records::S
   if (seen.channel != channel) return;
   seen.in_flight = false;
   if (!result) return;
+  std::map<MessageId, std::uint32_t> before = std::move(seen.counts);
+  seen.counts.clear();
   if (result->available) {
     seen.unavailable_since.reset();
-    seen.counts.clear();
     for (const auto& c : result->counts) seen.counts[c.message_id] = c.count;
   } else {
-    seen.counts.clear();
     seen.unavailable_since = now;
+  }
+  // A message whose count came, went or changed is drawn anew.
+  auto tree = s.messages.find(channel);
+  if (tree == s.messages.end()) return;
+  auto bump = [&](MessageId id) {
+    if (auto it = tree->second.find(id); it != tree->second.end()) ++it->second.revision;
+  };
+  for (const auto& [id, count] : before) {
+    auto now_count = seen.counts.find(id);
+    if (now_count == seen.counts.end() || now_count->second != count) bump(id);
+  }
+  for (const auto& [id, count] : seen.counts) {
+    if (!before.contains(id)) bump(id);
   }
 }
 

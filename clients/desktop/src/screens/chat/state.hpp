@@ -750,6 +750,9 @@ struct ChatState {
   std::map<AvatarKey, std::string> avatar_wanted;
   std::set<std::string> avatar_in_flight;
   std::map<std::string, FetchFailures> avatar_failures;
+  // Raised whenever a picture the feed may draw arrives (a profile photo, a
+  // custom emoji or sticker, an animation), so drawn rows know to look again.
+  std::uint64_t pictures_revision = 0;
 
   // Previews of the conversation's image and video attachments.
   AttachmentMedia attachment_media;

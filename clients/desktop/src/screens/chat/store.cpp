@@ -75,6 +75,7 @@ bool is_blocked(const ChatState& s, const Id& user) {
 bool insert_message_capped(MessageTree& tree, Message message, TrimEnd trim_end) {
   MessageId id = message.id;
   auto [it, inserted] = tree.try_emplace(id);
+  if (!inserted) message.revision = it->second.revision + 1;
   it->second = std::move(message);
   while (tree.size() > message_cap) {
     tree.erase(trim_end == TrimEnd::oldest ? tree.begin() : std::prev(tree.end()));

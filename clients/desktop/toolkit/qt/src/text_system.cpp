@@ -132,6 +132,7 @@ std::shared_ptr<const QtParagraph> shape_now(const ParagraphSpec& spec, float wi
   QString text;
   for (const Span& s : spec.spans) {
     QString part = QString::fromStdString(s.text);
+    part.replace(QLatin1Char('\n'), QChar::LineSeparator);  // a layout breaks lines only there
     p->spans.push_back({int(text.size()), int(part.size())});
     text += part;
     p->utf8 += s.text;

@@ -2,6 +2,7 @@
 
 #include "fixture.hpp"
 #include "screens/chat/message_ops.hpp"
+#include "screens/chat/store.hpp"
 
 namespace tegul::chat {
 namespace {
@@ -37,6 +38,25 @@ TEST_F(MessageOps, ReactionsCountUpAndDownAndTrackTheOwnMark) {
   EXPECT_TRUE(reactions().empty());
   apply_reaction_event(s, {c, 77, id(2), "🎉"}, true);  // not stored: nothing but the effect
   EXPECT_EQ(s.entrance_queue.messages.size(), 2u);
+}
+
+TEST_F(MessageOps, EveryChangeToAStoredMessageRaisesItsRevision) {
+  s.messages[c][6] = message(c, 6, user(2), "outra");
+  auto revision = [&] { return s.messages[c][5].revision; };
+  EXPECT_EQ(revision(), 0u);
+  insert_message_capped(s.messages[c], message(c, 5, user(2), "eco"));
+  EXPECT_EQ(revision(), 1u) << "a second copy from the service replaces the first";
+  Message edit = message(c, 5, user(2), "editada");
+  apply_message_edited(s, edit);
+  EXPECT_EQ(revision(), 2u);
+  apply_reaction_event(s, {c, 5, id(2), "👍"}, true);
+  apply_reaction_event(s, {c, 5, id(2), "👍"}, false);
+  EXPECT_EQ(revision(), 4u);
+  apply_pin_update(s, {c, 5, true});
+  EXPECT_EQ(revision(), 5u);
+  EXPECT_EQ(s.messages[c][6].revision, 0u);
+  EXPECT_TRUE(insert_message_capped(s.messages[c], message(c, 7, user(2))));
+  EXPECT_EQ(s.messages[c][7].revision, 0u);
 }
 
 TEST_F(MessageOps, DeletionRemovesTheMessageItsPinAndWhatPointedAtIt) {
@@ -118,6 +138,23 @@ TEST_F(SeenCounts, AskForTheNewest25OwnMessagesAndPaceTheRequests) {
   s.messages[channel][101] = testing::message(channel, 101, s.own_user);
   EXPECT_FALSE(seen_counts_request_due(s, t + 24s));
   EXPECT_TRUE(seen_counts_request_due(s, t + 25s)) << "new own messages wait only 5 s";
+}
+
+TEST_F(SeenCounts, ACountThatComesChangesOrGoesRedrawsItsMessageOnly) {
+  auto revision = [&](MessageId id) { return s.messages[channel][id].revision; };
+  seen_counts_request_due(s, t);
+  apply_seen_counts(s, channel, records::SeenCounts{true, {{100, 1}, {91, 2}}}, t);
+  EXPECT_EQ(revision(100), 1u);
+  EXPECT_EQ(revision(91), 1u);
+  seen_counts_request_due(s, t + 20s);
+  apply_seen_counts(s, channel, records::SeenCounts{true, {{100, 2}, {91, 2}}}, t + 20s);
+  EXPECT_EQ(revision(100), 2u);
+  EXPECT_EQ(revision(91), 1u) << "the same count draws nothing again";
+  seen_counts_request_due(s, t + 40s);
+  apply_seen_counts(s, channel, records::SeenCounts{false, {}}, t + 40s);
+  EXPECT_EQ(revision(100), 3u);
+  EXPECT_EQ(revision(91), 2u);
+  EXPECT_EQ(revision(90), 0u);
 }
 
 TEST_F(SeenCounts, UnavailableWaitsFiveMinutesAndReceiptsOffHideEverything) {

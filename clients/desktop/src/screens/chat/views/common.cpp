@@ -1,6 +1,9 @@
 #include "screens/chat/views/common.hpp"
 
+#include "tk/widget/container.hpp"
+#include "tk/widget/tooltip.hpp"
 #include "ui/fonts.hpp"
+#include "ui/overlay_styles.hpp"
 
 namespace tegul::chat::views {
 
@@ -18,6 +21,13 @@ tk::Image toolkit_image(const themes::ImageHandle& picture) {
   if (!picture) return tk::Image::from_rgba(0, 0, {});
   std::shared_ptr<const std::vector<std::uint8_t>> pixels(picture, &picture->pixels);
   return tk::Image::from_shared_rgba(picture->width, picture->height, std::move(pixels), picture->id);
+}
+
+Element with_tooltip(Element control, std::string text, bool below) {
+  Element bubble = tk::container(Element(plain(std::move(text), 12))).padding({4, 8}).style(&ui::tooltip_box_style);
+  return tk::tooltip(std::move(control), std::move(bubble), below ? tk::TooltipPosition::Below : tk::TooltipPosition::Above)
+      .gap(0)
+      .style(&tk::style::transparent);
 }
 
 }  // namespace tegul::chat::views

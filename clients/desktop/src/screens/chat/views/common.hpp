@@ -32,6 +32,10 @@ tk::Text plain(std::string text, float size);
 // so wrapping it again in every build costs nothing.
 tk::Image toolkit_image(const themes::ImageHandle& picture);
 
+// The control with its tip, 12 px text in the tooltip box, shown beside it
+// (above unless `below`) with no gap.
+Element with_tooltip(Element control, std::string text, bool below = false);
+
 // The key of a lazy row: a running hash of everything its picture shows.
 class RowKey {
  public:

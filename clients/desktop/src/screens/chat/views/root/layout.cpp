@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "screens/chat/views/conversation/pane.hpp"
+#include "screens/chat/views/conversation/top_bar.hpp"
 #include "screens/chat/views/rail/rail.hpp"
 #include "screens/chat/views/sidebar/sidebar.hpp"
 #include "tk/widget/column.hpp"
@@ -16,16 +18,15 @@ namespace {
 
 using tk::Length;
 
-constexpr float top_bar_height = 58;
 constexpr float left_column_share = 0.25f;
 constexpr float left_column_min = 224;
 constexpr float left_column_max = 300;
 constexpr float column_gap = 12;
 constexpr float edge_gap = 12;
 
-// Where the conversation pane goes, `width` wide.
-Element conversation_area(const ChatState&, float) {
-  return tk::container(Element(tk::space()))
+// The conversation pane, `width` wide.
+Element conversation_area(const ChatState& state, float width) {
+  return tk::container(conversation_view(state, width, true))
       .id("conversation-pane")
       .width(Length::fill())
       .height(Length::fill())
@@ -45,9 +46,7 @@ Element left_column(const ChatState& state, float width) {
 
 }  // namespace
 
-Element top_bar_view(const ChatState&) {
-  return tk::space(Length::fill(), Length::fixed(top_bar_height));
-}
+Element top_bar_view(const ChatState& state) { return switcher_box_view(state); }
 
 Element main_layout_view(const ChatState& state, float width, float) {
   const float left = left_column_width(width);

@@ -151,7 +151,7 @@ TEST(ChatRoot, WhileThePickerIsOpenAPressOnNothingClosesIt) {
   Sample sm = sample();
   sm.state.picker_open = true;
   auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
-  h.click({640, 20});  // the empty top bar
+  h.click({800, 300});  // the pane, empty while its messages load
   auto sent = published(h);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].tag, MessageTag::picker);
@@ -179,7 +179,7 @@ TEST(ChatRoot, ABackgroundPictureShowsBehindAndSettingsCoverTheLayout) {
   sm.state.look.own_image = BackgroundSlot{BackgroundSlot::Kind::ready, themes::make_image_handle(16, 16, red), {}};
   auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
   EXPECT_TRUE(settings::display_settings().background_shown.load());
-  const tk::Color top = h.pixel(h.main(), {640, 20});
+  const tk::Color top = h.pixel(h.main(), {300, 20});  // the top bar, left of its search box
   EXPECT_GT(top.r, 0.9f) << "the page is see-through over the picture";
   EXPECT_TRUE(h.find_text("Clube do Livro"));
   sm.state.settings_section = 0;

@@ -13,11 +13,12 @@ using views::testing::harness;
 using views::testing::sample;
 using views::testing::Sample;
 
-// Renders the whole chat screen for people to look at, in both palettes and
-// at the two window sizes the screen is checked at, in the graphics mode a
-// new user starts in.
+// Renders the whole chat screen with a conversation open for people to look
+// at, in both palettes and at the two window sizes the screen is checked at,
+// in the graphics mode a new user starts in.
 TEST(ChatScreen, RendersInBothPalettesAtTwoSizes) {
   Sample sm = sample();
+  views::testing::add_conversation(sm);
   const views::testing::RichGraphics rich(true);
   const std::uint8_t saved = settings::display_settings().appearance.load();
   for (std::uint8_t mode : {std::uint8_t{0}, std::uint8_t{1}}) {
@@ -26,6 +27,9 @@ TEST(ChatScreen, RendersInBothPalettesAtTwoSizes) {
       auto h = harness([&] { return chat_view(sm.state, size.width, size.height); }, size);
       EXPECT_TRUE(h.find_text("Clube do Livro"));
       EXPECT_TRUE(h.find_id("conversation-pane"));
+      EXPECT_TRUE(h.find_id("feed"));
+      EXPECT_TRUE(h.find_id("composer-input"));
+      EXPECT_TRUE(h.find_text("5 mensagens novas"));
       const tk::Rect rail = *h.find_id("server-rail");
       EXPECT_GT(rail.y, size.height - 100) << "the rail sits at the bottom of the left column";
       const std::string name = std::string("chat_screen_") + (mode ? "light_" : "dark_") +

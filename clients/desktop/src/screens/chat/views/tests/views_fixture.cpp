@@ -156,4 +156,85 @@ Sample sample() {
   return out;
 }
 
+void add_conversation(Sample& sm) {
+  ChatState& s = sm.state;
+  const Id channel = *s.open_conversation;
+  const UserProfile lia = s.own_user, ana = user(2, "Ana Souza"), bruno = user(3, "Bruno Lima"),
+                    carla = user(4, "Carla Dias");
+  struct Line {
+    const UserProfile* author;
+    std::int64_t minutes_ago;
+    std::string text;
+  };
+  const std::int64_t day = 24 * 60;
+  const std::vector<Line> lines = {
+      {&ana, day + 200, "Bom dia, gente! Alguém já terminou o capítulo 12?"},
+      {&ana, day + 199, "Fiquei presa naquela parte da carta."},
+      {&bruno, day + 190, "Terminei ontem à noite. Sem spoilers, mas vale muito a pena."},
+      {&carla, day + 185, "Ainda estou no 10 \xF0\x9F\x98\x85"},
+      {&lia, day + 180, "Eu também terminei! A discussão fica para sábado?"},
+      {&ana, day + 178, "Sábado às 16h pode ser?"},
+      {&bruno, day + 176, "Por mim fechado."},
+      {&carla, day + 170, "Fechado! Vou correr com a leitura."},
+      {&lia, day + 160, "Deixei o resumo dos capítulos anteriores aqui: https://clubedolivro.example.com/resumos"},
+      {&ana, day + 150, "Valeu, Lia! <:livro:0f0e0d0c-0b0a-4908-8706-050403020100>"},
+      {&bruno, day + 140, "Montei um script pra sortear quem abre a conversa:\n```python\nimport random\nnomes = [\"Ana\", \"Bruno\", \"Carla\", \"Lia\"]\nprint(random.choice(nomes))\n```"},
+      {&carla, day + 138, "Hahaha, que organização"},
+      {&lia, day + 130, "Rodei aqui e deu Carla \xF0\x9F\x98\x82"},
+      {&carla, day + 128, "Não vale!"},
+      {&ana, day + 60, "Alguém tem a edição com as notas da tradutora?"},
+      {&bruno, day + 55, "Tenho, posso tirar foto das notas do capítulo 12."},
+      {&ana, day + 54, "Seria ótimo, obrigada!"},
+      {&carla, day + 20, "Boa noite, pessoal"},
+      {&lia, 400, "Bom dia! Lembrando que amanhã é o encontro."},
+      {&ana, 398, "\xF0\x9F\x8E\x89\xF0\x9F\x8E\x89"},
+      {&bruno, 390, "Vou levar café."},
+      {&carla, 385, "Eu levo bolo de fubá"},
+      {&lia, 380, "Perfeito. Quem puder, traga o livro com as marcações."},
+      {&ana, 300, "Pensando aqui: a carta do capítulo 12 muda tudo o que a gente achava da irmã."},
+      {&ana, 299, "Não sei se quero falar disso antes de todo mundo terminar."},
+      {&bruno, 290, "Melhor guardar pro encontro."},
+      {&carla, 250, "Terminei!!! Que final de capítulo"},
+      {&lia, 245, "Agora sim podemos falar \xF0\x9F\x98\x84"},
+      {&carla, 240, "Ainda estou processando."},
+      {&bruno, 200, "Lista do que ler para o próximo mês está no canal de avisos."},
+      {&ana, 180, "Votei no de contos."},
+      {&lia, 170, "Eu também."},
+      {&carla, 160, "Contos!"},
+      {&bruno, 120, "Então contos vence."},
+      {&ana, 60, "@lia você consegue reservar a sala da biblioteca?"},
+      {&carla, 45, "Posso ajudar a reservar se precisar."},
+      {&bruno, 30, "A sala grande cabe todo mundo. Roteiro do encontro:\n```\n16:00  abertura\n16:15  capítulos 10 a 12\n17:00  votação do próximo livro\n```"},
+      {&ana, 20, "Confirmado então: sábado, 16h, sala grande."},
+      {&carla, 10, "Levo também as cópias do conto."},
+      {&bruno, 4, "Até sábado! \xF0\x9F\x91\x8B"},
+  };
+  MessageTree tree;
+  MessageId next = 5000;
+  for (const Line& line : lines) {
+    Message m;
+    m.id = next++;
+    m.channel_id = channel;
+    m.author = *line.author;
+    m.content = line.text;
+    m.created_at = json::Time{sample_now().seconds - line.minutes_ago * 60, 0};
+    tree.emplace(m.id, std::move(m));
+  }
+  auto at = [&](std::size_t i) -> Message& { return tree.at(5000 + i); };
+  at(2).reactions = {{"like", 3, true}, {"fire", 1, false}};
+  at(7).reactions = {{"\xE2\x9D\xA4\xEF\xB8\x8F", 2, false}};
+  at(12).reactions = {{"\xF0\x9F\x98\x82", 4, true}};
+  at(15).reply_to = records::ReplyPreview{5014, ana.id, ana.display_name, at(14).content};
+  at(15).edited_at = at(15).created_at;
+  at(25).reply_to = records::ReplyPreview{5023, ana.id, ana.display_name, at(23).content};
+  at(33).reactions = {{"\xE2\x9C\x85", 3, false}, {"\xF0\x9F\x93\x9A", 2, true}};
+  at(31).reply_to = records::ReplyPreview{5030, ana.id, ana.display_name, at(30).content};
+  at(37).reactions = {{"like", 4, true}};
+  at(38).pinned = true;
+  s.messages[channel] = std::move(tree);
+  s.unread_divider = UnreadDivider{channel, 5};
+  s.read_receipts[channel][ana.id] = 5040;
+  s.connection_state = 1;
+}
+
 }  // namespace tegul::chat::views::testing

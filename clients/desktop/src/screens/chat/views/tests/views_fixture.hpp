@@ -58,6 +58,12 @@ struct Sample {
 };
 Sample sample();
 
+// Loads a conversation into the sample's open channel ("boas-vindas"): 40
+// messages from the user and three others over yesterday and today, with
+// reactions, replies, a code block, a link, a custom emoji, a large emoji
+// line, a mention of the user and five unread messages at the end.
+void add_conversation(Sample& sample);
+
 // The clock every sample reads: 2025-03-14 15:20 UTC.
 json::Time sample_now();
 

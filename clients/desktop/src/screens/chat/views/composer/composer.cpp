@@ -1,0 +1,170 @@
+#include "screens/chat/views/composer/composer.hpp"
+
+#include <string>
+
+#include "assets/icons.hpp"
+#include "notify/rules.hpp"
+#include "screens/chat/navigation.hpp"
+#include "screens/chat/store.hpp"
+#include "screens/chat/text.hpp"
+#include "screens/chat/views/pieces/counters.hpp"
+#include "tk/widget/button.hpp"
+#include "tk/widget/column.hpp"
+#include "tk/widget/container.hpp"
+#include "tk/widget/row.hpp"
+#include "tk/widget/text_input.hpp"
+#include "ui/dividers.hpp"
+#include "ui/card_styles.hpp"
+#include "ui/feed_styles.hpp"
+#include "ui/more_button_styles.hpp"
+#include "ui/row_button_styles.hpp"
+#include "ui/text_styles.hpp"
+#include "ui/toolkit_theme.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using i18n::fill_placeholders;
+using tk::Alignment;
+using tk::Length;
+
+constexpr float attach_side = 30;
+constexpr float gif_height = 26;
+constexpr float bar_icon_box = 22;
+constexpr float close_side = 26;
+constexpr float input_text_size = 14.5f;
+
+std::string first_word(std::string_view text) {
+  text = trim(text);
+  const std::size_t end = text.find_first_of(" \t\n");
+  return std::string(text.substr(0, end));
+}
+
+std::string placeholder(const ChatState& s) {
+  if (s.open_conversation) {
+    if (const Channel* c = find_channel_by_id(s, *s.open_conversation)) {
+      if (c->guild_id) return fill_placeholders(tr("Escrever em #{name}"), {{"name", c->name}});
+      const std::string title = conversation_title(s, *c);
+      const std::string name = c->channel_type == records::ChannelType::group ? title : first_word(title);
+      return fill_placeholders(tr("Escrever para {nome}"), {{"nome", name}});
+    }
+  }
+  return s.home_selected ? tr("Escolha uma conversa") : tr("Selecione um canal");
+}
+
+Element input(const ChatState& s) {
+  if (s.editing) {
+    return tk::text_input<ChatMessage>(placeholder(s), s.editing->text)
+        .id("edit-input")
+        .on_input([](std::string text) { return message(MessageTag::edit_text, std::move(text)); })
+        .on_submit(message(MessageTag::submit_edit))
+        .size(input_text_size)
+        .line_height(1.3f)
+        .padding({13, 0})
+        .width(Length::fill())
+        .style(&ui::composer_input_style);
+  }
+  auto field = tk::text_input<ChatMessage>(placeholder(s), s.draft);
+  field.id("composer-input").on_submit(message(MessageTag::send)).size(input_text_size).line_height(1.3f).padding({13, 0});
+  if (s.open_conversation) {
+    field.on_input([](std::string text) { return message(MessageTag::draft_changed, std::move(text)); });
+  }
+  return field.width(Length::fill()).style(&ui::composer_input_style);
+}
+
+ChatMessage picker_request(PickerMessage::Kind kind) {
+  PickerMessage p;
+  p.kind = kind;
+  p.value = 0;
+  return message(MessageTag::picker, p);
+}
+
+Element input_row(const ChatState& s) {
+  const bool open = s.open_conversation.has_value();
+  const bool picker_here = s.picker_open && s.picker_target == 0;
+  tk::Row<ChatMessage> row;
+  row.spacing(12).align_items(Alignment::Center);
+
+  auto attach = tk::button(Element(tk::container(Element(icon(assets::icon_plus, 18)))
+                                       .width(Length::fixed(attach_side))
+                                       .height(Length::fixed(attach_side))
+                                       .center()))
+                    .width(Length::fixed(attach_side))
+                    .padding(0)
+                    .style(ui::composer_attach_button_style(!s.staged_files.empty() || s.attach_menu_open));
+  if (open && !s.uploading) attach.on_press(message(MessageTag::toggle_attach_menu));
+  row.push(with_tooltip(attach, tr("Anexar imagens ou vídeos")));
+  row.push(input(s));
+
+  auto gif = tk::button(Element(tk::container(Element(label("GIF", 11, true))).height(Length::fill()).center_y()))
+                 .height(Length::fixed(gif_height))
+                 .padding({0, 7})
+                 .style(ui::outlined_glyph_button_style(picker_here && s.picker_tab == 3));
+  if (open) gif.on_press(picker_request(PickerMessage::Kind::open_gifs));
+  row.push(with_tooltip(gif, tr("GIFs")));
+
+  auto emoji = tk::button(Element(icon(assets::icon_smile, 20))).padding(2).style(ui::composer_glyph_button_style(picker_here));
+  if (open) emoji.on_press(picker_request(PickerMessage::Kind::open));
+  row.push(with_tooltip(emoji, tr("Emojis e GIFs")));
+
+  if (s.editing) {
+    row.push(tk::button(Element(icon(assets::icon_check, 18))).padding(10).style(&ui::accent_button_style).on_press(message(MessageTag::submit_edit)));
+  } else if (!trim(s.draft).empty() || !s.staged_files.empty()) {
+    auto send = tk::button(Element(icon(assets::icon_send, 18))).padding(10).style(&ui::accent_button_style);
+    if (!s.uploading) send.on_press(message(MessageTag::send));
+    row.push(send);
+  }
+  return tk::container(Element(row)).width(Length::fill()).padding({0, 10, 0, 12});
+}
+
+std::optional<Element> bar(const ChatState& s) {
+  char32_t glyph;
+  Element title, preview;
+  ChatMessage close;
+  if (s.editing) {
+    glyph = assets::icon_pencil;
+    const std::string rest = " · " + tr("Esc cancela") + " · " + tr("Enter salva");
+    title = tk::row<ChatMessage>({label(tr("Editando"), 13, true).style(&ui::accent_text_style), plain(rest, 13).style(&ui::accent_text_style)});
+    const Message* m = message_in_open_channel(s, s.editing->message);
+    preview = plain(m ? notify::notification_preview_text(m->content) : std::string(), 13).wrapping(tk::Wrapping::None).style(&ui::muted_text_style);
+    close = message(MessageTag::escape);
+  } else if (s.reply_to) {
+    glyph = assets::icon_reply;
+    title = tk::row<ChatMessage>({plain(tr("Respondendo a"), 13).style(&ui::accent_text_style),
+                                  label(" " + first_word(s.reply_to->author_name), 13, true).style(&ui::accent_text_style)});
+    preview = plain(s.reply_to->excerpt, 13).wrapping(tk::Wrapping::None).style(&ui::muted_text_style);
+    close = message(MessageTag::cancel_reply);
+  } else {
+    return std::nullopt;
+  }
+  Element glyph_box = tk::container(Element(icon(glyph, 15).color(ui::accent_color(s.prefs.accent))))
+                          .width(Length::fixed(bar_icon_box))
+                          .height(Length::fixed(bar_icon_box))
+                          .center();
+  Element texts = tk::column<ChatMessage>({std::move(title), std::move(preview)}).spacing(1).width(Length::fill());
+  Element close_button = tk::button(Element(tk::container(Element(icon(assets::icon_x, 14)))
+                                                .width(Length::fixed(close_side))
+                                                .height(Length::fixed(close_side))
+                                                .center()))
+                             .width(Length::fixed(close_side))
+                             .height(Length::fixed(close_side))
+                             .padding(0)
+                             .style(ui::ghost_icon_button_style(false))
+                             .on_press(std::move(close));
+  Element row = tk::row<ChatMessage>({std::move(glyph_box), quote_bar(), std::move(texts), std::move(close_button)})
+                    .spacing(10)
+                    .align_items(Alignment::Center)
+                    .height(Length::shrink());
+  return Element(tk::container(std::move(row)).width(Length::fill()).padding({9, 12}));
+}
+
+}  // namespace
+
+Element composer_view(const ChatState& s) {
+  Element content = input_row(s);
+  if (auto top = bar(s)) content = tk::column<ChatMessage>({std::move(*top), ui::hairline_divider<ChatMessage>(), std::move(content)});
+  Element card = tk::container(std::move(content)).width(Length::fill()).style(&ui::surface_panel_style);
+  return tk::container(std::move(card)).id("composer").width(Length::fill()).padding({0, 16, 16, 16});
+}
+
+}  // namespace tegul::chat::views

@@ -1,0 +1,125 @@
+#include "screens/chat/views/conversation/top_bar.hpp"
+
+#include <algorithm>
+
+#include "assets/icons.hpp"
+#include "screens/chat/inbox.hpp"
+#include "screens/chat/mentions.hpp"
+#include "screens/chat/text.hpp"
+#include "screens/chat/views/pieces/avatars.hpp"
+#include "screens/chat/views/pieces/counters.hpp"
+#include "settings/display.hpp"
+#include "tk/widget/button.hpp"
+#include "tk/widget/container.hpp"
+#include "tk/widget/mouse_area.hpp"
+#include "tk/widget/row.hpp"
+#include "tk/widget/space.hpp"
+#include "tk/widget/stack.hpp"
+#include "ui/fonts.hpp"
+#include "ui/feed_styles.hpp"
+#include "ui/logo.hpp"
+#include "ui/more_button_styles.hpp"
+#include "ui/palette.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using tk::Alignment;
+using tk::Length;
+
+constexpr float bar_height = 58;
+constexpr float logo_size = 30;
+constexpr float own_avatar_size = 34;
+constexpr float bell_side = 36;
+constexpr float search_height = 34;
+constexpr float search_max_width = 460;
+constexpr float search_side_gap = 236;
+
+// Friend requests waiting for an answer, not from blocked users, and unread inbox entries.
+std::uint32_t bell_count(const ChatState& s) {
+  std::uint32_t count = 0;
+  for (const records::Relationship& r : s.relationships) {
+    if (r.kind != records::RelationshipKind::incoming) continue;
+    const bool blocked = r.user.id != s.own_user.id &&
+                         std::any_of(s.blocked_users.begin(), s.blocked_users.end(),
+                                     [&](const UserProfile& u) { return u.id == r.user.id; });
+    if (!blocked) ++count;
+  }
+  for (const ActivityEntry& e : s.activity_entries)
+    if (!e.read) ++count;
+  return count;
+}
+
+Element bell(const ChatState& s) {
+  auto box = std::make_shared<InboxMessage>();
+  box->kind = InboxMessage::Kind::toggle;
+  Element button = tk::button(Element(tk::container(Element(icon(assets::icon_bell, 19)))
+                                          .width(Length::fixed(bell_side))
+                                          .height(Length::fixed(bell_side))
+                                          .center()))
+                       .width(Length::fixed(bell_side))
+                       .height(Length::fixed(bell_side))
+                       .padding(0)
+                       .style(ui::outlined_glyph_button_style(s.inbox_open))
+                       .on_press(message(MessageTag::inbox, InboxBox(box)));
+  const std::uint32_t count = bell_count(s);
+  if (count == 0) return button;
+  return tk::stack<ChatMessage>({tk::container(std::move(button)).padding({6, 4, 0, 0}),
+                                 tk::container(count_pill_9(count))
+                                     .width(Length::fill())
+                                     .height(Length::fill())
+                                     .align_x(Alignment::End)
+                                     .align_y(Alignment::Start)})
+      .width(Length::fixed(44))
+      .height(Length::fixed(42));
+}
+
+Element side_controls(const ChatState& s) {
+  const std::uint8_t collection = settings::display_settings().icon_collection.load(std::memory_order_relaxed);
+  Element home = tk::button(Element(tk::row<ChatMessage>({Element(ui::logo_image(collection <= 6 ? collection : 0, logo_size)),
+                                                          tk::text("tegul").font(ui::heading_font()).size(19).line_height(1.3f)})
+                                        .spacing(10)
+                                        .align_items(Alignment::Center)))
+                     .padding(0)
+                     .style(&tk::style::text_button)
+                     .on_press(message(MessageTag::open_home));
+  Element avatar = avatar_with_presence(avatar_view(s.own_user, own_avatar_size), own_avatar_size,
+                                        [](const tk::Theme& theme) { return ui::colors_of(theme).bg_app(); },
+                                        user_presence(s, s.own_user.id));
+  Element own = tk::button(std::move(avatar)).padding(0).style(&tk::style::text_button).on_press(message(MessageTag::toggle_user_menu));
+  Element right = tk::row<ChatMessage>({bell(s), std::move(own)}).spacing(6).align_items(Alignment::Center);
+  return tk::container(Element(tk::row<ChatMessage>({std::move(home), tk::space(Length::fill(), Length::fixed(1)), std::move(right)})
+                                   .height(Length::fixed(bar_height))
+                                   .align_items(Alignment::Center)))
+      .padding({0, 140, 0, 22});
+}
+
+Element search_box() {
+  Element content = tk::row<ChatMessage>({icon(assets::icon_search, 16),
+                                          plain(tr("Buscar ou ir para uma conversa"), 13.5f).wrapping(tk::Wrapping::None).width(Length::fill()),
+                                          shortcut_keycap("Ctrl K")})
+                        .spacing(8)
+                        .align_items(Alignment::Center);
+  Element button = tk::button(Element(tk::container(std::move(content)).width(Length::fill()).height(Length::fill()).center_y()))
+                       .width(Length::fill())
+                       .height(Length::fixed(search_height))
+                       .padding({0, 8, 0, 14})
+                       .style(&ui::muted_frame_button_style)
+                       .on_press(message(MessageTag::open_switcher));
+  return tk::container(Element(tk::container(std::move(button)).max_width(search_max_width)))
+      .width(Length::fill())
+      .height(Length::fixed(bar_height))
+      .padding({0, search_side_gap, 0, search_side_gap})
+      .center();
+}
+
+}  // namespace
+
+Element switcher_box_view(const ChatState& s) {
+  Element layers = tk::stack<ChatMessage>({side_controls(s), search_box()}).width(Length::fill());
+  return tk::mouse_area(Element(tk::container(std::move(layers)).width(Length::fill()).height(Length::fixed(bar_height))))
+      .on_press(message(MessageTag::window_drag))
+      .on_double_click(message(MessageTag::window_maximize));
+}
+
+}  // namespace tegul::chat::views

@@ -1,0 +1,47 @@
+#include "screens/chat/views/feed/entrance.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "tk/widget/floating.hpp"
+#include "ui/top_probe.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+constexpr float slide_side = 10;
+constexpr float slide_rise = 26;
+constexpr float pop_swell = 0.28f;
+
+}  // namespace
+
+float entrance_offset_factor(float progress, bool closing) {
+  if (closing) return progress * progress;
+  const float e = std::clamp(progress, 0.0f, 1.0f) - 1;
+  const float eased = 1 + 2.2f * e * e * e + 1.2f * e * e;
+  return 1 - eased;
+}
+
+Element row_entrance_wrap(const ChatState& s, EntranceKind kind, std::uint64_t id, bool own, Element row) {
+  if (kind == EntranceKind::message) row = ui::top_probe(message(MessageTag::set_return_marker, MessageId{id}), std::move(row));
+  const EntranceKey key{static_cast<std::uint64_t>(kind), id};
+  const auto& items = s.entrance_queue.items;
+  auto it = std::find_if(items.begin(), items.end(), [&](const EntranceItem& e) { return e.key == key; });
+  if (it == items.end()) return row;
+  const float v = entrance_offset_factor(it->progress, it->quick);
+  if (v == 0) return row;
+  return tk::floating(std::move(row)).translate({v * (own ? slide_side : -slide_side), v * slide_rise});
+}
+
+float reaction_pop_scale(const ChatState& s, MessageId message, std::string_view key) {
+  for (const EntranceMessage& pop : s.entrance_queue.messages) {
+    if (pop.message != message || pop.text != key) continue;
+    const float t = std::clamp(pop.progress, 0.0f, 1.0f);
+    const float u = 1 - t;
+    return 1 + pop_swell * std::sin(std::numbers::pi_v<float> * (1 - u * u * u));
+  }
+  return 1;
+}
+
+}  // namespace tegul::chat::views

@@ -1,0 +1,22 @@
+#pragma once
+// How feed rows arrive: a message row reports when it reaches the top edge
+// of the visible feed, and a row that just arrived or was just queued slides
+// into place from below and the side with a slight overshoot.
+
+#include <cstdint>
+
+#include "screens/chat/state.hpp"
+#include "screens/chat/views/common.hpp"
+
+namespace tegul::chat::views {
+
+// The row wrapped for its entrance (kind 0 a stored message, 1 a waiting one).
+Element row_entrance_wrap(const ChatState& state, EntranceKind kind, std::uint64_t id, bool own, Element row);
+
+// How far along its slide a row is drawn: 1 at the start, 0 in place.
+float entrance_offset_factor(float progress, bool closing);
+
+// The swell of a reaction chip just added: 1 when there is none.
+float reaction_pop_scale(const ChatState& state, MessageId message, std::string_view key);
+
+}  // namespace tegul::chat::views

@@ -1,0 +1,101 @@
+#include "screens/chat/views/feed/feed.hpp"
+
+#include <algorithm>
+#include <memory>
+
+#include "assets/icons.hpp"
+#include "screens/chat/labels.hpp"
+#include "screens/chat/views/feed/rows.hpp"
+#include "screens/chat/views/pieces/counters.hpp"
+#include "tk/widget/button.hpp"
+#include "tk/widget/column.hpp"
+#include "tk/widget/container.hpp"
+#include "tk/widget/row.hpp"
+#include "tk/widget/space.hpp"
+#include "tk/widget/stack.hpp"
+#include "tk/widget/virtual_list.hpp"
+#include "ui/feed_styles.hpp"
+#include "ui/text_styles.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using tk::Alignment;
+using tk::Length;
+
+constexpr float floating_day_offset = 80;
+constexpr float jump_offset = 240;
+constexpr float estimated_row = 56;
+constexpr tk::Padding feed_padding{6, 0, 10, 8};
+constexpr tk::Padding bubble_feed_padding{18, 28, 18, 28};
+constexpr float bubble_row_spacing = 3;
+
+ChatMessage scrolled(const tk::Viewport& v) {
+  const float from_bottom = std::max(v.offset.y, 0.0f);
+  const float to_top = std::max(v.content_bounds.height - v.bounds.height - from_bottom, 0.0f);
+  return message(MessageTag::feed_scrolled, TwoFloats{from_bottom, to_top});
+}
+
+Element jump_button(std::uint32_t below) {
+  Element button = tk::button(Element(icon(assets::icon_arrow_down, 18).center()))
+                       .padding(12)
+                       .style(ui::quiet_button_style(6))
+                       .on_press(message(MessageTag::jump_to_bottom));
+  tk::Column<ChatMessage> column;
+  column.spacing(4).align_items(Alignment::Center);
+  if (below != 0) column.push(count_pill_99(below));
+  column.push(tk::container(std::move(button)).style(&ui::jump_card_style));
+  return tk::container(Element(column))
+      .width(Length::fill())
+      .height(Length::fill())
+      .padding({0, 16, 16, 0})
+      .align_x(Alignment::End)
+      .align_y(Alignment::End);
+}
+
+// The day of the topmost visible message, when no divider shows it.
+std::optional<Element> floating_day(const ChatState& s, const Id& conversation, const MessageTree& messages,
+                                    std::int64_t today) {
+  if (!s.return_marker || s.return_marker->first != conversation || s.feed_bottom_distance <= floating_day_offset ||
+      messages.empty()) {
+    return std::nullopt;
+  }
+  auto it = messages.find(s.return_marker->second);
+  if (it == messages.end() || it == messages.begin()) return std::nullopt;
+  const std::int64_t day = feed_local_day(it->second.created_at);
+  if (feed_local_day(std::prev(it)->second.created_at) != day) return std::nullopt;
+  Element chip = tk::container(Element(label(day_label(day, today), 12, true).style(&ui::muted_text_style)))
+                     .padding({4, 12})
+                     .style(&ui::jump_card_style);
+  return Element(tk::container(std::move(chip)).width(Length::fill()).padding({8, 0, 0, 0}).align_x(Alignment::Center));
+}
+
+}  // namespace
+
+Element feed_view(const ChatState& s, const Id& conversation, std::int64_t today) {
+  const MessageTree& messages = s.messages.at(conversation);
+  auto pending = std::make_shared<const std::vector<const OutboxEntry*>>(outbox_entries_of(s.outbox, conversation));
+  std::shared_ptr<const FeedRows> rows = feed_rows_of(s, conversation, *pending);
+  const std::size_t count = rows->items.size();
+  const bool bubbles = s.prefs.density == settings::Density::bubbles;
+  Element list = tk::virtual_list<ChatMessage>(
+                     count, [rows](std::size_t i) { return tk::ElementKey(feed_item_id(rows->items[i])); },
+                     [rows, pending, &s, &messages, today](std::size_t i) {
+                       return feed_item_view(s, messages, *pending, rows->items[i], today);
+                     })
+                     .id("feed")
+                     .anchor_bottom()
+                     .revision(rows->revision)
+                     .estimated_row_height(estimated_row)
+                     .spacing(bubbles ? bubble_row_spacing : 0)
+                     .on_scroll(scrolled)
+                     .width(Length::fill())
+                     .height(Length::fill());
+  tk::Stack<ChatMessage> stack;
+  stack.push(tk::container(std::move(list)).width(Length::fill()).height(Length::fill()).padding(bubbles ? bubble_feed_padding : feed_padding).align_y(Alignment::End));
+  if (auto day = floating_day(s, conversation, messages, today)) stack.push(std::move(*day));
+  if (s.feed_bottom_distance > jump_offset) stack.push(jump_button(s.new_below_count));
+  return Element(stack.width(Length::fill()).height(Length::fill()));
+}
+
+}  // namespace tegul::chat::views

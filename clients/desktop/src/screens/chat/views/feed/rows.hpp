@@ -1,0 +1,47 @@
+#pragma once
+// The rows of the open conversation's feed. The walk over the stored
+// messages decides, once per view, where days and the new messages begin,
+// which messages open a group, and where the waiting messages go; each row
+// is then built only when the feed shows it, keyed by what it shows.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "screens/chat/state.hpp"
+#include "screens/chat/views/common.hpp"
+
+namespace tegul::chat::views {
+
+struct FeedItem {
+  enum class Kind : std::uint8_t { new_messages, day, event, message, pending };
+  Kind kind = Kind::message;
+  bool opens_group = false;  // message: shows avatar, name and time; pending: shows the own name
+  std::uint32_t count = 0;   // new_messages: how many
+  std::int64_t day = 0;      // day: the local day
+  std::uint64_t id = 0;      // event and message: the message; pending: the entry's local id
+};
+
+// The feed's rows in order: dividers, messages and then the waiting ones.
+// `revision` changes whenever the list of rows or their grouping does.
+struct FeedRows {
+  std::vector<FeedItem> items;
+  std::uint64_t revision = 0;
+};
+FeedRows feed_rows(const ChatState& state, const MessageTree& messages, const std::vector<const OutboxEntry*>& pending);
+// The same, walked again only when the conversation's list of messages, its
+// waiting messages, its new-messages mark or the density changed since the
+// last view: the cost of a view then follows what is shown, not the history.
+std::shared_ptr<const FeedRows> feed_rows_of(const ChatState& state, const Id& conversation,
+                                             const std::vector<const OutboxEntry*>& pending);
+
+// The row's identity in the list: stays with the message or divider.
+std::uint64_t feed_item_id(const FeedItem& item);
+// The row, built through a lazy element keyed by everything it shows.
+Element feed_item_view(const ChatState& state, const MessageTree& messages,
+                       const std::vector<const OutboxEntry*>& pending, const FeedItem& item, std::int64_t today);
+
+// Days since 1970-01-01 of a time's local date, fast for many times close together.
+std::int64_t feed_local_day(const records::Time& time);
+
+}  // namespace tegul::chat::views

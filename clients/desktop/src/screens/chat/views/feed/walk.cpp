@@ -1,0 +1,196 @@
+#include <ctime>
+#include <unordered_map>
+
+#include "screens/chat/mentions.hpp"
+#include "screens/chat/views/feed/rows.hpp"
+#include "screens/chat/views/common.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using Kind = FeedItem::Kind;
+
+constexpr std::int64_t group_gap_seconds = 300;
+
+// The walk over the stored messages: what it carries from one message to
+// the next. A message opens a group unless it follows an ordinary message
+// of the same author on the same day by at most five minutes.
+struct Walk {
+  std::optional<std::int64_t> day;
+  bool anchored = false;  // the previous message was an ordinary one
+  Id anchor_author;
+  std::int64_t anchor_time = 0;
+
+  void step(std::vector<FeedItem>& items, RowKey& revision, const Message& m, const std::optional<UnreadMark>& mark,
+            bool compact) {
+    if (mark && mark->message == m.id) {
+      items.push_back({Kind::new_messages, false, mark->count});
+      revision.add(std::uint8_t{1}).add(mark->count);
+    }
+    const std::int64_t today = feed_local_day(m.created_at);
+    const bool new_day = today != day;
+    if (new_day) items.push_back({Kind::day, false, 0, today});
+    day = today;
+    if (records::is_notice(m.message_type)) {
+      items.push_back({Kind::event, false, 0, 0, m.id});
+      anchored = false;
+      revision.add(m.id).add(std::uint8_t{2});
+      return;
+    }
+    const bool opens = new_day || compact || !anchored || anchor_author != m.author.id ||
+                       m.created_at.seconds - anchor_time > group_gap_seconds;
+    items.push_back({Kind::message, opens, 0, 0, m.id});
+    revision.add(m.id).add(opens);
+    anchored = true;
+    anchor_author = m.author.id;
+    anchor_time = m.created_at.seconds;
+  }
+};
+
+void push_pending(FeedRows& out, RowKey& revision, const Walk& walk, const Id& own,
+                  const std::vector<const OutboxEntry*>& pending) {
+  bool continues = walk.anchored && walk.anchor_author == own;
+  for (const OutboxEntry* e : pending) {
+    out.items.push_back({Kind::pending, !continues, 0, 0, e->local_id});
+    revision.add(e->local_id).add(std::uint8_t{3});
+    continues = true;
+  }
+  revision.add(out.items.size());
+  out.revision = revision.value();
+}
+
+bool is_row_of_message(const FeedItem& item) { return item.kind == Kind::message || item.kind == Kind::event; }
+
+// What the last walk saw, so that the next view can reuse its rows.
+struct Memo {
+  const MessageTree* tree = nullptr;
+  Id conversation;
+  std::size_t size = 0;
+  MessageId first = 0, last = 0;
+  std::optional<UnreadMark> mark;
+  std::vector<std::uint64_t> pending;
+  settings::Density density = settings::Density::comfortable;
+  Id own;
+  std::shared_ptr<const FeedRows> rows;
+  std::size_t message_items = 0;  // the rows before the waiting messages
+  Walk walk;                      // as it stood after the last stored message
+};
+
+// The rows of the messages kept from the last walk when the history only
+// lost its oldest messages and gained newer ones; nothing when anything else
+// changed.
+std::optional<FeedRows> extend(const Memo& memo, const MessageTree& messages, bool compact, Walk& walk) {
+  const std::vector<FeedItem>& old = memo.rows->items;
+  const MessageId first = messages.begin()->first;
+  std::size_t kept_from = 0;  // the old rows from the new first message on
+  if (first != memo.first) {
+    std::size_t removed = 0;
+    while (kept_from < memo.message_items && !(is_row_of_message(old[kept_from]) && old[kept_from].id >= first)) {
+      if (is_row_of_message(old[kept_from])) ++removed;
+      ++kept_from;
+    }
+    if (kept_from == memo.message_items || old[kept_from].id != first) return std::nullopt;
+    if (memo.size < removed) return std::nullopt;
+    const std::size_t appended = static_cast<std::size_t>(std::distance(messages.upper_bound(memo.last), messages.end()));
+    if (memo.size - removed + appended != messages.size()) return std::nullopt;
+  } else {
+    const std::size_t appended = static_cast<std::size_t>(std::distance(messages.upper_bound(memo.last), messages.end()));
+    if (memo.size + appended != messages.size()) return std::nullopt;
+  }
+  FeedRows out;
+  out.items.reserve(memo.message_items - kept_from + 16);
+  RowKey revision;
+  revision.add(memo.rows->revision);
+  if (kept_from > 0) {
+    // The new first message opens the feed: its day and its group start afresh.
+    Walk head;
+    head.step(out.items, revision, messages.begin()->second, memo.mark, compact);
+    out.items.insert(out.items.end(), old.begin() + static_cast<std::ptrdiff_t>(kept_from) + 1,
+                     old.begin() + static_cast<std::ptrdiff_t>(memo.message_items));
+    if (messages.size() == 1) walk = head;
+  } else {
+    out.items.assign(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(memo.message_items));
+  }
+  for (auto it = messages.upper_bound(memo.last); it != messages.end(); ++it) {
+    walk.step(out.items, revision, it->second, memo.mark, compact);
+  }
+  out.revision = revision.value();
+  return out;
+}
+
+}  // namespace
+
+std::int64_t feed_local_day(const records::Time& time) {
+  // Offsets from UTC change only on whole hours: one conversion per hour seen.
+  static std::unordered_map<std::int64_t, long> offsets;
+  const std::int64_t hour = time.seconds >= 0 ? time.seconds / 3600 : (time.seconds - 3599) / 3600;
+  auto it = offsets.find(hour);
+  if (it == offsets.end()) {
+    if (offsets.size() > 100'000) offsets.clear();
+    const time_t t = static_cast<time_t>(hour * 3600);
+    struct tm local {};
+    const long offset = ::localtime_r(&t, &local) ? local.tm_gmtoff : 0;
+    it = offsets.emplace(hour, offset).first;
+  }
+  const std::int64_t shifted = time.seconds + it->second;
+  return shifted >= 0 ? shifted / 86'400 : (shifted - 86'399) / 86'400;
+}
+
+FeedRows feed_rows(const ChatState& s, const MessageTree& messages, const std::vector<const OutboxEntry*>& pending) {
+  FeedRows out;
+  out.items.reserve(messages.size() + messages.size() / 8 + pending.size() + 2);
+  const std::optional<UnreadMark> mark = first_unread_message(s);
+  const bool compact = s.prefs.density == settings::Density::compact;
+  RowKey revision;
+  Walk walk;
+  for (const auto& [id, m] : messages) walk.step(out.items, revision, m, mark, compact);
+  push_pending(out, revision, walk, s.own_user.id, pending);
+  return out;
+}
+
+std::shared_ptr<const FeedRows> feed_rows_of(const ChatState& s, const Id& conversation,
+                                             const std::vector<const OutboxEntry*>& pending) {
+  static Memo memo;
+  const MessageTree& messages = s.messages.at(conversation);
+  Memo now;
+  now.tree = &messages;
+  now.conversation = conversation;
+  now.size = messages.size();
+  if (!messages.empty()) {
+    now.first = messages.begin()->first;
+    now.last = messages.rbegin()->first;
+  }
+  now.mark = first_unread_message(s);
+  for (const OutboxEntry* e : pending) now.pending.push_back(e->local_id);
+  now.density = s.prefs.density;
+  now.own = s.own_user.id;
+  const bool same_feed = memo.rows && memo.tree == now.tree && memo.conversation == now.conversation &&
+                         memo.mark == now.mark && memo.density == now.density && memo.own == now.own;
+  if (same_feed && memo.size == now.size && memo.first == now.first && memo.last == now.last &&
+      memo.pending == now.pending) {
+    return memo.rows;
+  }
+  const bool compact = now.density == settings::Density::compact;
+  std::optional<FeedRows> rows;
+  now.walk = memo.walk;
+  if (same_feed && !messages.empty() && memo.size > 0 && now.first >= memo.first && now.last >= memo.last) {
+    rows = extend(memo, messages, compact, now.walk);
+  }
+  if (!rows) {
+    rows.emplace();
+    rows->items.reserve(messages.size() + messages.size() / 8 + pending.size() + 2);
+    RowKey revision;
+    now.walk = Walk{};
+    for (const auto& [id, m] : messages) now.walk.step(rows->items, revision, m, now.mark, compact);
+    rows->revision = revision.value();
+  }
+  now.message_items = rows->items.size();
+  RowKey revision;
+  revision.add(rows->revision);
+  push_pending(*rows, revision, now.walk, now.own, pending);
+  now.rows = std::make_shared<const FeedRows>(std::move(*rows));
+  memo = std::move(now);
+  return memo.rows;
+}
+
+}  // namespace tegul::chat::views

@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "screens/chat/views/conversation/pane.hpp"
+#include "screens/chat/views/root/keys.hpp"
+#include "screens/chat/views/root/root.hpp"
+#include "fixture.hpp"
+#include "views_fixture.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using views::testing::add_conversation;
+using views::testing::harness;
+using views::testing::published;
+using views::testing::sample;
+using views::testing::Sample;
+
+constexpr MessageId first_id = 5000;
+
+// The sample's conversation cut down to the messages at these positions.
+Sample conversation_of(std::initializer_list<std::size_t> keep) {
+  Sample sm = sample();
+  add_conversation(sm);
+  MessageTree& tree = sm.state.messages[*sm.state.open_conversation];
+  std::erase_if(tree, [&](const auto& entry) {
+    return std::find(keep.begin(), keep.end(), entry.first - first_id) == keep.end();
+  });
+  sm.state.unread_divider.reset();
+  return sm;
+}
+
+Message& message_at(Sample& sm, std::size_t i) { return sm.state.messages[*sm.state.open_conversation].at(first_id + i); }
+
+std::vector<ChatMessage> of_tag(const std::vector<ChatMessage>& all, MessageTag tag) {
+  std::vector<ChatMessage> out;
+  for (const ChatMessage& m : all)
+    if (m.tag == tag) out.push_back(m);
+  return out;
+}
+
+tk::testing::Harness pane(Sample& sm, tk::Size size = {1000, 1400}) {
+  return harness([&sm, size] { return conversation_view(sm.state, size.width, true); }, size);
+}
+
+// Days and groups: a day divider above each day's first message; a second
+// message of the same author within five minutes shows no name again.
+TEST(Feed, GroupsMessagesUnderDayLabels) {
+  Sample sm = conversation_of({0, 1, 2, 18, 19});
+  auto h = pane(sm);
+  EXPECT_TRUE(h.find_text("ONTEM"));
+  EXPECT_TRUE(h.find_text("HOJE"));
+  EXPECT_TRUE(h.find_text(message_at(sm, 1).content));
+  // Ana's two messages of yesterday are one group: her name shows once
+  // there, then again today after the day divider.
+  const auto first = h.find_text(message_at(sm, 0).content), second = h.find_text(message_at(sm, 1).content);
+  ASSERT_TRUE(first && second);
+  EXPECT_LT(second->y - first->y, 30) << "the continuation sits right under the first message";
+  const auto today = h.find_text("HOJE");
+  const auto lia_today = h.find_text(message_at(sm, 18).content);
+  ASSERT_TRUE(today && lia_today);
+  EXPECT_GT(lia_today->y, today->y);
+}
+
+// The new-messages divider stands above the first unread message of others.
+TEST(Feed, MarksWhereTheUnreadMessagesBegin) {
+  Sample sm = sample();
+  add_conversation(sm);
+  auto h = pane(sm);
+  const auto divider = h.find_text("5 mensagens novas");
+  ASSERT_TRUE(divider);
+  const auto first_unread = h.find_text(message_at(sm, 35).content);
+  const auto last_read = h.find_text(message_at(sm, 34).content);
+  ASSERT_TRUE(first_unread && last_read);
+  EXPECT_GT(first_unread->y, divider->y);
+  EXPECT_LT(last_read->y, divider->y);
+}
+
+// Code blocks, custom emoji without their picture, large emoji, reactions,
+// replies and edits in one place; a reaction chip toggles the reaction.
+TEST(Feed, DrawsTheBodiesOfMessages) {
+  Sample sm = conversation_of({9, 10, 12, 14, 15, 19});
+  auto h = pane(sm);
+  EXPECT_TRUE(h.find_text("import random\nnomes = [\"Ana\", \"Bruno\", \"Carla\", \"Lia\"]\nprint(random.choice(nomes))"));
+  EXPECT_TRUE(h.find_text(":livro:"));
+  EXPECT_TRUE(h.find_text("\xF0\x9F\x8E\x89"));  // each large emoji on its own
+  EXPECT_TRUE(h.find_text("editada"));
+  EXPECT_TRUE(h.find_text("4"));  // the count of the laughing reaction
+  // The reply quotes the message it answers.
+  const std::string quoted = message_at(sm, 14).content;
+  EXPECT_TRUE(h.find_text(quoted));
+  published(h);
+  ASSERT_TRUE(h.click_text("4"));
+  const auto reacts = of_tag(published(h), MessageTag::react);
+  ASSERT_EQ(reacts.size(), 1u);
+  EXPECT_EQ(reacts[0].arg<MessageText>().message, first_id + 12);
+  EXPECT_EQ(reacts[0].arg<MessageText>().text, "\xF0\x9F\x98\x82");
+}
+
+// In the bubbles density the user's messages stand at the right and the
+// others' at the left, reactions under the bubble, and a waiting message at
+// the end in its own bubble.
+TEST(Feed, DrawsBubbles) {
+  Sample sm = conversation_of({30, 31, 32, 33});
+  sm.state.prefs.density = settings::Density::bubbles;
+  send_queue_push(sm.state.outbox, *sm.state.open_conversation, "Levo a lista de presença", std::nullopt);
+  auto h = pane(sm, {1000, 800});
+  const auto own = h.find_text(message_at(sm, 31).content), other = h.find_text(message_at(sm, 32).content);
+  ASSERT_TRUE(own && other);
+  EXPECT_GT(own->x, 500) << "the user's own message on the right";
+  EXPECT_LT(other->x, 200) << "another's on the left";
+  const auto chip = h.find_text("3"), bubble = h.find_text(message_at(sm, 33).content);
+  ASSERT_TRUE(chip && bubble);
+  EXPECT_GT(chip->y, bubble->y) << "the reactions under the bubble";
+  EXPECT_TRUE(h.find_text("Levo a lista de presença"));
+  EXPECT_TRUE(h.find_text("enviando…"));
+  EXPECT_TRUE(views::testing::save_png(h, "feed_bubbles"));
+}
+
+// Pressing the quote jumps to the quoted message.
+TEST(Feed, AReplyJumpsToWhatItQuotes) {
+  Sample sm = conversation_of({15});
+  auto h = pane(sm);
+  published(h);
+  ASSERT_TRUE(h.click_text(*message_at(sm, 15).reply_to->content));
+  const auto jumps = of_tag(published(h), MessageTag::locate_message);
+  ASSERT_EQ(jumps.size(), 1u);
+  EXPECT_EQ(jumps[0].arg<MessageId>(), first_id + 14);
+}
+
+// Only web links the address check accepts are pressable.
+TEST(Feed, OpensOnlyWebLinks) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> opened;
+  };
+  const Case cases[] = {
+      {"https://clubedolivro.example.com/resumos", "https://clubedolivro.example.com/resumos"},
+      {"javascript:alert(1)", std::nullopt},
+      {"file:///etc/passwd", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Sample sm = conversation_of({8});
+    message_at(sm, 8).content = c.text;
+    auto h = pane(sm);
+    published(h);
+    // The text fills the row: press its first letters.
+    const auto text = h.find_text(c.text);
+    ASSERT_TRUE(text) << c.text;
+    h.click({text->x + 8, text->y + text->height / 2});
+    const auto opened = of_tag(published(h), MessageTag::open_link);
+    if (c.opened) {
+      ASSERT_EQ(opened.size(), 1u) << c.text;
+      EXPECT_EQ(opened[0].arg<std::string>(), *c.opened);
+    } else {
+      EXPECT_TRUE(opened.empty()) << c.text;
+    }
+  }
+}
+
+// The pointer over a row asks to mark it hovered; a right press asks for its menu.
+TEST(Feed, RowsReportThePointerAndOpenTheirMenu) {
+  Sample sm = conversation_of({4});
+  auto h = pane(sm);
+  published(h);
+  const auto row = h.find_text(message_at(sm, 4).content);
+  ASSERT_TRUE(row);
+  h.move_to({row->x + 5, row->y + 5});
+  h.press(tk::MouseButton::Right);
+  h.release(tk::MouseButton::Right);
+  const auto all = published(h);
+  const auto hovers = of_tag(all, MessageTag::hover_message);
+  ASSERT_FALSE(hovers.empty());
+  EXPECT_EQ(hovers.front().arg<std::optional<MessageId>>(), first_id + 4);
+  const auto menus = of_tag(all, MessageTag::toggle_message_menu);
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(menus[0].arg<MessageId>(), first_id + 4);
+}
+
+// What stands in place of the feed before a conversation is loaded or when it is empty.
+TEST(Feed, ShowsWhatStandsInPlaceOfAnEmptyFeed) {
+  Sample sm = sample();
+  auto loading = pane(sm);
+  EXPECT_TRUE(loading.find_text("Carregando mensagens…"));
+  sm.state.messages[*sm.state.open_conversation];
+  auto empty = pane(sm);
+  EXPECT_TRUE(empty.find_text("Boas-vindas ao #boas-vindas"));
+  published(empty);
+  ASSERT_TRUE(empty.click_text("Oi, pessoal!"));
+  const auto fills = of_tag(published(empty), MessageTag::set_draft);
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0].arg<std::string>(), "Oi, pessoal!");
+}
+
+// Typing sends the whole text; Enter sends and no key makes a new line.
+TEST(Composer, EmitsTheDraftAndSendsOnEnter) {
+  Sample sm = conversation_of({0});
+  auto h = pane(sm);
+  EXPECT_TRUE(h.find_text("Escrever em #boas-vindas"));
+  ASSERT_TRUE(h.click_id("composer-input"));
+  published(h);
+  h.type_text("o");
+  auto drafts = of_tag(published(h), MessageTag::draft_changed);
+  ASSERT_EQ(drafts.size(), 1u);
+  EXPECT_EQ(drafts[0].arg<std::string>(), "o");
+  for (const tk::Modifiers mods : {tk::Modifiers{}, tk::Modifiers{.shift = true}, tk::Modifiers{.ctrl = true}}) {
+    h.press_key(tk::Key::named(tk::Named::Enter), mods);
+    const auto all = published(h);
+    EXPECT_EQ(of_tag(all, MessageTag::send).size(), 1u);
+    for (const ChatMessage& m : of_tag(all, MessageTag::draft_changed))
+      EXPECT_EQ(m.arg<std::string>().find('\n'), std::string::npos);
+  }
+}
+
+// The send button shows only for something to send; the edit bar replaces
+// it with the save button.
+TEST(Composer, ShowsSendOrSaveAsTheStateAsks) {
+  Sample sm = conversation_of({4});
+  sm.state.draft = "   ";
+  auto blank = pane(sm);
+  published(blank);
+  blank.click_id("composer-input");
+  blank.press_key(tk::Key::named(tk::Named::Enter));
+  EXPECT_EQ(of_tag(published(blank), MessageTag::send).size(), 1u) << "Enter always asks; the update drops blank drafts";
+
+  sm.state.editing = EditingMessage{"Eu também terminei!", first_id + 4};
+  sm.state.reply_to = ReplyTarget{"Ana Souza", "Sábado às 16h pode ser?", first_id + 5};
+  auto editing = pane(sm);
+  EXPECT_TRUE(editing.find_text("Editando"));
+  EXPECT_FALSE(editing.find_text("Respondendo a"));
+  EXPECT_TRUE(editing.find_id("edit-input"));
+  EXPECT_FALSE(editing.find_id("composer-input"));
+  published(editing);
+  editing.click_id("edit-input");
+  editing.press_key(tk::Key::named(tk::Named::Enter));
+  EXPECT_EQ(of_tag(published(editing), MessageTag::submit_edit).size(), 1u);
+
+  sm.state.editing.reset();
+  auto replying = pane(sm);
+  EXPECT_TRUE(replying.find_text("Respondendo a"));
+  EXPECT_TRUE(replying.find_text(" Ana"));
+}
+
+// With the composer focused, the screen's shortcuts type nothing into it
+// and still reach the screen's key listener; plain keys type.
+TEST(Composer, TypesNothingForTheScreensShortcuts) {
+  Sample sm = conversation_of({0});
+  auto h = pane(sm);
+  ASSERT_TRUE(h.click_id("composer-input"));
+  const tk::Modifiers ctrl{.ctrl = true}, ctrl_shift{.shift = true, .ctrl = true}, alt{.alt = true};
+  struct Case {
+    tk::Key key;
+    tk::Modifiers mods;
+    MessageTag tag;
+  };
+  const Case shortcuts[] = {
+      {tk::Key::character("k"), ctrl, MessageTag::open_switcher},
+      {tk::Key::character("f"), ctrl, MessageTag::find_bar},
+      {tk::Key::character(","), ctrl, MessageTag::open_settings},
+      {tk::Key::character("n"), ctrl_shift, MessageTag::shortcut},
+      {tk::Key::named(tk::Named::ArrowUp), alt, MessageTag::shortcut},
+      {tk::Key::character("1"), ctrl, MessageTag::shortcut},
+  };
+  published(h);
+  for (std::size_t i = 0; i < std::size(shortcuts); ++i) {
+    const Case& c = shortcuts[i];
+    const std::optional<std::string> text =
+        c.key.as_character() ? std::optional<std::string>(*c.key.as_character()) : std::nullopt;
+    h.press_key(c.key, c.mods, text);
+    EXPECT_TRUE(of_tag(published(h), MessageTag::draft_changed).empty()) << "shortcut " << i;
+    const auto sent = chat_key_message(tk::KeyPressed{c.key, c.mods, text});
+    ASSERT_TRUE(sent) << "shortcut " << i;
+    EXPECT_EQ(sent->tag, c.tag) << "shortcut " << i;
+  }
+  h.type_text("a");
+  EXPECT_EQ(of_tag(published(h), MessageTag::draft_changed).size(), 1u);
+}
+
+// The composer's buttons: the attach, GIF and emoji buttons ask for their
+// popups only while a conversation is open.
+TEST(Composer, ButtonsNeedAnOpenConversation) {
+  Sample sm = conversation_of({0});
+  auto open = pane(sm);
+  published(open);
+  ASSERT_TRUE(open.click_text("GIF"));
+  const auto pickers = of_tag(published(open), MessageTag::picker);
+  ASSERT_EQ(pickers.size(), 1u);
+  EXPECT_EQ(pickers[0].arg<PickerMessage>().kind, PickerMessage::Kind::open_gifs);
+
+  sm.state.open_conversation.reset();
+  auto closed = pane(sm);
+  EXPECT_TRUE(closed.find_text("Selecione um canal"));
+  published(closed);
+  closed.click_text("GIF");
+  EXPECT_TRUE(of_tag(published(closed), MessageTag::picker).empty());
+}
+
+// The people matching the "@" word at the end of the draft are offered
+// above the composer; a click completes the mention.
+TEST(Composer, OffersThePeopleAMentionMayName) {
+  Sample sm = conversation_of({4});
+  for (records::Member& m : sm.state.server_members[sm.club]) {
+    if (m.user.display_name == "Ana Souza") m.user.username = "ana";
+  }
+  sm.state.draft = "oi @an";
+  auto h = pane(sm);
+  published(h);
+  ASSERT_TRUE(h.click_text("Ana Souza (@ana)"));
+  const auto picks = of_tag(published(h), MessageTag::insert_mention);
+  ASSERT_EQ(picks.size(), 1u);
+  EXPECT_EQ(picks[0].arg<Id>(), chat::testing::id(2));
+  sm.state.picker_open = true;
+  auto picker = pane(sm);
+  EXPECT_FALSE(picker.find_text("Ana Souza (@ana)")) << "the picker takes the place of the suggestions";
+  sm.state.picker_open = false;
+  sm.state.draft = "oi ana";
+  auto plain_text = pane(sm);
+  EXPECT_FALSE(plain_text.find_text("Ana Souza (@ana)"));
+}
+
+// The banner stands above the feed exactly while the connection is retried.
+TEST(ConnectionBanner, ShowsWhileTheGatewayIsDown) {
+  Sample sm = conversation_of({0});
+  auto up = pane(sm);
+  EXPECT_FALSE(up.find_id("connection-banner"));
+  sm.state.connection_state = 2;
+  sm.state.reconnect = Reconnect{3, 12};
+  auto down = pane(sm);
+  EXPECT_TRUE(down.find_id("connection-banner"));
+  EXPECT_TRUE(down.find_text("Tentando reconectar em 12 s (tentativa 3). O que você mandar fica na fila."));
+  published(down);
+  ASSERT_TRUE(down.click_text("Tentar agora"));
+  EXPECT_EQ(of_tag(published(down), MessageTag::reconnect_now).size(), 1u);
+}
+
+// Who is typing, in the order they started, without the closing ellipsis.
+TEST(TypingLine, NamesThoseTyping) {
+  Sample sm = conversation_of({0});
+  const Id conversation = *sm.state.open_conversation;
+  const Instant later = Instant::clock::now() + std::chrono::hours(1);
+  sm.state.typing[conversation] = {{chat::testing::id(3), later}, {chat::testing::id(2), later}};
+  auto two = pane(sm);
+  EXPECT_TRUE(two.find_text("Bruno Lima e Ana Souza estão digitando"));
+  sm.state.typing[conversation].push_back({chat::testing::id(99), later});  // nobody knows them
+  auto unknown = pane(sm);
+  EXPECT_TRUE(unknown.find_text("Bruno Lima e Ana Souza estão digitando"));
+  sm.state.typing[conversation].push_back({chat::testing::id(4), later});
+  auto three = pane(sm);
+  EXPECT_TRUE(three.find_text("Bruno Lima, Ana Souza e Carla Dias estão digitando"));
+  sm.state.typing[conversation].push_back({chat::testing::id(1), later});  // the user, as a member
+  auto many = pane(sm);
+  EXPECT_TRUE(many.find_text("Várias pessoas estão digitando"));
+}
+
+// The top bar: its empty parts move and maximise the window, its controls
+// take their own presses, and the bell counts what waits for the user.
+TEST(TopBar, MovesTheWindowFromItsEmptyPartsAndCountsWhatWaits) {
+  Sample sm = sample();
+  auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  published(h);
+  h.click({300, 20});
+  auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].tag, MessageTag::window_drag);
+  ASSERT_TRUE(h.click_text("Buscar ou ir para uma conversa"));
+  sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].tag, MessageTag::open_switcher);
+  EXPECT_FALSE(h.find_text("9+"));
+
+  records::Relationship asked{chat::testing::user(20, "Gil"), records::RelationshipKind::incoming};
+  records::Relationship blocked{chat::testing::user(21, "Ivo"), records::RelationshipKind::incoming};
+  records::Relationship outgoing{chat::testing::user(22, "Jó"), records::RelationshipKind::outgoing};
+  sm.state.relationships = {asked, blocked, outgoing};
+  sm.state.blocked_users = {blocked.user};
+  for (int i = 0; i < 8; ++i) sm.state.activity_entries.push_back(ActivityEntry{asked.user, {}, {}, i == 0});
+  auto counted = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(counted.find_text("8")) << "one request and seven unread entries";
+  sm.state.activity_entries.push_back(ActivityEntry{asked.user, {}, {}, false});
+  sm.state.activity_entries.push_back(ActivityEntry{asked.user, {}, {}, false});
+  auto capped = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(capped.find_text("9+"));
+}
+
+}  // namespace
+}  // namespace tegul::chat::views

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fixture.hpp"
+#include "screens/chat/views/feed/rows.hpp"
+#include "views_fixture.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using views::testing::add_conversation;
+using views::testing::sample;
+using views::testing::Sample;
+using Kind = FeedItem::Kind;
+
+std::string describe(const std::vector<FeedItem>& items) {
+  std::string out;
+  for (const FeedItem& i : items) {
+    out += "nDEMP"[static_cast<int>(i.kind)];
+    out += i.opens_group ? "+" : "";
+    out += std::to_string(i.kind == Kind::day ? i.day : static_cast<std::int64_t>(i.id)) + " ";
+  }
+  return out;
+}
+
+Message next_message(const MessageTree& tree, const UserProfile& author, std::int64_t seconds_later) {
+  Message m = std::prev(tree.end())->second;
+  m.id = std::prev(tree.end())->first + 1;
+  m.author = author;
+  m.created_at.seconds += seconds_later;
+  m.reply_to.reset();
+  return m;
+}
+
+// The rows reused from one view to the next come out exactly as a fresh
+// walk would make them, whatever changed in between.
+TEST(FeedRows, ReusedRowsMatchAFreshWalk) {
+  const UserProfile bruno = chat::testing::user(3, "Bruno Lima");
+  struct Change {
+    const char* what;
+    std::function<void(ChatState&, MessageTree&)> apply;
+  };
+  const Change changes[] = {
+      {"nothing", [](ChatState&, MessageTree&) {}},
+      {"a message continuing the last group",
+       [&](ChatState&, MessageTree& t) { t.emplace(t.rbegin()->first + 1, next_message(t, t.rbegin()->second.author, 20)); }},
+      {"another author", [&](ChatState&, MessageTree& t) { t.emplace(t.rbegin()->first + 1, next_message(t, bruno, 20)); }},
+      {"the next day", [&](ChatState&, MessageTree& t) { t.emplace(t.rbegin()->first + 1, next_message(t, bruno, 86'400)); }},
+      {"the oldest dropped", [](ChatState&, MessageTree& t) { t.erase(t.begin()); }},
+      {"oldest dropped and one arrived",
+       [&](ChatState&, MessageTree& t) {
+         t.erase(t.begin());
+         t.emplace(t.rbegin()->first + 1, next_message(t, bruno, 30));
+       }},
+      {"the first of a day dropped", [](ChatState&, MessageTree& t) { t.erase(t.begin(), std::next(t.begin(), 18)); }},
+      {"one in the middle deleted", [](ChatState&, MessageTree& t) { t.erase(std::next(t.begin(), 20)); }},
+      {"a deletion and an arrival",
+       [&](ChatState&, MessageTree& t) {
+         t.erase(std::next(t.begin(), 20));
+         t.emplace(t.rbegin()->first + 1, next_message(t, bruno, 30));
+       }},
+      {"a message queued",
+       [](ChatState& s, MessageTree&) { send_queue_push(s.outbox, *s.open_conversation, "já vou", std::nullopt); }},
+      {"the density", [](ChatState& s, MessageTree&) { s.prefs.density = settings::Density::compact; }},
+      {"older messages loaded",
+       [](ChatState&, MessageTree& t) {
+         Message m = t.begin()->second;
+         m.id -= 1;
+         m.created_at.seconds -= 60;
+         t.emplace(m.id, m);
+       }},
+  };
+  for (const Change& change : changes) {
+    Sample sm = sample();
+    add_conversation(sm);
+    ChatState& s = sm.state;
+    const Id conversation = *s.open_conversation;
+    auto pending = [&] { return outbox_entries_of(s.outbox, conversation); };
+    const auto before = feed_rows_of(s, conversation, pending());  // the last view's rows
+    ASSERT_EQ(describe(before->items), describe(feed_rows(s, s.messages[conversation], pending()).items));
+    change.apply(s, s.messages[conversation]);
+    const auto reused = feed_rows_of(s, conversation, pending());
+    const FeedRows fresh = feed_rows(s, s.messages[conversation], pending());
+    EXPECT_EQ(describe(reused->items), describe(fresh.items)) << change.what;
+  }
+}
+
+// A message a little over five minutes after the last one of its author
+// opens a new group; the first message of a day always does.
+TEST(FeedRows, GroupsByAuthorDayAndTime) {
+  Sample sm = sample();
+  add_conversation(sm);
+  ChatState& s = sm.state;
+  MessageTree& tree = s.messages[*s.open_conversation];
+  const UserProfile ana = tree.begin()->second.author;
+  for (const auto& [gap, opens] : {std::pair{300, false}, {301, true}, {-40, false}}) {
+    MessageTree t;
+    t.emplace(1, tree.begin()->second);
+    t.at(1).id = 1;
+    Message second = t.at(1);
+    second.id = 2;
+    second.author = ana;
+    second.created_at.seconds += gap;
+    t.emplace(2, second);
+    s.unread_divider.reset();
+    const FeedRows rows = feed_rows(s, t, {});
+    ASSERT_EQ(rows.items.size(), 3u);
+    EXPECT_EQ(rows.items[2].opens_group, opens) << gap;
+  }
+}
+
+}  // namespace
+}  // namespace tegul::chat::views
