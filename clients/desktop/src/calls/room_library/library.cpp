@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <shared_mutex>
 #include <regex>
+#include <shared_mutex>
 
 #include <spdlog/spdlog.h>
 
