@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <regex>
+#include <shared_mutex>
 
 #include <spdlog/spdlog.h>
 
@@ -98,17 +99,24 @@ struct Library::Impl {
 namespace {
 
 // Set once the library is up, for its callback; cleared when the program ends.
-std::atomic<Library::Impl*> live{nullptr};
+// The library's threads may outlive the shut-down and still call back while
+// the program's statics are going, so a callback holds the gate while it is
+// in our code and shutting down waits for every callback already inside.
+// The gate itself is never destroyed: a late callback still finds it.
+Library::Impl* live = nullptr;
+std::shared_mutex& gate() {
+  static auto* gate = new std::shared_mutex;
+  return *gate;
+}
 void (*dispose)() = nullptr;
 
 void on_event(const std::uint8_t* data, std::size_t length) {
+  std::shared_lock inside(gate());
+  if (live == nullptr) return;
   room::Event event;
-  Library::Impl* impl = live.load();
-  if (impl == nullptr || !event.ParsePartialFromArray(data, static_cast<int>(length))) return;
-  impl->dispatch(event);
+  if (!event.ParsePartialFromArray(data, static_cast<int>(length))) return;
+  live->dispatch(event);
 }
-
-
 
 tl::expected<std::unique_ptr<Library::Impl>, LoadError> load() {
   auto stand_ins = find("libtegul_napi_stand_ins.so", TEGUL_NAPI_STAND_INS);
@@ -136,7 +144,10 @@ tl::expected<std::unique_ptr<Library::Impl>, LoadError> load() {
     return tl::unexpected(LoadError::incomplete);
   }
   dispose = reinterpret_cast<void (*)()>(dlsym(handle, "livekit_ffi_dispose"));
-  live.store(impl.get());
+  {
+    std::unique_lock alone(gate());
+    live = impl.get();
+  }
   initialize(&on_event, true, "cpp", "0.12.73");  // its log lines come to us
 
   return impl;
@@ -169,7 +180,10 @@ bool Library::request(const room::Request& request, room::Response& response) {
 }
 
 void Library::shut_down() {
-  live.store(nullptr);
+  {
+    std::unique_lock alone(gate());  // waits for the callbacks already inside
+    live = nullptr;
+  }
   if (dispose != nullptr) dispose();
   dispose = nullptr;
 }

@@ -277,7 +277,11 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
     request.mutable_set_subscribed()->set_subscribe(on);
     request.mutable_set_subscribed()->set_publication_handle(handle);
     room::Response response;
-    lib_->request(request, response);
+    if (!lib_->request(request, response)) {
+      // Left as it was, so the next pass over the publications asks again.
+      spdlog::warn("the room library refused a subscription change");
+      return;
+    }
     std::lock_guard guard(lock_);
     if (auto* pub = find_locked(identity, track_id)) pub->info.subscribed = on;
   }
@@ -681,6 +685,15 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
           pub->info.has_track = false;
         }
         emit_locked(room_event::TrackUnsubscribed{u.participant_identity(), u.track_sid()});
+        break;
+      }
+      case R::kTrackSubscriptionFailed: {
+        // The server would not give us the track: it counts as not subscribed,
+        // and the event makes whoever follows the room ask again.
+        const auto& f = e.track_subscription_failed();
+        spdlog::warn("subscribing to a track failed: {}", f.error());
+        if (auto* pub = find_locked(f.participant_identity(), f.track_sid())) pub->info.subscribed = false;
+        emit_locked(room_event::Other{});
         break;
       }
       case R::kTrackMuted:

@@ -104,13 +104,32 @@ class RealRoom : public ::testing::Test {
   }
 };
 
+plat::rt::Task<bool> join(std::shared_ptr<MediaRoom> room, std::string url, std::string token) {
+  const ConnectOptions options;
+  auto joined = co_await room->connect(url, token, options);
+  co_return joined.has_value();
+}
+
 // The second participant: subscribes to everything the engine publishes and
 // keeps what arrives.
 struct Listener {
   std::shared_ptr<MediaRoom> room = library_rooms()();
   std::vector<std::int16_t> audio;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> frame_sizes;
+  bool joined = false;
   std::vector<plat::rt::AbortOnDrop> readers;
+  std::vector<plat::rt::AbortOnDrop> tasks;
+
+  // Joins the room and follows it; false when it could not join in time.
+  bool join_as(const std::string& identity, const std::string& name) {
+    auto joining = [](Listener* self, std::string url, std::string token) -> plat::rt::Task<void> {
+      self->joined = co_await join(self->room, std::move(url), std::move(token));
+    };
+    tasks.emplace_back(plat::rt::spawn(joining(this, standin.url(), standin.token(identity, name))).abort_handle());
+    if (!pump_until([this] { return joined; })) return false;
+    tasks.emplace_back(plat::rt::spawn(follow(room, this)).abort_handle());
+    return true;
+  }
 
   static plat::rt::Task<void> read_audio(std::unique_ptr<AudioStream> stream, std::vector<std::int16_t>* into) {
     while (auto samples = co_await stream->next()) into->insert(into->end(), samples->begin(), samples->end());
@@ -119,14 +138,20 @@ struct Listener {
                                          std::vector<std::pair<std::uint32_t, std::uint32_t>>* into) {
     while (auto frame = co_await stream->next()) into->emplace_back(frame->buffer->width, frame->buffer->height);
   }
+  static void subscribe_to_all(MediaRoom& room) {
+    for (auto& person : room.remotes()) {
+      for (auto& pub : person.publications) {
+        if (!pub.subscribed) room.set_subscribed(person.identity, pub.track_id, true);
+      }
+    }
+  }
   static plat::rt::Task<void> follow(std::shared_ptr<MediaRoom> room, Listener* self) {
     auto events = room->take_events();
+    // What was published before we joined comes with the join, not as an
+    // event: on a loaded machine both tracks may be there already.
+    subscribe_to_all(*room);
     while (auto event = co_await events.recv()) {
-      for (auto& person : room->remotes()) {
-        for (auto& pub : person.publications) {
-          if (!pub.subscribed) room->set_subscribed(person.identity, pub.track_id, true);
-        }
-      }
+      subscribe_to_all(*room);
       if (auto* sub = std::get_if<room_event::TrackSubscribed>(&*event)) {
         if (sub->kind == TrackKind::audio) {
           auto stream = room->audio_stream(sub->identity, sub->track_id, 48000, 1);
@@ -141,12 +166,6 @@ struct Listener {
     }
   }
 };
-
-plat::rt::Task<bool> join(std::shared_ptr<MediaRoom> room, std::string url, std::string token) {
-  const ConnectOptions options;
-  auto joined = co_await room->connect(url, token, options);
-  co_return joined.has_value();
-}
 
 TEST_F(RealRoom, ASecondParticipantHearsTheToneAndSeesTheCamera) {
   auto host = calls::testing::fake_voice_devices();
@@ -172,13 +191,7 @@ TEST_F(RealRoom, ASecondParticipantHearsTheToneAndSeesTheCamera) {
   ASSERT_EQ(call_command_send(handle, command::ToggleCamera{}), std::nullopt);
 
   Listener listener;
-  auto joining = plat::rt::spawn(join(listener.room, standin.url(), standin.token("ouvinte", "Ouvinte")));
-  std::optional<plat::rt::JoinHandle<void>> following;
-  bool listener_joined = false;
-  auto joined_listener = [&]() -> plat::rt::Task<void> { listener_joined = co_await std::move(joining).value(); };
-  auto waiting = plat::rt::spawn(joined_listener());
-  ASSERT_TRUE(pump_until([&] { return listener_joined; }));
-  following.emplace(plat::rt::spawn(Listener::follow(listener.room, &listener)));
+  ASSERT_TRUE(listener.join_as("ouvinte", "Ouvinte"));
 
   ASSERT_TRUE(pump_until([&] {
     while (auto e = rx.try_recv()) {
@@ -200,6 +213,13 @@ TEST_F(RealRoom, ASecondParticipantHearsTheToneAndSeesTheCamera) {
   EXPECT_NEAR(plat::audio::testing::tone_pitch(second, 48000), 440.0, 15.0);
   EXPECT_EQ(listener.frame_sizes.back(), (std::pair<std::uint32_t, std::uint32_t>{640, 480}));
 
+  // Someone joining now finds both tracks already there, with no event
+  // announcing them, and still receives them.
+  Listener late;
+  ASSERT_TRUE(late.join_as("atrasado", "Atrasado"));
+  EXPECT_TRUE(pump_until([&] { return late.audio.size() >= 24000 && !late.frame_sizes.empty(); }, 40s))
+      << "audio samples " << late.audio.size() << ", video frames " << late.frame_sizes.size();
+
   ASSERT_EQ(call_command_send(handle, command::Leave{}), std::nullopt);
   bool ended = false;
   EXPECT_TRUE(pump_until([&] {
@@ -210,6 +230,7 @@ TEST_F(RealRoom, ASecondParticipantHearsTheToneAndSeesTheCamera) {
   bool closed = false;
   auto closing = [&]() -> plat::rt::Task<void> {
     co_await close(listener.room);
+    co_await close(late.room);
     closed = true;
   };
   auto closer = plat::rt::spawn(closing());
