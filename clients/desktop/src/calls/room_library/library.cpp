@@ -39,14 +39,12 @@ std::filesystem::path find(const char* name, const char* built) {
 
 void on_event(const std::uint8_t* data, std::size_t length);
 
-// A library message with whatever follows a token's name cut out: its lines
-// may quote the room address, which carries the token.
+}  // namespace
+
 std::string redacted(const std::string& text) {
   static const std::regex secret(R"((access_token|token)=[^&\s"']*)", std::regex::icase);
   return std::regex_replace(text, secret, "$1=…");
 }
-
-}  // namespace
 
 struct Library::Impl {
   RequestFn request = nullptr;

@@ -21,6 +21,10 @@ namespace tegul::calls::room_library {
 
 enum class LoadError : std::uint8_t { missing, unloadable, incomplete };
 
+// A text from the library with whatever follows a token's name cut out, fit
+// for the log: its messages may quote the room address, which carries the token.
+std::string redacted(const std::string& text);
+
 class Library {
  public:
   // The loaded library, loading it on first use; a failure is remembered.

@@ -223,7 +223,7 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
     if (!lib_->request(request, response)) co_return tl::unexpected(RoomError::connect);
     auto answer = co_await pending.answer;
     if (!answer || !answer->connect().has_result()) {
-      if (answer && answer->connect().has_error()) spdlog::warn("room join failed: {}", answer->connect().error());
+      if (answer && answer->connect().has_error()) spdlog::warn("room join failed: {}", room_library::redacted(answer->connect().error()));
       co_return tl::unexpected(RoomError::connect);
     }
     const auto& result = answer->connect().result();
@@ -691,7 +691,7 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
         // The server would not give us the track: it counts as not subscribed,
         // and the event makes whoever follows the room ask again.
         const auto& f = e.track_subscription_failed();
-        spdlog::warn("subscribing to a track failed: {}", f.error());
+        spdlog::warn("subscribing to a track failed: {}", room_library::redacted(f.error()));
         if (auto* pub = find_locked(f.participant_identity(), f.track_sid())) pub->info.subscribed = false;
         emit_locked(room_event::Other{});
         break;

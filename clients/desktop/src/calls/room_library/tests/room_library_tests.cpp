@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "calls/room_library/library.hpp"
 #include "calls/room_library/rooms.hpp"
 #include "runtime/tests/support.hpp"
 
@@ -48,6 +49,15 @@ TEST(RoomLibrary, ItsRateConverterGivesWholeTenMillisecondFrames) {
   EXPECT_EQ(total, 50u * 480);
   double rms = std::sqrt(energy / (39 * 480));
   EXPECT_NEAR(rms, 8000 / std::sqrt(2.0), 300) << "the tone keeps its level";
+}
+
+// The library's error texts may quote the room address with its token.
+TEST(RoomLibrary, ErrorTextsLoseTheirTokensBeforeTheLog) {
+  const std::string text = room_library::redacted(
+      "connect wss://media.example/rtc?access_token=eyJhbGci.secret&auto_subscribe=1 failed; token=abc123 \"x\"");
+  EXPECT_EQ(text.find("eyJhbGci"), std::string::npos) << text;
+  EXPECT_EQ(text.find("abc123"), std::string::npos) << text;
+  EXPECT_NE(text.find("auto_subscribe=1 failed"), std::string::npos) << text;
 }
 
 TEST(RoomLibrary, JoiningANonexistentServerFails) {
