@@ -172,9 +172,9 @@ struct KeptParagraph {
   float max_width = -1;
   std::uint64_t key = 0;
 };
-// Shapes the spec for the width, scaling its size by the text scale, unless
-// what is kept still holds: same content, looks and width, or one line that
-// fits the new width too.
+// Shapes the described paragraph for the width, its size scaled by the text
+// scale, unless what is kept still holds: same content, looks and width, or
+// one line that fits the new width too.
 Paragraph shape_kept(KeptParagraph& kept, ParagraphSpec spec, float max_width, float text_scale);
 
 // ---- conveniences over the text system ----
