@@ -1,23 +1,16 @@
 #include "tasks/call_services.hpp"
 
-#include <mutex>
+#include "tasks/service_slot.hpp"
 
 namespace tegul::tasks {
 namespace {
 
-std::mutex services_lock;
-std::shared_ptr<CallServices> registered;  // guarded by services_lock
+ServiceSlot<CallServices> registered;
 
 }  // namespace
 
-std::shared_ptr<CallServices> platform_call_services() {
-  std::lock_guard guard(services_lock);
-  return registered;
-}
+std::shared_ptr<CallServices> platform_call_services() { return registered.get(); }
 
-void set_platform_call_services(std::shared_ptr<CallServices> services) {
-  std::lock_guard guard(services_lock);
-  registered = std::move(services);
-}
+void set_platform_call_services(std::shared_ptr<CallServices> services) { registered.set(std::move(services)); }
 
 }  // namespace tegul::tasks

@@ -1,23 +1,16 @@
 #include "tasks/picture_kit.hpp"
 
-#include <mutex>
+#include "tasks/service_slot.hpp"
 
 namespace tegul::tasks {
 namespace {
 
-std::mutex kit_lock;
-std::shared_ptr<PictureKit> registered;  // guarded by kit_lock
+ServiceSlot<PictureKit> registered;
 
 }  // namespace
 
-std::shared_ptr<PictureKit> platform_picture_kit() {
-  std::lock_guard guard(kit_lock);
-  return registered;
-}
+std::shared_ptr<PictureKit> platform_picture_kit() { return registered.get(); }
 
-void set_platform_picture_kit(std::shared_ptr<PictureKit> kit) {
-  std::lock_guard guard(kit_lock);
-  registered = std::move(kit);
-}
+void set_platform_picture_kit(std::shared_ptr<PictureKit> kit) { registered.set(std::move(kit)); }
 
 }  // namespace tegul::tasks
