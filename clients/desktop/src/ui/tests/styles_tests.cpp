@@ -354,6 +354,15 @@ TEST_F(Styles, CapturedValuesShapeTheirContainers) {
   EXPECT_EQ(light_chip.text_color, rgb(0xeed592));
 }
 
+// Code keeps its fixed grey on the dark palettes and reads as text on the light ones.
+TEST_F(Styles, CodeTextStaysReadableInEveryPalette) {
+  EXPECT_EQ(code_text_style(theme()).color, code_text);
+  set_mode(1);
+  const tk::Theme light = theme();
+  EXPECT_EQ(code_text_style(light).color, colors_of(light).text());
+  EXPECT_NE(code_text_style(light).color, code_text);
+}
+
 TEST_F(Styles, MessageBubbles) {
   const tk::Theme t = theme({0.2f, 0.4f, 0.8f, 1.0f});
   const tk::ContainerStyle plain = message_bubble_style(true, true, true)(t, ContainerStatus::Active);
