@@ -149,6 +149,9 @@ void draw_backdrop(QPainter& g, QSizeF s) {
     const qreal fade = 1 - at.y() / (h * 0.5);
     g.setBrush(QColor(255, 244, 230, int(40 + 150 * fade * stars.next())));
     const qreal r = stars.between(0.8, 2.2);
+    // The corner under the window's brand word stays clear: a star there
+    // reads as a stray mark beside the name.
+    if (at.x() < w * 0.15 && at.y() < h * 0.09) continue;
     g.drawEllipse(at, r, r);
   }
   // A thin crescent moon high in the middle.
