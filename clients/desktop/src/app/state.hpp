@@ -12,6 +12,7 @@
 #include <utility>
 #include <variant>
 
+#include "calls/audio_engine.hpp"
 #include "calls/records.hpp"
 #include "media/temp_store.hpp"
 #include "net/api/client.hpp"
@@ -72,6 +73,28 @@ using EchoTimes = std::unordered_map<std::uint64_t, tk::Instant, SeededHash>;
 // Where a named measure goes: the performance log, or a test's recorder.
 using MeasureSink = void (*)(std::string_view name, double ms, std::optional<std::string_view> detail);
 
+// The pop-out window of a watched stream.
+struct PopoutWindow {
+  calls::StreamKey stream;
+  tk::WindowId window{};
+  bool always_on_top = true;
+  float width = 0.0f, height = 0.0f;  // the last known inner size
+  std::uint64_t resize_generation = 0;
+  bool opened = false;
+  std::optional<bool> capture_applied;  // the capture exclusion last applied to it
+};
+
+// The in-game overlay window: opening until it reports ready, then shown;
+// no record when there is none.
+struct OverlayWindow {
+  enum class State : std::uint8_t { opening = 0, shown = 1 };
+  tk::WindowId window{};
+  float width = 0.0f, height = 0.0f;
+  std::uint8_t corner = 0;
+  std::optional<bool> capture_applied;
+  State state = State::opening;
+};
+
 struct App {
   Screen screen;
   settings::Settings settings;
@@ -90,6 +113,13 @@ struct App {
   // The channel and the service's id of the last call that rang here: the
   // ringing banner's call, when the banner shows that channel.
   std::optional<std::pair<json::Uuid, json::Uuid>> ringing_record;
+  std::uint64_t picker_generation = 0;  // raised each time the share picker opens
+  // The audio engine of the voice settings' tests while no call runs.
+  std::optional<calls::AudioEngine> audio_test;
+  std::optional<PopoutWindow> popout_window;
+  std::optional<OverlayWindow> overlay_window;
+  std::optional<std::uint64_t> call_window_call;  // the call whose screen spot was last asked
+  bool call_window_flag = false;                  // the main window is hidden from capture for the call
   bool maximize_on_show = false;
   bool main_minimized = false;
   bool window_shown = true;

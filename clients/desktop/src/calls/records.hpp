@@ -4,6 +4,7 @@
 // the events the call task reports, each tagged by the application with the
 // call generation it was started under.
 
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,15 @@
 #include "tk/image.hpp"
 
 namespace tegul::calls {
+
+// A stream of the call: a participant's identity and the stream's kind
+// (0 camera, 1 screen).
+struct StreamKey {
+  std::string identity;
+  std::uint8_t kind = 0;
+  friend auto operator<=>(const StreamKey&, const StreamKey&) = default;
+  friend bool operator==(const StreamKey&, const StreamKey&) = default;
+};
 
 // One video track a participant sends.
 struct ParticipantTrack {

@@ -280,6 +280,7 @@ struct CallUi {
   std::optional<std::string> pending_text;
   std::optional<Instant> clock;  // the time the call view last passed in
   std::optional<records::CallSession> call;  // the call's record, once known
+  float view_height = 900.0f;  // the height of the call view, from the main window's size
 };
 
 // An incoming call of a direct or group conversation while no call is shown,
