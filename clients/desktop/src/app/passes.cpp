@@ -4,6 +4,9 @@
 
 #include "app/core_tasks.hpp"
 #include "app/forward.hpp"
+#include "app/overlay.hpp"
+#include "app/presence.hpp"
+#include "app/ringing.hpp"
 #include "app/runtime_task.hpp"
 #include "app/window_tasks.hpp"
 #include "screens/chat/attachment_cache.hpp"
@@ -192,13 +195,17 @@ std::vector<themes::SavedLook> saved_background_loads_due(chat::ChatState& chat)
 }
 
 void after_update_passes(App& app, std::vector<tk::Task<AppMessage>>& tasks) {
+  leaving_voice_settings_pass(app);
   tasks.push_back(chat_requests_pass(app));
   tasks.push_back(window_icon_pass(app));
   desktop_status_pass(app);
   const std::optional<tray::TrayState> tray_before = app.tray_state_sent;
   tray_pass(app);
   tasks.push_back(Task::batch({badge_pass(app, tray_before), login_shown_pass(app)}));
+  ringing_pass(app);
   view_fingerprint_pass(app);
+  tasks.push_back(capture_pass(app));
+  tasks.push_back(overlay_pass(app));
 }
 
 }  // namespace tegul::app

@@ -8,6 +8,7 @@
 
 #include "app/core.hpp"
 #include "app/offline_view.hpp"
+#include "app/overlay.hpp"
 #include "app/results.hpp"
 #include "app/window_chrome.hpp"
 #include "screens/chat/state.hpp"
@@ -15,6 +16,7 @@
 #include "perf/counters.hpp"
 #include "perf/log.hpp"
 #include "screens/login/view.hpp"
+#include "screens/chat/views/overlay/speakers.hpp"
 #include "screens/chat/views/root/root.hpp"
 #include "settings/display.hpp"
 #include "tk/widgets.hpp"
@@ -97,7 +99,12 @@ Element screen_view(const App& app) {
 
 }  // namespace
 
-tk::Element<AppMessage> app_shell_view(App& app, tk::WindowId) {
+tk::Element<AppMessage> app_shell_view(App& app, tk::WindowId window) {
+  if (is_overlay_window(app, window)) {
+    const chat::ChatState* chat = chat_screen(app);
+    if (!chat) return tk::space(tk::Length::shrink(), tk::Length::shrink()).into<AppMessage>();
+    return chat::views::overlay_speakers_view(*chat).map([](chat::ChatMessage m) { return chat_message(std::move(m)); });
+  }
   const auto started = std::chrono::steady_clock::now();
   const chat::ChatState* chat = chat_screen(app);
   Element view = screen_view(app);
@@ -115,7 +122,10 @@ tk::Element<AppMessage> app_shell_view(App& app, tk::WindowId) {
   return view;
 }
 
-std::string app_window_title(const App&, tk::WindowId) { return "Tegul"; }
+std::string app_window_title(const App& app, tk::WindowId window) {
+  if (is_overlay_window(app, window)) return overlay_window_title();
+  return "Tegul";
+}
 
 tk::Appearance app_window_style(const App& app, const tk::Theme& theme) {
   const ui::PaletteColors colors = ui::current_colors();

@@ -13,6 +13,8 @@ void AppTest::SetUp() {
   measures().clear();
   app.clock = &clock;
   app.measure = &tegul::testing::record_measure;
+  // Whatever the test machine's idle time, nobody is set away by it.
+  app.idle_time = [] { return std::optional<std::chrono::milliseconds>(); };
   auto store = std::make_shared<net::VaultSessionStore>(std::make_shared<plat::vault::MemoryVault>());
   app.api = net::api_client_new("http://127.0.0.1:9", std::move(store));
 }

@@ -36,6 +36,7 @@
 #include "screens/username/username.hpp"
 #include "settings/settings.hpp"
 #include "themes/avatar_cache.hpp"
+#include "tray/window.hpp"
 
 namespace tegul::chat {
 
@@ -288,6 +289,9 @@ struct CallUi {
 struct RingingCall {
   records::CallInvite invite;
   Instant arrived;
+  // The user already answered or left it on another device: the banner
+  // offers to join, and nothing rings.
+  bool handled = false;
 };
 
 struct Reconnect {
@@ -794,6 +798,10 @@ struct ChatState {
   bool stage_actual_size = false;  // the call stage shows streams at their own size, not fitted
   bool devices_listing = false;  // a fresh list of audio and video devices was asked for
   std::optional<std::string> device_error;
+  calls::DeviceLists devices;       // the microphones, outputs and cameras last listed
+  calls::AudioStatus audio_status;  // the voice settings' device test, as last read
+  tray::SelfSpot self_spot;         // where the main window is, asked while a call runs
+  bool capture_hide_unsupported = false;  // hiding the window from captures failed during this call
   std::uint8_t side_panel = 0;
   bool side_panel_visible = false;
   float side_panel_width = 340.0f;
