@@ -55,6 +55,14 @@ bool ends_program(tk::Task<AppMessage> task, std::chrono::milliseconds later) {
   return h.exited();
 }
 
+std::vector<tk::window::Command::Op> window_ops(const tk::Task<AppMessage>& task) {
+  std::vector<tk::window::Command::Op> ops;
+  for (const tk::Action* a : task.actions()) {
+    if (const auto* w = std::get_if<std::shared_ptr<const tk::window::Command>>(a)) ops.push_back((*w)->op);
+  }
+  return ops;
+}
+
 records::AuthResponse session_for(std::uint8_t n) {
   records::AuthResponse r;
   r.access_token = "acesso";

@@ -24,14 +24,6 @@ using namespace testing;
 using Op = tk::window::Command::Op;
 using settings::OverlaySize;
 
-std::vector<Op> window_ops(const tk::Task<AppMessage>& task) {
-  std::vector<Op> ops;
-  for (const tk::Action* a : task.actions()) {
-    if (const auto* w = std::get_if<std::shared_ptr<const tk::window::Command>>(a)) ops.push_back((*w)->op);
-  }
-  return ops;
-}
-
 std::size_t count(const std::vector<Op>& ops, Op op) { return static_cast<std::size_t>(std::count(ops.begin(), ops.end(), op)); }
 
 // The chat screen with a connected call of `people` (the first `speaking`

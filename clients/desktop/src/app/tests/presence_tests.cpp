@@ -30,14 +30,6 @@ using chat::OwnStatus;
 
 constexpr std::uint8_t voice_section = static_cast<std::uint8_t>(chat::SettingsSection::voice);
 
-// The window commands a task issues at once, by operation.
-std::vector<tk::window::Command::Op> window_ops(const tk::Task<AppMessage>& task) {
-  std::vector<tk::window::Command::Op> ops;
-  for (const tk::Action* a : task.actions()) {
-    if (const auto* w = std::get_if<std::shared_ptr<const tk::window::Command>>(a)) ops.push_back((*w)->op);
-  }
-  return ops;
-}
 
 class Presence : public AppTest {
  protected:
