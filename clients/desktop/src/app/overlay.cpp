@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/window_tasks.hpp"
+#include "desktop/front_window.hpp"
 #include "i18n/tr.hpp"
 #include "screens/chat/state.hpp"
 #include "tk/window.hpp"
@@ -41,23 +42,12 @@ Task close_window(std::optional<tk::WindowId> id) {
   return Task(tk::window::close(*id));
 }
 
-}  // namespace
-
-std::optional<bool> fullscreen_program_running() {
-  // The desktops we run on keep no notification state to ask; the overlay
-  // then counts a full-screen program as running.
-  return std::nullopt;
-}
-
-std::optional<OverlayPlacement> overlay_placement(const App& app) {
-  return overlay_placement(app, fullscreen_program_running());
-}
-
-std::optional<OverlayPlacement> overlay_placement(const App& app, std::optional<bool> fullscreen_program) {
+// The desktop is asked last, only when its answer decides.
+template <class Ask>
+std::optional<OverlayPlacement> placement_with(const App& app, Ask fullscreen_program) {
   const chat::ChatState* chat = chat_screen(app);
   if (!chat || !chat->call_ui) return std::nullopt;
   const settings::OverlayPrefs& prefs = chat->prefs.overlay;
-  const bool fullscreen = fullscreen_program.value_or(true);
   if (!prefs.enabled) return std::nullopt;
   // Over its own window the overlay would only repeat the call view.
   if (chat->window_focused && app.window_shown && !app.main_minimized) return std::nullopt;
@@ -67,11 +57,25 @@ std::optional<OverlayPlacement> overlay_placement(const App& app, std::optional<
     people = static_cast<std::size_t>(std::count_if(snapshot.participants.begin(), snapshot.participants.end(),
                                                     [](const calls::CallParticipant& p) { return p.speaking; }));
   }
-  if (!(fullscreen || prefs.when == settings::OverlayWhen::background) || !snapshot.connected) return std::nullopt;
+  if (!snapshot.connected) return std::nullopt;
+  // A desktop that cannot tell counts as showing a full-screen program.
+  if (prefs.when != settings::OverlayWhen::background && !fullscreen_program().value_or(true)) return std::nullopt;
   const RowMetrics m = row_metrics(prefs);
   const float rows = static_cast<float>(std::clamp<std::size_t>(people, 1, max_rows));
   const float extra = people > max_rows ? 0.7f * m.row_height : 0.0f;
   return OverlayPlacement{prefs, m.width, (m.row_height + 4.0f) * rows + m.header + extra + 16.0f};
+}
+
+}  // namespace
+
+std::optional<bool> fullscreen_program_running() { return plat::desktop::front_window_fullscreen(); }
+
+std::optional<OverlayPlacement> overlay_placement(const App& app) {
+  return placement_with(app, fullscreen_program_running);
+}
+
+std::optional<OverlayPlacement> overlay_placement(const App& app, std::optional<bool> fullscreen_program) {
+  return placement_with(app, [fullscreen_program] { return fullscreen_program; });
 }
 
 tk::Point overlay_position(std::uint8_t corner, float width, float height, float screen_width, float screen_height) {

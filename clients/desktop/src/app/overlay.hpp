@@ -30,7 +30,8 @@ struct OverlayPlacement {
   float height = 0.0f;
 };
 
-// What the desktop tells of a full-screen program: none when it cannot tell.
+// Whether the window in front fills the screen, as the desktop tells it;
+// none when it cannot tell.
 std::optional<bool> fullscreen_program_running();
 
 // None off the chat screen, without a shown call, unless the call is
