@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/window_tasks.hpp"
-#include "desktop/front_window.hpp"
+#include "desktop/window_states.hpp"
 #include "i18n/tr.hpp"
 #include "screens/chat/state.hpp"
 #include "tk/window.hpp"

@@ -1,4 +1,4 @@
-#include "desktop/front_window.hpp"
+#include "desktop/window_states.hpp"
 
 #include <gtest/gtest.h>
 
