@@ -264,8 +264,8 @@ std::vector<std::string> needed_libraries(const std::string& file) {
   return names;
 }
 
-// FFmpeg, OpenCV and all they pull in stay out of the start: the modules
-// beside the program bring them on first use.
+// FFmpeg, OpenCV, protobuf and all they pull in stay out of the start: the
+// modules beside the program bring them on first use.
 TEST(ProgramFile, StartsWithoutTheLibrariesOfItsModulesAndHasThemBeside) {
   struct Case {
     const char* module;
@@ -275,6 +275,7 @@ TEST(ProgramFile, StartsWithoutTheLibrariesOfItsModulesAndHasThemBeside) {
   const Case cases[] = {
       {"tegul_video.so", {"libav", "libsw"}, "libavcodec.so"},
       {"tegul_background.so", {"libopencv", "libtbb", "liblapack", "libblas"}, "libopencv_dnn.so"},
+      {"tegul_room.so", {"libprotobuf"}, "libprotobuf.so"},
   };
   const auto needed = needed_libraries(TEGUL_PROGRAM);
   EXPECT_THAT(needed, ::testing::Contains(::testing::StartsWith("libQt6Core.so")));
