@@ -6,9 +6,9 @@
 
 namespace tegul::config {
 
-std::optional<Path> beside_program(std::string_view name) {
+Path beside_program(std::string_view name) {
   const auto program = program_path();
-  if (!program) return std::nullopt;
+  if (!program) return {};
   return program->parent_path() / name;
 }
 

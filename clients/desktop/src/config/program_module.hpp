@@ -11,9 +11,9 @@
 
 namespace tegul::config {
 
-// The file `name` in the folder of the program's executable; none when that
-// folder is unknown.
-std::optional<Path> beside_program(std::string_view name);
+// The file `name` in the folder of the program's executable; empty when that
+// folder is unknown, which open_module refuses.
+Path beside_program(std::string_view name);
 
 struct OpenModule {
   void* handle = nullptr;

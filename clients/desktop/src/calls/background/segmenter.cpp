@@ -1,7 +1,5 @@
 #include "calls/background/segmenter.hpp"
 
-#include <spdlog/spdlog.h>
-
 #include "calls/background/background_module.hpp"
 #include "config/program_module.hpp"
 #include "i18n/lent_texts.hpp"
@@ -17,16 +15,8 @@ bool fits(const BackgroundModule& module) {
 
 // The program's module, looked for once; none when it could not be opened.
 const BackgroundModule* program_module() {
-  static const BackgroundModule* const loaded = []() -> const BackgroundModule* {
-    const auto file = config::beside_program(background_module_file);
-    if (!file) {
-      spdlog::warn("[tegul::calls::background] módulo de fundo sem pasta do programa");
-      return nullptr;
-    }
-    auto module = load_background_module(*file);
-    return module ? *module : nullptr;
-  }();
-  return loaded;
+  static const auto loaded = load_background_module(config::beside_program(background_module_file));
+  return loaded.value_or(nullptr);
 }
 
 }  // namespace

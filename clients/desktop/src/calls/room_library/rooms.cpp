@@ -2,8 +2,6 @@
 
 #include <atomic>
 
-#include <spdlog/spdlog.h>
-
 #include "calls/room_library/room_module.hpp"
 #include "config/program_module.hpp"
 
@@ -27,13 +25,8 @@ std::atomic<const RoomModule*> opened{nullptr};
 
 // The program's module, looked for once; none when it could not be opened.
 const RoomModule* program_module() {
-  static const RoomModule* const loaded = []() -> const RoomModule* {
-    const auto file = config::beside_program(room_module_file);
-    if (!file) {
-      spdlog::warn("[tegul::calls] módulo de salas sem pasta do programa");
-      return nullptr;
-    }
-    const RoomModule* module = load_room_module(*file);
+  static const RoomModule* const loaded = [] {
+    const RoomModule* module = load_room_module(config::beside_program(room_module_file));
     opened.store(module);
     return module;
   }();

@@ -1,7 +1,5 @@
 #include "media/player/video_loader.hpp"
 
-#include <spdlog/spdlog.h>
-
 #include "config/program_module.hpp"
 #include "i18n/lent_texts.hpp"
 
@@ -16,16 +14,8 @@ bool fits(const VideoModule& module) {
 
 // The program's module, looked for once; none when it could not be opened.
 const VideoModule* program_module() {
-  static const VideoModule* const loaded = []() -> const VideoModule* {
-    const auto file = config::beside_program(video_module_file);
-    if (!file) {
-      spdlog::warn("[tegul::media::player] módulo de vídeo sem pasta do programa");
-      return nullptr;
-    }
-    auto module = load_video_module(*file);
-    return module ? *module : nullptr;
-  }();
-  return loaded;
+  static const auto loaded = load_video_module(config::beside_program(video_module_file));
+  return loaded.value_or(nullptr);
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ TEST(BackgroundModule, SpeaksTheProgramsLanguageAndFailsClearlyWithoutAModule) {
     ~English() { i18n::set_current_language(i18n::Language::pt_br); }
   } english;
   const auto file = config::beside_program(background_module_file);
-  ASSERT_TRUE(file);
-  auto module = load_background_module(*file);
+  ASSERT_FALSE(file.empty());
+  auto module = load_background_module(file);
   ASSERT_TRUE(module) << module.error();
   std::vector<std::uint8_t> junk{1, 2, 3, 4};
   auto broken = (*module)->load_bytes(junk);
@@ -90,8 +90,8 @@ TEST(BackgroundModule, SpeaksTheProgramsLanguageAndFailsClearlyWithoutAModule) {
   testing::TempDir dir;
   testing::write_file(dir / "tegul_background.so", "isto não é um módulo\n");
   for (const std::filesystem::path& refused_file :
-       {std::filesystem::path("tegul_background.so"), std::filesystem::relative(*file), dir / "nenhum.so",
-        dir / "tegul_background.so", std::filesystem::path("/lib/x86_64-linux-gnu/libm.so.6")}) {
+       {std::filesystem::path(), std::filesystem::path("tegul_background.so"), std::filesystem::relative(file),
+        dir / "nenhum.so", dir / "tegul_background.so", std::filesystem::path("/lib/x86_64-linux-gnu/libm.so.6")}) {
     auto refused = load_background_module(refused_file);
     ASSERT_FALSE(refused) << refused_file;
     EXPECT_EQ(refused.error(), "Couldn't turn on the background effect.") << refused_file;

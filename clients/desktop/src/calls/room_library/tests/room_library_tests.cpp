@@ -57,13 +57,13 @@ TEST(RoomLibrary, ItsRateConverterGivesWholeTenMillisecondFrames) {
 // none from anywhere else.
 TEST(RoomModule, OpensFromBesideTheProgramOnly) {
   const auto file = config::beside_program(room_module_file);
-  ASSERT_TRUE(file);
-  const RoomModule* module = load_room_module(*file);
+  ASSERT_FALSE(file.empty());
+  const RoomModule* module = load_room_module(file);
   ASSERT_NE(module, nullptr);
   EXPECT_TRUE(module->available());
   EXPECT_NE(module->converter(), nullptr);
   for (const std::filesystem::path& refused :
-       {std::filesystem::path(room_module_file), file->parent_path() / "nenhum" / room_module_file}) {
+       {std::filesystem::path(room_module_file), file.parent_path() / "nenhum" / room_module_file}) {
     EXPECT_EQ(load_room_module(refused), nullptr) << refused;
   }
 }
