@@ -249,7 +249,7 @@ std::uint64_t view_fingerprint(const ChatState& s) {
   f.word(static_cast<std::uint64_t>(std::clamp(std::floor(s.side_panel_width), 0.0f, 4294967295.0f)));
   if (s.call_ui) {
     f.id(s.call_ui->channel);
-    f.flag(s.call_ui->full_view);
+    f.flag(s.call_ui->stage_open);
     f.flag(s.call_ui->live);
     f.word(static_cast<std::uint64_t>(s.prefs.call_layout));
     f.word(s.call_panel);
