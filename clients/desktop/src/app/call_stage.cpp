@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "screens/chat/layers.hpp"
+#include "settings/display.hpp"
+#include "tk/task.hpp"
 #include "screens/chat/state.hpp"
 #include "tasks/calls.hpp"
 
@@ -18,6 +20,16 @@ bool participant_missing(const std::vector<calls::CallParticipant>& people, cons
                       [&](const calls::CallParticipant& p) { return p.identity == identity; });
 }
 
+// Uploads one frame of a track; the answer comes back as an event of this call.
+Task upload_frame(std::uint64_t generation, std::string key, tk::Image image) {
+  return Task(tk::allocate_image(image).map(
+      [generation, key = std::move(key), image](std::variant<tk::Allocation, tk::AllocationError> result) {
+        std::optional<tk::Allocation> allocation;
+        if (auto* done = std::get_if<tk::Allocation>(&result)) allocation = std::move(*done);
+        return call_runtime(generation, calls::event::FrameAllocated{image, std::move(allocation), key});
+      }));
+}
+
 Task apply_snapshot(App& app, chat::CallUi& ui, calls::CallSnapshot snapshot) {
   // The service hears of the deafened state when it changes, and once connected.
   const bool report = snapshot.deafened != ui.snapshot.deafened || (snapshot.connected && !ui.snapshot.connected);
@@ -29,13 +41,33 @@ Task apply_snapshot(App& app, chat::CallUi& ui, calls::CallSnapshot snapshot) {
     ui.connected_since.reset();
     ui.timer_offset = {};
   }
+  std::vector<Task> tasks;
+  if (settings::display_settings().rich_graphics.load(std::memory_order_relaxed)) {
+    for (auto& [key, image] : calls::sync_frame_uploads(ui.frames, snapshot.frames))
+      tasks.push_back(upload_frame(app.call_generation, std::move(key), std::move(image)));
+  }
   ui.live = snapshot.connected || snapshot.reconnecting;
   ui.snapshot = std::move(snapshot);
   calls::reconcile_stage(ui.stage, calls::call_streams(ui.snapshot), calls::own_identity(ui.snapshot));
   if (ui.menu_participant && participant_missing(ui.snapshot.participants, *ui.menu_participant))
     ui.menu_participant.reset();
-  if (!report) return {};
-  return tasks::call_state_report_task(app.api, ui.channel, ui.snapshot.deafened);
+  if (report) tasks.push_back(tasks::call_state_report_task(app.api, ui.channel, ui.snapshot.deafened));
+  return Task::batch(std::move(tasks));
+}
+
+Task apply_frame_allocated(App& app, chat::CallUi& ui, calls::event::FrameAllocated done) {
+  const bool in_popout = app.popout_window && calls::tile_shown_in_popout(ui.snapshot.frames, done.track_key,
+                                                                          app.popout_window->stream);
+  std::optional<tk::Image> next =
+      calls::frame_allocated(ui.frames, done.track_key, done.image, std::move(done.allocation), in_popout);
+  if (auto shown = ui.frames.shown.find(done.track_key);
+      shown != ui.frames.shown.end() && shown->second.id() == done.image.id()) {
+    for (calls::VideoFrameEntry& tile : ui.snapshot.frames) {
+      if (tile.key == done.track_key) tile.image = shown->second;
+    }
+  }
+  if (!next) return {};
+  return upload_frame(app.call_generation, std::move(done.track_key), std::move(*next));
 }
 
 }  // namespace
@@ -59,6 +91,7 @@ Task apply_call_event(App& app, calls::CallEvent event) {
     if (opening) chat::start_open_animation(chat->layer_animations, chat::LayerKind::call_picker);
     return {};
   }
+  if (auto* done = std::get_if<calls::event::FrameAllocated>(&event)) return apply_frame_allocated(app, ui, std::move(*done));
   if (auto* audio = std::get_if<calls::event::AudioReport>(&event)) {
     if (audio->status.notice) chat->device_error = audio->status.notice;
     chat->audio_status = std::move(audio->status);

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "calls/frame_uploads.hpp"
 #include "calls/records.hpp"
 #include "calls/share_picker.hpp"
 #include "calls/stage.hpp"
@@ -283,6 +284,7 @@ struct CallUi {
   std::optional<std::string> menu_participant;     // whose participant menu is open
   std::optional<records::CallSession> call;        // the call's record, once known
   std::optional<Instant> connected_since;
+  calls::FrameUploads frames;  // the video frames on their way to the screen
   std::chrono::nanoseconds timer_offset{0};
   std::uint32_t screen_max_fps = 30;
   std::uint32_t screen_max_height = 1080;

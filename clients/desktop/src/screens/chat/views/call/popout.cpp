@@ -15,6 +15,7 @@
 #include "tk/widget/image.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/space.hpp"
+#include "tk/widget/stack.hpp"
 #include "ui/container_styles.hpp"
 #include "ui/popout_styles.hpp"
 #include "ui/row_button_styles.hpp"
@@ -112,7 +113,13 @@ Element stream_content(const CallUi& ui, const ChatState& s, const calls::Stream
         .height(Length::fill())
         .center();
   }
-  return tk::image(tile->image).width(Length::fill()).height(Length::fill()).content_fit(tk::ContentFit::Contain);
+  const auto picture = [](const tk::Image& image) -> Element {
+    return tk::image(image).width(Length::fill()).height(Length::fill()).content_fit(tk::ContentFit::Contain);
+  };
+  // The previous frame under the latest, so the window never shows a gap.
+  auto held = ui.frames.held_for_popout.find(tile->key);
+  if (held == ui.frames.held_for_popout.end()) return picture(tile->image);
+  return tk::stack<ChatMessage>({picture(held->second), picture(tile->image)});
 }
 
 // The owner's tile tint, from the last byte of a user id.
