@@ -34,9 +34,9 @@ ActionTask server_admin_action(App& app, chat::ChatAction& action) {
   };
   switch (action.tag) {
     case ActionTag::create_server:
-      // The create-server form has no icon of its own: the service's default stands.
       return with_action_payload<chat::CreateServer>(action, [&](chat::CreateServer& c) {
-        return tasks::create_server_task(api, std::move(c.name), tasks::template_channels(c.template_choice), nullptr);
+        return tasks::create_server_task(api, std::move(c.name), tasks::template_channels(c.template_choice),
+                                         std::move(c.icon_jpeg));
       });
     case ActionTag::join_server:
       return with_action_payload<std::string>(action, [&](std::string& code) { return tasks::join_by_invite_task(api, std::move(code)); });

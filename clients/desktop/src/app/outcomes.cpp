@@ -443,6 +443,14 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
           app, message, [](ChatState& c, chat::PickedFiles picked) { return chat::add_picked_attachments(c, std::move(picked)); });
     case K::avatar_picked: return on_profile_picture(app, message, chat::apply_picked_avatar);
     case K::profile_banner_picked: return on_profile_picture(app, message, chat::apply_picked_banner);
+    case K::icon_picked:
+      return on_chat_screen<tasks::Made<tasks::NewServerIcon>>(app, message, [](ChatState& c, tasks::Made<tasks::NewServerIcon> icon) {
+        if (icon) {
+          chat::apply_create_icon_picked(c, std::move(icon->preview.image), std::move(icon->jpeg));
+        } else {
+          chat::apply_create_icon_failed(c, std::move(icon.error()));
+        }
+      });
     case K::guild_icon_saved:
       return on_chat_screen<tasks::Made<records::Guild>>(app, message, [](ChatState& c, tasks::Made<records::Guild> saved) {
         if (saved) {

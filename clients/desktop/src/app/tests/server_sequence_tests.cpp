@@ -19,7 +19,9 @@
 #include "json/json.hpp"
 #include "net/records/account.hpp"
 #include "net/session_store/session_store.hpp"
+#include "screens/chat/message.hpp"
 #include "screens/chat/state.hpp"
+#include "tasks/pictures.hpp"
 #include "tk/testing.hpp"
 #include "vault/vault.hpp"
 
@@ -97,6 +99,10 @@ class ServerSequence : public AppTest {
       channels.push_back(channel(static_cast<std::uint8_t>(60 + channels.size()), body_text(r, "name").value_or(""),
                                  static_cast<records::ChannelType>(type)));
       return answer(json::write(channels.back()));
+    });
+    service->on("PUT", guild + "/icon", [this](const FakeRequest& r) {
+      server.icon_url = "/icons/" + std::to_string(r.body.size());
+      return answer(json::write(server));
     });
     service->on("GET", guild + "/channels", [this](const FakeRequest&) { return answer(json_list(channels)); });
     service->on("GET", guild + "/permissions", answer(R"({"permissions":15})"));
@@ -217,6 +223,30 @@ TEST_F(ServerSequence, AServerIsMadeSharedJoinedGivenARoleAndLeft) {
   event(app, ev::GuildMembersChanged{id(50)});
   EXPECT_FALSE(member(app, 2));
   EXPECT_TRUE(member(app, 1));
+}
+
+// The create form keeps the icon prepared for it, shows a failed one's
+// reason, and sends the kept icon with the new server.
+TEST_F(ServerSequence, TheCreateFormsIconGoesUpWithTheNewServer) {
+  settle(app, app_update(app, chat_message({chat::MessageTag::default_server_name, {}})));
+  ASSERT_TRUE(chat().join_dialog);
+  settle(app, app_update(app, with_payload(AppMessageKind::icon_picked,
+                                           tasks::Made<tasks::NewServerIcon>(tl::unexpected(std::string("Não consegui preparar a imagem."))))));
+  EXPECT_EQ(chat().join_dialog->icon_error, "Não consegui preparar a imagem.");
+  const auto jpeg = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0xff, 0xd8, 0x01, 0xff, 0xd9});
+  auto preview = std::make_shared<const themes::RgbaImage>(themes::RgbaImage{1, 1, {1, 2, 3, 255}, 7});
+  settle(app, app_update(app, with_payload(AppMessageKind::icon_picked,
+                                           tasks::Made<tasks::NewServerIcon>(tasks::NewServerIcon{{preview, 1, 1}, jpeg}))));
+  EXPECT_FALSE(chat().join_dialog->icon_error);
+  EXPECT_EQ(chat().join_dialog->icon_preview, preview);
+
+  settle(app, app_update(app, chat_message({chat::MessageTag::create_server, {}})));
+  const auto uploads = service->requests_to("PUT", "/api/guilds/" + id(50).to_string() + "/icon");
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads.front().body, std::string(jpeg->begin(), jpeg->end()));
+  EXPECT_EQ(uploads.front().header("Content-Type"), "image/jpeg");
+  ASSERT_EQ(chat().servers.size(), 1u);
+  EXPECT_EQ(chat().servers.front().icon_url, "/icons/5");
 }
 
 }  // namespace

@@ -394,9 +394,10 @@ struct PluginSwitch {
   bool on = false;
   friend bool operator==(const PluginSwitch&, const PluginSwitch&) = default;
 };
-struct CreateServer {  // create_server: the trimmed name and the chosen template
+struct CreateServer {  // create_server: the trimmed name, the chosen template and the prepared icon
   std::string name;
   std::uint8_t template_choice = 0;
+  std::shared_ptr<const std::vector<std::uint8_t>> icon_jpeg;  // none: the service's default icon
   friend bool operator==(const CreateServer&, const CreateServer&) = default;
 };
 struct GroupRequest {  // create_group (no group), add_to_group, remove_from_group (one user)

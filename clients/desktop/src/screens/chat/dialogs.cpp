@@ -92,7 +92,20 @@ ChatAction create_server_submit(ChatState& s) {
   }
   d.busy = true;
   d.error.reset();
-  return {ActionTag::create_server, CreateServer{std::string(name), d.second_choice}};
+  return {ActionTag::create_server, CreateServer{std::string(name), d.second_choice, d.icon_jpeg}};
+}
+
+void apply_create_icon_picked(ChatState& s, themes::ImageHandle preview,
+                              std::shared_ptr<const std::vector<std::uint8_t>> jpeg) {
+  if (!s.join_dialog || !preview || !jpeg || jpeg->empty()) return;
+  s.join_dialog->icon_preview = std::move(preview);
+  s.join_dialog->icon_jpeg = std::move(jpeg);
+  s.join_dialog->icon_error.reset();
+}
+
+void apply_create_icon_failed(ChatState& s, std::string error) {
+  if (!s.join_dialog) return;
+  s.join_dialog->icon_error = std::move(error);
 }
 
 void apply_join_dialog_preview(ChatState& s, std::string_view code,

@@ -31,6 +31,11 @@ ChatAction join_dialog_code_input(ChatState& state, std::string text);
 ChatAction join_dialog_paste_code(ChatState& state);
 ChatAction create_server_submit(ChatState& state);
 // A preview answer, kept only while it answers the code last asked for.
+// The icon prepared for the server being created, or why it could not be;
+// kept by the create-server form until it is sent.
+void apply_create_icon_picked(ChatState& state, themes::ImageHandle preview,
+                              std::shared_ptr<const std::vector<std::uint8_t>> jpeg);
+void apply_create_icon_failed(ChatState& state, std::string error);
 void apply_join_dialog_preview(ChatState& state, std::string_view code,
                                tl::expected<records::InvitePreview, std::string> result);
 

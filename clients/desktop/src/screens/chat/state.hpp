@@ -152,6 +152,10 @@ struct JoinDialog {
   std::optional<std::string> error;
   bool busy = false;
   InviteArt art;  // of the previewed server
+  // The icon prepared for the server to create: its preview and what goes up.
+  themes::ImageHandle icon_preview;
+  std::shared_ptr<const std::vector<std::uint8_t>> icon_jpeg;
+  std::optional<std::string> icon_error;
 };
 
 // The accept-invite dialog, opened on one invite code.
