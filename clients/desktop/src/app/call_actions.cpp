@@ -239,6 +239,11 @@ Task run_call_command(App& app, const chat::CallCommand& command) {
       }
       return {};
     case 8: return chat ? open_voice_settings(app, *chat) : Task{};
+    case 9:
+      // A camera of the chooser, by its place in the list.
+      if (ui && ui->camera_choices && command.value < ui->camera_choices->size())
+        return share_source(app, (*ui->camera_choices)[command.value].target);
+      return {};
     case 10: return chat ? decline(app, *chat) : Task{};
     case 11:
       if (ui && command.stage) apply_stage_command(*ui, *command.stage);

@@ -86,8 +86,14 @@ Task apply_call_event(App& app, calls::CallEvent event) {
       chat->notice = std::move(*why);
       return {};
     }
+    auto& listed = std::get<std::vector<calls::SourceEntry>>(sources->listing);
+    // Screens and windows are chosen in the share picker, never here.
+    if (std::any_of(listed.begin(), listed.end(), [](const calls::SourceEntry& e) {
+          return e.target.kind != calls::CaptureTarget::Kind::camera;
+        }))
+      return {};
     const bool opening = !ui.camera_choices;
-    ui.camera_choices = std::move(std::get<std::vector<calls::SourceEntry>>(sources->listing));
+    ui.camera_choices = std::move(listed);
     if (opening) chat::start_open_animation(chat->layer_animations, chat::LayerKind::call_picker);
     return {};
   }

@@ -42,16 +42,6 @@ Task request_share_previews(App& app) {
   return Task::batch(std::move(tasks));
 }
 
-// Sharing one source: the camera chooser closes and the running call shares it.
-Task share_source(App& app, calls::CaptureTarget target) {
-  if (chat::ChatState* chat = chat_screen(app); chat && chat->call_ui) chat->call_ui->camera_choices.reset();
-  if (!app.call) return {};
-  if (auto refused = calls::call_command_send(*app.call, calls::command::StartShare{std::move(target)})) {
-    if (chat::ChatState* chat = chat_screen(app)) chat->notice = std::move(*refused);
-  }
-  return {};
-}
-
 calls::PreviewResult preview_of(tasks::TextResult<themes::ImageHandle> preview) {
   if (!preview) return std::move(preview.error());
   if (!*preview) return std::string();
@@ -61,6 +51,15 @@ calls::PreviewResult preview_of(tasks::TextResult<themes::ImageHandle> preview) 
 }
 
 }  // namespace
+
+Task share_source(App& app, calls::CaptureTarget target) {
+  if (chat::ChatState* chat = chat_screen(app); chat && chat->call_ui) chat->call_ui->camera_choices.reset();
+  if (!app.call) return {};
+  if (auto refused = calls::call_command_send(*app.call, calls::command::StartShare{std::move(target)})) {
+    if (chat::ChatState* chat = chat_screen(app)) chat->notice = std::move(*refused);
+  }
+  return {};
+}
 
 AppMessage picker_refresh_message() { return with_payload(AppMessageKind::picker, PickerRefresh{}); }
 

@@ -22,6 +22,9 @@ AppMessage picker_refresh_message();
 // Opens a fresh picker and lists what can be shared.
 tk::Task<AppMessage> open_share_picker(App& app, chat::ChatState& chat);
 
+// Sharing one source: the camera chooser closes and the running call shares it.
+tk::Task<AppMessage> share_source(App& app, calls::CaptureTarget target);
+
 // An event of the open picker; choosing a source closes it and starts the share.
 tk::Task<AppMessage> share_picker_event(App& app, const calls::PickerMessage& event);
 

@@ -416,12 +416,17 @@ TEST_F(CallStage, PoppingOutOpensOneWindowAndGoingBackFocusesTheStage) {
   EXPECT_EQ(app.popout_window->resize_generation, 0u) << "another window's resize";
   run(apply_popout_event(app, {PopoutEvent::Kind::resized, tk::WindowId{7}, 300, 150}));
   run(apply_popout_event(app, {PopoutEvent::Kind::resized, tk::WindowId{7}, 300, 150}));
-  EXPECT_EQ(run(apply_popout_event(app, {PopoutEvent::Kind::settled, {}, 0, 0, 1})).size(), 0u);
+  EXPECT_EQ(apply_popout_event(app, {PopoutEvent::Kind::settled, {}, 0, 0, 1}).units(), 0u) << "a later resize came";
   EXPECT_EQ(app.popout_window->resize_generation, 2u);
+  EXPECT_EQ(apply_popout_event(app, {PopoutEvent::Kind::settled, {}, 0, 0, 2}).units(), 0u) << "a camera without a tile";
+  call(pop(ana(), 1));
+  EXPECT_GT(apply_popout_event(app, {PopoutEvent::Kind::settled, {}, 0, 0, 2}).units(), 0u) << "300 x 150 becomes 320 x 219";
+  run(apply_popout_event(app, {PopoutEvent::Kind::resized, tk::WindowId{7}, 320, 219}));
+  EXPECT_EQ(apply_popout_event(app, {PopoutEvent::Kind::settled, {}, 0, 0, 3}).units(), 0u) << "already fits";
 
   call({19});
   EXPECT_FALSE(app.popout_window);
-  EXPECT_EQ(chat().call_ui->stage.focus, (std::vector<calls::StreamKey>{{ana(), 0}}));
+  EXPECT_EQ(chat().call_ui->stage.focus, (std::vector<calls::StreamKey>{{ana(), 1}}));
   EXPECT_TRUE(chat().call_ui->stage_open);
 }
 
@@ -462,6 +467,24 @@ TEST_F(CallStage, TheSharePickerDropsListingsOfAnEarlierOpening) {
   EXPECT_FALSE(chat().call_ui->share_picker);
   EXPECT_FALSE(chat().call_ui->camera_requested);
   EXPECT_EQ(engine_got(), std::vector<std::size_t>{calls::CallCommand(calls::command::ToggleShare{}).index()});
+}
+
+TEST_F(CallStage, TheCameraChooserOffersCamerasOnlyAndSharesTheChosenOne) {
+  const std::vector<calls::SourceEntry> screens{{"Tela 1", calls::CaptureTarget::screen_of(1)}};
+  run(on_call_runtime_event(app, generation, calls::event::Sources{screens}));
+  EXPECT_FALSE(chat().call_ui->camera_choices) << "screens are chosen in the share picker";
+  const std::vector<calls::SourceEntry> cameras{{"Frontal", calls::CaptureTarget::camera_text("/dev/video0")},
+                                                {"USB", calls::CaptureTarget::camera_text("/dev/video2")}};
+  run(on_call_runtime_event(app, generation, calls::event::Sources{cameras}));
+  ASSERT_TRUE(chat().call_ui->camera_choices);
+  chat::CallCommand choose{9};
+  choose.value = 5;
+  call(choose);
+  EXPECT_TRUE(engine_got().empty()) << "no such camera";
+  choose.value = 1;
+  call(choose);
+  EXPECT_FALSE(chat().call_ui->camera_choices);
+  EXPECT_EQ(engine_got(), std::vector<std::size_t>{calls::CallCommand(calls::command::StartShare{}).index()});
 }
 
 TEST_F(CallStage, WatchedStreamsAreSentOnChangeAndKeptForARetry) {

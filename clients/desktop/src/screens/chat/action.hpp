@@ -236,7 +236,8 @@ struct Autostart {
 // identity, the kind in `byte` (0 voice, 1 screen sound) and the percent in
 // `value`; 18 a stream as identity and kind; 21 the identity (none when
 // empty); 28 `pressed` for the microphone test and `byte` 1 for the tone;
-// 31 `value`; 11 the stage command; 16 the share picker's event.
+// 9 the place of a camera in the chooser in `value`; 31 `value`; 11 the
+// stage command; 16 the share picker's event.
 struct CallCommand {
   std::uint8_t command = 0;
   std::optional<Id> channel;
