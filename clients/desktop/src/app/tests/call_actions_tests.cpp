@@ -11,6 +11,7 @@
 
 #include "app/actions.hpp"
 #include "app/call_actions.hpp"
+#include "app/audio_settings.hpp"
 #include "app/calls.hpp"
 #include "app/core.hpp"
 #include "app/popout.hpp"
@@ -242,6 +243,17 @@ TEST_F(CallActions, ServiceRecordsRingEndAndJoinTheShownCall) {
   EXPECT_FALSE(chat().ringing_call);
   EXPECT_EQ(service.requests_to("POST", "/api/calls/" + id(90).to_string() + "/accept").size(), 1u);
   EXPECT_TRUE(service.requests_to("POST", "/api/channels/" + id(10).to_string() + "/calls").empty());
+  EXPECT_TRUE(chat().call_ui->dialing);
+  chat().call_ui.reset();
+
+  // Asked to start anew, a new call is placed despite the invitation, with video.
+  chat().ringing_call = chat::RingingCall{records::CallInvite{id(10), user(2), false}, clock.at};
+  chat::CallCommand fresh{0, id(10), true};
+  fresh.byte = 1;
+  run(perform_action(app, {ActionTag::call_command, fresh}));
+  EXPECT_EQ(service.requests_to("POST", "/api/calls/" + id(90).to_string() + "/accept").size(), 1u);
+  EXPECT_EQ(service.requests_to("POST", "/api/channels/" + id(10).to_string() + "/calls").size(), 1u);
+  EXPECT_TRUE(chat().call_ui->camera_requested);
   chat().call_ui.reset();
 
   // A record without the user changes nothing.
@@ -318,6 +330,26 @@ TEST_F(CallActions, ChangedVoiceSettingsReachTheRunningCallAtOnce) {
   louder.audio.output_volume = 150;
   perform_action(app, {ActionTag::save_settings, chat::SettingsBox{std::make_shared<settings::Settings>(louder)}});
   EXPECT_EQ(engine_got(), std::vector<std::size_t>{calls::CallCommand(calls::command::ApplySettings{}).index()});
+}
+
+TEST_F(CallActions, AudioSettingEditsReachTheCallAndOnlyLastingOnesAreSaved) {
+  in_call(id(10));
+  namespace c = calls::command;
+  const std::size_t apply = calls::CallCommand(c::ApplySettings{}).index();
+  EXPECT_GT(apply_audio_settings_change(app, {0, std::nullopt}).units(), 0u) << "the devices are listed";
+  EXPECT_EQ(engine_got(), std::vector<std::size_t>{calls::CallCommand(c::ReportAudioStatus{}).index()});
+  EXPECT_GT(apply_audio_settings_change(app, {2, "Fone"}).units(), 0u) << "a chosen device is saved";
+  EXPECT_EQ(engine_got(), std::vector<std::size_t>{apply});
+  EXPECT_EQ(apply_audio_settings_change(app, {4, std::nullopt}).units(), 0u) << "kind 4 is not kept";
+  engine_got();
+  chat().audio_status = calls::AudioStatus{.mic_test = true};
+  EXPECT_EQ(apply_audio_settings_change(app, {13, std::nullopt}).units(), 0u);
+  std::vector<calls::CallCommand> got;
+  while (auto command = app.call->receiver->receiver->try_recv()) got.push_back(std::move(*command));
+  ASSERT_EQ(got.size(), 2u);
+  const auto* test = std::get_if<c::RunAudioTest>(&got[1]);
+  ASSERT_TRUE(test);
+  EXPECT_EQ(test->test, (calls::AudioTest{false, false})) << "a running microphone test stops";
 }
 
 TEST_F(CallActions, PeoplesVolumesAreKeptBoundedAndHandedToTheCall) {
