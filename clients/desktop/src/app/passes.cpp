@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "app/call_stage.hpp"
 #include "app/core_tasks.hpp"
+#include "app/popout.hpp"
 #include "app/forward.hpp"
 #include "app/overlay.hpp"
 #include "app/presence.hpp"
@@ -205,6 +207,8 @@ void after_update_passes(App& app, std::vector<tk::Task<AppMessage>>& tasks) {
   ringing_pass(app);
   view_fingerprint_pass(app);
   tasks.push_back(capture_pass(app));
+  send_watched_streams(app);
+  popout_pass(app, tasks);
   tasks.push_back(overlay_pass(app));
 }
 

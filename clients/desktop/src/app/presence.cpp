@@ -28,7 +28,9 @@ bool voice_settings_shown(const chat::ChatState& chat) {
   return chat.settings_section == static_cast<std::uint8_t>(chat::SettingsSection::voice);
 }
 
-bool any_test_on(const calls::AudioStatus& status) { return status.mic_test || status.tone_test; }
+bool any_test_on(const std::optional<calls::AudioStatus>& status) {
+  return status && (status->mic_test || status->tone_test);
+}
 
 }  // namespace
 
@@ -69,7 +71,7 @@ Task on_audio_tick(App& app) {
   }
   calls::AudioStatus status = app.audio_test->take_status();
   if (status.notice) chat->device_error = *status.notice;
-  const bool finished = any_test_on(chat->audio_status) && !any_test_on(status);
+  const bool finished = any_test_on(chat->audio_status) && !(status.mic_test || status.tone_test);
   chat->audio_status = std::move(status);
   if (finished) release_audio_test(app);
   return {};
@@ -147,13 +149,20 @@ Task capture_pass(App& app) {
 
 void leaving_voice_settings_pass(App& app) {
   chat::ChatState* chat = chat_screen(app);
-  if (chat && (voice_settings_shown(*chat) || (chat->call_ui && chat->call_ui->device_picker))) return;
+  if (chat && (voice_settings_shown(*chat) || (chat->call_ui && chat->call_ui->device_menu_open))) {
+    if (app.call) app.call_hears_device_view = true;
+    return;
+  }
   release_audio_test(app);
-  // A refused command is dropped: the next update says it again.
-  if (app.call) (void)calls::call_command_send(*app.call, calls::command::ReportAudioStatus{false});
+  // Told once, not on every update, so that the call's command channel stays
+  // free for the user's commands; a refused send is tried at the next update.
+  if (app.call && app.call_hears_device_view &&
+      !calls::call_command_send(*app.call, calls::command::ReportAudioStatus{false})) {
+    app.call_hears_device_view = false;
+  }
   if (!chat || !any_test_on(chat->audio_status)) return;
-  chat->audio_status.mic_test = false;
-  chat->audio_status.tone_test = false;
+  chat->audio_status->mic_test = false;
+  chat->audio_status->tone_test = false;
   if (app.call) (void)calls::call_command_send(*app.call, calls::command::RunAudioTest{calls::AudioTest{}});
 }
 

@@ -53,8 +53,9 @@ std::optional<std::uint64_t> reported_call_key(const App& app);
 tk::Task<AppMessage> capture_pass(App& app);
 
 // After every update, unless the voice settings or the call's device menu
-// are shown: the device test's engine goes, a running call hears that no
-// device view is shown, and tests still marked running are stopped.
+// are shown: the device test's engine goes, a running call hears once that
+// no device view is shown any more, and tests still marked running are
+// stopped.
 void leaving_voice_settings_pass(App& app);
 
 }  // namespace tegul::app

@@ -9,6 +9,7 @@
 #include "app/core.hpp"
 #include "app/offline_view.hpp"
 #include "app/overlay.hpp"
+#include "app/popout.hpp"
 #include "app/results.hpp"
 #include "app/window_chrome.hpp"
 #include "screens/chat/state.hpp"
@@ -17,6 +18,7 @@
 #include "perf/log.hpp"
 #include "screens/login/view.hpp"
 #include "screens/chat/views/overlay/speakers.hpp"
+#include "screens/chat/views/call/popout.hpp"
 #include "screens/chat/views/root/root.hpp"
 #include "settings/display.hpp"
 #include "tk/widgets.hpp"
@@ -105,6 +107,13 @@ tk::Element<AppMessage> app_shell_view(App& app, tk::WindowId window) {
     if (!chat) return tk::space(tk::Length::shrink(), tk::Length::shrink()).into<AppMessage>();
     return chat::views::overlay_speakers_view(*chat).map([](chat::ChatMessage m) { return chat_message(std::move(m)); });
   }
+  // The pop-out window shows its stream while the chat screen is shown.
+  if (app.popout_window && app.popout_window->opened && app.popout_window->window == window) {
+    const chat::ChatState* chat = chat_screen(app);
+    if (!chat) return tk::space(tk::Length::fill(), tk::Length::fill());
+    return chat::views::popout_stream_view(*chat, app.popout_window->stream, app.popout_window->always_on_top)
+        .map([](chat::ChatMessage m) { return chat_message(std::move(m)); });
+  }
   const auto started = std::chrono::steady_clock::now();
   const chat::ChatState* chat = chat_screen(app);
   Element view = screen_view(app);
@@ -124,6 +133,8 @@ tk::Element<AppMessage> app_shell_view(App& app, tk::WindowId window) {
 
 std::string app_window_title(const App& app, tk::WindowId window) {
   if (is_overlay_window(app, window)) return overlay_window_title();
+  if (app.popout_window && app.popout_window->opened && app.popout_window->window == window)
+    return popout_window_title(app);
   return "Tegul";
 }
 

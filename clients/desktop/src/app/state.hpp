@@ -104,6 +104,15 @@ struct OverlayWindow {
   State state = State::opening;
 };
 
+// The streams the running call was last asked to receive: the call's
+// generation, the keys and whether its conversation is watched.
+struct WatchedStreams {
+  std::uint64_t call = 0;
+  std::vector<calls::StreamKey> keys;
+  bool watching = false;
+  friend bool operator==(const WatchedStreams&, const WatchedStreams&) = default;
+};
+
 struct App {
   Screen screen;
   settings::Settings settings;
@@ -131,10 +140,14 @@ struct App {
   // How long the user has been idle, none when it cannot be told; none: the system's.
   std::optional<std::chrono::milliseconds> (*idle_time)() = nullptr;
   std::optional<PopoutWindow> popout_window;
+  std::optional<WatchedStreams> watched_streams_sent;  // what the running call was last told to receive
   std::optional<OverlayWindow> overlay_window;
   std::uint64_t overlay_generation = 0;  // raised each time an overlay window is opened
   std::optional<std::uint64_t> call_window_call;  // the call whose screen spot was last asked
   bool call_window_flag = false;                  // the main window is hidden from capture for the call
+  // The running call may still think a device view (the voice settings or
+  // its device menu) is shown, and report the audio status for it.
+  bool call_hears_device_view = false;
   bool maximize_on_show = false;
   bool main_minimized = false;
   bool window_shown = true;

@@ -169,8 +169,9 @@ TEST_F(Presence, TheDeviceTestReportsWhileItsPageIsShownAndEndsWhenItIsLeft) {
   shared->status.notice = "Microfone não encontrado.";
   shared->status.input_level = 420;
   deliver(plain(AppMessageKind::audio_tick));
-  EXPECT_TRUE(chat().audio_status.mic_test);
-  EXPECT_EQ(chat().audio_status.input_level, 420);
+  ASSERT_TRUE(chat().audio_status);
+  EXPECT_TRUE(chat().audio_status->mic_test);
+  EXPECT_EQ(chat().audio_status->input_level, 420);
   EXPECT_EQ(chat().device_error, "Microfone não encontrado.");
   EXPECT_FALSE(shared->status.notice) << "the notice is taken, so it is told once";
   chat().device_error.reset();
@@ -216,26 +217,48 @@ TEST_F(Presence, DeviceListsReplaceTheOldOnesAndAnErrorIsShown) {
   EXPECT_EQ(chat().devices, lists) << "an error leaves the lists shown";
 }
 
-TEST_F(Presence, OutsideTheVoiceSettingsTheCallHearsOnEveryUpdateThatNoDeviceViewIsShown) {
+TEST_F(Presence, TheCallHearsOnceThatTheDeviceViewsClosedAndAgainWhenItWasBusy) {
   in_call();
-  call_got();
   const auto report_off = calls::CallCommand(calls::command::ReportAudioStatus{}).index();
   const auto tests_off = calls::CallCommand(calls::command::RunAudioTest{}).index();
+  // The audio commands the call received, leaving out the others.
+  const auto audio_commands = [&] {
+    std::vector<std::size_t> got = call_got();
+    std::erase_if(got, [&](std::size_t c) { return c != report_off && c != tests_off; });
+    return got;
+  };
   update();
   update();
-  EXPECT_EQ(call_got(), (std::vector<std::size_t>{report_off, report_off}));
-  // Tests still marked running are stopped, once.
-  chat().audio_status.mic_test = true;
-  update();
-  EXPECT_EQ(call_got(), (std::vector<std::size_t>{report_off, tests_off}));
-  EXPECT_FALSE(chat().audio_status.mic_test);
-  // The voice settings or the call's device menu shown: nothing is said.
+  EXPECT_TRUE(audio_commands().empty()) << "no device view was shown";
   chat().settings_section = voice_section;
   update();
+  EXPECT_TRUE(audio_commands().empty()) << "nothing while the voice settings are shown";
   chat().settings_section.reset();
-  chat().call_ui->device_picker = true;
   update();
-  EXPECT_TRUE(call_got().empty());
+  update();
+  EXPECT_EQ(audio_commands(), std::vector<std::size_t>{report_off}) << "told once";
+
+  // The device menu closes while the call's commands are full: told at the next update.
+  chat().call_ui->device_menu_open = true;
+  update();
+  chat().call_ui->device_menu_open = false;
+  while (!calls::call_command_send(*app.call, calls::command::ToggleMute{})) {
+  }
+  update();
+  call_got();
+  update();
+  EXPECT_EQ(audio_commands(), std::vector<std::size_t>{report_off});
+  // However many updates follow, the user's commands find room.
+  for (int i = 0; i < 100; ++i) update();
+  EXPECT_FALSE(calls::call_command_send(*app.call, calls::command::ToggleMute{}));
+
+  // Tests still marked running are stopped, once.
+  call_got();
+  chat().audio_status = calls::AudioStatus{.mic_test = true};
+  update();
+  update();
+  EXPECT_EQ(audio_commands(), std::vector<std::size_t>{tests_off});
+  EXPECT_FALSE(chat().audio_status->mic_test);
 }
 
 TEST_F(Presence, LeavingTheVoiceSettingsReleasesTheDeviceTestOnTheNextUpdate) {

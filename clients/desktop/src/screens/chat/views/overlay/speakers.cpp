@@ -8,8 +8,6 @@
 #include "i18n/tr.hpp"
 #include "json/uuid.hpp"
 #include "screens/chat/labels.hpp"
-#include "screens/chat/navigation.hpp"
-#include "screens/chat/store.hpp"
 #include "tk/widgets.hpp"
 #include "ui/speaker_overlay_styles.hpp"
 #include "ui/text_styles.hpp"
@@ -45,11 +43,6 @@ float avatar_size(settings::OverlaySize size) {
 std::uint8_t tone_of(const std::string& identity) {
   auto id = json::Uuid::parse(identity);
   return id ? static_cast<std::uint8_t>(id->bytes[15] & 7) : 0;
-}
-
-std::string call_title(const ChatState& state, const CallUi& call) {
-  const Channel* channel = find_channel_by_id(state, call.channel);
-  return channel ? conversation_title(state, *channel) : std::string();
 }
 
 // The people listed: everyone, or only speakers; speakers first, each group in the call's order.
@@ -108,7 +101,7 @@ Element overlay_speakers_view(const ChatState& state) {
   const std::vector<const calls::CallParticipant*> people = listed_people(call, prefs.who);
 
   std::vector<Element> lines;
-  if (names) lines.push_back(header(call_title(state, call)));
+  if (names) lines.push_back(header(call.title));
   for (std::size_t i = 0; i < people.size() && i < shown_rows; ++i) lines.push_back(person_row(*people[i], prefs, s, names));
   if (people.size() > shown_rows) {
     std::string more = i18n::fill_placeholders(i18n::tr("+{n} na sala"), {{"n", std::to_string(people.size() - shown_rows)}});

@@ -22,6 +22,7 @@ ChatState in_call(std::vector<std::string> names, std::vector<std::size_t> speak
   ChatState s = std::move(sm.state);
   s.call_ui = CallUi{};
   s.call_ui->channel = sm.voice;
+  s.call_ui->title = "Sala de voz";
   s.call_ui->snapshot.connected = true;
   for (std::size_t i = 0; i < names.size(); ++i) {
     calls::CallParticipant p;
@@ -57,6 +58,7 @@ TEST(OverlaySpeakers, SpeakersComeFirstAndACrowdIsCounted) {
   }
   for (const char* hidden : {"Hugo", "Iara", "Lia"}) EXPECT_FALSE(h.find_text(hidden)) << hidden;
   EXPECT_TRUE(h.find_text("+3 na sala"));
+  EXPECT_TRUE(h.find_text("Sala de voz")) << "the call's title heads the list";
   views::testing::save_png(h, "overlay_speakers");
 }
 
