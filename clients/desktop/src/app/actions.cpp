@@ -8,6 +8,7 @@
 #include "app/core_tasks.hpp"
 #include "app/exits.hpp"
 #include "app/session.hpp"
+#include "app/video_player.hpp"
 #include "app/window_tasks.hpp"
 #include "net/api/client.hpp"
 #include "tasks/art.hpp"
@@ -440,6 +441,10 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
     case ActionTag::open_url:
     case ActionTag::open_attachment:
     case ActionTag::load_viewer_media: return file_action(app, action);
+    case ActionTag::play_video:
+      return with_action_payload<chat::VideoStart>(action, [&](chat::VideoStart& v) { return play_video(app, std::move(v)); });
+    case ActionTag::video_command:
+      return with_action_payload<chat::VideoCommand>(action, [&](chat::VideoCommand& c) { return video_command(app, c); });
 
     case ActionTag::set_autostart:
     case ActionTag::install_update:

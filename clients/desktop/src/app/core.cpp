@@ -23,6 +23,7 @@
 #include "app/results.hpp"
 #include "app/send.hpp"
 #include "app/updates.hpp"
+#include "app/video_player.hpp"
 #include "app/window_tasks.hpp"
 #include "notify/idle.hpp"
 #include "perf/counters.hpp"
@@ -156,6 +157,8 @@ Task app_update_match(App& app, AppMessage message) {
       return {};
     case K::viewer_loaded:
       return with<tasks::ViewerLoaded>(message, [&](tasks::ViewerLoaded l) { return forward_viewer_loaded(app, std::move(l)); });
+    case K::viewer_video:
+      return with<ViewerVideo>(message, [&](ViewerVideo v) { return forward_viewer_video(app, std::move(v)); });
     case K::gateway:
       return with<GatewayEventBox>(message, [&](GatewayEventBox e) { return apply_gateway_event(app, std::move(e)); });
     case K::batch:

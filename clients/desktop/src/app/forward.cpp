@@ -36,7 +36,7 @@ tk::Task<AppMessage> forward_viewer_loaded(App& app, tasks::ViewerLoaded loaded)
   } else if (auto* error = std::get_if<std::string>(&loaded.result)) {
     m.error = std::move(*error);
   } else {
-    return {};  // a video's file: the player shows it
+    m.video_file = std::get<std::filesystem::path>(loaded.result).string();
   }
   return forward_chat_message(app, {chat::MessageTag::key, std::move(m)});
 }

@@ -8,6 +8,7 @@
 #include "app/forward.hpp"
 #include "app/overlay.hpp"
 #include "app/presence.hpp"
+#include "app/video_player.hpp"
 #include "app/ringing.hpp"
 #include "app/runtime_task.hpp"
 #include "app/window_tasks.hpp"
@@ -204,6 +205,7 @@ void after_update_passes(App& app, std::vector<tk::Task<AppMessage>>& tasks) {
   const std::optional<tray::TrayState> tray_before = app.tray_state_sent;
   tray_pass(app);
   tasks.push_back(Task::batch({badge_pass(app, tray_before), login_shown_pass(app)}));
+  video_player_pass(app);
   ringing_pass(app);
   view_fingerprint_pass(app);
   tasks.push_back(capture_pass(app));

@@ -9,6 +9,7 @@
 #include "app/forward.hpp"
 #include "app/plugin_tasks.hpp"
 #include "app/runtime_task.hpp"
+#include "app/video_player.hpp"
 #include "config/invite.hpp"
 #include "net/api/client.hpp"
 #include "perf/counters.hpp"
@@ -82,6 +83,7 @@ tk::Task<AppMessage> sign_out(App& app, std::optional<std::string> notice) {
   end_call_locally(app);
   tk::Task<AppMessage> forget = run_discarded<AppMessage>(net::api_tokens_clear(app.api));
   ++app.chat_generation;
+  stop_video_player(app);
   if (app.temp_store) media::temp_store_close(*app.temp_store);
   themes::avatar_cache_clear();
   themes::art_cache_clear();

@@ -17,6 +17,7 @@
 #include "calls/audio_engine.hpp"
 #include "calls/ringtone.hpp"
 #include "calls/records.hpp"
+#include "media/player/player.hpp"
 #include "media/temp_store.hpp"
 #include "net/api/client.hpp"
 #include "screens/login/login.hpp"
@@ -92,6 +93,16 @@ struct PopoutWindow {
 using RingtoneStart = std::function<std::optional<calls::RingtoneHandle>(std::optional<std::string> device,
                                                                          std::uint8_t volume)>;
 
+// The media viewer's running video player and the viewer item (the
+// viewer's load generation) it plays. Dropping the handle stops the player.
+struct VideoPlayer {
+  VideoPlayer(media::VideoPlayerHandle h, std::uint64_t i) : handle(std::move(h)), item(i) {}
+  media::VideoPlayerHandle handle;
+  std::uint64_t item = 0;
+};
+// Starts a video player on a local file.
+using VideoPlayerStart = std::function<media::VideoPlayerHandle(const std::string& file)>;
+
 // The in-game overlay window: opening until it reports ready, then shown;
 // no record when there is none.
 struct OverlayWindow {
@@ -137,6 +148,8 @@ struct App {
   std::optional<calls::RingtoneHandle> ringtone;  // the ring of the incoming call, while it rings
   bool ringtone_failed = false;                   // it could not start for the current invitation
   RingtoneStart ringtone_start;                   // none: the audio output
+  std::optional<VideoPlayer> video_player;        // the media viewer's, while it plays a video
+  VideoPlayerStart video_player_start;            // none: the real player
   // How long the user has been idle, none when it cannot be told; none: the system's.
   std::optional<std::chrono::milliseconds> (*idle_time)() = nullptr;
   std::optional<PopoutWindow> popout_window;

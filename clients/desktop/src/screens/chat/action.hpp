@@ -59,6 +59,8 @@ enum class ActionTag : std::uint8_t {
   pick_file = 29,
   open_attachment = 30,    // OpenAttachment: with the computer's program
   load_viewer_media = 31,  // ViewerLoad
+  play_video = 32,         // VideoStart: its events come back as viewer video events
+  video_command = 33,      // VideoCommand for the playing video
   pick_avatar = 35,
   remove_avatar = 36,
   upload_animated_avatar = 37,
@@ -456,6 +458,18 @@ struct ViewerLoad {  // load_viewer_media: answered with the same generation
   ViewerItem item;
   friend bool operator==(const ViewerLoad&, const ViewerLoad&) = default;
 };
+struct VideoStart {  // play_video: the viewer's load generation is the video's id
+  std::uint64_t generation = 0;
+  std::string file;  // the video's local file
+  friend bool operator==(const VideoStart&, const VideoStart&) = default;
+};
+struct VideoCommand {  // video_command
+  enum class Kind : std::uint8_t { play, pause, set_muted, seek };
+  Kind kind = Kind::pause;
+  bool muted = false;     // set_muted
+  VideoTime position{0};  // seek
+  friend bool operator==(const VideoCommand&, const VideoCommand&) = default;
+};
 struct OpenAttachment {  // open_attachment
   Id id;
   std::string url;
@@ -500,7 +514,8 @@ using ActionPayload =
                  ReorderChannels, ProfileUpdate, FeedbackRequest, UsernameChange, std::optional<std::string>,
                  ForwardRequest, MemberRole, PluginRun, PluginValues, ArtRequest, PluginSwitch, SettingsBox,
                  PickedProfileImage, LookTask, ActionList, CreateServer, GroupRequest, ServerProfileSave,
-                 ServerOverview, RoleUpdate, CroppedImage, UploadRequest, SendFiles, ViewerLoad, OpenAttachment,
+                 ServerOverview, RoleUpdate, CroppedImage, UploadRequest, SendFiles, ViewerLoad, VideoStart,
+                 VideoCommand, OpenAttachment,
                  InviteCreate, DirectText, GifPageRequest, StoreRequest>;
 
 struct ChatAction {

@@ -5,6 +5,7 @@
 // caches. Plain data; the handlers live in attachments, viewer and
 // attachment_cache.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -53,15 +54,34 @@ struct ViewerItem {
   friend bool operator==(const ViewerItem&, const ViewerItem&) = default;
 };
 
-// What the viewer shows: the current item while it loads, its picture, or
-// the reason it could not be shown.
+// A time in a video: play position, frame time stamp or length.
+using VideoTime = std::chrono::nanoseconds;
+
+// What the viewer shows: the current item while it loads, its picture, a
+// video before and after its first frame, or the reason it could not be
+// shown.
 struct ViewerMedia {
-  enum class Kind : std::uint8_t { loading, image, failed };
+  enum class Kind : std::uint8_t { loading, image, failed, video_starting, video_frame };
   Kind kind = Kind::loading;
-  themes::ImageHandle image;  // image
-  std::uint32_t width = 0;    // image, in pixels
+  themes::ImageHandle image;  // image, or the video's latest frame
+  std::uint32_t width = 0;    // image or frame, in pixels
   std::uint32_t height = 0;
   std::string error;  // failed
+  VideoTime frame_time{0};  // video_frame: the frame's time stamp
+  bool is_video() const { return kind == Kind::video_starting || kind == Kind::video_frame; }
+};
+
+// What the video player of the viewer reports: a frame to show, the opened
+// file's length, the end, or why it stopped.
+struct ViewerVideoEvent {
+  enum class Kind : std::uint8_t { frame = 0, opened = 1, ended = 2, failed = 3 };
+  Kind kind = Kind::ended;
+  themes::ImageHandle image;  // frame
+  std::uint32_t width = 0;    // frame, in pixels
+  std::uint32_t height = 0;
+  VideoTime time{0};  // frame: its time stamp; opened: the length
+  bool has_audio = false;  // opened
+  std::string error;       // failed
 };
 
 using ViewerZoom = media::ZoomPan;
@@ -73,6 +93,15 @@ struct MediaViewer {
   std::uint64_t position = 0;
   std::uint64_t load_generation = 0;  // answers of other loads are ignored
   ViewerZoom zoom;
+  // The video's controls and what its player said.
+  bool seeking = false;       // the seek bar is being dragged
+  float seek_fraction = 0.0f;  // 0 to 1, while seeking
+  VideoTime video_position{0};
+  std::optional<VideoTime> video_length;  // once the player has opened the file
+  bool has_audio = false;
+  bool playing = false;
+  bool ended = false;
+  bool muted = false;
 };
 
 // The attachment preview caches, by attachment id.

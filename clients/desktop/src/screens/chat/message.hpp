@@ -20,6 +20,7 @@
 #include "net/records/user.hpp"
 #include "screens/chat/ids.hpp"
 #include "screens/chat/layers.hpp"
+#include "screens/chat/media_records.hpp"
 #include "themes/pictures.hpp"
 
 namespace tegul::themes {
@@ -648,7 +649,12 @@ struct ViewerMessage {
     go_to = 2,         // position
     reply = 3,
     forward = 4,
-    media_loaded = 5,  // generation, and image with its size or error
+    media_loaded = 5,  // generation, and image with its size, a video's file or error
+    video_event = 6,   // generation, video
+    play_pause = 7,
+    mute = 8,
+    seek_drag = 9,  // amount: the fraction of the length
+    seek_release = 10,
     open_externally = 11,
     viewer_wheel = 14,  // amount, area size
     viewer_grab = 15,
@@ -662,7 +668,9 @@ struct ViewerMessage {
   themes::ImageHandle image;  // media_loaded: the picture, none when the load failed
   std::uint32_t image_width = 0;
   std::uint32_t image_height = 0;
-  std::string error;  // media_loaded without a picture
+  std::string error;  // media_loaded without a picture or a video
+  std::string video_file;  // media_loaded: a video's local file
+  ViewerVideoEvent video;  // video_event
   float amount = 0.0f;
   float x = 0.0f;
   float y = 0.0f;

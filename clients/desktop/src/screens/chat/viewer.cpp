@@ -3,6 +3,7 @@
 #include "i18n/tr.hpp"
 #include "screens/chat/cards.hpp"
 #include "screens/chat/update.hpp"
+#include "screens/chat/viewer_video.hpp"
 
 namespace tegul::chat {
 namespace {
@@ -127,12 +128,18 @@ ChatAction viewer_update(ChatState& s, ViewerMessage m) {
     }
     case Kind::media_loaded:
       if (m.generation != v.load_generation) return {};
+      if (!m.video_file.empty()) return viewer_video_loaded(v, std::move(m.video_file));
       if (m.image) {
         v.media = ViewerMedia{ViewerMedia::Kind::image, std::move(m.image), m.image_width, m.image_height, {}};
       } else {
         v.media = ViewerMedia{ViewerMedia::Kind::failed, {}, 0, 0, std::move(m.error)};
       }
       return {};
+    case Kind::video_event:
+    case Kind::play_pause:
+    case Kind::mute:
+    case Kind::seek_drag:
+    case Kind::seek_release: return viewer_video_update(v, m);
     case Kind::open_externally:
       if (v.position >= v.gallery.size()) return {};
       return open_attachment_externally(s, v.gallery[v.position].id);
@@ -156,9 +163,10 @@ ChatAction viewer_update(ChatState& s, ViewerMessage m) {
 }
 
 ChatAction viewer_key(ChatState& s, const KeyPress& key) {
-  if (key.named != KeyPress::Named::picker_step || key.direction > 1) return {};
+  if (key.named != KeyPress::Named::picker_step) return {};
+  using Kind = ViewerMessage::Kind;
   ViewerMessage m;
-  m.kind = key.direction == 0 ? ViewerMessage::Kind::previous : ViewerMessage::Kind::next;
+  m.kind = key.direction == 0 ? Kind::previous : key.direction == 1 ? Kind::next : Kind::play_pause;
   return viewer_update(s, std::move(m));
 }
 

@@ -25,7 +25,7 @@ ChatAction open_viewer_single(ChatState& state, const UserProfile& user);
 // The viewer's own messages; nothing while the viewer is closed.
 ChatAction viewer_update(ChatState& state, ViewerMessage message);
 // A key pressed while the viewer has the keyboard: the picker's step key
-// moves to the previous or next item.
+// moves to the previous or next item, any other step plays or pauses a video.
 ChatAction viewer_key(ChatState& state, const KeyPress& key);
 // Opens a loaded attachment of the open conversation with the computer's program.
 ChatAction open_attachment_externally(const ChatState& state, const Id& attachment);
