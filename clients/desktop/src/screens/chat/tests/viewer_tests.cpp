@@ -221,5 +221,160 @@ TEST(Viewer, MessagesForAClosedViewerDoNothing) {
   EXPECT_FALSE(s.media_viewer);
 }
 
+// The video of the gallery (attachment 52), its file at hand: the player starts.
+ChatState playing_video() {
+  ChatState s = with_gallery();
+  run(s, MessageTag::open_viewer, id(52));
+  ViewerMessage m;
+  m.kind = Kind::media_loaded;
+  m.generation = s.media_viewer->load_generation;
+  m.video_file = "/tmp/midia/52.mp4";
+  viewer(s, std::move(m));
+  return s;
+}
+
+ChatAction video(ChatState& s, ViewerVideoEvent event, std::optional<std::uint64_t> generation = std::nullopt) {
+  ViewerMessage m;
+  m.kind = Kind::video_event;
+  m.generation = generation.value_or(s.media_viewer->load_generation);
+  m.video = std::move(event);
+  return viewer(s, std::move(m));
+}
+
+ViewerVideoEvent video_event(ViewerVideoEvent::Kind kind, std::chrono::milliseconds time = {}) {
+  ViewerVideoEvent e;
+  e.kind = kind;
+  e.time = time;
+  if (kind == ViewerVideoEvent::Kind::frame) {
+    e.image = themes::make_image_handle(2, 2, std::vector<std::uint8_t>(16, 255));
+    e.width = e.height = 2;
+  }
+  if (kind == ViewerVideoEvent::Kind::failed) e.error = "O vídeo parou.";
+  return e;
+}
+
+ChatAction seek_to(ChatState& s, float fraction) {
+  ViewerMessage drag;
+  drag.kind = Kind::seek_drag;
+  drag.amount = fraction;
+  EXPECT_TRUE(viewer(s, std::move(drag)).is_nothing());
+  return viewer(s, Kind::seek_release);
+}
+
+ChatAction command(VideoCommand::Kind kind, bool muted = false, VideoTime position = {}) {
+  VideoCommand c{kind};
+  c.muted = muted;
+  c.position = position;
+  return {ActionTag::video_command, c};
+}
+
+using namespace std::chrono_literals;
+using Event = ViewerVideoEvent::Kind;
+
+TEST(ViewerVideo, AVideosFileStartsThePlayerForThatLoadOnly) {
+  ChatState s = with_gallery();
+  run(s, MessageTag::open_viewer, id(52));
+  const std::uint64_t generation = s.media_viewer->load_generation;
+  ViewerMessage m;
+  m.kind = Kind::media_loaded;
+  m.generation = generation - 1;
+  m.video_file = "/tmp/midia/velho.mp4";
+  EXPECT_TRUE(viewer(s, m).is_nothing()) << "an earlier load";
+  EXPECT_EQ(s.media_viewer->media.kind, ViewerMedia::Kind::loading);
+
+  m.generation = generation;
+  m.video_file = "/tmp/midia/52.mp4";
+  ChatAction start = viewer(s, std::move(m));
+  ASSERT_EQ(start.tag, ActionTag::play_video);
+  EXPECT_EQ(start.as<VideoStart>(), (VideoStart{generation, "/tmp/midia/52.mp4"}));
+  const MediaViewer& v = *s.media_viewer;
+  EXPECT_EQ(v.media.kind, ViewerMedia::Kind::video_starting);
+  EXPECT_FALSE(v.video_length);
+  EXPECT_FALSE(v.playing || v.ended || v.muted || v.seeking);
+}
+
+TEST(ViewerVideo, FollowsThePlayersEventsOfItsOwnLoad) {
+  ChatState s = playing_video();
+  const MediaViewer& v = *s.media_viewer;
+  video(s, video_event(Event::opened, 4s));
+  EXPECT_EQ(v.video_length, VideoTime(4s));
+  EXPECT_TRUE(v.playing);
+
+  video(s, video_event(Event::frame, 1500ms));
+  EXPECT_EQ(v.media.kind, ViewerMedia::Kind::video_frame);
+  EXPECT_EQ(v.media.frame_time, VideoTime(1500ms));
+  EXPECT_EQ(v.video_position, VideoTime(1500ms));
+  ASSERT_TRUE(v.media.image);
+
+  video(s, video_event(Event::frame, 3s), v.load_generation - 1);
+  EXPECT_EQ(v.video_position, VideoTime(1500ms)) << "a frame of an earlier load";
+
+  // While the seek bar is held, frames show but the position stays the user's.
+  ViewerMessage drag;
+  drag.kind = Kind::seek_drag;
+  drag.amount = 0.25f;
+  viewer(s, std::move(drag));
+  video(s, video_event(Event::frame, 2s));
+  EXPECT_EQ(v.media.frame_time, VideoTime(2s));
+  EXPECT_EQ(v.video_position, VideoTime(1500ms));
+  viewer(s, Kind::seek_release);
+
+  video(s, video_event(Event::ended));
+  EXPECT_FALSE(v.playing);
+  EXPECT_TRUE(v.ended);
+  EXPECT_EQ(v.video_position, VideoTime(4s));
+
+  video(s, video_event(Event::failed));
+  EXPECT_EQ(v.media.kind, ViewerMedia::Kind::failed);
+  EXPECT_EQ(v.media.error, "O vídeo parou.");
+  video(s, video_event(Event::frame, 1s));
+  EXPECT_EQ(v.media.kind, ViewerMedia::Kind::failed) << "no video any more";
+}
+
+TEST(ViewerVideo, ControlsBecomePlayerCommands) {
+  ChatState s = playing_video();
+  const MediaViewer& v = *s.media_viewer;
+  // Before the player has opened the file only mute works.
+  EXPECT_TRUE(viewer(s, Kind::play_pause).is_nothing());
+  EXPECT_TRUE(seek_to(s, 0.5f).is_nothing());
+  EXPECT_EQ(viewer(s, Kind::mute), command(VideoCommand::Kind::set_muted, true));
+  EXPECT_EQ(viewer(s, Kind::mute), command(VideoCommand::Kind::set_muted, false));
+
+  video(s, video_event(Event::opened, 4s));
+  EXPECT_EQ(viewer(s, Kind::play_pause), command(VideoCommand::Kind::pause));
+  EXPECT_FALSE(v.playing);
+  KeyPress space;
+  space.named = KeyPress::Named::picker_step;
+  space.direction = 2;
+  EXPECT_EQ(run(s, MessageTag::key, space), command(VideoCommand::Kind::play)) << "the play key";
+  EXPECT_TRUE(v.playing);
+
+  EXPECT_EQ(seek_to(s, 1.5f), command(VideoCommand::Kind::seek, false, 4s)) << "clamped to the end";
+  EXPECT_EQ(seek_to(s, 0.25f), command(VideoCommand::Kind::seek, false, 1s));
+  EXPECT_EQ(v.video_position, VideoTime(1s));
+  EXPECT_TRUE(viewer(s, Kind::seek_release).is_nothing()) << "released without a drag";
+
+  // Play after the end starts over.
+  video(s, video_event(Event::ended));
+  EXPECT_EQ(viewer(s, Kind::play_pause), command(VideoCommand::Kind::play));
+  EXPECT_FALSE(v.ended);
+  EXPECT_EQ(v.video_position, VideoTime(0));
+  // A seek after the end clears it too.
+  video(s, video_event(Event::ended));
+  seek_to(s, 0.5f);
+  EXPECT_FALSE(v.ended);
+}
+
+TEST(ViewerVideo, APictureHasNoVideoControls) {
+  ChatState s = with_gallery();
+  run(s, MessageTag::open_viewer, id(50));
+  viewer(s, loaded(s.media_viewer->load_generation, 4, 3));
+  for (Kind k : {Kind::play_pause, Kind::mute, Kind::seek_release}) EXPECT_TRUE(viewer(s, k).is_nothing());
+  EXPECT_TRUE(seek_to(s, 0.5f).is_nothing());
+  video(s, video_event(Event::frame, 1s));
+  EXPECT_EQ(s.media_viewer->media.kind, ViewerMedia::Kind::image);
+  EXPECT_FALSE(s.media_viewer->muted);
+}
+
 }  // namespace
 }  // namespace tegul::chat
