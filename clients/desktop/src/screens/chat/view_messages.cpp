@@ -60,6 +60,13 @@ ChatMessage link_open_message(std::string link) { return {MessageTag::open_link,
 
 ChatMessage crop_zoom_slider_message(float position) { return {MessageTag::crop_zoom, position}; }
 
+ChatMessage video_scrub_message(float position) {
+  ViewerMessage m;
+  m.kind = ViewerMessage::Kind::seek_drag;
+  m.amount = position;
+  return {MessageTag::key, std::move(m)};
+}
+
 ChatMessage participant_volume_message(const std::string& participant, std::uint8_t byte, std::uint16_t value) {
   CallCommandMsg command;
   command.command = 13;

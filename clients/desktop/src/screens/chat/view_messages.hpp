@@ -28,6 +28,9 @@ ChatMessage byte_setting_slider_message(float position);
 ChatMessage link_open_message(std::string link);
 // The crop editor's zoom slider.
 ChatMessage crop_zoom_slider_message(float position);
+// The media viewer's video position slider: the seek bar dragged to the
+// position as it comes (the viewer clamps it).
+ChatMessage video_scrub_message(float position);
 // One person's voice volume in a call (the participant menu's slider):
 // command 13 with its own copy of the participant's id.
 ChatMessage participant_volume_message(const std::string& participant, std::uint8_t byte, std::uint16_t value);

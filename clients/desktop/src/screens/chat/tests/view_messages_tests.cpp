@@ -63,6 +63,10 @@ TEST(ViewMessages, LinksZoomAndVoiceSettingsPassTheirValues) {
   ChatMessage zoom = crop_zoom_slider_message(2.75f);
   EXPECT_EQ(zoom.tag, MessageTag::crop_zoom);
   EXPECT_FLOAT_EQ(zoom.arg<float>(), 2.75f);
+  ChatMessage scrub = video_scrub_message(1.5f);
+  EXPECT_EQ(scrub.tag, MessageTag::key);
+  EXPECT_EQ(scrub.arg<ViewerMessage>().kind, ViewerMessage::Kind::seek_drag);
+  EXPECT_FLOAT_EQ(scrub.arg<ViewerMessage>().amount, 1.5f) << "outside 0..1, unchanged";
   const std::function<VoiceSettingsEdit(std::uint8_t)> volume = [](std::uint8_t v) {
     VoiceSettingsEdit e;
     e.kind = VoiceSettingsEdit::Kind::input_volume;
