@@ -22,8 +22,8 @@ using namespace testing;
 using tegul::testing::FakeResponse;
 using tegul::testing::FakeService;
 
-bool sets_hidden(const tk::Task<AppMessage>& task) {
-  // The hide runs once the main window is known: its first step asks for it.
+bool asks_for_main_window(const tk::Task<AppMessage>& task) {
+  // Window work runs once the main window is known: its first step asks for it.
   for (const tk::Action* a : task.actions()) {
     if (const auto* w = std::get_if<std::shared_ptr<const tk::window::Command>>(a)) {
       if ((*w)->op == tk::window::Command::Op::GetOldest) return true;
@@ -70,7 +70,7 @@ TEST_F(Tray, TheFirstCloseHidesToTheTrayWithItsNoticeOnce) {
   const auto first = apply_tray_message(app, 1, 0);
   EXPECT_FALSE(app.window_shown);
   EXPECT_EQ(app.hidden_since, clock.at);
-  EXPECT_TRUE(sets_hidden(first));
+  EXPECT_TRUE(asks_for_main_window(first));
   EXPECT_TRUE(app.settings.tray.notice_shown);
   EXPECT_TRUE(chat().prefs.tray.notice_shown) << "saved with the chat screen's settings";
   EXPECT_FALSE(ends_program(first));
@@ -146,7 +146,7 @@ TEST_F(Tray, TheMenuMutesNotificationsAndTheIconTogglesTheWindow) {
 
   // A single click asks whether the window is minimized; the answer decides.
   const auto click = apply_tray_message(app, 0, 1);
-  EXPECT_TRUE(sets_hidden(click));
+  EXPECT_TRUE(asks_for_main_window(click));
   EXPECT_TRUE(app.window_shown) << "nothing changes before the answer";
   apply_tray_message(app, 2, 0);
   EXPECT_FALSE(app.window_shown) << "a visible window hides";
@@ -169,6 +169,18 @@ TEST_F(Tray, ShowingTheWindowPutsTheBadgeBackTwice) {
   EXPECT_EQ(apply_tray_message(app, 4, 0).units(), 0u) << "no badge shown yet: nothing to put back";
   app.badge_shown = std::pair{3u, false};
   EXPECT_EQ(apply_tray_message(app, 4, 0).units(), 1u);
+}
+
+TEST_F(Tray, EveryWindowOperationButCloseActsOnTheMainWindow) {
+  // Close goes through the close rules; the others find the main window first.
+  for (std::uint8_t operation : {0, 1, 2, 4, 5}) {
+    for (std::uint8_t argument : {0, 1}) {
+      EXPECT_TRUE(asks_for_main_window(on_window_message(app, operation, argument)))
+          << int(operation) << " with " << int(argument);
+    }
+  }
+  EXPECT_EQ(on_window_message(app, 4, 8).units(), 0u) << "no such edge";
+  EXPECT_EQ(on_window_message(app, 6, 0).units(), 0u) << "no such operation";
 }
 
 TEST_F(Tray, CaptureExclusionIsALoggedNoOpWhereTheSystemHasNone) {
