@@ -124,6 +124,23 @@ TEST_F(Tray, ALeaveNoticeWithoutAnAnswerHoldsTheEndForThreeSecondsAtMost) {
   EXPECT_TRUE(ends_program(exit_after({}))) << "without a call the end comes at once";
 }
 
+TEST_F(Tray, ALeaveNoticeThatFailsAtTheEndPutsNothingOnTheAlertLine) {
+  // Without the service's record of the call, the conversation's call is left.
+  const std::string call = "/api/channels/" + id(10).to_string() + "/call";
+  in_call();
+  chat().call_ui->call.reset();
+  run(leave_call_on_exit(app));
+  EXPECT_EQ(service.requests_to("DELETE", call).size(), 1u);
+
+  // A service that is not there: only the log hears of it, as the program
+  // goes on when its restart did not start.
+  connect("http://127.0.0.1:1");
+  in_call();
+  for (AppMessage& m : run(restart_program(app))) deliver(std::move(m));
+  EXPECT_FALSE(chat().notice);
+  EXPECT_FALSE(chat().call_ui);
+}
+
 TEST_F(Tray, ARestartThatDoesNotStartKeepsTheProgramRunningWithoutTheCall) {
   in_call();
   const auto restart = restart_program(app);
