@@ -411,6 +411,8 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
     case ActionTag::export_data:
     case ActionTag::delete_account:
     case ActionTag::set_friends_only_dms:
+    case ActionTag::block:
+    case ActionTag::unblock:
     case ActionTag::send_report: return account_action(app, action);
 
     case ActionTag::create_server:

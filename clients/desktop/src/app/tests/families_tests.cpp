@@ -134,6 +134,8 @@ TEST_F(Families, EveryRequestActionAsksTheServiceForItsOwnPath) {
       {{ActionTag::delete_account, std::string("segredo")}, {"DELETE " + me}},
       {{ActionTag::set_friends_only_dms, true}, {"PUT " + me + "/privacy"}},
       {{ActionTag::send_report, chat::ReportRequest{0, std::nullopt, std::nullopt, id(2), true}}, {"POST /api/reports"}},
+      {{ActionTag::block, id(3)}, {"PUT " + me + "/blocks/" + id(3).to_string()}},
+      {{ActionTag::unblock, id(3)}, {"DELETE " + me + "/blocks/" + id(3).to_string()}},
       // Servers, roles and server profiles.
       {{ActionTag::create_server, chat::CreateServer{"Casa", 2}}, {"POST /api/guilds"}},
       {{ActionTag::join_server, std::string("ABC123")}, {"POST /api/invites/ABC123/join"}},
@@ -170,6 +172,22 @@ TEST_F(Families, EveryRequestActionAsksTheServiceForItsOwnPath) {
     std::sort(wanted.begin(), wanted.end());
     EXPECT_EQ(asked(), wanted) << "tag " << static_cast<int>(c.action.tag);
   }
+}
+
+TEST_F(Families, BlockingThePersonOfTheRunningCallLeavesItFirst) {
+  // Conversation 10 is the direct one with user 2; user 3 is someone else.
+  const std::string blocks = "/api/users/@me/blocks/";
+  const std::string leave = "DELETE /api/channels/" + id(10).to_string() + "/call";
+  chat().call_ui = chat::CallUi{};
+  chat().call_ui->channel = id(10);
+  run(perform_action(app, {ActionTag::block, id(3)}));
+  EXPECT_EQ(asked(), (std::vector<std::string>{"PUT " + blocks + id(3).to_string()}));
+  EXPECT_TRUE(chat().call_ui) << "a call with someone else goes on";
+
+  fresh_service();
+  run(perform_action(app, {ActionTag::block, id(2)}));
+  EXPECT_EQ(asked(), (std::vector<std::string>{leave, "PUT " + blocks + id(2).to_string()}));
+  EXPECT_FALSE(chat().call_ui);
 }
 
 TEST_F(Families, AnActionWithoutItsPayloadNeverAsksAboutAnEmptyId) {

@@ -169,6 +169,8 @@ enum class ActionTag : std::uint8_t {
   send_report = 158,
   sign_out = 159,
   theme_store = 160,  // StoreRequest
+  block = 161,        // Id: the person; a call in the direct conversation with them is left first
+  unblock = 162,      // Id: the person
 };
 
 struct ChatAction;
