@@ -302,6 +302,7 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
     case ActionTag::drag_window: return on_window_message(app, 0, 0);
     case ActionTag::toggle_maximize: return on_window_message(app, 2, 0);
     case ActionTag::sign_out: return log_out(app);
+    case ActionTag::restart_program: return restart_program(app);
 
     case ActionTag::typing:
       return with_action_payload<chat::Id>(action, [&](const chat::Id& channel) { return typing_task(app.api, channel); });
@@ -448,7 +449,6 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
     case ActionTag::show_notification:
     case ActionTag::set_full_screen:
     case ActionTag::list_devices:
-    case ActionTag::after_voice_hint:
     case ActionTag::run_look_task:
     case ActionTag::load_theme_catalogue:
     case ActionTag::theme_store:

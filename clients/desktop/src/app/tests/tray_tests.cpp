@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/actions.hpp"
 #include "app/desktop_services.hpp"
 #include "app/exits.hpp"
 #include "app/updates.hpp"
@@ -151,6 +152,19 @@ TEST_F(Tray, ARestartThatDoesNotStartKeepsTheProgramRunningWithoutTheCall) {
   relaunch_starts = true;
   EXPECT_TRUE(ends_program(restart_program(app)));
   EXPECT_EQ(relaunches, 2);
+}
+
+TEST_F(Tray, RestartingNowLeavesTheCallAndStartsTheProgramAgain) {
+  // "Reiniciar agora" on the settings page.
+  const auto restart = perform_action(app, chat::ChatAction{chat::ActionTag::restart_program, {}});
+  EXPECT_EQ(relaunches, 1);
+  EXPECT_FALSE(ends_program(restart, std::chrono::milliseconds(5000))) << "no new copy: this one goes on";
+
+  in_call();
+  relaunch_starts = true;
+  EXPECT_TRUE(ends_program(perform_action(app, chat::ChatAction{chat::ActionTag::restart_program, {}})));
+  EXPECT_EQ(relaunches, 2);
+  EXPECT_FALSE(chat().call_ui);
 }
 
 TEST_F(Tray, TheMenuMutesNotificationsAndTheIconTogglesTheWindow) {

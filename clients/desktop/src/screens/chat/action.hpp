@@ -71,7 +71,7 @@ enum class ActionTag : std::uint8_t {
   drag_window = 46,
   set_full_screen = 47,
   toggle_maximize = 48,
-  after_voice_hint = 49,
+  restart_program = 49,  // a running call is left, then the program starts again
   reconnect_now = 50,
   delete_server = 52,
   remove_member = 53,

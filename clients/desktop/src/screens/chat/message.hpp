@@ -187,7 +187,7 @@ enum class MessageTag : std::uint8_t {
   theme_gallery = 156,
   rich_graphics = 157,
   language = 158,
-  voice_hint_action = 159,
+  restart_now = 159,
   use_light_mode = 160,
   dismiss_slow_hint = 161,
   toggle_members = 162,
