@@ -436,7 +436,7 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
     case ActionTag::save_own_server_profile: return server_admin_action(app, action);
 
     case ActionTag::pick_attachments:
-    case ActionTag::pick_file:
+    case ActionTag::open_screen_clip:
     case ActionTag::paste_attachment:
     case ActionTag::check_dropped_files:
     case ActionTag::send_files:

@@ -59,6 +59,10 @@ class Families : public AppTest {
     desktop.autostart_is_set = [this] { return autostart_set; };
     desktop.system_light = [this] { return system_light; };
     desktop.relaunch = [] { return false; };
+    desktop.start_program = [this](const std::string& program, const std::vector<std::string>&) {
+      started.push_back(program);
+      return program == installed_program;
+    };
     set_desktop_services(std::move(desktop));
     fresh_service();
     sign_in(1);
@@ -86,6 +90,8 @@ class Families : public AppTest {
   bool autostart_writable = true;
   bool autostart_set = false;
   bool system_light = false;
+  std::vector<std::string> started;  // the programs asked for, found or not
+  std::string installed_program;
   std::optional<FakeService> service;
 };
 
@@ -264,6 +270,24 @@ TEST_F(Families, LinksAndAttachmentsGoToTheDesktopsHandlersOnlyWhenSafe) {
   EXPECT_TRUE(shell->opened.empty());
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(app_event_name(out[0]), "attachment_opened");
+}
+
+TEST_F(Families, TheScreenClipStartsTheDesktopsToolOrSaysThereIsNone) {
+  // "Captura de tela" in the attach menu.
+  const auto clip = [&] {
+    const auto out = run(perform_action(app, {ActionTag::open_screen_clip, {}}));
+    EXPECT_EQ(out.size(), 1u);
+    auto said = out.empty() ? nullptr : out[0].boxed_as<tasks::AttachmentOpened>();
+    return said ? *said : std::optional<std::string>("no answer");
+  };
+  EXPECT_EQ(clip(), "Não consegui abrir a captura de tela.");
+  EXPECT_GT(started.size(), 1u) << "every tool is tried";
+  EXPECT_TRUE(dialogs->open_requests().empty()) << "no file dialog";
+
+  started.clear();
+  installed_program = "spectacle";
+  EXPECT_EQ(clip(), std::nullopt);
+  EXPECT_EQ(started.back(), "spectacle") << "the first tool found is the one started";
 }
 
 TEST_F(Families, FileDialogsBringTheirChoiceOrNothing) {

@@ -54,7 +54,7 @@ enum class ActionTag : std::uint8_t {
   focus_caption = 26,
   send_files = 27,  // SendFiles
   open_url = 28,
-  pick_file = 29,
+  open_screen_clip = 29,  // the desktop's tool that clips a part of the screen
   open_attachment = 30,    // OpenAttachment: with the computer's program
   load_viewer_media = 31,  // ViewerLoad
   pick_avatar = 35,

@@ -140,7 +140,7 @@ enum class MessageTag : std::uint8_t {
   discard_outbox = 109,
   default_server_name = 110,
   open_attachment_picker = 111,
-  pick_file = 112,
+  screen_clip = 112,
   paste_attachment = 113,
   drop_file = 114,
   file_drag = 115,
