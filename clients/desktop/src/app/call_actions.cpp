@@ -7,9 +7,15 @@
 #include <utility>
 
 #include "app/action_families.hpp"
+#include "app/audio_settings.hpp"
 #include "app/calls.hpp"
 #include "app/core_tasks.hpp"
 #include "app/forward.hpp"
+#include "app/call_stage.hpp"
+#include "app/popout.hpp"
+#include "app/share_picker_actions.hpp"
+#include "app/updates.hpp"
+#include "screens/chat/message.hpp"
 #include "app/session.hpp"
 #include "i18n/tr.hpp"
 #include "screens/chat/inbox.hpp"
@@ -27,14 +33,11 @@ using Task = tk::Task<AppMessage>;
 using chat::ChatState;
 
 constexpr std::uint8_t join_command = 0;
-constexpr std::uint8_t leave_command = 1;
-constexpr std::uint8_t share_command = 6;
-constexpr std::uint8_t decline_command = 10;
 constexpr std::uint8_t volume_command = 13;
 constexpr std::uint8_t mute_person_command = 14;
 constexpr std::uint16_t volume_max = 200;
 constexpr std::size_t volumes_max = 512;
-constexpr std::uint8_t full_view_command = 26;
+constexpr std::uint8_t voice_section = 7;
 // How many call records the chat screen keeps before ended ones are dropped.
 constexpr std::size_t calls_kept = 127;
 
@@ -51,18 +54,20 @@ const records::Channel* find_call_channel(const ChatState& chat, const json::Uui
   return nullptr;
 }
 
-// The command of that number with the view's one flag where it takes one.
-std::optional<calls::CallCommand> engine_command(std::uint8_t number, bool pressed) {
+// The engine's form of a command that goes to the running call unchanged.
+std::optional<calls::CallCommand> engine_command(const chat::CallCommand& command) {
   namespace c = calls::command;
-  switch (number) {
+  switch (command.command) {
     case 2: return c::ToggleMute{};
-    case 3: return c::PushToTalk{pressed};
+    case 3: return c::PushToTalk{command.pressed};
     case 4: return c::ToggleDeafen{};
     case 5: return c::ToggleCamera{};
-    case share_command: return c::ToggleShare{};
-    case 17: return c::ScreenSound{pressed};
-    case 29: return c::ReportAudioStatus{pressed};
-    case 32: return c::ShowOwnShare{pressed};
+    case 6: return c::ToggleShare{};
+    case 17: return c::ScreenSound{command.pressed};
+    case 28: return c::RunAudioTest{{command.pressed, command.byte == 1}};
+    case 29: return c::ReportAudioStatus{command.pressed};
+    case 31: return c::LimitShareRate{command.value};
+    case 32: return c::ShowOwnShare{command.pressed};
     default: return std::nullopt;
   }
 }
@@ -89,7 +94,7 @@ void raise_banner(App& app, ChatState& chat, const records::CallSession& call) {
   app.ringing_record = std::pair{call.channel_id, call.id};
 }
 
-Task join(App& app, ChatState& chat, const json::Uuid& channel) {
+Task join(App& app, ChatState& chat, const json::Uuid& channel, bool video, bool start_new) {
   // Only one call at a time: the shown call's channel again changes nothing.
   if (chat.call_ui) {
     if (chat.call_ui->channel != channel) chat.notice = i18n::tr("Encerre a chamada atual antes de entrar em outra.");
@@ -101,13 +106,21 @@ Task join(App& app, ChatState& chat, const json::Uuid& channel) {
   // The ringing call of this conversation is answered rather than a new one placed.
   std::optional<json::Uuid> invited;
   if (chat.ringing_call && chat.ringing_call->invite.channel_id == channel) invited = ringing_call_id(app, chat);
+  chat::CallUi ui;
+  ui.channel = channel;
+  ui.title = server ? found->name : chat::conversation_title(chat, *found);
+  ui.camera_requested = video;
+  ui.dialing = !server;
+  chat.call_ui = std::move(ui);
   chat.ringing_call.reset();
-  chat.call_ui = chat::CallUi{};
-  chat.call_ui->channel = channel;
-  ++app.call_generation;
+  chat.notice.reset();
   Task open = run_chat_actions(app, chat::goto_channel(chat, channel));
-  Task signal = server ? tasks::join_room_task(app.api, channel, false, app.call_generation)
-                       : tasks::call_session_start_task(app.api, channel, false, !invited, invited, app.call_generation);
+  app.audio_test.reset();
+  ++app.call_generation;
+  const bool accept = invited && !start_new;
+  Task signal = server ? tasks::join_room_task(app.api, channel, video, app.call_generation)
+                       : tasks::call_session_start_task(app.api, channel, video, !accept,
+                                                        accept ? invited : std::nullopt, app.call_generation);
   return Task::batch({std::move(signal), std::move(open)});
 }
 
@@ -167,14 +180,13 @@ Task set_person_volume(App& app, ChatState& chat, const chat::CallCommand& comma
     if (found == volumes.end() && volumes.size() >= volumes_max) volumes.erase(volumes.begin());
     volumes[key] = level;
   }
-  // Muting is saved at once, and the save hands the settings to the call; a
-  // volume is saved when its slider is let go, and the call hears of it now.
+  // A volume is saved when its slider is let go and the call hears of it
+  // now; muting is saved at once, and the save hands the settings to the call.
   if (command.command != mute_person_command) {
-    if (app.call) (void)calls::call_command_send(*app.call, calls::command::ApplySettings{chat.prefs.audio});
+    send_audio_settings(app);
     return {};
   }
-  auto record = std::make_shared<const settings::Settings>(chat::settings_snapshot(chat));
-  return run_chat_actions(app, {chat::ActionTag::save_settings, chat::SettingsBox{std::move(record)}});
+  return save_settings_now(app);
 }
 
 std::string ended_notice(std::string_view state) {
@@ -195,32 +207,91 @@ Task ring(App& app, ChatState& chat, const records::CallSession& call) {
   return toast_task({std::move(title), std::move(body), app.settings.notify_sound, std::nullopt});
 }
 
+// The voice and video settings open over the call, and the device listing starts.
+Task open_voice_settings(App& app, ChatState& chat) {
+  chat.user_menu_open = false;
+  if (chat.call_ui) chat.call_ui->device_menu_open = false;
+  Task open = forward_chat_message(app, chat::ChatMessage{chat::MessageTag::open_settings_section, voice_section});
+  return Task::batch({std::move(open), apply_audio_settings_change(app, {0, std::nullopt})});
+}
+
 }  // namespace
 
 Task run_call_command(App& app, const chat::CallCommand& command) {
+  if (auto popout = run_popout_command(app, command)) return std::move(*popout);
   ChatState* chat = chat_screen(app);
+  chat::CallUi* ui = chat && chat->call_ui ? &*chat->call_ui : nullptr;
   switch (command.command) {
     case join_command:
       if (!chat || !command.channel) return {};
-      return join(app, *chat, *command.channel);
-    case leave_command: return leave(app);
-    case decline_command: return chat ? decline(app, *chat) : Task{};
-    case share_command:
+      return join(app, *chat, *command.channel, command.pressed, command.byte == 1);
+    case 1: return leave(app);
+    case 5:
+      if (ui) ui->camera_requested = true;
+      break;
+    case 6:
       // Not sharing: the picker opens; sharing: the share stops.
-      if (chat && chat->call_ui && !chat->call_ui->snapshot.sharing) {
-        chat->call_ui->share_picker = true;
-        return {};
+      if (ui && !ui->snapshot.sharing) return open_share_picker(app, *chat);
+      if (ui) ui->camera_requested = false;
+      break;
+    case 7:
+      if (ui && ui->share_picker) {
+        ui->share_picker.reset();
+      } else if (ui) {
+        ui->camera_choices.reset();
       }
-      return forward(app, calls::command::ToggleShare{});
+      return {};
+    case 8: return chat ? open_voice_settings(app, *chat) : Task{};
+    case 9:
+      // A camera of the chooser, by its place in the list.
+      if (ui && ui->camera_choices && command.value < ui->camera_choices->size())
+        return share_source(app, (*ui->camera_choices)[command.value].target);
+      return {};
+    case 10: return chat ? decline(app, *chat) : Task{};
+    case 11:
+      if (ui && command.stage) apply_stage_command(*ui, *command.stage);
+      return {};
     case volume_command:
-    case mute_person_command: return chat ? set_person_volume(app, *chat, command) : Task{};
-    case full_view_command:
-      if (chat && chat->call_ui) chat->call_ui->full_view = command.pressed;
+    case mute_person_command: return ui ? set_person_volume(app, *chat, command) : Task{};
+    case 15: return ui ? save_settings_now(app) : Task{};
+    case 16:
+      if (ui && ui->share_picker && command.picker) return share_picker_event(app, *command.picker);
       return {};
-    default:
-      if (auto engine = engine_command(command.command, command.pressed)) return forward(app, std::move(*engine));
+    case 17:
+      if (ui) ui->screen_audio_requested = command.pressed;
+      break;
+    case 21:
+      if (ui) {
+        ui->menu_participant = command.participant.empty() ? std::nullopt : std::optional(command.participant);
+        ui->device_menu_open = false;
+      }
       return {};
+    case 22:
+      if (ui) ui->stage_compact = !ui->stage_compact;
+      return {};
+    case 23:
+      if (!ui) return {};
+      ui->device_menu_open = command.pressed;
+      ui->menu_participant.reset();
+      if (command.pressed) return apply_audio_settings_change(app, {0, std::nullopt});
+      return {};
+    case 24:
+      if (ui) {
+        ui->camera_options_open = command.pressed;
+        ui->device_menu_open = false;
+        ui->menu_participant.reset();
+      }
+      return {};
+    case 25:
+      if (!ui) return {};
+      return run_chat_actions(app, chat::goto_channel(*chat, ui->channel));
+    case 26:
+      if (ui) ui->stage_open = command.pressed;
+      return {};
+    default: break;
   }
+  if (auto engine = engine_command(command)) return forward(app, std::move(*engine));
+  return {};
 }
 
 Task on_call_authorized(App& app, tasks::CallAuthorized authorized) {
@@ -233,13 +304,48 @@ Task on_call_authorized(App& app, tasks::CallAuthorized authorized) {
   }
   ChatState* chat = chat_screen(app);
   if (!chat || !chat->call_ui) return {};
-  calls::CallHandle handle = calls::call_handle_new(calls::call_start_from(*authorized.result), app.call_generation);
+  chat::CallUi& ui = *chat->call_ui;
+  app.audio_test.reset();
+  chat->audio_status.reset();
+  calls::CallStart start = calls::call_start_from(*authorized.result);
+  ui.can_speak = start.permissions.speak;
+  ui.can_camera = start.permissions.camera;
+  ui.can_share = start.permissions.share;
+  ui.screen_max_fps = start.screen_max_fps;
+  ui.screen_max_height = start.screen_max_height;
+  calls::CallHandle handle = calls::call_handle_new(std::move(start), app.call_generation);
   handle.settings = chat->prefs.audio;
   // What the call starts with; a refusal of these changes nothing.
   (void)calls::call_command_send(handle, calls::command::ApplySettings{chat->prefs.audio});
-  (void)calls::call_command_send(handle, calls::command::ReportAudioStatus{false});
+  (void)calls::call_command_send(handle, calls::command::ReportAudioStatus{chat->settings_section == voice_section});
+  if (ui.camera_requested) (void)calls::call_command_send(handle, calls::command::ToggleCamera{});
   app.call = std::move(handle);
   return {};
+}
+
+void recheck_call_channel(App& app, const json::Uuid& server, const std::vector<records::Channel>& channels) {
+  ChatState* chat = chat_screen(app);
+  if (!chat || !chat->call_ui) return;
+  chat::CallUi& ui = *chat->call_ui;
+  const auto is_call = [&](const records::Channel& c) { return c.id == ui.channel; };
+  bool lived_here = false;
+  if (auto old = chat->server_channels.find(server); old != chat->server_channels.end())
+    lived_here = std::any_of(old->second.begin(), old->second.end(), is_call);
+  auto found = std::find_if(channels.begin(), channels.end(), is_call);
+  if (found == channels.end()) {
+    if (lived_here) end_call_locally(app);
+    return;
+  }
+  const std::uint8_t allowed = found->voice_permissions;
+  ui.can_speak = allowed & 4;
+  ui.can_camera = allowed & 8;
+  ui.can_share = allowed & 16;
+  if (app.call) {
+    (void)calls::call_command_send(*app.call,
+                                   calls::command::SetPermissions{{ui.can_speak, ui.can_camera, ui.can_share}});
+  }
+  // Losing the right to see or to join the room ends the call.
+  if ((allowed & 3) != 3) end_call_locally(app);
 }
 
 Task on_call_signaled(App& app, tasks::CallSignaled signaled) {
@@ -303,12 +409,13 @@ Task apply_call_update(App& app, records::CallSession call) {
       return {};
     }
     if (!current) return {};
-    const bool join_now = call.state == "active" && !app.call && !shown->live &&
-                          !(shown->call && shown->call->state == "active");
+    const bool join_now = call.state == "active" && !app.call && !shown->room_join_started;
+    if (call.state == "active") shown->dialing = false;
     const json::Uuid session = call.id;
     const bool video = call.video;
     shown->call = std::move(call);
     if (!join_now) return {};
+    shown->room_join_started = true;
     return tasks::join_session_task(app.api, session, shown->channel, video, app.call_generation);
   }
   // The call is over for this user.
@@ -320,37 +427,6 @@ Task apply_call_update(App& app, records::CallSession call) {
   // Left while the call goes on: it can be joined again from the banner.
   if (ChatState* still = chat_screen(app); still && !still->call_ui && left_while_active) {
     raise_banner(app, *still, call);
-  }
-  return {};
-}
-
-Task apply_call_event(App& app, calls::CallEvent event) {
-  // The call task has finished: the call ends here too, whatever the screen,
-  // and the service is told.
-  if (std::holds_alternative<calls::event::Ended>(event)) return leave(app);
-  ChatState* chat = chat_screen(app);
-  if (!chat || !chat->call_ui) return {};
-  chat::CallUi& ui = *chat->call_ui;
-  if (auto* state = std::get_if<calls::event::State>(&event)) {
-    // The service hears of the deafened state when it changes, and once connected.
-    const bool report = state->snapshot.deafened != ui.snapshot.deafened ||
-                        (state->snapshot.connected && !ui.snapshot.connected);
-    ui.live = state->snapshot.connected || state->snapshot.reconnecting;
-    ui.snapshot = std::move(state->snapshot);
-    if (!report) return {};
-    return tasks::call_state_report_task(app.api, ui.channel, ui.snapshot.deafened);
-  }
-  if (auto* notice = std::get_if<calls::event::Notice>(&event)) {
-    chat->notice = std::move(notice->text);
-    return {};
-  }
-  if (auto* sources = std::get_if<calls::event::Sources>(&event)) {
-    if (auto* why = std::get_if<std::string>(&sources->listing)) chat->notice = std::move(*why);
-    return {};
-  }
-  if (auto* audio = std::get_if<calls::event::AudioReport>(&event)) {
-    if (audio->status.notice) chat->device_error = std::move(audio->status.notice);
-    return {};
   }
   return {};
 }

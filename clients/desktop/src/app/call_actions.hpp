@@ -5,10 +5,12 @@
 // Every answer or event of an older call generation is dropped.
 
 #include <cstdint>
+#include <vector>
 
 #include "app/message.hpp"
 #include "app/state.hpp"
 #include "net/records/call.hpp"
+#include "net/records/channel.hpp"
 #include "screens/chat/action.hpp"
 #include "tk/task.hpp"
 
@@ -19,10 +21,16 @@ struct CallSignaled;
 
 namespace tegul::app {
 
-// One command of the call views: 0 join (the channel given), 1 leave,
-// 10 decline, 6 share (the picker when not sharing), 26 the call's full view
-// off; the others go to the running call, and a refused one shows why.
+// One command of the call views: joining, leaving and declining, the share
+// picker, the stage, the pop-out window, menus and per-person volumes are
+// handled here; the others go to the running call, and a refused one shows
+// why.
 tk::Task<AppMessage> run_call_command(App& app, const chat::CallCommand& command);
+
+// A server's new channel list, before the chat screen takes it: the call's
+// permissions follow its channel, and the call ends when the channel went
+// away or may no longer be seen or joined.
+void recheck_call_channel(App& app, const json::Uuid& server, const std::vector<records::Channel>& channels);
 
 // The room's admission: the running call starts with the chat screen's audio
 // settings; an error ends the attempt with its text.
@@ -35,8 +43,5 @@ tk::Task<AppMessage> on_call_signaled(App& app, tasks::CallSignaled signaled);
 // learns its record, joins its room once the call is active, or ends with
 // the reason the record gives.
 tk::Task<AppMessage> apply_call_update(App& app, records::CallSession call);
-
-// An event of the running call, of the current generation.
-tk::Task<AppMessage> apply_call_event(App& app, calls::CallEvent event);
 
 }  // namespace tegul::app

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/call_actions.hpp"
+#include "app/call_stage.hpp"
 #include "calls/call_task.hpp"
 #include "screens/chat/state.hpp"
 
@@ -41,15 +42,23 @@ std::optional<calls::CallEnvironment> call_environment_now() {
 
 void end_call_locally(App& app) {
   ++app.call_generation;
-  app.call.reset();
+  if (app.call) {
+    (void)calls::call_command_send(*app.call, calls::command::Leave{});
+    app.call.reset();
+  }
   if (chat::ChatState* chat = chat_screen(app)) {
     chat->call_ui.reset();
+    chat->call_layout_menu_open = false;
     if (!chat->prefs.call_layout_sticky) chat->prefs.call_layout = settings::CallLayout::side;
+    if (!app.audio_test) chat->audio_status.reset();
   }
 }
 
 tk::Task<AppMessage> on_call_runtime_event(App& app, std::uint64_t generation, calls::CallEvent event) {
   if (generation != app.call_generation) return {};
+  // The call task has finished: the call ends here too, whatever the screen,
+  // and the service is told.
+  if (std::holds_alternative<calls::event::Ended>(event)) return run_call_command(app, chat::CallCommand{1});
   return apply_call_event(app, std::move(event));
 }
 

@@ -14,6 +14,8 @@
 #include "app/outcomes.hpp"
 #include "app/passes.hpp"
 #include "app/picture_results.hpp"
+#include "app/popout.hpp"
+#include "app/share_picker_actions.hpp"
 #include "app/payloads.hpp"
 #include "app/preview_stream.hpp"
 #include "app/results.hpp"
@@ -112,6 +114,9 @@ Task app_update_match(App& app, AppMessage message) {
       return {};
     case K::call_authorized:
       return with<tasks::CallAuthorized>(message, [&](tasks::CallAuthorized a) { return on_call_authorized(app, std::move(a)); });
+    case K::popout:
+      return with<PopoutEvent>(message, [&](PopoutEvent e) { return apply_popout_event(app, e); });
+    case K::picker: return apply_picker_result(app, message);
     case K::call_signaled:
       return with<tasks::CallSignaled>(message, [&](tasks::CallSignaled s) { return on_call_signaled(app, std::move(s)); });
     case K::server_icon_picked:

@@ -138,6 +138,9 @@ Task on_channels(App& app, AppMessage& message, bool reordered) {
   // A fresh channel list brings the server's voice rooms, whatever the screen.
   Task voice = reordered ? Task{} : start_voice_state_fetch(app, loaded->id);
   if (!chat) return voice;
+  // The call learns of its channel before the chat screen forgets the old list.
+  if (!reordered) recheck_call_channel(app, loaded->id, *loaded->result);
+  chat = chat_screen(app);
   return Task::batch({run_chat_actions(app, chat::apply_channels_loaded(*chat, loaded->id, std::move(*loaded->result))),
                       std::move(voice)});
 }

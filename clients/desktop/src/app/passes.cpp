@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "app/call_stage.hpp"
 #include "app/core_tasks.hpp"
+#include "app/popout.hpp"
 #include "app/forward.hpp"
 #include "app/runtime_task.hpp"
 #include "app/window_tasks.hpp"
@@ -199,6 +201,8 @@ void after_update_passes(App& app, std::vector<tk::Task<AppMessage>>& tasks) {
   tray_pass(app);
   tasks.push_back(Task::batch({badge_pass(app, tray_before), login_shown_pass(app)}));
   view_fingerprint_pass(app);
+  send_watched_streams(app);
+  popout_pass(app, tasks);
 }
 
 }  // namespace tegul::app

@@ -8,6 +8,7 @@
 
 #include "app/core.hpp"
 #include "app/offline_view.hpp"
+#include "app/popout.hpp"
 #include "app/results.hpp"
 #include "app/window_chrome.hpp"
 #include "screens/chat/state.hpp"
@@ -15,6 +16,7 @@
 #include "perf/counters.hpp"
 #include "perf/log.hpp"
 #include "screens/login/view.hpp"
+#include "screens/chat/views/call/popout.hpp"
 #include "screens/chat/views/root/root.hpp"
 #include "settings/display.hpp"
 #include "tk/widgets.hpp"
@@ -97,7 +99,14 @@ Element screen_view(const App& app) {
 
 }  // namespace
 
-tk::Element<AppMessage> app_shell_view(App& app, tk::WindowId) {
+tk::Element<AppMessage> app_shell_view(App& app, tk::WindowId window) {
+  // The pop-out window shows its stream while the chat screen is shown.
+  if (app.popout_window && app.popout_window->opened && app.popout_window->window == window) {
+    const chat::ChatState* chat = chat_screen(app);
+    if (!chat) return tk::space(tk::Length::fill(), tk::Length::fill());
+    return chat::views::popout_stream_view(*chat, app.popout_window->stream, app.popout_window->always_on_top)
+        .map([](chat::ChatMessage m) { return chat_message(std::move(m)); });
+  }
   const auto started = std::chrono::steady_clock::now();
   const chat::ChatState* chat = chat_screen(app);
   Element view = screen_view(app);
@@ -115,7 +124,11 @@ tk::Element<AppMessage> app_shell_view(App& app, tk::WindowId) {
   return view;
 }
 
-std::string app_window_title(const App&, tk::WindowId) { return "Tegul"; }
+std::string app_window_title(const App& app, tk::WindowId window) {
+  if (app.popout_window && app.popout_window->opened && app.popout_window->window == window)
+    return popout_window_title(app);
+  return "Tegul";
+}
 
 tk::Appearance app_window_style(const App& app, const tk::Theme& theme) {
   const ui::PaletteColors colors = ui::current_colors();

@@ -95,6 +95,15 @@ struct OverlayWindow {
   State state = State::opening;
 };
 
+// The streams the running call was last asked to receive: the call's
+// generation, the keys and whether its conversation is watched.
+struct WatchedStreams {
+  std::uint64_t call = 0;
+  std::vector<calls::StreamKey> keys;
+  bool watching = false;
+  friend bool operator==(const WatchedStreams&, const WatchedStreams&) = default;
+};
+
 struct App {
   Screen screen;
   settings::Settings settings;
@@ -117,6 +126,7 @@ struct App {
   // The audio engine of the voice settings' tests while no call runs.
   std::optional<calls::AudioEngine> audio_test;
   std::optional<PopoutWindow> popout_window;
+  std::optional<WatchedStreams> watched_streams_sent;  // what the running call was last told to receive
   std::optional<OverlayWindow> overlay_window;
   std::optional<std::uint64_t> call_window_call;  // the call whose screen spot was last asked
   bool call_window_flag = false;                  // the main window is hidden from capture for the call

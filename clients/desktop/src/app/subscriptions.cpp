@@ -9,6 +9,8 @@
 
 #include "app/calls.hpp"
 #include "app/core.hpp"
+#include "app/popout.hpp"
+#include "app/share_picker_actions.hpp"
 #include "app/results.hpp"
 #include "calls/call_task.hpp"
 #include "net/gateway/events.hpp"
@@ -69,6 +71,7 @@ constexpr auto stream_watch_period = 250ms;
 constexpr auto periodic_update_check = 4h;
 constexpr auto idle_check_period = 20s;
 constexpr auto hidden_check_period = 60s;
+constexpr auto share_picker_refresh = 3s;
 
 AppMessage to_chat(chat::ChatMessage message) { return chat_message(std::move(message)); }
 
@@ -221,6 +224,26 @@ std::optional<AppMessage> uncaptured_key(const tk::KeyPressed& key) {
   return std::nullopt;
 }
 
+// The open share picker's keys: Enter chooses, Space selects, the arrows move.
+std::optional<AppMessage> share_picker_key(const tk::Event& event, tk::Status status, tk::WindowId) {
+  const auto* key = tk::keyboard_event<tk::KeyPressed>(event);
+  if (!key || status == tk::Status::Captured) return std::nullopt;
+  chat::CallCommandMsg command;
+  command.command = 16;
+  if (key->key.is(tk::Named::Enter)) command.picker = calls::picker::Confirm{};
+  else if (key->key.is(tk::Named::Space)) command.picker = calls::picker::Move{0};
+  else if (key->key.is(tk::Named::ArrowDown) || key->key.is(tk::Named::ArrowRight)) command.picker = calls::picker::Move{1};
+  else if (key->key.is(tk::Named::ArrowUp) || key->key.is(tk::Named::ArrowLeft)) command.picker = calls::picker::Move{-1};
+  else return std::nullopt;
+  return to_chat({MessageTag::call_command, std::move(command)});
+}
+
+AppMessage popout_closed(tk::WindowId window) { return popout_message({PopoutEvent::Kind::closed, window}); }
+AppMessage popout_resized(std::pair<tk::WindowId, tk::Size> resized) {
+  return popout_message({PopoutEvent::Kind::resized, resized.first, resized.second.width, resized.second.height});
+}
+AppMessage picker_refresh(tk::Instant) { return picker_refresh_message(); }
+
 }  // namespace
 
 std::optional<AppMessage> chat_event_message(const tk::Event& event, tk::Status status, tk::WindowId window) {
@@ -275,6 +298,14 @@ tk::Subscription<AppMessage> app_subscriptions(const App& app) {
   }));
   if (app.hidden_since) {
     parts.push_back(tk::time::every(hidden_check_period).map([](tk::Instant) { return tray_message(3, 0); }));
+  }
+  if (app.popout_window) {
+    parts.push_back(tk::window::close_events().map(popout_closed));
+    parts.push_back(tk::window::resize_events().map(popout_resized));
+  }
+  if (const chat::ChatState* chat = chat_screen(app); chat && chat->call_ui && chat->call_ui->share_picker) {
+    parts.push_back(tk::time::every(share_picker_refresh).map(picker_refresh));
+    parts.push_back(tk::event::listen_with(share_picker_key));
   }
   return Sub::batch(std::move(parts));
 }

@@ -38,6 +38,10 @@ tk::Task<AppMessage> apply_tray_message(App& app, std::uint8_t type, std::uint8_
 // any other window closes by itself, and never the program.
 tk::Task<AppMessage> on_close_request(tk::WindowId window);
 
+// The settings as they stand (the chat screen's, else the application's),
+// saved through the action dispatcher.
+tk::Task<AppMessage> save_settings_now(App& app);
+
 // Closing the main window hides it to the tray on the chat screen when the
 // tray icon exists and close-to-tray is on; otherwise the program ends.
 tk::Task<AppMessage> request_close(App& app);

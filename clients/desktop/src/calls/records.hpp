@@ -158,9 +158,15 @@ struct Frame {
   std::string identity;
   tk::Image image;
 };
+// The interface's upload of a track's frame finished; no allocation when it failed.
+struct FrameAllocated {
+  tk::Image image;
+  std::optional<tk::Allocation> allocation;
+  std::string track_key;
+};
 }  // namespace event
-using CallEvent =
-    std::variant<event::State, event::Notice, event::Ended, event::Frame, event::Sources, event::AudioReport>;
+using CallEvent = std::variant<event::State, event::Notice, event::Ended, event::Frame, event::Sources,
+                               event::AudioReport, event::FrameAllocated>;
 
 }  // namespace tegul::calls
 

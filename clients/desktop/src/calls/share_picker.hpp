@@ -58,17 +58,25 @@ struct SharePickerState {
 namespace picker {
 struct Tab {
   std::uint8_t kind = 0;
+  friend bool operator==(const Tab&, const Tab&) = default;
 };
 struct Pick {
   CaptureSource source;
+  friend bool operator==(const Pick&, const Pick&) = default;
 };
 struct Move {
   std::int32_t step = 0;
+  friend bool operator==(const Move&, const Move&) = default;
 };
-struct Confirm {};
-struct ResetPreviews {};
+struct Confirm {
+  friend bool operator==(const Confirm&, const Confirm&) = default;
+};
+struct ResetPreviews {
+  friend bool operator==(const ResetPreviews&, const ResetPreviews&) = default;
+};
 struct Scroll {
   std::size_t index = 0;
+  friend bool operator==(const Scroll&, const Scroll&) = default;
 };
 }  // namespace picker
 using PickerMessage =

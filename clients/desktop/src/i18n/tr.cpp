@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "i18n/language.hpp"
+#include "i18n/lent_texts.hpp"
 #include "i18n/tables.hpp"
 #include "config/translate.hpp"
 #include "json/json.hpp"
@@ -125,6 +126,12 @@ std::string fill_placeholders(std::string_view tmpl, std::span<const Placeholder
   }
   out.append(tmpl, pos, std::string_view::npos);
   return out;
+}
+
+const LentTexts& program_lent_texts() {
+  static constexpr LentTexts texts{
+      &tr, static_cast<std::string (*)(std::string_view, std::span<const Placeholder>)>(&fill_placeholders)};
+  return texts;
 }
 
 }  // namespace tegul::i18n

@@ -11,7 +11,13 @@
 
 #include "app/actions.hpp"
 #include "app/call_actions.hpp"
+#include "app/audio_settings.hpp"
 #include "app/calls.hpp"
+#include "app/core.hpp"
+#include "app/popout.hpp"
+#include "app/share_picker_actions.hpp"
+#include "calls/stage.hpp"
+#include "tasks/logout.hpp"
 #include "app_fixture.hpp"
 #include "fake_service.hpp"
 #include "json/json.hpp"
@@ -240,6 +246,17 @@ TEST_F(CallActions, ServiceRecordsRingEndAndJoinTheShownCall) {
   EXPECT_FALSE(chat().ringing_call);
   EXPECT_EQ(service.requests_to("POST", "/api/calls/" + id(90).to_string() + "/accept").size(), 1u);
   EXPECT_TRUE(service.requests_to("POST", "/api/channels/" + id(10).to_string() + "/calls").empty());
+  EXPECT_TRUE(chat().call_ui->dialing);
+  chat().call_ui.reset();
+
+  // Asked to start anew, a new call is placed despite the invitation, with video.
+  chat().ringing_call = chat::RingingCall{records::CallInvite{id(10), user(2), false}, clock.at};
+  chat::CallCommand fresh{0, id(10), true};
+  fresh.byte = 1;
+  run(perform_action(app, {ActionTag::call_command, fresh}));
+  EXPECT_EQ(service.requests_to("POST", "/api/calls/" + id(90).to_string() + "/accept").size(), 1u);
+  EXPECT_EQ(service.requests_to("POST", "/api/channels/" + id(10).to_string() + "/calls").size(), 1u);
+  EXPECT_TRUE(chat().call_ui->camera_requested);
   chat().call_ui.reset();
 
   // A record without the user changes nothing.
@@ -374,6 +391,26 @@ TEST_F(CallActions, ChangedVoiceSettingsReachTheRunningCallAtOnce) {
   EXPECT_EQ(engine_got(), std::vector<std::size_t>{calls::CallCommand(calls::command::ApplySettings{}).index()});
 }
 
+TEST_F(CallActions, AudioSettingEditsReachTheCallAndOnlyLastingOnesAreSaved) {
+  in_call(id(10));
+  namespace c = calls::command;
+  const std::size_t apply = calls::CallCommand(c::ApplySettings{}).index();
+  EXPECT_GT(apply_audio_settings_change(app, {0, std::nullopt}).units(), 0u) << "the devices are listed";
+  EXPECT_EQ(engine_got(), std::vector<std::size_t>{calls::CallCommand(c::ReportAudioStatus{}).index()});
+  EXPECT_GT(apply_audio_settings_change(app, {2, "Fone"}).units(), 0u) << "a chosen device is saved";
+  EXPECT_EQ(engine_got(), std::vector<std::size_t>{apply});
+  EXPECT_EQ(apply_audio_settings_change(app, {4, std::nullopt}).units(), 0u) << "kind 4 is not kept";
+  engine_got();
+  chat().audio_status = calls::AudioStatus{.mic_test = true};
+  EXPECT_EQ(apply_audio_settings_change(app, {13, std::nullopt}).units(), 0u);
+  std::vector<calls::CallCommand> got;
+  while (auto command = app.call->receiver->receiver->try_recv()) got.push_back(std::move(*command));
+  ASSERT_EQ(got.size(), 2u);
+  const auto* test = std::get_if<c::RunAudioTest>(&got[1]);
+  ASSERT_TRUE(test);
+  EXPECT_EQ(test->test, (calls::AudioTest{false, false})) << "a running microphone test stops";
+}
+
 TEST_F(CallActions, PeoplesVolumesAreKeptBoundedAndHandedToTheCall) {
   in_call(id(10));
   const auto volume = [&](std::string who, std::uint8_t kind, std::uint16_t percent) {
@@ -405,6 +442,201 @@ TEST_F(CallActions, AnAnswerForAnAbandonedCallLeavesWhatTheServiceMade) {
   const std::string leave = "/api/calls/" + id(90).to_string() + "/leave";
   run(on_call_signaled(app, tasks::CallSignaled{record("ringing", "accepted"), generation - 1}));
   EXPECT_EQ(service.requests_to("POST", leave).size(), 1u);
+  EXPECT_FALSE(chat().call_ui);
+}
+
+
+TEST(Popout, TheWindowOpensAtAHeightThatFitsTheStream) {
+  struct Case {
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> frame;
+    float height;
+  };
+  const Case cases[] = {
+      {std::pair{1920u, 1080u}, 354.0f},  // 544 / (16/9) + 48
+      {std::nullopt, 354.0f},
+      {std::pair{3u, 1080u}, 354.0f},     // too small to tell: 16:9
+      {std::pair{270u, 1080u}, 900.0f},   // 1:4 reaches the cap
+      {std::pair{108u, 1080u}, 354.0f},   // 1:10 is not above 0.2
+      {std::pair{1080u, 108u}, 200.0f},   // 10:1, 156.8, raised
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(popout_open_height(popout_aspect(c.frame)), c.height)
+        << (c.frame ? c.frame->first : 0) << "x" << (c.frame ? c.frame->second : 0);
+  }
+}
+
+// A call with the user and Ana, who shares her screen; frames of 1920 x 1080.
+class CallStage : public CallActions {
+ protected:
+  void SetUp() override {
+    CallActions::SetUp();
+    in_call(id(10));
+    calls::CallSnapshot snapshot;
+    snapshot.connected = true;
+    snapshot.participants = {{.identity = id(1).to_string(), .tracks = {{"c1", false}}},
+                             {.identity = ana(), .tracks = {{"s2", true}, {"c2", false}}}};
+    snapshot.frames.push_back({.image = tk::Image::from_rgba(1920, 1080, std::vector<std::uint8_t>(1920 * 1080 * 4)),
+                               .key = "s2", .identity = ana(), .is_screen = true});
+    run(on_call_runtime_event(app, generation, calls::event::State{snapshot}));
+    engine_got();
+  }
+  static std::string ana() { return id(2).to_string(); }
+  tk::Task<AppMessage> call(chat::CallCommand command) {
+    return perform_action(app, {ActionTag::call_command, std::move(command)});
+  }
+  chat::CallCommand pop(std::string who, std::uint8_t kind) { return {18, std::nullopt, false, std::move(who), kind}; }
+};
+
+TEST_F(CallStage, PoppingOutOpensOneWindowAndGoingBackFocusesTheStage) {
+  call(pop(id(1).to_string(), 0));
+  EXPECT_FALSE(app.popout_window) << "one's own stream is not popped out";
+  EXPECT_GT(call(pop(ana(), 1)).units(), 0u);
+  ASSERT_TRUE(app.popout_window);
+  EXPECT_FLOAT_EQ(app.popout_window->height, 354.0f);
+  EXPECT_TRUE(app.popout_window->always_on_top);
+  run(apply_popout_event(app, {PopoutEvent::Kind::opened, tk::WindowId{7}}));
+  ASSERT_TRUE(app.popout_window->opened);
+
+  call(pop(ana(), 0));
+  ASSERT_TRUE(app.popout_window);
+  EXPECT_EQ(app.popout_window->window, tk::WindowId{7}) << "a second stream reuses the window";
+  EXPECT_EQ(app.popout_window->stream, (calls::StreamKey{ana(), 0}));
+
+  // Resizes settle once, for the last of them only.
+  run(apply_popout_event(app, {PopoutEvent::Kind::resized, tk::WindowId{8}, 300, 150}));
+  EXPECT_EQ(app.popout_window->resize_generation, 0u) << "another window's resize";
+  run(apply_popout_event(app, {PopoutEvent::Kind::resized, tk::WindowId{7}, 300, 150}));
+  run(apply_popout_event(app, {PopoutEvent::Kind::resized, tk::WindowId{7}, 300, 150}));
+  EXPECT_EQ(apply_popout_event(app, {PopoutEvent::Kind::settled, {}, 0, 0, 1}).units(), 0u) << "a later resize came";
+  EXPECT_EQ(app.popout_window->resize_generation, 2u);
+  EXPECT_EQ(apply_popout_event(app, {PopoutEvent::Kind::settled, {}, 0, 0, 2}).units(), 0u) << "a camera without a tile";
+  call(pop(ana(), 1));
+  EXPECT_GT(apply_popout_event(app, {PopoutEvent::Kind::settled, {}, 0, 0, 2}).units(), 0u) << "300 x 150 becomes 320 x 219";
+  run(apply_popout_event(app, {PopoutEvent::Kind::resized, tk::WindowId{7}, 320, 219}));
+  EXPECT_EQ(apply_popout_event(app, {PopoutEvent::Kind::settled, {}, 0, 0, 3}).units(), 0u) << "already fits";
+
+  call({19});
+  EXPECT_FALSE(app.popout_window);
+  EXPECT_EQ(chat().call_ui->stage.focus, (std::vector<calls::StreamKey>{{ana(), 1}}));
+  EXPECT_TRUE(chat().call_ui->stage_open);
+}
+
+TEST_F(CallStage, TheSharePickerDropsListingsOfAnEarlierOpening) {
+  chat().call_ui->camera_requested = true;
+  call({6});
+  ASSERT_TRUE(chat().call_ui->share_picker);
+  EXPECT_FALSE(chat().call_ui->camera_requested);
+  EXPECT_TRUE(engine_got().empty()) << "not sharing: the picker opens instead";
+  const std::uint64_t opened = app.picker_generation;
+  call({7});
+  call({6});
+  EXPECT_EQ(app.picker_generation, opened + 1);
+  const auto listing = [&](std::uint64_t request, std::string title) {
+    std::vector<tasks::CaptureSource> sources{{"5", 0, false, std::move(title)}};
+    return with_payload(AppMessageKind::picker, tasks::SourcesListed{sources, request});
+  };
+  deliver(listing(opened, "Antiga"));
+  EXPECT_TRUE(chat().call_ui->share_picker->sources.empty()) << "a listing of the earlier opening";
+  deliver(listing(opened + 1, "Tela 1"));
+  ASSERT_EQ(chat().call_ui->share_picker->sources.size(), 1u);
+  EXPECT_EQ(chat().call_ui->share_picker->sources[0].title, "Tela 1");
+
+  // Choosing shares the source and closes the picker.
+  chat::CallCommand choose{16};
+  choose.picker = calls::picker::Pick{chat().call_ui->share_picker->sources[0]};
+  call(choose);
+  choose.picker = calls::picker::Confirm{};
+  call(choose);
+  EXPECT_FALSE(chat().call_ui->share_picker);
+  EXPECT_EQ(chat().call_ui->shared_source_title, "Tela 1");
+  EXPECT_EQ(engine_got(), std::vector<std::size_t>{calls::CallCommand(calls::command::StartShare{}).index()});
+
+  // While sharing, the same command stops the share and the camera wish.
+  chat().call_ui->snapshot.sharing = true;
+  chat().call_ui->camera_requested = true;
+  call({6});
+  EXPECT_FALSE(chat().call_ui->share_picker);
+  EXPECT_FALSE(chat().call_ui->camera_requested);
+  EXPECT_EQ(engine_got(), std::vector<std::size_t>{calls::CallCommand(calls::command::ToggleShare{}).index()});
+}
+
+TEST_F(CallStage, TheCameraChooserOffersCamerasOnlyAndSharesTheChosenOne) {
+  const std::vector<calls::SourceEntry> screens{{"Tela 1", calls::CaptureTarget::screen_of(1)}};
+  run(on_call_runtime_event(app, generation, calls::event::Sources{screens}));
+  EXPECT_FALSE(chat().call_ui->camera_choices) << "screens are chosen in the share picker";
+  const std::vector<calls::SourceEntry> cameras{{"Frontal", calls::CaptureTarget::camera_text("/dev/video0")},
+                                                {"USB", calls::CaptureTarget::camera_text("/dev/video2")}};
+  run(on_call_runtime_event(app, generation, calls::event::Sources{cameras}));
+  ASSERT_TRUE(chat().call_ui->camera_choices);
+  chat::CallCommand choose{9};
+  choose.value = 5;
+  call(choose);
+  EXPECT_TRUE(engine_got().empty()) << "no such camera";
+  choose.value = 1;
+  call(choose);
+  EXPECT_FALSE(chat().call_ui->camera_choices);
+  EXPECT_EQ(engine_got(), std::vector<std::size_t>{calls::CallCommand(calls::command::StartShare{}).index()});
+}
+
+TEST_F(CallStage, WatchedStreamsAreSentOnChangeAndKeptForARetry) {
+  const std::size_t focus = calls::CallCommand(calls::command::SetFocus{}).index();
+  chat().open_conversation = id(10);
+  app_update(app, plain(AppMessageKind::idle_check));
+  EXPECT_EQ(engine_got(), std::vector<std::size_t>{focus});
+  ASSERT_TRUE(app.watched_streams_sent);
+  EXPECT_EQ(app.watched_streams_sent->keys, (std::vector<calls::StreamKey>{{ana(), 1}}));
+  app_update(app, plain(AppMessageKind::idle_check));
+  EXPECT_TRUE(engine_got().empty()) << "nothing changed";
+
+  // A full command channel: the change is tried again after the next update.
+  app.window_shown = false;
+  for (std::size_t i = 0; i < calls::command_capacity; ++i)
+    (void)calls::call_command_send(*app.call, calls::command::ToggleMute{});
+  app_update(app, plain(AppMessageKind::idle_check));
+  EXPECT_TRUE(app.watched_streams_sent->watching);
+  engine_got();
+  app_update(app, plain(AppMessageKind::idle_check));
+  EXPECT_EQ(engine_got(), std::vector<std::size_t>{focus});
+  EXPECT_FALSE(app.watched_streams_sent->watching);
+  EXPECT_TRUE(app.watched_streams_sent->keys.empty());
+}
+
+TEST_F(CallStage, TheConnectedClockRunsThroughReconnectsAndTheStageFollowsSnapshots) {
+  ASSERT_TRUE(chat().call_ui->connected_since);
+  const auto since = *chat().call_ui->connected_since;
+  calls::CallSnapshot snapshot = chat().call_ui->snapshot;
+  snapshot.connected = false;
+  snapshot.reconnecting = true;
+  run(on_call_runtime_event(app, generation, calls::event::State{snapshot}));
+  EXPECT_EQ(chat().call_ui->connected_since, since);
+  snapshot.reconnecting = false;
+  chat().call_ui->menu_participant = ana();
+  snapshot.participants.pop_back();
+  run(on_call_runtime_event(app, generation, calls::event::State{snapshot}));
+  EXPECT_FALSE(chat().call_ui->connected_since);
+  EXPECT_FALSE(chat().call_ui->menu_participant) << "the menu of someone who left closes";
+  EXPECT_TRUE(chat().call_ui->stage.seen.empty() || chat().call_ui->stage.seen.size() == 1u);
+
+  chat::CallCommand add{11};
+  add.stage = calls::StageCommand{calls::StageCommand::Kind::add, {id(1).to_string(), 0}};
+  call(add);
+  EXPECT_TRUE(chat().call_ui->stage_open);
+  EXPECT_EQ(chat().call_ui->stage.focus, (std::vector<calls::StreamKey>{{id(1).to_string(), 0}}));
+}
+
+TEST_F(CallStage, ANewChannelListEndsTheCallOnlyWhenTheChannelWentAway) {
+  chat().call_ui->channel = id(61);
+  std::vector<records::Channel> channels = chat().server_channels[id(50)];
+  channels[0].voice_permissions = 1 | 2 | 4;  // no camera, no share
+  recheck_call_channel(app, id(50), channels);
+  ASSERT_TRUE(chat().call_ui);
+  EXPECT_TRUE(chat().call_ui->can_speak);
+  EXPECT_FALSE(chat().call_ui->can_camera);
+  EXPECT_EQ(engine_got(), std::vector<std::size_t>{calls::CallCommand(calls::command::SetPermissions{}).index()});
+
+  recheck_call_channel(app, id(51), {});
+  EXPECT_TRUE(chat().call_ui) << "another server's list never had the call";
+  recheck_call_channel(app, id(50), {});
   EXPECT_FALSE(chat().call_ui);
 }
 

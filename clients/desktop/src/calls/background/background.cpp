@@ -1,7 +1,5 @@
 #include "calls/background/background.hpp"
 
-#include <opencv2/core.hpp>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -168,7 +166,6 @@ struct BackgroundPipeline::Worker {
   std::optional<std::string> error;
 
   void run(SegmenterFactory segmenters) {
-    cv::setNumThreads(1);
     auto segmenter = segmenters();
     if (!segmenter) {
       std::lock_guard guard(lock);

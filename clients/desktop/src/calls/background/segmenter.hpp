@@ -1,10 +1,11 @@
 #pragma once
 // The person segmentation network of the camera background effect: loaded
-// from the model embedded in the program, it turns a 256 x 256 RGBA picture
+// from the model embedded in the background module, it turns a 256 x 256 RGBA picture
 // into a mask of 256 x 256 cells, 0 background and 255 person. Used on the
 // effect's worker thread alone.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -28,11 +29,17 @@ class Segmenter {
   virtual tl::expected<Mask, std::string> run(std::span<const std::uint8_t> rgba) = 0;
 };
 
-// The embedded network; "Não consegui ligar o efeito de fundo." when it
-// cannot be read or planned.
+// The embedded network, from the background module beside the program (opened
+// on first use); "Não consegui ligar o efeito de fundo." when the module cannot
+// be opened or the network cannot be read or planned.
 tl::expected<std::unique_ptr<Segmenter>, std::string> segmenter_load();
 // The same from model bytes of the caller's.
 tl::expected<std::unique_ptr<Segmenter>, std::string> segmenter_load_bytes(std::span<const std::uint8_t> model);
+
+struct BackgroundModule;
+// The background module at `file`, which must be an absolute path, lent the
+// program's translation; the same text when it cannot be opened.
+tl::expected<const BackgroundModule*, std::string> load_background_module(const std::filesystem::path& file);
 
 // The network's output as mask bytes: each value limited to 0..1, times 255,
 // truncated; not a number gives 0.

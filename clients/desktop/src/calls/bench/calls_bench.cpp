@@ -3,8 +3,6 @@
 // camera background effect.
 #include <benchmark/benchmark.h>
 
-#include <opencv2/core.hpp>
-
 #include <cmath>
 #include <numbers>
 
@@ -109,9 +107,8 @@ void BM_BackgroundFrame640x480(benchmark::State& state) {
 }
 BENCHMARK(BM_BackgroundFrame640x480)->Arg(9)->Arg(10)->Arg(6)->Unit(benchmark::kMillisecond);
 
-// On one core, as the effect's worker runs it.
+// On one core, as the effect's worker runs it (the module keeps OpenCV to one).
 void BM_SegmentationInference(benchmark::State& state) {
-  cv::setNumThreads(1);
   auto segmenter = segmenter_load();
   if (!segmenter) {
     state.SkipWithError("no segmentation model (scripts/setup makes it)");

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <regex>
 #include <shared_mutex>
 
 #include <spdlog/spdlog.h>
@@ -40,11 +39,6 @@ std::filesystem::path find(const char* name, const char* built) {
 void on_event(const std::uint8_t* data, std::size_t length);
 
 }  // namespace
-
-std::string redacted(const std::string& text) {
-  static const std::regex secret(R"((access_token|token)=[^&\s"']*)", std::regex::icase);
-  return std::regex_replace(text, secret, "$1=…");
-}
 
 struct Library::Impl {
   RequestFn request = nullptr;

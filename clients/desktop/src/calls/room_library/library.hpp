@@ -17,6 +17,13 @@ class Response;
 class Event;
 }  // namespace tegul::room
 
+namespace tegul::calls {
+class MediaRoom;
+class RateConverter;
+class VoiceProcessor;
+struct ProcessorOptions;
+}  // namespace tegul::calls
+
 namespace tegul::calls::room_library {
 
 enum class LoadError : std::uint8_t { missing, unloadable, incomplete };
@@ -51,5 +58,12 @@ class Library {
   explicit Library(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
+
+// What the room module offers the program (room_module.cpp): a room of the
+// library, whose joining fails when the library cannot be loaded, and the
+// library's rate converter and voice processor, none when it gives none.
+std::shared_ptr<MediaRoom> new_room();
+std::unique_ptr<RateConverter> new_converter();
+std::unique_ptr<VoiceProcessor> new_processor(const ProcessorOptions& options);
 
 }  // namespace tegul::calls::room_library

@@ -8,8 +8,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "calls/media_room.hpp"
 #include "calls/room_library/library.hpp"
-#include "calls/room_library/rooms.hpp"
 #include "room_messages.pb.h"
 
 namespace tegul::calls {
@@ -750,8 +750,6 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
 
 }  // namespace
 
-MediaRoomFactory library_rooms() {
-  return [] { return std::static_pointer_cast<MediaRoom>(std::make_shared<LibraryRoom>()); };
-}
+std::shared_ptr<MediaRoom> room_library::new_room() { return std::make_shared<LibraryRoom>(); }
 
 }  // namespace tegul::calls

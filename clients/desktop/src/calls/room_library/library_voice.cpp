@@ -4,7 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include "calls/room_library/library.hpp"
-#include "calls/room_library/rooms.hpp"
+#include "calls/voice_dsp.hpp"
 #include "room_messages.pb.h"
 
 namespace tegul::calls {
@@ -85,43 +85,31 @@ class LibraryConverter final : public RateConverter {
 
 }  // namespace
 
-RateConverterFactory library_converters() {
-  return []() -> std::unique_ptr<RateConverter> {
-    auto lib = Library::get();
-    if (!lib) return linear_converter();
-    room::Request request;
-    request.mutable_new_audio_resampler();
-    room::Response response;
-    if (!(*lib)->request(request, response) || !response.new_audio_resampler().has_resampler()) {
-      return linear_converter();
-    }
-    return std::make_unique<LibraryConverter>(**lib, response.new_audio_resampler().resampler().handle().id());
-  };
+std::unique_ptr<RateConverter> room_library::new_converter() {
+  auto lib = Library::get();
+  if (!lib) return nullptr;
+  room::Request request;
+  request.mutable_new_audio_resampler();
+  room::Response response;
+  if (!(*lib)->request(request, response) || !response.new_audio_resampler().has_resampler()) return nullptr;
+  return std::make_unique<LibraryConverter>(**lib, response.new_audio_resampler().resampler().handle().id());
 }
 
-bool room_library_available() { return Library::get().has_value(); }
-
-void room_library_shut_down() {
-  if (auto lib = Library::get()) (*lib)->shut_down();
-}
-
-ProcessorFactory library_processors() {
-  return [](const ProcessorOptions& options) -> std::unique_ptr<VoiceProcessor> {
-    auto lib = Library::get();
-    if (!lib) return passthrough_processor(options);
-    room::Request request;
-    auto* n = request.mutable_new_apm();
-    n->set_echo_canceller_enabled(options.echo_cancellation);
-    n->set_gain_controller_enabled(options.gain_control);
-    n->set_high_pass_filter_enabled(options.high_pass);
-    n->set_noise_suppression_enabled(options.noise_suppression);
-    room::Response response;
-    if (!(*lib)->request(request, response) || !response.new_apm().has_apm()) {
-      spdlog::warn("room library gave no audio processor");
-      return passthrough_processor(options);
-    }
-    return std::make_unique<LibraryProcessor>(**lib, response.new_apm().apm().handle().id());
-  };
+std::unique_ptr<VoiceProcessor> room_library::new_processor(const ProcessorOptions& options) {
+  auto lib = Library::get();
+  if (!lib) return nullptr;
+  room::Request request;
+  auto* n = request.mutable_new_apm();
+  n->set_echo_canceller_enabled(options.echo_cancellation);
+  n->set_gain_controller_enabled(options.gain_control);
+  n->set_high_pass_filter_enabled(options.high_pass);
+  n->set_noise_suppression_enabled(options.noise_suppression);
+  room::Response response;
+  if (!(*lib)->request(request, response) || !response.new_apm().has_apm()) {
+    spdlog::warn("room library gave no audio processor");
+    return nullptr;
+  }
+  return std::make_unique<LibraryProcessor>(**lib, response.new_apm().apm().handle().id());
 }
 
 }  // namespace tegul::calls

@@ -1,11 +1,20 @@
 #pragma once
-// Rooms and voice processing of the media room library. When the library
-// cannot be loaded, joining fails and the voice passes through unprocessed.
+// Rooms and voice processing of the media room library, through the room
+// module beside the program, opened on first use. When the module or the
+// library cannot be loaded, joining fails and the voice passes through
+// unprocessed.
+
+#include <filesystem>
 
 #include "calls/media_room.hpp"
 #include "calls/voice_dsp.hpp"
 
 namespace tegul::calls {
+
+struct RoomModule;
+// The room module at `file`, which must be an absolute path; none when it
+// cannot be opened or is of another build (the cause goes to the log).
+const RoomModule* load_room_module(const std::filesystem::path& file);
 
 // Makes rooms of the library, one per call.
 MediaRoomFactory library_rooms();

@@ -264,17 +264,29 @@ std::vector<std::string> needed_libraries(const std::string& file) {
   return names;
 }
 
-// FFmpeg and all it pulls in stay out of the start: the video module beside
-// the program brings them on first use.
-TEST(ProgramFile, StartsWithoutTheVideoLibrariesAndHasItsModuleBeside) {
+// FFmpeg, OpenCV, protobuf and all they pull in stay out of the start: the
+// modules beside the program bring them on first use.
+TEST(ProgramFile, StartsWithoutTheLibrariesOfItsModulesAndHasThemBeside) {
+  struct Case {
+    const char* module;
+    std::vector<std::string> kept_out;  // beginnings of library names
+    const char* module_needs;
+  };
+  const Case cases[] = {
+      {"tegul_video.so", {"libav", "libsw"}, "libavcodec.so"},
+      {"tegul_background.so", {"libopencv", "libtbb", "liblapack", "libblas"}, "libopencv_dnn.so"},
+      {"tegul_room.so", {"libprotobuf"}, "libprotobuf.so"},
+  };
   const auto needed = needed_libraries(TEGUL_PROGRAM);
   EXPECT_THAT(needed, ::testing::Contains(::testing::StartsWith("libQt6Core.so")));
-  for (const auto& name : needed) {
-    EXPECT_NE(name.rfind("libav", 0), 0u) << name;
-    EXPECT_NE(name.rfind("libsw", 0), 0u) << name;
+  for (const auto& c : cases) {
+    for (const auto& name : needed) {
+      for (const auto& prefix : c.kept_out) EXPECT_NE(name.rfind(prefix, 0), 0u) << name;
+    }
+    const auto module = std::filesystem::path(TEGUL_PROGRAM).parent_path() / c.module;
+    EXPECT_THAT(needed_libraries(module.string()), ::testing::Contains(::testing::StartsWith(c.module_needs)))
+        << c.module;
   }
-  const auto module = std::filesystem::path(TEGUL_PROGRAM).parent_path() / "tegul_video.so";
-  EXPECT_THAT(needed_libraries(module.string()), ::testing::Contains(::testing::StartsWith("libavcodec.so")));
 }
 
 }  // namespace

@@ -33,17 +33,12 @@ namespace {
 
 // The program's translation, lent when it opens the module; texts stay as
 // written until then.
-std::atomic<const VideoTexts*> lent_texts{nullptr};
+i18n::BorrowedTexts lent_texts;
 
-std::string tr(std::string_view text) {
-  const VideoTexts* texts = lent_texts.load();
-  return texts && texts->tr ? texts->tr(text) : std::string(text);
-}
+std::string tr(std::string_view text) { return lent_texts.tr(text); }
 
 std::string fill_placeholders(std::string_view tmpl, std::initializer_list<i18n::Placeholder> pairs) {
-  const VideoTexts* texts = lent_texts.load();
-  if (!texts || !texts->fill) return std::string(tmpl);
-  return texts->fill(tmpl, std::span<const i18n::Placeholder>(pairs.begin(), pairs.size()));
+  return lent_texts.fill_placeholders(tmpl, pairs);
 }
 
 // Only these demuxers and decoders ever see a file: playlists, concatenation
@@ -437,7 +432,7 @@ constexpr VideoModule ffmpeg_module{video_module_version, start_source, first_fr
 }  // namespace tegul::media
 
 extern "C" __attribute__((visibility("default"))) const tegul::media::VideoModule* tegul_video_module(
-    const tegul::media::VideoTexts* texts) {
-  tegul::media::lent_texts.store(texts);
+    const tegul::i18n::LentTexts* texts) {
+  tegul::media::lent_texts.lend(texts);
   return &tegul::media::ffmpeg_module;
 }

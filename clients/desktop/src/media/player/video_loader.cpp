@@ -1,57 +1,29 @@
 #include "media/player/video_loader.hpp"
 
-#include <dlfcn.h>
-
-#include <spdlog/spdlog.h>
-
-#include "config/folders.hpp"
-#include "i18n/tr.hpp"
+#include "config/program_module.hpp"
+#include "i18n/lent_texts.hpp"
 
 namespace tegul::media {
 namespace {
 
-using Entry = const VideoModule* (*)(const VideoTexts*);
-
-constexpr VideoTexts program_texts{
-    &i18n::tr,
-    static_cast<std::string (*)(std::string_view, std::span<const i18n::Placeholder>)>(&i18n::fill_placeholders)};
-
 SourceError not_ready() { return {i18n::tr("O Windows não preparou o reprodutor."), false}; }
+
+bool fits(const VideoModule& module) {
+  return module.version == video_module_version && module.start && module.first_frame;
+}
 
 // The program's module, looked for once; none when it could not be opened.
 const VideoModule* program_module() {
-  static const VideoModule* const loaded = []() -> const VideoModule* {
-    const auto program = config::program_path();
-    if (!program) {
-      spdlog::warn("[tegul::media::player] módulo de vídeo sem pasta do programa");
-      return nullptr;
-    }
-    auto module = load_video_module(program->parent_path() / video_module_file);
-    return module ? *module : nullptr;
-  }();
-  return loaded;
+  static const auto loaded = load_video_module(config::beside_program(video_module_file));
+  return loaded.value_or(nullptr);
 }
 
 }  // namespace
 
 tl::expected<const VideoModule*, SourceError> load_video_module(const std::filesystem::path& file) {
-  if (!file.is_absolute()) {
-    spdlog::warn("[tegul::media::player] módulo de vídeo recusado file={}", file.string());
-    return tl::unexpected(not_ready());
-  }
-  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* cause = dlerror();
-    spdlog::warn("[tegul::media::player] módulo de vídeo indisponível cause={}", cause ? cause : "?");
-    return tl::unexpected(not_ready());
-  }
-  const auto entry = reinterpret_cast<Entry>(dlsym(handle, video_module_entry));
-  const VideoModule* module = entry ? entry(&program_texts) : nullptr;
-  if (!module || module->version != video_module_version || !module->start || !module->first_frame) {
-    spdlog::warn("[tegul::media::player] módulo de vídeo de outra versão file={}", file.string());
-    dlclose(handle);
-    return tl::unexpected(not_ready());
-  }
+  const VideoModule* module =
+      config::load_module(file, video_module_entry, "módulo de vídeo", &fits, &i18n::program_lent_texts());
+  if (!module) return tl::unexpected(not_ready());
   return module;
 }
 

@@ -13,16 +13,10 @@
 
 #include <tl/expected.hpp>
 
-#include "i18n/tr.hpp"
+#include "i18n/lent_texts.hpp"
 #include "media/player/source.hpp"
 
 namespace tegul::media {
-
-// The program's translation, lent to the module for the texts it reports.
-struct VideoTexts {
-  std::string (*tr)(std::string_view source) = nullptr;
-  std::string (*fill)(std::string_view tmpl, std::span<const i18n::Placeholder> pairs) = nullptr;
-};
 
 // What the module offers; see media_player_start and first_video_frame.
 struct VideoModule {
@@ -39,5 +33,6 @@ inline constexpr const char* video_module_entry = "tegul_video_module";
 
 }  // namespace tegul::media
 
-// The module's one exported name. `texts` lives as long as the program.
-extern "C" const tegul::media::VideoModule* tegul_video_module(const tegul::media::VideoTexts* texts);
+// The module's one exported name; `texts`, the program's translation for the
+// texts it reports, lives as long as the program.
+extern "C" const tegul::media::VideoModule* tegul_video_module(const tegul::i18n::LentTexts* texts);

@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "calls/share_picker.hpp"
+#include "calls/stage.hpp"
 #include "net/records/call.hpp"
 #include "net/records/guild.hpp"
 #include "screens/chat/ids.hpp"
@@ -230,13 +232,23 @@ struct Autostart {
   bool start_hidden = false;
   friend bool operator==(const Autostart&, const Autostart&) = default;
 };
-struct CallCommand {  // the call engine's command number and its arguments
+// One command of the call views, by the call command number. The fields it
+// uses: 0 the channel, `pressed` for video and `byte` 1 to start a new call;
+// 3, 17, 20, 23, 24, 26, 29 and 32 `pressed`; 13 and 14 the person's
+// identity, the kind in `byte` (0 voice, 1 screen sound) and the percent in
+// `value`; 18 a stream as identity and kind; 21 the identity (none when
+// empty); 28 `pressed` for the microphone test and `byte` 1 for the tone;
+// 9 the place of a camera in the chooser in `value`; 31 `value`; 11 the
+// stage command; 16 the share picker's event.
+struct CallCommand {
   std::uint8_t command = 0;
   std::optional<Id> channel;
   bool pressed = false;
-  std::string participant;  // 13: whose voice volume, the menu's byte and the value
+  std::string participant;
   std::uint8_t byte = 0;
   std::uint16_t value = 0;
+  std::optional<calls::StageCommand> stage;
+  std::optional<calls::PickerMessage> picker;
   friend bool operator==(const CallCommand&, const CallCommand&) = default;
 };
 struct MuteRequest {             // set_mute

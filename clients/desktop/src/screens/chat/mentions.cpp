@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "screens/chat/look.hpp"
+#include "calls/stage.hpp"
 #include "screens/chat/text.hpp"
 
 namespace tegul::chat {
@@ -249,12 +250,24 @@ std::uint64_t view_fingerprint(const ChatState& s) {
   f.word(static_cast<std::uint64_t>(std::clamp(std::floor(s.side_panel_width), 0.0f, 4294967295.0f)));
   if (s.call_ui) {
     f.id(s.call_ui->channel);
-    f.flag(s.call_ui->full_view);
+    f.flag(s.call_ui->stage_open);
     f.flag(s.call_ui->live);
     f.word(static_cast<std::uint64_t>(s.prefs.call_layout));
     f.word(s.call_panel);
     f.flag(s.stage_actual_size);
     f.flag(s.call_layout_menu_open);
+    const CallUi& call = *s.call_ui;
+    for (const calls::StreamKey& key : calls::stage_stream_keys(call.snapshot, call.stage)) {
+      f.bytes.append(key.identity);
+      f.bytes.push_back('\xff');
+      f.bytes.push_back(static_cast<char>(key.kind));
+    }
+    f.word(call.stage.notices.size());
+    f.flag(call.menu_participant.has_value());
+    f.flag(call.stage_compact);
+    f.flag(call.screen_audio_requested);
+    const auto streams = calls::call_streams(call.snapshot);
+    f.flag(std::any_of(streams.begin(), streams.end(), [](const calls::StreamKey& k) { return k.kind == calls::screen_stream; }));
   }
   return siphash13(0x0706050403020100ULL, 0x0f0e0d0c0b0a0908ULL, f.bytes);
 }

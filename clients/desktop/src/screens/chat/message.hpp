@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "calls/share_picker.hpp"
+#include "calls/stage.hpp"
 #include "net/records/account.hpp"
 #include "net/records/channel.hpp"
 #include "net/records/guild.hpp"
@@ -284,13 +286,15 @@ struct KeyPress {
   std::uint8_t direction = 2;  // picker_step: 0 back, 1 forward, 2 none
   bool pressed = false;
 };
-struct CallCommandMsg {
+struct CallCommandMsg {  // the fields of `CallCommand`, as the views fill them
   std::uint8_t command = 0;
   std::optional<Id> channel;
-  // 13, one person's voice volume: who, the menu's byte and the slider's value.
   std::string participant;
   std::uint8_t byte = 0;
   std::uint16_t value = 0;
+  bool pressed = false;
+  std::optional<calls::StageCommand> stage;
+  std::optional<calls::PickerMessage> picker;
 };
 // The find bar's four forms.
 struct FindBarMessage {

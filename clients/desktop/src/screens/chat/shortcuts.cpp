@@ -44,7 +44,7 @@ ChatAction step_conversation(ChatState& s, std::int32_t step, bool unread_only, 
   return open_dm(s, list[target], now);
 }
 
-bool stage_allowed(const ChatState& s) { return s.call_ui && s.call_ui->live && !s.call_ui->ringing && !s.full_screen; }
+bool stage_allowed(const ChatState& s) { return s.call_ui && s.call_ui->live && !s.call_ui->dialing && !s.full_screen; }
 
 }  // namespace
 
@@ -74,13 +74,19 @@ std::vector<Id> conversation_order(const ChatState& s) {
 bool close_call_overlay(ChatState& s) {
   if (!s.call_ui) return false;
   CallUi& call = *s.call_ui;
-  if (std::exchange(call.share_picker, false)) return true;
-  if (std::exchange(call.device_picker, false)) return true;
+  if (call.share_picker) {
+    call.share_picker.reset();
+    return true;
+  }
+  if (call.camera_choices) {
+    call.camera_choices.reset();
+    return true;
+  }
   if (call.pending_text) {
     call.pending_text.reset();
     return true;
   }
-  return std::exchange(call.full_view, false);
+  return std::exchange(call.stage_open, false);
 }
 
 bool push_to_talk_key_matches(settings::PushToTalkKey key, const KeyPress& press) {

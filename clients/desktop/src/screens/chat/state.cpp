@@ -41,7 +41,7 @@ ChatState chat_new(UserProfile own_user, settings::Settings settings, std::optio
 
 bool layer_is_open(const ChatState& s, LayerKind kind) {
   switch (kind) {
-    case LayerKind::call_picker: return s.call_ui && (s.call_ui->share_picker || s.call_ui->device_picker);
+    case LayerKind::call_picker: return s.call_ui && (s.call_ui->share_picker || s.call_ui->camera_choices);
     case LayerKind::voice_rules: return s.room_permissions_editor.has_value();
     case LayerKind::pins: return s.pins_open;
     case LayerKind::new_group: return s.new_group.has_value();

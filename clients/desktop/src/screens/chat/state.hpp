@@ -5,6 +5,7 @@
 // on the user-interface thread; cross-references are ids, looked up again
 // where they are used, so a stale id simply finds nothing.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,7 +15,10 @@
 #include <tuple>
 #include <vector>
 
+#include "calls/frame_uploads.hpp"
 #include "calls/records.hpp"
+#include "calls/share_picker.hpp"
+#include "calls/stage.hpp"
 #include "media/animation_clock.hpp"
 #include "media/crop.hpp"
 #include "models/limits.hpp"
@@ -276,14 +280,32 @@ struct CallStagePreview {
 struct CallUi {
   Id channel;
   calls::CallSnapshot snapshot;  // the last state the call task reported
-  bool live = false;
-  bool ringing = false;
-  bool full_view = false;
-  bool share_picker = false;   // the first call-side picker
-  bool device_picker = false;  // the second
+  std::string title;             // the call's conversation
+  calls::StageState stage;
+  std::optional<std::vector<calls::SourceEntry>> camera_choices;  // the camera chooser, while open
+  std::optional<calls::SharePickerState> share_picker;            // the screen and window picker, while open
+  std::optional<std::string> shared_source_title;  // the source last chosen for sharing
+  std::optional<std::string> menu_participant;     // whose participant menu is open
+  std::optional<records::CallSession> call;        // the call's record, once known
+  std::optional<Instant> connected_since;
+  calls::FrameUploads frames;  // the video frames on their way to the screen
+  std::chrono::nanoseconds timer_offset{0};
+  std::uint32_t screen_max_fps = 30;
+  std::uint32_t screen_max_height = 1080;
+  bool live = false;  // connected or reconnecting
+  bool camera_requested = false;
+  bool screen_audio_requested = false;
+  bool stage_compact = false;
+  bool device_menu_open = false;
+  bool camera_options_open = false;
+  bool stage_open = false;  // the stage is shown in the conversation
+  bool dialing = false;     // a direct or group call waits for an answer
+  bool room_join_started = false;
+  bool can_speak = true;
+  bool can_camera = true;
+  bool can_share = true;
   std::optional<std::string> pending_text;
   std::optional<Instant> clock;  // the time the call view last passed in
-  std::optional<records::CallSession> call;  // the call's record, once known
   float view_height = 900.0f;  // the height of the call view, from the main window's size
 };
 
@@ -800,6 +822,7 @@ struct ChatState {
   bool stage_actual_size = false;  // the call stage shows streams at their own size, not fitted
   bool devices_listing = false;  // a fresh list of audio and video devices was asked for
   std::optional<std::string> device_error;
+  std::optional<calls::AudioStatus> audio_status;  // the last report of the audio engine
   std::uint8_t side_panel = 0;
   bool side_panel_visible = false;
   float side_panel_width = 340.0f;

@@ -186,7 +186,7 @@ const Message* message_in_open_channel(const ChatState& state, MessageId id) {
 bool call_stage_shown(const ChatState& s) {
   if (!s.call_ui || s.selected_server || !s.open_conversation) return false;
   const CallUi& call = *s.call_ui;
-  return call.channel == *s.open_conversation && call.live && !call.ringing && !s.full_screen &&
+  return call.channel == *s.open_conversation && call.live && !call.dialing && !s.full_screen &&
          s.prefs.call_layout == settings::CallLayout::stage;
 }
 

@@ -45,7 +45,7 @@ void send_draft(ChatAction& action, ChatState& s) {
 }
 
 void escape(ChatAction& action, ChatState& s) {
-  if (s.full_screen && s.call_ui && s.call_ui->full_view && s.open_conversation == s.call_ui->channel) {
+  if (s.full_screen && s.call_ui && s.call_ui->stage_open && s.open_conversation == s.call_ui->channel) {
     s.full_screen = false;
     action = {ActionTag::set_full_screen, false};
     return;

@@ -585,9 +585,9 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
     case MessageTag::close_stage_preview: s.call_stage_preview.reset(); return true;
     case MessageTag::call_command: {
       auto cmd = m.arg<CallCommandMsg>();
-      if ((cmd.command == 7 || cmd.command == 9) && s.call_ui) s.call_ui->share_picker = false;
       action = {ActionTag::call_command,
-                CallCommand{cmd.command, cmd.channel, false, std::move(cmd.participant), cmd.byte, cmd.value}};
+                CallCommand{cmd.command, cmd.channel, cmd.pressed, std::move(cmd.participant), cmd.byte, cmd.value,
+                            std::move(cmd.stage), std::move(cmd.picker)}};
       return true;
     }
     case MessageTag::open_switcher:

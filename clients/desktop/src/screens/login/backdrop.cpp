@@ -53,6 +53,18 @@ BackdropCache& cache() {
   return *c;
 }
 
+// The login screen was left: the window-size picture goes (the decoded
+// source stays), its memory given back.
+void release_window_picture() {
+  BackdropCache& c = cache();
+  {
+    std::lock_guard hold(c.lock);
+    if (!c.image) return;
+    c.image.reset();
+  }
+  malloc_trim(0);
+}
+
 }  // namespace
 
 BackdropSize backdrop_target_size(float width, float height) { return {rounded_side(width), rounded_side(height)}; }
@@ -117,6 +129,7 @@ std::optional<tk::Image> login_backdrop_image(float width, float height) {
   if (c.image && c.size == target) return c.image;
   const std::optional<themes::RgbaImage>& source = themes::login_backdrop_picture();
   if (!source) return std::nullopt;
+  BackdropHold::on_last_release(&release_window_picture);
   themes::RgbaImage picture = backdrop_picture(*source, target);
   c.image = tk::Image::from_rgba(picture.width, picture.height, std::move(picture.pixels));
   c.size = target;

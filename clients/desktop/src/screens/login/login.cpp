@@ -1,5 +1,6 @@
 #include "screens/login/login.hpp"
 
+#include <atomic>
 #include <utility>
 
 #include "i18n/tr.hpp"
@@ -54,7 +55,20 @@ LoginCommand submit(LoginState& s) {
                                          s.email, s.password, s.register_, s.keep_signed_in}};
 }
 
+std::atomic<int> backdrop_holds{0};
+std::atomic<void (*)()> backdrop_release{nullptr};
+
 }  // namespace
+
+BackdropHold::BackdropHold() { ++backdrop_holds; }
+BackdropHold::BackdropHold(const BackdropHold&) { ++backdrop_holds; }
+
+BackdropHold::~BackdropHold() {
+  if (--backdrop_holds > 0) return;
+  if (auto release = backdrop_release.load()) release();
+}
+
+void BackdropHold::on_last_release(void (*release)()) { backdrop_release.store(release); }
 
 LoginState login_state_fresh(std::optional<std::string> error) {
   LoginState state;

@@ -18,6 +18,22 @@ using username::UsernameCheckResult;
 using username::UsernameField;
 using username::UsernameStatus;
 
+// Keeps the window-size picture behind the login screen while a login form
+// exists: when the last form goes (the login screen is left), the picture is
+// let go, and the view makes it again if a login screen comes back. Copies
+// hold too, and all holds are alike.
+class BackdropHold {
+ public:
+  BackdropHold();
+  BackdropHold(const BackdropHold&);
+  BackdropHold& operator=(const BackdropHold&) { return *this; }  // both hold already
+  ~BackdropHold();
+  friend bool operator==(const BackdropHold&, const BackdropHold&) { return true; }
+
+  // What letting go means, set by the view that makes the picture.
+  static void on_last_release(void (*release)());
+};
+
 struct LoginState {
   std::string display_name;  // as typed; create-account mode only
   UsernameField username;
@@ -29,6 +45,7 @@ struct LoginState {
   bool keep_signed_in = true;
   bool show_password = false;
   bool busy = false;  // a submission is under way
+  BackdropHold backdrop;
 };
 
 // A fresh form, with the error box showing `error` when given.

@@ -6,7 +6,11 @@
 #include <limits>
 
 #include "calls/background/background.hpp"
+#include "calls/background/background_module.hpp"
 #include "calls/background/segmenter.hpp"
+#include "config/program_module.hpp"
+#include "env.hpp"
+#include "i18n/language.hpp"
 
 namespace tegul::calls {
 namespace {
@@ -61,6 +65,37 @@ TEST(Segmenter, OutputValuesAndSmoothing) {
   EXPECT_EQ(mask_from_output(out), (Mask{127, 255, 255, 0, 0, 0}));
   EXPECT_EQ(smooth_masks({}, {9, 9}), (Mask{9, 9})) << "the first mask is kept";
   EXPECT_EQ(smooth_masks({255, 0, 77}, {0, 255, 77}), (Mask{95, 159, 77}));
+}
+
+// The module beside this test's own file, opened as the program opens its own.
+TEST(BackgroundModule, SpeaksTheProgramsLanguageAndFailsClearlyWithoutAModule) {
+  struct English {
+    English() { i18n::set_current_language(i18n::Language::en); }
+    ~English() { i18n::set_current_language(i18n::Language::pt_br); }
+  } english;
+  const auto file = config::beside_program(background_module_file);
+  ASSERT_FALSE(file.empty());
+  auto module = load_background_module(file);
+  ASSERT_TRUE(module) << module.error();
+  std::vector<std::uint8_t> junk{1, 2, 3, 4};
+  auto broken = (*module)->load_bytes(junk);
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error(), "Couldn't turn on the background effect.");
+  auto segmenter = (*module)->load();
+  ASSERT_TRUE(segmenter) << segmenter.error();
+  auto stopped = (*segmenter)->run(junk);
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error(), "The background effect stopped working.");
+
+  testing::TempDir dir;
+  testing::write_file(dir / "tegul_background.so", "isto não é um módulo\n");
+  for (const std::filesystem::path& refused_file :
+       {std::filesystem::path(), std::filesystem::path("tegul_background.so"), std::filesystem::relative(file),
+        dir / "nenhum.so", dir / "tegul_background.so", std::filesystem::path("/lib/x86_64-linux-gnu/libm.so.6")}) {
+    auto refused = load_background_module(refused_file);
+    ASSERT_FALSE(refused) << refused_file;
+    EXPECT_EQ(refused.error(), "Couldn't turn on the background effect.") << refused_file;
+  }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <numbers>
 
 #include "calls/room_library/library.hpp"
+#include "calls/room_library/room_module.hpp"
 #include "calls/room_library/rooms.hpp"
+#include "config/program_module.hpp"
 #include "runtime/tests/support.hpp"
 
 namespace tegul::calls {
@@ -49,6 +51,21 @@ TEST(RoomLibrary, ItsRateConverterGivesWholeTenMillisecondFrames) {
   EXPECT_EQ(total, 50u * 480);
   double rms = std::sqrt(energy / (39 * 480));
   EXPECT_NEAR(rms, 8000 / std::sqrt(2.0), 300) << "the tone keeps its level";
+}
+
+// The module beside this test's own file, opened as the program opens its own;
+// none from anywhere else.
+TEST(RoomModule, OpensFromBesideTheProgramOnly) {
+  const auto file = config::beside_program(room_module_file);
+  ASSERT_FALSE(file.empty());
+  const RoomModule* module = load_room_module(file);
+  ASSERT_NE(module, nullptr);
+  EXPECT_TRUE(module->available());
+  EXPECT_NE(module->converter(), nullptr);
+  for (const std::filesystem::path& refused :
+       {std::filesystem::path(room_module_file), file.parent_path() / "nenhum" / room_module_file}) {
+    EXPECT_EQ(load_room_module(refused), nullptr) << refused;
+  }
 }
 
 // The library's error texts may quote the room address with its token.

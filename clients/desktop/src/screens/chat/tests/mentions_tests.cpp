@@ -102,6 +102,20 @@ TEST(ViewFingerprint, FollowsLayersButNotTyping) {
   EXPECT_NE(view_fingerprint(s), before);
 }
 
+TEST(ViewFingerprint, FollowsTheCallStageButNotItsFrames) {
+  ChatState s = signed_in();
+  s.call_ui = CallUi{};
+  s.call_ui->snapshot.participants = {{.identity = "me", .tracks = {{"c", false}}}, {.identity = "ana"}};
+  const auto before = view_fingerprint(s);
+  s.call_ui->snapshot.frames.push_back({.key = "c", .identity = "me"});
+  EXPECT_EQ(view_fingerprint(s), before) << "a new frame redraws without a rebuild";
+  s.call_ui->snapshot.participants[1].tracks = {{"s", true}};
+  const auto shared = view_fingerprint(s);
+  EXPECT_NE(shared, before) << "a screen share takes the stage";
+  s.call_ui->menu_participant = "ana";
+  EXPECT_NE(view_fingerprint(s), shared);
+}
+
 TEST(ViewFingerprint, SipHashOneThreeKnownAnswers) {
   // SipHash-1-3 with the reference key 00..0f, worked out apart from this code.
   constexpr std::uint64_t k0 = 0x0706050403020100ULL, k1 = 0x0f0e0d0c0b0a0908ULL;

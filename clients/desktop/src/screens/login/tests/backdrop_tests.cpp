@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "screens/login/backdrop.hpp"
 
@@ -92,6 +94,22 @@ TEST(LoginBackdrop, OneRenderServesEverySizeThatRoundsAlike) {
   EXPECT_EQ(wider->dimensions(), (tk::Size{1016, 704}));
   // A window wider than the picture still gets at most its width, stretched.
   EXPECT_EQ(login_backdrop_image(2000, 800)->dimensions(), (tk::Size{1672, 668}));
+}
+
+TEST(LoginBackdrop, TheWindowPictureGoesWithTheLastLoginFormAndComesBack) {
+  auto form = std::make_optional(login_state_fresh());
+  const auto first = login_backdrop_image(1001, 700);
+  ASSERT_TRUE(first);
+  auto copy = std::make_optional(*form);
+  form = login_state_fresh();  // a fresh form in place of the old one
+  form.reset();
+  EXPECT_EQ(login_backdrop_image(1001, 700)->id(), first->id()) << "a form is still there";
+  copy.reset();  // the login screen is left
+  const auto again = login_backdrop_image(1001, 700);  // and comes back
+  ASSERT_TRUE(again);
+  EXPECT_NE(again->id(), first->id()) << "the picture was let go with the last form";
+  EXPECT_EQ(again->dimensions(), first->dimensions());
+  EXPECT_TRUE(std::ranges::equal(again->bytes(), first->bytes()));
 }
 
 }  // namespace
