@@ -4,6 +4,7 @@
 // what to show for those states sit above this layer.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace plat::desktop {
 
@@ -25,5 +26,11 @@ public:
 // them: on Linux that is a session without an X11 display (no DISPLAY, a
 // Wayland session, or a display that cannot be reached).
 std::unique_ptr<WindowStates> open_window_states();
+
+// Whether the window in front of the user fills the screen, as the window
+// manager tells it (on X11 the active window's full-screen state). None when
+// the system cannot tell: no X11 display, or no window manager that names
+// the active window. Call it on one thread only; it keeps its connection.
+std::optional<bool> front_window_fullscreen();
 
 } // namespace plat::desktop

@@ -8,6 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/core.hpp"
+#include "app/overlay.hpp"
 #include "app/requests.hpp"
 #include "app/updates.hpp"
 #include "autostart/autostart.hpp"
@@ -119,8 +120,10 @@ std::pair<App, tk::Task<AppMessage>> app_boot(const BootOptions& options) {
   return {std::move(app), std::move(boot)};
 }
 
-tk::Theme app_theme(const App& app, tk::WindowId) {
+tk::Theme app_theme(const App& app, tk::WindowId window) {
   const settings::Accent accent = chat::derive_effective_accent(app.settings, themes::failed_boot_theme_hash());
+  // The overlay shows over a game: nothing of its window but its panel.
+  if (is_overlay_window(app, window)) return ui::overlay_toolkit_theme(ui::accent_color(accent));
   return ui::product_toolkit_theme(ui::accent_color(accent));
 }
 

@@ -81,6 +81,13 @@ Task forward(App& app, calls::CallCommand command) {
   return {};
 }
 
+bool own_state_is(const records::CallSession& call, const json::Uuid& own, std::string_view state) {
+  for (const records::CallPerson& p : call.participants) {
+    if (p.user.id == own) return p.state == state;
+  }
+  return false;
+}
+
 // The service's id of the call the banner shows, when a record of it came.
 std::optional<json::Uuid> ringing_call_id(const App& app, const ChatState& chat) {
   if (!chat.ringing_call || !app.ringing_record) return std::nullopt;
@@ -90,7 +97,10 @@ std::optional<json::Uuid> ringing_call_id(const App& app, const ChatState& chat)
 
 // The banner for that call record.
 void raise_banner(App& app, ChatState& chat, const records::CallSession& call) {
-  chat.ringing_call = chat::RingingCall{records::CallInvite{call.channel_id, call.caller, call.video}, app.now()};
+  const json::Uuid& own = chat.own_user.id;
+  const bool handled = own_state_is(call, own, "accepted") || own_state_is(call, own, "left");
+  chat.ringing_call =
+      chat::RingingCall{records::CallInvite{call.channel_id, call.caller, call.video}, app.now(), handled};
   app.ringing_record = std::pair{call.channel_id, call.id};
 }
 
@@ -143,13 +153,6 @@ Task decline(App& app, ChatState& chat) {
   chat.ringing_call.reset();
   if (!call) return {};
   return tasks::decline_call_task(app.api, call);
-}
-
-bool own_state_is(const records::CallSession& call, const json::Uuid& own, std::string_view state) {
-  for (const records::CallPerson& p : call.participants) {
-    if (p.user.id == own) return p.state == state;
-  }
-  return false;
 }
 
 bool has_own_entry(const records::CallSession& call, const json::Uuid& own) {

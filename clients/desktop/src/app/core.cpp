@@ -12,16 +12,19 @@
 #include "app/gateway.hpp"
 #include "app/login.hpp"
 #include "app/outcomes.hpp"
+#include "app/overlay.hpp"
 #include "app/passes.hpp"
 #include "app/picture_results.hpp"
 #include "app/popout.hpp"
 #include "app/share_picker_actions.hpp"
 #include "app/payloads.hpp"
+#include "app/presence.hpp"
 #include "app/preview_stream.hpp"
 #include "app/results.hpp"
 #include "app/send.hpp"
 #include "app/updates.hpp"
 #include "app/window_tasks.hpp"
+#include "notify/idle.hpp"
 #include "perf/counters.hpp"
 #include "tasks/calls.hpp"
 #include "tasks/pictures.hpp"
@@ -54,16 +57,6 @@ Task on_plugins_changed(App& app, PluginsChanged changed) {
 Task on_plugin_finished(App& app, PluginFinished finished) {
   if (chat::ChatState* chat = chat_screen(app))
     chat::apply_plugin_result(*chat, finished.target, std::move(finished.outcome));
-  return {};
-}
-
-Task on_window_focus(App& app, WindowFocus focus) {
-  return forward_chat_message(app, chat::ChatMessage{chat::MessageTag::window_focus, focus.focused});
-}
-
-// The main window is minimized when it reports a size below one pixel.
-Task on_window_sized(App& app, WindowSized sized) {
-  app.main_minimized = sized.width < 1.0f || sized.height < 1.0f;
   return {};
 }
 
@@ -172,6 +165,15 @@ Task app_update_match(App& app, AppMessage message) {
       return {};
     case K::window_sized:
       return with<WindowSized>(message, [&](WindowSized s) { return on_window_sized(app, s); });
+    case K::overlay:
+      return with<OverlayOpened>(message, [&](OverlayOpened o) { return on_overlay_ready(app, o); });
+    case K::audio_tick: return on_audio_tick(app);
+    case K::check_self_spot: return self_spot_task();
+    case K::self_spot:
+      return with<tray::SelfSpot>(message, [&](tray::SelfSpot spot) { return on_self_spot(app, spot); });
+    case K::capture_hidden:
+      return with<CaptureHidden>(message, [&](CaptureHidden c) { return on_capture_hidden(app, std::move(c)); });
+    case K::idle_check: return on_idle_check(app, app.idle_time ? app.idle_time() : notify::idle_seconds());
     case K::window:
       if (auto* op = message.get<TwoBytes>()) return on_window_message(app, op->first, op->second);
       return {};

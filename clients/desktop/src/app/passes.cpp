@@ -6,6 +6,9 @@
 #include "app/core_tasks.hpp"
 #include "app/popout.hpp"
 #include "app/forward.hpp"
+#include "app/overlay.hpp"
+#include "app/presence.hpp"
+#include "app/ringing.hpp"
 #include "app/runtime_task.hpp"
 #include "app/window_tasks.hpp"
 #include "screens/chat/attachment_cache.hpp"
@@ -194,15 +197,19 @@ std::vector<themes::SavedLook> saved_background_loads_due(chat::ChatState& chat)
 }
 
 void after_update_passes(App& app, std::vector<tk::Task<AppMessage>>& tasks) {
+  leaving_voice_settings_pass(app);
   tasks.push_back(chat_requests_pass(app));
   tasks.push_back(window_icon_pass(app));
   desktop_status_pass(app);
   const std::optional<tray::TrayState> tray_before = app.tray_state_sent;
   tray_pass(app);
   tasks.push_back(Task::batch({badge_pass(app, tray_before), login_shown_pass(app)}));
+  ringing_pass(app);
   view_fingerprint_pass(app);
+  tasks.push_back(capture_pass(app));
   send_watched_streams(app);
   popout_pass(app, tasks);
+  tasks.push_back(overlay_pass(app));
 }
 
 }  // namespace tegul::app

@@ -1,11 +1,13 @@
 #pragma once
 // The passes that run after every update, in their fixed order, deriving
-// follow-up work from the new state: the chat screen's own requests (seen
-// counts, the chat background, the pictures it wants, the due member list
-// and the send queue's next message), the window icon, the chat screen's
-// copy of the desktop status, the tray's state and the taskbar's unread
-// count, the login screen never left hidden, and the view fingerprint of
-// the light graphics mode.
+// follow-up work from the new state: the voice settings' device test left
+// behind, the chat screen's own requests (seen counts, the chat background,
+// the pictures it wants, the due member list and the send queue's next
+// message), the window icon, the chat screen's copy of the desktop status,
+// the tray's state and the taskbar's unread count, the login screen never
+// left hidden, the ring of an incoming call, the view fingerprint of the
+// light graphics mode, the main window's capture exclusion during a call and
+// the in-game overlay window.
 
 #include <vector>
 

@@ -4,7 +4,6 @@
 
 #include "media/crop.hpp"
 #include "screens/chat/state.hpp"
-#include "tasks/lists.hpp"
 #include "tasks/pictures.hpp"
 
 namespace tegul::app {
@@ -33,15 +32,6 @@ tk::Task<AppMessage> on_server_picture_picked(App& app, tasks::PicturePicked pic
       chat->crop_session = media::crop_session_new(std::move(image), {media::CropKind::group_photo, picked.owner});
       return {};
   }
-  return {};
-}
-
-tk::Task<AppMessage> on_audio_devices(App& app, AppMessage& message) {
-  auto listed = message.take_payload<tasks::AudioDevicesListed>();
-  chat::ChatState* chat = chat_screen(app);
-  if (!listed || !chat) return {};
-  chat->devices_listing = false;
-  if (!*listed) chat->device_error = std::move(listed->error());
   return {};
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-// Results of the pictures and devices the actions asked for: a server's or
-// group's picked picture opens the crop editor (a server banner goes up as
-// it is), and the audio device listing ends the settings' wait.
+// Results of the pictures the actions asked for: a server's or group's
+// picked picture opens the crop editor (a server banner goes up as it is).
 
 #include "app/message.hpp"
 #include "app/state.hpp"
@@ -14,7 +13,5 @@ struct PicturePicked;
 namespace tegul::app {
 
 tk::Task<AppMessage> on_server_picture_picked(App& app, tasks::PicturePicked picked);
-
-tk::Task<AppMessage> on_audio_devices(App& app, AppMessage& message);
 
 }  // namespace tegul::app

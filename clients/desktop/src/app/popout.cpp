@@ -168,7 +168,7 @@ void popout_pass(App& app, std::vector<Task>& tasks) {
   }
   if (!window.opened || window.capture_applied == app.call_window_flag) return;
   window.capture_applied = app.call_window_flag;
-  tasks.push_back(capture_exclusion_task(window.window, app.call_window_flag));
+  tasks.push_back(capture_exclusion_reported_task(window.window, app.call_window_flag));
 }
 
 std::string popout_window_title(const App& app) {

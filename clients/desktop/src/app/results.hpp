@@ -57,6 +57,17 @@ struct WindowSized {
   float width = 0.0f;
   float height = 0.0f;
 };
+// overlay: the overlay window of that opening is ready.
+struct OverlayOpened {
+  tk::WindowId window{};
+  std::uint64_t generation = 0;
+};
+// capture_hidden: whether a window could be kept out of screen captures,
+// and whether it was being kept out (true) or let back in.
+struct CaptureHidden {
+  TextResult<void> result;
+  bool asked = false;
+};
 
 // tray type 1: a window asked to close.
 struct CloseRequest {

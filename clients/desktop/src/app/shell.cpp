@@ -8,6 +8,7 @@
 
 #include "app/core.hpp"
 #include "app/offline_view.hpp"
+#include "app/overlay.hpp"
 #include "app/popout.hpp"
 #include "app/results.hpp"
 #include "app/window_chrome.hpp"
@@ -16,6 +17,7 @@
 #include "perf/counters.hpp"
 #include "perf/log.hpp"
 #include "screens/login/view.hpp"
+#include "screens/chat/views/overlay/speakers.hpp"
 #include "screens/chat/views/call/popout.hpp"
 #include "screens/chat/views/root/root.hpp"
 #include "settings/display.hpp"
@@ -100,6 +102,11 @@ Element screen_view(const App& app) {
 }  // namespace
 
 tk::Element<AppMessage> app_shell_view(App& app, tk::WindowId window) {
+  if (is_overlay_window(app, window)) {
+    const chat::ChatState* chat = chat_screen(app);
+    if (!chat) return tk::space(tk::Length::shrink(), tk::Length::shrink()).into<AppMessage>();
+    return chat::views::overlay_speakers_view(*chat).map([](chat::ChatMessage m) { return chat_message(std::move(m)); });
+  }
   // The pop-out window shows its stream while the chat screen is shown.
   if (app.popout_window && app.popout_window->opened && app.popout_window->window == window) {
     const chat::ChatState* chat = chat_screen(app);
@@ -125,6 +132,7 @@ tk::Element<AppMessage> app_shell_view(App& app, tk::WindowId window) {
 }
 
 std::string app_window_title(const App& app, tk::WindowId window) {
+  if (is_overlay_window(app, window)) return overlay_window_title();
   if (app.popout_window && app.popout_window->opened && app.popout_window->window == window)
     return popout_window_title(app);
   return "Tegul";

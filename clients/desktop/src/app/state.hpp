@@ -3,7 +3,9 @@
 // whole process. It is touched only on the user-interface thread, inside the
 // update functions of this area; views read it.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@
 #include <variant>
 
 #include "calls/audio_engine.hpp"
+#include "calls/ringtone.hpp"
 #include "calls/records.hpp"
 #include "media/temp_store.hpp"
 #include "net/api/client.hpp"
@@ -84,11 +87,17 @@ struct PopoutWindow {
   std::optional<bool> capture_applied;  // the capture exclusion last applied to it
 };
 
+// Starts the ring of an incoming call on the output device (none: the
+// system's default) at the volume in percent; none when it cannot start.
+using RingtoneStart = std::function<std::optional<calls::RingtoneHandle>(std::optional<std::string> device,
+                                                                         std::uint8_t volume)>;
+
 // The in-game overlay window: opening until it reports ready, then shown;
 // no record when there is none.
 struct OverlayWindow {
   enum class State : std::uint8_t { opening = 0, shown = 1 };
-  tk::WindowId window{};
+  std::optional<tk::WindowId> window;  // told when it reports ready
+  std::uint64_t generation = 0;        // which opening it is, so a late report of an earlier one is told apart
   float width = 0.0f, height = 0.0f;
   std::uint8_t corner = 0;
   std::optional<bool> capture_applied;
@@ -125,11 +134,20 @@ struct App {
   std::uint64_t picker_generation = 0;  // raised each time the share picker opens
   // The audio engine of the voice settings' tests while no call runs.
   std::optional<calls::AudioEngine> audio_test;
+  std::optional<calls::RingtoneHandle> ringtone;  // the ring of the incoming call, while it rings
+  bool ringtone_failed = false;                   // it could not start for the current invitation
+  RingtoneStart ringtone_start;                   // none: the audio output
+  // How long the user has been idle, none when it cannot be told; none: the system's.
+  std::optional<std::chrono::milliseconds> (*idle_time)() = nullptr;
   std::optional<PopoutWindow> popout_window;
   std::optional<WatchedStreams> watched_streams_sent;  // what the running call was last told to receive
   std::optional<OverlayWindow> overlay_window;
+  std::uint64_t overlay_generation = 0;  // raised each time an overlay window is opened
   std::optional<std::uint64_t> call_window_call;  // the call whose screen spot was last asked
   bool call_window_flag = false;                  // the main window is hidden from capture for the call
+  // The running call may still think a device view (the voice settings or
+  // its device menu) is shown, and report the audio status for it.
+  bool call_hears_device_view = false;
   bool maximize_on_show = false;
   bool main_minimized = false;
   bool window_shown = true;

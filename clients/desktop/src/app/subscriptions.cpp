@@ -9,6 +9,7 @@
 
 #include "app/calls.hpp"
 #include "app/core.hpp"
+#include "app/presence.hpp"
 #include "app/popout.hpp"
 #include "app/share_picker_actions.hpp"
 #include "app/results.hpp"
@@ -71,6 +72,7 @@ constexpr auto stream_watch_period = 250ms;
 constexpr auto periodic_update_check = 4h;
 constexpr auto idle_check_period = 20s;
 constexpr auto hidden_check_period = 60s;
+constexpr auto audio_tick_period = 100ms;
 constexpr auto share_picker_refresh = 3s;
 
 AppMessage to_chat(chat::ChatMessage message) { return chat_message(std::move(message)); }
@@ -138,6 +140,10 @@ void toast_stream(int, tk::Sender<AppMessage> out) {
 
 Sub chat_subscriptions(const App& app, const chat::ChatState& chat) {
   std::vector<Sub> parts;
+  // The voice settings' device test reports its levels.
+  if (app.audio_test) {
+    parts.push_back(tk::time::every(audio_tick_period).map([](tk::Instant) { return plain(AppMessageKind::audio_tick); }));
+  }
   if (chat::chat_animations_running(chat)) {
     parts.push_back(tk::window::frames().map([](tk::Instant at) { return to_chat({MessageTag::frame, at}); }));
   }
@@ -285,6 +291,21 @@ std::optional<AppMessage> drag_end_message(const tk::Event& event, tk::Status, t
   return to_chat({MessageTag::drop, {}});
 }
 
+std::optional<AppMessage> window_spot_changed(tk::WindowId, const tk::WindowEvent& event) {
+  namespace we = tk::window_event;
+  if (std::holds_alternative<we::Moved>(event) || std::holds_alternative<we::Resized>(event) ||
+      std::holds_alternative<we::Focused>(event) || std::holds_alternative<we::Unfocused>(event)) {
+    return plain(AppMessageKind::check_self_spot);
+  }
+  return std::nullopt;
+}
+
+std::optional<AppMessage> window_resized(tk::WindowId window, const tk::WindowEvent& event) {
+  const auto* resized = std::get_if<tk::window_event::Resized>(&event);
+  if (!resized) return std::nullopt;
+  return with_payload(AppMessageKind::window_sized, WindowSized{window, resized->size.width, resized->size.height});
+}
+
 tk::Subscription<AppMessage> app_subscriptions(const App& app) {
   std::vector<Sub> parts;
   if (std::holds_alternative<screen::Offline>(app.screen)) {
@@ -299,10 +320,12 @@ tk::Subscription<AppMessage> app_subscriptions(const App& app) {
   if (app.hidden_since) {
     parts.push_back(tk::time::every(hidden_check_period).map([](tk::Instant) { return tray_message(3, 0); }));
   }
+  if (reported_call_key(app)) parts.push_back(tk::window::listen_with(window_spot_changed));
   if (app.popout_window) {
     parts.push_back(tk::window::close_events().map(popout_closed));
     parts.push_back(tk::window::resize_events().map(popout_resized));
   }
+  if (app.call) parts.push_back(tk::window::listen_with(window_resized));
   if (const chat::ChatState* chat = chat_screen(app); chat && chat->call_ui && chat->call_ui->share_picker) {
     parts.push_back(tk::time::every(share_picker_refresh).map(picker_refresh));
     parts.push_back(tk::event::listen_with(share_picker_key));

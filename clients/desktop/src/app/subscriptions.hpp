@@ -23,5 +23,10 @@ std::optional<AppMessage> push_to_talk_message(const tk::Event& event, tk::Statu
 
 // The left button released anywhere ends a channel drag in the sidebar.
 std::optional<AppMessage> drag_end_message(const tk::Event& event, tk::Status status, tk::WindowId window);
+// During a call whose task reported it: any window moved, resized, focused
+// or unfocused asks where the main window is (`check_self_spot`).
+std::optional<AppMessage> window_spot_changed(tk::WindowId window, const tk::WindowEvent& event);
+// While a call is held: every resized window reports its size (`window_sized`).
+std::optional<AppMessage> window_resized(tk::WindowId window, const tk::WindowEvent& event);
 
 }  // namespace tegul::app

@@ -4,9 +4,11 @@
 #include <utility>
 
 #include "app/forward.hpp"
+#include "app/results.hpp"
 #include "app/updates.hpp"
 #include "config/invite.hpp"
 #include "i18n/tr.hpp"
+#include "tray/window.hpp"
 
 #include <spdlog/spdlog.h>
 
@@ -70,6 +72,20 @@ tk::Task<AppMessage> capture_exclusion_task(tk::WindowId id, bool exclude) {
            return set_window_capture_excluded(h, exclude).has_value();
          })
       .template discard<AppMessage>();
+}
+
+tk::Task<AppMessage> capture_exclusion_reported_task(tk::WindowId id, bool exclude) {
+  return tk::window::run_with_handle(id, [exclude](const tk::window::NativeHandle& h) {
+    return with_payload(AppMessageKind::capture_hidden, CaptureHidden{set_window_capture_excluded(h, exclude), exclude});
+  });
+}
+
+tk::Task<AppMessage> self_spot_task() {
+  return on_main_window([](tk::WindowId id) -> tk::Task<AppMessage> {
+    return tk::window::run_with_handle(id, [](const tk::window::NativeHandle& h) {
+      return with_payload(AppMessageKind::self_spot, tray::window_display_spot_of(h.handle));
+    });
+  });
 }
 
 tk::Task<AppMessage> show_main_window(App& app) {

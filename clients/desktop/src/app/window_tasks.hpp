@@ -46,6 +46,12 @@ tk::Task<AppMessage> fullscreen_window_task(App& app, bool on);
 tl::expected<void, std::string> set_window_capture_excluded(const tk::window::NativeHandle& window, bool exclude);
 // The same on a window by its id, its outcome dropped.
 tk::Task<AppMessage> capture_exclusion_task(tk::WindowId id, bool exclude);
+// The same, its outcome reported as `capture_hidden`.
+tk::Task<AppMessage> capture_exclusion_reported_task(tk::WindowId id, bool exclude);
+
+// Where the main window is (`self_spot`): the index of its display and
+// whether it is minimized; nothing without a main window.
+tk::Task<AppMessage> self_spot_task();
 
 // Shows the main window from the tray: a waiting invitation opens, the
 // window comes back in its windowed mode, un-minimized and focused.

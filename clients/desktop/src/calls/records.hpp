@@ -82,6 +82,21 @@ struct CallStats {
   friend bool operator==(const CallStats&, const CallStats&) = default;
 };
 
+// A microphone, audio output or camera as the call engine names and selects it.
+struct MediaDevice {
+  std::string id;
+  std::string name;
+  friend bool operator==(const MediaDevice&, const MediaDevice&) = default;
+};
+
+// What the voice settings and the call's device menu offer.
+struct DeviceLists {
+  std::vector<MediaDevice> microphones;
+  std::vector<MediaDevice> outputs;
+  std::vector<MediaDevice> cameras;
+  friend bool operator==(const DeviceLists&, const DeviceLists&) = default;
+};
+
 // What the audio engine reports.
 struct AudioStatus {
   std::optional<std::string> notice;  // the latest notice not yet taken

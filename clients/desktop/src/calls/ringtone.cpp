@@ -52,16 +52,17 @@ std::vector<std::int16_t> ringtone_pattern(std::uint32_t rate, std::uint8_t volu
   return p;
 }
 
-std::optional<RingtoneHandle> ringtone_start(std::shared_ptr<plat::audio::Host> host,
-                                             std::optional<std::string> device, std::uint8_t volume) {
-  auto stop = std::make_shared<std::atomic<bool>>(false);
-  auto answer = std::make_shared<std::promise<bool>>();
-  std::future<bool> answered = answer->get_future();
+namespace {
+
+// The ring's thread; `answer`, when given, learns whether the output opened.
+// False when the thread could not start.
+bool spawn_ring(std::shared_ptr<plat::audio::Host> host, std::optional<std::string> device, std::uint8_t volume,
+                std::shared_ptr<std::atomic<bool>> stop, std::shared_ptr<std::promise<bool>> answer) {
   try {
     std::thread([host = std::move(host), device = std::move(device), stop, answer, volume] {
       plat::threads::name_current("tegul-ringtone");
       auto output = open_output_device(*host, device);
-      answer->set_value(output.has_value());
+      if (answer) answer->set_value(output.has_value());
       if (!output) return;
       const auto pattern = ringtone_pattern(output->sample_rate, volume);
       const auto started = std::chrono::steady_clock::now();
@@ -76,12 +77,31 @@ std::optional<RingtoneHandle> ringtone_start(std::shared_ptr<plat::audio::Host> 
       }
     }).detach();
   } catch (const std::system_error&) {
-    return std::nullopt;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+std::optional<RingtoneHandle> ringtone_start(std::shared_ptr<plat::audio::Host> host,
+                                             std::optional<std::string> device, std::uint8_t volume) {
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  auto answer = std::make_shared<std::promise<bool>>();
+  std::future<bool> answered = answer->get_future();
+  if (!spawn_ring(std::move(host), std::move(device), volume, stop, std::move(answer))) return std::nullopt;
   if (answered.wait_for(3s) != std::future_status::ready || !answered.get()) {
     stop->store(true);
     return std::nullopt;
   }
+  return RingtoneHandle(std::move(stop));
+}
+
+std::optional<RingtoneHandle> ringtone_start_unchecked(std::shared_ptr<plat::audio::Host> host,
+                                                       std::optional<std::string> device, std::uint8_t volume) {
+  if (!host) return std::nullopt;
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  if (!spawn_ring(std::move(host), std::move(device), volume, stop, nullptr)) return std::nullopt;
   return RingtoneHandle(std::move(stop));
 }
 

@@ -33,6 +33,11 @@ std::vector<std::int16_t> ringtone_pattern(std::uint32_t rate, std::uint8_t volu
 // cannot. Blocks: never call it on the interface thread (ringtone_start_task).
 std::optional<RingtoneHandle> ringtone_start(std::shared_ptr<plat::audio::Host> host,
                                              std::optional<std::string> device, std::uint8_t volume);
+// Starts the ring without waiting for the output: the handle comes back at
+// once, and a ring whose output does not open stays silent. None when there
+// is no audio host or the thread cannot start. Safe on the interface thread.
+std::optional<RingtoneHandle> ringtone_start_unchecked(std::shared_ptr<plat::audio::Host> host,
+                                                       std::optional<std::string> device, std::uint8_t volume);
 // The same as a job on the blocking pool, for the interface thread.
 plat::rt::Task<std::optional<RingtoneHandle>> ringtone_start_task(std::shared_ptr<plat::audio::Host> host,
                                                                   std::optional<std::string> device,

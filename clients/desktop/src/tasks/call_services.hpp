@@ -12,16 +12,12 @@
 
 #include <tl/expected.hpp>
 
+#include "calls/records.hpp"
 #include "themes/pictures.hpp"
 
 namespace tegul::tasks {
 
-// A microphone, audio output or camera as the call engine names and selects it.
-struct MediaDevice {
-  std::string id;
-  std::string name;
-  friend bool operator==(const MediaDevice&, const MediaDevice&) = default;
-};
+using calls::MediaDevice;
 
 struct AudioDeviceLists {
   std::vector<MediaDevice> microphones;
@@ -29,13 +25,7 @@ struct AudioDeviceLists {
   friend bool operator==(const AudioDeviceLists&, const AudioDeviceLists&) = default;
 };
 
-// What the voice settings and the call's device menu offer.
-struct DeviceLists {
-  std::vector<MediaDevice> microphones;
-  std::vector<MediaDevice> outputs;
-  std::vector<MediaDevice> cameras;
-  friend bool operator==(const DeviceLists&, const DeviceLists&) = default;
-};
+using calls::DeviceLists;
 
 // A screen or window the share picker lists.
 struct CaptureSource {

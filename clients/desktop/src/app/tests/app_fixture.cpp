@@ -13,6 +13,8 @@ void AppTest::SetUp() {
   measures().clear();
   app.clock = &clock;
   app.measure = &tegul::testing::record_measure;
+  // Whatever the test machine's idle time, nobody is set away by it.
+  app.idle_time = [] { return std::optional<std::chrono::milliseconds>(); };
   auto store = std::make_shared<net::VaultSessionStore>(std::make_shared<plat::vault::MemoryVault>());
   app.api = net::api_client_new("http://127.0.0.1:9", std::move(store));
 }
@@ -51,6 +53,14 @@ bool ends_program(tk::Task<AppMessage> task, std::chrono::milliseconds later) {
   h.settle();
   if (later.count() > 0) h.advance(later);
   return h.exited();
+}
+
+std::vector<tk::window::Command::Op> window_ops(const tk::Task<AppMessage>& task) {
+  std::vector<tk::window::Command::Op> ops;
+  for (const tk::Action* a : task.actions()) {
+    if (const auto* w = std::get_if<std::shared_ptr<const tk::window::Command>>(a)) ops.push_back((*w)->op);
+  }
+  return ops;
 }
 
 records::AuthResponse session_for(std::uint8_t n) {

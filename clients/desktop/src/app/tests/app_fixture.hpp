@@ -15,6 +15,7 @@
 #include "fixture.hpp"  // the chat tests' builders
 #include "measures.hpp"
 #include "screens/chat/state.hpp"
+#include "tk/window.hpp"
 
 namespace tegul::app::testing {
 
@@ -57,6 +58,9 @@ bool ends_program(tk::Task<AppMessage> task, std::chrono::milliseconds later = s
 
 // A session answer for user `n`.
 records::AuthResponse session_for(std::uint8_t n);
+
+// The window operations a task issues before any output, in order.
+std::vector<tk::window::Command::Op> window_ops(const tk::Task<AppMessage>& task);
 
 // The commands a task issues before any output, of type T.
 template <class T>

@@ -66,5 +66,25 @@ TEST(Ringtone, TheInterfaceStartsItFromABlockingJob) {
   EXPECT_FALSE(none.has_value());
 }
 
+TEST(Ringtone, StartedWithoutWaitingItStillStopsOnItsHandle) {
+  auto host = std::make_shared<plat::audio::FakeHost>();
+  host->add({.key = "o", .direction = Direction::output, .name = "Out"});
+  host->set_default(Direction::output, "o");
+  auto ring = ringtone_start_unchecked(host, std::nullopt, 60);
+  ASSERT_TRUE(ring.has_value());
+  QElapsedTimer waited;
+  waited.start();
+  while (!host->live_stream(Direction::output) && waited.elapsed() < 5000) QCoreApplication::processEvents();
+  auto stream = host->live_stream(Direction::output);
+  ASSERT_TRUE(stream);
+  ring->stop();
+  waited.restart();
+  while (!stream->dropped() && waited.elapsed() < 5000) QCoreApplication::processEvents();
+  EXPECT_TRUE(stream->dropped());
+  // No output to open: a silent ring, still a handle; no host: none.
+  EXPECT_TRUE(ringtone_start_unchecked(std::make_shared<plat::audio::FakeHost>(), std::nullopt, 60).has_value());
+  EXPECT_FALSE(ringtone_start_unchecked(nullptr, std::nullopt, 60).has_value());
+}
+
 }  // namespace
 }  // namespace tegul::calls

@@ -40,6 +40,7 @@
 #include "screens/username/username.hpp"
 #include "settings/settings.hpp"
 #include "themes/avatar_cache.hpp"
+#include "tray/window.hpp"
 
 namespace tegul::chat {
 
@@ -314,6 +315,9 @@ struct CallUi {
 struct RingingCall {
   records::CallInvite invite;
   Instant arrived;
+  // The user already answered or left it on another device: the banner
+  // offers to join, and nothing rings.
+  bool handled = false;
 };
 
 struct Reconnect {
@@ -823,6 +827,9 @@ struct ChatState {
   bool devices_listing = false;  // a fresh list of audio and video devices was asked for
   std::optional<std::string> device_error;
   std::optional<calls::AudioStatus> audio_status;  // the last report of the audio engine
+  calls::DeviceLists devices;       // the microphones, outputs and cameras last listed
+  tray::SelfSpot self_spot;         // where the main window is, asked while a call runs
+  bool capture_hide_unsupported = false;  // hiding the window from captures failed during this call
   std::uint8_t side_panel = 0;
   bool side_panel_visible = false;
   float side_panel_width = 340.0f;

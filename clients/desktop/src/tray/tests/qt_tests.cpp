@@ -58,5 +58,27 @@ TEST(WindowServices, DisplaySpot) {
   EXPECT_TRUE(window_display_spot(&window).minimized);
 }
 
+TEST(WindowServices, WindowsAreFoundByTheirNativeHandleOnly) {
+  app();
+  QWindow window;
+  window.resize(200, 100);
+  window.show();
+  const auto native = static_cast<std::uintptr_t>(window.winId());
+  EXPECT_EQ(window_display_spot_of(native).display, std::optional<std::size_t>(0));
+  EXPECT_EQ(window_display_spot_of(0), SelfSpot{});
+  EXPECT_EQ(window_display_spot_of(native + 1), SelfSpot{}) << "no window of ours";
+
+  overlay_window_styles(native);
+  EXPECT_TRUE(window.flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+  EXPECT_TRUE(window.flags().testFlag(Qt::Tool));
+  EXPECT_TRUE(window.flags().testFlag(Qt::WindowStaysOnTopHint));
+  overlay_window_styles(native + 1);  // nothing to style, nothing happens
+
+  const auto screen = primary_screen_size();
+  ASSERT_TRUE(screen);
+  EXPECT_GT(screen->width, 0.0f);
+  EXPECT_GT(screen->height, 0.0f);
+}
+
 }  // namespace
 }  // namespace tegul::tray
