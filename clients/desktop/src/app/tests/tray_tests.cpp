@@ -1,6 +1,7 @@
 // The tray host and the ways out: closing to the tray with its one notice,
 // the tray icon and menu, the end of the program after a running call was
 // left, a restart that does not start, and the window operations.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,12 +26,8 @@ using tegul::testing::FakeService;
 
 bool asks_for_main_window(const tk::Task<AppMessage>& task) {
   // Window work runs once the main window is known: its first step asks for it.
-  for (const tk::Action* a : task.actions()) {
-    if (const auto* w = std::get_if<std::shared_ptr<const tk::window::Command>>(a)) {
-      if ((*w)->op == tk::window::Command::Op::GetOldest) return true;
-    }
-  }
-  return false;
+  const std::vector<tk::window::Command::Op> ops = window_ops(task);
+  return std::find(ops.begin(), ops.end(), tk::window::Command::Op::GetOldest) != ops.end();
 }
 
 class Tray : public AppTest {
