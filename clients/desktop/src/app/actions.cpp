@@ -303,6 +303,7 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
     case ActionTag::drag_window: return on_window_message(app, 0, 0);
     case ActionTag::toggle_maximize: return on_window_message(app, 2, 0);
     case ActionTag::sign_out: return log_out(app);
+    case ActionTag::restart_program: return restart_program(app);
 
     case ActionTag::typing:
       return with_action_payload<chat::Id>(action, [&](const chat::Id& channel) { return typing_task(app.api, channel); });
@@ -412,6 +413,8 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
     case ActionTag::export_data:
     case ActionTag::delete_account:
     case ActionTag::set_friends_only_dms:
+    case ActionTag::block:
+    case ActionTag::unblock:
     case ActionTag::send_report: return account_action(app, action);
 
     case ActionTag::create_server:
@@ -434,7 +437,7 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
     case ActionTag::save_own_server_profile: return server_admin_action(app, action);
 
     case ActionTag::pick_attachments:
-    case ActionTag::pick_file:
+    case ActionTag::open_screen_clip:
     case ActionTag::paste_attachment:
     case ActionTag::check_dropped_files:
     case ActionTag::send_files:
@@ -451,7 +454,6 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
     case ActionTag::show_notification:
     case ActionTag::set_full_screen:
     case ActionTag::list_devices:
-    case ActionTag::after_voice_hint:
     case ActionTag::run_look_task:
     case ActionTag::load_theme_catalogue:
     case ActionTag::theme_store:

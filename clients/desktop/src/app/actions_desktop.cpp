@@ -127,9 +127,8 @@ ActionTask desktop_action(App& app, chat::ChatAction& action) {
       });
     case ActionTag::set_full_screen:
       return with_action_payload<bool>(action, [&](bool on) { return fullscreen_window_task(app, on); });
-    // The voice settings opened (or their hint followed): the devices now.
-    case ActionTag::list_devices:
-    case ActionTag::after_voice_hint: return tasks::list_devices_task();
+    // The voice settings opened: the devices now.
+    case ActionTag::list_devices: return tasks::list_devices_task();
     case ActionTag::run_look_task:
       return with_action_payload<chat::LookTask>(action, [&](chat::LookTask& t) { return look_task(app, t); });
     case ActionTag::load_theme_catalogue: return tasks::theme_catalogue_task(api);

@@ -73,8 +73,8 @@ ActionTask pick_art_file_task(std::uint8_t kind) {
 ActionTask file_action(App& app, chat::ChatAction& action) {
   const net::ApiClient& api = app.api;
   switch (action.tag) {
+    case ActionTag::open_screen_clip: return tasks::open_screen_clip_task(desktop_services().start_program);
     case ActionTag::pick_attachments:
-    case ActionTag::pick_file:
       if (const auto* request = action_payload<chat::UploadRequest>(action)) {
         return tasks::launch(picked_files_body(desktop_services().dialogs, {}, request->limits));
       }

@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "app/action_families.hpp"
+#include "app/call_actions.hpp"
 #include "app/desktop_services.hpp"
 #include "app/session.hpp"
 #include "net/api/bodies.hpp"
 #include "net/payloads/bodies.hpp"
 #include "platform/desktop/dialogs.hpp"
+#include "screens/chat/lists.hpp"
 #include "screens/chat/state.hpp"
 #include "tasks/account.hpp"
 #include "tasks/banners.hpp"
@@ -68,6 +70,17 @@ ActionTask report(const net::ApiClient& api, chat::ReportRequest& r) {
     body.channel_id = r.message->conversation;
   }
   return tasks::report_user_task(api, std::move(body), r.also_block);
+}
+
+// Blocking the person of the running call in the direct conversation with
+// them leaves that call first.
+ActionTask block(App& app, const chat::Id& user) {
+  ActionTask blocking = tasks::block_user_task(app.api, user);
+  const chat::ChatState* chat = chat_screen(app);
+  if (!chat || !chat::in_call_with_user(*chat, user)) return blocking;
+  constexpr std::uint8_t leave_command = 1;
+  ActionTask leaving = run_call_command(app, chat::CallCommand{leave_command, std::nullopt, false});
+  return ActionTask::batch({std::move(leaving), std::move(blocking)});
 }
 
 }  // namespace
@@ -176,6 +189,10 @@ ActionTask account_action(App& app, chat::ChatAction& action) {
       return with_action_payload<bool>(action, [&](bool on) { return tasks::set_friends_only_dms_task(api, on); });
     case ActionTag::send_report:
       return with_action_payload<chat::ReportRequest>(action, [&](chat::ReportRequest& r) { return report(api, r); });
+    case ActionTag::block:
+      return with_action_payload<chat::Id>(action, [&](const chat::Id& user) { return block(app, user); });
+    case ActionTag::unblock:
+      return with_action_payload<chat::Id>(action, [&](const chat::Id& user) { return tasks::unblock_user_task(api, user); });
     default: return {};
   }
 }

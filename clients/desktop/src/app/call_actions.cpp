@@ -18,6 +18,7 @@
 #include "screens/chat/message.hpp"
 #include "app/session.hpp"
 #include "i18n/tr.hpp"
+#include "screens/chat/inbox.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/state.hpp"
 #include "settings/settings.hpp"
@@ -37,6 +38,8 @@ constexpr std::uint8_t mute_person_command = 14;
 constexpr std::uint16_t volume_max = 200;
 constexpr std::size_t volumes_max = 512;
 constexpr std::uint8_t voice_section = 7;
+// How many call records the chat screen keeps before ended ones are dropped.
+constexpr std::size_t calls_kept = 127;
 
 // A conversation or server channel by its id.
 const records::Channel* find_call_channel(const ChatState& chat, const json::Uuid& id) {
@@ -366,15 +369,34 @@ Task on_call_signaled(App& app, tasks::CallSignaled signaled) {
 Task apply_call_update(App& app, records::CallSession call) {
   ChatState* chat = chat_screen(app);
   if (!chat) return {};
+  chat::CallUi* shown = chat->call_ui ? &*chat->call_ui : nullptr;
+  // Records come through the gateway and the polls in any order: an older
+  // one changes nothing, and the same one again only completes the shown
+  // call that has no record yet.
+  if (auto stored = chat->calls.find(call.id); stored != chat->calls.end()) {
+    if (stored->second.version > call.version) return {};
+    if (stored->second.version == call.version &&
+        !(shown && shown->channel == call.channel_id && !shown->call)) {
+      return {};
+    }
+  }
   const json::Uuid own = chat->own_user.id;
   if (!has_own_entry(call, own)) return {};
-  chat::CallUi* shown = chat->call_ui ? &*chat->call_ui : nullptr;
   const bool current = shown && shown->channel == call.channel_id && (!shown->call || shown->call->id == call.id);
-  // An older record of the shown call changes nothing.
   if (current && shown->call && shown->call->version > call.version) return {};
   const bool live = call.state == "active" || call.state == "ringing";
   const bool invited = own_state_is(call, own, "invited");
   const bool accepted = own_state_is(call, own, "accepted");
+  const bool left_while_active = call.state == "active" && own_state_is(call, own, "left");
+
+  // Past the bound, the records of ended calls make room.
+  if (chat->calls.size() > calls_kept) {
+    std::erase_if(chat->calls, [](const auto& entry) {
+      return entry.second.state != "active" && entry.second.state != "ringing";
+    });
+  }
+  chat->calls[call.id] = call;
+  if (!live) chat::record_missed_call(*chat, call, app.now());
 
   if (live && invited) {
     if (!shown) return ring(app, *chat, call);
@@ -406,8 +428,8 @@ Task apply_call_update(App& app, records::CallSession call) {
     if (ChatState* still = chat_screen(app)) still->notice = std::move(notice);
   }
   // Left while the call goes on: it can be joined again from the banner.
-  if (!chat_screen(app)->call_ui && call.state == "active" && own_state_is(call, own, "left")) {
-    raise_banner(app, *chat_screen(app), call);
+  if (ChatState* still = chat_screen(app); still && !still->call_ui && left_while_active) {
+    raise_banner(app, *still, call);
   }
   return {};
 }

@@ -7,6 +7,7 @@
 #include "platform/desktop/dialogs.hpp"
 #include "platform/desktop/shell.hpp"
 #include "platform/desktop/system_settings.hpp"
+#include "tasks/handoff.hpp"
 
 namespace tegul::app {
 
@@ -23,6 +24,7 @@ void fill_missing(DesktopServices& s) {
   if (!s.autostart_write) s.autostart_write = [](bool on, bool hidden) { return autostart::autostart_write(on, hidden); };
   if (!s.system_light) s.system_light = [] { return plat::desktop::make_system_settings()->uses_light_theme(); };
   if (!s.relaunch) s.relaunch = [] { return false; };
+  if (!s.start_program) s.start_program = tasks::start_detached_program;
   if (!s.autostart_is_set) s.autostart_is_set = [] { return autostart::autostart_is_set(autostart::run_value_name); };
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 // The desktop's services that the core's actions hand work to: the file
-// dialogs, the desktop's handlers of links and files, and the program's
-// entry among the programs started with the session. The system's own until
+// dialogs, the desktop's handlers of links and files, the program's entry
+// among the programs started with the session, and the desktop's own
+// programs (the screen clip tool). The system's own until
 // something else is set (tests set fakes). Used on the UI thread only.
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include <tl/expected.hpp>
 
@@ -31,6 +34,9 @@ struct DesktopServices {
   // running and holds the single instance again). Start-up sets it; without
   // one nothing starts.
   std::function<bool()> relaunch;
+  // Starts a program with its arguments without waiting for it; whether it
+  // started.
+  std::function<bool(const std::string& program, const std::vector<std::string>& arguments)> start_program;
 };
 
 const DesktopServices& desktop_services();

@@ -26,7 +26,11 @@ void drain_settings_saves() {
 
 tk::Task<AppMessage> exit_after(tk::Task<AppMessage> leave) {
   if (leave.units() == 0) return tk::exit();
-  tk::Task<AppMessage> limit = tk::time::delay(leave_notice_limit).discard().chain(tk::exit());
+  // The service ends a call whose member stopped sending its heartbeat.
+  tk::Task<AppMessage> limit = tk::time::delay(leave_notice_limit).then([](tk::Instant) {
+    spdlog::info("saída da chamada sem resposta em 3 s (o servidor a encerra pelo heartbeat)");
+    return tk::Task<AppMessage>(tk::exit());
+  });
   return tk::Task<AppMessage>::batch({leave.chain(tk::Task<AppMessage>(tk::exit())), std::move(limit)});
 }
 

@@ -83,7 +83,7 @@ tk::Task<AppMessage> leave_call_on_exit(App& app) {
   std::optional<json::Uuid> session;
   if (chat->call_ui->call) session = chat->call_ui->call->id;
   end_call_locally(app);
-  return tasks::leave_call_task(app.api, session, channel);
+  return tasks::leave_call_notify_task(app.api, channel, session);
 }
 
 tk::Task<AppMessage> on_close_request(tk::WindowId window) {

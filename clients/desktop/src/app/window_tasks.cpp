@@ -31,6 +31,9 @@ tk::Task<AppMessage> on_window_message(App& app, std::uint8_t operation, std::ui
       return on_main_window([direction = directions[argument]](tk::WindowId id) -> tk::Task<AppMessage> {
         return tk::window::drag_resize(id, direction);
       });
+    // Shows the main window, or with the argument set asks whether it is maximized.
+    case 5:
+      return on_main_window([query = argument != 0](tk::WindowId id) { return app_window_task(id, query, false); });
     default: return {};
   }
 }

@@ -26,7 +26,8 @@ tk::Task<AppMessage> on_main_window(F work) {
 // The `window` message: 0 drag, 1 minimize, 2 maximize or restore, 3 close
 // (the close rules of the tray host), 4 resize from an edge (the argument is
 // the direction: 0 north, 1 south, 2 east, 3 west, 4 north-east, 5
-// north-west, 6 south-east, 7 south-west).
+// north-west, 6 south-east, 7 south-west), 5 show the window, or with the
+// argument set ask whether it is maximized.
 tk::Task<AppMessage> on_window_message(App& app, std::uint8_t operation, std::uint8_t argument);
 
 // Operation 5 of the `window` message on a window: with `query`, asks

@@ -1,5 +1,7 @@
 #include "tasks/calls.hpp"
 
+#include <spdlog/spdlog.h>
+
 #include "net/api/calls.hpp"
 #include "tasks/requests.hpp"
 
@@ -39,6 +41,13 @@ Task<AppMessage> leave_body(net::ApiClient client, std::optional<json::Uuid> ses
   co_return action_done(co_await net::api_request_empty(std::move(client), "DELETE", channel_path(*channel, "/call")));
 }
 
+// Ends in an empty batch: the outcome is for the log only.
+Task<AppMessage> leave_notify_body(net::ApiClient client, json::Uuid channel, std::optional<json::Uuid> session) {
+  ApiResult<net::Empty> left = co_await net::leave_call(std::move(client), channel, session);
+  if (!left) spdlog::info("não deu para avisar a saída da chamada error={}", net::api_error_text(left.error()));
+  co_return result_message(AppMessageKind::batch, std::vector<AppMessage>{});
+}
+
 }  // namespace
 
 AppTask call_session_start_task(net::ApiClient client, json::Uuid channel, bool video, bool new_call,
@@ -57,6 +66,10 @@ AppTask join_session_task(net::ApiClient client, json::Uuid session, json::Uuid 
 
 AppTask leave_call_task(net::ApiClient client, std::optional<json::Uuid> session, std::optional<json::Uuid> channel) {
   return launch(leave_body(std::move(client), session, channel));
+}
+
+AppTask leave_call_notify_task(net::ApiClient client, json::Uuid channel, std::optional<json::Uuid> session) {
+  return launch(leave_notify_body(std::move(client), channel, session));
 }
 
 AppTask decline_call_task(net::ApiClient client, std::optional<json::Uuid> session) {

@@ -37,6 +37,10 @@ AppTask join_session_task(net::ApiClient client, json::Uuid session, json::Uuid 
                           std::uint64_t generation);
 // "leave" on the session, else DELETE "/api/channels/{channel}/call", else nothing.
 AppTask leave_call_task(net::ApiClient client, std::optional<json::Uuid> session, std::optional<json::Uuid> channel);
+// The notice that the user left, sent as the program ends during a call:
+// "leave" on the session, else DELETE "/api/channels/{channel}/call". No
+// message comes back: a failure only reaches the log.
+AppTask leave_call_notify_task(net::ApiClient client, json::Uuid channel, std::optional<json::Uuid> session);
 // "decline" on the ringing session, else nothing.
 AppTask decline_call_task(net::ApiClient client, std::optional<json::Uuid> session);
 // "leave" on a session that an abandoned attempt obtained.

@@ -73,18 +73,21 @@ class CallActions : public AppTest {
                                bool pressed = false) {
     return perform_action(app, {ActionTag::call_command, chat::CallCommand{number, channel, pressed}});
   }
-  records::CallSession record(std::string state, std::string own_state, std::uint64_t version = 1) {
+  // A record of call 90 on conversation 10, newer than every one before it
+  // unless its version is given.
+  records::CallSession record(std::string state, std::string own_state, std::optional<std::uint64_t> version = {}) {
     records::CallSession call;
     call.id = id(90);
     call.channel_id = id(10);
     call.caller = user(2, "Ana");
     call.state = std::move(state);
-    call.version = version;
+    call.version = version ? *version : ++versions;
     call.participants = {{user(1), std::move(own_state)}, {user(2, "Ana"), "accepted"}};
     return call;
   }
 
   FakeService service;
+  std::uint64_t versions = 0;
 };
 
 TEST_F(CallActions, TheViewsCommandsReachTheRunningCall) {
@@ -221,7 +224,7 @@ TEST_F(CallActions, ServiceRecordsRingEndAndJoinTheShownCall) {
   EXPECT_EQ(app.ringing_record, (std::pair{id(10), id(90)}));
   EXPECT_FALSE(chat().call_ui);
   clock.at += 3s;
-  EXPECT_EQ(apply_call_update(app, record("ringing", "invited", 2)).units(), 0u);
+  EXPECT_EQ(apply_call_update(app, record("ringing", "invited")).units(), 0u);
   EXPECT_EQ(chat().ringing_call->arrived, clock.at);
   // Looking at the window: no toast; with a call shown: no banner.
   chat().ringing_call.reset();
@@ -279,7 +282,7 @@ TEST_F(CallActions, ServiceRecordsRingEndAndJoinTheShownCall) {
   // Left while the call goes on: the banner offers it again.
   chat().ringing_call.reset();
   in_call(id(10));
-  apply_call_update(app, record("active", "left", 5));
+  apply_call_update(app, record("active", "left"));
   EXPECT_FALSE(chat().call_ui);
   EXPECT_EQ(chat().notice, "Chamada encerrada");
   ASSERT_TRUE(chat().ringing_call);
@@ -290,12 +293,68 @@ TEST_F(CallActions, ServiceRecordsRingEndAndJoinTheShownCall) {
   chat().call_ui = chat::CallUi{};
   chat().call_ui->channel = id(10);
   app.call.reset();
-  run(apply_call_update(app, record("active", "accepted", 2)));
-  run(apply_call_update(app, record("active", "accepted", 3)));
+  run(apply_call_update(app, record("active", "accepted")));
+  run(apply_call_update(app, record("active", "accepted")));
   EXPECT_EQ(service.requests_to("POST", "/api/channels/" + id(10).to_string() + "/call").size(), 1u);
   // An older record of the shown call changes nothing.
   apply_call_update(app, record("ended", "left", 1));
   EXPECT_TRUE(chat().call_ui);
+}
+
+TEST_F(CallActions, CallRecordsAreKeptByVersionAndMissedCallsReachTheInbox) {
+  // A poll's ringing record that arrives after the gateway said the call was
+  // missed rings no more, and the missed call is listed once.
+  apply_call_update(app, record("ringing", "invited", 1));
+  ASSERT_TRUE(chat().ringing_call);
+  apply_call_update(app, record("missed", "missed", 2));
+  EXPECT_FALSE(chat().ringing_call);
+  apply_call_update(app, record("ringing", "invited", 1));
+  EXPECT_FALSE(chat().ringing_call) << "an older record";
+  apply_call_update(app, record("missed", "missed", 2));
+  ASSERT_EQ(chat().activity_entries.size(), 1u);
+  EXPECT_EQ(chat().activity_entries[0].kind.tag, chat::ActivityKindTag::call);
+  EXPECT_EQ(chat().activity_entries[0].kind.other, id(90));
+  EXPECT_EQ(chat().activity_entries[0].user.id, id(2));
+  EXPECT_EQ(chat().calls.at(id(90)).version, 2u);
+
+  // The user's own unanswered call is no missed call.
+  records::CallSession own = record("missed", "accepted", 1);
+  own.id = id(91);
+  own.caller = chat().own_user;
+  apply_call_update(app, own);
+  EXPECT_EQ(chat().activity_entries.size(), 1u);
+
+  // The same record again only completes the shown call that has none yet.
+  in_call(id(10));
+  app.call.reset();
+  chat().calls[id(92)] = record("active", "accepted", 7);
+  chat().calls[id(92)].id = id(92);
+  records::CallSession again = record("active", "accepted", 7);
+  again.id = id(92);
+  apply_call_update(app, again);
+  ASSERT_TRUE(chat().call_ui && chat().call_ui->call);
+  EXPECT_EQ(chat().call_ui->call->id, id(92));
+  chat().call_ui.reset();
+  chat().ringing_call.reset();
+  records::CallSession ringing = record("ringing", "invited", 7);
+  ringing.id = id(92);
+  apply_call_update(app, ringing);
+  EXPECT_FALSE(chat().ringing_call) << "no call shown: the same version is dropped";
+
+  // Past 127 records, the ended ones make room; live ones stay.
+  chat().calls.clear();
+  for (int i = 0; i < 128; ++i) {
+    records::CallSession old = record(i % 2 ? "ended" : "active", "left", 1);
+    old.id = id(1000 + i);
+    chat().calls[old.id] = old;
+  }
+  records::CallSession next = record("ringing", "invited");
+  next.id = id(2000);
+  apply_call_update(app, next);
+  EXPECT_EQ(chat().calls.size(), 65u);
+  EXPECT_TRUE(chat().calls.contains(id(1000)));
+  EXPECT_FALSE(chat().calls.contains(id(1001)));
+  EXPECT_TRUE(chat().calls.contains(id(2000)));
 }
 
 TEST_F(CallActions, TheCallTasksEventsReachTheScreenAndTheService) {

@@ -59,6 +59,10 @@ class Families : public AppTest {
     desktop.autostart_is_set = [this] { return autostart_set; };
     desktop.system_light = [this] { return system_light; };
     desktop.relaunch = [] { return false; };
+    desktop.start_program = [this](const std::string& program, const std::vector<std::string>&) {
+      started.push_back(program);
+      return program == installed_program;
+    };
     set_desktop_services(std::move(desktop));
     fresh_service();
     sign_in(1);
@@ -86,6 +90,8 @@ class Families : public AppTest {
   bool autostart_writable = true;
   bool autostart_set = false;
   bool system_light = false;
+  std::vector<std::string> started;  // the programs asked for, found or not
+  std::string installed_program;
   std::optional<FakeService> service;
 };
 
@@ -134,6 +140,8 @@ TEST_F(Families, EveryRequestActionAsksTheServiceForItsOwnPath) {
       {{ActionTag::delete_account, std::string("segredo")}, {"DELETE " + me}},
       {{ActionTag::set_friends_only_dms, true}, {"PUT " + me + "/privacy"}},
       {{ActionTag::send_report, chat::ReportRequest{0, std::nullopt, std::nullopt, id(2), true}}, {"POST /api/reports"}},
+      {{ActionTag::block, id(3)}, {"PUT " + me + "/blocks/" + id(3).to_string()}},
+      {{ActionTag::unblock, id(3)}, {"DELETE " + me + "/blocks/" + id(3).to_string()}},
       // Servers, roles and server profiles.
       {{ActionTag::create_server, chat::CreateServer{"Casa", 2}}, {"POST /api/guilds"}},
       {{ActionTag::join_server, std::string("ABC123")}, {"POST /api/invites/ABC123/join"}},
@@ -170,6 +178,22 @@ TEST_F(Families, EveryRequestActionAsksTheServiceForItsOwnPath) {
     std::sort(wanted.begin(), wanted.end());
     EXPECT_EQ(asked(), wanted) << "tag " << static_cast<int>(c.action.tag);
   }
+}
+
+TEST_F(Families, BlockingThePersonOfTheRunningCallLeavesItFirst) {
+  // Conversation 10 is the direct one with user 2; user 3 is someone else.
+  const std::string blocks = "/api/users/@me/blocks/";
+  const std::string leave = "DELETE /api/channels/" + id(10).to_string() + "/call";
+  chat().call_ui = chat::CallUi{};
+  chat().call_ui->channel = id(10);
+  run(perform_action(app, {ActionTag::block, id(3)}));
+  EXPECT_EQ(asked(), (std::vector<std::string>{"PUT " + blocks + id(3).to_string()}));
+  EXPECT_TRUE(chat().call_ui) << "a call with someone else goes on";
+
+  fresh_service();
+  run(perform_action(app, {ActionTag::block, id(2)}));
+  EXPECT_EQ(asked(), (std::vector<std::string>{leave, "PUT " + blocks + id(2).to_string()}));
+  EXPECT_FALSE(chat().call_ui);
 }
 
 TEST_F(Families, AnActionWithoutItsPayloadNeverAsksAboutAnEmptyId) {
@@ -246,6 +270,24 @@ TEST_F(Families, LinksAndAttachmentsGoToTheDesktopsHandlersOnlyWhenSafe) {
   EXPECT_TRUE(shell->opened.empty());
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(app_event_name(out[0]), "attachment_opened");
+}
+
+TEST_F(Families, TheScreenClipStartsTheDesktopsToolOrSaysThereIsNone) {
+  // "Captura de tela" in the attach menu.
+  const auto clip = [&] {
+    const auto out = run(perform_action(app, {ActionTag::open_screen_clip, {}}));
+    EXPECT_EQ(out.size(), 1u);
+    auto said = out.empty() ? nullptr : out[0].boxed_as<tasks::AttachmentOpened>();
+    return said ? *said : std::optional<std::string>("no answer");
+  };
+  EXPECT_EQ(clip(), "Não consegui abrir a captura de tela.");
+  EXPECT_GT(started.size(), 1u) << "every tool is tried";
+  EXPECT_TRUE(dialogs->open_requests().empty()) << "no file dialog";
+
+  started.clear();
+  installed_program = "spectacle";
+  EXPECT_EQ(clip(), std::nullopt);
+  EXPECT_EQ(started.back(), "spectacle") << "the first tool found is the one started";
 }
 
 TEST_F(Families, FileDialogsBringTheirChoiceOrNothing) {

@@ -1,12 +1,14 @@
 // The tray host and the ways out: closing to the tray with its one notice,
 // the tray icon and menu, the end of the program after a running call was
 // left, a restart that does not start, and the window operations.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/actions.hpp"
 #include "app/desktop_services.hpp"
 #include "app/exits.hpp"
 #include "app/updates.hpp"
@@ -22,14 +24,10 @@ using namespace testing;
 using tegul::testing::FakeResponse;
 using tegul::testing::FakeService;
 
-bool sets_hidden(const tk::Task<AppMessage>& task) {
-  // The hide runs once the main window is known: its first step asks for it.
-  for (const tk::Action* a : task.actions()) {
-    if (const auto* w = std::get_if<std::shared_ptr<const tk::window::Command>>(a)) {
-      if ((*w)->op == tk::window::Command::Op::GetOldest) return true;
-    }
-  }
-  return false;
+bool asks_for_main_window(const tk::Task<AppMessage>& task) {
+  // Window work runs once the main window is known: its first step asks for it.
+  const std::vector<tk::window::Command::Op> ops = window_ops(task);
+  return std::find(ops.begin(), ops.end(), tk::window::Command::Op::GetOldest) != ops.end();
 }
 
 class Tray : public AppTest {
@@ -70,7 +68,7 @@ TEST_F(Tray, TheFirstCloseHidesToTheTrayWithItsNoticeOnce) {
   const auto first = apply_tray_message(app, 1, 0);
   EXPECT_FALSE(app.window_shown);
   EXPECT_EQ(app.hidden_since, clock.at);
-  EXPECT_TRUE(sets_hidden(first));
+  EXPECT_TRUE(asks_for_main_window(first));
   EXPECT_TRUE(app.settings.tray.notice_shown);
   EXPECT_TRUE(chat().prefs.tray.notice_shown) << "saved with the chat screen's settings";
   EXPECT_FALSE(ends_program(first));
@@ -124,6 +122,23 @@ TEST_F(Tray, ALeaveNoticeWithoutAnAnswerHoldsTheEndForThreeSecondsAtMost) {
   EXPECT_TRUE(ends_program(exit_after({}))) << "without a call the end comes at once";
 }
 
+TEST_F(Tray, ALeaveNoticeThatFailsAtTheEndPutsNothingOnTheAlertLine) {
+  // Without the service's record of the call, the conversation's call is left.
+  const std::string call = "/api/channels/" + id(10).to_string() + "/call";
+  in_call();
+  chat().call_ui->call.reset();
+  run(leave_call_on_exit(app));
+  EXPECT_EQ(service.requests_to("DELETE", call).size(), 1u);
+
+  // A service that is not there: only the log hears of it, as the program
+  // goes on when its restart did not start.
+  connect("http://127.0.0.1:1");
+  in_call();
+  for (AppMessage& m : run(restart_program(app))) deliver(std::move(m));
+  EXPECT_FALSE(chat().notice);
+  EXPECT_FALSE(chat().call_ui);
+}
+
 TEST_F(Tray, ARestartThatDoesNotStartKeepsTheProgramRunningWithoutTheCall) {
   in_call();
   const auto restart = restart_program(app);
@@ -136,6 +151,19 @@ TEST_F(Tray, ARestartThatDoesNotStartKeepsTheProgramRunningWithoutTheCall) {
   EXPECT_EQ(relaunches, 2);
 }
 
+TEST_F(Tray, RestartingNowLeavesTheCallAndStartsTheProgramAgain) {
+  // "Reiniciar agora" on the settings page.
+  const auto restart = perform_action(app, chat::ChatAction{chat::ActionTag::restart_program, {}});
+  EXPECT_EQ(relaunches, 1);
+  EXPECT_FALSE(ends_program(restart, std::chrono::milliseconds(5000))) << "no new copy: this one goes on";
+
+  in_call();
+  relaunch_starts = true;
+  EXPECT_TRUE(ends_program(perform_action(app, chat::ChatAction{chat::ActionTag::restart_program, {}})));
+  EXPECT_EQ(relaunches, 2);
+  EXPECT_FALSE(chat().call_ui);
+}
+
 TEST_F(Tray, TheMenuMutesNotificationsAndTheIconTogglesTheWindow) {
   apply_tray_message(app, 0, 3);
   EXPECT_TRUE(app.settings.tray.mute_notifications);
@@ -146,7 +174,7 @@ TEST_F(Tray, TheMenuMutesNotificationsAndTheIconTogglesTheWindow) {
 
   // A single click asks whether the window is minimized; the answer decides.
   const auto click = apply_tray_message(app, 0, 1);
-  EXPECT_TRUE(sets_hidden(click));
+  EXPECT_TRUE(asks_for_main_window(click));
   EXPECT_TRUE(app.window_shown) << "nothing changes before the answer";
   apply_tray_message(app, 2, 0);
   EXPECT_FALSE(app.window_shown) << "a visible window hides";
@@ -169,6 +197,18 @@ TEST_F(Tray, ShowingTheWindowPutsTheBadgeBackTwice) {
   EXPECT_EQ(apply_tray_message(app, 4, 0).units(), 0u) << "no badge shown yet: nothing to put back";
   app.badge_shown = std::pair{3u, false};
   EXPECT_EQ(apply_tray_message(app, 4, 0).units(), 1u);
+}
+
+TEST_F(Tray, EveryWindowOperationButCloseActsOnTheMainWindow) {
+  // Close goes through the close rules; the others find the main window first.
+  for (std::uint8_t operation : {0, 1, 2, 4, 5}) {
+    for (std::uint8_t argument : {0, 1}) {
+      EXPECT_TRUE(asks_for_main_window(on_window_message(app, operation, argument)))
+          << int(operation) << " with " << int(argument);
+    }
+  }
+  EXPECT_EQ(on_window_message(app, 4, 8).units(), 0u) << "no such edge";
+  EXPECT_EQ(on_window_message(app, 6, 0).units(), 0u) << "no such operation";
 }
 
 TEST_F(Tray, CaptureExclusionIsALoggedNoOpWhereTheSystemHasNone) {

@@ -56,7 +56,7 @@ enum class ActionTag : std::uint8_t {
   focus_caption = 26,
   send_files = 27,  // SendFiles
   open_url = 28,
-  pick_file = 29,
+  open_screen_clip = 29,  // the desktop's tool that clips a part of the screen
   open_attachment = 30,    // OpenAttachment: with the computer's program
   load_viewer_media = 31,  // ViewerLoad
   play_video = 32,         // VideoStart: its events come back as viewer video events
@@ -75,7 +75,7 @@ enum class ActionTag : std::uint8_t {
   drag_window = 46,
   set_full_screen = 47,
   toggle_maximize = 48,
-  after_voice_hint = 49,
+  restart_program = 49,  // a running call is left, then the program starts again
   reconnect_now = 50,
   delete_server = 52,
   remove_member = 53,
@@ -173,6 +173,8 @@ enum class ActionTag : std::uint8_t {
   send_report = 158,
   sign_out = 159,
   theme_store = 160,  // StoreRequest
+  block = 161,        // Id: the person; a call in the direct conversation with them is left first
+  unblock = 162,      // Id: the person
 };
 
 struct ChatAction;

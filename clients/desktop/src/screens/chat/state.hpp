@@ -817,6 +817,8 @@ struct ChatState {
   // Calls.
   std::optional<CallUi> call_ui;
   std::optional<RingingCall> ringing_call;
+  // The service's records of the calls that hold an entry for the user, by call id.
+  IdMap<records::CallSession> calls;
   bool full_screen = false;
   std::optional<CallStagePreview> call_stage_preview;
   bool call_layout_menu_open = false;

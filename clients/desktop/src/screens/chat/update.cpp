@@ -198,9 +198,9 @@ bool update_feed_and_composer(ChatAction& action, ChatState& s, ChatMessage& m, 
     case MessageTag::remove_attachment: remove_pending_attachment(s, m.arg<std::uint64_t>()); return true;
     case MessageTag::open_viewer: action = open_viewer_at_attachment(s, m.arg<Id>()); return true;
     case MessageTag::open_viewer_single: action = open_viewer_single(s, m.arg<UserProfile>()); return true;
-    case MessageTag::pick_file:
+    case MessageTag::screen_clip:
       s.attach_menu_open = false;
-      action = {ActionTag::pick_file, {}};
+      action = {ActionTag::open_screen_clip, {}};
       return true;
     case MessageTag::escape: escape(action, s); return true;
     case MessageTag::step: step(action, s, m.arg<std::int64_t>(), now); return true;

@@ -193,7 +193,7 @@ bool update_settings_and_account(ChatAction& action, ChatState& s, ChatMessage& 
       return true;
     case MessageTag::window_drag: action = {ActionTag::drag_window, {}}; return true;
     case MessageTag::window_maximize: action = {ActionTag::toggle_maximize, {}}; return true;
-    case MessageTag::voice_hint_action: action = {ActionTag::after_voice_hint, {}}; return true;
+    case MessageTag::restart_now: action = {ActionTag::restart_program, {}}; return true;
     case MessageTag::close_look_popover: s.look_popover_open = false; return true;
     case MessageTag::install_plugin: action = {ActionTag::install_plugin, std::move(m.arg<std::string>())}; return true;
     case MessageTag::uninstall_plugin:
