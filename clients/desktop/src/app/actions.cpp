@@ -443,6 +443,7 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
     case ActionTag::send_files:
     case ActionTag::open_url:
     case ActionTag::open_attachment:
+    case ActionTag::save_attachment_copy:
     case ActionTag::load_viewer_media: return file_action(app, action);
     case ActionTag::play_video:
       return with_action_payload<chat::VideoStart>(action, [&](chat::VideoStart& v) { return play_video(app, std::move(v)); });

@@ -112,6 +112,13 @@ ActionTask file_action(App& app, chat::ChatAction& action) {
         return tasks::open_attachment_file_task(api, app.temp_store, a.id, std::move(a.url), std::move(a.content_type),
                                                 std::move(name), desktop_services().shell);
       });
+    // Written only where the user's save dialog chose.
+    case ActionTag::save_attachment_copy:
+      return with_action_payload<chat::OpenAttachment>(action, [&](chat::OpenAttachment& a) {
+        std::string name = attachment_name(a);
+        return tasks::save_copy_task(api, app.temp_store, a.id, std::move(a.url), std::move(a.content_type),
+                                     std::move(name), desktop_services().dialogs);
+      });
     case ActionTag::load_viewer_media:
       return with_action_payload<chat::ViewerLoad>(action, [&](chat::ViewerLoad& v) {
         return tasks::viewer_decode_task(api, app.temp_store, v.generation, v.item.id, std::move(v.item.url),

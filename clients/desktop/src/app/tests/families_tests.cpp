@@ -17,6 +17,8 @@
 #include "app/desktop_services.hpp"
 #include "app_fixture.hpp"
 #include "media/crop.hpp"
+#include "media/temp_store.hpp"
+#include "screens/chat/message.hpp"
 #include "tasks/handoff.hpp"
 #include "tasks/pictures.hpp"
 #include "env.hpp"
@@ -317,6 +319,42 @@ TEST_F(Families, FileDialogsBringTheirChoiceOrNothing) {
   out = run(perform_action(app, {ActionTag::export_data, {}}));
   ASSERT_EQ(dialogs->save_requests().size(), 1u);
   EXPECT_EQ(dialogs->save_requests()[0].proposed_name, "tegul-meus-dados.json");
+}
+
+// "Salvar uma cópia" in the media viewer: the item's file goes only where
+// the save dialog chose, under a cleaned name, and a closed dialog writes nothing.
+TEST_F(Families, TheViewersCopyIsSavedOnlyWhereTheDialogChose) {
+  tegul::testing::TempDir folder;
+  app.temp_store = media::temp_store_new(folder.path() / "media");
+  service->on("GET", "/api/files/2/praia.png", FakeResponse{200, {{"Content-Type", "image/png"}}, std::string("png-bytes")});
+  chat::MediaViewer viewer;
+  chat::ViewerItem item;
+  item.url = "/api/files/2/praia.png";
+  item.content_type = "image/png";
+  item.title = "../praia.png";
+  item.id = id(31);
+  viewer.gallery.push_back(item);
+  chat().media_viewer = viewer;
+  const auto save = [&] {
+    chat::ViewerMessage m;
+    m.kind = chat::ViewerMessage::Kind::save_copy;
+    return run(app_update(app, chat_message({chat::MessageTag::key, m})));
+  };
+
+  dialogs->answer_save(std::nullopt);
+  for (AppMessage& m : save()) run(app_update(app, std::move(m)));
+  EXPECT_FALSE(chat().notice) << *chat().notice;
+  ASSERT_EQ(dialogs->save_requests().size(), 1u);
+  EXPECT_EQ(dialogs->save_requests()[0].title, "Salvar uma cópia");
+  EXPECT_EQ(dialogs->save_requests()[0].proposed_name.find('/'), std::string::npos) << "no folder in the proposed name";
+
+  const std::filesystem::path chosen = folder.path() / "copia.png";
+  dialogs->answer_save(chosen);
+  save();
+  ASSERT_EQ(dialogs->save_requests().size(), 2u);
+  std::ifstream written(chosen, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "png-bytes");
+  EXPECT_FALSE(chat().notice);
 }
 
 TEST_F(Families, PluginActionsWithoutAFolderAnswerWithTheReason) {

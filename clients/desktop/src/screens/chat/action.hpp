@@ -61,6 +61,7 @@ enum class ActionTag : std::uint8_t {
   load_viewer_media = 31,  // ViewerLoad
   play_video = 32,         // VideoStart: its events come back as viewer video events
   video_command = 33,      // VideoCommand for the playing video
+  save_attachment_copy = 34,  // OpenAttachment: the file written where the save dialog chose
   pick_avatar = 35,
   remove_avatar = 36,
   upload_animated_avatar = 37,
@@ -472,7 +473,7 @@ struct VideoCommand {  // video_command
   VideoTime position{0};  // seek
   friend bool operator==(const VideoCommand&, const VideoCommand&) = default;
 };
-struct OpenAttachment {  // open_attachment
+struct OpenAttachment {  // open_attachment, save_attachment_copy
   Id id;
   std::string url;
   std::string content_type;

@@ -656,6 +656,7 @@ struct ViewerMessage {
     seek_drag = 9,  // amount: the fraction of the length
     seek_release = 10,
     open_externally = 11,
+    save_copy = 12,
     viewer_wheel = 14,  // amount, area size
     viewer_grab = 15,
     viewer_release = 16,

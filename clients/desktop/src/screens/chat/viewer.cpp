@@ -143,6 +143,11 @@ ChatAction viewer_update(ChatState& s, ViewerMessage m) {
     case Kind::open_externally:
       if (v.position >= v.gallery.size()) return {};
       return open_attachment_externally(s, v.gallery[v.position].id);
+    case Kind::save_copy: {
+      if (v.position >= v.gallery.size()) return {};
+      const ViewerItem& item = v.gallery[v.position];
+      return {ActionTag::save_attachment_copy, OpenAttachment{item.id, item.url, item.content_type, item.title}};
+    }
     case Kind::viewer_wheel:
       if (picture_size(v, w, h) && usable_area(m)) media::zoom_pan_wheel(v.zoom, m.amount, w, h, m.width, m.height);
       return {};
