@@ -28,6 +28,10 @@
 #include "tasks/logout.hpp"
 #include "tasks/members.hpp"
 
+// Every chat action has its case in the dispatcher: a new tag without one
+// does not build.
+#pragma GCC diagnostic error "-Wswitch"
+
 namespace tegul::app {
 
 namespace {
