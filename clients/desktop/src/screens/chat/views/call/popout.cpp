@@ -69,8 +69,10 @@ Element toolbar(const ChatState& s, const calls::StreamKey& stream, bool pinned,
   tk::Row<ChatMessage> row;
   row.spacing(toolbar_spacing).align_items(Alignment::Center);
   row.push(icon(assets::icon_screen_share, 15).style(&ui::accent_text_style));
-  row.push(label(call_tile_caption(s, stream), 12, true));
-  row.push(tk::horizontal_space());
+  // A long name is clipped on one line, so the buttons keep their place.
+  row.push(tk::container(Element(label(call_tile_caption(s, stream), 12, true).wrapping(tk::Wrapping::None)))
+               .width(Length::fill())
+               .clip(true));
   const auto owner = std::find_if(ui.snapshot.participants.begin(), ui.snapshot.participants.end(),
                                   [&](const calls::CallParticipant& p) { return p.identity == stream.identity; });
   if (!ended && owner != ui.snapshot.participants.end() && owner->screen_sound)

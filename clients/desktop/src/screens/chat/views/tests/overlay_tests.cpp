@@ -6,6 +6,7 @@
 
 #include "assets/icons.hpp"
 #include "fixture.hpp"
+#include "i18n/language.hpp"
 #include "screens/chat/views/overlay/speakers.hpp"
 #include "views_fixture.hpp"
 
@@ -102,6 +103,19 @@ TEST(OverlaySpeakers, PreferencesChooseWhoAndWhatIsShown) {
   s.call_ui.reset();
   auto h = harness([&] { return overlay_speakers_view(s); }, {240, 200});
   EXPECT_FALSE(h.find_id("overlay-speakers")) << "no call: nothing";
+}
+
+// Long names and a longer language in both palettes.
+TEST(OverlaySpeakers, LongNamesAndTranslationsFitInBothPalettes) {
+  const ChatState s = in_call({"Maria Eduarda Albuquerque de Vasconcelos", "Juca", "Anastácia Ferreira Lima"}, {0});
+  for (std::uint8_t mode : {0, 1}) {
+    views::testing::set_appearance(mode);
+    i18n::set_current_language(mode ? settings::Language::pt_br : settings::Language::ru);
+    auto h = harness([&] { return overlay_speakers_view(s); }, {240, 200});
+    views::testing::save_png(h, std::string("overlay_speakers_long_") + (mode ? "light" : "dark"));
+  }
+  views::testing::set_appearance(0);
+  i18n::set_current_language(settings::Language::pt_br);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
+#include "i18n/language.hpp"
 #include "screens/chat/views/call/popout.hpp"
 #include "views_fixture.hpp"
 
@@ -91,6 +92,28 @@ TEST(PopoutStream, LoadingEndedAndNoCallPages) {
   auto over = harness([&] { return popout_stream_view(s, {id(2).to_string(), 1}, true); }, {560, 354});
   EXPECT_TRUE(over.find_text("A chamada terminou."));
   EXPECT_FALSE(over.find_id("popout-back"));
+}
+
+// Long names and a longer language in both palettes: nothing leaves its
+// window, and the toolbar keeps its buttons.
+TEST(PopoutStream, LongNamesAndTranslationsFitInBothPalettes) {
+  views::testing::prepare_text();
+  ChatState s = call_with_shares();
+  s.call_ui->snapshot.participants[1].name = "Maria Eduarda Albuquerque de Vasconcelos Cavalcanti";
+  s.call_ui->snapshot.frames[0].name = s.call_ui->snapshot.participants[1].name;
+  const calls::StreamKey ana{id(2).to_string(), calls::screen_stream};
+  for (std::uint8_t mode : {0, 1}) {
+    views::testing::set_appearance(mode);
+    i18n::set_current_language(mode ? settings::Language::pt_br : settings::Language::ru);
+    auto live = harness([&] { return popout_stream_view(s, ana, true); }, {560, 354});
+    EXPECT_TRUE(live.find_id("popout-back"));
+    EXPECT_TRUE(live.find_id("popout-pin"));
+    views::testing::save_png(live, std::string("chat_popout_long_") + (mode ? "light" : "dark"));
+    auto ended = harness([&] { return popout_stream_view(s, {id(4).to_string(), 1}, false); }, {560, 354});
+    views::testing::save_png(ended, std::string("chat_popout_ended_long_") + (mode ? "light" : "dark"));
+  }
+  views::testing::set_appearance(0);
+  i18n::set_current_language(settings::Language::pt_br);
 }
 
 }  // namespace
