@@ -50,10 +50,6 @@ tl::expected<void, std::string> plugin_trust_update(const PluginHost& host, cons
   if (index.version < kept.index_version)
     return tl::unexpected(i18n::tr("o servidor devolveu um catálogo mais antigo que o já visto e foi ignorado"));
   if (index.version == kept.index_version && index.revoked == kept.revoked) return {};
-
-  std::error_code ec;
-  fs::create_directories(host.dir, ec);
-  if (ec) return tl::unexpected(plugin_file_error(ec));
   return plugin_write_json_file(host.dir / "trust.json", plugin_trust_json(PluginTrust{index.version, index.revoked}));
 }
 
