@@ -1,5 +1,7 @@
 #include "plugins/host.hpp"
 
+#include <algorithm>
+
 #include "config/folders.hpp"
 #include "i18n/tr.hpp"
 #include "net/session_store/session_store.hpp"
@@ -49,12 +51,16 @@ tl::expected<void, std::string> plugin_trust_update(const PluginHost& host, cons
   const PluginTrust kept = plugin_read_trust(host.dir);
   if (index.version < kept.index_version)
     return tl::unexpected(i18n::tr("o servidor devolveu um catálogo mais antigo que o já visto e foi ignorado"));
-  if (index.version == kept.index_version && index.revoked == kept.revoked) return {};
-
-  std::error_code ec;
-  fs::create_directories(host.dir, ec);
-  if (ec) return tl::unexpected(plugin_file_error(ec));
-  return plugin_write_json_file(host.dir / "trust.json", plugin_trust_json(PluginTrust{index.version, index.revoked}));
+  PluginTrust trust{index.version, index.revoked};
+  if (index.version == kept.index_version) {
+    // Another catalogue of the version already seen may revoke more, but
+    // never takes a revocation back: only a newer version can.
+    trust.revoked = kept.revoked;
+    for (const models::Revoked& r : index.revoked)
+      if (std::find(trust.revoked.begin(), trust.revoked.end(), r) == trust.revoked.end()) trust.revoked.push_back(r);
+  }
+  if (trust == kept) return {};
+  return plugin_write_json_file(host.dir / "trust.json", plugin_trust_json(trust));
 }
 
 tl::expected<models::Index, std::string> plugin_catalogue_accept(PluginHost& host, models::Index index) {

@@ -80,8 +80,9 @@ std::shared_ptr<PluginHost> plugin_host_new_in(std::filesystem::path config_fold
                                                std::shared_ptr<plat::vault::Vault> vault);
 
 // Keeps a verified catalogue: "trust.json" follows its version and
-// revocations (an older catalogue than the one seen is refused), then the
-// host remembers it. Gives the index back, or the error text.
+// revocations (an older catalogue than the one seen is refused, and one of
+// the same version only adds revocations), then the host remembers it.
+// Gives the index back, or the error text.
 tl::expected<models::Index, std::string> plugin_catalogue_accept(PluginHost& host, models::Index index);
 tl::expected<void, std::string> plugin_trust_update(const PluginHost& host, const models::Index& index);
 

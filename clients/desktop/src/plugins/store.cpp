@@ -5,6 +5,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "config/private_files.hpp"
 #include "config/text.hpp"
 #include "i18n/tr.hpp"
 #include "integrity/integrity.hpp"
@@ -35,12 +36,19 @@ std::optional<std::string> read_file(const fs::path& file) {
   return bytes;
 }
 
-// Writes the whole file in place; the file error text when it fails.
+// The plug-in files say what the user installed, switched on and typed in:
+// they are written as private files (see config/private_files.hpp), whole,
+// through a temporary sibling and a rename.
 tl::expected<void, std::string> write_file(const fs::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) return tl::unexpected(plugin_file_error(std::make_error_code(std::errc::io_error)));
+  if (auto written = config::write_private_file(file, bytes); !written)
+    return tl::unexpected(plugin_file_error(written.error()));
+  return {};
+}
+
+// Opens `dir` as a private folder (made when missing), so an existing one
+// of another user, or a link, stops the write.
+tl::expected<void, std::string> private_folder(const fs::path& dir) {
+  if (auto opened = config::open_private_folder(dir); !opened) return tl::unexpected(plugin_file_error(opened.error()));
   return {};
 }
 
@@ -137,20 +145,18 @@ std::string plugin_file_error(const std::error_code& error) {
 }
 
 tl::expected<void, std::string> plugin_write_json_file(const fs::path& file, std::string_view text) {
-  fs::path temp = file;
-  temp.replace_extension("json.tmp");
-  if (auto written = write_file(temp, text); !written) return written;
-  std::error_code ec;
-  fs::rename(temp, file, ec);
-  if (ec) return tl::unexpected(plugin_file_error(ec));
-  return {};
+  return write_file(file, text);
 }
 
 tl::expected<void, std::string> plugin_write_state(const fs::path& root, std::string_view id,
                                                    const PluginState& state) {
   auto folder = plugin_dir(root, id);
   if (!folder) return tl::unexpected(std::move(folder.error()));
-  return plugin_write_json_file(*folder / "state.json", plugin_state_json(state));
+  std::error_code ec;
+  if (fs::symlink_status(*folder, ec).type() != fs::file_type::directory)
+    return tl::unexpected(plugin_file_error(std::make_error_code(std::errc::no_such_file_or_directory)));
+  if (auto checked = private_folder(root); !checked) return checked;
+  return write_file(*folder / "state.json", plugin_state_json(state));
 }
 
 PluginStoreListing plugin_store_list(const PluginHost& host) {
@@ -277,10 +283,10 @@ tl::expected<void, std::string> plugin_write_files(PluginHost& host, const Verif
   const fs::path staging = host.dir / ("." + id + ".novo");
   const fs::path previous = host.dir / ("." + id + ".antigo");
   std::error_code ec;
+  if (auto checked = private_folder(host.dir); !checked) return checked;
   fs::remove_all(staging, ec);
   fs::remove_all(previous, ec);
-  fs::create_directories(staging, ec);
-  if (ec) return tl::unexpected(plugin_file_error(ec));
+  if (auto made = private_folder(staging); !made) return made;
   const std::string sha256 = integrity::sha256_hex(package.wasm);
   for (const auto& [name, bytes] : {std::pair<const char*, std::string_view>{"manifest.json", package.manifest_json},
                                     {"plugin.wasm", package.wasm},
@@ -293,12 +299,10 @@ tl::expected<void, std::string> plugin_write_files(PluginHost& host, const Verif
   // An update keeps the user's switch, grants and values.
   const bool plain_folder = fs::symlink_status(*folder, ec).type() == fs::file_type::directory;
   const bool had_state = plain_folder && fs::symlink_status(*folder / "state.json", ec).type() == fs::file_type::regular;
-  tl::expected<void, std::string> state_written;
-  if (!had_state) {
-    state_written = write_file(staging / "state.json", plugin_state_json(PluginState{}));
-  } else if (fs::copy_file(*folder / "state.json", staging / "state.json", ec); ec) {
-    state_written = tl::unexpected(plugin_file_error(ec));
-  }
+  std::optional<std::string> state = had_state ? read_file(*folder / "state.json") : plugin_state_json(PluginState{});
+  tl::expected<void, std::string> state_written =
+      state ? write_file(staging / "state.json", *state)
+            : tl::unexpected(plugin_file_error(std::make_error_code(std::errc::io_error)));
   if (!state_written) {
     fs::remove_all(staging, ec);
     return state_written;

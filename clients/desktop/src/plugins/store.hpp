@@ -88,7 +88,8 @@ PluginDigests plugin_read_digests(const std::filesystem::path& root);
 tl::expected<void, std::string> plugin_write_state(const std::filesystem::path& root, std::string_view id,
                                                    const PluginState& state);
 // Writes a JSON file through a sibling "json.tmp" file and a rename, so
-// readers see the old or the new file, never a part of one.
+// readers see the old or the new file, never a part of one. The file is a
+// private one (config/private_files.hpp) in a private folder.
 tl::expected<void, std::string> plugin_write_json_file(const std::filesystem::path& file, std::string_view text);
 
 // Logs a file-system failure and gives the translated text the user sees.

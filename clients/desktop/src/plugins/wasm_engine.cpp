@@ -35,9 +35,13 @@ constexpr std::uint64_t bulk_shift = 6;
 // charge takes this many, and a function's entry and exit this many more.
 constexpr std::uint64_t charge_steps = 8;
 constexpr std::uint64_t frame_steps = 13;
-// The fixed part of a frame, besides its parameters and locals, in bytes.
+// The fixed part of a frame, besides its values, in bytes. A frame's values
+// are its parameters, its locals and its operands: the interpreter keeps
+// them all on one value stack, so each counts against the guest stack.
 constexpr std::uint64_t frame_overhead = 64;
 constexpr std::uint64_t value_bytes = 16;
+// The most operands the metering's own code keeps above the function's.
+constexpr std::uint64_t metering_operands = 4;
 
 class Engine {
  public:
@@ -104,6 +108,145 @@ wabt::ReadBinaryOptions read_options(const wabt::Features& features) {
   return wabt::ReadBinaryOptions(features, nullptr, false, true, false);
 }
 
+// ---- frames ----
+
+// How many operands an instruction takes from the stack and leaves on it.
+struct Arity {
+  std::uint64_t pops = 0;
+  std::uint64_t pushes = 0;
+};
+
+Arity arity(wabt::Opcode opcode) {
+  Arity a{0, opcode.GetResultType() != wabt::Type::Void ? 1u : 0u};
+  for (int n = 1; n <= 3; ++n)
+    if (opcode.GetParamType(n) != wabt::Type::Void) ++a.pops;
+  return a;
+}
+
+template <class T>
+Arity arity_of(const wabt::Expr& e) {
+  return arity(wabt::cast<T>(&e)->opcode);
+}
+
+Arity arity(const wabt::FuncSignature& sig, std::uint64_t more_pops = 0) {
+  return {sig.param_types.size() + more_pops, sig.result_types.size()};
+}
+
+// The most operands a function keeps on the stack at once. Validation has
+// made sure every instruction finds what it takes, so counting what each
+// takes and leaves gives the height along every path.
+class OperandHeight {
+ public:
+  explicit OperandHeight(const wabt::Module& module) : m_(module) {}
+
+  std::uint64_t of(const wabt::Func& func) {
+    deepest_ = 0;
+    list(func.exprs, 0, 0);
+    return deepest_;
+  }
+
+ private:
+  // Walks a block's instructions, entered at `height` with its parameters
+  // on top; nothing below `base` belongs to the block.
+  void list(const wabt::ExprList& exprs, std::uint64_t base, std::uint64_t height) {
+    for (const wabt::Expr& e : exprs) {
+      const Arity a = instruction(e, height);
+      if (e.type() == wabt::ExprType::Br || e.type() == wabt::ExprType::BrTable ||
+          e.type() == wabt::ExprType::Return || e.type() == wabt::ExprType::Unreachable)
+        return;  // whatever follows in this block never runs
+      height -= std::min(a.pops, height - base);
+      height += a.pushes;
+      deepest_ = std::max(deepest_, height);
+    }
+  }
+
+  // Walks a block whose parameters are on top of `height`.
+  Arity block(const wabt::Block& block, std::uint64_t height) {
+    const Arity a = arity(block.decl.sig);
+    list(block.exprs, height - std::min(a.pops, height), height);
+    return a;
+  }
+
+  Arity instruction(const wabt::Expr& e, std::uint64_t height) {
+    using wabt::ExprType;
+    switch (e.type()) {
+      case ExprType::Block: return block(wabt::cast<wabt::BlockExpr>(&e)->block, height);
+      case ExprType::Loop: return block(wabt::cast<wabt::LoopExpr>(&e)->block, height);
+      case ExprType::If: {
+        // The condition goes first; both arms start from the same operands.
+        const auto* branch = wabt::cast<wabt::IfExpr>(&e);
+        const std::uint64_t inside = height - std::min<std::uint64_t>(1, height);
+        const Arity a = block(branch->true_, inside);
+        list(branch->false_, inside - std::min(a.pops, inside), inside);
+        return {a.pops + 1, a.pushes};
+      }
+      case ExprType::Call: {
+        const wabt::Func* callee = m_.GetFunc(wabt::cast<wabt::CallExpr>(&e)->var);
+        return callee ? arity(callee->decl.sig) : Arity{};
+      }
+      case ExprType::CallIndirect: return arity(wabt::cast<wabt::CallIndirectExpr>(&e)->decl.sig, 1);
+      case ExprType::Binary: return arity_of<wabt::BinaryExpr>(e);
+      case ExprType::Compare: return arity_of<wabt::CompareExpr>(e);
+      case ExprType::Convert: return arity_of<wabt::ConvertExpr>(e);
+      case ExprType::Unary: return arity_of<wabt::UnaryExpr>(e);
+      case ExprType::Ternary: return arity_of<wabt::TernaryExpr>(e);
+      case ExprType::Load: return arity_of<wabt::LoadExpr>(e);
+      case ExprType::Store: return arity_of<wabt::StoreExpr>(e);
+      case ExprType::LoadSplat: return arity_of<wabt::LoadSplatExpr>(e);
+      case ExprType::LoadZero: return arity_of<wabt::LoadZeroExpr>(e);
+      case ExprType::SimdLaneOp: return arity_of<wabt::SimdLaneOpExpr>(e);
+      case ExprType::SimdLoadLane: return arity_of<wabt::SimdLoadLaneExpr>(e);
+      case ExprType::SimdStoreLane: return arity_of<wabt::SimdStoreLaneExpr>(e);
+      case ExprType::SimdShuffleOp: return arity_of<wabt::SimdShuffleOpExpr>(e);
+      case ExprType::Const:
+      case ExprType::LocalGet:
+      case ExprType::GlobalGet:
+      case ExprType::MemorySize:
+      case ExprType::TableSize:
+      case ExprType::RefNull:
+      case ExprType::RefFunc: return {0, 1};
+      case ExprType::Drop:
+      case ExprType::LocalSet:
+      case ExprType::GlobalSet:
+      case ExprType::BrIf: return {1, 0};
+      case ExprType::LocalTee:
+      case ExprType::MemoryGrow:
+      case ExprType::TableGet:
+      case ExprType::RefIsNull: return {1, 1};
+      case ExprType::TableSet: return {2, 0};
+      case ExprType::TableGrow: return {2, 1};
+      case ExprType::Select: return {3, 1};
+      case ExprType::MemoryFill:
+      case ExprType::MemoryCopy:
+      case ExprType::MemoryInit:
+      case ExprType::TableFill:
+      case ExprType::TableCopy:
+      case ExprType::TableInit: return {3, 0};
+      default:
+        // nop, data.drop and elem.drop; the engine's features leave out the
+        // rest (atomics, exceptions, tail calls), so validation refused them.
+        return {};
+    }
+  }
+
+  const wabt::Module& m_;
+  std::uint64_t deepest_ = 0;
+};
+
+// What each of the module's own functions costs the guest stack per call,
+// in bytes, in the order of the functions.
+std::vector<std::uint64_t> frame_sizes(const wabt::Module& m) {
+  OperandHeight height(m);
+  std::vector<std::uint64_t> sizes;
+  for (auto it = m.funcs.begin() + m.num_func_imports; it != m.funcs.end(); ++it) {
+    const wabt::Func& func = **it;
+    const std::uint64_t values =
+        std::uint64_t(func.GetNumParams()) + func.GetNumLocals() + height.of(func) + metering_operands;
+    sizes.push_back(frame_overhead + values * value_bytes);
+  }
+  return sizes;
+}
+
 // ---- the rewrite ----
 
 template <class T, class... Args>
@@ -115,14 +258,16 @@ wabt::Var var(Index index) { return wabt::Var(index, wabt::Location()); }
 
 class Rewrite {
  public:
-  Rewrite(wabt::Module& module, const Limits& limits) : m_(module), limits_(limits) {}
+  // `frames`: what each of the module's own functions costs the guest stack.
+  Rewrite(wabt::Module& module, const Limits& limits, const std::vector<std::uint64_t>& frames)
+      : m_(module), limits_(limits), frames_(frames) {}
 
   void run() {
     fuel_ = add_global(wabt::Type::I64, wabt::Const::I64(limits_.fuel));
     stop_ = add_global(wabt::Type::I32, wabt::Const::I32(stop_none));
     depth_ = add_global(wabt::Type::I64, wabt::Const::I64(0));
     const std::vector<wabt::Func*> funcs(m_.funcs.begin() + m_.num_func_imports, m_.funcs.end());
-    for (wabt::Func* func : funcs) function(*func);
+    for (std::size_t i = 0; i < funcs.size(); ++i) function(*funcs[i], frames_.at(i));
   }
 
   Index fuel_global() const { return fuel_; }
@@ -141,11 +286,10 @@ class Rewrite {
     return index;
   }
 
-  void function(wabt::Func& func) {
+  void function(wabt::Func& func, std::uint64_t frame) {
     func_ = &func;
     scratch_ = wabt::kInvalidIndex;
     const std::uint64_t slots = std::uint64_t(func.GetNumParams()) + func.GetNumLocals();
-    const std::uint64_t frame = frame_overhead + slots * value_bytes;
     const std::uint64_t count = visit(func.exprs, 0);
 
     // Entry: fuel for the straight-line code and the zeroed locals, then
@@ -313,6 +457,7 @@ class Rewrite {
 
   wabt::Module& m_;
   const Limits& limits_;
+  const std::vector<std::uint64_t>& frames_;
   Index fuel_ = 0, stop_ = 0, depth_ = 0;
   wabt::Func* func_ = nullptr;
   Index scratch_ = wabt::kInvalidIndex;
@@ -320,17 +465,15 @@ class Rewrite {
 };
 
 // Why an instance of the module cannot be made within the limits, or "".
-std::string refusal(const wabt::Module& m, const Limits& limits) {
+std::string refusal(const wabt::Module& m, const Limits& limits, const std::vector<std::uint64_t>& frames) {
   if (m.memories.size() > limits.memories) return "memórias demais";
   for (const wabt::Memory* memory : m.memories)
     if (memory->page_limits.initial * page_bytes > limits.memory_bytes) return "memória inicial acima do limite";
   if (m.tables.size() > limits.tables) return "tabelas demais";
   for (const wabt::Table* table : m.tables)
     if (table->elem_limits.initial > limits.table_elements) return "tabela inicial acima do limite";
-  for (const wabt::Func* func : m.funcs) {
-    const std::uint64_t slots = std::uint64_t(func->GetNumParams()) + func->GetNumLocals();
-    if (frame_overhead + slots * value_bytes > limits.stack_bytes) return "função com variáveis locais demais";
-  }
+  for (const std::uint64_t frame : frames)
+    if (frame > limits.stack_bytes) return "função com valores demais para a pilha";
   return {};
 }
 
@@ -464,8 +607,9 @@ tl::expected<std::shared_ptr<const Module>, LinkError> link(const std::shared_pt
 
     auto module = std::make_shared<Module>();
     module->engine = engine;
-    module->refusal = refusal(ir, engine->limits);
-    Rewrite rewrite(ir, engine->limits);
+    const std::vector<std::uint64_t> frames = frame_sizes(ir);
+    module->refusal = refusal(ir, engine->limits, frames);
+    Rewrite rewrite(ir, engine->limits, frames);
     rewrite.run();
     if (!rewrite.failure().empty()) return tl::unexpected(LinkError{LinkError::Kind::internal, rewrite.failure(), {}});
     module->fuel_global = rewrite.fuel_global();

@@ -4,7 +4,9 @@
 // are kept: a fuel counter is charged at every function entry and loop head
 // (and by the length of bulk memory and table operations), growth of memory
 // and tables is checked against the limits, and every frame is counted
-// against the guest stack. Every call runs in a fresh store and instance.
+// against the guest stack with all the values it can hold (parameters,
+// locals and the deepest its operands go), which also bounds the host's
+// memory for them. Every call runs in a fresh store and instance.
 //
 // This header is also read by the engine's own translation unit, which is
 // compiled as C++17: keep it to C++17.

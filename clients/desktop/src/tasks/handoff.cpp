@@ -92,8 +92,10 @@ bool runs_when_opened(std::string_view file_name, std::string_view first_bytes) 
       "MZ",               // Windows programs and libraries
       "#!",               // scripts with an interpreter line
       "[Desktop Entry]",  // desktop launchers
-      "\xca\xfe\xba\xbe", // macOS universal programs and Java classes
-      "\xcf\xfa\xed\xfe", // macOS programs
+      // macOS programs and libraries, 32- and 64-bit, in either byte order
+      "\xfe\xed\xfa\xce", "\xce\xfa\xed\xfe", "\xfe\xed\xfa\xcf", "\xcf\xfa\xed\xfe",
+      // macOS universal programs (and Java classes), 32- and 64-bit, in either byte order
+      "\xca\xfe\xba\xbe", "\xbe\xba\xfe\xca", "\xca\xfe\xba\xbf", "\xbf\xba\xfe\xca",
   };
   for (std::string_view signature : signatures) {
     if (first_bytes.starts_with(signature)) return true;

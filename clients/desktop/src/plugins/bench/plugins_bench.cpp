@@ -1,15 +1,18 @@
 // The sandbox's costs: compiling (checking and rewriting) a module of the
 // largest size, one call of a small plug-in, and the wall time a call takes
-// to spend its whole fuel budget, in a tight loop and in a busier one.
+// to spend its whole fuel budget, in a tight loop and in a busier one; and
+// the host memory a call that fills the guest stack holds.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "plugins/sandbox.hpp"
 #include "plugins/store.hpp"
+#include "plugins/tests/allocations.hpp"
 #include "plugins/tests/wat_tool.hpp"
 
 namespace tegul::plugins {
@@ -100,6 +103,29 @@ void BM_SpendAllFuelInFills(benchmark::State& state) {
   run_out_of_fuel(state, "(loop $l (memory.fill (i32.const 0) (i32.const 0) (i32.const 524288)) (br $l))");
 }
 BENCHMARK(BM_SpendAllFuelInFills)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The most memory the host holds during a call that recurses until the
+// guest stack is full, keeping 2,000 operands across each call, beside a
+// call that answers at once.
+void BM_CallFillingTheGuestStack(benchmark::State& state) {
+  const std::string answer = "(i64.const 0)";
+  auto plain = plugin_link_module(engine(), module_with(answer));
+  auto deep = plugin_link_module(
+      engine(), module_with("(drop (call $down (i32.const 0))) " + answer, testing::endless_recursion_keeping(2000)));
+  std::size_t plain_peak = 0, deep_peak = 0;
+  for (auto _ : state) {
+    const testing::AllocationPeak plain_rise;
+    if (!plugin_sandbox_call(engine(), **plain, "{}")) state.SkipWithError("the plain call failed");
+    plain_peak = plain_rise.rise();
+    const testing::AllocationPeak deep_rise;
+    if (plugin_sandbox_call(engine(), **deep, "{}")) state.SkipWithError("the recursion did not stop");
+    deep_peak = deep_rise.rise();
+  }
+  state.counters["peak_bytes"] = static_cast<double>(deep_peak);
+  state.counters["plain_call_peak_bytes"] = static_cast<double>(plain_peak);
+  state.counters["ratio"] = static_cast<double>(deep_peak) / static_cast<double>(std::max<std::size_t>(plain_peak, 1));
+}
+BENCHMARK(BM_CallFillingTheGuestStack)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace tegul::plugins

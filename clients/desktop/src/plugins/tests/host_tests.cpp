@@ -5,6 +5,7 @@
 #include "env.hpp"
 #include "plugins/files.hpp"
 #include "plugins/host.hpp"
+#include "plugins/store.hpp"
 #include "vault/vault.hpp"
 
 namespace tegul::plugins {
@@ -55,6 +56,24 @@ TEST_F(HostFixture, AcceptingCataloguesKeepsTrustAndRefusesOlderOnes) {
   auto later = plugin_host_new_in(config.path(), vault);
   EXPECT_FALSE(plugin_catalogue_accept(*later, index(4)).has_value());
   EXPECT_TRUE(plugin_catalogue_accept(*later, index(5, {{"eco", "1.0"}})).has_value());
+}
+
+TEST_F(HostFixture, OnlyANewerCatalogueCanTakeARevocationBack) {
+  // The revocations kept in "trust.json" once the catalogue is accepted, as "id version".
+  const auto revoked_after = [&](models::Index accepted) {
+    EXPECT_TRUE(plugin_catalogue_accept(*host, std::move(accepted)).has_value());
+    std::vector<std::string> kept;
+    for (const models::Revoked& r : plugin_read_trust(host->dir).revoked) kept.push_back(r.id + " " + r.version);
+    return kept;
+  };
+  using List = std::vector<std::string>;
+  EXPECT_EQ(revoked_after(index(5, {{"eco", "1.0"}})), (List{"eco 1.0"}));
+  // The same version again, without the revocation or with others: it stays.
+  EXPECT_EQ(revoked_after(index(5)), (List{"eco 1.0"}));
+  EXPECT_EQ(revoked_after(index(5, {{"outro", "2.0"}, {"eco", "1.0"}})), (List{"eco 1.0", "outro 2.0"}));
+  EXPECT_EQ(plugin_read_trust(host->dir).index_version, 5u);
+  // A newer version's list is the whole list.
+  EXPECT_EQ(revoked_after(index(6, {{"outro", "2.0"}})), (List{"outro 2.0"}));
 }
 
 TEST_F(HostFixture, AFailedTrustWriteGivesTheFileErrorText) {

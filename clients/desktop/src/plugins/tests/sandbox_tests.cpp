@@ -7,6 +7,7 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
+#include "allocations.hpp"
 #include "plugins/sandbox.hpp"
 #include "wat.hpp"
 
@@ -171,6 +172,31 @@ TEST(Sandbox, LoopsEndWhenTheFuelRunsOut) {
             failed);
 }
 
+// Operands live on the interpreter's value stack beside the locals: a
+// module that keeps many of them across each call of a recursion meets the
+// guest stack limit as soon as their bytes do, and the host holds no more
+// than that limit's worth for them.
+TEST(Sandbox, OperandsKeptAcrossCallsCountAgainstTheGuestStack) {
+  LogCapture log;
+  const std::string empty_answer = answer_at("(i32.const 0)", "(i32.const 0)");
+  auto plain = link(wat(plugin_text(empty_answer)));
+  auto deep = link(
+      wat(plugin_text("(drop (call $down (i32.const 0)))" + empty_answer, testing::endless_recursion_keeping(2000))));
+  ASSERT_TRUE(plain.has_value() && deep.has_value());
+
+  const testing::AllocationPeak plain_peak;
+  EXPECT_EQ(plugin_sandbox_call(engine(), **plain, "{}"), "");
+  const std::size_t plain_rise = plain_peak.rise();
+  const testing::AllocationPeak deep_peak;
+  EXPECT_EQ(error_of(plugin_sandbox_call(engine(), **deep, "{}")), failed);
+  const std::size_t deep_rise = deep_peak.rise();
+
+  EXPECT_NE(log.text().find("plugin interrompido trap=\"call stack exhausted\" step=\"executar\""), std::string::npos)
+      << log.text();
+  // The value stack may double once past the limit while it grows.
+  EXPECT_LT(deep_rise, plain_rise + 4 * wasm::Limits{}.stack_bytes) << plain_rise;
+}
+
 TEST(Sandbox, MemoryAndTablesStayWithinTheirLimits) {
   const auto grow = [](int pages) {
     return plugin_text("(drop (memory.grow (i32.const " + std::to_string(pages) + ")))" +
@@ -199,6 +225,13 @@ TEST(Sandbox, MemoryAndTablesStayWithinTheirLimits) {
        failed},
       {"five tables",
        plugin_text(empty_answer, "(table 1 funcref) (table 1 funcref) (table 1 funcref) (table 1 funcref) (table 1 funcref)"),
+       failed},
+      {"too many operands", plugin_text(empty_answer, "(func $tall " + [] {
+         std::string pushes;
+         for (int i = 0; i < 33000; ++i) pushes += "i32.const 0\n";
+         for (int i = 0; i < 33000; ++i) pushes += "drop\n";
+         return pushes;
+       }() + ")"),
        failed},
       {"too many locals", plugin_text(empty_answer, "(func $big (local " + [] {
          std::string types;

@@ -164,6 +164,52 @@ TEST_F(StoreFixture, AnUpdateReplacesTheFilesWholeAndKeepsTheState) {
   EXPECT_EQ(state_text(host->dir / "eco2"), "{\n  \"enabled\": false,\n  \"granted_network\": [],\n  \"values\": {}\n}");
 }
 
+// What the store writes says what the user installed, switched on and typed
+// in: only the user may read it, and no link leads a write elsewhere.
+TEST_F(StoreFixture, ThePluginFilesAreTheUsersAlone) {
+  models::Index index;
+  index.format = 1;
+  index.version = 1;
+  const auto write_all = [&] {
+    install_package(manifest("eco", "1.0.0", fields));
+    ASSERT_TRUE(plugin_set_enabled(*host, "eco", true).has_value());
+    ASSERT_TRUE(plugin_save_values(*host, "eco", {{"style", "curto"}}).has_value());
+    ++index.version;
+    auto accepted = plugin_catalogue_accept(*host, index);
+    ASSERT_TRUE(accepted.has_value()) << accepted.error();
+  };
+  const auto expect_private = [&](const char* when) {
+    const fs::path eco = host->dir / "eco";
+    for (const fs::path& dir : {host->dir, eco}) EXPECT_EQ(testing::file_mode(dir), 0700u) << when << ' ' << dir;
+    for (const fs::path& file : {host->dir / "trust.json", host->dir / "digests.json", eco / "state.json",
+                                 eco / "manifest.json", eco / "plugin.wasm", eco / "plugin.sha256"})
+      EXPECT_EQ(testing::file_mode(file), 0600u) << when << ' ' << file;
+  };
+  write_all();
+  expect_private("made anew");
+
+  // Folders and files as they were once written, open to everyone, are
+  // closed again by the next writes.
+  for (const auto& entry : fs::recursive_directory_iterator(host->dir))
+    fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
+  fs::permissions(host->dir, fs::perms(0755));
+  write_all();
+  expect_private("written again");
+
+  // A plug-ins folder that is a link is written through by nothing.
+  const fs::path elsewhere = config / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::remove_all(host->dir);
+  fs::create_directory_symlink(elsewhere, host->dir);
+  ++index.version;
+  EXPECT_EQ(plugin_catalogue_accept(*host, index).error(), "não foi possível acessar os arquivos do plugin");
+  auto checked = parse_plugin_manifest(manifest("eco"));
+  ASSERT_TRUE(checked.has_value());
+  EXPECT_EQ(plugin_write_files(*host, VerifiedPackage{*checked, manifest("eco"), "wasm"}).error(),
+            "não foi possível acessar os arquivos do plugin");
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
 TEST_F(StoreFixture, ARevokedVersionIsNotWritten) {
   testing::write_file(host->dir / "trust.json", R"({"revoked":[{"id":"eco","version":"1.0.0"}]})");
   auto checked = parse_plugin_manifest(manifest("eco"));

@@ -61,6 +61,17 @@ inline std::string answer_at(const std::string& address, const std::string& leng
   return "(i64.or (i64.shl (i64.extend_i32_u " + address + ") (i64.const 32)) (i64.extend_i32_u " + length + "))";
 }
 
+// "$down", (i32) -> i32, which calls itself for ever and keeps `operands`
+// values on the stack across each call.
+inline std::string endless_recursion_keeping(int operands) {
+  std::string pushes, sums;
+  for (int i = 0; i < operands; ++i) {
+    pushes += "i32.const 1\n";
+    sums += "i32.add\n";
+  }
+  return "(func $down (param i32) (result i32)\n" + pushes + "(call $down (local.get 0))\n" + sums + ")";
+}
+
 // A WebAssembly text string holding exactly these bytes.
 inline std::string wat_string(std::string_view bytes) {
   static constexpr char hex[] = "0123456789abcdef";

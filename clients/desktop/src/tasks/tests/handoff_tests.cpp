@@ -64,6 +64,19 @@ TEST_F(Handoff, ProgramsAndScriptsAreNeverOpenedButDocumentsAre) {
   EXPECT_EQ(shell->opened.back().parent_path(), store->dir) << "only files of the store are handed over";
 }
 
+TEST(RunsWhenOpened, MacProgramsAreKnownByTheirFirstBytesInEveryForm) {
+  // Programs and libraries, 32- and 64-bit, each byte order; then universal
+  // programs holding several, with 32- and 64-bit offsets, each byte order.
+  const char* const heads[] = {"\xfe\xed\xfa\xce", "\xce\xfa\xed\xfe", "\xfe\xed\xfa\xcf", "\xcf\xfa\xed\xfe",
+                               "\xca\xfe\xba\xbe", "\xbe\xba\xfe\xca", "\xca\xfe\xba\xbf", "\xbf\xba\xfe\xca"};
+  for (const char* head : heads) {
+    const std::string bytes = std::string(head, 4) + std::string("\x07\0\0\x01", 4);
+    EXPECT_TRUE(runs_when_opened("relatorio.pdf", bytes)) << ::testing::PrintToString(bytes);
+  }
+  EXPECT_FALSE(runs_when_opened("foto.jpg", "\xff\xd8\xff\xe0"));
+  EXPECT_FALSE(runs_when_opened("relatorio.pdf", "\xfe\xed\xfa"));
+}
+
 TEST_F(Handoff, AFailedDownloadGivesItsTextAndOpensNothing) {
   const std::string path = "/api/attachments/" + other_id + "/arquivo";
   service.queue("GET", path, FakeResponse::json(404, ""));
