@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "app/state.hpp"
 #include "screens/chat/action.hpp"
 #include "tk/task.hpp"

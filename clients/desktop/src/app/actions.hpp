@@ -3,7 +3,7 @@
 // that does what it asks (a request, a dialog, a window or widget
 // operation). Runs on the UI thread inside the update; never fails.
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "app/state.hpp"
 #include "screens/chat/action.hpp"
 #include "tk/task.hpp"

@@ -14,7 +14,7 @@
 #include "app/window_tasks.hpp"
 #include "config/folders.hpp"
 #include "net/records/call.hpp"
-#include "screens/chat/look.hpp"
+#include "screens/chat/looks/look.hpp"
 #include "screens/chat/message.hpp"
 #include "settings/applied_theme.hpp"
 #include "settings/display.hpp"

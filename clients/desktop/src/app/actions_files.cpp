@@ -10,7 +10,7 @@
 #include "i18n/tr.hpp"
 #include "media/picker.hpp"
 #include "platform/desktop/dialogs.hpp"
-#include "screens/chat/attachments.hpp"
+#include "screens/chat/pickers/attachments.hpp"
 #include "screens/chat/message.hpp"
 #include "screens/chat/state.hpp"
 #include "tasks/frame.hpp"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "app/state.hpp"
 #include "tk/task.hpp"
 

@@ -16,7 +16,7 @@
 #include "net/session_store/session_store.hpp"
 #include "perf/log.hpp"
 #include "plugins/host.hpp"
-#include "screens/chat/prefs.hpp"
+#include "screens/chat/looks/prefs.hpp"
 #include "screens/chat/state.hpp"
 #include "settings/file.hpp"
 #include "themes/boot.hpp"

@@ -18,7 +18,7 @@
 #include "screens/chat/message.hpp"
 #include "app/session.hpp"
 #include "i18n/tr.hpp"
-#include "screens/chat/inbox.hpp"
+#include "screens/chat/dialogs/inbox.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/state.hpp"
 #include "settings/settings.hpp"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "app/state.hpp"
 #include "net/records/call.hpp"
 #include "net/records/channel.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "screens/chat/layers.hpp"
+#include "screens/chat/dialogs/layers.hpp"
 #include "settings/display.hpp"
 #include "tk/task.hpp"
 #include "screens/chat/state.hpp"

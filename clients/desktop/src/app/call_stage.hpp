@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "app/state.hpp"
 #include "calls/stage.hpp"
 #include "tk/task.hpp"

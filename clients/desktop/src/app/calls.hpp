@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "app/state.hpp"
 #include "tk/task.hpp"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "app/state.hpp"
 #include "tk/subscription.hpp"
 #include "tk/task.hpp"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <utility>
 
-#include "app/results.hpp"
+#include "app_message/results.hpp"
 #include "app/runtime_task.hpp"
 #include "config/server.hpp"
 #include "net/api/http.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "json/uuid.hpp"
 #include "media/temp_store.hpp"
 #include "net/api/client.hpp"

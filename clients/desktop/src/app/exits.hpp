@@ -3,7 +3,7 @@
 // the settings saves still waiting, and leaves a running call: the service
 // is told, and the end waits for that at most 3 s.
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "app/state.hpp"
 #include "tk/task.hpp"
 

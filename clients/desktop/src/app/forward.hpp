@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "app/state.hpp"
 #include "screens/chat/action.hpp"
 #include "screens/chat/message.hpp"

@@ -3,8 +3,8 @@
 // everything, messages are merged by the same routine as the send answers,
 // and delivery is measured ("dispatch_latency", "send_to_echo").
 
-#include "app/message.hpp"
-#include "app/results.hpp"
+#include "app_message/message.hpp"
+#include "app_message/results.hpp"
 #include "app/state.hpp"
 #include "tk/task.hpp"
 

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "app/message.hpp"
-#include "app/results.hpp"
+#include "app_message/message.hpp"
+#include "app_message/results.hpp"
 #include "app/state.hpp"
 #include "screens/login/login.hpp"
 #include "tk/task.hpp"

@@ -2,7 +2,7 @@
 // The offline screen: why the program is waiting, when it tries again, the
 // button that tries at once, and two tips.
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "app/state.hpp"
 #include "tk/element.hpp"
 

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "json/uuid.hpp"
 #include "app/state.hpp"
 #include "tk/task.hpp"

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "app/message.hpp"
-#include "app/results.hpp"
+#include "app_message/message.hpp"
+#include "app_message/results.hpp"
 #include "app/state.hpp"
 #include "settings/tray.hpp"
 #include "tk/event.hpp"

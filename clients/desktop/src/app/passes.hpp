@@ -14,7 +14,7 @@
 #include "screens/chat/state.hpp"
 #include "themes/folders.hpp"
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "app/state.hpp"
 #include "tk/task.hpp"
 

@@ -2,7 +2,7 @@
 // Results of the pictures the actions asked for: a server's or group's
 // picked picture opens the crop editor (a server banner goes up as it is).
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "app/state.hpp"
 #include "tk/task.hpp"
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <variant>
 
-#include "app/payloads.hpp"
+#include "app_message/payloads.hpp"
 #include "i18n/tr.hpp"
 #include "plugins/install.hpp"
 #include "plugins/store.hpp"

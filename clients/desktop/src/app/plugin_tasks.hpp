@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "net/api/client.hpp"
 #include "plugins/host.hpp"
 #include "plugins/runner.hpp"
 #include "runtime/task.hpp"
-#include "screens/chat/social.hpp"
+#include "screens/chat/people/social.hpp"
 
 namespace tegul::app {
 

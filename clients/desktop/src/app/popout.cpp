@@ -9,7 +9,7 @@
 #include "app/forward.hpp"
 #include "app/window_tasks.hpp"
 #include "i18n/tr.hpp"
-#include "screens/chat/call_names.hpp"
+#include "screens/chat/voice/call_names.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/state.hpp"
 #include "settings/display.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "app/state.hpp"
 #include "screens/chat/action.hpp"
 #include "tk/task.hpp"

@@ -10,7 +10,7 @@
 #include "app/window_tasks.hpp"
 #include "calls/commands.hpp"
 #include "screens/chat/message.hpp"
-#include "screens/chat/profile.hpp"
+#include "screens/chat/people/profile.hpp"
 #include "screens/chat/state.hpp"
 #include "tasks/lists.hpp"
 

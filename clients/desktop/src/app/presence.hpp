@@ -7,8 +7,8 @@
 #include <chrono>
 #include <optional>
 
-#include "app/message.hpp"
-#include "app/results.hpp"
+#include "app_message/message.hpp"
+#include "app_message/results.hpp"
 #include "app/state.hpp"
 #include "tk/task.hpp"
 #include "tray/window.hpp"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "app/state.hpp"
 #include "tk/image.hpp"
 #include "tk/task.hpp"

@@ -3,7 +3,7 @@
 // session restore at start and from the offline screen, and the probe that
 // tells a missing connection from a service that does not answer.
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "app/state.hpp"
 #include "tk/task.hpp"
 

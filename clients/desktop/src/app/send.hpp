@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/message.hpp"
-#include "app/results.hpp"
+#include "app_message/message.hpp"
+#include "app_message/results.hpp"
 #include "app/state.hpp"
 #include "tasks/conversation.hpp"
 #include "tk/task.hpp"

@@ -14,7 +14,7 @@
 #include "net/api/client.hpp"
 #include "perf/counters.hpp"
 #include "perf/log.hpp"
-#include "screens/chat/look.hpp"
+#include "screens/chat/looks/look.hpp"
 #include "screens/chat/state.hpp"
 #include "screens/chat/update.hpp"
 #include "settings/display.hpp"

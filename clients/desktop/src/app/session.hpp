@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "app/state.hpp"
 #include "net/api/service_error.hpp"
 #include "net/records/account.hpp"

@@ -4,7 +4,7 @@
 // events, the screens and windows listed and their previews, and sharing
 // the chosen source.
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "app/state.hpp"
 #include "calls/share_picker.hpp"
 #include "tk/task.hpp"

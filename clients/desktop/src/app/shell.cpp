@@ -10,7 +10,7 @@
 #include "app/offline_view.hpp"
 #include "app/overlay.hpp"
 #include "app/popout.hpp"
-#include "app/results.hpp"
+#include "app_message/results.hpp"
 #include "app/window_chrome.hpp"
 #include "screens/chat/state.hpp"
 #include "i18n/tr.hpp"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "app/state.hpp"
 #include "tk/application.hpp"
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "app/state.hpp"
 #include "tk/event.hpp"
 #include "tk/subscription.hpp"

@@ -3,7 +3,7 @@
 // the status machine, whose next step becomes the check or the apply task;
 // and the background apply while the program sits hidden in the tray.
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "app/state.hpp"
 #include "tk/task.hpp"
 

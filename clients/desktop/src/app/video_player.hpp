@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "app/state.hpp"
 #include "screens/chat/action.hpp"
-#include "screens/chat/media_records.hpp"
+#include "screens/chat/pickers/media_records.hpp"
 #include "tk/task.hpp"
 
 namespace tegul::app {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "assets/icons.hpp"
-#include "screens/chat/entrance.hpp"
+#include "screens/chat/feed/entrance.hpp"
 #include "tk/widgets.hpp"
 #include "ui/fonts.hpp"
 #include "ui/styles.hpp"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "tk/element.hpp"
 #include "update/status.hpp"
 

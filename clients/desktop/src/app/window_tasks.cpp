@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/forward.hpp"
-#include "app/results.hpp"
+#include "app_message/results.hpp"
 #include "app/updates.hpp"
 #include "config/invite.hpp"
 #include "i18n/tr.hpp"

@@ -7,7 +7,7 @@
 
 #include <tl/expected.hpp>
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "app/state.hpp"
 #include "tk/task.hpp"
 #include "tk/window.hpp"

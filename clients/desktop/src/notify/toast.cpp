@@ -6,7 +6,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "config/folders.hpp"
 #include "i18n/tr.hpp"
 #include "screens/chat/message.hpp"

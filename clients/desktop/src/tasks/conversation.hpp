@@ -10,7 +10,7 @@
 #include "net/api/client.hpp"
 #include "net/records/guild.hpp"
 #include "net/records/message.hpp"
-#include "screens/chat/outbox.hpp"
+#include "screens/chat/feed/outbox.hpp"
 #include "tasks/frame.hpp"
 #include "tk/event.hpp"
 

@@ -3,7 +3,7 @@
 #include "config/server.hpp"
 #include "media/temp_store.hpp"
 #include "net/api/endpoints.hpp"
-#include "screens/chat/gif_picker.hpp"
+#include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/message.hpp"
 #include "media/decode_gate.hpp"
 #include "tasks/temp_fetch.hpp"

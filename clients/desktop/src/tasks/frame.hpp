@@ -17,7 +17,7 @@
 
 #include <tl/expected.hpp>
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "i18n/tr.hpp"
 #include "json/uuid.hpp"
 #include "net/api/client.hpp"

@@ -1,7 +1,7 @@
 #include "tasks/gifs.hpp"
 
 #include "net/records/catalog.hpp"
-#include "screens/chat/gif_picker.hpp"
+#include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/message.hpp"
 #include "tasks/requests.hpp"
 

@@ -3,7 +3,7 @@
 #include "net/api/endpoints.hpp"
 #include "net/payloads/bodies.hpp"
 #include "net/records/account.hpp"
-#include "screens/chat/invite.hpp"
+#include "screens/chat/servers/invite.hpp"
 #include "screens/chat/message.hpp"
 #include "tasks/requests.hpp"
 

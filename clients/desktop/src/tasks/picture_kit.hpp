@@ -18,7 +18,7 @@
 
 #include "runtime/task.hpp"
 #include "screens/chat/action.hpp"
-#include "screens/chat/media_records.hpp"
+#include "screens/chat/pickers/media_records.hpp"
 #include "screens/chat/state.hpp"
 #include "themes/avatar_cache.hpp"
 #include "themes/pictures.hpp"

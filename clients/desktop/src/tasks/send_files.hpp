@@ -10,7 +10,7 @@
 
 #include "net/api/client.hpp"
 #include "net/records/message.hpp"
-#include "screens/chat/media_records.hpp"
+#include "screens/chat/pickers/media_records.hpp"
 #include "tasks/frame.hpp"
 
 namespace tegul::tasks {

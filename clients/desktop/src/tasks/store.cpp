@@ -2,7 +2,7 @@
 
 #include "net/records/catalog.hpp"
 #include "screens/chat/message.hpp"
-#include "screens/chat/theme_gallery.hpp"
+#include "screens/chat/looks/theme_gallery.hpp"
 #include "net/api/endpoints.hpp"
 #include "tasks/requests.hpp"
 

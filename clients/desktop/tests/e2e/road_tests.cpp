@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/results.hpp"
+#include "app_message/results.hpp"
 #include "road.hpp"
 #include "screens/chat/message.hpp"
-#include "screens/chat/outbox.hpp"
+#include "screens/chat/feed/outbox.hpp"
 #include "screens/chat/state.hpp"
 
 namespace tegul::e2e {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/core.hpp"
-#include "app/results.hpp"
+#include "app_message/results.hpp"
 #include "app/state.hpp"
 #include "net/session_store/session_store.hpp"
 #include "screens/chat/state.hpp"

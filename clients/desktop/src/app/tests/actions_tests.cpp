@@ -9,7 +9,7 @@
 #include "app/actions.hpp"
 #include "app/core_tasks.hpp"
 #include "app/forward.hpp"
-#include "app/results.hpp"
+#include "app_message/results.hpp"
 #include "app/session.hpp"
 #include "config/server.hpp"
 #include "env.hpp"

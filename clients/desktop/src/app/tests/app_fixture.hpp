@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core.hpp"
-#include "app/results.hpp"
+#include "app_message/results.hpp"
 #include "app/state.hpp"
 #include "fixture.hpp"  // the chat tests' builders
 #include "measures.hpp"

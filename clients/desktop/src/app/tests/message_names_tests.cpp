@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/message_names.hpp"
+#include "app_message/message_names.hpp"
 
 namespace tegul::app {
 namespace {

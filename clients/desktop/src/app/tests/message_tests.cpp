@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/core.hpp"
-#include "app/message.hpp"
-#include "app/message_names.hpp"
+#include "app_message/message.hpp"
+#include "app_message/message_names.hpp"
 
 namespace tegul::app {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core.hpp"
-#include "app/payloads.hpp"
+#include "app_message/payloads.hpp"
 #include "screens/chat/state.hpp"
 
 namespace tegul::app {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/payloads.hpp"
+#include "app_message/payloads.hpp"
 #include "app/plugin_tasks.hpp"
 #include "env.hpp"
 #include "fake_service.hpp"

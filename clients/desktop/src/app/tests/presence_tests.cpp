@@ -16,7 +16,7 @@
 #include "calls/commands.hpp"
 #include "fake_service.hpp"
 #include "screens/chat/message.hpp"
-#include "screens/chat/profile.hpp"
+#include "screens/chat/people/profile.hpp"
 #include "screens/chat/update.hpp"
 #include "tasks/lists.hpp"
 #include "tk/testing.hpp"

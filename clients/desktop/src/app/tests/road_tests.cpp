@@ -5,7 +5,7 @@
 
 #include "app/send.hpp"
 #include "app_fixture.hpp"
-#include "screens/chat/outbox.hpp"
+#include "screens/chat/feed/outbox.hpp"
 #include "screens/chat/state.hpp"
 #include "screens/chat/update.hpp"
 

@@ -13,7 +13,7 @@
 
 #include "app/actions.hpp"
 #include "app/core.hpp"
-#include "app/results.hpp"
+#include "app_message/results.hpp"
 #include "app_fixture.hpp"
 #include "fake_service.hpp"
 #include "json/json.hpp"

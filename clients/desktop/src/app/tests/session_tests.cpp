@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/results.hpp"
+#include "app_message/results.hpp"
 #include "assets/fonts.hpp"
 #include "app/shell.hpp"
 #include "env.hpp"

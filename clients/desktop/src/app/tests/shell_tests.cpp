@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell.hpp"
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "screens/chat/message.hpp"
 #include "app/window_chrome.hpp"
 #include "screens/chat/state.hpp"

@@ -14,7 +14,7 @@
 #include <QDBusMessage>
 #include <QVariantMap>
 
-#include "app/message.hpp"
+#include "app_message/message.hpp"
 #include "desktop/tests/bus_support.hpp"
 #include "env.hpp"
 #include "screens/chat/message.hpp"

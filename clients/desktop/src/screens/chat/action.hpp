@@ -17,7 +17,7 @@
 #include "net/records/call.hpp"
 #include "net/records/guild.hpp"
 #include "screens/chat/ids.hpp"
-#include "screens/chat/media_records.hpp"
+#include "screens/chat/pickers/media_records.hpp"
 #include "themes/pictures.hpp"
 
 namespace tegul::settings {

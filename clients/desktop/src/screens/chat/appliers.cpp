@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "screens/chat/attachment_cache.hpp"
-#include "screens/chat/icons.hpp"
-#include "screens/chat/store.hpp"
+#include "screens/chat/pickers/attachment_cache.hpp"
+#include "screens/chat/servers/icons.hpp"
+#include "screens/chat/feed/store.hpp"
 
 namespace tegul::chat {
 namespace {

@@ -1,11 +1,11 @@
 #include "screens/chat/handlers.hpp"
 
-#include "screens/chat/account.hpp"
-#include "screens/chat/cards.hpp"
-#include "screens/chat/gif_picker.hpp"
-#include "screens/chat/shortcuts.hpp"
-#include "screens/chat/social.hpp"
-#include "screens/chat/store.hpp"
+#include "screens/chat/looks/account.hpp"
+#include "screens/chat/people/cards.hpp"
+#include "screens/chat/pickers/gif_picker.hpp"
+#include "screens/chat/dialogs/shortcuts.hpp"
+#include "screens/chat/people/social.hpp"
+#include "screens/chat/feed/store.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/text.hpp"
 

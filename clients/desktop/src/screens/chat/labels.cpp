@@ -9,8 +9,8 @@
 #include "assets/icons.hpp"
 #include "i18n/language.hpp"
 #include "models/unicode.hpp"
-#include "screens/chat/home_list.hpp"
-#include "screens/chat/invite.hpp"
+#include "screens/chat/people/home_list.hpp"
+#include "screens/chat/servers/invite.hpp"
 #include "screens/chat/text.hpp"
 
 namespace tegul::chat {

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "screens/chat/appliers.hpp"
-#include "screens/chat/icons.hpp"
+#include "screens/chat/servers/icons.hpp"
 #include "screens/chat/navigation.hpp"
-#include "screens/chat/store.hpp"
+#include "screens/chat/feed/store.hpp"
 #include "screens/chat/text.hpp"
 
 namespace tegul::chat {

@@ -19,8 +19,8 @@
 #include "net/records/message.hpp"
 #include "net/records/user.hpp"
 #include "screens/chat/ids.hpp"
-#include "screens/chat/layers.hpp"
-#include "screens/chat/media_records.hpp"
+#include "screens/chat/dialogs/layers.hpp"
+#include "screens/chat/pickers/media_records.hpp"
 #include "themes/pictures.hpp"
 
 namespace tegul::themes {

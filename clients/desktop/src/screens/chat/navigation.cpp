@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "screens/chat/appliers.hpp"
-#include "screens/chat/profile.hpp"
-#include "screens/chat/store.hpp"
+#include "screens/chat/people/profile.hpp"
+#include "screens/chat/feed/store.hpp"
 #include "screens/chat/text.hpp"
 
 namespace tegul::chat {

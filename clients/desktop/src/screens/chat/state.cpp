@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "screens/chat/prefs.hpp"
+#include "screens/chat/looks/prefs.hpp"
 
 namespace tegul::chat {
 

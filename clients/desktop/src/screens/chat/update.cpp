@@ -4,20 +4,20 @@
 #include <limits>
 #include <memory>
 
-#include "screens/chat/attachments.hpp"
-#include "screens/chat/cards.hpp"
-#include "screens/chat/frames.hpp"
+#include "screens/chat/pickers/attachments.hpp"
+#include "screens/chat/people/cards.hpp"
+#include "screens/chat/looks/frames.hpp"
 #include "screens/chat/handlers.hpp"
-#include "screens/chat/menus_update.hpp"
+#include "screens/chat/dialogs/menus_update.hpp"
 #include "screens/chat/navigation.hpp"
-#include "screens/chat/picker.hpp"
-#include "screens/chat/shortcuts.hpp"
-#include "screens/chat/social.hpp"
-#include "screens/chat/store.hpp"
-#include "screens/chat/switcher.hpp"
+#include "screens/chat/pickers/picker.hpp"
+#include "screens/chat/dialogs/shortcuts.hpp"
+#include "screens/chat/people/social.hpp"
+#include "screens/chat/feed/store.hpp"
+#include "screens/chat/servers/switcher.hpp"
 #include "screens/chat/text.hpp"
-#include "screens/chat/typing.hpp"
-#include "screens/chat/viewer.hpp"
+#include "screens/chat/feed/typing.hpp"
+#include "screens/chat/pickers/viewer.hpp"
 
 namespace tegul::chat {
 namespace {

@@ -1,11 +1,11 @@
 // The chat update's group, join, invite, server settings, server profile and
 // voice settings messages.
-#include "screens/chat/dialogs.hpp"
-#include "screens/chat/groups.hpp"
-#include "screens/chat/server_profile_book.hpp"
-#include "screens/chat/server_settings.hpp"
+#include "screens/chat/servers/dialogs.hpp"
+#include "screens/chat/people/groups.hpp"
+#include "screens/chat/servers/server_profile_book.hpp"
+#include "screens/chat/servers/server_settings.hpp"
 #include "screens/chat/update.hpp"
-#include "screens/chat/voice_settings.hpp"
+#include "screens/chat/voice/voice_settings.hpp"
 
 namespace tegul::chat {
 

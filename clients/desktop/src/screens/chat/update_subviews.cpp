@@ -1,9 +1,9 @@
 // The dispatch of the inbox, the invite dialog, the GIF tab and the theme store.
 
-#include "screens/chat/gif_picker.hpp"
-#include "screens/chat/inbox.hpp"
-#include "screens/chat/invite.hpp"
-#include "screens/chat/theme_gallery.hpp"
+#include "screens/chat/pickers/gif_picker.hpp"
+#include "screens/chat/dialogs/inbox.hpp"
+#include "screens/chat/servers/invite.hpp"
+#include "screens/chat/looks/theme_gallery.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "screens/chat/look.hpp"
+#include "screens/chat/looks/look.hpp"
 
 namespace tegul::chat {
 

@@ -3,7 +3,7 @@
 
 #include "env.hpp"
 #include "fake_picture_kit.hpp"
-#include "screens/chat/gif_picker.hpp"
+#include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/message.hpp"
 #include "support.hpp"
 #include "tasks/fetches.hpp"

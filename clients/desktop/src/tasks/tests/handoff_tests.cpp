@@ -3,7 +3,7 @@
 #include "desktop/shell.hpp"
 #include "env.hpp"
 #include "screens/chat/message.hpp"
-#include "screens/chat/theme_gallery.hpp"
+#include "screens/chat/looks/theme_gallery.hpp"
 #include "support.hpp"
 #include "tasks/handoff.hpp"
 #include "tasks/store.hpp"

@@ -1,6 +1,6 @@
 // Invitations, joining by code and the ownership transfer.
 
-#include "screens/chat/invite.hpp"
+#include "screens/chat/servers/invite.hpp"
 #include "screens/chat/message.hpp"
 #include "support.hpp"
 #include "tasks/invitations.hpp"

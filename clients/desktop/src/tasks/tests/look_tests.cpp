@@ -6,9 +6,9 @@
 
 #include "desktop/dialogs.hpp"
 #include "env.hpp"
-#include "screens/chat/look.hpp"
+#include "screens/chat/looks/look.hpp"
 #include "screens/chat/message.hpp"
-#include "screens/chat/theme_gallery.hpp"
+#include "screens/chat/looks/theme_gallery.hpp"
 #include "support.hpp"
 #include "tasks/look.hpp"
 #include "themes/package_reader.hpp"

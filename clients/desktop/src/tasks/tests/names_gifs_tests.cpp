@@ -1,6 +1,6 @@
 // The user-name form's tasks, the invitation preview and the GIF configuration.
 
-#include "screens/chat/gif_picker.hpp"
+#include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/message.hpp"
 #include "support.hpp"
 #include "tasks/gifs.hpp"

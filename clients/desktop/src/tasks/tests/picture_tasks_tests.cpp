@@ -4,10 +4,10 @@
 
 #include "env.hpp"
 #include "fake_picture_kit.hpp"
-#include "screens/chat/gif_picker.hpp"
-#include "screens/chat/look.hpp"
+#include "screens/chat/pickers/gif_picker.hpp"
+#include "screens/chat/looks/look.hpp"
 #include "screens/chat/message.hpp"
-#include "screens/chat/theme_gallery.hpp"
+#include "screens/chat/looks/theme_gallery.hpp"
 #include "support.hpp"
 #include "tasks/art.hpp"
 #include "tasks/banners.hpp"

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <string>
 
-#include "app/results.hpp"
+#include "app_message/results.hpp"
 #include "json/json.hpp"
 #include "net/api/endpoints.hpp"
 #include "runtime/tests/support.hpp"

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "screens/chat/notify.hpp"
-#include "screens/chat/store.hpp"
-#include "screens/chat/typing.hpp"
+#include "screens/chat/feed/notify.hpp"
+#include "screens/chat/feed/store.hpp"
+#include "screens/chat/feed/typing.hpp"
 
 using namespace tegul::chat;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/account.hpp"
+#include "screens/chat/looks/account.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {

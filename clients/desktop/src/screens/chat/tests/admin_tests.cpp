@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/admin.hpp"
+#include "screens/chat/servers/admin.hpp"
 
 namespace tegul::chat {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "fixture.hpp"
 #include "themes/resources.hpp"
-#include "screens/chat/art.hpp"
+#include "screens/chat/pickers/art.hpp"
 
 namespace tegul::chat {
 namespace {

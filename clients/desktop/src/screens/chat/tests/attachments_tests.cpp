@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/attachment_cache.hpp"
-#include "screens/chat/attachments.hpp"
+#include "screens/chat/pickers/attachment_cache.hpp"
+#include "screens/chat/pickers/attachments.hpp"
 #include "screens/chat/appliers.hpp"
-#include "screens/chat/message_ops.hpp"
+#include "screens/chat/feed/message_ops.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {

@@ -2,7 +2,7 @@
 
 #include "fixture.hpp"
 #include "models/profile.hpp"
-#include "screens/chat/avatars.hpp"
+#include "screens/chat/people/avatars.hpp"
 
 namespace tegul::chat {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/cards.hpp"
+#include "screens/chat/people/cards.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {

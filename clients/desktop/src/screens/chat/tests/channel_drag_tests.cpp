@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/channel_drag.hpp"
-#include "screens/chat/menus.hpp"
+#include "screens/chat/servers/channel_drag.hpp"
+#include "screens/chat/dialogs/menus.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {

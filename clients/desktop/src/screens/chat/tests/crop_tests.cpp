@@ -4,8 +4,8 @@
 
 #include "fixture.hpp"
 #include "media/crop.hpp"
-#include "screens/chat/crop.hpp"
-#include "screens/chat/profile.hpp"
+#include "screens/chat/pickers/crop.hpp"
+#include "screens/chat/people/profile.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {

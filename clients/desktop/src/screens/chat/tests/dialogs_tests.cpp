@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/dialogs.hpp"
+#include "screens/chat/servers/dialogs.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/update.hpp"
 

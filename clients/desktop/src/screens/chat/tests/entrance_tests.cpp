@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/entrance.hpp"
-#include "screens/chat/message_ops.hpp"
+#include "screens/chat/feed/entrance.hpp"
+#include "screens/chat/feed/message_ops.hpp"
 #include "update/status.hpp"
 
 namespace tegul::chat {

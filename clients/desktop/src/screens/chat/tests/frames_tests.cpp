@@ -3,7 +3,7 @@
 #include "env.hpp"
 #include "fixture.hpp"
 #include "perf/log.hpp"
-#include "screens/chat/frames.hpp"
+#include "screens/chat/looks/frames.hpp"
 #include "screens/chat/update.hpp"
 #include "settings/display.hpp"
 

@@ -2,8 +2,8 @@
 
 #include "fixture.hpp"
 #include "config/build_settings.hpp"
-#include "screens/chat/gif_picker.hpp"
-#include "screens/chat/picker.hpp"
+#include "screens/chat/pickers/gif_picker.hpp"
+#include "screens/chat/pickers/picker.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fixture.hpp"
-#include "screens/chat/home_list.hpp"
-#include "screens/chat/shortcuts.hpp"
+#include "screens/chat/people/home_list.hpp"
+#include "screens/chat/dialogs/shortcuts.hpp"
 
 namespace tegul::chat {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "fixture.hpp"
 #include "screens/chat/appliers.hpp"
-#include "screens/chat/avatars.hpp"
-#include "screens/chat/icons.hpp"
+#include "screens/chat/people/avatars.hpp"
+#include "screens/chat/servers/icons.hpp"
 #include "screens/chat/lists.hpp"
 
 namespace tegul::chat {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/inbox.hpp"
+#include "screens/chat/dialogs/inbox.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {

@@ -2,7 +2,7 @@
 
 #include "fixture.hpp"
 #include "config/build_settings.hpp"
-#include "screens/chat/invite.hpp"
+#include "screens/chat/servers/invite.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {

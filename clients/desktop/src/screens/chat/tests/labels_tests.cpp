@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fixture.hpp"
-#include "screens/chat/invite.hpp"
+#include "screens/chat/servers/invite.hpp"
 #include "screens/chat/labels.hpp"
 
 namespace tegul::chat {

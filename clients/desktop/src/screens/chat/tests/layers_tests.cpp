@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "screens/chat/layers.hpp"
+#include "screens/chat/dialogs/layers.hpp"
 
 namespace tegul::chat {
 namespace {

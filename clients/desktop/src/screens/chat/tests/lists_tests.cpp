@@ -3,7 +3,7 @@
 #include "fixture.hpp"
 #include "screens/chat/appliers.hpp"
 #include "screens/chat/lists.hpp"
-#include "screens/chat/mutes.hpp"
+#include "screens/chat/dialogs/mutes.hpp"
 
 namespace tegul::chat {
 namespace {

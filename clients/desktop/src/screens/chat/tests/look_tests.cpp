@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "fixture.hpp"
-#include "screens/chat/look.hpp"
-#include "screens/chat/mentions.hpp"
+#include "screens/chat/looks/look.hpp"
+#include "screens/chat/feed/mentions.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/members.hpp"
+#include "screens/chat/servers/members.hpp"
 
 namespace tegul::chat {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/mentions.hpp"
+#include "screens/chat/feed/mentions.hpp"
 #include "screens/chat/text.hpp"
 
 namespace tegul::chat {

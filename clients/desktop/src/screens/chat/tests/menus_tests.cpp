@@ -2,7 +2,7 @@
 
 #include "fixture.hpp"
 #include "screens/chat/handlers.hpp"
-#include "screens/chat/menus.hpp"
+#include "screens/chat/dialogs/menus.hpp"
 
 namespace tegul::chat {
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/cards.hpp"
-#include "screens/chat/menus_update.hpp"
-#include "screens/chat/mutes.hpp"
-#include "screens/chat/profile.hpp"
+#include "screens/chat/people/cards.hpp"
+#include "screens/chat/dialogs/menus_update.hpp"
+#include "screens/chat/dialogs/mutes.hpp"
+#include "screens/chat/people/profile.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {

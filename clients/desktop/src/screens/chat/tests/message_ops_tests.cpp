@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/message_ops.hpp"
-#include "screens/chat/store.hpp"
+#include "screens/chat/feed/message_ops.hpp"
+#include "screens/chat/feed/store.hpp"
 
 namespace tegul::chat {
 namespace {

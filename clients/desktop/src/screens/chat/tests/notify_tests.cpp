@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/notify.hpp"
+#include "screens/chat/feed/notify.hpp"
 
 namespace tegul::chat {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "fixture.hpp"
 #include "screens/chat/appliers.hpp"
-#include "screens/chat/outbox.hpp"
+#include "screens/chat/feed/outbox.hpp"
 
 namespace tegul::chat {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/own.hpp"
+#include "screens/chat/people/own.hpp"
 
 namespace tegul::chat {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/people.hpp"
-#include "screens/chat/shortcuts.hpp"
+#include "screens/chat/people/people.hpp"
+#include "screens/chat/dialogs/shortcuts.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {

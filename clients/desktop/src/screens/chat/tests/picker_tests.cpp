@@ -2,7 +2,7 @@
 
 #include "fixture.hpp"
 #include "models/art.hpp"
-#include "screens/chat/picker.hpp"
+#include "screens/chat/pickers/picker.hpp"
 #include "themes/resources.hpp"
 
 namespace tegul::chat {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/art.hpp"
-#include "screens/chat/picker.hpp"
+#include "screens/chat/pickers/art.hpp"
+#include "screens/chat/pickers/picker.hpp"
 #include "screens/chat/update.hpp"
 #include "themes/resources.hpp"
 

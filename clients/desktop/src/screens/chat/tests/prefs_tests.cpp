@@ -5,7 +5,7 @@
 #include "fixture.hpp"
 #include "i18n/language.hpp"
 #include "i18n/tr.hpp"
-#include "screens/chat/prefs.hpp"
+#include "screens/chat/looks/prefs.hpp"
 #include "settings/display.hpp"
 #include "screens/chat/update.hpp"
 

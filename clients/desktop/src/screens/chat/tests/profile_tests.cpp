@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/profile.hpp"
+#include "screens/chat/people/profile.hpp"
 
 namespace tegul::chat {
 namespace {

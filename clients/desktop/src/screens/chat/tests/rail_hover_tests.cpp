@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "screens/chat/rail_hover.hpp"
+#include "screens/chat/servers/rail_hover.hpp"
 
 namespace tegul::chat {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/receipts.hpp"
+#include "screens/chat/feed/receipts.hpp"
 
 namespace tegul::chat {
 namespace {

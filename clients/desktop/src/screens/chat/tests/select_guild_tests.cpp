@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/select_guild.hpp"
+#include "screens/chat/servers/select_guild.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {

@@ -7,9 +7,9 @@
 #include "screens/chat/appliers.hpp"
 #include "screens/chat/lists.hpp"
 #include "screens/chat/navigation.hpp"
-#include "screens/chat/notify.hpp"
-#include "screens/chat/store.hpp"
-#include "screens/chat/typing.hpp"
+#include "screens/chat/feed/notify.hpp"
+#include "screens/chat/feed/store.hpp"
+#include "screens/chat/feed/typing.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/members.hpp"
-#include "screens/chat/server_profile_book.hpp"
+#include "screens/chat/servers/members.hpp"
+#include "screens/chat/servers/server_profile_book.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {

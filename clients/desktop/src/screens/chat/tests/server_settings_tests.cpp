@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/server_settings.hpp"
+#include "screens/chat/servers/server_settings.hpp"
 #include "screens/chat/update.hpp"
 #include "settings/settings.hpp"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/social.hpp"
+#include "screens/chat/people/social.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {

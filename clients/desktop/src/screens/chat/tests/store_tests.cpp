@@ -2,7 +2,7 @@
 
 #include "fixture.hpp"
 #include "screens/chat/appliers.hpp"
-#include "screens/chat/store.hpp"
+#include "screens/chat/feed/store.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {

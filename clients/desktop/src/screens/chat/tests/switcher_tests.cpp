@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/switcher.hpp"
+#include "screens/chat/servers/switcher.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "i18n/language.hpp"
-#include "screens/chat/theme_demo.hpp"
+#include "screens/chat/looks/theme_demo.hpp"
 
 namespace tegul::chat {
 namespace {

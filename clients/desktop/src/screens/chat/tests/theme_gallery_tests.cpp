@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/look.hpp"
-#include "screens/chat/theme_gallery.hpp"
+#include "screens/chat/looks/look.hpp"
+#include "screens/chat/looks/theme_gallery.hpp"
 #include "screens/chat/update.hpp"
 #include "settings/display.hpp"
 

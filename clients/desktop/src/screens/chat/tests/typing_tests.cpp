@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "screens/chat/store.hpp"
-#include "screens/chat/typing.hpp"
+#include "screens/chat/feed/store.hpp"
+#include "screens/chat/feed/typing.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "screens/chat/look.hpp"
+#include "screens/chat/looks/look.hpp"
 #include "screens/chat/tests/fixture.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/view_messages.hpp"

@@ -2,7 +2,7 @@
 
 #include "fixture.hpp"
 #include "screens/chat/update.hpp"
-#include "screens/chat/viewer.hpp"
+#include "screens/chat/pickers/viewer.hpp"
 
 namespace tegul::chat {
 namespace {

@@ -20,7 +20,7 @@
 
 #include "render.hpp"
 #include "runtime.hpp"
-#include "screens/chat/store.hpp"
+#include "screens/chat/feed/store.hpp"
 #include "screens/chat/views/root/root.hpp"
 #include "tk/testing.hpp"
 #include "ui/colors.hpp"

@@ -8,7 +8,7 @@
 #include "assets/icons.hpp"
 #include "calls/stage.hpp"
 #include "i18n/tr.hpp"
-#include "screens/chat/call_names.hpp"
+#include "screens/chat/voice/call_names.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"

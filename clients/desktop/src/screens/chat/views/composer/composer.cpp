@@ -5,7 +5,7 @@
 #include "assets/icons.hpp"
 #include "notify/rules.hpp"
 #include "screens/chat/navigation.hpp"
-#include "screens/chat/store.hpp"
+#include "screens/chat/feed/store.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/pieces/counters.hpp"
 #include "tk/widget/button.hpp"

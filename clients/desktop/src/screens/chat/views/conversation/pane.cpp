@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "assets/icons.hpp"
-#include "screens/chat/home_list.hpp"
-#include "screens/chat/mentions.hpp"
+#include "screens/chat/people/home_list.hpp"
+#include "screens/chat/feed/mentions.hpp"
 #include "screens/chat/navigation.hpp"
-#include "screens/chat/store.hpp"
+#include "screens/chat/feed/store.hpp"
 #include "screens/chat/text.hpp"
-#include "screens/chat/typing.hpp"
+#include "screens/chat/feed/typing.hpp"
 #include "screens/chat/views/composer/composer.hpp"
 #include "screens/chat/views/feed/feed.hpp"
 #include "tk/widget/button.hpp"

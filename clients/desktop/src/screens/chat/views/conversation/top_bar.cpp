@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "assets/icons.hpp"
-#include "screens/chat/inbox.hpp"
-#include "screens/chat/mentions.hpp"
+#include "screens/chat/dialogs/inbox.hpp"
+#include "screens/chat/feed/mentions.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
 #include "screens/chat/views/pieces/counters.hpp"

@@ -9,7 +9,7 @@
 #include "media/intake.hpp"
 #include "models/art.hpp"
 #include "models/unicode.hpp"
-#include "screens/chat/members.hpp"
+#include "screens/chat/servers/members.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/feed/entrance.hpp"
 #include "screens/chat/views/feed/message_text.hpp"

@@ -4,7 +4,7 @@
 
 #include "assets/icons.hpp"
 #include "screens/chat/labels.hpp"
-#include "screens/chat/store.hpp"
+#include "screens/chat/feed/store.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/feed/body.hpp"
 #include "screens/chat/views/feed/marks.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "assets/icons.hpp"
-#include "screens/chat/message_ops.hpp"
+#include "screens/chat/feed/message_ops.hpp"
 #include "screens/chat/text.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"

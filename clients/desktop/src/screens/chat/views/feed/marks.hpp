@@ -3,7 +3,7 @@
 // once everyone in a private conversation has read it) with the seen-by
 // button or the seen count, and the state of a message still waiting to go.
 
-#include "screens/chat/outbox.hpp"
+#include "screens/chat/feed/outbox.hpp"
 #include "screens/chat/state.hpp"
 #include "screens/chat/views/common.hpp"
 

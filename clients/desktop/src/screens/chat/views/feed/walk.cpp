@@ -1,7 +1,7 @@
 #include <ctime>
 #include <unordered_map>
 
-#include "screens/chat/mentions.hpp"
+#include "screens/chat/feed/mentions.hpp"
 #include "screens/chat/views/feed/rows.hpp"
 #include "screens/chat/views/common.hpp"
 

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "assets/icons.hpp"
-#include "screens/chat/avatars.hpp"
+#include "screens/chat/people/avatars.hpp"
 #include "screens/chat/labels.hpp"
 #include "screens/chat/views/pieces/counters.hpp"
 #include "themes/avatar_cache.hpp"

@@ -4,7 +4,7 @@
 // the screen for the modal kinds), the content placed in the window, and the
 // open and close motion read from the layer animations of the state.
 
-#include "screens/chat/layers.hpp"
+#include "screens/chat/dialogs/layers.hpp"
 #include "screens/chat/state.hpp"
 #include "screens/chat/views/common.hpp"
 

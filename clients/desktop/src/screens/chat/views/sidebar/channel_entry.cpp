@@ -3,7 +3,7 @@
 #include "assets/icons.hpp"
 #include "models/unicode.hpp"
 #include "screens/chat/handlers.hpp"
-#include "screens/chat/mutes.hpp"
+#include "screens/chat/dialogs/mutes.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
 #include "screens/chat/views/pieces/counters.hpp"

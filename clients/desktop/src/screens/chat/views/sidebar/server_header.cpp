@@ -2,8 +2,8 @@
 
 #include "assets/icons.hpp"
 #include "screens/chat/labels.hpp"
-#include "screens/chat/mentions.hpp"
-#include "screens/chat/mutes.hpp"
+#include "screens/chat/feed/mentions.hpp"
+#include "screens/chat/dialogs/mutes.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/pieces/rows.hpp"
 #include "tk/widget/button.hpp"

@@ -1,0 +1,179 @@
+#include "screens/chat/feed/message_ops.hpp"
+
+#include <algorithm>
+
+#include "screens/chat/pickers/attachment_cache.hpp"
+#include "screens/chat/feed/store.hpp"
+#include "screens/chat/feed/typing.hpp"
+
+namespace tegul::chat {
+namespace {
+
+Message* stored(ChatState& s, const Id& channel, MessageId id) {
+  auto tree = s.messages.find(channel);
+  if (tree == s.messages.end()) return nullptr;
+  auto it = tree->second.find(id);
+  return it == tree->second.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+void apply_reaction_event(ChatState& s, records::ReactionPayload p, bool added) {
+  bool own = p.user_id == s.own_user.id;
+  if (added && !own && s.open_conversation == p.channel_id)
+    entrance_add_message(s.entrance_queue, p.message_id, p.emoji);
+  Message* m = stored(s, p.channel_id, p.message_id);
+  if (!m) return;
+  ++m->revision;
+  auto& reactions = m->reactions;
+  auto it =
+      std::find_if(reactions.begin(), reactions.end(), [&](const records::Reaction& r) { return r.emoji == p.emoji; });
+  if (it == reactions.end()) {
+    if (added) reactions.push_back({std::move(p.emoji), 1, own});
+    return;
+  }
+  if (added) {
+    ++it->count;
+    if (own) it->me = true;
+    return;
+  }
+  if (it->count <= 1) {
+    reactions.erase(it);
+    return;
+  }
+  --it->count;
+  if (own) it->me = false;
+}
+
+void apply_message_deleted(ChatState& s, const records::MessageDeletePayload& p) {
+  if (auto tree = s.messages.find(p.channel_id); tree != s.messages.end()) {
+    if (auto node = tree->second.extract(p.id)) {
+      std::vector<Message> gone;
+      gone.push_back(std::move(node.mapped()));
+      forget_attachment_media(s, std::move(gone));
+    }
+  }
+  if (auto pins = s.pins.find(p.channel_id); pins != s.pins.end()) {
+    std::erase_if(pins->second, [&](const Message& m) { return m.id == p.id; });
+  }
+  if (s.message_menu == p.id) s.message_menu.reset();
+  if (s.editing && s.editing->message == p.id) s.editing.reset();
+  if (s.reply_to && s.reply_to->message == p.id) s.reply_to.reset();
+}
+
+void apply_message_edited(ChatState& s, Message message) {
+  if (Message* m = stored(s, message.channel_id, message.id)) {
+    m->content = message.content;
+    m->edited_at = message.edited_at;
+    m->pinned = message.pinned;
+    ++m->revision;
+  }
+  if (auto pins = s.pins.find(message.channel_id); pins != s.pins.end()) {
+    for (auto& m : pins->second) {
+      if (m.id != message.id) continue;
+      m.content = message.content;
+      m.edited_at = message.edited_at;
+    }
+  }
+}
+
+void apply_pins_failed(ChatState& s, const Id& conversation, std::string error) {
+  s.pin_requests[conversation] = std::move(error);
+}
+
+void apply_pins_loaded(ChatState& s, const Id& conversation, std::vector<Message> pins) {
+  s.pin_requests.erase(conversation);
+  s.pins[conversation] = std::move(pins);
+}
+
+void apply_pin_update(ChatState& s, const records::PinPayload& p) {
+  std::optional<Message> copy;
+  if (Message* m = stored(s, p.channel_id, p.message_id)) {
+    m->pinned = p.pinned;
+    ++m->revision;
+    copy = *m;
+  }
+  auto pins = s.pins.find(p.channel_id);
+  if (pins == s.pins.end()) return;
+  auto& list = pins->second;
+  std::erase_if(list, [&](const Message& m) { return m.id == p.message_id; });
+  if (p.pinned && copy) {
+    list.push_back(std::move(*copy));
+    std::stable_sort(list.begin(), list.end(), [](const Message& a, const Message& b) { return a.id > b.id; });
+  }
+}
+
+std::vector<MessageId> recent_message_ids(const ChatState& s, const Id& channel) {
+  std::vector<MessageId> out;
+  auto tree = s.messages.find(channel);
+  if (tree == s.messages.end()) return out;
+  for (auto it = tree->second.rbegin(); it != tree->second.rend() && out.size() < 25; ++it) {
+    if (it->second.author.id == s.own_user.id) out.push_back(it->first);
+  }
+  return out;
+}
+
+std::optional<SeenCountsRequest> seen_counts_request_due(ChatState& s, Instant now) {
+  using namespace std::chrono_literals;
+  if (!s.open_conversation || !s.window_focused || !is_guild_text_channel(s, *s.open_conversation)) {
+    return std::nullopt;
+  }
+  SeenCountsState& seen = s.seen_counts;
+  const Id channel = *s.open_conversation;
+  auto since = [&](Instant then) { return std::chrono::duration_cast<std::chrono::seconds>(now - then); };
+  if (seen.channel != channel) {
+    seen = SeenCountsState{};
+    seen.channel = channel;
+  } else {
+    if (seen.in_flight) return std::nullopt;
+    if (seen.unavailable_since && since(*seen.unavailable_since) < 300s) return std::nullopt;
+  }
+  std::vector<MessageId> ids = recent_message_ids(s, channel);
+  if (ids.empty()) return std::nullopt;
+  if (seen.last_request && since(*seen.last_request) < 20s) {
+    if (ids == seen.sent_ids || since(*seen.last_request) < 5s) return std::nullopt;
+  }
+  seen.in_flight = true;
+  seen.last_request = now;
+  seen.sent_ids = ids;
+  return SeenCountsRequest{channel, std::move(ids)};
+}
+
+void apply_seen_counts(ChatState& s, const Id& channel, std::optional<records::SeenCounts> result, Instant now) {
+  SeenCountsState& seen = s.seen_counts;
+  if (seen.channel != channel) return;
+  seen.in_flight = false;
+  if (!result) return;
+  std::map<MessageId, std::uint32_t> before = std::move(seen.counts);
+  seen.counts.clear();
+  if (result->available) {
+    seen.unavailable_since.reset();
+    for (const auto& c : result->counts) seen.counts[c.message_id] = c.count;
+  } else {
+    seen.unavailable_since = now;
+  }
+  // A message whose count came, went or changed is drawn anew.
+  auto tree = s.messages.find(channel);
+  if (tree == s.messages.end()) return;
+  auto bump = [&](MessageId id) {
+    if (auto it = tree->second.find(id); it != tree->second.end()) ++it->second.revision;
+  };
+  for (const auto& [id, count] : before) {
+    auto now_count = seen.counts.find(id);
+    if (now_count == seen.counts.end() || now_count->second != count) bump(id);
+  }
+  for (const auto& [id, count] : seen.counts) {
+    if (!before.contains(id)) bump(id);
+  }
+}
+
+std::optional<std::uint32_t> message_seen_count(const ChatState& s, const Id& channel, MessageId message) {
+  if (s.seen_counts.channel != channel || !is_guild_text_channel(s, channel)) return std::nullopt;
+  auto it = s.seen_counts.counts.find(message);
+  if (it == s.seen_counts.counts.end()) return std::nullopt;
+  return it->second;
+}
+
+void reset_seen_counts(ChatState& s) { s.seen_counts = SeenCountsState{}; }
+
+}  // namespace tegul::chat
