@@ -68,7 +68,7 @@ std::optional<AnimationInfo> inspect_animation(Bytes bytes) {
 }
 
 tl::expected<PixelSize, FrameWalkError> walk_animation_frames(Bytes bytes, const FrameWalkLimits& limits,
-                                                              const FrameVisitor& frame) {
+                                                              std::stop_token stop, const FrameVisitor& frame) {
   auto kind = animation_kind_of(bytes);
   if (!kind) return tl::unexpected(FrameWalkError::not_animation);
   const bool gif = *kind == AnimationKind::gif;
@@ -88,7 +88,7 @@ tl::expected<PixelSize, FrameWalkError> walk_animation_frames(Bytes bytes, const
   // Each frame is decoded only when a whole canvas still fits the budget,
   // and counts at least that much whatever the decoder hands back.
   std::uint64_t spent = 0;
-  for (std::size_t n = 0; n < limits.max_frames && spent + area <= limits.canvas_pixels; ++n) {
+  for (std::size_t n = 0; n < limits.max_frames && spent + area <= limits.canvas_pixels && !stop.stop_requested(); ++n) {
     QImage image;
     if (!reader.read(&image) || image.isNull()) break;
     spent += std::max(area, std::uint64_t(image.width()) * std::uint64_t(image.height()));
@@ -100,12 +100,12 @@ tl::expected<PixelSize, FrameWalkError> walk_animation_frames(Bytes bytes, const
 }
 
 tl::expected<DecodedAnimation, std::string> decode_animation_frames(Bytes bytes, bool round_corners,
-                                                                    float radius_px) {
+                                                                    float radius_px, std::stop_token stop) {
   auto kind = animation_kind_of(bytes);
   if (!kind) return tl::unexpected(tr("não é GIF nem WebP"));
   DecodedAnimation out;
   const FrameWalkLimits limits{largest_animation_side, decode_frames};
-  auto walked = walk_animation_frames(bytes, limits, [&](const RgbaImage& canvas, std::uint32_t delay) {
+  auto walked = walk_animation_frames(bytes, limits, std::move(stop), [&](const RgbaImage& canvas, std::uint32_t delay) {
     RgbaImage picture;
     const std::uint32_t longer = std::max(canvas.width, canvas.height);
     if (longer > frame_side) {
@@ -141,9 +141,9 @@ tl::expected<DecodedAnimation, std::string> decode_animation_frames(Bytes bytes,
   return out;
 }
 
-std::optional<DecodedAnimation> attachment_animation_frames(Bytes bytes) {
+std::optional<DecodedAnimation> attachment_animation_frames(Bytes bytes, std::stop_token stop) {
   if (!animation_kind_of(bytes)) return std::nullopt;
-  auto decoded = decode_animation_frames(bytes, true, attachment_radius_px);
+  auto decoded = decode_animation_frames(bytes, true, attachment_radius_px, std::move(stop));
   if (!decoded || decoded->frames.size() < 2) return std::nullopt;
   return std::move(*decoded);
 }

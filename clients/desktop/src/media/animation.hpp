@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -52,11 +53,12 @@ std::optional<AnimationInfo> inspect_animation(Bytes bytes);
 
 // Every frame as its whole canvas, at most 150 of them and no more than the
 // canvas budget allows, brought down to 360 px on the longer side, corners
-// rounded when asked, 24 MiB of pixels at most.
+// rounded when asked, 24 MiB of pixels at most. A raised `stop` ends the
+// decoding before the next frame (the caller has given the work up).
 tl::expected<DecodedAnimation, std::string> decode_animation_frames(Bytes bytes, bool round_corners,
-                                                                    float radius_px);
+                                                                    float radius_px, std::stop_token stop = {});
 // An attachment's frames, only when it is an animation of two or more frames.
-std::optional<DecodedAnimation> attachment_animation_frames(Bytes bytes);
+std::optional<DecodedAnimation> attachment_animation_frames(Bytes bytes, std::stop_token stop = {});
 
 // A frame delay as normalised.
 std::uint32_t normalise_delay_ms(std::int64_t ms);
@@ -81,7 +83,7 @@ struct FrameWalkLimits {
 // frame is decoded only while its canvas still fits `canvas_pixels` beside
 // the frames before it, so the work is bounded by the header's size before
 // any decoding. The walk stops after `max_frames`, at the budget, at the end,
-// at a decoding error or when `frame` answers false.
+// at a decoding error, when `frame` answers false or when `stop` is raised.
 // Errors concern opening the file only.
 enum class FrameWalkError : std::uint8_t {
   not_animation,  // neither signature
@@ -90,6 +92,6 @@ enum class FrameWalkError : std::uint8_t {
 };
 using FrameVisitor = std::function<bool(const RgbaImage& canvas, std::uint32_t delay_ms)>;
 tl::expected<PixelSize, FrameWalkError> walk_animation_frames(Bytes bytes, const FrameWalkLimits& limits,
-                                                              const FrameVisitor& frame);
+                                                              std::stop_token stop, const FrameVisitor& frame);
 
 }  // namespace tegul::media

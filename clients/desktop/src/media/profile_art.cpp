@@ -84,7 +84,8 @@ DecodedAnimation single_frame_art(const ArtShape& shape, const RgbaImage& image)
 }
 
 Outcome<std::vector<DecodedAnimation>> profile_art_decode(Bytes file, std::span<const ArtShape> shapes,
-                                                          bool animation_wanted, std::uint32_t largest_side) {
+                                                          bool animation_wanted, std::uint32_t largest_side,
+                                                          std::stop_token stop) {
   std::optional<AnimationInfo> info = animation_wanted ? inspect_animation(file) : std::nullopt;
   std::vector<DecodedAnimation> out(shapes.size());
   if (info) {
@@ -96,7 +97,7 @@ Outcome<std::vector<DecodedAnimation>> profile_art_decode(Bytes file, std::span<
     }
     bool first = true;
     const FrameWalkLimits limits{largest_side, art_frames, art_canvas_budget};
-    auto walked = walk_animation_frames(file, limits, [&](const RgbaImage& canvas, std::uint32_t delay) {
+    auto walked = walk_animation_frames(file, limits, std::move(stop), [&](const RgbaImage& canvas, std::uint32_t delay) {
       for (std::size_t i = 0; i < shapes.size(); ++i) {
         if (first || animates[i]) append_frame(out[i], profile_art_frame_shape(shapes[i], canvas), delay);
       }

@@ -88,13 +88,15 @@ struct Walked {
   std::uint64_t canvas_pixels = 0;  // of every canvas the walk handed out
 };
 
-Walked walk(const File& file, const FrameWalkLimits& limits) {
+Walked walk(const File& file, const FrameWalkLimits& limits, std::stop_source* stop_at_third = nullptr) {
   Walked out;
-  auto walked = walk_animation_frames(bytes_of(file), limits, [&](const RgbaImage& canvas, std::uint32_t) {
-    ++out.frames;
-    out.canvas_pixels += canvas.pixels.size() / 4;
-    return true;
-  });
+  auto walked = walk_animation_frames(bytes_of(file), limits, stop_at_third ? stop_at_third->get_token() : std::stop_token{},
+                                      [&](const RgbaImage& canvas, std::uint32_t) {
+                                        ++out.frames;
+                                        out.canvas_pixels += canvas.pixels.size() / 4;
+                                        if (stop_at_third && out.frames == 3) stop_at_third->request_stop();
+                                        return true;
+                                      });
   EXPECT_TRUE(walked);
   return out;
 }
@@ -117,10 +119,21 @@ TEST(AnimationBudget, AHugeCanvasGetsOnlyTheFramesItsBudgetAllows) {
   EXPECT_EQ(sticker->frames.size(), 48u);
 
   // A canvas over the budget on its own is refused before any frame.
-  EXPECT_EQ(walk_animation_frames(bytes_of(gif_dots(100, 100, 3)), {4096, 150, 9999},
+  EXPECT_EQ(walk_animation_frames(bytes_of(gif_dots(100, 100, 3)), {4096, 150, 9999}, {},
                                   [](const RgbaImage&, std::uint32_t) { return true; })
                 .error(),
             FrameWalkError::bad_size);
+}
+
+TEST(AnimationDecoding, ARaisedStopEndsTheWalkBeforeTheNextFrame) {
+  const File long_gif = gif(8, 8, gif_frames(100));
+  std::stop_source stop;
+  EXPECT_EQ(walk(long_gif, {4096, 150}, &stop).frames, 3u);
+
+  std::stop_source given_up;
+  given_up.request_stop();
+  EXPECT_EQ(decode_animation_frames(bytes_of(long_gif), false, 0, given_up.get_token()).error(), "nenhum quadro legível");
+  EXPECT_FALSE(attachment_animation_frames(bytes_of(long_gif), given_up.get_token()));
 }
 
 TEST(AnimationInspection, StillsAndSingleFramesAreNotAnimated) {
