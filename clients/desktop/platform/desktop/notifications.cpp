@@ -36,6 +36,35 @@ bool means_no_service(const QDBusError::ErrorType type) {
     return type == QDBusError::ServiceUnknown || type == QDBusError::Disconnected;
 }
 
+// The body as the service is to read it. A service that lists "body-markup"
+// among its capabilities reads the body as markup, so a text such as "<b>&"
+// must come as entities to be shown as typed; one that does not shows the
+// body as it comes. A service that cannot say gets the safe form, escaped.
+// Only a body that holds one of the three characters needs the question.
+QString body_for(QDBusConnection &bus, const std::string &body) {
+    if (body.find_first_of("&<>") == std::string::npos) {
+        return text(body);
+    }
+    const QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, "GetCapabilities");
+    const QDBusMessage reply = bus.call(call, QDBus::Block, answer_wait_ms);
+    const bool plain = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                       !reply.arguments().front().toStringList().contains("body-markup");
+    if (plain) {
+        return text(body);
+    }
+    std::string escaped;
+    escaped.reserve(body.size() + 16);
+    for (const char c : body) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        default: escaped += c;
+        }
+    }
+    return text(escaped);
+}
+
 class SessionNotifications final : public Notifications {
 public:
     SessionNotifications(ActionHandler on_action, ClosedHandler on_closed)
@@ -64,7 +93,7 @@ public:
             actions << text(key) << text(label);
         }
         QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, "Notify");
-        call << text(n.app_name) << 0u << text(n.icon) << text(n.summary) << text(n.body) << actions << hints_of(n)
+        call << text(n.app_name) << 0u << text(n.icon) << text(n.summary) << body_for(bus, n.body) << actions << hints_of(n)
              << n.expire_timeout_ms;
         const QDBusMessage reply = bus.call(call, QDBus::Block, answer_wait_ms);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {

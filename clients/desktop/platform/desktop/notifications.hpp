@@ -18,7 +18,7 @@ struct Notification {
     std::string app_name;
     std::string icon;  // a file path or an icon name; empty: none
     std::string summary;
-    std::string body;
+    std::string body;  // plain text, shown as given (escaped for a service that reads markup)
     // (key, label) pairs; "default" is the click on the notification itself.
     std::vector<std::pair<std::string, std::string>> actions;
     std::string desktop_entry;              // the program's desktop entry, without ".desktop"; empty: none

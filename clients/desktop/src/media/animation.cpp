@@ -67,8 +67,8 @@ std::optional<AnimationInfo> inspect_animation(Bytes bytes) {
   return info;
 }
 
-tl::expected<PixelSize, FrameWalkError> walk_animation_frames(Bytes bytes, std::uint32_t largest_side,
-                                                              std::size_t max_frames, const FrameVisitor& frame) {
+tl::expected<PixelSize, FrameWalkError> walk_animation_frames(Bytes bytes, const FrameWalkLimits& limits,
+                                                              std::stop_token stop, const FrameVisitor& frame) {
   auto kind = animation_kind_of(bytes);
   if (!kind) return tl::unexpected(FrameWalkError::not_animation);
   const bool gif = *kind == AnimationKind::gif;
@@ -80,13 +80,19 @@ tl::expected<PixelSize, FrameWalkError> walk_animation_frames(Bytes bytes, std::
   if (!canvas.isValid()) return tl::unexpected(FrameWalkError::bad_header);
   const PixelSize size{static_cast<std::uint32_t>(std::max(canvas.width(), 0)),
                        static_cast<std::uint32_t>(std::max(canvas.height(), 0))};
-  if (size.width == 0 || size.height == 0 || std::max(size.width, size.height) > largest_side ||
-      std::uint64_t(size.width) * size.height * 4 > memory) {
+  const std::uint64_t area = std::uint64_t(size.width) * size.height;
+  if (size.width == 0 || size.height == 0 || std::max(size.width, size.height) > limits.largest_side ||
+      area * 4 > memory || area > limits.canvas_pixels) {
     return tl::unexpected(FrameWalkError::bad_size);
   }
-  for (std::size_t n = 0; n < max_frames; ++n) {
+  // Each frame is decoded only when a whole canvas still fits the budget,
+  // and counts at least that much whatever the decoder hands back.
+  std::uint64_t spent = 0;
+  for (std::size_t n = 0; n < limits.max_frames && spent + area <= limits.canvas_pixels && !stop.stop_requested(); ++n) {
     QImage image;
     if (!reader.read(&image) || image.isNull()) break;
+    spent += std::max(area, std::uint64_t(image.width()) * std::uint64_t(image.height()));
+    if (spent > limits.canvas_pixels) break;
     const std::uint32_t delay = normalise_delay_ms(reader.nextImageDelay());
     if (!frame(detail::rgba_from_qimage(image), delay)) break;
   }
@@ -94,12 +100,12 @@ tl::expected<PixelSize, FrameWalkError> walk_animation_frames(Bytes bytes, std::
 }
 
 tl::expected<DecodedAnimation, std::string> decode_animation_frames(Bytes bytes, bool round_corners,
-                                                                    float radius_px) {
+                                                                    float radius_px, std::stop_token stop) {
   auto kind = animation_kind_of(bytes);
   if (!kind) return tl::unexpected(tr("não é GIF nem WebP"));
   DecodedAnimation out;
-  auto walked = walk_animation_frames(bytes, largest_animation_side, decode_frames,
-                                      [&](const RgbaImage& canvas, std::uint32_t delay) {
+  const FrameWalkLimits limits{largest_animation_side, decode_frames};
+  auto walked = walk_animation_frames(bytes, limits, std::move(stop), [&](const RgbaImage& canvas, std::uint32_t delay) {
     RgbaImage picture;
     const std::uint32_t longer = std::max(canvas.width, canvas.height);
     if (longer > frame_side) {
@@ -135,9 +141,9 @@ tl::expected<DecodedAnimation, std::string> decode_animation_frames(Bytes bytes,
   return out;
 }
 
-std::optional<DecodedAnimation> attachment_animation_frames(Bytes bytes) {
+std::optional<DecodedAnimation> attachment_animation_frames(Bytes bytes, std::stop_token stop) {
   if (!animation_kind_of(bytes)) return std::nullopt;
-  auto decoded = decode_animation_frames(bytes, true, attachment_radius_px);
+  auto decoded = decode_animation_frames(bytes, true, attachment_radius_px, std::move(stop));
   if (!decoded || decoded->frames.size() < 2) return std::nullopt;
   return std::move(*decoded);
 }

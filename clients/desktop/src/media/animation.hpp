@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -50,27 +51,47 @@ struct DecodedAnimation {
 // bytes are not GIF or WebP, cannot be read, or hold fewer than two frames.
 std::optional<AnimationInfo> inspect_animation(Bytes bytes);
 
-// Every frame as its whole canvas, at most 150 of them, brought down to 360 px
-// on the longer side, corners rounded when asked, 24 MiB of pixels at most.
+// Every frame as its whole canvas, at most 150 of them and no more than the
+// canvas budget allows, brought down to 360 px on the longer side, corners
+// rounded when asked, 24 MiB of pixels at most. A raised `stop` ends the
+// decoding before the next frame (the caller has given the work up).
 tl::expected<DecodedAnimation, std::string> decode_animation_frames(Bytes bytes, bool round_corners,
-                                                                    float radius_px);
+                                                                    float radius_px, std::stop_token stop = {});
 // An attachment's frames, only when it is an animation of two or more frames.
-std::optional<DecodedAnimation> attachment_animation_frames(Bytes bytes);
+std::optional<DecodedAnimation> attachment_animation_frames(Bytes bytes, std::stop_token stop = {});
 
 // A frame delay as normalised.
 std::uint32_t normalise_delay_ms(std::int64_t ms);
 
+// The canvas pixels one walk over an animation may decode, frames × canvas
+// area. Every frame costs its whole canvas however little of it changes (about
+// 30 ns a pixel to decode and scale), so a few kilobytes of one-pixel frames
+// on a huge canvas would otherwise hold a decode for seconds. 2^25 cuts none
+// of the frames that the 24 MiB of decoded frames keep for canvases up to
+// about 830 px on the longer side, which covers the GIFs of the GIF service
+// and stickers; larger canvases keep fewer frames.
+inline constexpr std::uint64_t animation_canvas_budget = 33'554'432;
+
+struct FrameWalkLimits {
+  std::uint32_t largest_side = 0;
+  std::size_t max_frames = 0;
+  std::uint64_t canvas_pixels = animation_canvas_budget;
+};
+
 // The frames of an animated file in order, each the whole canvas at that
-// point of the animation, handed to `frame` with its normalised delay; the
-// walk stops after `max_frames`, at the end, at a decoding error or when
-// `frame` answers false. Errors concern opening the file only.
+// point of the animation, handed to `frame` with its normalised delay. A
+// frame is decoded only while its canvas still fits `canvas_pixels` beside
+// the frames before it, so the work is bounded by the header's size before
+// any decoding. The walk stops after `max_frames`, at the budget, at the end,
+// at a decoding error, when `frame` answers false or when `stop` is raised.
+// Errors concern opening the file only.
 enum class FrameWalkError : std::uint8_t {
   not_animation,  // neither signature
   bad_header,     // the header cannot be read
-  bad_size,       // a zero side, or one above `largest_side`
+  bad_size,       // a zero side, one above `largest_side`, or a canvas over the budget
 };
 using FrameVisitor = std::function<bool(const RgbaImage& canvas, std::uint32_t delay_ms)>;
-tl::expected<PixelSize, FrameWalkError> walk_animation_frames(Bytes bytes, std::uint32_t largest_side,
-                                                              std::size_t max_frames, const FrameVisitor& frame);
+tl::expected<PixelSize, FrameWalkError> walk_animation_frames(Bytes bytes, const FrameWalkLimits& limits,
+                                                              std::stop_token stop, const FrameVisitor& frame);
 
 }  // namespace tegul::media

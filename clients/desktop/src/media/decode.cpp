@@ -1,6 +1,7 @@
 #include "media/decode.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include <QImageWriter>
@@ -37,12 +38,30 @@ BoundedReader::BoundedReader(Bytes bytes, ImageFormat format, std::uint64_t allo
 }
 
 RgbaImage rgba_from_qimage(const QImage& image) {
-  const QImage rgba = image.format() == QImage::Format_RGBA8888 ? image : image.convertToFormat(QImage::Format_RGBA8888);
   RgbaImage out;
-  out.width = static_cast<std::uint32_t>(rgba.width());
-  out.height = static_cast<std::uint32_t>(rgba.height());
+  out.width = static_cast<std::uint32_t>(std::max(image.width(), 0));
+  out.height = static_cast<std::uint32_t>(std::max(image.height(), 0));
   const std::size_t row = std::size_t(out.width) * 4;
   out.pixels.resize(row * out.height);
+  const QImage::Format format = image.format();
+  if (format == QImage::Format_ARGB32 || format == QImage::Format_RGB32) {
+    // What the GIF reader gives, straight alpha as 0xAARRGGBB words: taken
+    // apart here rather than through a converted copy of a whole canvas.
+    // In memory order R, G, B, A is the word 0xAABBGGRR: red and blue trade places.
+    static_assert(std::endian::native == std::endian::little);
+    const std::uint32_t alpha = format == QImage::Format_RGB32 ? 0xFF000000u : 0;
+    for (std::uint32_t y = 0; y < out.height; ++y) {
+      const auto* from = reinterpret_cast<const std::uint32_t*>(image.constScanLine(static_cast<int>(y)));
+      std::uint8_t* to = out.pixels.data() + y * row;
+      for (std::uint32_t x = 0; x < out.width; ++x) {
+        const std::uint32_t p = from[x];
+        const std::uint32_t word = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16) | alpha;
+        std::memcpy(to + std::size_t(x) * 4, &word, 4);
+      }
+    }
+    return out;
+  }
+  const QImage rgba = format == QImage::Format_RGBA8888 ? image : image.convertToFormat(QImage::Format_RGBA8888);
   for (std::uint32_t y = 0; y < out.height; ++y) {
     std::memcpy(out.pixels.data() + y * row, rgba.constScanLine(static_cast<int>(y)), row);
   }

@@ -12,6 +12,9 @@ using i18n::tr;
 
 constexpr std::size_t art_frames = 150;
 constexpr std::uint64_t animated_shape_budget = 10'485'760;
+// Canvas pixels one decode may go through: every frame of the largest banner
+// the upload checks let through (100 frames of 1500 × 500).
+constexpr std::uint64_t art_canvas_budget = 75'000'000;
 constexpr std::uint32_t smallest_still_side = 8;
 constexpr float photo_corner_fraction = 0.22f;
 constexpr std::uint32_t still_delay_ms = 100;
@@ -81,7 +84,8 @@ DecodedAnimation single_frame_art(const ArtShape& shape, const RgbaImage& image)
 }
 
 Outcome<std::vector<DecodedAnimation>> profile_art_decode(Bytes file, std::span<const ArtShape> shapes,
-                                                          bool animation_wanted, std::uint32_t largest_side) {
+                                                          bool animation_wanted, std::uint32_t largest_side,
+                                                          std::stop_token stop) {
   std::optional<AnimationInfo> info = animation_wanted ? inspect_animation(file) : std::nullopt;
   std::vector<DecodedAnimation> out(shapes.size());
   if (info) {
@@ -92,8 +96,8 @@ Outcome<std::vector<DecodedAnimation>> profile_art_decode(Bytes file, std::span<
                          frames * s.width * shape_height(s) * 4 <= animated_shape_budget);
     }
     bool first = true;
-    auto walked = walk_animation_frames(file, largest_side, art_frames,
-                                        [&](const RgbaImage& canvas, std::uint32_t delay) {
+    const FrameWalkLimits limits{largest_side, art_frames, art_canvas_budget};
+    auto walked = walk_animation_frames(file, limits, std::move(stop), [&](const RgbaImage& canvas, std::uint32_t delay) {
       for (std::size_t i = 0; i < shapes.size(); ++i) {
         if (first || animates[i]) append_frame(out[i], profile_art_frame_shape(shapes[i], canvas), delay);
       }

@@ -57,9 +57,11 @@ std::optional<std::string> check_animated_art(const AnimatedArtLimits& limits, c
                                               std::uint64_t file_size, bool banner);
 
 // One animation per shape, in the shapes' order. Shapes that would need more
-// than 10 MiB of frames get the first frame only.
+// than 10 MiB of frames get the first frame only. A raised `stop` ends the
+// decoding before the next frame.
 Outcome<std::vector<DecodedAnimation>> profile_art_decode(Bytes file, std::span<const ArtShape> shapes,
-                                                          bool animation_wanted, std::uint32_t largest_side);
+                                                          bool animation_wanted, std::uint32_t largest_side,
+                                                          std::stop_token stop = {});
 
 // The picture covered to the shape's size with its corners.
 RgbaImage profile_art_frame_shape(const ArtShape& shape, const RgbaImage& image);

@@ -3,7 +3,7 @@
 #include "net/api/endpoints.hpp"
 #include "net/records/answers.hpp"
 #include "screens/chat/message.hpp"
-#include "media/decode_gate.hpp"
+#include "tasks/decode_job.hpp"
 #include "tasks/requests.hpp"
 
 namespace tegul::tasks {
@@ -89,9 +89,10 @@ Task<AppMessage> profile_art_body(net::ApiClient client, std::string path, Profi
   if (!bytes) {
     loaded.result = tl::unexpected(net::api_error_text(bytes.error()));
   } else if (kit) {
-    auto job = [kit, kind, animate, bytes = std::move(*bytes)]() { return kit->profile_art(bytes, kind, animate); };
-    auto permit = co_await media::decode_gate().acquire();
-    loaded.result = co_await job_or(std::move(job), "imagem indisponível");
+    auto job = [kit, kind, animate, bytes = std::move(*bytes)](std::stop_token stop) {
+      return kit->profile_art(bytes, kind, animate, std::move(stop));
+    };
+    loaded.result = co_await decode_job_or(std::move(job), "imagem indisponível");
   }
   co_return result_message(AppMessageKind::profile_art_loaded, std::move(loaded));
 }

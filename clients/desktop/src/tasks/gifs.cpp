@@ -3,6 +3,7 @@
 #include "net/records/catalog.hpp"
 #include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/message.hpp"
+#include "tasks/decode_job.hpp"
 #include "tasks/requests.hpp"
 
 namespace tegul::tasks {
@@ -46,8 +47,8 @@ plat::rt::Task<AppMessage> preview_body(std::string url, std::shared_ptr<Picture
   if (kit) {
     auto file = co_await kit->gif_fetch(url, gif_file_max_bytes, true);
     if (file) {
-      auto job = [kit, bytes = std::move(*file)]() { return kit->gif_frames(bytes); };
-      auto frames = co_await job_or(std::move(job), "GIF indisponível.");
+      auto job = [kit, bytes = std::move(*file)](std::stop_token stop) { return kit->gif_frames(bytes, std::move(stop)); };
+      auto frames = co_await decode_job_or(std::move(job), "GIF indisponível.");
       if (frames) m.frames = std::make_shared<const chat::GifFrames>(std::move(*frames));
     }
   }

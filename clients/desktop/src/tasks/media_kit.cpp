@@ -131,8 +131,8 @@ class MediaPictureKit final : public PictureKit {
     return handle_of(std::move(thumbnail));
   }
 
-  std::optional<chat::GifFrames> attachment_animation(std::string_view bytes) override {
-    auto animation = media::attachment_animation_frames(bytes_of(bytes));
+  std::optional<chat::GifFrames> attachment_animation(std::string_view bytes, std::stop_token stop) override {
+    auto animation = media::attachment_animation_frames(bytes_of(bytes), std::move(stop));
     if (!animation) return std::nullopt;
     return gif_frames_of(std::move(*animation));
   }
@@ -144,8 +144,8 @@ class MediaPictureKit final : public PictureKit {
     return PreparedImage{std::move(*image), width, height};
   }
 
-  Made<chat::GifFrames> gif_frames(std::string_view bytes) override {
-    auto animation = media::decode_animation_frames(bytes_of(bytes), true, gif_corner_px);
+  Made<chat::GifFrames> gif_frames(std::string_view bytes, std::stop_token stop) override {
+    auto animation = media::decode_animation_frames(bytes_of(bytes), true, gif_corner_px, std::move(stop));
     if (!animation) return tl::unexpected(std::move(animation.error()));
     return gif_frames_of(std::move(*animation));
   }
@@ -177,12 +177,13 @@ class MediaPictureKit final : public PictureKit {
     return prepared(media::store_preview_prepare(bytes_of(bytes), store_card_top_radius));
   }
 
-  Made<std::vector<ProfileArtTarget>> profile_art(std::string_view bytes, ProfileArtKind kind, bool animate) override {
+  Made<std::vector<ProfileArtTarget>> profile_art(std::string_view bytes, ProfileArtKind kind, bool animate,
+                                                  std::stop_token stop) override {
     const bool banner = kind == ProfileArtKind::banner;
     const std::span<const media::ArtShape> shapes =
         banner ? std::span<const media::ArtShape>(banner_shapes) : std::span<const media::ArtShape>(photo_shapes);
-    auto decoded =
-        media::profile_art_decode(bytes_of(bytes), shapes, animate, banner ? banner_largest_side : photo_largest_side);
+    auto decoded = media::profile_art_decode(bytes_of(bytes), shapes, animate,
+                                             banner ? banner_largest_side : photo_largest_side, std::move(stop));
     if (!decoded) return tl::unexpected(std::move(decoded.error()));
     std::vector<ProfileArtTarget> targets;
     for (media::DecodedAnimation& animation : *decoded) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,13 +56,15 @@ class PictureKit {
   virtual Made<PreparedImage> banner_card(std::string_view bytes, std::uint32_t top_radius) = 0;
   virtual Made<PreparedImage> attachment_preview(std::string_view bytes) = 0;
   // Frames of an animated GIF or WebP of more than one frame; none otherwise.
-  virtual std::optional<chat::GifFrames> attachment_animation(std::string_view bytes) = 0;
+  // The animation decodes end before their next frame once `stop` is raised.
+  virtual std::optional<chat::GifFrames> attachment_animation(std::string_view bytes, std::stop_token stop) = 0;
   virtual Made<PreparedImage> video_preview(const std::filesystem::path& file) = 0;
-  virtual Made<chat::GifFrames> gif_frames(std::string_view bytes) = 0;
+  virtual Made<chat::GifFrames> gif_frames(std::string_view bytes, std::stop_token stop) = 0;
   virtual Made<themes::ArtPictures> art_preview(std::string_view bytes, themes::ArtKind kind) = 0;
   virtual Made<PreparedImage> viewer_image(const std::filesystem::path& file) = 0;
   virtual Made<PreparedImage> store_card(std::string_view bytes) = 0;
-  virtual Made<std::vector<ProfileArtTarget>> profile_art(std::string_view bytes, ProfileArtKind kind, bool animate) = 0;
+  virtual Made<std::vector<ProfileArtTarget>> profile_art(std::string_view bytes, ProfileArtKind kind, bool animate,
+                                                          std::stop_token stop) = 0;
   // Fills the process-wide cover cache for that window size.
   virtual void cover_for_size(const themes::ImageHandle& image, std::uint32_t width, std::uint32_t height) = 0;
 

@@ -1,5 +1,6 @@
 // The session-bus services against fakes on the test program's own bus.
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,38 @@ TEST(BusNotifications, NoServiceAndRefusalsAreToldApart) {
     ASSERT_FALSE(shown);
     EXPECT_FALSE(shown.error().no_service);
     EXPECT_EQ(shown.error().detail, "nope");
+}
+
+TEST(BusNotifications, TheBodyIsEscapedForAServiceThatReadsMarkup) {
+    const std::string body = "Ana: <b>oi</b> & tchau";
+    const std::string escaped = "Ana: &lt;b&gt;oi&lt;/b&gt; &amp; tchau";
+    const struct {
+        const char *what;
+        std::optional<QStringList> capabilities; // none: the service answers the question with an error
+        std::string arrives;
+    } cases[] = {
+        {"markup", QStringList{"actions", "body", "body-markup"}, escaped},
+        {"plain text", QStringList{"actions", "body"}, body},
+        {"cannot say", std::nullopt, escaped},
+    };
+    for (const auto &c : cases) {
+        Inbox<QString> bodies;
+        auto answer = [tx = bodies.ends.first, caps = c.capabilities](const QDBusMessage &call) mutable {
+            if (call.member() == "GetCapabilities") {
+                return caps ? call.createReply(QVariantList{*caps})
+                            : call.createErrorReply("org.freedesktop.DBus.Error.Failed", "no");
+            }
+            (void)tx.try_send(call.arguments().value(4).toString());
+            return call.createReply(QVariantList{3u});
+        };
+        FakeBusService service(notifications_name, notifications_path, std::move(answer));
+        ASSERT_TRUE(service.registered());
+        auto notifications = make_session_notifications({}, {});
+        Notification n;
+        n.body = body;
+        EXPECT_EQ(notifications->show(n), 3u) << c.what;
+        EXPECT_EQ(bodies.next().toStdString(), c.arrives) << c.what;
+    }
 }
 
 struct DisplayVariable {

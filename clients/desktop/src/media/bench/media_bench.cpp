@@ -1,6 +1,7 @@
 // Figures for media handling: a 12-megapixel photo decoded and brought to
-// avatar and preview sizes, animated GIF frames decoded, and a 1080p NV12
-// video frame converted to RGBA.
+// avatar and preview sizes, animated GIF frames decoded (an ordinary GIF and
+// a huge canvas of tiny frames), and a 1080p NV12 video frame converted to
+// RGBA.
 
 #include <benchmark/benchmark.h>
 
@@ -74,6 +75,20 @@ void BM_GifFrames(benchmark::State& state) {
   state.counters["frames/s"] = benchmark::Counter(double(decoded), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GifFrames)->Unit(benchmark::kMillisecond);
+
+// 4.6 KB of one-pixel frames on a 3535 × 3535 canvas, decoded under the
+// canvas budget; BM_GifFrames above is the ordinary GIF to compare with.
+void BM_HugeCanvasDotFrames(benchmark::State& state) {
+  const test::File file = test::gif_dots(3535, 3535, 200);
+  std::size_t decoded = 0;
+  for (auto _ : state) {
+    auto animation = decode_animation_frames(test::bytes_of(file), true, 10);
+    decoded = animation->frames.size();
+  }
+  state.counters["frames"] = double(decoded);
+  state.counters["canvas_MP"] = double(decoded) * 3535 * 3535 / 1e6;
+}
+BENCHMARK(BM_HugeCanvasDotFrames)->Unit(benchmark::kMillisecond);
 
 void BM_Nv12To1080pRgba(benchmark::State& state) {
   std::vector<std::uint8_t> nv12(1920 * 1080 * 3 / 2);

@@ -83,6 +83,59 @@ TEST(AnimationDecoding, CornersAndRefusals) {
   EXPECT_LT(cut_short->frames.size(), 3u);
 }
 
+struct Walked {
+  std::size_t frames = 0;
+  std::uint64_t canvas_pixels = 0;  // of every canvas the walk handed out
+};
+
+Walked walk(const File& file, const FrameWalkLimits& limits, std::stop_source* stop_at_third = nullptr) {
+  Walked out;
+  auto walked = walk_animation_frames(bytes_of(file), limits, stop_at_third ? stop_at_third->get_token() : std::stop_token{},
+                                      [&](const RgbaImage& canvas, std::uint32_t) {
+                                        ++out.frames;
+                                        out.canvas_pixels += canvas.pixels.size() / 4;
+                                        if (stop_at_third && out.frames == 3) stop_at_third->request_stop();
+                                        return true;
+                                      });
+  EXPECT_TRUE(walked);
+  return out;
+}
+
+TEST(AnimationBudget, AHugeCanvasGetsOnlyTheFramesItsBudgetAllows) {
+  // 4.6 KB of one-pixel frames on a 3535 × 3535 canvas: each frame would cost
+  // the whole canvas, 200 times over.
+  const File dots = gif_dots(3535, 3535, 200);
+  EXPECT_LT(dots.size(), 5000u);
+  const Walked hostile = walk(dots, {4096, 150});
+  EXPECT_EQ(hostile.frames, 2u);
+  EXPECT_LE(hostile.canvas_pixels, animation_canvas_budget);
+  auto decoded = decode_animation_frames(bytes_of(dots), true, 10);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->frames.size(), 2u);
+
+  // A large sticker keeps every frame its decoded memory allows, as before.
+  auto sticker = decode_animation_frames(bytes_of(gif_dots(500, 500, 300)), false, 0);
+  ASSERT_TRUE(sticker);
+  EXPECT_EQ(sticker->frames.size(), 48u);
+
+  // A canvas over the budget on its own is refused before any frame.
+  EXPECT_EQ(walk_animation_frames(bytes_of(gif_dots(100, 100, 3)), {4096, 150, 9999}, {},
+                                  [](const RgbaImage&, std::uint32_t) { return true; })
+                .error(),
+            FrameWalkError::bad_size);
+}
+
+TEST(AnimationDecoding, ARaisedStopEndsTheWalkBeforeTheNextFrame) {
+  const File long_gif = gif(8, 8, gif_frames(100));
+  std::stop_source stop;
+  EXPECT_EQ(walk(long_gif, {4096, 150}, &stop).frames, 3u);
+
+  std::stop_source given_up;
+  given_up.request_stop();
+  EXPECT_EQ(decode_animation_frames(bytes_of(long_gif), false, 0, given_up.get_token()).error(), "nenhum quadro legível");
+  EXPECT_FALSE(attachment_animation_frames(bytes_of(long_gif), given_up.get_token()));
+}
+
 TEST(AnimationInspection, StillsAndSingleFramesAreNotAnimated) {
   const File single = gif(10, 10, gif_frames(1));
   EXPECT_FALSE(inspect_animation(bytes_of(single)));

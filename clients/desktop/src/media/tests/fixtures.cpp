@@ -142,6 +142,26 @@ File gif(std::uint32_t width, std::uint32_t height, const std::vector<GifFrame>&
   return f;
 }
 
+File gif_dots(std::uint32_t width, std::uint32_t height, std::size_t frames) {
+  File f{'G', 'I', 'F', '8', '9', 'a'};
+  put16(f, width);
+  put16(f, height);
+  f.insert(f.end(), {0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF});  // two colours: black and white
+  for (std::size_t i = 0; i < frames; ++i) {
+    f.insert(f.end(), {0x21, 0xF9, 0x04, 0x00, 10, 0, 0x00, 0x00});
+    f.push_back(0x2C);
+    put16(f, static_cast<std::uint32_t>(i % width));
+    put16(f, static_cast<std::uint32_t>(i / width % height));
+    put16(f, 1);
+    put16(f, 1);
+    f.push_back(0x00);
+    // 2-bit pixels in 3-bit codes: clear, white, end.
+    f.insert(f.end(), {2, 2, 0x4C, 0x01, 0});
+  }
+  f.push_back(0x3B);
+  return f;
+}
+
 File animated_webp(std::uint32_t width, std::uint32_t height, const std::vector<WebpFrame>& frames) {
   WebPAnimEncoderOptions options;
   WebPAnimEncoderOptionsInit(&options);

@@ -35,6 +35,10 @@ struct GifFrame {
   std::uint16_t delay_cs = 10;
 };
 File gif(std::uint32_t width, std::uint32_t height, const std::vector<GifFrame>& frames);
+// A GIF of `frames` frames of one pixel each, at their own places on a
+// width × height canvas: a few bytes a frame to send, a whole canvas a frame
+// to decode.
+File gif_dots(std::uint32_t width, std::uint32_t height, std::size_t frames);
 // An animated WebP of one colour per frame; durations in milliseconds.
 struct WebpFrame {
   Rgba colour;

@@ -7,6 +7,7 @@
 #include "desktop/dialogs.hpp"
 #include "env.hpp"
 #include "fixtures.hpp"
+#include "media/animation.hpp"
 #include "media/decode_gate.hpp"
 #include "media/picker.hpp"
 #include "runtime/spawn.hpp"
@@ -82,6 +83,50 @@ TEST(DecodeGate, TwoRunAndTheOthersWaitTheirTurn) {
   std::vector<int> results;
   for (auto& h : handles) results.push_back(*run(std::move(h).join()));
   EXPECT_EQ(results, (std::vector<int>{-1, 1, 2, 3, 4}));
+  EXPECT_EQ(decode_gate().available(), 2u);
+}
+
+TEST(DecodeGate, ADroppedDecodeStopsAtItsNextFrameAndThenHandsItsPermitOn) {
+  plat::rt::testing::app();
+  auto jobs = std::make_shared<Jobs>();
+  auto other = plat::rt::spawn(gated(jobs, 0));  // holds the other permit throughout
+  turn_until([&] { return jobs->started == 1; });
+
+  struct Walk {
+    std::atomic<int> frames{0};
+    std::atomic<bool> go{false};
+    std::atomic<bool> ended{false};
+  };
+  auto walk = std::make_shared<Walk>();
+  std::vector<GifFrame> frames(200, GifFrame{{9, 9, 9}, 10});
+  auto decode = [walk, file = gif(8, 8, frames)](std::stop_token stop) {
+    auto walked = walk_animation_frames(bytes_of(file), {64, 1000}, std::move(stop), [&](const RgbaImage&, std::uint32_t) {
+      if (++walk->frames == 1) {
+        while (!walk->go) QThread::yieldCurrentThread();
+      }
+      return true;
+    });
+    walk->ended = true;
+    return walked.has_value();
+  };
+  auto dropped = plat::rt::spawn(decode_gate_run(std::move(decode)));
+  turn_until([&] { return walk->frames == 1; });
+  auto next = plat::rt::spawn(gated(jobs, 1));
+  drain();
+  EXPECT_EQ(decode_gate().waiting(), 1u);
+
+  dropped.abort();
+  drain();
+  EXPECT_EQ(jobs->started, 1) << "the permit stays with the decode until it has ended";
+  walk->go = true;
+  turn_until([&] { return walk->ended && jobs->started == 2; });
+  EXPECT_EQ(walk->frames, 1) << "the decode ended before its next frame";
+  EXPECT_FALSE(run(std::move(dropped).join()));
+
+  jobs->released[0] = true;
+  jobs->released[1] = true;
+  EXPECT_EQ(run(std::move(other).join()), 0);
+  EXPECT_EQ(run(std::move(next).join()), 1);
   EXPECT_EQ(decode_gate().available(), 2u);
 }
 

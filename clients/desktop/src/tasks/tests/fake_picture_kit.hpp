@@ -2,7 +2,8 @@
 // Media handling as a test scripts it: pictures of the asked size made from
 // any bytes, failures for bytes that begin with "bad", a job that throws for
 // bytes that begin with "throw", and an optional hold that keeps attachment
-// decodes running until the test lets them go.
+// decodes running until the test lets them go (the animation decode after it
+// notes whether it was told to stop).
 
 #include <algorithm>
 #include <condition_variable>
@@ -43,12 +44,16 @@ class FakePictureKit final : public PictureKit {
     guard.unlock();
     return sized(bytes, 340, 85);
   }
-  std::optional<chat::GifFrames> attachment_animation(std::string_view bytes) override {
+  std::optional<chat::GifFrames> attachment_animation(std::string_view bytes, std::stop_token stop) override {
+    {
+      std::lock_guard guard(lock);
+      animation_stops.push_back(stop.stop_requested());
+    }
     if (!bytes.starts_with("GIF89a")) return std::nullopt;
     return chat::GifFrames{{picture(2, 2), picture(2, 2)}, {100, 100}, 32};
   }
   Made<PreparedImage> video_preview(const std::filesystem::path&) override { return PreparedImage{picture(340, 340), 340, 340}; }
-  Made<chat::GifFrames> gif_frames(std::string_view bytes) override {
+  Made<chat::GifFrames> gif_frames(std::string_view bytes, std::stop_token) override {
     check(bytes);
     return chat::GifFrames{{picture(2, 2)}, {100}, 16};
   }
@@ -59,7 +64,8 @@ class FakePictureKit final : public PictureKit {
   }
   Made<PreparedImage> viewer_image(const std::filesystem::path&) override { return PreparedImage{picture(1920, 500), 1920, 500}; }
   Made<PreparedImage> store_card(std::string_view bytes) override { return sized(bytes, 240, 135); }
-  Made<std::vector<ProfileArtTarget>> profile_art(std::string_view bytes, ProfileArtKind, bool animate) override {
+  Made<std::vector<ProfileArtTarget>> profile_art(std::string_view bytes, ProfileArtKind, bool animate,
+                                                  std::stop_token) override {
     check(bytes);
     ProfileArtTarget target{72, 72, {picture(72, 72)}, {100}};
     if (animate) {
@@ -111,12 +117,17 @@ class FakePictureKit final : public PictureKit {
     std::lock_guard guard(lock);
     return running;
   }
+  std::vector<bool> stops_seen() {
+    std::lock_guard guard(lock);
+    return animation_stops;
+  }
 
   std::mutex lock;
   std::condition_variable changed;
   bool hold = false;
   int running = 0;
   int max_running = 0;
+  std::vector<bool> animation_stops;  // whether each animation decode was told to stop when it began
   std::vector<std::pair<std::uint32_t, float>> icon_calls;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> covers;
   std::vector<std::pair<std::string, std::vector<std::string>>> picks;

@@ -3,6 +3,7 @@
 
 #include "env.hpp"
 #include "fake_picture_kit.hpp"
+#include "media/decode_gate.hpp"
 #include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/message.hpp"
 #include "support.hpp"
@@ -92,6 +93,21 @@ TEST_F(Fetches, AtMostTwoAttachmentDecodesRunAtOnce) {
   tegul::testing::pump_until([&] { return std::ranges::all_of(running, [](const Started& s) { return s.finished(); }); },
                              "every preview to end");
   EXPECT_EQ(kit->max_running, 2);
+}
+
+TEST_F(Fetches, AnAttachmentDecodeLeftBehindWhenItsTaskIsDroppedIsToldToStop) {
+  const std::string path = "/api/attachments/" + other_id + "/a";
+  service.on("GET", path, FakeResponse{200, {}, "GIF89a...", FakeResponse::Mode::answer});
+  kit->hold = true;
+  {
+    TaskThread thread;
+    const Started started = start_task(attachment_preview_task(client, store, "image/gif", uuid(other_id), path, kit));
+    tegul::testing::pump_until([&] { return kit->now_running() == 1; }, "the decode to start");
+  }  // the tasks' thread ends and drops its tasks
+  kit->release();
+  tegul::testing::pump_until([&] { return !kit->stops_seen().empty(); }, "the animation decode to begin");
+  EXPECT_EQ(kit->stops_seen(), std::vector<bool>{true});
+  tegul::testing::pump_until([&] { return media::decode_gate().available() == 2; }, "the permit to come back");
 }
 
 TEST_F(Fetches, IconsAndBannersAreToldByTheirPath) {

@@ -96,11 +96,11 @@ TEST_F(MediaKit, AttachmentPreviewsFitTheBoxWithRoundedCornersAndAnimationsOnlyF
   EXPECT_FALSE(kit->attachment_preview("not a picture"));
 
   const File two = media::test::gif(20, 20, {{{255, 0, 0, 255}, 10}, {{0, 0, 255, 255}, 20}});
-  const auto frames = kit->attachment_animation(text_of(two));
+  const auto frames = kit->attachment_animation(text_of(two), {});
   ASSERT_TRUE(frames);
   EXPECT_EQ(frames->frames.size(), 2u);
   EXPECT_EQ(frames->delays_ms, (std::vector<std::uint32_t>{100, 200}));
-  EXPECT_FALSE(kit->attachment_animation(text_of(media::test::gif(20, 20, {{{255, 0, 0, 255}, 10}}))));
+  EXPECT_FALSE(kit->attachment_animation(text_of(media::test::gif(20, 20, {{{255, 0, 0, 255}, 10}})), {}));
 }
 
 TEST_F(MediaKit, ViewerPicturesAreReadFromTheFileAndBroughtWithinTheScreenSize) {
@@ -117,7 +117,7 @@ TEST_F(MediaKit, ViewerPicturesAreReadFromTheFileAndBroughtWithinTheScreenSize) 
 
 TEST_F(MediaKit, ProfileArtIsMadeAtEverySizeTheViewsDraw) {
   const File animated = media::test::gif(300, 100, {{{255, 0, 0, 255}, 10}, {{0, 0, 255, 255}, 10}});
-  const auto banner = kit->profile_art(text_of(animated), ProfileArtKind::banner, true);
+  const auto banner = kit->profile_art(text_of(animated), ProfileArtKind::banner, true, {});
   ASSERT_TRUE(banner) << banner.error();
   ASSERT_EQ(banner->size(), 3u);
   const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{320, 80}, {820, 150}, {300, 64}};
@@ -127,7 +127,7 @@ TEST_F(MediaKit, ProfileArtIsMadeAtEverySizeTheViewsDraw) {
     EXPECT_EQ((*banner)[i].frames.size(), frames[i]) << i;
   }
 
-  const auto photo = kit->profile_art(text_of(animated), ProfileArtKind::photo, false);
+  const auto photo = kit->profile_art(text_of(animated), ProfileArtKind::photo, false, {});
   ASSERT_TRUE(photo) << photo.error();
   ASSERT_EQ(photo->size(), 2u);
   EXPECT_EQ((*photo)[0].width, 72u);
@@ -135,7 +135,7 @@ TEST_F(MediaKit, ProfileArtIsMadeAtEverySizeTheViewsDraw) {
   EXPECT_EQ((*photo)[1].frames.size(), 1u) << "no animation asked";
 
   EXPECT_FALSE(kit->profile_art(text_of(media::test::gif(600, 600, {{{1, 2, 3, 255}, 10}, {{4, 5, 6, 255}, 10}})),
-                                ProfileArtKind::photo, true))
+                                ProfileArtKind::photo, true, {}))
       << "a photo larger than the largest side is refused";
 }
 
