@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "i18n/language.hpp"
+#include "screens/chat/store.hpp"
 #include "screens/chat/views/conversation/pane.hpp"
 #include "screens/chat/views/root/keys.hpp"
 #include "screens/chat/views/root/root.hpp"
 #include "fixture.hpp"
+#include "themes/pictures.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -158,6 +161,61 @@ TEST(Feed, OpensOnlyWebLinks) {
     } else {
       EXPECT_TRUE(opened.empty()) << c.text;
     }
+  }
+}
+
+// A drawn row is built again whenever anything it shows changes, so the
+// feed never keeps a stale row; the harness also checks every memoised row
+// against a fresh build while it draws.
+TEST(Feed, RowsFollowEverythingTheyShow) {
+  const std::string first_text = "Bom dia, gente! Alguém já terminou o capítulo 12?";
+  const Id cover = chat::testing::id(90);
+  struct Change {
+    const char* what;
+    std::function<void(Sample&)> apply;
+    std::vector<std::string> shown, gone;
+  };
+  const Change changes[] = {
+      {"the message edited",
+       [](Sample& sm) {
+         Message edited = message_at(sm, 0);
+         edited.content = "Terminei o capítulo 12";
+         insert_message_capped(sm.state.messages[*sm.state.open_conversation], std::move(edited), TrimEnd::oldest);
+       },
+       {"Terminei o capítulo 12"}, {first_text}},
+      {"its picture loaded",
+       [&](Sample& sm) {
+         sm.state.attachment_media.images[cover] = themes::make_image_handle(2, 2, std::vector<std::uint8_t>(16, 200));
+       },
+       {}, {"Abrir", "capa.png"}},
+      {"the language", [](Sample&) { i18n::set_current_language(settings::Language::en); }, {"Open", "TODAY"},
+       {"Abrir", "HOJE"}},
+      {"the author blocked",
+       [](Sample& sm) { sm.state.blocked_users.push_back(message_at(sm, 0).author); },
+       {"Mensagem de alguém que você bloqueou"}, {first_text}},
+      {"a nickname on the server",
+       [](Sample& sm) {
+         records::ServerProfile nickname;
+         nickname.user_id = message_at(sm, 0).author.id;
+         nickname.display_name = "Aninha";
+         sm.state.server_profiles[sm.club].by_user[nickname.user_id] = nickname;
+       },
+       {"Aninha"}, {"Ana Souza"}},
+  };
+  for (const Change& change : changes) {
+    Sample sm = conversation_of({0});
+    message_at(sm, 0).created_at = sm.now;  // today
+    message_at(sm, 0).attachments = {{cover, "capa.png", "image/png", 12'000, "https://cdn.example.com/capa.png"}};
+    auto h = pane(sm);
+    h.frame();
+    ASSERT_TRUE(h.find_text("Abrir")) << change.what;
+    change.apply(sm);
+    h.deliver(ChatMessage{MessageTag::idle_12, {}});  // views again
+    h.frame();
+    for (const std::string& text : change.shown) EXPECT_TRUE(h.find_text(text)) << change.what << ": " << text;
+    for (const std::string& text : change.gone) EXPECT_FALSE(h.find_text(text)) << change.what << ": " << text;
+    EXPECT_TRUE(h.memo_differences().empty()) << change.what;
+    i18n::set_current_language(settings::Language::pt_br);
   }
 }
 
