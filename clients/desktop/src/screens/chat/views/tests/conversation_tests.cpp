@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/icons.hpp"
 #include "i18n/language.hpp"
 #include "screens/chat/store.hpp"
 #include "screens/chat/views/conversation/pane.hpp"
@@ -11,6 +12,7 @@
 #include "screens/chat/views/root/root.hpp"
 #include "fixture.hpp"
 #include "themes/pictures.hpp"
+#include "ui/fonts.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -185,7 +187,9 @@ TEST(Feed, RowsFollowEverythingTheyShow) {
        {"Terminei o capítulo 12"}, {first_text}},
       {"its picture loaded",
        [&](Sample& sm) {
-         sm.state.attachment_media.images[cover] = themes::make_image_handle(2, 2, std::vector<std::uint8_t>(16, 200));
+         std::vector<std::uint8_t> teal;
+         for (int i = 0; i < 160 * 90; ++i) teal.insert(teal.end(), {40, 150, 140, 255});
+         sm.state.attachment_media.images[cover] = themes::make_image_handle(160, 90, std::move(teal));
        },
        {}, {"Abrir", "capa.png"}},
       {"the language", [](Sample&) { i18n::set_current_language(settings::Language::en); }, {"Open", "TODAY"},
@@ -215,6 +219,7 @@ TEST(Feed, RowsFollowEverythingTheyShow) {
     for (const std::string& text : change.shown) EXPECT_TRUE(h.find_text(text)) << change.what << ": " << text;
     for (const std::string& text : change.gone) EXPECT_FALSE(h.find_text(text)) << change.what << ": " << text;
     EXPECT_TRUE(h.memo_differences().empty()) << change.what;
+    if (change.what == std::string("its picture loaded")) views::testing::save_png(h, "feed_row_picture_loaded");
     i18n::set_current_language(settings::Language::pt_br);
   }
 }
@@ -300,6 +305,22 @@ TEST(Composer, ShowsSendOrSaveAsTheStateAsks) {
   auto replying = pane(sm);
   EXPECT_TRUE(replying.find_text("Respondendo a"));
   EXPECT_TRUE(replying.find_text(" Ana"));
+}
+
+// While the staged files are being sent, the send and attach buttons are
+// drawn but do nothing; once the upload ends they send again.
+TEST(Composer, TheSendButtonWaitsForTheUpload) {
+  Sample sm = conversation_of({0});
+  sm.state.draft = "A capa nova";
+  sm.state.staged_files.push_back(StagedFile{std::nullopt, "capa.png", std::make_shared<const std::vector<std::uint8_t>>(8, 0)});
+  const std::string send = ui::icon_text(assets::icon_send);
+  for (const bool uploading : {true, false}) {
+    sm.state.uploading = uploading;
+    auto h = pane(sm);
+    published(h);
+    ASSERT_TRUE(h.click_text(send)) << uploading;
+    EXPECT_EQ(of_tag(published(h), MessageTag::send).size(), uploading ? 0u : 1u) << uploading;
+  }
 }
 
 // With the composer focused, the screen's shortcuts type nothing into it

@@ -82,6 +82,7 @@ TEST(ServerRail, SlidingAcrossTheTilesKeepsOneHovered) {
   const tk::Rect first = *h.find_text("CL"), last = *h.find_text("DB");
   const float y = first.center().y;
   std::int64_t previous = -1;
+  int steps_on_two = 0;
   Instant frame{};
   for (float x = first.center().x; x <= last.center().x; x += 2) {
     h.move_to({x, y});
@@ -91,6 +92,8 @@ TEST(ServerRail, SlidingAcrossTheTilesKeepsOneHovered) {
     ASSERT_TRUE(state->server_rail_hover.hovering) << "at x " << x;
     EXPECT_GE(state->server_rail_hover.hovered_row, previous) << "at x " << x;
     previous = state->server_rail_hover.hovered_row;
+    steps_on_two += previous == 2 ? 1 : 0;
+    if (steps_on_two == 12) views::testing::save_png(h, "chat_server_rail_magnified");  // halfway over the tile
   }
   EXPECT_EQ(previous, 4) << "the last server";
 }
