@@ -121,7 +121,7 @@ void wheel(tk::testing::Harness& h, float dy) { h.scroll({200, 150}, {ScrollDelt
 
 TEST(VirtualList, OnlyTheRowsAroundTheViewAreBuilt) {
   auto probe = std::make_shared<Probe>();
-  tk::testing::Harness h(list_app(probe));
+  tk::testing::Harness h(list_app(probe), {.check_memoised = false});  // counts builds
   // Ten rows in view and 60 px beyond each edge: a few more than ten of the 10,000.
   EXPECT_LE(probe->builds, 16);
   EXPECT_FLOAT_EQ(row_y(h, 9999), 270);
@@ -168,7 +168,7 @@ TEST(VirtualList, TheBottomAnchorShowsNewRowsAndAShortListRestsOnTheBottom) {
 
 TEST(VirtualList, RowsInsertedAboveOrGrowingKeepTheViewWhereItIs) {
   auto probe = std::make_shared<Probe>();
-  tk::testing::Harness h(list_app(probe));
+  tk::testing::Harness h(list_app(probe), {.check_memoised = false});  // counts builds
   wheel(h, 600);  // twenty rows up: rows 9970..9979 in view
   ASSERT_FLOAT_EQ(row_y(h, 9979), 270);
   const int before = probe->builds;
@@ -216,7 +216,7 @@ TEST(VirtualList, AStartAnchoredListKeepsItsTopRow) {
 
 TEST(VirtualList, OperationsGoToEitherEndOrBringARowByItsKey) {
   auto probe = std::make_shared<Probe>();
-  tk::testing::Harness h(list_app(probe));
+  tk::testing::Harness h(list_app(probe), {.check_memoised = false});  // counts builds
   // Rows of other heights far from the view: the estimate is wrong, the
   // row still lands exactly where it was asked to.
   for (int id = 5000; id < 5010; ++id) h.deliver(Msg{Resize{id, 45}});

@@ -2,6 +2,7 @@
 // rich text, overlays and tooltips, opaque wrappers, redraw scheduling and
 // batching.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "tk/overlay.hpp"
@@ -79,7 +80,7 @@ TEST(Lazy, AnUnchangedKeySkipsBuildingAndLayout) {
       return column<Msg>({counter(counts), text("key " + std::to_string(key))}).into();
     });
     return column<Msg>({row.into(), button<Msg>(text("bump")).on_press("bump")});
-  }));
+  }), {.check_memoised = false});  // counts builds and layouts
   EXPECT_EQ(counts->builds, 1);
   EXPECT_EQ(counts->layouts, 1);
 
@@ -97,6 +98,64 @@ TEST(Lazy, AnUnchangedKeySkipsBuildingAndLayout) {
   h.resize(h.main(), {300, 300});
   EXPECT_EQ(counts->builds, 2);
   EXPECT_EQ(counts->layouts, 3);
+}
+
+// While a test runs, the harness draws every lazy element again from a
+// fresh build after each event: a key that misses what the build reads
+// fails the test, with what the two drawings show; a key that holds it
+// passes.
+TEST(Lazy, TheHarnessFailsATestWhoseKeyMissesWhatTheBuildReads) {
+  for (const bool whole_key : {false, true}) {
+    ::testing::TestPartResultArray failures;
+    std::vector<std::string> found;
+    {
+      ::testing::ScopedFakeTestPartResultReporter catcher(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+      tk::testing::Harness h(program([whole_key](State& s) -> Element<Msg> {
+        const int version = s.version;
+        auto row = lazy<Msg>(whole_key ? version : 0,
+                             [version] { return text("version " + std::to_string(version)).into<Msg>(); });
+        return column<Msg>({row.into(), button<Msg>(text("bump")).on_press("bump")});
+      }));
+      ASSERT_TRUE(h.click_text("bump"));  // checked after the release that bumps
+      found = h.memo_differences();
+    }
+    if (whole_key) {
+      EXPECT_EQ(failures.size(), 0);
+      EXPECT_TRUE(found.empty());
+      continue;
+    }
+    ASSERT_EQ(failures.size(), 1) << "one stale view, one failure";
+    EXPECT_TRUE(failures.GetTestPartResult(0).nonfatally_failed());
+    const std::string what = failures.GetTestPartResult(0).message();
+    EXPECT_NE(what.find("kept texts: version 0"), std::string::npos) << what;
+    EXPECT_NE(what.find("fresh texts: version 1"), std::string::npos) << what;
+    EXPECT_EQ(found.size(), 1u);
+  }
+}
+
+// Tests that count builds turn the check off: it builds every lazy
+// element drawn a second time.
+TEST(Lazy, TheCheckBuildsOnlyWhileOn) {
+  auto builds = std::make_shared<int>(0);
+  auto view = [builds](State&) -> Element<Msg> {
+    return lazy<Msg>(0, [builds] {
+      ++*builds;
+      return text("kept").into<Msg>();
+    });
+  };
+  tk::testing::Harness h(program(view));
+  EXPECT_EQ(*builds, 2) << "the kept build and the fresh one";
+  h.frame();
+  EXPECT_EQ(*builds, 3);
+  h.check_memoised(false);
+  h.frame();
+  EXPECT_EQ(*builds, 3);
+
+  *builds = 0;
+  tk::testing::Harness off(program(view), {.check_memoised = false});
+  off.frame();
+  EXPECT_EQ(*builds, 1);
 }
 
 TEST(Lazy, AnElementShownTwiceKeepsTwoLayouts) {

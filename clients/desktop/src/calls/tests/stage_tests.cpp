@@ -94,6 +94,11 @@ TEST(Stage, ReconcileOffersOnlySharesThatStartLater) {
   reconcile_stage(own_camera_only, {cam("me"), cam("bo"), screen("cy")}, "me");
   EXPECT_TRUE(own_camera_only.notices.empty()) << "the own camera alone gives no reason to offer";
 
+  StageState own_share;
+  reconcile_stage(own_share, {cam("me"), cam("bo")}, "me");
+  reconcile_stage(own_share, {cam("me"), screen("me"), cam("bo")}, "me");
+  EXPECT_TRUE(own_share.notices.empty()) << "the user's own share is never offered to the user";
+
   StageState chosen;
   chosen.focus = {cam("bo"), cam("cy")};
   chosen.maximised = cam("cy");

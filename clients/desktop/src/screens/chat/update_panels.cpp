@@ -476,12 +476,7 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
         media::crop_drag_to(*s.crop_session, at.first, at.second);
       }
       return true;
-    case MessageTag::rail_hover: {
-      std::int64_t row = m.arg<std::int64_t>();  // negative: the pointer left the rail
-      s.server_rail_hover.hovering = row >= 0;
-      if (row >= 0) s.server_rail_hover.hovered_row = row;
-      return true;
-    }
+    case MessageTag::rail_hover: rail_hover_apply(s.server_rail_hover, m.arg<std::int64_t>()); return true;
     case MessageTag::copy_server_invite:
       s.server_menu.reset();
       if (s.selected_server) action = invite_dialog_update(s, {InviteMessage::Kind::open, {}, *s.selected_server, 0});

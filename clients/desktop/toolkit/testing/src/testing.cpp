@@ -5,12 +5,18 @@
 #include <QImage>
 #include <QThread>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
 #include "render.hpp"
 #include "runtime.hpp"
 #include "text_system.hpp"
+#include "tk/widget/lazy.hpp"
+
+#if TK_TESTING_GTEST
+#include <gtest/gtest.h>
+#endif
 
 namespace tk::testing {
 
@@ -131,6 +137,25 @@ class HeadlessBackend final : public detail::Backend {
   void schedule(std::optional<Instant>) override {}
 };
 
+// Whether a GoogleTest test is running in this process now.
+bool test_running() {
+#if TK_TESTING_GTEST
+  return ::testing::UnitTest::GetInstance()->current_test_info() != nullptr;
+#else
+  return false;
+#endif
+}
+
+void report_difference(const std::string& what) {
+#if TK_TESTING_GTEST
+  if (test_running()) {
+    ADD_FAILURE() << what;
+    return;
+  }
+#endif
+  std::fprintf(stderr, "%s\n", what.c_str());
+}
+
 }  // namespace
 
 struct Harness::Impl {
@@ -139,6 +164,44 @@ struct Harness::Impl {
   std::vector<std::any> messages;
   std::unique_ptr<detail::Runtime> runtime;
   Instant next_frame{};
+  bool check_memoised = false;
+  std::vector<std::string> memo_differences;
+
+  // The harness's memo check, in force while the harness draws.
+  class DrawScope {
+   public:
+    explicit DrawScope(Impl& impl) : active_(impl.check_memoised) {
+      if (!active_) return;
+      previous_ = set_memo_check([&impl](const std::string& what) {
+        impl.memo_differences.push_back(what);
+        report_difference(what);
+      });
+    }
+    ~DrawScope() {
+      if (active_) set_memo_check(std::move(previous_));
+    }
+    DrawScope(const DrawScope&) = delete;
+    DrawScope& operator=(const DrawScope&) = delete;
+
+   private:
+    bool active_;
+    MemoCheck previous_;
+  };
+
+  // Draws every window aside, as a frame would, so that the memo check
+  // sees each view the test brings about even when the test draws nothing.
+  void check_views() {
+    if (!check_memoised) return;
+    DrawScope checking(*this);
+    for (WindowId id : runtime->window_ids()) {
+      const auto* w = runtime->window(id);
+      if (!w || !w->root) continue;
+      DisplayList aside;
+      const Rect viewport{0, 0, w->size.width, w->size.height};
+      w->root.widget().draw(w->tree, aside, w->theme, InheritedStyle{w->appearance.text_color}, Layout(w->tree),
+                            Cursor{w->cursor}, viewport);
+    }
+  }
   ~Impl() {
     backend.painter.images().wait_for_decodes();
     runtime.reset();
@@ -146,8 +209,9 @@ struct Harness::Impl {
   }
 };
 
-Harness::Harness(detail::Program program) : impl_(std::make_unique<Impl>()) {
+Harness::Harness(detail::Program program, HarnessOptions options) : impl_(std::make_unique<Impl>()) {
   ensure_application();
+  impl_->check_memoised = options.check_memoised && test_running();
   auto* impl = impl_.get();
   auto update = program.update;
   program.update = [impl, update](std::any&& m) {
@@ -158,6 +222,7 @@ Harness::Harness(detail::Program program) : impl_(std::make_unique<Impl>()) {
   impl_->backend.runtime = impl_->runtime.get();
   impl_->runtime->start();
   settle();
+  impl_->check_views();
 }
 
 Harness::Harness(Harness&&) noexcept = default;
@@ -204,6 +269,7 @@ std::optional<std::string> Harness::focused() const {
 std::any Harness::operate(Operation& op) {
   std::any out = impl_->runtime->operate(op);
   settle(std::chrono::milliseconds(0));
+  impl_->check_views();
   return out;
 }
 
@@ -225,7 +291,11 @@ std::optional<Rect> Harness::find_text(const std::string& content, std::optional
   return std::any_cast<std::optional<Rect>>(impl_->runtime->operate(*op));
 }
 
-Status Harness::send(WindowId window, Event event) { return impl_->runtime->dispatch(window, std::move(event)); }
+Status Harness::send(WindowId window, Event event) {
+  const Status status = impl_->runtime->dispatch(window, std::move(event));
+  impl_->check_views();
+  return status;
+}
 
 namespace {
 WindowId pick(const Harness& h, std::optional<WindowId> w) { return w ? *w : h.main(); }
@@ -283,6 +353,7 @@ void Harness::type_text(const std::string& text, std::optional<WindowId> window)
 void Harness::deliver_any(std::any message) {
   impl_->runtime->deliver(std::move(message));
   settle(std::chrono::milliseconds(0));
+  impl_->check_views();
 }
 
 Status Harness::preedit(const std::string& text, std::optional<std::size_t> cursor, std::optional<WindowId> window) {
@@ -310,6 +381,7 @@ void Harness::advance(std::chrono::nanoseconds d) {
   // Step through every instant something falls due, so periodic timers tick
   // as they would when the program keeps up.
   auto& rt = *impl_->runtime;
+  Impl::DrawScope checking(*impl_);
   const Instant end = impl_->clock.now() + d;
   constexpr auto step = std::chrono::milliseconds(1);
   constexpr auto frame_period = std::chrono::milliseconds(16);
@@ -332,6 +404,7 @@ void Harness::jump(std::chrono::nanoseconds d) {
   impl_->clock.advance(d);
   impl_->runtime->fire_timers();
   settle(std::chrono::milliseconds(0));
+  impl_->check_views();
 }
 
 void Harness::settle(std::chrono::milliseconds timeout) {
@@ -354,8 +427,12 @@ void Harness::settle(std::chrono::milliseconds timeout) {
 }
 
 void Harness::frame() {
+  Impl::DrawScope checking(*impl_);
   for (WindowId id : windows()) impl_->runtime->redraw(id);
 }
+
+void Harness::check_memoised(bool on) { impl_->check_memoised = on; }
+const std::vector<std::string>& Harness::memo_differences() const { return impl_->memo_differences; }
 
 std::vector<std::any> Harness::take_messages() { return std::exchange(impl_->messages, {}); }
 
@@ -376,6 +453,7 @@ QImage render_window(detail::Runtime& rt, render::Renderer& painter, WindowId id
 }  // namespace
 
 bool Harness::save_png(WindowId id, const std::string& path) {
+  Impl::DrawScope checking(*impl_);
   settle(std::chrono::milliseconds(0));
   render_window(*impl_->runtime, impl_->backend.painter, id);  // starts decodes of new images
   settle(std::chrono::milliseconds(0));
@@ -385,6 +463,7 @@ bool Harness::save_png(WindowId id, const std::string& path) {
 }
 
 Color Harness::pixel(WindowId id, Point p) {
+  Impl::DrawScope checking(*impl_);
   settle(std::chrono::milliseconds(0));
   render_window(*impl_->runtime, impl_->backend.painter, id);
   settle(std::chrono::milliseconds(0));

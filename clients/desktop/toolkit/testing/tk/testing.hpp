@@ -2,6 +2,11 @@
 // A headless harness for tests: runs a program without a screen, lets a
 // test click, hover, type, press keys, scroll and move time, and collects the
 // messages the program receives. Windows can be rendered to PNG files.
+//
+// A harness made while a GoogleTest test runs checks memoised elements:
+// after every event, message and frame, every lazy element drawn is also
+// built afresh and drawn beside the kept one, and a difference fails the
+// test (the element's key missed something its build reads).
 
 #include <any>
 #include <chrono>
@@ -26,11 +31,17 @@ class ManualClock final : public Clock {
   Instant now_ = Instant{} + std::chrono::hours(1);
 };
 
+struct HarnessOptions {
+  // Check memoised elements (while a test runs). Tests that count builds
+  // or layouts turn it off: the check builds and lays out again.
+  bool check_memoised = true;
+};
+
 class Harness {
  public:
-  explicit Harness(detail::Program program);
+  explicit Harness(detail::Program program, HarnessOptions options = {});
   template <class S, class M>
-  explicit Harness(const Application<S, M>& app) : Harness(app.erase()) {}
+  explicit Harness(const Application<S, M>& app, HarnessOptions options = {}) : Harness(app.erase(), options) {}
   Harness(Harness&&) noexcept;
   Harness& operator=(Harness&&) noexcept;
   ~Harness();
@@ -135,6 +146,12 @@ class Harness {
   const Damage& damage(WindowId id) const;
   // The drawing of the window's last frame.
   const DisplayList& display_list(WindowId id) const;
+
+  // ---- memoised elements ----
+  // Turns the check of lazy elements on or off from now on.
+  void check_memoised(bool on);
+  // The differences the check found so far, each described.
+  const std::vector<std::string>& memo_differences() const;
 
   // ---- rendering (through the light renderer) ----
   bool save_png(WindowId id, const std::string& path);

@@ -11,6 +11,15 @@ constexpr float stiffness = 380.0f;
 
 }  // namespace
 
+void rail_hover_apply(RailHover& hover, std::int64_t message) {
+  if (message >= 0) {
+    hover.hovering = true;
+    hover.hovered_row = message;
+  } else if (hover.hovered_row == rail_left(message)) {
+    hover.hovering = false;
+  }
+}
+
 float rail_hover_target_of(const RailHover& hover, std::size_t row) {
   if (!hover.hovering || hover.hovered_row < 0) return 0.0f;
   const auto hovered = static_cast<std::uint64_t>(hover.hovered_row);

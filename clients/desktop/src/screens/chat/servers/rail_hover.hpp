@@ -30,6 +30,14 @@ inline constexpr double rail_step_cap = 0.1;          // seconds
 inline constexpr double rail_sub_step = 1.0 / 120.0;  // seconds
 inline constexpr float rail_snap = 0.002f;
 
+// The rail's hover message: the row the pointer entered, or rail_left(row)
+// for the row it left.
+constexpr std::int64_t rail_left(std::int64_t row) { return ~row; }
+// Applies it: a row entered becomes the hovered one; leaving a row ends the
+// hover only when that row is the hovered one (the pointer crossing from
+// one tile to the next enters the next before it leaves the first).
+void rail_hover_apply(RailHover& hover, std::int64_t message);
+
 // Where a row's spring pulls to: 1 for the hovered row, 0.35 for its direct
 // neighbours, 0 for the others and for every row while nothing is hovered.
 float rail_hover_target_of(const RailHover& hover, std::size_t row);

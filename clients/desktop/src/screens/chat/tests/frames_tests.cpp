@@ -125,12 +125,28 @@ TEST(ChatFrame, OneFrameMessageAdvancesEveryAnimationAndIsCounted) {
 
 TEST(ChatFrame, TheHoverMessageKeepsTheLastRowWhenThePointerLeaves) {
   ChatState s = testing::signed_in();
-  chat_update(s, ChatMessage{MessageTag::rail_hover, std::int64_t{2}}, Instant{});
+  auto hover = [&](std::int64_t message) { chat_update(s, ChatMessage{MessageTag::rail_hover, message}, Instant{}); };
+  hover(2);
   EXPECT_TRUE(s.server_rail_hover.hovering);
   EXPECT_EQ(s.server_rail_hover.hovered_row, 2);
-  chat_update(s, ChatMessage{MessageTag::rail_hover, std::int64_t{-1}}, Instant{});
+  hover(rail_left(2));
   EXPECT_FALSE(s.server_rail_hover.hovering);
   EXPECT_EQ(s.server_rail_hover.hovered_row, 2);
+}
+
+// Crossing from one tile to the next, the pointer enters the next (the
+// tiles overlap while they magnify) before it leaves the first: that leave
+// keeps the hover on the next tile.
+TEST(ChatFrame, LeavingATileOtherThanTheHoveredOneKeepsTheHover) {
+  ChatState s = testing::signed_in();
+  auto hover = [&](std::int64_t message) { chat_update(s, ChatMessage{MessageTag::rail_hover, message}, Instant{}); };
+  hover(2);
+  hover(3);
+  hover(rail_left(2));
+  EXPECT_TRUE(s.server_rail_hover.hovering);
+  EXPECT_EQ(s.server_rail_hover.hovered_row, 3);
+  hover(rail_left(3));
+  EXPECT_FALSE(s.server_rail_hover.hovering);
 }
 
 }  // namespace

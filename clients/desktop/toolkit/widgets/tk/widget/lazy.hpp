@@ -8,9 +8,17 @@
 //
 // The element's lengths are not known before it is built: a lazy element
 // is Shrink on both axes unless told otherwise with width() and height().
+//
+// A key that misses something the build reads leaves a stale element on
+// screen. Tests catch that with the memo check (set_memo_check): while one
+// is installed, every lazy element drawn is also built afresh, laid out and
+// drawn beside the kept one, and any difference between the two drawings is
+// reported.
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <typeinfo>
 
 #include "tk/builder.hpp"
 #include "tk/children.hpp"
@@ -20,6 +28,22 @@
 #include "tk/theme.hpp"
 
 namespace tk {
+
+// Told what differed when a kept lazy element and a fresh build of it draw
+// differently.
+using MemoCheck = std::function<void(const std::string& difference)>;
+// Installs the memo check (an empty one turns checking off) and answers the
+// one it replaces, so a caller can put it back. For the interface thread.
+MemoCheck set_memo_check(MemoCheck check);
+
+namespace detail {
+bool memo_check_installed();
+// Draws the kept element (in its tree) and the fresh one (in a copy of that
+// tree, laid out within the same limits) and reports a difference.
+void check_memo(const ElementBase& kept, const Tree& tree, const ElementBase& fresh, const Limits& limits,
+                const Theme& theme, const InheritedStyle& style, Layout layout, Cursor cursor, const Rect& viewport,
+                const std::type_info& key_type);
+}  // namespace detail
 
 namespace widget {
 
@@ -58,7 +82,15 @@ class Lazy final : public Widget {
   }
   void draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
             Cursor cursor, const Rect& viewport) const override {
-    if (auto* e = built(tree)) e->widget().draw(tree.children()[0], p, theme, style, layout.child(0), cursor, viewport);
+    auto* e = built(tree);
+    if (!e) return;
+    e->widget().draw(tree.children()[0], p, theme, style, layout.child(0), cursor, viewport);
+    if (detail::memo_check_installed()) {
+      const State& s = tree.state<State>();
+      if (s.laid_out)
+        detail::check_memo(*e, tree.children()[0], build_(), s.limits, theme, style, layout.child(0), cursor, viewport,
+                           typeid(K));
+    }
   }
   void operate(Tree& tree, Layout layout, Operation& op) const override {
     if (auto* e = built(tree)) e->widget().operate(tree.children()[0], layout.child(0), op);

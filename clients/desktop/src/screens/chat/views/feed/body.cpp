@@ -9,7 +9,6 @@
 #include "media/intake.hpp"
 #include "models/art.hpp"
 #include "models/unicode.hpp"
-#include "screens/chat/servers/members.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/feed/entrance.hpp"
 #include "screens/chat/views/feed/message_text.hpp"
@@ -55,12 +54,6 @@ tk::TextStyle on_accent_style(float alpha) {
   return {ui::on_accent_text.with_alpha(alpha)};
 }
 
-bool is_blocked(const ChatState& s, const Message& m) {
-  if (m.author.id == s.own_user.id) return false;
-  return std::any_of(s.blocked_users.begin(), s.blocked_users.end(),
-                     [&](const UserProfile& u) { return u.id == m.author.id; });
-}
-
 Element forwarded_line(const UserProfile& from, BodyStyle style) {
   const bool own = style == BodyStyle::own_bubble;
   tk::Text glyph = icon(assets::icon_forward, 13);
@@ -75,17 +68,6 @@ Element forwarded_line(const UserProfile& from, BodyStyle style) {
   return tk::row<ChatMessage>({glyph, text}).spacing(6).align_items(Alignment::Center);
 }
 
-std::optional<std::string> reply_author(const ChatState& s, const records::ReplyPreview& reply) {
-  if (!reply.author_name) return std::nullopt;
-  if (s.selected_server && reply.author_id) {
-    if (const auto* profile = server_profile_for(s, *s.selected_server, *reply.author_id);
-        profile && profile->display_name && !models::is_blank(*profile->display_name)) {
-      return *profile->display_name;
-    }
-  }
-  return reply.author_name;
-}
-
 Element missing_art(std::string_view name, float side) {
   return tk::container(Element(plain(":" + std::string(name) + ":", 13).style(&ui::muted_text_style)))
       .width(Length::fixed(side))
@@ -93,8 +75,8 @@ Element missing_art(std::string_view name, float side) {
       .center();
 }
 
-Element art_picture(themes::ArtKind kind, const Id& id, std::string_view name, float side) {
-  if (auto pictures = themes::art_cache_get(kind, id.bytes)) {
+Element art_picture(const FeedRowModel& r, themes::ArtKind kind, const Id& id, std::string_view name, float side) {
+  if (const ArtShown* pictures = r.find_art(kind, id)) {
     const themes::ImageHandle& picture = side > 64 && pictures->large ? pictures->large : pictures->small;
     if (picture) {
       return tk::image(toolkit_image(picture))
@@ -106,18 +88,18 @@ Element art_picture(themes::ArtKind kind, const Id& id, std::string_view name, f
   return missing_art(name, side);
 }
 
-Element sticker_view(const Message& m) {
+Element sticker_view(const FeedRowModel& r, const Message& m) {
   if (!m.sticker) return plain(tr("Figurinha removida"), 13).style(&ui::muted_text_style);
-  return art_picture(themes::ArtKind::sticker, m.sticker->id, m.sticker->name, sticker_side);
+  return art_picture(r, themes::ArtKind::sticker, m.sticker->id, m.sticker->name, sticker_side);
 }
 
-Element large_emoji_row_view(std::string_view content) {
+Element large_emoji_row_view(const FeedRowModel& r, std::string_view content) {
   tk::Row<ChatMessage> row;
   row.spacing(large_emoji_gap).align_items(Alignment::Center).wrap(large_emoji_line_gap);
   std::size_t items = 0;
   for (const models::ArtToken& token : models::split_art_tokens(content)) {
     if (const auto* art = std::get_if<models::ArtToken::Art>(&token.span)) {
-      row.push(art_picture(themes::ArtKind::emoji, Id{art->id}, art->name, large_emoji_size));
+      row.push(art_picture(r, themes::ArtKind::emoji, Id{art->id}, art->name, large_emoji_size));
       ++items;
       continue;
     }
@@ -154,9 +136,9 @@ Element media_attachment_card(const records::Attachment& a) {
       .style(&ui::surface_frame_style);
 }
 
-Element attachment_view(const ChatState& s, const records::Attachment& a) {
-  if (auto it = s.attachment_media.images.find(a.id); it != s.attachment_media.images.end() && it->second) {
-    Element picture = tk::image(toolkit_image(it->second))
+Element attachment_view(const records::Attachment& a, const themes::ImageHandle& preview) {
+  if (preview) {
+    Element picture = tk::image(toolkit_image(preview))
                           .content_fit(tk::ContentFit::Contain)
                           .border_radius(tk::Radius(attachment_radius));
     return tk::button(std::move(picture)).padding(0).style(&tk::style::text_button).on_press(message(MessageTag::open_viewer, a.id));
@@ -226,39 +208,45 @@ Element reply_preview_view(const records::ReplyPreview& reply, std::uint8_t styl
       .on_press(message(MessageTag::locate_message, MessageId{reply.message_id}));
 }
 
-Element reaction_emoji_view(std::string_view key, float size) {
+Element reaction_emoji_view(const FeedRowModel& r, std::string_view key, float size) {
   static constexpr std::pair<std::string_view, std::string_view> quick[] = {
       {"like", "\xF0\x9F\x91\x8D"}, {"laugh", "\xF0\x9F\x98\x82"}, {"check", "\xE2\x9C\x85"},
       {"eyes", "\xF0\x9F\x91\x80"}, {"heart", "\xE2\x9D\xA4\xEF\xB8\x8F"}, {"fire", "\xF0\x9F\x94\xA5"}};
   for (const auto& [name, emoji] : quick)
     if (key == name) return plain(std::string(emoji), size);
   if (key.starts_with("c:")) {
-    if (auto id = Id::parse(key.substr(2))) return art_picture(themes::ArtKind::emoji, *id, "?", size);
+    if (auto id = Id::parse(key.substr(2))) return art_picture(r, themes::ArtKind::emoji, *id, "?", size);
   }
   return plain(std::string(key), size);
 }
 
-std::optional<Element> reaction_chips_row(const ChatState& s, const Message& m) {
+std::optional<Element> reaction_chips_row(const FeedRowModel& r) {
+  const Message& m = *r.message;
   if (m.reactions.empty()) return std::nullopt;
   tk::Row<ChatMessage> row;
   row.spacing(6).wrap(6);
-  for (const records::Reaction& r : m.reactions) {
-    Element content = tk::row<ChatMessage>({reaction_emoji_view(r.emoji, chip_emoji_size), plain(std::to_string(r.count), 13)})
+  for (const records::Reaction& reaction : m.reactions) {
+    Element content = tk::row<ChatMessage>({reaction_emoji_view(r, reaction.emoji, chip_emoji_size),
+                                            plain(std::to_string(reaction.count), 13)})
                           .spacing(6)
                           .align_items(Alignment::Center);
     Element chip = tk::button(std::move(content))
                        .padding({3, 10})
-                       .style(ui::reaction_chip_button_style(r.me))
-                       .on_press(message(MessageTag::react, MessageText{m.id, r.emoji}));
-    if (const float scale = reaction_pop_scale(s, m.id, r.emoji); scale > 1) chip = tk::floating(std::move(chip)).scale(scale);
+                       .style(ui::reaction_chip_button_style(reaction.me))
+                       .on_press(message(MessageTag::react, MessageText{m.id, reaction.emoji}));
+    auto pop = std::find_if(r.pops.begin(), r.pops.end(), [&](const auto& p) { return p.first == reaction.emoji; });
+    if (pop != r.pops.end()) {
+      if (const float scale = reaction_pop_scale(pop->second); scale > 1) chip = tk::floating(std::move(chip)).scale(scale);
+    }
     row.push(std::move(chip));
   }
   return Element(row);
 }
 
-Element message_body_view(const ChatState& s, const Message& m, float text_size, tk::Color text_colour,
-                          bool show_reactions, BodyStyle style) {
-  if (is_blocked(s, m)) {
+Element message_body_view(const FeedRowModel& r, float text_size, tk::Color text_colour, bool show_reactions,
+                          BodyStyle style) {
+  const Message& m = *r.message;
+  if (r.blocked) {
     return tk::column<ChatMessage>({plain(tr("Mensagem de alguém que você bloqueou"), text_size - 1).style(&ui::muted_text_style)});
   }
   const Length width = style == BodyStyle::lines ? Length::fill() : Length::shrink();
@@ -267,34 +255,37 @@ Element message_body_view(const ChatState& s, const Message& m, float text_size,
   if (m.forwarded_from) body.push(forwarded_line(*m.forwarded_from, style));
   if (m.reply_to) {
     const std::uint8_t quote = style == BodyStyle::own_bubble ? 1 : 0;
-    body.push(reply_preview_view(*m.reply_to, quote, reply_author(s, *m.reply_to)));
+    body.push(reply_preview_view(*m.reply_to, quote, r.reply_author));
   }
   const bool sticker = m.sticker || (m.content.empty() && m.attachments.empty());
   if (sticker) {
-    body.push(sticker_view(m));
+    body.push(sticker_view(r, m));
   } else if (is_emoji_only(m)) {
-    body.push(large_emoji_row_view(m.content));
+    body.push(large_emoji_row_view(r, m.content));
   } else if (!m.content.empty()) {
     TextLook look;
     look.size = text_size;
     look.text = text_colour;
-    look.accent = style == BodyStyle::own_bubble ? ui::on_accent_text : ui::accent_color(s.prefs.accent);
+    look.accent = style == BodyStyle::own_bubble ? ui::on_accent_text : ui::accent_color(r.look.accent);
+    look.marked = ui::PaletteColors(*r.look.palette).accent_soft();
     look.width = width;
-    std::string_view query;
-    if (s.find_bar) query = trim(s.find_bar->query);
-    if (!query.empty()) look.find = query;
+    if (!r.look.find.empty()) look.find = r.look.find;
+    look.spacing = r.look.spacing;
+    look.underline_links = r.look.underline_links;
+    look.row = &r;
     body.push(message_text_view(m.content, look));
   }
   if (!m.attachments.empty()) {
     tk::Column<ChatMessage> files;
     files.spacing(body_spacing);
-    for (const records::Attachment& a : m.attachments) files.push(attachment_view(s, a));
+    for (std::size_t i = 0; i < m.attachments.size(); ++i)
+      files.push(attachment_view(m.attachments[i], i < r.previews.size() ? r.previews[i] : themes::ImageHandle()));
     body.push(files);
   }
   if (show_reactions) {
-    if (auto chips = reaction_chips_row(s, m)) body.push(std::move(*chips));
+    if (auto chips = reaction_chips_row(r)) body.push(std::move(*chips));
   }
-  if (auto it = s.plugin_answers.find(m.id); it != s.plugin_answers.end()) body.push(plugin_card(it->second, m.id));
+  if (r.plugin_answer) body.push(plugin_card(*r.plugin_answer, m.id));
   return body;
 }
 

@@ -32,19 +32,11 @@ constexpr float bubble_max_width = 540;
 constexpr float media_min_width = 180;
 constexpr float media_default_width = 340;
 constexpr float media_side_room = 28;
-constexpr float avatar_size = 38;
 constexpr float meta_alpha = 0.62f;
 constexpr float queued_line_alpha = 0.7f;
 
 bool media_only(const Message& m) {
   return (!m.attachments.empty() || m.sticker) && trim(m.content).empty() && !m.reply_to && !m.forwarded_from;
-}
-
-// Another person's name is shown except in one-to-one conversations.
-bool shows_names(const ChatState& s) {
-  if (!s.home_selected) return true;
-  const Channel* c = s.open_conversation ? find_channel_by_id(s, *s.open_conversation) : nullptr;
-  return c && c->channel_type == records::ChannelType::group;
 }
 
 tk::TextStyle meta_on_accent(const tk::Theme&) { return {ui::on_accent_text.with_alpha(meta_alpha)}; }
@@ -56,22 +48,20 @@ Element meta_text(std::string text, bool accent) {
   return t;
 }
 
-Element bubble_meta_line(const ChatState& s, const Message& m, bool own, bool accent) {
+Element bubble_meta_line(const FeedRowModel& r, const Message& m, bool own, bool accent) {
   tk::Row<ChatMessage> row;
   row.spacing(6).align_items(Alignment::Center);
   if (m.edited_at) row.push(meta_text(tr("editada"), accent));
   row.push(meta_text(clock_time_label(m.created_at), accent));
-  if (own) row.push(message_footer_view(s, m, accent));
+  if (own) row.push(message_footer_view(r, accent));
   return row;
 }
 
-float bubble_width(const ChatState& s, const Message& m, bool only_media) {
+float bubble_width(const FeedRowModel& r, const Message& m, bool only_media) {
   if (m.attachments.empty()) return bubble_max_width;
   float widest = 0;
-  for (const records::Attachment& a : m.attachments) {
-    if (auto it = s.attachment_media.images.find(a.id); it != s.attachment_media.images.end() && it->second) {
-      widest = std::max(widest, static_cast<float>(it->second->width));
-    }
+  for (const themes::ImageHandle& preview : r.previews) {
+    if (preview) widest = std::max(widest, static_cast<float>(preview->width));
   }
   const float w = std::clamp(widest > 0 ? widest : media_default_width, media_min_width, bubble_max_width);
   return only_media ? w : w + media_side_room;
@@ -79,26 +69,27 @@ float bubble_width(const ChatState& s, const Message& m, bool only_media) {
 
 }  // namespace
 
-Element bubble_row(const ChatState& s, const Message& m, bool opens) {
-  const bool own = m.author.id == s.own_user.id;
+Element bubble_row(const FeedRowModel& r) {
+  const Message& m = *r.message;
+  const bool opens = r.item.opens_group;
+  const bool own = r.own;
   const bool only_media = media_only(m);
   const bool accent = own && !only_media;
-  const UserProfile shown = shown_profile(s, m.author);
 
   tk::Column<ChatMessage> bubble;
-  if (!own && opens && shows_names(s)) {
-    bubble.push(author_click_area(m.author, Element(label(shown.display_name, 13, true).color(name_colour(s, m.author.id)))));
+  if (!own && opens && r.names_shown) {
+    bubble.push(author_click_area(m.author, Element(label(r.person.display_name, 13, true).color(name_colour(r, m.author.id)))));
     bubble.push(tk::space(Length::shrink(), Length::fixed(4)));
   }
-  const tk::Color text = accent ? ui::on_accent_text : ui::current_colors().text();
-  bubble.push(message_body_view(s, m, 15, text, false, own ? BodyStyle::own_bubble : BodyStyle::other_bubble));
+  const tk::Color text = accent ? ui::on_accent_text : ui::PaletteColors(*r.look.palette).text();
+  bubble.push(message_body_view(r, 15, text, false, own ? BodyStyle::own_bubble : BodyStyle::other_bubble));
   bubble.push(tk::space(Length::shrink(), Length::fixed(4)));
-  bubble.push(tk::container(bubble_meta_line(s, m, own, accent)).width(Length::fill()).align_x(Alignment::End));
-  bubble.push(ui::reserve(bubble_meta_line(s, m, own, accent)));
+  bubble.push(tk::container(bubble_meta_line(r, m, own, accent)).width(Length::fill()).align_x(Alignment::End));
+  bubble.push(ui::reserve(bubble_meta_line(r, m, own, accent)));
 
   Element box = tk::container(Element(bubble))
                     .padding(only_media ? tk::Padding(0) : tk::Padding(9, 14))
-                    .max_width(bubble_width(s, m, only_media))
+                    .max_width(bubble_width(r, m, only_media))
                     .style(ui::message_bubble_style(only_media, accent, opens));
 
   tk::Column<ChatMessage> column;
@@ -110,14 +101,14 @@ Element bubble_row(const ChatState& s, const Message& m, bool opens) {
                     .align_items(Alignment::Center));
   }
   column.push(std::move(box));
-  if (auto chips = reaction_chips_row(s, m)) column.push(std::move(*chips));
+  if (auto chips = reaction_chips_row(r)) column.push(std::move(*chips));
 
   Element row;
   if (own) {
     row = tk::row<ChatMessage>({tk::space(Length::fill(), Length::fixed(1)), Element(column)});
   } else {
-    Element avatar = opens ? author_click_area(m.author, avatar_view(shown, avatar_size))
-                           : Element(tk::space(Length::fixed(avatar_size), Length::fixed(1)));
+    Element avatar = opens ? author_click_area(m.author, avatar_view(r.person, feed_avatar_size, r.avatar))
+                           : Element(tk::space(Length::fixed(feed_avatar_size), Length::fixed(1)));
     row = tk::row<ChatMessage>({std::move(avatar), Element(column), tk::space(Length::fill(), Length::fixed(1))})
               .spacing(10)
               .align_items(Alignment::Start);
@@ -126,13 +117,15 @@ Element bubble_row(const ChatState& s, const Message& m, bool opens) {
   return tk::mouse_area(std::move(padded)).on_right_press(message(MessageTag::toggle_message_menu, MessageId{m.id}));
 }
 
-Element pending_bubble_row(const ChatState& s, const OutboxEntry& e, bool first_of_run) {
+Element pending_bubble_row(const FeedRowModel& r) {
+  const OutboxEntry& e = *r.entry;
+  const bool first_of_run = r.item.opens_group;
   const bool failed = e.state == OutboxState::Failed;
   Element content;
   if (failed) {
     content = message_send_state_view(e, 15, false);
   } else {
-    const std::string line = s.connection_state == 2 ? tr("Na fila · vai quando a conexão voltar") : tr("enviando…");
+    const std::string line = r.connection_down ? tr("Na fila · vai quando a conexão voltar") : tr("enviando…");
     content = tk::column<ChatMessage>({plain(e.content, 15).color(ui::on_accent_text),
                                        tk::space(Length::shrink(), Length::fixed(4)),
                                        tk::container(Element(plain(line, 11.5f).color(ui::on_accent_text.with_alpha(queued_line_alpha))))

@@ -34,14 +34,10 @@ Element row_entrance_wrap(const ChatState& s, EntranceKind kind, std::uint64_t i
   return tk::floating(std::move(row)).translate({v * (own ? slide_side : -slide_side), v * slide_rise});
 }
 
-float reaction_pop_scale(const ChatState& s, MessageId message, std::string_view key) {
-  for (const EntranceMessage& pop : s.entrance_queue.messages) {
-    if (pop.message != message || pop.text != key) continue;
-    const float t = std::clamp(pop.progress, 0.0f, 1.0f);
-    const float u = 1 - t;
-    return 1 + pop_swell * std::sin(std::numbers::pi_v<float> * (1 - u * u * u));
-  }
-  return 1;
+float reaction_pop_scale(float progress) {
+  const float t = std::clamp(progress, 0.0f, 1.0f);
+  const float u = 1 - t;
+  return 1 + pop_swell * std::sin(std::numbers::pi_v<float> * (1 - u * u * u));
 }
 
 }  // namespace tegul::chat::views

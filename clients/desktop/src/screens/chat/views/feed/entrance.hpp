@@ -16,7 +16,8 @@ Element row_entrance_wrap(const ChatState& state, EntranceKind kind, std::uint64
 // How far along its slide a row is drawn: 1 at the start, 0 in place.
 float entrance_offset_factor(float progress, bool closing);
 
-// The swell of a reaction chip just added: 1 when there is none.
-float reaction_pop_scale(const ChatState& state, MessageId message, std::string_view key);
+// The swell of a reaction chip just added, at that point of its pop: 1
+// before and after.
+float reaction_pop_scale(float progress);
 
 }  // namespace tegul::chat::views

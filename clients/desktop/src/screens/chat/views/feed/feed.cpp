@@ -5,6 +5,7 @@
 
 #include "assets/icons.hpp"
 #include "screens/chat/labels.hpp"
+#include "screens/chat/views/feed/row_model.hpp"
 #include "screens/chat/views/feed/rows.hpp"
 #include "screens/chat/views/pieces/counters.hpp"
 #include "tk/widget/button.hpp"
@@ -78,10 +79,11 @@ Element feed_view(const ChatState& s, const Id& conversation, std::int64_t today
   std::shared_ptr<const FeedRows> rows = feed_rows_of(s, conversation, *pending);
   const std::size_t count = rows->items.size();
   const bool bubbles = s.prefs.density == settings::Density::bubbles;
+  auto look = std::make_shared<const RowLook>(row_look(s));
   Element list = tk::virtual_list<ChatMessage>(
                      count, [rows](std::size_t i) { return tk::ElementKey(feed_item_id(rows->items[i])); },
-                     [rows, pending, &s, &messages, today](std::size_t i) {
-                       return feed_item_view(s, messages, *pending, rows->items[i], today);
+                     [rows, pending, look, &s, &messages, today](std::size_t i) {
+                       return feed_item_view(s, *look, messages, *pending, rows->items[i], today);
                      })
                      .id("feed")
                      .anchor_bottom()

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "assets/icons.hpp"
-#include "screens/chat/feed/message_ops.hpp"
+#include "ui/palette.hpp"
 #include "screens/chat/text.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
@@ -23,21 +23,6 @@ using tk::Alignment;
 
 constexpr float on_bubble_unseen_alpha = 0.62f;
 
-bool receipts_allowed(const ChatState& s) { return !s.own_profile || s.own_profile->read_receipts; }
-
-bool private_conversation(const ChatState& s, const Id& channel) {
-  return std::any_of(s.conversations.begin(), s.conversations.end(), [&](const Channel& c) { return c.id == channel; });
-}
-
-// Every member with a recorded receipt has read this message or a later one.
-bool all_read_up_to(const ChatState& s, const Id& channel, MessageId id) {
-  auto it = s.read_receipts.find(channel);
-  if (it == s.read_receipts.end() || it->second.empty()) return false;
-  return std::all_of(it->second.begin(), it->second.end(), [&](const auto& entry) {
-    return entry.first == s.own_user.id || entry.second >= id;
-  });
-}
-
 Element seen_count_chip(Element mark, std::uint32_t count, tk::Color colour) {
   const std::string tip = count == 1 ? tr("Visto por 1 pessoa")
                                      : fill_placeholders(tr("Visto por {count} pessoas"), {{"count", std::to_string(count)}});
@@ -50,26 +35,25 @@ Element seen_count_chip(Element mark, std::uint32_t count, tk::Color colour) {
 
 }  // namespace
 
-Element message_footer_view(const ChatState& s, const Message& m, bool on_bubble) {
-  const bool in_private = private_conversation(s, m.channel_id);
-  const bool seen = receipts_allowed(s) && in_private && all_read_up_to(s, m.channel_id, m.id);
+Element message_footer_view(const FeedRowModel& r, bool on_bubble) {
+  const Message& m = *r.message;
+  const bool in_private = r.private_conversation;
+  const bool seen = r.receipts_allowed && r.read_by_all;
   tk::Text mark = icon(seen ? assets::icon_check_check : assets::icon_check, 13);
   tk::Color colour;
   if (on_bubble) {
     colour = seen ? ui::on_accent_text : ui::on_accent_text.with_alpha(on_bubble_unseen_alpha);
     mark.color(colour);
   } else if (seen) {
-    colour = ui::accent_color(s.prefs.accent);
+    colour = ui::accent_color(r.look.accent);
     mark.color(colour);
   } else {
-    colour = ui::current_colors().text_muted();
+    colour = ui::PaletteColors(*r.look.palette).text_muted();
     mark.style(&ui::muted_text_style);
   }
-  if (m.author.id != s.own_user.id) return mark;
-  if (auto count = message_seen_count(s, m.channel_id, m.id); count && *count != 0) {
-    return seen_count_chip(mark, *count, colour);
-  }
-  if (receipts_allowed(s) && in_private) {
+  if (!r.own) return mark;
+  if (r.seen_count && *r.seen_count != 0) return seen_count_chip(mark, *r.seen_count, colour);
+  if (r.receipts_allowed && in_private) {
     Element button = tk::button(Element(mark))
                          .padding(2)
                          .style(&tk::style::text_button)

@@ -7,7 +7,6 @@
 #include "models/art.hpp"
 #include "models/unicode.hpp"
 #include "screens/chat/text.hpp"
-#include "settings/display.hpp"
 #include "themes/resources.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
@@ -17,7 +16,6 @@
 #include "tk/widget/text.hpp"
 #include "ui/fonts.hpp"
 #include "ui/card_styles.hpp"
-#include "ui/palette.hpp"
 #include "ui/text_styles.hpp"
 
 namespace tegul::chat::views {
@@ -39,8 +37,8 @@ constexpr float highlight_radius = 4;
 constexpr float highlight_padding = 3;
 
 // The reader's spacing setting as a relative line height.
-float reading_line_height() {
-  switch (settings::display_settings().spacing.load(std::memory_order_relaxed)) {
+float reading_line_height(std::uint8_t spacing) {
+  switch (spacing) {
     case 1: return 1.8f;
     case 2: return 2.05f;
     default: return 1.56f;
@@ -56,8 +54,9 @@ bool has_art(std::string_view text) {
 }
 
 Element art_item(const models::ArtToken::Art& art, const TextLook& look) {
-  if (auto pictures = themes::art_cache_get(themes::ArtKind::emoji, art.id.bytes); pictures && pictures->small) {
-    return tk::image(toolkit_image(pictures->small))
+  const ArtShown* shown = look.row ? look.row->find_art(themes::ArtKind::emoji, art.id) : nullptr;
+  if (shown && shown->small) {
+    return tk::image(toolkit_image(shown->small))
         .width(Length::fixed(art_emoji_size))
         .height(Length::fixed(art_emoji_size))
         .content_fit(tk::ContentFit::Contain);
@@ -125,10 +124,10 @@ tk::RichSpan<ChatMessage> styled_span(std::string_view text, const MessageSegmen
   if (segment.kind == MessageSegment::Kind::mention) span.font(ui::label_font()).color(look.accent);
   if (segment.kind == MessageSegment::Kind::link) {
     span.color(look.accent).link(message(MessageTag::open_link, segment.url));
-    if (settings::display_settings().underline_links.load(std::memory_order_relaxed)) span.underline();
+    if (look.underline_links) span.underline();
   }
   if (matched) {
-    span.color(ui::current_colors().accent_soft())
+    span.color(look.marked)
         .highlight({look.accent.with_alpha(highlight_alpha), tk::Radius(highlight_radius), highlight_padding});
   }
   return span;
@@ -142,7 +141,7 @@ Element text_mode(std::string_view text, const TextLook& look) {
   }
   const bool plain = std::all_of(segments.begin(), segments.end(),
                                  [](const MessageSegment& s) { return s.kind == MessageSegment::Kind::plain; });
-  const float line_height = reading_line_height();
+  const float line_height = reading_line_height(look.spacing);
   if (!highlight && plain) {
     return tk::text(std::string(text)).size(look.size).line_height(line_height).color(look.text).width(look.width);
   }

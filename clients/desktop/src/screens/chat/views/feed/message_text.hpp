@@ -6,8 +6,10 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "screens/chat/views/common.hpp"
+#include "screens/chat/views/feed/row_model.hpp"
 #include "tk/color.hpp"
 #include "tk/geometry.hpp"
 
@@ -18,8 +20,12 @@ struct TextLook {
   float size = 14.5f;
   tk::Color text;
   tk::Color accent;  // links and mentions
+  tk::Color marked;  // the text of find matches
   tk::Length width = tk::Length::fill();
   std::optional<std::string_view> find;  // marks its matches when present
+  std::uint8_t spacing = 0;              // the reader's line spacing setting
+  bool underline_links = true;
+  const FeedRowModel* row = nullptr;     // the pictures of its custom emoji
 };
 
 // One run of text without code fences.

@@ -4,17 +4,14 @@
 
 #include "assets/icons.hpp"
 #include "i18n/server_text.hpp"
-#include "models/profile.hpp"
-#include "screens/chat/people/home_list.hpp"
 #include "screens/chat/labels.hpp"
-#include "screens/chat/servers/members.hpp"
 #include "screens/chat/feed/mentions.hpp"
-#include "screens/chat/feed/message_ops.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/feed/body.hpp"
 #include "screens/chat/views/feed/bubbles.hpp"
 #include "screens/chat/views/feed/entrance.hpp"
 #include "screens/chat/views/feed/marks.hpp"
+#include "screens/chat/views/feed/row_model.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
 #include "settings/display.hpp"
 #include "tk/widget/button.hpp"
@@ -41,7 +38,6 @@ using tk::Alignment;
 using tk::Length;
 using Kind = FeedItem::Kind;
 
-constexpr float avatar_size = 38;
 constexpr float avatar_gap = 12;
 constexpr float compact_time_width = 44;
 constexpr float body_text_size = 14.5f;
@@ -51,36 +47,27 @@ constexpr float name_size = 14.5f;
 constexpr std::uint32_t name_colours[8] = {0xE1AFED, 0x88D8AE, 0xDDC276, 0x6BD8DE, 0xFEAAA9, 0x92C9FF, 0xCEB6FC, 0xFBB08E};
 constexpr tk::Color own_name_high_contrast = ui::rgb(0xFF9B73);
 
-std::uint8_t appearance() { return settings::display_settings().appearance.load(std::memory_order_relaxed); }
-
 Element muted_small(std::string text, float size, bool mono = false) {
   tk::Text t = plain(std::move(text), size).style(&ui::muted_text_style);
   if (mono) t.font(tk::Font::mono());
   return t;
 }
 
-Element author_line(const ChatState& s, const Message& m, const UserProfile& shown, bool with_time) {
+Element author_line(const FeedRowModel& r, const Message& m, bool with_time) {
   tk::Row<ChatMessage> row;
   row.spacing(8).align_items(Alignment::End);
-  const tk::Color colour = name_colour(s, m.author.id);
-  row.push(author_click_area(m.author, Element(label(shown.display_name, name_size, true).color(colour).wrapping(tk::Wrapping::None))));
+  const tk::Color colour = name_colour(r, m.author.id);
+  row.push(author_click_area(m.author, Element(label(r.person.display_name, name_size, true).color(colour).wrapping(tk::Wrapping::None))));
   if (with_time) row.push(muted_small(clock_time_label(m.created_at), 11.5f));
   if (m.pinned) row.push(icon(assets::icon_pin, 12).style(&ui::muted_text_style));
   if (m.edited_at) row.push(muted_small(tr("editada"), 11, true));
   return row;
 }
 
-bool is_private_conversation(const ChatState& s) {
-  if (!s.open_conversation) return false;
-  for (const Channel& c : s.conversations)
-    if (c.id == *s.open_conversation) return true;
-  return false;
-}
-
-Element message_row(const ChatState& s, const FeedItem& item, const Message& m) {
-  const settings::Density density = s.prefs.density;
-  const UserProfile shown = shown_profile(s, m.author);
-  Element body = message_body_view(s, m, body_text_size, ui::current_colors().text(), true, BodyStyle::lines);
+Element message_row(const FeedRowModel& r) {
+  const Message& m = *r.message;
+  const settings::Density density = r.look.density;
+  Element body = message_body_view(r, body_text_size, ui::PaletteColors(*r.look.palette).text(), true, BodyStyle::lines);
   Element content;
   if (density == settings::Density::compact) {
     content = tk::row<ChatMessage>({tk::text(clock_time_label(m.created_at))
@@ -89,33 +76,29 @@ Element message_row(const ChatState& s, const FeedItem& item, const Message& m) 
                                         .line_height(1.3f)
                                         .style(&ui::muted_text_style)
                                         .width(Length::fixed(compact_time_width)),
-                                    author_line(s, m, shown, false), std::move(body)})
+                                    author_line(r, m, false), std::move(body)})
                   .spacing(10)
                   .align_items(Alignment::Start);
-  } else if (item.opens_group) {
-    Element avatar = author_click_area(m.author, avatar_view(shown, avatar_size));
-    Element column = tk::column<ChatMessage>({author_line(s, m, shown, true), std::move(body)}).spacing(1).width(Length::fill());
+  } else if (r.item.opens_group) {
+    Element avatar = author_click_area(m.author, avatar_view(r.person, feed_avatar_size, r.avatar));
+    Element column = tk::column<ChatMessage>({author_line(r, m, true), std::move(body)}).spacing(1).width(Length::fill());
     content = tk::row<ChatMessage>({std::move(avatar), std::move(column)}).spacing(avatar_gap).align_items(Alignment::Start);
   } else {
-    content = tk::row<ChatMessage>({tk::space(Length::fixed(avatar_size + avatar_gap), Length::fixed(1)), std::move(body)});
+    content = tk::row<ChatMessage>({tk::space(Length::fixed(feed_avatar_size + avatar_gap), Length::fixed(1)), std::move(body)});
   }
-  if (m.author.id == s.own_user.id) {
-    const auto seen = message_seen_count(s, m.channel_id, m.id);
-    if (is_private_conversation(s) || (seen && *seen != 0)) {
-      content = tk::row<ChatMessage>({std::move(content), message_footer_view(s, m, false)}).spacing(8).align_items(Alignment::End);
-    }
+  if (r.own && (r.private_conversation || (r.seen_count && *r.seen_count != 0))) {
+    content = tk::row<ChatMessage>({std::move(content), message_footer_view(r, false)}).spacing(8).align_items(Alignment::End);
   }
-  const bool lit = s.hovered_message == m.id || s.message_menu == m.id;
-  const float top = density == settings::Density::comfortable && item.opens_group ? 8 : 2;
+  const float top = density == settings::Density::comfortable && r.item.opens_group ? 8 : 2;
   Element row = tk::container(std::move(content))
                     .width(Length::fill())
                     .padding({top, 12, 2, 12})
-                    .style(ui::optional_surface_style(lit));
+                    .style(ui::optional_surface_style(r.lit));
   Element area = tk::mouse_area(std::move(row))
                      .on_enter(message(MessageTag::hover_message, std::optional<MessageId>(m.id)))
                      .on_exit(message(MessageTag::hover_message, std::optional<MessageId>()))
                      .on_right_press(message(MessageTag::toggle_message_menu, MessageId{m.id}));
-  return tk::container(std::move(area)).width(Length::fill()).style(ui::jump_highlight_style(s.highlighted_message == m.id));
+  return tk::container(std::move(area)).width(Length::fill()).style(ui::jump_highlight_style(r.highlighted));
 }
 
 Element rule(tk::ContainerStyleFn style) {
@@ -157,84 +140,50 @@ Element event_row(const Message& m) {
       .center_y();
 }
 
-Element pending_row(const ChatState& s, const FeedItem& item, const OutboxEntry& e) {
-  const bool offline = s.connection_state == 2;
-  const bool compact = s.prefs.density == settings::Density::compact;
-  Element state = message_send_state_view(e, 14, offline);
+Element pending_row(const FeedRowModel& r) {
+  const OutboxEntry& e = *r.entry;
+  const bool compact = r.look.density == settings::Density::compact;
+  Element state = message_send_state_view(e, 14, r.connection_down);
   Element row;
   if (compact) {
     row = tk::row<ChatMessage>({tk::space(Length::fixed(compact_time_width), Length::fixed(1)),
-                                label(s.own_user.display_name, 14, true), std::move(state)})
+                                label(r.person.display_name, 14, true), std::move(state)})
               .spacing(10);
   } else {
     tk::Column<ChatMessage> column;
     column.spacing(4).width(Length::fill());
-    if (item.opens_group) column.push(label(s.own_user.display_name, 15, true));
+    if (r.item.opens_group) column.push(label(r.person.display_name, 15, true));
     column.push(std::move(state));
-    Element avatar = item.opens_group ? avatar_view(s.own_user, avatar_size)
-                                      : Element(tk::space(Length::fixed(avatar_size), Length::fixed(1)));
+    Element avatar = r.item.opens_group ? avatar_view(r.person, feed_avatar_size, r.avatar)
+                                        : Element(tk::space(Length::fixed(feed_avatar_size), Length::fixed(1)));
     row = tk::row<ChatMessage>({std::move(avatar), Element(column)}).spacing(avatar_gap);
   }
   return tk::container(std::move(row)).width(Length::fill()).padding({compact ? 2.0f : 10.0f, 12, 4, 12});
 }
 
-// Everything a row's picture depends on beyond its message.
-RowKey row_key(const ChatState& s, const FeedItem& item, const Message* message, const OutboxEntry* entry) {
-  RowKey key;
-  key.add(item.kind).add(item.opens_group).add(item.count).add(item.day);
-  key.add(s.prefs.density).add(s.prefs.accent).add(appearance()).add(s.pictures_revision);
-  key.add(s.connection_state);
-  if (message) {
-    const Message& m = *message;
-    key.add(m.id).add(m.revision);
-    key.add(s.hovered_message == m.id).add(s.message_menu == m.id).add(s.highlighted_message == m.id);
-    if (s.find_bar) key.add(s.find_bar->query);
-    if (m.author.id == s.own_user.id) {
-      key.add(message_seen_count(s, m.channel_id, m.id).value_or(0));
-      if (auto it = s.read_receipts.find(m.channel_id); it != s.read_receipts.end())
-        for (const auto& [user, last] : it->second) key.add(user.bytes).add(last);
-    }
-    if (auto it = s.plugin_answers.find(m.id); it != s.plugin_answers.end()) key.add(it->second.text);
-    for (const EntranceMessage& pop : s.entrance_queue.messages)
-      if (pop.message == m.id) key.add(pop.text).add(pop.progress);
-  }
-  if (entry) key.add(entry->local_id).add(entry->state).add(entry->content).add(entry->error_text);
-  return key;
-}
-
-Element build_item(const ChatState& s, const FeedItem& item, const Message* message, const OutboxEntry* entry,
-                   std::int64_t today) {
-  const bool bubbles = s.prefs.density == settings::Density::bubbles;
-  switch (item.kind) {
-    case Kind::new_messages: return new_messages_divider(item.count);
-    case Kind::day: return bubbles ? row_day_divider(item.day, today) : day_divider(item.day, today);
-    case Kind::event: return event_row(*message);
-    case Kind::message: return bubbles ? bubble_row(s, *message, item.opens_group) : message_row(s, item, *message);
-    case Kind::pending:
-      return bubbles ? pending_bubble_row(s, *entry, item.opens_group) : pending_row(s, item, *entry);
+Element build_item(const FeedRowModel& r) {
+  const bool bubbles = r.look.density == settings::Density::bubbles;
+  switch (r.item.kind) {
+    case Kind::new_messages: return new_messages_divider(r.item.count);
+    case Kind::day: return bubbles ? row_day_divider(r.item.day, r.today) : day_divider(r.item.day, r.today);
+    case Kind::event: return event_row(*r.message);
+    case Kind::message: return bubbles ? bubble_row(r) : message_row(r);
+    case Kind::pending: return bubbles ? pending_bubble_row(r) : pending_row(r);
   }
   return tk::space();
 }
 
 }  // namespace
 
-tk::Color name_colour(const ChatState& s, const Id& author) {
-  const std::uint8_t mode = appearance();
-  if (author == s.own_user.id) {
-    return mode == settings::appearance_high_contrast ? own_name_high_contrast : ui::current_colors().accent_soft();
+tk::Color name_colour(const FeedRowModel& r, const Id& author) {
+  const std::uint8_t mode = r.look.appearance;
+  if (author == r.own_id) {
+    return mode == settings::appearance_high_contrast ? own_name_high_contrast
+                                                      : ui::PaletteColors(*r.look.palette).accent_soft();
   }
   tk::Color c = ui::rgb(name_colours[author.bytes[15] & 7]);
   if (mode & settings::appearance_light) c = {c.r / 2, c.g / 2, c.b / 2, 1};
   return c;
-}
-
-UserProfile shown_profile(const ChatState& s, const UserProfile& author) {
-  if (s.selected_server) {
-    if (const auto* profile = server_profile_for(s, *s.selected_server, author.id)) {
-      return models::effective_member_profile(author, *profile);
-    }
-  }
-  return author;
 }
 
 std::uint64_t feed_item_id(const FeedItem& item) {
@@ -250,28 +199,15 @@ std::uint64_t feed_item_id(const FeedItem& item) {
   return key.value();
 }
 
-Element feed_item_view(const ChatState& s, const MessageTree& messages, const std::vector<const OutboxEntry*>& pending,
-                       const FeedItem& item, std::int64_t today) {
-  const Message* message = nullptr;
-  const OutboxEntry* entry = nullptr;
-  if (item.kind == Kind::message || item.kind == Kind::event) {
-    auto it = messages.find(item.id);
-    if (it == messages.end()) return tk::space();
-    message = &it->second;
-  } else if (item.kind == Kind::pending) {
-    auto it = std::find_if(pending.begin(), pending.end(), [&](const OutboxEntry* e) { return e->local_id == item.id; });
-    if (it == pending.end()) return tk::space();
-    entry = *it;
+Element feed_item_view(const ChatState& s, const RowLook& look, const MessageTree& messages,
+                       const std::vector<const OutboxEntry*>& pending, const FeedItem& item, std::int64_t today) {
+  std::optional<FeedRowModel> model = feed_row_model(s, look, messages, pending, item, today);
+  if (!model) return tk::space();
+  Element row = tk::lazy<ChatMessage>(*model, [model = *model] { return build_item(model); }).width(Length::fill());
+  if (item.kind == Kind::message) {
+    return row_entrance_wrap(s, EntranceKind::message, item.id, model->own, std::move(row));
   }
-  RowKey key = row_key(s, item, message, entry);
-  if (item.kind == Kind::day) key.add(today);
-  Element row = tk::lazy<ChatMessage>(key.value(), [&s, item, message, entry, today] {
-                  return build_item(s, item, message, entry, today);
-                }).width(Length::fill());
-  if (message && item.kind == Kind::message) {
-    return row_entrance_wrap(s, EntranceKind::message, message->id, message->author.id == s.own_user.id, std::move(row));
-  }
-  if (entry) return row_entrance_wrap(s, EntranceKind::pending, entry->local_id, true, std::move(row));
+  if (item.kind == Kind::pending) return row_entrance_wrap(s, EntranceKind::pending, item.id, true, std::move(row));
   return row;
 }
 

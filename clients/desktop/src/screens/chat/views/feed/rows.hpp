@@ -37,8 +37,10 @@ std::shared_ptr<const FeedRows> feed_rows_of(const ChatState& state, const Id& c
 
 // The row's identity in the list: stays with the message or divider.
 std::uint64_t feed_item_id(const FeedItem& item);
-// The row, built through a lazy element keyed by everything it shows.
-Element feed_item_view(const ChatState& state, const MessageTree& messages,
+
+struct RowLook;
+// The row, built from its model through a lazy element keyed by that model.
+Element feed_item_view(const ChatState& state, const RowLook& look, const MessageTree& messages,
                        const std::vector<const OutboxEntry*>& pending, const FeedItem& item, std::int64_t today);
 
 // Days since 1970-01-01 of a time's local date, fast for many times close together.

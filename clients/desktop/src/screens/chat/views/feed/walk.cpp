@@ -12,6 +12,18 @@ using Kind = FeedItem::Kind;
 
 constexpr std::int64_t group_gap_seconds = 300;
 
+// The time from one message to the next in whole seconds, truncated toward
+// zero: 300.9 s counts as 300.
+std::int64_t whole_seconds_between(const records::Time& from, const records::Time& to) {
+  std::int64_t seconds = to.seconds - from.seconds;
+  std::int64_t nanos = static_cast<std::int64_t>(to.nanos) - static_cast<std::int64_t>(from.nanos);
+  seconds += nanos / 1'000'000'000;
+  nanos %= 1'000'000'000;
+  if (seconds > 0 && nanos < 0) --seconds;
+  if (seconds < 0 && nanos > 0) ++seconds;
+  return seconds;
+}
+
 // The walk over the stored messages: what it carries from one message to
 // the next. A message opens a group unless it follows an ordinary message
 // of the same author on the same day by at most five minutes.
@@ -19,7 +31,7 @@ struct Walk {
   std::optional<std::int64_t> day;
   bool anchored = false;  // the previous message was an ordinary one
   Id anchor_author;
-  std::int64_t anchor_time = 0;
+  records::Time anchor_time;
 
   void step(std::vector<FeedItem>& items, RowKey& revision, const Message& m, const std::optional<UnreadMark>& mark,
             bool compact) {
@@ -38,12 +50,12 @@ struct Walk {
       return;
     }
     const bool opens = new_day || compact || !anchored || anchor_author != m.author.id ||
-                       m.created_at.seconds - anchor_time > group_gap_seconds;
+                       whole_seconds_between(anchor_time, m.created_at) > group_gap_seconds;
     items.push_back({Kind::message, opens, 0, 0, m.id});
     revision.add(m.id).add(opens);
     anchored = true;
     anchor_author = m.author.id;
-    anchor_time = m.created_at.seconds;
+    anchor_time = m.created_at;
   }
 };
 

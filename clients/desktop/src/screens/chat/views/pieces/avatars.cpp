@@ -78,12 +78,18 @@ void draw_presence(tk::paint::Frame& f, const tk::Theme& theme, tk::Point c, flo
 
 }  // namespace
 
+themes::ImageHandle avatar_picture(const records::UserProfile& profile, float size) {
+  auto pictures = themes::avatar_cache_get(avatar_key_for(profile));
+  if (!pictures) return {};
+  return size <= small_picture_max ? pictures->small : pictures->large;
+}
+
 Element avatar_view(const records::UserProfile& profile, float size) {
-  if (auto pictures = themes::avatar_cache_get(avatar_key_for(profile))) {
-    const themes::ImageHandle& picture = size <= small_picture_max ? pictures->small : pictures->large;
-    if (picture)
-      return tk::image(toolkit_image(picture)).width(Length::fixed(size)).height(Length::fixed(size));
-  }
+  return avatar_view(profile, size, avatar_picture(profile, size));
+}
+
+Element avatar_view(const records::UserProfile& profile, float size, const themes::ImageHandle& picture) {
+  if (picture) return tk::image(toolkit_image(picture)).width(Length::fixed(size)).height(Length::fixed(size));
   const std::uint8_t tone = profile.id.bytes[15] & 7;
   return tk::container(Element(label(name_initials(profile.display_name), size * initials_scale, true).center()))
       .width(Length::fixed(size))

@@ -21,6 +21,10 @@ namespace tegul::chat::views {
 
 // Exactly size × size.
 Element avatar_view(const records::UserProfile& profile, float size);
+// The same with the picture given (the one avatar_picture found then); none: the initials.
+Element avatar_view(const records::UserProfile& profile, float size, const themes::ImageHandle& picture);
+// The person's picture for that size when the avatar cache holds it.
+themes::ImageHandle avatar_picture(const records::UserProfile& profile, float size);
 // The avatar (built at `size`) in a box 3 px larger, with the presence dot at
 // its lower right: 24 px from a size of 64 up, else 17 px. The presence is
 // that of user_presence (0 offline, 1 online, 2 away, 3 do not disturb, 4

@@ -127,7 +127,7 @@ Element wrapped(Element tile, const Tile& t, bool selected, std::uint32_t unread
   }
   auto area = tk::mouse_area(std::move(labelled))
                   .on_enter(message(MessageTag::rail_hover, t.index))
-                  .on_exit(message(MessageTag::rail_hover, std::int64_t{-1}));
+                  .on_exit(message(MessageTag::rail_hover, rail_left(t.index)));
   if (right_press) area.on_right_press(std::move(*right_press));
   return area;
 }

@@ -59,23 +59,32 @@ Element background_layer(const themes::ImageHandle& picture) {
       .height(Length::fill());
 }
 
-bool any_modal_open(const ChatState& s) {
-  for (LayerKind kind : layer_order)
-    if (layer_is_modal(kind) && layer_is_open(s, kind)) return true;
-  return false;
+// A layer the loop draws: its place in the layer order, its kind and view.
+struct DrawnLayer {
+  std::size_t position;
+  LayerKind kind;
+  Element view;
+};
+
+// The open and closing layers that have a view, in the layer order.
+std::vector<DrawnLayer> drawn_layers(const ChatState& s) {
+  std::vector<DrawnLayer> out;
+  for (std::size_t i = 0; i < layer_order.size(); ++i) {
+    const LayerKind kind = layer_order[i];
+    const bool closing = std::any_of(s.layer_animations.closing.begin(), s.layer_animations.closing.end(),
+                                     [&](const ClosingLayer& c) { return c.kind == kind; });
+    if (!layer_is_open(s, kind) && !closing) continue;
+    if (auto view = chat_layer_view(s, kind)) out.push_back({i, kind, std::move(*view)});
+  }
+  return out;
 }
 
-// Whether a modal layer later in the layer order than `kind` is open.
-bool modal_open_above(const ChatState& s, std::size_t position) {
-  for (std::size_t i = position + 1; i < layer_order.size(); ++i)
-    if (layer_is_modal(layer_order[i]) && layer_is_open(s, layer_order[i])) return true;
-  return false;
+// Whether a drawn modal layer (still open, not closing) lies above the position.
+bool modal_drawn_above(const ChatState& s, const std::vector<DrawnLayer>& layers, std::optional<std::size_t> position) {
+  return std::any_of(layers.begin(), layers.end(), [&](const DrawnLayer& l) {
+    return (!position || l.position > *position) && layer_is_modal(l.kind) && layer_is_open(s, l.kind);
+  });
 }
-
-// The view of an open (or closing) layer. The panels, dialogs and editors
-// are drawn here as their views join the chat screen; until then a layer
-// shows nothing.
-std::optional<Element> layer_view(const ChatState&, LayerKind) { return std::nullopt; }
 
 std::uint64_t upload_limit(const ChatState& s, std::string_view key) {
   if (!s.account_limits) return default_upload_limit;
@@ -149,10 +158,15 @@ void write_display_values(const ChatState& s, bool background) {
 
 }  // namespace
 
+// The panels, dialogs and editors are drawn here as their views join the
+// chat screen; until then a layer shows nothing and blocks nothing.
+std::optional<Element> chat_layer_view(const ChatState&, LayerKind) { return std::nullopt; }
+
 Element chat_view(const ChatState& s, float width, float height) {
   const std::optional<themes::ImageHandle> picture = background_picture(s);
   write_display_values(s, picture.has_value());
-  const bool blocked = any_modal_open(s);
+  std::vector<DrawnLayer> layers = drawn_layers(s);
+  const bool blocked = modal_drawn_above(s, layers, std::nullopt);
 
   Element base = main_layout_view(s, width, height);
   if (picture && (layer_is_open(s, LayerKind::settings) || layer_is_open(s, LayerKind::server_settings))) {
@@ -175,13 +189,8 @@ Element chat_view(const ChatState& s, float width, float height) {
     // its view joins with the server menu's.
     stack.push(tk::inert(blocked, Element(tk::space(Length::fill(), Length::fill()))));
   }
-  for (std::size_t i = 0; i < layer_order.size(); ++i) {
-    const LayerKind kind = layer_order[i];
-    const bool closing = std::any_of(s.layer_animations.closing.begin(), s.layer_animations.closing.end(),
-                                     [&](const ClosingLayer& c) { return c.kind == kind; });
-    if (!layer_is_open(s, kind) && !closing) continue;
-    if (auto layer = layer_view(s, kind)) stack.push(tk::inert(modal_open_above(s, i), std::move(*layer)));
-  }
+  for (DrawnLayer& layer : layers)
+    stack.push(tk::inert(modal_drawn_above(s, layers, layer.position), std::move(layer.view)));
   if (s.drop_zone_shown) stack.push(drop_hint(s));
   if (s.notice) stack.push(information_notice(*s.notice));
   return stack;

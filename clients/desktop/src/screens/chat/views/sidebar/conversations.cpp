@@ -4,6 +4,7 @@
 
 #include "assets/icons.hpp"
 #include "config/server.hpp"
+#include "i18n/language.hpp"
 #include "models/art.hpp"
 #include "models/unicode.hpp"
 #include "screens/chat/people/home_list.hpp"
@@ -200,7 +201,7 @@ Element build_row(const ChatState& s, const Channel& c, const RowFacts& f, const
 std::uint64_t row_key(const ChatState& s, const Channel& c, const RowFacts& f, const json::Time& now) {
   RowKey key;
   key.add(c.id).add(conversation_title(s, c)).add(f.selected).add(f.unread).add(f.menu_unread).add(f.muted);
-  key.add(f.typing).add(f.pinned).add(f.menu_open).add(local_day(now));
+  key.add(f.typing).add(f.pinned).add(f.menu_open).add(local_day(now)).add(i18n::current_language());
   if (c.last_message) {
     key.add(c.last_message->id).add(c.last_message->created_at).add(c.last_message->content);
     key.add(c.last_message->has_attachment).add(c.last_message->has_sticker);

@@ -4,10 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "assets/icons.hpp"
+#include "i18n/language.hpp"
+#include "screens/chat/feed/store.hpp"
 #include "screens/chat/views/conversation/pane.hpp"
 #include "screens/chat/views/root/keys.hpp"
 #include "screens/chat/views/root/root.hpp"
 #include "fixture.hpp"
+#include "themes/pictures.hpp"
+#include "ui/fonts.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -161,6 +166,64 @@ TEST(Feed, OpensOnlyWebLinks) {
   }
 }
 
+// A drawn row is built again whenever anything it shows changes, so the
+// feed never keeps a stale row; the harness also checks every memoised row
+// against a fresh build while it draws.
+TEST(Feed, RowsFollowEverythingTheyShow) {
+  const std::string first_text = "Bom dia, gente! Alguém já terminou o capítulo 12?";
+  const Id cover = chat::testing::id(90);
+  struct Change {
+    const char* what;
+    std::function<void(Sample&)> apply;
+    std::vector<std::string> shown, gone;
+  };
+  const Change changes[] = {
+      {"the message edited",
+       [](Sample& sm) {
+         Message edited = message_at(sm, 0);
+         edited.content = "Terminei o capítulo 12";
+         insert_message_capped(sm.state.messages[*sm.state.open_conversation], std::move(edited), TrimEnd::oldest);
+       },
+       {"Terminei o capítulo 12"}, {first_text}},
+      {"its picture loaded",
+       [&](Sample& sm) {
+         std::vector<std::uint8_t> teal;
+         for (int i = 0; i < 160 * 90; ++i) teal.insert(teal.end(), {40, 150, 140, 255});
+         sm.state.attachment_media.images[cover] = themes::make_image_handle(160, 90, std::move(teal));
+       },
+       {}, {"Abrir", "capa.png"}},
+      {"the language", [](Sample&) { i18n::set_current_language(settings::Language::en); }, {"Open", "TODAY"},
+       {"Abrir", "HOJE"}},
+      {"the author blocked",
+       [](Sample& sm) { sm.state.blocked_users.push_back(message_at(sm, 0).author); },
+       {"Mensagem de alguém que você bloqueou"}, {first_text}},
+      {"a nickname on the server",
+       [](Sample& sm) {
+         records::ServerProfile nickname;
+         nickname.user_id = message_at(sm, 0).author.id;
+         nickname.display_name = "Aninha";
+         sm.state.server_profiles[sm.club].by_user[nickname.user_id] = nickname;
+       },
+       {"Aninha"}, {"Ana Souza"}},
+  };
+  for (const Change& change : changes) {
+    Sample sm = conversation_of({0});
+    message_at(sm, 0).created_at = sm.now;  // today
+    message_at(sm, 0).attachments = {{cover, "capa.png", "image/png", 12'000, "https://cdn.example.com/capa.png"}};
+    auto h = pane(sm);
+    h.frame();
+    ASSERT_TRUE(h.find_text("Abrir")) << change.what;
+    change.apply(sm);
+    h.deliver(ChatMessage{MessageTag::idle_12, {}});  // views again
+    h.frame();
+    for (const std::string& text : change.shown) EXPECT_TRUE(h.find_text(text)) << change.what << ": " << text;
+    for (const std::string& text : change.gone) EXPECT_FALSE(h.find_text(text)) << change.what << ": " << text;
+    EXPECT_TRUE(h.memo_differences().empty()) << change.what;
+    if (change.what == std::string("its picture loaded")) views::testing::save_png(h, "feed_row_picture_loaded");
+    i18n::set_current_language(settings::Language::pt_br);
+  }
+}
+
 // The pointer over a row asks to mark it hovered; a right press asks for its menu.
 TEST(Feed, RowsReportThePointerAndOpenTheirMenu) {
   Sample sm = conversation_of({4});
@@ -242,6 +305,22 @@ TEST(Composer, ShowsSendOrSaveAsTheStateAsks) {
   auto replying = pane(sm);
   EXPECT_TRUE(replying.find_text("Respondendo a"));
   EXPECT_TRUE(replying.find_text(" Ana"));
+}
+
+// While the staged files are being sent, the send and attach buttons are
+// drawn but do nothing; once the upload ends they send again.
+TEST(Composer, TheSendButtonWaitsForTheUpload) {
+  Sample sm = conversation_of({0});
+  sm.state.draft = "A capa nova";
+  sm.state.staged_files.push_back(StagedFile{std::nullopt, "capa.png", std::make_shared<const std::vector<std::uint8_t>>(8, 0)});
+  const std::string send = ui::icon_text(assets::icon_send);
+  for (const bool uploading : {true, false}) {
+    sm.state.uploading = uploading;
+    auto h = pane(sm);
+    published(h);
+    ASSERT_TRUE(h.click_text(send)) << uploading;
+    EXPECT_EQ(of_tag(published(h), MessageTag::send).size(), uploading ? 0u : 1u) << uploading;
+  }
 }
 
 // With the composer focused, the screen's shortcuts type nothing into it

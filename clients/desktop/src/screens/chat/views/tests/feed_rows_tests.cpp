@@ -88,27 +88,46 @@ TEST(FeedRows, ReusedRowsMatchAFreshWalk) {
   }
 }
 
-// A message a little over five minutes after the last one of its author
-// opens a new group; the first message of a day always does.
+// A message more than 300 whole seconds after the last one of its author
+// opens a new group, the fraction of a second cut off; the first message of
+// a day always does.
 TEST(FeedRows, GroupsByAuthorDayAndTime) {
   Sample sm = sample();
   add_conversation(sm);
   ChatState& s = sm.state;
   MessageTree& tree = s.messages[*s.open_conversation];
   const UserProfile ana = tree.begin()->second.author;
-  for (const auto& [gap, opens] : {std::pair{300, false}, {301, true}, {-40, false}}) {
+  struct Case {
+    std::uint32_t first_nanos;
+    std::int64_t seconds;  // from the first message's whole second to the second's
+    std::uint32_t second_nanos;
+    bool opens;
+  };
+  const Case cases[] = {
+      {0, 300, 0, false},
+      {0, 300, 900'000'000, false},            // 300.9 s
+      {900'000'000, 301, 0, false},            // 300.1 s across a second boundary
+      {0, 301, 0, true},
+      {500'000'000, 301, 500'000'000, true},   // 301 s
+      {100'000'000, 301, 200'000'000, true},   // 301.1 s
+      {0, -40, 0, false},                      // an earlier time continues
+      {900'000'000, -301, 0, false},
+  };
+  for (const Case& c : cases) {
     MessageTree t;
     t.emplace(1, tree.begin()->second);
     t.at(1).id = 1;
+    t.at(1).created_at.nanos = c.first_nanos;
     Message second = t.at(1);
     second.id = 2;
     second.author = ana;
-    second.created_at.seconds += gap;
+    second.created_at.seconds += c.seconds;
+    second.created_at.nanos = c.second_nanos;
     t.emplace(2, second);
     s.unread_divider.reset();
     const FeedRows rows = feed_rows(s, t, {});
     ASSERT_EQ(rows.items.size(), 3u);
-    EXPECT_EQ(rows.items[2].opens_group, opens) << gap;
+    EXPECT_EQ(rows.items[2].opens_group, c.opens) << c.first_nanos << " then " << c.seconds << " s and " << c.second_nanos;
   }
 }
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
+#include "screens/chat/update.hpp"
 #include "screens/chat/views/rail/rail.hpp"
+#include "settings/display.hpp"
+#include "ui/colors.hpp"
+#include "ui/toolkit_theme.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -10,6 +14,7 @@ namespace {
 using chat::testing::id;
 using views::testing::harness;
 using views::testing::published;
+using views::testing::RichGraphics;
 using views::testing::sample;
 using views::testing::Sample;
 
@@ -47,7 +52,50 @@ TEST(ServerRail, HoveringReportsTheTileIndex) {
   const auto sent = h.take<ChatMessage>();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].arg<std::int64_t>(), 3) << "home 0, then the servers from 1";
-  EXPECT_EQ(sent[1].arg<std::int64_t>(), -1);
+  EXPECT_EQ(sent[1].arg<std::int64_t>(), rail_left(3)) << "the leave names the tile";
+}
+
+// With motion on the tiles overlap as they magnify: a pointer sliding along
+// the rail keeps one tile hovered all the way, never letting the
+// magnification collapse between two tiles.
+TEST(ServerRail, SlidingAcrossTheTilesKeepsOneHovered) {
+  RichGraphics motion(true);
+  ASSERT_TRUE(settings::motion_allowed());
+  tk::Application<ChatState, ChatMessage> app;
+  app.boot = [] {
+    tk::window::Settings settings;
+    settings.size = {1000, 120};
+    return std::pair{sample().state, tk::window::open(settings).discard<ChatMessage>()};
+  };
+  app.update = [](ChatState& s, ChatMessage m) {
+    chat_update(s, std::move(m), Instant{});
+    return tk::Task<ChatMessage>();
+  };
+  app.theme = [](const ChatState&, tk::WindowId) { return ui::product_toolkit_theme(ui::default_accent); };
+  const ChatState* state = nullptr;
+  app.view = [&state](ChatState& s, tk::WindowId) {
+    state = &s;
+    return server_rail_view(s);
+  };
+  views::testing::prepare_text();
+  tk::testing::Harness h(app);
+  const tk::Rect first = *h.find_text("CL"), last = *h.find_text("DB");
+  const float y = first.center().y;
+  std::int64_t previous = -1;
+  int steps_on_two = 0;
+  Instant frame{};
+  for (float x = first.center().x; x <= last.center().x; x += 2) {
+    h.move_to({x, y});
+    frame += std::chrono::milliseconds(16);
+    h.deliver(ChatMessage{MessageTag::frame, frame});  // the tiles magnify
+    h.frame();
+    ASSERT_TRUE(state->server_rail_hover.hovering) << "at x " << x;
+    EXPECT_GE(state->server_rail_hover.hovered_row, previous) << "at x " << x;
+    previous = state->server_rail_hover.hovered_row;
+    steps_on_two += previous == 2 ? 1 : 0;
+    if (steps_on_two == 12) views::testing::save_png(h, "chat_server_rail_magnified");  // halfway over the tile
+  }
+  EXPECT_EQ(previous, 4) << "the last server";
 }
 
 TEST(ServerRail, BadgesCountUnreadButNotWhatTheUserHid) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
+#include "screens/chat/update.hpp"
+#include "screens/chat/views/root/keys.hpp"
 #include "screens/chat/views/root/modal_frame.hpp"
 #include "screens/chat/views/root/root.hpp"
 #include "settings/display.hpp"
@@ -127,24 +129,60 @@ TEST(ChatRoot, TheDropHintNamesTheTargetAndTheLimits) {
   EXPECT_TRUE(nothing_open.find_text("imagens até 20 MB e vídeos até 20 MB cada"));
 }
 
-TEST(ChatRoot, AnOpenModalLayerMakesTheScreenBelowInert) {
-  Sample sm = sample();
-  auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
-  const tk::Rect channel = *h.find_text("leituras");
-  const tk::Point at{channel.x + channel.width / 2, channel.y + channel.height / 2};
-  h.click(at);
-  ASSERT_FALSE(published(h).empty());
-  sm.state.switcher = Switcher{};
-  h.deliver(ChatMessage{MessageTag::idle_12, {}});  // draws again
-  published(h);
-  h.click(at);
-  EXPECT_TRUE(published(h).empty());
-  sm.state.switcher.reset();
-  sm.state.pins_open = true;  // a panel, not modal
-  h.deliver(ChatMessage{MessageTag::idle_12, {}});
-  published(h);
-  h.click(at);
-  EXPECT_FALSE(published(h).empty());
+// Opens the layer of the kind in the state.
+void open_layer(ChatState& s, LayerKind kind) {
+  switch (kind) {
+    case LayerKind::call_picker:
+      s.call_ui.emplace();
+      s.call_ui->camera_choices.emplace();
+      return;
+    case LayerKind::voice_rules: s.room_permissions_editor.emplace(); return;
+    case LayerKind::pins: s.pins_open = true; return;
+    case LayerKind::new_group: s.new_group.emplace(); return;
+    case LayerKind::group_dialog: s.group_dialog.emplace(); return;
+    case LayerKind::join_dialog: s.join_dialog.emplace(); return;
+    case LayerKind::channel_editor: s.channel_editor.emplace(); return;
+    case LayerKind::crop_editor: s.crop_session.emplace(); return;
+    case LayerKind::user_card: s.user_card = chat::testing::user(2, "Ana Souza"); return;
+    case LayerKind::user_menu: s.user_menu_open = true; return;
+    case LayerKind::settings: s.settings_section = 0; return;
+    case LayerKind::server_settings: s.server_settings.emplace(); return;
+    case LayerKind::server_profile: s.server_profile_editor.emplace(); return;
+    case LayerKind::report_dialog: s.report_dialog.emplace(); return;
+    case LayerKind::block_dialog: s.block_dialog.emplace(); return;
+    case LayerKind::media_viewer: s.media_viewer.emplace(); return;
+    case LayerKind::accept_invite: s.accept_invite.emplace(); return;
+    case LayerKind::switcher: s.switcher.emplace(); return;
+  }
+}
+
+// Whatever layer the state holds open, the screen below takes the mouse
+// unless a modal layer is drawn over it, and Escape closes the layer: the
+// window is never left deaf behind a layer nobody can see.
+TEST(ChatRoot, OnlyADrawnModalLayerBlocksTheScreenAndEscapeClosesEveryLayer) {
+  const tk::KeyPressed escape{tk::Key::named(tk::Named::Escape), {}, std::nullopt};
+  for (const LayerKind kind : layer_order) {
+    const std::string name = "layer " + std::to_string(static_cast<int>(kind));
+    Sample sm = sample();
+    open_layer(sm.state, kind);
+    ASSERT_TRUE(layer_is_open(sm.state, kind)) << name;
+    auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+    const bool drawn = chat_layer_view(sm.state, kind).has_value();
+    const std::optional<tk::Rect> channel = h.find_text("leituras");
+    EXPECT_EQ(!channel, drawn && layer_is_modal(kind)) << name << ": the screen below is deaf exactly then";
+    if (!drawn) {
+      ASSERT_TRUE(channel) << name;
+      published(h);
+      h.click(channel->center());
+      const auto sent = published(h);
+      ASSERT_FALSE(sent.empty()) << name << ": the channel list takes the press";
+      EXPECT_EQ(sent.front().tag, MessageTag::drag_start) << name;
+    }
+    const auto key = chat_key_message(escape);
+    ASSERT_TRUE(key);
+    chat_update(sm.state, *key, Instant{});
+    EXPECT_FALSE(layer_is_open(sm.state, kind)) << name << ": Escape closes it";
+  }
 }
 
 TEST(ChatRoot, WhileThePickerIsOpenAPressOnNothingClosesIt) {

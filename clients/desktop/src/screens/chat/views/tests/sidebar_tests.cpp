@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
+#include "i18n/language.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/sidebar/sidebar.hpp"
 #include "views_fixture.hpp"
@@ -145,6 +146,20 @@ TEST(HomeSide, ListsPinnedThenRecentConversationsWithTheirPreviews) {
   EXPECT_LT(h.find_text("Ana Souza")->y, h.find_text("Recentes")->y);
   EXPECT_TRUE(h.find_text("14")) << "the group's count";
   views::testing::save_png(h, "chat_sidebar_home");
+}
+
+// The conversation rows are memoised: they follow a language switch.
+TEST(HomeSide, RowsFollowTheLanguage) {
+  Sample sm = sample();
+  sm.state.home_selected = true;
+  auto h = sidebar_of(sm.state, 900);
+  ASSERT_TRUE(h.find_text("Você: Combinado, até lá!"));
+  i18n::set_current_language(settings::Language::en);
+  h.deliver(ChatMessage{MessageTag::idle_12, {}});  // views again
+  for (const char* text : {"You: Combinado, até lá!", "typing…", "Attachment"}) EXPECT_TRUE(h.find_text(text)) << text;
+  EXPECT_FALSE(h.find_text("digitando…"));
+  EXPECT_TRUE(h.memo_differences().empty());
+  i18n::set_current_language(settings::Language::pt_br);
 }
 
 TEST(HomeSide, ChipsCountUnreadConversationsOfTheirKind) {

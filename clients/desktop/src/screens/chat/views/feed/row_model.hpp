@@ -1,0 +1,98 @@
+#pragma once
+// What a feed row shows, gathered from the state once per view: the row is
+// built from its model alone and memoised under it, so it is built again
+// exactly when something it shows changed (the message's revision, a
+// picture that arrived, the language, a name, the hover...). The message
+// itself is read through a pointer at the revision the model holds: the
+// store raises the revision on every change of a stored message.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "screens/chat/state.hpp"
+#include "screens/chat/views/feed/rows.hpp"
+#include "settings/palette.hpp"
+#include "settings/values.hpp"
+#include "themes/resources.hpp"
+
+namespace tegul::chat::views {
+
+// The side of the avatars beside the messages.
+inline constexpr float feed_avatar_size = 38;
+
+// The display values every row reads.
+struct RowLook {
+  settings::Density density = settings::Density::comfortable;
+  settings::Accent accent = settings::Accent::laranja;
+  const settings::Palette* palette = nullptr;
+  std::uint8_t appearance = 0;  // bit 0 light, bit 1 high contrast
+  std::uint8_t spacing = 0;     // the reader's line spacing
+  std::uint8_t language = 0;
+  bool underline_links = true;
+  std::string find;  // the find bar's trimmed query; empty: nothing marked
+  friend bool operator==(const RowLook&, const RowLook&) = default;
+};
+
+// A custom emoji or sticker a row shows, with its pictures when loaded.
+struct ArtShown {
+  themes::ArtKind kind = themes::ArtKind::emoji;
+  Id id;
+  themes::ImageHandle small, large;
+  friend bool operator==(const ArtShown&, const ArtShown&) = default;
+};
+
+struct FeedRowModel {
+  FeedItem item;
+  std::int64_t today = 0;  // day rows: the local day it is now
+  RowLook look;
+
+  // A stored message, read at `revision`; never compared.
+  const Message* message = nullptr;
+  std::uint64_t revision = 0;
+  // A waiting message, as it stands.
+  std::optional<OutboxEntry> entry;
+
+  // The author as the selected server shows them (their nickname and
+  // picture there), or the user for a waiting message.
+  UserProfile person;
+  themes::ImageHandle avatar;  // the person's picture at the row's size; none: initials
+  Id own_id;
+  bool own = false;           // written by the user
+  bool blocked = false;       // by someone the user blocked
+  bool names_shown = true;    // bubbles: others' names (not in one-to-one conversations)
+  bool private_conversation = false;
+  std::optional<std::string> reply_author;  // the quoted author as the server shows them
+
+  // Pictures: each attachment's preview (none while it loads) and the art.
+  std::vector<themes::ImageHandle> previews;
+  std::vector<ArtShown> art;
+
+  // The user's own messages: receipts and the seen count.
+  bool receipts_allowed = false;
+  bool read_by_all = false;
+  std::optional<std::uint32_t> seen_count;
+
+  std::optional<PluginAnswer> plugin_answer;
+  // Reaction chips swelling after a reaction: the emoji and its progress.
+  std::vector<std::pair<std::string, float>> pops;
+
+  bool lit = false;          // hovered or its menu open
+  bool highlighted = false;  // the target of a jump
+  bool connection_down = false;
+
+  const ArtShown* find_art(themes::ArtKind kind, const Id& id) const;
+  friend bool operator==(const FeedRowModel& a, const FeedRowModel& b);
+};
+
+RowLook row_look(const ChatState& state);
+// The author as the selected server shows them: its nickname and picture there.
+UserProfile shown_profile(const ChatState& state, const UserProfile& author);
+// The model of a row; none when its message or waiting entry is gone.
+std::optional<FeedRowModel> feed_row_model(const ChatState& state, const RowLook& look, const MessageTree& messages,
+                                           const std::vector<const OutboxEntry*>& pending, const FeedItem& item,
+                                           std::int64_t today);
+
+}  // namespace tegul::chat::views

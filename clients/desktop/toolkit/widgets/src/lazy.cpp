@@ -1,0 +1,115 @@
+// The memo check of lazy elements: the kept element and a fresh build drawn
+// side by side, and what differs between the two drawings.
+
+#include "tk/widget/lazy.hpp"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <variant>
+
+#include "tk/display_list.hpp"
+
+namespace tk {
+namespace {
+
+MemoCheck& installed() {
+  static MemoCheck check;
+  return check;
+}
+
+// The texts a subtree shows, in walking order.
+class TextList final : public Operation {
+ public:
+  std::vector<std::string> texts;
+  void text(const std::string*, Rect, const std::string& content) override { texts.push_back(content); }
+};
+
+std::vector<std::string> texts_of(const ElementBase& element, const Tree& tree, Vector at) {
+  Tree copy = tree;  // operations take the tree to change; this one only reads
+  TextList op;
+  element.widget().operate(copy, Layout(copy, at), op);
+  return op.texts;
+}
+
+std::string readable(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                   &std::free);
+  return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
+
+std::string rect_text(Rect r) {
+  return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ", " + std::to_string(int(r.width)) +
+         " × " + std::to_string(int(r.height)) + ")";
+}
+
+const char* command_name(const draw::Command& c) {
+  static constexpr const char* names[] = {"a box", "a text", "a picture", "a filled path", "a stroked path",
+                                          "a clip", "a transform", "a layer", "a scrolled area", "a pop"};
+  return names[c.index()];
+}
+
+// Where two drawings part: the first command whose hash differs.
+std::string first_difference(const DisplayList& kept, const DisplayList& fresh) {
+  const auto& a = kept.extents();
+  const auto& b = fresh.extents();
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  while (i < n && a[i].hash == b[i].hash) ++i;
+  if (i == n) {
+    return "the kept element draws " + std::to_string(a.size()) + " commands, the fresh one " +
+           std::to_string(b.size());
+  }
+  return "command " + std::to_string(i) + ": kept " + command_name(kept.commands()[i]) + " at " +
+         rect_text(a[i].drawn) + ", fresh " + command_name(fresh.commands()[i]) + " at " + rect_text(b[i].drawn);
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& t : texts) {
+    if (!out.empty()) out += " | ";
+    out += t;
+    if (out.size() > 400) return out.substr(0, 400) + "…";
+  }
+  return out;
+}
+
+}  // namespace
+
+MemoCheck set_memo_check(MemoCheck check) { return std::exchange(installed(), std::move(check)); }
+
+namespace detail {
+
+bool memo_check_installed() { return static_cast<bool>(installed()); }
+
+void check_memo(const ElementBase& kept, const Tree& tree, const ElementBase& fresh, const Limits& limits,
+                const Theme& theme, const InheritedStyle& style, Layout layout, Cursor cursor, const Rect& viewport,
+                const std::type_info& key_type) {
+  // The fresh build goes into a copy of the kept tree: the state it keeps
+  // (hover, focus, scroll offsets) is the same for both.
+  Tree copy = tree;
+  copy.diff(fresh);
+  const Size size = layout_child(fresh, copy, limits, LayoutContext{theme});
+  const Vector at{layout.bounds().x - tree.bounds().x, layout.bounds().y - tree.bounds().y};
+  DisplayList a, b;
+  kept.widget().draw(tree, a, theme, style, layout, cursor, viewport);
+  a.flush_deferred();
+  fresh.widget().draw(copy, b, theme, style, Layout(copy, at), cursor, viewport);
+  b.flush_deferred();
+  const bool same_size = size == tree.size();
+  if (same_size && a.fingerprint() == b.fingerprint()) return;
+  std::string what = "a lazy element (key " + readable(key_type) + ") at " + rect_text(layout.bounds()) +
+                     " is not what its build makes now: ";
+  if (!same_size) what += "its size is " + rect_text(tree.bounds()) + ", a fresh build's " + rect_text(copy.bounds()) + "; ";
+  what += first_difference(a, b);
+  const std::vector<std::string> kept_texts = texts_of(kept, tree, at);
+  const std::vector<std::string> fresh_texts = texts_of(fresh, copy, at);
+  if (kept_texts != fresh_texts) what += "; kept texts: " + joined(kept_texts) + "; fresh texts: " + joined(fresh_texts);
+  installed()(what);
+}
+
+}  // namespace detail
+}  // namespace tk
