@@ -79,7 +79,7 @@ Task<ApiResult<HttpAnswer>> send_with_refresh(ApiClient client, Attempt attempt)
   if (!renewed) co_return tl::unexpected(ServiceError::session_expired());
   auto second = co_await attempt(*renewed);
   if (second && second->status == 401) {
-    co_await api_tokens_clear(client);
+    api_tokens_forget(client);
     co_return tl::unexpected(ServiceError::session_expired());
   }
   co_return second;
@@ -130,7 +130,7 @@ Task<ApiResult<records::AuthResponse>> api_refresh_tokens(ApiClient client) {
   auto answer = co_await send_once(client, std::move(r));
   if (!answer) co_return tl::unexpected(std::move(answer.error()));
   if (answer->status == 401) {
-    co_await api_tokens_clear(client);
+    api_tokens_forget(client);
     co_return tl::unexpected(ServiceError::session_expired());
   }
   auto auth = api_decode<records::AuthResponse>(*answer);

@@ -123,6 +123,7 @@ TEST_F(NetTest, ARefusedRefreshEndsTheSessionForEveryWaiter) {
   for (auto* h : {&first, &second}) EXPECT_EQ(run(std::move(*h).value()).error(), ServiceError::session_expired());
   EXPECT_EQ(service.requests_to("GET", "/api/notes").size(), 2u);  // no resend
   EXPECT_FALSE(api_token_get(client));
+  tegul::testing::pump_until([&] { return store->removed > 0; }, "the stored token deleted");
   EXPECT_FALSE(store->stored);
 }
 
@@ -148,6 +149,7 @@ TEST_F(NetTest, ASecond401ClearsTheTokens) {
   service.on("POST", "/api/auth/refresh", FakeResponse::json(200, auth_body("B", "R2")));
   EXPECT_EQ(run(api_request<Note>(client, "GET", "/api/notes")).error(), ServiceError::session_expired());
   EXPECT_FALSE(api_token_get(client));
+  tegul::testing::pump_until([&] { return store->removed > 0; }, "the stored token deleted");
   EXPECT_FALSE(store->stored);
 }
 
