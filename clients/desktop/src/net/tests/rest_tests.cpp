@@ -502,6 +502,39 @@ TEST_F(NetTest, AnAnswerOverItsCapFailsOnlyWhenItIsTheOneAskedFor) {
   EXPECT_EQ(run(api_get_bytes(client, "/api/files/moved", 9)), "123456789");
 }
 
+// A service that never stops sending costs the client no more than its
+// caps: each of these ends as a Network error, its connection closed.
+TEST_F(NetTest, AServiceThatNeverStopsSendingIsCutOff) {
+  sign_in();
+  const std::string ok = "HTTP/1.1 200 OK\r\n";
+  const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+  struct Case {
+    const char* what;
+    FakeResponse answer;
+    Kind kind = Kind::Network;
+  };
+  const Case cases[] = {
+      {"an endless body", FakeResponse::endless(ok + "\r\n", std::string(65536, 'x'))},
+      {"endless chunks", FakeResponse::endless(chunked, "10000\r\n" + std::string(65536, 'x') + "\r\n")},
+      {"a huge chunk", FakeResponse::endless(chunked + "7fffffffffff\r\n", std::string(65536, 'x'))},
+      {"endless interim answers", FakeResponse::endless("", "HTTP/1.1 100 Continue\r\n\r\n")},
+      {"endless trailers", FakeResponse::endless(chunked + "1\r\nx\r\n0\r\n", "X-Trailer: 1\r\n")},
+      // An error keeps its status; its text is cut.
+      {"an endless error", FakeResponse::endless("HTTP/1.1 500 Oops\r\n\r\n", std::string(65536, 'e')), Kind::Server},
+  };
+  for (const Case& c : cases) {
+    service.queue("GET", "/api/files/endless", c.answer);
+    auto got = run(api_get_bytes(client, "/api/files/endless", 1 << 20));
+    ASSERT_FALSE(got) << c.what;
+    EXPECT_EQ(got.error().kind, c.kind) << c.what;
+  }
+  // A redirect's endless body is cut, and the redirect followed.
+  service.on("GET", "/api/notes", ok_note());
+  service.queue("GET", "/api/files/endless",
+                FakeResponse::endless("HTTP/1.1 302 Found\r\nLocation: /api/notes\r\n\r\n", std::string(65536, 'r')));
+  EXPECT_EQ(run(api_get_bytes(client, "/api/files/endless", 1 << 20)), R"({"title":"oi"})");
+}
+
 TEST_F(NetTest, TokenUpdatesReachTheStoreInOrder) {
   EXPECT_FALSE(api_token_get(client));
   run(api_tokens_set(client, TokenPair{"A", "R1"}));  // persist off: the stored token goes
