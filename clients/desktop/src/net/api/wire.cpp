@@ -1,7 +1,6 @@
 #include "net/api/wire.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <string_view>
 #include <vector>
