@@ -109,19 +109,19 @@ ActionTask file_action(App& app, chat::ChatAction& action) {
     case ActionTag::open_attachment:
       return with_action_payload<chat::OpenAttachment>(action, [&](chat::OpenAttachment& a) {
         std::string name = attachment_name(a);
-        return tasks::open_attachment_file_task(api, app.temp_store, a.id, std::move(a.url), std::move(a.content_type),
-                                                std::move(name), desktop_services().shell);
+        return tasks::open_attachment_file_task(api, app.temp_store, a.id, a.size_bytes, std::move(a.url),
+                                                std::move(a.content_type), std::move(name), desktop_services().shell);
       });
     // Written only where the user's save dialog chose.
     case ActionTag::save_attachment_copy:
       return with_action_payload<chat::OpenAttachment>(action, [&](chat::OpenAttachment& a) {
         std::string name = attachment_name(a);
-        return tasks::save_copy_task(api, app.temp_store, a.id, std::move(a.url), std::move(a.content_type),
+        return tasks::save_copy_task(api, app.temp_store, a.id, a.size_bytes, std::move(a.url), std::move(a.content_type),
                                      std::move(name), desktop_services().dialogs);
       });
     case ActionTag::load_viewer_media:
       return with_action_payload<chat::ViewerLoad>(action, [&](chat::ViewerLoad& v) {
-        return tasks::viewer_decode_task(api, app.temp_store, v.generation, v.item.id, std::move(v.item.url),
+        return tasks::viewer_decode_task(api, app.temp_store, v.generation, v.item.id, v.item.size_bytes, std::move(v.item.url),
                                          std::move(v.item.content_type), v.item.video);
       });
     default: return {};

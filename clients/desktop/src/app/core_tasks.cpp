@@ -51,7 +51,9 @@ plat::rt::Task<std::vector<AppMessage>> save_profile_style(net::ApiClient api, s
 
 plat::rt::Task<void> report_view(std::string address) {
   static const net::HttpClient client = net::http_client_build();
-  auto exchange = client.exchange(net::HttpRequest{"GET", std::move(address), {}, std::nullopt});
+  net::HttpRequest request{"GET", std::move(address), {}, std::nullopt};
+  request.max_body_bytes = 0;  // nothing of the answer is read: its body is not taken at all
+  auto exchange = client.exchange(std::move(request));
   (void)co_await std::move(exchange);
 }
 

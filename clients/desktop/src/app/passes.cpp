@@ -81,7 +81,7 @@ Task chat_requests_pass(App& app) {
   for (const std::string& url : gifs) requests.push_back(tasks::gif_preview_task(url));
   for (const auto& [key, path] : avatars) requests.push_back(tasks::avatar_fetch_task(app.api, key, path));
   for (const chat::MediaFetch& m : media) {
-    requests.push_back(tasks::attachment_preview_task(app.api, app.temp_store, m.content_type, m.id, m.url));
+    requests.push_back(tasks::attachment_preview_task(app.api, app.temp_store, m.content_type, m.id, m.size_bytes, m.url));
   }
   for (const auto& [target, path] : icons) requests.push_back(tasks::icon_fetch_task(app.api, target, path));
   if (members) requests.push_back(tasks::members_fetch_task(app.api, *members));

@@ -31,7 +31,8 @@ const net::HttpClient& gif_http_client() {
 plat::rt::Task<tl::expected<GifBytes, std::string>> gif_fetch_with(const net::HttpClient& client, std::string url,
                                                                   std::uint64_t max_bytes, UrlCheck allow) {
   if (!allow || !allow(url)) co_return tl::unexpected(tr("endereço não permitido"));
-  net::HttpRequest request{"GET", std::move(url), {}, std::nullopt, max_bytes};
+  net::HttpRequest request{"GET", std::move(url), {}, std::nullopt};
+  request.max_body_bytes = max_bytes;
   auto answer = co_await client.exchange(std::move(request));
   if (!answer) co_return tl::unexpected(tr("sem conexão com o serviço de GIFs"));
   if (answer->status < 200 || answer->status > 299) {

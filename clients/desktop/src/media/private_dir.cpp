@@ -151,23 +151,32 @@ tl::expected<PrivateDir::Entry, std::error_code> PrivateDir::stat(std::string_vi
   return entry_of(std::move(n), st);
 }
 
-std::error_code PrivateDir::write_new(std::string_view name, std::string_view bytes) const {
-  if (!plain_name(name)) return std::make_error_code(std::errc::invalid_argument);
+tl::expected<int, std::error_code> PrivateDir::create_new(std::string_view name) const {
+  if (!plain_name(name)) return tl::unexpected(std::make_error_code(std::errc::invalid_argument));
   const std::string n(name);
   const int fd = ::openat(fd_, n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return last_error();
-  std::error_code error;
+  if (fd < 0) return tl::unexpected(last_error());
+  return fd;
+}
+
+std::error_code write_all(int fd, std::string_view bytes) {
   for (std::size_t done = 0; done < bytes.size();) {
     const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (wrote < 0) {
       if (errno == EINTR) continue;
-      error = last_error();
-      break;
+      return last_error();
     }
     done += static_cast<std::size_t>(wrote);
   }
-  if (::close(fd) != 0 && !error) error = last_error();
-  if (error) ::unlinkat(fd_, n.c_str(), 0);
+  return {};
+}
+
+std::error_code PrivateDir::write_new(std::string_view name, std::string_view bytes) const {
+  auto fd = create_new(name);
+  if (!fd) return fd.error();
+  std::error_code error = write_all(*fd, bytes);
+  if (::close(*fd) != 0 && !error) error = last_error();
+  if (error) ::unlinkat(fd_, std::string(name).c_str(), 0);
   return error;
 }
 

@@ -49,6 +49,9 @@ class PrivateDir {
 
   // Writes `bytes` to a new file (mode 0600); an existing name is an error.
   std::error_code write_new(std::string_view name, std::string_view bytes) const;
+  // Opens a new file (mode 0600) for writing; an existing name is an error.
+  // The descriptor is the caller's to close.
+  tl::expected<int, std::error_code> create_new(std::string_view name) const;
   // Puts a file of this folder in the place of another name, replacing it.
   std::error_code rename(std::string_view from, std::string_view to) const;
   // Deletes a file or a link; a folder with everything in it, never leaving
@@ -63,5 +66,8 @@ class PrivateDir {
 
 // A plain name: not empty, not "." or "..", without "/" or NUL.
 bool plain_name(std::string_view name);
+
+// Writes all of `bytes` to an open descriptor.
+std::error_code write_all(int fd, std::string_view bytes);
 
 }  // namespace tegul::media

@@ -1,8 +1,11 @@
 #include "media/temp_store.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <utility>
 #include <thread>
 
 #include "media/private_dir.hpp"
@@ -104,16 +107,63 @@ bool temp_store_has_file(const TempStore& store, const fs::path& path) {
 
 tl::expected<fs::path, std::error_code> temp_store_write(const TempStore& store, const json::Uuid& id,
                                                          std::string_view content_type, std::string_view bytes) {
+  auto part = TempStorePart::open(store, id);
+  if (!part) return tl::unexpected(part.error());
+  if (!part->write(bytes)) return tl::unexpected(std::make_error_code(std::errc::io_error));
+  return part->commit(content_type);
+}
+
+tl::expected<TempStorePart, std::error_code> TempStorePart::open(const TempStore& store, const json::Uuid& id) {
   auto folder = session_folder(store, true);
   if (!folder) return tl::unexpected(folder.error());
-  const std::string name = temp_store_file_name(id, content_type);
-  const std::string part = id.to_string() + "." + json::Uuid::random_v4().to_string() + std::string(part_suffix);
-  if (auto error = folder->write_new(part, bytes)) return tl::unexpected(error);
-  if (auto error = folder->rename(part, name)) {
-    folder->remove(part);
+  std::string name = id.to_string() + "." + json::Uuid::random_v4().to_string() + std::string(part_suffix);
+  auto fd = folder->create_new(name);
+  if (!fd) return tl::unexpected(fd.error());
+  return TempStorePart(std::move(*folder), std::move(name), *fd, id, store.dir);
+}
+
+TempStorePart::TempStorePart(TempStorePart&& other) noexcept
+    : folder_(std::move(other.folder_)),
+      name_(std::move(other.name_)),
+      fd_(std::exchange(other.fd_, -1)),
+      id_(other.id_),
+      dir_(std::move(other.dir_)),
+      size_(other.size_),
+      failed_(other.failed_) {
+  other.name_.clear();
+}
+
+TempStorePart::~TempStorePart() { drop(); }
+
+void TempStorePart::drop() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  if (!name_.empty()) folder_.remove(std::exchange(name_, {}));
+}
+
+bool TempStorePart::write(std::string_view piece) {
+  if (failed_ || fd_ < 0) return false;
+  if (write_all(fd_, piece)) {
+    failed_ = true;
+    return false;
+  }
+  size_ += piece.size();
+  return true;
+}
+
+tl::expected<fs::path, std::error_code> TempStorePart::commit(std::string_view content_type) {
+  if (failed_ || fd_ < 0 || name_.empty()) return tl::unexpected(std::make_error_code(std::errc::io_error));
+  const bool closed = ::close(std::exchange(fd_, -1)) == 0;
+  if (!closed) {
+    drop();
+    return tl::unexpected(std::make_error_code(std::errc::io_error));
+  }
+  const std::string name = temp_store_file_name(id_, content_type);
+  if (auto error = folder_.rename(name_, name)) {
+    drop();
     return tl::unexpected(error);
   }
-  return store.dir / name;
+  name_.clear();
+  return dir_ / name;
 }
 
 void temp_store_delete(const TempStore& store, const fs::path& path) {

@@ -26,6 +26,7 @@
 
 #include "json/uuid.hpp"
 #include "media/kind.hpp"
+#include "media/private_dir.hpp"
 
 namespace plat::rt {
 class Mutex;
@@ -94,6 +95,38 @@ tl::expected<std::filesystem::path, std::error_code> temp_store_write(const Temp
                                                                       std::string_view bytes);
 // Deletes one file of the session folder, ignoring errors.
 void temp_store_delete(const TempStore& store, const std::filesystem::path& path);
+
+// A file on its way into the store: a new private file beside the kept ones,
+// written piece by piece as it downloads, then put in place under the
+// attachment's name. One that is never put in place is deleted.
+class TempStorePart {
+ public:
+  static tl::expected<TempStorePart, std::error_code> open(const TempStore& store, const json::Uuid& id);
+  TempStorePart(TempStorePart&& other) noexcept;
+  TempStorePart& operator=(TempStorePart&&) = delete;
+  TempStorePart(const TempStorePart&) = delete;
+  ~TempStorePart();
+
+  // False once a write has failed; nothing more is written then.
+  bool write(std::string_view piece);
+  std::uint64_t size() const { return size_; }
+  bool failed() const { return failed_; }
+  // Puts the file in place under the attachment's name and gives its path.
+  tl::expected<std::filesystem::path, std::error_code> commit(std::string_view content_type);
+
+ private:
+  TempStorePart(PrivateDir folder, std::string name, int fd, json::Uuid id, std::filesystem::path dir)
+      : folder_(std::move(folder)), name_(std::move(name)), fd_(fd), id_(id), dir_(std::move(dir)) {}
+  void drop();
+
+  PrivateDir folder_;
+  std::string name_;
+  int fd_ = -1;
+  json::Uuid id_;
+  std::filesystem::path dir_;
+  std::uint64_t size_ = 0;
+  bool failed_ = false;
+};
 
 // Records a use; with a new file, trims the session folder to max_bytes,
 // never touching the new file or a ".part" file.

@@ -49,7 +49,10 @@ plat::rt::Task<PluginListOutcome> plugin_install(std::shared_ptr<PluginHost> hos
   // Each part stays one path segment, whatever the catalogue wrote.
   const auto id_segment = net::path_segment(entry->id), version_segment = net::path_segment(entry->version);
   if (!id_segment || !version_segment) co_return tl::unexpected(tr("Esse plugin não está no catálogo."));
-  auto downloading = net::api_get_bytes(std::move(client), "/api/plugins/bundle/" + *id_segment + "/" + *version_segment);
+  // The package is the size its entry announces, which is never past the package limit.
+  const std::uint64_t cap = std::min<std::uint64_t>(entry->size, plugin_module_limit);
+  auto downloading =
+      net::api_get_bytes(std::move(client), "/api/plugins/bundle/" + *id_segment + "/" + *version_segment, cap);
   auto body = co_await std::move(downloading);
   if (!body) co_return tl::unexpected(net::plugin_catalogue_error_text(body.error()));
   auto package = verify_plugin_package(*body, *entry);

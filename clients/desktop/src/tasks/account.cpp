@@ -25,8 +25,11 @@ plat::rt::Task<AppMessage> text_done_body(net::ApiClient client, AppMessageKind 
   co_return result_message(kind, with_error_text(std::move(done)));
 }
 
+// A whole account's data, as the service writes it.
+constexpr std::uint64_t export_max_bytes = 256ull * 1024 * 1024;
+
 plat::rt::Task<ExportFinished> export_data(net::ApiClient client, std::shared_ptr<plat::desktop::FileDialogs> dialogs) {
-  auto bytes = co_await net::fetch_api_file(std::move(client), "/api/users/@me/export");
+  auto bytes = co_await net::fetch_api_file(std::move(client), "/api/users/@me/export", export_max_bytes);
   if (!bytes) co_return tl::unexpected(net::api_error_text(bytes.error()));
   plat::desktop::SaveRequest request{i18n::tr("Salvar meus dados"), std::string(export_file_name), {{"JSON", {"json"}}}};
   auto chosen = co_await dialogs->save(std::move(request));

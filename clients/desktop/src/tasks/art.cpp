@@ -6,6 +6,7 @@
 #include "net/records/message.hpp"
 #include "screens/chat/message.hpp"
 #include "net/api/endpoints.hpp"
+#include "media/art_file.hpp"
 #include "media/decode_gate.hpp"
 #include "tasks/requests.hpp"
 
@@ -95,7 +96,9 @@ plat::rt::Task<AppMessage> image_body(net::ApiClient client, ArtKind kind, json:
   m.kind = ArtMessage::Kind::image_fetched;
   m.art_kind = static_cast<std::uint8_t>(kind);
   m.id = art;
-  auto bytes = co_await net::fetch_api_file(std::move(client), std::move(path));
+  const std::uint64_t cap =
+      kind == ArtKind::sticker ? media::sticker_file_limits.max_bytes : media::emoji_file_limits.max_bytes;
+  auto bytes = co_await net::fetch_api_file(std::move(client), std::move(path), cap);
   Made<themes::ArtPictures> pictures = tl::unexpected(i18n::tr("imagem indisponível"));
   if (!bytes) {
     pictures = tl::unexpected(net::api_error_text(bytes.error()));

@@ -85,7 +85,7 @@ Task<AppMessage> remove_server_banner_body(net::ApiClient client, json::Uuid ser
 Task<AppMessage> profile_art_body(net::ApiClient client, std::string path, ProfileArtKind kind, bool animate,
                                   std::shared_ptr<PictureKit> kit) {
   ProfileArtLoaded loaded{path, kind, animate, tl::unexpected(i18n::tr("imagem indisponível"))};
-  auto bytes = co_await net::fetch_api_file(std::move(client), std::move(path));
+  auto bytes = co_await net::fetch_api_file(std::move(client), std::move(path), picture_max_bytes);
   if (!bytes) {
     loaded.result = tl::unexpected(net::api_error_text(bytes.error()));
   } else if (kit) {

@@ -5,7 +5,8 @@
 #include "net/api/endpoints.hpp"
 #include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/message.hpp"
-#include "tasks/decode_job.hpp"
+#include "media/decode_gate.hpp"
+#include "tasks/requests.hpp"
 #include "tasks/temp_fetch.hpp"
 
 namespace tegul::tasks {
@@ -23,7 +24,7 @@ Task<AppMessage> avatar_body(net::ApiClient client, themes::AvatarKey key, std::
     Made<themes::AvatarPictures> missing = tl::unexpected(i18n::tr("foto indisponível"));
     co_return result_message(AppMessageKind::avatar_loaded, AvatarLoaded{std::move(missing), std::move(path), key});
   }
-  auto bytes = co_await net::fetch_api_file(std::move(client), path);
+  auto bytes = co_await net::fetch_api_file(std::move(client), path, picture_max_bytes);
   Made<themes::AvatarPictures> result = tl::unexpected(std::string());
   if (!bytes) {
     result = tl::unexpected(net::api_error_text(bytes.error()));
@@ -58,22 +59,26 @@ struct Preview {
 };
 
 Task<AppMessage> attachment_body(net::ApiClient client, media::TempStoreHandle store, std::string content_type,
-                                 json::Uuid attachment, std::string path, std::shared_ptr<PictureKit> kit) {
+                                 json::Uuid attachment, std::uint64_t declared_bytes, std::string path,
+                                 std::shared_ptr<PictureKit> kit) {
   if (!kit) co_return preview_message(attachment, tl::unexpected(i18n::tr("imagem indisponível")), std::nullopt);
   if (media::content_type_kind(content_type) == media::MediaKind::video) {
-    auto local = co_await temp_store_fetch(std::move(client), std::move(store), std::move(path), content_type, attachment);
+    auto local = co_await temp_store_fetch(std::move(client), std::move(store), std::move(path), content_type, attachment,
+                                           declared_bytes);
     if (!local) co_return preview_message(attachment, tl::unexpected(std::move(local.error())), std::nullopt);
     auto job = [kit, file = *local]() { return kit->video_preview(file); };
     co_return preview_message(attachment, co_await job_or(std::move(job), "prévia indisponível"), std::nullopt);
   }
-  auto bytes = co_await net::fetch_api_file(std::move(client), std::move(path));
+  auto bytes = co_await net::fetch_api_file(std::move(client), std::move(path), attachment_max_bytes(declared_bytes));
   if (!bytes) co_return preview_message(attachment, tl::unexpected(net::api_error_text(bytes.error())), std::nullopt);
-  auto job = [kit, bytes = std::move(*bytes)](std::stop_token stop) -> Made<Preview> {
+  auto job = [kit, bytes = std::move(*bytes)]() -> Made<Preview> {
     auto image = kit->attachment_preview(bytes);
     if (!image) return Preview{std::move(image), std::nullopt};
-    return Preview{std::move(image), kit->attachment_animation(bytes, std::move(stop))};
+    return Preview{std::move(image), kit->attachment_animation(bytes)};
   };
-  auto done = co_await decode_job_or(std::move(job), "imagem indisponível");
+  auto permit = co_await media::decode_gate().acquire();
+  auto done = co_await job_or(std::move(job), "imagem indisponível");
+  permit.release();
   if (!done) co_return preview_message(attachment, tl::unexpected(std::move(done.error())), std::nullopt);
   co_return preview_message(attachment, std::move(done->image), std::move(done->frames));
 }
@@ -83,7 +88,7 @@ Task<AppMessage> icon_body(net::ApiClient client, json::Uuid target, std::string
     return result_message(AppMessageKind::guild_icon_loaded, GuildIconLoaded{tl::unexpected(std::move(text)), path, target});
   };
   if (!kit || !config::is_server_image_path(path)) co_return icon_failed(i18n::tr("ícone indisponível"));
-  auto bytes = co_await net::api_get_bytes(std::move(client), path);
+  auto bytes = co_await net::api_get_bytes(std::move(client), path, picture_max_bytes);
   if (!bytes) co_return icon_failed(net::api_error_text(bytes.error()));
   const bool banner = std::string_view(path).substr(0, path.find('?')).ends_with("/banner");
   auto job = [kit, banner, bytes = std::move(*bytes)]() {
@@ -101,9 +106,10 @@ AppTask avatar_fetch_task(net::ApiClient client, themes::AvatarKey key, std::str
 }
 
 AppTask attachment_preview_task(net::ApiClient client, media::TempStoreHandle store, std::string content_type,
-                                json::Uuid attachment, std::string path, std::shared_ptr<PictureKit> kit) {
+                                json::Uuid attachment, std::uint64_t declared_bytes, std::string path,
+                                std::shared_ptr<PictureKit> kit) {
   return launch(attachment_body(std::move(client), std::move(store), std::move(content_type), attachment,
-                                std::move(path), std::move(kit)));
+                                declared_bytes, std::move(path), std::move(kit)));
 }
 
 AppTask icon_fetch_task(net::ApiClient client, json::Uuid target, std::string path, std::shared_ptr<PictureKit> kit) {

@@ -36,7 +36,7 @@ AppTask avatar_fetch_task(net::ApiClient client, themes::AvatarKey key, std::str
 // An attachment's preview; an animated one also goes to the GIF cache under
 // "anexo:{id}" (the message is then a batch of the two).
 AppTask attachment_preview_task(net::ApiClient client, media::TempStoreHandle store, std::string content_type,
-                                json::Uuid attachment, std::string path,
+                                json::Uuid attachment, std::uint64_t declared_bytes, std::string path,
                                 std::shared_ptr<PictureKit> kit = platform_picture_kit());
 // A server or group icon at 128 px, or a server banner at 600 × 236.
 AppTask icon_fetch_task(net::ApiClient client, json::Uuid target, std::string path,

@@ -53,10 +53,12 @@ Task<AppMessage> browser_body(std::string link, std::shared_ptr<plat::desktop::S
   co_return attachment_opened(i18n::tr("Não consegui abrir o navegador."));
 }
 
-Task<AppMessage> attachment_body(net::ApiClient client, media::TempStoreHandle store, json::Uuid id, std::string url,
+Task<AppMessage> attachment_body(net::ApiClient client, media::TempStoreHandle store, json::Uuid id,
+                                 std::uint64_t declared_bytes, std::string url,
                                  std::string content_type, std::string file_name,
                                  std::shared_ptr<plat::desktop::Shell> shell) {
-  auto local = co_await temp_store_fetch(std::move(client), store, std::move(url), std::move(content_type), id);
+  auto local =
+      co_await temp_store_fetch(std::move(client), store, std::move(url), std::move(content_type), id, declared_bytes);
   if (!local) co_return attachment_opened(std::move(local.error()));
   auto sniff = [path = *local, file_name]() -> TextResult<bool> {
     std::ifstream in(path, std::ios::binary);
@@ -140,10 +142,10 @@ AppTask open_in_browser_task(std::string link, std::shared_ptr<plat::desktop::Sh
   return launch(browser_body(std::move(link), std::move(shell)));
 }
 
-AppTask open_attachment_file_task(net::ApiClient client, media::TempStoreHandle store, json::Uuid id, std::string url,
-                                  std::string content_type, std::string file_name,
-                                  std::shared_ptr<plat::desktop::Shell> shell) {
-  return launch(attachment_body(std::move(client), std::move(store), id, std::move(url), std::move(content_type),
+AppTask open_attachment_file_task(net::ApiClient client, media::TempStoreHandle store, json::Uuid id,
+                                  std::uint64_t declared_bytes, std::string url, std::string content_type,
+                                  std::string file_name, std::shared_ptr<plat::desktop::Shell> shell) {
+  return launch(attachment_body(std::move(client), std::move(store), id, declared_bytes, std::move(url), std::move(content_type),
                                 std::move(file_name), std::move(shell)));
 }
 

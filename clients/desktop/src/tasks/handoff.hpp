@@ -40,7 +40,8 @@ AppTask open_screen_clip_task(ProgramStarter start = start_detached_program);
 AppTask open_in_browser_task(std::string link, std::shared_ptr<plat::desktop::Shell> shell);
 // The attachment's local copy (downloaded when needed) opened by the desktop,
 // unless its name or its first bytes say it is a program or a script.
-AppTask open_attachment_file_task(net::ApiClient client, media::TempStoreHandle store, json::Uuid id, std::string url,
+AppTask open_attachment_file_task(net::ApiClient client, media::TempStoreHandle store, json::Uuid id,
+                                  std::uint64_t declared_bytes, std::string url,
                                   std::string content_type, std::string file_name,
                                   std::shared_ptr<plat::desktop::Shell> shell);
 

@@ -165,7 +165,7 @@ Task<AppMessage> saved_background_body(themes::SavedLook source, bool rich) {
 
 Task<AppMessage> package_body(net::ApiClient client, std::string expected, std::uint64_t pick, json::Uuid theme) {
   std::string path = "/api/themes" + id_part(theme) + "/package";
-  auto bytes = co_await net::api_get_bytes(std::move(client), std::move(path));
+  auto bytes = co_await net::api_get_bytes(std::move(client), std::move(path), themes::max_package_bytes);
   auto failed = [&](std::string text) {
     ThemeStoreMessage m;
     m.kind = ThemeStoreMessage::Kind::package_failed;
@@ -192,7 +192,8 @@ Task<AppMessage> package_body(net::ApiClient client, std::string expected, std::
 Task<AppMessage> live_preview_body(net::ApiClient client, std::string hash, json::Uuid theme,
                                    std::shared_ptr<PictureKit> kit) {
   std::string path = "/api/themes" + id_part(theme) + "/live";
-  auto bytes = co_await net::api_get_bytes(std::move(client), std::move(path));
+  // One byte past the limit is taken, so that a preview just over it is told as too large.
+  auto bytes = co_await net::api_get_bytes(std::move(client), std::move(path), live_preview_max_bytes + 1);
   TextResult<std::shared_ptr<const chat::PreviewPackage>> result = tl::unexpected(std::string());
   if (!bytes) {
     result = tl::unexpected(net::api_error_text(bytes.error()));

@@ -24,6 +24,10 @@ inline std::string channel_path(const json::Uuid& channel, std::string_view rest
 }
 inline std::string id_part(const json::Uuid& id) { return "/" + id.to_string(); }
 
+// The most a picture of the service (a profile photo, a server icon, a
+// banner) may weigh when fetched: the largest picture anyone may pick for one.
+inline constexpr std::uint64_t picture_max_bytes = 8'388'608;
+
 // A text trimmed of Unicode white space at both ends.
 inline std::string trimmed(std::string_view text) { return std::string(models::trim_white_space(text)); }
 

@@ -12,7 +12,14 @@ plat::rt::Task<AppMessage> restore_body(net::ApiClient client) {
   if (!found) {
     co_return result_message(AppMessageKind::booted, Booted(tl::unexpected(net::ServiceError::session_expired())));
   }
-  co_return result_message(AppMessageKind::booted, co_await net::api_refresh_tokens(std::move(client)));
+  auto refreshed = co_await net::api_refresh_tokens(client);
+  // A refused token leaves the store before start-up goes on, so that the
+  // next start does not ask with it again.
+  if (!refreshed && refreshed.error().is(net::ServiceError::Kind::SessionExpired)) {
+    auto clearing = net::api_tokens_clear(client);
+    co_await std::move(clearing);
+  }
+  co_return result_message(AppMessageKind::booted, std::move(refreshed));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "screens/chat/looks/theme_gallery.hpp"
 #include "net/api/endpoints.hpp"
 #include "tasks/requests.hpp"
+#include "themes/folders.hpp"
 
 namespace tegul::tasks {
 namespace {
@@ -46,7 +47,7 @@ plat::rt::Task<AppMessage> image_body(net::ApiClient client, std::string key, st
   m.kind = ThemeStoreMessage::Kind::card_image_loaded;
   m.package_sha256 = std::move(key);
   m.theme_id = theme;
-  auto bytes = co_await net::fetch_api_file(std::move(client), std::move(path));
+  auto bytes = co_await net::fetch_api_file(std::move(client), std::move(path), themes::max_saved_background_bytes);
   if (!bytes) {
     m.text = net::api_error_text(bytes.error());
   } else if (kit) {

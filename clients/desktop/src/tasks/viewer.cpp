@@ -33,9 +33,10 @@ std::string read_whole(const fs::path& path, bool& ok) {
 }
 
 plat::rt::Task<AppMessage> save_body(net::ApiClient client, media::TempStoreHandle store, json::Uuid id,
-                                     std::string url, std::string content_type, std::string proposed,
+                                     std::uint64_t declared_bytes, std::string url, std::string content_type, std::string proposed,
                                      std::shared_ptr<plat::desktop::FileDialogs> dialogs) {
-  auto local = co_await temp_store_fetch(std::move(client), store, std::move(url), std::move(content_type), id);
+  auto local =
+      co_await temp_store_fetch(std::move(client), store, std::move(url), std::move(content_type), id, declared_bytes);
   if (!local) co_return attachment_opened(std::move(local.error()));
   plat::desktop::SaveRequest request{i18n::tr("Salvar uma cópia"), clean_file_name(proposed), {}};
   auto chosen = co_await dialogs->save(std::move(request));
@@ -58,9 +59,10 @@ plat::rt::Task<AppMessage> save_body(net::ApiClient client, media::TempStoreHand
 }
 
 plat::rt::Task<AppMessage> decode_body(net::ApiClient client, media::TempStoreHandle store, std::uint64_t request,
-                                       json::Uuid id, std::string url, std::string content_type, bool video,
-                                       std::shared_ptr<PictureKit> kit) {
-  auto local = co_await temp_store_fetch(std::move(client), std::move(store), std::move(url), std::move(content_type), id);
+                                       json::Uuid id, std::uint64_t declared_bytes, std::string url,
+                                       std::string content_type, bool video, std::shared_ptr<PictureKit> kit) {
+  auto local = co_await temp_store_fetch(std::move(client), std::move(store), std::move(url), std::move(content_type), id,
+                                         declared_bytes);
   ViewerLoaded loaded{request, std::string()};
   if (!local) {
     loaded.result = std::move(local.error());
@@ -85,9 +87,10 @@ plat::rt::Task<AppMessage> decode_body(net::ApiClient client, media::TempStoreHa
 }  // namespace
 
 AppTask viewer_decode_task(net::ApiClient client, media::TempStoreHandle store, std::uint64_t request, json::Uuid id,
-                           std::string url, std::string content_type, bool video, std::shared_ptr<PictureKit> kit) {
-  return launch(decode_body(std::move(client), std::move(store), request, id, std::move(url), std::move(content_type),
-                            video, std::move(kit)));
+                           std::uint64_t declared_bytes, std::string url, std::string content_type, bool video,
+                           std::shared_ptr<PictureKit> kit) {
+  return launch(decode_body(std::move(client), std::move(store), request, id, declared_bytes, std::move(url),
+                            std::move(content_type), video, std::move(kit)));
 }
 
 std::string clean_file_name(std::string_view name) {
@@ -114,10 +117,10 @@ std::string clean_file_name(std::string_view name) {
   return kept;
 }
 
-AppTask save_copy_task(net::ApiClient client, media::TempStoreHandle store, json::Uuid id, std::string url,
-                       std::string content_type, std::string proposed_name,
+AppTask save_copy_task(net::ApiClient client, media::TempStoreHandle store, json::Uuid id, std::uint64_t declared_bytes,
+                       std::string url, std::string content_type, std::string proposed_name,
                        std::shared_ptr<plat::desktop::FileDialogs> dialogs) {
-  return launch(save_body(std::move(client), std::move(store), id, std::move(url), std::move(content_type),
+  return launch(save_body(std::move(client), std::move(store), id, declared_bytes, std::move(url), std::move(content_type),
                           std::move(proposed_name), std::move(dialogs)));
 }
 

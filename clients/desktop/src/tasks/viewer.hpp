@@ -30,12 +30,13 @@ struct ViewerLoaded {
 // The file's local copy, then for a picture its decode under the decode gate
 // (at most 1920 × 1200); a video is handed over as its file.
 AppTask viewer_decode_task(net::ApiClient client, media::TempStoreHandle store, std::uint64_t request, json::Uuid id,
-                           std::string url, std::string content_type, bool video,
+                           std::uint64_t declared_bytes, std::string url, std::string content_type, bool video,
                            std::shared_ptr<PictureKit> kit = platform_picture_kit());
 
 // The file's local copy, the save dialog with the cleaned name, then the copy
 // written there; `attachment_opened` with nothing when saved or cancelled.
-AppTask save_copy_task(net::ApiClient client, media::TempStoreHandle store, json::Uuid id, std::string url,
+AppTask save_copy_task(net::ApiClient client, media::TempStoreHandle store, json::Uuid id, std::uint64_t declared_bytes,
+                       std::string url,
                        std::string content_type, std::string proposed_name,
                        std::shared_ptr<plat::desktop::FileDialogs> dialogs);
 

@@ -60,6 +60,7 @@ tl::expected<std::string, std::string> update_endpoint() {
 plat::rt::Task<Fetched> update_manifest_fetch(const net::HttpClient& client, std::string url, std::size_t limit) {
   // Named first: g++ 12 destroys a temporary inside a co_await expression twice.
   net::HttpRequest request{"GET", std::move(url), {}, {}};
+  request.max_body_bytes = limit;
   auto answer = co_await client.exchange(std::move(request));
   if (!answer) co_return tl::unexpected(tr("sem conexão com o servidor de atualizações"));
   const std::string unreadable = tr("não foi possível ler a resposta do servidor de atualizações");
@@ -69,7 +70,7 @@ plat::rt::Task<Fetched> update_manifest_fetch(const net::HttpClient& client, std
     const auto [end, error] = std::from_chars(declared->data(), declared->data() + declared->size(), length);
     if (error != std::errc() || length > limit) co_return tl::unexpected(unreadable);
   }
-  if (answer->body_error || answer->body.size() > limit || !config::is_utf8(answer->body))
+  if (answer->body_error || answer->body_over_limit || answer->body.size() > limit || !config::is_utf8(answer->body))
     co_return tl::unexpected(unreadable);
   co_return std::move(answer->body);
 }

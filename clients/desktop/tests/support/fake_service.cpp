@@ -167,6 +167,21 @@ struct FakeService::Impl {
       c.socket->abort();
       return;
     }
+    if (resp.mode == Mode::endless) {
+      // More goes out whenever the client has taken most of what was sent,
+      // until it closes the connection.
+      QTcpSocket* socket = c.socket;
+      const std::string repeat = resp.repeat;
+      auto more = [socket, repeat] {
+        while (!repeat.empty() && socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024) {
+          socket->write(repeat.data(), static_cast<qint64>(repeat.size()));
+        }
+      };
+      QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+      socket->write(resp.body.data(), static_cast<qint64>(resp.body.size()));
+      more();
+      return;
+    }
     if (resp.mode == Mode::raw) {
       c.socket->write(resp.body.data(), static_cast<qint64>(resp.body.size()));
       c.socket->disconnectFromHost();

@@ -36,17 +36,22 @@ struct FakeResponse {
     chunked,         // the body in chunks, with no declared length
     stall_body,      // the head, half the body, then nothing more
     raw,             // the body's bytes as the whole answer, then close
+    endless,         // the body's bytes, then `repeat` again and again while the client reads
   };
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   Mode mode = Mode::answer;
+  std::string repeat;  // endless: what follows the body for ever
 
   static FakeResponse json(int status, std::string body) {
     return {status, {{"Content-Type", "application/json"}}, std::move(body), Mode::answer};
   }
   static FakeResponse held() { return {200, {}, {}, Mode::hold}; }
   static FakeResponse raw_bytes(std::string bytes) { return {0, {}, std::move(bytes), Mode::raw}; }
+  static FakeResponse endless(std::string start, std::string repeat) {
+    return {0, {}, std::move(start), Mode::endless, std::move(repeat)};
+  }
 };
 
 using FakeHandler = std::function<FakeResponse(const FakeRequest&)>;

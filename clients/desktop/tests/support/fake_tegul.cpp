@@ -239,11 +239,16 @@ void FakeTegul::on_gateway_text(FakeGatewayConnection& connection, const std::st
     connection.send_text(R"({"op":5})");
     return;
   }
-  if (*op->as_u64() != 2 && *op->as_u64() != 6) return;
+  // Identify (2) or resume (3): a token the service no longer knows is refused.
+  if (*op->as_u64() != 2 && *op->as_u64() != 3) return;
   const json::Value* d = frame->as_object()->find("d");
   const json::Value* token = d && d->as_object() ? d->as_object()->find("token") : nullptr;
   if (!token || !token->as_string() || !access_tokens_.contains(*token->as_string())) {
     connection.close(4004);
+    return;
+  }
+  if (*op->as_u64() == 3) {
+    connection.send_text(dispatch("RESUMED", "{}", 0));
     return;
   }
   records::ReadyPayload ready;

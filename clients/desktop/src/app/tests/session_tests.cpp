@@ -171,6 +171,29 @@ TEST_F(Session, AServiceThatDoesNotAnswerShowsTheOfflineScreenUntilItComesBack) 
   EXPECT_TRUE(shows("chat-view"));
 }
 
+// Without "keep me signed in", a session that the service forgets while the
+// gateway is away ends as any expired one does: the refused refresh on the
+// way back leads to the login screen, not to a chat screen left without a
+// gateway.
+TEST_F(Session, ASessionForgottenWhileTheGatewayIsAwayEndsOnTheLoginScreen) {
+  start();
+  ASSERT_TRUE(wait_for([&] { return shows("login-view"); }));
+  ASSERT_TRUE(type_into("voce@exemplo.com", FakeTegul::email));
+  ASSERT_TRUE(type_into("Sua senha", FakeTegul::password));
+  ASSERT_TRUE(harness->click_text("Manter conectado neste computador"));
+  harness->settle();
+  ASSERT_FALSE(login_screen(*state)->keep_signed_in);
+  ASSERT_TRUE(harness->click_text("Entrar"));
+  ASSERT_TRUE(ready());
+  EXPECT_EQ(vault->size(), 0u) << "nothing is stored";
+
+  fake.gateway().last().drop();
+  ASSERT_TRUE(wait_for([&] { return chat()->connection_state == 2; })) << "the gateway is reconnecting";
+  fake.expire_sessions();
+  ASSERT_TRUE(wait_for([&] { return login_screen(*state) != nullptr; }));
+  EXPECT_TRUE(harness->find_text("Sessão expirada. Entre novamente.").has_value());
+}
+
 // The chat screen's keys reach it from the window, whatever has the focus:
 // the shortcut list, the quick switcher and Escape, stepping through the
 // conversations and picking a server of the dock by its place.

@@ -33,44 +33,53 @@ void api_set_persist(const ApiClient& client, bool persist) {
 
 namespace {
 
-// Changes the tokens and brings the store in line, as one job under the store
-// lock, so a later update never reaches the vault before an earlier one, even
-// when the task that asked is dropped meanwhile. `update` gives the refresh
-// token to save, or none to delete the stored one.
-plat::rt::Task<void> update_tokens(ApiClient client, std::function<std::optional<std::string>(TokenState&)> update) {
-  auto job = [client, update = std::move(update)] {
-    std::lock_guard order(client.tokens->store_lock);
-    std::optional<std::string> keep;
-    {
-      std::lock_guard guard(client.tokens->lock);
-      keep = update(client.tokens->state);
-    }
-    if (keep) {
-      client.store->save(*keep);
-    } else {
-      client.store->remove();
-    }
-  };
-  auto done = plat::rt::blocking(std::move(job));
+// Brings the store in line with the tokens in memory, under the store lock:
+// whatever order two of these run in, the last one leaves the store holding
+// what memory holds by then. A refresh token is kept only while persist is on.
+void store_sync(const ApiClient& client) {
+  std::lock_guard order(client.tokens->store_lock);
+  std::optional<std::string> keep;
+  {
+    std::lock_guard guard(client.tokens->lock);
+    if (client.tokens->state.persist) keep = client.tokens->state.refresh_token;
+  }
+  if (keep) {
+    client.store->save(*keep);
+  } else {
+    client.store->remove();
+  }
+}
+
+// Changes the tokens in memory at once, then brings the store in line on the
+// blocking pool and waits for it.
+plat::rt::Task<void> update_tokens(ApiClient client, std::function<void(TokenState&)> update) {
+  {
+    std::lock_guard guard(client.tokens->lock);
+    update(client.tokens->state);
+  }
+  auto done = plat::rt::blocking([client] { store_sync(client); });
   co_await std::move(done);
 }
 
 }  // namespace
 
 plat::rt::Task<void> api_tokens_set(ApiClient client, TokenPair tokens) {
-  return update_tokens(std::move(client), [tokens = std::move(tokens)](TokenState& state) -> std::optional<std::string> {
+  return update_tokens(std::move(client), [tokens = std::move(tokens)](TokenState& state) {
     state.access_token = tokens.access_token;
     state.refresh_token = tokens.refresh_token;
-    if (!state.persist) return std::nullopt;
-    return tokens.refresh_token;
   });
 }
 
 plat::rt::Task<void> api_tokens_clear(ApiClient client) {
-  return update_tokens(std::move(client), [](TokenState& state) -> std::optional<std::string> {
-    state = TokenState{};
-    return std::nullopt;
-  });
+  return update_tokens(std::move(client), [](TokenState& state) { state = TokenState{}; });
+}
+
+void api_tokens_forget(const ApiClient& client) {
+  {
+    std::lock_guard guard(client.tokens->lock);
+    client.tokens->state = TokenState{};
+  }
+  plat::rt::detail::start_blocking([client] { store_sync(client); });
 }
 
 plat::rt::Task<bool> api_tokens_restore(ApiClient client) {

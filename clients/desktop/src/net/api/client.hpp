@@ -60,6 +60,10 @@ void api_set_persist(const ApiClient& client, bool persist);
 plat::rt::Task<void> api_tokens_set(ApiClient client, TokenPair tokens);
 // Forgets both tokens and persist; deletes the stored refresh token.
 plat::rt::Task<void> api_tokens_clear(ApiClient client);
+// The same at once, for a session the service refused: the deletion from the
+// store goes on behind, so nobody waits for a slow store to learn that the
+// session has ended.
+void api_tokens_forget(const ApiClient& client);
 // Loads a stored refresh token into memory (persist on); true when one was found.
 plat::rt::Task<bool> api_tokens_restore(ApiClient client);
 

@@ -32,13 +32,14 @@ std::string messages_history_path(const Uuid& channel, std::uint32_t limit, std:
   return path;
 }
 
-ApiTask<std::string> fetch_api_file(ApiClient client, std::string path) {
+ApiTask<std::string> fetch_api_file(ApiClient client, std::string path, std::uint64_t max_bytes) {
   if (!is_api_file_path(path)) co_return tl::unexpected(invalid_file_path());
-  co_return co_await api_get_bytes(std::move(client), std::move(path));
+  co_return co_await api_get_bytes(std::move(client), std::move(path), max_bytes);
 }
 
-ApiTask<std::string> api_get_bytes(ApiClient client, std::string path) {
-  auto sent = co_await api_send_authorized(std::move(client), "GET", std::move(path));
+ApiTask<std::string> api_get_bytes(ApiClient client, std::string path, std::uint64_t max_bytes) {
+  auto sent = co_await api_send_authorized(std::move(client), "GET", std::move(path), std::nullopt, std::nullopt,
+                                           Download{max_bytes, {}});
   if (!sent) co_return tl::unexpected(std::move(sent.error()));
   const HttpAnswer& a = *sent;
   if (a.status == 429) co_return tl::unexpected(ServiceError::rate_limited(retry_after_seconds(a)));
@@ -154,7 +155,8 @@ ApiTask<records::UsernameCheck> check_username(ApiClient client, std::string_vie
 plat::rt::Task<tl::expected<records::Index, std::string>> fetch_plugin_catalogue(ApiClient client,
                                                                                  CatalogueAccept accept) {
   const auto start = std::chrono::steady_clock::now();
-  auto sent = co_await api_send_authorized(client, "GET", "/api/plugins/index");
+  auto sent = co_await api_send_authorized(client, "GET", "/api/plugins/index", std::nullopt, std::nullopt,
+                                           Download{plugin_catalogue_max_bytes, {}});
   ApiResult<records::CatalogResponse> catalogue =
       sent ? api_decode<records::CatalogResponse>(*sent)
            : ApiResult<records::CatalogResponse>(tl::unexpected(std::move(sent.error())));

@@ -30,10 +30,11 @@ using ApiTask = plat::rt::Task<ApiResult<T>>;
 // "/api/channels/{channel}/messages?limit={limit}[&before={id}]"
 std::string messages_history_path(const Uuid& channel, std::uint32_t limit, std::optional<std::uint64_t> before);
 
-// A file of the service ("/api/..."), whole, as bytes.
-ApiTask<std::string> fetch_api_file(ApiClient client, std::string path);
-// Any path's answer body as bytes (no measure).
-ApiTask<std::string> api_get_bytes(ApiClient client, std::string path);
+// A file of the service ("/api/..."), whole, as bytes, of at most
+// `max_bytes`; a larger one is a Network error and is not read.
+ApiTask<std::string> fetch_api_file(ApiClient client, std::string path, std::uint64_t max_bytes);
+// Any path's answer body as bytes, under the same cap (no measure).
+ApiTask<std::string> api_get_bytes(ApiClient client, std::string path, std::uint64_t max_bytes);
 
 ApiTask<std::vector<records::Message>> fetch_channel_messages(ApiClient client, Uuid channel, std::uint32_t limit,
                                                              std::optional<std::uint64_t> before);
@@ -72,6 +73,10 @@ std::string username_check_query(std::string_view username);
 // The text of a failed catalogue or package request: a server error says the
 // service has no catalogue; the other errors keep their own text.
 std::string plugin_catalogue_error_text(const ServiceError& error);
+
+// The most a catalogue answer may bring: its index and signature texts at
+// their limits, every byte of them written as a JSON escape, and the frame.
+inline constexpr std::uint64_t plugin_catalogue_max_bytes = 6 * (262'144 + 1'024) + 4'096;
 
 // The signed plug-in catalogue: fetched, then handed to the plug-in host,
 // which checks the signature and keeps it (or gives its refusal text).

@@ -68,7 +68,8 @@ WireRequest wire_request(const HttpRequest& request, const QUrl& url, const Http
   w.origin.port = static_cast<std::uint16_t>(effective_port(url));
   w.head = request.method == "HEAD";
   w.reuse = settings.reuse_connections;
-  w.max_body = request.max_body_bytes;
+  w.limits.body = request.max_body_bytes.value_or(settings.max_body_bytes);
+  w.body_sink = request.body_sink;
 
   std::string target = url.path(QUrl::FullyEncoded).toStdString();
   if (target.empty()) target = "/";
@@ -125,10 +126,12 @@ const std::string& user_agent() {
 
 HttpClient::HttpClient(HttpSettings settings) : settings_(std::move(settings)) {}
 
-HttpClient http_client_build() {
+HttpClient http_client_build(plat::rt::Clock* clock) {
   tls_provider_init();
   HttpSettings s;
   s.user_agent = user_agent();
+  s.idle_limit = main_idle_limit;
+  s.clock = clock;
   return HttpClient(std::move(s));
 }
 
@@ -138,8 +141,10 @@ plat::rt::Task<HttpResult> HttpClient::exchange(HttpRequest request) const {
     if (!is_token(h.name) || has_line_break(h.value)) co_return tl::unexpected(std::string("valor de cabeçalho inválido"));
   }
   plat::rt::Clock& clock = settings_.clock ? *settings_.clock : plat::rt::system_clock();
+  std::optional<plat::rt::Duration> time_limit = settings_.time_limit;
+  if (request.time_limit) time_limit = time_limit ? std::min(*time_limit, *request.time_limit) : *request.time_limit;
   std::optional<plat::rt::Instant> deadline;
-  if (settings_.time_limit) deadline = plat::rt::saturating_add(clock.now(), *settings_.time_limit);
+  if (time_limit) deadline = plat::rt::saturating_add(clock.now(), *time_limit);
 
   QUrl url(QString::fromStdString(request.url), QUrl::StrictMode);
   if (!url.isValid() || url.host().isEmpty() ||
@@ -152,13 +157,16 @@ plat::rt::Task<HttpResult> HttpClient::exchange(HttpRequest request) const {
   for (;;) {
     const bool at_origin = same_origin(url, origin);
     WireExchange wire(wire_request(request, url, settings_, at_origin));
-    // Waits for the end, the whole time limit, or a stretch of the idle
-    // limit in which no data moved (connecting counts as a stall too).
-    for (std::uint64_t seen = wire.activity();;) {
+    // Waits for the end, the whole time limit, or the idle limit passing
+    // with no data moved (connecting counts as a stall too). Whether data
+    // moved is looked at four times per idle limit.
+    std::uint64_t seen = wire.activity();
+    plat::rt::Instant moved = clock.now();
+    for (;;) {
       std::optional<plat::rt::Instant> wake = deadline;
       if (settings_.idle_limit) {
-        const plat::rt::Instant idle = plat::rt::saturating_add(clock.now(), *settings_.idle_limit);
-        wake = wake ? std::min(*wake, idle) : idle;
+        const plat::rt::Instant look = plat::rt::saturating_add(clock.now(), *settings_.idle_limit / 4);
+        wake = wake ? std::min(*wake, look) : look;
       }
       if (!wake) {
         // Named, not a temporary of the co_await: g++ 12 mishandles those.
@@ -169,17 +177,22 @@ plat::rt::Task<HttpResult> HttpClient::exchange(HttpRequest request) const {
       auto waiting = plat::rt::select(wire.done(), plat::rt::Sleep(clock, *wake));
       auto woke = co_await std::move(waiting);
       if (woke.index() == 0) break;
-      if (deadline && clock.now() >= *deadline) co_return tl::unexpected(std::string("tempo esgotado"));
-      if (wire.activity() == seen) co_return tl::unexpected(std::string("conexão parada"));
-      seen = wire.activity();
+      const plat::rt::Instant now = clock.now();
+      if (deadline && now >= *deadline) co_return tl::unexpected(std::string("tempo esgotado"));
+      if (wire.activity() != seen) {
+        seen = wire.activity();
+        moved = now;
+      } else if (settings_.idle_limit && now.since_start - moved.since_start >= *settings_.idle_limit) {
+        co_return tl::unexpected(std::string("conexão parada"));
+      }
     }
     HttpResult got = wire.take();
     if (!got) co_return got;
     HttpAnswer answer = std::move(*got);
     answer.request = label;
 
-    if (answer.body_over_limit || !settings_.follow_redirects || !is_redirect(answer.status) ||
-        hops >= settings_.max_redirects) {
+    // A redirect's body is never read on: one over its cap is followed all the same.
+    if (!settings_.follow_redirects || !is_redirect(answer.status) || hops >= settings_.max_redirects) {
       co_return answer;
     }
     auto location = answer.header("Location");

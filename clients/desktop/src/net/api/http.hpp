@@ -23,6 +23,13 @@
 
 namespace tegul::net {
 
+// Takes a successful answer's body piece by piece; false stops the body there.
+using BodySink = std::function<bool(std::string_view piece)>;
+
+// The body a request takes when it names no cap of its own: room for any
+// record the service answers with.
+inline constexpr std::uint64_t default_body_limit = 16 * 1024 * 1024;
+
 struct HttpHeader {
   std::string name;
   std::string value;
@@ -34,9 +41,17 @@ struct HttpRequest {
   std::string url;
   std::vector<HttpHeader> headers;
   std::optional<std::string> body;
-  // When set, an answer that declares a longer body, or whose body grows
-  // past this many bytes, is cut off there and marked `body_over_limit`.
+  // The most body bytes a successful answer may bring (the client's
+  // `max_body_bytes` when not set). An answer that declares a longer body is
+  // not read; one whose body grows past it is cut off there. Either is
+  // marked `body_over_limit`. Other answers (redirects, errors) bring at most
+  // a short text.
   std::optional<std::uint64_t> max_body_bytes;
+  // When set, a successful answer's body goes here instead of into the answer.
+  BodySink body_sink;
+  // The longest this exchange may take, redirects included, when shorter
+  // than the client's own limit.
+  std::optional<plat::rt::Duration> time_limit;
 };
 
 struct HttpAnswer {
@@ -45,7 +60,7 @@ struct HttpAnswer {
   std::string body;
   // The connection broke while the body came: the body is incomplete.
   std::optional<std::string> body_error;
-  // The body would have passed the request's `max_body_bytes`; what was read stops short of it.
+  // The body would have passed its cap; what was read stops short of it.
   bool body_over_limit = false;
   // "GET /api/x": the method and path of the request, without query, for logs.
   std::string request;
@@ -66,8 +81,10 @@ struct HttpSettings {
   // The longest the connection may go without any data moving: it bounds
   // connecting, and a transfer that stalls.
   std::optional<plat::rt::Duration> idle_limit;
-  plat::rt::Clock* clock = nullptr;  // for the time limit; the system clock when null
+  plat::rt::Clock* clock = nullptr;  // for the time limits; the system clock when null
   bool reuse_connections = true;     // keep connections open for the next request
+  // The body cap of a request that names none.
+  std::uint64_t max_body_bytes = default_body_limit;
 };
 
 // Failure without an answer: the transport's text, addresses removed by the caller.
@@ -94,9 +111,14 @@ std::string request_label(const HttpRequest& request);
 // Makes sure the TLS layer is ready for every client of the process.
 void tls_provider_init();
 
+// The longest the main client waits while no data moves, from connecting
+// to the last byte of the answer.
+inline constexpr plat::rt::Duration main_idle_limit = std::chrono::seconds(10);
+
 // The main client of the REST calls: the user agent below, up to 10
-// redirects, no time limit.
-HttpClient http_client_build();
+// redirects, the idle limit above and no overall time limit. Tests give
+// their own clock.
+HttpClient http_client_build(plat::rt::Clock* clock = nullptr);
 
 // The system the program runs on, as the user agent names it.
 #if defined(_WIN32)

@@ -8,6 +8,7 @@
 #include "i18n/tr.hpp"
 #include "json/json.hpp"
 #include "config/server.hpp"
+#include "net/log.hpp"
 
 namespace tegul::net {
 
@@ -19,18 +20,39 @@ using plat::rt::Task;
 
 HttpHeader bearer(const std::string& token) { return {"Authorization", "Bearer " + token, true}; }
 
+void bound(HttpRequest& request, const std::optional<Download>& download) {
+  if (!download) return;
+  request.max_body_bytes = download->max_bytes;
+  request.time_limit = download_time_limit(download->max_bytes);
+  request.body_sink = download->sink;
+}
+
 Task<ApiResult<HttpAnswer>> send_once(const ApiClient& client, HttpRequest request) {
   std::string label = request_label(request);
+  const std::uint64_t cap = request.max_body_bytes.value_or(client.http->settings().max_body_bytes);
   auto got = co_await client.http->exchange(std::move(request));
   if (!got) co_return tl::unexpected(api_network_error(got.error(), label));
+  if (got->body_over_limit) {
+    // A successful answer is useless cut short; another one keeps its status.
+    const std::string cause = "o corpo da resposta " + std::to_string(got->status) + " passa de " +
+                              std::to_string(cap) + " bytes";
+    if (got->status >= 200 && got->status <= 299) co_return tl::unexpected(api_network_error(cause, label));
+    log::warn("tegul::net::api", "resposta do servidor cortada no limite", {{"request", label}, {"detail", cause}});
+  }
   co_return std::move(*got);
 }
 
 }  // namespace
 
+plat::rt::Duration download_time_limit(std::uint64_t max_bytes) {
+  return std::chrono::seconds(60) + std::chrono::seconds(max_bytes / (64 * 1024));
+}
+
 Task<ApiResult<HttpAnswer>> api_send(const ApiClient& client, std::string method, std::string path, std::string token,
-                                     std::optional<json::Value> body, std::optional<std::string> key) {
+                                     std::optional<json::Value> body, std::optional<std::string> key,
+                                     std::optional<Download> download) {
   HttpRequest r{std::move(method), *client.base + path, {bearer(token)}, std::nullopt};
+  bound(r, download);
   if (key) r.headers.push_back({"Idempotency-Key", std::move(*key)});
   if (body) {
     r.headers.push_back({"Content-Type", "application/json"});
@@ -57,7 +79,7 @@ Task<ApiResult<HttpAnswer>> send_with_refresh(ApiClient client, Attempt attempt)
   if (!renewed) co_return tl::unexpected(ServiceError::session_expired());
   auto second = co_await attempt(*renewed);
   if (second && second->status == 401) {
-    co_await api_tokens_clear(client);
+    api_tokens_forget(client);
     co_return tl::unexpected(ServiceError::session_expired());
   }
   co_return second;
@@ -68,9 +90,10 @@ Task<ApiResult<HttpAnswer>> send_with_refresh(ApiClient client, Attempt attempt)
 // The attempts are named before they are awaited: g++ 12 mishandles
 // temporaries with captures inside a co_await.
 Task<ApiResult<HttpAnswer>> api_send_authorized(ApiClient client, std::string method, std::string path,
-                                                std::optional<json::Value> body, std::optional<std::string> key) {
-  Attempt attempt = [&client, &method, &path, &body, &key](std::string token) {
-    return api_send(client, method, path, std::move(token), body, key);
+                                                std::optional<json::Value> body, std::optional<std::string> key,
+                                                std::optional<Download> download) {
+  Attempt attempt = [&client, &method, &path, &body, &key, &download](std::string token) {
+    return api_send(client, method, path, std::move(token), body, key, download);
   };
   co_return co_await send_with_refresh(client, std::move(attempt));
 }
@@ -107,7 +130,7 @@ Task<ApiResult<records::AuthResponse>> api_refresh_tokens(ApiClient client) {
   auto answer = co_await send_once(client, std::move(r));
   if (!answer) co_return tl::unexpected(std::move(answer.error()));
   if (answer->status == 401) {
-    co_await api_tokens_clear(client);
+    api_tokens_forget(client);
     co_return tl::unexpected(ServiceError::session_expired());
   }
   auto auth = api_decode<records::AuthResponse>(*answer);
@@ -126,8 +149,9 @@ Task<ApiResult<HttpAnswer>> api_upload_raw(const ApiClient& client, std::string 
 }
 
 Task<ApiResult<HttpAnswer>> api_get_conditional(const ApiClient& client, std::string path, std::string token,
-                                                std::optional<std::string> etag) {
+                                                std::optional<std::string> etag, Download download) {
   HttpRequest r{"GET", *client.base + path, {bearer(token)}, std::nullopt};
+  bound(r, download);
   if (etag) r.headers.push_back({"If-None-Match", std::move(*etag)});
   co_return co_await send_once(client, std::move(r));
 }
@@ -156,7 +180,8 @@ bool is_api_file_path(std::string_view path) {
   return true;
 }
 
-Task<TempFetchOutcome> fetch_temp_file(ApiClient client, std::string path, std::optional<std::string> etag) {
+Task<TempFetchOutcome> fetch_temp_file(ApiClient client, std::string path, std::optional<std::string> etag,
+                                       Download download) {
   using Kind = TempFetchOutcome::Kind;
   auto failed = [](std::string text, bool lost) {
     TempFetchOutcome o;
@@ -168,7 +193,9 @@ Task<TempFetchOutcome> fetch_temp_file(ApiClient client, std::string path, std::
   auto from_error = [&](const ServiceError& e) { return failed(api_error_text(e), e.is(ServiceError::Kind::SessionExpired)); };
 
   if (!is_api_file_path(path)) co_return failed(i18n::tr("Endereço de arquivo inválido."), false);
-  Attempt attempt = [&](std::string token) { return api_get_conditional(client, path, std::move(token), etag); };
+  Attempt attempt = [&](std::string token) {
+    return api_get_conditional(client, path, std::move(token), etag, download);
+  };
   auto answer = co_await send_with_refresh(client, std::move(attempt));
   if (!answer) co_return from_error(answer.error());
   const HttpAnswer& a = *answer;

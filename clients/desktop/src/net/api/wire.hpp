@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "net/api/answer_reader.hpp"
 #include "net/api/http.hpp"
 #include "runtime/waker.hpp"
 
@@ -27,9 +28,8 @@ struct WireRequest {
   std::string bytes;          // the request line, the headers and the body
   bool head = false;          // a HEAD request: the answer has no body
   bool reuse = true;          // take a kept connection, and keep this one after
-  // The most body bytes taken: a successful answer that declares more, or
-  // any body that grows past it, ends there marked `body_over_limit`.
-  std::optional<std::uint64_t> max_body;
+  AnswerLimits limits;         // what the answer may bring
+  BodySink body_sink;          // where a successful answer's body goes, when set
 };
 
 class WireExchange {

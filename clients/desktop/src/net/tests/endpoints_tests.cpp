@@ -58,15 +58,15 @@ TEST_F(NetTest, EndpointsFixTheirPathsAndBodies) {
 
   std::size_t before = service.requests().size();
   for (const char* bad : {"/api", "/apix/a", "api/a", "https://evil/api/a"}) {
-    EXPECT_EQ(api_error_text(run(fetch_api_file(client, bad)).error()), "Endereço de arquivo inválido.") << bad;
+    EXPECT_EQ(api_error_text(run(fetch_api_file(client, bad, 1024)).error()), "Endereço de arquivo inválido.") << bad;
   }
   EXPECT_EQ(service.requests().size(), before);
   service.on("GET", "/api/", FakeResponse{200, {}, ""});
-  EXPECT_EQ(run(fetch_api_file(client, "/api/")), std::string());
+  EXPECT_EQ(run(fetch_api_file(client, "/api/", 1024)), std::string());
   service.on("GET", "/api/files/x", FakeResponse::json(404, R"({"error":"sumiu"})"));
-  EXPECT_EQ(run(api_get_bytes(client, "/api/files/x")).error(), ServiceError::server("sumiu", 404));
+  EXPECT_EQ(run(api_get_bytes(client, "/api/files/x", 1024)).error(), ServiceError::server("sumiu", 404));
   service.on("GET", "/api/files/y", FakeResponse{429, {{"Retry-After", "3"}}, "x"});
-  EXPECT_EQ(run(api_get_bytes(client, "/api/files/y")).error(), ServiceError::rate_limited(3));
+  EXPECT_EQ(run(api_get_bytes(client, "/api/files/y", 1024)).error(), ServiceError::rate_limited(3));
 }
 
 TEST_F(NetTest, TheUserNameCheckGoesWithoutTheTokenAndNeverRefreshes) {

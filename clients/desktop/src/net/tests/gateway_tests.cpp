@@ -4,6 +4,8 @@
 #include "net/gateway/session.hpp"
 #include "net_fixture.hpp"
 
+#include <future>
+
 #include <QUrl>
 #include <QWebSocket>
 
@@ -205,6 +207,25 @@ TEST_F(GatewayTest, ARefusedRefreshEndsTheGateway) {
   gateway.connection(0).close(4004);
   EXPECT_EQ(next_event(), "SESSION_EXPIRED");
   EXPECT_FALSE(api_token_get(client));
+}
+
+// A refresh refused while the gateway reconnects ends the session at once:
+// the event does not wait for the stored token's deletion, which a keyring
+// may hold up (asking the user) for as long as it likes.
+TEST_F(GatewayTest, ARefusedRefreshWhileReconnectingEndsTheSessionWithoutWaitingForTheStore) {
+  auto gate = std::make_shared<std::promise<void>>();
+  std::shared_future<void> opened = gate->get_future().share();
+  store->on_remove = [opened] { opened.wait_for(30s); };
+  const int removed = store->removed;
+  service.on("POST", "/api/auth/refresh", FakeResponse::json(401, "{}"));
+  await_sent(0, 1);
+  drop_and_reconnect(0);
+  gateway.connection(1).close(4004);
+  EXPECT_EQ(next_event(), "SESSION_EXPIRED");
+  EXPECT_FALSE(api_token_get(client));
+  EXPECT_EQ(store->removed, removed) << "the deletion is still held";
+  gate->set_value();
+  pump_until([&] { return store->removed == removed + 1; }, "the stored token deleted");
 }
 
 TEST_F(GatewayTest, SignedOutTheGatewayEndsAtOnce) {

@@ -1,6 +1,8 @@
 #pragma once
 // A REST client on the fake service, with tasks run on the test's own loop.
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,11 +20,14 @@ using tegul::testing::FakeRequest;
 using tegul::testing::FakeResponse;
 using tegul::testing::FakeService;
 
-// A session store that remembers what it was told, in order.
+// A session store that remembers what it was told, in order. A deletion may
+// run behind the caller: `removed` counts those done, after their change.
 class RecordingStore final : public SessionStore {
  public:
   std::optional<std::string> stored;
   std::vector<std::string> calls;
+  std::atomic<int> removed{0};
+  std::function<void()> on_remove;  // runs first in every deletion
   std::optional<std::string> load() override {
     calls.push_back("load");
     return stored;
@@ -32,8 +37,10 @@ class RecordingStore final : public SessionStore {
     stored = std::string(token);
   }
   void remove() override {
+    if (on_remove) on_remove();
     calls.push_back("delete");
     stored.reset();
+    ++removed;
   }
 };
 

@@ -1,6 +1,7 @@
 // The REST road against the fake service: tokens, the single shared refresh,
 // answers and errors, uploads, the conditional download and redirects.
 
+#include "net/api/endpoints.hpp"
 #include "net/api/request.hpp"
 #include "net_fixture.hpp"
 
@@ -122,6 +123,7 @@ TEST_F(NetTest, ARefusedRefreshEndsTheSessionForEveryWaiter) {
   for (auto* h : {&first, &second}) EXPECT_EQ(run(std::move(*h).value()).error(), ServiceError::session_expired());
   EXPECT_EQ(service.requests_to("GET", "/api/notes").size(), 2u);  // no resend
   EXPECT_FALSE(api_token_get(client));
+  tegul::testing::pump_until([&] { return store->removed > 0; }, "the stored token deleted");
   EXPECT_FALSE(store->stored);
 }
 
@@ -147,6 +149,7 @@ TEST_F(NetTest, ASecond401ClearsTheTokens) {
   service.on("POST", "/api/auth/refresh", FakeResponse::json(200, auth_body("B", "R2")));
   EXPECT_EQ(run(api_request<Note>(client, "GET", "/api/notes")).error(), ServiceError::session_expired());
   EXPECT_FALSE(api_token_get(client));
+  tegul::testing::pump_until([&] { return store->removed > 0; }, "the stored token deleted");
   EXPECT_FALSE(store->stored);
 }
 
@@ -405,6 +408,13 @@ TEST_F(NetTest, AServerWhoseCertificateTheSystemDoesNotTrustGetsNothing) {
   EXPECT_TRUE(secure.requests().empty());
 }
 
+template <class T>
+plat::rt::Task<T> noting_the_end(plat::rt::Task<T> task, bool* ended) {
+  T got = co_await std::move(task);
+  *ended = true;
+  co_return got;
+}
+
 plat::rt::Task<HttpResult> exchange_noting_the_end(const HttpClient& client, HttpRequest request, bool* ended) {
   auto got = co_await client.exchange(std::move(request));
   *ended = true;
@@ -431,6 +441,98 @@ TEST_F(NetTest, AnExchangeWhoseConnectionStallsEndsAfterTheIdleLimit) {
   auto got = run(std::move(waiting).value());
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error(), "conexão parada");
+}
+
+// A request that the service holds without a word is given up once the
+// idle limit passes with no data moving, as a Network error: the caller's
+// own retry (the send queue's) takes it from there.
+TEST_F(NetTest, TheMainClientGivesUpARequestTheServiceHolds) {
+  plat::rt::VirtualClock clock;
+  client = api_client_new(service.base_url(), store, http_client_build(&clock));
+  sign_in();
+  service.on("POST", "/api/notes", FakeResponse::held());
+  bool ended = false;
+  auto sending = plat::rt::spawn(noting_the_end(api_request<Note>(client, "POST", "/api/notes"), &ended));
+  tegul::testing::pump_until([&] { return service.held() == 1; }, "the held request");
+  clock.advance(main_idle_limit - std::chrono::seconds(1));
+  tegul::testing::pump();
+  EXPECT_FALSE(ended) << "data moved at the start of this stretch";
+  clock.advance(main_idle_limit);
+  tegul::testing::pump_until([&] { return ended; }, "the request given up");
+  auto got = run(std::move(sending).value());
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().kind, Kind::Network);
+  EXPECT_EQ(service.requests_to("POST", "/api/notes").size(), 1u);
+}
+
+// Data that moves too slowly to ever end still ends a download: it has a
+// deadline of its own, whatever the client's idle limit.
+TEST_F(NetTest, ADownloadHasADeadline) {
+  plat::rt::VirtualClock clock;
+  HttpSettings settings;
+  settings.clock = &clock;
+  client = api_client_new(service.base_url(), store, HttpClient(settings));
+  sign_in();
+  service.on("GET", "/api/files/slow", FakeResponse::held());
+  bool ended = false;
+  auto fetching = plat::rt::spawn(noting_the_end(api_get_bytes(client, "/api/files/slow", 64 * 1024), &ended));
+  tegul::testing::pump_until([&] { return service.held() == 1; }, "the held download");
+  clock.advance(download_time_limit(64 * 1024) - std::chrono::seconds(1));
+  tegul::testing::pump();
+  EXPECT_FALSE(ended);
+  clock.advance(std::chrono::seconds(1));
+  tegul::testing::pump_until([&] { return ended; }, "the download ended");
+  EXPECT_EQ(run(std::move(fetching).value()).error().kind, Kind::Network);
+}
+
+// Only the answer asked for must fit its cap: an error's or a redirect's
+// long body is cut and the answer keeps its meaning.
+TEST_F(NetTest, AnAnswerOverItsCapFailsOnlyWhenItIsTheOneAskedFor) {
+  sign_in();
+  service.on("GET", "/api/files/big", FakeResponse{200, {}, "123456789"});
+  EXPECT_EQ(run(api_get_bytes(client, "/api/files/big", 8)).error().kind, Kind::Network);
+  EXPECT_EQ(run(api_get_bytes(client, "/api/files/big", 9)), "123456789");
+  FakeResponse endless{200, {}, std::string(300'000, 'x'), FakeResponse::Mode::chunked};
+  service.on("GET", "/api/files/chunks", endless);
+  EXPECT_EQ(run(api_get_bytes(client, "/api/files/chunks", 100'000)).error().kind, Kind::Network);
+  service.on("GET", "/api/files/error", FakeResponse::json(500, std::string(200'000, ' ')));
+  EXPECT_EQ(run(api_get_bytes(client, "/api/files/error", 1'000'000)).error(),
+            ServiceError::server("Erro 500 do servidor.", 500));
+  service.on("GET", "/api/files/moved", FakeResponse{302, {{"Location", "/api/files/big"}}, std::string(200'000, 'r')});
+  EXPECT_EQ(run(api_get_bytes(client, "/api/files/moved", 9)), "123456789");
+}
+
+// A service that never stops sending costs the client no more than its
+// caps: each of these ends as a Network error, its connection closed.
+TEST_F(NetTest, AServiceThatNeverStopsSendingIsCutOff) {
+  sign_in();
+  const std::string ok = "HTTP/1.1 200 OK\r\n";
+  const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+  struct Case {
+    const char* what;
+    FakeResponse answer;
+    Kind kind = Kind::Network;
+  };
+  const Case cases[] = {
+      {"an endless body", FakeResponse::endless(ok + "\r\n", std::string(65536, 'x'))},
+      {"endless chunks", FakeResponse::endless(chunked, "10000\r\n" + std::string(65536, 'x') + "\r\n")},
+      {"a huge chunk", FakeResponse::endless(chunked + "7fffffffffff\r\n", std::string(65536, 'x'))},
+      {"endless interim answers", FakeResponse::endless("", "HTTP/1.1 100 Continue\r\n\r\n")},
+      {"endless trailers", FakeResponse::endless(chunked + "1\r\nx\r\n0\r\n", "X-Trailer: 1\r\n")},
+      // An error keeps its status; its text is cut.
+      {"an endless error", FakeResponse::endless("HTTP/1.1 500 Oops\r\n\r\n", std::string(65536, 'e')), Kind::Server},
+  };
+  for (const Case& c : cases) {
+    service.queue("GET", "/api/files/endless", c.answer);
+    auto got = run(api_get_bytes(client, "/api/files/endless", 1 << 20));
+    ASSERT_FALSE(got) << c.what;
+    EXPECT_EQ(got.error().kind, c.kind) << c.what;
+  }
+  // A redirect's endless body is cut, and the redirect followed.
+  service.on("GET", "/api/notes", ok_note());
+  service.queue("GET", "/api/files/endless",
+                FakeResponse::endless("HTTP/1.1 302 Found\r\nLocation: /api/notes\r\n\r\n", std::string(65536, 'r')));
+  EXPECT_EQ(run(api_get_bytes(client, "/api/files/endless", 1 << 20)), R"({"title":"oi"})");
 }
 
 TEST_F(NetTest, TokenUpdatesReachTheStoreInOrder) {

@@ -478,6 +478,7 @@ struct OpenAttachment {  // open_attachment, save_attachment_copy
   std::string url;
   std::string content_type;
   std::string file_name;  // as its sender named it
+  std::uint64_t size_bytes = 0;  // as its message declares it
   friend bool operator==(const OpenAttachment&, const OpenAttachment&) = default;
 };
 struct InviteCreate {  // create_invite

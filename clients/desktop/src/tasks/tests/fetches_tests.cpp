@@ -52,7 +52,7 @@ TEST_F(Fetches, AvatarsComeAtTwoSizesOrAsOneText) {
 TEST_F(Fetches, AttachmentsTakeTheImageOrVideoRoadAndAnimationsAlsoReachTheGifCache) {
   const std::string path = "/api/attachments/" + other_id + "/a";
   service.on("GET", path, FakeResponse{200, {}, "GIF89a...", FakeResponse::Mode::answer});
-  const Ran animated = run_all(attachment_preview_task(client, store, "image/gif", uuid(other_id), path, kit));
+  const Ran animated = run_all(attachment_preview_task(client, store, "image/gif", uuid(other_id), 0, path, kit));
   ASSERT_EQ(animated.messages.size(), 1u);
   ASSERT_EQ(animated.messages[0].kind, AppMessageKind::batch);
   const auto both = payload<std::vector<AppMessage>>(animated.messages[0]);
@@ -65,12 +65,12 @@ TEST_F(Fetches, AttachmentsTakeTheImageOrVideoRoadAndAnimationsAlsoReachTheGifCa
 
   service.on("GET", path, FakeResponse{200, {}, "PNG", FakeResponse::Mode::answer});
   for (const std::string type : {"image/png", "application/pdf", "imagem"}) {
-    const AppMessage still = run_one(attachment_preview_task(client, store, type, uuid(other_id), path, kit));
+    const AppMessage still = run_one(attachment_preview_task(client, store, type, uuid(other_id), 0, path, kit));
     EXPECT_EQ(still.kind, AppMessageKind::attachment_image_loaded) << type;
   }
   const std::size_t downloads = service.requests().size();
   const auto video = payload<AttachmentImageLoaded>(run_one(attachment_preview_task(client, store, "video/mp4",
-                                                                                    uuid(other_id), path, kit)));
+                                                                                    uuid(other_id), 0, path, kit)));
   ASSERT_TRUE(video.result);
   EXPECT_EQ(video.result->width, 340u);
   EXPECT_EQ(service.requests().size(), downloads + 1);
@@ -84,7 +84,7 @@ TEST_F(Fetches, AtMostTwoAttachmentDecodesRunAtOnce) {
   for (int i = 0; i < 3; ++i) {
     const std::string path = "/api/attachments/" + other_id + "/" + std::to_string(i);
     service.on("GET", path, FakeResponse{200, {}, "PNG", FakeResponse::Mode::answer});
-    running.push_back(start_task(attachment_preview_task(client, store, "image/png", uuid(other_id), path, kit)));
+    running.push_back(start_task(attachment_preview_task(client, store, "image/png", uuid(other_id), 0, path, kit)));
   }
   tegul::testing::pump_until([&] { return kit->now_running() == 2; }, "two decodes to run");
   for (int i = 0; i < 50; ++i) tegul::testing::pump();

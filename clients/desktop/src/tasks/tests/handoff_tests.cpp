@@ -22,7 +22,7 @@ class Handoff : public TaskTest {
     const std::string path = "/api/attachments/" + other_id + "/arquivo";
     service.queue("GET", path, FakeResponse{200, {}, std::move(bytes), FakeResponse::Mode::answer});
     const AppMessage got =
-        run_one(open_attachment_file_task(client, store, uuid(other_id), path, "application/pdf", std::move(name), shell));
+        run_one(open_attachment_file_task(client, store, uuid(other_id), 0, path, "application/pdf", std::move(name), shell));
     EXPECT_EQ(got.kind, AppMessageKind::attachment_opened);
     media::temp_store_forget(*store, {uuid(other_id)});
     return payload<AttachmentOpened>(got);
@@ -80,7 +80,7 @@ TEST(RunsWhenOpened, MacProgramsAreKnownByTheirFirstBytesInEveryForm) {
 TEST_F(Handoff, AFailedDownloadGivesItsTextAndOpensNothing) {
   const std::string path = "/api/attachments/" + other_id + "/arquivo";
   service.queue("GET", path, FakeResponse::json(404, ""));
-  const AppMessage got = run_one(open_attachment_file_task(client, store, uuid(other_id), path, "image/png", "a.png", shell));
+  const AppMessage got = run_one(open_attachment_file_task(client, store, uuid(other_id), 0, path, "image/png", "a.png", shell));
   EXPECT_EQ(payload<AttachmentOpened>(got), "Você não tem mais acesso a este arquivo.");
   EXPECT_TRUE(shell->opened.empty());
 }

@@ -109,16 +109,16 @@ TEST_F(PictureTasks, ArtImagesStoreCardsAndProfileArtAreDecodedForTheirKey) {
 TEST_F(PictureTasks, TheViewerGetsAPictureOrAVideosFile) {
   const std::string path = "/api/attachments/" + other_id + "/a";
   service.on("GET", path, FakeResponse{200, {}, "bytes", FakeResponse::Mode::answer});
-  const auto image = payload<ViewerLoaded>(run_one(viewer_decode_task(client, store, 5, uuid(other_id), path, "image/png", false, kit)));
+  const auto image = payload<ViewerLoaded>(run_one(viewer_decode_task(client, store, 5, uuid(other_id), 0, path, "image/png", false, kit)));
   EXPECT_EQ(image.request, 5u);
   ASSERT_TRUE(std::holds_alternative<PreparedImage>(image.result));
   EXPECT_EQ(std::get<PreparedImage>(image.result).width, 1920u);
-  const auto video = payload<ViewerLoaded>(run_one(viewer_decode_task(client, store, 6, uuid(other_id), path, "video/mp4", true, kit)));
+  const auto video = payload<ViewerLoaded>(run_one(viewer_decode_task(client, store, 6, uuid(other_id), 0, path, "video/mp4", true, kit)));
   ASSERT_TRUE(std::holds_alternative<std::filesystem::path>(video.result));
   EXPECT_EQ(std::get<std::filesystem::path>(video.result), media::temp_store_path(*store, uuid(other_id), "video/mp4"));
   service.on("GET", path, FakeResponse::json(404, ""));
   media::temp_store_forget(*store, {uuid(other_id)});
-  const auto gone = payload<ViewerLoaded>(run_one(viewer_decode_task(client, store, 7, uuid(other_id), path, "image/png", false, kit)));
+  const auto gone = payload<ViewerLoaded>(run_one(viewer_decode_task(client, store, 7, uuid(other_id), 0, path, "image/png", false, kit)));
   EXPECT_EQ(std::get<std::string>(gone.result), "Você não tem mais acesso a este arquivo.");
 }
 

@@ -1,6 +1,8 @@
 // Downloads into the temporary media store: one download per attachment at a
 // time, conditional requests, and files that must not be kept.
 
+#include <map>
+
 #include "env.hpp"
 #include "perf/counters.hpp"
 #include "support.hpp"
@@ -123,6 +125,42 @@ TEST_F(TempFetch, FilesThatMustNotBeKeptAreNot) {
   const std::size_t asked = service.requests().size();
   EXPECT_EQ(fetch_now().error(), "A sessão foi encerrada.");
   EXPECT_EQ(service.requests().size(), asked) << "a closed store asks nothing";
+}
+
+// The files in the store's session folder, with their sizes.
+std::map<std::string, std::uintmax_t> files_in(const fs::path& folder) {
+  std::map<std::string, std::uintmax_t> out;
+  if (!fs::exists(folder)) return out;
+  for (const auto& e : fs::directory_iterator(folder)) out[e.path().filename().string()] = e.file_size();
+  return out;
+}
+
+// The body goes to disk as it comes, never past the size its message
+// declares; a download that breaks off or runs over leaves nothing behind.
+TEST_F(TempFetch, AFileIsWrittenAsItComesAndNoLargerThanDeclared) {
+  const std::string body(200'000, 'p');
+  FakeResponse stalled{200, {}, body, FakeResponse::Mode::stall_body};
+  service.queue("GET", url, stalled);
+  std::optional<Outcome> got;
+  auto stalling = plat::rt::spawn(keep(temp_store_fetch(client, store, url, "image/png", file_id, body.size()), got));
+  tegul::testing::pump_until([&] {
+    const auto files = files_in(store->dir);
+    return files.size() == 1 && files.begin()->second == body.size() / 2;
+  }, "half the body on disk while the rest has not come");
+  service.set_down(true);
+  tegul::testing::pump_until([&] { return got.has_value(); }, "the broken download to end");
+  service.set_down(false);
+  EXPECT_FALSE(*got);
+  EXPECT_TRUE(files_in(store->dir).empty());
+
+  service.queue("GET", url, FakeResponse{200, {}, body, FakeResponse::Mode::chunked});
+  EXPECT_EQ(plat::rt::testing::run(temp_store_fetch(client, store, url, "image/png", file_id, body.size() - 1)).error(),
+            "Sem conexão com o servidor. Confira sua internet e tente de novo.");
+  EXPECT_TRUE(files_in(store->dir).empty());
+  service.queue("GET", url, FakeResponse{200, {}, body, FakeResponse::Mode::chunked});
+  auto whole = plat::rt::testing::run(temp_store_fetch(client, store, url, "image/png", file_id, body.size()));
+  ASSERT_TRUE(whole) << whole.error();
+  EXPECT_EQ(tegul::testing::read_file(*whole), body);
 }
 
 TEST_F(TempFetch, LostAccessForgetsTheFileAndOtherFailuresKeepIt) {

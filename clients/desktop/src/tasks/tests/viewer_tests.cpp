@@ -39,7 +39,7 @@ class SaveCopy : public TaskTest {
   SaveCopy() : store(media::temp_store_new(dir / "m")) { sign_in(); }
   AttachmentOpened save(std::string proposed) {
     return payload<AttachmentOpened>(
-        run_one(save_copy_task(client, store, uuid(other_id), path, "image/png", std::move(proposed), dialogs)));
+        run_one(save_copy_task(client, store, uuid(other_id), 0, path, "image/png", std::move(proposed), dialogs)));
   }
   tegul::testing::TempDir dir;
   media::TempStoreHandle store;

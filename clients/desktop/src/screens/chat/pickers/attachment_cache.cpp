@@ -83,7 +83,7 @@ std::vector<MediaFetch> plan_media_prefetch(ChatState& s, bool rich) {
     if (cache.failed.contains(a->id) || cache.in_flight.contains(a->id)) continue;
     if (cache.in_flight.size() >= media_downloads_at_once) continue;
     cache.in_flight.insert(a->id);
-    out.push_back({a->url, a->content_type, a->id});
+    out.push_back({a->url, a->content_type, a->id, a->size_bytes});
   }
 
   std::uint64_t total = thumbnail_cost * cache.thumbnails.size();

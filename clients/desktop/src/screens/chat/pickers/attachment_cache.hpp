@@ -26,6 +26,7 @@ struct MediaFetch {
   std::string url;
   std::string content_type;
   Id id;
+  std::uint64_t size_bytes = 0;  // as its message declares it
   friend bool operator==(const MediaFetch&, const MediaFetch&) = default;
 };
 

@@ -146,7 +146,7 @@ ChatAction viewer_update(ChatState& s, ViewerMessage m) {
     case Kind::save_copy: {
       if (v.position >= v.gallery.size()) return {};
       const ViewerItem& item = v.gallery[v.position];
-      return {ActionTag::save_attachment_copy, OpenAttachment{item.id, item.url, item.content_type, item.title}};
+      return {ActionTag::save_attachment_copy, OpenAttachment{item.id, item.url, item.content_type, item.title, item.size_bytes}};
     }
     case Kind::viewer_wheel:
       if (picture_size(v, w, h) && usable_area(m)) media::zoom_pan_wheel(v.zoom, m.amount, w, h, m.width, m.height);
@@ -181,7 +181,7 @@ ChatAction open_attachment_externally(const ChatState& s, const Id& attachment) 
   if (tree == s.messages.end()) return {};
   for (const auto& [id, m] : tree->second) {
     for (const auto& a : m.attachments) {
-      if (a.id == attachment) return {ActionTag::open_attachment, OpenAttachment{a.id, a.url, a.content_type, a.filename}};
+      if (a.id == attachment) return {ActionTag::open_attachment, OpenAttachment{a.id, a.url, a.content_type, a.filename, a.size_bytes}};
     }
   }
   return {};

@@ -283,7 +283,7 @@ TEST(AttachmentMedia, FourPreviewsInViewAreFetchedAtATimeAndOnlyThoseThatMayBe) 
                                attachment(56, "image/gif", 2), attachment(57, "image/png", 3)});
   const std::vector<MediaFetch> first = plan_media_prefetch(s, true);
   EXPECT_EQ(ids_of(first), (std::vector<Id>{id(50), id(54), id(55), id(56)})) << "over the limits or not a picture: never";
-  EXPECT_EQ(first[0], (MediaFetch{"/anexos/50", "image/png", id(50)}));
+  EXPECT_EQ(first[0], (MediaFetch{"/anexos/50", "image/png", id(50), 1}));
   EXPECT_TRUE(plan_media_prefetch(s, true).empty()) << "four on their way";
 
   // A failure is remembered; a success frees a place for the next one.

@@ -91,7 +91,7 @@ TEST(Viewer, AnAttachmentThatIsNeitherPictureNorVideoOpensOutside) {
   ChatAction a = run(s, MessageTag::open_viewer, id(51));
   EXPECT_FALSE(s.media_viewer);
   ASSERT_EQ(a.tag, ActionTag::open_attachment);
-  EXPECT_EQ(a.as<OpenAttachment>(), (OpenAttachment{id(51), "https://exemplo.test/a/51", "application/pdf", "arquivo51"}));
+  EXPECT_EQ(a.as<OpenAttachment>(), (OpenAttachment{id(51), "https://exemplo.test/a/51", "application/pdf", "arquivo51", 51}));
   EXPECT_TRUE(run(s, MessageTag::open_viewer, id(99)).is_nothing());
 }
 
