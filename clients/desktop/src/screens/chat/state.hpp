@@ -669,6 +669,9 @@ struct ChatState {
   std::optional<std::pair<Id, Instant>> last_typing_sent;
   IdMap<UnreadEntry> unread;
   IdMap<MessageId> own_read_positions;
+  // The read mark last sent for each conversation (newest message id,
+  // published or not): scrolling and focus send it only when it changes.
+  IdMap<std::pair<MessageId, bool>> read_marks_sent;
   SeenCountsState seen_counts;
   std::optional<UnreadDivider> unread_divider;
   IdMap<std::optional<json::Time>> mutes;
