@@ -125,6 +125,41 @@ TEST(ChatUpdate, TooLongATextShowsTheNoticeAndStays) {
   EXPECT_EQ(*s.notice, "A mensagem passa de 4000 caracteres. Ligue o plugin Mensagem longa para enviá-la em partes.");
 }
 
+// Typed or pasted, a text over the limit reaches the send whole: it is
+// refused there, never cut to the limit and sent.
+TEST(ChatUpdate, ATypedTextOverTheLimitIsRefusedNotCut) {
+  std::string emoji;
+  for (int i = 0; i < 4000; ++i) emoji += "😀";
+  struct Case {
+    std::string typed;
+    std::size_t kept_chars;
+    bool sent;
+  };
+  const Case cases[] = {
+      {std::string(4000, 'a'), 4000, true},
+      {emoji, 4000, true},
+      {std::string(4001, 'a'), 4001, false},
+      {emoji + "!", 4001, false},
+      {std::string(draft_chars + 10, 'a'), draft_chars, false},
+  };
+  for (const Case& c : cases) {
+    ChatState s = with_messages();
+    run(s, MessageTag::draft_changed, c.typed);
+    EXPECT_EQ(count_chars(s.draft), c.kept_chars);
+    run(s, MessageTag::send);
+    ASSERT_EQ(s.outbox.entries.size(), c.sent ? 1u : 0u) << c.kept_chars;
+    if (c.sent) {
+      EXPECT_EQ(s.outbox.entries[0].content, c.typed) << "sent whole";
+      EXPECT_TRUE(s.draft.empty());
+    } else {
+      EXPECT_EQ(count_chars(s.draft), c.kept_chars) << "the text stays to be shortened";
+      ASSERT_TRUE(s.notice);
+      EXPECT_EQ(*s.notice,
+                "A mensagem passa de 4000 caracteres. Ligue o plugin Mensagem longa para enviá-la em partes.");
+    }
+  }
+}
+
 TEST(ChatUpdate, MessageActionsCloseTheMenuAndAskForTheRightRequest) {
   ChatState s = with_messages();
   s.message_menu = 99;
