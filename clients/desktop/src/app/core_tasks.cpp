@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "app/desktop_services.hpp"
 #include "app/results.hpp"
 #include "app/runtime_task.hpp"
 #include "config/server.hpp"
@@ -58,7 +59,8 @@ plat::rt::Task<void> report_view(std::string address) {
 }  // namespace
 
 Task toast_task(notify::ToastRequest request) {
-  return run_discarded<AppMessage>(plat::rt::blocking([request = std::move(request)] { notify::show_toast(request); }));
+  return run_discarded<AppMessage>(
+      plat::rt::blocking([show = desktop_services().toast, request = std::move(request)] { show(request); }));
 }
 
 Task typing_task(const net::ApiClient& api, const json::Uuid& channel) {
