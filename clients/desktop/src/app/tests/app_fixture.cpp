@@ -88,6 +88,15 @@ std::vector<AppMessage> run(tk::Task<AppMessage> task) {
   return h.take<AppMessage>();
 }
 
+void settle(App& app, tk::Task<AppMessage> work) {
+  for (int round = 0; round < 8; ++round) {
+    std::vector<tk::Task<AppMessage>> next;
+    for (AppMessage& m : run(std::move(work))) next.push_back(app_update(app, std::move(m)));
+    if (next.empty()) return;
+    work = tk::Task<AppMessage>::batch(std::move(next));
+  }
+}
+
 bool ends_program(tk::Task<AppMessage> task, std::chrono::milliseconds later) {
   tk::testing::Harness h(program_running(std::move(task)));
   h.settle();

@@ -84,6 +84,11 @@ class AppTest : public ::testing::Test {
 // Runs one task to its end in a window-less program and gives its messages.
 std::vector<AppMessage> run(tk::Task<AppMessage> task);
 
+// Runs the work, hands every message it gives to the program's update (the
+// passes after it included), and so on for the work that brings, for a few
+// rounds.
+void settle(App& app, tk::Task<AppMessage> work);
+
 // Runs the task in a window-less program until nothing is left to do, then
 // lets `later` pass on the program's clock: whether the program ended.
 bool ends_program(tk::Task<AppMessage> task, std::chrono::milliseconds later = std::chrono::milliseconds(0));

@@ -47,16 +47,7 @@ class ChatRequests : public AppTest {
     ASSERT_NE(chat_screen(app), nullptr) << "signed in";
   }
 
-  // Runs the work, hands every message it gives to the program's update (the
-  // passes after it included), and so on for the work that brings.
-  void settle(Task work) {
-    for (int round = 0; round < 8; ++round) {
-      std::vector<Task> next;
-      for (AppMessage& m : run(std::move(work))) next.push_back(app_update(app, std::move(m)));
-      if (next.empty()) return;
-      work = Task::batch(std::move(next));
-    }
-  }
+  void settle(Task work) { testing::settle(app, std::move(work)); }
   void ready() {
     auto payload = std::make_unique<records::ReadyPayload>();
     payload->session_id = "sessao";
