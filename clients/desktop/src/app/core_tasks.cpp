@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "app/desktop_services.hpp"
 #include "app_message/results.hpp"
 #include "app/runtime_task.hpp"
 #include "config/server.hpp"
@@ -51,16 +52,15 @@ plat::rt::Task<std::vector<AppMessage>> save_profile_style(net::ApiClient api, s
 
 plat::rt::Task<void> report_view(std::string address) {
   static const net::HttpClient client = net::http_client_build();
-  net::HttpRequest request{"GET", std::move(address), {}, std::nullopt};
-  request.max_body_bytes = 0;  // nothing of the answer is read: its body is not taken at all
-  auto exchange = client.exchange(std::move(request));
+  auto exchange = client.exchange(net::HttpRequest{"GET", std::move(address), {}, std::nullopt});
   (void)co_await std::move(exchange);
 }
 
 }  // namespace
 
 Task toast_task(notify::ToastRequest request) {
-  return run_discarded<AppMessage>(plat::rt::blocking([request = std::move(request)] { notify::show_toast(request); }));
+  return run_discarded<AppMessage>(
+      plat::rt::blocking([show = desktop_services().toast, request = std::move(request)] { show(request); }));
 }
 
 Task typing_task(const net::ApiClient& api, const json::Uuid& channel) {

@@ -4,10 +4,12 @@
 #include <utility>
 
 #include "autostart/autostart.hpp"
+#include "notify/toast.hpp"
 #include "platform/desktop/dialogs.hpp"
 #include "platform/desktop/shell.hpp"
 #include "platform/desktop/system_settings.hpp"
 #include "tasks/handoff.hpp"
+#include "tray/badge.hpp"
 
 namespace tegul::app {
 
@@ -26,6 +28,8 @@ void fill_missing(DesktopServices& s) {
   if (!s.relaunch) s.relaunch = [] { return false; };
   if (!s.start_program) s.start_program = tasks::start_detached_program;
   if (!s.autostart_is_set) s.autostart_is_set = [] { return autostart::autostart_is_set(autostart::run_value_name); };
+  if (!s.toast) s.toast = [](const notify::ToastRequest& r) { notify::show_toast(r); };
+  if (!s.taskbar_badge) s.taskbar_badge = tray::taskbar_badge_set;
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // The desktop's services that the core's actions hand work to: the file
 // dialogs, the desktop's handlers of links and files, the program's entry
 // among the programs started with the session, and the desktop's own
-// programs (the screen clip tool). The system's own until
-// something else is set (tests set fakes). Used on the UI thread only.
+// programs (the screen clip tool), the notifications and the taskbar's
+// badge. The system's own until something else is set (tests set fakes).
+// Used on the UI thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +19,10 @@ namespace plat::desktop {
 class FileDialogs;
 class Shell;
 }  // namespace plat::desktop
+
+namespace tegul::notify {
+struct ToastRequest;
+}  // namespace tegul::notify
 
 namespace tegul::app {
 
@@ -37,6 +43,10 @@ struct DesktopServices {
   // Starts a program with its arguments without waiting for it; whether it
   // started.
   std::function<bool(const std::string& program, const std::vector<std::string>& arguments)> start_program;
+  // Shows a desktop notification, and puts the unread count on the
+  // taskbar's button. Both block: they are called off the UI thread.
+  std::function<void(const notify::ToastRequest&)> toast;
+  std::function<void(std::uint32_t count, bool muted)> taskbar_badge;
 };
 
 const DesktopServices& desktop_services();

@@ -95,6 +95,21 @@ tk::Task<AppMessage> on_message_created(App& app, ChatState& chat, records::Mess
   return tk::Task<AppMessage>::batch({std::move(toast), run(app, std::move(read))});
 }
 
+// The action, or one of its batch, is `tag` for that id.
+bool asks(const ChatAction& action, ActionTag tag, const json::Uuid& id) {
+  if (action.tag == ActionTag::batch) {
+    const auto& list = action.as<chat::ActionList>();
+    return std::any_of(list.begin(), list.end(), [&](const ChatAction& a) { return asks(a, tag, id); });
+  }
+  const auto* payload = std::get_if<json::Uuid>(&action.payload);
+  return action.tag == tag && payload && *payload == id;
+}
+
+bool is_voice_room(const ChatState& chat, const json::Uuid& channel) {
+  const records::Channel* found = chat::find_channel_by_id(chat, channel);
+  return found && found->channel_type == records::ChannelType::voice;
+}
+
 tk::Task<AppMessage> on_ready(App& app, ChatState& chat, records::ReadyPayload ready) {
   ChatAction summary = chat::reconnect_outbox_summary(chat);
   chat::clear_online_users(chat);
@@ -102,11 +117,16 @@ tk::Task<AppMessage> on_ready(App& app, ChatState& chat, records::ReadyPayload r
   ChatAction first = chat::select_first_guild(chat);
   const std::optional<json::Uuid> server = chat.selected_server;
   const std::optional<json::Uuid> open = chat.open_conversation;
+  // The first selection may already load the server or the conversation:
+  // each is asked for once. A voice room has no messages to load.
+  const bool load_server = server && !asks(first, ActionTag::load_server, *server);
+  const bool load_messages =
+      open && !asks(first, ActionTag::fetch_newest, *open) && !is_voice_room(chat, *open);
 
   std::vector<tk::Task<AppMessage>> tasks;
   tasks.push_back(run(app, std::move(first)));
   tasks.push_back(start_active_calls_fetch(app));
-  if (server) tasks.push_back(run(app, {ActionTag::load_server, *server}));
+  if (load_server) tasks.push_back(run(app, {ActionTag::load_server, *server}));
   tasks.push_back(run(app, {ActionTag::load_unread, {}}));
   tasks.push_back(run(app, {ActionTag::load_read_receipts, {}}));
   tasks.push_back(run(app, {ActionTag::load_gif_config, {}}));
@@ -114,7 +134,7 @@ tk::Task<AppMessage> on_ready(App& app, ChatState& chat, records::ReadyPayload r
   tasks.push_back(run(app, {ActionTag::load_self, {}}));
   tasks.push_back(run(app, {ActionTag::load_relationships, {}}));
   tasks.push_back(run(app, {ActionTag::load_blocks, {}}));
-  if (open) tasks.push_back(run(app, {ActionTag::fetch_newest, *open}));
+  if (load_messages) tasks.push_back(run(app, {ActionTag::fetch_newest, *open}));
   return tk::Task<AppMessage>::batch(std::move(tasks));
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/call_stage.hpp"
 #include "app/core_tasks.hpp"
+#include "app/desktop_services.hpp"
 #include "app/popout.hpp"
 #include "app/forward.hpp"
 #include "app/overlay.hpp"
@@ -142,7 +143,7 @@ Task badge_pass(App& app, const std::optional<tray::TrayState>& tray_before) {
   if (app.badge_shown == wanted && !language_changed) return {};
   app.badge_shown = wanted;
   return run_discarded<AppMessage>(
-      plat::rt::blocking([wanted] { tray::taskbar_badge_set(wanted.first, wanted.second); }));
+      plat::rt::blocking([set = desktop_services().taskbar_badge, wanted] { set(wanted.first, wanted.second); }));
 }
 
 // The tray thread learns of a changed unread count, language, icon, mute

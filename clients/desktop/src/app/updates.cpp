@@ -11,6 +11,7 @@
 #include "app/actions.hpp"
 #include "app/calls.hpp"
 #include "app/core_tasks.hpp"
+#include "app/desktop_services.hpp"
 #include "app/exits.hpp"
 #include "app/forward.hpp"
 #include "app/runtime_task.hpp"
@@ -137,7 +138,8 @@ tk::Task<AppMessage> apply_tray_message(App& app, std::uint8_t type, std::uint8_
       // The taskbar button is back: its badge again.
       if (!app.badge_shown) return {};
       const auto [count, muted] = *app.badge_shown;
-      return run_discarded<AppMessage>(plat::rt::blocking([count, muted] { tray::taskbar_badge_set(count, muted); }));
+      return run_discarded<AppMessage>(
+          plat::rt::blocking([set = desktop_services().taskbar_badge, count, muted] { set(count, muted); }));
     }
     default: break;
   }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,11 @@
 #include "road.hpp"
 #include "screen.hpp"
 #include "screens/chat/state.hpp"
+
+// After the program's headers: Qt's keyword macros would rewrite them.
+#include <QColor>
+#include <QImage>
+#include <QString>
 
 namespace tegul::e2e {
 namespace {
@@ -221,6 +227,50 @@ class Program : public ::testing::Test {
     return false;
   }
 
+  // Waits until the real window shows the text typed into the focused field
+  // as the twin, which typed the same, shows it: the strip from where the
+  // text starts to past the twin's caret, leaving out the caret itself (it
+  // blinks on its own clock in each). Typing through the X server is only
+  // sent, not yet read, when xdotool returns.
+  bool shows_typed_as_twin(float text_x, std::chrono::seconds limit = 20s) {
+    twin->harness->frame();
+    const auto focused = twin->harness->input_method(twin->harness->main());
+    if (!focused) {
+      ADD_FAILURE() << "no field of the twin has the focus";
+      return false;
+    }
+    const tk::Rect caret = focused->caret;
+    const tk::Rect area{std::floor(text_x), std::floor(caret.y), std::ceil(caret.right() + 8 - std::floor(text_x)),
+                        std::ceil(caret.height)};
+    // The twin's picture in the test's own folder: runs side by side do not share it.
+    const fs::path picture = config.path() / "twin.png";
+    if (!twin->harness->save_png(twin->harness->main(), picture.string())) {
+      ADD_FAILURE() << "the twin's window could not be drawn";
+      return false;
+    }
+    const QImage expected(QString::fromStdString(picture.string()));
+    const auto in_caret = [&](int x) { return area.x + x >= caret.x - 2 && area.x + x <= caret.right() + 2; };
+    const int width = static_cast<int>(area.width);
+    std::size_t differing = 0;
+    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+      const auto shown = screen::pixels(window, area);
+      if (shown) {
+        differing = 0;
+        for (std::size_t i = 0; i < shown->size(); ++i) {
+          const int x = static_cast<int>(i) % width, y = static_cast<int>(i) / width;
+          if (in_caret(x)) continue;
+          const QColor c = expected.pixelColor(static_cast<int>(area.x) + x, static_cast<int>(area.y) + y);
+          differing += near((*shown)[i], {float(c.redF()), float(c.greenF()), float(c.blueF()), 1}) ? 0 : 1;
+        }
+        if (differing == 0) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << differing << " pixels of the typed text differ from the twin's after " << limit.count() << " s";
+    screen::save(tk::testing::output_path("e2e_program_shown.png"));
+    return false;
+  }
+
   // Ends the program and reads every file of its log folder.
   std::string end_and_read_logs() {
     program->stop();
@@ -268,16 +318,25 @@ TEST_F(Program, SignsInThroughTheWindowAndSendsInTheDirectConversation) {
 
   // The login screen is up when the real window draws the field as the twin does.
   ASSERT_TRUE(shows_as_twin({email->x + 8, email->center().y}));
+  // Each field is typed into by the twin first, then by X input, and Return
+  // waits until the window shows what the twin shows.
+  twin->harness->click(email->center());
+  twin->harness->type_text(FakeTegul::email);
   ASSERT_TRUE(screen::click(window, email->center()));
   ASSERT_TRUE(screen::type(FakeTegul::email));
+  ASSERT_TRUE(shows_typed_as_twin(email->x));
+  twin->harness->click(keep->center());
+  twin->harness->click(password->center());
+  twin->harness->type_text(FakeTegul::password);
   ASSERT_TRUE(screen::click(window, keep->center()));
   ASSERT_TRUE(screen::click(window, password->center()));
   ASSERT_TRUE(screen::type(FakeTegul::password));
+  ASSERT_TRUE(shows_typed_as_twin(password->x));
   ASSERT_TRUE(screen::key("Return"));
   ASSERT_TRUE(wait_for_record([](const Record& r) { return r.readies == 1; }));
 
   // The twin signs in the same way, then finds the home tile and the friend's row.
-  twin->sign_in_by_typing(false);
+  twin->press_enter();
   ASSERT_TRUE(twin->ready());
   const auto rail = twin->harness->find_id("server-rail");
   ASSERT_TRUE(rail);
@@ -307,14 +366,15 @@ TEST_F(Program, SignsInThroughTheWindowAndSendsInTheDirectConversation) {
   ASSERT_TRUE(composer);
   const std::string text = "Oi, Bruno! Tudo certo por aqui.";
   ASSERT_TRUE(shows_as_twin({composer->x + 4, composer->center().y}));
+  ASSERT_TRUE(twin->harness->click_id("composer-input"));
+  twin->harness->type_text(text);
   ASSERT_TRUE(screen::click(window, composer->center()));
   ASSERT_TRUE(screen::type(text));
+  ASSERT_TRUE(shows_typed_as_twin(composer->x));
   ASSERT_TRUE(screen::key("Return"));
   ASSERT_TRUE(wait_for_record([&](const Record& r) { return r.to("POST", direct).size() == 1; }));
 
   // The twin sends the same, so the real window's row is where the twin's is.
-  ASSERT_TRUE(twin->harness->click_id("composer-input"));
-  twin->harness->type_text(text);
   twin->press_enter();
   ASSERT_TRUE(twin->wait_for([&] {
     twin->harness->frame();

@@ -5,6 +5,7 @@
 
 #include "app/shell.hpp"
 #include "assets/fonts.hpp"
+#include "main/boot.hpp"
 #include "net/session_store/session_store.hpp"
 #include "screens/chat/state.hpp"
 #include "tk/widgets.hpp"
@@ -29,6 +30,9 @@ Road::Road(std::shared_ptr<plat::vault::Vault> vault)
 Road::~Road() = default;
 
 void Road::start(tk::Size window) {
+  // The default font the program's start sets (the standard reading font),
+  // so text is drawn as in the real program's window.
+  tk::set_default_font(tk::Font::named(std::string(assets::family_instrument_sans)), startup::default_text_size);
   app::BootOptions options;
   options.main_window.size = window;
   options.session_store = std::make_shared<net::VaultSessionStore>(vault);

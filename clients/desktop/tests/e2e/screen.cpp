@@ -53,16 +53,31 @@ bool type(const std::string& text) {
 bool key(const std::string& name) { return run_program({"/usr/bin/xdotool", "key", "--", name}).has_value(); }
 
 std::optional<Rgb> pixel(const std::string& window, tk::Point at) {
-  auto text = run_program({"/usr/bin/import", "-window", window, "-crop", "1x1+" + number(at.x) + "+" + number(at.y),
+  auto area = pixels(window, {at.x, at.y, 1, 1});
+  if (!area) return std::nullopt;
+  return area->front();
+}
+
+std::optional<std::vector<Rgb>> pixels(const std::string& window, tk::Rect area) {
+  const int width = static_cast<int>(area.width), height = static_cast<int>(area.height);
+  if (width <= 0 || height <= 0) return std::nullopt;
+  auto text = run_program({"/usr/bin/import", "-window", window, "-crop",
+                           std::to_string(width) + "x" + std::to_string(height) + "+" + number(area.x) + "+" +
+                               number(area.y),
                            "-depth", "8", "txt:-"});
   if (!text) return std::nullopt;
-  // A heading line, then "0,0: (r,g,b)  #RRGGBB  srgb(...)".
-  const std::size_t row = text->find("0,0:");
-  const std::size_t hash = row == std::string::npos ? row : text->find('#', row);
-  if (hash == std::string::npos || hash + 7 > text->size()) return std::nullopt;
-  unsigned r = 0, g = 0, b = 0;
-  if (std::sscanf(text->c_str() + hash + 1, "%2x%2x%2x", &r, &g, &b) != 3) return std::nullopt;
-  return Rgb{static_cast<int>(r), static_cast<int>(g), static_cast<int>(b)};
+  // A heading line, then one line per pixel, row by row: "x,y: (r,g,b)  #RRGGBB  srgb(...)".
+  std::vector<Rgb> out;
+  std::istringstream lines(*text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("#")) continue;
+    const std::size_t hash = line.find('#');
+    unsigned r = 0, g = 0, b = 0;
+    if (hash == std::string::npos || std::sscanf(line.c_str() + hash + 1, "%2x%2x%2x", &r, &g, &b) != 3) continue;
+    out.push_back(Rgb{static_cast<int>(r), static_cast<int>(g), static_cast<int>(b)});
+  }
+  if (out.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return std::nullopt;
+  return out;
 }
 
 bool save(const std::string& path) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tk/geometry.hpp"
 
@@ -27,6 +28,8 @@ bool key(const std::string& name);  // "Return", "ctrl+a"
 
 // One pixel of the window as it is shown now.
 std::optional<Rgb> pixel(const std::string& window, tk::Point at);
+// The pixels of an area of the window (whole pixels, row by row).
+std::optional<std::vector<Rgb>> pixels(const std::string& window, tk::Rect area);
 // The whole screen into a PNG file.
 bool save(const std::string& path);
 

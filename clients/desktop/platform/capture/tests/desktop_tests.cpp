@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "capture/desktop.hpp"
+#include "display.hpp"
 
 namespace plat::capture {
 namespace {
@@ -38,11 +39,8 @@ struct TestWindow {
 
 class X11Desktop : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "no X display";
-        }
-    }
+    // Skipped without a display, failed where the run promised one.
+    void SetUp() override { NEEDS_X_DISPLAY(); }
 };
 
 TEST_F(X11Desktop, ListsTheScreenAndATitledWindowAndCapturesIt) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "display.hpp"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -65,8 +67,10 @@ private:
 };
 
 TEST(FrontWindow, TheActiveWindowsFullScreenStateIsRead) {
-    const char *name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0') {
+    // Where the run promised a display, a missing one fails the test.
+    const test_support::DisplayCheck check = test_support::wait_for_display();
+    ASSERT_NE(check.kind, test_support::DisplayCheck::Kind::broken) << check.detail;
+    if (check.kind == test_support::DisplayCheck::Kind::absent) {
         EXPECT_EQ(front_window_fullscreen(), std::nullopt) << "no display: nothing can be told";
         return;
     }

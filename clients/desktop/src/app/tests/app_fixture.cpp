@@ -9,7 +9,31 @@
 
 namespace tegul::app::testing {
 
+void ShownOnDesktop::record_into(DesktopServices& services) const {
+  services.toast = [shown = shown_](const notify::ToastRequest& request) {
+    std::lock_guard hold(shown->lock);
+    shown->toasts.push_back(request);
+  };
+  services.taskbar_badge = [shown = shown_](std::uint32_t count, bool muted) {
+    std::lock_guard hold(shown->lock);
+    shown->badges.emplace_back(count, muted);
+  };
+}
+
+std::vector<notify::ToastRequest> ShownOnDesktop::toasts() const {
+  std::lock_guard hold(shown_->lock);
+  return shown_->toasts;
+}
+
+std::vector<std::pair<std::uint32_t, bool>> ShownOnDesktop::badges() const {
+  std::lock_guard hold(shown_->lock);
+  return shown_->badges;
+}
+
 void AppTest::SetUp() {
+  DesktopServices desktop;
+  desktop_shown.record_into(desktop);
+  set_desktop_services(std::move(desktop));
   measures().clear();
   app.clock = &clock;
   app.measure = &tegul::testing::record_measure;
@@ -19,10 +43,26 @@ void AppTest::SetUp() {
   app.api = net::api_client_new("http://127.0.0.1:9", std::move(store));
 }
 
+void AppTest::TearDown() { set_desktop_services({}); }
+
 void AppTest::connect(const std::string& base_url) {
   auto store = std::make_shared<net::VaultSessionStore>(std::make_shared<plat::vault::MemoryVault>());
   app.api = net::api_client_new(base_url, std::move(store));
   app.api.tokens->state.access_token = "acesso";
+}
+
+void AppTest::record_requests() {
+  tk::testing::ensure_application();
+  recorder.emplace();
+  connect(recorder->base_url());
+}
+
+std::vector<std::string> AppTest::requests_made() const {
+  std::vector<std::string> made;
+  if (recorder) {
+    for (const auto& r : recorder->requests()) made.push_back(r.method + " " + r.path());
+  }
+  return made;
 }
 
 chat::ChatState& AppTest::sign_in(int conversations) {
@@ -46,6 +86,15 @@ std::vector<AppMessage> run(tk::Task<AppMessage> task) {
   tk::testing::Harness h(program_running(std::move(task)));
   h.settle();
   return h.take<AppMessage>();
+}
+
+void settle(App& app, tk::Task<AppMessage> work) {
+  for (int round = 0; round < 8; ++round) {
+    std::vector<tk::Task<AppMessage>> next;
+    for (AppMessage& m : run(std::move(work))) next.push_back(app_update(app, std::move(m)));
+    if (next.empty()) return;
+    work = tk::Task<AppMessage>::batch(std::move(next));
+  }
 }
 
 bool ends_program(tk::Task<AppMessage> task, std::chrono::milliseconds later) {

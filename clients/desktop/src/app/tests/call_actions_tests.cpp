@@ -3,6 +3,7 @@
 // the running call, joining, leaving and declining, the admission that
 // starts the call, the service's call records and the call task's events.
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,8 +20,10 @@
 #include "calls/stage.hpp"
 #include "tasks/logout.hpp"
 #include "app_fixture.hpp"
+#include "env.hpp"
 #include "fake_service.hpp"
 #include "json/json.hpp"
+#include "settings/file.hpp"
 #include "settings/settings.hpp"
 #include "tasks/calls.hpp"
 #include "tk/testing.hpp"
@@ -219,17 +222,22 @@ TEST_F(CallActions, ServiceRecordsRingEndAndJoinTheShownCall) {
   // An incoming call while looking elsewhere rings once, with a toast; a later
   // record of the same ringing call refreshes the banner without one.
   chat().window_focused = false;
-  EXPECT_EQ(apply_call_update(app, record("ringing", "invited")).units(), 1u) << "the toast";
+  run(apply_call_update(app, record("ringing", "invited")));
+  ASSERT_EQ(desktop_shown.toasts().size(), 1u);
+  EXPECT_EQ(desktop_shown.toasts()[0].title, "Ana está ligando");
+  EXPECT_EQ(desktop_shown.toasts()[0].body, "Chamada de voz");
   ASSERT_TRUE(chat().ringing_call);
   EXPECT_EQ(app.ringing_record, (std::pair{id(10), id(90)}));
   EXPECT_FALSE(chat().call_ui);
   clock.at += 3s;
-  EXPECT_EQ(apply_call_update(app, record("ringing", "invited")).units(), 0u);
+  run(apply_call_update(app, record("ringing", "invited")));
   EXPECT_EQ(chat().ringing_call->arrived, clock.at);
   // Looking at the window: no toast; with a call shown: no banner.
   chat().ringing_call.reset();
   chat().window_focused = true;
-  EXPECT_EQ(apply_call_update(app, record("ringing", "invited")).units(), 0u);
+  run(apply_call_update(app, record("ringing", "invited")));
+  EXPECT_EQ(desktop_shown.toasts().size(), 1u) << "rung once, while the user looked elsewhere";
+  EXPECT_TRUE(service.requests().empty()) << "a ringing record asks nothing of the service";
   EXPECT_TRUE(chat().ringing_call);
   chat().ringing_call.reset();
   in_call(id(61));
@@ -419,13 +427,17 @@ TEST_F(CallActions, PeoplesVolumesAreKeptBoundedAndHandedToTheCall) {
   const auto mute = [&](std::string who) {
     return perform_action(app, {ActionTag::call_command, chat::CallCommand{14, std::nullopt, false, who, 0, 0}});
   };
+  tegul::testing::TempDir config;
+  tegul::testing::ScopedEnv env{{"TEGUL_CONFIG_DIR", config.path().string()}};
   settings::Volumes& volumes = chat().prefs.audio.volumes;
   const settings::VolumeKey ana{"ana", settings::VolumeKind::voice};
-  EXPECT_EQ(volume("ana", 0, 250).units(), 0u) << "a volume is saved when the slider is let go";
+  run(volume("ana", 0, 250));
+  EXPECT_FALSE(std::filesystem::exists(config.path() / "settings.json")) << "a volume is saved when the slider is let go";
   EXPECT_EQ(volumes.at(ana), (settings::Level{200, false})) << "at most 200 %";
   volume("ana", 0, 100);
   EXPECT_FALSE(volumes.contains(ana)) << "an unchanged person leaves the list";
-  EXPECT_GT(mute("ana").units(), 0u) << "muting is saved at once";
+  run(mute("ana"));
+  EXPECT_EQ(settings::settings_load().audio.volumes.at(ana), (settings::Level{100, true})) << "muting is saved at once";
   EXPECT_EQ(volumes.at(ana), (settings::Level{100, true}));
   EXPECT_EQ(engine_got().size(), 3u) << "the call hears of every change";
 
@@ -465,6 +477,15 @@ TEST(Popout, TheWindowOpensAtAHeightThatFitsTheStream) {
   }
 }
 
+// The window and size a task resizes to before any output, if it does.
+std::optional<std::pair<tk::WindowId, tk::Size>> resized_to(const tk::Task<AppMessage>& task) {
+  for (const tk::Action* a : task.actions()) {
+    const auto* w = std::get_if<std::shared_ptr<const tk::window::Command>>(a);
+    if (w && (*w)->op == tk::window::Command::Op::Resize) return std::pair{(*w)->id, (*w)->size};
+  }
+  return std::nullopt;
+}
+
 // A call with the user and Ana, who shares her screen; frames of 1920 x 1080.
 class CallStage : public CallActions {
  protected:
@@ -490,7 +511,7 @@ class CallStage : public CallActions {
 TEST_F(CallStage, PoppingOutOpensOneWindowAndGoingBackFocusesTheStage) {
   call(pop(id(1).to_string(), 0));
   EXPECT_FALSE(app.popout_window) << "one's own stream is not popped out";
-  EXPECT_GT(call(pop(ana(), 1)).units(), 0u);
+  EXPECT_EQ(window_ops(call(pop(ana(), 1))), std::vector{tk::window::Command::Op::Open});
   ASSERT_TRUE(app.popout_window);
   EXPECT_FLOAT_EQ(app.popout_window->height, 354.0f);
   EXPECT_TRUE(app.popout_window->always_on_top);
@@ -507,13 +528,16 @@ TEST_F(CallStage, PoppingOutOpensOneWindowAndGoingBackFocusesTheStage) {
   EXPECT_EQ(app.popout_window->resize_generation, 0u) << "another window's resize";
   run(apply_popout_event(app, {PopoutEvent::Kind::resized, tk::WindowId{7}, 300, 150}));
   run(apply_popout_event(app, {PopoutEvent::Kind::resized, tk::WindowId{7}, 300, 150}));
-  EXPECT_EQ(apply_popout_event(app, {PopoutEvent::Kind::settled, {}, 0, 0, 1}).units(), 0u) << "a later resize came";
+  const auto settled = [&](std::uint64_t generation) {
+    return resized_to(apply_popout_event(app, {PopoutEvent::Kind::settled, {}, 0, 0, generation}));
+  };
+  EXPECT_EQ(settled(1), std::nullopt) << "a later resize came";
   EXPECT_EQ(app.popout_window->resize_generation, 2u);
-  EXPECT_EQ(apply_popout_event(app, {PopoutEvent::Kind::settled, {}, 0, 0, 2}).units(), 0u) << "a camera without a tile";
+  EXPECT_EQ(settled(2), std::nullopt) << "a camera without a tile";
   call(pop(ana(), 1));
-  EXPECT_GT(apply_popout_event(app, {PopoutEvent::Kind::settled, {}, 0, 0, 2}).units(), 0u) << "300 x 150 becomes 320 x 219";
+  EXPECT_EQ(settled(2), (std::pair{tk::WindowId{7}, tk::Size{320, 219}})) << "300 x 150 becomes 320 x 219";
   run(apply_popout_event(app, {PopoutEvent::Kind::resized, tk::WindowId{7}, 320, 219}));
-  EXPECT_EQ(apply_popout_event(app, {PopoutEvent::Kind::settled, {}, 0, 0, 3}).units(), 0u) << "already fits";
+  EXPECT_EQ(settled(3), std::nullopt) << "already fits";
 
   call({19});
   EXPECT_FALSE(app.popout_window);

@@ -65,12 +65,12 @@ class Families : public AppTest {
       started.push_back(program);
       return program == installed_program;
     };
+    desktop_shown.record_into(desktop);
     set_desktop_services(std::move(desktop));
     fresh_service();
     sign_in(1);
   }
   void TearDown() override {
-    set_desktop_services({});
     tasks::set_platform_picture_kit(nullptr);
     AppTest::TearDown();
   }

@@ -127,13 +127,21 @@ TEST_F(Gateway, LosingTheServerOrChannelOfTheCallEndsItHere) {
 }
 
 TEST_F(Gateway, AMessageInAnotherConversationNotifiesAndTheUsersOwnDoesNot) {
+  record_requests();
   sign_in(2);  // conversations 10 (open) and 11
-  const auto other = gateway(ev::MessageCreate{std::make_unique<records::Message>(message(id(11), 1, user(3), "oi"))});
-  EXPECT_EQ(other.units(), 1u) << "a desktop notification";
-  const auto own = gateway(ev::MessageCreate{std::make_unique<records::Message>(message(id(11), 2, chat().own_user))});
-  EXPECT_EQ(own.units(), 0u);
-  const auto open = gateway(ev::MessageCreate{std::make_unique<records::Message>(message(id(10), 3, user(2)))});
-  EXPECT_EQ(open.units(), 1u) << "only the read mark: the open, focused conversation notifies nothing";
+  run(gateway(ev::MessageCreate{std::make_unique<records::Message>(message(id(11), 1, user(3, "Caio"), "oi"))}));
+  ASSERT_EQ(desktop_shown.toasts().size(), 1u) << "a desktop notification";
+  const notify::ToastRequest toast = desktop_shown.toasts()[0];
+  EXPECT_EQ(toast.title, "Caio");
+  EXPECT_EQ(toast.body, "oi");
+  EXPECT_EQ(toast.target, (notify::ToastTarget{id(11), app.chat_generation})) << "a click opens the conversation";
+  EXPECT_TRUE(requests_made().empty()) << "the message is counted unread, not marked read";
+
+  run(gateway(ev::MessageCreate{std::make_unique<records::Message>(message(id(11), 2, chat().own_user))}));
+  run(gateway(ev::MessageCreate{std::make_unique<records::Message>(message(id(10), 3, user(2)))}));
+  EXPECT_EQ(desktop_shown.toasts().size(), 1u) << "neither the own message nor the open, focused conversation notifies";
+  EXPECT_EQ(requests_made(), std::vector<std::string>{"PUT /api/channels/" + id(10).to_string() + "/read"})
+      << "only the read mark of the open conversation";
   EXPECT_EQ(chat().own_read_positions[id(10)], 3u);
 }
 
@@ -185,6 +193,7 @@ TEST_F(Gateway, OnlyACallOfADirectOrGroupConversationRingsAndNeverOverACall) {
 }
 
 TEST_F(Gateway, ReadReceiptsAreKeptOnlyWhileTheOwnAreOn) {
+  record_requests();
   sign_in(1);
   gateway(ev::ReadReceipt{{id(10), id(2), 4}});
   EXPECT_EQ(chat().read_receipts[id(10)][id(2)], 4u) << "stored before the own profile is known";
@@ -195,7 +204,8 @@ TEST_F(Gateway, ReadReceiptsAreKeptOnlyWhileTheOwnAreOn) {
   // Turning the own on loads them again; the loaded list replaces the old.
   const auto reload = gateway(ev::ReadReceiptsUpdate{chat().own_user.id, true});
   EXPECT_TRUE(chat().own_profile->read_receipts);
-  EXPECT_EQ(reload.units(), 1u) << "the read receipts request";
+  run(reload);
+  EXPECT_EQ(requests_made(), std::vector<std::string>{"GET /api/users/@me/read-receipts"});
   deliver(with_payload(AppMessageKind::receipts_loaded, tasks::ReceiptsLoaded(std::vector<records::ReadReceipt>{{id(10), id(3), 2}})));
   EXPECT_FALSE(chat().read_receipts[id(10)].contains(id(2)));
   EXPECT_EQ(chat().read_receipts[id(10)][id(3)], 2u);

@@ -1,8 +1,13 @@
 // Request results on the chat screen: where each error goes (the alert line,
 // a dialog, nowhere, a sign-out), and what the values change.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
+#include "fake_picture_kit.hpp"
 #include "screens/chat/state.hpp"
 #include "tasks/account.hpp"
 #include "tasks/calls.hpp"
@@ -80,10 +85,16 @@ TEST_F(Outcomes, JoiningErrorsGoToTheDialogThatAsked) {
 }
 
 TEST_F(Outcomes, ARefusedChannelOrderIsShownAndTheServersOrderLoadedAgain) {
+  record_requests();
   const auto reload = deliver(
       with_payload(K::channels_reordered, tasks::ChannelsReordered{id(50), tl::unexpected(ServiceError::server("Não."))}));
   EXPECT_EQ(chat().notice, "Não.");
-  EXPECT_GT(reload.units(), 0u) << "the channels and permissions are asked again";
+  run(reload);
+  std::vector<std::string> asked = requests_made();
+  std::sort(asked.begin(), asked.end());
+  const std::string server = "/api/guilds/" + id(50).to_string();
+  EXPECT_EQ(asked, (std::vector<std::string>{"GET " + server + "/channels", "GET " + server + "/permissions"}))
+      << "the channels and permissions are asked again";
 }
 
 TEST_F(Outcomes, AReadMarkLeavesTheOpenFocusedConversationAloneUnlessItIsRead) {
@@ -122,6 +133,8 @@ TEST_F(Outcomes, ADeletedAccountSignsOutWithItsNoticeAndAFailureStaysInItsDialog
 }
 
 TEST_F(Outcomes, AnInvitationsArtIsFetchedOnlyForADialogStillShowingItsCode) {
+  record_requests();
+  tasks::set_platform_picture_kit(std::make_shared<tasks::testing::FakePictureKit>());
   records::InvitePreview preview;
   preview.code = "ABCD2345";
   preview.guild_name = "Casa";
@@ -131,9 +144,14 @@ TEST_F(Outcomes, AnInvitationsArtIsFetchedOnlyForADialogStillShowingItsCode) {
     return deliver(with_payload(K::invite_preview_loaded, tasks::InvitePreviewLoaded{std::move(code), preview}));
   };
   chat().join_dialog.emplace().pending_code = "OUTRO999";
-  EXPECT_EQ(loaded("ABCD2345").units(), 0u) << "the dialog moved on to another code";
+  run(loaded("ABCD2345"));
+  EXPECT_TRUE(requests_made().empty()) << "the dialog moved on to another code";
   chat().accept_invite.emplace().code = "ABCD2345";
-  EXPECT_EQ(loaded("ABCD2345").units(), 2u) << "icon and banner";
+  run(loaded("ABCD2345"));
+  std::vector<std::string> asked = requests_made();
+  std::sort(asked.begin(), asked.end());
+  tasks::set_platform_picture_kit(nullptr);
+  EXPECT_EQ(asked, (std::vector<std::string>{"GET /api/invites/ABCD2345/banner", "GET /api/invites/ABCD2345/icon"}));
   ASSERT_TRUE(chat().accept_invite->preview);
   EXPECT_FALSE(chat().join_dialog->preview);
 

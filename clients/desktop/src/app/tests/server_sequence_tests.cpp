@@ -143,16 +143,6 @@ class ServerSequence : public AppTest {
     return c;
   }
 
-  // Runs the work, hands every message it gives to the program's update (the
-  // passes after it included), and so on for the work that brings.
-  static void settle(App& a, Task work) {
-    for (int round = 0; round < 6; ++round) {
-      std::vector<Task> next;
-      for (AppMessage& m : run(std::move(work))) next.push_back(app_update(a, std::move(m)));
-      if (next.empty()) return;
-      work = Task::batch(std::move(next));
-    }
-  }
   static void event(App& a, records::GatewayEvent e) { settle(a, app_update(a, gateway_message(std::move(e)))); }
   static chat::ChatState& chat_of(App& a) { return *chat_screen(a); }
 

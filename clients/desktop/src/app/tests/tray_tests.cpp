@@ -2,6 +2,7 @@
 // the tray icon and menu, the end of the program after a running call was
 // left, a restart that does not start, and the window operations.
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "app/updates.hpp"
 #include "app/window_tasks.hpp"
 #include "app_fixture.hpp"
+#include "env.hpp"
 #include "fake_service.hpp"
+#include "settings/file.hpp"
 #include "tk/testing.hpp"
 
 namespace tegul::app {
@@ -41,11 +44,8 @@ class Tray : public AppTest {
     sign_in(1);
     DesktopServices desktop;
     desktop.relaunch = [this] { return ++relaunches, relaunch_starts; };
+    desktop_shown.record_into(desktop);
     set_desktop_services(std::move(desktop));
-  }
-  void TearDown() override {
-    set_desktop_services({});
-    AppTest::TearDown();
   }
   // A call shown on conversation 10, known to the service as call 90.
   void in_call() {
@@ -65,6 +65,8 @@ class Tray : public AppTest {
 };
 
 TEST_F(Tray, TheFirstCloseHidesToTheTrayWithItsNoticeOnce) {
+  tegul::testing::TempDir config;
+  tegul::testing::ScopedEnv env{{"TEGUL_CONFIG_DIR", config.path().string()}};
   const auto first = apply_tray_message(app, 1, 0);
   EXPECT_FALSE(app.window_shown);
   EXPECT_EQ(app.hidden_since, clock.at);
@@ -72,12 +74,19 @@ TEST_F(Tray, TheFirstCloseHidesToTheTrayWithItsNoticeOnce) {
   EXPECT_TRUE(app.settings.tray.notice_shown);
   EXPECT_TRUE(chat().prefs.tray.notice_shown) << "saved with the chat screen's settings";
   EXPECT_FALSE(ends_program(first));
+  ASSERT_EQ(desktop_shown.toasts().size(), 1u);
+  EXPECT_EQ(desktop_shown.toasts()[0].body, "O Tegul continua em segundo plano");
+  EXPECT_TRUE(settings::settings_load().tray.notice_shown) << "saved, so it is not shown again";
 
   // The second close: hidden again, nothing more to say or save.
+  std::filesystem::remove(config.path() / "settings.json");
   app.window_shown = true;
   const auto second = apply_tray_message(app, 1, 0);
   EXPECT_FALSE(app.window_shown);
-  EXPECT_LT(second.units(), first.units());
+  EXPECT_TRUE(asks_for_main_window(second));
+  EXPECT_FALSE(ends_program(second));
+  EXPECT_EQ(desktop_shown.toasts().size(), 1u) << "the notice is shown once";
+  EXPECT_FALSE(std::filesystem::exists(config.path() / "settings.json"));
 }
 
 TEST_F(Tray, ClosingEndsTheProgramWithoutTheTrayOrOffTheChatScreen) {
@@ -194,9 +203,11 @@ TEST_F(Tray, ShowingTheWindowPutsTheBadgeBackTwice) {
   }
   std::sort(delays.begin(), delays.end());
   EXPECT_EQ(delays, (std::vector<std::chrono::nanoseconds>{std::chrono::milliseconds(300), std::chrono::milliseconds(1500)}));
-  EXPECT_EQ(apply_tray_message(app, 4, 0).units(), 0u) << "no badge shown yet: nothing to put back";
-  app.badge_shown = std::pair{3u, false};
-  EXPECT_EQ(apply_tray_message(app, 4, 0).units(), 1u);
+  run(apply_tray_message(app, 4, 0));
+  EXPECT_TRUE(desktop_shown.badges().empty()) << "no badge shown yet: nothing to put back";
+  app.badge_shown = std::pair{3u, true};
+  run(apply_tray_message(app, 4, 0));
+  EXPECT_EQ(desktop_shown.badges(), (std::vector<std::pair<std::uint32_t, bool>>{{3u, true}}));
 }
 
 TEST_F(Tray, EveryWindowOperationButCloseActsOnTheMainWindow) {

@@ -38,6 +38,7 @@ void forget_conversation(ChatState& s, const Id& conversation) {
   s.pins.erase(conversation);
   s.history_in_flight.erase(conversation);
   s.history_complete.erase(conversation);
+  s.read_marks_sent.erase(conversation);
   std::erase(s.recent_conversations, conversation);
 }
 

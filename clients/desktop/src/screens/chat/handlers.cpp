@@ -21,14 +21,24 @@ ChatAction locate_message(ChatState& state, MessageId id) {
   return {ActionTag::fetch_around, MessageRef{*state.open_conversation, id}};
 }
 
-ChatAction mark_read_request(const ChatState& state) {
+ChatAction mark_read_request(ChatState& state) {
   if (!state.open_conversation) return {};
   const Channel* channel = find_channel_by_id(state, *state.open_conversation);
   if (!channel || channel->channel_type == records::ChannelType::group) return {};
   auto tree = state.messages.find(*state.open_conversation);
   if (tree == state.messages.end() || tree->second.empty()) return {};
   bool receipts = !state.own_profile || state.own_profile->read_receipts;
-  return {ActionTag::mark_read, MarkRead{*state.open_conversation, tree->second.rbegin()->first, receipts}};
+  MarkRead mark{*state.open_conversation, tree->second.rbegin()->first, receipts};
+  // Every scroll step and focus change lands here: the service hears of a
+  // mark once.
+  auto sent = state.read_marks_sent.find(mark.conversation);
+  if (sent != state.read_marks_sent.end() && sent->second == std::pair{mark.message, mark.publish}) return {};
+  return read_mark_sent(state, std::move(mark));
+}
+
+ChatAction read_mark_sent(ChatState& state, MarkRead mark) {
+  state.read_marks_sent[mark.conversation] = {mark.message, mark.publish};
+  return {ActionTag::mark_read, std::move(mark)};
 }
 
 ChatAction request_older_messages(ChatState& state) {

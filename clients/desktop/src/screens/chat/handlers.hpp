@@ -13,8 +13,11 @@ namespace tegul::chat {
 // Scrolls to a loaded message of the open conversation, else asks for the
 // page around it.
 ChatAction locate_message(ChatState& state, MessageId id);
-// Mark-read for the newest message of the open conversation, or nothing.
-ChatAction mark_read_request(const ChatState& state);
+// Mark-read for the newest message of the open conversation, or nothing
+// when that mark was the last one sent for it.
+ChatAction mark_read_request(ChatState& state);
+// The mark-read action, noted as the conversation's last one sent.
+ChatAction read_mark_sent(ChatState& state, MarkRead mark);
 // Load-older before the oldest loaded message of the open conversation, or
 // nothing while a page is in flight or the history is complete.
 ChatAction request_older_messages(ChatState& state);

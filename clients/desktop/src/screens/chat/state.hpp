@@ -58,6 +58,9 @@ using MessageTree = std::map<MessageId, Message>;
 
 inline constexpr std::size_t message_cap = 1000;
 inline constexpr std::size_t composer_chars = 4000;
+// The composer keeps what is typed up to the longest text a plug-in may
+// take: a text over the message limit is refused when sent, never cut unseen.
+inline constexpr std::size_t draft_chars = 100000;
 
 enum class OwnStatus : std::uint8_t { online = 0, away = 1, do_not_disturb = 2, invisible = 3 };
 
@@ -669,6 +672,9 @@ struct ChatState {
   std::optional<std::pair<Id, Instant>> last_typing_sent;
   IdMap<UnreadEntry> unread;
   IdMap<MessageId> own_read_positions;
+  // The read mark last sent for each conversation (newest message id,
+  // published or not): scrolling and focus send it only when it changes.
+  IdMap<std::pair<MessageId, bool>> read_marks_sent;
   SeenCountsState seen_counts;
   std::optional<UnreadDivider> unread_divider;
   IdMap<std::optional<json::Time>> mutes;

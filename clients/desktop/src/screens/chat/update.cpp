@@ -175,7 +175,7 @@ bool update_feed_and_composer(ChatAction& action, ChatState& s, ChatMessage& m, 
     case MessageTag::frame: chat_frame(s, m.arg<Instant>()); return true;
     case MessageTag::find_bar: action = find_bar_update(s, std::move(m.arg<FindBarMessage>())); return true;
     case MessageTag::draft_changed:
-      s.draft = truncate_chars(m.arg<std::string>(), message_char_limit(s));
+      s.draft = truncate_chars(m.arg<std::string>(), draft_chars);
       action = send_typing(s, now);
       return true;
     case MessageTag::set_draft:

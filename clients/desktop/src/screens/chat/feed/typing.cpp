@@ -111,13 +111,13 @@ ChatAction mark_open_channel_read(ChatState& s) {
                                                                       : total + count;
   }
   s.unread.erase(entry);
-  return {ActionTag::mark_read, MarkRead{conv, newest, publish_read(s, conv, newest)}};
+  return read_mark_sent(s, MarkRead{conv, newest, publish_read(s, conv, newest)});
 }
 
 ChatAction apply_message_unread_state(ChatState& s, const Message& m) {
   if (m.author.id == s.own_user.id) return {};
   if (s.window_focused && s.open_conversation == m.channel_id) {
-    return {ActionTag::mark_read, MarkRead{m.channel_id, m.id, publish_read(s, m.channel_id, m.id)}};
+    return read_mark_sent(s, MarkRead{m.channel_id, m.id, publish_read(s, m.channel_id, m.id)});
   }
   const Channel* in_server = server_channel(s, m.channel_id);
   UnreadEntry& entry = s.unread[m.channel_id];

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
+#include "screens/chat/appliers.hpp"
+#include "screens/chat/feed/outbox.hpp"
+#include "screens/chat/text.hpp"
+#include "screens/chat/feed/typing.hpp"
 #include "screens/chat/update.hpp"
 #include "settings/settings.hpp"
 
@@ -48,7 +52,36 @@ TEST(ChatUpdate, OlderHistoryIsAskedOnceUntilThePageArrives) {
   ChatAction first = run(s, MessageTag::feed_scrolled, TwoFloats{0, 0});
   ASSERT_EQ(first.tag, ActionTag::batch);
   EXPECT_EQ(first.as<ActionList>()[1].as<MessageRef>(), (MessageRef{id(10), 1}));
-  EXPECT_EQ(run(s, MessageTag::feed_scrolled, TwoFloats{0, 0}).tag, ActionTag::mark_read);
+  EXPECT_TRUE(run(s, MessageTag::feed_scrolled, TwoFloats{0, 0}).is_nothing());
+}
+
+// A wheel notch scrolls in several steps, and focus comes and goes: the
+// read mark goes out once per newest message (and receipt choice).
+TEST(ChatUpdate, TheReadMarkIsSentOnlyWhenItChanges) {
+  ChatState s = with_messages();
+  const auto scroll = [&] { return run(s, MessageTag::feed_scrolled, TwoFloats{0, 900}); };
+  EXPECT_EQ(scroll().as<MarkRead>(), (MarkRead{id(10), 2, true}));
+  EXPECT_TRUE(scroll().is_nothing());
+  EXPECT_TRUE(run(s, MessageTag::window_focus, false).is_nothing());
+  EXPECT_TRUE(run(s, MessageTag::window_focus, true).is_nothing()) << "nothing new to read";
+
+  // A message read as it arrives is the mark: scrolling over it sends nothing.
+  EXPECT_EQ(apply_message_unread_state(s, message(id(10), 3, user(2))).as<MarkRead>().message, 3u);
+  s.messages[id(10)][3] = message(id(10), 3, user(2));
+  EXPECT_TRUE(scroll().is_nothing());
+
+  // A newer message (the user's own, from elsewhere), or receipts turned off,
+  // make a new mark.
+  s.messages[id(10)][4] = message(id(10), 4, s.own_user);
+  EXPECT_EQ(scroll().as<MarkRead>(), (MarkRead{id(10), 4, true}));
+  s.own_profile.emplace().read_receipts = false;
+  EXPECT_EQ(scroll().as<MarkRead>(), (MarkRead{id(10), 4, false}));
+  EXPECT_TRUE(scroll().is_nothing());
+
+  // A forgotten conversation starts again.
+  forget_conversation(s, id(10));
+  s.messages[id(10)][4] = message(id(10), 4, s.own_user);
+  EXPECT_EQ(scroll().as<MarkRead>(), (MarkRead{id(10), 4, false}));
 }
 
 TEST(ChatUpdate, SendQueuesTheDraftAndClearsTheComposer) {
@@ -90,6 +123,41 @@ TEST(ChatUpdate, TooLongATextShowsTheNoticeAndStays) {
   run(s, MessageTag::send);
   EXPECT_TRUE(s.outbox.entries.empty());
   EXPECT_EQ(*s.notice, "A mensagem passa de 4000 caracteres. Ligue o plugin Mensagem longa para enviá-la em partes.");
+}
+
+// Typed or pasted, a text over the limit reaches the send whole: it is
+// refused there, never cut to the limit and sent.
+TEST(ChatUpdate, ATypedTextOverTheLimitIsRefusedNotCut) {
+  std::string emoji;
+  for (int i = 0; i < 4000; ++i) emoji += "😀";
+  struct Case {
+    std::string typed;
+    std::size_t kept_chars;
+    bool sent;
+  };
+  const Case cases[] = {
+      {std::string(4000, 'a'), 4000, true},
+      {emoji, 4000, true},
+      {std::string(4001, 'a'), 4001, false},
+      {emoji + "!", 4001, false},
+      {std::string(draft_chars + 10, 'a'), draft_chars, false},
+  };
+  for (const Case& c : cases) {
+    ChatState s = with_messages();
+    run(s, MessageTag::draft_changed, c.typed);
+    EXPECT_EQ(count_chars(s.draft), c.kept_chars);
+    run(s, MessageTag::send);
+    ASSERT_EQ(s.outbox.entries.size(), c.sent ? 1u : 0u) << c.kept_chars;
+    if (c.sent) {
+      EXPECT_EQ(s.outbox.entries[0].content, c.typed) << "sent whole";
+      EXPECT_TRUE(s.draft.empty());
+    } else {
+      EXPECT_EQ(count_chars(s.draft), c.kept_chars) << "the text stays to be shortened";
+      ASSERT_TRUE(s.notice);
+      EXPECT_EQ(*s.notice,
+                "A mensagem passa de 4000 caracteres. Ligue o plugin Mensagem longa para enviá-la em partes.");
+    }
+  }
 }
 
 TEST(ChatUpdate, MessageActionsCloseTheMenuAndAskForTheRightRequest) {

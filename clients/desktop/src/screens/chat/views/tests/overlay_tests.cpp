@@ -112,6 +112,18 @@ TEST(OverlaySpeakers, LongNamesAndTranslationsFitInBothPalettes) {
     views::testing::set_appearance(mode);
     i18n::set_current_language(mode ? settings::Language::pt_br : settings::Language::ru);
     auto h = harness([&] { return overlay_speakers_view(s); }, {240, 200});
+    const auto panel = h.find_id("overlay-speakers");
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(views::testing::texts_outside(h, *panel).empty()) << "mode " << int(mode);
+    // Each person keeps rows of their own, one below the other.
+    float last = 0;
+    for (const char* name : {"Maria Eduarda Albuquerque de Vasconcelos", "Juca", "Anastácia Ferreira Lima"}) {
+      const auto at = h.find_text(name);
+      ASSERT_TRUE(at) << name;
+      EXPECT_GE(at->y, last) << name << ", mode " << int(mode);
+      EXPECT_TRUE(panel->contains(*at)) << name << ", mode " << int(mode);
+      last = at->bottom();
+    }
     views::testing::save_png(h, std::string("overlay_speakers_long_") + (mode ? "light" : "dark"));
   }
   views::testing::set_appearance(0);

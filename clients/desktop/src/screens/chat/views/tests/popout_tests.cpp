@@ -106,10 +106,20 @@ TEST(PopoutStream, LongNamesAndTranslationsFitInBothPalettes) {
     views::testing::set_appearance(mode);
     i18n::set_current_language(mode ? settings::Language::pt_br : settings::Language::ru);
     auto live = harness([&] { return popout_stream_view(s, ana, true); }, {560, 354});
-    EXPECT_TRUE(live.find_id("popout-back"));
-    EXPECT_TRUE(live.find_id("popout-pin"));
+    EXPECT_TRUE(views::testing::texts_outside(live).empty()) << "mode " << int(mode);
+    // Every button stays whole in the window, and no other text runs into it.
+    const std::vector<tk::Rect> texts = views::testing::drawn_texts(live);
+    for (const char* button : {"popout-swap", "popout-pin", "popout-back", "popout-sound"}) {
+      const auto at = live.find_id(button);
+      ASSERT_TRUE(at) << button;
+      EXPECT_TRUE(tk::Rect::from({0, 0}, {560, 354}).contains(*at)) << button << " mode " << int(mode);
+      for (const tk::Rect& t : texts) {
+        EXPECT_TRUE(!t.intersects(*at) || at->contains(t)) << button << " is covered, mode " << int(mode);
+      }
+    }
     views::testing::save_png(live, std::string("chat_popout_long_") + (mode ? "light" : "dark"));
     auto ended = harness([&] { return popout_stream_view(s, {id(4).to_string(), 1}, false); }, {560, 354});
+    EXPECT_TRUE(views::testing::texts_outside(ended).empty()) << "mode " << int(mode);
     views::testing::save_png(ended, std::string("chat_popout_ended_long_") + (mode ? "light" : "dark"));
   }
   views::testing::set_appearance(0);

@@ -40,6 +40,24 @@ std::vector<ChatMessage> published(tk::testing::Harness& h) {
 
 json::Time sample_now() { return *json::Time::parse("2025-03-14T15:20:00Z"); }
 
+std::vector<tk::Rect> drawn_texts(tk::testing::Harness& h) {
+  h.frame();
+  const tk::DisplayList& list = h.display_list(h.main());
+  std::vector<tk::Rect> out;
+  for (std::size_t i = 0; i < list.commands().size(); ++i) {
+    if (std::holds_alternative<tk::draw::Text>(list.commands()[i])) out.push_back(list.extents()[i].bounds);
+  }
+  return out;
+}
+
+std::vector<tk::Rect> texts_outside(tk::testing::Harness& h, std::optional<tk::Rect> area) {
+  const tk::Rect within = area.value_or(tk::Rect::from({0, 0}, h.size(h.main())));
+  std::vector<tk::Rect> out = drawn_texts(h);
+  // Half a pixel of anti-aliasing at an edge is not leaving it.
+  std::erase_if(out, [&](const tk::Rect& r) { return within.expand(0.5f).contains(r); });
+  return out;
+}
+
 namespace {
 
 using chat::testing::id;

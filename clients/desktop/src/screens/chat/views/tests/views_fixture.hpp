@@ -67,4 +67,9 @@ void add_conversation(Sample& sample);
 // The clock every sample reads: 2025-03-14 15:20 UTC.
 json::Time sample_now();
 
+// Where a fresh frame shows text: the visible part of each text drawn.
+std::vector<tk::Rect> drawn_texts(tk::testing::Harness& h);
+// Those that leave the area (the whole window by default): empty when all fits.
+std::vector<tk::Rect> texts_outside(tk::testing::Harness& h, std::optional<tk::Rect> area = std::nullopt);
+
 }  // namespace tegul::chat::views::testing
