@@ -339,7 +339,16 @@ void recheck_call_channel(App& app, const json::Uuid& server, const std::vector<
     if (lived_here) end_call_locally(app);
     return;
   }
-  const std::uint8_t allowed = found->voice_permissions;
+  apply_call_permissions(app, *found);
+  // Losing the right to see or to join the room ends the call.
+  if ((found->voice_permissions & 3) != 3) end_call_locally(app);
+}
+
+void apply_call_permissions(App& app, const records::Channel& channel) {
+  ChatState* chat = chat_screen(app);
+  if (!chat || !chat->call_ui || chat->call_ui->channel != channel.id) return;
+  chat::CallUi& ui = *chat->call_ui;
+  const std::uint8_t allowed = channel.voice_permissions;
   ui.can_speak = allowed & 4;
   ui.can_camera = allowed & 8;
   ui.can_share = allowed & 16;
@@ -347,8 +356,6 @@ void recheck_call_channel(App& app, const json::Uuid& server, const std::vector<
     (void)calls::call_command_send(*app.call,
                                    calls::command::SetPermissions{{ui.can_speak, ui.can_camera, ui.can_share}});
   }
-  // Losing the right to see or to join the room ends the call.
-  if ((allowed & 3) != 3) end_call_locally(app);
 }
 
 Task on_call_signaled(App& app, tasks::CallSignaled signaled) {
