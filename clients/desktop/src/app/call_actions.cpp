@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "app/action_families.hpp"
@@ -88,20 +89,34 @@ bool own_state_is(const records::CallSession& call, const json::Uuid& own, std::
   return false;
 }
 
-// The service's id of the call the banner shows, when a record of it came.
-std::optional<json::Uuid> ringing_call_id(const App& app, const ChatState& chat) {
-  if (!chat.ringing_call || !app.ringing_record) return std::nullopt;
-  if (app.ringing_record->first != chat.ringing_call->invite.channel_id) return std::nullopt;
-  return app.ringing_record->second;
+// The live call of `channel` that invites the user: the banner's own record
+// when the banner shows that channel and came from one, else the newest such
+// record of the channel. A call that ended is never named.
+std::optional<json::Uuid> find_invited_call(const ChatState& chat, const json::Uuid& channel) {
+  const json::Uuid& own = chat.own_user.id;
+  const auto invites = [&](const records::CallSession& call) {
+    return call.channel_id == channel && (call.state == "active" || call.state == "ringing") &&
+           own_state_is(call, own, "invited");
+  };
+  if (chat.ringing_call && chat.ringing_call->invite.channel_id == channel && chat.ringing_call->call) {
+    auto own_record = chat.calls.find(*chat.ringing_call->call);
+    if (own_record != chat.calls.end() && invites(own_record->second)) return own_record->first;
+  }
+  const records::CallSession* newest = nullptr;
+  for (const auto& [id, call] : chat.calls) {
+    if (!invites(call)) continue;
+    if (!newest || std::tie(newest->expires_at, newest->id) < std::tie(call.expires_at, call.id)) newest = &call;
+  }
+  if (!newest) return std::nullopt;
+  return newest->id;
 }
 
 // The banner for that call record.
 void raise_banner(App& app, ChatState& chat, const records::CallSession& call) {
   const json::Uuid& own = chat.own_user.id;
   const bool handled = own_state_is(call, own, "accepted") || own_state_is(call, own, "left");
-  chat.ringing_call =
-      chat::RingingCall{records::CallInvite{call.channel_id, call.caller, call.video}, app.now(), handled};
-  app.ringing_record = std::pair{call.channel_id, call.id};
+  chat.ringing_call = chat::RingingCall{records::CallInvite{call.channel_id, call.caller, call.video}, app.now(),
+                                        handled, call.id};
 }
 
 Task join(App& app, ChatState& chat, const json::Uuid& channel, bool video, bool start_new) {
@@ -114,8 +129,7 @@ Task join(App& app, ChatState& chat, const json::Uuid& channel, bool video, bool
   if (!found) return {};
   const bool server = found->guild_id.has_value();
   // The ringing call of this conversation is answered rather than a new one placed.
-  std::optional<json::Uuid> invited;
-  if (chat.ringing_call && chat.ringing_call->invite.channel_id == channel) invited = ringing_call_id(app, chat);
+  const std::optional<json::Uuid> invited = find_invited_call(chat, channel);
   chat::CallUi ui;
   ui.channel = channel;
   ui.title = server ? found->name : chat::conversation_title(chat, *found);
@@ -149,7 +163,8 @@ Task leave(App& app) {
 // Declining takes the ringing banner down and tells the service when its
 // record of the call is known.
 Task decline(App& app, ChatState& chat) {
-  const std::optional<json::Uuid> call = ringing_call_id(app, chat);
+  if (!chat.ringing_call) return {};
+  const std::optional<json::Uuid> call = find_invited_call(chat, chat.ringing_call->invite.channel_id);
   chat.ringing_call.reset();
   if (!call) return {};
   return tasks::decline_call_task(app.api, call);
@@ -339,7 +354,16 @@ void recheck_call_channel(App& app, const json::Uuid& server, const std::vector<
     if (lived_here) end_call_locally(app);
     return;
   }
-  const std::uint8_t allowed = found->voice_permissions;
+  apply_call_permissions(app, *found);
+  // Losing the right to see or to join the room ends the call.
+  if ((found->voice_permissions & 3) != 3) end_call_locally(app);
+}
+
+void apply_call_permissions(App& app, const records::Channel& channel) {
+  ChatState* chat = chat_screen(app);
+  if (!chat || !chat->call_ui || chat->call_ui->channel != channel.id) return;
+  chat::CallUi& ui = *chat->call_ui;
+  const std::uint8_t allowed = channel.voice_permissions;
   ui.can_speak = allowed & 4;
   ui.can_camera = allowed & 8;
   ui.can_share = allowed & 16;
@@ -347,8 +371,6 @@ void recheck_call_channel(App& app, const json::Uuid& server, const std::vector<
     (void)calls::call_command_send(*app.call,
                                    calls::command::SetPermissions{{ui.can_speak, ui.can_camera, ui.can_share}});
   }
-  // Losing the right to see or to join the room ends the call.
-  if ((allowed & 3) != 3) end_call_locally(app);
 }
 
 Task on_call_signaled(App& app, tasks::CallSignaled signaled) {

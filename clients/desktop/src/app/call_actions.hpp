@@ -32,6 +32,11 @@ tk::Task<AppMessage> run_call_command(App& app, const chat::CallCommand& command
 // away or may no longer be seen or joined.
 void recheck_call_channel(App& app, const json::Uuid& server, const std::vector<records::Channel>& channels);
 
+// A channel record that arrived on its own (created or changed): the shown
+// call of that channel takes its speak, camera and share rights, and the
+// running call is told.
+void apply_call_permissions(App& app, const records::Channel& channel);
+
 // The room's admission: the running call starts with the chat screen's audio
 // settings; an error ends the attempt with its text.
 tk::Task<AppMessage> on_call_authorized(App& app, tasks::CallAuthorized authorized);

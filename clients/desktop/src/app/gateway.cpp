@@ -165,6 +165,7 @@ tk::Task<AppMessage> on_channel_deleted(App& app, ChatState& chat, const json::U
 tk::Task<AppMessage> on_channel_created(App& app, ChatState& chat, records::Channel channel) {
   std::optional<json::Uuid> voice_server;
   if (channel.guild_id && channel.channel_type == records::ChannelType::voice) voice_server = channel.guild_id;
+  apply_call_permissions(app, channel);
   chat::group_added_activity(chat, channel, app.now());
   chat::apply_channel_upsert(chat, std::move(channel));
   return voice_server ? start_voice_state_fetch(app, *voice_server) : tk::Task<AppMessage>{};
@@ -244,7 +245,9 @@ tk::Task<AppMessage> apply_gateway_event(App& app, GatewayEventBox box) {
             return on_channel_created(app, s, take(*e.channel, owned));
           },
           [&](ev::ChannelUpdate& e) -> tk::Task<AppMessage> {
-            if (e.channel) chat::apply_channel_update(s, take(*e.channel, owned));
+            if (!e.channel) return {};
+            apply_call_permissions(app, *e.channel);
+            chat::apply_channel_update(s, take(*e.channel, owned));
             return {};
           },
           [&](ev::ChannelDelete& e) { return on_channel_deleted(app, s, e.id); },

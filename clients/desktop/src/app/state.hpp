@@ -139,9 +139,6 @@ struct App {
   std::uint64_t chat_generation = 0;
   std::optional<calls::CallHandle> call;
   std::uint64_t call_generation = 0;
-  // The channel and the service's id of the last call that rang here: the
-  // ringing banner's call, when the banner shows that channel.
-  std::optional<std::pair<json::Uuid, json::Uuid>> ringing_record;
   std::uint64_t picker_generation = 0;  // raised each time the share picker opens
   // The audio engine of the voice settings' tests while no call runs.
   std::optional<calls::AudioEngine> audio_test;

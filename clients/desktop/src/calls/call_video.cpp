@@ -160,7 +160,9 @@ plat::rt::Task<std::optional<std::string>> publish_video_source(CallState& s, co
     auto source = std::move(k.parked_source);
     auto capture = co_await open_capture(s, target, source, tier);
     if (!capture) {
+      // Parked as it was: the track keeps playing the source it was made with.
       k.parked = std::move(parked);
+      k.parked_source = std::move(source);
       co_return capture.error();
     }
     parked->set_muted(false);

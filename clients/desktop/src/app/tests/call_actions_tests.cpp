@@ -185,8 +185,8 @@ TEST_F(CallActions, LeavingAndDecliningTellTheServiceWhatTheyKnow) {
   chat().ringing_call = chat::RingingCall{records::CallInvite{id(10), user(2), false}, clock.at};
   EXPECT_EQ(command(10).units(), 0u) << "no record of the call yet: nothing to tell";
   EXPECT_FALSE(chat().ringing_call);
-  chat().ringing_call = chat::RingingCall{records::CallInvite{id(10), user(2), false}, clock.at};
-  app.ringing_record = std::pair{id(10), id(90)};
+  apply_call_update(app, record("ringing", "invited"));
+  ASSERT_TRUE(chat().ringing_call);
   run(command(10));
   EXPECT_FALSE(chat().ringing_call);
   EXPECT_EQ(service.requests_to("POST", call + "/decline").size(), 1u);
@@ -227,7 +227,7 @@ TEST_F(CallActions, ServiceRecordsRingEndAndJoinTheShownCall) {
   EXPECT_EQ(desktop_shown.toasts()[0].title, "Ana está ligando");
   EXPECT_EQ(desktop_shown.toasts()[0].body, "Chamada de voz");
   ASSERT_TRUE(chat().ringing_call);
-  EXPECT_EQ(app.ringing_record, (std::pair{id(10), id(90)}));
+  EXPECT_EQ(chat().ringing_call->call, id(90));
   EXPECT_FALSE(chat().call_ui);
   clock.at += 3s;
   run(apply_call_update(app, record("ringing", "invited")));
@@ -247,7 +247,6 @@ TEST_F(CallActions, ServiceRecordsRingEndAndJoinTheShownCall) {
 
   // Answering from the banner accepts that call rather than placing a new one.
   chat().ringing_call = chat::RingingCall{records::CallInvite{id(10), user(2), false}, clock.at};
-  app.ringing_record = std::pair{id(10), id(90)};
   service.on("POST", "/api/calls/" + id(90).to_string() + "/accept",
              FakeResponse::json(200, json::write(record("active", "accepted"))));
   run(command(0, id(10)));
@@ -294,7 +293,7 @@ TEST_F(CallActions, ServiceRecordsRingEndAndJoinTheShownCall) {
   EXPECT_FALSE(chat().call_ui);
   EXPECT_EQ(chat().notice, "Chamada encerrada");
   ASSERT_TRUE(chat().ringing_call);
-  EXPECT_EQ(app.ringing_record, (std::pair{id(10), id(90)}));
+  EXPECT_EQ(chat().ringing_call->call, id(90));
   chat().ringing_call.reset();
 
   // The user's own call turns active: the room is joined once, however many updates follow.
@@ -307,6 +306,48 @@ TEST_F(CallActions, ServiceRecordsRingEndAndJoinTheShownCall) {
   // An older record of the shown call changes nothing.
   apply_call_update(app, record("ended", "left", 1));
   EXPECT_TRUE(chat().call_ui);
+}
+
+// Answering and declining name the banner's own call, never one of the same
+// conversation that ended before it rang.
+TEST_F(CallActions, TheBannerAnswersItsOwnCallNeverOneThatEnded) {
+  const auto to = [](std::uint8_t call, const char* action) {
+    return "/api/calls/" + id(call).to_string() + "/" + action;
+  };
+  apply_call_update(app, record("ringing", "invited"));
+  apply_call_update(app, record("missed", "missed"));
+  ASSERT_FALSE(chat().ringing_call);
+
+  // A new call of the same conversation rings before its record came.
+  gateway(records::event::CallInvite{records::CallInvite{id(10), user(2, "Ana"), false}});
+  ASSERT_TRUE(chat().ringing_call);
+  EXPECT_EQ(command(10).units(), 0u) << "its record is not known yet: nothing to tell";
+  EXPECT_TRUE(service.requests_to("POST", to(90, "decline")).empty()) << "the ended call is not declined";
+
+  // Its record came; a stale one of the conversation whose end never came
+  // is not the banner's.
+  records::CallSession stale = record("ringing", "invited");
+  stale.id = id(92);
+  stale.expires_at.seconds = 2'000'000'000;
+  chat().calls[stale.id] = stale;
+  records::CallSession fresh = record("ringing", "invited");
+  fresh.id = id(91);
+  fresh.expires_at.seconds = 1'900'000'000;
+  apply_call_update(app, fresh);
+  ASSERT_TRUE(chat().ringing_call);
+  service.on("POST", to(91, "accept"), FakeResponse::json(200, json::write(fresh)));
+  run(command(0, id(10)));
+  EXPECT_EQ(service.requests_to("POST", to(91, "accept")).size(), 1u);
+  EXPECT_TRUE(service.requests_to("POST", to(90, "accept")).empty());
+  EXPECT_TRUE(service.requests_to("POST", to(92, "accept")).empty());
+  chat().call_ui.reset();
+
+  fresh.version = ++versions;
+  apply_call_update(app, fresh);
+  ASSERT_TRUE(chat().ringing_call);
+  run(command(10));
+  EXPECT_EQ(service.requests_to("POST", to(91, "decline")).size(), 1u);
+  EXPECT_TRUE(service.requests_to("POST", to(92, "decline")).empty());
 }
 
 TEST_F(CallActions, CallRecordsAreKeptByVersionAndMissedCallsReachTheInbox) {

@@ -1,9 +1,14 @@
 // Pushed events on the chat screen: the resynchronisation of a Ready, the
 // reconnect banner, an expired session, and calls that lose their server or
 // channel.
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "app_fixture.hpp"
+#include "calls/commands.hpp"
 #include "screens/chat/state.hpp"
 #include "tasks/loading.hpp"
 #include "tasks/voice.hpp"
@@ -124,6 +129,51 @@ TEST_F(Gateway, LosingTheServerOrChannelOfTheCallEndsItHere) {
   EXPECT_FALSE(chat().call_ui);
   EXPECT_EQ(app.call_generation, calls + 1);
   EXPECT_FALSE(chat().voice_rooms.contains(id(62)));
+}
+
+// A channel record pushed on its own carries the rights of the call in that
+// channel: the shown call takes them and the running call is told, so a
+// withdrawn "speak" silences it.
+TEST_F(Gateway, ACreatedOrChangedChannelAppliesItsCallPermissions) {
+  struct Case {
+    const char* what;
+    std::function<records::GatewayEvent(records::Channel)> event;
+  };
+  const Case cases[] = {
+      {"update", [](records::Channel c) { return ev::ChannelUpdate{std::make_unique<records::Channel>(std::move(c))}; }},
+      {"create", [](records::Channel c) { return ev::ChannelCreate{std::make_unique<records::Channel>(std::move(c))}; }},
+  };
+  for (const Case& c : cases) {
+    sign_in(1);
+    chat().servers = {guild(50)};
+    chat().server_channels[id(50)] = {text_channel(60, 50), text_channel(61, 50)};
+    chat().call_ui.emplace();
+    chat().call_ui->channel = id(61);
+    app.call = calls::call_handle_new({}, app.call_generation);
+    const auto told = [&] {
+      std::vector<records::CallPermissions> got;
+      while (auto command = app.call->receiver->receiver->try_recv()) {
+        if (auto* set = std::get_if<calls::command::SetPermissions>(&*command)) got.push_back(set->permissions);
+      }
+      return got;
+    };
+
+    records::Channel other = text_channel(60, 50);
+    other.voice_permissions = records::room_permission::view | records::room_permission::join;
+    gateway(c.event(other));
+    EXPECT_TRUE(chat().call_ui->can_speak) << c.what << ": another channel";
+    EXPECT_TRUE(told().empty()) << c.what;
+
+    records::Channel room = text_channel(61, 50);
+    namespace rights = records::room_permission;
+    room.voice_permissions = rights::view | rights::join | rights::camera;
+    gateway(c.event(room));
+    ASSERT_TRUE(chat().call_ui) << c.what;
+    EXPECT_FALSE(chat().call_ui->can_speak) << c.what;
+    EXPECT_TRUE(chat().call_ui->can_camera) << c.what;
+    EXPECT_FALSE(chat().call_ui->can_share) << c.what;
+    EXPECT_EQ(told(), (std::vector<records::CallPermissions>{{false, true, false}})) << c.what;
+  }
 }
 
 TEST_F(Gateway, AMessageInAnotherConversationNotifiesAndTheUsersOwnDoesNot) {

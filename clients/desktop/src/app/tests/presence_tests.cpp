@@ -315,6 +315,41 @@ TEST_F(Ringing, TheRingStartsOnceAndStopsWhenTheBannerGoes) {
   EXPECT_FALSE(app.ringtone);
 }
 
+// A conversation that goes away takes its ringing banner and the ring with
+// it; another one's removal leaves them.
+TEST_F(Ringing, TheBannerAndTheRingGoWithTheirConversation) {
+  namespace ev = records::event;
+  struct Case {
+    const char* how;
+    std::function<records::GatewayEvent(chat::ChatState&, std::uint8_t)> removal;
+  };
+  const Case cases[] = {
+      {"deleted", [](chat::ChatState&, std::uint8_t n) { return ev::ChannelDelete{id(n)}; }},
+      {"missing from a new Ready",
+       [](chat::ChatState& c, std::uint8_t n) {
+         auto payload = std::make_unique<records::ReadyPayload>();
+         for (const records::Channel& kept : c.conversations) {
+           if (kept.id != id(n)) payload->private_channels.push_back(kept);
+         }
+         return ev::Ready{std::move(payload)};
+       }},
+  };
+  for (const Case& c : cases) {
+    sign_in(2);  // conversations 10 and 11
+    ring();
+    update();
+    ASSERT_TRUE(stop) << c.how;
+    app_update(app, gateway_message(c.removal(chat(), 11)));
+    EXPECT_TRUE(chat().ringing_call) << c.how << ": another conversation";
+    EXPECT_FALSE(stop->load()) << c.how;
+    app_update(app, gateway_message(c.removal(chat(), 10)));
+    EXPECT_FALSE(chat().ringing_call) << c.how;
+    EXPECT_TRUE(stop->load()) << c.how << ": the ring stopped";
+    EXPECT_FALSE(app.ringtone) << c.how;
+    stop.reset();
+  }
+}
+
 TEST_F(Ringing, NothingRingsWhenTheUserDoesNotWantToBeDisturbed) {
   struct Case {
     const char* why;

@@ -29,11 +29,11 @@ std::filesystem::path executable_dir() {
   return ec ? std::filesystem::path{} : self.parent_path();
 }
 
-// The library's file: beside the program, else where the build put it.
-std::filesystem::path find(const char* name, const char* built) {
-  auto beside = executable_dir() / name;
-  if (std::filesystem::exists(beside)) return beside;
-  return built;
+// A file in the program's folder; empty when that folder is unknown. The
+// library and its stand-ins are installed there and opened from nowhere else.
+std::filesystem::path beside_program(const char* name) {
+  auto folder = executable_dir();
+  return folder.empty() ? folder : folder / name;
 }
 
 void on_event(const std::uint8_t* data, std::size_t length);
@@ -111,10 +111,9 @@ void on_event(const std::uint8_t* data, std::size_t length) {
 }
 
 tl::expected<std::unique_ptr<Library::Impl>, LoadError> load() {
-  auto stand_ins = find("libtegul_napi_stand_ins.so", TEGUL_NAPI_STAND_INS);
-  auto path = find("room-library.node", TEGUL_ROOM_LIBRARY);
-  if (!std::filesystem::exists(path) || !std::filesystem::exists(stand_ins)) {
-    spdlog::warn("room library not found at {}", path.string());
+  const auto stand_ins = beside_program("libtegul_napi_stand_ins.so");
+  if (stand_ins.empty() || !std::filesystem::exists(stand_ins)) {
+    spdlog::warn("room library stand-ins not found beside the program");
     return tl::unexpected(LoadError::missing);
   }
   // The stand-ins go first and global, so the library's names resolve to them.
@@ -122,11 +121,9 @@ tl::expected<std::unique_ptr<Library::Impl>, LoadError> load() {
     spdlog::warn("room library stand-ins did not load: {}", dlerror());
     return tl::unexpected(LoadError::unloadable);
   }
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    spdlog::warn("room library did not load: {}", dlerror());
-    return tl::unexpected(LoadError::unloadable);
-  }
+  auto opened = open_checked(beside_program("room-library.node"), pinned_sha256(), RTLD_NOW | RTLD_LOCAL);
+  if (!opened) return tl::unexpected(opened.error());
+  void* handle = *opened;
   auto initialize = reinterpret_cast<Initialize>(dlsym(handle, "livekit_ffi_initialize"));
   auto impl = std::make_unique<Library::Impl>();
   impl->request = reinterpret_cast<RequestFn>(dlsym(handle, "livekit_ffi_request"));

@@ -5,9 +5,11 @@
 // library's own threads and go to whoever registered for them.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <tl/expected.hpp>
 
@@ -26,11 +28,21 @@ struct ProcessorOptions;
 
 namespace tegul::calls::room_library {
 
-enum class LoadError : std::uint8_t { missing, unloadable, incomplete };
+// `altered`: the file is not the library this build was made with.
+enum class LoadError : std::uint8_t { missing, unloadable, incomplete, altered };
 
 // A text from the library with whatever follows a token's name cut out, fit
 // for the log: its messages may quote the room address, which carries the token.
 std::string redacted(const std::string& text);
+
+// The SHA-256 of the library this build was made with, in lower-case hexadecimal.
+std::string_view pinned_sha256();
+
+// Opens the library at `file` (an absolute path) with the dlopen `flags`,
+// only when its bytes have the SHA-256 `sha256` (lower-case hexadecimal).
+// The file is read once, and what is opened is a sealed copy in memory of
+// exactly the bytes checked. The cause of a refusal goes to the log.
+tl::expected<void*, LoadError> open_checked(const std::filesystem::path& file, std::string_view sha256, int flags);
 
 class Library {
  public:

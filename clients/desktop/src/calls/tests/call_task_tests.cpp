@@ -41,6 +41,7 @@ struct Call {
     env.list_screens = [this] { return screens; };
     env.open_capture = [this](CaptureRequest r) -> plat::rt::Task<tl::expected<CaptureHandle, std::string>> {
       opened.push_back(r.target);
+      fed.push_back(r.source);
       if (capture_error) co_return tl::unexpected(*capture_error);
       auto stop = std::make_shared<std::atomic<bool>>(false);
       stops.push_back(stop);
@@ -130,6 +131,7 @@ struct Call {
   std::vector<std::pair<std::string, std::optional<std::string>>> marks;
   std::vector<SourceEntry> cameras, screens;
   std::vector<CaptureTarget> opened;
+  std::vector<std::shared_ptr<VideoSource>> fed;  // the source each capture was to feed
   std::vector<std::shared_ptr<std::atomic<bool>>> stops;
   std::optional<std::string> capture_error, sound_error;
   std::vector<CallEvent> kept;
@@ -383,6 +385,40 @@ TEST(CallTask, TheCameraIsPublishedParkedAndReused) {
   EXPECT_FALSE(camera->muted());
   ASSERT_EQ(c.marks.back().first, "share_start");
   EXPECT_EQ(c.marks.back().second, "câmera, faixa reaproveitada");
+}
+
+// A reuse whose capture fails leaves the parked track with the source it
+// plays, so the next start feeds that track again.
+TEST(CallTask, AFailedReuseKeepsTheSourceOfTheParkedTrack) {
+  struct Case {
+    const char* what;
+    CallCommand start, stop;
+    TrackSource source;
+  };
+  const Case cases[] = {
+      {"camera", command::ToggleCamera{}, command::ToggleCamera{}, TrackSource::camera},
+      {"share", command::StartShare{CaptureTarget::screen_of(1)}, command::ToggleShare{}, TrackSource::screen_share},
+  };
+  for (const Case& k : cases) {
+    Call c;
+    c.cameras = {{"Webcam", CaptureTarget::camera_text("/dev/video0")}};
+    c.start();
+    c.state();
+    c.after(k.start);
+    auto track = c.room->published_track(k.source);
+    ASSERT_TRUE(track) << k.what;
+    c.after(k.stop);
+    c.capture_error = "Dispositivo ocupado.";
+    c.after(k.start);
+    EXPECT_EQ(c.notice(), "Dispositivo ocupado.") << k.what;
+    c.capture_error.reset();
+    c.after(k.start);
+    EXPECT_EQ(c.room->published_track(k.source), track) << k.what << ": the parked track is reused";
+    EXPECT_FALSE(track->muted()) << k.what;
+    ASSERT_EQ(c.fed.size(), 3u) << k.what;
+    EXPECT_EQ(c.fed[2], c.fed[0]) << k.what << ": the new capture feeds the track's own source";
+    EXPECT_EQ(c.room->video_sources.size(), 1u) << k.what;
+  }
 }
 
 TEST(CallTask, WithoutPermissionTheCameraIsRefusedButARunningOneStillStops) {

@@ -238,30 +238,70 @@ TEST_F(ProgramTest, ASecondStartLeavesItsInvitationAndEndsAtOnce) {
   finish(first, std::move(first_output));
 }
 
-// The libraries a program file names for the loader to open with it.
-std::vector<std::string> needed_libraries(const std::string& file) {
+// The sections of a program file, each with a copy of its bytes (none for a
+// section that takes no room in the file).
+struct Section {
+  Elf64_Shdr header;
+  std::string bytes;
+};
+std::vector<Section> read_sections(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto at = [&]<typename T>(std::size_t offset, T& out) {
+  const auto at = [&]<typename T>(std::size_t offset, T& value) {
     if (offset > bytes.size() || bytes.size() - offset < sizeof(T)) return false;
-    std::memcpy(&out, bytes.data() + offset, sizeof(T));
+    std::memcpy(&value, bytes.data() + offset, sizeof(T));
     return true;
   };
-  std::vector<std::string> names;
+  std::vector<Section> sections;
   Elf64_Ehdr header{};
-  if (!at(0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) return names;
+  if (!at(0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) return sections;
   for (std::size_t i = 0; i < header.e_shnum; ++i) {
-    Elf64_Shdr section{}, strings{};
-    if (!at(header.e_shoff + i * sizeof(Elf64_Shdr), section) || section.sh_type != SHT_DYNAMIC) continue;
-    if (!at(header.e_shoff + section.sh_link * sizeof(Elf64_Shdr), strings)) continue;
-    for (std::size_t d = 0; d + sizeof(Elf64_Dyn) <= section.sh_size; d += sizeof(Elf64_Dyn)) {
+    Section section{};
+    if (!at(header.e_shoff + i * sizeof(Elf64_Shdr), section.header)) continue;
+    const auto& h = section.header;
+    if (h.sh_type != SHT_NOBITS && h.sh_offset <= bytes.size() && bytes.size() - h.sh_offset >= h.sh_size) {
+      section.bytes = bytes.substr(h.sh_offset, h.sh_size);
+    }
+    sections.push_back(std::move(section));
+  }
+  return sections;
+}
+
+// The libraries a program file names for the loader to open with it.
+std::vector<std::string> needed_libraries(const std::string& file) {
+  const std::vector<Section> sections = read_sections(file);
+  std::vector<std::string> names;
+  for (const Section& section : sections) {
+    if (section.header.sh_type != SHT_DYNAMIC || section.header.sh_link >= sections.size()) continue;
+    const std::string& strings = sections[section.header.sh_link].bytes;
+    for (std::size_t d = 0; d + sizeof(Elf64_Dyn) <= section.bytes.size(); d += sizeof(Elf64_Dyn)) {
       Elf64_Dyn entry{};
-      if (!at(section.sh_offset + d, entry) || entry.d_tag == DT_NULL) break;
-      const std::size_t name = strings.sh_offset + entry.d_un.d_val;
-      if (entry.d_tag == DT_NEEDED && name < bytes.size()) names.emplace_back(bytes.c_str() + name);
+      std::memcpy(&entry, section.bytes.data() + d, sizeof entry);
+      if (entry.d_tag == DT_NULL) break;
+      if (entry.d_tag == DT_NEEDED && entry.d_un.d_val < strings.size()) {
+        names.emplace_back(strings.c_str() + entry.d_un.d_val);
+      }
     }
   }
   return names;
+}
+
+// The program and what it opens beside it name no file of the build's
+// folders: they keep nothing of the build's in what they load at run time
+// (debugging sections aside, which are never loaded). The room library is
+// installed beside them.
+TEST(ProgramFile, LoadsNothingByAPathOfTheBuild) {
+  const auto folder = std::filesystem::path(TEGUL_PROGRAM).parent_path();
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder / "room-library.node")) << "scripts/setup fetches it";
+  for (const char* file :
+       {"tegul", "tegul_video.so", "tegul_background.so", "tegul_room.so", "libtegul_napi_stand_ins.so"}) {
+    const std::vector<Section> sections = read_sections((folder / file).string());
+    ASSERT_FALSE(sections.empty()) << file;
+    for (const Section& section : sections) {
+      if ((section.header.sh_flags & SHF_ALLOC) == 0) continue;
+      EXPECT_EQ(section.bytes.find(TEGUL_SOURCE_DIR), std::string::npos) << file;
+    }
+  }
 }
 
 // FFmpeg, OpenCV, protobuf and all they pull in stay out of the start: the

@@ -40,6 +40,8 @@ void forget_conversation(ChatState& s, const Id& conversation) {
   s.history_complete.erase(conversation);
   s.read_marks_sent.erase(conversation);
   std::erase(s.recent_conversations, conversation);
+  // Its incoming call goes with it: nothing is left to answer or ring.
+  if (s.ringing_call && s.ringing_call->invite.channel_id == conversation) s.ringing_call.reset();
 }
 
 void apply_guilds(ChatState& s, std::vector<Guild> servers) {

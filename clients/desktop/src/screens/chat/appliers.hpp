@@ -17,6 +17,8 @@ namespace tegul::chat {
 std::atomic<std::uint64_t>& message_cache_bytes();
 
 void apply_ready(ChatState& state, std::vector<Guild> servers, std::vector<Channel> conversations);
+// Drops what is kept of a conversation that went away: its messages, pins,
+// history marks and the banner of its incoming call.
 void forget_conversation(ChatState& state, const Id& conversation);
 void apply_user_update(ChatState& state, UserProfile user);
 void apply_guilds(ChatState& state, std::vector<Guild> servers);

@@ -321,6 +321,9 @@ struct RingingCall {
   // The user already answered or left it on another device: the banner
   // offers to join, and nothing rings.
   bool handled = false;
+  // The service's record the banner was raised from; none for an invitation
+  // that came alone.
+  std::optional<Id> call = std::nullopt;
 };
 
 struct Reconnect {
