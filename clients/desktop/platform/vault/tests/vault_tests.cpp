@@ -259,6 +259,17 @@ TEST_F(SystemVault, KeepsTheEntriesOfEarlierReleases) {
     EXPECT_TRUE(old_entries(service, "refresh_token").empty());
 }
 
+// An entry is named by text: a name that is not UTF-8, or holds a zero byte,
+// is refused before the service is asked (which would never answer it).
+TEST(SystemVaultNames, NamesThatAreNotTextAreRefused) {
+    auto vault = make_system_vault(std::chrono::seconds(5));
+    for (const std::string name : {std::string("\xff\xfe"), std::string("refresh\0token", 13)}) {
+        EXPECT_EQ(vault->write(service, name, "x").error(), VaultError::failed);
+        EXPECT_EQ(vault->read(name, "refresh_token").error(), VaultError::failed);
+        EXPECT_EQ(vault->remove(service, name).error(), VaultError::failed);
+    }
+}
+
 TEST(Utf16Units, CountsCodeUnitsNotBytes) {
     EXPECT_EQ(utf16_units("abc"), 3u);
     EXPECT_EQ(utf16_units("ção"), 3u);
