@@ -3,6 +3,7 @@
 // service text and a user text. On Linux the Secret Service keeps them; a
 // missing or locked vault is an error, never a file in the clear. The calls
 // block, so callers run them on the blocking pool.
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -62,8 +63,12 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// The user's system vault: the Secret Service over qtkeychain, with its
-// plain-text fallback switched off.
+// The user's system vault: the Secret Service, never a file in the clear.
+// Calls may come from any thread; they reach the service one at a time, and
+// each ends within its bound (30 s by default, and a moment to wind down),
+// a prompt nobody answers being dismissed then and the call answering
+// `unavailable`.
 std::unique_ptr<Vault> make_system_vault();
+std::unique_ptr<Vault> make_system_vault(std::chrono::milliseconds bound);
 
 } // namespace plat::vault

@@ -60,6 +60,10 @@ tk::Task<AppMessage> enter_chat_screen(App& app, const records::AuthResponse& se
         *chat, chat::ChatMessage{chat::MessageTag::look, std::make_shared<chat::LookMessage>(std::move(notice))},
         app.now());
   }
+  // What an expired session of the same user could not send goes out now.
+  if (auto kept = std::exchange(app.kept_outbox, nullptr)) {
+    chat::outbox_take_back(chat->outbox, std::move(*kept), session.user.id);
+  }
   app.screen = screen::Chat{std::move(chat)};
 
   std::vector<tk::Task<AppMessage>> work;
@@ -80,6 +84,7 @@ tk::Task<AppMessage> enter_chat_screen(App& app, const records::AuthResponse& se
 }
 
 tk::Task<AppMessage> sign_out(App& app, std::optional<std::string> notice) {
+  app.kept_outbox.reset();
   end_call_locally(app);
   tk::Task<AppMessage> forget = run_discarded<AppMessage>(net::api_tokens_clear(app.api));
   ++app.chat_generation;
@@ -93,7 +98,15 @@ tk::Task<AppMessage> sign_out(App& app, std::optional<std::string> notice) {
 }
 
 tk::Task<AppMessage> sign_out_expired(App& app) {
-  return sign_out(app, net::api_error_text(net::ServiceError::session_expired()));
+  // The messages still waiting are kept for the next sign-in (an expiry seen
+  // on the login screen keeps those kept before).
+  std::shared_ptr<chat::KeptOutbox> kept = std::move(app.kept_outbox);
+  if (const chat::ChatState* chat = chat_screen(app); chat && !chat->outbox.entries.empty()) {
+    kept = std::make_shared<chat::KeptOutbox>(chat::outbox_keep(chat->outbox, chat->own_user.id));
+  }
+  auto work = sign_out(app, net::api_error_text(net::ServiceError::session_expired()));
+  app.kept_outbox = std::move(kept);
+  return work;
 }
 
 tk::Task<AppMessage> on_service_error(App& app, const net::ServiceError& error) {

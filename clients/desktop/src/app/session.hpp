@@ -23,7 +23,8 @@ tk::Task<AppMessage> enter_chat_screen(App& app, const records::AuthResponse& se
 // login screen shows `notice` in its error line. The tokens are forgotten and
 // the stored refresh token deleted by the task this gives.
 tk::Task<AppMessage> sign_out(App& app, std::optional<std::string> notice);
-// The same with "Sessão expirada. Entre novamente.".
+// The same with "Sessão expirada. Entre novamente.", keeping the messages
+// the session had not sent for the same user's next sign-in.
 tk::Task<AppMessage> sign_out_expired(App& app);
 
 // The service result rule for an error: an expired session signs out on any

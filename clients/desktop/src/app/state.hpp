@@ -29,6 +29,7 @@
 
 namespace tegul::chat {
 struct ChatState;
+struct KeptOutbox;
 }
 namespace tegul::plugins {
 struct PluginHost;
@@ -132,6 +133,8 @@ struct App {
   std::optional<std::string> config_error;  // the first failed URL scheme check
   net::ApiClient api;
   std::optional<std::string> pending_invite;  // an invitation waiting for the chat screen
+  // What an expired session left unsent; the writer's next sign-in sends it.
+  std::shared_ptr<chat::KeptOutbox> kept_outbox;
   update::UpdateStatus update_status;
   std::optional<tk::Instant> update_event_at;  // when the last check outcome arrived
   media::TempStoreHandle temp_store;  // downloaded media of this session; none without a media folder

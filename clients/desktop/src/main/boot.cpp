@@ -198,6 +198,7 @@ int run(int argc, char** argv) {
   boot.main_window = main_window_settings(start_hidden, std::move(icon));
   boot.tray_available = tray_active;
   boot.quit_after_first_frame = utf8_variable(test_quit_after_first_frame_variable) == "1";
+  if (auto probe = utf8_variable(test_probe_url_variable); probe && !probe->empty()) boot.probe_url = std::string(*probe);
 
   // Background tasks run on their own thread from here to the end of the run;
   // their pictures go through media handling and the system's dialogs.

@@ -19,6 +19,9 @@ inline constexpr const char* graphics_variable = "TEGUL_GRAPHICS";
 // drawing surface is to fail, and a run that ends after the first frame.
 inline constexpr const char* test_fail_renderer_variable = "TEGUL_TEST_FAIL_RENDERER";
 inline constexpr const char* test_quit_after_first_frame_variable = "TEGUL_TEST_QUIT_AFTER_FIRST_FRAME";
+// For tests that start the program against a fake service: the address the
+// offline screen's probe asks in place of the service's web site.
+inline constexpr const char* test_probe_url_variable = "TEGUL_TEST_PROBE_URL";
 // For the start-up benchmark: "1" writes the line "first_frame" to standard
 // output once the first frame is on screen.
 inline constexpr const char* bench_first_frame_variable = "TEGUL_BENCH_FIRST_FRAME";

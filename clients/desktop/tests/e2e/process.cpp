@@ -90,6 +90,14 @@ std::optional<std::string> Child::read_line(std::chrono::milliseconds within) {
   }
 }
 
+bool Child::running() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
+  pid_ = -1;
+  return false;
+}
+
 std::optional<int> Child::stop(std::chrono::milliseconds within) {
   if (pid_ <= 0) return std::nullopt;
   ::kill(pid_, SIGTERM);

@@ -29,6 +29,8 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   bool started() const { return pid_ > 0; }
+  // False once the program has ended, by itself or by a signal.
+  bool running();
   // The next line of output, within the time given (the last one may end
   // without a line break).
   std::optional<std::string> read_line(std::chrono::milliseconds within);

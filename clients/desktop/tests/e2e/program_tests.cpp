@@ -2,7 +2,9 @@
 // service: signed in through its window with X input, its conversation opened,
 // a message sent, and what the service was asked and what the program wrote
 // to its logs read back; a session kept in the Secret Service restored at
-// start without the login screen.
+// start without the login screen; and the roads of a kept session that cannot
+// be renewed at once: the service out of reach at start, the renewal refused,
+// and the service started again knowing nothing of the session.
 #include <arpa/inet.h>
 #include <sys/time.h>
 #include <netinet/in.h>
@@ -50,6 +52,7 @@ struct Asked {
 struct Record {
   std::vector<Asked> requests;
   std::uint64_t readies = 0;
+  std::uint64_t stored = 0;  // sent messages the service stored
   std::vector<std::string> tokens;
 
   std::vector<Asked> to(const std::string& method, const std::string& path) const {
@@ -69,8 +72,9 @@ std::optional<std::size_t> content_length(const std::string& head) {
   return static_cast<std::size_t>(std::stoul(head.substr(at + name.size())));
 }
 
-// A plain HTTP/1.1 GET on loopback; the body of a 200 answer.
-std::optional<std::string> http_get(std::uint16_t port, const std::string& path) {
+// A plain HTTP/1.1 request on loopback; the body of a 200 answer.
+std::optional<std::string> http(std::uint16_t port, const std::string& method, const std::string& path,
+                                const std::string& content = {}) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return std::nullopt;
   timeval limit{10, 0};
@@ -82,7 +86,8 @@ std::optional<std::string> http_get(std::uint16_t port, const std::string& path)
   std::string answer;
   std::optional<std::string> body;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                std::to_string(content.size()) + "\r\n\r\n" + content;
     if (::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
       char chunk[8192];
       for (ssize_t n; !body && (n = ::read(fd, chunk, sizeof chunk)) > 0;) {
@@ -100,13 +105,14 @@ std::optional<std::string> http_get(std::uint16_t port, const std::string& path)
 }
 
 std::optional<Record> record_of(std::uint16_t port) {
-  auto body = http_get(port, "/_fake/record");
+  auto body = http(port, "GET", "/_fake/record");
   if (!body) return std::nullopt;
   auto value = json::parse_value(*body);
   if (!value || !value->as_object()) return std::nullopt;
   const json::Object& o = *value->as_object();
   Record r;
   if (const json::Value* n = o.find("readies"); n && n->as_u64()) r.readies = *n->as_u64();
+  if (const json::Value* n = o.find("stored"); n && n->as_u64()) r.stored = *n->as_u64();
   if (const json::Value* list = o.find("tokens"); list && list->as_array()) {
     for (const json::Value& t : *list->as_array())
       if (t.as_string()) r.tokens.push_back(*t.as_string());
@@ -147,6 +153,17 @@ std::optional<std::string> stored_session() {
   return found;
 }
 void forget_session() { (void)run_program({"/usr/bin/secret-tool", "clear", "server", "tegul", "user", "refresh_token"}); }
+// A session kept as earlier releases kept it; secret-tool reads the secret
+// from its standard input. The entry takes the vault's schema, so the
+// program's own writes replace it.
+void keep_session(const std::string& token) {
+  forget_session();
+  ASSERT_TRUE(run_program({"/bin/sh", "-c",
+                           "printf %s \"$1\" | /usr/bin/secret-tool store --label=Tegul xdg:schema org.qt.keychain "
+                           "server tegul user refresh_token type plaintext",
+                           "sh", token}));
+  ASSERT_EQ(stored_session(), token);
+}
 
 class Program : public ::testing::Test {
  protected:
@@ -186,6 +203,8 @@ class Program : public ::testing::Test {
         {"TEGUL_LOG_DIR", logs().string()},
         {"TEGUL_INSTANCE", "e2e" + std::to_string(::getpid())},
         {"TEGUL_GRAPHICS", "light"},
+        // The offline screen asks the fake whether the internet works.
+        {"TEGUL_TEST_PROBE_URL", "http://127.0.0.1:" + std::to_string(port) + "/"},
     };
     if (!private_keyring()) env.push_back({"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"});
     program = std::make_unique<Child>(
@@ -201,6 +220,12 @@ class Program : public ::testing::Test {
 
   static bool private_keyring() { return std::getenv("REQUIRE_SECRET_SERVICE") != nullptr; }
 
+  // Tells the fake service program what to do ("unreachable", "cut-sends",
+  // "restart"), with "on" or "off" where it takes one.
+  void order(const std::string& what, const std::string& value = {}) {
+    ASSERT_TRUE(http(port, "POST", "/_fake/" + what, value)) << "the fake refused " << what;
+  }
+
   // Polls the service's record until `done` holds (a hung step fails the
   // test; it is not a timing check).
   bool wait_for_record(const std::function<bool(const Record&)>& done, std::chrono::seconds limit = 60s) {
@@ -209,6 +234,44 @@ class Program : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
+  }
+
+  // The chat screen is up: READY sent and a conversation's messages asked for.
+  bool chat_shown(std::uint64_t readies = 1) {
+    return wait_for_record([readies](const Record& r) {
+      if (r.readies != readies) return false;
+      for (const Asked& a : r.requests)
+        if (a.method == "GET" && a.path.ends_with("/messages")) return true;
+      return false;
+    });
+  }
+
+  // Signs in through the real window, with or without keeping the session,
+  // where the twin, on the same login screen, draws the fields.
+  void sign_in_through_window(bool keep_signed_in) {
+    const auto email = twin->harness->find_text("voce@exemplo.com");
+    const auto password = twin->harness->find_text("Sua senha");
+    const auto keep = twin->harness->find_text("Manter conectado neste computador");
+    ASSERT_TRUE(email && password && keep);
+    // The login screen is up when the real window draws the field as the twin does.
+    ASSERT_TRUE(shows_as_twin({email->x + 8, email->center().y}));
+    // Each field is typed into by the twin first, then by X input, and Return
+    // waits until the window shows what the twin shows.
+    twin->harness->click(email->center());
+    twin->harness->type_text(FakeTegul::email);
+    ASSERT_TRUE(screen::click(window, email->center()));
+    ASSERT_TRUE(screen::type(FakeTegul::email));
+    ASSERT_TRUE(shows_typed_as_twin(email->x));
+    if (!keep_signed_in) {
+      twin->harness->click(keep->center());
+      ASSERT_TRUE(screen::click(window, keep->center()));
+    }
+    twin->harness->click(password->center());
+    twin->harness->type_text(FakeTegul::password);
+    ASSERT_TRUE(screen::click(window, password->center()));
+    ASSERT_TRUE(screen::type(FakeTegul::password));
+    ASSERT_TRUE(shows_typed_as_twin(password->x));
+    ASSERT_TRUE(screen::key("Return"));
   }
 
   // Waits until the real window shows at a point what the twin shows there.
@@ -283,9 +346,9 @@ class Program : public ::testing::Test {
     return all;
   }
 
-  void expect_no_secrets(const std::string& logged, const Record& record) {
+  void expect_no_secrets(const std::string& logged, const Record& record, std::vector<std::string> secrets = {}) {
     EXPECT_FALSE(logged.empty()) << "the program wrote no log at all";
-    std::vector<std::string> secrets = record.tokens;
+    secrets.insert(secrets.end(), record.tokens.begin(), record.tokens.end());
     secrets.push_back(FakeTegul::password);
     for (const auto& secret : secrets)
       EXPECT_EQ(logged.find(secret), std::string::npos) << "a token or the password is in the program's logs";
@@ -311,28 +374,7 @@ TEST_F(Program, SignsInThroughTheWindowAndSendsInTheDirectConversation) {
   twin.emplace();
   twin->start(window_size);
   ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("login-view"); }));
-  const auto email = twin->harness->find_text("voce@exemplo.com");
-  const auto password = twin->harness->find_text("Sua senha");
-  const auto keep = twin->harness->find_text("Manter conectado neste computador");
-  ASSERT_TRUE(email && password && keep);
-
-  // The login screen is up when the real window draws the field as the twin does.
-  ASSERT_TRUE(shows_as_twin({email->x + 8, email->center().y}));
-  // Each field is typed into by the twin first, then by X input, and Return
-  // waits until the window shows what the twin shows.
-  twin->harness->click(email->center());
-  twin->harness->type_text(FakeTegul::email);
-  ASSERT_TRUE(screen::click(window, email->center()));
-  ASSERT_TRUE(screen::type(FakeTegul::email));
-  ASSERT_TRUE(shows_typed_as_twin(email->x));
-  twin->harness->click(keep->center());
-  twin->harness->click(password->center());
-  twin->harness->type_text(FakeTegul::password);
-  ASSERT_TRUE(screen::click(window, keep->center()));
-  ASSERT_TRUE(screen::click(window, password->center()));
-  ASSERT_TRUE(screen::type(FakeTegul::password));
-  ASSERT_TRUE(shows_typed_as_twin(password->x));
-  ASSERT_TRUE(screen::key("Return"));
+  ASSERT_NO_FATAL_FAILURE(sign_in_through_window(false));
   ASSERT_TRUE(wait_for_record([](const Record& r) { return r.readies == 1; }));
 
   // The twin signs in the same way, then finds the home tile and the friend's row.
@@ -409,21 +451,9 @@ TEST_F(Program, RestoresTheSessionKeptInTheVaultWithoutTheLoginScreen) {
   NEEDS_X_DISPLAY();
   if (!private_keyring()) GTEST_SKIP() << "no private keyring here";
   start_service(true);
-  forget_session();
-  // secret-tool reads the secret from its standard input; the entry takes the
-  // vault library's schema, so the program's own writes replace it.
-  ASSERT_TRUE(run_program({"/bin/sh", "-c",
-                           "printf %s \"$1\" | /usr/bin/secret-tool store --label=Tegul xdg:schema org.qt.keychain "
-                           "server tegul user refresh_token type plaintext",
-                           "sh", session_token}));
-  ASSERT_EQ(stored_session(), session_token);
+  ASSERT_NO_FATAL_FAILURE(keep_session(session_token));
   start_program();
-  ASSERT_TRUE(wait_for_record([](const Record& r) {
-    if (r.readies != 1) return false;
-    for (const Asked& a : r.requests)
-      if (a.method == "GET" && a.path.ends_with("/messages")) return true;
-    return false;
-  }));
+  ASSERT_TRUE(chat_shown());
   auto record = record_of(port);
   ASSERT_TRUE(record);
   EXPECT_EQ(record->to("POST", "/api/auth/refresh").size(), 1u);
@@ -439,6 +469,151 @@ TEST_F(Program, RestoresTheSessionKeptInTheVaultWithoutTheLoginScreen) {
   ASSERT_TRUE(renewed) << "the renewed session was not kept";
   EXPECT_NE(*renewed, session_token);
   EXPECT_NE(std::find(record->tokens.begin(), record->tokens.end(), *renewed), record->tokens.end());
+  expect_no_secrets(end_and_read_logs(), *record);
+  forget_session();
+}
+
+// The renewals the program asked for, in the order asked.
+std::size_t renewals(const Record& r) { return r.to("POST", "/api/auth/refresh").size(); }
+
+// A kept session while the service is out of reach at start: the offline
+// screen, its retries on their own (each one a renewal asked), and once the
+// service answers again, "Tentar agora" reaches the chat screen with the
+// program alive all along.
+TEST_F(Program, AKeptSessionWaitsOnTheOfflineScreenUntilTheServiceAnswers) {
+  NEEDS_X_DISPLAY();
+  if (!private_keyring()) GTEST_SKIP() << "no private keyring here";
+  start_service(true);
+  ASSERT_NO_FATAL_FAILURE(order("unreachable", "on"));
+  ASSERT_NO_FATAL_FAILURE(keep_session(session_token));
+  start_program();
+
+  // The twin, with a kept session of its own and its service out of reach
+  // the same way, shows the offline screen.
+  auto twin_vault = std::make_shared<plat::vault::MemoryVault>();
+  twin.emplace(twin_vault);
+  ASSERT_TRUE(twin_vault->write("tegul", "refresh_token", twin->fake.issue_refresh_token()));
+  twin->fake.set_unreachable(true);
+  twin->start(window_size);
+  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_text("Tentar agora"); }));
+  const auto retry = twin->harness->find_text("Tentar agora");
+  ASSERT_TRUE(retry);
+  const tk::Point button{retry->x + retry->width + 6, retry->center().y};  // the button, beside its label
+  ASSERT_TRUE(shows_as_twin(button));
+
+  // The start's renewal, then two retries, each after its countdown.
+  ASSERT_TRUE(wait_for_record([](const Record& r) { return renewals(r) >= 3; }, 90s));
+  EXPECT_TRUE(program->running()) << "the program ended during the retries";
+  EXPECT_TRUE(shows_as_twin(button)) << "still on the offline screen";
+  ASSERT_NO_FATAL_FAILURE(order("unreachable", "off"));
+  // The button answers once the last retry's probe is back (a click before
+  // that is lost, and the next retry comes on its own).
+  ASSERT_TRUE(wait_for_record([](const Record& r) {
+    for (auto a = r.requests.rbegin(); a != r.requests.rend(); ++a) {
+      if (a->method == "HEAD" && a->path == "/") return true;
+      if (a->path == "/api/auth/refresh") return false;
+    }
+    return false;
+  }));
+  ASSERT_TRUE(screen::click(window, button));
+  ASSERT_TRUE(chat_shown());
+
+  auto record = record_of(port);
+  ASSERT_TRUE(record);
+  EXPECT_TRUE(record->to("POST", "/api/auth/login").empty()) << "the login screen was never needed";
+  EXPECT_TRUE(program->running());
+  expect_no_secrets(end_and_read_logs(), *record);
+  forget_session();
+}
+
+// A kept session whose renewal the service refuses: the login screen, the
+// refused session gone from the vault, and signing in again reaches the
+// chat screen and keeps the new session.
+TEST_F(Program, ARefusedRenewalShowsTheLoginScreenAndSigningInAgainWorks) {
+  NEEDS_X_DISPLAY();
+  if (!private_keyring()) GTEST_SKIP() << "no private keyring here";
+  const std::string refused = "renovar-recusado";
+  start_service();
+  ASSERT_NO_FATAL_FAILURE(keep_session(refused));
+  start_program();
+  ASSERT_TRUE(wait_for_record([](const Record& r) { return renewals(r) == 1; }));
+  std::optional<std::string> left = refused;
+  for (auto end = std::chrono::steady_clock::now() + 20s; left && std::chrono::steady_clock::now() < end;) {
+    left = stored_session();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // polling the vault
+  }
+  EXPECT_FALSE(left) << "the refused session stayed in the vault";
+
+  twin.emplace();
+  twin->start(window_size);
+  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("login-view"); }));
+  ASSERT_NO_FATAL_FAILURE(sign_in_through_window(true));
+  ASSERT_TRUE(chat_shown());
+  auto record = record_of(port);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->to("POST", "/api/auth/login").size(), 1u);
+  std::optional<std::string> kept;
+  for (auto end = std::chrono::steady_clock::now() + 20s; !kept && std::chrono::steady_clock::now() < end;) {
+    kept = stored_session();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // polling the vault
+  }
+  ASSERT_TRUE(kept) << "kept signed in: the new session is in the vault";
+  EXPECT_NE(std::find(record->tokens.begin(), record->tokens.end(), *kept), record->tokens.end());
+  EXPECT_TRUE(program->running());
+  expect_no_secrets(end_and_read_logs(), *record, {refused});
+  forget_session();
+}
+
+// The service starts again knowing nothing of the session while a message
+// waits to be sent: the login screen, and once signed in again the message
+// goes out with the key it was first sent with, and is stored once.
+TEST_F(Program, AServiceThatForgotTheSessionShowsTheLoginScreenAndKeepsTheUnsentMessage) {
+  NEEDS_X_DISPLAY();
+  if (!private_keyring()) GTEST_SKIP() << "no private keyring here";
+  start_service(true);
+  ASSERT_NO_FATAL_FAILURE(keep_session(session_token));
+  start_program();
+  ASSERT_TRUE(chat_shown());
+
+  // The twin signed in too shows the first server's channel and its composer.
+  twin.emplace();
+  twin->start(window_size);
+  ASSERT_NO_FATAL_FAILURE(twin->sign_in_by_typing(false));
+  ASSERT_TRUE(twin->ready());
+  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("composer-input"); }));
+  const auto composer = twin->harness->find_id("composer-input");
+  ASSERT_TRUE(composer);
+
+  // The message leaves, and every attempt is cut before an answer.
+  ASSERT_NO_FATAL_FAILURE(order("cut-sends", "on"));
+  const std::string text = "Isto chega depois.";
+  const std::string channel = messages_path(twin->fake.text_channel().id);
+  ASSERT_TRUE(shows_as_twin({composer->x + 4, composer->center().y}));
+  ASSERT_TRUE(screen::click(window, composer->center()));
+  ASSERT_TRUE(screen::type(text));
+  ASSERT_TRUE(screen::key("Return"));
+  ASSERT_TRUE(wait_for_record([&](const Record& r) { return !r.to("POST", channel).empty(); }));
+  const auto attempts = record_of(port);
+  ASSERT_TRUE(attempts);
+  const auto first = attempts->to("POST", channel).front().idempotency_key;
+  ASSERT_TRUE(first);
+
+  // Started again (sends no longer cut), the service refuses the session
+  // and every renewal of it.
+  ASSERT_NO_FATAL_FAILURE(order("restart"));
+  twin->fake.expire_sessions();
+  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("login-view"); }));
+  ASSERT_NO_FATAL_FAILURE(sign_in_through_window(false));
+  ASSERT_TRUE(chat_shown(2));
+  ASSERT_TRUE(wait_for_record([](const Record& r) { return r.stored == 1; })) << "the kept message never went out";
+
+  auto record = record_of(port);
+  ASSERT_TRUE(record);
+  const auto sent = record->to("POST", channel);
+  ASSERT_GE(sent.size(), 2u);
+  // One key for every attempt, so the service stores the message once.
+  for (const Asked& a : sent) EXPECT_EQ(a.idempotency_key, first);
+  EXPECT_TRUE(program->running());
   expect_no_secrets(end_and_read_logs(), *record);
   forget_session();
 }

@@ -184,6 +184,28 @@ TEST_F(RoadTest, AnAnswerLostAfterTheServiceStoredTheMessageStillGivesOneMessage
   expect_one_key(sends());
 }
 
+// A session that expires while a message waits to be sent keeps it: the
+// login screen shows, and the same user's next sign-in sends it, once, with
+// the key it had.
+TEST_F(RoadTest, AnExpiredSessionKeepsItsUnsentMessageForTheNextSignIn) {
+  in_the_channel();
+  fake.cut_sends(true);
+  write("Ainda vai?");
+  ASSERT_TRUE(road.wait_for([&] { return waiting_to_retry(); }));
+  fake.cut_sends(false);
+  fake.expire_sessions();
+  ASSERT_TRUE(road.wait_for([&] { return road.shows_id("login-view"); }));
+  EXPECT_EQ(stored_on_service("Ainda vai?"), 0u);
+
+  road.sign_in_by_typing();
+  ASSERT_TRUE(road.ready());
+  ASSERT_TRUE(road.wait_for([&] { return stored_on_service("Ainda vai?") == 1 && chat().outbox.entries.empty(); }));
+  road.harness->settle(50ms);
+  EXPECT_EQ(stored_on_service("Ainda vai?"), 1u);
+  ASSERT_GE(sends().size(), 2u);
+  expect_one_key(sends());
+}
+
 // Signing out leaves nothing to restore, whether or not the session was kept;
 // the service is told with the session's own token. (The Secret Service
 // itself is the real program's, in the program tests.)

@@ -70,6 +70,7 @@ struct FakeService::Impl {
   bool secure;
   std::unique_ptr<QTcpServer> server;
   std::map<std::pair<std::string, std::string>, FakeHandler> standing;
+  std::function<std::optional<FakeResponse>(const FakeRequest&)> first;
   std::map<std::pair<std::string, std::string>, std::deque<FakeResponse>> queued;
   std::vector<FakeRequest> log;
   struct Conn {
@@ -82,6 +83,9 @@ struct FakeService::Impl {
   std::size_t accepted = 0;  // connections ever opened, handed to the gateway too
   FakeGateway* gateway = nullptr;
   quint16 port = 0;
+  // Ends before the members above: a socket that reports its end while the
+  // service goes away finds nothing to tell.
+  QObject alive;
 
   // A first request that upgrades "/gateway" goes to the gateway unread.
   bool hand_over(const std::shared_ptr<Conn>& c) {
@@ -105,7 +109,11 @@ struct FakeService::Impl {
         c->buffer += c->socket->readAll();
         serve(*c);
       });
-      QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+      // A connection that ended is no longer one of the service's.
+      QObject::connect(s, &QTcpSocket::disconnected, &alive, [this, s] {
+        std::erase_if(conns, [s](const std::shared_ptr<Conn>& c) { return c->socket == s; });
+        s->deleteLater();
+      });
     }
   }
 
@@ -147,6 +155,9 @@ struct FakeService::Impl {
   }
 
   FakeResponse pick(const FakeRequest& r) {
+    if (first) {
+      if (auto answer = first(r)) return std::move(*answer);
+    }
     auto key = std::make_pair(r.method, r.path());
     if (auto q = queued.find(key); q != queued.end() && !q->second.empty()) {
       FakeResponse resp = std::move(q->second.front());
@@ -239,6 +250,10 @@ void FakeService::queue(std::string method, std::string path, FakeResponse respo
   impl_->queued[{std::move(method), std::move(path)}].push_back(std::move(response));
 }
 
+void FakeService::intercept(std::function<std::optional<FakeResponse>(const FakeRequest&)> first) {
+  impl_->first = std::move(first);
+}
+
 const std::vector<FakeRequest>& FakeService::requests() const { return impl_->log; }
 std::size_t FakeService::connections() const { return impl_->accepted; }
 
@@ -257,7 +272,8 @@ std::size_t FakeService::held() const {
 }
 
 void FakeService::release(FakeResponse response) {
-  for (const auto& c : impl_->conns) {
+  const auto conns = impl_->conns;  // an answer may end its connection
+  for (const auto& c : conns) {
     if (!c->waiting) continue;
     c->waiting = false;
     impl_->respond(*c, response);
@@ -273,8 +289,8 @@ void FakeService::set_down(bool down) {
     return;
   }
   impl_->server->close();
-  for (const auto& c : impl_->conns) c->socket->abort();
-  impl_->conns.clear();
+  const auto conns = std::exchange(impl_->conns, {});
+  for (const auto& c : conns) c->socket->abort();
 }
 
 // ---- gateway ----

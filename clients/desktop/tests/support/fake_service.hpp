@@ -74,6 +74,9 @@ class FakeService {
   void on(std::string method, std::string path, FakeResponse response);
   // Answers given once each, in order, before the standing one.
   void queue(std::string method, std::string path, FakeResponse response);
+  // Asked first about every request: an answer it gives goes out instead of
+  // the queued and standing ones (none: ask no more).
+  void intercept(std::function<std::optional<FakeResponse>(const FakeRequest&)> first);
 
   // Every request that arrived, in order: a request sent twice shows twice.
   const std::vector<FakeRequest>& requests() const;

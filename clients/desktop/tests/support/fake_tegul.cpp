@@ -182,6 +182,23 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     return answer;
   });
   service_.on("GET", "/_fake/record", [this](const FakeRequest&) { return record(); });
+  service_.on("POST", "/_fake/unreachable", [this](const FakeRequest& r) {
+    set_unreachable(r.body == "on");
+    return ok("{}");
+  });
+  service_.on("POST", "/_fake/cut-sends", [this](const FakeRequest& r) {
+    cut_sends(r.body == "on");
+    return ok("{}");
+  });
+  // Once this answer is out: the restart cuts the connection that asked.
+  service_.on("POST", "/_fake/restart", [this](const FakeRequest&) {
+    QTimer::singleShot(0, context_.get(), [this] { restart(); });
+    return ok("{}");
+  });
+  service_.intercept([this](const FakeRequest& r) -> std::optional<FakeResponse> {
+    if (!unreachable_ || !r.path().starts_with("/api/")) return std::nullopt;
+    return FakeResponse{200, {}, {}, FakeResponse::Mode::drop};
+  });
   gateway_.on_text([this](FakeGatewayConnection& c, const std::string& text) { on_gateway_text(c, text); });
 }
 
@@ -211,6 +228,18 @@ void FakeTegul::expire_sessions() {
   for (std::size_t i = 0; i < gateway_.connections(); ++i) {
     if (gateway_.connection(i).open()) gateway_.connection(i).close(4004);
   }
+}
+
+void FakeTegul::restart() {
+  access_tokens_.clear();
+  refresh_tokens_.clear();
+  unreachable_ = false;
+  cut_sends_ = false;
+  for (std::size_t i = 0; i < gateway_.connections(); ++i) {
+    if (gateway_.connection(i).open()) gateway_.connection(i).drop();
+  }
+  service_.set_down(true);
+  service_.set_down(false);
 }
 
 FakeResponse FakeTegul::session_answer() {
@@ -307,8 +336,8 @@ FakeResponse FakeTegul::post_message(const FakeRequest& request, const records::
 
 // What the service was asked, for a test in another process: each request's
 // method, path, idempotency key and whether it carried a bearer token, the
-// sessions sent READY, and the tokens handed out (so the test can look for
-// them where they must not be).
+// sessions sent READY, how many sent messages it stored, and the tokens
+// handed out (so the test can look for them where they must not be).
 FakeResponse FakeTegul::record() const {
   json::Value out;
   json::Object& o = out.make_object();
@@ -327,6 +356,7 @@ FakeResponse FakeTegul::record() const {
   }
   o.insert("requests", std::move(requests));
   o.insert("readies", static_cast<std::uint64_t>(readies_));
+  o.insert("stored", static_cast<std::uint64_t>(sent_by_key_.size()));
   json::Array tokens;
   for (const auto& t : issued_tokens_) tokens.emplace_back(t);
   o.insert("tokens", std::move(tokens));

@@ -3,8 +3,10 @@
 // account that can sign in, two servers with a text channel each (the first
 // one's holds 130 messages, read in pages), one direct conversation with a
 // friend, and sent messages that are answered and then echoed on the gateway.
-// Tests use it in process; the standalone program serves it to a real client
-// and tells the test what it was asked through GET "/_fake/record".
+// Tests use it in process; the standalone program serves it to a real client,
+// tells the test what it was asked through GET "/_fake/record" and takes its
+// orders through POST "/_fake/unreachable", "/_fake/cut-sends" (a body of "on"
+// or "off") and "/_fake/restart".
 
 #include <cstdint>
 #include <map>
@@ -55,6 +57,13 @@ class FakeTegul {
   void expire_sessions();
   // The service stops answering, or comes back.
   void set_down(bool down) { service_.set_down(down); }
+  // While on, the service is out of the client's reach: every request to
+  // "/api/" is cut without an answer. Other paths (the record, the controls
+  // below, a probe of the site) still answer.
+  void set_unreachable(bool on) { unreachable_ = on; }
+  // The service starts again knowing nothing of any session: every
+  // connection is cut, every token forgotten and every switch above off.
+  void restart();
   // How many gateway sessions were sent READY.
   std::size_t readies() const { return readies_; }
   // While on, message sends are cut: the connection closes before an answer,
@@ -93,6 +102,7 @@ class FakeTegul {
   std::map<std::string, std::uint64_t> sent_by_key_;  // idempotency key -> message id
   std::vector<std::string> issued_tokens_;
   std::unique_ptr<QObject> context_;  // owns the deferred echoes
+  bool unreachable_ = false;
   bool cut_sends_ = false;
   bool store_cut_sends_ = false;
   std::set<std::string> access_tokens_;

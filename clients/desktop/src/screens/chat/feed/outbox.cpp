@@ -110,4 +110,24 @@ std::size_t outbox_pending_count(const Outbox& outbox) {
                                                 [](const OutboxEntry& e) { return e.state != OutboxState::Failed; }));
 }
 
+KeptOutbox outbox_keep(const Outbox& outbox, const Id& user) {
+  KeptOutbox kept{user, outbox.entries};
+  for (OutboxEntry& e : kept.entries) {
+    if (e.state == OutboxState::Failed) continue;
+    e.state = OutboxState::Queued;
+    e.network_retries = 0;
+    e.rate_limit_retries = 0;
+  }
+  return kept;
+}
+
+void outbox_take_back(Outbox& outbox, KeptOutbox kept, const Id& user) {
+  if (kept.user != user) return;
+  for (OutboxEntry& e : kept.entries) {
+    if (outbox.entries.size() >= outbox_capacity) return;
+    e.local_id = ++outbox.next_local_seq;
+    outbox.entries.push_back(std::move(e));
+  }
+}
+
 }  // namespace tegul::chat

@@ -66,4 +66,18 @@ std::vector<const OutboxEntry*> outbox_entries_of(const Outbox& outbox, const Id
 // Entries that will still be sent: every one that has not failed.
 std::size_t outbox_pending_count(const Outbox& outbox);
 
+// What a session that expired left unsent, with the user who wrote it.
+struct KeptOutbox {
+  Id user;
+  std::deque<OutboxEntry> entries;
+};
+// The entries of an ending session: those on their way or waiting for a retry
+// are queued again (their request and timer end with the session), failed
+// ones stay failed. Each keeps its nonce, so a message the service stored
+// before the session ended is not posted twice.
+KeptOutbox outbox_keep(const Outbox& outbox, const Id& user);
+// Puts kept entries at the end of a new session's outbox, with local ids of
+// its own, as far as there is room; none when another user signed in.
+void outbox_take_back(Outbox& outbox, KeptOutbox kept, const Id& user);
+
 }  // namespace tegul::chat

@@ -115,5 +115,42 @@ TEST(Outbox, SessionExpiryFailsTheEntryAtOnce) {
   EXPECT_EQ(o.entries[0].error_text, "Sessão expirada. Entre novamente.");
 }
 
+// An expired session's entries wait for the same user's next session: those
+// on their way or waiting are queued again with their nonce, a failed one
+// stays failed, and the new session numbers them after its own.
+TEST(Outbox, AnExpiredSessionsEntriesGoToTheSameUsersNextSession) {
+  Outbox ended = queued(4);
+  ended.entries[0].state = OutboxState::Sending;
+  ended.entries[1].state = OutboxState::WaitingRetry;
+  ended.entries[1].network_retries = 2;
+  ended.entries[2].state = OutboxState::Failed;
+  ended.entries[2].error_text = "Erro 500 do servidor.";
+
+  KeptOutbox kept = outbox_keep(ended, id(1));
+  Outbox next = queued(1);
+  outbox_take_back(next, kept, id(1));
+  ASSERT_EQ(next.entries.size(), 5u);
+  const OutboxState expected[] = {OutboxState::Queued, OutboxState::Queued, OutboxState::Queued,
+                                  OutboxState::Failed, OutboxState::Queued};
+  for (std::size_t i = 0; i < next.entries.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(next.entries[i].state, expected[i]);
+    EXPECT_EQ(next.entries[i].local_id, i + 1) << "numbered after the new session's own";
+    if (i > 0) EXPECT_EQ(next.entries[i].nonce, ended.entries[i - 1].nonce) << "the same idempotency key";
+  }
+  EXPECT_EQ(next.entries[2].network_retries, 0u);
+  EXPECT_EQ(next.entries[3].error_text, "Erro 500 do servidor.");
+  EXPECT_EQ(outbox_next_to_send(next)->local_id, 1u) << "the new session's own go first";
+
+  Outbox other = queued(0);
+  outbox_take_back(other, kept, id(2));
+  EXPECT_TRUE(other.entries.empty()) << "another user never sends them";
+
+  Outbox nearly_full = queued(98);
+  outbox_take_back(nearly_full, kept, id(1));
+  EXPECT_EQ(nearly_full.entries.size(), outbox_capacity);
+  EXPECT_EQ(nearly_full.entries.back().content, "1");
+}
+
 }  // namespace
 }  // namespace tegul::chat
