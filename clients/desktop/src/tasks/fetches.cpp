@@ -6,6 +6,7 @@
 #include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/message.hpp"
 #include "media/decode_gate.hpp"
+#include "tasks/decode_job.hpp"
 #include "tasks/requests.hpp"
 #include "tasks/temp_fetch.hpp"
 
@@ -71,14 +72,12 @@ Task<AppMessage> attachment_body(net::ApiClient client, media::TempStoreHandle s
   }
   auto bytes = co_await net::fetch_api_file(std::move(client), std::move(path), attachment_max_bytes(declared_bytes));
   if (!bytes) co_return preview_message(attachment, tl::unexpected(net::api_error_text(bytes.error())), std::nullopt);
-  auto job = [kit, bytes = std::move(*bytes)]() -> Made<Preview> {
+  auto job = [kit, bytes = std::move(*bytes)](std::stop_token stop) -> Made<Preview> {
     auto image = kit->attachment_preview(bytes);
     if (!image) return Preview{std::move(image), std::nullopt};
-    return Preview{std::move(image), kit->attachment_animation(bytes)};
+    return Preview{std::move(image), kit->attachment_animation(bytes, std::move(stop))};
   };
-  auto permit = co_await media::decode_gate().acquire();
-  auto done = co_await job_or(std::move(job), "imagem indisponível");
-  permit.release();
+  auto done = co_await decode_job_or(std::move(job), "imagem indisponível");
   if (!done) co_return preview_message(attachment, tl::unexpected(std::move(done.error())), std::nullopt);
   co_return preview_message(attachment, std::move(done->image), std::move(done->frames));
 }

@@ -101,7 +101,7 @@ TEST_F(Fetches, AnAttachmentDecodeLeftBehindWhenItsTaskIsDroppedIsToldToStop) {
   kit->hold = true;
   {
     TaskThread thread;
-    const Started started = start_task(attachment_preview_task(client, store, "image/gif", uuid(other_id), path, kit));
+    const Started started = start_task(attachment_preview_task(client, store, "image/gif", uuid(other_id), 0, path, kit));
     tegul::testing::pump_until([&] { return kit->now_running() == 1; }, "the decode to start");
   }  // the tasks' thread ends and drops its tasks
   kit->release();
