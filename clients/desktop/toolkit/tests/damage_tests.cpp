@@ -103,4 +103,71 @@ TEST(Damage, PicturesDrawnFromTheDamageMatchPicturesDrawnWhole) {
   });
 }
 
+// The feed in a panel with a border, rounded corners and a shadow, flush
+// with the panel's right and bottom edges, as a chat pane holds its feed:
+// the list's area takes in part of the border and a rounded corner.
+Application<Feed, Msg> panel_app() {
+  Application<Feed, Msg> app = feed_app();
+  app.view = [](Feed& f, WindowId) -> Element<Msg> {
+    auto list = virtual_list<Msg>(
+                    std::size_t(f.rows), [](std::size_t i) { return ElementKey(i); },
+                    [&f](std::size_t n) {
+                      const int i = int(n);
+                      const bool hovered = i == f.hovered;
+                      return lazy(std::tuple{i, hovered}, [=] { return feed_row(i, hovered, 0, 0); });
+                    })
+                    .id("feed")
+                    .anchor_bottom();
+    auto panel = container<Msg>(list).width(Length::fill()).height(Length::fill()).padding(Padding(6, 0, 0, 8)).style(
+        [](const Theme& t, ContainerStatus) {
+          ContainerStyle s;
+          s.background = t.palette().background;
+          s.border = {Color::rgb8(0xd0, 0x40, 0x40), 2, Radius(14)};
+          s.shadow = {Color{0, 0, 0, 0.5f}, 0, 3, 10};
+          return s;
+        });
+    return container<Msg>(panel).width(Length::fill()).height(Length::fill()).padding(12).style(
+        [](const Theme&, ContainerStatus) {
+          ContainerStyle s;
+          s.background = Color::rgb8(0x20, 0x60, 0x30);
+          return s;
+        });
+  };
+  return app;
+}
+
+// Scrolls in the panel, up and down, with what each frame drew kept and
+// compared with the frame drawn whole.
+TEST(Damage, AScrollInABorderedPanelMovesWhatLiesInsideTheBorderAndMatchesAWholeDrawing) {
+  tk::testing::Harness h(panel_app());
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  QImage kept(300, 400, QImage::Format_ARGB32_Premultiplied), whole(kept);
+  const Color background = Theme::dark().palette().background;
+  h.frame();
+  renderer.present(kept, h.display_list(h.main()), h.damage(h.main()), background);
+  h.move_to({150, 300});
+  for (const float dy : {70.f, 90.f, -40.f, 120.f, -150.f}) {
+    wheel(h, dy);
+    const Damage& d = h.damage(h.main());
+    SCOPED_TRACE(dy);
+    EXPECT_FALSE(d.full);
+    ASSERT_EQ(d.moves.size(), 1u);
+    EXPECT_EQ(d.moves[0].delta, (Vector{0, dy}));
+    // Inside the panel's border and clear of its rounded corners.
+    const Rect& moved = d.moves[0].area;
+    EXPECT_GE(moved.x, 12 + 8);
+    EXPECT_LE(moved.right(), 300 - 12 - 2);
+    EXPECT_LE(moved.bottom(), 400 - 12 - 14);
+    // The strip uncovered, the edges left out of the move, the scrollbar and
+    // two rows: not the box they span.
+    EXPECT_LT(d.repainted_area(h.size(h.main())), 300 * 400 / 2);
+    renderer.present(kept, h.display_list(h.main()), d, background);
+    renderer.present(whole, h.display_list(h.main()), Damage::everything(), background);
+    int differing = 0;
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 300; ++x) differing += kept.pixel(x, y) != whole.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 }  // namespace
