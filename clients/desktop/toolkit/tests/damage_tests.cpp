@@ -103,6 +103,44 @@ TEST(Damage, PicturesDrawnFromTheDamageMatchPicturesDrawnWhole) {
   });
 }
 
+// Which command a repaint of a small rectangle starts from: the last box of
+// one opaque colour that hides everything under it there.
+TEST(Damage, ARepaintStartsAtTheLastOpaqueBoxThatHidesTheRectangle) {
+  const Rect small{150, 150, 20, 20};
+  const Quad box{{100, 100, 200, 200}, {Color::rgb8(0x80, 0x80, 0x80), 2, Radius(12)}, {}};
+  const Color grey = Color::rgb8(0x30, 0x30, 0x30);
+  struct Case {
+    const char* what;
+    std::function<void(DisplayList&)> draw;
+    Rect area;
+    std::size_t first;  // counted from the gradient under everything
+  };
+  const std::vector<Case> cases{
+      {"an opaque box", [&](DisplayList& l) { l.fill_quad(box, grey); }, small, 1},
+      {"its border and rounded corner", [&](DisplayList& l) { l.fill_quad(box, grey); }, {101, 101, 8, 8}, 0},
+      {"beside it", [&](DisplayList& l) { l.fill_quad(box, grey); }, {290, 150, 20, 20}, 0},
+      {"a see-through box", [&](DisplayList& l) { l.fill_quad(box, Color{0.2f, 0.2f, 0.2f, 0.5f}); }, small, 0},
+      {"an opaque box in a layer that blends",
+       [&](DisplayList& l) { l.with_layer({0, 0, 400, 400}, [&] { l.fill_quad(box, grey); }, 0.5f); }, small, 0},
+      {"an opaque box in a rounded clip",
+       [&](DisplayList& l) { l.with_clip({140, 140, 40, 40}, [&] { l.fill_quad(box, grey); }, Radius(20)); }, small, 0},
+      {"an opaque box clipped short of it",
+       [&](DisplayList& l) { l.with_clip({100, 100, 60, 200}, [&] { l.fill_quad(box, grey); }); }, small, 0},
+      {"the later of two boxes",
+       [&](DisplayList& l) {
+         l.fill_quad(box, grey);
+         l.fill_quad(Quad{{120, 120, 100, 100}}, Color::rgb8(0x10, 0x90, 0x10));
+       },
+       small, 2},
+  };
+  for (const Case& c : cases) {
+    DisplayList list;
+    list.fill_quad(Quad{{0, 0, 400, 400}}, Gradient(1).add_stop(0, Color::black()).add_stop(1, Color::white()));
+    c.draw(list);
+    EXPECT_EQ(first_visible(list, c.area), c.first) << c.what;
+  }
+}
+
 // The feed in a panel with a border, rounded corners and a shadow, flush
 // with the panel's right and bottom edges, as a chat pane holds its feed:
 // the list's area takes in part of the border and a rounded corner.

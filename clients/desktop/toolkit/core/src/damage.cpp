@@ -65,10 +65,12 @@ Rect largest_outside(Rect a, Rect b) {
   return best;
 }
 
-// The window pixels where an opaque quad shows its colour alone, as far as
-// they overlap `within`: inside its border band, away from its rounded
-// corners (its shadow lies under it).
+// The window pixels where a quad of one opaque colour shows that colour
+// alone, as far as they overlap `within`: inside its border band, away from
+// its rounded corners (its shadow lies under it). Empty for other quads.
 Rect plain_inside(const draw::FillQuad& q, const draw::Extent& e, Rect within) {
+  const auto* colour = std::get_if<Color>(&q.background);
+  if (!colour || colour->a < 1) return {};
   const Rect reach = draw::reach(q.quad);
   if (reach.width <= 0) return {};
   // `drawn` is the reach in window pixels, moved and scaled alike.
@@ -89,37 +91,46 @@ Rect plain_inside(const draw::FillQuad& q, const draw::Extent& e, Rect within) {
   return larger(wide.intersection(clip), tall.intersection(clip));
 }
 
-// The part of a scope's area under which, before its content is drawn, lies
-// one colour all over: the window's background, or an opaque quad, with
-// nothing else drawn over that part before the scope. Moving the pixels of
-// that part moves the backdrop onto itself.
-Rect plain_backdrop(const DisplayList& list, const draw::Scope& scope) {
+// Walks the commands before `end` that touch `area` (skipping groups that
+// lie elsewhere), telling `visit` whether each lies in a layer that blends
+// or a clip with rounded corners, where even an opaque box does not hide
+// what lies under it.
+template <class Visit>
+void walk_under(const DisplayList& list, std::size_t end, const Rect& area, Visit visit) {
   const auto& commands = list.commands();
   const auto& extents = list.extents();
-  Rect plain = scope.area;
-  // Where the innermost layer that blends, or clip with rounded corners,
-  // ends: an opaque quad inside one does not cover what lies under it.
+  // Where the innermost such layer or clip ends.
   std::vector<std::uint32_t> blending;
-  for (std::size_t i = 0; i < scope.begin && !plain.empty();) {
+  for (std::size_t i = 0; i < end && i < commands.size();) {
     const auto& e = extents[i];
-    if (!e.bounds.intersects(plain)) {
-      i = e.end;  // a group that lies elsewhere, or a command
+    if (!e.bounds.intersects(area)) {
+      i = std::max<std::size_t>(e.end, i + 1);  // a group that lies elsewhere, or a command
       continue;
     }
     while (!blending.empty() && i >= blending.back()) blending.pop_back();
     const draw::Command& c = commands[i];
     if (auto* layer = std::get_if<draw::PushLayer>(&c); layer && layer->opacity < 1) blending.push_back(e.end);
     if (auto* clip = std::get_if<draw::PushClip>(&c); clip && !clip->radius.is_zero()) blending.push_back(e.end);
-    if (draw::is_drawing(c)) {
-      // Where it leaves what was there, or where it covers it with one colour.
-      Rect keep = largest_outside(plain, e.bounds);
-      const auto* q = std::get_if<draw::FillQuad>(&c);
-      const auto* colour = q ? std::get_if<Color>(&q->background) : nullptr;
-      if (colour && colour->a >= 1 && blending.empty()) keep = larger(keep, plain_inside(*q, e, plain));
-      plain = keep;
-    }
+    if (draw::is_drawing(c) && !visit(i, c, e, !blending.empty())) return;
     ++i;
   }
+}
+
+// The part of a scope's area under which, before its content is drawn, lies
+// one colour all over: the window's background, or an opaque quad, with
+// nothing else drawn over that part before the scope. Moving the pixels of
+// that part moves the backdrop onto itself.
+Rect plain_backdrop(const DisplayList& list, const draw::Scope& scope) {
+  Rect plain = scope.area;
+  walk_under(list, scope.begin, scope.area,
+             [&](std::size_t, const draw::Command& c, const draw::Extent& e, bool blending) {
+               if (!e.bounds.intersects(plain)) return true;
+               // Where it leaves what was there, or where it covers it with one colour.
+               Rect keep = largest_outside(plain, e.bounds);
+               if (auto* q = std::get_if<draw::FillQuad>(&c); q && !blending) keep = larger(keep, plain_inside(*q, e, plain));
+               plain = keep;
+               return !plain.empty();
+             });
   return plain;
 }
 
@@ -163,6 +174,17 @@ std::vector<Rect> merge(std::vector<Rect> rects) {
 }
 
 }  // namespace
+
+std::size_t first_visible(const DisplayList& list, Rect area) {
+  std::size_t first = 0;
+  walk_under(list, list.commands().size(), area,
+             [&](std::size_t i, const draw::Command& c, const draw::Extent& e, bool blending) {
+               const auto* q = std::get_if<draw::FillQuad>(&c);
+               if (q && !blending && plain_inside(*q, e, area).contains(area)) first = i;
+               return true;
+             });
+  return first;
+}
 
 bool Damage::repaints(Point p) const {
   if (full) return true;

@@ -146,21 +146,25 @@ void Renderer::repaint(const DisplayList& list, QPainter& painter, const Damage&
     painter.restore();
     return replay(list, painter, nullptr);
   }
-  // One rectangle at a time: a clip of one rectangle is the painter's fast one.
+  // One rectangle at a time: a clip of one rectangle is the painter's fast
+  // one. What an opaque box covers there is not drawn under it.
   for (const Rect& r : damage.rects) {
     const QRectF area(r.x, r.y, r.width, r.height);
     const std::vector<Rect> only{r};
+    const std::size_t from = first_visible(list, r);
     painter.save();
     painter.setClipRect(area);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(area, to_qcolor(background));
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    replay(list, painter, &only);
+    if (from == 0) {
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      painter.fillRect(area, to_qcolor(background));
+      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    replay(list, painter, &only, from);
     painter.restore();
   }
 }
 
-void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector<Rect>* only) {
+void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector<Rect>* only, std::size_t from) {
   std::vector<Target> stack;
   QPainter* p = &root;
   const qreal dpr = root.device() ? root.device()->devicePixelRatioF() : 1;
@@ -296,8 +300,11 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     const draw::Command& c = commands[i];
     const draw::Extent* e = i < extents.size() ? &extents[i] : nullptr;
     std::size_t next = i + 1;
-    // A group or a command that lies outside what is drawn this time is skipped whole.
-    if (e && !std::holds_alternative<draw::Pop>(c) && !wanted(e->bounds)) {
+    // A group or a command that lies outside what is drawn this time, or
+    // is hidden there, is skipped whole; a group holding the first command
+    // shown is entered.
+    if (e && !std::holds_alternative<draw::Pop>(c) &&
+        (!wanted(e->bounds) || (i < from && (draw::is_drawing(c) || e->end <= from)))) {
       i = std::max<std::size_t>(e->end, next);
       continue;
     }
