@@ -147,16 +147,7 @@ TEST(Damage, ARepaintStartsAtTheLastOpaqueBoxThatHidesTheRectangle) {
 Application<Feed, Msg> panel_app() {
   Application<Feed, Msg> app = feed_app();
   app.view = [](Feed& f, WindowId) -> Element<Msg> {
-    auto list = virtual_list<Msg>(
-                    std::size_t(f.rows), [](std::size_t i) { return ElementKey(i); },
-                    [&f](std::size_t n) {
-                      const int i = int(n);
-                      const bool hovered = i == f.hovered;
-                      return lazy(std::tuple{i, hovered}, [=] { return feed_row(i, hovered, 0, 0); });
-                    })
-                    .id("feed")
-                    .anchor_bottom();
-    auto panel = container<Msg>(list).width(Length::fill()).height(Length::fill()).padding(Padding(6, 0, 0, 8)).style(
+    auto panel = container<Msg>(feed_list(f)).width(Length::fill()).height(Length::fill()).padding(Padding(6, 0, 0, 8)).style(
         [](const Theme& t, ContainerStatus) {
           ContainerStyle s;
           s.background = t.palette().background;
