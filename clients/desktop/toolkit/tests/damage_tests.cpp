@@ -103,4 +103,100 @@ TEST(Damage, PicturesDrawnFromTheDamageMatchPicturesDrawnWhole) {
   });
 }
 
+// Which command a repaint of a small rectangle starts from: the last box of
+// one opaque colour that hides everything under it there.
+TEST(Damage, ARepaintStartsAtTheLastOpaqueBoxThatHidesTheRectangle) {
+  const Rect small{150, 150, 20, 20};
+  const Quad box{{100, 100, 200, 200}, {Color::rgb8(0x80, 0x80, 0x80), 2, Radius(12)}, {}};
+  const Color grey = Color::rgb8(0x30, 0x30, 0x30);
+  struct Case {
+    const char* what;
+    std::function<void(DisplayList&)> draw;
+    Rect area;
+    std::size_t first;  // counted from the gradient under everything
+  };
+  const std::vector<Case> cases{
+      {"an opaque box", [&](DisplayList& l) { l.fill_quad(box, grey); }, small, 1},
+      {"its border and rounded corner", [&](DisplayList& l) { l.fill_quad(box, grey); }, {101, 101, 8, 8}, 0},
+      {"beside it", [&](DisplayList& l) { l.fill_quad(box, grey); }, {290, 150, 20, 20}, 0},
+      {"a see-through box", [&](DisplayList& l) { l.fill_quad(box, Color{0.2f, 0.2f, 0.2f, 0.5f}); }, small, 0},
+      {"an opaque box in a layer that blends",
+       [&](DisplayList& l) { l.with_layer({0, 0, 400, 400}, [&] { l.fill_quad(box, grey); }, 0.5f); }, small, 0},
+      {"an opaque box in a rounded clip",
+       [&](DisplayList& l) { l.with_clip({140, 140, 40, 40}, [&] { l.fill_quad(box, grey); }, Radius(20)); }, small, 0},
+      {"an opaque box clipped short of it",
+       [&](DisplayList& l) { l.with_clip({100, 100, 60, 200}, [&] { l.fill_quad(box, grey); }); }, small, 0},
+      {"the later of two boxes",
+       [&](DisplayList& l) {
+         l.fill_quad(box, grey);
+         l.fill_quad(Quad{{120, 120, 100, 100}}, Color::rgb8(0x10, 0x90, 0x10));
+       },
+       small, 2},
+  };
+  for (const Case& c : cases) {
+    DisplayList list;
+    list.fill_quad(Quad{{0, 0, 400, 400}}, Gradient(1).add_stop(0, Color::black()).add_stop(1, Color::white()));
+    c.draw(list);
+    EXPECT_EQ(first_visible(list, c.area), c.first) << c.what;
+  }
+}
+
+// The feed in a panel with a border, rounded corners and a shadow, flush
+// with the panel's right and bottom edges, as a chat pane holds its feed:
+// the list's area takes in part of the border and a rounded corner.
+Application<Feed, Msg> panel_app() {
+  Application<Feed, Msg> app = feed_app();
+  app.view = [](Feed& f, WindowId) -> Element<Msg> {
+    auto panel = container<Msg>(feed_list(f)).width(Length::fill()).height(Length::fill()).padding(Padding(6, 0, 0, 8)).style(
+        [](const Theme& t, ContainerStatus) {
+          ContainerStyle s;
+          s.background = t.palette().background;
+          s.border = {Color::rgb8(0xd0, 0x40, 0x40), 2, Radius(14)};
+          s.shadow = {Color{0, 0, 0, 0.5f}, 0, 3, 10};
+          return s;
+        });
+    return container<Msg>(panel).width(Length::fill()).height(Length::fill()).padding(12).style(
+        [](const Theme&, ContainerStatus) {
+          ContainerStyle s;
+          s.background = Color::rgb8(0x20, 0x60, 0x30);
+          return s;
+        });
+  };
+  return app;
+}
+
+// Scrolls in the panel, up and down, with what each frame drew kept and
+// compared with the frame drawn whole.
+TEST(Damage, AScrollInABorderedPanelMovesWhatLiesInsideTheBorderAndMatchesAWholeDrawing) {
+  tk::testing::Harness h(panel_app());
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  QImage kept(300, 400, QImage::Format_ARGB32_Premultiplied), whole(kept);
+  const Color background = Theme::dark().palette().background;
+  h.frame();
+  renderer.present(kept, h.display_list(h.main()), h.damage(h.main()), background);
+  h.move_to({150, 300});
+  for (const float dy : {70.f, 90.f, -40.f, 120.f, -150.f}) {
+    wheel(h, dy);
+    const Damage& d = h.damage(h.main());
+    SCOPED_TRACE(dy);
+    EXPECT_FALSE(d.full);
+    ASSERT_EQ(d.moves.size(), 1u);
+    EXPECT_EQ(d.moves[0].delta, (Vector{0, dy}));
+    // Inside the panel's border and clear of its rounded corners.
+    const Rect& moved = d.moves[0].area;
+    EXPECT_GE(moved.x, 12 + 8);
+    EXPECT_LE(moved.right(), 300 - 12 - 2);
+    EXPECT_LE(moved.bottom(), 400 - 12 - 14);
+    // The strip uncovered, the edges left out of the move, the scrollbar and
+    // two rows: not the box they span.
+    EXPECT_LT(d.repainted_area(h.size(h.main())), 300 * 400 / 2);
+    renderer.present(kept, h.display_list(h.main()), d, background);
+    renderer.present(whole, h.display_list(h.main()), Damage::everything(), background);
+    int differing = 0;
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 300; ++x) differing += kept.pixel(x, y) != whole.pixel(x, y);
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 }  // namespace

@@ -73,6 +73,21 @@ inline Element<Msg> feed_row(int i, bool hovered, int pulse, float slide) {
       .on_enter(Hover{i});
 }
 
+// The rows in a list at its newest end.
+inline Element<Msg> feed_list(const Feed& f) {
+  return virtual_list<Msg>(
+             std::size_t(f.rows), [](std::size_t i) { return ElementKey(i); },
+             [&f](std::size_t n) {
+               const int i = int(n);
+               const bool hovered = i == f.hovered;
+               const int pulse = i == f.rows - 1 ? f.pulse : 0;
+               const float slide = i == f.rows - 1 ? f.slide : 0;
+               return lazy(std::tuple{i, hovered, pulse, slide}, [=] { return feed_row(i, hovered, pulse, slide); });
+             })
+      .id("feed")
+      .anchor_bottom();
+}
+
 inline Application<Feed, Msg> feed_app() {
   Application<Feed, Msg> app;
   app.boot = [] { return std::pair{Feed{}, window::open({.size = {300, 400}}).discard<Msg>()}; };
@@ -87,18 +102,7 @@ inline Application<Feed, Msg> feed_app() {
     return {};
   };
   app.view = [](Feed& f, WindowId) -> Element<Msg> {
-    auto list = virtual_list<Msg>(
-                    std::size_t(f.rows), [](std::size_t i) { return ElementKey(i); },
-                    [&f](std::size_t n) {
-                      const int i = int(n);
-                      const bool hovered = i == f.hovered;
-                      const int pulse = i == f.rows - 1 ? f.pulse : 0;
-                      const float slide = i == f.rows - 1 ? f.slide : 0;
-                      return lazy(std::tuple{i, hovered, pulse, slide},
-                                  [=] { return feed_row(i, hovered, pulse, slide); });
-                    })
-                    .id("feed")
-                    .anchor_bottom();
+    Element<Msg> list = feed_list(f);
     const bool gradient = f.gradient;
     auto back = container<Msg>(list).width(Length::fill()).height(Length::fill()).style([gradient](const Theme& t, ContainerStatus) {
       ContainerStyle s;

@@ -14,8 +14,14 @@ namespace {
 constexpr std::uint32_t none = std::uint32_t(-1);
 // Past this share of the window, drawing it all is as cheap.
 constexpr float full_share = 0.6f;
-// Past this many rectangles, their bounding box is drawn instead.
+// Past this many rectangles, the closest are drawn as one; past the
+// second count, their bounding box is drawn instead.
 constexpr std::size_t max_rects = 12;
+constexpr std::size_t max_paired_rects = 96;
+// Near rectangles are drawn as one while their union adds no more than this
+// share of their own area, plus this many pixels.
+constexpr float merge_waste_share = 0.25f;
+constexpr float merge_waste_pixels = 64 * 64;
 
 bool whole(Vector v) { return v.x == std::round(v.x) && v.y == std::round(v.y); }
 
@@ -45,57 +51,140 @@ void subtract(Rect a, Rect b, std::vector<Rect>& out) {
   keep({cut.right(), cut.y, a.right() - cut.right(), cut.height});
 }
 
-// Whether what lies under a scope's area before its content is drawn is one
-// colour all over: the window's background, or an opaque rectangle that
-// covers the area, with nothing else drawn over the area before the scope.
-bool plain_backdrop(const DisplayList& list, const draw::Scope& scope) {
+float area_of(Rect r) { return r.empty() ? 0 : r.width * r.height; }
+
+// The larger of two rectangles.
+Rect larger(Rect a, Rect b) { return area_of(b) > area_of(a) ? b : a; }
+
+// The largest part of a that is not in b.
+Rect largest_outside(Rect a, Rect b) {
+  std::vector<Rect> parts;
+  subtract(a, b, parts);
+  Rect best;
+  for (const Rect& r : parts) best = larger(best, r);
+  return best;
+}
+
+// The window pixels where a quad of one opaque colour shows that colour
+// alone, as far as they overlap `within`: inside its border band, away from
+// its rounded corners (its shadow lies under it). Empty for other quads.
+Rect plain_inside(const draw::FillQuad& q, const draw::Extent& e, Rect within) {
+  const auto* colour = std::get_if<Color>(&q.background);
+  if (!colour || colour->a < 1) return {};
+  const Rect reach = draw::reach(q.quad);
+  if (reach.width <= 0) return {};
+  // `drawn` is the reach in window pixels, moved and scaled alike.
+  const float scale = e.drawn.width / reach.width;
+  const Rect& b = q.quad.bounds;
+  const Rect box{e.drawn.x + (b.x - reach.x) * scale, e.drawn.y + (b.y - reach.y) * scale, b.width * scale,
+                 b.height * scale};
+  // A pixel further for edges rounded to whole pixels.
+  auto inset = [&](float v) { return v > 0 ? v * scale + 1 : 0.f; };
+  const Radius& r = q.quad.border.radius;
+  const float band = inset(q.quad.border.color.a > 0 ? q.quad.border.width : 0);
+  const float corner = std::max({band, inset(r.top_left), inset(r.top_right), inset(r.bottom_right), inset(r.bottom_left)});
+  // Beside the corners, the box is plain from the band inwards: a wide
+  // cross bar and a tall one.
+  const Rect wide{box.x + band, box.y + corner, box.width - 2 * band, box.height - 2 * corner};
+  const Rect tall{box.x + corner, box.y + band, box.width - 2 * corner, box.height - 2 * band};
+  const Rect clip = e.bounds.intersection(within);
+  return larger(wide.intersection(clip), tall.intersection(clip));
+}
+
+// Walks the commands before `end` that touch `area` (skipping groups that
+// lie elsewhere), telling `visit` whether each lies in a layer that blends
+// or a clip with rounded corners, where even an opaque box does not hide
+// what lies under it.
+template <class Visit>
+void walk_under(const DisplayList& list, std::size_t end, const Rect& area, Visit visit) {
   const auto& commands = list.commands();
   const auto& extents = list.extents();
-  const Rect area = scope.area;
-  bool plain = true;
-  for (std::size_t i = 0; i < scope.begin;) {
+  // Where the innermost such layer or clip ends.
+  std::vector<std::uint32_t> blending;
+  for (std::size_t i = 0; i < end && i < commands.size();) {
     const auto& e = extents[i];
     if (!e.bounds.intersects(area)) {
-      i = e.end;  // a group that lies elsewhere, or a command
+      i = std::max<std::size_t>(e.end, i + 1);  // a group that lies elsewhere, or a command
       continue;
     }
-    if (auto* q = std::get_if<draw::FillQuad>(&commands[i])) {
-      const auto* c = std::get_if<Color>(&q->background);
-      const float radius = std::max({q->quad.border.radius.top_left, q->quad.border.radius.top_right,
-                                     q->quad.border.radius.bottom_right, q->quad.border.radius.bottom_left});
-      const bool border = q->quad.border.width > 0 && q->quad.border.color.a > 0;
-      plain = c && c->a >= 1 && q->quad.shadow.color.a <= 0 && !border && e.bounds.contains(area) &&
-              e.drawn.expand(-1 - radius).contains(area);
-    } else if (draw::is_drawing(commands[i])) {
-      plain = false;
-    }
+    while (!blending.empty() && i >= blending.back()) blending.pop_back();
+    const draw::Command& c = commands[i];
+    if (auto* layer = std::get_if<draw::PushLayer>(&c); layer && layer->opacity < 1) blending.push_back(e.end);
+    if (auto* clip = std::get_if<draw::PushClip>(&c); clip && !clip->radius.is_zero()) blending.push_back(e.end);
+    if (draw::is_drawing(c) && !visit(i, c, e, !blending.empty())) return;
     ++i;
   }
+}
+
+// The part of a scope's area under which, before its content is drawn, lies
+// one colour all over: the window's background, or an opaque quad, with
+// nothing else drawn over that part before the scope. Moving the pixels of
+// that part moves the backdrop onto itself.
+Rect plain_backdrop(const DisplayList& list, const draw::Scope& scope) {
+  Rect plain = scope.area;
+  walk_under(list, scope.begin, scope.area,
+             [&](std::size_t, const draw::Command& c, const draw::Extent& e, bool blending) {
+               if (!e.bounds.intersects(plain)) return true;
+               // Where it leaves what was there, or where it covers it with one colour.
+               Rect keep = largest_outside(plain, e.bounds);
+               if (auto* q = std::get_if<draw::FillQuad>(&c); q && !blending) keep = larger(keep, plain_inside(*q, e, plain));
+               plain = keep;
+               return !plain.empty();
+             });
   return plain;
 }
 
-// Merges overlapping rectangles (and near ones: one draw is cheaper than two).
+// What drawing the union of two rectangles draws that neither holds
+// (below zero when they overlap).
+float waste(Rect a, Rect b) { return area_of(a.unite(b)) - area_of(a) - area_of(b); }
+
+// Merges overlapping and near rectangles (one draw is cheaper than two),
+// unless their union draws much that neither holds: a thin strip beside a
+// wide one would draw the whole box they span.
 std::vector<Rect> merge(std::vector<Rect> rects) {
+  auto worth = [](Rect a, Rect b) {
+    return a.expand(8).intersects(b) && waste(a, b) <= merge_waste_share * (area_of(a) + area_of(b)) + merge_waste_pixels;
+  };
   for (bool again = true; again;) {
     again = false;
     for (std::size_t i = 0; i < rects.size() && !again; ++i)
       for (std::size_t j = i + 1; j < rects.size(); ++j) {
-        if (!rects[i].expand(8).intersects(rects[j])) continue;
+        if (!worth(rects[i], rects[j])) continue;
         rects[i] = rects[i].unite(rects[j]);
         rects.erase(rects.begin() + long(j));
         again = true;
         break;
       }
   }
-  if (rects.size() > max_rects) {
+  if (rects.size() > max_paired_rects) {
     Rect all = rects[0];
     for (auto& r : rects) all = all.unite(r);
-    rects = {all};
+    return {all};
+  }
+  // Too many: the pairs that waste least are drawn as one.
+  while (rects.size() > max_rects) {
+    std::size_t best_i = 0, best_j = 1;
+    for (std::size_t i = 0; i < rects.size(); ++i)
+      for (std::size_t j = i + 1; j < rects.size(); ++j)
+        if (waste(rects[i], rects[j]) < waste(rects[best_i], rects[best_j])) best_i = i, best_j = j;
+    rects[best_i] = rects[best_i].unite(rects[best_j]);
+    rects.erase(rects.begin() + long(best_j));
   }
   return rects;
 }
 
 }  // namespace
+
+std::size_t first_visible(const DisplayList& list, Rect area) {
+  std::size_t first = 0;
+  walk_under(list, list.commands().size(), area,
+             [&](std::size_t i, const draw::Command& c, const draw::Extent& e, bool blending) {
+               const auto* q = std::get_if<draw::FillQuad>(&c);
+               if (q && !blending && plain_inside(*q, e, area).contains(area)) first = i;
+               return true;
+             });
+  return first;
+}
 
 bool Damage::repaints(Point p) const {
   if (full) return true;
@@ -142,15 +231,19 @@ Damage damage_between(const DisplayList& before, const DisplayList& after, Size 
     if (moved_in[j] != none || i == none || parent == none) continue;
     const Vector delta{as[j].offset.x - bs[i].offset.x, as[j].offset.y - bs[i].offset.y};
     const bool parent_still = as[as[j].parent].offset == bs[parent].offset;
-    const Rect area = inner_pixels(as[j].area.intersection(screen));
     if (delta == Vector{} || !whole(delta) || !parent_still || !as[j].rigid || !bs[i].rigid ||
-        !(as[j].area == bs[i].area) || area.empty() || std::abs(delta.x) >= area.width ||
-        std::abs(delta.y) >= area.height || !plain_backdrop(before, bs[i]) || !plain_backdrop(after, as[j]))
+        !(as[j].area == bs[i].area))
       continue;
+    // Only the part over a plain backdrop in both frames moves; the rest of
+    // the area (a border band, a rounded corner) is drawn again.
+    const Rect area = inner_pixels(
+        as[j].area.intersection(screen).intersection(plain_backdrop(before, bs[i])).intersection(plain_backdrop(after, as[j])));
+    if (area.empty() || std::abs(delta.x) >= area.width || std::abs(delta.y) >= area.height) continue;
     moved_in[j] = j;
     moves[j] = {area, delta};
     d.moves.push_back(moves[j]);
-    // The area's edge pixels are only partly its own; what the move uncovers is new.
+    // What of the area stays (edge pixels only partly its own, what lies
+    // over a border) is drawn again, and so is what the move uncovers.
     subtract(outer_pixels(as[j].area.intersection(screen)), area, rects);
     subtract(area, area.translate(delta), rects);
   }

@@ -175,6 +175,16 @@ Rect path_bounds(const Path& path) {
 
 }  // namespace
 
+Rect draw::reach(const Quad& q) {
+  // Edges rounded to whole pixels and smoothed reach a pixel further; a
+  // blurred shadow about three standard deviations.
+  Rect bounds = q.bounds.expand(1);
+  if (q.shadow.color.a > 0)
+    bounds = bounds.unite(q.bounds.translate({q.shadow.offset_x, q.shadow.offset_y})
+                              .expand(std::ceil(1.5f * q.shadow.blur_radius) + 2));
+  return bounds;
+}
+
 DisplayList::DisplayList() { clear(); }
 
 void DisplayList::clear() {
@@ -250,13 +260,7 @@ void DisplayList::fill_quad(const Quad& q, const Background& bg) {
   h.mix(std::uint64_t{10}).mix(q.bounds).mix(q.border.color).mix(q.border.width).mix(q.border.radius);
   h.mix(q.shadow.color).mix(q.shadow.offset_x).mix(q.shadow.offset_y).mix(q.shadow.blur_radius);
   h.mix(std::uint64_t(q.snap)).mix(bg);
-  // Edges rounded to whole pixels and smoothed reach a pixel further; a
-  // blurred shadow about three standard deviations.
-  Rect bounds = q.bounds.expand(1);
-  if (q.shadow.color.a > 0)
-    bounds = bounds.unite(q.bounds.translate({q.shadow.offset_x, q.shadow.offset_y})
-                              .expand(std::ceil(1.5f * q.shadow.blur_radius) + 2));
-  add(draw::FillQuad{q, bg}, h.h, bounds);
+  add(draw::FillQuad{q, bg}, h.h, draw::reach(q));
 }
 
 void DisplayList::draw_paragraph(const Paragraph& text, Point at, Color color) {

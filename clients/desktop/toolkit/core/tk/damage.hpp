@@ -36,4 +36,10 @@ struct Damage {
 // What to do to a window that shows `before` so that it shows `after`.
 Damage damage_between(const DisplayList& before, const DisplayList& after, Size window);
 
+// The first command of the list to draw for the window pixels `area`: the
+// last box of one opaque colour, drawn straight, that covers the area clear
+// of its border and rounded corners (what lies under it is hidden there),
+// else 0 (everything, over the window's background).
+std::size_t first_visible(const DisplayList& list, Rect area);
+
 }  // namespace tk

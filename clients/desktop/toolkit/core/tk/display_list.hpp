@@ -68,6 +68,10 @@ inline bool is_push(const Command& c) {
 // Whether it draws something.
 inline bool is_drawing(const Command& c) { return !is_push(c) && !std::holds_alternative<Pop>(c); }
 
+// The pixels a quad may touch (its smoothed edges and its shadow), in its
+// own coordinates.
+Rect reach(const Quad& quad);
+
 // What the list knows of each command.
 struct Extent {
   // What it draws and everything that shapes it (the clips, transforms and

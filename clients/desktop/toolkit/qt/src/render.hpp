@@ -206,8 +206,9 @@ class Renderer {
   TextImages& texts() { return texts_; }
 
  private:
-  // Replays the commands; with `only`, just those that touch its rectangles.
-  void replay(const DisplayList& list, QPainter& painter, const std::vector<Rect>* only);
+  // Replays the commands; with `only`, just those that touch its rectangles,
+  // drawing nothing before command `from` (hidden there).
+  void replay(const DisplayList& list, QPainter& painter, const std::vector<Rect>* only, std::size_t from = 0);
   ImageCache images_;
   ShadowCache shadows_;
   PathCache paths_;

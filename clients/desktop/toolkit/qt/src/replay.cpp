@@ -103,6 +103,8 @@ QBrush brush(const Background& bg, const QRectF& r) {
   return QBrush(lg);
 }
 
+bool whole_pixels(qreal v) { return v == std::round(v); }
+
 bool visible(const Background& bg) { return !std::holds_alternative<Color>(bg) || std::get<Color>(bg).a > 0; }
 
 Qt::PenCapStyle cap(Stroke::Cap c) {
@@ -144,21 +146,25 @@ void Renderer::repaint(const DisplayList& list, QPainter& painter, const Damage&
     painter.restore();
     return replay(list, painter, nullptr);
   }
-  // One rectangle at a time: a clip of one rectangle is the painter's fast one.
+  // One rectangle at a time: a clip of one rectangle is the painter's fast
+  // one. What an opaque box covers there is not drawn under it.
   for (const Rect& r : damage.rects) {
     const QRectF area(r.x, r.y, r.width, r.height);
     const std::vector<Rect> only{r};
+    const std::size_t from = first_visible(list, r);
     painter.save();
     painter.setClipRect(area);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(area, to_qcolor(background));
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    replay(list, painter, &only);
+    if (from == 0) {
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      painter.fillRect(area, to_qcolor(background));
+      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    replay(list, painter, &only, from);
     painter.restore();
   }
 }
 
-void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector<Rect>* only) {
+void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector<Rect>* only, std::size_t from) {
   std::vector<Target> stack;
   QPainter* p = &root;
   const qreal dpr = root.device() ? root.device()->devicePixelRatioF() : 1;
@@ -170,6 +176,35 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     if (!only) return true;
     if (!b.intersects(only_bounds)) return false;
     return std::any_of(only->begin(), only->end(), [&](const Rect& r) { return r.intersects(b); });
+  };
+
+  // Under a damage rectangle that no corner of the box reaches, on whole
+  // pixels, the box and its border band are plain rectangles: filled as
+  // such, the pixels are those of the shapes, without tracing shapes as
+  // large as the box.
+  auto straight_within = [&](const QRectF& r, const Quad& q, bool border) {
+    // Not in an offscreen layer, whose pixels lie elsewhere than the window's.
+    if (!only || p != &root) return false;
+    const QTransform& t = p->worldTransform();
+    const QTransform& device = p->deviceTransform();
+    const QRectF on_device = device.mapRect(r);
+    if (t.type() > QTransform::TxTranslate || device.type() > QTransform::TxScale || device.m11() != device.m22() ||
+        !whole_pixels(on_device.x()) || !whole_pixels(on_device.y()) || !whole_pixels(on_device.width()) ||
+        !whole_pixels(on_device.height()) || (border && !whole_pixels(q.border.width * device.m11())))
+      return false;
+    const QRectF clip =
+        QRectF(only_bounds.x, only_bounds.y, only_bounds.width, only_bounds.height).translated(-t.dx(), -t.dy());
+    // Where a corner is rounded, or two bands of the border meet.
+    auto clear_of = [&](float radius, bool right, bool bottom) {
+      const qreal size = std::max(radius, border ? q.border.width : 0.f);
+      if (size <= 0) return true;
+      const QRectF square(right ? r.right() - size - 1 : r.left(), bottom ? r.bottom() - size - 1 : r.top(), size + 1,
+                          size + 1);
+      return !square.intersects(clip);
+    };
+    const Radius& radius = q.border.radius;
+    return clear_of(radius.top_left, false, false) && clear_of(radius.top_right, true, false) &&
+           clear_of(radius.bottom_right, true, true) && clear_of(radius.bottom_left, false, true);
   };
 
   auto fill_quad = [&](const draw::FillQuad& f) {
@@ -184,6 +219,20 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
         if (q.border.radius.is_zero()) p->fillRect(s, to_qcolor(q.shadow.color));
         else at_box(*p, paths_, s, q.border.radius, [&](const QPainterPath& shape) { p->fillPath(shape, to_qcolor(q.shadow.color)); });
       }
+    }
+    const bool border = q.border.width > 0 && q.border.color.a > 0;
+    if (!std::holds_alternative<Gradient>(f.background) && straight_within(r, q, border)) {
+      if (visible(f.background)) p->fillRect(r, to_qcolor(std::get<Color>(f.background)));
+      if (border) {
+        const qreal w = std::min<qreal>(q.border.width, std::min(r.width(), r.height()) / 2);
+        const QColor edge = to_qcolor(q.border.color);
+        // The bands overlap only in the corners, which lie outside the damage.
+        p->fillRect(QRectF(r.left(), r.top(), r.width(), w), edge);
+        p->fillRect(QRectF(r.left(), r.bottom() - w, r.width(), w), edge);
+        p->fillRect(QRectF(r.left(), r.top(), w, r.height()), edge);
+        p->fillRect(QRectF(r.right() - w, r.top(), w, r.height()), edge);
+      }
+      return;
     }
     p->setPen(Qt::NoPen);
     if (visible(f.background)) {
@@ -251,8 +300,11 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     const draw::Command& c = commands[i];
     const draw::Extent* e = i < extents.size() ? &extents[i] : nullptr;
     std::size_t next = i + 1;
-    // A group or a command that lies outside what is drawn this time is skipped whole.
-    if (e && !std::holds_alternative<draw::Pop>(c) && !wanted(e->bounds)) {
+    // A group or a command that lies outside what is drawn this time, or
+    // is hidden there, is skipped whole; a group holding the first command
+    // shown is entered.
+    if (e && !std::holds_alternative<draw::Pop>(c) &&
+        (!wanted(e->bounds) || (i < from && (draw::is_drawing(c) || e->end <= from)))) {
       i = std::max<std::size_t>(e->end, next);
       continue;
     }

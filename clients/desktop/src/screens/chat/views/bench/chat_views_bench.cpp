@@ -1,26 +1,42 @@
 // Frame cost of the chat screen at 1920×1080 with the light renderer, with
-// 1,000 and 10,000 messages loaded in the open conversation: the medians of
-// one frame's update (the event or message handled, the element tree
-// diffed), view (building the element tree), layout (laying out and
-// recording the display list) and draw (painting it into the window's
-// pixels), for four cases:
+// 1,000 and 10,000 messages loaded in the open conversation, and with the
+// rich renderer where an OpenGL context can be made (under X; with Mesa's
+// software rasteriser on a machine without a graphics card): the medians of
+// one frame's CPU time (the process's: the rasteriser's threads count) in
+// update (the event or message handled, the element tree diffed), view
+// (building the element tree), layout (laying out and recording the display
+// list) and draw (painting it into the window's pixels), for four cases:
 //   idle       an update that changes nothing the screen shows, then a frame;
 //   repaint    the same, with the whole window drawn again (as after it was
-//              uncovered);
+//              uncovered): the reference the other cases are compared with;
 //   scrolling  a wheel turn of 240 px towards older messages, then a frame;
 //   arrival    another person's message stored in the open conversation
 //              (update + redraw).
-// Figures are printed, never checked.
+// What the views publish goes through the chat screen's own update, as in
+// the program (the actions it asks for, network and storage, are dropped).
+// The cases take turns in rounds, so that a change in the machine's load
+// weighs on all of them alike, and each is printed beside its ratio to the
+// repaint of the same run, with the share of the window drawn again and
+// moved. Figures are printed, never checked.
 
 #include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
+#include "frames.hpp"
 #include "render.hpp"
 #include "runtime.hpp"
 #include "screens/chat/feed/store.hpp"
+#include "screens/chat/feed/store.hpp"
+#include "screens/chat/update.hpp"
 #include "screens/chat/views/root/root.hpp"
 #include "tk/testing.hpp"
 #include "ui/colors.hpp"
@@ -32,10 +48,22 @@ namespace {
 
 using namespace tegul;
 using chat::ChatMessage;
-using Clock = std::chrono::steady_clock;
+
+// The CPU time of the process: other work on the machine weighs little.
+struct Clock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<Clock, duration>;
+  static time_point now() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return time_point(duration(std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec));
+  }
+};
 
 constexpr tk::Size screen{1920, 1080};
-constexpr int frames = 120;
+constexpr int rounds = 5;
+constexpr int frames_per_round = 24;
+constexpr float wheel_turn = 240;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -44,16 +72,28 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Time spent in the views and in painting during the frame being measured.
+double mean(const std::vector<double>& v) {
+  double sum = 0;
+  for (double x : v) sum += x;
+  return v.empty() ? 0 : sum / double(v.size());
+}
+
+// Time spent in the views and in painting during the frame being measured,
+// and the share of the window painted again and moved.
 struct Meter {
   Clock::duration view{}, paint{};
+  double drawn = 0, moved = 0;
 };
 Meter meter;
 
-// Draws presented frames into an image, as the light renderer does on screen.
+// Draws presented frames into an image, as the light renderer does on
+// screen, or with the rich renderer's framebuffers when given an OpenGL
+// context (current, on a surface that stays).
 class Painting final : public tk::detail::Backend {
  public:
+  explicit Painting(QOpenGLContext* gl) : gl_(gl) {}
   QImage target{int(screen.width), int(screen.height), QImage::Format_ARGB32_Premultiplied};
+  tk::render::GlFrame frame;
   tk::render::Renderer painter{[](std::function<void()> f) { f(); }, [] {}};
 
   std::optional<std::string> open(tk::WindowId, const tk::window::Settings&) override { return std::nullopt; }
@@ -62,8 +102,17 @@ class Painting final : public tk::detail::Backend {
   void request_redraw(tk::WindowId) override {}
   void present(tk::WindowId, const tk::DisplayList& list, const tk::Damage& damage, const tk::Appearance& a) override {
     const auto start = Clock::now();
-    painter.present(target, list, damage, a.background);
+    if (gl_) {
+      frame.present(painter, list, damage, a.background, QSize(int(screen.width), int(screen.height)), 1);
+      gl_->functions()->glFinish();  // the drawing done, not just queued
+    } else {
+      painter.present(target, list, damage, a.background);
+    }
     meter.paint += Clock::now() - start;
+    const double window = double(screen.width) * screen.height;
+    meter.drawn += damage.repainted_area(screen) / window;
+    if (!damage.full)
+      for (const tk::Damage::Move& m : damage.moves) meter.moved += double(m.area.width) * m.area.height / window;
   }
   void set_input_method(tk::WindowId, const std::optional<tk::InputMethod>&) override {}
   std::shared_ptr<const void> allocate(const tk::Image& image) override { return painter.images().pin(image); }
@@ -75,6 +124,9 @@ class Painting final : public tk::detail::Backend {
   void exit() override {}
   void wake() override {}
   void schedule(std::optional<tk::Instant>) override {}
+
+ private:
+  QOpenGLContext* gl_;
 };
 
 // The sample's realistic conversation repeated until it holds `count` messages.
@@ -99,6 +151,10 @@ void load_history(chat::views::testing::Sample& sm, std::size_t count) {
   s.unread_divider.reset();
 }
 
+struct Figures {
+  std::vector<double> update, view, layout, draw, total, drawn, moved;
+};
+
 struct Bench {
   chat::views::testing::Sample sample;
   Painting backend;
@@ -106,8 +162,9 @@ struct Bench {
   std::unique_ptr<tk::detail::Runtime> runtime;
   tk::WindowId id{1};
   chat::MessageId next_id = 10'000'000;
+  float direction = 1;
 
-  explicit Bench(std::size_t count) : sample(chat::views::testing::sample()) {
+  Bench(std::size_t count, QOpenGLContext* gl) : sample(chat::views::testing::sample()), backend(gl) {
     chat::views::testing::add_conversation(sample);
     load_history(sample, count);
     tk::Application<int, ChatMessage> app;
@@ -117,7 +174,9 @@ struct Bench {
       return std::pair{0, tk::window::open(s).discard<ChatMessage>()};
     };
     app.update = [this](int&, ChatMessage m) {
-      if (const bool* arrival = m.get<bool>(); arrival && *arrival) arrive();
+      // The bench's own arrivals come as the ten-second tick with `true`.
+      if (const bool* arrival = m.get<bool>(); m.tag == chat::MessageTag::idle_12 && arrival && *arrival) arrive();
+      else chat::chat_update(sample.state, std::move(m), clock.now());
       return tk::Task<ChatMessage>();
     };
     app.view = [this](int&, tk::WindowId) {
@@ -147,80 +206,92 @@ struct Bench {
     if (tree.size() > 1) tree.erase(tree.begin());  // the history keeps its length
   }
 
-  struct Figures {
-    double update, view, layout, draw, total;
-  };
-
-  // Runs `step` (which delivers or dispatches) and then draws the frame,
-  // with `redraw` or whatever `draw` does instead, `frames` times.
-  template <class Step>
-  Figures measure(Step step) {
-    return measure(step, [this] { runtime->redraw(id); });
+  // The ten-second tick, which changes nothing the screen shows, or an arrival.
+  void tick(bool arrival) { runtime->deliver(std::any(ChatMessage{chat::MessageTag::idle_12, arrival})); }
+  void wheel(float dy) {
+    runtime->dispatch(id, tk::MouseEvent{tk::WheelScrolled{{tk::ScrollDelta::Unit::Pixels, 0, dy}}});
   }
-  template <class Step, class Draw>
-  Figures measure(Step step, Draw finish) {
-    std::vector<double> update, view, layout, draw, total;
-    for (int i = 0; i < frames; ++i) {
+  // A wheel turn towards older messages; back the other way once the feed stops.
+  void scroll() {
+    const tk::Status s = runtime->dispatch(
+        id, tk::MouseEvent{tk::WheelScrolled{{tk::ScrollDelta::Unit::Pixels, 0, direction * wheel_turn}}});
+    if (s == tk::Status::Ignored) direction = -direction;
+  }
+
+  // Runs `step` (which delivers or dispatches) and then `finish` (which
+  // draws the frame), `frames_per_round` times, adding to `f`.
+  void measure(Figures& f, const std::function<void()>& step, const std::function<void()>& finish) {
+    for (int i = 0; i < frames_per_round; ++i) {
+      clock.advance(std::chrono::milliseconds(16));
       meter = {};
       const auto start = Clock::now();
-      const Clock::duration handled = step();
+      step();
+      const auto handled = Clock::now();
       const Clock::duration view_in_update = meter.view;
-      const auto redraw_start = Clock::now();
       finish();
       const auto end = Clock::now();
-      update.push_back(ms(handled - view_in_update));
-      view.push_back(ms(meter.view));
-      layout.push_back(ms(end - redraw_start) - ms(meter.paint) - ms(meter.view - view_in_update));
-      draw.push_back(ms(meter.paint));
-      total.push_back(ms(end - start));
+      f.update.push_back(ms(handled - start - view_in_update));
+      f.view.push_back(ms(meter.view));
+      f.layout.push_back(ms(end - handled) - ms(meter.paint) - ms(meter.view - view_in_update));
+      f.draw.push_back(ms(meter.paint));
+      f.total.push_back(ms(end - start));
+      f.drawn.push_back(meter.drawn);
+      f.moved.push_back(meter.moved);
     }
-    return {median(update), median(view), median(layout), median(draw), median(total)};
   }
 };
 
-void print(const char* name, std::size_t count, const Bench::Figures& f) {
-  std::printf("%-10s %6zu msgs  update %6.3f  view %6.3f  layout %6.3f  draw %6.3f  frame %6.3f ms\n", name, count,
-              f.update, f.view, f.layout, f.draw, f.total);
+void print(const char* name, std::size_t count, const Figures& f, double reference) {
+  const double frame = median(f.total);
+  std::printf(
+      "%-10s %6zu msgs  update %6.3f  view %6.3f  layout %6.3f  draw %6.3f  frame %6.3f ms  %6.3fx repaint  drawn "
+      "%5.1f%%  moved %5.1f%%\n",
+      name, count, median(f.update), median(f.view), median(f.layout), median(f.draw), frame,
+      reference > 0 ? frame / reference : 0, 100 * mean(f.drawn), 100 * mean(f.moved));
+}
+
+// Runs the four cases with the light renderer, or the rich one on `gl`.
+void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::size_t> counts) {
+  std::printf("chat screen, 1920x1080, %s renderer, median of %d frames in %d rounds\n", renderer,
+              rounds * frames_per_round, rounds);
+  for (const std::size_t count : counts) {
+    Bench b(count, gl);
+    b.runtime->redraw(b.id);
+    b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{{1100, 500}}});
+    b.runtime->redraw(b.id);
+    Figures idle, repaint, scrolling, arrival;
+    const auto redraw = [&] { b.runtime->redraw(b.id); };
+    for (int round = 0; round < rounds; ++round) {
+      b.measure(idle, [&] { b.tick(false); }, redraw);
+      b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
+      b.measure(scrolling, [&] { b.scroll(); }, redraw);
+      // Back at the newest end, where arrivals show.
+      b.wheel(-1e9f);
+      b.runtime->redraw(b.id);
+      b.measure(arrival, [&] { b.tick(true); }, redraw);
+    }
+    const double reference = median(repaint.total);
+    print("idle", count, idle, reference);
+    print("repaint", count, repaint, reference);
+    print("scrolling", count, scrolling, reference);
+    print("arrival", count, arrival, reference);
+  }
 }
 
 }  // namespace
 
 int main() {
   chat::views::testing::prepare_text();
-  std::printf("chat screen, 1920x1080, light renderer, median of %d frames\n", frames);
-  for (const std::size_t count : {std::size_t{1000}, std::size_t{10000}}) {
-    Bench b(count);
-    b.runtime->redraw(b.id);
-    const auto idle = b.measure([&] {
-      const auto start = Clock::now();
-      b.runtime->deliver(std::any(ChatMessage{chat::MessageTag::idle_12, false}));
-      return Clock::now() - start;
-    });
-    print("idle", count, idle);
-    const auto repaint = b.measure([&] {
-      const auto start = Clock::now();
-      b.runtime->deliver(std::any(ChatMessage{chat::MessageTag::idle_12, false}));
-      return Clock::now() - start;
-    }, [&] { b.runtime->expose(b.id); });
-    print("repaint", count, repaint);
-    b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{{1100, 500}}});
-    float direction = 1;
-    const auto scrolling = b.measure([&] {
-      const auto start = Clock::now();
-      const tk::Status s = b.runtime->dispatch(
-          b.id, tk::MouseEvent{tk::WheelScrolled{{tk::ScrollDelta::Unit::Pixels, 0, direction * 240}}});
-      if (s == tk::Status::Ignored) direction = -direction;
-      return Clock::now() - start;
-    });
-    print("scrolling", count, scrolling);
-    b.runtime->dispatch(b.id, tk::MouseEvent{tk::WheelScrolled{{tk::ScrollDelta::Unit::Pixels, 0, -1e9f}}});
-    b.runtime->redraw(b.id);
-    const auto arrival = b.measure([&] {
-      const auto start = Clock::now();
-      b.runtime->deliver(std::any(ChatMessage{chat::MessageTag::idle_12, true}));
-      return Clock::now() - start;
-    });
-    print("arrival", count, arrival);
+  run("light", nullptr, {1000, 10000});
+  // The rich renderer draws through OpenGL: on a surface of its own here.
+  QOffscreenSurface surface;
+  surface.create();
+  QOpenGLContext context;
+  if (!context.create() || !context.makeCurrent(&surface) || !tk::render::GlFrame::supported()) {
+    std::printf("rich renderer: no OpenGL context with framebuffer copies here (run under X)\n");
+    return 0;
   }
+  run("rich", &context, {1000});
+  context.doneCurrent();
   return 0;
 }

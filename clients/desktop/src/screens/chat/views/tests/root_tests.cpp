@@ -1,8 +1,13 @@
+#include <QImage>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "fixture.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/root/keys.hpp"
+#include "render.hpp"
 #include "screens/chat/views/root/modal_frame.hpp"
 #include "screens/chat/views/root/root.hpp"
 #include "settings/display.hpp"
@@ -226,6 +231,62 @@ TEST(ChatRoot, ABackgroundPictureShowsBehindAndSettingsCoverTheLayout) {
   sm.state.prefs.high_contrast = true;
   chat_view(sm.state, 1280, 800);
   EXPECT_FALSE(settings::display_settings().background_shown.load()) << "high contrast shows no picture";
+}
+
+// Pixels of two pictures that differ by more than a text's smoothing does
+// between a paragraph drawn straight and one copied from its kept picture.
+int differing_pixels(const QImage& a, const QImage& b) {
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      n += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)),
+                     std::abs(qAlpha(p) - qAlpha(q))}) > 8;
+    }
+  return n;
+}
+
+// The feed scrolled with the wheel, with what the chat update makes of the
+// scroll (the day label and the jump button drawn over the rows, the hovered
+// row): each frame moves the feed's pixels and draws what changed over the
+// picture kept from the frame before, and the result matches the screen
+// drawn whole.
+TEST(ChatRoot, ScrollingTheFeedMovesItsPixelsAndMatchesTheScreenDrawnWhole) {
+  Sample sm = sample();
+  views::testing::add_conversation(sm);
+  auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  tk::render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  QImage kept(1280, 800, QImage::Format_ARGB32_Premultiplied), whole(kept);
+  const tk::Color background = tk::Color::black();
+  h.frame();
+  // Drawn whole twice: the pictures decoded on the first draw show from the second.
+  renderer.present(kept, h.display_list(h.main()), tk::Damage::everything(), background);
+  renderer.present(kept, h.display_list(h.main()), tk::Damage::everything(), background);
+  std::uint64_t shown = h.display_list(h.main()).fingerprint();
+  // Like the window: only a frame that differs from the one shown is presented.
+  auto present = [&] {
+    if (h.display_list(h.main()).fingerprint() == shown) return;
+    shown = h.display_list(h.main()).fingerprint();
+    renderer.present(kept, h.display_list(h.main()), h.damage(h.main()), background);
+  };
+  h.move_to({800, 420});
+  h.frame();
+  present();
+  int moved = 0;
+  for (const float dy : {120.f, 120.f, 120.f, -60.f, 240.f, -120.f}) {
+    h.scroll({800, 420}, {tk::ScrollDelta::Unit::Pixels, 0, dy});
+    // What the views published goes through the chat update, as in the program.
+    for (ChatMessage& m : h.take<ChatMessage>()) chat_update(sm.state, std::move(m));
+    h.deliver(ChatMessage{MessageTag::idle_12, {}});
+    h.frame();
+    const tk::Damage& d = h.damage(h.main());
+    moved += !d.full && !d.moves.empty();
+    present();
+    renderer.present(whole, h.display_list(h.main()), tk::Damage::everything(), background);
+    EXPECT_EQ(differing_pixels(kept, whole), 0) << "after a wheel turn of " << dy << " px";
+  }
+  EXPECT_GT(sm.state.feed_bottom_distance, 240) << "the jump button showed";
+  EXPECT_GE(moved, 5) << "the feed's pixels move instead of being drawn again";
 }
 
 }  // namespace
