@@ -15,6 +15,7 @@
 #include "screens/chat/views/feed/bubbles.hpp"
 #include "screens/chat/views/feed/entrance.hpp"
 #include "screens/chat/views/feed/marks.hpp"
+#include "screens/chat/views/kit/backdrop.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
 #include "settings/display.hpp"
 #include "tk/widget/button.hpp"
@@ -115,7 +116,7 @@ Element message_row(const ChatState& s, const FeedItem& item, const Message& m) 
                      .on_enter(message(MessageTag::hover_message, std::optional<MessageId>(m.id)))
                      .on_exit(message(MessageTag::hover_message, std::optional<MessageId>()))
                      .on_right_press(message(MessageTag::toggle_message_menu, MessageId{m.id}));
-  return tk::container(std::move(area)).width(Length::fill()).style(ui::jump_highlight_style(s.highlighted_message == m.id));
+  return jump_target_wrap(s, m.id, std::move(area));
 }
 
 Element rule(tk::ContainerStyleFn style) {
@@ -188,6 +189,7 @@ RowKey row_key(const ChatState& s, const FeedItem& item, const Message* message,
     const Message& m = *message;
     key.add(m.id).add(m.revision);
     key.add(s.hovered_message == m.id).add(s.message_menu == m.id).add(s.highlighted_message == m.id);
+    key.add(s.scroll_target == m.id);
     if (s.find_bar) key.add(s.find_bar->query);
     if (m.author.id == s.own_user.id) {
       key.add(message_seen_count(s, m.channel_id, m.id).value_or(0));
@@ -209,7 +211,9 @@ Element build_item(const ChatState& s, const FeedItem& item, const Message* mess
     case Kind::new_messages: return new_messages_divider(item.count);
     case Kind::day: return bubbles ? row_day_divider(item.day, today) : day_divider(item.day, today);
     case Kind::event: return event_row(*message);
-    case Kind::message: return bubbles ? bubble_row(s, *message, item.opens_group) : message_row(s, item, *message);
+    case Kind::message:
+      return bubbles ? jump_target_wrap(s, message->id, bubble_row(s, *message, item.opens_group))
+                     : message_row(s, item, *message);
     case Kind::pending:
       return bubbles ? pending_bubble_row(s, *entry, item.opens_group) : pending_row(s, item, *entry);
   }
