@@ -413,6 +413,22 @@ TEST(RootLayers, WithAllOpenOnlyTheTopmostAnswersAndEscapeUncoversThemOneByOne) 
   for (const ChatAction& a : screen.actions()) EXPECT_EQ(a.tag, ActionTag::mark_read);
 }
 
+TEST(RootLayers, TheFocusComesBackWhereItWasWhenADialogCloses) {
+  Screen screen(conversation().state);
+  ASSERT_TRUE(screen.h.click_id("composer-input"));
+  ASSERT_EQ(screen.h.focused(), "composer-input");
+  screen.send({MessageTag::open_sign_out, {}});
+  EXPECT_NE(screen.h.focused(), "composer-input") << "the composer is out of reach beneath the dialog";
+  screen.h.type_text("x");
+  screen.key(tk::Key::named(tk::Named::Tab));
+  screen.h.type_text("y");
+  EXPECT_EQ(screen.state().draft, "") << "neither typing nor Tab reaches the composer";
+  screen.key(escape);
+  EXPECT_EQ(screen.h.focused(), "composer-input");
+  screen.h.type_text("z");
+  EXPECT_EQ(screen.state().draft, "z");
+}
+
 // For people to look at: each dialog over the screen in both palettes, the
 // ones with the longest texts also in Russian and Japanese.
 TEST(DialogPictures, EachDialogInBothPalettesAndTheLongestInTwoLanguages) {
