@@ -28,14 +28,6 @@ ContainerStyleFn tone_icon_box_style(bool danger) {
   };
 }
 
-ContainerStyleFn dialog_card_style(Color color) {
-  return [color](const Theme& theme, ContainerStatus) {
-    const Appearance a = appearance_of(theme);
-    return box(color, edge(PaletteColors(a.palette()).raised_edge(), 1, Radius(4, 20, 20, 20)), std::nullopt,
-               drop_shadow(a, 0.55f, 26, 64));
-  };
-}
-
 ContainerStyleFn circle_swatch_style(Color color, float size) { return filled(color, size / 2); }
 
 ContainerStyleFn ring_outline_style(float alpha, float size) {

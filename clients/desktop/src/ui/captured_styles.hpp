@@ -24,8 +24,6 @@ struct CardLook {
 
 // The accent (or red when `danger`) at 0.13 behind a settings icon.
 tk::ContainerStyleFn tone_icon_box_style(bool danger);
-// The dialog card: the colour on a `raised_edge` line, a deep shadow in rich graphics.
-tk::ContainerStyleFn dialog_card_style(tk::Color color);
 tk::ContainerStyleFn circle_swatch_style(tk::Color color, float size);
 tk::ContainerStyleFn ring_outline_style(float alpha, float size);
 tk::ContainerStyleFn layout_thumb_style(bool selected);

@@ -23,10 +23,6 @@ ContainerStyle fill(Color background, float radius, std::optional<Color> text = 
 
 }  // namespace
 
-ContainerStyle dialog_backdrop_style(const Theme& theme, ContainerStatus) {
-  return fill(rgb(0x050607, appearance_of(theme).light() ? 0.38f : 0.72f), 0);
-}
-
 ContainerStyle viewer_hint_bar_style(const Theme&, ContainerStatus) { return fill(black.with_alpha(0.6f), 14, white); }
 ContainerStyle video_loading_badge_style(const Theme&, ContainerStatus) {
   return fill(black.with_alpha(0.6f), 32, white);

@@ -3,14 +3,12 @@
 // video and the whole window, the camera preview's placeholder shapes, red
 // and green notices and badges, white tiles, the tooltip box and the login
 // form's error box. They look the same in every palette except where a
-// palette slot is named (the dialog backdrop follows light or dark only).
+// palette slot is named.
 
 #include "tk/widget/container.hpp"
 
 namespace tegul::ui {
 
-// The dimming behind every dialog card: darker over the dark palettes.
-tk::ContainerStyle dialog_backdrop_style(const tk::Theme& theme, tk::ContainerStatus status);
 tk::ContainerStyle viewer_hint_bar_style(const tk::Theme& theme, tk::ContainerStatus status);
 tk::ContainerStyle video_loading_badge_style(const tk::Theme& theme, tk::ContainerStatus status);
 tk::ContainerStyle viewer_stage_style(const tk::Theme& theme, tk::ContainerStatus status);

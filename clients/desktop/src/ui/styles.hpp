@@ -8,6 +8,7 @@
 #include "ui/card_styles.hpp"
 #include "ui/container_styles.hpp"
 #include "ui/control_styles.hpp"
+#include "ui/dialog_styles.hpp"
 #include "ui/feed_styles.hpp"
 #include "ui/field_styles.hpp"
 #include "ui/mark_styles.hpp"

@@ -1,10 +1,11 @@
 // The real program under the test run's display against the standalone fake
 // service: signed in through its window with X input, its conversation opened,
-// a message sent, and what the service was asked and what the program wrote
-// to its logs read back; a session kept in the Secret Service restored at
-// start without the login screen; and the roads of a kept session that cannot
-// be renewed at once: the service out of reach at start, the renewal refused,
-// and the service started again knowing nothing of the session.
+// a message sent, its dialogs opened, answered and closed, and what the
+// service was asked and what the program wrote to its logs read back; a
+// session kept in the Secret Service restored at start without the login
+// screen; and the roads of a kept session that cannot be renewed at once: the
+// service out of reach at start, the renewal refused, and the service started
+// again knowing nothing of the session.
 #include <arpa/inet.h>
 #include <sys/time.h>
 #include <netinet/in.h>
@@ -334,6 +335,21 @@ class Program : public ::testing::Test {
     return false;
   }
 
+  // The program signed in by typing into its window, not kept signed in, and
+  // its twin signed in the same way.
+  void sign_in_through_the_window() {
+    if (private_keyring()) forget_session();
+    start_service();
+    start_program();
+    twin.emplace();
+    twin->start(window_size);
+    ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("login-view"); }));
+    ASSERT_NO_FATAL_FAILURE(sign_in_through_window(false));
+    ASSERT_TRUE(wait_for_record([](const Record& r) { return r.readies == 1; }));
+    twin->press_enter();
+    ASSERT_TRUE(twin->ready());
+  }
+
   // Ends the program and reads every file of its log folder.
   std::string end_and_read_logs() {
     program->stop();
@@ -368,18 +384,10 @@ class Program : public ::testing::Test {
 
 TEST_F(Program, SignsInThroughTheWindowAndSendsInTheDirectConversation) {
   NEEDS_X_DISPLAY();
-  if (private_keyring()) forget_session();
-  start_service();
-  start_program();
-  twin.emplace();
-  twin->start(window_size);
-  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("login-view"); }));
-  ASSERT_NO_FATAL_FAILURE(sign_in_through_window(false));
-  ASSERT_TRUE(wait_for_record([](const Record& r) { return r.readies == 1; }));
+  sign_in_through_the_window();
+  if (HasFatalFailure()) return;
 
-  // The twin signs in the same way, then finds the home tile and the friend's row.
-  twin->press_enter();
-  ASSERT_TRUE(twin->ready());
+  // The twin finds the home tile and the friend's row.
   const auto rail = twin->harness->find_id("server-rail");
   ASSERT_TRUE(rail);
   std::optional<tk::Point> home;
@@ -441,6 +449,80 @@ TEST_F(Program, SignsInThroughTheWindowAndSendsInTheDirectConversation) {
     }
   }
   if (private_keyring()) EXPECT_FALSE(stored_session()) << "not kept signed in: nothing in the vault";
+  expect_no_secrets(end_and_read_logs(), *record);
+}
+
+// The dialogs through the window: the shortcut list opened with Ctrl / and
+// closed with Escape, then one of the user's own messages deleted through its
+// confirmation, reached as a person reaches it (a right click on the message
+// selects it for the message menu's keys, Del asks). After each dialog, a
+// click on the channel still opens it.
+TEST_F(Program, OpensTheShortcutListAndDeletesAnOwnMessageThroughItsConfirmation) {
+  NEEDS_X_DISPLAY();
+  sign_in_through_the_window();
+  if (HasFatalFailure()) return;
+  const std::string channel = messages_path(twin->fake.text_channel().id);
+  const auto pages_asked = [&](const Record& r) { return r.to("GET", channel).size(); };
+  // READY opened the server's channel on its newest page, in both.
+  ASSERT_TRUE(wait_for_record([&](const Record& r) { return pages_asked(r) == 1; }));
+  ASSERT_TRUE(twin->wait_for([&] {
+    twin->harness->frame();
+    return twin->shows_text("Mensagem 129");
+  }));
+  const auto own = twin->harness->find_text("Mensagem 129");  // every third message is the user's
+  const auto sidebar_channel = twin->harness->find_text("geral");
+  ASSERT_TRUE(own && sidebar_channel);
+  ASSERT_TRUE(shows_as_twin({own->x - 16, own->y + 2}));  // on its author's avatar
+  auto channel_still_opens = [&] {
+    const std::size_t before = pages_asked(record_of(port).value_or(Record{}));
+    EXPECT_TRUE(screen::click(window, sidebar_channel->center()));
+    EXPECT_TRUE(wait_for_record([&](const Record& r) { return pages_asked(r) == before + 1; }))
+        << "the screen beneath answers again";
+  };
+  tk::Modifiers ctrl;
+  ctrl.ctrl = true;
+
+  // Ctrl / shows the list where the twin shows it; Escape takes it away.
+  ASSERT_TRUE(screen::key("ctrl+slash"));
+  twin->harness->press_key(tk::Key::character("/"), ctrl);
+  twin->harness->frame();
+  const auto list_title = twin->harness->find_text("Atalhos do teclado");
+  ASSERT_TRUE(list_title);
+  const tk::Point on_card{list_title->x - 12, list_title->center().y};
+  ASSERT_TRUE(shows_as_twin(on_card));
+  ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_dialog_shortcut_list.png")));
+  ASSERT_TRUE(screen::key("Escape"));
+  twin->harness->press_key(tk::Key::named(tk::Named::Escape));
+  twin->harness->frame();
+  ASSERT_FALSE(twin->shows_text("Atalhos do teclado"));
+  ASSERT_TRUE(shows_as_twin(on_card));
+  channel_still_opens();
+
+  // A right click selects the message for the menu's keys; Del asks first.
+  ASSERT_TRUE(screen::click(window, own->center(), 3));
+  ASSERT_TRUE(screen::key("Delete"));
+  twin->harness->move_to(own->center());
+  twin->harness->press(tk::MouseButton::Right);
+  twin->harness->release(tk::MouseButton::Right);
+  twin->harness->press_key(tk::Key::named(tk::Named::Delete));
+  twin->harness->frame();
+  const auto question = twin->harness->find_text("Apagar mensagem?");
+  const auto confirm = twin->harness->find_text("Apagar");
+  ASSERT_TRUE(question && confirm);
+  ASSERT_TRUE(shows_as_twin({question->x - 12, question->center().y}));
+  ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_dialog_delete_message.png")));
+  const std::string own_message = channel + "/" + std::to_string(100 + 129);
+  auto record = record_of(port);
+  ASSERT_TRUE(record);
+  EXPECT_TRUE(record->to("DELETE", own_message).empty()) << "nothing is deleted before the answer";
+
+  ASSERT_TRUE(screen::click(window, confirm->center()));
+  ASSERT_TRUE(wait_for_record([&](const Record& r) { return r.to("DELETE", own_message).size() == 1; }));
+  record = record_of(port);
+  ASSERT_TRUE(record);
+  EXPECT_TRUE(record->to("DELETE", own_message)[0].bearer);
+  channel_still_opens();
+  ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_dialog_deleted.png")));
   expect_no_secrets(end_and_read_logs(), *record);
 }
 

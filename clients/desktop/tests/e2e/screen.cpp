@@ -41,8 +41,9 @@ std::optional<tk::Size> window_size(const std::string& window) {
   return tk::Size{*width, *height};
 }
 
-bool click(const std::string& window, tk::Point at) {
-  return run_program({"/usr/bin/xdotool", "mousemove", "--window", window, number(at.x), number(at.y), "click", "1"})
+bool click(const std::string& window, tk::Point at, int button) {
+  return run_program({"/usr/bin/xdotool", "mousemove", "--window", window, number(at.x), number(at.y), "click",
+                      std::to_string(button)})
       .has_value();
 }
 

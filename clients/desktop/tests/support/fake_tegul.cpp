@@ -165,6 +165,13 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     service_.on("POST", path + "/typing", [this](const FakeRequest& r) { return authorised(r, {}); });
     service_.on("GET", path + "/pins", [this](const FakeRequest& r) { return authorised(r, "[]"); });
   }
+  // The user's own messages of the server's channel can be deleted.
+  for (const records::Message& m : history_) {
+    if (m.channel_id != text_channel_.id || m.author.id != user_.id) continue;
+    const std::uint64_t id = m.id;
+    service_.on("DELETE", "/api/channels/" + text_channel_.id.to_string() + "/messages/" + std::to_string(id),
+                [this, id](const FakeRequest& r) { return delete_message(r, id); });
+  }
   for (const char* path : {"/api/users/@me/unread", "/api/users/@me/read-receipts", "/api/users/@me/relationships",
                            "/api/users/@me/blocks", "/api/users/@me/calls"}) {
     service_.on("GET", path, [this](const FakeRequest& r) { return authorised(r, "[]"); });
@@ -361,6 +368,22 @@ FakeResponse FakeTegul::record() const {
   for (const auto& t : issued_tokens_) tokens.emplace_back(t);
   o.insert("tokens", std::move(tokens));
   return ok(json::write(out));
+}
+
+// The message leaves the history and every session is told, after the answer.
+FakeResponse FakeTegul::delete_message(const FakeRequest& request, std::uint64_t id) {
+  FakeResponse answer = authorised(request, {});
+  if (answer.status != 200) return answer;
+  const auto removed = std::erase_if(history_, [&](const records::Message& m) { return m.id == id; });
+  if (removed == 0) return FakeResponse::json(404, R"({"error":"Mensagem não encontrada."})");
+  const std::string payload = R"({"id":)" + std::to_string(id) + R"(,"channel_id":")" + text_channel_.id.to_string() + R"("})";
+  QTimer::singleShot(0, context_.get(), [this, payload] {
+    for (std::size_t i = 0; i < gateway_.connections(); ++i) {
+      FakeGatewayConnection& c = gateway_.connection(i);
+      if (c.open()) c.send_text(dispatch("MESSAGE_DELETE", payload, ++next_message_));
+    }
+  });
+  return answer;
 }
 
 void FakeTegul::echo(const records::Message& message) {

@@ -86,6 +86,7 @@ class FakeTegul {
   void on_gateway_text(FakeGatewayConnection& connection, const std::string& text);
   FakeResponse page(const FakeRequest& request, const records::Channel& channel) const;
   FakeResponse post_message(const FakeRequest& request, const records::Channel& channel);
+  FakeResponse delete_message(const FakeRequest& request, std::uint64_t id);
   void echo(const records::Message& message);
   FakeResponse record() const;
 

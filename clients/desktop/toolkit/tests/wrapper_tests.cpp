@@ -1,5 +1,5 @@
 // Wrappers around content: responsive builders, size watchers, floating
-// elements and inert layers.
+// elements, inert layers and focus scopes.
 
 #include <gtest/gtest.h>
 
@@ -243,3 +243,59 @@ TEST(Inert, BlockedContentIsShownButDeafAndLosesItsOverlays) {
 }
 
 }  // namespace
+
+// ---- focus scopes ----
+
+// A field under an inert layer, and over it, while blocked, a scope with
+// the fields the test asks for.
+tk::testing::Harness scoped(std::vector<std::string> fields) {
+  return program([fields](const Page& p) -> Element<Msg> {
+    auto field = [](const std::string& name) {
+      return text_input<Msg>(name, "").id(name).on_input([name](std::string v) { return name + ":" + v; }).into();
+    };
+    auto below = column<Msg>({field("under"), button<Msg>(text("block")).on_press("block").into()});
+    auto layers = stack<Msg>({inert<Msg>(p.blocked, below.into()).into()});
+    if (p.blocked) {
+      std::vector<Element<Msg>> inside;
+      for (const auto& f : fields) inside.push_back(field(f));
+      inside.push_back(button<Msg>(text("unblock")).on_press("block").into());
+      layers.push(container<Msg>(focus_scope<Msg>(column<Msg>(std::move(inside)).into()).into()).padding({100, 0, 0, 0}).into());
+    }
+    return layers.into();
+  });
+}
+
+TEST(FocusScope, TakesTheFocusForItsFirstFieldKeepsTabInsideAndGivesTheFocusBack) {
+  auto h = scoped({"a", "b"});
+  ASSERT_TRUE(h.click_id("under"));
+  ASSERT_EQ(h.focused(), "under");
+  h.deliver(Msg("block"));
+  h.frame();
+  EXPECT_EQ(h.focused(), "a") << "the scope's first field, from its first frame on";
+  const Modifiers shift{true};
+  for (auto [mods, expected] : std::vector<std::pair<Modifiers, std::string>>{
+           {{}, "b"}, {{}, "a"}, {shift, "b"}, {shift, "a"}, {shift, "b"}}) {
+    EXPECT_EQ(h.press_key(Key::named(Named::Tab), mods), Status::Captured);
+    EXPECT_EQ(h.focused(), expected) << "round inside the scope, never out of it";
+  }
+  h.take_messages();
+  h.type_text("x");
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"b:x"})) << "typing reaches only the scope's field";
+
+  h.deliver(Msg("block"));
+  EXPECT_EQ(h.focused(), "under") << "the field that had the focus before has it again";
+  h.take_messages();
+  h.type_text("y");
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"under:y"}));
+}
+
+TEST(FocusScope, WithoutFieldsTabStillStopsThere) {
+  auto h = scoped({});
+  ASSERT_TRUE(h.click_id("under"));
+  h.deliver(Msg("block"));
+  h.frame();
+  h.take_messages();
+  EXPECT_EQ(h.press_key(Key::named(Named::Tab)), Status::Captured);
+  h.type_text("z");
+  EXPECT_TRUE(h.take<Msg>().empty()) << "the field below is deaf while the scope shows";
+}

@@ -149,6 +149,8 @@ TEST_F(Families, EveryRequestActionAsksTheServiceForItsOwnPath) {
       {{ActionTag::join_server, std::string("ABC123")}, {"POST /api/invites/ABC123/join"}},
       {{ActionTag::mark_server_read, id(50)}, {"PUT " + server + "/read"}},
       {{ActionTag::leave_server, id(50)}, {"DELETE " + server + "/members/@me"}},
+      {{ActionTag::remove_member, chat::ServerItem{id(50), id(2), {}}}, {"DELETE " + server + "/members/" + id(2).to_string()}},
+      {{ActionTag::delete_role, chat::ServerItem{id(50), id(70), {}}}, {"DELETE " + server + "/roles/" + id(70).to_string()}},
       {{ActionTag::remove_server_banner, id(50)}, {"DELETE " + server + "/banner"}},
       {{ActionTag::update_role, chat::RoleUpdate{id(50), role}}, {"PATCH " + server + "/roles/" + id(70).to_string()}},
       {{ActionTag::upload_server_icon, chat::CroppedImage{id(50), picture(), chat::PixelRect{0, 0, 64, 64}}},

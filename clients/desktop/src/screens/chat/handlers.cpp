@@ -58,6 +58,11 @@ bool close_top_layer(ChatState& s, ChatAction& action) {
     opt.reset();
     return was;
   };
+  // The dialogs the root view draws above every layer, the topmost first.
+  if (close_flag(s.shortcut_list_open) || close_opt(s.theme_store.live_preview) ||
+      close_flag(s.look.reset_confirm) || close_flag(s.sign_out_confirm)) {
+    return true;
+  }
   // The GIF viewer closes before the picker that holds it.
   if (close_gif_viewer(s)) return true;
   if (close_flag(s.attach_menu_open) || close_flag(s.picker_open)) return true;
@@ -66,14 +71,17 @@ bool close_top_layer(ChatState& s, ChatAction& action) {
     s.attachments_shown = false;
     return true;
   }
+  if (close_opt(s.seen_by_message) ||
+      (s.server_settings && close_opt(s.server_settings->pending_role_delete)) ||
+      close_opt(s.account_dialogs.end_session_confirm) || close_opt(s.delete_confirm) || close_opt(s.forward_dialog)) {
+    return true;
+  }
   if (close_account_dialog(s)) return true;
-  if (close_opt(s.seen_by_message) || close_opt(s.feedback_dialog) || close_opt(s.mute_dialog) ||
-      close_opt(s.forward_dialog) || close_opt(s.delete_confirm)) {
+  if (close_opt(s.leave_confirm) || close_opt(s.kick_confirm) || close_opt(s.mute_dialog) ||
+      close_opt(s.feedback_dialog)) {
     return true;
   }
-  if (close_flag(s.status_menu_open) || close_flag(s.sign_out_confirm) || close_flag(s.shortcut_list_open)) {
-    return true;
-  }
+  if (close_flag(s.status_menu_open)) return true;
   if (close_opt(s.leave_group_confirm)) return true;
   if (close_opt(s.switcher) || close_opt(s.media_viewer) || close_opt(s.crop_session) || close_opt(s.channel_editor) ||
       close_opt(s.report_dialog) || close_opt(s.block_dialog) || close_opt(s.accept_invite) ||

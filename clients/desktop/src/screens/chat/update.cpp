@@ -92,7 +92,7 @@ bool any_overlay_open(const ChatState& s) {
          s.blocked_list_open || s.server_menu || s.conversation_menu || s.friend_menu || s.message_menu ||
          s.delete_confirm || s.mute_dialog || s.feedback_dialog || s.forward_dialog || s.seen_by_message ||
          s.invite_dialog || s.inbox_open || s.leave_group_confirm || s.kick_confirm || s.leave_confirm ||
-         s.add_friend_dialog || s.theme_store.live_preview;
+         s.add_friend_dialog || s.theme_store.live_preview || s.look.reset_confirm;
 }
 
 ChatAction save_settings(const ChatState& state, ActionTag tag) {

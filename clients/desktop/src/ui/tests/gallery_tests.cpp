@@ -100,7 +100,8 @@ E gallery() {
       box_sample("Cartão", &panel_card_style),
       box_sample("Elevado", &raised_card_style),
       box_sample("Com sombra", &shadowed_panel_style),
-      box_sample("Diálogo", dialog_card_style(current_colors().panel())),
+      box_sample("Diálogo", &dialog_card_style),
+      box_sample("Poço do cartão", &card_well_style),
       box_sample("Bloco de código", &code_block_style),
       box_sample("Zona de perigo", &danger_zone_style),
       box_sample("Poço", &well_box_style),
@@ -128,15 +129,16 @@ E gallery() {
       box_sample("Aviso elevado", &raised_notice_style, 150),
   };
   std::vector<E> overlays = {
-      box_sample("Dica de ferramenta", &tooltip_box_style, 150),
+      box_sample("Cartão pequeno", &small_card_style, 150),
+      box_sample("Dica de ferramenta", &tooltip_style, 150),
       box_sample("Roda do mouse dá zoom", &viewer_hint_bar_style, 190),
       box_sample("imagem.png", &media_label_style, 110),
       box_sample("Ana falando", &video_label_style, 120),
       box_sample("Oi! Tudo certo por aí?", message_bubble_style(false, false, true), 190),
       box_sample("Tudo ótimo, e você?", message_bubble_style(false, true, true), 190),
-      tk::container<Msg>(box_sample("Diálogo sobre o fundo", dialog_card_style(current_colors().panel()), 190))
+      tk::container<Msg>(box_sample("Diálogo sobre o fundo", &dialog_card_style, 190))
           .padding(16)
-          .style(&dialog_backdrop_style),
+          .style(&backdrop_style),
   };
   std::vector<E> controls = {
       tk::checkbox<Msg>("Marcado", true).style(&checkbox_style).on_toggle([](bool) { return 1; }),

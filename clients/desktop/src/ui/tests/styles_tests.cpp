@@ -191,9 +191,6 @@ TEST_F(Styles, ShadowsExistOnlyInRichGraphics) {
       {"glass_card",
        [&] { return glass_card_style(t, ContainerStatus::Active).shadow; },
        {black.with_alpha(0.14f), 0, 8, 24}},
-      {"dialog_card",
-       [&] { return dialog_card_style(Color::white())(t, ContainerStatus::Active).shadow; },
-       {black.with_alpha(0.55f), 0, 26, 64}},
       {"shadowed_panel",
        [&] { return shadowed_panel_style(t, ContainerStatus::Active).shadow; },
        {black.with_alpha(0.12f), 0, 4, 14}},
@@ -208,8 +205,8 @@ TEST_F(Styles, ShadowsExistOnlyInRichGraphics) {
       {"floating_control",
        [&] { return floating_control_button_style(t, ButtonStatus::Active).shadow; },
        {black.with_alpha(0.3f), 0, 6, 18}},
-      {"tooltip_box",
-       [&] { return tooltip_box_style(t, ContainerStatus::Active).shadow; },
+      {"small_card",
+       [&] { return small_card_style(t, ContainerStatus::Active).shadow; },
        {black.with_alpha(0.13f), 0, 3, 9}},
       {"login_card",
        [&] { return login_card_style(t, ContainerStatus::Active).shadow; },
@@ -228,7 +225,7 @@ TEST_F(Styles, ScrimsFollowOnlyTheLightBit) {
   for (std::uint8_t mode = 0; mode < 4; ++mode) {
     set_mode(mode);
     const bool light = (mode & 1) != 0;
-    EXPECT_FLOAT_EQ(fill_of(dialog_backdrop_style(t, ContainerStatus::Active).background)->a, light ? 0.38f : 0.72f);
+    EXPECT_FLOAT_EQ(fill_of(backdrop_style(t, ContainerStatus::Active).background)->a, light ? 0.38f : 0.72f);
     EXPECT_NEAR(fill_of(modal_scrim_style(t, ContainerStatus::Active).background)->a, light ? 0.266f : 0.504f, 1e-6f);
     EXPECT_NEAR(fill_of(modal_scrim_factor_style(0.7f)(t, ContainerStatus::Active).background)->a,
                 light ? 0.266f : 0.504f, 1e-6f);

@@ -8,6 +8,7 @@
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/floating.hpp"
+#include "tk/widget/focus_scope.hpp"
 #include "tk/widget/image.hpp"
 #include "tk/widget/inert.hpp"
 #include "tk/widget/lazy.hpp"

@@ -180,4 +180,16 @@ bool close_account_dialog(ChatState& s) {
   return false;
 }
 
+std::string session_device_label(const std::optional<std::string>& device) {
+  if (!device || device->empty()) return tr("Aparelho desconhecido");
+  const std::string_view text = *device;
+  constexpr std::string_view program = "Tegul/";
+  const std::size_t open = text.find(" (");
+  if (!text.starts_with(program) || open == std::string_view::npos || !text.ends_with(')')) return *device;
+  const std::string_view version = text.substr(program.size(), open - program.size());
+  const std::string_view os = text.substr(open + 2, text.size() - open - 3);
+  if (version.empty() || os.empty()) return *device;
+  return std::string(os) + " · Tegul " + std::string(version);
+}
+
 }  // namespace tegul::chat

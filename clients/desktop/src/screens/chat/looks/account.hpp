@@ -21,5 +21,9 @@ void password_changed_notice(ChatState& state, std::optional<std::string> error)
 // accepted; an error text shows as the notice and the session stays.
 void session_ended(ChatState& state, const Id& session, std::optional<std::string> error);
 bool close_account_dialog(ChatState& state);
+// How a signed-in device is named: the program's own "Tegul/<version> (<os>)"
+// becomes "<os> · Tegul <version>", any other text stays as it is, and a
+// device without a text is "Aparelho desconhecido" (translated).
+std::string session_device_label(const std::optional<std::string>& device);
 
 }  // namespace tegul::chat

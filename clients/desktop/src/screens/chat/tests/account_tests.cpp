@@ -1,3 +1,7 @@
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
@@ -76,6 +80,19 @@ TEST_F(Account, DeletionNeedsThePasswordAndNoOwnedServer) {
   EXPECT_TRUE(close_account_dialog(s));
   EXPECT_FALSE(s.account_dialogs.delete_open);
   EXPECT_TRUE(s.account_dialogs.password_open) << "one dialog per Escape";
+}
+
+TEST(SessionDeviceLabel, NamesTheProgramsOwnDevicesAndKeepsOtherTexts) {
+  const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
+      {"Tegul/0.2.6 (Windows 11)", "Windows 11 · Tegul 0.2.6"},
+      {"Tegul/1.0 (Linux (Debian 12))", "Linux (Debian 12) · Tegul 1.0"},
+      {"Mozilla/5.0 (X11)", "Mozilla/5.0 (X11)"},
+      {"Tegul/ (Linux)", "Tegul/ (Linux)"},
+      {"Tegul/0.2.6", "Tegul/0.2.6"},
+      {"", "Aparelho desconhecido"},
+      {std::nullopt, "Aparelho desconhecido"},
+  };
+  for (const auto& [device, label] : cases) EXPECT_EQ(session_device_label(device), label) << device.value_or("(none)");
 }
 
 }  // namespace

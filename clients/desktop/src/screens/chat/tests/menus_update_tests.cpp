@@ -1,3 +1,6 @@
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
@@ -322,6 +325,16 @@ TEST(ChatUpdateInline, CallClockNoteAndAppendedText) {
   s.draft = "olha ";
   EXPECT_EQ(run(s, MessageTag::append_to_draft, std::string("isso")).tag, ActionTag::batch);
   EXPECT_EQ(s.draft, "olha isso");
+
+  // Nothing typed reaches the composer beneath a confirmation.
+  for (auto open : std::vector<std::function<void(ChatState&)>>{
+           [](ChatState& c) { c.look.reset_confirm = true; }, [](ChatState& c) { c.sign_out_confirm = true; },
+           [](ChatState& c) { c.delete_confirm = 1; }, [](ChatState& c) { c.kick_confirm = id(2); }}) {
+    ChatState covered = signed_in(1);
+    open(covered);
+    EXPECT_TRUE(run(covered, MessageTag::append_to_draft, std::string("x")).is_nothing());
+    EXPECT_EQ(covered.draft, "");
+  }
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
@@ -245,6 +248,40 @@ TEST(ChatUpdate, ChannelEditorNormalisesNamesAndDeletesOnTheSecondPress) {
   EXPECT_TRUE(run(s, MessageTag::delete_channel).is_nothing());
   EXPECT_EQ(run(s, MessageTag::delete_channel).as<ServerItem>().item, id(51));
   EXPECT_FALSE(s.channel_editor);
+}
+
+// The confirmations over the whole screen close on Escape, the one drawn
+// on top first, whatever else is open beneath them.
+TEST(ChatUpdate, EscapeClosesTheConfirmationsTopmostFirst) {
+  ChatState s = with_messages();
+  s.feedback_dialog = FeedbackDialog{};
+  s.kick_confirm = id(2);
+  s.leave_confirm = id(50);
+  s.server_settings = ServerSettings{};
+  s.server_settings->pending_role_delete = id(70);
+  s.account_dialogs.end_session_confirm = id(80);
+  s.delete_confirm = 5;
+  s.sign_out_confirm = true;
+  s.look.reset_confirm = true;
+  s.shortcut_list_open = true;
+  s.switcher = Switcher{};
+  const std::vector<std::pair<const char*, std::function<bool()>>> order = {
+      {"shortcut list", [&] { return s.shortcut_list_open; }},
+      {"theme removal", [&] { return s.look.reset_confirm; }},
+      {"sign-out", [&] { return s.sign_out_confirm; }},
+      {"role deletion", [&] { return s.server_settings->pending_role_delete.has_value(); }},
+      {"session end", [&] { return s.account_dialogs.end_session_confirm.has_value(); }},
+      {"message deletion", [&] { return s.delete_confirm.has_value(); }},
+      {"leaving the server", [&] { return s.leave_confirm.has_value(); }},
+      {"kick", [&] { return s.kick_confirm.has_value(); }},
+      {"feedback", [&] { return s.feedback_dialog.has_value(); }},
+      {"switcher", [&] { return s.switcher.has_value(); }},
+  };
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    run(s, MessageTag::escape);
+    for (std::size_t j = 0; j < order.size(); ++j)
+      EXPECT_EQ(order[j].second(), j > i) << "after Escape " << i + 1 << ": " << order[j].first;
+  }
 }
 
 TEST(ChatUpdate, EscapeClosesOneLayerPerPressThenTheSmallThings) {

@@ -108,7 +108,7 @@ bool operator==(const FeedRowModel& a, const FeedRowModel& b) {
          a.reply_author == b.reply_author && a.previews == b.previews && a.art == b.art &&
          a.receipts_allowed == b.receipts_allowed && a.read_by_all == b.read_by_all && a.seen_count == b.seen_count &&
          same_answer(a.plugin_answer, b.plugin_answer) && a.pops == b.pops && a.lit == b.lit &&
-         a.highlighted == b.highlighted && a.connection_down == b.connection_down;
+         a.highlighted == b.highlighted && a.jump_target == b.jump_target && a.connection_down == b.connection_down;
 }
 
 UserProfile shown_profile(const ChatState& s, const UserProfile& author) {
@@ -188,6 +188,7 @@ std::optional<FeedRowModel> feed_row_model(const ChatState& s, const RowLook& lo
     if (pop.message == m.id) row.pops.emplace_back(pop.text, pop.progress);
   row.lit = s.hovered_message == m.id || s.message_menu == m.id;
   row.highlighted = s.highlighted_message == m.id;
+  row.jump_target = s.scroll_target == m.id;
   return row;
 }
 

@@ -80,7 +80,8 @@ struct FeedRowModel {
   std::vector<std::pair<std::string, float>> pops;
 
   bool lit = false;          // hovered or its menu open
-  bool highlighted = false;  // the target of a jump
+  bool highlighted = false;  // reached by a jump, tinted
+  bool jump_target = false;  // a jump is bringing it into view
   bool connection_down = false;
 
   const ArtShown* find_art(themes::ArtKind kind, const Id& id) const;

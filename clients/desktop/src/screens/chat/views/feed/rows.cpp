@@ -12,6 +12,7 @@
 #include "screens/chat/views/feed/entrance.hpp"
 #include "screens/chat/views/feed/marks.hpp"
 #include "screens/chat/views/feed/row_model.hpp"
+#include "screens/chat/views/kit/backdrop.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
 #include "settings/display.hpp"
 #include "tk/widget/button.hpp"
@@ -98,7 +99,7 @@ Element message_row(const FeedRowModel& r) {
                      .on_enter(message(MessageTag::hover_message, std::optional<MessageId>(m.id)))
                      .on_exit(message(MessageTag::hover_message, std::optional<MessageId>()))
                      .on_right_press(message(MessageTag::toggle_message_menu, MessageId{m.id}));
-  return tk::container(std::move(area)).width(Length::fill()).style(ui::jump_highlight_style(r.highlighted));
+  return jump_target_wrap(r.jump_target, r.highlighted, std::move(area));
 }
 
 Element rule(tk::ContainerStyleFn style) {
@@ -167,7 +168,8 @@ Element build_item(const FeedRowModel& r) {
     case Kind::new_messages: return new_messages_divider(r.item.count);
     case Kind::day: return bubbles ? row_day_divider(r.item.day, r.today) : day_divider(r.item.day, r.today);
     case Kind::event: return event_row(*r.message);
-    case Kind::message: return bubbles ? bubble_row(r) : message_row(r);
+    case Kind::message:
+      return bubbles ? jump_target_wrap(r.jump_target, r.highlighted, bubble_row(r)) : message_row(r);
     case Kind::pending: return bubbles ? pending_bubble_row(r) : pending_row(r);
   }
   return tk::space();

@@ -1,6 +1,7 @@
 #include "screens/chat/views/root/root.hpp"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/root/layout.hpp"
+#include "screens/chat/views/root/overlays.hpp"
 #include "settings/display.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
@@ -25,6 +27,7 @@
 #include "ui/card_styles.hpp"
 #include "ui/colors.hpp"
 #include "ui/container_styles.hpp"
+#include "ui/dialog_styles.hpp"
 #include "ui/fonts.hpp"
 #include "ui/overlay_styles.hpp"
 #include "ui/text_styles.hpp"
@@ -36,8 +39,6 @@ using tk::Alignment;
 using tk::Length;
 
 constexpr std::uint64_t default_upload_limit = 20ull * 1024 * 1024;
-constexpr float notice_max_width = 620;
-constexpr float notice_bottom = 96;
 
 tk::Container<ChatMessage> full(Element e) { return tk::container(std::move(e)).width(Length::fill()).height(Length::fill()); }
 
@@ -86,6 +87,58 @@ bool modal_drawn_above(const ChatState& s, const std::vector<DrawnLayer>& layers
   });
 }
 
+// The overlays above the layer loop, bottom to top, each drawn by its own
+// view; a slot without a view is not drawn yet. The information notice is
+// always the topmost.
+struct OverlaySlot {
+  OverlayView view;
+  bool modal;  // everything beneath it is inert while it is drawn
+};
+constexpr std::array<OverlaySlot, 22> overlay_slots{{
+    {nullptr /* light_mode_card_overlay */, false},
+    {nullptr /* feedback_dialog_overlay */, true},
+    {nullptr /* invite_dialog_overlay */, true},
+    {nullptr /* mute_dialog_overlay */, true},
+    {nullptr /* group_info_dialog_overlay */, true},
+    {kick_confirmation_overlay, true},
+    {leave_server_confirmation_overlay, true},
+    {nullptr /* account_dialogs_overlay */, true},
+    {nullptr /* add_friend_dialog_overlay */, true},
+    {nullptr /* forward_dialog_overlay */, true},
+    {delete_message_confirmation_overlay, true},
+    {role_and_session_confirmation_overlay, true},
+    {nullptr /* incoming_call_banner_overlay */, false},
+    {nullptr /* friend_accepted_notice_overlay */, false},
+    {nullptr /* read_receipts_dialog_overlay */, true},
+    {nullptr /* gif_send_confirmation_overlay */, true},
+    {nullptr /* file_send_confirmation_overlay */, true},
+    {sign_out_confirmation_overlay, true},
+    {theme_removal_confirmation_overlay, true},
+    {nullptr /* theme_preview_overlay */, true},
+    {shortcut_list_overlay, true},
+    {information_notice_overlay, false},
+}};
+
+struct DrawnOverlay {
+  std::size_t slot;
+  Element element;
+};
+
+std::vector<DrawnOverlay> drawn_overlays(const ChatState& s) {
+  std::vector<DrawnOverlay> out;
+  for (std::size_t i = 0; i < overlay_slots.size(); ++i)
+    if (overlay_slots[i].view)
+      if (auto element = overlay_slots[i].view(s)) out.push_back({i, std::move(*element)});
+  return out;
+}
+
+// Whether a modal overlay from `from` on is drawn.
+bool modal_overlay_from(const std::vector<DrawnOverlay>& drawn, std::size_t from) {
+  for (std::size_t i = from; i < drawn.size(); ++i)
+    if (overlay_slots[drawn[i].slot].modal) return true;
+  return false;
+}
+
 std::uint64_t upload_limit(const ChatState& s, std::string_view key) {
   if (!s.account_limits) return default_upload_limit;
   const auto value = models::limit_value(*s.account_limits, key);
@@ -116,7 +169,7 @@ Element drop_hint(const ChatState& s) {
                                             plain(limits, 13).style(&ui::muted_text_style)})
                        .spacing(10)
                        .align_items(Alignment::Center);
-  Element card = tk::container(std::move(column)).padding({28, 44}).style(&ui::tooltip_box_style);
+  Element card = tk::container(std::move(column)).padding({28, 44}).style(&ui::small_card_style);
   Element frame = tk::container(std::move(card))
                       .width(Length::fill())
                       .height(Length::fill())
@@ -127,26 +180,6 @@ Element drop_hint(const ChatState& s) {
       .height(Length::fill())
       .padding({64, 16, 84, 16})
       .style(&ui::modal_scrim_style);
-}
-
-Element information_notice(const std::string& text) {
-  Element dismiss = tk::button(Element(label(tr("Entendi"), 13, true)))
-                        .padding({4, 12})
-                        .style(ui::outlined_row_button_style(6))
-                        .on_press(message(MessageTag::close_notice));
-  Element row = tk::row<ChatMessage>({plain(text, 14).width(Length::fill()), std::move(dismiss)})
-                    .spacing(16)
-                    .align_items(Alignment::Center);
-  Element card = tk::container(std::move(row))
-                     .padding({10, 16})
-                     .max_width(notice_max_width)
-                     .style(&ui::tooltip_box_style);
-  return tk::container(std::move(card))
-      .width(Length::fill())
-      .height(Length::fill())
-      .padding({0, 0, notice_bottom, 0})
-      .align_x(Alignment::Center)
-      .align_y(Alignment::End);
 }
 
 void write_display_values(const ChatState& s, bool background) {
@@ -166,7 +199,9 @@ Element chat_view(const ChatState& s, float width, float height) {
   const std::optional<themes::ImageHandle> picture = background_picture(s);
   write_display_values(s, picture.has_value());
   std::vector<DrawnLayer> layers = drawn_layers(s);
-  const bool blocked = modal_drawn_above(s, layers, std::nullopt);
+  std::vector<DrawnOverlay> overlays = drawn_overlays(s);
+  const bool overlay_blocks = modal_overlay_from(overlays, 0);
+  const bool blocked = overlay_blocks || modal_drawn_above(s, layers, std::nullopt);
 
   Element base = main_layout_view(s, width, height);
   if (picture && (layer_is_open(s, LayerKind::settings) || layer_is_open(s, LayerKind::server_settings))) {
@@ -190,9 +225,12 @@ Element chat_view(const ChatState& s, float width, float height) {
     stack.push(tk::inert(blocked, Element(tk::space(Length::fill(), Length::fill()))));
   }
   for (DrawnLayer& layer : layers)
-    stack.push(tk::inert(modal_drawn_above(s, layers, layer.position), std::move(layer.view)));
+    stack.push(tk::inert(overlay_blocks || modal_drawn_above(s, layers, layer.position), std::move(layer.view)));
   if (s.drop_zone_shown) stack.push(drop_hint(s));
-  if (s.notice) stack.push(information_notice(*s.notice));
+  for (std::size_t i = 0; i < overlays.size(); ++i) {
+    Element layer = tk::inert(modal_overlay_from(overlays, i + 1), std::move(overlays[i].element));
+    stack.push(layer.keyed(tk::ElementKey(overlays[i].slot)));
+  }
   return stack;
 }
 

@@ -2,6 +2,9 @@
 
 #include "assets/fonts.hpp"
 #include "fixture.hpp"
+#include "screens/chat/update.hpp"
+#include "screens/chat/views/root/keys.hpp"
+#include "screens/chat/views/root/root.hpp"
 #include "settings/display.hpp"
 #include "ui/colors.hpp"
 #include "ui/toolkit_theme.hpp"
@@ -37,6 +40,59 @@ std::vector<ChatMessage> published(tk::testing::Harness& h) {
   });
   return out;
 }
+
+namespace {
+
+struct Shared {
+  std::shared_ptr<ChatState> state;
+  std::shared_ptr<std::vector<ChatAction>> actions;
+};
+
+std::optional<ChatMessage> screen_key(const tk::Event& event, tk::Status, tk::WindowId) {
+  const auto* press = tk::keyboard_event<tk::KeyPressed>(event);
+  return press ? chat_key_message(*press) : std::nullopt;
+}
+
+tk::testing::Harness screen_harness(const Shared& shared, tk::Size size) {
+  prepare_text();
+  tk::Application<int, ChatMessage> app;
+  app.boot = [size] {
+    tk::window::Settings settings;
+    settings.size = size;
+    return std::pair{0, tk::window::open(settings).discard<ChatMessage>()};
+  };
+  app.update = [shared](int&, ChatMessage m) {
+    ChatAction action = chat_update(*shared.state, std::move(m));
+    if (!action.is_nothing()) shared.actions->push_back(std::move(action));
+    return tk::Task<ChatMessage>();
+  };
+  app.view = [shared, size](int&, tk::WindowId) { return chat_view(*shared.state, size.width, size.height); };
+  app.theme = [](const int&, tk::WindowId) { return ui::product_toolkit_theme(ui::default_accent); };
+  app.subscription = [](const int&) { return tk::event::listen_with(&screen_key); };
+  return tk::testing::Harness(app);
+}
+
+}  // namespace
+
+Screen::Screen(ChatState state, tk::Size size)
+    : state_(std::make_shared<ChatState>(std::move(state))),
+      actions_(std::make_shared<std::vector<ChatAction>>()),
+      h(screen_harness({state_, actions_}, size)) {}
+
+void Screen::send(ChatMessage message) {
+  h.deliver(std::move(message));
+  h.frame();
+}
+
+void Screen::key(tk::Key key, tk::Modifiers modifiers) {
+  std::optional<std::string> text;
+  if (const std::string* c = key.as_character(); c && !modifiers.ctrl) text = *c;
+  h.press_key(key, modifiers, text);
+  h.release_key(key, modifiers);
+  h.frame();
+}
+
+std::vector<ChatAction> Screen::actions() { return std::exchange(*actions_, {}); }
 
 json::Time sample_now() { return *json::Time::parse("2025-03-14T15:20:00Z"); }
 

@@ -4,6 +4,8 @@
 // PNG each area leaves in the build folder for people to look at.
 
 #include <functional>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "json/time.hpp"
@@ -41,6 +43,26 @@ bool save_png(tk::testing::Harness& h, const std::string& name);
 // The messages the view published since the last call, leaving out those
 // the pointer sends by merely passing over rows and tiles.
 std::vector<ChatMessage> published(tk::testing::Harness& h);
+
+// The chat screen in the harness as the program runs it: what its widgets
+// publish goes through chat_update, its keys through the chat screen's key
+// mapping, and the view follows the state. The actions the update returned
+// are kept for the test, none of them run.
+class Screen {
+  std::shared_ptr<ChatState> state_;
+  std::shared_ptr<std::vector<ChatAction>> actions_;
+
+ public:
+  explicit Screen(ChatState state, tk::Size size = {1280, 800});
+  ChatState& state() { return *state_; }
+  // Delivers a message as a widget would, and draws a frame.
+  void send(ChatMessage message);
+  // Presses a key (the character of a character key is also its text).
+  void key(tk::Key key, tk::Modifiers modifiers = {});
+  // The actions returned since the last call.
+  std::vector<ChatAction> actions();
+  tk::testing::Harness h;
+};
 
 // A signed-in user with four servers (the first one's channels in two
 // categories, a voice room with two people in it, unread counts), and eight

@@ -1,0 +1,50 @@
+#pragma once
+// The dialog kit of the chat screen: a card with its heading, the body and
+// footer layout of confirmations, the title row with its close button and
+// the footer buttons. Dialogs build on these and never style themselves;
+// every text they are given is already translated.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "screens/chat/views/common.hpp"
+#include "tk/widget/column.hpp"
+
+namespace tegul::chat::views {
+
+// The small line above a dialog's body: a glyph and a label, in the accent
+// colour or, for a danger dialog, in red.
+struct DialogHeading {
+  std::string label;
+  char32_t glyph = 0;
+  bool danger = false;
+};
+
+// The card of the width, the heading over the body.
+Element dialog_card(const DialogHeading& heading, Element body, float width);
+// A card whose body column (given its spacing and padding here) is followed,
+// under a divider, by a footer: the extra element at the left and the
+// buttons 10 px apart at the right.
+Element dialog_with_actions(const DialogHeading& heading, tk::Column<ChatMessage> body, Element extra,
+                            std::vector<Element> buttons, float width);
+// The same with the hint (12.5 px, muted) as the footer's extra element.
+Element confirm_dialog(const DialogHeading& heading, tk::Column<ChatMessage> body, std::optional<std::string> hint,
+                       std::vector<Element> buttons, float width);
+
+// The dialog's title with a 34 px close button at its end.
+Element dialog_title_row(std::string title, ChatMessage close);
+// The same with the 30 px close button of the small danger confirmations.
+Element compact_dialog_title_row(std::string title, ChatMessage close);
+// A dialog's explanation: 14 px, line height 1.45, muted.
+Element dialog_paragraph(std::string text);
+
+// A footer button, 38 px high: an optional glyph and the label, red for
+// danger, else in the accent; disabled without a message.
+Element action_button(std::optional<char32_t> glyph, std::string label, std::optional<ChatMessage> message,
+                      bool danger);
+// The neutral footer button with its label; "Cancelar" for cancel_button.
+Element secondary_action_button(std::string label, ChatMessage message);
+Element cancel_button(ChatMessage message);
+
+}  // namespace tegul::chat::views

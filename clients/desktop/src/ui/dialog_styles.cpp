@@ -1,0 +1,46 @@
+#include "ui/dialog_styles.hpp"
+
+#include "ui/overlay_styles.hpp"
+#include "ui/style_parts.hpp"
+
+namespace tegul::ui {
+
+using namespace parts;
+using tk::ContainerStatus;
+using tk::ContainerStyle;
+using tk::Theme;
+
+ContainerStyle backdrop_style(const Theme& theme, ContainerStatus) {
+  return box(rgb(0x050607, appearance_of(theme).light() ? 0.38f : 0.72f), corners(0));
+}
+
+ContainerStyle dialog_card_style(const Theme& theme, ContainerStatus) {
+  const PaletteColors c = colors_of(theme);
+  return box(c.panel(), edge(c.border(), 1, 16));
+}
+
+ContainerStyle card_well_style(const Theme& theme, ContainerStatus) {
+  const PaletteColors c = colors_of(theme);
+  return box(c.bg_app(), edge(c.border(), 1, 12));
+}
+
+ContainerStyle small_card_style(const Theme& theme, ContainerStatus status) { return tooltip_box_style(theme, status); }
+
+ContainerStyle tooltip_style(const Theme& theme, ContainerStatus) {
+  const PaletteColors c = colors_of(theme);
+  return box(c.surface_hi(), edge(c.border(), 1, 7), c.text_muted());
+}
+
+tk::TextInputStyle bare_input_style(const Theme& theme, tk::TextInputStatus) {
+  const PaletteColors c = colors_of(theme);
+  tk::TextInputStyle s;
+  s.background = tk::Color::transparent();
+  s.border = {tk::Color::transparent(), 0, tk::Radius(0)};
+  s.icon = c.text_muted();
+  s.placeholder = c.text_muted();
+  s.value = c.text();
+  s.selection = accent_of(theme).with_alpha(0.35f);
+  return s;
+}
+
+}  // namespace tegul::ui

@@ -1,0 +1,28 @@
+#pragma once
+// The dialog kit's looks: the dimmed backdrop behind a dialog, the dialog
+// card, the quiet well inside it (quotes, account cards, settings titles),
+// the small floating card, the tooltip box, and the bare text field that
+// sits inside a styled box of its own.
+
+#include "tk/widget/container.hpp"
+#include "tk/widget/text_input.hpp"
+
+namespace tegul::ui {
+
+// The full-window dimming behind a dialog: #050607 at 72 % over the dark
+// palettes and at 38 % over the light ones.
+tk::ContainerStyle backdrop_style(const tk::Theme& theme, tk::ContainerStatus status);
+// The dialog card: `panel` on a `border` line, corners 16.
+tk::ContainerStyle dialog_card_style(const tk::Theme& theme, tk::ContainerStatus status);
+// A well inside a card: `bg_app` on a `border` line, corners 12.
+tk::ContainerStyle card_well_style(const tk::Theme& theme, tk::ContainerStatus status);
+// Tooltip cards and small floating cards: `panel` on a `border` line,
+// corners 8, a light shadow in rich graphics (the tooltip box's look).
+tk::ContainerStyle small_card_style(const tk::Theme& theme, tk::ContainerStatus status);
+// A tooltip: `surface_hi` on a `border` line, corners 7, `text_muted` text.
+tk::ContainerStyle tooltip_style(const tk::Theme& theme, tk::ContainerStatus status);
+// A field with no box of its own: the value in `text`, placeholder and
+// icon in `text_muted`, the selection in the accent at 35 %.
+tk::TextInputStyle bare_input_style(const tk::Theme& theme, tk::TextInputStatus status);
+
+}  // namespace tegul::ui
