@@ -11,7 +11,6 @@
 //              uncovered): the reference the other cases are compared with;
 //   scrolling  a wheel turn of 240 px towards older messages, then a frame;
 //   arrival    another person's message stored in the open conversation
-<<<<<<< HEAD
 //              (update + redraw).
 // What the views publish goes through the chat screen's own update, as in
 // the program (the actions it asks for, network and storage, are dropped).
@@ -19,14 +18,6 @@
 // weighs on all of them alike, and each is printed beside its ratio to the
 // repaint of the same run, with the share of the window drawn again and
 // moved. Figures are printed, never checked.
-=======
-//              (update + redraw);
-// and, with 1,000 messages, the frame that opens the message delete
-// confirmation over the feed and the frame that closes it, each with the
-// number of feed rows built again (goal: none) and its cost beside the full
-// repaint measured in the same run (goal: at most 1.5 times).
-// Figures are printed, never checked.
->>>>>>> dialogs
 
 #include <QImage>
 #include <QOffscreenSurface>
@@ -36,7 +27,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <tuple>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -45,13 +35,8 @@
 #include "render.hpp"
 #include "runtime.hpp"
 #include "screens/chat/feed/store.hpp"
-<<<<<<< HEAD
 #include "screens/chat/feed/store.hpp"
 #include "screens/chat/update.hpp"
-=======
-#include "screens/chat/update.hpp"
-#include "tk/widget/lazy.hpp"
->>>>>>> dialogs
 #include "screens/chat/views/root/root.hpp"
 #include "tk/testing.hpp"
 #include "ui/colors.hpp"
@@ -189,14 +174,9 @@ struct Bench {
       return std::pair{0, tk::window::open(s).discard<ChatMessage>()};
     };
     app.update = [this](int&, ChatMessage m) {
-<<<<<<< HEAD
       // The bench's own arrivals come as the ten-second tick with `true`.
       if (const bool* arrival = m.get<bool>(); m.tag == chat::MessageTag::idle_12 && arrival && *arrival) arrive();
       else chat::chat_update(sample.state, std::move(m), clock.now());
-=======
-      if (m.tag == chat::MessageTag::message_menu) chat::chat_update(sample.state, std::move(m));
-      else if (const bool* arrival = m.get<bool>(); arrival && *arrival) arrive();
->>>>>>> dialogs
       return tk::Task<ChatMessage>();
     };
     app.view = [this](int&, tk::WindowId) {
@@ -231,7 +211,6 @@ struct Bench {
   void wheel(float dy) {
     runtime->dispatch(id, tk::MouseEvent{tk::WheelScrolled{{tk::ScrollDelta::Unit::Pixels, 0, dy}}});
   }
-<<<<<<< HEAD
   // A wheel turn towards older messages; back the other way once the feed stops.
   void scroll() {
     const tk::Status s = runtime->dispatch(
@@ -259,62 +238,6 @@ struct Bench {
       f.drawn.push_back(meter.drawn);
       f.moved.push_back(meter.moved);
     }
-=======
-  template <class Step>
-  Figures frame(Step step) {
-    return frame(step, [this] { runtime->redraw(id); });
-  }
-  // One frame: `step` (which delivers or dispatches) and then `finish` (the redraw).
-  template <class Step, class Draw>
-  Figures frame(Step step, Draw finish) {
-    meter = {};
-    const auto start = Clock::now();
-    const Clock::duration handled = step();
-    const Clock::duration view_in_update = meter.view;
-    const auto redraw_start = Clock::now();
-    finish();
-    const auto end = Clock::now();
-    return {ms(handled - view_in_update), ms(meter.view),
-            ms(end - redraw_start) - ms(meter.paint) - ms(meter.view - view_in_update), ms(meter.paint),
-            ms(end - start)};
-  }
-  template <class Step, class Draw>
-  Figures measure(Step step, Draw finish) {
-    std::vector<Figures> all;
-    for (int i = 0; i < frames; ++i) all.push_back(frame(step, finish));
-    return medians(all);
-  }
-  static Figures medians(const std::vector<Figures>& all) {
-    auto of = [&](double Figures::*field) {
-      std::vector<double> v;
-      for (const Figures& f : all) v.push_back(f.*field);
-      return median(v);
-    };
-    return {of(&Figures::update), of(&Figures::view), of(&Figures::layout), of(&Figures::draw), of(&Figures::total)};
-  }
-
-  // The elements the feed's memoised rows hold now (kept, so that a row
-  // built again can never get the address of the one it replaced).
-  using RowState = tk::widget::Lazy<std::uint64_t>::State;
-  std::vector<tk::ElementBase> feed_rows() const {
-    std::vector<tk::ElementBase> out;
-    walk_rows(runtime->window(id)->tree, false, out);
-    return out;
-  }
-  static void walk_rows(const tk::Tree& tree, bool in_feed, std::vector<tk::ElementBase>& out) {
-    in_feed = in_feed || tree.id() == "feed";
-    if (in_feed && tree.tag() == tk::Tag::of<RowState>()) out.push_back(tree.state<RowState>().element);
-    for (const tk::Tree& child : tree.children()) walk_rows(child, in_feed, out);
-  }
-  // How many of the feed's rows hold an element they did not hold before.
-  std::size_t rows_built_since(const std::vector<tk::ElementBase>& before) const {
-    std::size_t built = 0;
-    for (const tk::ElementBase& row : feed_rows()) {
-      built += std::none_of(before.begin(), before.end(),
-                            [&](const tk::ElementBase& old) { return &old.widget() == &row.widget(); });
-    }
-    return built;
->>>>>>> dialogs
   }
 };
 
@@ -355,54 +278,10 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
   }
 }
 
-// Opens and closes the message delete confirmation on one of the user's own
-// messages, frame by frame, with a full repaint of the same window measured
-// between them, so that the three share the machine's load.
-void dialog_frames(Bench& b) {
-  const chat::ChatState& s = b.sample.state;
-  const chat::MessageTree& tree = s.messages.at(*s.open_conversation);
-  auto own = std::find_if(tree.rbegin(), tree.rend(), [&](const auto& m) { return m.second.author.id == s.own_user.id; });
-  if (own == tree.rend()) return;
-  auto deliver = [&](ChatMessage m) {
-    return [&b, m] {
-      const auto start = Clock::now();
-      b.runtime->deliver(std::any(m));
-      return Clock::now() - start;
-    };
-  };
-  auto menu = [&](chat::MessageMenuMessage::Kind kind) {
-    chat::MessageMenuMessage m;
-    m.kind = kind;
-    m.message = own->first;
-    return ChatMessage{chat::MessageTag::message_menu, m};
-  };
-  std::vector<Bench::Figures> repainted, opened, closed;
-  std::size_t rebuilt_opening = 0, rebuilt_closing = 0;
-  for (int i = 0; i < frames; ++i) {
-    repainted.push_back(b.frame(deliver({chat::MessageTag::idle_12, false}), [&] { b.runtime->expose(b.id); }));
-    auto rows = b.feed_rows();
-    opened.push_back(b.frame(deliver(menu(chat::MessageMenuMessage::Kind::ask_delete))));
-    rebuilt_opening = std::max(rebuilt_opening, b.rows_built_since(rows));
-    rows = b.feed_rows();
-    closed.push_back(b.frame(deliver(menu(chat::MessageMenuMessage::Kind::cancel_delete))));
-    rebuilt_closing = std::max(rebuilt_closing, b.rows_built_since(rows));
-  }
-  const Bench::Figures repaint = Bench::medians(repainted);
-  print("repaint", 1000, repaint);
-  for (auto [name, figures, rebuilt] : {std::tuple{"dialog on", &opened, rebuilt_opening},
-                                        std::tuple{"dialog off", &closed, rebuilt_closing}}) {
-    const Bench::Figures f = Bench::medians(*figures);
-    print(name, 1000, f);
-    std::printf("%-10s %6s       %.2f x the repaint above, feed rows built again: %zu at most\n", "", "",
-                f.total / repaint.total, rebuilt);
-  }
-}
-
 }  // namespace
 
 int main() {
   chat::views::testing::prepare_text();
-<<<<<<< HEAD
   run("light", nullptr, {1000, 10000});
   // The rich renderer draws through OpenGL: on a surface of its own here.
   QOffscreenSurface surface;
@@ -411,43 +290,6 @@ int main() {
   if (!context.create() || !context.makeCurrent(&surface) || !tk::render::GlFrame::supported()) {
     std::printf("rich renderer: no OpenGL context with framebuffer copies here (run under X)\n");
     return 0;
-=======
-  std::printf("chat screen, 1920x1080, light renderer, median of %d frames\n", frames);
-  for (const std::size_t count : {std::size_t{1000}, std::size_t{10000}}) {
-    Bench b(count);
-    b.runtime->redraw(b.id);
-    const auto idle = b.measure([&] {
-      const auto start = Clock::now();
-      b.runtime->deliver(std::any(ChatMessage{chat::MessageTag::idle_12, false}));
-      return Clock::now() - start;
-    });
-    print("idle", count, idle);
-    const auto repaint = b.measure([&] {
-      const auto start = Clock::now();
-      b.runtime->deliver(std::any(ChatMessage{chat::MessageTag::idle_12, false}));
-      return Clock::now() - start;
-    }, [&] { b.runtime->expose(b.id); });
-    print("repaint", count, repaint);
-    b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{{1100, 500}}});
-    float direction = 1;
-    const auto scrolling = b.measure([&] {
-      const auto start = Clock::now();
-      const tk::Status s = b.runtime->dispatch(
-          b.id, tk::MouseEvent{tk::WheelScrolled{{tk::ScrollDelta::Unit::Pixels, 0, direction * 240}}});
-      if (s == tk::Status::Ignored) direction = -direction;
-      return Clock::now() - start;
-    });
-    print("scrolling", count, scrolling);
-    b.runtime->dispatch(b.id, tk::MouseEvent{tk::WheelScrolled{{tk::ScrollDelta::Unit::Pixels, 0, -1e9f}}});
-    b.runtime->redraw(b.id);
-    const auto arrival = b.measure([&] {
-      const auto start = Clock::now();
-      b.runtime->deliver(std::any(ChatMessage{chat::MessageTag::idle_12, true}));
-      return Clock::now() - start;
-    });
-    print("arrival", count, arrival);
-    if (count == 1000) dialog_frames(b);
->>>>>>> dialogs
   }
   run("rich", &context, {1000});
   context.doneCurrent();
