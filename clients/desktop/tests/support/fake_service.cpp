@@ -226,6 +226,9 @@ struct FakeService::Impl {
 };
 
 FakeService::FakeService(bool secure) : impl_(std::make_unique<Impl>(secure)) {
+  // Without the application the server has no event loop to be told of
+  // connections on: every request would wait until the client gives up.
+  if (!QCoreApplication::instance()) ADD_FAILURE() << "the fake service needs the application: create it first";
   QObject::connect(impl_->server.get(), &QTcpServer::newConnection, [this] { impl_->accept(); });
   // A TLS server hands its connections over once their handshake is done.
   QObject::connect(impl_->server.get(), &QTcpServer::pendingConnectionAvailable, [this] { impl_->accept(); });

@@ -30,6 +30,8 @@ std::vector<std::pair<std::uint32_t, bool>> ShownOnDesktop::badges() const {
   return shown_->badges;
 }
 
+AppTest::AppTest() { tk::testing::ensure_application(); }
+
 void AppTest::SetUp() {
   DesktopServices desktop;
   desktop_shown.record_into(desktop);

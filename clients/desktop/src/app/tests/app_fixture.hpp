@@ -60,6 +60,10 @@ class ShownOnDesktop {
 
 class AppTest : public ::testing::Test {
  protected:
+  // The application comes first: a fake service a fixture holds listens on
+  // its event loop, whichever test of the program runs first.
+  AppTest();
+
   FixedClock clock;
   App app;
   ShownOnDesktop desktop_shown;
