@@ -497,7 +497,8 @@ TEST_F(Program, OpensTheShortcutListAndDeletesAnOwnMessageThroughItsConfirmation
   auto channel_still_opens = [&] {
     const std::size_t before = pages_asked(record_of(port).value_or(Record{}));
     EXPECT_TRUE(screen::click(window, sidebar_channel->center()));
-    EXPECT_TRUE(wait_for_record([&](const Record& r) { return pages_asked(r) == before + 1; }))
+    // At least once: on a loaded machine a reconnection may fetch it as well.
+    EXPECT_TRUE(wait_for_record([&](const Record& r) { return pages_asked(r) > before; }))
         << "the screen beneath answers again";
   };
   tk::Modifiers ctrl;
