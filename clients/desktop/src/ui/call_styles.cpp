@@ -11,6 +11,8 @@ using namespace parts;
 
 namespace {
 
+constexpr tk::Color video_backdrop = rgb(0x0b0d10);
+
 struct Backdrop {
   std::uint32_t first, second;
 };
@@ -43,5 +45,47 @@ tk::ContainerStyle effect_dot_style(const tk::Theme& theme, tk::ContainerStatus)
 tk::ContainerStyle segment_divider_style(const tk::Theme&, tk::ContainerStatus) {
   return box(tk::Color{0.5f, 0.5f, 0.5f, 0.35f}, corners(0));
 }
+
+tk::ButtonStyleFn layout_choice_style(bool current) {
+  return [current](const tk::Theme& theme, tk::ButtonStatus status) {
+    const PaletteColors c = colors_of(theme);
+    if (current) return button(accent_of(theme).with_alpha(0.17f), c.text(), corners(8));
+    if (engaged(status)) return button(c.surface(), c.text(), corners(8));
+    return button(std::nullopt, c.text_muted(), corners(8));
+  };
+}
+
+tk::ButtonStyleFn frame_rate_chip_style(bool chosen) {
+  return [chosen](const tk::Theme& theme, tk::ButtonStatus status) {
+    const PaletteColors c = colors_of(theme);
+    if (status == tk::ButtonStatus::Disabled) return button(std::nullopt, c.text_muted(), corners(10));
+    if (chosen) return button(c.selected_row(), accent_of(theme), edge(accent_of(theme), 1, 10));
+    return button(engaged(status) ? std::optional<tk::Background>(c.hover()) : std::nullopt, c.text(), corners(10));
+  };
+}
+
+tk::ButtonStyleFn picker_tab_style(bool selected) {
+  return [selected](const tk::Theme& theme, tk::ButtonStatus status) {
+    const PaletteColors c = colors_of(theme);
+    if (selected) return button(c.surface_hi(), c.text(), corners(9));
+    if (engaged(status)) return button(c.surface(), c.text(), corners(9));
+    return button(std::nullopt, c.text_muted(), corners(9));
+  };
+}
+
+tk::ContainerStyle chip_tray_style(const tk::Theme& theme, tk::ContainerStatus) {
+  const PaletteColors c = colors_of(theme);
+  return box(c.bg_app(), edge(c.border(), 1, 12));
+}
+
+tk::ContainerStyleFn share_preview_style(bool selected) {
+  return [selected](const tk::Theme& theme, tk::ContainerStatus) {
+    return box(video_backdrop, selected ? edge(accent_of(theme), 2, 10) : edge(colors_of(theme).border(), 1, 10));
+  };
+}
+
+tk::ContainerStyle share_placeholder_style(const tk::Theme&, tk::ContainerStatus) { return box(video_backdrop, corners(12)); }
+
+tk::TextStyle share_caption_selected_style(const tk::Theme& theme) { return {accent_of(theme)}; }
 
 }  // namespace tegul::ui

@@ -1,0 +1,490 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture.hpp"
+#include "screens/chat/views/call/call_view.hpp"
+#include "screens/chat/views/call/panel.hpp"
+#include "screens/chat/views/call/share_picker.hpp"
+#include "screens/chat/views/call/stats.hpp"
+#include "screens/chat/views/call/tiles.hpp"
+#include "screens/chat/views/root/root.hpp"
+#include "views_fixture.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using chat::testing::id;
+using chat::testing::user;
+using views::testing::harness;
+using views::testing::published;
+using views::testing::Sample;
+using views::testing::sample;
+
+// A stand-in camera picture: a soft gradient tinted by the person.
+tk::Image stand_in_frame(std::uint32_t width, std::uint32_t height, std::uint8_t tint) {
+  std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      std::uint8_t* p = &pixels[(std::size_t(y) * width + x) * 4];
+      p[0] = static_cast<std::uint8_t>(30 + 25 * tint + 60 * x / width);
+      p[1] = static_cast<std::uint8_t>(50 + 80 * y / height);
+      p[2] = static_cast<std::uint8_t>(160 - 12 * tint);
+      p[3] = 255;
+    }
+  }
+  return tk::Image::from_rgba(width, height, std::move(pixels));
+}
+
+const char* const names[] = {"Ana Souza", "Bruno Lima", "Carla Dias", "Davi Rocha", "Eduardo Nunes",
+                             "Fabiana Prado", "Gil Moreira", "Helena Paz", "Ícaro Reis"};
+
+// The sample with the user in its voice room's call, connected, with
+// `others` more people in the room (cameras on when `cameras`).
+Sample in_voice_call(std::size_t others, bool cameras = false) {
+  Sample sm = sample();
+  ChatState& s = sm.state;
+  s.open_conversation = sm.voice;
+  s.call_ui = CallUi{};
+  CallUi& call = *s.call_ui;
+  call.channel = sm.voice;
+  call.title = "Sala de leitura";
+  call.snapshot.connected = true;
+  call.live = true;
+  s.audio_status = calls::AudioStatus{};
+  s.audio_status->input_open = true;
+  call.snapshot.participants.push_back({.identity = s.own_user.id.to_string(), .name = s.own_user.display_name});
+  records::VoiceRoom& room = s.voice_rooms[sm.voice];
+  room.participants.clear();
+  room.participants.push_back({s.own_user, false, false});
+  for (std::size_t i = 0; i < others; ++i) {
+    const UserProfile person = user(static_cast<std::uint8_t>(20 + i), names[i]);
+    room.participants.push_back({person, false, false});
+    calls::CallParticipant p{.identity = person.id.to_string(), .name = person.display_name};
+    if (cameras) {
+      p.tracks.push_back({"c" + std::to_string(i), false});
+      call.snapshot.frames.push_back({.image = stand_in_frame(640, 360, static_cast<std::uint8_t>(i)),
+                                      .key = "c" + std::to_string(i),
+                                      .identity = person.id.to_string(),
+                                      .name = person.display_name});
+    }
+    call.snapshot.participants.push_back(std::move(p));
+  }
+  return sm;
+}
+
+CallCommandMsg command_of(const ChatMessage& m) {
+  EXPECT_EQ(m.tag, MessageTag::call_command);
+  return m.tag == MessageTag::call_command ? m.arg<CallCommandMsg>() : CallCommandMsg{};
+}
+
+TEST(VoiceChannelPage, ListsTheRoomAndJoinsOnlyWhenAllowedAndFree) {
+  views::testing::prepare_text();
+  Sample sm = sample();
+  sm.state.open_conversation = sm.voice;
+  auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(h.find_text("Canal de voz"));
+  EXPECT_FALSE(h.find_text("Carregando mensagens…")) << "a voice room has no feed";
+  ASSERT_TRUE(h.find_text("Bruno Lima"));
+  EXPECT_TRUE(h.find_text("Carla Dias"));
+  published(h);
+  ASSERT_TRUE(h.click_id("voice-join"));
+  auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(command_of(sent[0]).command, 0);
+  EXPECT_EQ(command_of(sent[0]).channel, sm.voice);
+  views::testing::save_png(h, "chat_call_voice_page");
+
+  struct Case {
+    const char* what;
+    std::uint8_t permissions;
+    bool in_call;
+  };
+  for (const Case c : {Case{"no view right", 0b11110, false}, Case{"no join right", 0b11101, false},
+                       Case{"already in a call", 31, true}}) {
+    Sample other = sample();
+    other.state.open_conversation = other.voice;
+    for (Channel& ch : other.state.server_channels[other.club])
+      if (ch.id == other.voice) ch.voice_permissions = c.permissions;
+    if (c.in_call) {
+      other.state.call_ui = CallUi{};
+      other.state.call_ui->channel = id(99);  // another room
+    }
+    auto g = harness([&] { return chat_view(other.state, 1280, 800); }, {1280, 800});
+    published(g);
+    ASSERT_TRUE(g.click_id("voice-join")) << c.what;
+    EXPECT_TRUE(published(g).empty()) << c.what << ": the button is disabled";
+  }
+}
+
+TEST(VoiceChannelPage, TheJoinedRoomShowsItsCallPanelAndTheNoticeElsewhere) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(1);
+  auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(h.find_id("call-panel"));
+  EXPECT_FALSE(h.find_text("Canal de voz"));
+  EXPECT_TRUE(h.find_text("Clube do Livro · 2 na sala")) << "the server and the room's count";
+  EXPECT_FALSE(h.find_id("call-layout-button")) << "a room's call is never 'in front'";
+  EXPECT_TRUE(h.find_id("call-side-panel"));
+
+  sm.state.open_conversation = sm.reading;
+  auto elsewhere = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(elsewhere.find_text("Você continua na Sala de leitura. Para sair da voz, use o telefone vermelho."));
+  published(elsewhere);
+  ASSERT_TRUE(elsewhere.click_id("voice-notice-ok"));
+  auto sent = published(elsewhere);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].tag, MessageTag::voice_hint_seen);
+  sm.state.prefs.voice_hint_seen = true;
+  auto seen = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  EXPECT_FALSE(seen.find_id("voice-room-notice"));
+}
+
+// Every control of the row reaches the call as its command.
+TEST(CallControls, MuteDeafenCameraShareAndLeaveSendTheirCommands) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(1);
+  auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  struct Case {
+    const char* id;
+    std::uint8_t command;
+  };
+  for (const Case c : {Case{"call-microphone", 2}, Case{"call-sound", 4}, Case{"call-camera", 5}, Case{"call-share", 6},
+                       Case{"call-leave", 1}}) {
+    published(h);
+    ASSERT_TRUE(h.click_id(c.id)) << c.id;
+    const auto sent = published(h);
+    ASSERT_EQ(sent.size(), 1u) << c.id;
+    EXPECT_EQ(command_of(sent[0]).command, c.command) << c.id;
+  }
+  views::testing::save_png(h, "chat_call_panel_controls");
+
+  // Before the call connects nothing but leaving reaches it.
+  sm.state.call_ui->snapshot.connected = false;
+  auto connecting = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  for (const char* control : {"call-microphone", "call-sound", "call-share"}) {
+    published(connecting);
+    ASSERT_TRUE(connecting.click_id(control)) << control;
+    EXPECT_TRUE(published(connecting).empty()) << control;
+  }
+}
+
+TEST(CallControls, EveryStateOfTheRowInBothPalettes) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(2);
+  CallUi& call = *sm.state.call_ui;
+  call.snapshot.mic_muted = true;
+  call.snapshot.camera_on = true;
+  call.snapshot.sharing = true;
+  call.snapshot.screen_sound_on = true;
+  call.screen_audio_requested = true;
+  call.shared_source_title = "Editor — notas.txt";
+  call.snapshot.stats = calls::CallStats{.rtt_ms = 42, .loss_permille = 12, .jitter_ms = 5, .send_kbps = 900,
+                                         .receive_kbps = 1300, .quality = 1};
+  for (std::uint8_t palette : {0, 1}) {
+    views::testing::set_appearance(palette);
+    auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+    EXPECT_TRUE(h.find_text("Você está transmitindo a janela “Editor — notas.txt”"));
+    EXPECT_TRUE(h.find_text("AO VIVO"));
+    EXPECT_TRUE(h.find_id("call-screen-sound"));
+    views::testing::save_png(h, palette ? "chat_call_controls_light" : "chat_call_controls_dark");
+  }
+  views::testing::set_appearance(0);
+}
+
+// The grid gives every person a tile, each fully inside the area.
+TEST(CallGrid, OneTwoFourAndNinePeopleEachGetATile) {
+  views::testing::prepare_text();
+  for (std::size_t people : {1u, 2u, 4u, 9u}) {
+    Sample sm = in_voice_call(people - 1, true);
+    auto h = harness([&] { return call_grid_view(sm.state, *sm.state.call_ui, 900, 560); }, {900, 560});
+    const std::string what = std::to_string(people) + " people";
+    EXPECT_TRUE(h.find_text("Você")) << what;
+    for (std::size_t i = 0; i + 1 < people; ++i) {
+      const auto at = h.find_text(names[i]);
+      ASSERT_TRUE(at) << what << ": " << names[i];
+      EXPECT_TRUE(at->x >= 0 && at->y >= 0 && at->x + at->width <= 900 && at->y + at->height <= 560) << what;
+    }
+    EXPECT_TRUE(views::testing::texts_outside(h).empty()) << what;
+    if (people != 2) views::testing::save_png(h, "chat_call_grid_" + std::to_string(people));
+  }
+}
+
+TEST(CallGrid, TwoPeopleFloatTheUserInTheCornerUnlessTooNarrow) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(1, true);
+  auto wide = harness([&] { return call_grid_view(sm.state, *sm.state.call_ui, 800, 600); }, {800, 600});
+  const auto own = wide.find_text("Você");
+  ASSERT_TRUE(own);
+  EXPECT_GT(own->y, 400) << "the own tile sits in the bottom-right corner";
+  EXPECT_GT(own->x, 500);
+  auto narrow = harness([&] { return call_grid_view(sm.state, *sm.state.call_ui, 300, 600); }, {300, 600});
+  const auto own_narrow = narrow.find_text("Você");
+  const auto ana = narrow.find_text("Ana Souza");
+  ASSERT_TRUE(own_narrow && ana);
+  EXPECT_LT(own_narrow->y, ana->y) << "one tile per row, the user first";
+}
+
+TEST(ParticipantMenu, OpensOnRightPressAndSetsVolumeAndMuteForMe) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(2);
+  ChatState& s = sm.state;
+  auto h = harness([&] { return call_grid_view(s, *s.call_ui, 900, 560); }, {900, 560});
+  const auto tile = h.find_text("Bruno Lima");
+  ASSERT_TRUE(tile);
+  published(h);
+  h.move_to(tile->center());
+  h.press(tk::MouseButton::Right);
+  h.release(tk::MouseButton::Right);
+  auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(command_of(sent[0]).command, 21);
+  const std::string bruno = user(21).id.to_string();
+  EXPECT_EQ(command_of(sent[0]).participant, bruno);
+
+  s.call_ui->menu_participant = bruno;
+  s.prefs.audio.volumes[{bruno, settings::VolumeKind::voice}] = {250, false};
+  auto open = harness([&] { return call_grid_view(s, *s.call_ui, 900, 560); }, {900, 560});
+  EXPECT_TRUE(open.find_text("Volume da voz"));
+  EXPECT_TRUE(open.find_text("200%")) << "a stored 250 shows as the slider's end";
+  EXPECT_TRUE(open.find_text("Silenciar só para mim"));
+  published(open);
+  const auto mute_row = open.find_id("menu-mute");
+  ASSERT_TRUE(mute_row);
+  open.click({mute_row->x + mute_row->width - 20, mute_row->y + mute_row->height / 2});
+  sent = published(open);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(command_of(sent.back()).command, 14);
+  EXPECT_EQ(command_of(sent.back()).participant, bruno);
+  views::testing::save_png(open, "chat_call_participant_menu");
+}
+
+TEST(CallLayoutMenu, TheButtonOpensTheCardAndAChoiceSetsTheLayout) {
+  views::testing::prepare_text();
+  Sample sm = sample();
+  ChatState& s = sm.state;
+  s.home_selected = true;
+  s.open_conversation = sm.ana;
+  s.call_ui = CallUi{};
+  s.call_ui->channel = sm.ana;
+  s.call_ui->title = "Ana Souza";
+  s.call_ui->snapshot.connected = true;
+  s.call_ui->snapshot.participants = {{.identity = s.own_user.id.to_string()}, {.identity = id(2).to_string()}};
+  auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  ASSERT_TRUE(h.find_id("call-panel")) << "layout side: the panel fills the pane";
+  published(h);
+  ASSERT_TRUE(h.click_id("call-layout-button"));
+  auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].tag, MessageTag::call_layout);
+  EXPECT_EQ(sent[0].arg<TwoBytes>().first, 0);
+  EXPECT_EQ(sent[0].arg<TwoBytes>().second, 1);
+
+  s.call_layout_menu_open = true;
+  auto open = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(open.find_text("Esconde a conversa; Esc volta"));
+  published(open);
+  ASSERT_TRUE(open.click_id("call-layout-2"));
+  sent = published(open);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].arg<TwoBytes>().first, 1);
+  EXPECT_EQ(sent[0].arg<TwoBytes>().second, 2);
+  views::testing::save_png(open, "chat_call_layout_menu");
+
+  // The faces strip shows the call above the conversation.
+  s.call_layout_menu_open = false;
+  s.prefs.call_layout = settings::CallLayout::faces;
+  auto faces = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(faces.find_id("call-strip"));
+  EXPECT_FALSE(faces.find_id("call-panel"));
+}
+
+TEST(CallStats, FiguresOfTheConnection) {
+  struct Case {
+    calls::CallStats stats;
+    StatFigures figures;
+  };
+  const Case cases[] = {
+      {{}, {"—", "—", "—", "—", "Direto"}},
+      {{.rtt_ms = 42, .loss_permille = 12, .jitter_ms = 5, .send_kbps = 900, .receive_kbps = 1250, .relayed = true},
+       {"42 ms", "1,2 %", "5 ms", "↓1,2 Mbit/s · ↑900 kbit/s", "Pelo servidor de apoio"}},
+  };
+  for (const Case& c : cases) {
+    const StatFigures f = stat_figures(c.stats);
+    EXPECT_EQ(f.ping, c.figures.ping);
+    EXPECT_EQ(f.loss, c.figures.loss);
+    EXPECT_EQ(f.jitter, c.figures.jitter);
+    EXPECT_EQ(f.speed, c.figures.speed);
+    EXPECT_EQ(f.path, c.figures.path);
+  }
+  views::testing::prepare_text();
+  auto h = harness([&] { return call_stats_panel(cases[1].stats); }, {360, 300});
+  views::testing::save_png(h, "chat_call_stats");
+}
+
+TEST(CallView, ExpandedCallTakesTheBodyAndItsTogglesSendTheirActions) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(3, true);
+  ChatState& s = sm.state;
+  s.call_ui->stage_open = true;
+  auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  ASSERT_TRUE(h.find_id("call-view"));
+  EXPECT_FALSE(h.find_id("voice-join"));
+  EXPECT_FALSE(h.find_id("call-view-chat")) << "a voice room has no chat";
+  struct Case {
+    const char* id;
+    TwoBytes action;
+  };
+  for (const Case c : {Case{"call-view-people", {1, 1}}, Case{"call-view-full-screen", {4, 1}}, Case{"call-view-back", {5, 0}}}) {
+    published(h);
+    ASSERT_TRUE(h.click_id(c.id)) << c.id;
+    const auto sent = published(h);
+    ASSERT_EQ(sent.size(), 1u) << c.id;
+    EXPECT_EQ(sent[0].tag, MessageTag::side_panel_resize) << c.id;
+    EXPECT_EQ(sent[0].arg<TwoBytes>().first, c.action.first) << c.id;
+    EXPECT_EQ(sent[0].arg<TwoBytes>().second, c.action.second) << c.id;
+  }
+  s.call_panel = 1;
+  auto people = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(people.find_id("call-view-participants"));
+  views::testing::save_png(people, "chat_call_view_people");
+
+  s.open_conversation = sm.reading;
+  auto elsewhere = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_FALSE(elsewhere.find_id("call-view")) << "the expanded call of another conversation";
+}
+
+TEST(CallStage, AnOutgoingCallRingsOnTheStage) {
+  views::testing::prepare_text();
+  Sample sm = sample();
+  ChatState& s = sm.state;
+  s.home_selected = true;
+  s.open_conversation = sm.ana;
+  s.call_ui = CallUi{};
+  s.call_ui->channel = sm.ana;
+  s.call_ui->dialing = true;
+  s.call_ui->stage_open = true;
+  auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(h.find_text("Discando…"));
+  EXPECT_TRUE(h.find_text("Cancelar"));
+  views::testing::save_png(h, "chat_call_ringing");
+}
+
+ChatState with_picker(std::size_t screens, std::size_t windows) {
+  Sample sm = in_voice_call(1);
+  ChatState s = std::move(sm.state);
+  calls::SharePickerState picker;
+  for (std::size_t i = 0; i < screens; ++i) picker.sources.push_back({0, i + 1, "Tela " + std::to_string(i + 1)});
+  for (std::size_t i = 0; i < windows; ++i)
+    picker.sources.push_back({1, 100 + i, i == 0 ? "Documento muito longo — Editor de texto" : "Navegador " + std::to_string(i)});
+  picker.previews[picker.sources[0]] = calls::PreviewReady{stand_in_frame(166, 94, 1), 166, 94, 1920, 1080};
+  picker.previews[picker.sources.back()] = calls::PreviewFailed{"Minimizada"};
+  s.call_ui->share_picker = std::move(picker);
+  return s;
+}
+
+// What the picker sent, less the grid's reports of where it is scrolled.
+std::vector<ChatMessage> picker_sent(tk::testing::Harness& h) {
+  std::vector<ChatMessage> out;
+  for (ChatMessage& m : published(h)) {
+    const auto* c = m.get<CallCommandMsg>();
+    if (c && c->picker && std::holds_alternative<calls::picker::Scroll>(*c->picker)) continue;
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
+TEST(SharePicker, ChoosingAWindowAndStartingTheShare) {
+  views::testing::prepare_text();
+  ChatState s = with_picker(2, 3);
+  s.call_ui->share_picker->tab = 1;
+  auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(h.find_text("Transmitir sua tela"));
+  EXPECT_TRUE(h.find_text("Documento muito longo —…")) << "a title past 24 characters is cut";
+  picker_sent(h);
+  ASSERT_TRUE(h.click_id("share-start"));
+  EXPECT_TRUE(picker_sent(h).empty()) << "nothing chosen yet";
+  ASSERT_TRUE(h.click_id("share-source-1-101"));
+  auto sent = picker_sent(h);
+  ASSERT_EQ(sent.size(), 1u);
+  const auto pick = command_of(sent[0]);
+  EXPECT_EQ(pick.command, 16);
+  ASSERT_TRUE(pick.picker);
+  EXPECT_EQ(*pick.picker, (calls::PickerMessage{calls::picker::Pick{{1, 101, "Navegador 1"}}}));
+
+  s.call_ui->share_picker->selected = calls::CaptureSource{1, 101, "Navegador 1"};
+  auto chosen = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(chosen.find_text("Leva só o som do programa desta janela."));
+  picker_sent(chosen);
+  ASSERT_TRUE(chosen.click_id("share-start"));
+  sent = picker_sent(chosen);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(*command_of(sent[0]).picker, (calls::PickerMessage{calls::picker::Confirm{}}));
+  ASSERT_TRUE(chosen.click_id("share-tab-0"));
+  sent = picker_sent(chosen);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(*command_of(sent[0]).picker, (calls::PickerMessage{calls::picker::Tab{0}}));
+  for (std::uint8_t palette : {0, 1}) {
+    views::testing::set_appearance(palette);
+    auto look = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+    views::testing::save_png(look, palette ? "chat_call_share_picker_light" : "chat_call_share_picker_dark");
+  }
+  views::testing::set_appearance(0);
+}
+
+TEST(SharePicker, ColumnsEmptyTabsAndLoading) {
+  struct Width {
+    float width;
+    std::size_t columns;
+  };
+  for (const Width w : {Width{0, 1}, Width{351, 1}, Width{352, 2}, Width{533, 2}, Width{534, 3}, Width{716, 4}, Width{2000, 4}})
+    EXPECT_EQ(share_grid_columns(w.width), w.columns) << w.width;
+
+  views::testing::prepare_text();
+  ChatState s = with_picker(0, 2);
+  auto empty = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(empty.find_text("Nenhuma tela para compartilhar agora."));
+  EXPECT_TRUE(empty.find_id("share-retry"));
+  s.call_ui->share_picker->loading = true;
+  auto loading = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_FALSE(loading.find_text("Nenhuma tela para compartilhar agora.")) << "placeholders while listing";
+  s.call_ui->share_picker.reset();
+  s.call_ui->camera_choices.emplace();
+  auto cameras = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(cameras.find_text("Nada para transmitir. Confira as permissões do sistema."));
+}
+
+TEST(FrameRateChips, TheMaximumDecidesTheChipsAndTheChoiceShown) {
+  struct Case {
+    std::uint32_t maximum;
+    std::uint8_t saved;
+    std::uint8_t shown;
+  };
+  for (const Case c : {Case{19, 3, 0}, Case{25, 2, 1}, Case{25, 0, 0}, Case{30, 3, 2}, Case{60, 3, 3}, Case{0, 1, 0}})
+    EXPECT_EQ(shown_fps_choice(c.maximum, c.saved), c.shown) << c.maximum << " " << int(c.saved);
+
+  views::testing::prepare_text();
+  Sample sm = sample();
+  ChatState& s = sm.state;
+  EXPECT_EQ(screen_fps_maximum(s), 30u) << "no account, no call";
+  s.prefs.audio.screen_fps = settings::ScreenFps::fps30;
+  s.call_ui = CallUi{};
+  s.call_ui->screen_max_fps = 25;
+  auto h = harness([&] { return *stream_fps_choices_view(s); }, {300, 60});
+  EXPECT_TRUE(h.find_text("15"));
+  EXPECT_TRUE(h.find_text("20"));
+  EXPECT_FALSE(h.find_text("30")) << "above the call's maximum";
+  published(h);
+  ASSERT_TRUE(h.click_id("fps-60"));
+  EXPECT_TRUE(published(h).empty()) << "60 is disabled";
+  ASSERT_TRUE(h.click_id("fps-20"));
+  const auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].tag, MessageTag::voice_settings);
+  EXPECT_EQ(sent[0].arg<VoiceSettingsEdit>().kind, VoiceSettingsEdit::Kind::screen_fps);
+  EXPECT_EQ(sent[0].arg<VoiceSettingsEdit>().value, 1);
+}
+
+}  // namespace
+}  // namespace tegul::chat::views
