@@ -6,6 +6,7 @@
 #include "i18n/tr.hpp"
 #include "screens/chat/feed/store.hpp"
 #include "screens/chat/views/call/controls.hpp"
+#include "screens/chat/views/call/focused_stream.hpp"
 #include "screens/chat/views/call/icons.hpp"
 #include "screens/chat/views/call/model.hpp"
 #include "screens/chat/views/call/panel.hpp"
@@ -110,6 +111,9 @@ std::optional<Element> call_view(const ChatState& s) {
   if (!s.call_ui || !s.call_ui->stage_open || s.open_conversation != s.call_ui->channel) return std::nullopt;
   const CallUi& call = *s.call_ui;
   const std::vector<calls::StreamKey> keys = calls::stage_stream_keys(call.snapshot, call.stage);
+  if (keys.size() == 1 && keys.front().kind == calls::screen_stream &&
+      keys.front().identity != calls::own_identity(call.snapshot) && s.call_panel == 0 && call.stage.notices.empty())
+    return focused_stream_view(s, call, keys.front());
   tk::Row<ChatMessage> main;
   main.spacing(12).width(Length::fill()).height(Length::fill());
   main.push(tk::container(call_stage_builder(s)).id("call-view-stage").width(Length::fill()).height(Length::fill()));

@@ -28,9 +28,9 @@ tk::Image stand_in_frame(std::uint32_t width, std::uint32_t height, std::uint8_t
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {
       std::uint8_t* p = &pixels[(std::size_t(y) * width + x) * 4];
-      p[0] = static_cast<std::uint8_t>(30 + 25 * tint + 60 * x / width);
+      p[0] = static_cast<std::uint8_t>(30 + 18 * (tint % 8) + 60 * x / width);
       p[1] = static_cast<std::uint8_t>(50 + 80 * y / height);
-      p[2] = static_cast<std::uint8_t>(160 - 12 * tint);
+      p[2] = static_cast<std::uint8_t>(160 - 12 * (tint % 8));
       p[3] = 255;
     }
   }
@@ -353,6 +353,40 @@ TEST(CallView, ExpandedCallTakesTheBodyAndItsTogglesSendTheirActions) {
   s.open_conversation = sm.reading;
   auto elsewhere = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
   EXPECT_FALSE(elsewhere.find_id("call-view")) << "the expanded call of another conversation";
+}
+
+TEST(CallView, AnotherPersonsOnlyShareFillsTheFocusedLayout) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(2);
+  ChatState& s = sm.state;
+  CallUi& call = *s.call_ui;
+  call.stage_open = true;
+  const std::string ana = user(20).id.to_string();
+  call.snapshot.participants[1].tracks.push_back({"s1", true});
+  call.snapshot.participants[1].screen_sound = true;
+  call.snapshot.participants[2].muted = true;
+  call.snapshot.frames.push_back({.image = stand_in_frame(1920, 1080, 3), .key = "s1", .identity = ana, .name = "Ana Souza", .is_screen = true});
+  for (std::uint8_t palette : {0, 1}) {
+    views::testing::set_appearance(palette);
+    auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+    ASSERT_TRUE(h.find_id("call-view-focused"));
+    EXPECT_TRUE(h.find_text("Tela de Ana Souza"));
+    EXPECT_TRUE(h.find_text("1080p · ao vivo"));
+    EXPECT_TRUE(h.find_text("Você")) << "the own chip";
+    views::testing::save_png(h, palette ? "chat_call_focused_light" : "chat_call_focused_dark");
+    if (palette) continue;
+    published(h);
+    ASSERT_TRUE(h.click_id("focus-popout"));
+    const auto sent = published(h);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(command_of(sent[0]).command, 18);
+    EXPECT_EQ(command_of(sent[0]).participant, ana);
+  }
+  views::testing::set_appearance(0);
+  s.call_panel = 1;
+  auto normal = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(normal.find_id("call-view")) << "a side panel brings the normal layout back";
+  EXPECT_FALSE(normal.find_id("call-view-focused"));
 }
 
 TEST(CallStage, AnOutgoingCallRingsOnTheStage) {
