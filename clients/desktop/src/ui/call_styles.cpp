@@ -86,6 +86,27 @@ tk::ContainerStyleFn share_preview_style(bool selected) {
 
 tk::ContainerStyle share_placeholder_style(const tk::Theme&, tk::ContainerStatus) { return box(video_backdrop, corners(12)); }
 
+tk::TextStyleFn connection_dot_style(std::uint8_t tone) {
+  return [tone](const tk::Theme& theme) -> tk::TextStyle {
+    if (tone == 0) return {success_green};
+    if (tone == 1) return {warning_amber};
+    return {colors_of(theme).text_muted()};
+  };
+}
+
+tk::ContainerStyleFn facepile_ring_style(bool speaking, float side) {
+  return [speaking, side](const tk::Theme& theme, tk::ContainerStatus) {
+    return box(speaking ? success_green : colors_of(theme).panel(), corners(side * 0.22f));
+  };
+}
+
+tk::ContainerStyleFn facepile_more_style(float side) {
+  return [side](const tk::Theme& theme, tk::ContainerStatus) {
+    const PaletteColors c = colors_of(theme);
+    return box(c.surface_hi(), edge(c.panel(), 2, side * 0.22f), c.text());
+  };
+}
+
 tk::TextStyle share_caption_selected_style(const tk::Theme& theme) { return {accent_of(theme)}; }
 
 }  // namespace tegul::ui

@@ -36,6 +36,14 @@ tk::ContainerStyle share_placeholder_style(const tk::Theme& theme, tk::Container
 // A tab of the share picker: `surface_hi` and `text` when selected, else
 // bare in `text_muted` with `surface` under the pointer; corners 9.
 tk::ButtonStyleFn picker_tab_style(bool selected);
+// The status dot of a call: 0 green (connected), 1 amber (reconnecting),
+// anything else `text_muted`.
+tk::TextStyleFn connection_dot_style(std::uint8_t tone);
+// A face of the call's face pile: its ring green while the person speaks,
+// else `panel`; corners 0.22 × the ring's side.
+tk::ContainerStyleFn facepile_ring_style(bool speaking, float side);
+// The "+N" bubble closing the pile: `surface_hi` in a 2 px `panel` line.
+tk::ContainerStyleFn facepile_more_style(float side);
 // A source caption: bold accent when selected.
 tk::TextStyle share_caption_selected_style(const tk::Theme& theme);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "screens/chat/views/call/dock.hpp"
 #include "screens/chat/views/call/panel.hpp"
 #include "screens/chat/views/conversation/pane.hpp"
 #include "screens/chat/views/conversation/top_bar.hpp"
@@ -60,7 +61,11 @@ Element main_layout_view(const ChatState& state, float width, float height) {
                      .width(Length::fill())
                      .height(Length::fill())
                      .padding({0, edge_gap, edge_gap, edge_gap});
-  return tk::container(Element(tk::column<ChatMessage>({top_bar_view(state), std::move(body)})))
+  tk::Column<ChatMessage> column;
+  column.push(top_bar_view(state));
+  column.push(std::move(body));
+  if (auto dock = call_dock_view(state, width)) column.push(std::move(*dock));
+  return tk::container(Element(column))
       .width(Length::fill())
       .height(Length::fill())
       .style(&ui::page_background_style);

@@ -20,6 +20,7 @@ using chat::testing::user;
 using views::testing::harness;
 using views::testing::published;
 using views::testing::Sample;
+using views::testing::add_conversation;
 using views::testing::sample;
 
 // A stand-in camera picture: a soft gradient tinted by the person.
@@ -142,6 +143,35 @@ TEST(VoiceChannelPage, TheJoinedRoomShowsItsCallPanelAndTheNoticeElsewhere) {
 }
 
 // Every control of the row reaches the call as its command.
+TEST(CallDock, ShowsBesideAnotherConversationAndLeadsBackToTheCall) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(5);
+  ChatState& s = sm.state;
+  s.call_ui->snapshot.participants[2].speaking = true;
+  s.open_conversation = sm.reading;
+  add_conversation(sm);
+  for (std::uint8_t palette : {0, 1}) {
+    views::testing::set_appearance(palette);
+    auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+    ASSERT_TRUE(h.find_id("call-dock"));
+    EXPECT_TRUE(h.find_text("+2")) << "six people: four faces and the rest";
+    EXPECT_TRUE(h.find_text("6 pessoas"));
+    views::testing::save_png(h, palette ? "chat_call_dock_light" : "chat_call_dock_dark");
+    if (palette) continue;
+    for (const auto& [control, number] : {std::pair{"dock-open", 25}, std::pair{"dock-open-name", 25}, std::pair{"dock-leave", 1}}) {
+      published(h);
+      ASSERT_TRUE(h.click_id(control)) << control;
+      const auto sent = published(h);
+      ASSERT_EQ(sent.size(), 1u) << control;
+      EXPECT_EQ(command_of(sent[0]).command, number) << control;
+    }
+  }
+  views::testing::set_appearance(0);
+  s.open_conversation = sm.voice;
+  auto own = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_FALSE(own.find_id("call-dock")) << "the call's own conversation shows its panel instead";
+}
+
 TEST(CallControls, MuteDeafenCameraShareAndLeaveSendTheirCommands) {
   views::testing::prepare_text();
   Sample sm = in_voice_call(1);
