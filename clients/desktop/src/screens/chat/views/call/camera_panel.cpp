@@ -204,7 +204,8 @@ Element effect_choice(std::uint8_t value, bool selected) {
                  .height(Length::fixed(14))
                  .style(ui::backdrop_swatch_style(value));
   }
-  Element row = tk::row<ChatMessage>({std::move(swatch), plain(camera_effect_label(value), 12).wrapping(tk::Wrapping::None)})
+  // A label too long for the cell takes a second line; two fit its height.
+  Element row = tk::row<ChatMessage>({std::move(swatch), plain(camera_effect_label(value), 12)})
                     .spacing(5)
                     .align_items(Alignment::Center);
   return tk::container(Element(tk::button(Element(tk::container(std::move(row)).width(Length::fill()).height(Length::fill()).center()))

@@ -224,6 +224,77 @@ TEST(CallControls, EveryStateOfTheRowInBothPalettes) {
 }
 
 // The grid gives every person a tile, each fully inside the area.
+TEST(CallDeviceMenu, ListsTheDevicesAndChoosesAnOutput) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(1);
+  ChatState& s = sm.state;
+  s.call_ui->device_menu_open = true;
+  s.devices.outputs = {{"alsa_output.usb", "Fone USB com um nome de dispositivo bem comprido"}, {"alsa_output.hdmi", "Monitor HDMI"}};
+  s.devices.microphones = {{"alsa_input.usb", "Microfone USB"}};
+  s.audio_status->input_level = 420;
+  s.prefs.audio.speaker = "alsa_output.hdmi";
+  for (std::uint8_t palette : {0, 1}) {
+    views::testing::set_appearance(palette);
+    auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+    ASSERT_TRUE(h.find_id("device-menu"));
+    EXPECT_TRUE(h.find_text("Fone USB com um nome de dispo…")) << "names past 30 characters are cut";
+    EXPECT_TRUE(h.find_text("Microfone USB"));
+    views::testing::save_png(h, palette ? "chat_call_device_menu_light" : "chat_call_device_menu_dark");
+    if (palette) continue;
+    published(h);
+    ASSERT_TRUE(h.click_text("Fone USB com um nome de dispo…"));
+    const auto sent = published(h);
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].tag, MessageTag::voice_settings);
+    EXPECT_EQ(sent[0].arg<VoiceSettingsEdit>().kind, VoiceSettingsEdit::Kind::speaker);
+    EXPECT_EQ(sent[0].arg<VoiceSettingsEdit>().text, std::optional<std::string>("alsa_output.usb"));
+  }
+  views::testing::set_appearance(0);
+}
+
+TEST(CameraPanel, EachBackgroundEffectOverTheOwnPicture) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(1);
+  ChatState& s = sm.state;
+  CallUi& call = *s.call_ui;
+  call.camera_options_open = true;
+  call.snapshot.camera_on = true;
+  call.snapshot.participants[0].tracks.push_back({"own", false});
+  call.snapshot.frames.push_back({.image = stand_in_frame(640, 360, 5), .key = "own", .identity = s.own_user.id.to_string(),
+                                  .name = s.own_user.display_name, .is_local = true});
+  using settings::Effect;
+  const std::pair<Effect, const char*> effects[] = {
+      {{Effect::Kind::off}, "off"},
+      {{Effect::Kind::blur_light}, "blur"},
+      {{Effect::Kind::blur_strong}, "strong_blur"},
+      {{Effect::Kind::backdrop, settings::Backdrop::slate}, "slate"},
+      {{Effect::Kind::backdrop, settings::Backdrop::black}, "black"},
+      {{Effect::Kind::backdrop, settings::Backdrop::tegul}, "tegul"},
+      {{Effect::Kind::backdrop, settings::Backdrop::forest}, "forest"},
+      {{Effect::Kind::backdrop, settings::Backdrop::ocean}, "ocean"},
+      {{Effect::Kind::backdrop, settings::Backdrop::plum}, "plum"},
+      {{Effect::Kind::backdrop, settings::Backdrop::sunset}, "sunset"},
+      {{Effect::Kind::backdrop, settings::Backdrop::aurora}, "aurora"},
+  };
+  for (const auto& [effect, name] : effects) {
+    s.prefs.audio.camera_effect = effect;
+    const std::uint8_t palette = effect.kind == Effect::Kind::backdrop && effect.backdrop >= settings::Backdrop::plum ? 1 : 0;
+    views::testing::set_appearance(palette);
+    auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+    ASSERT_TRUE(h.find_id("camera-options")) << name;
+    views::testing::save_png(h, std::string("chat_call_camera_panel_") + name);
+  }
+  views::testing::set_appearance(0);
+  s.prefs.audio.camera_effect = {};
+  auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  published(h);
+  ASSERT_TRUE(h.click_id("camera-effect-9"));
+  const auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].arg<VoiceSettingsEdit>().kind, VoiceSettingsEdit::Kind::camera_effect);
+  EXPECT_EQ(sent[0].arg<VoiceSettingsEdit>().value, 1) << "the settings count the light blur as 1";
+}
+
 TEST(CallGrid, OneTwoFourAndNinePeopleEachGetATile) {
   views::testing::prepare_text();
   for (std::size_t people : {1u, 2u, 4u, 9u}) {
