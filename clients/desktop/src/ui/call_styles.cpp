@@ -107,6 +107,10 @@ tk::ContainerStyleFn facepile_more_style(float side) {
   };
 }
 
+tk::ContainerStyle accent_icon_tile_style(const tk::Theme& theme, tk::ContainerStatus) {
+  return box(accent_of(theme).with_alpha(0.13f), corners(10));
+}
+
 tk::TextStyle share_caption_selected_style(const tk::Theme& theme) { return {accent_of(theme)}; }
 
 }  // namespace tegul::ui

@@ -44,6 +44,8 @@ tk::TextStyleFn connection_dot_style(std::uint8_t tone);
 tk::ContainerStyleFn facepile_ring_style(bool speaking, float side);
 // The "+N" bubble closing the pile: `surface_hi` in a 2 px `panel` line.
 tk::ContainerStyleFn facepile_more_style(float side);
+// The tile behind an offer's glyph: the accent at 0.13, corners 10.
+tk::ContainerStyle accent_icon_tile_style(const tk::Theme& theme, tk::ContainerStatus status);
 // A source caption: bold accent when selected.
 tk::TextStyle share_caption_selected_style(const tk::Theme& theme);
 

@@ -9,6 +9,7 @@
 #include "screens/chat/views/call/focused_stream.hpp"
 #include "screens/chat/views/call/icons.hpp"
 #include "screens/chat/views/call/model.hpp"
+#include "screens/chat/views/call/overlay_offer.hpp"
 #include "screens/chat/views/call/panel.hpp"
 #include "screens/chat/views/call/stage.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
@@ -18,6 +19,7 @@
 #include "tk/widget/row.hpp"
 #include "tk/widget/scrollable.hpp"
 #include "tk/widget/space.hpp"
+#include "tk/widget/stack.hpp"
 #include "ui/container_styles.hpp"
 #include "ui/panel_styles.hpp"
 #include "ui/row_button_styles.hpp"
@@ -116,7 +118,17 @@ std::optional<Element> call_view(const ChatState& s) {
     return focused_stream_view(s, call, keys.front());
   tk::Row<ChatMessage> main;
   main.spacing(12).width(Length::fill()).height(Length::fill());
-  main.push(tk::container(call_stage_builder(s)).id("call-view-stage").width(Length::fill()).height(Length::fill()));
+  Element stage = call_stage_builder(s);
+  if (auto offer = overlay_offer_view(s))
+    stage = tk::stack<ChatMessage>({std::move(stage), tk::container(std::move(*offer))
+                                                          .width(Length::fill())
+                                                          .height(Length::fill())
+                                                          .padding(12)
+                                                          .align_x(Alignment::End)
+                                                          .align_y(Alignment::End)})
+                .width(Length::fill())
+                .height(Length::fill());
+  main.push(tk::container(std::move(stage)).id("call-view-stage").width(Length::fill()).height(Length::fill()));
   if (s.call_panel == panel_chat) {
     main.push(call_side_panel_frame(s, call_layout_pane_view(s, s.side_panel_width, std::numeric_limits<float>::max())));
   } else if (s.call_panel == panel_participants) {

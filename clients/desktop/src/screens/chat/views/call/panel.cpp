@@ -12,6 +12,7 @@
 #include "screens/chat/views/call/controls.hpp"
 #include "screens/chat/views/call/icons.hpp"
 #include "screens/chat/views/call/model.hpp"
+#include "screens/chat/views/call/overlay_offer.hpp"
 #include "screens/chat/views/call/share_picker.hpp"
 #include "screens/chat/views/call/stage.hpp"
 #include "screens/chat/views/call/stats.hpp"
@@ -163,8 +164,11 @@ Element stage_area(const ChatState& s) {
 
 std::optional<Element> stage_card(const ChatState& s, const CallUi& call) {
   if (!in_front(s, call) || s.prefs.call_layout != settings::CallLayout::stage || !s.call_stage_preview ||
-      s.call_stage_preview->channel_id != call.channel)
-    return std::nullopt;
+      s.call_stage_preview->channel_id != call.channel) {
+    auto offer = overlay_offer_view(s);
+    if (!offer) return std::nullopt;
+    return tk::container(std::move(*offer)).width(Length::fill()).height(Length::fill()).padding(18).align_x(Alignment::End).align_y(Alignment::End);
+  }
   return tk::container(call_chat_toast_view(*s.call_stage_preview))
       .width(Length::fill())
       .height(Length::fill())

@@ -152,13 +152,13 @@ Element voice_volume_row(const ChatState& s, const calls::StreamKey& key, std::s
   return Element(column);
 }
 
-Element mute_for_me_item(const ChatState& s, const calls::StreamKey& key, float slider_width) {
+Element mute_for_me_item(const ChatState& s, const calls::StreamKey& key, float slider_width, std::string id) {
   const settings::Level level = stream_level(s, key);
   const bool silent = level.muted || level.percent == 0;
   const std::uint16_t shown = level.muted ? 0 : level.percent;
   Element entry = call_menu_entry(call_icon(CallIcon::speaker, 16, {.crossed = silent}),
                                   level.muted ? tr("Voltar o som") : tr("Silenciar só para mim"),
-                                  call_stream_message(command::mute_for_me, key), "stream-mute");
+                                  call_stream_message(command::mute_for_me, key), std::move(id));
   Element value = tk::container(Element(plain(percent_text(shown), 11).style(&ui::muted_text_style)))
                       .width(Length::fixed(34));
   return tk::row<ChatMessage>({std::move(entry), volume_slider(key, shown, Length::fixed(slider_width)), std::move(value)})

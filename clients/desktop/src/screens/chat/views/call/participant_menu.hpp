@@ -20,7 +20,8 @@ Element voice_volume_row(const ChatState& state, const calls::StreamKey& key, st
                          std::optional<std::string> caption);
 // The speaker button (crossed while the stream is muted here or at 0), a
 // slider of the width and the percent: how loud the stream plays here.
-Element mute_for_me_item(const ChatState& state, const calls::StreamKey& key, float slider_width);
+Element mute_for_me_item(const ChatState& state, const calls::StreamKey& key, float slider_width,
+                         std::string id = "stream-mute");
 
 // The stream's level in the voice settings: 100 and heard when it has none.
 settings::Level stream_level(const ChatState& state, const calls::StreamKey& key);

@@ -10,6 +10,7 @@
 #include "i18n/tr.hpp"
 #include "models/limits.hpp"
 #include "screens/chat/labels.hpp"
+#include "screens/chat/views/call/icons.hpp"
 #include "screens/chat/views/call/model.hpp"
 #include "screens/chat/views/kit/dialogs.hpp"
 #include "screens/chat/views/root/modal_frame.hpp"
@@ -85,7 +86,7 @@ std::vector<const CaptureSource*> tab_sources(const SharePickerState& p) {
 }
 
 Element source_icon(const CaptureSource& source) {
-  return icon(source.kind == 0 ? assets::icon_monitor : assets::icon_app_window, 24);
+  return call_icon(source.kind == 0 ? CallIcon::screen : CallIcon::popout, 24);
 }
 
 Element preview_content(const SharePickerState& p, const CaptureSource& source) {

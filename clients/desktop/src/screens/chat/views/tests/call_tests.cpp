@@ -53,6 +53,7 @@ Sample in_voice_call(std::size_t others, bool cameras = false) {
   call.title = "Sala de leitura";
   call.snapshot.connected = true;
   call.live = true;
+  s.prefs.overlay.asked = true;  // the overlay's offer has its own test
   s.audio_status = calls::AudioStatus{};
   s.audio_status->input_open = true;
   call.snapshot.participants.push_back({.identity = s.own_user.id.to_string(), .name = s.own_user.display_name});
@@ -488,6 +489,31 @@ TEST(CallView, AnotherPersonsOnlyShareFillsTheFocusedLayout) {
   auto normal = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
   EXPECT_TRUE(normal.find_id("call-view")) << "a side panel brings the normal layout back";
   EXPECT_FALSE(normal.find_id("call-view-focused"));
+}
+
+TEST(OverlayOffer, ShowsOnceOverTheStageUntilAnswered) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(1);
+  ChatState& s = sm.state;
+  s.prefs.overlay.asked = false;
+  auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  ASSERT_TRUE(h.find_text("Ver quem fala sem sair do jogo?"));
+  for (const auto& [control, value] : {std::pair{"overlay-offer-on", 1}, std::pair{"overlay-offer-later", 0}, std::pair{"overlay-offer-close", 0}}) {
+    published(h);
+    ASSERT_TRUE(h.click_id(control)) << control;
+    const auto sent = published(h);
+    ASSERT_EQ(sent.size(), 1u) << control;
+    EXPECT_EQ(sent[0].tag, MessageTag::overlay_setting) << control;
+    EXPECT_EQ(sent[0].arg<TwoBytes>().first, 10) << control;
+    EXPECT_EQ(sent[0].arg<TwoBytes>().second, value) << control;
+  }
+  views::testing::save_png(h, "chat_call_overlay_offer");
+  s.call_ui->stage_open = true;
+  auto expanded = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(expanded.find_id("overlay-offer")) << "the expanded call offers it too";
+  s.prefs.overlay.asked = true;
+  auto answered = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_FALSE(answered.find_id("overlay-offer"));
 }
 
 TEST(CallStage, AnOutgoingCallRingsOnTheStage) {
