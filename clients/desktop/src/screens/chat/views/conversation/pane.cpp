@@ -11,6 +11,7 @@
 #include "screens/chat/feed/store.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/feed/typing.hpp"
+#include "screens/chat/views/call/voice_bar.hpp"
 #include "screens/chat/views/call/voice_page.hpp"
 #include "screens/chat/views/composer/composer.hpp"
 #include "screens/chat/views/feed/feed.hpp"
@@ -196,13 +197,15 @@ Element middle_content(const ChatState& s) {
 
 }  // namespace
 
-Element conversation_view(const ChatState& s, float, bool full) {
+Element conversation_view(const ChatState& s, float width, bool full) {
   if (auto voice = voice_channel_pane(s)) return std::move(*voice);
   tk::Column<ChatMessage> column;
   column.width(Length::fill()).height(Length::fill());
   if (full) {
     column.push(conversation_header_strip(s));
     column.push(ui::hairline_divider<ChatMessage>());
+    if (s.call_ui && !s.call_ui->stage_open)
+      if (auto bar = voice_bar_view(s, width)) column.push(std::move(*bar));
   }
   if (s.reconnect) column.push(connection_banner(*s.reconnect));
   if (auto notice = voice_room_notice_view(s)) column.push(std::move(*notice));

@@ -9,6 +9,7 @@
 #include "screens/chat/views/call/share_picker.hpp"
 #include "screens/chat/views/call/stats.hpp"
 #include "screens/chat/views/call/tiles.hpp"
+#include "screens/chat/views/call/voice_bar.hpp"
 #include "screens/chat/views/root/root.hpp"
 #include "views_fixture.hpp"
 
@@ -530,6 +531,39 @@ TEST(CallStage, AnOutgoingCallRingsOnTheStage) {
   EXPECT_TRUE(h.find_text("Discando…"));
   EXPECT_TRUE(h.find_text("Cancelar"));
   views::testing::save_png(h, "chat_call_ringing");
+
+  // Not expanded, the ringing call stands above the conversation.
+  s.call_ui->stage_open = false;
+  s.call_ui->view_height = 800;
+  auto pane = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  ASSERT_TRUE(pane.find_id("voice-bar"));
+  const auto cancel = pane.find_text("Cancelar");
+  ASSERT_TRUE(cancel);
+  EXPECT_LT(cancel->y + cancel->height, 700) << "a wide pane's stage leaves the controls and the composer in the window";
+  views::testing::save_png(pane, "chat_call_voice_bar_ringing");
+}
+
+TEST(VoiceBar, ANarrowPaneGetsTheCompactStripOfADirectCall) {
+  views::testing::prepare_text();
+  Sample sm = sample();
+  ChatState& s = sm.state;
+  s.home_selected = true;
+  s.open_conversation = sm.ana;
+  s.call_ui = CallUi{};
+  s.call_ui->channel = sm.ana;
+  auto narrow = harness([&] { return *voice_bar_view(s, 399); }, {399, 200});
+  EXPECT_TRUE(narrow.find_text("Conectando…")) << "the compact strip keeps the status";
+  published(narrow);
+  ASSERT_TRUE(narrow.click_text("LM"));
+  const auto sent = published(narrow);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].tag, MessageTag::open_user_card) << "a face opens the person's card";
+  EXPECT_TRUE(narrow.find_id("voice-bar-compact"));
+  auto wide = harness([&] { return *voice_bar_view(s, 400); }, {400, 400});
+  EXPECT_TRUE(wide.find_id("voice-bar")) << "400 px wide: the full form with its stage";
+  EXPECT_FALSE(wide.find_id("voice-bar-compact"));
+  s.open_conversation = sm.reading;
+  EXPECT_FALSE(voice_bar_view(s, 800)) << "another conversation is open";
 }
 
 ChatState with_picker(std::size_t screens, std::size_t windows) {
