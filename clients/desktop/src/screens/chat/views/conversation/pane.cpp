@@ -51,7 +51,8 @@ Element centred_note(std::string text) {
 }
 
 std::string channel_title(const ChatState& s, const Channel& c) {
-  return c.guild_id ? "#" + c.name : conversation_title(s, c);
+  if (!c.guild_id) return conversation_title(s, c);
+  return c.channel_type == records::ChannelType::voice ? c.name : "#" + c.name;  // a voice room is no text channel
 }
 
 }  // namespace

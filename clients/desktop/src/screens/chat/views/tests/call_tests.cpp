@@ -88,6 +88,8 @@ TEST(VoiceChannelPage, ListsTheRoomAndJoinsOnlyWhenAllowedAndFree) {
   sm.state.open_conversation = sm.voice;
   auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
   EXPECT_TRUE(h.find_text("Canal de voz"));
+  EXPECT_TRUE(h.find_text("Sala de leitura")) << "the header names the room without a #";
+  EXPECT_FALSE(h.find_text("#Sala de leitura"));
   EXPECT_FALSE(h.find_text("Carregando mensagens…")) << "a voice room has no feed";
   ASSERT_TRUE(h.find_text("Bruno Lima"));
   EXPECT_TRUE(h.find_text("Carla Dias"));
