@@ -67,15 +67,13 @@ Element toolbar(const ChatState& s, const CallUi& call, const calls::StreamKey& 
   return Element(row);
 }
 
-Element stream_frame(const CallUi& call, const ChatState& s, const calls::StreamKey& key, const CallPeopleEntry* owner,
-                     const calls::VideoFrameEntry* tile) {
+Element stream_frame(const ChatState& s, const CallPeopleEntry* owner, const calls::VideoFrameEntry* tile) {
   Element inside = tile ? stream_video_view(s.stage_actual_size, *tile)
                         : Element(tk::container(Element(plain(tr("Carregando a transmissão…"), 13).style(&ui::muted_text_style)))
                                       .width(Length::fill())
                                       .height(Length::fill())
                                       .center());
   Element screen = tk::container(std::move(inside)).width(Length::fill()).height(Length::fill()).clip(true).style(&ui::popout_stream_area_style);
-  (void)call;
   return tk::container(std::move(screen))
       .id("focus-frame")
       .width(Length::fill())
@@ -133,7 +131,7 @@ Element focused_stream_view(const ChatState& s, const CallUi& call, const calls:
       break;
     }
   const calls::VideoFrameEntry* tile = calls::find_call_tile(call.snapshot, key);
-  Element column = tk::column<ChatMessage>({toolbar(s, call, key, owner, tile), stream_frame(call, s, key, owner, tile), bottom_bar(s, call)})
+  Element column = tk::column<ChatMessage>({toolbar(s, call, key, owner, tile), stream_frame(s, owner, tile), bottom_bar(s, call)})
                        .spacing(14)
                        .width(Length::fill())
                        .height(Length::fill());
