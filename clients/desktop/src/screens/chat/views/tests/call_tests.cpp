@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fixture.hpp"
+#include "screens/chat/labels.hpp"
 #include "screens/chat/views/call/call_view.hpp"
 #include "screens/chat/views/call/panel.hpp"
 #include "screens/chat/views/call/share_picker.hpp"
@@ -313,6 +314,62 @@ TEST(CallGrid, OneTwoFourAndNinePeopleEachGetATile) {
     }
     EXPECT_TRUE(views::testing::texts_outside(h).empty()) << what;
     if (people != 2) views::testing::save_png(h, "chat_call_grid_" + std::to_string(people));
+  }
+}
+
+// A group call of the user and `others` more, connected and in front, in a
+// conversation of its own.
+Sample group_call(std::size_t others) {
+  Sample sm = sample();
+  ChatState& s = sm.state;
+  Channel group;
+  group.id = id(90);
+  group.channel_type = records::ChannelType::group;
+  group.name = "Leitura em voz alta";
+  group.owner_id = s.own_user.id;
+  s.home_selected = true;
+  s.sidebar_tab = 0;
+  s.call_ui = CallUi{};
+  CallUi& call = *s.call_ui;
+  call.channel = group.id;
+  call.title = group.name;
+  call.snapshot.connected = true;
+  s.prefs.overlay.asked = true;
+  call.snapshot.participants.push_back({.identity = s.own_user.id.to_string(), .name = s.own_user.display_name});
+  for (std::size_t i = 0; i < others; ++i) {
+    const UserProfile person = user(static_cast<std::uint8_t>(20 + i), names[i]);
+    group.recipients.push_back(person);
+    call.snapshot.participants.push_back({.identity = person.id.to_string(), .name = person.display_name});
+  }
+  s.conversations.push_back(group);
+  s.open_conversation = group.id;
+  s.messages[group.id];
+  return sm;
+}
+
+// Every layout shows every person of the call, whatever their number.
+TEST(CallLayouts, EachLayoutWithOneTwoFourAndNinePeople) {
+  views::testing::prepare_text();
+  struct Layout {
+    settings::CallLayout layout;
+    const char* shown;  // the element that holds the call
+  };
+  for (const Layout l : {Layout{settings::CallLayout::side, "call-panel"}, Layout{settings::CallLayout::top, "call-strip"},
+                         Layout{settings::CallLayout::faces, "call-strip"}, Layout{settings::CallLayout::stage, "call-panel"}}) {
+    for (std::size_t people : {1u, 2u, 4u, 9u}) {
+      Sample sm = group_call(people - 1);
+      sm.state.prefs.call_layout = l.layout;
+      auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+      const std::string what = "layout " + std::to_string(int(l.layout)) + ", " + std::to_string(people) + " people";
+      EXPECT_TRUE(h.find_id(l.shown)) << what;
+      EXPECT_EQ(h.find_id("call-strip").has_value(), l.layout == settings::CallLayout::top || l.layout == settings::CallLayout::faces) << what;
+      const bool faces = l.layout == settings::CallLayout::faces;
+      for (std::size_t i = 0; i + 1 < people; ++i) {
+        const std::string name = faces ? ellipsize_chars(names[i], 8) : std::string(names[i]);
+        EXPECT_TRUE(h.find_text(name)) << what << ": " << name;
+      }
+      if (people == 4) views::testing::save_png(h, "chat_call_layout_" + std::to_string(int(l.layout)) + "_4");
+    }
   }
 }
 
