@@ -147,7 +147,7 @@ Element voice_volume_row(const ChatState& s, const calls::StreamKey& key, std::s
   column.spacing(6).width(Length::fill());
   column.push(tk::row<ChatMessage>({plain(std::move(text), 13).width(Length::fill()), label(percent_text(percent), 13, true)})
                   .align_items(Alignment::Center));
-  column.push(volume_slider(key, percent, Length::fill()));
+  column.push(tk::container(volume_slider(key, percent, Length::fill())).id("menu-volume-" + std::to_string(key.kind)));
   if (caption) column.push(plain(std::move(*caption), 11.5f).style(&ui::muted_text_style));
   return Element(column);
 }

@@ -420,6 +420,20 @@ TEST(ParticipantMenu, OpensOnRightPressAndSetsVolumeAndMuteForMe) {
   EXPECT_EQ(command_of(sent.back()).command, 14);
   EXPECT_EQ(command_of(sent.back()).participant, bruno);
   views::testing::save_png(open, "chat_call_participant_menu");
+
+  // The voice slider sets the volume while it moves and saves when let go.
+  const auto slider = open.find_id("menu-volume-0");
+  ASSERT_TRUE(slider);
+  open.move_to({slider->x + slider->width / 4, slider->y + slider->height / 2});
+  open.press(tk::MouseButton::Left);
+  open.release(tk::MouseButton::Left);
+  sent = published(open);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(command_of(sent[0]).command, 13);
+  EXPECT_EQ(command_of(sent[0]).participant, bruno);
+  EXPECT_EQ(command_of(sent[0]).byte, calls::camera_stream) << "the person's voice";
+  EXPECT_NEAR(command_of(sent[0]).value, 50, 5) << "a quarter of 0 to 200";
+  EXPECT_EQ(command_of(sent[1]).command, 15) << "saved when let go";
 }
 
 TEST(CallLayoutMenu, TheButtonOpensTheCardAndAChoiceSetsTheLayout) {
