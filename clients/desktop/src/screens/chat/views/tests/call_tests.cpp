@@ -565,6 +565,44 @@ TEST(CallView, AnotherPersonsOnlyShareFillsTheFocusedLayout) {
   EXPECT_FALSE(normal.find_id("call-view-focused"));
 }
 
+TEST(CallStage, ANewShareIsOfferedAndTheStripHides) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(2);
+  ChatState& s = sm.state;
+  CallUi& call = *s.call_ui;
+  const std::string ana = user(20).id.to_string(), bruno = user(21).id.to_string();
+  call.snapshot.participants[1].tracks.push_back({"s1", true});
+  call.snapshot.participants[2].tracks.push_back({"s2", true});
+  call.stage.focus = {{ana, calls::screen_stream}};
+  call.stage.notices = {{bruno, calls::screen_stream}};
+  auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(h.find_text("Bruno Lima começou a transmitir"));
+  views::testing::save_png(h, "chat_call_stage_notice");
+  struct Case {
+    const char* id;
+    calls::StageCommand::Kind kind;
+  };
+  for (const Case c : {Case{"notice-add", calls::StageCommand::Kind::add}, Case{"notice-only", calls::StageCommand::Kind::focus_only},
+                       Case{"notice-dismiss", calls::StageCommand::Kind::dismiss_notice}}) {
+    published(h);
+    ASSERT_TRUE(h.click_id(c.id)) << c.id;
+    const auto sent = published(h);
+    ASSERT_EQ(sent.size(), 1u) << c.id;
+    const auto command = command_of(sent[0]);
+    EXPECT_EQ(command.command, 11) << c.id;
+    ASSERT_TRUE(command.stage) << c.id;
+    EXPECT_EQ(command.stage->kind, c.kind) << c.id;
+  }
+  published(h);
+  ASSERT_TRUE(h.click_id("strip-toggle"));
+  const auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(command_of(sent[0]).command, 22);
+  call.stage_compact = true;
+  auto hidden = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(hidden.find_text("Mostrar participantes"));
+}
+
 TEST(OverlayOffer, ShowsOnceOverTheStageUntilAnswered) {
   views::testing::prepare_text();
   Sample sm = in_voice_call(1);
