@@ -106,6 +106,9 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
   text_channel_ = text_channel_of(60, server_, "geral");
   second_server_ = place(51, "Oficina", friend_);
   second_channel_ = text_channel_of(61, second_server_, "avisos");
+  voice_channel_ = text_channel_of(62, server_, "Sala");
+  voice_channel_.channel_type = records::ChannelType::voice;
+  voice_channel_.position = 1;
   direct_.id = uuid(70);
   direct_.channel_type = records::ChannelType::direct;
   direct_.recipients = {friend_};
@@ -143,13 +146,14 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
   service_.on("GET", "/api/guilds", [this](const FakeRequest& r) {
     return authorised(r, "[" + json::write(server_) + "," + json::write(second_server_) + "]");
   });
-  const std::pair<const records::Guild*, const records::Channel*> places[] = {{&server_, &text_channel_},
-                                                                               {&second_server_, &second_channel_}};
+  const std::pair<const records::Guild*, std::string> places[] = {
+      {&server_, "[" + json::write(text_channel_) + "," + json::write(voice_channel_) + "]"},
+      {&second_server_, "[" + json::write(second_channel_) + "]"}};
   for (const auto& place : places) {
-    const records::Channel* channel = place.second;  // a variable, not a binding: the lambda captures it
+    const std::string channels = place.second;  // a variable, not a binding: the lambda captures it
     const std::string server_path = "/api/guilds/" + place.first->id.to_string();
     service_.on("GET", server_path + "/channels",
-                [this, channel](const FakeRequest& r) { return authorised(r, "[" + json::write(*channel) + "]"); });
+                [this, channels](const FakeRequest& r) { return authorised(r, channels); });
     service_.on("GET", server_path + "/permissions",
                 [this](const FakeRequest& r) { return authorised(r, R"({"permissions":15})"); });
     service_.on("GET", server_path + "/members", [this](const FakeRequest& r) { return authorised(r, "[]"); });

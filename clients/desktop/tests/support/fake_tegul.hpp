@@ -46,6 +46,8 @@ class FakeTegul {
   const records::Channel& text_channel() const { return text_channel_; }
   const records::Guild& second_server() const { return second_server_; }
   const records::Channel& second_channel() const { return second_channel_; }
+  // The first server's voice room; nobody is in it, and joining its call is refused.
+  const records::Channel& voice_channel() const { return voice_channel_; }
   // How many messages the first server's channel holds before anyone writes.
   static constexpr std::uint64_t channel_history = 130;
   const records::Channel& direct() const { return direct_; }
@@ -99,6 +101,7 @@ class FakeTegul {
   records::Channel direct_;
   records::Guild second_server_;
   records::Channel second_channel_;
+  records::Channel voice_channel_;
   std::vector<records::Message> history_;
   std::map<std::string, std::uint64_t> sent_by_key_;  // idempotency key -> message id
   std::vector<std::string> issued_tokens_;

@@ -217,7 +217,8 @@ std::string call_quality_label(std::uint8_t quality) {
     case 0: return tr("Medindo…");
     case 1: return tr("Boa");
     case 2: return tr("Regular");
-    default: return tr("Ruim");
+    case 3: return tr("Ruim");
+    default: return tr("Medindo…");  // a rating this program does not know
   }
 }
 

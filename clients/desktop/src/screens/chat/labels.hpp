@@ -59,7 +59,7 @@ struct ConnectionLabel {
 };
 ConnectionLabel call_connection_label(bool connected, bool reconnecting, bool dialing);
 
-// The call's measured quality: 0 measuring, 1 good, 2 fair, 3 poor.
+// The call's measured quality: 1 good, 2 fair, 3 poor, anything else measuring.
 std::string call_quality_label(std::uint8_t quality);
 // "{kbps} kbit/s" below 1,000, else megabits with one truncated decimal.
 std::string bitrate_label(std::uint32_t kbps);

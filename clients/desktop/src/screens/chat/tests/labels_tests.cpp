@@ -126,6 +126,8 @@ TEST(Labels, SmallTables) {
   EXPECT_EQ(call_connection_label(true, false, false), (ConnectionLabel{"Conectado", 0}));
   EXPECT_EQ(call_connection_label(false, false, false), (ConnectionLabel{"Conectando…", 2}));
   EXPECT_EQ(call_quality_label(0), "Medindo…");
+  EXPECT_EQ(call_quality_label(3), "Ruim");
+  EXPECT_EQ(call_quality_label(4), "Medindo…") << "a rating this program does not know is not called poor";
   EXPECT_EQ(call_outcome_label("declined"), "Recusou");
   EXPECT_EQ(call_outcome_label("ringing"), "Saiu");
   EXPECT_EQ(participant_count_label(0), "0 pessoas");

@@ -18,6 +18,13 @@
 // weighs on all of them alike, and each is printed beside its ratio to the
 // repaint of the same run, with the share of the window drawn again and
 // moved. Figures are printed, never checked.
+//
+// Then the calls: the grid of a call with 9 people whose cameras send
+// 640×360 at 30 frames per second, every tile's frame replaced before each
+// frame drawn, beside a full repaint of the same window whose pictures do
+// not change; and a call of two in its panel, the other person's camera on
+// the stage, with the share of the interface thread its 30 frames a second
+// take (every frame's update, view, layout and draw).
 
 #include <QImage>
 #include <QOffscreenSurface>
@@ -37,6 +44,7 @@
 #include "screens/chat/feed/store.hpp"
 #include "screens/chat/feed/store.hpp"
 #include "screens/chat/update.hpp"
+#include "screens/chat/views/call/tiles.hpp"
 #include "screens/chat/views/root/root.hpp"
 #include "tk/testing.hpp"
 #include "ui/colors.hpp"
@@ -241,12 +249,12 @@ struct Bench {
   }
 };
 
-void print(const char* name, std::size_t count, const Figures& f, double reference) {
+void print(const char* name, std::size_t count, const Figures& f, double reference, const char* unit = "msgs") {
   const double frame = median(f.total);
   std::printf(
-      "%-10s %6zu msgs  update %6.3f  view %6.3f  layout %6.3f  draw %6.3f  frame %6.3f ms  %6.3fx repaint  drawn "
+      "%-10s %6zu %-6s update %6.3f  view %6.3f  layout %6.3f  draw %6.3f  frame %6.3f ms  %6.3fx repaint  drawn "
       "%5.1f%%  moved %5.1f%%\n",
-      name, count, median(f.update), median(f.view), median(f.layout), median(f.draw), frame,
+      name, count, unit, median(f.update), median(f.view), median(f.layout), median(f.draw), frame,
       reference > 0 ? frame / reference : 0, 100 * mean(f.drawn), 100 * mean(f.moved));
 }
 
@@ -278,11 +286,151 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
   }
 }
 
+// A pool of camera pictures: each frame wraps shared pixels in a new
+// picture, as the call engine's frame pool does, so the renderer sees a new
+// frame without the bench paying for making the pixels.
+struct CameraPool {
+  std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> buffers;
+  std::size_t next = 0;
+  CameraPool(std::uint32_t width, std::uint32_t height) {
+    for (int b = 0; b < 4; ++b) {
+      auto pixels = std::make_shared<std::vector<std::uint8_t>>(std::size_t(width) * height * 4);
+      for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+          std::uint8_t* p = &(*pixels)[(std::size_t(y) * width + x) * 4];
+          p[0] = std::uint8_t(40 + 30 * b + 60 * x / width);
+          p[1] = std::uint8_t(60 + 90 * y / height);
+          p[2] = 150;
+          p[3] = 255;
+        }
+      buffers.push_back(std::move(pixels));
+    }
+  }
+  tk::Image frame() { return tk::Image::from_shared_rgba(640, 360, buffers[next++ % buffers.size()]); }
+};
+
+constexpr double video_fps = 30;
+
+// The user in the sample's voice room with `others` more people, every one
+// of them with a camera on.
+void join_call(chat::views::testing::Sample& sm, std::size_t others, CameraPool& pool) {
+  chat::ChatState& s = sm.state;
+  s.open_conversation = sm.voice;
+  s.call_ui = chat::CallUi{};
+  chat::CallUi& call = *s.call_ui;
+  call.channel = sm.voice;
+  call.title = "Sala de leitura";
+  call.snapshot.connected = true;
+  call.snapshot.participants.push_back({.identity = s.own_user.id.to_string(), .name = s.own_user.display_name});
+  records::VoiceRoom& room = s.voice_rooms[sm.voice];
+  room.participants = {{s.own_user, false, false}};
+  for (std::size_t i = 0; i < others; ++i) {
+    const records::UserProfile person = chat::testing::user(std::uint8_t(20 + i), "Pessoa " + std::to_string(i + 1));
+    room.participants.push_back({person, false, false});
+    const std::string key = "c" + std::to_string(i);
+    call.snapshot.participants.push_back({.identity = person.id.to_string(), .name = person.display_name, .tracks = {{key, false}}});
+    call.snapshot.frames.push_back({.image = pool.frame(), .key = key, .identity = person.id.to_string(), .name = person.display_name});
+  }
+}
+
+struct CallBench {
+  chat::views::testing::Sample sample;
+  CameraPool pool{640, 360};
+  Painting backend;
+  tk::testing::ManualClock clock;
+  std::unique_ptr<tk::detail::Runtime> runtime;
+  tk::WindowId id{1};
+
+  // `grid`: the window shows the call's grid alone; else the whole chat screen.
+  CallBench(std::size_t others, bool grid, QOpenGLContext* gl) : sample(chat::views::testing::sample()), backend(gl) {
+    join_call(sample, others, pool);
+    tk::Application<int, ChatMessage> app;
+    app.boot = [] {
+      tk::window::Settings s;
+      s.size = screen;
+      return std::pair{0, tk::window::open(s).discard<ChatMessage>()};
+    };
+    app.update = [this](int&, ChatMessage m) {
+      // New camera frames come as the ten-second tick with `true`.
+      if (const bool* video = m.get<bool>(); m.tag == chat::MessageTag::idle_12 && video && *video) {
+        for (calls::VideoFrameEntry& f : sample.state.call_ui->snapshot.frames) f.image = pool.frame();
+      } else {
+        chat::chat_update(sample.state, std::move(m), clock.now());
+      }
+      return tk::Task<ChatMessage>();
+    };
+    app.view = [this, grid](int&, tk::WindowId) {
+      const auto start = Clock::now();
+      auto e = grid ? chat::views::call_grid_view(sample.state, *sample.state.call_ui, screen.width, screen.height)
+                    : chat::views::chat_view(sample.state, screen.width, screen.height);
+      meter.view += Clock::now() - start;
+      return e;
+    };
+    app.theme = [](const int&, tk::WindowId) { return ui::product_toolkit_theme(ui::default_accent); };
+    runtime = std::make_unique<tk::detail::Runtime>(app.erase(), backend, clock);
+    runtime->start();
+    runtime->expose(id);
+  }
+
+  void tick(bool video) { runtime->deliver(std::any(ChatMessage{chat::MessageTag::idle_12, video})); }
+
+  void measure(Figures& f, const std::function<void()>& step, const std::function<void()>& finish) {
+    for (int i = 0; i < frames_per_round; ++i) {
+      clock.advance(std::chrono::milliseconds(33));
+      meter = {};
+      const auto start = Clock::now();
+      step();
+      const auto handled = Clock::now();
+      const Clock::duration view_in_update = meter.view;
+      finish();
+      const auto end = Clock::now();
+      f.update.push_back(ms(handled - start - view_in_update));
+      f.view.push_back(ms(meter.view));
+      f.layout.push_back(ms(end - handled) - ms(meter.paint) - ms(meter.view - view_in_update));
+      f.draw.push_back(ms(meter.paint));
+      f.total.push_back(ms(end - start));
+      f.drawn.push_back(meter.drawn);
+      f.moved.push_back(meter.moved);
+    }
+  }
+};
+
+void run_calls(const char* renderer, QOpenGLContext* gl) {
+  std::printf("calls, 1920x1080, %s renderer, median of %d frames in %d rounds\n", renderer, rounds * frames_per_round,
+              rounds);
+  {
+    CallBench b(8, true, gl);
+    Figures repaint, video;
+    for (int round = 0; round < rounds; ++round) {
+      b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
+      b.measure(video, [&] { b.tick(true); }, [&] { b.runtime->redraw(b.id); });
+    }
+    const double reference = median(repaint.total);
+    print("repaint", 9, repaint, reference, "people");
+    print("9 cameras", 9, video, reference, "people");
+  }
+  {
+    CallBench b(1, false, gl);
+    Figures repaint, video;
+    for (int round = 0; round < rounds; ++round) {
+      b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
+      b.measure(video, [&] { b.tick(true); }, [&] { b.runtime->redraw(b.id); });
+    }
+    const double reference = median(repaint.total);
+    print("repaint", 2, repaint, reference, "people");
+    print("2 in call", 2, video, reference, "people");
+    const double frame = median(video.total), view = median(video.view);
+    std::printf("2 in call: %.1f%% of the interface thread at %.0f frames/s (views alone %.1f%%)\n",
+                100 * frame * video_fps / 1000, video_fps, 100 * view * video_fps / 1000);
+  }
+}
+
 }  // namespace
 
 int main() {
   chat::views::testing::prepare_text();
   run("light", nullptr, {1000, 10000});
+  run_calls("light", nullptr);
   // The rich renderer draws through OpenGL: on a surface of its own here.
   QOffscreenSurface surface;
   surface.create();
@@ -292,6 +440,7 @@ int main() {
     return 0;
   }
   run("rich", &context, {1000});
+  run_calls("rich", &context);
   context.doneCurrent();
   return 0;
 }

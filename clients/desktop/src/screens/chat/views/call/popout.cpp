@@ -9,6 +9,7 @@
 #include "calls/stage.hpp"
 #include "i18n/tr.hpp"
 #include "screens/chat/voice/call_names.hpp"
+#include "screens/chat/views/call/participant_menu.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
@@ -33,7 +34,7 @@ constexpr float toolbar_side_padding = 10;
 constexpr float toolbar_spacing = 6;
 constexpr float stream_margin = 8;
 constexpr float button_padding = 5;
-constexpr float sound_control_width = 90;
+constexpr float sound_slider_width = 90;
 
 ChatMessage call_message(std::uint8_t number, const calls::StreamKey& key = {}, bool pressed = false) {
   CallCommandMsg command;
@@ -52,15 +53,9 @@ Element toolbar_button(std::string id, Element glyph, std::string tip, bool acti
   return with_tooltip(tk::container(std::move(button)).id(std::move(id)), std::move(tip), true);
 }
 
-// The owner's screen sound, muted or heard on this computer only.
+// The owner's screen sound on this computer only: muted, or how loud.
 Element screen_sound_control(const ChatState& s, const calls::StreamKey& owner_screen) {
-  const settings::Volumes& volumes = s.prefs.audio.volumes;
-  auto found = volumes.find({owner_screen.identity, settings::VolumeKind::stream});
-  const bool muted = found != volumes.end() && (found->second.muted || found->second.percent == 0);
-  Element button = toolbar_button("popout-sound", icon(muted ? assets::icon_volume_x : assets::icon_volume, 14),
-                                  muted ? tr("Voltar o som") : tr("Silenciar só para mim"), muted,
-                                  call_message(14, owner_screen));
-  return tk::container(std::move(button)).width(Length::fixed(sound_control_width)).align_x(Alignment::End);
+  return mute_for_me_item(s, owner_screen, sound_slider_width, "popout-sound");
 }
 
 Element toolbar(const ChatState& s, const calls::StreamKey& stream, bool pinned, bool ended,

@@ -11,6 +11,8 @@
 #include "screens/chat/feed/store.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/feed/typing.hpp"
+#include "screens/chat/views/call/voice_bar.hpp"
+#include "screens/chat/views/call/voice_page.hpp"
 #include "screens/chat/views/composer/composer.hpp"
 #include "screens/chat/views/feed/feed.hpp"
 #include "tk/widget/button.hpp"
@@ -49,10 +51,13 @@ Element centred_note(std::string text) {
 }
 
 std::string channel_title(const ChatState& s, const Channel& c) {
-  return c.guild_id ? "#" + c.name : conversation_title(s, c);
+  if (!c.guild_id) return conversation_title(s, c);
+  return c.channel_type == records::ChannelType::voice ? c.name : "#" + c.name;  // a voice room is no text channel
 }
 
-Element header_strip(const ChatState& s) {
+}  // namespace
+
+Element conversation_header_strip(const ChatState& s) {
   tk::Row<ChatMessage> row;
   row.spacing(10).align_items(Alignment::Center).height(Length::fill());
   if (s.open_conversation) {
@@ -63,6 +68,8 @@ Element header_strip(const ChatState& s) {
   }
   return tk::container(Element(row)).width(Length::fill()).height(Length::fixed(header_height)).padding({0, 20});
 }
+
+namespace {
 
 Element connection_banner(const Reconnect& r) {
   const std::string detail =
@@ -191,14 +198,18 @@ Element middle_content(const ChatState& s) {
 
 }  // namespace
 
-Element conversation_view(const ChatState& s, float, bool full) {
+Element conversation_view(const ChatState& s, float width, bool full) {
+  if (auto voice = voice_channel_pane(s)) return std::move(*voice);
   tk::Column<ChatMessage> column;
   column.width(Length::fill()).height(Length::fill());
   if (full) {
-    column.push(header_strip(s));
+    column.push(conversation_header_strip(s));
     column.push(ui::hairline_divider<ChatMessage>());
+    if (s.call_ui && !s.call_ui->stage_open)
+      if (auto bar = voice_bar_view(s, width)) column.push(std::move(*bar));
   }
   if (s.reconnect) column.push(connection_banner(*s.reconnect));
+  if (auto notice = voice_room_notice_view(s)) column.push(std::move(*notice));
   Element middle = tk::column<ChatMessage>({tk::container(middle_content(s)).width(Length::fill()).height(Length::fill()),
                                             typing_line(s)})
                        .width(Length::fill())

@@ -10,4 +10,7 @@ namespace tegul::chat::views {
 // `full` when the pane stands on its own, with its header strip.
 Element conversation_view(const ChatState& state, float width, bool full);
 
+// The pane's header strip: the conversation's name (and a channel's topic).
+Element conversation_header_strip(const ChatState& state);
+
 }  // namespace tegul::chat::views

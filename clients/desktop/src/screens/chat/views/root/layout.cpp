@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "screens/chat/views/call/dock.hpp"
+#include "screens/chat/views/call/panel.hpp"
 #include "screens/chat/views/conversation/pane.hpp"
 #include "screens/chat/views/conversation/top_bar.hpp"
 #include "screens/chat/views/rail/rail.hpp"
@@ -25,8 +27,8 @@ constexpr float column_gap = 12;
 constexpr float edge_gap = 12;
 
 // The conversation pane, `width` wide.
-Element conversation_area(const ChatState& state, float width) {
-  return tk::container(conversation_view(state, width, true))
+Element conversation_area(const ChatState& state, float width, float height) {
+  return tk::container(call_layout_pane_view(state, width, height))
       .id("conversation-pane")
       .width(Length::fill())
       .height(Length::fill())
@@ -48,10 +50,10 @@ Element left_column(const ChatState& state, float width) {
 
 Element top_bar_view(const ChatState& state) { return switcher_box_view(state); }
 
-Element main_layout_view(const ChatState& state, float width, float) {
+Element main_layout_view(const ChatState& state, float width, float height) {
   const float left = left_column_width(width);
   const float pane = std::max(width - left - column_gap - 2 * edge_gap, 0.0f);
-  Element panes = tk::row<ChatMessage>({left_column(state, left), conversation_area(state, pane)})
+  Element panes = tk::row<ChatMessage>({left_column(state, left), conversation_area(state, pane, height)})
                       .spacing(column_gap)
                       .width(Length::fill())
                       .height(Length::fill());
@@ -59,7 +61,11 @@ Element main_layout_view(const ChatState& state, float width, float) {
                      .width(Length::fill())
                      .height(Length::fill())
                      .padding({0, edge_gap, edge_gap, edge_gap});
-  return tk::container(Element(tk::column<ChatMessage>({top_bar_view(state), std::move(body)})))
+  tk::Column<ChatMessage> column;
+  column.push(top_bar_view(state));
+  column.push(std::move(body));
+  if (auto dock = call_dock_view(state, width)) column.push(std::move(*dock));
+  return tk::container(Element(column))
       .width(Length::fill())
       .height(Length::fill())
       .style(&ui::page_background_style);

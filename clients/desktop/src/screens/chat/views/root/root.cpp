@@ -10,6 +10,8 @@
 #include "screens/chat/labels.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/text.hpp"
+#include "screens/chat/views/call/call_view.hpp"
+#include "screens/chat/views/call/share_picker.hpp"
 #include "screens/chat/views/root/layout.hpp"
 #include "screens/chat/views/root/overlays.hpp"
 #include "settings/display.hpp"
@@ -193,7 +195,12 @@ void write_display_values(const ChatState& s, bool background) {
 
 // The panels, dialogs and editors are drawn here as their views join the
 // chat screen; until then a layer shows nothing and blocks nothing.
-std::optional<Element> chat_layer_view(const ChatState&, LayerKind) { return std::nullopt; }
+std::optional<Element> chat_layer_view(const ChatState& s, LayerKind kind) {
+  switch (kind) {
+    case LayerKind::call_picker: return share_picker_view(s);
+    default: return std::nullopt;
+  }
+}
 
 Element chat_view(const ChatState& s, float width, float height) {
   const std::optional<themes::ImageHandle> picture = background_picture(s);
@@ -204,6 +211,7 @@ Element chat_view(const ChatState& s, float width, float height) {
   const bool blocked = overlay_blocks || modal_drawn_above(s, layers, std::nullopt);
 
   Element base = main_layout_view(s, width, height);
+  if (auto call = call_view(s)) base = full(std::move(*call)).padding(12).style(&ui::page_background_style);
   if (picture && (layer_is_open(s, LayerKind::settings) || layer_is_open(s, LayerKind::server_settings))) {
     base = full(top_bar_view(s)).style(&ui::page_background_style);
   }

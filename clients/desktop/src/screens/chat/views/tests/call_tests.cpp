@@ -1,0 +1,796 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture.hpp"
+#include "screens/chat/labels.hpp"
+#include "screens/chat/views/call/call_view.hpp"
+#include "screens/chat/views/call/panel.hpp"
+#include "screens/chat/views/call/share_picker.hpp"
+#include "screens/chat/views/call/stats.hpp"
+#include "screens/chat/views/call/tiles.hpp"
+#include "screens/chat/views/call/voice_bar.hpp"
+#include "screens/chat/views/root/root.hpp"
+#include "views_fixture.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using chat::testing::id;
+using chat::testing::user;
+using views::testing::harness;
+using views::testing::published;
+using views::testing::Sample;
+using views::testing::add_conversation;
+using views::testing::sample;
+
+// A stand-in camera picture: a soft gradient tinted by the person.
+tk::Image stand_in_frame(std::uint32_t width, std::uint32_t height, std::uint8_t tint) {
+  std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      std::uint8_t* p = &pixels[(std::size_t(y) * width + x) * 4];
+      p[0] = static_cast<std::uint8_t>(30 + 18 * (tint % 8) + 60 * x / width);
+      p[1] = static_cast<std::uint8_t>(50 + 80 * y / height);
+      p[2] = static_cast<std::uint8_t>(160 - 12 * (tint % 8));
+      p[3] = 255;
+    }
+  }
+  return tk::Image::from_rgba(width, height, std::move(pixels));
+}
+
+const char* const names[] = {"Ana Souza", "Bruno Lima", "Carla Dias", "Davi Rocha", "Eduardo Nunes",
+                             "Fabiana Prado", "Gil Moreira", "Helena Paz", "Ícaro Reis"};
+
+// The sample with the user in its voice room's call, connected, with
+// `others` more people in the room (cameras on when `cameras`).
+Sample in_voice_call(std::size_t others, bool cameras = false) {
+  Sample sm = sample();
+  ChatState& s = sm.state;
+  s.open_conversation = sm.voice;
+  s.call_ui = CallUi{};
+  CallUi& call = *s.call_ui;
+  call.channel = sm.voice;
+  call.title = "Sala de leitura";
+  call.snapshot.connected = true;
+  call.live = true;
+  s.prefs.overlay.asked = true;  // the overlay's offer has its own test
+  s.audio_status = calls::AudioStatus{};
+  s.audio_status->input_open = true;
+  call.snapshot.participants.push_back({.identity = s.own_user.id.to_string(), .name = s.own_user.display_name});
+  records::VoiceRoom& room = s.voice_rooms[sm.voice];
+  room.participants.clear();
+  room.participants.push_back({s.own_user, false, false});
+  for (std::size_t i = 0; i < others; ++i) {
+    const UserProfile person = user(static_cast<std::uint8_t>(20 + i), names[i]);
+    room.participants.push_back({person, false, false});
+    calls::CallParticipant p{.identity = person.id.to_string(), .name = person.display_name};
+    if (cameras) {
+      p.tracks.push_back({"c" + std::to_string(i), false});
+      call.snapshot.frames.push_back({.image = stand_in_frame(640, 360, static_cast<std::uint8_t>(i)),
+                                      .key = "c" + std::to_string(i),
+                                      .identity = person.id.to_string(),
+                                      .name = person.display_name});
+    }
+    call.snapshot.participants.push_back(std::move(p));
+  }
+  return sm;
+}
+
+CallCommandMsg command_of(const ChatMessage& m) {
+  EXPECT_EQ(m.tag, MessageTag::call_command);
+  return m.tag == MessageTag::call_command ? m.arg<CallCommandMsg>() : CallCommandMsg{};
+}
+
+TEST(VoiceChannelPage, ListsTheRoomAndJoinsOnlyWhenAllowedAndFree) {
+  views::testing::prepare_text();
+  Sample sm = sample();
+  sm.state.open_conversation = sm.voice;
+  auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(h.find_text("Canal de voz"));
+  EXPECT_TRUE(h.find_text("Sala de leitura")) << "the header names the room without a #";
+  EXPECT_FALSE(h.find_text("#Sala de leitura"));
+  EXPECT_FALSE(h.find_text("Carregando mensagens…")) << "a voice room has no feed";
+  ASSERT_TRUE(h.find_text("Bruno Lima"));
+  EXPECT_TRUE(h.find_text("Carla Dias"));
+  published(h);
+  ASSERT_TRUE(h.click_id("voice-join"));
+  auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(command_of(sent[0]).command, 0);
+  EXPECT_EQ(command_of(sent[0]).channel, sm.voice);
+  views::testing::save_png(h, "chat_call_voice_page");
+
+  struct Case {
+    const char* what;
+    std::uint8_t permissions;
+    bool in_call;
+  };
+  for (const Case c : {Case{"no view right", 0b11110, false}, Case{"no join right", 0b11101, false},
+                       Case{"already in a call", 31, true}}) {
+    Sample other = sample();
+    other.state.open_conversation = other.voice;
+    for (Channel& ch : other.state.server_channels[other.club])
+      if (ch.id == other.voice) ch.voice_permissions = c.permissions;
+    if (c.in_call) {
+      other.state.call_ui = CallUi{};
+      other.state.call_ui->channel = id(99);  // another room
+    }
+    auto g = harness([&] { return chat_view(other.state, 1280, 800); }, {1280, 800});
+    published(g);
+    ASSERT_TRUE(g.click_id("voice-join")) << c.what;
+    EXPECT_TRUE(published(g).empty()) << c.what << ": the button is disabled";
+  }
+}
+
+TEST(VoiceChannelPage, TheJoinedRoomShowsItsCallPanelAndTheNoticeElsewhere) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(1);
+  auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(h.find_id("call-panel"));
+  EXPECT_FALSE(h.find_text("Canal de voz"));
+  EXPECT_TRUE(h.find_text("Clube do Livro · 2 na sala")) << "the server and the room's count";
+  EXPECT_FALSE(h.find_id("call-layout-button")) << "a room's call is never 'in front'";
+  EXPECT_TRUE(h.find_id("call-side-panel"));
+
+  sm.state.open_conversation = sm.reading;
+  auto elsewhere = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(elsewhere.find_text("Você continua na Sala de leitura. Para sair da voz, use o telefone vermelho."));
+  published(elsewhere);
+  ASSERT_TRUE(elsewhere.click_id("voice-notice-ok"));
+  auto sent = published(elsewhere);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].tag, MessageTag::voice_hint_seen);
+  sm.state.prefs.voice_hint_seen = true;
+  auto seen = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  EXPECT_FALSE(seen.find_id("voice-room-notice"));
+}
+
+// Every control of the row reaches the call as its command.
+TEST(CallDock, ShowsBesideAnotherConversationAndLeadsBackToTheCall) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(5);
+  ChatState& s = sm.state;
+  s.call_ui->snapshot.participants[2].speaking = true;
+  s.open_conversation = sm.reading;
+  add_conversation(sm);
+  for (std::uint8_t palette : {0, 1}) {
+    views::testing::set_appearance(palette);
+    auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+    ASSERT_TRUE(h.find_id("call-dock"));
+    EXPECT_TRUE(h.find_text("+2")) << "six people: four faces and the rest";
+    EXPECT_TRUE(h.find_text("6 pessoas"));
+    views::testing::save_png(h, palette ? "chat_call_dock_light" : "chat_call_dock_dark");
+    if (palette) continue;
+    for (const auto& [control, number] : {std::pair{"dock-open", 25}, std::pair{"dock-open-name", 25}, std::pair{"dock-leave", 1}}) {
+      published(h);
+      ASSERT_TRUE(h.click_id(control)) << control;
+      const auto sent = published(h);
+      ASSERT_EQ(sent.size(), 1u) << control;
+      EXPECT_EQ(command_of(sent[0]).command, number) << control;
+    }
+  }
+  views::testing::set_appearance(0);
+  s.open_conversation = sm.voice;
+  auto own = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_FALSE(own.find_id("call-dock")) << "the call's own conversation shows its panel instead";
+}
+
+TEST(CallControls, MuteDeafenCameraShareAndLeaveSendTheirCommands) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(1);
+  auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  struct Case {
+    const char* id;
+    std::uint8_t command;
+  };
+  for (const Case c : {Case{"call-microphone", 2}, Case{"call-sound", 4}, Case{"call-camera", 5}, Case{"call-share", 6},
+                       Case{"call-leave", 1}}) {
+    published(h);
+    ASSERT_TRUE(h.click_id(c.id)) << c.id;
+    const auto sent = published(h);
+    ASSERT_EQ(sent.size(), 1u) << c.id;
+    EXPECT_EQ(command_of(sent[0]).command, c.command) << c.id;
+  }
+  views::testing::save_png(h, "chat_call_panel_controls");
+
+  // Before the call connects nothing but leaving reaches it.
+  sm.state.call_ui->snapshot.connected = false;
+  auto connecting = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  for (const char* control : {"call-microphone", "call-sound", "call-share"}) {
+    published(connecting);
+    ASSERT_TRUE(connecting.click_id(control)) << control;
+    EXPECT_TRUE(published(connecting).empty()) << control;
+  }
+}
+
+TEST(CallControls, EveryStateOfTheRowInBothPalettes) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(2);
+  CallUi& call = *sm.state.call_ui;
+  call.snapshot.mic_muted = true;
+  call.snapshot.camera_on = true;
+  call.snapshot.sharing = true;
+  call.snapshot.screen_sound_on = true;
+  call.screen_audio_requested = true;
+  call.shared_source_title = "Editor — notas.txt";
+  call.snapshot.stats = calls::CallStats{.rtt_ms = 42, .loss_permille = 12, .jitter_ms = 5, .send_kbps = 900,
+                                         .receive_kbps = 1300, .quality = 1};
+  for (std::uint8_t palette : {0, 1}) {
+    views::testing::set_appearance(palette);
+    auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+    EXPECT_TRUE(h.find_text("Você está transmitindo a janela “Editor — notas.txt”"));
+    EXPECT_TRUE(h.find_text("AO VIVO"));
+    EXPECT_TRUE(h.find_id("call-screen-sound"));
+    views::testing::save_png(h, palette ? "chat_call_controls_light" : "chat_call_controls_dark");
+  }
+  views::testing::set_appearance(0);
+}
+
+// The grid gives every person a tile, each fully inside the area.
+TEST(CallDeviceMenu, ListsTheDevicesAndChoosesAnOutput) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(1);
+  ChatState& s = sm.state;
+  s.call_ui->device_menu_open = true;
+  s.devices.outputs = {{"alsa_output.usb", "Fone USB com um nome de dispositivo bem comprido"}, {"alsa_output.hdmi", "Monitor HDMI"}};
+  s.devices.microphones = {{"alsa_input.usb", "Microfone USB"}};
+  s.audio_status->input_level = 420;
+  s.prefs.audio.speaker = "alsa_output.hdmi";
+  for (std::uint8_t palette : {0, 1}) {
+    views::testing::set_appearance(palette);
+    auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+    ASSERT_TRUE(h.find_id("device-menu"));
+    EXPECT_TRUE(h.find_text("Fone USB com um nome de dispo…")) << "names past 30 characters are cut";
+    EXPECT_TRUE(h.find_text("Microfone USB"));
+    views::testing::save_png(h, palette ? "chat_call_device_menu_light" : "chat_call_device_menu_dark");
+    if (palette) continue;
+    published(h);
+    ASSERT_TRUE(h.click_text("Fone USB com um nome de dispo…"));
+    const auto sent = published(h);
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].tag, MessageTag::voice_settings);
+    EXPECT_EQ(sent[0].arg<VoiceSettingsEdit>().kind, VoiceSettingsEdit::Kind::speaker);
+    EXPECT_EQ(sent[0].arg<VoiceSettingsEdit>().text, std::optional<std::string>("alsa_output.usb"));
+  }
+  views::testing::set_appearance(0);
+}
+
+TEST(CameraPanel, EachBackgroundEffectOverTheOwnPicture) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(1);
+  ChatState& s = sm.state;
+  CallUi& call = *s.call_ui;
+  call.camera_options_open = true;
+  call.snapshot.camera_on = true;
+  call.snapshot.participants[0].tracks.push_back({"own", false});
+  call.snapshot.frames.push_back({.image = stand_in_frame(640, 360, 5), .key = "own", .identity = s.own_user.id.to_string(),
+                                  .name = s.own_user.display_name, .is_local = true});
+  using settings::Effect;
+  const std::pair<Effect, const char*> effects[] = {
+      {{Effect::Kind::off}, "off"},
+      {{Effect::Kind::blur_light}, "blur"},
+      {{Effect::Kind::blur_strong}, "strong_blur"},
+      {{Effect::Kind::backdrop, settings::Backdrop::slate}, "slate"},
+      {{Effect::Kind::backdrop, settings::Backdrop::black}, "black"},
+      {{Effect::Kind::backdrop, settings::Backdrop::tegul}, "tegul"},
+      {{Effect::Kind::backdrop, settings::Backdrop::forest}, "forest"},
+      {{Effect::Kind::backdrop, settings::Backdrop::ocean}, "ocean"},
+      {{Effect::Kind::backdrop, settings::Backdrop::plum}, "plum"},
+      {{Effect::Kind::backdrop, settings::Backdrop::sunset}, "sunset"},
+      {{Effect::Kind::backdrop, settings::Backdrop::aurora}, "aurora"},
+  };
+  for (const auto& [effect, name] : effects) {
+    s.prefs.audio.camera_effect = effect;
+    const std::uint8_t palette = effect.kind == Effect::Kind::backdrop && effect.backdrop >= settings::Backdrop::plum ? 1 : 0;
+    views::testing::set_appearance(palette);
+    auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+    ASSERT_TRUE(h.find_id("camera-options")) << name;
+    views::testing::save_png(h, std::string("chat_call_camera_panel_") + name);
+  }
+  views::testing::set_appearance(0);
+  s.prefs.audio.camera_effect = {};
+  auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  published(h);
+  ASSERT_TRUE(h.click_id("camera-effect-9"));
+  const auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].arg<VoiceSettingsEdit>().kind, VoiceSettingsEdit::Kind::camera_effect);
+  EXPECT_EQ(sent[0].arg<VoiceSettingsEdit>().value, 1) << "the settings count the light blur as 1";
+}
+
+TEST(CallGrid, OneTwoFourAndNinePeopleEachGetATile) {
+  views::testing::prepare_text();
+  for (std::size_t people : {1u, 2u, 4u, 9u}) {
+    Sample sm = in_voice_call(people - 1, true);
+    auto h = harness([&] { return call_grid_view(sm.state, *sm.state.call_ui, 900, 560); }, {900, 560});
+    const std::string what = std::to_string(people) + " people";
+    EXPECT_TRUE(h.find_text("Você")) << what;
+    for (std::size_t i = 0; i + 1 < people; ++i) {
+      const auto at = h.find_text(names[i]);
+      ASSERT_TRUE(at) << what << ": " << names[i];
+      EXPECT_TRUE(at->x >= 0 && at->y >= 0 && at->x + at->width <= 900 && at->y + at->height <= 560) << what;
+    }
+    EXPECT_TRUE(views::testing::texts_outside(h).empty()) << what;
+    if (people != 2) views::testing::save_png(h, "chat_call_grid_" + std::to_string(people));
+  }
+}
+
+// A group call of the user and `others` more, connected and in front, in a
+// conversation of its own.
+Sample group_call(std::size_t others) {
+  Sample sm = sample();
+  ChatState& s = sm.state;
+  Channel group;
+  group.id = id(90);
+  group.channel_type = records::ChannelType::group;
+  group.name = "Leitura em voz alta";
+  group.owner_id = s.own_user.id;
+  s.home_selected = true;
+  s.sidebar_tab = 0;
+  s.call_ui = CallUi{};
+  CallUi& call = *s.call_ui;
+  call.channel = group.id;
+  call.title = group.name;
+  call.snapshot.connected = true;
+  s.prefs.overlay.asked = true;
+  call.snapshot.participants.push_back({.identity = s.own_user.id.to_string(), .name = s.own_user.display_name});
+  for (std::size_t i = 0; i < others; ++i) {
+    const UserProfile person = user(static_cast<std::uint8_t>(20 + i), names[i]);
+    group.recipients.push_back(person);
+    call.snapshot.participants.push_back({.identity = person.id.to_string(), .name = person.display_name});
+  }
+  s.conversations.push_back(group);
+  s.open_conversation = group.id;
+  s.messages[group.id];
+  return sm;
+}
+
+// Every layout shows every person of the call, whatever their number.
+TEST(CallLayouts, EachLayoutWithOneTwoFourAndNinePeople) {
+  views::testing::prepare_text();
+  struct Layout {
+    settings::CallLayout layout;
+    const char* shown;  // the element that holds the call
+  };
+  for (const Layout l : {Layout{settings::CallLayout::side, "call-panel"}, Layout{settings::CallLayout::top, "call-strip"},
+                         Layout{settings::CallLayout::faces, "call-strip"}, Layout{settings::CallLayout::stage, "call-panel"}}) {
+    for (std::size_t people : {1u, 2u, 4u, 9u}) {
+      Sample sm = group_call(people - 1);
+      sm.state.prefs.call_layout = l.layout;
+      auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+      const std::string what = "layout " + std::to_string(int(l.layout)) + ", " + std::to_string(people) + " people";
+      EXPECT_TRUE(h.find_id(l.shown)) << what;
+      EXPECT_EQ(h.find_id("call-strip").has_value(), l.layout == settings::CallLayout::top || l.layout == settings::CallLayout::faces) << what;
+      const bool faces = l.layout == settings::CallLayout::faces;
+      for (std::size_t i = 0; i + 1 < people; ++i) {
+        const std::string name = faces ? ellipsize_chars(names[i], 8) : std::string(names[i]);
+        EXPECT_TRUE(h.find_text(name)) << what << ": " << name;
+      }
+      if (people == 4) views::testing::save_png(h, "chat_call_layout_" + std::to_string(int(l.layout)) + "_4");
+    }
+  }
+}
+
+TEST(CallGrid, TwoPeopleFloatTheUserInTheCornerUnlessTooNarrow) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(1, true);
+  auto wide = harness([&] { return call_grid_view(sm.state, *sm.state.call_ui, 800, 600); }, {800, 600});
+  const auto own = wide.find_text("Você");
+  ASSERT_TRUE(own);
+  EXPECT_GT(own->y, 400) << "the own tile sits in the bottom-right corner";
+  EXPECT_GT(own->x, 500);
+  auto narrow = harness([&] { return call_grid_view(sm.state, *sm.state.call_ui, 300, 600); }, {300, 600});
+  const auto own_narrow = narrow.find_text("Você");
+  const auto ana = narrow.find_text("Ana Souza");
+  ASSERT_TRUE(own_narrow && ana);
+  EXPECT_LT(own_narrow->y, ana->y) << "one tile per row, the user first";
+}
+
+TEST(ParticipantMenu, OpensOnRightPressAndSetsVolumeAndMuteForMe) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(2);
+  ChatState& s = sm.state;
+  auto h = harness([&] { return call_grid_view(s, *s.call_ui, 900, 560); }, {900, 560});
+  const auto tile = h.find_text("Bruno Lima");
+  ASSERT_TRUE(tile);
+  published(h);
+  h.move_to(tile->center());
+  h.press(tk::MouseButton::Right);
+  h.release(tk::MouseButton::Right);
+  auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(command_of(sent[0]).command, 21);
+  const std::string bruno = user(21).id.to_string();
+  EXPECT_EQ(command_of(sent[0]).participant, bruno);
+
+  s.call_ui->menu_participant = bruno;
+  s.prefs.audio.volumes[{bruno, settings::VolumeKind::voice}] = {250, false};
+  auto open = harness([&] { return call_grid_view(s, *s.call_ui, 900, 560); }, {900, 560});
+  EXPECT_TRUE(open.find_text("Volume da voz"));
+  EXPECT_TRUE(open.find_text("200%")) << "a stored 250 shows as the slider's end";
+  EXPECT_TRUE(open.find_text("Silenciar só para mim"));
+  published(open);
+  const auto mute_row = open.find_id("menu-mute");
+  ASSERT_TRUE(mute_row);
+  open.click({mute_row->x + mute_row->width - 20, mute_row->y + mute_row->height / 2});
+  sent = published(open);
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(command_of(sent.back()).command, 14);
+  EXPECT_EQ(command_of(sent.back()).participant, bruno);
+  views::testing::save_png(open, "chat_call_participant_menu");
+
+  // The voice slider sets the volume while it moves and saves when let go.
+  const auto slider = open.find_id("menu-volume-0");
+  ASSERT_TRUE(slider);
+  open.move_to({slider->x + slider->width / 4, slider->y + slider->height / 2});
+  open.press(tk::MouseButton::Left);
+  open.release(tk::MouseButton::Left);
+  sent = published(open);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(command_of(sent[0]).command, 13);
+  EXPECT_EQ(command_of(sent[0]).participant, bruno);
+  EXPECT_EQ(command_of(sent[0]).byte, calls::camera_stream) << "the person's voice";
+  EXPECT_NEAR(command_of(sent[0]).value, 50, 5) << "a quarter of 0 to 200";
+  EXPECT_EQ(command_of(sent[1]).command, 15) << "saved when let go";
+}
+
+TEST(CallLayoutMenu, TheButtonOpensTheCardAndAChoiceSetsTheLayout) {
+  views::testing::prepare_text();
+  Sample sm = sample();
+  ChatState& s = sm.state;
+  s.home_selected = true;
+  s.open_conversation = sm.ana;
+  s.call_ui = CallUi{};
+  s.call_ui->channel = sm.ana;
+  s.call_ui->title = "Ana Souza";
+  s.call_ui->snapshot.connected = true;
+  s.call_ui->snapshot.participants = {{.identity = s.own_user.id.to_string()}, {.identity = id(2).to_string()}};
+  auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  ASSERT_TRUE(h.find_id("call-panel")) << "layout side: the panel fills the pane";
+  published(h);
+  ASSERT_TRUE(h.click_id("call-layout-button"));
+  auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].tag, MessageTag::call_layout);
+  EXPECT_EQ(sent[0].arg<TwoBytes>().first, 0);
+  EXPECT_EQ(sent[0].arg<TwoBytes>().second, 1);
+
+  s.call_layout_menu_open = true;
+  auto open = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(open.find_text("Esconde a conversa; Esc volta"));
+  published(open);
+  ASSERT_TRUE(open.click_id("call-layout-2"));
+  sent = published(open);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].arg<TwoBytes>().first, 1);
+  EXPECT_EQ(sent[0].arg<TwoBytes>().second, 2);
+  views::testing::save_png(open, "chat_call_layout_menu");
+
+  // The faces strip shows the call above the conversation.
+  s.call_layout_menu_open = false;
+  s.prefs.call_layout = settings::CallLayout::faces;
+  auto faces = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(faces.find_id("call-strip"));
+  EXPECT_FALSE(faces.find_id("call-panel"));
+}
+
+TEST(CallStats, FiguresOfTheConnection) {
+  struct Case {
+    calls::CallStats stats;
+    StatFigures figures;
+  };
+  const Case cases[] = {
+      {{}, {"—", "—", "—", "—", "Direto"}},
+      {{.rtt_ms = 42, .loss_permille = 12, .jitter_ms = 5, .send_kbps = 900, .receive_kbps = 1250, .relayed = true},
+       {"42 ms", "1,2 %", "5 ms", "↓1,2 Mbit/s · ↑900 kbit/s", "Pelo servidor de apoio"}},
+  };
+  for (const Case& c : cases) {
+    const StatFigures f = stat_figures(c.stats);
+    EXPECT_EQ(f.ping, c.figures.ping);
+    EXPECT_EQ(f.loss, c.figures.loss);
+    EXPECT_EQ(f.jitter, c.figures.jitter);
+    EXPECT_EQ(f.speed, c.figures.speed);
+    EXPECT_EQ(f.path, c.figures.path);
+  }
+  views::testing::prepare_text();
+  auto h = harness([&] { return call_stats_panel(cases[1].stats); }, {360, 300});
+  views::testing::save_png(h, "chat_call_stats");
+}
+
+TEST(CallView, ExpandedCallTakesTheBodyAndItsTogglesSendTheirActions) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(3, true);
+  ChatState& s = sm.state;
+  s.call_ui->stage_open = true;
+  auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  ASSERT_TRUE(h.find_id("call-view"));
+  EXPECT_FALSE(h.find_id("voice-join"));
+  EXPECT_FALSE(h.find_id("call-view-chat")) << "a voice room has no chat";
+  struct Case {
+    const char* id;
+    TwoBytes action;
+  };
+  for (const Case c : {Case{"call-view-people", {1, 1}}, Case{"call-view-full-screen", {4, 1}}, Case{"call-view-back", {5, 0}}}) {
+    published(h);
+    ASSERT_TRUE(h.click_id(c.id)) << c.id;
+    const auto sent = published(h);
+    ASSERT_EQ(sent.size(), 1u) << c.id;
+    EXPECT_EQ(sent[0].tag, MessageTag::side_panel_resize) << c.id;
+    EXPECT_EQ(sent[0].arg<TwoBytes>().first, c.action.first) << c.id;
+    EXPECT_EQ(sent[0].arg<TwoBytes>().second, c.action.second) << c.id;
+  }
+  s.call_panel = 1;
+  auto people = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(people.find_id("call-view-participants"));
+  views::testing::save_png(people, "chat_call_view_people");
+
+  s.open_conversation = sm.reading;
+  auto elsewhere = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_FALSE(elsewhere.find_id("call-view")) << "the expanded call of another conversation";
+}
+
+TEST(CallView, AnotherPersonsOnlyShareFillsTheFocusedLayout) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(2);
+  ChatState& s = sm.state;
+  CallUi& call = *s.call_ui;
+  call.stage_open = true;
+  const std::string ana = user(20).id.to_string();
+  call.snapshot.participants[1].tracks.push_back({"s1", true});
+  call.snapshot.participants[1].screen_sound = true;
+  call.snapshot.participants[2].muted = true;
+  call.snapshot.frames.push_back({.image = stand_in_frame(1920, 1080, 3), .key = "s1", .identity = ana, .name = "Ana Souza", .is_screen = true});
+  for (std::uint8_t palette : {0, 1}) {
+    views::testing::set_appearance(palette);
+    auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+    ASSERT_TRUE(h.find_id("call-view-focused"));
+    EXPECT_TRUE(h.find_text("Tela de Ana Souza"));
+    EXPECT_TRUE(h.find_text("1080p · ao vivo"));
+    EXPECT_TRUE(h.find_text("Você")) << "the own chip";
+    views::testing::save_png(h, palette ? "chat_call_focused_light" : "chat_call_focused_dark");
+    if (palette) continue;
+    published(h);
+    ASSERT_TRUE(h.click_id("focus-popout"));
+    const auto sent = published(h);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(command_of(sent[0]).command, 18);
+    EXPECT_EQ(command_of(sent[0]).participant, ana);
+  }
+  views::testing::set_appearance(0);
+  s.call_panel = 1;
+  auto normal = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(normal.find_id("call-view")) << "a side panel brings the normal layout back";
+  EXPECT_FALSE(normal.find_id("call-view-focused"));
+}
+
+TEST(CallStage, ANewShareIsOfferedAndTheStripHides) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(2);
+  ChatState& s = sm.state;
+  CallUi& call = *s.call_ui;
+  const std::string ana = user(20).id.to_string(), bruno = user(21).id.to_string();
+  call.snapshot.participants[1].tracks.push_back({"s1", true});
+  call.snapshot.participants[2].tracks.push_back({"s2", true});
+  call.stage.focus = {{ana, calls::screen_stream}};
+  call.stage.notices = {{bruno, calls::screen_stream}};
+  auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(h.find_text("Bruno Lima começou a transmitir"));
+  views::testing::save_png(h, "chat_call_stage_notice");
+  struct Case {
+    const char* id;
+    calls::StageCommand::Kind kind;
+  };
+  for (const Case c : {Case{"notice-add", calls::StageCommand::Kind::add}, Case{"notice-only", calls::StageCommand::Kind::focus_only},
+                       Case{"notice-dismiss", calls::StageCommand::Kind::dismiss_notice}}) {
+    published(h);
+    ASSERT_TRUE(h.click_id(c.id)) << c.id;
+    const auto sent = published(h);
+    ASSERT_EQ(sent.size(), 1u) << c.id;
+    const auto command = command_of(sent[0]);
+    EXPECT_EQ(command.command, 11) << c.id;
+    ASSERT_TRUE(command.stage) << c.id;
+    EXPECT_EQ(command.stage->kind, c.kind) << c.id;
+  }
+  published(h);
+  ASSERT_TRUE(h.click_id("strip-toggle"));
+  const auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(command_of(sent[0]).command, 22);
+  call.stage_compact = true;
+  auto hidden = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(hidden.find_text("Mostrar participantes"));
+}
+
+TEST(OverlayOffer, ShowsOnceOverTheStageUntilAnswered) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(1);
+  ChatState& s = sm.state;
+  s.prefs.overlay.asked = false;
+  auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  ASSERT_TRUE(h.find_text("Ver quem fala sem sair do jogo?"));
+  for (const auto& [control, value] : {std::pair{"overlay-offer-on", 1}, std::pair{"overlay-offer-later", 0}, std::pair{"overlay-offer-close", 0}}) {
+    published(h);
+    ASSERT_TRUE(h.click_id(control)) << control;
+    const auto sent = published(h);
+    ASSERT_EQ(sent.size(), 1u) << control;
+    EXPECT_EQ(sent[0].tag, MessageTag::overlay_setting) << control;
+    EXPECT_EQ(sent[0].arg<TwoBytes>().first, 10) << control;
+    EXPECT_EQ(sent[0].arg<TwoBytes>().second, value) << control;
+  }
+  views::testing::save_png(h, "chat_call_overlay_offer");
+  s.call_ui->stage_open = true;
+  auto expanded = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(expanded.find_id("overlay-offer")) << "the expanded call offers it too";
+  s.prefs.overlay.asked = true;
+  auto answered = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_FALSE(answered.find_id("overlay-offer"));
+}
+
+TEST(CallStage, AnOutgoingCallRingsOnTheStage) {
+  views::testing::prepare_text();
+  Sample sm = sample();
+  ChatState& s = sm.state;
+  s.home_selected = true;
+  s.open_conversation = sm.ana;
+  s.call_ui = CallUi{};
+  s.call_ui->channel = sm.ana;
+  s.call_ui->dialing = true;
+  s.call_ui->stage_open = true;
+  auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(h.find_text("Discando…"));
+  EXPECT_TRUE(h.find_text("Cancelar"));
+  views::testing::save_png(h, "chat_call_ringing");
+
+  // Not expanded, the ringing call stands above the conversation.
+  s.call_ui->stage_open = false;
+  s.call_ui->view_height = 800;
+  auto pane = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  ASSERT_TRUE(pane.find_id("voice-bar"));
+  const auto cancel = pane.find_text("Cancelar");
+  ASSERT_TRUE(cancel);
+  EXPECT_LT(cancel->y + cancel->height, 700) << "a wide pane's stage leaves the controls and the composer in the window";
+  views::testing::save_png(pane, "chat_call_voice_bar_ringing");
+}
+
+TEST(VoiceBar, ANarrowPaneGetsTheCompactStripOfADirectCall) {
+  views::testing::prepare_text();
+  Sample sm = sample();
+  ChatState& s = sm.state;
+  s.home_selected = true;
+  s.open_conversation = sm.ana;
+  s.call_ui = CallUi{};
+  s.call_ui->channel = sm.ana;
+  auto narrow = harness([&] { return *voice_bar_view(s, 399); }, {399, 200});
+  EXPECT_TRUE(narrow.find_text("Conectando…")) << "the compact strip keeps the status";
+  published(narrow);
+  ASSERT_TRUE(narrow.click_text("LM"));
+  const auto sent = published(narrow);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].tag, MessageTag::open_user_card) << "a face opens the person's card";
+  EXPECT_TRUE(narrow.find_id("voice-bar-compact"));
+  auto wide = harness([&] { return *voice_bar_view(s, 400); }, {400, 400});
+  EXPECT_TRUE(wide.find_id("voice-bar")) << "400 px wide: the full form with its stage";
+  EXPECT_FALSE(wide.find_id("voice-bar-compact"));
+  s.open_conversation = sm.reading;
+  EXPECT_FALSE(voice_bar_view(s, 800)) << "another conversation is open";
+}
+
+ChatState with_picker(std::size_t screens, std::size_t windows) {
+  Sample sm = in_voice_call(1);
+  ChatState s = std::move(sm.state);
+  calls::SharePickerState picker;
+  for (std::size_t i = 0; i < screens; ++i) picker.sources.push_back({0, i + 1, "Tela " + std::to_string(i + 1)});
+  for (std::size_t i = 0; i < windows; ++i)
+    picker.sources.push_back({1, 100 + i, i == 0 ? "Documento muito longo — Editor de texto" : "Navegador " + std::to_string(i)});
+  picker.previews[picker.sources[0]] = calls::PreviewReady{stand_in_frame(166, 94, 1), 166, 94, 1920, 1080};
+  picker.previews[picker.sources.back()] = calls::PreviewFailed{"Minimizada"};
+  s.call_ui->share_picker = std::move(picker);
+  return s;
+}
+
+// What the picker sent, less the grid's reports of where it is scrolled.
+std::vector<ChatMessage> picker_sent(tk::testing::Harness& h) {
+  std::vector<ChatMessage> out;
+  for (ChatMessage& m : published(h)) {
+    const auto* c = m.get<CallCommandMsg>();
+    if (c && c->picker && std::holds_alternative<calls::picker::Scroll>(*c->picker)) continue;
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
+TEST(SharePicker, ChoosingAWindowAndStartingTheShare) {
+  views::testing::prepare_text();
+  ChatState s = with_picker(2, 3);
+  s.call_ui->share_picker->tab = 1;
+  auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(h.find_text("Transmitir sua tela"));
+  EXPECT_TRUE(h.find_text("Documento muito longo —…")) << "a title past 24 characters is cut";
+  picker_sent(h);
+  ASSERT_TRUE(h.click_id("share-start"));
+  EXPECT_TRUE(picker_sent(h).empty()) << "nothing chosen yet";
+  ASSERT_TRUE(h.click_id("share-source-1-101"));
+  auto sent = picker_sent(h);
+  ASSERT_EQ(sent.size(), 1u);
+  const auto pick = command_of(sent[0]);
+  EXPECT_EQ(pick.command, 16);
+  ASSERT_TRUE(pick.picker);
+  EXPECT_EQ(*pick.picker, (calls::PickerMessage{calls::picker::Pick{{1, 101, "Navegador 1"}}}));
+
+  s.call_ui->share_picker->selected = calls::CaptureSource{1, 101, "Navegador 1"};
+  auto chosen = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(chosen.find_text("Leva só o som do programa desta janela."));
+  picker_sent(chosen);
+  ASSERT_TRUE(chosen.click_id("share-start"));
+  sent = picker_sent(chosen);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(*command_of(sent[0]).picker, (calls::PickerMessage{calls::picker::Confirm{}}));
+  ASSERT_TRUE(chosen.click_id("share-tab-0"));
+  sent = picker_sent(chosen);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(*command_of(sent[0]).picker, (calls::PickerMessage{calls::picker::Tab{0}}));
+  for (std::uint8_t palette : {0, 1}) {
+    views::testing::set_appearance(palette);
+    auto look = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+    views::testing::save_png(look, palette ? "chat_call_share_picker_light" : "chat_call_share_picker_dark");
+  }
+  views::testing::set_appearance(0);
+}
+
+TEST(SharePicker, ColumnsEmptyTabsAndLoading) {
+  struct Width {
+    float width;
+    std::size_t columns;
+  };
+  for (const Width w : {Width{0, 1}, Width{351, 1}, Width{352, 2}, Width{533, 2}, Width{534, 3}, Width{716, 4}, Width{2000, 4}})
+    EXPECT_EQ(share_grid_columns(w.width), w.columns) << w.width;
+
+  views::testing::prepare_text();
+  ChatState s = with_picker(0, 2);
+  auto empty = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(empty.find_text("Nenhuma tela para compartilhar agora."));
+  EXPECT_TRUE(empty.find_id("share-retry"));
+  s.call_ui->share_picker->loading = true;
+  auto loading = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_FALSE(loading.find_text("Nenhuma tela para compartilhar agora.")) << "placeholders while listing";
+  s.call_ui->share_picker.reset();
+  s.call_ui->camera_choices.emplace();
+  auto cameras = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(cameras.find_text("Nada para transmitir. Confira as permissões do sistema."));
+}
+
+TEST(FrameRateChips, TheMaximumDecidesTheChipsAndTheChoiceShown) {
+  struct Case {
+    std::uint32_t maximum;
+    std::uint8_t saved;
+    std::uint8_t shown;
+  };
+  for (const Case c : {Case{19, 3, 0}, Case{25, 2, 1}, Case{25, 0, 0}, Case{30, 3, 2}, Case{60, 3, 3}, Case{0, 1, 0}})
+    EXPECT_EQ(shown_fps_choice(c.maximum, c.saved), c.shown) << c.maximum << " " << int(c.saved);
+
+  views::testing::prepare_text();
+  Sample sm = sample();
+  ChatState& s = sm.state;
+  EXPECT_EQ(screen_fps_maximum(s), 30u) << "no account, no call";
+  s.prefs.audio.screen_fps = settings::ScreenFps::fps30;
+  s.call_ui = CallUi{};
+  s.call_ui->screen_max_fps = 25;
+  auto h = harness([&] { return *stream_fps_choices_view(s); }, {300, 60});
+  EXPECT_TRUE(h.find_text("15"));
+  EXPECT_TRUE(h.find_text("20"));
+  EXPECT_FALSE(h.find_text("30")) << "above the call's maximum";
+  published(h);
+  ASSERT_TRUE(h.click_id("fps-60"));
+  EXPECT_TRUE(published(h).empty()) << "60 is disabled";
+  ASSERT_TRUE(h.click_id("fps-20"));
+  const auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].tag, MessageTag::voice_settings);
+  EXPECT_EQ(sent[0].arg<VoiceSettingsEdit>().kind, VoiceSettingsEdit::Kind::screen_fps);
+  EXPECT_EQ(sent[0].arg<VoiceSettingsEdit>().value, 1);
+}
+
+}  // namespace
+}  // namespace tegul::chat::views
