@@ -166,7 +166,7 @@ TEST_F(Chaos, SurvivesAServiceInTroubleWhileMessagesAreTyped) {
     const auto email = twin->harness->find_text("voce@exemplo.com");
     const auto enter = twin->harness->find_text("Entrar");
     ASSERT_TRUE(email && enter);
-    EXPECT_TRUE(shows_as_twin({email->x + 8, email->center().y}, std::chrono::seconds(60)));
+    EXPECT_TRUE(shows_area_as_twin(Program::inside(*email), std::nullopt, std::chrono::seconds(60)));
     EXPECT_TRUE(shows_as_twin(enter->center()));
     EXPECT_TRUE(program->running()) << "the program ended after the refused refresh";
     screen::save(tk::testing::output_path("e2e_chaos_end.png"));

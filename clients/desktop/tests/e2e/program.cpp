@@ -220,8 +220,11 @@ void Program::sign_in_through_window(bool keep_signed_in) {
   const auto password = twin->harness->find_text("Sua senha");
   const auto keep = twin->harness->find_text("Manter conectado neste computador");
   ASSERT_TRUE(email && password && keep);
-  // The login screen is up when the real window draws the field as the twin does.
-  ASSERT_TRUE(shows_as_twin({email->x + 8, email->center().y}));
+  // The login screen is up when the real window draws the e-mail field,
+  // its placeholder and all, as the twin does. One pixel of it is not
+  // enough: the chat screen may have the same colour there while the
+  // program has not yet learnt that its session ended.
+  ASSERT_TRUE(shows_area_as_twin(inside(*email)));
   // Each field is typed into by the twin first, then by X input, and Return
   // waits until the window shows what the twin shows.
   twin->harness->click(email->center());
@@ -256,12 +259,49 @@ bool Program::shows_as_twin(tk::Point at, std::chrono::seconds limit) {
   return false;
 }
 
-// Waits until the real window shows the text typed into the focused field
-// as the twin, which typed the same, shows it: the strip from where the
-// text starts to past the twin's caret, leaving out the caret itself (it
-// blinks on its own clock in each). Typing through the X server is only
-// sent, not yet read, when xdotool returns.
-bool Program::shows_typed_as_twin(float text_x, std::chrono::seconds limit) {
+tk::Rect Program::inside(const tk::Rect& r) {
+  const float x = std::ceil(r.x) + 4, y = std::ceil(r.y) + 4;
+  return {x, y, std::floor(r.right()) - 4 - x, std::floor(r.bottom()) - 4 - y};
+}
+
+bool Program::shows_area_as_twin(tk::Rect area, std::optional<std::pair<float, float>> skip,
+                                 std::chrono::seconds limit) {
+  twin->harness->frame();
+  // The twin's picture in the test's own folder: runs side by side do not share it.
+  const fs::path picture = config.path() / "twin.png";
+  if (!twin->harness->save_png(twin->harness->main(), picture.string())) {
+    ADD_FAILURE() << "the twin's window could not be drawn";
+    return false;
+  }
+  const QImage expected(QString::fromStdString(picture.string()));
+  const auto skipped = [&](int x) { return skip && area.x + x >= skip->first && area.x + x <= skip->second; };
+  const int width = static_cast<int>(area.width);
+  std::size_t differing = 0;
+  for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+    const auto shown = screen::pixels(window, area);
+    if (shown) {
+      differing = 0;
+      for (std::size_t i = 0; i < shown->size(); ++i) {
+        const int x = static_cast<int>(i) % width, y = static_cast<int>(i) / width;
+        if (skipped(x)) continue;
+        const QColor c = expected.pixelColor(static_cast<int>(area.x) + x, static_cast<int>(area.y) + y);
+        differing += near((*shown)[i], {float(c.redF()), float(c.greenF()), float(c.blueF()), 1}) ? 0 : 1;
+      }
+      if (differing == 0) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ADD_FAILURE() << differing << " pixels of the area at " << area.x << "," << area.y << " differ from the twin's after "
+                << limit.count() << " s";
+  twin->save_png("e2e_program_twin.png");
+  screen::save(tk::testing::output_path("e2e_program_shown.png"));
+  return false;
+}
+
+// Typing through the X server is only sent, not yet read, when xdotool
+// returns: the strip from where the text starts to past the twin's caret is
+// compared, leaving out the caret itself (it blinks on its own clock in each).
+bool Program::shows_typed_as_twin(float text_x) {
   twin->harness->frame();
   const auto focused = twin->harness->input_method(twin->harness->main());
   if (!focused) {
@@ -271,33 +311,7 @@ bool Program::shows_typed_as_twin(float text_x, std::chrono::seconds limit) {
   const tk::Rect caret = focused->caret;
   const tk::Rect area{std::floor(text_x), std::floor(caret.y), std::ceil(caret.right() + 8 - std::floor(text_x)),
                       std::ceil(caret.height)};
-  // The twin's picture in the test's own folder: runs side by side do not share it.
-  const fs::path picture = config.path() / "twin.png";
-  if (!twin->harness->save_png(twin->harness->main(), picture.string())) {
-    ADD_FAILURE() << "the twin's window could not be drawn";
-    return false;
-  }
-  const QImage expected(QString::fromStdString(picture.string()));
-  const auto in_caret = [&](int x) { return area.x + x >= caret.x - 2 && area.x + x <= caret.right() + 2; };
-  const int width = static_cast<int>(area.width);
-  std::size_t differing = 0;
-  for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
-    const auto shown = screen::pixels(window, area);
-    if (shown) {
-      differing = 0;
-      for (std::size_t i = 0; i < shown->size(); ++i) {
-        const int x = static_cast<int>(i) % width, y = static_cast<int>(i) / width;
-        if (in_caret(x)) continue;
-        const QColor c = expected.pixelColor(static_cast<int>(area.x) + x, static_cast<int>(area.y) + y);
-        differing += near((*shown)[i], {float(c.redF()), float(c.greenF()), float(c.blueF()), 1}) ? 0 : 1;
-      }
-      if (differing == 0) return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ADD_FAILURE() << differing << " pixels of the typed text differ from the twin's after " << limit.count() << " s";
-  screen::save(tk::testing::output_path("e2e_program_shown.png"));
-  return false;
+  return shows_area_as_twin(area, std::pair{caret.x - 2, caret.right() + 2});
 }
 
 void Program::sign_in_through_the_window(bool keep_signed_in) {

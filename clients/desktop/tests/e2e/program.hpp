@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -93,9 +94,16 @@ class Program : public ::testing::Test {
   void sign_in_through_window(bool keep_signed_in);
   // Waits until the real window shows at a point what the twin shows there.
   bool shows_as_twin(tk::Point at, std::chrono::seconds limit = 20s);
+  // The whole pixels well inside a widget's bounds, clear of its border.
+  static tk::Rect inside(const tk::Rect& r);
+  // Waits until the real window shows an area as the twin draws it, pixel by
+  // pixel, leaving out the columns from `skip.first` to `skip.second` (a
+  // caret, which blinks on its own clock in each).
+  bool shows_area_as_twin(tk::Rect area, std::optional<std::pair<float, float>> skip = std::nullopt,
+                          std::chrono::seconds limit = 20s);
   // Waits until the real window shows the text typed into the focused field
   // as the twin, which typed the same, shows it.
-  bool shows_typed_as_twin(float text_x, std::chrono::seconds limit = 20s);
+  bool shows_typed_as_twin(float text_x);
   // The program signed in by typing into its window, and its twin signed in
   // the same way.
   void sign_in_through_the_window(bool keep_signed_in = false);

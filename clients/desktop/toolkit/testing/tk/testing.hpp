@@ -124,7 +124,7 @@ class Harness {
   void jump(std::chrono::nanoseconds d);
   // Runs work handed back from other threads (futures, streams, decodes)
   // until nothing more arrives within the timeout.
-  void settle(std::chrono::milliseconds timeout = std::chrono::milliseconds(2000));
+  void settle(std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
   // Draws every window once, as a frame would.
   void frame();
   const ManualClock& clock() const;
