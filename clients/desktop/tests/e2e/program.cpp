@@ -80,7 +80,10 @@ std::optional<Record> record_of(std::uint16_t port) {
   if (!value || !value->as_object()) return std::nullopt;
   const json::Object& o = *value->as_object();
   Record r;
-  if (const json::Value* n = o.find("readies"); n && n->as_u64()) r.readies = *n->as_u64();
+  for (auto [name, figure] : {std::pair{"readies", &r.readies}, std::pair{"resumes", &r.resumes},
+                              std::pair{"gateways", &r.gateways}, std::pair{"open_gateways", &r.open_gateways}}) {
+    if (const json::Value* n = o.find(name); n && n->as_u64()) *figure = *n->as_u64();
+  }
   if (const json::Value* n = o.find("stored"); n && n->as_u64()) r.stored = *n->as_u64();
   if (const json::Value* list = o.find("tokens"); list && list->as_array()) {
     for (const json::Value& t : *list->as_array())

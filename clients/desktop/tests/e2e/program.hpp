@@ -41,6 +41,9 @@ struct Stored {
 struct Record {
   std::vector<Asked> requests;
   std::uint64_t readies = 0;
+  std::uint64_t resumes = 0;
+  std::uint64_t gateways = 0;       // gateway connections ever opened
+  std::uint64_t open_gateways = 0;  // and those open now
   std::uint64_t stored = 0;  // sent messages the service stored
   std::vector<Stored> messages;
   std::vector<std::string> tokens;

@@ -432,6 +432,7 @@ void FakeGateway::set_refuse(bool refuse) {
 }
 std::size_t FakeGateway::connections() const { return impl_->conns.size(); }
 FakeGatewayConnection& FakeGateway::connection(std::size_t index) { return *impl_->conns.at(index); }
+const FakeGatewayConnection& FakeGateway::connection(std::size_t index) const { return *impl_->conns.at(index); }
 FakeGatewayConnection& FakeGateway::last() { return *impl_->conns.back(); }
 
 void pump() {

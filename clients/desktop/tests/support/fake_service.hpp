@@ -144,6 +144,7 @@ class FakeGateway {
 
   std::size_t connections() const;
   FakeGatewayConnection& connection(std::size_t index);
+  const FakeGatewayConnection& connection(std::size_t index) const;
   FakeGatewayConnection& last();
 
  private:

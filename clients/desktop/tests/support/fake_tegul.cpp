@@ -427,6 +427,7 @@ void FakeTegul::on_gateway_text(FakeGatewayConnection& connection, const std::st
     return;
   }
   if (*op->as_u64() == 3) {
+    ++resumes_;
     connection.send_text(dispatch("RESUMED", "{}", 0));
     return;
   }
@@ -487,7 +488,8 @@ FakeResponse FakeTegul::post_message(const FakeRequest& request, const records::
 
 // What the service was asked, for a test in another process: each request's
 // method, path, idempotency key, whether it carried a bearer token and the
-// fault it met, the sessions sent READY, how many sent messages it stored and
+// fault it met, the sessions sent READY and those resumed, the gateway
+// connections ever opened and those open now, how many sent messages it stored and
 // each one's text and key, and the tokens handed out (so the test can look
 // for them where they must not be).
 FakeResponse FakeTegul::record() const {
@@ -511,6 +513,11 @@ FakeResponse FakeTegul::record() const {
   }
   o.insert("requests", std::move(requests));
   o.insert("readies", static_cast<std::uint64_t>(readies_));
+  o.insert("resumes", static_cast<std::uint64_t>(resumes_));
+  std::uint64_t open = 0;
+  for (std::size_t i = 0; i < gateway_.connections(); ++i) open += gateway_.connection(i).open() ? 1 : 0;
+  o.insert("open_gateways", open);
+  o.insert("gateways", static_cast<std::uint64_t>(gateway_.connections()));
   o.insert("stored", static_cast<std::uint64_t>(sent_by_key_.size()));
   json::Array stored;
   for (const auto& [content, key] : stored_sends_) {

@@ -158,6 +158,7 @@ class FakeTegul {
   std::uint64_t issued_ = 0;
   std::uint64_t next_message_ = 1000;
   std::size_t readies_ = 0;
+  std::size_t resumes_ = 0;
 };
 
 }  // namespace tegul::testing
