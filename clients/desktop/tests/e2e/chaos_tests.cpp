@@ -85,6 +85,43 @@ void inject(std::uint16_t port, const ChaosPlan& plan, Clock::time_point start, 
   }
 }
 
+// The plan a seed draws: the same for the same seed, one outage of its
+// length, faults one after another within the run, and every kind met even
+// in the compressed run.
+TEST(ChaosPlan, DrawsEveryKindOfFaultOneAtATimeAndTheSameForTheSameSeed) {
+  struct Case {
+    Millis length, outage, pace;
+  };
+  for (const Case& c : {Case{Millis(240'000), Millis(20'000), Millis(2'000)},
+                        Case{Millis(36'000), Millis(5'000), Millis(1'000)}}) {
+    for (std::uint32_t seed : {0u, 1u, 7u, 42u, 2024u, 4'000'000'000u}) {
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << c.length.count() << " ms");
+      const ChaosPlan plan = chaos_plan(seed, c.length);
+      EXPECT_EQ(describe(plan), describe(chaos_plan(seed, c.length)));
+      EXPECT_EQ(plan.typing_pace, c.pace);
+      std::set<FaultKind> kinds;
+      int outages = 0;
+      Millis free_from{0};
+      for (const Fault& f : plan.faults) {
+        kinds.insert(f.kind);
+        EXPECT_GE(f.at, free_from) << fault_name(f.kind) << " begins before the fault before it ends";
+        free_from = f.at + f.lasts;
+        EXPECT_LE(free_from, c.length);
+        if (f.kind == FaultKind::outage) {
+          ++outages;
+          EXPECT_EQ(f.lasts, c.outage);
+          EXPECT_EQ(f.value, std::to_string(c.outage.count()));
+        } else {
+          EXPECT_LE(f.lasts, Millis(6'000)) << "a switch on too long for a send's last attempt";
+        }
+      }
+      EXPECT_EQ(outages, 1);
+      EXPECT_EQ(kinds.size(), fault_kinds);
+    }
+  }
+  EXPECT_NE(describe(chaos_plan(1, Millis(240'000))), describe(chaos_plan(2, Millis(240'000))));
+}
+
 class Chaos : public Program {
  protected:
   // Types the text into the composer where the twin draws it, waits until
@@ -155,6 +192,9 @@ TEST_F(Chaos, SurvivesAServiceInTroubleWhileMessagesAreTyped) {
   };
   if (alive) {
     EXPECT_TRUE(wait_for_record(all_stored, std::chrono::seconds(120))) << "some typed messages never went out";
+    // And the gateway is back, however it was last broken.
+    EXPECT_TRUE(wait_for_record([](const Record& r) { return r.open_gateways == 1; }, std::chrono::seconds(90)))
+        << "the program did not connect its gateway again";
   }
 
   // The refused refresh: the login screen, where the twin, refused the same
@@ -213,11 +253,13 @@ TEST_F(Chaos, SurvivesAServiceInTroubleWhileMessagesAreTyped) {
   EXPECT_TRUE(injected.refused.empty()) << "the fake did not take " << injected.refused.size() << " orders";
   std::printf(
       "chaos figures: seed %u, %.0f s: typed %zu, stored %zu, duplicates %zu, lost %zu; send attempts that reached "
-      "the service %zu (answers troubled: %s; other requests troubled: %s); gateway sessions %llu; faults %d (%s ); "
-      "program %s\n",
+      "the service %zu (answers troubled: %s; other requests troubled: %s); gateway connections %llu (READY %llu, "
+      "resumed %llu); faults %d (%s ); program %s\n",
       plan.seed, static_cast<double>(plan.length.count()) / 1000.0, typed.size(), stored, doubled, lost,
       attempts.size(), listed(met_by_sends).c_str(), listed(met_by_others).c_str(),
-      static_cast<unsigned long long>(record->readies), faults, by_kind.c_str(), alive ? "alive to the end" : "ended");
+      static_cast<unsigned long long>(record->gateways), static_cast<unsigned long long>(record->readies),
+      static_cast<unsigned long long>(record->resumes), faults, by_kind.c_str(),
+      alive ? "alive to the end" : "ended");
   std::fflush(stdout);
 
   if (kept && alive) {
