@@ -1,12 +1,14 @@
 // A chaos run of the real program against the fake service program: signed
 // in through its window, it is typed a numbered message every couple of
-// seconds (every second in the compressed run) while the service goes through the faults of a seeded plan (the
-// gateway closed, cut or sent malformed messages; answers slow, lost or
-// failing; a long outage). Then the service is left well until everything
-// typed is stored, and it refuses the session's refresh.
+// seconds (every second in the compressed run) while the service goes
+// through the faults of a seeded plan (the gateway closed, cut or sent
+// malformed messages; answers slow, lost or failing; a long outage). Then
+// the service is left well until everything typed is stored, and it refuses
+// the session's refresh.
 // What must hold: the program never ends, every typed message is stored
-// exactly once (each with one key across its attempts), the login screen
-// shows after the refused refresh, and no token or password reaches the logs.
+// exactly once (each with one key across its attempts), what was typed
+// during the outage included, the gateway comes back, the login screen shows
+// after the refused refresh, and no token or password reaches the logs.
 //
 // The suite runs a compressed plan; `e2e_chaos` runs four minutes by hand:
 //   e2e_chaos [--seed=N] [--seconds=S]
@@ -154,6 +156,9 @@ TEST_F(Chaos, SurvivesAServiceInTroubleWhileMessagesAreTyped) {
 
   // A message every couple of seconds while the faults come.
   std::vector<std::string> typed;
+  std::set<std::string> typed_in_outage;  // what must go out once the service is back
+  const auto outage = std::find_if(plan.faults.begin(), plan.faults.end(),
+                                   [](const Fault& f) { return f.kind == FaultKind::outage; });
   bool alive = true;
   Injected injected;
   {
@@ -179,6 +184,10 @@ TEST_F(Chaos, SurvivesAServiceInTroubleWhileMessagesAreTyped) {
         break;
       }
       typed.push_back(text);
+      if (const Millis sent = std::chrono::duration_cast<Millis>(Clock::now() - start);
+          outage != plan.faults.end() && sent >= outage->at && sent < outage->at + outage->lasts) {
+        typed_in_outage.insert(text);
+      }
     }
   }
   alive = alive && program->running();
@@ -232,10 +241,11 @@ TEST_F(Chaos, SurvivesAServiceInTroubleWhileMessagesAreTyped) {
     for (const auto& [fault, n] : counts) out += (out.empty() ? "" : ", ") + fault + " " + std::to_string(n);
     return out.empty() ? std::string("none") : out;
   };
-  std::size_t stored = 0, doubled = 0, lost = 0;
+  std::size_t stored = 0, doubled = 0, lost = 0, stored_after_outage = 0;
   for (const std::string& t : typed) {
     const int n = copies.count(t) ? copies[t] : 0;
     stored += n >= 1 ? 1 : 0;
+    stored_after_outage += n >= 1 && typed_in_outage.contains(t) ? 1 : 0;
     doubled += n > 1 ? 1 : 0;
     lost += n == 0 ? 1 : 0;
     EXPECT_EQ(n, 1) << "\"" << t << "\" stored " << n << " times";
@@ -243,6 +253,7 @@ TEST_F(Chaos, SurvivesAServiceInTroubleWhileMessagesAreTyped) {
   EXPECT_EQ(record->messages.size(), typed.size()) << "the service stored messages nobody typed";
   EXPECT_EQ(keys.size(), typed.size()) << "one idempotency key per message, the same for each of its attempts";
   EXPECT_FALSE(keys.contains("")) << "a send without an idempotency key";
+  EXPECT_FALSE(alive && typed_in_outage.empty()) << "nothing was typed during the outage";
 
   int faults = 0;
   std::string by_kind;
@@ -252,11 +263,11 @@ TEST_F(Chaos, SurvivesAServiceInTroubleWhileMessagesAreTyped) {
   }
   EXPECT_TRUE(injected.refused.empty()) << "the fake did not take " << injected.refused.size() << " orders";
   std::printf(
-      "chaos figures: seed %u, %.0f s: typed %zu, stored %zu, duplicates %zu, lost %zu; send attempts that reached "
-      "the service %zu (answers troubled: %s; other requests troubled: %s); gateway connections %llu (READY %llu, "
+      "chaos figures: seed %u, %.0f s: typed %zu, stored %zu, duplicates %zu, lost %zu; typed during the outage %zu, "
+      "stored after it %zu; send attempts that reached the service %zu (answers troubled: %s; other requests troubled: %s); gateway connections %llu (READY %llu, "
       "resumed %llu); faults %d (%s ); program %s\n",
       plan.seed, static_cast<double>(plan.length.count()) / 1000.0, typed.size(), stored, doubled, lost,
-      attempts.size(), listed(met_by_sends).c_str(), listed(met_by_others).c_str(),
+      typed_in_outage.size(), stored_after_outage, attempts.size(), listed(met_by_sends).c_str(), listed(met_by_others).c_str(),
       static_cast<unsigned long long>(record->gateways), static_cast<unsigned long long>(record->readies),
       static_cast<unsigned long long>(record->resumes), faults, by_kind.c_str(),
       alive ? "alive to the end" : "ended");
