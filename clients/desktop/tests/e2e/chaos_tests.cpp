@@ -12,6 +12,8 @@
 //
 // The suite runs a compressed plan; `e2e_chaos` runs four minutes by hand:
 //   e2e_chaos [--seed=N] [--seconds=S]
+// Both print the plan and its seed first, and take the same options, so a
+// run that failed can be played again.
 #include <algorithm>
 #include <atomic>
 #include <charconv>

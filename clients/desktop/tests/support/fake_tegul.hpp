@@ -12,9 +12,9 @@
 // (milliseconds), "/_fake/slow" (milliseconds, 0 off), "/_fake/lose" and
 // "/_fake/server-errors" (a percentage, 0 off) and "/_fake/expire-sessions".
 
+#include <chrono>
 #include <cstdint>
 #include <map>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <random>
