@@ -1,5 +1,6 @@
 #include "fake_service.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "test_ca.hpp"
@@ -8,8 +9,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QWebSocket>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -39,6 +42,8 @@ std::string reason(int status) {
     case 404: return "Not Found";
     case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
     default: return "Status";
   }
 }
@@ -71,6 +76,7 @@ struct FakeService::Impl {
   std::unique_ptr<QTcpServer> server;
   std::map<std::pair<std::string, std::string>, FakeHandler> standing;
   std::function<std::optional<FakeResponse>(const FakeRequest&)> first;
+  std::function<void(const FakeRequest&, FakeResponse&)> last;
   std::map<std::pair<std::string, std::string>, std::deque<FakeResponse>> queued;
   std::vector<FakeRequest> log;
   struct Conn {
@@ -78,8 +84,11 @@ struct FakeService::Impl {
     QByteArray buffer;
     bool waiting = false;  // a request is held
     bool head_only = false;
+    bool delayed = false;  // an answer waits for its delay
+    std::uint64_t id = 0;
   };
   std::vector<std::shared_ptr<Conn>> conns;
+  std::uint64_t next_conn = 0;
   std::size_t accepted = 0;  // connections ever opened, handed to the gateway too
   FakeGateway* gateway = nullptr;
   quint16 port = 0;
@@ -102,7 +111,7 @@ struct FakeService::Impl {
   void accept() {
     while (QTcpSocket* s = server->nextPendingConnection()) {
       ++accepted;
-      auto c = std::make_shared<Conn>(Conn{s, {}, false, false});
+      auto c = std::make_shared<Conn>(Conn{s, {}, false, false, false, ++next_conn});
       conns.push_back(c);
       QObject::connect(s, &QTcpSocket::readyRead, s, [this, c] {
         if (hand_over(c)) return;
@@ -119,7 +128,7 @@ struct FakeService::Impl {
 
   // Parses and answers whole requests waiting in the buffer, one at a time.
   void serve(Conn& c) {
-    while (!c.waiting) {
+    while (!c.waiting && !c.delayed) {
       int end = c.buffer.indexOf("\r\n\r\n");
       if (end < 0) return;
       std::string head = c.buffer.left(end).toStdString();
@@ -155,6 +164,12 @@ struct FakeService::Impl {
   }
 
   FakeResponse pick(const FakeRequest& r) {
+    FakeResponse answer = choose(r);
+    if (last) last(r, answer);
+    return answer;
+  }
+
+  FakeResponse choose(const FakeRequest& r) {
     if (first) {
       if (auto answer = first(r)) return std::move(*answer);
     }
@@ -170,6 +185,22 @@ struct FakeService::Impl {
 
   void respond(Conn& c, const FakeResponse& resp) {
     using Mode = FakeResponse::Mode;
+    if (resp.delay.count() > 0) {
+      // The connection is found again by its number: it may have ended meanwhile.
+      c.delayed = true;
+      FakeResponse later = resp;
+      later.delay = {};
+      QTimer::singleShot(resp.delay, &alive, [this, id = c.id, later] {
+        const auto found = std::find_if(conns.begin(), conns.end(),
+                                        [id](const std::shared_ptr<Conn>& c) { return c->id == id; });
+        if (found == conns.end()) return;
+        const std::shared_ptr<Conn> conn = *found;
+        conn->delayed = false;
+        respond(*conn, later);
+        serve(*conn);
+      });
+      return;
+    }
     if (resp.mode == Mode::hold) {
       c.waiting = true;
       return;
@@ -257,6 +288,8 @@ void FakeService::intercept(std::function<std::optional<FakeResponse>(const Fake
   impl_->first = std::move(first);
 }
 
+void FakeService::amend(std::function<void(const FakeRequest&, FakeResponse&)> last) { impl_->last = std::move(last); }
+
 const std::vector<FakeRequest>& FakeService::requests() const { return impl_->log; }
 std::size_t FakeService::connections() const { return impl_->accepted; }
 
@@ -304,7 +337,8 @@ namespace {
 // tells reaches the connection through a context that dies with it.
 class Connection final : public FakeGatewayConnection {
  public:
-  Connection(QWebSocket* socket, const FakeGateway::TextHandler* handler) : socket_(socket) {
+  Connection(QWebSocket* socket, QTcpSocket* raw, const FakeGateway::TextHandler* handler)
+      : socket_(socket), raw_(raw) {
     QObject::connect(socket, &QWebSocket::textMessageReceived, &alive_, [this, handler](const QString& m) {
       received_.push_back(m.toStdString());
       if (*handler) (*handler)(*this, received_.back());
@@ -323,9 +357,16 @@ class Connection final : public FakeGatewayConnection {
     open_ = false;
     socket_->abort();
   }
+  bool send_raw(std::string bytes) override {
+    if (!raw_ || raw_->state() != QAbstractSocket::ConnectedState) return false;
+    raw_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    raw_->flush();
+    return true;
+  }
 
  private:
   QWebSocket* socket_;
+  QPointer<QTcpSocket> raw_;  // the connection beneath the websocket, when known
   std::vector<std::string> received_;
   bool open_ = true;
   QObject alive_;
@@ -341,6 +382,9 @@ struct FakeGateway::Impl {
   std::optional<std::string> hello = R"({"op":4,"d":{"heartbeat_interval":41250}})";
   quint16 port = 0;
   TextHandler on_text;  // outlives the connections that call it
+  // Connections handed over by a service port, found again by the client's
+  // port once the upgrade made a websocket of them.
+  std::vector<QPointer<QTcpSocket>> adopted;
   std::vector<std::unique_ptr<Connection>> conns;
 };
 
@@ -355,7 +399,14 @@ FakeGateway::FakeGateway(bool secure) : impl_(std::make_unique<Impl>(secure)) {
   }
   QObject::connect(&impl_->server, &QWebSocketServer::newConnection, [this] {
     while (QWebSocket* s = impl_->server.nextPendingConnection()) {
-      impl_->conns.push_back(std::make_unique<Connection>(s, &impl_->on_text));
+      QTcpSocket* raw = nullptr;
+      std::erase_if(impl_->adopted, [](const QPointer<QTcpSocket>& t) {
+        return t.isNull() || t->state() != QAbstractSocket::ConnectedState;
+      });
+      for (const auto& t : impl_->adopted) {
+        if (t->peerPort() == s->peerPort()) raw = t.data();
+      }
+      impl_->conns.push_back(std::make_unique<Connection>(s, raw, &impl_->on_text));
       if (impl_->hello) impl_->conns.back()->send_text(*impl_->hello);
     }
   });
@@ -370,7 +421,11 @@ std::string FakeGateway::url() const {
 }
 void FakeGateway::set_hello(std::optional<std::string> frame) { impl_->hello = std::move(frame); }
 void FakeGateway::on_text(TextHandler handler) { impl_->on_text = std::move(handler); }
-void FakeGateway::adopt(void* tcp_socket) { impl_->server.handleConnection(static_cast<QTcpSocket*>(tcp_socket)); }
+void FakeGateway::adopt(void* tcp_socket) {
+  auto* socket = static_cast<QTcpSocket*>(tcp_socket);
+  impl_->adopted.emplace_back(socket);
+  impl_->server.handleConnection(socket);
+}
 void FakeGateway::set_refuse(bool refuse) {
   if (refuse) {
     impl_->server.close();
@@ -380,6 +435,7 @@ void FakeGateway::set_refuse(bool refuse) {
 }
 std::size_t FakeGateway::connections() const { return impl_->conns.size(); }
 FakeGatewayConnection& FakeGateway::connection(std::size_t index) { return *impl_->conns.at(index); }
+const FakeGatewayConnection& FakeGateway::connection(std::size_t index) const { return *impl_->conns.at(index); }
 FakeGatewayConnection& FakeGateway::last() { return *impl_->conns.back(); }
 
 void pump() {

@@ -4,6 +4,7 @@
 // answers (per method and path, queued or standing, or computed from the
 // request), and reads back what was asked.
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -43,6 +44,9 @@ struct FakeResponse {
   std::string body;
   Mode mode = Mode::answer;
   std::string repeat;  // endless: what follows the body for ever
+  // A slow service: the answer goes out this long after the request came,
+  // and the connection reads nothing more meanwhile.
+  std::chrono::milliseconds delay{0};
 
   static FakeResponse json(int status, std::string body) {
     return {status, {{"Content-Type", "application/json"}}, std::move(body), Mode::answer};
@@ -77,6 +81,9 @@ class FakeService {
   // Asked first about every request: an answer it gives goes out instead of
   // the queued and standing ones (none: ask no more).
   void intercept(std::function<std::optional<FakeResponse>(const FakeRequest&)> first);
+  // Asked last about every answer, once the handler has run: it may delay
+  // the answer or lose it (a request handled whose answer never arrives).
+  void amend(std::function<void(const FakeRequest&, FakeResponse&)> last);
 
   // Every request that arrived, in order: a request sent twice shows twice.
   const std::vector<FakeRequest>& requests() const;
@@ -109,6 +116,10 @@ class FakeGatewayConnection {
   virtual void send_binary(std::string bytes) = 0;
   virtual void close(std::uint16_t code) = 0;  // a close message with that code
   virtual void drop() = 0;                     // the connection goes without a close message
+  // Bytes written as they are, outside the websocket framing: frames no
+  // websocket library writes. Only on connections that came through a
+  // FakeService port (serve_gateway); false on others.
+  virtual bool send_raw(std::string bytes) = 0;
 };
 
 class FakeGateway {
@@ -133,6 +144,7 @@ class FakeGateway {
 
   std::size_t connections() const;
   FakeGatewayConnection& connection(std::size_t index);
+  const FakeGatewayConnection& connection(std::size_t index) const;
   FakeGatewayConnection& last();
 
  private:

@@ -96,7 +96,26 @@ std::string dispatch(std::string_view name, const std::string& payload, std::uin
   return R"({"op":0,"s":)" + std::to_string(sequence) + R"(,"t":")" + std::string(name) + R"(","d":)" + payload + "}";
 }
 
+bool is_send(const FakeRequest& r) { return r.method == "POST" && r.path().ends_with("/messages"); }
+
+// A server frame as the wire carries it (unmasked), with a payload under 126 bytes.
+std::string raw_frame(std::uint8_t first, std::string_view payload) {
+  std::string out;
+  out += static_cast<char>(first);
+  out += static_cast<char>(payload.size());
+  out += payload;
+  return out;
+}
+
 }  // namespace
+
+std::optional<MalformedFrame> malformed_frame_named(std::string_view name) {
+  if (name == "junk") return MalformedFrame::junk;
+  if (name == "oversize") return MalformedFrame::oversize;
+  if (name == "bad-utf8") return MalformedFrame::bad_utf8;
+  if (name == "reserved-bits") return MalformedFrame::reserved_bits;
+  return std::nullopt;
+}
 
 FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
   service_.serve_gateway(gateway_);
@@ -206,9 +225,90 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     QTimer::singleShot(0, context_.get(), [this] { restart(); });
     return ok("{}");
   });
+  const auto number = [](const FakeRequest& r) -> std::optional<std::uint64_t> {
+    std::uint64_t n = 0;
+    const char* last = r.body.data() + r.body.size();
+    if (r.body.empty() || std::from_chars(r.body.data(), last, n).ptr != last) return std::nullopt;
+    return n;
+  };
+  const auto unreadable = FakeResponse::json(400, R"({"error":"ordem ilegível"})");
+  service_.on("POST", "/_fake/gateway-close", [this, number, unreadable](const FakeRequest& r) {
+    const std::uint64_t code = r.body.empty() ? 1000 : number(r).value_or(0);
+    if (code < 1000 || code > 4999) return unreadable;
+    close_gateway(static_cast<std::uint16_t>(code));
+    return ok("{}");
+  });
+  service_.on("POST", "/_fake/gateway-reset", [this](const FakeRequest&) {
+    reset_gateway();
+    return ok("{}");
+  });
+  service_.on("POST", "/_fake/gateway-malformed", [this, unreadable](const FakeRequest& r) {
+    const auto kind = malformed_frame_named(r.body);
+    if (!kind) return unreadable;
+    send_malformed(*kind);
+    return ok("{}");
+  });
+  // Once this answer is out: the outage cuts the connection that asked.
+  service_.on("POST", "/_fake/outage", [this, number, unreadable](const FakeRequest& r) {
+    const auto length = number(r);
+    if (!length) return unreadable;
+    QTimer::singleShot(0, context_.get(), [this, ms = *length] { outage(std::chrono::milliseconds(ms)); });
+    return ok("{}");
+  });
+  service_.on("POST", "/_fake/slow", [this, number, unreadable](const FakeRequest& r) {
+    const auto ms = number(r);
+    if (!ms) return unreadable;
+    set_answer_delay(std::chrono::milliseconds(*ms));
+    return ok("{}");
+  });
+  service_.on("POST", "/_fake/lose", [this, number, unreadable](const FakeRequest& r) {
+    const auto percent = number(r);
+    if (!percent || *percent > 100) return unreadable;
+    set_lost_answers(static_cast<unsigned>(*percent));
+    return ok("{}");
+  });
+  service_.on("POST", "/_fake/server-errors", [this, number, unreadable](const FakeRequest& r) {
+    const auto percent = number(r);
+    if (!percent || *percent > 100) return unreadable;
+    set_server_errors(static_cast<unsigned>(*percent));
+    return ok("{}");
+  });
+  service_.on("POST", "/_fake/expire-sessions", [this](const FakeRequest&) {
+    expire_sessions();
+    return ok("{}");
+  });
+  // Only the service's own routes are troubled; the record and the orders
+  // above always answer.
   service_.intercept([this](const FakeRequest& r) -> std::optional<FakeResponse> {
-    if (!unreachable_ || !r.path().starts_with("/api/")) return std::nullopt;
-    return FakeResponse{200, {}, {}, FakeResponse::Mode::drop};
+    if (!r.path().starts_with("/api/")) return std::nullopt;
+    if (unreachable_) return FakeResponse{200, {}, {}, FakeResponse::Mode::drop};
+    if (error_percent_ == 0 || is_send(r) || !draw(error_percent_)) return std::nullopt;
+    troubled_[service_.requests().size() - 1] = "server-error";
+    // A fault of the service itself, or of a proxy before it.
+    FakeResponse fault = FakeResponse::json(500, R"({"error":"Erro interno."})");
+    switch (random_() % 3) {
+      case 0: break;
+      case 1:
+        fault.status = 502;
+        fault.headers = {{"Content-Type", "text/html"}};
+        fault.body = "<html><body>Bad Gateway</body></html>";
+        break;
+      default:
+        fault.status = 503;
+        fault.headers.clear();
+        fault.body.clear();
+    }
+    return fault;
+  });
+  service_.amend([this](const FakeRequest& r, FakeResponse& answer) {
+    if (!r.path().starts_with("/api/")) return;
+    if (lost_percent_ != 0 && draw(lost_percent_)) {
+      answer.mode = FakeResponse::Mode::drop;
+      troubled_[service_.requests().size() - 1] = "lost";
+      return;
+    }
+    answer.delay = answer_delay_;
+    if (answer_delay_.count() > 0) troubled_[service_.requests().size() - 1] = "slow";
   });
   gateway_.on_text([this](FakeGatewayConnection& c, const std::string& text) { on_gateway_text(c, text); });
 }
@@ -241,11 +341,54 @@ void FakeTegul::expire_sessions() {
   }
 }
 
+bool FakeTegul::draw(unsigned percent) { return std::uniform_int_distribution<unsigned>(0, 99)(random_) < percent; }
+
+void FakeTegul::close_gateway(std::uint16_t code) {
+  for (std::size_t i = 0; i < gateway_.connections(); ++i) {
+    if (gateway_.connection(i).open()) gateway_.connection(i).close(code);
+  }
+}
+
+void FakeTegul::reset_gateway() {
+  for (std::size_t i = 0; i < gateway_.connections(); ++i) {
+    if (gateway_.connection(i).open()) gateway_.connection(i).drop();
+  }
+}
+
+void FakeTegul::send_malformed(MalformedFrame kind) {
+  for (std::size_t i = 0; i < gateway_.connections(); ++i) {
+    FakeGatewayConnection& c = gateway_.connection(i);
+    if (!c.open()) continue;
+    switch (kind) {
+      case MalformedFrame::junk:
+        for (const char* text : {"{op:0,,", "[1,2,3]", R"({"op":"zero"})", R"({"op":99,"d":{}})",
+                                 R"({"op":0,"t":"MESSAGE_CREATE","d":{"id":"x","content":5}})",
+                                 R"({"op":0,"t":"READY","d":null})", R"({"op":0,"t":"NADA_DISSO","d":{}})"}) {
+          c.send_text(text);
+        }
+        c.send_binary(std::string("\x00\x01\xff", 3));
+        break;
+      case MalformedFrame::oversize: c.send_text(R"({"op":0,"t":"MESSAGE_CREATE","d":")" + std::string(1 << 20, 'a') + "\"}"); break;
+      case MalformedFrame::bad_utf8: c.send_raw(raw_frame(0x81, "\xff\xfe\xfd")); break;
+      case MalformedFrame::reserved_bits: c.send_raw(raw_frame(0xC1, R"({"op":11})")); break;
+    }
+  }
+}
+
+void FakeTegul::outage(std::chrono::milliseconds length) {
+  reset_gateway();
+  service_.set_down(true);
+  QTimer::singleShot(length, context_.get(), [this] { service_.set_down(false); });
+}
+
 void FakeTegul::restart() {
   access_tokens_.clear();
   refresh_tokens_.clear();
   unreachable_ = false;
   cut_sends_ = false;
+  answer_delay_ = {};
+  lost_percent_ = 0;
+  error_percent_ = 0;
   for (std::size_t i = 0; i < gateway_.connections(); ++i) {
     if (gateway_.connection(i).open()) gateway_.connection(i).drop();
   }
@@ -288,6 +431,7 @@ void FakeTegul::on_gateway_text(FakeGatewayConnection& connection, const std::st
     return;
   }
   if (*op->as_u64() == 3) {
+    ++resumes_;
     connection.send_text(dispatch("RESUMED", "{}", 0));
     return;
   }
@@ -338,6 +482,7 @@ FakeResponse FakeTegul::post_message(const FakeRequest& request, const records::
   m.content = member(request.body, "content").value_or("");
   m.created_at = now_utc();
   history_.push_back(m);
+  stored_sends_.emplace_back(m.content, key);
   if (key) sent_by_key_[*key] = m.id;
   // The echo leaves after the answer, as a service that stores, answers and
   // then tells every session.
@@ -346,14 +491,17 @@ FakeResponse FakeTegul::post_message(const FakeRequest& request, const records::
 }
 
 // What the service was asked, for a test in another process: each request's
-// method, path, idempotency key and whether it carried a bearer token, the
-// sessions sent READY, how many sent messages it stored, and the tokens
-// handed out (so the test can look for them where they must not be).
+// method, path, idempotency key, whether it carried a bearer token and the
+// fault it met, the sessions sent READY and those resumed, the gateway
+// connections ever opened and those open now, how many sent messages it stored and
+// each one's text and key, and the tokens handed out (so the test can look
+// for them where they must not be).
 FakeResponse FakeTegul::record() const {
   json::Value out;
   json::Object& o = out.make_object();
   json::Array requests;
-  for (const FakeRequest& r : service_.requests()) {
+  for (std::size_t i = 0; i < service_.requests().size(); ++i) {
+    const FakeRequest& r = service_.requests()[i];
     if (r.path() == "/_fake/record") continue;
     json::Value entry;
     json::Object& e = entry.make_object();
@@ -363,11 +511,27 @@ FakeResponse FakeTegul::record() const {
     e.insert("idempotency_key", key ? json::Value(*key) : json::Value());
     const auto authorization = r.header("Authorization");
     e.insert("bearer", authorization.has_value() && authorization->starts_with("Bearer ") && authorization->size() > 7);
+    const auto fault = troubled_.find(i);
+    e.insert("fault", fault == troubled_.end() ? json::Value() : json::Value(fault->second));
     requests.push_back(std::move(entry));
   }
   o.insert("requests", std::move(requests));
   o.insert("readies", static_cast<std::uint64_t>(readies_));
+  o.insert("resumes", static_cast<std::uint64_t>(resumes_));
+  std::uint64_t open = 0;
+  for (std::size_t i = 0; i < gateway_.connections(); ++i) open += gateway_.connection(i).open() ? 1 : 0;
+  o.insert("open_gateways", open);
+  o.insert("gateways", static_cast<std::uint64_t>(gateway_.connections()));
   o.insert("stored", static_cast<std::uint64_t>(sent_by_key_.size()));
+  json::Array stored;
+  for (const auto& [content, key] : stored_sends_) {
+    json::Value entry;
+    json::Object& e = entry.make_object();
+    e.insert("content", content);
+    e.insert("idempotency_key", key ? json::Value(*key) : json::Value());
+    stored.push_back(std::move(entry));
+  }
+  o.insert("messages", std::move(stored));
   json::Array tokens;
   for (const auto& t : issued_tokens_) tokens.emplace_back(t);
   o.insert("tokens", std::move(tokens));

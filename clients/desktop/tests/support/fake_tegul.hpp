@@ -6,14 +6,21 @@
 // Tests use it in process; the standalone program serves it to a real client,
 // tells the test what it was asked through GET "/_fake/record" and takes its
 // orders through POST "/_fake/unreachable", "/_fake/cut-sends" (a body of "on"
-// or "off") and "/_fake/restart".
+// or "off"), "/_fake/restart", and the faults of a service in trouble:
+// "/_fake/gateway-close" (a close code, 1000 when none), "/_fake/gateway-reset",
+// "/_fake/gateway-malformed" (a kind of `MalformedFrame`), "/_fake/outage"
+// (milliseconds), "/_fake/slow" (milliseconds, 0 off), "/_fake/lose" and
+// "/_fake/server-errors" (a percentage, 0 off) and "/_fake/expire-sessions".
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fake_service.hpp"
@@ -25,6 +32,14 @@
 class QObject;
 
 namespace tegul::testing {
+
+// Gateway messages a client must survive: "junk" is text that is no frame
+// (not JSON, JSON of the wrong shape, an unknown op, an event whose payload
+// does not read) and a binary message, which a client reads past; the others
+// break the connection's rules, so a client drops it: a message over 1 MiB,
+// a text message that is not UTF-8, and a frame with reserved bits set.
+enum class MalformedFrame : std::uint8_t { junk, oversize, bad_utf8, reserved_bits };
+std::optional<MalformedFrame> malformed_frame_named(std::string_view name);
 
 class FakeTegul {
  public:
@@ -66,6 +81,27 @@ class FakeTegul {
   // The service starts again knowing nothing of any session: every
   // connection is cut, every token forgotten and every switch above off.
   void restart();
+  // Faults of a service in trouble, each a switch a test turns on and off.
+  // Every open gateway connection is closed with the code, or cut without a
+  // close message.
+  void close_gateway(std::uint16_t code);
+  void reset_gateway();
+  // Every open gateway connection is sent the malformed message.
+  void send_malformed(MalformedFrame kind);
+  // Down for a while (connections cut, new ones refused), then back.
+  void outage(std::chrono::milliseconds length);
+  // Every answer to "/api/" leaves this long after its request (0: at once).
+  void set_answer_delay(std::chrono::milliseconds delay) { answer_delay_ = delay; }
+  // That share of requests to "/api/" (a percentage) is handled, its answer
+  // lost: the connection closes before it.
+  void set_lost_answers(unsigned percent) { lost_percent_ = percent; }
+  // That share of requests to "/api/" is answered 500, 502 or 503 without
+  // being handled. Message sends are left out: a send the service refuses
+  // is one the user retries by hand, not one the client retries.
+  void set_server_errors(unsigned percent) { error_percent_ = percent; }
+  // The random draws of the two above.
+  void seed(std::uint32_t value) { random_.seed(value); }
+
   // How many gateway sessions were sent READY.
   std::size_t readies() const { return readies_; }
   // While on, message sends are cut: the connection closes before an answer,
@@ -91,6 +127,7 @@ class FakeTegul {
   FakeResponse delete_message(const FakeRequest& request, std::uint64_t id);
   void echo(const records::Message& message);
   FakeResponse record() const;
+  bool draw(unsigned percent);  // true that share of the time
 
   FakeService service_;
   FakeGateway gateway_;
@@ -104,9 +141,19 @@ class FakeTegul {
   records::Channel voice_channel_;
   std::vector<records::Message> history_;
   std::map<std::string, std::uint64_t> sent_by_key_;  // idempotency key -> message id
+  // The text of each message stored by a send, in order, with the
+  // idempotency key it came with.
+  std::vector<std::pair<std::string, std::optional<std::string>>> stored_sends_;
+  // The fault each troubled request met ("lost", "slow", "server-error"), by
+  // its place among the requests.
+  std::map<std::size_t, std::string> troubled_;
   std::vector<std::string> issued_tokens_;
   std::unique_ptr<QObject> context_;  // owns the deferred echoes
   bool unreachable_ = false;
+  std::chrono::milliseconds answer_delay_{0};
+  unsigned lost_percent_ = 0;
+  unsigned error_percent_ = 0;
+  std::mt19937 random_{1};
   bool cut_sends_ = false;
   bool store_cut_sends_ = false;
   std::set<std::string> access_tokens_;
@@ -114,6 +161,7 @@ class FakeTegul {
   std::uint64_t issued_ = 0;
   std::uint64_t next_message_ = 1000;
   std::size_t readies_ = 0;
+  std::size_t resumes_ = 0;
 };
 
 }  // namespace tegul::testing

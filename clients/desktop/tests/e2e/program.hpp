@@ -1,0 +1,131 @@
+#pragma once
+// The real program under the test run's display against the standalone fake
+// service, as the tests that drive it share it: the two started as programs,
+// the fake's record read back and its orders given over plain HTTP, the
+// window driven with X input where an in-process twin at the same size draws
+// what is to be clicked, and the program's logs read for secrets at the end.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "env.hpp"
+#include "json/uuid.hpp"
+#include "process.hpp"
+#include "road.hpp"
+#include "screen.hpp"
+
+namespace tegul::e2e {
+
+// What the fake service was asked, as its record tells.
+struct Asked {
+  std::string method;
+  std::string path;
+  std::optional<std::string> idempotency_key;
+  bool bearer = false;
+  std::optional<std::string> fault;  // "lost", "slow" or "server-error", when the fake troubled it
+};
+// A message a send stored, with the key it came with.
+struct Stored {
+  std::string content;
+  std::optional<std::string> idempotency_key;
+};
+struct Record {
+  std::vector<Asked> requests;
+  std::uint64_t readies = 0;
+  std::uint64_t resumes = 0;
+  std::uint64_t gateways = 0;       // gateway connections ever opened
+  std::uint64_t open_gateways = 0;  // and those open now
+  std::uint64_t stored = 0;  // sent messages the service stored
+  std::vector<Stored> messages;
+  std::vector<std::string> tokens;
+
+  std::vector<Asked> to(const std::string& method, const std::string& path) const;
+};
+
+// A plain HTTP/1.1 request on loopback; the body of a 200 answer.
+std::optional<std::string> http(std::uint16_t port, const std::string& method, const std::string& path,
+                                const std::string& content = {});
+std::optional<Record> record_of(std::uint16_t port);
+
+std::string messages_path(const json::Uuid& channel);
+bool near(const screen::Rgb& shown, tk::Color expected);
+
+// The Secret Service entry of the session, through the desktop's own tool.
+std::optional<std::string> stored_session();
+void forget_session();
+// A session kept as earlier releases kept it.
+void keep_session(const std::string& token);
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  std::filesystem::path logs() const { return config.path() / "logs"; }
+
+  // The fake service as a program: its port is the first line it prints,
+  // and with "--refresh-token" a session it accepts the second.
+  void start_service(bool with_session = false);
+  // The program with its own folders and instance; its output goes to a file
+  // in its log folder, which is read for secrets at the end. Without the test
+  // run's own keyring it gets no session bus, so it can neither read nor
+  // write the user's own vault.
+  void start_program();
+
+  static bool private_keyring() { return std::getenv("REQUIRE_SECRET_SERVICE") != nullptr; }
+
+  // Tells the fake service program what to do ("unreachable", "cut-sends",
+  // "restart", ...), with the body the order takes ("on", "off", a number).
+  void order(const std::string& what, const std::string& value = {});
+
+  // Polls the service's record until `done` holds (a hung step fails the
+  // test; it is not a timing check).
+  bool wait_for_record(const std::function<bool(const Record&)>& done, std::chrono::seconds limit = 60s);
+  // The chat screen is up: READY sent and a conversation's messages asked for.
+  bool chat_shown(std::uint64_t readies = 1);
+
+  // Signs in through the real window, with or without keeping the session,
+  // where the twin, on the same login screen, draws the fields.
+  void sign_in_through_window(bool keep_signed_in);
+  // Waits until the real window shows at a point what the twin shows there.
+  bool shows_as_twin(tk::Point at, std::chrono::seconds limit = 20s);
+  // The whole pixels well inside a widget's bounds, clear of its border.
+  static tk::Rect inside(const tk::Rect& r);
+  // Waits until the real window shows an area as the twin draws it, pixel by
+  // pixel, leaving out the columns from `skip.first` to `skip.second` (a
+  // caret, which blinks on its own clock in each).
+  bool shows_area_as_twin(tk::Rect area, std::optional<std::pair<float, float>> skip = std::nullopt,
+                          std::chrono::seconds limit = 20s);
+  // Waits until the real window shows the text typed into the focused field
+  // as the twin, which typed the same, shows it.
+  bool shows_typed_as_twin(float text_x);
+  // The program signed in by typing into its window, and its twin signed in
+  // the same way.
+  void sign_in_through_the_window(bool keep_signed_in = false);
+
+  // Ends the program and reads every file of its log folder.
+  std::string end_and_read_logs();
+  void expect_no_secrets(const std::string& logged, const Record& record, std::vector<std::string> secrets = {});
+
+  tegul::testing::TempDir config;
+  std::unique_ptr<Child> service;
+  std::optional<std::uint32_t> service_seed;  // what the fake's random faults draw from
+  std::uint16_t port = 0;
+  std::string session_token;
+  std::unique_ptr<Child> program;
+  std::string window;
+  tk::Size window_size;
+  // The same program in process, at the same size, against its own fake:
+  // where it draws a field or a row is where the real window draws it.
+  std::optional<Road> twin;
+};
+
+}  // namespace tegul::e2e

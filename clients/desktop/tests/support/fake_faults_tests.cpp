@@ -1,0 +1,158 @@
+// The faults the fake service goes through on order, as a client meets them:
+// what the chaos run of the real program counts on when it gives the orders.
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "fake_tegul.hpp"
+#include "json/value.hpp"
+
+// After the program's headers: Qt's keyword macros would rewrite them.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QWebSocket>
+
+namespace tegul::testing {
+namespace {
+
+struct Answer {
+  int status = 0;  // 0: no answer came
+  std::string body;
+};
+
+class FakeFaults : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "fake_faults_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+  }
+
+  Answer ask(const char* method, const std::string& path, const std::string& body = {},
+             std::optional<std::string> key = std::nullopt) {
+    QNetworkRequest request(QUrl(QString::fromStdString(service.api_url() + path)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    if (!token.empty()) request.setRawHeader("Authorization", QByteArray::fromStdString("Bearer " + token));
+    if (key) request.setRawHeader("Idempotency-Key", QByteArray::fromStdString(*key));
+    QNetworkReply* reply = net.sendCustomRequest(request, method, QByteArray::fromStdString(body));
+    pump_until([reply] { return reply->isFinished(); }, path.c_str());
+    Answer a{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll().toStdString()};
+    reply->deleteLater();
+    return a;
+  }
+
+  void sign_in() {
+    const Answer a = ask("POST", "/api/auth/login",
+                         std::string(R"({"email":")") + FakeTegul::email + R"(","password":")" + FakeTegul::password +
+                             R"("})");
+    auto value = json::parse_value(a.body);
+    ASSERT_TRUE(value && value->as_object());
+    const json::Value* access = value->as_object()->find("access_token");
+    ASSERT_TRUE(access && access->as_string());
+    token = *access->as_string();
+  }
+
+  std::string send_path() const { return "/api/channels/" + service.text_channel().id.to_string() + "/messages"; }
+
+  // A figure of the record the standalone service tells a test.
+  std::uint64_t recorded(const char* name) {
+    auto value = json::parse_value(ask("GET", "/_fake/record").body);
+    if (!value || !value->as_object()) return ~0ull;
+    const json::Value* n = value->as_object()->find(name);
+    return n && n->as_u64() ? *n->as_u64() : ~0ull;
+  }
+
+  FakeTegul service;
+  QNetworkAccessManager net;
+  std::string token;
+};
+
+// A lost answer is one whose request was handled: the send is stored, and
+// its retry with the same key stores nothing more. A slow answer is late by
+// at least its delay.
+TEST_F(FakeFaults, ALostAnswerIsHandledAndASlowOneIsLate) {
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  ASSERT_EQ(ask("POST", "/_fake/lose", "100").status, 200);
+  EXPECT_EQ(ask("POST", send_path(), R"({"content":"Oi"})", "chave-1").status, 0);
+  EXPECT_EQ(recorded("stored"), 1u);
+  ASSERT_EQ(ask("POST", "/_fake/lose", "0").status, 200);
+  EXPECT_EQ(ask("POST", send_path(), R"({"content":"Oi"})", "chave-1").status, 200);
+  EXPECT_EQ(recorded("stored"), 1u);
+
+  ASSERT_EQ(ask("POST", "/_fake/slow", "400").status, 200);
+  QElapsedTimer waited;
+  waited.start();
+  EXPECT_EQ(ask("GET", "/api/guilds").status, 200);
+  EXPECT_GE(waited.elapsed(), 400);
+  ASSERT_EQ(ask("POST", "/_fake/slow", "0").status, 200);
+}
+
+// Server errors trouble every request to the service but sends, which a
+// person retries by hand; the record and the orders always answer. An
+// outage refuses everything, then the service is back on the same port.
+TEST_F(FakeFaults, ServerErrorsSpareSendsAndAnOutageEndsByItself) {
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  ASSERT_EQ(ask("POST", "/_fake/server-errors", "100").status, 200);
+  for (int i = 0; i < 6; ++i) {
+    const int status = ask("GET", "/api/guilds").status;
+    EXPECT_TRUE(status == 500 || status == 502 || status == 503) << status;
+  }
+  EXPECT_EQ(ask("POST", send_path(), R"({"content":"Oi"})", "chave-2").status, 200);
+  EXPECT_EQ(recorded("stored"), 1u);
+  ASSERT_EQ(ask("POST", "/_fake/server-errors", "0").status, 200);
+
+  ASSERT_EQ(ask("POST", "/_fake/outage", "500").status, 200);
+  pump_until([&] { return ask("GET", "/_fake/record").status == 0; }, "the outage");
+  pump_until([&] { return ask("GET", "/api/guilds").status == 200; }, "the service back");
+}
+
+TEST_F(FakeFaults, OrdersWithUnreadableValuesAreRefused) {
+  for (const auto& [order, value] : {std::pair{"gateway-close", "999"}, std::pair{"gateway-close", "mil"},
+                                     std::pair{"gateway-malformed", "nada"}, std::pair{"outage", ""},
+                                     std::pair{"slow", "-5"}, std::pair{"lose", "101"},
+                                     std::pair{"server-errors", "50%"}}) {
+    EXPECT_EQ(ask("POST", std::string("/_fake/") + order, value).status, 400) << order << " " << value;
+  }
+}
+
+// Each gateway fault as a websocket client meets it: a close with its code,
+// a cut without one, frames that break the websocket's rules (which end the
+// connection) and junk that does not.
+TEST_F(FakeFaults, GatewayFaultsReachAnOpenConnection) {
+  struct Case {
+    const char* order;
+    const char* value;
+    bool ends;
+    std::optional<int> close_code;
+  };
+  for (const Case& c : {Case{"gateway-close", "4000", true, 4000}, Case{"gateway-reset", "", true, std::nullopt},
+                        Case{"gateway-malformed", "reserved-bits", true, std::nullopt},
+                        Case{"gateway-malformed", "bad-utf8", true, std::nullopt},
+                        Case{"gateway-malformed", "junk", false, std::nullopt}}) {
+    SCOPED_TRACE(std::string(c.order) + " " + c.value);
+    QWebSocket client;
+    bool hello = false, ended = false;
+    QObject::connect(&client, &QWebSocket::textMessageReceived, [&](const QString&) { hello = true; });
+    QObject::connect(&client, &QWebSocket::disconnected, [&] { ended = true; });
+    client.open(QUrl(QString::fromStdString(service.gateway_url())));
+    pump_until([&] { return hello; }, "the gateway's hello");
+    ASSERT_EQ(ask("POST", std::string("/_fake/") + c.order, c.value).status, 200);
+    if (c.ends) {
+      pump_until([&] { return ended; }, "the connection's end");
+      if (c.close_code) EXPECT_EQ(static_cast<int>(client.closeCode()), *c.close_code);
+    } else {
+      ASSERT_EQ(ask("POST", "/_fake/gateway-close", "4001").status, 200);
+      pump_until([&] { return ended; }, "the connection's end");
+      EXPECT_EQ(static_cast<int>(client.closeCode()), 4001) << "the junk ended the connection first";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tegul::testing
