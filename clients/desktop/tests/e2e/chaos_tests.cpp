@@ -132,7 +132,14 @@ class Chaos : public Program {
   // the window shows it as the twin does, sends it with Enter and waits
   // until the composer is empty again, as the twin's is.
   bool type_and_send(const tk::Rect& composer, const std::string& text) {
-    twin->harness->click(composer.center());
+    // On a loaded machine the twin's composer may take the focus only once
+    // its conversation has loaded.
+    const bool focused = twin->wait_for([&] {
+      twin->harness->click(composer.center());
+      twin->harness->frame();
+      return static_cast<bool>(twin->harness->input_method(twin->harness->main()));
+    });
+    if (!focused) return false;
     twin->harness->type_text(text);
     if (!screen::click(window, composer.center()) || !screen::type(text)) return false;
     if (!shows_typed_as_twin(composer.x)) return false;
