@@ -654,6 +654,8 @@ struct ChatState {
   IdMap<std::vector<Role>> server_roles;
   IdMap<std::uint32_t> server_permissions;
   IdMap<IdMap<std::uint64_t>> read_receipts;  // channel, then user, to the last message read
+  bool read_receipts_loaded = false;          // the service's list has arrived
+  IdSet receipts_hidden;                      // the users the service said hide their receipts
   std::vector<records::Relationship> relationships;
   std::vector<UserProfile> blocked_users;
   IdSet online_users;
