@@ -429,6 +429,7 @@ struct FeedbackDialog {
   bool with_details = true;
   bool sending = false;
   std::uint8_t kind = 0;  // 0 idea, 1 problem, 2 praise
+  std::uint64_t form = 0;  // which opening of the dialog this is; answers name theirs
 };
 
 using username::UsernameField;
@@ -779,6 +780,7 @@ struct ChatState {
   std::string bio_input;           // at most 190 characters
   std::string display_name_input;  // at most 32 characters
   std::optional<FeedbackDialog> feedback_dialog;
+  std::uint64_t feedback_forms = 0;  // the dialog's openings so far
   std::vector<records::CustomEmoji> own_emojis;
   std::vector<records::Sticker> own_stickers;
   bool own_art_loaded = false;
