@@ -120,7 +120,11 @@ std::optional<Element> light_mode_card_overlay(const ChatState& s) {
                               13)
                             .style(&ui::muted_text_style)
                             .width(Length::fill()),
-                        tk::row<ChatMessage>({std::move(use), std::move(keep)}).spacing(10).align_items(Alignment::Center),
+                        // A long translation puts the second button under the first.
+                        tk::row<ChatMessage>({std::move(use), std::move(keep)})
+                            .spacing(10)
+                            .align_items(Alignment::Center)
+                            .wrap(10),
                         plain(tr("O app reabre sozinho ao trocar."), 12).style(&ui::muted_text_style)})
                        .spacing(10);
   Element card =

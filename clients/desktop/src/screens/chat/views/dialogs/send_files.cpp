@@ -129,7 +129,7 @@ std::optional<Element> file_send_confirmation_overlay(const ChatState& s) {
   body.push(dialog_title_row(std::move(title), discard));
   body.push(dialog_paragraph(tr("O tipo é conferido pelo conteúdo do arquivo no servidor.")));
   body.push(std::move(tiles));
-  body.push(tk::column<ChatMessage>({label(tr("Legenda"), 12.5f, true), std::move(caption)}).spacing(6));
+  body.push(tk::column<ChatMessage>({label(tr("Legenda"), 12.5f, true), std::move(caption)}).spacing(6).width(Length::fill()));
   Element size = plain(i18n::fill_placeholders(tr("{size} no total"), {{"size", media::file_size_label(total)}}), 12.5f)
                      .style(&ui::muted_text_style);
   std::vector<Element> buttons;

@@ -12,6 +12,7 @@
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/root/layout.hpp"
 #include "screens/chat/views/root/overlays.hpp"
+#include "screens/chat/views/root/username_screen.hpp"
 #include "settings/display.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
@@ -114,7 +115,7 @@ constexpr std::array<OverlaySlot, 22> overlay_slots{{
     {file_send_confirmation_overlay, true},
     {sign_out_confirmation_overlay, true},
     {theme_removal_confirmation_overlay, true},
-    {nullptr /* theme_preview_overlay */, true},
+    {theme_preview_overlay, true},
     {shortcut_list_overlay, true},
     {information_notice_overlay, false},
 }};
@@ -196,6 +197,8 @@ void write_display_values(const ChatState& s, bool background) {
 std::optional<Element> chat_layer_view(const ChatState&, LayerKind) { return std::nullopt; }
 
 Element chat_view(const ChatState& s, float width, float height) {
+  // An account still without a username sees only the screen that picks one.
+  if (auto screen = username_migration_view(s)) return std::move(*screen);
   const std::optional<themes::ImageHandle> picture = background_picture(s);
   write_display_values(s, picture.has_value());
   std::vector<DrawnLayer> layers = drawn_layers(s);
