@@ -76,7 +76,7 @@ Element media(const ChatState& s, const GifResult& chosen) {
                      .center()
                      .clip(true)
                      .style(&ui::surface_box_small_style);
-  Element badge = tk::container(Element(tk::container(Element(label(tr("GIF"), 11, true))).padding({2, 7}).style(&ui::media_label_style)))
+  Element badge = tk::container(Element(tk::container(Element(label("GIF", 11, true))).padding({2, 7}).style(&ui::media_label_style)))
                       .padding(10);
   return tk::stack<ChatMessage>({std::move(well), std::move(badge)}).width(Length::fill()).height(Length::fixed(media_height));
 }
