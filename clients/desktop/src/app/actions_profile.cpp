@@ -45,7 +45,7 @@ ActionTask feedback(const net::ApiClient& api, chat::FeedbackRequest& f) {
   static constexpr records::FeedbackKind kinds[] = {records::FeedbackKind::idea, records::FeedbackKind::problem,
                                                     records::FeedbackKind::praise};
   const auto kind = f.kind < std::size(kinds) ? kinds[f.kind] : records::FeedbackKind::idea;
-  return tasks::feedback_task(api, kind, std::move(f.text), std::move(f.details));
+  return tasks::feedback_task(api, kind, std::move(f.text), std::move(f.details), f.form);
 }
 
 ActionTask status(const net::ApiClient& api, std::uint8_t wanted) {

@@ -17,10 +17,10 @@ plat::rt::Task<AppMessage> mute_body(net::ApiClient client, std::string path, pa
   co_return action_done(dropped(co_await net::put_mute(std::move(client), std::move(path), mute)));
 }
 
-plat::rt::Task<AppMessage> feedback_body(net::ApiClient client, json::Value body) {
+plat::rt::Task<AppMessage> feedback_body(net::ApiClient client, json::Value body, std::uint64_t form) {
   auto sent = co_await net::api_request<records::FeedbackReceipt>(std::move(client), "POST", "/api/feedback",
                                                                   std::move(body));
-  co_return feedback_result(with_error_text(dropped(std::move(sent))));
+  co_return feedback_result(with_error_text(dropped(std::move(sent))), form);
 }
 
 }  // namespace
@@ -65,8 +65,9 @@ AppTask remove_avatar_task(net::ApiClient client) {
   return launch(body(std::move(client)));
 }
 
-AppMessage feedback_result(TextResult<void> outcome) {
+AppMessage feedback_result(TextResult<void> outcome, std::uint64_t form) {
   chat::FeedbackMessage m;
+  m.form = form;
   if (outcome) {
     m.kind = chat::FeedbackMessage::Kind::sent;
   } else {
@@ -77,9 +78,9 @@ AppMessage feedback_result(TextResult<void> outcome) {
 }
 
 AppTask feedback_task(net::ApiClient client, records::FeedbackKind kind, std::string text,
-                      std::optional<std::string> system_info) {
+                      std::optional<std::string> system_info, std::uint64_t form) {
   payloads::FeedbackRequest request = payloads::trimmed({kind, std::move(text), std::move(system_info)});
-  return launch(feedback_body(std::move(client), payloads::body_value(request)));
+  return launch(feedback_body(std::move(client), payloads::body_value(request), form));
 }
 
 }  // namespace tegul::tasks

@@ -36,11 +36,11 @@ AppTask set_status_task(net::ApiClient client, records::UserStatus status);
 // DELETE "/api/users/@me/avatar"; ends in avatar_changed.
 AppTask remove_avatar_task(net::ApiClient client);
 
-// `chat` with the feedback dialog's outcome.
-AppMessage feedback_result(TextResult<void> outcome);
+// `chat` with the outcome for the feedback dialog's opening `form`.
+AppMessage feedback_result(TextResult<void> outcome, std::uint64_t form);
 // POST "/api/feedback" with the trimmed text and, when not blank, the system
-// description.
+// description; the answer names the dialog's opening `form`.
 AppTask feedback_task(net::ApiClient client, records::FeedbackKind kind, std::string text,
-                      std::optional<std::string> system_info);
+                      std::optional<std::string> system_info, std::uint64_t form);
 
 }  // namespace tegul::tasks

@@ -16,6 +16,8 @@ tk::ContainerStyle backdrop_style(const tk::Theme& theme, tk::ContainerStatus st
 tk::ContainerStyle dialog_card_style(const tk::Theme& theme, tk::ContainerStatus status);
 // A well inside a card: `bg_app` on a `border` line, corners 12.
 tk::ContainerStyle card_well_style(const tk::Theme& theme, tk::ContainerStatus status);
+// A rounded field around a bare input: `surface` on a `border` line, corners 14.
+tk::ContainerStyle rounded_field_style(const tk::Theme& theme, tk::ContainerStatus status);
 // Tooltip cards and small floating cards: `panel` on a `border` line,
 // corners 8, a light shadow in rich graphics (the tooltip box's look).
 tk::ContainerStyle small_card_style(const tk::Theme& theme, tk::ContainerStatus status);

@@ -1,11 +1,11 @@
 // The real program under the test run's display against the standalone fake
 // service: signed in through its window with X input, its conversation opened,
-// a message sent, its dialogs opened, answered and closed, and what the
-// service was asked and what the program wrote to its logs read back; a
-// session kept in the Secret Service restored at start without the login
-// screen; and the roads of a kept session that cannot be renewed at once: the
-// service out of reach at start, the renewal refused, and the service started
-// again knowing nothing of the session.
+// a message sent, its dialogs opened, answered and closed, a call answered
+// from its banner, and what the service was asked and what the program wrote
+// to its logs read back; a session kept in the Secret Service restored at
+// start without the login screen; and the roads of a kept session that cannot
+// be renewed at once: the service out of reach at start, the renewal refused,
+// and the service started again knowing nothing of the session.
 #include <algorithm>
 #include <chrono>
 #include <optional>
@@ -164,6 +164,49 @@ TEST_F(Program, OpensTheShortcutListAndDeletesAnOwnMessageThroughItsConfirmation
   EXPECT_TRUE(record->to("DELETE", own_message)[0].bearer);
   channel_still_opens();
   ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_dialog_deleted.png")));
+  expect_no_secrets(end_and_read_logs(), *record);
+}
+
+// A call rings in the direct conversation: the gateway brings the call's
+// record, the banner shows where the twin shows it, and "Atender" in the real
+// window accepts the call at the service and takes the banner down.
+TEST_F(Program, AnswersAnIncomingCallFromItsBanner) {
+  NEEDS_X_DISPLAY();
+  sign_in_through_the_window();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(chat_shown());
+  order("ring");
+  twin->fake.ring();
+  ASSERT_TRUE(twin->wait_for([&] {
+    twin->harness->frame();
+    return twin->shows_text("Atender");
+  }));
+  const auto banner = twin->harness->find_id("incoming-call");
+  const auto answer = twin->harness->find_text("Atender");
+  ASSERT_TRUE(banner && answer);
+  EXPECT_TRUE(twin->shows_text("Bruno está ligando · 1 na chamada")) << "Bruno is in the call already";
+  const tk::Point on_card{banner->x + 8, banner->y + 8};
+  ASSERT_TRUE(shows_as_twin(on_card));
+  ASSERT_TRUE(shows_as_twin(answer->center()));
+  ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_dialog_incoming_call.png")));
+  const std::string accept = "/api/calls/" + twin->fake.call().id.to_string() + "/accept";
+  auto record = record_of(port);
+  ASSERT_TRUE(record);
+  EXPECT_TRUE(record->to("POST", accept).empty()) << "nothing is answered before the press";
+
+  ASSERT_TRUE(screen::click(window, answer->center()));
+  ASSERT_TRUE(wait_for_record([&](const Record& r) { return r.to("POST", accept).size() == 1; }));
+  twin->harness->click(answer->center());
+  ASSERT_TRUE(twin->wait_for([&] {
+    twin->harness->frame();
+    return !twin->shows_id("incoming-call");
+  }));
+  // Where the card was, the window shows what the twin shows without it.
+  EXPECT_TRUE(shows_as_twin(on_card));
+  ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_dialog_call_answered.png")));
+  record = record_of(port);
+  ASSERT_TRUE(record);
+  EXPECT_TRUE(record->to("POST", accept)[0].bearer);
   expect_no_secrets(end_and_read_logs(), *record);
 }
 

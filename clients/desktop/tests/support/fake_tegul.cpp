@@ -141,6 +141,9 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     m.created_at = now_utc();
     history_.push_back(m);
   }
+  call_.id = uuid(80);
+  call_.channel_id = direct_.id;
+  call_.caller = friend_;
   for (std::uint64_t i = 1; i <= channel_history; ++i) {
     records::Message m;
     m.id = 100 + i;
@@ -221,6 +224,18 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     return ok("{}");
   });
   // Once this answer is out: the restart cuts the connection that asked.
+  service_.on("POST", "/_fake/ring", [this](const FakeRequest&) {
+    ring();
+    return ok("{}");
+  });
+  service_.on("POST", "/api/calls/" + call_.id.to_string() + "/accept", [this](const FakeRequest& r) {
+    FakeResponse answer = authorised(r, {});
+    if (answer.status != 200) return answer;
+    call_.state = "active";
+    ++call_.version;
+    for (records::CallPerson& p : call_.participants) p.state = "accepted";
+    return ok(json::write(call_));
+  });
   service_.on("POST", "/_fake/restart", [this](const FakeRequest&) {
     QTimer::singleShot(0, context_.get(), [this] { restart(); });
     return ok("{}");
@@ -552,6 +567,21 @@ FakeResponse FakeTegul::delete_message(const FakeRequest& request, std::uint64_t
     }
   });
   return answer;
+}
+
+void FakeTegul::ring() {
+  call_.state = "ringing";
+  ++call_.version;
+  call_.expires_at = json::Time{now_utc().seconds + 60, 0};
+  call_.participants = {{friend_, "accepted"}, {user_, "invited"}};
+  tell_everyone("CALL_UPDATE", json::write(call_));
+}
+
+void FakeTegul::tell_everyone(std::string_view event, const std::string& payload) {
+  for (std::size_t i = 0; i < gateway_.connections(); ++i) {
+    FakeGatewayConnection& c = gateway_.connection(i);
+    if (c.open()) c.send_text(dispatch(event, payload, ++next_message_));
+  }
 }
 
 void FakeTegul::echo(const records::Message& message) {

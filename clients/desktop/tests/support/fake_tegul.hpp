@@ -6,7 +6,8 @@
 // Tests use it in process; the standalone program serves it to a real client,
 // tells the test what it was asked through GET "/_fake/record" and takes its
 // orders through POST "/_fake/unreachable", "/_fake/cut-sends" (a body of "on"
-// or "off"), "/_fake/restart", and the faults of a service in trouble:
+// or "off"), "/_fake/restart", "/_fake/ring" (the friend calls in the
+// direct conversation), and the faults of a service in trouble:
 // "/_fake/gateway-close" (a close code, 1000 when none), "/_fake/gateway-reset",
 // "/_fake/gateway-malformed" (a kind of `MalformedFrame`), "/_fake/outage"
 // (milliseconds), "/_fake/slow" (milliseconds, 0 off), "/_fake/lose" and
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "fake_service.hpp"
+#include "net/records/call.hpp"
 #include "net/records/channel.hpp"
 #include "net/records/guild.hpp"
 #include "net/records/message.hpp"
@@ -110,6 +112,11 @@ class FakeTegul {
     cut_sends_ = on;
     store_cut_sends_ = after_storing;
   }
+  // The friend calls the user in the direct conversation: every session is
+  // sent the call's record, ringing, with the user invited. The user may
+  // accept it (POST "/api/calls/{id}/accept"), which makes it active.
+  void ring();
+  const records::CallSession& call() const { return call_; }
   // The messages the service holds for a conversation, oldest first.
   std::vector<records::Message> messages_in(const json::Uuid& channel) const;
   // The access and refresh tokens handed out so far.
@@ -126,6 +133,7 @@ class FakeTegul {
   FakeResponse post_message(const FakeRequest& request, const records::Channel& channel);
   FakeResponse delete_message(const FakeRequest& request, std::uint64_t id);
   void echo(const records::Message& message);
+  void tell_everyone(std::string_view event, const std::string& payload);
   FakeResponse record() const;
   bool draw(unsigned percent);  // true that share of the time
 
@@ -139,6 +147,7 @@ class FakeTegul {
   records::Guild second_server_;
   records::Channel second_channel_;
   records::Channel voice_channel_;
+  records::CallSession call_;
   std::vector<records::Message> history_;
   std::map<std::string, std::uint64_t> sent_by_key_;  // idempotency key -> message id
   // The text of each message stored by a send, in order, with the

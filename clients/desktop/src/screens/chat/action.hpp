@@ -311,6 +311,7 @@ struct FeedbackRequest {  // send_feedback
   std::uint8_t kind = 0;
   std::string text;
   std::optional<std::string> details;
+  std::uint64_t form = 0;  // handed back with the answer
   friend bool operator==(const FeedbackRequest&, const FeedbackRequest&) = default;
 };
 struct UsernameChange {  // change_username; the password is never logged

@@ -63,24 +63,25 @@ bool close_top_layer(ChatState& s, ChatAction& action) {
       close_flag(s.look.reset_confirm) || close_flag(s.sign_out_confirm)) {
     return true;
   }
-  // The GIF viewer closes before the picker that holds it.
-  if (close_gif_viewer(s)) return true;
-  if (close_flag(s.attach_menu_open) || close_flag(s.picker_open)) return true;
   if (!s.staged_files.empty() && !s.uploading) {
     s.staged_files.clear();
     s.attachments_shown = false;
     return true;
   }
+  // The GIF viewer closes before the picker that holds it.
+  if (close_gif_viewer(s)) return true;
   if (close_opt(s.seen_by_message) ||
       (s.server_settings && close_opt(s.server_settings->pending_role_delete)) ||
       close_opt(s.account_dialogs.end_session_confirm) || close_opt(s.delete_confirm) || close_opt(s.forward_dialog)) {
     return true;
   }
   if (close_account_dialog(s)) return true;
-  if (close_opt(s.leave_confirm) || close_opt(s.kick_confirm) || close_opt(s.mute_dialog) ||
-      close_opt(s.feedback_dialog)) {
+  if (close_opt(s.leave_confirm) || close_opt(s.kick_confirm) || close_flag(s.group_rename_active) ||
+      close_opt(s.mute_dialog) || close_opt(s.feedback_dialog)) {
     return true;
   }
+  // The picker and the attach menu open beside the composer, beneath the dialogs.
+  if (close_flag(s.attach_menu_open) || close_flag(s.picker_open)) return true;
   if (close_flag(s.status_menu_open)) return true;
   if (close_opt(s.leave_group_confirm)) return true;
   if (close_opt(s.switcher) || close_opt(s.media_viewer) || close_opt(s.crop_session) || close_opt(s.channel_editor) ||

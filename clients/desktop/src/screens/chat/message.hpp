@@ -434,6 +434,7 @@ struct FeedbackMessage {
   Kind kind = Kind::open;
   std::uint8_t value = 0;  // kind: 0 idea, 1 problem, 2 praise; with_details: 0 or 1
   std::string text;        // text, or the failure
+  std::uint64_t form = 0;  // sent, failed: the opening of the dialog that sent it
 };
 // The profile editor's forms.
 struct ProfileEditorMessage {

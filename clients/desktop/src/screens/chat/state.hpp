@@ -429,6 +429,7 @@ struct FeedbackDialog {
   bool with_details = true;
   bool sending = false;
   std::uint8_t kind = 0;  // 0 idea, 1 problem, 2 praise
+  std::uint64_t form = 0;  // which opening of the dialog this is; answers name theirs
 };
 
 using username::UsernameField;
@@ -654,6 +655,8 @@ struct ChatState {
   IdMap<std::vector<Role>> server_roles;
   IdMap<std::uint32_t> server_permissions;
   IdMap<IdMap<std::uint64_t>> read_receipts;  // channel, then user, to the last message read
+  bool read_receipts_loaded = false;          // the service's list has arrived
+  IdSet receipts_hidden;                      // the users the service said hide their receipts
   std::vector<records::Relationship> relationships;
   std::vector<UserProfile> blocked_users;
   IdSet online_users;
@@ -777,6 +780,7 @@ struct ChatState {
   std::string bio_input;           // at most 190 characters
   std::string display_name_input;  // at most 32 characters
   std::optional<FeedbackDialog> feedback_dialog;
+  std::uint64_t feedback_forms = 0;  // the dialog's openings so far
   std::vector<records::CustomEmoji> own_emojis;
   std::vector<records::Sticker> own_stickers;
   bool own_art_loaded = false;

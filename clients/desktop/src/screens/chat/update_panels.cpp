@@ -376,7 +376,14 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
     }
     case MessageTag::save_own_profile: action = save_own_profile(s); return true;
     case MessageTag::feedback: action = feedback_update(s, std::move(m.arg<FeedbackMessage>())); return true;
-    case MessageTag::open_seen_by: action = open_seen_by(s, m.arg<MessageId>()); return true;
+    case MessageTag::open_seen_by:
+      // With a message the dialog opens for it; without one it closes.
+      if (const auto* id = m.get<MessageId>()) {
+        action = open_seen_by(s, *id);
+      } else {
+        s.seen_by_message.reset();
+      }
+      return true;
     case MessageTag::profile_editor:
       action = profile_editor_update(s, std::move(m.arg<ProfileEditorMessage>()));
       return true;

@@ -35,7 +35,7 @@ TEST_F(Personal, EachTaskSendsItsRequest) {
        R"({"status":"do_not_disturb"})", self_json(), AppMessageKind::self_loaded},
       {[&] { return remove_avatar_task(client); }, "DELETE", "/api/users/@me/avatar", "", self_json(),
        AppMessageKind::avatar_changed},
-      {[&] { return feedback_task(client, records::FeedbackKind::praise, "  abc ", " \t "); }, "POST", "/api/feedback",
+      {[&] { return feedback_task(client, records::FeedbackKind::praise, "  abc ", " \t ", 1); }, "POST", "/api/feedback",
        R"({"kind":"praise","message":"abc"})",
        R"({"id":")" + other_id + R"(","kind":"praise","created_at":"2024-05-01T12:00:00Z","has_screenshot":false})",
        AppMessageKind::chat},
@@ -45,14 +45,15 @@ TEST_F(Personal, EachTaskSendsItsRequest) {
 TEST_F(Personal, FeedbackTellsTheDialogHowItWent) {
   sign_in();
   service.on("POST", "/api/feedback", FakeResponse::json(200, "{}"));
-  const AppMessage got = run_one(feedback_task(client, records::FeedbackKind::problem, "x", "linux x86_64"));
+  const AppMessage got = run_one(feedback_task(client, records::FeedbackKind::problem, "x", "linux x86_64", 7));
   EXPECT_EQ(service.requests().at(0).body, R"({"kind":"problem","message":"x","system_info":"linux x86_64"})");
   const auto& failed = std::get<chat::FeedbackMessage>((*got.get<app::ChatBox>())->payload);
   EXPECT_EQ(failed.kind, chat::FeedbackMessage::Kind::failed);
   EXPECT_TRUE(failed.text.starts_with("Resposta inválida do servidor: "));
+  EXPECT_EQ(failed.form, 7u) << "the answer names the dialog that asked";
 
   plat::rt::testing::run(net::api_tokens_clear(client));
-  const AppMessage expired = run_one(feedback_task(client, records::FeedbackKind::idea, "x", std::nullopt));
+  const AppMessage expired = run_one(feedback_task(client, records::FeedbackKind::idea, "x", std::nullopt, 8));
   EXPECT_EQ(std::get<chat::FeedbackMessage>((*expired.get<app::ChatBox>())->payload).text,
             "Sessão expirada. Entre novamente.");
 }

@@ -175,6 +175,7 @@ ChatAction set_conversation_mute(ChatState& s, const Id& target) {
   dialog.target_text = std::move(title);
   dialog.target_id = target;
   dialog.target_type = type;
+  dialog.duration = MuteDuration::eight_hours;  // what the dialog offers first
   s.mute_dialog = std::move(dialog);
   return {};
 }

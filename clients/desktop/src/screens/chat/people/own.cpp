@@ -61,6 +61,7 @@ ChatAction feedback_update(ChatState& s, FeedbackMessage m) {
   auto& dialog = s.feedback_dialog;
   if (m.kind == Kind::open) {
     dialog = FeedbackDialog{};
+    dialog->form = ++s.feedback_forms;
     return {};
   }
   if (!dialog) return {};
@@ -80,13 +81,17 @@ ChatAction feedback_update(ChatState& s, FeedbackMessage m) {
       dialog->error.reset();
       std::optional<std::string> details;
       if (dialog->with_details) details = feedback_details_line(s);
-      return {ActionTag::send_feedback, FeedbackRequest{dialog->kind, std::string(text), std::move(details)}};
+      return {ActionTag::send_feedback,
+              FeedbackRequest{dialog->kind, std::string(text), std::move(details), dialog->form}};
     }
+    // An answer for a dialog closed since, and perhaps opened again, is not this one's.
     case Kind::sent:
+      if (m.form != dialog->form) return {};
       dialog.reset();
       s.notice = tr("Obrigado! Seu feedback chegou.");
       return {};
     case Kind::failed:
+      if (m.form != dialog->form) return {};
       dialog->sending = false;
       dialog->error = std::move(m.text);
       return {};

@@ -10,10 +10,11 @@ using testing::id;
 using testing::message;
 using testing::signed_in;
 
-FeedbackMessage feedback(FeedbackMessage::Kind kind, std::string text = {}) {
+FeedbackMessage feedback(FeedbackMessage::Kind kind, std::string text = {}, std::uint64_t form = 0) {
   FeedbackMessage m;
   m.kind = kind;
   m.text = std::move(text);
+  m.form = form;
   return m;
 }
 
@@ -55,10 +56,34 @@ TEST(Feedback, SendsOnceWithTheDetailsLine) {
   ChatAction sent = feedback_update(s, feedback(FeedbackMessage::Kind::send));
   EXPECT_EQ(sent.as<FeedbackRequest>().details, "windows x86_64, Tegul 0.2.6, bonito");
   EXPECT_TRUE(feedback_update(s, feedback(FeedbackMessage::Kind::send)).is_nothing());
-  feedback_update(s, feedback(FeedbackMessage::Kind::failed, "Falhou."));
+  const std::uint64_t form = sent.as<FeedbackRequest>().form;
+  feedback_update(s, feedback(FeedbackMessage::Kind::failed, "Falhou.", form));
+  EXPECT_EQ(s.feedback_dialog->error, "Falhou.");
   EXPECT_EQ(feedback_update(s, feedback(FeedbackMessage::Kind::send)).tag, ActionTag::send_feedback);
-  feedback_update(s, feedback(FeedbackMessage::Kind::sent));
+  feedback_update(s, feedback(FeedbackMessage::Kind::sent, {}, form));
   EXPECT_FALSE(s.feedback_dialog);
+  EXPECT_EQ(s.notice, "Obrigado! Seu feedback chegou.");
+}
+
+TEST(Feedback, AnAnswerForADialogClosedMeanwhileLeavesTheNewOneAlone) {
+  ChatState s = signed_in(0);
+  feedback_update(s, feedback(FeedbackMessage::Kind::open));
+  feedback_update(s, feedback(FeedbackMessage::Kind::text, "primeira"));
+  const std::uint64_t first = feedback_update(s, feedback(FeedbackMessage::Kind::send)).as<FeedbackRequest>().form;
+  feedback_update(s, feedback(FeedbackMessage::Kind::close));
+  feedback_update(s, feedback(FeedbackMessage::Kind::open));
+  feedback_update(s, feedback(FeedbackMessage::Kind::text, "segunda, ainda não enviada"));
+
+  for (auto kind : {FeedbackMessage::Kind::sent, FeedbackMessage::Kind::failed}) {
+    feedback_update(s, feedback(kind, "Falhou.", first));
+    ASSERT_TRUE(s.feedback_dialog) << "the new form stays";
+    EXPECT_EQ(s.feedback_dialog->text, "segunda, ainda não enviada");
+    EXPECT_FALSE(s.feedback_dialog->error);
+    EXPECT_FALSE(s.notice) << "nothing of it was sent";
+  }
+  const ChatAction second = feedback_update(s, feedback(FeedbackMessage::Kind::send));
+  ASSERT_EQ(second.tag, ActionTag::send_feedback);
+  EXPECT_NE(second.as<FeedbackRequest>().form, first);
 }
 
 TEST(SeenBy, OpensForOwnMessagesInConversationsWhileReceiptsAreOn) {

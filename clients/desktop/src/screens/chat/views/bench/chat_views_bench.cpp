@@ -11,7 +11,12 @@
 //              uncovered): the reference the other cases are compared with;
 //   scrolling  a wheel turn of 240 px towards older messages, then a frame;
 //   arrival    another person's message stored in the open conversation
-//              (update + redraw).
+//              (update + redraw);
+//   dialog on  with 1,000 messages, the frame that opens the message delete
+//              confirmation over the feed, and
+//   dialog off the frame that closes it, each with the most feed rows built
+//              again in one of its frames (goal: none; goal for the cost: at
+//              most 1.5 times the repaint).
 // What the views publish goes through the chat screen's own update, as in
 // the program (the actions it asks for, network and storage, are dropped).
 // The cases take turns in rounds, so that a change in the machine's load
@@ -36,17 +41,18 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "frames.hpp"
 #include "render.hpp"
 #include "runtime.hpp"
 #include "screens/chat/feed/store.hpp"
-#include "screens/chat/feed/store.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/call/tiles.hpp"
 #include "screens/chat/views/root/root.hpp"
 #include "tk/testing.hpp"
+#include "tk/widget/lazy.hpp"
 #include "ui/colors.hpp"
 #include "ui/toolkit_theme.hpp"
 #include "fixture.hpp"
@@ -226,10 +232,46 @@ struct Bench {
     if (s == tk::Status::Ignored) direction = -direction;
   }
 
+  // The elements the feed's memoised rows hold now (kept, so that a row
+  // built again can never get the address of the one it replaced).
+  using RowState = tk::widget::Lazy<std::uint64_t>::State;
+  std::vector<tk::ElementBase> feed_rows() const {
+    std::vector<tk::ElementBase> out;
+    walk_rows(runtime->window(id)->tree, false, out);
+    return out;
+  }
+  static void walk_rows(const tk::Tree& tree, bool in_feed, std::vector<tk::ElementBase>& out) {
+    in_feed = in_feed || tree.id() == "feed";
+    if (in_feed && tree.tag() == tk::Tag::of<RowState>()) out.push_back(tree.state<RowState>().element);
+    for (const tk::Tree& child : tree.children()) walk_rows(child, in_feed, out);
+  }
+  // How many of the feed's rows hold an element they did not hold before.
+  std::size_t rows_built_since(const std::vector<tk::ElementBase>& before) const {
+    std::size_t built = 0;
+    for (const tk::ElementBase& row : feed_rows()) {
+      built += std::none_of(before.begin(), before.end(),
+                            [&](const tk::ElementBase& old) { return &old.widget() == &row.widget(); });
+    }
+    return built;
+  }
+
+  // The message menu's request for one of the user's own messages, the newest.
+  std::optional<ChatMessage> delete_request(chat::MessageMenuMessage::Kind kind) const {
+    const chat::ChatState& s = sample.state;
+    const chat::MessageTree& tree = s.messages.at(*s.open_conversation);
+    auto own = std::find_if(tree.rbegin(), tree.rend(), [&](const auto& m) { return m.second.author.id == s.own_user.id; });
+    if (own == tree.rend()) return std::nullopt;
+    chat::MessageMenuMessage m;
+    m.kind = kind;
+    m.message = own->first;
+    return ChatMessage{chat::MessageTag::message_menu, m};
+  }
+
   // Runs `step` (which delivers or dispatches) and then `finish` (which
-  // draws the frame), `frames_per_round` times, adding to `f`.
-  void measure(Figures& f, const std::function<void()>& step, const std::function<void()>& finish) {
-    for (int i = 0; i < frames_per_round; ++i) {
+  // draws the frame), `frames` times, adding to `f`.
+  void measure(Figures& f, const std::function<void()>& step, const std::function<void()>& finish,
+               int frames = frames_per_round) {
+    for (int i = 0; i < frames; ++i) {
       clock.advance(std::chrono::milliseconds(16));
       meter = {};
       const auto start = Clock::now();
@@ -249,13 +291,16 @@ struct Bench {
   }
 };
 
-void print(const char* name, std::size_t count, const Figures& f, double reference, const char* unit = "msgs") {
+void print(const char* name, std::size_t count, const Figures& f, double reference, const char* unit = "msgs",
+           std::optional<std::size_t> rows_rebuilt = std::nullopt) {
   const double frame = median(f.total);
   std::printf(
       "%-10s %6zu %-6s update %6.3f  view %6.3f  layout %6.3f  draw %6.3f  frame %6.3f ms  %6.3fx repaint  drawn "
-      "%5.1f%%  moved %5.1f%%\n",
+      "%5.1f%%  moved %5.1f%%",
       name, count, unit, median(f.update), median(f.view), median(f.layout), median(f.draw), frame,
       reference > 0 ? frame / reference : 0, 100 * mean(f.drawn), 100 * mean(f.moved));
+  if (rows_rebuilt) std::printf("  feed rows built again %zu", *rows_rebuilt);
+  std::printf("\n");
 }
 
 // Runs the four cases with the light renderer, or the rich one on `gl`.
@@ -267,8 +312,14 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
     b.runtime->redraw(b.id);
     b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{{1100, 500}}});
     b.runtime->redraw(b.id);
-    Figures idle, repaint, scrolling, arrival;
+    Figures idle, repaint, scrolling, arrival, dialog_on, dialog_off;
+    std::size_t rebuilt_on = 0, rebuilt_off = 0;
     const auto redraw = [&] { b.runtime->redraw(b.id); };
+    const auto deliver = [&](std::optional<ChatMessage> m) {
+      return [&b, m] {
+        if (m) b.runtime->deliver(std::any(*m));
+      };
+    };
     for (int round = 0; round < rounds; ++round) {
       b.measure(idle, [&] { b.tick(false); }, redraw);
       b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
@@ -277,12 +328,26 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
       b.wheel(-1e9f);
       b.runtime->redraw(b.id);
       b.measure(arrival, [&] { b.tick(true); }, redraw);
+      if (count != 1000) continue;
+      const auto open = b.delete_request(chat::MessageMenuMessage::Kind::ask_delete);
+      const auto close = b.delete_request(chat::MessageMenuMessage::Kind::cancel_delete);
+      for (int i = 0; i < frames_per_round; ++i) {
+        auto rows = b.feed_rows();
+        b.measure(dialog_on, deliver(open), redraw, 1);
+        rebuilt_on = std::max(rebuilt_on, b.rows_built_since(rows));
+        rows = b.feed_rows();
+        b.measure(dialog_off, deliver(close), redraw, 1);
+        rebuilt_off = std::max(rebuilt_off, b.rows_built_since(rows));
+      }
     }
     const double reference = median(repaint.total);
     print("idle", count, idle, reference);
     print("repaint", count, repaint, reference);
     print("scrolling", count, scrolling, reference);
     print("arrival", count, arrival, reference);
+    if (count != 1000) continue;
+    print("dialog on", count, dialog_on, reference, "msgs", rebuilt_on);
+    print("dialog off", count, dialog_off, reference, "msgs", rebuilt_off);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "screens/chat/views/call/share_picker.hpp"
 #include "screens/chat/views/root/layout.hpp"
 #include "screens/chat/views/root/overlays.hpp"
+#include "screens/chat/views/root/username_screen.hpp"
 #include "settings/display.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
@@ -97,11 +98,11 @@ struct OverlaySlot {
   bool modal;  // everything beneath it is inert while it is drawn
 };
 constexpr std::array<OverlaySlot, 22> overlay_slots{{
-    {nullptr /* light_mode_card_overlay */, false},
-    {nullptr /* feedback_dialog_overlay */, true},
+    {light_mode_card_overlay, false},
+    {feedback_dialog_overlay, true},
     {nullptr /* invite_dialog_overlay */, true},
-    {nullptr /* mute_dialog_overlay */, true},
-    {nullptr /* group_info_dialog_overlay */, true},
+    {mute_dialog_overlay, true},
+    {group_info_dialog_overlay, true},
     {kick_confirmation_overlay, true},
     {leave_server_confirmation_overlay, true},
     {nullptr /* account_dialogs_overlay */, true},
@@ -109,14 +110,14 @@ constexpr std::array<OverlaySlot, 22> overlay_slots{{
     {nullptr /* forward_dialog_overlay */, true},
     {delete_message_confirmation_overlay, true},
     {role_and_session_confirmation_overlay, true},
-    {nullptr /* incoming_call_banner_overlay */, false},
-    {nullptr /* friend_accepted_notice_overlay */, false},
-    {nullptr /* read_receipts_dialog_overlay */, true},
-    {nullptr /* gif_send_confirmation_overlay */, true},
-    {nullptr /* file_send_confirmation_overlay */, true},
+    {incoming_call_banner_overlay, false},
+    {friend_accepted_notice_overlay, false},
+    {read_receipts_dialog_overlay, true},
+    {gif_send_confirmation_overlay, true},
+    {file_send_confirmation_overlay, true},
     {sign_out_confirmation_overlay, true},
     {theme_removal_confirmation_overlay, true},
-    {nullptr /* theme_preview_overlay */, true},
+    {theme_preview_overlay, true},
     {shortcut_list_overlay, true},
     {information_notice_overlay, false},
 }};
@@ -203,6 +204,8 @@ std::optional<Element> chat_layer_view(const ChatState& s, LayerKind kind) {
 }
 
 Element chat_view(const ChatState& s, float width, float height) {
+  // An account still without a username sees only the screen that picks one.
+  if (auto screen = username_migration_view(s)) return std::move(*screen);
   const std::optional<themes::ImageHandle> picture = background_picture(s);
   write_display_values(s, picture.has_value());
   std::vector<DrawnLayer> layers = drawn_layers(s);

@@ -10,7 +10,9 @@
 
 #include "fixture.hpp"
 #include "i18n/language.hpp"
+#include "screens/chat/feed/receipts.hpp"
 #include "screens/chat/looks/look.hpp"
+#include "screens/chat/pickers/picker.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -340,8 +342,33 @@ struct Layer {
   bool long_texts = false;  // also pictured in Russian and Japanese
 };
 
+// Opens the "Trilha de sábado" group with the loaded feed moved into it, so
+// the dialogs of a group and those of a message can show together.
+void open_group_with_feed(ChatState& s) {
+  const Id group = id(15);
+  if (s.open_conversation == group) return;
+  if (s.open_conversation) s.messages[group] = s.messages[*s.open_conversation];
+  s.open_conversation = group;
+}
+
 std::vector<Layer> modal_layers() {
   return {
+      {"feedback dialog", [](ChatState& s) { s.feedback_dialog = FeedbackDialog{}; }, "Enviar feedback", "dialog_feedback"},
+      {"mute dialog",
+       [](ChatState& s) {
+         MuteDialog d;
+         d.target_text = "Trilha de sábado";
+         d.target_id = id(15);
+         s.mute_dialog = d;
+       },
+       "Silenciar notificações", "dialog_mute"},
+      {"group information dialog",
+       [](ChatState& s) {
+         open_group_with_feed(s);
+         s.group_name_edit = "Trilha de sábado";
+         s.group_rename_active = true;
+       },
+       "Informações do grupo", "dialog_group_info", true},
       {"kick confirmation",
        [](ChatState& s) {
          s.user_card = user(2, "Ana Souza");
@@ -362,6 +389,37 @@ std::vector<Layer> modal_layers() {
          s.server_settings->pending_role_delete = id(70);
        },
        "Excluir cargo “Moderação”?", "dialog_delete_role"},
+      {"read receipts dialog",
+       [](ChatState& s) {
+         open_group_with_feed(s);
+         apply_read_receipts(s, {records::ReadReceipt{id(15), id(5), 5010}, records::ReadReceipt{id(15), id(6), 5001}});
+         apply_read_receipts_update(s, records::ReadReceiptsUpdate{id(7), false});
+         s.seen_by_message = 5004;
+       },
+       "Visto por", "dialog_read_receipts", true},
+      {"GIF send confirmation",
+       [](ChatState& s) {
+         s.picker_open = true;
+         s.picker_tab = picker_tab_gifs;
+         GifResult g;
+         g.id = "gato";
+         g.gif_url = "https://media.example.com/gato.gif";
+         s.gifs.selected = g;
+       },
+       "Enviar este GIF?", "dialog_gif_send"},
+      {"file send confirmation",
+       [](ChatState& s) {
+         open_group_with_feed(s);
+         for (const char* name : {"capa-do-livro.png", "roteiro-do-encontro-de-sábado.png", "sala.mp4"}) {
+           StagedFile f;
+           f.name = name;
+           f.kind = std::string_view(name).ends_with(".mp4") ? media::MediaKind::video : media::MediaKind::image;
+           f.bytes = std::make_shared<std::vector<std::uint8_t>>(420 * 1024);
+           s.staged_files.push_back(std::move(f));
+         }
+         s.attachments_shown = true;
+       },
+       "Enviar 3 arquivos para Trilha de sábado", "dialog_file_send", true},
       {"sign-out confirmation", [](ChatState& s) { s.sign_out_confirm = true; }, "Sair da conta?", "dialog_sign_out", true},
       {"theme removal confirmation",
        [](ChatState& s) {
@@ -369,6 +427,20 @@ std::vector<Layer> modal_layers() {
          s.look.reset_confirm = true;
        },
        "Voltar ao padrão?", "dialog_theme_removal", true},
+      {"theme store preview",
+       [](ChatState& s) {
+         records::StoreTheme dusk;
+         dusk.id = id(70);
+         dusk.name = "Entardecer";
+         dusk.author_name = "Rafa Costa";
+         dusk.description = "Tons de laranja e roxo para o fim do dia";
+         s.theme_store.themes = {dusk};
+         LivePreview preview;
+         preview.theme_id = dusk.id;
+         preview.content.kind = PreviewContent::Kind::ready;
+         s.theme_store.live_preview = preview;
+       },
+       "Prévia de aparência com dados de demonstração. Seu Tegul não foi alterado.", "dialog_theme_preview", true},
       {"keyboard shortcut list", [](ChatState& s) { s.shortcut_list_open = true; }, "Atalhos do teclado", "dialog_shortcut_list", true},
   };
 }
@@ -443,6 +515,30 @@ TEST(DialogPictures, EachDialogInBothPalettesAndTheLongestInTwoLanguages) {
                       s.account_dialogs.end_session_confirm = id(81);
                     },
                     "Encerrar esta sessão?", "dialog_end_session"});
+  // The cards that float above the screen without a backdrop.
+  layers.push_back({"light mode suggestion", [](ChatState& s) { s.slow_hint_visible = true; },
+                    "O Tegul parece pesado neste computador", "card_light_mode", true});
+  layers.push_back({"incoming call banner",
+                    [](ChatState& s) {
+                      s.ringing_call = RingingCall{records::CallInvite{id(15), user(5, "Davi Rocha"), true}, {}, false};
+                      records::CallSession call;
+                      call.channel_id = id(15);
+                      call.participants = {{user(5, "Davi Rocha"), "accepted"}, {user(6, "Eduardo Nunes"), "accepted"}};
+                      s.calls[id(90)] = call;
+                    },
+                    "CHAMADA DE GRUPO", "card_incoming_call", true});
+  layers.push_back({"username migration screen",
+                    [](ChatState& s) {
+                      s.own_profile = records::SelfProfile{};
+                      s.own_profile->needs_username = true;
+                      s.username_form = UsernameForm{};
+                      s.username_form->field.value = "lia";
+                      s.username_form->field.status = UsernameStatus::Taken;
+                      s.username_form->field.suggestions = {"lia.martins", "lia_m", "liamartins2"};
+                    },
+                    "Escolha o seu nome de usuário", "screen_username_migration", true});
+  layers.push_back({"friend accepted notice", [](ChatState& s) { s.new_friend_card = user(7, "Fabiana Prado"); },
+                    "Agora vocês são amigos", "card_friend_accepted"});
   auto picture = [](const Layer& layer, const std::string& suffix) {
     Sample sm = conversation();
     sm.state.own_user.username = "lia.martins";
