@@ -12,6 +12,7 @@
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/root/layout.hpp"
 #include "screens/chat/views/root/overlays.hpp"
+#include "screens/chat/views/servers/servers.hpp"
 #include "settings/display.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
@@ -97,7 +98,7 @@ struct OverlaySlot {
 constexpr std::array<OverlaySlot, 22> overlay_slots{{
     {nullptr /* light_mode_card_overlay */, false},
     {nullptr /* feedback_dialog_overlay */, true},
-    {nullptr /* invite_dialog_overlay */, true},
+    {invite_dialog_overlay, true},
     {nullptr /* mute_dialog_overlay */, true},
     {nullptr /* group_info_dialog_overlay */, true},
     {kick_confirmation_overlay, true},
@@ -193,7 +194,16 @@ void write_display_values(const ChatState& s, bool background) {
 
 // The panels, dialogs and editors are drawn here as their views join the
 // chat screen; until then a layer shows nothing and blocks nothing.
-std::optional<Element> chat_layer_view(const ChatState&, LayerKind) { return std::nullopt; }
+std::optional<Element> chat_layer_view(const ChatState& s, LayerKind kind) {
+  switch (kind) {
+    case LayerKind::join_dialog: return server_entrance_layer(s);
+    case LayerKind::accept_invite: return invite_accept_layer(s);
+    case LayerKind::channel_editor: return channel_editor_layer(s);
+    case LayerKind::switcher: return switcher_layer(s);
+    case LayerKind::server_settings: return server_settings_layer(s);
+    default: return std::nullopt;
+  }
+}
 
 Element chat_view(const ChatState& s, float width, float height) {
   const std::optional<themes::ImageHandle> picture = background_picture(s);
@@ -219,11 +229,7 @@ Element chat_view(const ChatState& s, float width, float height) {
     stack.push(tk::mouse_area(Element(full(Element(tk::space())))).on_press(message(MessageTag::toggle_attach_menu)));
   }
   stack.push(tk::inert(blocked, std::move(base)));
-  if (s.server_menu && s.server_menu != s.selected_server) {
-    // The menu of a server other than the one shown opens above the rail;
-    // its view joins with the server menu's.
-    stack.push(tk::inert(blocked, Element(tk::space(Length::fill(), Length::fill()))));
-  }
+  if (auto menu = server_menu_overlay(s)) stack.push(tk::inert(blocked, std::move(*menu)));
   for (DrawnLayer& layer : layers)
     stack.push(tk::inert(overlay_blocks || modal_drawn_above(s, layers, layer.position), std::move(layer.view)));
   if (s.drop_zone_shown) stack.push(drop_hint(s));

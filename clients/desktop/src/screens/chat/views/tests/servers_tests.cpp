@@ -1,0 +1,467 @@
+// The server views driven as the program drives them: the server menu from
+// the server's name, the invite dialog it opens, the entrance the "+" tile
+// opens (create a server or join one) and an opened invitation; each sends
+// its request, shows the answer or the refusal, and leaves the screen
+// answering once it closes.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config/build_settings.hpp"
+#include "fixture.hpp"
+#include "screens/chat/servers/dialogs.hpp"
+#include "screens/chat/servers/invite.hpp"
+#include "screens/chat/text.hpp"
+#include "views_fixture.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using chat::testing::id;
+using chat::testing::user;
+using views::testing::sample;
+using views::testing::Sample;
+using views::testing::Screen;
+
+bool screen_below_answers(Screen& screen) { return screen.h.find_id("server-rail").has_value(); }
+
+// Draws the state the test changed by hand, as the next update would.
+void redraw(Screen& screen) { screen.send({MessageTag::idle_186, {}}); }
+
+void answer_invite(Screen& screen, InviteMessage::Kind kind, std::string text) {
+  auto m = std::make_shared<InviteMessage>();
+  m->kind = kind;
+  m->text = std::move(text);
+  m->id = screen.state().invite_dialog->server;
+  m->request = screen.state().invite_dialog->awaited;
+  screen.send({MessageTag::copy_invite_link, InviteBox(std::move(m))});
+}
+
+TEST(ServerMenu, ListsWhatTheUserMayDoInTheServer) {
+  struct Case {
+    const char* name;
+    Id server;
+    std::uint32_t permissions;
+    std::vector<std::string> shown;
+    std::vector<std::string> hidden;
+  };
+  const std::vector<Case> cases = {
+      {"the owner, in the server shown",
+       id(40),
+       0,
+       {"Convidar pessoas", "Silenciar servidor", "Buscar no servidor", "Criar canal", "Criar categoria",
+        "Configurações do servidor"},
+       {"Sair do servidor"}},
+      {"a member without permissions, elsewhere", id(41), 0, {"Marcar tudo como lido", "Sair do servidor"},
+       {"Buscar no servidor", "Criar categoria", "Configurações do servidor"}},
+      {"a member who manages emoji, elsewhere",
+       id(42),
+       records::role_permission::manage_art,
+       {"Configurações do servidor", "Sair do servidor"},
+       {"Criar categoria"}},
+  };
+  for (const Case& c : cases) {
+    Sample sm = sample();
+    sm.state.server_permissions[c.server] = c.permissions;
+    Screen screen(std::move(sm.state));
+    screen.send({MessageTag::server_menu, BoolId{true, c.server}});
+    ASSERT_TRUE(screen.h.find_id("server-menu")) << c.name;
+    for (const std::string& text : c.shown) EXPECT_TRUE(screen.h.find_text(text)) << c.name << ": " << text;
+    for (const std::string& text : c.hidden) EXPECT_FALSE(screen.h.find_text(text)) << c.name << ": " << text;
+  }
+}
+
+TEST(ServerMenu, OpensFromTheNameAndEachEntryClosesIt) {
+  Screen screen(sample().state);
+  ASSERT_TRUE(screen.h.click_text("Clube do Livro"));
+  ASSERT_TRUE(screen.h.find_id("server-menu"));
+  ASSERT_TRUE(screen.h.click_text("Criar categoria"));
+  EXPECT_FALSE(screen.state().server_menu);
+  ASSERT_TRUE(screen.state().channel_editor);
+  EXPECT_EQ(screen.state().channel_editor->kind, 2);
+  screen.state().channel_editor.reset();
+
+  // A server's menu opened from elsewhere closes with a press beside it.
+  screen.send({MessageTag::server_menu, BoolId{true, id(41)}});
+  ASSERT_TRUE(screen.h.find_id("server-menu"));
+  screen.h.click({900, 200});
+  EXPECT_FALSE(screen.state().server_menu);
+  EXPECT_FALSE(screen.h.find_id("server-menu"));
+  EXPECT_TRUE(screen.h.click_text("leituras")) << "the screen answers again";
+}
+
+TEST(InviteDialogView, AsksForACodeShowsItsLinkAndSendsItToAFriend) {
+  Sample sm = sample();
+  sm.state.relationships = {{user(7, "Fabiana Prado"), records::RelationshipKind::friend_},
+                            {user(2, "Ana Souza"), records::RelationshipKind::friend_},  // already a member
+                            {user(8, "Gil Ramos"), records::RelationshipKind::incoming}};
+  Screen screen(std::move(sm.state));
+  screen.send({MessageTag::server_menu, BoolId{true, id(40)}});
+  ASSERT_TRUE(screen.h.click_text("Convidar pessoas"));
+  auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0].tag, ActionTag::create_invite);
+  EXPECT_TRUE(screen.h.find_text("Gerando o convite…"));
+  EXPECT_TRUE(screen.h.find_text("Quem tiver o código entra no Clube do Livro."));
+  EXPECT_FALSE(screen_below_answers(screen));
+  EXPECT_TRUE(screen.h.find_text("Fabiana Prado"));
+  EXPECT_FALSE(screen.h.find_text("Ana Souza")) << "a member";
+  EXPECT_FALSE(screen.h.find_text("Gil Ramos")) << "a request, not a friend";
+
+  ASSERT_TRUE(screen.h.click_id("invite-friend"));
+  EXPECT_TRUE(screen.actions().empty()) << "nothing to send before the code";
+  answer_invite(screen, InviteMessage::Kind::code_created, "ABCD2345");
+  const std::string link = "https://" + std::string(config::web_site_host()) + "/convite/ABCD2345";
+  EXPECT_TRUE(screen.h.find_text(link));
+  ASSERT_TRUE(screen.h.click_text("Copiar"));
+  actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::copy_text, link}));
+  ASSERT_TRUE(screen.h.click_id("invite-friend"));
+  ASSERT_EQ(screen.actions().size(), 1u);
+  EXPECT_TRUE(screen.h.find_text("Enviado"));
+
+  // Another choice asks for another code and the one shown goes away.
+  ASSERT_TRUE(screen.h.click_text("1 dia"));
+  actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_FALSE(screen.h.find_text(link));
+  answer_invite(screen, InviteMessage::Kind::failed, "Sem permissão para convidar.");
+  EXPECT_TRUE(screen.h.find_text("Sem permissão para convidar."));
+
+  ASSERT_TRUE(screen.h.click_text("Pronto"));
+  EXPECT_FALSE(screen.state().invite_dialog);
+  EXPECT_TRUE(screen_below_answers(screen));
+}
+
+// The "+" tile of the rail.
+void open_entrance(Screen& screen) {
+  const tk::Rect rail = *screen.h.find_id("server-rail");
+  screen.h.click({rail.x + rail.width - 60, rail.y + 36});
+  redraw(screen);
+}
+
+TEST(ServerEntrance, CreatesAServerWithTheTemplateAndShowsTheRefusal) {
+  Sample sm = sample();
+  sm.state.servers.clear();  // the "+" tile sits right after the home tile
+  sm.state.home_selected = true;
+  Screen screen(std::move(sm.state));
+  open_entrance(screen);
+  ASSERT_TRUE(screen.state().join_dialog);
+  ASSERT_TRUE(screen.h.find_text("Seu próximo lugar"));
+  EXPECT_FALSE(screen_below_answers(screen));
+  EXPECT_EQ(screen.state().join_dialog->server_name, "Servidor de Lia Martins");
+
+  // Too short a name leaves the button without a message; a longer one is sent trimmed.
+  screen.send({MessageTag::join_server_name, std::string(" x ")});
+  ASSERT_TRUE(screen.h.click_text("Criar servidor"));
+  EXPECT_TRUE(screen.actions().empty());
+  ASSERT_TRUE(screen.h.click_id("server-name-input"));
+  screen.h.type_text("y");
+  const std::string typed = screen.state().join_dialog->server_name;
+  EXPECT_EQ(typed.size(), 4u) << "typing reaches the field";
+  ASSERT_TRUE(screen.h.click_text("Estudos"));
+  ASSERT_TRUE(screen.h.click_text("Criar servidor"));
+  const auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::create_server, CreateServer{std::string(trim(typed)), 1, nullptr}}));
+  EXPECT_TRUE(screen.h.find_text("Aguarde…"));
+  ASSERT_TRUE(screen.h.click_text("Do zero"));
+  EXPECT_EQ(screen.state().join_dialog->second_choice, 1) << "the form is read-only while sent";
+
+  // The service refuses: the form keeps what was typed and says why.
+  screen.state().join_dialog->busy = false;
+  screen.state().join_dialog->error = "Limite de servidores atingido.";
+  redraw(screen);
+  EXPECT_TRUE(screen.h.find_text("Limite de servidores atingido."));
+  EXPECT_EQ(screen.state().join_dialog->server_name, typed);
+
+  ASSERT_TRUE(screen.h.click_text("Cancelar"));
+  EXPECT_FALSE(screen.state().join_dialog);
+  EXPECT_TRUE(screen_below_answers(screen));
+}
+
+TEST(ServerEntrance, TheIconTileAsksForAPictureAndRemoverDropsIt) {
+  Screen screen(sample().state);
+  screen.send({MessageTag::default_server_name, {}});
+  ASSERT_TRUE(screen.h.click_id("server-icon-tile"));
+  auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::pick_server_icon, true}));
+  EXPECT_FALSE(screen.h.find_text("Remover"));
+
+  std::vector<std::uint8_t> pixels(4 * 4 * 4, 200);
+  apply_create_icon_picked(screen.state(), themes::make_image_handle(4, 4, pixels),
+                           std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3}));
+  redraw(screen);
+  EXPECT_FALSE(screen.h.find_text("Ícone"));
+  ASSERT_TRUE(screen.h.click_text("Remover"));
+  EXPECT_FALSE(screen.state().join_dialog->icon_jpeg);
+  EXPECT_TRUE(screen.h.find_text("Ícone"));
+}
+
+TEST(ServerEntrance, JoiningShowsTheCodeAndTheServerBeforeJoining) {
+  Screen screen(sample().state);
+  screen.send({MessageTag::default_server_name, {}});
+  ASSERT_TRUE(screen.h.click_text("Tenho um convite"));
+  EXPECT_TRUE(screen.h.find_text("Também funciona colar só o código."));
+  ASSERT_TRUE(screen.h.click_text("Entrar no servidor"));
+  EXPECT_TRUE(screen.actions().empty()) << "no code yet";
+
+  ASSERT_TRUE(screen.h.click_id("invite-code-input"));
+  screen.h.type_text("https://tegul.example/convite/abcd2345");
+  EXPECT_TRUE(screen.h.find_text("Código do convite: ABCD2345"));
+  EXPECT_TRUE(screen.h.find_text("Procurando o convite…"));
+  auto actions = screen.actions();
+  ASSERT_FALSE(actions.empty());
+  EXPECT_EQ(actions.back(), (ChatAction{ActionTag::fetch_invite_preview, std::string("ABCD2345")}));
+
+  records::InvitePreview preview;
+  preview.code = "ABCD2345";
+  preview.guild_id = id(70);
+  preview.guild_name = "Roda de Choro";
+  preview.member_count = 1;
+  apply_join_dialog_preview(screen.state(), "ABCD2345", preview);
+  redraw(screen);
+  EXPECT_TRUE(screen.h.find_id("invite-preview"));
+  EXPECT_TRUE(screen.h.find_text("1 pessoa"));
+  ASSERT_TRUE(screen.h.click_text("Entrar no Roda de Choro"));
+  actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::join_server, std::string("ABCD2345")}));
+
+  // A failed lookup says why under the field.
+  screen.state().join_dialog->busy = false;
+  apply_join_dialog_preview(screen.state(), "ABCD2345", tl::unexpected(std::string("Convite expirado.")));
+  redraw(screen);
+  EXPECT_TRUE(screen.h.find_text("Convite expirado."));
+  EXPECT_FALSE(screen.h.find_id("invite-preview"));
+}
+
+TEST(InviteAccept, ShowsTheServerThenJoinsOrOpensIt) {
+  Screen screen(sample().state);
+  screen.send({MessageTag::accept_invite_code, std::string("ABCD2345")});
+  ASSERT_TRUE(screen.state().accept_invite);
+  EXPECT_TRUE(screen.h.find_text("Carregando o convite…"));
+  ASSERT_TRUE(screen.h.click_text("Entrar no servidor"));
+  screen.actions();
+  EXPECT_FALSE(screen.state().accept_invite->joining) << "nothing to join before the preview";
+
+  records::InvitePreview preview;
+  preview.code = "ABCD2345";
+  preview.guild_id = id(70);
+  preview.guild_name = "Roda de Choro";
+  preview.member_count = 1000;
+  apply_accept_invite_preview(screen.state(), "ABCD2345", preview);
+  redraw(screen);
+  EXPECT_TRUE(screen.h.find_text("1000 pessoas"));
+  EXPECT_TRUE(screen.h.find_text("Ao entrar, você passa a ver as conversas do servidor."));
+  ASSERT_TRUE(screen.h.click_text("Entrar no servidor"));
+  auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::join_server, std::string("ABCD2345")}));
+  EXPECT_TRUE(screen.h.find_text("Entrando…"));
+
+  // An invitation to a server of the list opens it.
+  screen.state().accept_invite->joining = false;
+  screen.state().accept_invite->preview->guild_id = id(41);
+  redraw(screen);
+  EXPECT_TRUE(screen.h.find_text("Você já está neste servidor."));
+  ASSERT_TRUE(screen.h.click_text("Abrir servidor"));
+  EXPECT_FALSE(screen.state().accept_invite);
+  EXPECT_EQ(screen.state().selected_server, id(41));
+  EXPECT_TRUE(screen_below_answers(screen));
+}
+
+TEST(ChannelEditorView, CreatesANormalisedChannelInTheChosenCategory) {
+  Screen screen(sample().state);
+  screen.send({MessageTag::new_channel, NewChannel{0, std::nullopt}});
+  screen.actions();
+  ASSERT_TRUE(screen.h.find_id("channel-name-input"));
+  EXPECT_TRUE(screen.h.find_text("Texto"));
+  EXPECT_TRUE(screen.h.find_text("Sem categoria")) << "the server has categories";
+  EXPECT_FALSE(screen_below_answers(screen));
+  ASSERT_TRUE(screen.h.click_id("channel-name-input"));
+  screen.key(tk::Key::named(tk::Named::Enter));
+  EXPECT_TRUE(screen.state().channel_editor) << "an empty name sends nothing";
+  EXPECT_TRUE(screen.actions().empty());
+  screen.h.type_text("Meu Canal");
+  EXPECT_EQ(screen.state().channel_editor->name, "meu-canal");
+  screen.send({MessageTag::channel_parent, std::optional<Id>(id(54))});
+  EXPECT_TRUE(screen.h.find_text("Salas"));
+  screen.key(tk::Key::named(tk::Named::Enter));
+  const auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::create_channel, CreateChannel{id(40), 0, id(54), "meu-canal"}}));
+  EXPECT_FALSE(screen.state().channel_editor);
+  EXPECT_TRUE(screen_below_answers(screen));
+}
+
+TEST(ChannelEditorView, EditingAVoiceRoomOffersItsPermissionsAndDeletesOnTheSecondPress) {
+  Screen screen(sample().state);
+  screen.send({MessageTag::edit_channel, id(56)});
+  screen.actions();
+  EXPECT_TRUE(screen.h.find_text("Editar canal"));
+  EXPECT_FALSE(screen.h.find_text("Texto")) << "an existing channel keeps its kind";
+  ASSERT_TRUE(screen.h.find_text("Permissões da sala"));
+  ASSERT_TRUE(screen.h.click_text("Apagar"));
+  EXPECT_TRUE(screen.actions().empty());
+  ASSERT_TRUE(screen.h.click_text("Apagar mesmo?"));
+  const auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::delete_channel, ServerItem{id(40), id(56), {}}}));
+  EXPECT_FALSE(screen.state().channel_editor);
+
+  screen.send({MessageTag::edit_channel, id(55)});
+  EXPECT_FALSE(screen.h.find_text("Permissões da sala")) << "a text channel";
+  screen.send({MessageTag::escape, {}});
+  EXPECT_FALSE(screen.state().channel_editor);
+}
+
+TEST(QuickSwitcher, FindsByTypingAndOpensTheChosenRowWithEnter) {
+  Screen screen(sample().state);
+  screen.key(tk::Key::character("k"), tk::Modifiers{.ctrl = true});
+  ASSERT_TRUE(screen.state().switcher);
+  ASSERT_TRUE(screen.h.find_id("quick-switcher"));
+  EXPECT_FALSE(screen_below_answers(screen));
+  screen.actions();
+
+  struct Case {
+    const char* query;
+    const char* shown;
+  };
+  for (const Case& c : std::vector<Case>{{"leit", "#leituras"}, {"caju", "Estúdio Caju"}, {"zzzz", "Nada encontrado."}}) {
+    screen.send({MessageTag::switcher_query, std::string(c.query)});
+    EXPECT_TRUE(screen.h.find_text(c.shown)) << c.query;
+  }
+  ASSERT_TRUE(screen.h.click_id("switcher-input"));
+  screen.send({MessageTag::switcher_query, std::string()});
+  screen.h.type_text("avisos");
+  EXPECT_EQ(screen.state().switcher->query, "avisos");
+  ASSERT_TRUE(screen.h.find_text("#avisos"));
+  screen.key(tk::Key::named(tk::Named::Enter));
+  EXPECT_FALSE(screen.state().switcher);
+  EXPECT_EQ(screen.state().open_conversation, id(55));
+  EXPECT_TRUE(screen_below_answers(screen));
+}
+
+TEST(ServerSettingsView, TheOwnerRenamesTheServerThroughTheUnsavedBar) {
+  Screen screen(sample().state);
+  screen.send({MessageTag::server_menu, BoolId{true, id(40)}});
+  ASSERT_TRUE(screen.h.click_text("Configurações do servidor"));
+  ASSERT_TRUE(screen.state().server_settings);
+  ASSERT_TRUE(screen.h.find_id("server-settings"));
+  for (const char* section : {"Visão geral", "Banner", "Canais", "Cargos", "Membros", "Convites", "Emojis",
+                              "Transferir propriedade", "Excluir servidor"})
+    EXPECT_TRUE(screen.h.find_text(section)) << section;
+  EXPECT_FALSE(screen.h.find_id("unsaved-bar"));
+  ASSERT_TRUE(screen.h.click_id("server-settings-name"));
+  screen.h.type_text("s");
+  ASSERT_TRUE(screen.h.find_id("unsaved-bar"));
+  ASSERT_TRUE(screen.h.click_text("Desfazer"));
+  EXPECT_EQ(screen.state().server_settings->edited_name, "Clube do Livro");
+  EXPECT_FALSE(screen.h.find_id("unsaved-bar"));
+
+  // Too short a name is refused in place and kept as typed.
+  screen.send({MessageTag::server_settings_edit, ServerSettingsEdit{ServerSettingsEdit::Kind::name, " C "}});
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_text("Salvar alterações"));
+  EXPECT_TRUE(screen.actions().empty());
+  EXPECT_TRUE(screen.h.find_text("O nome do servidor precisa ter de 2 a 100 caracteres."));
+  EXPECT_EQ(screen.state().server_settings->edited_name, " C ");
+
+  screen.send({MessageTag::server_settings_edit, ServerSettingsEdit{ServerSettingsEdit::Kind::name, "Clube da Leitura"}});
+  EXPECT_FALSE(screen.h.find_text("O nome do servidor precisa ter de 2 a 100 caracteres."));
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_text("Salvar alterações"));
+  const auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0].tag, ActionTag::save_server_overview);
+  EXPECT_EQ(actions[0].as<ServerOverview>().name, "Clube da Leitura");
+
+  ASSERT_TRUE(screen.h.click_text("Cargos"));
+  EXPECT_EQ(screen.state().server_settings->section, 3);
+  EXPECT_TRUE(screen.h.find_text("Quem está sem cargo não tem nenhuma permissão."));
+  screen.key(tk::Key::named(tk::Named::Escape));
+  EXPECT_FALSE(screen.state().server_settings);
+  EXPECT_TRUE(screen_below_answers(screen));
+}
+
+TEST(ServerSettingsView, AMemberWhoManagesEmojiSeesOnlyThatSection) {
+  Sample sm = sample();
+  sm.state.server_permissions[id(41)] = records::role_permission::manage_art;
+  Screen screen(std::move(sm.state));
+  screen.send({MessageTag::select_guild, id(41)});
+  ASSERT_TRUE(screen.state().server_settings);
+  EXPECT_TRUE(screen.h.find_text("Emojis"));
+  for (const char* hidden : {"Visão geral", "Membros", "Excluir servidor"}) EXPECT_FALSE(screen.h.find_text(hidden)) << hidden;
+}
+
+// For people to look at: each server view over the screen in both palettes.
+TEST(ServerPictures, EachViewInBothPalettes) {
+  struct Picture {
+    const char* name;
+    std::function<void(Screen&)> open;
+  };
+  const std::vector<Picture> pictures = {
+      {"server_menu", [](Screen& s) { s.send({MessageTag::server_menu, BoolId{true, id(40)}}); }},
+      {"server_menu_elsewhere", [](Screen& s) { s.send({MessageTag::server_menu, BoolId{true, id(42)}}); }},
+      {"invite_dialog",
+       [](Screen& s) {
+         s.state().relationships = {{user(7, "Fabiana Prado"), records::RelationshipKind::friend_},
+                                    {user(8, "Gil Ramos"), records::RelationshipKind::friend_}};
+         s.send({MessageTag::server_menu, BoolId{true, id(40)}});
+         s.h.click_text("Convidar pessoas");
+         answer_invite(s, InviteMessage::Kind::code_created, "ABCD2345");
+       }},
+      {"channel_editor", [](Screen& s) { s.send({MessageTag::new_channel, NewChannel{0, std::nullopt}}); }},
+      {"channel_editor_voice", [](Screen& s) { s.send({MessageTag::edit_channel, id(56)}); }},
+      {"quick_switcher",
+       [](Screen& s) {
+         s.send({MessageTag::open_switcher, {}});
+         s.send({MessageTag::switcher_query, std::string("a")});
+       }},
+      {"server_settings_overview",
+       [](Screen& s) {
+         s.send({MessageTag::select_guild, id(40)});
+         s.send({MessageTag::server_settings_edit, ServerSettingsEdit{ServerSettingsEdit::Kind::name, "Clube da Leitura"}});
+       }},
+      {"server_entrance_create", [](Screen& s) { s.send({MessageTag::default_server_name, {}}); }},
+      {"server_entrance_join",
+       [](Screen& s) {
+         s.send({MessageTag::default_server_name, {}});
+         s.send({MessageTag::join_choose, std::uint8_t{1}});
+         s.send({MessageTag::join_code, std::string("abcd2345")});
+         records::InvitePreview p;
+         p.guild_id = id(70);
+         p.guild_name = "Roda de Choro";
+         p.member_count = 42;
+         apply_join_dialog_preview(s.state(), "ABCD2345", p);
+         redraw(s);
+       }},
+      {"invite_accept",
+       [](Screen& s) {
+         s.send({MessageTag::accept_invite_code, std::string("ABCD2345")});
+         records::InvitePreview p;
+         p.guild_id = id(70);
+         p.guild_name = "Roda de Choro";
+         p.member_count = 42;
+         apply_accept_invite_preview(s.state(), "ABCD2345", p);
+         redraw(s);
+       }},
+  };
+  for (const Picture& p : pictures) {
+    for (std::uint8_t mode : {0, 1}) {
+      views::testing::set_appearance(mode);
+      Screen screen(sample().state);
+      p.open(screen);
+      EXPECT_TRUE(views::testing::save_png(screen.h, std::string(p.name) + (mode ? "_light" : "_dark"))) << p.name;
+    }
+  }
+  views::testing::set_appearance(0);
+}
+
+}  // namespace
+}  // namespace tegul::chat::views
