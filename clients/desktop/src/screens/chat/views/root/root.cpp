@@ -230,6 +230,7 @@ Element chat_view(const ChatState& s, float width, float height) {
   }
   stack.push(tk::inert(blocked, std::move(base)));
   if (auto menu = server_menu_overlay(s)) stack.push(tk::inert(blocked, std::move(*menu)));
+  if (auto inbox = inbox_overlay(s)) stack.push(tk::inert(blocked, std::move(*inbox)));
   for (DrawnLayer& layer : layers)
     stack.push(tk::inert(overlay_blocks || modal_drawn_above(s, layers, layer.position), std::move(layer.view)));
   if (s.drop_zone_shown) stack.push(drop_hint(s));

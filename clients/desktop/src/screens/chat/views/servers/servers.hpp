@@ -34,5 +34,8 @@ std::optional<Element> channel_editor_layer(const ChatState& state);
 std::optional<Element> switcher_layer(const ChatState& state);
 // The server settings while they are open.
 std::optional<Element> server_settings_layer(const ChatState& state);
+// The notifications inbox under the bell while it is open, on a backdrop
+// that closes it.
+std::optional<Element> inbox_overlay(const ChatState& state);
 
 }  // namespace tegul::chat::views

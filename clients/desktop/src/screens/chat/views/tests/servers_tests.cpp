@@ -11,6 +11,7 @@
 
 #include "config/build_settings.hpp"
 #include "fixture.hpp"
+#include "screens/chat/dialogs/inbox.hpp"
 #include "screens/chat/servers/dialogs.hpp"
 #include "screens/chat/servers/invite.hpp"
 #include "screens/chat/text.hpp"
@@ -399,6 +400,90 @@ TEST(ServerSettingsView, AMemberWhoManagesEmojiSeesOnlyThatSection) {
   for (const char* hidden : {"Visão geral", "Membros", "Excluir servidor"}) EXPECT_FALSE(screen.h.find_text(hidden)) << hidden;
 }
 
+// An inbox entry of the kind, added `age` ago.
+ActivityEntry entry(const UserProfile& who, ActivityKindTag tag, std::chrono::seconds age, std::string first = {}) {
+  ActivityEntry e;
+  e.user = who;
+  e.kind.tag = tag;
+  e.kind.first = std::move(first);
+  e.kind.conversation = id(10);
+  e.kind.message = 1;
+  e.at = std::chrono::steady_clock::now() - age;
+  return e;
+}
+
+ChatMessage inbox_message(InboxMessage::Kind kind, std::uint8_t filter = 0) {
+  auto m = std::make_shared<InboxMessage>();
+  m->kind = kind;
+  m->filter = filter;
+  return {MessageTag::inbox, InboxBox(std::move(m))};
+}
+
+// Ana asks to be a friend; Bruno mentioned the user a moment ago, Carla
+// reacted three days ago, Davi's call was missed two days ago.
+Sample with_inbox() {
+  Sample sm = sample();
+  sm.state.relationships = {{user(2, "Ana Souza"), records::RelationshipKind::incoming}};
+  using namespace std::chrono_literals;
+  sm.state.activity_entries = {entry(user(3, "Bruno Lima"), ActivityKindTag::notification, 30s, "#leituras"),
+                               entry(user(5, "Davi Rocha"), ActivityKindTag::call, 49h),
+                               entry(user(4, "Carla Dias"), ActivityKindTag::reaction, 72h, "heart")};
+  sm.state.activity_entries[2].read = true;
+  return sm;
+}
+
+TEST(InboxView, OpensFromTheBellGroupsByDayAndFilters) {
+  Screen screen(with_inbox().state);
+  screen.send(inbox_message(InboxMessage::Kind::toggle));
+  ASSERT_TRUE(screen.h.find_id("inbox"));
+  EXPECT_TRUE(screen.h.find_text("3 novas")) << "the request and the two unread entries";
+  EXPECT_TRUE(screen.h.find_text("Ana Souza quer ser seu amigo"));
+  EXPECT_TRUE(screen.h.find_text("Bruno Lima mencionou você em #leituras"));
+  EXPECT_TRUE(screen.h.find_text("Carla Dias reagiu com \u2764\ufe0f à sua mensagem"));
+  const auto today = screen.h.find_text("HOJE"), earlier = screen.h.find_text("ANTES");
+  ASSERT_TRUE(today && earlier);
+  EXPECT_LT(today->y, earlier->y);
+  EXPECT_LT(screen.h.find_text("Ana Souza quer ser seu amigo")->y, screen.h.find_text("Bruno Lima mencionou você em #leituras")->y)
+      << "requests come first";
+  EXPECT_LT(earlier->y, screen.h.find_text("Davi Rocha ligou e você não atendeu")->y);
+
+  struct Case {
+    const char* tab;
+    std::vector<std::string> shown, hidden;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"Menções", {"Bruno Lima mencionou você em #leituras"}, {"Ana Souza quer ser seu amigo", "Davi Rocha ligou e você não atendeu", "ANTES"}},
+           {"Chamadas", {"Davi Rocha ligou e você não atendeu", "ANTES"}, {"Bruno Lima mencionou você em #leituras", "HOJE"}},
+           {"Pedidos", {"Ana Souza quer ser seu amigo", "HOJE"}, {"Bruno Lima mencionou você em #leituras"}}}) {
+    ASSERT_TRUE(screen.h.click_text(c.tab)) << c.tab;
+    for (const std::string& text : c.shown) EXPECT_TRUE(screen.h.find_text(text)) << c.tab << ": " << text;
+    for (const std::string& text : c.hidden) EXPECT_FALSE(screen.h.find_text(text)) << c.tab << ": " << text;
+  }
+  ASSERT_TRUE(screen.h.click_text("Todas"));
+  ASSERT_TRUE(screen.h.click_text("Marcar como lidas"));
+  EXPECT_TRUE(screen.h.find_text("1 nova")) << "the request waits for an answer";
+
+  screen.h.click({640, 700});  // beside the panel
+  EXPECT_FALSE(screen.state().inbox_open);
+  EXPECT_TRUE(screen.h.click_text("leituras")) << "the screen answers again";
+}
+
+TEST(InboxView, AnEmptyInboxSaysSoAndAMentionsFilterCanBeEmptyWithNewsElsewhere) {
+  Sample sm = sample();
+  sm.state.inbox_open = true;
+  Screen empty(sm.state);
+  EXPECT_TRUE(empty.h.find_text("Tudo em dia"));
+  EXPECT_TRUE(empty.h.find_text("Marcar como lidas"));
+
+  Sample requests = sample();
+  requests.state.relationships = {{user(2, "Ana Souza"), records::RelationshipKind::incoming}};
+  requests.state.inbox_open = true;
+  requests.state.inbox_filter = 2;
+  Screen filtered(std::move(requests.state));
+  EXPECT_TRUE(filtered.h.find_text("Tudo em dia"));
+  EXPECT_TRUE(filtered.h.find_text("1 nova"));
+}
+
 // For people to look at: each server view over the screen in both palettes.
 TEST(ServerPictures, EachViewInBothPalettes) {
   struct Picture {
@@ -427,6 +512,13 @@ TEST(ServerPictures, EachViewInBothPalettes) {
        [](Screen& s) {
          s.send({MessageTag::select_guild, id(40)});
          s.send({MessageTag::server_settings_edit, ServerSettingsEdit{ServerSettingsEdit::Kind::name, "Clube da Leitura"}});
+       }},
+      {"inbox",
+       [](Screen& s) {
+         Sample sm = with_inbox();
+         s.state().relationships = sm.state.relationships;
+         s.state().activity_entries = sm.state.activity_entries;
+         s.send(inbox_message(InboxMessage::Kind::toggle));
        }},
       {"server_entrance_create", [](Screen& s) { s.send({MessageTag::default_server_name, {}}); }},
       {"server_entrance_join",
