@@ -18,6 +18,11 @@
 // weighs on all of them alike, and each is printed beside its ratio to the
 // repaint of the same run, with the share of the window drawn again and
 // moved. Figures are printed, never checked.
+//
+// The server views have their own run over a server with 10,000 members and
+// 500 channels among 200 servers of 50 channels each: opening the server
+// settings, switching their sections, and one keystroke in the quick
+// switcher, each beside a repaint of the same window in the same run.
 
 #include <QImage>
 #include <QOffscreenSurface>
@@ -241,12 +246,12 @@ struct Bench {
   }
 };
 
-void print(const char* name, std::size_t count, const Figures& f, double reference) {
+void print(const char* name, std::size_t count, const Figures& f, double reference, const char* unit = "msgs") {
   const double frame = median(f.total);
   std::printf(
-      "%-10s %6zu msgs  update %6.3f  view %6.3f  layout %6.3f  draw %6.3f  frame %6.3f ms  %6.3fx repaint  drawn "
+      "%-10s %6zu %-4s  update %6.3f  view %6.3f  layout %6.3f  draw %6.3f  frame %6.3f ms  %6.3fx repaint  drawn "
       "%5.1f%%  moved %5.1f%%\n",
-      name, count, median(f.update), median(f.view), median(f.layout), median(f.draw), frame,
+      name, count, unit, median(f.update), median(f.view), median(f.layout), median(f.draw), frame,
       reference > 0 ? frame / reference : 0, 100 * mean(f.drawn), 100 * mean(f.moved));
 }
 
@@ -278,11 +283,98 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
   }
 }
 
+// An id of its own for the n-th thing of a kind.
+chat::Id numbered(std::uint8_t kind, std::uint32_t n) {
+  chat::Id id = chat::testing::id(kind);
+  for (int i = 0; i < 4; ++i) id.bytes[10 + i] = static_cast<std::uint8_t>(n >> (8 * i));
+  return id;
+}
+
+// 200 servers of 50 channels, the first of them the sample's own with
+// 10,000 members and 500 channels.
+void load_servers(chat::views::testing::Sample& sm) {
+  chat::ChatState& s = sm.state;
+  for (std::uint32_t g = 0; g < 200; ++g) {
+    records::Guild guild;
+    guild.id = g == 0 ? sm.club : numbered(200, g);
+    guild.name = g == 0 ? "Clube do Livro" : "Servidor " + std::to_string(g);
+    guild.owner_id = s.own_user.id;
+    guild.member_count = g == 0 ? 10'000 : 40;
+    if (g == 0) s.servers.front() = guild;
+    else s.servers.push_back(guild);
+    std::vector<chat::Channel>& channels = s.server_channels[guild.id];
+    const std::uint32_t count = g == 0 ? 500 : 50;
+    for (std::uint32_t c = g == 0 ? static_cast<std::uint32_t>(channels.size()) : 0; c < count; ++c) {
+      chat::Channel channel;
+      channel.id = numbered(201, g * 1000 + c);
+      channel.guild_id = guild.id;
+      channel.name = "canal-" + std::to_string(c);
+      channel.position = static_cast<std::int32_t>(c);
+      channels.push_back(std::move(channel));
+    }
+  }
+  std::vector<chat::Member>& members = s.server_members[sm.club];
+  for (std::uint32_t m = static_cast<std::uint32_t>(members.size()); m < 10'000; ++m) {
+    chat::Member member;
+    member.user.id = numbered(202, m);
+    member.user.display_name = "Pessoa " + std::to_string(m);
+    member.user.username = "pessoa" + std::to_string(m);
+    members.push_back(std::move(member));
+  }
+}
+
+void run_servers() {
+  std::printf("server views, 1920x1080, light renderer, 200 servers x 50 channels, the shown one with 10000 members "
+              "and 500 channels, median of %d frames in %d rounds\n",
+              rounds * frames_per_round, rounds);
+  Bench b(50, nullptr);
+  load_servers(b.sample);
+  const chat::Id club = b.sample.club;
+  auto deliver = [&](ChatMessage m) { b.runtime->deliver(std::any(std::move(m))); };
+  const auto redraw = [&] { b.runtime->redraw(b.id); };
+  b.runtime->redraw(b.id);
+  Figures repaint, opening, sections, keystroke;
+  std::uint8_t section = 0;
+  int typed = 0;
+  for (int round = 0; round < rounds; ++round) {
+    b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
+    // Each frame opens the settings afresh; closing them is not measured.
+    b.measure(
+        opening,
+        [&] {
+          b.sample.state.server_settings.reset();
+          deliver({chat::MessageTag::select_guild, club});
+          // Drawn as it stands once its opening motion has ended.
+          b.sample.state.layer_animations = {};
+          b.tick(false);
+        },
+        redraw);
+    b.measure(sections, [&] { deliver({chat::MessageTag::server_settings_tab, std::uint8_t(++section % 9)}); }, redraw);
+    b.sample.state.server_settings.reset();
+    deliver({chat::MessageTag::open_switcher, {}});
+    b.sample.state.layer_animations = {};
+    b.tick(false);
+    redraw();
+    b.measure(
+        keystroke,
+        [&] { deliver({chat::MessageTag::switcher_query, std::string(++typed % 2 ? "canal-4" : "canal-42")}); }, redraw);
+    b.sample.state.switcher.reset();
+    b.sample.state.layer_animations = {};
+    redraw();
+  }
+  const double reference = median(repaint.total);
+  print("repaint", 10'000, repaint, reference, "mbrs");
+  print("settings", 10'000, opening, reference, "mbrs");
+  print("sections", 10'000, sections, reference, "mbrs");
+  print("switcher", 10'000, keystroke, reference, "mbrs");
+}
+
 }  // namespace
 
 int main() {
   chat::views::testing::prepare_text();
   run("light", nullptr, {1000, 10000});
+  run_servers();
   // The rich renderer draws through OpenGL: on a surface of its own here.
   QOffscreenSurface surface;
   surface.create();

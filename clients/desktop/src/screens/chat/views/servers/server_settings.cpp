@@ -14,6 +14,7 @@
 #include "screens/chat/views/pieces/rows.hpp"
 #include "screens/chat/views/root/modal_frame.hpp"
 #include "screens/chat/views/servers/pieces.hpp"
+#include "screens/chat/views/servers/sections.hpp"
 #include "screens/chat/views/servers/servers.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
@@ -50,6 +51,8 @@ constexpr float close_side = 34;
 constexpr float scrollbar_width = 4;
 constexpr std::uint8_t overview_section = 0;
 constexpr std::uint8_t art_section = 6;
+constexpr std::uint8_t transfer_section = 7;
+constexpr std::uint8_t delete_section = 8;
 constexpr std::uint8_t section_count = 9;
 constexpr std::uint8_t first_danger_section = 7;
 
@@ -224,7 +227,10 @@ Element right_pane(const ChatState& s, const ServerSettings& ss) {
   tk::Column<ChatMessage> column;
   column.width(Length::fill()).height(Length::fill());
   column.push(tk::row<ChatMessage>({std::move(titles), std::move(close)}).padding({20, 20, 10, 28}));
-  Element body = ss.section == overview_section ? overview_body(s, ss) : Element(tk::space(Length::fill(), Length::shrink()));
+  Element body = ss.section == overview_section       ? overview_body(s, ss)
+                 : ss.section == transfer_section   ? server_transfer_section(s, ss)
+                 : ss.section == delete_section     ? server_delete_section(s, ss)
+                                                    : Element(tk::space(Length::fill(), Length::shrink()));
   const tk::Scrollbar bar{scrollbar_width, 0, scrollbar_width};
   column.push(tk::scrollable(Element(tk::container(std::move(body)).width(Length::fill()).padding({4, 28, 20, 28})))
                   .vertical_scrollbar(bar)

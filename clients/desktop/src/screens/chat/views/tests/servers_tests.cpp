@@ -400,6 +400,69 @@ TEST(ServerSettingsView, AMemberWhoManagesEmojiSeesOnlyThatSection) {
   for (const char* hidden : {"Visão geral", "Membros", "Excluir servidor"}) EXPECT_FALSE(screen.h.find_text(hidden)) << hidden;
 }
 
+ChatMessage transfer_message(TransferMessage::Kind kind, std::string text = {}) {
+  TransferMessage m;
+  m.kind = kind;
+  m.text = std::move(text);
+  return {MessageTag::server_transfer, std::move(m)};
+}
+
+TEST(ServerSettingsView, OwnershipGoesOnlyToAChosenMemberWithThePassword) {
+  Screen screen(sample().state);
+  screen.send({MessageTag::select_guild, id(40)});
+  ASSERT_TRUE(screen.h.click_text("Transferir propriedade"));
+  EXPECT_TRUE(screen.h.find_text("Ana Souza"));
+  ASSERT_TRUE(screen.h.click_text("Escolha quem vai receber"));
+  screen.send(transfer_message(TransferMessage::Kind::search, "bru"));
+  EXPECT_FALSE(screen.h.find_text("Ana Souza"));
+  ASSERT_TRUE(screen.h.click_id("transfer-member"));
+  ASSERT_TRUE(screen.h.click_text("Transferir para Bruno Lima"));
+  screen.actions();
+  EXPECT_FALSE(screen.state().server_settings->transfer_in_flight) << "no password yet";
+  ASSERT_TRUE(screen.h.click_id("transfer-password"));
+  screen.h.type_text("segredo-forte");
+  ASSERT_TRUE(screen.h.click_text("Transferir para Bruno Lima"));
+  ASSERT_TRUE(screen.h.click_text("Transferir para Bruno Lima"));
+  const auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u) << "the second press meets a disabled button";
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::transfer_server, ServerTransfer{id(40), id(3), "segredo-forte"}}));
+
+  // The service refuses: the error shows and the password is typed again.
+  TransferMessage refused;
+  refused.kind = TransferMessage::Kind::result;
+  refused.failed = true;
+  refused.text = "Senha incorreta.";
+  screen.send({MessageTag::server_transfer, std::move(refused)});
+  EXPECT_TRUE(screen.h.find_text("Senha incorreta."));
+  EXPECT_EQ(screen.state().server_settings->transfer_password, "");
+}
+
+TEST(ServerSettingsView, DeletionArmsOnlyOnceTheNameIsTyped) {
+  Screen screen(sample().state);
+  screen.send({MessageTag::select_guild, id(40)});
+  ASSERT_TRUE(screen.h.click_text("Excluir servidor"));
+  EXPECT_TRUE(screen.h.find_text("Os 3 membros são removidos."));
+  EXPECT_TRUE(screen.h.find_text("Os 5 canais e todas as mensagens são apagados."));
+  struct Case {
+    const char* typed;
+    bool armed;
+  };
+  for (const Case& c : std::vector<Case>{{"Clube do Livr", false}, {"clube  do livro", false}, {"  CLUBE DO LIVRO ", true}}) {
+    screen.send({MessageTag::delete_server_name, std::string(c.typed)});
+    screen.actions();
+    // The button's label is the section's title too: press the one lowest on the screen.
+    const tk::Rect title = *screen.h.find_text("Para confirmar, digite Clube do Livro");
+    screen.h.click({title.x + 200, title.y + 100});
+    const auto actions = screen.actions();
+    EXPECT_EQ(!actions.empty(), c.armed) << c.typed;
+    if (c.armed) {
+      ASSERT_EQ(actions.size(), 1u);
+      EXPECT_EQ(actions[0], (ChatAction{ActionTag::delete_server, id(40)}));
+      EXPECT_FALSE(screen.state().server_settings);
+    }
+  }
+}
+
 // An inbox entry of the kind, added `age` ago.
 ActivityEntry entry(const UserProfile& who, ActivityKindTag tag, std::chrono::seconds age, std::string first = {}) {
   ActivityEntry e;
@@ -519,6 +582,17 @@ TEST(ServerPictures, EachViewInBothPalettes) {
          s.state().relationships = sm.state.relationships;
          s.state().activity_entries = sm.state.activity_entries;
          s.send(inbox_message(InboxMessage::Kind::toggle));
+       }},
+      {"server_settings_transfer",
+       [](Screen& s) {
+         s.send({MessageTag::select_guild, id(40)});
+         s.send({MessageTag::server_settings_tab, std::uint8_t{7}});
+       }},
+      {"server_settings_delete",
+       [](Screen& s) {
+         s.send({MessageTag::select_guild, id(40)});
+         s.send({MessageTag::server_settings_tab, std::uint8_t{8}});
+         s.send({MessageTag::delete_server_name, std::string("clube do livro")});
        }},
       {"server_entrance_create", [](Screen& s) { s.send({MessageTag::default_server_name, {}}); }},
       {"server_entrance_join",

@@ -1,0 +1,15 @@
+#pragma once
+// The bodies of the server settings sections, each drawn from the chat
+// state and the open settings.
+
+#include "screens/chat/state.hpp"
+#include "screens/chat/views/common.hpp"
+
+namespace tegul::chat::views {
+
+// "Transferir propriedade": a member to hand the server to, and the own password.
+Element server_transfer_section(const ChatState& state, const ServerSettings& settings);
+// "Excluir servidor": what goes with the server, and its name typed to arm the button.
+Element server_delete_section(const ChatState& state, const ServerSettings& settings);
+
+}  // namespace tegul::chat::views
