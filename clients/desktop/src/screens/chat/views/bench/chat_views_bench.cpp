@@ -224,9 +224,12 @@ struct Bench {
   }
 
   // Runs `step` (which delivers or dispatches) and then `finish` (which
-  // draws the frame), `frames_per_round` times, adding to `f`.
-  void measure(Figures& f, const std::function<void()>& step, const std::function<void()>& finish) {
+  // draws the frame), `frames_per_round` times, adding to `f`; `prepare`,
+  // when given, runs before each frame outside the measure.
+  void measure(Figures& f, const std::function<void()>& step, const std::function<void()>& finish,
+               const std::function<void()>& prepare = {}) {
     for (int i = 0; i < frames_per_round; ++i) {
+      if (prepare) prepare();
       clock.advance(std::chrono::milliseconds(16));
       meter = {};
       const auto start = Clock::now();
@@ -338,17 +341,23 @@ void run_servers() {
   int typed = 0;
   for (int round = 0; round < rounds; ++round) {
     b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
-    // Each frame opens the settings afresh; closing them is not measured.
+    // Each frame opens the settings afresh over the screen drawn without
+    // them; closing them is not measured.
     b.measure(
         opening,
         [&] {
-          b.sample.state.server_settings.reset();
           deliver({chat::MessageTag::select_guild, club});
           // Drawn as it stands once its opening motion has ended.
           b.sample.state.layer_animations = {};
           b.tick(false);
         },
-        redraw);
+        redraw,
+        [&] {
+          b.sample.state.server_settings.reset();
+          b.sample.state.layer_animations = {};
+          b.tick(false);
+          redraw();
+        });
     b.measure(sections, [&] { deliver({chat::MessageTag::server_settings_tab, std::uint8_t(++section % 9)}); }, redraw);
     b.sample.state.server_settings.reset();
     deliver({chat::MessageTag::open_switcher, {}});

@@ -7,6 +7,10 @@
 
 namespace tegul::chat::views {
 
+// "Cargos e permissões": the roles, and the editor of the one chosen.
+Element roles_section(const ChatState& state, const ServerSettings& settings);
+// Whether the role being edited differs from the stored one.
+bool role_changed(const ChatState& state, const ServerSettings& settings);
 // "Transferir propriedade": a member to hand the server to, and the own password.
 Element server_transfer_section(const ChatState& state, const ServerSettings& settings);
 // "Excluir servidor": what goes with the server, and its name typed to arm the button.

@@ -50,6 +50,7 @@ constexpr float header_icon = 56;
 constexpr float close_side = 34;
 constexpr float scrollbar_width = 4;
 constexpr std::uint8_t overview_section = 0;
+constexpr std::uint8_t roles_section_index = 3;
 constexpr std::uint8_t art_section = 6;
 constexpr std::uint8_t transfer_section = 7;
 constexpr std::uint8_t delete_section = 8;
@@ -195,16 +196,16 @@ bool overview_changed(const ChatState& s, const ServerSettings& ss) {
   return channel && trim(ss.edited_topic) != channel->topic.value_or(std::string());
 }
 
-Element unsaved_bar() {
+Element unsaved_bar(Edit undo, Edit save) {
   Element row = tk::row<ChatMessage>({plain(tr("Você tem alterações não salvas."), 13.5f).width(Length::fill()),
                                       tk::button(Element(label(tr("Desfazer"), 13.5f, true)))
                                           .padding({8, 12})
                                           .style(ui::link_button_style(false))
-                                          .on_press(edit(Edit::undo_overview)),
+                                          .on_press(edit(undo)),
                                       tk::button(Element(label(tr("Salvar alterações"), 13.5f, true)))
                                           .padding({8, 14})
                                           .style(ui::primary_button_style(8))
-                                          .on_press(edit(Edit::save_overview))})
+                                          .on_press(edit(save))})
                     .spacing(10)
                     .align_items(Alignment::Center);
   return tk::container(std::move(row)).id("unsaved-bar").width(Length::fill()).padding({8, 8, 8, 16}).style(&ui::floating_menu_style);
@@ -228,6 +229,7 @@ Element right_pane(const ChatState& s, const ServerSettings& ss) {
   column.width(Length::fill()).height(Length::fill());
   column.push(tk::row<ChatMessage>({std::move(titles), std::move(close)}).padding({20, 20, 10, 28}));
   Element body = ss.section == overview_section       ? overview_body(s, ss)
+                 : ss.section == roles_section_index ? roles_section(s, ss)
                  : ss.section == transfer_section   ? server_transfer_section(s, ss)
                  : ss.section == delete_section     ? server_delete_section(s, ss)
                                                     : Element(tk::space(Length::fill(), Length::shrink()));
@@ -237,7 +239,9 @@ Element right_pane(const ChatState& s, const ServerSettings& ss) {
                   .width(Length::fill())
                   .height(Length::fill()));
   if (ss.section == overview_section && overview_changed(s, ss))
-    column.push(tk::container(unsaved_bar()).width(Length::fill()).padding({0, 28, 18, 28}));
+    column.push(tk::container(unsaved_bar(Edit::undo_overview, Edit::save_overview)).width(Length::fill()).padding({0, 28, 18, 28}));
+  if (ss.section == roles_section_index && role_changed(s, ss))
+    column.push(tk::container(unsaved_bar(Edit::undo_role, Edit::save_role)).width(Length::fill()).padding({0, 28, 18, 28}));
   return tk::container(Element(column)).width(Length::fill()).height(Length::fill()).style(&ui::shadowed_panel_style);
 }
 

@@ -400,6 +400,53 @@ TEST(ServerSettingsView, AMemberWhoManagesEmojiSeesOnlyThatSection) {
   for (const char* hidden : {"Visão geral", "Membros", "Excluir servidor"}) EXPECT_FALSE(screen.h.find_text(hidden)) << hidden;
 }
 
+TEST(ServerSettingsView, ARoleEditRoundTripsThroughTheRolesEditor) {
+  Sample sm = sample();
+  records::Role readers;
+  readers.id = id(90);
+  readers.name = "Leitores";
+  readers.permissions = records::role_permission::moderate_messages;
+  sm.state.server_roles[id(40)] = {readers};
+  sm.state.server_members[id(40)][0].roles = {readers};
+  Screen screen(std::move(sm.state));
+  screen.send({MessageTag::select_guild, id(40)});
+  ASSERT_TRUE(screen.h.click_text("Cargos"));
+  EXPECT_TRUE(screen.h.find_text("O que cada permissão faz"));
+  EXPECT_TRUE(screen.h.find_text("Moderar mensagens")) << "the role's summary";
+  ASSERT_TRUE(screen.h.click_text("Leitores · 1"));
+  ASSERT_TRUE(screen.h.find_text("Membros com este cargo · 1"));
+  EXPECT_FALSE(screen.h.find_id("unsaved-bar"));
+
+  ASSERT_TRUE(screen.h.click_id("role-name-input"));
+  screen.h.type_text("!");
+  ServerSettingsEdit colour;
+  colour.kind = ServerSettingsEdit::Kind::role_color;
+  colour.text = "#44c795";
+  screen.send({MessageTag::server_settings_edit, colour});
+  ServerSettingsEdit bit;
+  bit.kind = ServerSettingsEdit::Kind::role_permission;
+  bit.value = records::role_permission::manage_channels;
+  screen.send({MessageTag::server_settings_edit, bit});
+  ASSERT_TRUE(screen.h.find_id("unsaved-bar"));
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_text("Salvar alterações"));
+  const auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  const Role& sent = screen.state().server_settings->edited_role.value();
+  EXPECT_EQ(sent.name.size(), 9u) << "the typed character reached the name";
+  EXPECT_EQ(sent.color, "#44c795");
+  EXPECT_EQ(sent.permissions, records::role_permission::moderate_messages | records::role_permission::manage_channels);
+
+  // The service's answer stores the role: the bar goes and the list shows it.
+  screen.state().server_roles[id(40)] = {sent};
+  redraw(screen);
+  EXPECT_FALSE(screen.h.find_id("unsaved-bar"));
+  EXPECT_TRUE(screen.h.find_text("Gerenciar canais · Moderar mensagens"));
+
+  ASSERT_TRUE(screen.h.click_text("Excluir"));
+  EXPECT_EQ(screen.state().server_settings->pending_role_delete, id(90)) << "deletion waits for its confirmation";
+}
+
 ChatMessage transfer_message(TransferMessage::Kind kind, std::string text = {}) {
   TransferMessage m;
   m.kind = kind;
@@ -582,6 +629,21 @@ TEST(ServerPictures, EachViewInBothPalettes) {
          s.state().relationships = sm.state.relationships;
          s.state().activity_entries = sm.state.activity_entries;
          s.send(inbox_message(InboxMessage::Kind::toggle));
+       }},
+      {"server_settings_roles",
+       [](Screen& s) {
+         records::Role readers;
+         readers.id = id(90);
+         readers.name = "Leitores";
+         readers.color = "#5b8def";
+         readers.permissions = records::role_permission::moderate_messages;
+         s.state().server_roles[id(40)] = {readers};
+         s.send({MessageTag::select_guild, id(40)});
+         s.send({MessageTag::server_settings_tab, std::uint8_t{3}});
+         ServerSettingsEdit pick;
+         pick.kind = ServerSettingsEdit::Kind::select_role;
+         pick.id = id(90);
+         s.send({MessageTag::server_settings_edit, pick});
        }},
       {"server_settings_transfer",
        [](Screen& s) {
