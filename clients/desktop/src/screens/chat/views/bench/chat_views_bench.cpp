@@ -22,7 +22,8 @@
 // The server views have their own run over a server with 10,000 members and
 // 500 channels among 200 servers of 50 channels each: opening the server
 // settings, switching their sections, and one keystroke in the quick
-// switcher, each beside a repaint of the same window in the same run.
+// switcher, and a wheel turn in the members list with 10,000 and with 100
+// members, each beside a repaint of the same window in the same run.
 
 #include <QImage>
 #include <QOffscreenSurface>
@@ -372,10 +373,32 @@ void run_servers() {
     redraw();
   }
   const double reference = median(repaint.total);
+  // The members list scrolled by a wheel turn, with all 10,000 members and
+  // with only the first 100.
+  std::vector<chat::Member>& members = b.sample.state.server_members[club];
+  std::vector<chat::Member> all = members;
+  std::array<Figures, 2> scrolling;
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t k = 0; k < 2; ++k) {
+      members.assign(all.begin(), k == 0 ? all.end() : all.begin() + 100);
+      b.sample.state.server_settings.reset();
+      deliver({chat::MessageTag::select_guild, club});
+      deliver({chat::MessageTag::server_settings_tab, std::uint8_t{4}});
+      b.sample.state.layer_animations = {};
+      b.tick(false);
+      redraw();
+      b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{{1100, 600}}});
+      b.direction = 1;
+      b.measure(scrolling[k], [&] { b.scroll(); }, redraw);
+    }
+  }
+  members = std::move(all);
   print("repaint", 10'000, repaint, reference, "mbrs");
   print("settings", 10'000, opening, reference, "mbrs");
   print("sections", 10'000, sections, reference, "mbrs");
   print("switcher", 10'000, keystroke, reference, "mbrs");
+  print("members", 10'000, scrolling[0], reference, "mbrs");
+  print("members", 100, scrolling[1], reference, "mbrs");
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ constexpr float close_side = 34;
 constexpr float scrollbar_width = 4;
 constexpr std::uint8_t overview_section = 0;
 constexpr std::uint8_t roles_section_index = 3;
+constexpr std::uint8_t members_section_index = 4;
 constexpr std::uint8_t art_section = 6;
 constexpr std::uint8_t transfer_section = 7;
 constexpr std::uint8_t delete_section = 8;
@@ -230,14 +231,20 @@ Element right_pane(const ChatState& s, const ServerSettings& ss) {
   column.push(tk::row<ChatMessage>({std::move(titles), std::move(close)}).padding({20, 20, 10, 28}));
   Element body = ss.section == overview_section       ? overview_body(s, ss)
                  : ss.section == roles_section_index ? roles_section(s, ss)
+                 : ss.section == members_section_index ? members_section(s, ss)
                  : ss.section == transfer_section   ? server_transfer_section(s, ss)
                  : ss.section == delete_section     ? server_delete_section(s, ss)
                                                     : Element(tk::space(Length::fill(), Length::shrink()));
   const tk::Scrollbar bar{scrollbar_width, 0, scrollbar_width};
-  column.push(tk::scrollable(Element(tk::container(std::move(body)).width(Length::fill()).padding({4, 28, 20, 28})))
-                  .vertical_scrollbar(bar)
-                  .width(Length::fill())
-                  .height(Length::fill()));
+  if (ss.section == members_section_index) {
+    // The members list scrolls by itself, building only the rows in view.
+    column.push(tk::container(std::move(body)).width(Length::fill()).height(Length::fill()).padding({4, 28, 20, 28}));
+  } else {
+    column.push(tk::scrollable(Element(tk::container(std::move(body)).width(Length::fill()).padding({4, 28, 20, 28})))
+                    .vertical_scrollbar(bar)
+                    .width(Length::fill())
+                    .height(Length::fill()));
+  }
   if (ss.section == overview_section && overview_changed(s, ss))
     column.push(tk::container(unsaved_bar(Edit::undo_overview, Edit::save_overview)).width(Length::fill()).padding({0, 28, 18, 28}));
   if (ss.section == roles_section_index && role_changed(s, ss))

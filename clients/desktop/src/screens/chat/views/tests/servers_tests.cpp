@@ -447,6 +447,41 @@ TEST(ServerSettingsView, ARoleEditRoundTripsThroughTheRolesEditor) {
   EXPECT_EQ(screen.state().server_settings->pending_role_delete, id(90)) << "deletion waits for its confirmation";
 }
 
+TEST(ServerSettingsView, TheMembersListBuildsOnlyTheRowsInViewAndSearches) {
+  Sample sm = sample();
+  std::vector<Member>& members = sm.state.server_members[id(40)];
+  for (int i = 0; i < 5000; ++i) {
+    Member m;
+    m.user = user(100, "Pessoa " + std::to_string(i));
+    m.user.id.bytes[8] = static_cast<std::uint8_t>(i);
+    m.user.id.bytes[9] = static_cast<std::uint8_t>(i >> 8);
+    m.user.username = "pessoa" + std::to_string(i);
+    members.push_back(std::move(m));
+  }
+  Member owner;
+  owner.user = sm.state.own_user;
+  members.push_back(owner);  // listed last, shown first
+  Screen screen(std::move(sm.state));
+  screen.send({MessageTag::select_guild, id(40)});
+  ASSERT_TRUE(screen.h.click_text("Membros"));
+  ASSERT_TRUE(screen.h.find_id("server-members"));
+  const auto first = screen.h.find_text("Lia Martins"), next = screen.h.find_text("Ana Souza");
+  ASSERT_TRUE(first && next);
+  EXPECT_LT(first->y, next->y) << "the owner first";
+  EXPECT_TRUE(screen.h.find_text("Pessoa 0"));
+  EXPECT_FALSE(screen.h.find_text("Pessoa 4999")) << "far rows are not built";
+
+  ServerSettingsEdit search;
+  search.kind = ServerSettingsEdit::Kind::member_search;
+  search.text = "  PESSOA 4999 ";
+  screen.send({MessageTag::server_settings_edit, search});
+  EXPECT_TRUE(screen.h.find_text("Pessoa 4999"));
+  EXPECT_FALSE(screen.h.find_text("Ana Souza"));
+  search.text = "ninguém";
+  screen.send({MessageTag::server_settings_edit, search});
+  EXPECT_TRUE(screen.h.find_text("Ninguém encontrado."));
+}
+
 ChatMessage transfer_message(TransferMessage::Kind kind, std::string text = {}) {
   TransferMessage m;
   m.kind = kind;
@@ -644,6 +679,17 @@ TEST(ServerPictures, EachViewInBothPalettes) {
          pick.kind = ServerSettingsEdit::Kind::select_role;
          pick.id = id(90);
          s.send({MessageTag::server_settings_edit, pick});
+       }},
+      {"server_settings_members",
+       [](Screen& s) {
+         records::Role readers;
+         readers.id = id(90);
+         readers.name = "Leitores";
+         readers.color = "#5b8def";
+         s.state().server_roles[id(40)] = {readers};
+         s.state().server_members[id(40)][1].roles = {readers};
+         s.send({MessageTag::select_guild, id(40)});
+         s.send({MessageTag::server_settings_tab, std::uint8_t{4}});
        }},
       {"server_settings_transfer",
        [](Screen& s) {
