@@ -52,6 +52,7 @@ constexpr float scrollbar_width = 4;
 constexpr std::uint8_t overview_section = 0;
 constexpr std::uint8_t roles_section_index = 3;
 constexpr std::uint8_t members_section_index = 4;
+constexpr std::uint8_t invites_section_index = 5;
 constexpr std::uint8_t art_section = 6;
 constexpr std::uint8_t transfer_section = 7;
 constexpr std::uint8_t delete_section = 8;
@@ -232,6 +233,7 @@ Element right_pane(const ChatState& s, const ServerSettings& ss) {
   Element body = ss.section == overview_section       ? overview_body(s, ss)
                  : ss.section == roles_section_index ? roles_section(s, ss)
                  : ss.section == members_section_index ? members_section(s, ss)
+                 : ss.section == invites_section_index ? invites_section(s, ss)
                  : ss.section == transfer_section   ? server_transfer_section(s, ss)
                  : ss.section == delete_section     ? server_delete_section(s, ss)
                                                     : Element(tk::space(Length::fill(), Length::shrink()));

@@ -470,6 +470,10 @@ TEST(ServerSettingsView, TheMembersListBuildsOnlyTheRowsInViewAndSearches) {
   EXPECT_LT(first->y, next->y) << "the owner first";
   EXPECT_TRUE(screen.h.find_text("Pessoa 0"));
   EXPECT_FALSE(screen.h.find_text("Pessoa 4999")) << "far rows are not built";
+  const tk::Rect list = *screen.h.find_id("server-members");
+  screen.h.scroll(list.center(), {tk::ScrollDelta::Unit::Pixels, 0, -20'000});
+  redraw(screen);
+  EXPECT_FALSE(screen.h.find_text("Pessoa 0")) << "the list scrolls";
 
   ServerSettingsEdit search;
   search.kind = ServerSettingsEdit::Kind::member_search;
@@ -480,6 +484,36 @@ TEST(ServerSettingsView, TheMembersListBuildsOnlyTheRowsInViewAndSearches) {
   search.text = "ninguém";
   screen.send({MessageTag::server_settings_edit, search});
   EXPECT_TRUE(screen.h.find_text("Ninguém encontrado."));
+}
+
+TEST(ServerSettingsView, InvitationsListWhoMadeThemAndRevokeOne) {
+  Screen screen(sample().state);
+  screen.send({MessageTag::select_guild, id(40)});
+  ASSERT_TRUE(screen.h.click_text("Convites"));
+  EXPECT_TRUE(screen.h.find_text("Carregando…"));
+  const json::Time now = screen.state().utc_now();
+  records::GuildInvite limited, open;
+  limited.code = "ABCD2345";
+  limited.creator = user(2, "Ana Souza");
+  limited.uses = 3;
+  limited.max_uses = 10;
+  limited.expires_at = json::Time{now.seconds + 90 * 60, 0};
+  open.code = "WXYZ6789";
+  open.creator = user(3, "Bruno Lima");
+  open.uses = 3;
+  TransferMessage loaded;
+  loaded.kind = TransferMessage::Kind::invites;
+  loaded.invites = {limited, open};
+  screen.send({MessageTag::server_transfer, loaded});
+  for (const char* text : {"ABCD2345", "Ana", "3 / 10", "em 1 h", "WXYZ6789", "Bruno", "nunca"})
+    EXPECT_TRUE(screen.h.find_text(text)) << text;
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_id("revoke-WXYZ6789"));
+  const auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::revoke_invite, ServerItem{id(40), {}, "WXYZ6789"}}));
+  ASSERT_TRUE(screen.h.click_text("Criar convite"));
+  EXPECT_TRUE(screen.state().invite_dialog) << "a new invitation opens the invite dialog";
 }
 
 ChatMessage transfer_message(TransferMessage::Kind kind, std::string text = {}) {
@@ -690,6 +724,20 @@ TEST(ServerPictures, EachViewInBothPalettes) {
          s.state().server_members[id(40)][1].roles = {readers};
          s.send({MessageTag::select_guild, id(40)});
          s.send({MessageTag::server_settings_tab, std::uint8_t{4}});
+       }},
+      {"server_settings_invites",
+       [](Screen& s) {
+         s.send({MessageTag::select_guild, id(40)});
+         s.send({MessageTag::server_settings_tab, std::uint8_t{5}});
+         records::GuildInvite invite;
+         invite.code = "ABCD2345";
+         invite.creator = user(2, "Ana Souza");
+         invite.uses = 3;
+         invite.max_uses = 10;
+         TransferMessage loaded;
+         loaded.kind = TransferMessage::Kind::invites;
+         loaded.invites = {invite};
+         s.send({MessageTag::server_transfer, loaded});
        }},
       {"server_settings_transfer",
        [](Screen& s) {
