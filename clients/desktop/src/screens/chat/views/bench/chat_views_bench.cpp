@@ -388,8 +388,16 @@ void run_servers() {
       b.tick(false);
       redraw();
       b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{{1100, 600}}});
-      b.direction = 1;
-      b.measure(scrolling[k], [&] { b.scroll(); }, redraw);
+      // A turn down, then back up: the list holds still at its ends, so
+      // the turns take turns to keep every frame moving.
+      float turn = -wheel_turn;
+      b.measure(
+          scrolling[k],
+          [&] {
+            b.wheel(turn);
+            turn = -turn;
+          },
+          redraw);
     }
   }
   members = std::move(all);

@@ -30,6 +30,8 @@ std::optional<Element> server_entrance_layer(const ChatState& state);
 std::optional<Element> invite_accept_layer(const ChatState& state);
 // The channel editor while it is open.
 std::optional<Element> channel_editor_layer(const ChatState& state);
+// The room permissions editor, above the channel editor, while it is open.
+std::optional<Element> room_permissions_layer(const ChatState& state);
 // The quick switcher while it is open.
 std::optional<Element> switcher_layer(const ChatState& state);
 // The server settings while they are open.

@@ -321,6 +321,38 @@ TEST(ChannelEditorView, EditingAVoiceRoomOffersItsPermissionsAndDeletesOnTheSeco
   EXPECT_FALSE(screen.state().channel_editor);
 }
 
+TEST(RoomPermissionsView, TheOwnerSetsARoleRuleAboveTheChannelEditor) {
+  Sample sm = sample();
+  records::Role readers;
+  readers.id = id(90);
+  readers.name = "Leitores";
+  sm.state.server_roles[id(40)] = {readers};
+  Screen screen(std::move(sm.state));
+  screen.send({MessageTag::edit_channel, id(56)});
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_text("Permissões da sala"));
+  ASSERT_TRUE(screen.state().room_permissions_editor);
+  EXPECT_TRUE(screen.h.find_text("Carregando permissões…"));
+  ASSERT_TRUE(screen.h.click_text("Salvar permissões"));
+  EXPECT_EQ(screen.actions().size(), 1u) << "only the load: nothing to save before the rules arrive";
+  screen.state().room_permissions_editor->loading = false;
+  screen.state().room_permissions_editor->loaded = true;
+  redraw(screen);
+  ASSERT_TRUE(screen.h.click_text("Leitores"));
+  ASSERT_TRUE(screen.h.find_text("Herdar"));
+  ASSERT_TRUE(screen.h.click_text("Negar"));  // the first row: seeing the room
+  ASSERT_EQ(screen.state().room_permissions_editor->rules.size(), 1u);
+  EXPECT_EQ(screen.state().room_permissions_editor->rules[0].deny, 1);
+  ASSERT_TRUE(screen.h.click_text("Salvar permissões"));
+  EXPECT_EQ(screen.actions().size(), 1u);
+  EXPECT_TRUE(screen.h.find_text("Salvando…"));
+
+  // Escape closes the editor on top; the channel editor beneath stays.
+  screen.send({MessageTag::escape, {}});
+  EXPECT_FALSE(screen.state().room_permissions_editor);
+  EXPECT_TRUE(screen.state().channel_editor);
+}
+
 TEST(QuickSwitcher, FindsByTypingAndOpensTheChosenRowWithEnter) {
   Screen screen(sample().state);
   screen.key(tk::Key::character("k"), tk::Modifiers{.ctrl = true});
@@ -682,6 +714,14 @@ TEST(ServerPictures, EachViewInBothPalettes) {
        }},
       {"channel_editor", [](Screen& s) { s.send({MessageTag::new_channel, NewChannel{0, std::nullopt}}); }},
       {"channel_editor_voice", [](Screen& s) { s.send({MessageTag::edit_channel, id(56)}); }},
+      {"room_permissions",
+       [](Screen& s) {
+         s.send({MessageTag::edit_channel, id(56)});
+         s.h.click_text("Permissões da sala");
+         s.state().room_permissions_editor->loading = false;
+         s.state().room_permissions_editor->loaded = true;
+         redraw(s);
+       }},
       {"quick_switcher",
        [](Screen& s) {
          s.send({MessageTag::open_switcher, {}});
