@@ -200,6 +200,7 @@ std::optional<Element> chat_layer_view(const ChatState& s, LayerKind kind) {
     case LayerKind::accept_invite: return invite_accept_layer(s);
     case LayerKind::channel_editor: return channel_editor_layer(s);
     case LayerKind::voice_rules: return room_permissions_layer(s);
+    case LayerKind::server_profile: return server_profile_layer(s);
     case LayerKind::switcher: return switcher_layer(s);
     case LayerKind::server_settings: return server_settings_layer(s);
     default: return std::nullopt;

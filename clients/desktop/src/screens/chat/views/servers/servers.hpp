@@ -32,6 +32,8 @@ std::optional<Element> invite_accept_layer(const ChatState& state);
 std::optional<Element> channel_editor_layer(const ChatState& state);
 // The room permissions editor, above the channel editor, while it is open.
 std::optional<Element> room_permissions_layer(const ChatState& state);
+// The own profile in one server while its editor is open.
+std::optional<Element> server_profile_layer(const ChatState& state);
 // The quick switcher while it is open.
 std::optional<Element> switcher_layer(const ChatState& state);
 // The server settings while they are open.

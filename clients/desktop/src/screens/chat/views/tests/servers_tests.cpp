@@ -353,6 +353,31 @@ TEST(RoomPermissionsView, TheOwnerSetsARoleRuleAboveTheChannelEditor) {
   EXPECT_TRUE(screen.state().channel_editor);
 }
 
+TEST(ServerProfileView, ANicknameShowsInThePreviewAndIsSaved) {
+  Screen screen(sample().state);
+  screen.send({MessageTag::server_menu, BoolId{true, id(40)}});
+  ASSERT_TRUE(screen.h.click_text("Meu perfil neste servidor"));
+  ASSERT_TRUE(screen.state().server_profile_editor);
+  EXPECT_TRUE(screen.h.find_text("Carregando…"));
+  ServerProfileBookMessage loaded;
+  loaded.kind = ServerProfileBookMessage::Kind::own_loaded;
+  loaded.server = id(40);
+  loaded.profile = records::MyServerProfile{};
+  screen.send({MessageTag::server_profile_book, loaded});
+  EXPECT_FALSE(screen.h.find_text("Carregando…"));
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_text("Salvar"));
+  EXPECT_TRUE(screen.actions().empty()) << "nothing changed yet";
+  ASSERT_TRUE(screen.h.click_id("server-nickname-input"));
+  screen.h.type_text("Lia do Clube");
+  EXPECT_EQ(screen.state().server_profile_editor->nickname, "Lia do Clube");
+  EXPECT_TRUE(screen.h.find_text("Lia do Clube")) << "the preview";
+  ASSERT_TRUE(screen.h.click_text("Salvar"));
+  EXPECT_EQ(screen.actions().size(), 1u);
+  screen.send({MessageTag::escape, {}});
+  EXPECT_FALSE(screen.state().server_profile_editor);
+}
+
 TEST(QuickSwitcher, FindsByTypingAndOpensTheChosenRowWithEnter) {
   Screen screen(sample().state);
   screen.key(tk::Key::character("k"), tk::Modifiers{.ctrl = true});
@@ -721,6 +746,16 @@ TEST(ServerPictures, EachViewInBothPalettes) {
          s.state().room_permissions_editor->loading = false;
          s.state().room_permissions_editor->loaded = true;
          redraw(s);
+       }},
+      {"server_profile",
+       [](Screen& s) {
+         s.send({MessageTag::server_menu, BoolId{true, id(40)}});
+         s.h.click_text("Meu perfil neste servidor");
+         ServerProfileBookMessage loaded;
+         loaded.kind = ServerProfileBookMessage::Kind::own_loaded;
+         loaded.server = id(40);
+         loaded.profile = records::MyServerProfile{"Lia do Clube", std::nullopt, std::string("Lendo Saramago")};
+         s.send({MessageTag::server_profile_book, loaded});
        }},
       {"quick_switcher",
        [](Screen& s) {
