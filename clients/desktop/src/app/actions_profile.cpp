@@ -95,7 +95,7 @@ ActionTask profile_action(App& app, chat::ChatAction& action) {
         // No expiry and no use limit are sent as absent.
         std::optional<std::uint32_t> age;
         if (i.max_age_seconds != 0) age = i.max_age_seconds;
-        return tasks::create_invite_task(api, i.server, age, i.max_uses);
+        return tasks::create_invite_task(api, i.server, age, i.max_uses, i.request);
       });
     case ActionTag::send_direct_text:
       return with_action_payload<chat::DirectText>(action, [&](chat::DirectText& d) {

@@ -16,11 +16,12 @@ AppMessage settings_message(TransferMessage message) {
   return chat_message({chat::MessageTag::server_transfer, std::move(message)});
 }
 
-plat::rt::Task<AppMessage> create_invite_body(net::ApiClient client, json::Uuid server, json::Value body) {
+plat::rt::Task<AppMessage> create_invite_body(net::ApiClient client, json::Uuid server, json::Value body,
+                                              std::uint64_t request) {
   auto created = co_await net::api_request<records::InviteResponse>(std::move(client), "POST",
                                                                     guild_path(server, "/invites"), std::move(body));
   TextResult<std::string> code = with_error_text(std::move(created)).map([](records::InviteResponse r) { return std::move(r.code); });
-  co_return create_invite_result(std::move(code));
+  co_return create_invite_result(std::move(code), server, request);
 }
 
 plat::rt::Task<AppMessage> friend_body(net::ApiClient client, json::Uuid friend_id, std::string text) {
@@ -104,8 +105,10 @@ std::string invite_code_clean(std::string_view code) {
 
 net::ServiceError invalid_invite_code() { return net::ServiceError::server(i18n::tr("código de convite inválido")); }
 
-AppMessage create_invite_result(TextResult<std::string> code) {
+AppMessage create_invite_result(TextResult<std::string> code, json::Uuid server, std::uint64_t request) {
   chat::InviteMessage m;
+  m.id = server;
+  m.request = request;
   if (code) {
     m.kind = chat::InviteMessage::Kind::code_created;
     m.text = std::move(*code);
@@ -137,9 +140,9 @@ AppMessage transfer_result(TextResult<void> outcome) {
 }
 
 AppTask create_invite_task(net::ApiClient client, json::Uuid server, std::optional<std::uint32_t> max_age_seconds,
-                           std::optional<std::uint32_t> max_uses) {
+                           std::optional<std::uint32_t> max_uses, std::uint64_t request) {
   return launch(create_invite_body(std::move(client), server,
-                                   payloads::body_value(payloads::InviteCreateRequest{max_age_seconds, max_uses})));
+                                   payloads::body_value(payloads::InviteCreateRequest{max_age_seconds, max_uses}), request));
 }
 
 AppTask send_invite_to_friend_task(net::ApiClient client, json::Uuid friend_id, std::string text) {

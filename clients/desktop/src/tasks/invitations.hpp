@@ -24,16 +24,17 @@ std::string invite_code_clean(std::string_view code);
 // empty code, which would name the whole collection.
 net::ServiceError invalid_invite_code();
 
-// `chat` with the invitation dialog's new code, or its failure text.
-AppMessage create_invite_result(TextResult<std::string> code);
+// `chat` with the invitation dialog's new code, or its failure text, named
+// by the server and the number of the dialog's request it answers.
+AppMessage create_invite_result(TextResult<std::string> code, json::Uuid server = {}, std::uint64_t request = 0);
 // `chat` with the server settings' invitations, or the failure text.
 AppMessage list_invites_result(TextResult<std::vector<records::GuildInvite>> invites);
 // `chat` with the server settings' transfer outcome.
 AppMessage transfer_result(TextResult<void> outcome);
 
-// POST "/api/guilds/{server}/invites"; the answer's code.
+// POST "/api/guilds/{server}/invites"; the answer's code, for the dialog's request `request`.
 AppTask create_invite_task(net::ApiClient client, json::Uuid server, std::optional<std::uint32_t> max_age_seconds,
-                           std::optional<std::uint32_t> max_uses);
+                           std::optional<std::uint32_t> max_uses, std::uint64_t request = 0);
 // The direct conversation with the friend, then the text there under a fresh
 // idempotency key; action_done.
 AppTask send_invite_to_friend_task(net::ApiClient client, json::Uuid friend_id, std::string text);

@@ -184,7 +184,7 @@ TEST_F(ServerSequence, AServerIsMadeSharedJoinedGivenARoleAndLeft) {
   // The invitation dialog shows the code the service made.
   settle(app, app_update(app, chat_message({chat::MessageTag::copy_server_invite, {}})));
   ASSERT_TRUE(chat().invite_dialog);
-  settle(app, perform_action(app, {ActionTag::create_invite, chat::InviteCreate{id(50), 0, std::nullopt}}));
+  settle(app, perform_action(app, {ActionTag::create_invite, chat::InviteCreate{id(50), 0, std::nullopt, chat().invite_dialog->awaited}}));
   ASSERT_EQ(chat().invite_dialog->code, invite_code);
 
   // The second account joins with that code, pasted with spaces around it.

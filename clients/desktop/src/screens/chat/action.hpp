@@ -486,6 +486,7 @@ struct InviteCreate {  // create_invite
   Id server;
   std::uint32_t max_age_seconds = 0;  // 0: never expires
   std::optional<std::uint32_t> max_uses;  // none: no limit
+  std::uint64_t request = 0;  // the invite dialog's number for it; its answer carries it back
   friend bool operator==(const InviteCreate&, const InviteCreate&) = default;
 };
 struct DirectText {  // send_direct_text: a message to the direct conversation with a user

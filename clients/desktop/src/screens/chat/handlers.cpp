@@ -84,10 +84,11 @@ bool close_top_layer(ChatState& s, ChatAction& action) {
   if (close_flag(s.attach_menu_open) || close_flag(s.picker_open)) return true;
   if (close_flag(s.status_menu_open)) return true;
   if (close_opt(s.leave_group_confirm)) return true;
-  if (close_opt(s.switcher) || close_opt(s.media_viewer) || close_opt(s.crop_session) || close_opt(s.channel_editor) ||
-      close_opt(s.report_dialog) || close_opt(s.block_dialog) || close_opt(s.accept_invite) ||
-      close_opt(s.join_dialog) || close_opt(s.new_group) || close_opt(s.group_dialog) ||
-      close_opt(s.room_permissions_editor) || close_opt(s.server_profile_editor)) {
+  // The room permissions editor opens above the channel editor: it closes first.
+  if (close_opt(s.switcher) || close_opt(s.media_viewer) || close_opt(s.crop_session) ||
+      close_opt(s.room_permissions_editor) || close_opt(s.channel_editor) || close_opt(s.report_dialog) ||
+      close_opt(s.block_dialog) || close_opt(s.accept_invite) || close_opt(s.join_dialog) || close_opt(s.new_group) ||
+      close_opt(s.group_dialog) || close_opt(s.server_profile_editor)) {
     return true;
   }
   if (close_user_card(s)) return true;

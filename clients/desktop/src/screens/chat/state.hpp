@@ -182,6 +182,7 @@ struct InviteDialog {
   Id server;
   std::uint8_t expiry_choice = 1;  // 0 one day, 1 seven days, 2 never
   std::uint8_t uses_choice = 2;    // 0 once, 1 ten times, 2 and 3 no limit
+  std::uint64_t awaited = 0;       // the request whose answer the dialog waits for
 };
 
 // One GIF of the picker's grid.
@@ -644,6 +645,7 @@ struct ChatState {
   std::optional<std::optional<UserProfile>> add_friend_dialog;
   std::optional<std::string> cached_invite_code;
   std::optional<InviteDialog> invite_dialog;
+  std::uint64_t invite_requests = 0;  // invitation requests made so far, to number them
   std::string group_name_edit;
   std::optional<Id> open_conversation;
   std::vector<Id> recent_conversations;

@@ -234,6 +234,7 @@ bool update_channel_editor(ChatAction& action, ChatState& s, ChatMessage& m) {
   };
   switch (m.tag) {
     case MessageTag::new_channel: {
+      s.server_menu.reset();
       if (!is_manager(s)) return true;
       const auto& p = m.arg<NewChannel>();
       s.channel_editor = ChannelEditor{};
@@ -405,6 +406,20 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
     case MessageTag::toggle_card_member_role: action = toggle_card_member_role(s, m.arg<Id>()); return true;
     case MessageTag::forward_dialog: action = forward_dialog_update(s, std::move(m.arg<ForwardMessage>())); return true;
     case MessageTag::pick_server_icon:
+      if (s.join_dialog) {
+        // The create form's icon: `false` drops the one picked, anything
+        // else asks for a picture; nothing changes while the form is sent.
+        if (s.join_dialog->busy) return true;
+        s.join_dialog->error.reset();
+        if (const bool* pick = m.get<bool>(); pick && !*pick) {
+          s.join_dialog->icon_preview = {};
+          s.join_dialog->icon_jpeg.reset();
+          s.join_dialog->icon_error.reset();
+        } else {
+          action = {ActionTag::pick_server_icon, true};
+        }
+        return true;
+      }
       if (s.server_settings) {
         action = {ActionTag::pick_server_icon, s.server_settings->server_id};
       }

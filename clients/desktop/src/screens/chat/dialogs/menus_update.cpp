@@ -150,6 +150,7 @@ ChatAction mark_conversation_read(ChatState& s, const Id& conversation) {
 }
 
 ChatAction set_conversation_mute(ChatState& s, const Id& target) {
+  s.server_menu.reset();
   const Guild* server = server_by_id(s, target);
   auto type = server ? records::MuteTargetType::guild : records::MuteTargetType::channel;
   if (channel_mute_state(s, target)) {

@@ -13,8 +13,8 @@ namespace tegul::chat {
 
 struct InviteMessage {
   enum class Kind : std::uint8_t {
-    code_created = 0,  // text
-    failed = 1,        // text
+    code_created = 0,  // text, server and request
+    failed = 1,        // text, server and request
     open = 2,          // server
     expiry = 3,        // choice
     uses = 4,          // choice
@@ -25,8 +25,9 @@ struct InviteMessage {
   };
   Kind kind = Kind::close;
   std::string text;
-  Id id;
+  Id id;                     // the server (open, and the answers), or the friend
   std::uint8_t choice = 0;
+  std::uint64_t request = 0;  // the answers: the number of the request answered
 };
 
 ChatAction invite_dialog_update(ChatState& state, InviteMessage message);

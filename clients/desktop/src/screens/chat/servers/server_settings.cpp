@@ -39,12 +39,19 @@ std::string stored_topic(const ChatState& s) {
   return channel && channel->topic ? *channel->topic : std::string();
 }
 
-ChatAction save_overview(const ChatState& s) {
-  const ServerSettings& ss = *s.server_settings;
+ChatAction save_overview(ChatState& s) {
+  ServerSettings& ss = *s.server_settings;
   if (!owns(s, ss.server_id)) return {};
   std::string_view name = trim(ss.edited_name);
   std::size_t chars = count_chars(name);
-  if (chars < 2 || chars > 100) return {};
+  if (chars < 2 || chars > 100) {
+    // Refused in place, with the typed name kept for the user to correct.
+    std::string error = tr("O nome do servidor precisa ter de {name_min} a {name_max} caracteres.");
+    error = fill_placeholder(std::move(error), "{name_min}", "2");
+    ss.settings_error = fill_placeholder(std::move(error), "{name_max}", "100");
+    return {};
+  }
+  ss.settings_error.reset();
   ServerOverview overview{ss.server_id, {}, {}, {}};
   if (name != find_server(s, ss.server_id)->name) overview.name = std::string(name);
   if (const Channel* channel = server_settings_first_text_channel(s)) {
@@ -105,7 +112,10 @@ ChatAction server_settings_edit_update(ChatState& s, ServerSettingsEdit edit) {
   using Kind = ServerSettingsEdit::Kind;
   auto text = [&] { return edit.text.value_or(std::string()); };
   switch (edit.kind) {
-    case Kind::name: ss.edited_name = truncate_chars(text(), 100); return {};
+    case Kind::name:
+      ss.edited_name = truncate_chars(text(), 100);
+      ss.settings_error.reset();
+      return {};
     case Kind::topic: ss.edited_topic = truncate_chars(text(), 120); return {};
     case Kind::save_overview: return save_overview(s);
     case Kind::undo_overview: {

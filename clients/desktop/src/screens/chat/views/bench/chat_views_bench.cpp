@@ -30,6 +30,12 @@
 // not change; and a call of two in its panel, the other person's camera on
 // the stage, with the share of the interface thread its 30 frames a second
 // take (every frame's update, view, layout and draw).
+//
+// The server views have their own run over a server with 10,000 members and
+// 500 channels among 200 servers of 50 channels each: opening the server
+// settings, switching their sections, and one keystroke in the quick
+// switcher, and a wheel turn in the members list with 10,000 and with 100
+// members, each beside a repaint of the same window in the same run.
 
 #include <QImage>
 #include <QOffscreenSurface>
@@ -268,10 +274,12 @@ struct Bench {
   }
 
   // Runs `step` (which delivers or dispatches) and then `finish` (which
-  // draws the frame), `frames` times, adding to `f`.
+  // draws the frame), `frames` times, adding to `f`; `prepare` runs before
+  // each frame outside the measure.
   void measure(Figures& f, const std::function<void()>& step, const std::function<void()>& finish,
-               int frames = frames_per_round) {
+               const std::function<void()>& prepare = {}, int frames = frames_per_round) {
     for (int i = 0; i < frames; ++i) {
+      if (prepare) prepare();
       clock.advance(std::chrono::milliseconds(16));
       meter = {};
       const auto start = Clock::now();
@@ -333,10 +341,10 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
       const auto close = b.delete_request(chat::MessageMenuMessage::Kind::cancel_delete);
       for (int i = 0; i < frames_per_round; ++i) {
         auto rows = b.feed_rows();
-        b.measure(dialog_on, deliver(open), redraw, 1);
+        b.measure(dialog_on, deliver(open), redraw, {}, 1);
         rebuilt_on = std::max(rebuilt_on, b.rows_built_since(rows));
         rows = b.feed_rows();
-        b.measure(dialog_off, deliver(close), redraw, 1);
+        b.measure(dialog_off, deliver(close), redraw, {}, 1);
         rebuilt_off = std::max(rebuilt_off, b.rows_built_since(rows));
       }
     }
@@ -490,12 +498,135 @@ void run_calls(const char* renderer, QOpenGLContext* gl) {
   }
 }
 
+// An id of its own for the n-th thing of a kind.
+chat::Id numbered(std::uint8_t kind, std::uint32_t n) {
+  chat::Id id = chat::testing::id(kind);
+  for (int i = 0; i < 4; ++i) id.bytes[10 + i] = static_cast<std::uint8_t>(n >> (8 * i));
+  return id;
+}
+
+// 200 servers of 50 channels, the first of them the sample's own with
+// 10,000 members and 500 channels.
+void load_servers(chat::views::testing::Sample& sm) {
+  chat::ChatState& s = sm.state;
+  for (std::uint32_t g = 0; g < 200; ++g) {
+    records::Guild guild;
+    guild.id = g == 0 ? sm.club : numbered(200, g);
+    guild.name = g == 0 ? "Clube do Livro" : "Servidor " + std::to_string(g);
+    guild.owner_id = s.own_user.id;
+    guild.member_count = g == 0 ? 10'000 : 40;
+    if (g == 0) s.servers.front() = guild;
+    else s.servers.push_back(guild);
+    std::vector<chat::Channel>& channels = s.server_channels[guild.id];
+    const std::uint32_t count = g == 0 ? 500 : 50;
+    for (std::uint32_t c = g == 0 ? static_cast<std::uint32_t>(channels.size()) : 0; c < count; ++c) {
+      chat::Channel channel;
+      channel.id = numbered(201, g * 1000 + c);
+      channel.guild_id = guild.id;
+      channel.name = "canal-" + std::to_string(c);
+      channel.position = static_cast<std::int32_t>(c);
+      channels.push_back(std::move(channel));
+    }
+  }
+  std::vector<chat::Member>& members = s.server_members[sm.club];
+  for (std::uint32_t m = static_cast<std::uint32_t>(members.size()); m < 10'000; ++m) {
+    chat::Member member;
+    member.user.id = numbered(202, m);
+    member.user.display_name = "Pessoa " + std::to_string(m);
+    member.user.username = "pessoa" + std::to_string(m);
+    members.push_back(std::move(member));
+  }
+}
+
+void run_servers() {
+  std::printf("server views, 1920x1080, light renderer, 200 servers x 50 channels, the shown one with 10000 members "
+              "and 500 channels, median of %d frames in %d rounds\n",
+              rounds * frames_per_round, rounds);
+  Bench b(50, nullptr);
+  load_servers(b.sample);
+  const chat::Id club = b.sample.club;
+  auto deliver = [&](ChatMessage m) { b.runtime->deliver(std::any(std::move(m))); };
+  const auto redraw = [&] { b.runtime->redraw(b.id); };
+  b.runtime->redraw(b.id);
+  Figures repaint, opening, sections, keystroke;
+  std::uint8_t section = 0;
+  int typed = 0;
+  for (int round = 0; round < rounds; ++round) {
+    b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
+    // Each frame opens the settings afresh over the screen drawn without
+    // them; closing them is not measured.
+    b.measure(
+        opening,
+        [&] {
+          deliver({chat::MessageTag::select_guild, club});
+          // Drawn as it stands once its opening motion has ended.
+          b.sample.state.layer_animations = {};
+          b.tick(false);
+        },
+        redraw,
+        [&] {
+          b.sample.state.server_settings.reset();
+          b.sample.state.layer_animations = {};
+          b.tick(false);
+          redraw();
+        });
+    b.measure(sections, [&] { deliver({chat::MessageTag::server_settings_tab, std::uint8_t(++section % 9)}); }, redraw);
+    b.sample.state.server_settings.reset();
+    deliver({chat::MessageTag::open_switcher, {}});
+    b.sample.state.layer_animations = {};
+    b.tick(false);
+    redraw();
+    b.measure(
+        keystroke,
+        [&] { deliver({chat::MessageTag::switcher_query, std::string(++typed % 2 ? "canal-4" : "canal-42")}); }, redraw);
+    b.sample.state.switcher.reset();
+    b.sample.state.layer_animations = {};
+    redraw();
+  }
+  const double reference = median(repaint.total);
+  // The members list scrolled by a wheel turn, with all 10,000 members and
+  // with only the first 100.
+  std::vector<chat::Member>& members = b.sample.state.server_members[club];
+  std::vector<chat::Member> all = members;
+  std::array<Figures, 2> scrolling;
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t k = 0; k < 2; ++k) {
+      members.assign(all.begin(), k == 0 ? all.end() : all.begin() + 100);
+      b.sample.state.server_settings.reset();
+      deliver({chat::MessageTag::select_guild, club});
+      deliver({chat::MessageTag::server_settings_tab, std::uint8_t{4}});
+      b.sample.state.layer_animations = {};
+      b.tick(false);
+      redraw();
+      b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{{1100, 600}}});
+      // A turn down, then back up: the list holds still at its ends, so
+      // the turns take turns to keep every frame moving.
+      float turn = -wheel_turn;
+      b.measure(
+          scrolling[k],
+          [&] {
+            b.wheel(turn);
+            turn = -turn;
+          },
+          redraw);
+    }
+  }
+  members = std::move(all);
+  print("repaint", 10'000, repaint, reference, "mbrs");
+  print("settings", 10'000, opening, reference, "mbrs");
+  print("sections", 10'000, sections, reference, "mbrs");
+  print("switcher", 10'000, keystroke, reference, "mbrs");
+  print("members", 10'000, scrolling[0], reference, "mbrs");
+  print("members", 100, scrolling[1], reference, "mbrs");
+}
+
 }  // namespace
 
 int main() {
   chat::views::testing::prepare_text();
   run("light", nullptr, {1000, 10000});
   run_calls("light", nullptr);
+  run_servers();
   // The rich renderer draws through OpenGL: on a surface of its own here.
   QOffscreenSurface surface;
   surface.create();

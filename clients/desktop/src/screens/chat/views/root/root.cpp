@@ -15,6 +15,7 @@
 #include "screens/chat/views/root/layout.hpp"
 #include "screens/chat/views/root/overlays.hpp"
 #include "screens/chat/views/root/username_screen.hpp"
+#include "screens/chat/views/servers/servers.hpp"
 #include "settings/display.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
@@ -100,7 +101,7 @@ struct OverlaySlot {
 constexpr std::array<OverlaySlot, 22> overlay_slots{{
     {light_mode_card_overlay, false},
     {feedback_dialog_overlay, true},
-    {nullptr /* invite_dialog_overlay */, true},
+    {invite_dialog_overlay, true},
     {mute_dialog_overlay, true},
     {group_info_dialog_overlay, true},
     {kick_confirmation_overlay, true},
@@ -199,6 +200,13 @@ void write_display_values(const ChatState& s, bool background) {
 std::optional<Element> chat_layer_view(const ChatState& s, LayerKind kind) {
   switch (kind) {
     case LayerKind::call_picker: return share_picker_view(s);
+    case LayerKind::join_dialog: return server_entrance_layer(s);
+    case LayerKind::accept_invite: return invite_accept_layer(s);
+    case LayerKind::channel_editor: return channel_editor_layer(s);
+    case LayerKind::voice_rules: return room_permissions_layer(s);
+    case LayerKind::server_profile: return server_profile_layer(s);
+    case LayerKind::switcher: return switcher_layer(s);
+    case LayerKind::server_settings: return server_settings_layer(s);
     default: return std::nullopt;
   }
 }
@@ -230,11 +238,8 @@ Element chat_view(const ChatState& s, float width, float height) {
     stack.push(tk::mouse_area(Element(full(Element(tk::space())))).on_press(message(MessageTag::toggle_attach_menu)));
   }
   stack.push(tk::inert(blocked, std::move(base)));
-  if (s.server_menu && s.server_menu != s.selected_server) {
-    // The menu of a server other than the one shown opens above the rail;
-    // its view joins with the server menu's.
-    stack.push(tk::inert(blocked, Element(tk::space(Length::fill(), Length::fill()))));
-  }
+  if (auto menu = server_menu_overlay(s)) stack.push(tk::inert(blocked, std::move(*menu)));
+  if (auto inbox = inbox_overlay(s)) stack.push(tk::inert(blocked, std::move(*inbox)));
   for (DrawnLayer& layer : layers)
     stack.push(tk::inert(overlay_blocks || modal_drawn_above(s, layers, layer.position), std::move(layer.view)));
   if (s.drop_zone_shown) stack.push(drop_hint(s));

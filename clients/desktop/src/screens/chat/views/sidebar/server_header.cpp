@@ -6,6 +6,7 @@
 #include "screens/chat/dialogs/mutes.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/pieces/rows.hpp"
+#include "screens/chat/views/servers/servers.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
@@ -14,6 +15,7 @@
 #include "tk/widget/row.hpp"
 #include "tk/widget/space.hpp"
 #include "tk/widget/stack.hpp"
+#include "ui/anchored.hpp"
 #include "ui/captured_styles.hpp"
 #include "ui/container_styles.hpp"
 #include "ui/text_styles.hpp"
@@ -80,11 +82,18 @@ Element server_header_view(const ChatState& s, const records::Guild& server, flo
                                        icon(assets::icon_chevron_down, 16).style(&ui::muted_text_style)})
                      .spacing(6)
                      .align_items(Alignment::Center);
-  column.push(tk::button(std::move(name))
-                  .width(Length::fill())
-                  .padding({16, 14, 2, 16})
-                  .style(&tk::style::text_button)
-                  .on_press(message(MessageTag::server_menu, BoolId{!menu_open, server.id})));
+  Element name_button = tk::button(std::move(name))
+                            .width(Length::fill())
+                            .padding({16, 14, 2, 16})
+                            .style(&tk::style::text_button)
+                            .on_press(message(MessageTag::server_menu, BoolId{!menu_open, server.id}));
+  std::optional<Element> menu = menu_open && server_menu_anchored(s) ? server_menu_view(s, server.id) : std::nullopt;
+  if (menu) {
+    column.push(ui::anchored<ChatMessage>(std::move(name_button), std::move(*menu), true, false)
+                    .on_dismiss(message(MessageTag::server_menu, BoolId{false, server.id})));
+  } else {
+    column.push(std::move(name_button));
+  }
 
   tk::Row<ChatMessage> counts;
   counts.spacing(6).align_items(Alignment::Center);

@@ -1,0 +1,224 @@
+// The two sections of the server settings that cannot be undone: handing
+// the server to another member (chosen from the list, confirmed with the
+// own password) and deleting it (armed only once its name is typed).
+
+#include <algorithm>
+
+#include "assets/icons.hpp"
+#include "i18n/tr.hpp"
+#include "screens/chat/text.hpp"
+#include "screens/chat/views/pieces/avatars.hpp"
+#include "screens/chat/views/pieces/counters.hpp"
+#include "screens/chat/views/servers/pieces.hpp"
+#include "screens/chat/views/servers/sections.hpp"
+#include "tk/widget/button.hpp"
+#include "tk/widget/column.hpp"
+#include "tk/widget/container.hpp"
+#include "tk/widget/row.hpp"
+#include "tk/widget/text_input.hpp"
+#include "ui/admin_styles.hpp"
+#include "ui/dialog_styles.hpp"
+#include "ui/row_button_styles.hpp"
+#include "ui/text_styles.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using tk::Alignment;
+using tk::Length;
+using Kind = TransferMessage::Kind;
+
+constexpr float search_height = 36;
+constexpr float password_height = 42;
+constexpr float field_radius = 11;
+constexpr float member_avatar = 36;
+constexpr float delete_width = 440;
+constexpr float confirm_radius = 14;
+
+ChatMessage transfer(Kind kind, std::string text = {}, std::optional<Id> user = std::nullopt) {
+  TransferMessage m;
+  m.kind = kind;
+  m.text = std::move(text);
+  m.user = user;
+  return message(MessageTag::server_transfer, std::move(m));
+}
+
+const std::vector<Member>& members_of(const ChatState& s, const Id& server) {
+  static const std::vector<Member> none;
+  auto it = s.server_members.find(server);
+  return it == s.server_members.end() ? none : it->second;
+}
+
+std::string member_name(const Member& m) {
+  if (m.nickname && !trim(*m.nickname).empty()) return *m.nickname;
+  return m.user.display_name;
+}
+
+bool member_matches(const Member& m, const std::string& query) {
+  for (const std::string& text : {member_name(m), m.user.display_name, m.user.username})
+    if (to_lower(text).find(query) != std::string::npos) return true;
+  return false;
+}
+
+Element warning_box(char32_t glyph, float glyph_size, std::string text, tk::Padding padding) {
+  Element row = tk::row<ChatMessage>({icon(glyph, glyph_size).style(&ui::danger_text_style), plain(std::move(text), 13.5f)})
+                    .spacing(10)
+                    .align_items(Alignment::Center);
+  return tk::container(std::move(row)).width(Length::fill()).padding(padding).style(&ui::danger_soft_box_style);
+}
+
+Element member_row(const Member& m, bool chosen) {
+  const std::string subtitle = m.title && !trim(*m.title).empty() ? *m.title : std::string();
+  tk::Column<ChatMessage> names;
+  names.spacing(1).width(Length::fill());
+  names.push(label(member_name(m), 14, true));
+  if (!subtitle.empty()) names.push(plain(subtitle, 12).style(&ui::muted_text_style));
+  Element row = tk::row<ChatMessage>({avatar_view(m.user, member_avatar), Element(names), radio_indicator(chosen)})
+                    .spacing(10)
+                    .align_items(Alignment::Center);
+  return tk::button(Element(tk::container(std::move(row)).id("transfer-member").width(Length::fill())))
+      .width(Length::fill())
+      .padding({6, 10})
+      .style(ui::list_row_button_style(false))
+      .on_press(transfer(Kind::choose, {}, m.user.id));
+}
+
+}  // namespace
+
+Element server_transfer_section(const ChatState& s, const ServerSettings& ss) {
+  const std::vector<Member>& members = members_of(s, ss.server_id);
+  const std::string query = to_lower(trim(ss.transfer_search));
+  tk::Column<ChatMessage> list;
+  list.spacing(2).width(Length::fill());
+  std::size_t listed = 0;
+  for (const Member& m : members) {
+    if (m.user.id == s.own_user.id || (!query.empty() && !member_matches(m, query))) continue;
+    list.push(member_row(m, ss.transfer_target == m.user.id));
+    ++listed;
+  }
+  if (listed == 0) list.push(plain(tr("Ninguém para receber o servidor ainda."), 13).style(&ui::muted_text_style));
+
+  Element search = tk::row<ChatMessage>({icon(assets::icon_search, 15).style(&ui::muted_text_style),
+                                         tk::text_input<ChatMessage>(tr("Buscar membro"), ss.transfer_search)
+                                             .id("transfer-search")
+                                             .size(14)
+                                             .padding(0)
+                                             .width(Length::fill())
+                                             .style(&ui::bare_input_style)
+                                             .on_input([](std::string text) { return transfer(Kind::search, std::move(text)); })})
+                       .spacing(8)
+                       .align_items(Alignment::Center);
+  Element left = tk::column<ChatMessage>({tk::container(std::move(search))
+                                              .width(Length::fill())
+                                              .height(Length::fixed(search_height))
+                                              .padding({0, 12})
+                                              .center_y()
+                                              .style(ui::quiet_input_box_style(field_radius)),
+                                          Element(list)})
+                     .spacing(10)
+                     .width(Length::fill_portion(13));
+
+  auto target = std::find_if(members.begin(), members.end(),
+                             [&](const Member& m) { return ss.transfer_target && m.user.id == *ss.transfer_target; });
+  const bool found = target != members.end();
+  Element password = tk::row<ChatMessage>({icon(assets::icon_key_round, 16).style(&ui::muted_text_style),
+                                           tk::text_input<ChatMessage>(tr("Senha"), ss.transfer_password)
+                                               .id("transfer-password")
+                                               .secure()
+                                               .size(14)
+                                               .padding(0)
+                                               .width(Length::fill())
+                                               .style(&ui::bare_input_style)
+                                               .on_input([](std::string text) { return transfer(Kind::password, std::move(text)); })
+                                               .on_submit(transfer(Kind::submit))})
+                         .spacing(9)
+                         .align_items(Alignment::Center);
+  const std::string button_label =
+      found ? i18n::fill_placeholders(tr("Transferir para {nome}"), {{"nome", member_name(*target)}}) : tr("Escolha quem vai receber");
+  auto button = tk::button(Element(tk::container(Element(label(button_label, 14, true))).width(Length::fill()).height(Length::fill()).center()))
+                    .width(Length::fill())
+                    .height(Length::fixed(password_height))
+                    .padding(0)
+                    .style(&ui::danger_section_button_style);
+  if (found && !ss.transfer_password.empty() && !ss.transfer_in_flight) button.on_press(transfer(Kind::submit));
+  tk::Column<ChatMessage> right;
+  right.spacing(8).width(Length::fill_portion(7));
+  right.push(label(tr("Sua senha, para confirmar"), 12.5f, true).style(&ui::muted_text_style));
+  right.push(tk::container(std::move(password))
+                 .width(Length::fill())
+                 .height(Length::fixed(password_height))
+                 .padding({0, 12})
+                 .center_y()
+                 .style(ui::quiet_input_box_style(field_radius)));
+  right.push(std::move(button));
+  if (ss.settings_error) right.push(plain(*ss.settings_error, 13).style(&ui::danger_text_style));
+
+  return tk::column<ChatMessage>(
+             {warning_box(assets::icon_circle_alert, 17,
+                          tr("Você deixa de ser o dono e perde o poder de apagar o servidor e dar cargos. Só o novo dono pode devolver."),
+                          {12, 16}),
+              tk::row<ChatMessage>({std::move(left), Element(right)}).spacing(24).width(Length::fill())})
+      .spacing(16)
+      .width(Length::fill());
+}
+
+Element server_delete_section(const ChatState& s, const ServerSettings& ss) {
+  auto server = std::find_if(s.servers.begin(), s.servers.end(), [&](const Guild& g) { return g.id == ss.server_id; });
+  const std::string name = server == s.servers.end() ? std::string() : server->name;
+  std::size_t channels = 0;
+  if (auto it = s.server_channels.find(ss.server_id); it != s.server_channels.end())
+    channels = std::count_if(it->second.begin(), it->second.end(),
+                             [](const Channel& c) { return c.channel_type != records::ChannelType::category; });
+  const std::size_t members = members_of(s, ss.server_id).size();
+  auto consequence = [](char32_t glyph, std::string text) {
+    return Element(tk::row<ChatMessage>({icon(glyph, 15).style(&ui::muted_text_style), plain(std::move(text), 13.5f)})
+                       .spacing(10)
+                       .align_items(Alignment::Center));
+  };
+  Element consequences =
+      tk::column<ChatMessage>(
+          {consequence(assets::icon_users, i18n::fill_placeholders(tr("Os {n} membros são removidos."), {{"n", members}})),
+           consequence(assets::icon_hash,
+                       i18n::fill_placeholders(tr("Os {n} canais e todas as mensagens são apagados."), {{"n", channels}})),
+           consequence(assets::icon_image, tr("Anexos, ícone e banner são apagados.")),
+           consequence(assets::icon_link, tr("Os convites deixam de funcionar."))})
+          .spacing(8);
+  Element input = tk::text_input<ChatMessage>(name, ss.delete_name)
+                      .id("delete-server-name")
+                      .size(14.5f)
+                      .padding(0)
+                      .width(Length::fill())
+                      .style(&ui::bare_input_style)
+                      .on_input([](std::string text) { return message(MessageTag::delete_server_name, std::move(text)); });
+  Element confirmation =
+      tk::column<ChatMessage>({label(i18n::fill_placeholders(tr("Para confirmar, digite {name}"), {{"name", name}}), 13, true),
+                               tk::container(std::move(input))
+                                   .width(Length::fill())
+                                   .max_width(delete_width)
+                                   .height(Length::fixed(password_height))
+                                   .padding({0, 14})
+                                   .center_y()
+                                   .style(ui::accent_input_box_style(confirm_radius))})
+          .spacing(8)
+          .width(Length::fill());
+  const bool armed = server != s.servers.end() && to_lower(trim(ss.delete_name)) == to_lower(trim(name));
+  Element content = tk::container(Element(tk::row<ChatMessage>({icon(assets::icon_trash, 15), label(tr("Excluir servidor"), 14, true)})
+                                              .spacing(8)
+                                              .align_items(Alignment::Center)))
+                        .width(Length::fill())
+                        .center_x();
+  auto button = tk::button(std::move(content))
+                    .width(Length::fixed(delete_width))
+                    .padding({10, 14})
+                    .style(armed ? tk::ButtonStyleFn(&ui::danger_section_button_style) : &ui::inert_section_button_style);
+  if (armed) button.on_press(message(MessageTag::delete_server_confirm));
+  return tk::column<ChatMessage>(
+             {warning_box(assets::icon_triangle_alert, 15,
+                          i18n::fill_placeholders(tr("Isso não tem volta. O {name} deixa de existir para todo mundo."), {{"name", name}}),
+                          {10, 14}),
+              std::move(consequences), std::move(confirmation), std::move(button)})
+      .spacing(16)
+      .width(Length::fill());
+}
+
+}  // namespace tegul::chat::views

@@ -1,0 +1,276 @@
+// The server settings: a panel presenting the server (icon, name, counters)
+// with the sections the user may open, and a pane with the chosen section,
+// its form and, while the overview has unsaved edits, the bar that undoes
+// or saves them.
+
+#include <algorithm>
+
+#include "assets/icons.hpp"
+#include "i18n/tr.hpp"
+#include "screens/chat/labels.hpp"
+#include "screens/chat/servers/server_settings.hpp"
+#include "screens/chat/text.hpp"
+#include "screens/chat/views/kit/dialogs.hpp"
+#include "screens/chat/views/pieces/rows.hpp"
+#include "screens/chat/views/root/modal_frame.hpp"
+#include "screens/chat/views/servers/pieces.hpp"
+#include "screens/chat/views/servers/sections.hpp"
+#include "screens/chat/views/servers/servers.hpp"
+#include "tk/widget/button.hpp"
+#include "tk/widget/column.hpp"
+#include "tk/widget/container.hpp"
+#include "tk/widget/row.hpp"
+#include "tk/widget/scrollable.hpp"
+#include "tk/widget/space.hpp"
+#include "tk/widget/stack.hpp"
+#include "tk/widget/text_input.hpp"
+#include "ui/accent_styles.hpp"
+#include "ui/action_button_styles.hpp"
+#include "ui/admin_styles.hpp"
+#include "ui/card_styles.hpp"
+#include "ui/container_styles.hpp"
+#include "ui/dialog_styles.hpp"
+#include "ui/dividers.hpp"
+#include "ui/fonts.hpp"
+#include "ui/panel_styles.hpp"
+#include "ui/text_styles.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using tk::Alignment;
+using tk::Length;
+using Edit = ServerSettingsEdit::Kind;
+
+constexpr float top_offset = 58;
+constexpr float panel_width = 300;
+constexpr float strip_height = 96;
+constexpr float strip_gap = 28;
+constexpr float header_icon = 56;
+constexpr float close_side = 34;
+constexpr float scrollbar_width = 4;
+constexpr std::uint8_t overview_section = 0;
+constexpr std::uint8_t roles_section_index = 3;
+constexpr std::uint8_t members_section_index = 4;
+constexpr std::uint8_t invites_section_index = 5;
+constexpr std::uint8_t art_section = 6;
+constexpr std::uint8_t transfer_section = 7;
+constexpr std::uint8_t delete_section = 8;
+constexpr std::uint8_t section_count = 9;
+constexpr std::uint8_t first_danger_section = 7;
+
+const ChatMessage close_settings = message(MessageTag::escape);
+
+ChatMessage edit(Edit kind, std::optional<std::string> text = std::nullopt) {
+  ServerSettingsEdit e;
+  e.kind = kind;
+  e.text = std::move(text);
+  return message(MessageTag::server_settings_edit, std::move(e));
+}
+
+const Guild* settings_server(const ChatState& s, const ServerSettings& ss) {
+  auto it = std::find_if(s.servers.begin(), s.servers.end(), [&](const Guild& g) { return g.id == ss.server_id; });
+  return it == s.servers.end() ? nullptr : &*it;
+}
+
+std::string section_description(std::uint8_t section) {
+  static constexpr std::array<const char*, section_count> texts{
+      "Nome, ícone e o básico do servidor.",
+      "A imagem no alto do servidor, vista por quem abre o perfil dele.",
+      "Canais e categorias. Arraste na lista do servidor para reordenar.",
+      "Quem está sem cargo não tem nenhuma permissão.",
+      "Clique em … para cargos e expulsar.",
+      "Revogar um convite não tira quem já entrou.",
+      "Imagens do servidor para usar nas mensagens.",
+      "Passe o servidor para outra pessoa.",
+      "Apaga o servidor para todo mundo.",
+  };
+  return tr(texts[std::min<std::size_t>(section, section_count - 1)]);
+}
+
+// The sections the user may open: every one for the owner, only the emoji
+// and stickers for a member who manages them.
+std::vector<std::uint8_t> offered_sections(bool owner) {
+  std::vector<std::uint8_t> out;
+  for (std::uint8_t i = 0; i < section_count; ++i)
+    if (owner || i == art_section) out.push_back(i);
+  return out;
+}
+
+Element stat_tile(std::size_t count, std::string caption) {
+  Element column = tk::column<ChatMessage>({label(std::to_string(count), 18, true),
+                                            plain(std::move(caption), 12).style(&ui::muted_text_style)})
+                       .spacing(1);
+  return tk::container(std::move(column)).width(Length::fill()).padding({8, 12}).style(&ui::stat_tile_style);
+}
+
+Element left_panel(const ChatState& s, const ServerSettings& ss, const Guild* server, bool owner) {
+  const std::string name = server ? server->name : tr("Servidor");
+  Element strip = tk::column<ChatMessage>({tk::container(Element(tk::space()))
+                                               .width(Length::fill())
+                                               .height(Length::fixed(strip_height))
+                                               .style(&ui::accent_plain_style),
+                                           tk::space(Length::fill(), Length::fixed(strip_gap))});
+  Element header = tk::stack<ChatMessage>({std::move(strip), tk::container(server_icon_view(s, ss.server_id, name, header_icon))
+                                                                 .padding({68, 0, 0, 16})})
+                       .width(Length::fill());
+  std::size_t channels = 0, roles = 0;
+  if (auto it = s.server_channels.find(ss.server_id); it != s.server_channels.end())
+    channels = std::count_if(it->second.begin(), it->second.end(),
+                             [](const Channel& c) { return c.channel_type != records::ChannelType::category; });
+  if (auto it = s.server_roles.find(ss.server_id); it != s.server_roles.end()) roles = it->second.size();
+  Element counters = tk::column<ChatMessage>(
+                         {tk::row<ChatMessage>({stat_tile(server ? server->member_count : 0, tr("membros")), stat_tile(channels, tr("canais"))})
+                              .spacing(8),
+                          tk::row<ChatMessage>({stat_tile(roles, tr("cargos")), tk::space(Length::fill(), Length::shrink())}).spacing(8)})
+                         .spacing(8);
+  Element names = tk::column<ChatMessage>({tk::text(name).font(ui::heading_font()).size(18).line_height(1.3f),
+                                           plain(tr("Configurações do servidor"), 12.5f).style(&ui::muted_text_style)})
+                      .spacing(1);
+  tk::Column<ChatMessage> sections;
+  sections.spacing(0).padding(8).width(Length::fill());
+  tk::Column<ChatMessage> danger;
+  danger.padding(8).width(Length::fill());
+  for (const NavItem& item : server_settings_nav_items(offered_sections(owner), ss.section))
+    sections.push(sidebar_nav_button(item.glyph, item.label, item.message, item.selected, false));
+  static constexpr std::array<char32_t, 2> danger_glyphs{assets::icon_crown, assets::icon_trash};
+  for (std::uint8_t section : offered_sections(owner)) {
+    if (section < first_danger_section) continue;
+    danger.push(sidebar_nav_button(danger_glyphs[section - first_danger_section], server_settings_section_title(section),
+                                   message(MessageTag::server_settings_tab, section), ss.section == section,
+                                   section == section_count - 1));
+  }
+  const tk::Scrollbar bar{scrollbar_width, 0, scrollbar_width};
+  Element middle = tk::scrollable(Element(tk::column<ChatMessage>({std::move(names), std::move(counters), Element(sections)})
+                                              .spacing(14)
+                                              .padding({8, 8, 14, 8})
+                                              .width(Length::fill())))
+                       .vertical_scrollbar(bar)
+                       .width(Length::fill())
+                       .height(Length::fill());
+  return tk::container(Element(tk::column<ChatMessage>({std::move(header), std::move(middle), ui::divider_horizontal<ChatMessage>(),
+                                                        Element(danger)})))
+      .width(Length::fixed(panel_width))
+      .height(Length::fill())
+      .clip(true)
+      .style(&ui::shadowed_panel_style);
+}
+
+Element overview_field(std::string title, const std::string& value, const char* id, std::string caption,
+                       Edit kind) {
+  Element input = tk::text_input<ChatMessage>(title, value)
+                      .id(id)
+                      .size(14)
+                      .padding(0)
+                      .width(Length::fill())
+                      .style(&ui::bare_input_style)
+                      .on_input([kind](std::string text) { return edit(kind, std::move(text)); });
+  return server_settings_item_row(std::move(title), std::move(input), std::move(caption));
+}
+
+Element overview_body(const ChatState& s, const ServerSettings& ss) {
+  const Guild* server = settings_server(s, ss);
+  tk::Column<ChatMessage> column;
+  column.spacing(18).width(Length::fill());
+  Element icon_row = tk::row<ChatMessage>({server_icon_view(s, ss.server_id, server ? server->name : tr("Servidor"), 96),
+                                           tk::button(Element(label(tr("Trocar ícone"), 13.5f, true)))
+                                               .padding({9, 14})
+                                               .style(ui::secondary_radius_button_style(8))
+                                               .on_press(message(MessageTag::pick_server_icon))})
+                         .spacing(18)
+                         .align_items(Alignment::Center);
+  column.push(std::move(icon_row));
+  column.push(overview_field(tr("Nome do servidor"), ss.edited_name, "server-settings-name",
+                             tr("2 a 100 caracteres."), Edit::name));
+  if (server_settings_first_text_channel(s)) {
+    column.push(overview_field(tr("Descrição"), ss.edited_topic, "server-settings-topic",
+                               tr("Aparece no topo do primeiro canal de texto."), Edit::topic));
+  }
+  if (ss.settings_error) column.push(plain(*ss.settings_error, 13).style(&ui::danger_text_style));
+  return column;
+}
+
+// Whether the overview holds edits the server does not have yet.
+bool overview_changed(const ChatState& s, const ServerSettings& ss) {
+  const Guild* server = settings_server(s, ss);
+  if (server && trim(ss.edited_name) != server->name) return true;
+  const Channel* channel = server_settings_first_text_channel(s);
+  return channel && trim(ss.edited_topic) != channel->topic.value_or(std::string());
+}
+
+Element unsaved_bar(Edit undo, Edit save) {
+  Element row = tk::row<ChatMessage>({plain(tr("Você tem alterações não salvas."), 13.5f).width(Length::fill()),
+                                      tk::button(Element(label(tr("Desfazer"), 13.5f, true)))
+                                          .padding({8, 12})
+                                          .style(ui::link_button_style(false))
+                                          .on_press(edit(undo)),
+                                      tk::button(Element(label(tr("Salvar alterações"), 13.5f, true)))
+                                          .padding({8, 14})
+                                          .style(ui::primary_button_style(8))
+                                          .on_press(edit(save))})
+                    .spacing(10)
+                    .align_items(Alignment::Center);
+  return tk::container(std::move(row)).id("unsaved-bar").width(Length::fill()).padding({8, 8, 8, 16}).style(&ui::floating_menu_style);
+}
+
+Element right_pane(const ChatState& s, const ServerSettings& ss) {
+  Element titles = tk::column<ChatMessage>({label(tr("Configurações do servidor"), 12, true).style(&ui::muted_text_style),
+                                            tk::text(server_settings_section_title(ss.section)).font(ui::heading_font()).size(23).line_height(1.3f),
+                                            plain(section_description(ss.section), 13.5f).style(&ui::muted_text_style)})
+                       .spacing(3)
+                       .width(Length::fill());
+  Element close = with_tooltip(tk::button(Element(tk::container(Element(icon(assets::icon_x, 16)))
+                                                      .width(Length::fixed(close_side))
+                                                      .height(Length::fixed(close_side))
+                                                      .center()))
+                                   .padding(0)
+                                   .style(&ui::ring_close_button_style)
+                                   .on_press(close_settings),
+                               tr("Fechar (Esc)"), true);
+  tk::Column<ChatMessage> column;
+  column.width(Length::fill()).height(Length::fill());
+  column.push(tk::row<ChatMessage>({std::move(titles), std::move(close)}).padding({20, 20, 10, 28}));
+  Element body = ss.section == overview_section       ? overview_body(s, ss)
+                 : ss.section == roles_section_index ? roles_section(s, ss)
+                 : ss.section == members_section_index ? members_section(s, ss)
+                 : ss.section == invites_section_index ? invites_section(s, ss)
+                 : ss.section == transfer_section   ? server_transfer_section(s, ss)
+                 : ss.section == delete_section     ? server_delete_section(s, ss)
+                                                    : Element(tk::space(Length::fill(), Length::shrink()));
+  const tk::Scrollbar bar{scrollbar_width, 0, scrollbar_width};
+  if (ss.section == members_section_index) {
+    // The members list scrolls by itself, building only the rows in view.
+    column.push(tk::container(std::move(body)).width(Length::fill()).height(Length::fill()).padding({4, 28, 20, 28}));
+  } else {
+    column.push(tk::scrollable(Element(tk::container(std::move(body)).width(Length::fill()).padding({4, 28, 20, 28})))
+                    .vertical_scrollbar(bar)
+                    .width(Length::fill())
+                    .height(Length::fill()));
+  }
+  if (ss.section == overview_section && overview_changed(s, ss))
+    column.push(tk::container(unsaved_bar(Edit::undo_overview, Edit::save_overview)).width(Length::fill()).padding({0, 28, 18, 28}));
+  if (ss.section == roles_section_index && role_changed(s, ss))
+    column.push(tk::container(unsaved_bar(Edit::undo_role, Edit::save_role)).width(Length::fill()).padding({0, 28, 18, 28}));
+  return tk::container(Element(column)).width(Length::fill()).height(Length::fill()).style(&ui::shadowed_panel_style);
+}
+
+}  // namespace
+
+std::optional<Element> server_settings_layer(const ChatState& s) {
+  if (!s.server_settings) return std::nullopt;
+  const ServerSettings& ss = *s.server_settings;
+  const Guild* server = settings_server(s, ss);
+  const bool owner = server && server->owner_id == s.own_user.id;
+  Element content = tk::container(Element(tk::row<ChatMessage>({left_panel(s, ss, server, owner), right_pane(s, ss)})
+                                              .spacing(16)
+                                              .width(Length::fill())
+                                              .height(Length::fill())))
+                        .id("server-settings")
+                        .width(Length::fill())
+                        .height(Length::fill())
+                        .padding({6, 16, 14, 16})
+                        .style(&ui::page_background_style);
+  return modal_frame(s, LayerKind::server_settings, std::move(content), close_settings, ModalPlacement::inset(top_offset, 0));
+}
+
+}  // namespace tegul::chat::views

@@ -1,0 +1,864 @@
+// The server views driven as the program drives them: the server menu from
+// the server's name, the invite dialog it opens, the entrance the "+" tile
+// opens (create a server or join one) and an opened invitation; each sends
+// its request, shows the answer or the refusal, and leaves the screen
+// answering once it closes.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config/build_settings.hpp"
+#include "fixture.hpp"
+#include "screens/chat/dialogs/inbox.hpp"
+#include "screens/chat/servers/dialogs.hpp"
+#include "screens/chat/servers/invite.hpp"
+#include "screens/chat/text.hpp"
+#include "views_fixture.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using chat::testing::id;
+using chat::testing::user;
+using views::testing::sample;
+using views::testing::Sample;
+using views::testing::Screen;
+
+bool screen_below_answers(Screen& screen) { return screen.h.find_id("server-rail").has_value(); }
+
+// Draws the state the test changed by hand, as the next update would.
+void redraw(Screen& screen) { screen.send({MessageTag::idle_186, {}}); }
+
+void answer_invite(Screen& screen, InviteMessage::Kind kind, std::string text) {
+  auto m = std::make_shared<InviteMessage>();
+  m->kind = kind;
+  m->text = std::move(text);
+  m->id = screen.state().invite_dialog->server;
+  m->request = screen.state().invite_dialog->awaited;
+  screen.send({MessageTag::copy_invite_link, InviteBox(std::move(m))});
+}
+
+TEST(ServerMenu, ListsWhatTheUserMayDoInTheServer) {
+  struct Case {
+    const char* name;
+    Id server;
+    std::uint32_t permissions;
+    std::vector<std::string> shown;
+    std::vector<std::string> hidden;
+  };
+  const std::vector<Case> cases = {
+      {"the owner, in the server shown",
+       id(40),
+       0,
+       {"Convidar pessoas", "Silenciar servidor", "Buscar no servidor", "Criar canal", "Criar categoria",
+        "Configurações do servidor"},
+       {"Sair do servidor"}},
+      {"a member without permissions, elsewhere", id(41), 0, {"Marcar tudo como lido", "Sair do servidor"},
+       {"Buscar no servidor", "Criar categoria", "Configurações do servidor"}},
+      {"a member who manages emoji, elsewhere",
+       id(42),
+       records::role_permission::manage_art,
+       {"Configurações do servidor", "Sair do servidor"},
+       {"Criar categoria"}},
+  };
+  for (const Case& c : cases) {
+    Sample sm = sample();
+    sm.state.server_permissions[c.server] = c.permissions;
+    Screen screen(std::move(sm.state));
+    screen.send({MessageTag::server_menu, BoolId{true, c.server}});
+    ASSERT_TRUE(screen.h.find_id("server-menu")) << c.name;
+    for (const std::string& text : c.shown) EXPECT_TRUE(screen.h.find_text(text)) << c.name << ": " << text;
+    for (const std::string& text : c.hidden) EXPECT_FALSE(screen.h.find_text(text)) << c.name << ": " << text;
+  }
+}
+
+TEST(ServerMenu, OpensFromTheNameAndEachEntryClosesIt) {
+  Screen screen(sample().state);
+  ASSERT_TRUE(screen.h.click_text("Clube do Livro"));
+  ASSERT_TRUE(screen.h.find_id("server-menu"));
+  ASSERT_TRUE(screen.h.click_text("Criar categoria"));
+  EXPECT_FALSE(screen.state().server_menu);
+  ASSERT_TRUE(screen.state().channel_editor);
+  EXPECT_EQ(screen.state().channel_editor->kind, 2);
+  screen.state().channel_editor.reset();
+
+  // A server's menu opened from elsewhere closes with a press beside it.
+  screen.send({MessageTag::server_menu, BoolId{true, id(41)}});
+  ASSERT_TRUE(screen.h.find_id("server-menu"));
+  screen.h.click({900, 200});
+  EXPECT_FALSE(screen.state().server_menu);
+  EXPECT_FALSE(screen.h.find_id("server-menu"));
+  EXPECT_TRUE(screen.h.click_text("leituras")) << "the screen answers again";
+}
+
+TEST(InviteDialogView, AsksForACodeShowsItsLinkAndSendsItToAFriend) {
+  Sample sm = sample();
+  sm.state.relationships = {{user(7, "Fabiana Prado"), records::RelationshipKind::friend_},
+                            {user(2, "Ana Souza"), records::RelationshipKind::friend_},  // already a member
+                            {user(8, "Gil Ramos"), records::RelationshipKind::incoming}};
+  Screen screen(std::move(sm.state));
+  screen.send({MessageTag::server_menu, BoolId{true, id(40)}});
+  ASSERT_TRUE(screen.h.click_text("Convidar pessoas"));
+  auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0].tag, ActionTag::create_invite);
+  EXPECT_TRUE(screen.h.find_text("Gerando o convite…"));
+  EXPECT_TRUE(screen.h.find_text("Quem tiver o código entra no Clube do Livro."));
+  EXPECT_FALSE(screen_below_answers(screen));
+  EXPECT_TRUE(screen.h.find_text("Fabiana Prado"));
+  EXPECT_FALSE(screen.h.find_text("Ana Souza")) << "a member";
+  EXPECT_FALSE(screen.h.find_text("Gil Ramos")) << "a request, not a friend";
+
+  ASSERT_TRUE(screen.h.click_id("invite-friend"));
+  EXPECT_TRUE(screen.actions().empty()) << "nothing to send before the code";
+  answer_invite(screen, InviteMessage::Kind::code_created, "ABCD2345");
+  const std::string link = "https://" + std::string(config::web_site_host()) + "/convite/ABCD2345";
+  EXPECT_TRUE(screen.h.find_text(link));
+  ASSERT_TRUE(screen.h.click_text("Copiar"));
+  actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::copy_text, link}));
+  ASSERT_TRUE(screen.h.click_id("invite-friend"));
+  ASSERT_EQ(screen.actions().size(), 1u);
+  EXPECT_TRUE(screen.h.find_text("Enviado"));
+
+  // Another choice asks for another code and the one shown goes away.
+  ASSERT_TRUE(screen.h.click_text("1 dia"));
+  actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_FALSE(screen.h.find_text(link));
+  answer_invite(screen, InviteMessage::Kind::failed, "Sem permissão para convidar.");
+  EXPECT_TRUE(screen.h.find_text("Sem permissão para convidar."));
+
+  ASSERT_TRUE(screen.h.click_text("Pronto"));
+  EXPECT_FALSE(screen.state().invite_dialog);
+  EXPECT_TRUE(screen_below_answers(screen));
+}
+
+// The "+" tile of the rail.
+void open_entrance(Screen& screen) {
+  const tk::Rect rail = *screen.h.find_id("server-rail");
+  screen.h.click({rail.x + rail.width - 60, rail.y + 36});
+  redraw(screen);
+}
+
+TEST(ServerEntrance, CreatesAServerWithTheTemplateAndShowsTheRefusal) {
+  Sample sm = sample();
+  sm.state.servers.clear();  // the "+" tile sits right after the home tile
+  sm.state.home_selected = true;
+  Screen screen(std::move(sm.state));
+  open_entrance(screen);
+  ASSERT_TRUE(screen.state().join_dialog);
+  ASSERT_TRUE(screen.h.find_text("Seu próximo lugar"));
+  EXPECT_FALSE(screen_below_answers(screen));
+  EXPECT_EQ(screen.state().join_dialog->server_name, "Servidor de Lia Martins");
+
+  // Too short a name leaves the button without a message; a longer one is sent trimmed.
+  screen.send({MessageTag::join_server_name, std::string(" x ")});
+  ASSERT_TRUE(screen.h.click_text("Criar servidor"));
+  EXPECT_TRUE(screen.actions().empty());
+  ASSERT_TRUE(screen.h.click_id("server-name-input"));
+  screen.h.type_text("y");
+  const std::string typed = screen.state().join_dialog->server_name;
+  EXPECT_EQ(typed.size(), 4u) << "typing reaches the field";
+  ASSERT_TRUE(screen.h.click_text("Estudos"));
+  ASSERT_TRUE(screen.h.click_text("Criar servidor"));
+  const auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::create_server, CreateServer{std::string(trim(typed)), 1, nullptr}}));
+  EXPECT_TRUE(screen.h.find_text("Aguarde…"));
+  ASSERT_TRUE(screen.h.click_text("Do zero"));
+  EXPECT_EQ(screen.state().join_dialog->second_choice, 1) << "the form is read-only while sent";
+
+  // The service refuses: the form keeps what was typed and says why.
+  screen.state().join_dialog->busy = false;
+  screen.state().join_dialog->error = "Limite de servidores atingido.";
+  redraw(screen);
+  EXPECT_TRUE(screen.h.find_text("Limite de servidores atingido."));
+  EXPECT_EQ(screen.state().join_dialog->server_name, typed);
+
+  ASSERT_TRUE(screen.h.click_text("Cancelar"));
+  EXPECT_FALSE(screen.state().join_dialog);
+  EXPECT_TRUE(screen_below_answers(screen));
+}
+
+TEST(ServerEntrance, TheIconTileAsksForAPictureAndRemoverDropsIt) {
+  Screen screen(sample().state);
+  screen.send({MessageTag::default_server_name, {}});
+  ASSERT_TRUE(screen.h.click_id("server-icon-tile"));
+  auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::pick_server_icon, true}));
+  EXPECT_FALSE(screen.h.find_text("Remover"));
+
+  std::vector<std::uint8_t> pixels(4 * 4 * 4, 200);
+  apply_create_icon_picked(screen.state(), themes::make_image_handle(4, 4, pixels),
+                           std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3}));
+  redraw(screen);
+  EXPECT_FALSE(screen.h.find_text("Ícone"));
+  ASSERT_TRUE(screen.h.click_text("Remover"));
+  EXPECT_FALSE(screen.state().join_dialog->icon_jpeg);
+  EXPECT_TRUE(screen.h.find_text("Ícone"));
+}
+
+TEST(ServerEntrance, JoiningShowsTheCodeAndTheServerBeforeJoining) {
+  Screen screen(sample().state);
+  screen.send({MessageTag::default_server_name, {}});
+  ASSERT_TRUE(screen.h.click_text("Tenho um convite"));
+  EXPECT_TRUE(screen.h.find_text("Também funciona colar só o código."));
+  ASSERT_TRUE(screen.h.click_text("Entrar no servidor"));
+  EXPECT_TRUE(screen.actions().empty()) << "no code yet";
+
+  ASSERT_TRUE(screen.h.click_id("invite-code-input"));
+  screen.h.type_text("https://tegul.example/convite/abcd2345");
+  EXPECT_TRUE(screen.h.find_text("Código do convite: ABCD2345"));
+  EXPECT_TRUE(screen.h.find_text("Procurando o convite…"));
+  auto actions = screen.actions();
+  ASSERT_FALSE(actions.empty());
+  EXPECT_EQ(actions.back(), (ChatAction{ActionTag::fetch_invite_preview, std::string("ABCD2345")}));
+
+  records::InvitePreview preview;
+  preview.code = "ABCD2345";
+  preview.guild_id = id(70);
+  preview.guild_name = "Roda de Choro";
+  preview.member_count = 1;
+  apply_join_dialog_preview(screen.state(), "ABCD2345", preview);
+  redraw(screen);
+  EXPECT_TRUE(screen.h.find_id("invite-preview"));
+  EXPECT_TRUE(screen.h.find_text("1 pessoa"));
+  ASSERT_TRUE(screen.h.click_text("Entrar no Roda de Choro"));
+  actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::join_server, std::string("ABCD2345")}));
+
+  // A failed lookup says why under the field.
+  screen.state().join_dialog->busy = false;
+  apply_join_dialog_preview(screen.state(), "ABCD2345", tl::unexpected(std::string("Convite expirado.")));
+  redraw(screen);
+  EXPECT_TRUE(screen.h.find_text("Convite expirado."));
+  EXPECT_FALSE(screen.h.find_id("invite-preview"));
+}
+
+TEST(InviteAccept, ShowsTheServerThenJoinsOrOpensIt) {
+  Screen screen(sample().state);
+  screen.send({MessageTag::accept_invite_code, std::string("ABCD2345")});
+  ASSERT_TRUE(screen.state().accept_invite);
+  EXPECT_TRUE(screen.h.find_text("Carregando o convite…"));
+  ASSERT_TRUE(screen.h.click_text("Entrar no servidor"));
+  screen.actions();
+  EXPECT_FALSE(screen.state().accept_invite->joining) << "nothing to join before the preview";
+
+  records::InvitePreview preview;
+  preview.code = "ABCD2345";
+  preview.guild_id = id(70);
+  preview.guild_name = "Roda de Choro";
+  preview.member_count = 1000;
+  apply_accept_invite_preview(screen.state(), "ABCD2345", preview);
+  redraw(screen);
+  EXPECT_TRUE(screen.h.find_text("1000 pessoas"));
+  EXPECT_TRUE(screen.h.find_text("Ao entrar, você passa a ver as conversas do servidor."));
+  ASSERT_TRUE(screen.h.click_text("Entrar no servidor"));
+  auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::join_server, std::string("ABCD2345")}));
+  EXPECT_TRUE(screen.h.find_text("Entrando…"));
+
+  // An invitation to a server of the list opens it.
+  screen.state().accept_invite->joining = false;
+  screen.state().accept_invite->preview->guild_id = id(41);
+  redraw(screen);
+  EXPECT_TRUE(screen.h.find_text("Você já está neste servidor."));
+  ASSERT_TRUE(screen.h.click_text("Abrir servidor"));
+  EXPECT_FALSE(screen.state().accept_invite);
+  EXPECT_EQ(screen.state().selected_server, id(41));
+  EXPECT_TRUE(screen_below_answers(screen));
+}
+
+TEST(ChannelEditorView, CreatesANormalisedChannelInTheChosenCategory) {
+  Screen screen(sample().state);
+  screen.send({MessageTag::new_channel, NewChannel{0, std::nullopt}});
+  screen.actions();
+  ASSERT_TRUE(screen.h.find_id("channel-name-input"));
+  EXPECT_TRUE(screen.h.find_text("Texto"));
+  EXPECT_TRUE(screen.h.find_text("Sem categoria")) << "the server has categories";
+  EXPECT_FALSE(screen_below_answers(screen));
+  ASSERT_TRUE(screen.h.click_id("channel-name-input"));
+  screen.key(tk::Key::named(tk::Named::Enter));
+  EXPECT_TRUE(screen.state().channel_editor) << "an empty name sends nothing";
+  EXPECT_TRUE(screen.actions().empty());
+  screen.h.type_text("Meu Canal");
+  EXPECT_EQ(screen.state().channel_editor->name, "meu-canal");
+  screen.send({MessageTag::channel_parent, std::optional<Id>(id(54))});
+  EXPECT_TRUE(screen.h.find_text("Salas"));
+  screen.key(tk::Key::named(tk::Named::Enter));
+  const auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::create_channel, CreateChannel{id(40), 0, id(54), "meu-canal"}}));
+  EXPECT_FALSE(screen.state().channel_editor);
+  EXPECT_TRUE(screen_below_answers(screen));
+}
+
+TEST(ChannelEditorView, EditingAVoiceRoomOffersItsPermissionsAndDeletesOnTheSecondPress) {
+  Screen screen(sample().state);
+  screen.send({MessageTag::edit_channel, id(56)});
+  screen.actions();
+  EXPECT_TRUE(screen.h.find_text("Editar canal"));
+  EXPECT_FALSE(screen.h.find_text("Texto")) << "an existing channel keeps its kind";
+  ASSERT_TRUE(screen.h.find_text("Permissões da sala"));
+  ASSERT_TRUE(screen.h.click_text("Apagar"));
+  EXPECT_TRUE(screen.actions().empty());
+  ASSERT_TRUE(screen.h.click_text("Apagar mesmo?"));
+  const auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::delete_channel, ServerItem{id(40), id(56), {}}}));
+  EXPECT_FALSE(screen.state().channel_editor);
+
+  screen.send({MessageTag::edit_channel, id(55)});
+  EXPECT_FALSE(screen.h.find_text("Permissões da sala")) << "a text channel";
+  screen.send({MessageTag::escape, {}});
+  EXPECT_FALSE(screen.state().channel_editor);
+}
+
+TEST(RoomPermissionsView, TheOwnerSetsARoleRuleAboveTheChannelEditor) {
+  Sample sm = sample();
+  records::Role readers;
+  readers.id = id(90);
+  readers.name = "Leitores";
+  sm.state.server_roles[id(40)] = {readers};
+  Screen screen(std::move(sm.state));
+  screen.send({MessageTag::edit_channel, id(56)});
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_text("Permissões da sala"));
+  ASSERT_TRUE(screen.state().room_permissions_editor);
+  EXPECT_TRUE(screen.h.find_text("Carregando permissões…"));
+  ASSERT_TRUE(screen.h.click_text("Salvar permissões"));
+  EXPECT_EQ(screen.actions().size(), 1u) << "only the load: nothing to save before the rules arrive";
+  screen.state().room_permissions_editor->loading = false;
+  screen.state().room_permissions_editor->loaded = true;
+  redraw(screen);
+  ASSERT_TRUE(screen.h.click_text("Leitores"));
+  ASSERT_TRUE(screen.h.find_text("Herdar"));
+  ASSERT_TRUE(screen.h.click_text("Negar"));  // the first row: seeing the room
+  ASSERT_EQ(screen.state().room_permissions_editor->rules.size(), 1u);
+  EXPECT_EQ(screen.state().room_permissions_editor->rules[0].deny, 1);
+  ASSERT_TRUE(screen.h.click_text("Salvar permissões"));
+  EXPECT_EQ(screen.actions().size(), 1u);
+  EXPECT_TRUE(screen.h.find_text("Salvando…"));
+
+  // Escape closes the editor on top; the channel editor beneath stays.
+  screen.send({MessageTag::escape, {}});
+  EXPECT_FALSE(screen.state().room_permissions_editor);
+  EXPECT_TRUE(screen.state().channel_editor);
+}
+
+TEST(ServerProfileView, ANicknameShowsInThePreviewAndIsSaved) {
+  Screen screen(sample().state);
+  screen.send({MessageTag::server_menu, BoolId{true, id(40)}});
+  ASSERT_TRUE(screen.h.click_text("Meu perfil neste servidor"));
+  ASSERT_TRUE(screen.state().server_profile_editor);
+  EXPECT_TRUE(screen.h.find_text("Carregando…"));
+  ServerProfileBookMessage loaded;
+  loaded.kind = ServerProfileBookMessage::Kind::own_loaded;
+  loaded.server = id(40);
+  loaded.profile = records::MyServerProfile{};
+  screen.send({MessageTag::server_profile_book, loaded});
+  EXPECT_FALSE(screen.h.find_text("Carregando…"));
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_text("Salvar"));
+  EXPECT_TRUE(screen.actions().empty()) << "nothing changed yet";
+  ASSERT_TRUE(screen.h.click_id("server-nickname-input"));
+  screen.h.type_text("Lia do Clube");
+  EXPECT_EQ(screen.state().server_profile_editor->nickname, "Lia do Clube");
+  EXPECT_TRUE(screen.h.find_text("Lia do Clube")) << "the preview";
+  ASSERT_TRUE(screen.h.click_text("Salvar"));
+  EXPECT_EQ(screen.actions().size(), 1u);
+  screen.send({MessageTag::escape, {}});
+  EXPECT_FALSE(screen.state().server_profile_editor);
+}
+
+TEST(QuickSwitcher, FindsByTypingAndOpensTheChosenRowWithEnter) {
+  Screen screen(sample().state);
+  screen.key(tk::Key::character("k"), tk::Modifiers{.ctrl = true});
+  ASSERT_TRUE(screen.state().switcher);
+  ASSERT_TRUE(screen.h.find_id("quick-switcher"));
+  EXPECT_FALSE(screen_below_answers(screen));
+  screen.actions();
+
+  struct Case {
+    const char* query;
+    const char* shown;
+  };
+  for (const Case& c : std::vector<Case>{{"leit", "#leituras"}, {"caju", "Estúdio Caju"}, {"zzzz", "Nada encontrado."}}) {
+    screen.send({MessageTag::switcher_query, std::string(c.query)});
+    EXPECT_TRUE(screen.h.find_text(c.shown)) << c.query;
+  }
+  ASSERT_TRUE(screen.h.click_id("switcher-input"));
+  screen.send({MessageTag::switcher_query, std::string()});
+  screen.h.type_text("avisos");
+  EXPECT_EQ(screen.state().switcher->query, "avisos");
+  ASSERT_TRUE(screen.h.find_text("#avisos"));
+  screen.key(tk::Key::named(tk::Named::Enter));
+  EXPECT_FALSE(screen.state().switcher);
+  EXPECT_EQ(screen.state().open_conversation, id(55));
+  EXPECT_TRUE(screen_below_answers(screen));
+}
+
+TEST(ServerSettingsView, TheOwnerRenamesTheServerThroughTheUnsavedBar) {
+  Screen screen(sample().state);
+  screen.send({MessageTag::server_menu, BoolId{true, id(40)}});
+  ASSERT_TRUE(screen.h.click_text("Configurações do servidor"));
+  ASSERT_TRUE(screen.state().server_settings);
+  ASSERT_TRUE(screen.h.find_id("server-settings"));
+  for (const char* section : {"Visão geral", "Banner", "Canais", "Cargos", "Membros", "Convites", "Emojis",
+                              "Transferir propriedade", "Excluir servidor"})
+    EXPECT_TRUE(screen.h.find_text(section)) << section;
+  EXPECT_FALSE(screen.h.find_id("unsaved-bar"));
+  ASSERT_TRUE(screen.h.click_id("server-settings-name"));
+  screen.h.type_text("s");
+  ASSERT_TRUE(screen.h.find_id("unsaved-bar"));
+  ASSERT_TRUE(screen.h.click_text("Desfazer"));
+  EXPECT_EQ(screen.state().server_settings->edited_name, "Clube do Livro");
+  EXPECT_FALSE(screen.h.find_id("unsaved-bar"));
+
+  // Too short a name is refused in place and kept as typed.
+  screen.send({MessageTag::server_settings_edit, ServerSettingsEdit{ServerSettingsEdit::Kind::name, " C "}});
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_text("Salvar alterações"));
+  EXPECT_TRUE(screen.actions().empty());
+  EXPECT_TRUE(screen.h.find_text("O nome do servidor precisa ter de 2 a 100 caracteres."));
+  EXPECT_EQ(screen.state().server_settings->edited_name, " C ");
+
+  screen.send({MessageTag::server_settings_edit, ServerSettingsEdit{ServerSettingsEdit::Kind::name, "Clube da Leitura"}});
+  EXPECT_FALSE(screen.h.find_text("O nome do servidor precisa ter de 2 a 100 caracteres."));
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_text("Salvar alterações"));
+  const auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0].tag, ActionTag::save_server_overview);
+  EXPECT_EQ(actions[0].as<ServerOverview>().name, "Clube da Leitura");
+
+  ASSERT_TRUE(screen.h.click_text("Cargos"));
+  EXPECT_EQ(screen.state().server_settings->section, 3);
+  EXPECT_TRUE(screen.h.find_text("Quem está sem cargo não tem nenhuma permissão."));
+  screen.key(tk::Key::named(tk::Named::Escape));
+  EXPECT_FALSE(screen.state().server_settings);
+  EXPECT_TRUE(screen_below_answers(screen));
+}
+
+TEST(ServerSettingsView, AMemberWhoManagesEmojiSeesOnlyThatSection) {
+  Sample sm = sample();
+  sm.state.server_permissions[id(41)] = records::role_permission::manage_art;
+  Screen screen(std::move(sm.state));
+  screen.send({MessageTag::select_guild, id(41)});
+  ASSERT_TRUE(screen.state().server_settings);
+  EXPECT_TRUE(screen.h.find_text("Emojis"));
+  for (const char* hidden : {"Visão geral", "Membros", "Excluir servidor"}) EXPECT_FALSE(screen.h.find_text(hidden)) << hidden;
+}
+
+TEST(ServerSettingsView, ARoleEditRoundTripsThroughTheRolesEditor) {
+  Sample sm = sample();
+  records::Role readers;
+  readers.id = id(90);
+  readers.name = "Leitores";
+  readers.permissions = records::role_permission::moderate_messages;
+  sm.state.server_roles[id(40)] = {readers};
+  sm.state.server_members[id(40)][0].roles = {readers};
+  Screen screen(std::move(sm.state));
+  screen.send({MessageTag::select_guild, id(40)});
+  ASSERT_TRUE(screen.h.click_text("Cargos"));
+  EXPECT_TRUE(screen.h.find_text("O que cada permissão faz"));
+  EXPECT_TRUE(screen.h.find_text("Moderar mensagens")) << "the role's summary";
+  ASSERT_TRUE(screen.h.click_text("Leitores · 1"));
+  ASSERT_TRUE(screen.h.find_text("Membros com este cargo · 1"));
+  EXPECT_FALSE(screen.h.find_id("unsaved-bar"));
+
+  ASSERT_TRUE(screen.h.click_id("role-name-input"));
+  screen.h.type_text("!");
+  ServerSettingsEdit colour;
+  colour.kind = ServerSettingsEdit::Kind::role_color;
+  colour.text = "#44c795";
+  screen.send({MessageTag::server_settings_edit, colour});
+  ServerSettingsEdit bit;
+  bit.kind = ServerSettingsEdit::Kind::role_permission;
+  bit.value = records::role_permission::manage_channels;
+  screen.send({MessageTag::server_settings_edit, bit});
+  ASSERT_TRUE(screen.h.find_id("unsaved-bar"));
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_text("Salvar alterações"));
+  const auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  const Role& sent = screen.state().server_settings->edited_role.value();
+  EXPECT_EQ(sent.name.size(), 9u) << "the typed character reached the name";
+  EXPECT_EQ(sent.color, "#44c795");
+  EXPECT_EQ(sent.permissions, records::role_permission::moderate_messages | records::role_permission::manage_channels);
+
+  // The service's answer stores the role: the bar goes and the list shows it.
+  screen.state().server_roles[id(40)] = {sent};
+  redraw(screen);
+  EXPECT_FALSE(screen.h.find_id("unsaved-bar"));
+  EXPECT_TRUE(screen.h.find_text("Gerenciar canais · Moderar mensagens"));
+
+  ASSERT_TRUE(screen.h.click_text("Excluir"));
+  EXPECT_EQ(screen.state().server_settings->pending_role_delete, id(90)) << "deletion waits for its confirmation";
+}
+
+TEST(ServerSettingsView, TheMembersListBuildsOnlyTheRowsInViewAndSearches) {
+  Sample sm = sample();
+  std::vector<Member>& members = sm.state.server_members[id(40)];
+  for (int i = 0; i < 5000; ++i) {
+    Member m;
+    m.user = user(100, "Pessoa " + std::to_string(i));
+    m.user.id.bytes[8] = static_cast<std::uint8_t>(i);
+    m.user.id.bytes[9] = static_cast<std::uint8_t>(i >> 8);
+    m.user.username = "pessoa" + std::to_string(i);
+    members.push_back(std::move(m));
+  }
+  Member owner;
+  owner.user = sm.state.own_user;
+  members.push_back(owner);  // listed last, shown first
+  Screen screen(std::move(sm.state));
+  screen.send({MessageTag::select_guild, id(40)});
+  ASSERT_TRUE(screen.h.click_text("Membros"));
+  ASSERT_TRUE(screen.h.find_id("server-members"));
+  const auto first = screen.h.find_text("Lia Martins"), next = screen.h.find_text("Ana Souza");
+  ASSERT_TRUE(first && next);
+  EXPECT_LT(first->y, next->y) << "the owner first";
+  EXPECT_TRUE(screen.h.find_text("Pessoa 0"));
+  EXPECT_FALSE(screen.h.find_text("Pessoa 4999")) << "far rows are not built";
+  const tk::Rect list = *screen.h.find_id("server-members");
+  screen.h.scroll(list.center(), {tk::ScrollDelta::Unit::Pixels, 0, -20'000});
+  redraw(screen);
+  EXPECT_FALSE(screen.h.find_text("Pessoa 0")) << "the list scrolls";
+
+  ServerSettingsEdit search;
+  search.kind = ServerSettingsEdit::Kind::member_search;
+  search.text = "  PESSOA 4999 ";
+  screen.send({MessageTag::server_settings_edit, search});
+  EXPECT_TRUE(screen.h.find_text("Pessoa 4999"));
+  EXPECT_FALSE(screen.h.find_text("Ana Souza"));
+  search.text = "ninguém";
+  screen.send({MessageTag::server_settings_edit, search});
+  EXPECT_TRUE(screen.h.find_text("Ninguém encontrado."));
+}
+
+TEST(ServerSettingsView, InvitationsListWhoMadeThemAndRevokeOne) {
+  Screen screen(sample().state);
+  screen.send({MessageTag::select_guild, id(40)});
+  ASSERT_TRUE(screen.h.click_text("Convites"));
+  EXPECT_TRUE(screen.h.find_text("Carregando…"));
+  const json::Time now = screen.state().utc_now();
+  records::GuildInvite limited, open;
+  limited.code = "ABCD2345";
+  limited.creator = user(2, "Ana Souza");
+  limited.uses = 3;
+  limited.max_uses = 10;
+  limited.expires_at = json::Time{now.seconds + 90 * 60, 0};
+  open.code = "WXYZ6789";
+  open.creator = user(3, "Bruno Lima");
+  open.uses = 3;
+  TransferMessage loaded;
+  loaded.kind = TransferMessage::Kind::invites;
+  loaded.invites = {limited, open};
+  screen.send({MessageTag::server_transfer, loaded});
+  for (const char* text : {"ABCD2345", "Ana", "3 / 10", "em 1 h", "WXYZ6789", "Bruno", "nunca"})
+    EXPECT_TRUE(screen.h.find_text(text)) << text;
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_id("revoke-WXYZ6789"));
+  const auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::revoke_invite, ServerItem{id(40), {}, "WXYZ6789"}}));
+  ASSERT_TRUE(screen.h.click_text("Criar convite"));
+  EXPECT_TRUE(screen.state().invite_dialog) << "a new invitation opens the invite dialog";
+}
+
+ChatMessage transfer_message(TransferMessage::Kind kind, std::string text = {}) {
+  TransferMessage m;
+  m.kind = kind;
+  m.text = std::move(text);
+  return {MessageTag::server_transfer, std::move(m)};
+}
+
+TEST(ServerSettingsView, OwnershipGoesOnlyToAChosenMemberWithThePassword) {
+  Screen screen(sample().state);
+  screen.send({MessageTag::select_guild, id(40)});
+  ASSERT_TRUE(screen.h.click_text("Transferir propriedade"));
+  EXPECT_TRUE(screen.h.find_text("Ana Souza"));
+  ASSERT_TRUE(screen.h.click_text("Escolha quem vai receber"));
+  screen.send(transfer_message(TransferMessage::Kind::search, "bru"));
+  EXPECT_FALSE(screen.h.find_text("Ana Souza"));
+  ASSERT_TRUE(screen.h.click_id("transfer-member"));
+  ASSERT_TRUE(screen.h.click_text("Transferir para Bruno Lima"));
+  screen.actions();
+  EXPECT_FALSE(screen.state().server_settings->transfer_in_flight) << "no password yet";
+  ASSERT_TRUE(screen.h.click_id("transfer-password"));
+  screen.h.type_text("segredo-forte");
+  ASSERT_TRUE(screen.h.click_text("Transferir para Bruno Lima"));
+  ASSERT_TRUE(screen.h.click_text("Transferir para Bruno Lima"));
+  const auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u) << "the second press meets a disabled button";
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::transfer_server, ServerTransfer{id(40), id(3), "segredo-forte"}}));
+
+  // The service refuses: the error shows and the password is typed again.
+  TransferMessage refused;
+  refused.kind = TransferMessage::Kind::result;
+  refused.failed = true;
+  refused.text = "Senha incorreta.";
+  screen.send({MessageTag::server_transfer, std::move(refused)});
+  EXPECT_TRUE(screen.h.find_text("Senha incorreta."));
+  EXPECT_EQ(screen.state().server_settings->transfer_password, "");
+}
+
+TEST(ServerSettingsView, DeletionArmsOnlyOnceTheNameIsTyped) {
+  Screen screen(sample().state);
+  screen.send({MessageTag::select_guild, id(40)});
+  ASSERT_TRUE(screen.h.click_text("Excluir servidor"));
+  EXPECT_TRUE(screen.h.find_text("Os 3 membros são removidos."));
+  EXPECT_TRUE(screen.h.find_text("Os 5 canais e todas as mensagens são apagados."));
+  struct Case {
+    const char* typed;
+    bool armed;
+  };
+  for (const Case& c : std::vector<Case>{{"Clube do Livr", false}, {"clube  do livro", false}, {"  CLUBE DO LIVRO ", true}}) {
+    screen.send({MessageTag::delete_server_name, std::string(c.typed)});
+    screen.actions();
+    // The button's label is the section's title too: press the one lowest on the screen.
+    const tk::Rect title = *screen.h.find_text("Para confirmar, digite Clube do Livro");
+    screen.h.click({title.x + 200, title.y + 100});
+    const auto actions = screen.actions();
+    EXPECT_EQ(!actions.empty(), c.armed) << c.typed;
+    if (c.armed) {
+      ASSERT_EQ(actions.size(), 1u);
+      EXPECT_EQ(actions[0], (ChatAction{ActionTag::delete_server, id(40)}));
+      EXPECT_FALSE(screen.state().server_settings);
+    }
+  }
+}
+
+// An inbox entry of the kind, added `age` ago.
+ActivityEntry entry(const UserProfile& who, ActivityKindTag tag, std::chrono::seconds age, std::string first = {}) {
+  ActivityEntry e;
+  e.user = who;
+  e.kind.tag = tag;
+  e.kind.first = std::move(first);
+  e.kind.conversation = id(10);
+  e.kind.message = 1;
+  e.at = std::chrono::steady_clock::now() - age;
+  return e;
+}
+
+ChatMessage inbox_message(InboxMessage::Kind kind, std::uint8_t filter = 0) {
+  auto m = std::make_shared<InboxMessage>();
+  m->kind = kind;
+  m->filter = filter;
+  return {MessageTag::inbox, InboxBox(std::move(m))};
+}
+
+// Ana asks to be a friend; Bruno mentioned the user a moment ago, Carla
+// reacted three days ago, Davi's call was missed two days ago.
+Sample with_inbox() {
+  Sample sm = sample();
+  sm.state.relationships = {{user(2, "Ana Souza"), records::RelationshipKind::incoming}};
+  using namespace std::chrono_literals;
+  sm.state.activity_entries = {entry(user(3, "Bruno Lima"), ActivityKindTag::notification, 30s, "#leituras"),
+                               entry(user(5, "Davi Rocha"), ActivityKindTag::call, 49h),
+                               entry(user(4, "Carla Dias"), ActivityKindTag::reaction, 72h, "heart")};
+  sm.state.activity_entries[2].read = true;
+  return sm;
+}
+
+TEST(InboxView, OpensFromTheBellGroupsByDayAndFilters) {
+  Screen screen(with_inbox().state);
+  screen.send(inbox_message(InboxMessage::Kind::toggle));
+  ASSERT_TRUE(screen.h.find_id("inbox"));
+  EXPECT_TRUE(screen.h.find_text("3 novas")) << "the request and the two unread entries";
+  EXPECT_TRUE(screen.h.find_text("Ana Souza quer ser seu amigo"));
+  EXPECT_TRUE(screen.h.find_text("Bruno Lima mencionou você em #leituras"));
+  EXPECT_TRUE(screen.h.find_text("Carla Dias reagiu com \u2764\ufe0f à sua mensagem"));
+  const auto today = screen.h.find_text("HOJE"), earlier = screen.h.find_text("ANTES");
+  ASSERT_TRUE(today && earlier);
+  EXPECT_LT(today->y, earlier->y);
+  EXPECT_LT(screen.h.find_text("Ana Souza quer ser seu amigo")->y, screen.h.find_text("Bruno Lima mencionou você em #leituras")->y)
+      << "requests come first";
+  EXPECT_LT(earlier->y, screen.h.find_text("Davi Rocha ligou e você não atendeu")->y);
+
+  struct Case {
+    const char* tab;
+    std::vector<std::string> shown, hidden;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"Menções", {"Bruno Lima mencionou você em #leituras"}, {"Ana Souza quer ser seu amigo", "Davi Rocha ligou e você não atendeu", "ANTES"}},
+           {"Chamadas", {"Davi Rocha ligou e você não atendeu", "ANTES"}, {"Bruno Lima mencionou você em #leituras", "HOJE"}},
+           {"Pedidos", {"Ana Souza quer ser seu amigo", "HOJE"}, {"Bruno Lima mencionou você em #leituras"}}}) {
+    ASSERT_TRUE(screen.h.click_text(c.tab)) << c.tab;
+    for (const std::string& text : c.shown) EXPECT_TRUE(screen.h.find_text(text)) << c.tab << ": " << text;
+    for (const std::string& text : c.hidden) EXPECT_FALSE(screen.h.find_text(text)) << c.tab << ": " << text;
+  }
+  ASSERT_TRUE(screen.h.click_text("Todas"));
+  ASSERT_TRUE(screen.h.click_text("Marcar como lidas"));
+  EXPECT_TRUE(screen.h.find_text("1 nova")) << "the request waits for an answer";
+
+  screen.h.click({640, 700});  // beside the panel
+  EXPECT_FALSE(screen.state().inbox_open);
+  EXPECT_TRUE(screen.h.click_text("leituras")) << "the screen answers again";
+}
+
+TEST(InboxView, AnEmptyInboxSaysSoAndAMentionsFilterCanBeEmptyWithNewsElsewhere) {
+  Sample sm = sample();
+  sm.state.inbox_open = true;
+  Screen empty(sm.state);
+  EXPECT_TRUE(empty.h.find_text("Tudo em dia"));
+  EXPECT_TRUE(empty.h.find_text("Marcar como lidas"));
+
+  Sample requests = sample();
+  requests.state.relationships = {{user(2, "Ana Souza"), records::RelationshipKind::incoming}};
+  requests.state.inbox_open = true;
+  requests.state.inbox_filter = 2;
+  Screen filtered(std::move(requests.state));
+  EXPECT_TRUE(filtered.h.find_text("Tudo em dia"));
+  EXPECT_TRUE(filtered.h.find_text("1 nova"));
+}
+
+// For people to look at: each server view over the screen in both palettes.
+TEST(ServerPictures, EachViewInBothPalettes) {
+  struct Picture {
+    const char* name;
+    std::function<void(Screen&)> open;
+  };
+  const std::vector<Picture> pictures = {
+      {"server_menu", [](Screen& s) { s.send({MessageTag::server_menu, BoolId{true, id(40)}}); }},
+      {"server_menu_elsewhere", [](Screen& s) { s.send({MessageTag::server_menu, BoolId{true, id(42)}}); }},
+      {"invite_dialog",
+       [](Screen& s) {
+         s.state().relationships = {{user(7, "Fabiana Prado"), records::RelationshipKind::friend_},
+                                    {user(8, "Gil Ramos"), records::RelationshipKind::friend_}};
+         s.send({MessageTag::server_menu, BoolId{true, id(40)}});
+         s.h.click_text("Convidar pessoas");
+         answer_invite(s, InviteMessage::Kind::code_created, "ABCD2345");
+       }},
+      {"channel_editor", [](Screen& s) { s.send({MessageTag::new_channel, NewChannel{0, std::nullopt}}); }},
+      {"channel_editor_voice", [](Screen& s) { s.send({MessageTag::edit_channel, id(56)}); }},
+      {"room_permissions",
+       [](Screen& s) {
+         s.send({MessageTag::edit_channel, id(56)});
+         s.h.click_text("Permissões da sala");
+         s.state().room_permissions_editor->loading = false;
+         s.state().room_permissions_editor->loaded = true;
+         redraw(s);
+       }},
+      {"server_profile",
+       [](Screen& s) {
+         s.send({MessageTag::server_menu, BoolId{true, id(40)}});
+         s.h.click_text("Meu perfil neste servidor");
+         ServerProfileBookMessage loaded;
+         loaded.kind = ServerProfileBookMessage::Kind::own_loaded;
+         loaded.server = id(40);
+         loaded.profile = records::MyServerProfile{"Lia do Clube", std::nullopt, std::string("Lendo Saramago")};
+         s.send({MessageTag::server_profile_book, loaded});
+       }},
+      {"quick_switcher",
+       [](Screen& s) {
+         s.send({MessageTag::open_switcher, {}});
+         s.send({MessageTag::switcher_query, std::string("a")});
+       }},
+      {"server_settings_overview",
+       [](Screen& s) {
+         s.send({MessageTag::select_guild, id(40)});
+         s.send({MessageTag::server_settings_edit, ServerSettingsEdit{ServerSettingsEdit::Kind::name, "Clube da Leitura"}});
+       }},
+      {"inbox",
+       [](Screen& s) {
+         Sample sm = with_inbox();
+         s.state().relationships = sm.state.relationships;
+         s.state().activity_entries = sm.state.activity_entries;
+         s.send(inbox_message(InboxMessage::Kind::toggle));
+       }},
+      {"server_settings_roles",
+       [](Screen& s) {
+         records::Role readers;
+         readers.id = id(90);
+         readers.name = "Leitores";
+         readers.color = "#5b8def";
+         readers.permissions = records::role_permission::moderate_messages;
+         s.state().server_roles[id(40)] = {readers};
+         s.send({MessageTag::select_guild, id(40)});
+         s.send({MessageTag::server_settings_tab, std::uint8_t{3}});
+         ServerSettingsEdit pick;
+         pick.kind = ServerSettingsEdit::Kind::select_role;
+         pick.id = id(90);
+         s.send({MessageTag::server_settings_edit, pick});
+       }},
+      {"server_settings_members",
+       [](Screen& s) {
+         records::Role readers;
+         readers.id = id(90);
+         readers.name = "Leitores";
+         readers.color = "#5b8def";
+         s.state().server_roles[id(40)] = {readers};
+         s.state().server_members[id(40)][1].roles = {readers};
+         s.send({MessageTag::select_guild, id(40)});
+         s.send({MessageTag::server_settings_tab, std::uint8_t{4}});
+       }},
+      {"server_settings_invites",
+       [](Screen& s) {
+         s.send({MessageTag::select_guild, id(40)});
+         s.send({MessageTag::server_settings_tab, std::uint8_t{5}});
+         records::GuildInvite invite;
+         invite.code = "ABCD2345";
+         invite.creator = user(2, "Ana Souza");
+         invite.uses = 3;
+         invite.max_uses = 10;
+         TransferMessage loaded;
+         loaded.kind = TransferMessage::Kind::invites;
+         loaded.invites = {invite};
+         s.send({MessageTag::server_transfer, loaded});
+       }},
+      {"server_settings_transfer",
+       [](Screen& s) {
+         s.send({MessageTag::select_guild, id(40)});
+         s.send({MessageTag::server_settings_tab, std::uint8_t{7}});
+       }},
+      {"server_settings_delete",
+       [](Screen& s) {
+         s.send({MessageTag::select_guild, id(40)});
+         s.send({MessageTag::server_settings_tab, std::uint8_t{8}});
+         s.send({MessageTag::delete_server_name, std::string("clube do livro")});
+       }},
+      {"server_entrance_create", [](Screen& s) { s.send({MessageTag::default_server_name, {}}); }},
+      {"server_entrance_join",
+       [](Screen& s) {
+         s.send({MessageTag::default_server_name, {}});
+         s.send({MessageTag::join_choose, std::uint8_t{1}});
+         s.send({MessageTag::join_code, std::string("abcd2345")});
+         records::InvitePreview p;
+         p.guild_id = id(70);
+         p.guild_name = "Roda de Choro";
+         p.member_count = 42;
+         apply_join_dialog_preview(s.state(), "ABCD2345", p);
+         redraw(s);
+       }},
+      {"invite_accept",
+       [](Screen& s) {
+         s.send({MessageTag::accept_invite_code, std::string("ABCD2345")});
+         records::InvitePreview p;
+         p.guild_id = id(70);
+         p.guild_name = "Roda de Choro";
+         p.member_count = 42;
+         apply_accept_invite_preview(s.state(), "ABCD2345", p);
+         redraw(s);
+       }},
+  };
+  for (const Picture& p : pictures) {
+    for (std::uint8_t mode : {0, 1}) {
+      views::testing::set_appearance(mode);
+      Screen screen(sample().state);
+      p.open(screen);
+      EXPECT_TRUE(views::testing::save_png(screen.h, std::string(p.name) + (mode ? "_light" : "_dark"))) << p.name;
+    }
+  }
+  views::testing::set_appearance(0);
+}
+
+}  // namespace
+}  // namespace tegul::chat::views
