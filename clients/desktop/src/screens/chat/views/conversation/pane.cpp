@@ -13,6 +13,7 @@
 #include "screens/chat/feed/typing.hpp"
 #include "screens/chat/views/composer/composer.hpp"
 #include "screens/chat/views/feed/feed.hpp"
+#include "screens/chat/views/people/people.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
@@ -37,6 +38,7 @@ using tk::Length;
 constexpr float header_height = 64;
 constexpr float typing_height = 22;
 constexpr float mention_list_width = 300;
+constexpr std::uint8_t friends_sidebar_tab = 1;
 
 tk::TextStyle amber(const tk::Theme&) { return {ui::warning_amber}; }
 tk::TextStyle green(const tk::Theme&) { return {ui::success_green}; }
@@ -192,6 +194,7 @@ Element middle_content(const ChatState& s) {
 }  // namespace
 
 Element conversation_view(const ChatState& s, float, bool full) {
+  if (s.home_selected && s.sidebar_tab == friends_sidebar_tab) return friends_list_view(s);
   tk::Column<ChatMessage> column;
   column.width(Length::fill()).height(Length::fill());
   if (full) {

@@ -103,7 +103,7 @@ constexpr std::array<OverlaySlot, 22> overlay_slots{{
     {kick_confirmation_overlay, true},
     {leave_server_confirmation_overlay, true},
     {nullptr /* account_dialogs_overlay */, true},
-    {nullptr /* add_friend_dialog_overlay */, true},
+    {add_friend_dialog_overlay, true},
     {nullptr /* forward_dialog_overlay */, true},
     {delete_message_confirmation_overlay, true},
     {role_and_session_confirmation_overlay, true},

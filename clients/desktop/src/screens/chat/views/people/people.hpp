@@ -1,0 +1,29 @@
+#pragma once
+// The views about people: the friends page of the home screen, the
+// sidebar's friends tab and the status line under a person's name.
+
+#include <optional>
+#include <string>
+
+#include "screens/chat/state.hpp"
+#include "screens/chat/views/common.hpp"
+
+namespace tegul::chat::views {
+
+// The one line under a person's name: the given status text, else "Na
+// {room}" for a friend in a voice room, else the presence in lower case;
+// green unless it is the status text or the person is offline.
+struct PresenceLine {
+  std::string text;
+  bool green = false;
+  friend bool operator==(const PresenceLine&, const PresenceLine&) = default;
+};
+PresenceLine presence_line_text(const ChatState& state, const Id& user, std::optional<std::string> status_text);
+
+// The friends page: its header with the four tabs and "Adicionar amigo",
+// the search and the people of the chosen tab, or the blocked people.
+Element friends_list_view(const ChatState& state);
+// The sidebar's friends tab: received requests, then the friends online and offline.
+Element sidebar_friends(const ChatState& state);
+
+}  // namespace tegul::chat::views
