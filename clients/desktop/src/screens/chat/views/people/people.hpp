@@ -26,4 +26,9 @@ Element friends_list_view(const ChatState& state);
 // The sidebar's friends tab: received requests, then the friends online and offline.
 Element sidebar_friends(const ChatState& state);
 
+// "Sair do {name}?", framed as the leave-group layer.
+Element leave_group_dialog(const ChatState& state, const LeaveGroupConfirm& confirm);
+// "Bloquear {nome}?" with what blocking does, framed as the block layer.
+Element block_confirm_dialog(const ChatState& state, const UserProfile& person);
+
 }  // namespace tegul::chat::views

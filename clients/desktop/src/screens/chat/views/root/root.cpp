@@ -10,6 +10,7 @@
 #include "screens/chat/labels.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/text.hpp"
+#include "screens/chat/views/people/people.hpp"
 #include "screens/chat/views/root/layout.hpp"
 #include "screens/chat/views/root/overlays.hpp"
 #include "settings/display.hpp"
@@ -193,7 +194,17 @@ void write_display_values(const ChatState& s, bool background) {
 
 // The panels, dialogs and editors are drawn here as their views join the
 // chat screen; until then a layer shows nothing and blocks nothing.
-std::optional<Element> chat_layer_view(const ChatState&, LayerKind) { return std::nullopt; }
+std::optional<Element> chat_layer_view(const ChatState& s, LayerKind kind) {
+  switch (kind) {
+    case LayerKind::leave_group:
+      if (s.leave_group_confirm) return leave_group_dialog(s, *s.leave_group_confirm);
+      return std::nullopt;
+    case LayerKind::block_dialog:
+      if (s.block_dialog) return block_confirm_dialog(s, *s.block_dialog);
+      return std::nullopt;
+    default: return std::nullopt;
+  }
+}
 
 Element chat_view(const ChatState& s, float width, float height) {
   const std::optional<themes::ImageHandle> picture = background_picture(s);

@@ -228,6 +228,70 @@ TEST(AddFriendDialog, SentRequestsShowFiveRowsTheResultCardAndTheOwnCodeTab) {
   EXPECT_FALSE(screen.state().add_friend_dialog);
 }
 
+ChatMessage people(PeopleMessage::Kind kind, const UserProfile& who) {
+  PeopleMessage m;
+  m.kind = kind;
+  m.profile = who;
+  m.user = who.id;
+  return {MessageTag::people_action, m};
+}
+
+TEST(LeaveGroupConfirmation, NamesTheGroupAndLeavesSilentlyOnlyWhenTicked) {
+  Sample sm = sample();
+  const Id group = sm.group;
+  Screen screen(std::move(sm.state));
+  screen.send({MessageTag::leave_group, group});
+  ASSERT_TRUE(screen.h.find_text("Sair do Trilha de sábado?"));
+  ASSERT_TRUE(screen.h.click_text("Ficar"));
+  EXPECT_FALSE(screen.state().leave_group_confirm);
+
+  screen.send({MessageTag::leave_group, group});
+  ASSERT_TRUE(screen.h.click_text("Sair sem mostrar uma mensagem no grupo"));
+  EXPECT_TRUE(screen.state().leave_group_confirm->silent);
+  screen.key(tk::Key::named(tk::Named::Escape));
+  EXPECT_FALSE(screen.state().leave_group_confirm);
+  screen.send({MessageTag::leave_group, group});
+  EXPECT_FALSE(screen.state().leave_group_confirm->silent) << "each opening starts unticked";
+  ASSERT_TRUE(screen.h.click_text("Sair sem mostrar uma mensagem no grupo"));
+  ASSERT_TRUE(screen.h.click_text("Sair do grupo"));
+  EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{
+                                  {ActionTag::remove_from_group, GroupRequest{group, {}, {screen.state().own_user.id}, true}}}));
+  EXPECT_FALSE(screen.state().leave_group_confirm);
+}
+
+TEST(BlockConfirmation, ListsTheConsequencesAndBlocksOnlyWithItsButton) {
+  struct Case {
+    UserProfile who;
+    std::string title;
+    bool related;
+  };
+  Sample base = friends_home();
+  const std::vector<Case> cases{
+      {person(2, "Ana Souza", "ana.souza"), "Bloquear Ana?", true},         // a friend
+      {person(22, "Quim Alves", "quim"), "Bloquear Quim?", true},           // a request sent
+      {person(50, "  Zé\u2003da Silva", "ze"), "Bloquear Zé?", false},     // a stranger; Unicode spaces
+      {person(51, " \u00A0 ", "blank"), "Bloquear ?", false},
+  };
+  for (const Case& c : cases) {
+    Screen screen(base.state);
+    screen.send(people(PeopleMessage::Kind::ask_block, c.who));
+    ASSERT_TRUE(screen.h.find_text(c.title)) << c.title;
+    EXPECT_TRUE(screen.h.find_text("Não pode mandar mensagem nem ligar para você."));
+    EXPECT_TRUE(screen.h.find_text("Não vê se você leu as mensagens."));
+    EXPECT_EQ(screen.h.find_text("A amizade (ou o pedido) entre vocês é desfeita.").has_value(), c.related) << c.title;
+    EXPECT_FALSE(screen.h.find_id("friends-page")) << "the screen below is deaf";
+    screen.key(tk::Key::named(tk::Named::Enter));
+    EXPECT_TRUE(screen.actions().empty());
+    ASSERT_TRUE(screen.h.click_text("Cancelar"));
+    EXPECT_FALSE(screen.state().block_dialog);
+  }
+  Screen screen(base.state);
+  screen.send(people(PeopleMessage::Kind::ask_block, person(2, "Ana Souza", "ana.souza")));
+  ASSERT_TRUE(screen.h.click_text("Bloquear"));
+  EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::block, id(2)}}));
+  EXPECT_FALSE(screen.state().block_dialog);
+}
+
 // For people to look at: the page on each tab and the dialog's two tabs, in
 // both palettes, and the page in Russian.
 TEST(PeoplePictures, FriendsPageAndAddFriendDialog) {
@@ -251,6 +315,14 @@ TEST(PeoplePictures, FriendsPageAndAddFriendDialog) {
     picture(3, false, 0, "people_friends_blocked" + suffix);
     picture(1, true, 0, "people_add_friend" + suffix);
     picture(1, true, 1, "people_add_friend_code" + suffix);
+    Sample sm = friends_home();
+    sm.state.block_dialog = person(2, "Ana Souza", "ana.souza");
+    Screen block(std::move(sm.state));
+    EXPECT_TRUE(views::testing::save_png(block.h, "people_block" + suffix));
+    Sample group = sample();
+    group.state.leave_group_confirm = LeaveGroupConfirm{"Trilha de sábado", group.group, true};
+    Screen leave(std::move(group.state));
+    EXPECT_TRUE(views::testing::save_png(leave.h, "people_leave_group" + suffix));
   }
   views::testing::set_appearance(0);
   i18n::set_current_language(settings::Language::ru);
