@@ -26,6 +26,8 @@ Element friends_list_view(const ChatState& state);
 // The sidebar's friends tab: received requests, then the friends online and offline.
 Element sidebar_friends(const ChatState& state);
 
+// The profile card of the person, near the top right, framed as the card layer.
+Element profile_card_view(const ChatState& state, const UserProfile& person);
 // "Sair do {name}?", framed as the leave-group layer.
 Element leave_group_dialog(const ChatState& state, const LeaveGroupConfirm& confirm);
 // "Bloquear {nome}?" with what blocking does, framed as the block layer.

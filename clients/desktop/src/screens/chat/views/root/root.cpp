@@ -199,6 +199,9 @@ std::optional<Element> chat_layer_view(const ChatState& s, LayerKind kind) {
     case LayerKind::leave_group:
       if (s.leave_group_confirm) return leave_group_dialog(s, *s.leave_group_confirm);
       return std::nullopt;
+    case LayerKind::user_card:
+      if (s.user_card) return profile_card_view(s, *s.user_card);
+      return std::nullopt;
     case LayerKind::block_dialog:
       if (s.block_dialog) return block_confirm_dialog(s, *s.block_dialog);
       return std::nullopt;
