@@ -199,6 +199,8 @@ std::optional<Element> chat_layer_view(const ChatState& s, LayerKind kind) {
     case LayerKind::leave_group:
       if (s.leave_group_confirm) return leave_group_dialog(s, *s.leave_group_confirm);
       return std::nullopt;
+    case LayerKind::new_group:
+    case LayerKind::group_dialog: return new_group_dialog(s, kind);
     case LayerKind::user_card:
       if (s.user_card) return profile_card_view(s, *s.user_card);
       return std::nullopt;

@@ -292,6 +292,58 @@ TEST(BlockConfirmation, ListsTheConsequencesAndBlocksOnlyWithItsButton) {
   EXPECT_FALSE(screen.state().block_dialog);
 }
 
+TEST(NewGroupDialog, PicksFriendsAndPartnersOnceAndCreatesWithTwoOrMore) {
+  Sample sm = friends_home();
+  sm.state.sidebar_tab = 0;
+  sm.state.own_user.display_name = "Lia Martins";
+  Screen screen(std::move(sm.state));
+  ASSERT_TRUE(screen.h.click_text("Novo grupo"));
+  ASSERT_TRUE(screen.h.find_text("Nome do grupo (opcional)"));
+  screen.actions();
+  // Ana is a friend and a conversation partner: listed once; the user never is.
+  ASSERT_TRUE(screen.h.find_text("@ana.souza"));
+  EXPECT_FALSE(screen.h.find_text("@Lia Martins"));
+  ASSERT_TRUE(screen.h.click_text("@ana.souza"));
+  EXPECT_TRUE(screen.h.find_text("Criar grupo com 2"));
+  ASSERT_TRUE(screen.h.click_text("Criar grupo com 2"));
+  EXPECT_TRUE(screen.actions().empty()) << "two people besides the user at least";
+
+  screen.send({MessageTag::group_header_menu, [] {
+                 GroupMenuMessage m;
+                 m.kind = GroupMenuMessage::Kind::dialog_search;
+                 m.text = "  @@OTÁ";
+                 return m;
+               }()});
+  EXPECT_TRUE(screen.h.find_text("@otavio"));
+  EXPECT_FALSE(screen.h.find_text("@bruno"));
+  ASSERT_TRUE(screen.h.click_text("@otavio"));
+  screen.send({MessageTag::group_header_menu, [] {
+                 GroupMenuMessage m;
+                 m.kind = GroupMenuMessage::Kind::dialog_search;
+                 m.text = "zzz";
+                 return m;
+               }()});
+  EXPECT_TRUE(screen.h.find_text("Ninguém com esse nome."));
+  EXPECT_TRUE(screen.h.find_text("Ana")) << "the chip of a picked person stays";
+  screen.send({MessageTag::group_dialog_name, std::string("  Leitura  ")});
+  ASSERT_TRUE(screen.h.click_text("Criar grupo com 3"));
+  EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::create_group, GroupRequest{std::nullopt, "Leitura", {id(2), id(20)}, false}}}));
+  EXPECT_FALSE(screen.state().new_group);
+}
+
+TEST(NewGroupDialog, AddingToAGroupCountsItsFreePlacesAndLeavesItsMembersOut) {
+  Sample sm = friends_home();
+  const Id group = sm.group;
+  Screen screen(std::move(sm.state));
+  screen.send({MessageTag::group_dialog_first, ByteId{1, group}});
+  ASSERT_TRUE(screen.h.find_text("Adicionar ao grupo"));
+  EXPECT_FALSE(screen.h.find_text("Nome do grupo (opcional)"));
+  EXPECT_TRUE(screen.h.find_text("Adicionar 0 pessoas"));
+  ASSERT_TRUE(screen.h.click_text("@otavio"));
+  ASSERT_TRUE(screen.h.click_text("Adicionar 1 pessoa"));
+  EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::add_to_group, GroupRequest{group, {}, {id(20)}, false}}}));
+}
+
 // For people to look at: the page on each tab and the dialog's two tabs, in
 // both palettes, and the page in Russian.
 TEST(PeoplePictures, FriendsPageAndAddFriendDialog) {
@@ -323,6 +375,10 @@ TEST(PeoplePictures, FriendsPageAndAddFriendDialog) {
     group.state.leave_group_confirm = LeaveGroupConfirm{"Trilha de sábado", group.group, true};
     Screen leave(std::move(group.state));
     EXPECT_TRUE(views::testing::save_png(leave.h, "people_leave_group" + suffix));
+    Sample picking = friends_home();
+    picking.state.new_group = NewGroupDialog{"Trilha de domingo", {id(2), id(3)}, {}};
+    Screen pick(std::move(picking.state));
+    EXPECT_TRUE(views::testing::save_png(pick.h, "people_new_group" + suffix));
   }
   views::testing::set_appearance(0);
   i18n::set_current_language(settings::Language::ru);
