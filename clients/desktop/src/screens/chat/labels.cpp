@@ -111,6 +111,10 @@ std::string name_initials(std::string_view name) {
 
 std::string day_label(std::int64_t day, std::int64_t today) { return day_label(day, today, i18n::current_language()); }
 
+std::string long_date_label(std::int64_t day, std::uint8_t language) {
+  return short_date(civil(day), known(language), true);
+}
+
 std::string month_year_label(std::int64_t day, std::uint8_t language) {
   language = known(language);
   const chrono::year_month_day date = civil(day);

@@ -28,6 +28,8 @@ Element sidebar_friends(const ChatState& state);
 
 // The profile card of the person, near the top right, framed as the card layer.
 Element profile_card_view(const ChatState& state, const UserProfile& person);
+// The full profile of the person over the dimmed screen.
+Element user_profile_panel_view(const ChatState& state, const UserProfile& person);
 // "Novo grupo" (the new-group layer) or "Adicionar ao grupo" (the group
 // dialog's layer) while that dialog is open.
 std::optional<Element> new_group_dialog(const ChatState& state, LayerKind kind);

@@ -353,6 +353,7 @@ Element card_body(const ChatState& s, const UserProfile& who, const UserProfile&
 }  // namespace
 
 Element profile_card_view(const ChatState& s, const UserProfile& who) {
+  if (s.user_card_full) return user_profile_panel_view(s, who);
   UserProfile shown = who;
   if (const records::ServerProfile* sp = selected_server_profile(s, who.id)) shown = models::effective_member_profile(who, *sp);
   Element content = tk::column<ChatMessage>({header(s, who, shown),

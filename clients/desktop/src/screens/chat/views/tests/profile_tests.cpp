@@ -157,6 +157,55 @@ TEST(ProfileCard, TheOwnCardEditsTheProfileAndTheOwnerManagesTitleAndRoles) {
   EXPECT_TRUE(screen.state().settings_section);
 }
 
+TEST(ProfilePanel, ShowsTheActionsEachPersonAllowsAndWhatIsShared) {
+  struct Case {
+    const char* name;
+    std::optional<RelationshipKind> kind;
+    bool blocked, self;
+    std::vector<std::string> shown, hidden;
+  };
+  const std::vector<Case> cases{
+      {"stranger", std::nullopt, false, false, {"Adicionar amigo", "Mensagem", "Ligar", "Bloquear", "EM COMUM COM VOCÊ"}, {"Desbloquear"}},
+      {"friend", RelationshipKind::friend_, false, false, {"Amigos", "Bloquear"}, {"Adicionar amigo"}},
+      {"asked us", RelationshipKind::incoming, false, false, {"Aceitar amizade"}, {"Adicionar amigo"}},
+      {"we asked", RelationshipKind::outgoing, false, false, {"Pedido enviado"}, {"Adicionar amigo"}},
+      {"blocked", std::nullopt, true, false, {"Desbloquear", "Denunciar"}, {"Bloquear"}},
+      {"oneself", std::nullopt, false, true, {"RECADO"}, {"Mensagem", "Ligar", "EM COMUM COM VOCÊ"}},
+  };
+  for (const Case& c : cases) {
+    Sample sm = sample();
+    UserProfile who = c.self ? sm.state.own_user : person(30, "Bia Reis", "bia.reis");
+    if (c.kind) sm.state.relationships.push_back({who, *c.kind});
+    if (c.blocked) sm.state.blocked_users.push_back(who);
+    records::PublicProfile pub;
+    pub.user = who;
+    pub.status_text = "De férias";
+    pub.member_since = *json::Time::parse("2024-03-05T12:00:00Z");
+    pub.mutual_guild_ids = {sm.club};
+    sm.state.public_profiles[who.id] = pub;
+    sm.state.user_card = who;
+    sm.state.user_card_full = true;
+    sm.state.user_card_menu_open = true;
+    Screen screen(std::move(sm.state));
+    ASSERT_TRUE(screen.h.find_id("profile-panel")) << c.name;
+    EXPECT_TRUE(screen.h.find_text("5 mar 2024")) << c.name;
+    EXPECT_TRUE(screen.h.find_text("De férias")) << c.name;
+    for (const std::string& text : c.shown) EXPECT_TRUE(screen.h.find_text(text)) << c.name << ": " << text;
+    for (const std::string& text : c.hidden) EXPECT_FALSE(screen.h.find_text(text)) << c.name << ": " << text;
+    if (!c.self) EXPECT_TRUE(screen.h.find_text("Servidores · 1")) << c.name;
+  }
+
+  Sample sm = sample();
+  sm.state.user_card = person(30, "Bia Reis", "bia.reis");
+  sm.state.user_card_full = true;
+  Screen screen(std::move(sm.state));
+  EXPECT_TRUE(screen.h.find_text("Nenhum servidor em comum.")) << "no public profile yet";
+  ASSERT_TRUE(screen.h.click_text("Adicionar amigo"));
+  EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::send_friend_request, std::string("bia.reis")}}));
+  screen.key(tk::Key::named(tk::Named::Escape));
+  EXPECT_FALSE(screen.state().user_card);
+}
+
 // For people to look at: a friend's card with a long name and bio, one's own,
 // a member's with the management open, in both palettes and in Russian.
 TEST(ProfilePictures, CardsOfAFriendOneselfAndAMember) {
@@ -178,6 +227,12 @@ TEST(ProfilePictures, CardsOfAFriendOneselfAndAMember) {
       sm.state.user_card_menu_open = true;
     } else if (which == 1) {
       sm.state.user_card = sm.state.own_user;
+    } else if (which == 3) {
+      sm.state.public_profiles[far.id].member_since = *json::Time::parse("2021-07-09T12:00:00Z");
+      sm.state.public_profiles[far.id].mutual_guild_ids = {sm.club};
+      sm.state.public_profiles[far.id].mutual_friend_count = 1;
+      sm.state.public_profiles[far.id].mutual_friends = {user(3, "Bruno Lima")};
+      sm.state.user_card_full = true;
     } else {
       Role host;
       host.id = id(70);
@@ -201,11 +256,13 @@ TEST(ProfilePictures, CardsOfAFriendOneselfAndAMember) {
     picture(0, "profile_card_friend" + suffix);
     picture(1, "profile_card_own" + suffix);
     picture(2, "profile_card_member" + suffix);
+    picture(3, "profile_panel_friend" + suffix);
   }
   views::testing::set_appearance(0);
   i18n::set_current_language(settings::Language::ru);
   picture(0, "profile_card_friend_ru");
   picture(2, "profile_card_member_ru");
+  picture(3, "profile_panel_friend_ru");
   i18n::set_current_language(settings::Language::pt_br);
 }
 
