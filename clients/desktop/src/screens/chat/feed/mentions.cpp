@@ -231,7 +231,11 @@ std::uint64_t view_fingerprint(const ChatState& s) {
   f.word(s.friends_tab);
   f.word(s.sidebar_tab);
   f.flag(s.user_card_full);
+  f.flag(s.user_card_menu_open);
+  f.flag(s.user_card_role_menu);
+  f.maybe(s.friend_menu);
   f.flag(s.add_friend_dialog.has_value());
+  f.word(s.add_friend_tab);
   for (auto kind : {LayerKind::new_group, LayerKind::group_dialog, LayerKind::leave_group, LayerKind::join_dialog,
                     LayerKind::channel_editor,
                     LayerKind::user_card, LayerKind::user_menu, LayerKind::settings, LayerKind::server_settings,

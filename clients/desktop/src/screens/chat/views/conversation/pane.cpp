@@ -35,7 +35,6 @@ using i18n::fill_placeholders;
 using tk::Alignment;
 using tk::Length;
 
-constexpr float header_height = 64;
 constexpr float typing_height = 22;
 constexpr float mention_list_width = 300;
 constexpr std::uint8_t friends_sidebar_tab = 1;
@@ -48,22 +47,6 @@ Element centred_note(std::string text) {
       .width(Length::fill())
       .height(Length::fill())
       .center();
-}
-
-std::string channel_title(const ChatState& s, const Channel& c) {
-  return c.guild_id ? "#" + c.name : conversation_title(s, c);
-}
-
-Element header_strip(const ChatState& s) {
-  tk::Row<ChatMessage> row;
-  row.spacing(10).align_items(Alignment::Center).height(Length::fill());
-  if (s.open_conversation) {
-    if (const Channel* c = find_channel_by_id(s, *s.open_conversation)) {
-      row.push(label(channel_title(s, *c), 16, true).wrapping(tk::Wrapping::None));
-      if (c->guild_id && c->topic && !c->topic->empty()) row.push(plain(*c->topic, 13).wrapping(tk::Wrapping::None).style(&ui::muted_text_style));
-    }
-  }
-  return tk::container(Element(row)).width(Length::fill()).height(Length::fixed(header_height)).padding({0, 20});
 }
 
 Element connection_banner(const Reconnect& r) {
@@ -193,12 +176,12 @@ Element middle_content(const ChatState& s) {
 
 }  // namespace
 
-Element conversation_view(const ChatState& s, float, bool full) {
+Element conversation_view(const ChatState& s, float width, bool full) {
   if (s.home_selected && s.sidebar_tab == friends_sidebar_tab) return friends_list_view(s);
   tk::Column<ChatMessage> column;
   column.width(Length::fill()).height(Length::fill());
   if (full) {
-    column.push(header_strip(s));
+    column.push(conversation_header_view(s, width));
     column.push(ui::hairline_divider<ChatMessage>());
   }
   if (s.reconnect) column.push(connection_banner(*s.reconnect));

@@ -9,6 +9,7 @@
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/kit/dialogs.hpp"
 #include "screens/chat/views/people/people.hpp"
+#include "screens/chat/views/people/shared.hpp"
 #include "screens/chat/views/root/modal_frame.hpp"
 #include "tk/widget/checkbox.hpp"
 #include "tk/widget/column.hpp"
@@ -21,23 +22,13 @@
 namespace tegul::chat::views {
 namespace {
 
+using people::first_word;
 using i18n::fill_placeholders;
 using tk::Alignment;
 using tk::Length;
 
 constexpr float width = 440;
 constexpr float margin = 16;
-
-// The first word of a name; empty when it holds none.
-std::string first_word(std::string_view name) {
-  name = models::trim_white_space(name);
-  std::size_t pos = 0;
-  while (pos < name.size()) {
-    const std::size_t at = pos;
-    if (models::is_white_space(models::next_scalar(name, pos))) return std::string(name.substr(0, at));
-  }
-  return std::string(name);
-}
 
 ChatMessage people_message(PeopleMessage::Kind kind, std::optional<Id> user = std::nullopt) {
   PeopleMessage m;

@@ -9,6 +9,7 @@
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/kit/texts.hpp"
 #include "screens/chat/views/people/people.hpp"
+#include "screens/chat/views/people/shared.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
 #include "screens/chat/views/pieces/counters.hpp"
 #include "tk/widget/button.hpp"
@@ -32,6 +33,7 @@
 namespace tegul::chat::views {
 namespace {
 
+using people::people_message;
 using i18n::fill_placeholders;
 using records::Relationship;
 using records::RelationshipKind;
@@ -115,14 +117,6 @@ Element row_action(char32_t glyph, std::string tip, ChatMessage press, std::stri
                        .style(ui::ghost_icon_button_style(false))
                        .on_press(std::move(press));
   return with_tooltip(tk::container(std::move(button)).id(std::move(id)), std::move(tip));
-}
-
-ChatMessage people_message(PeopleMessage::Kind kind, const UserProfile& who) {
-  PeopleMessage m;
-  m.kind = kind;
-  m.user = who.id;
-  m.profile = who;
-  return message(MessageTag::people_action, std::move(m));
 }
 
 ChatMessage from_menu(ChatMessage inner) {

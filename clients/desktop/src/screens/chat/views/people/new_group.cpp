@@ -11,6 +11,7 @@
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/kit/dialogs.hpp"
 #include "screens/chat/views/people/people.hpp"
+#include "screens/chat/views/people/shared.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
 #include "screens/chat/views/pieces/counters.hpp"
 #include "screens/chat/views/root/modal_frame.hpp"
@@ -28,6 +29,7 @@
 namespace tegul::chat::views {
 namespace {
 
+using people::first_word;
 using i18n::fill_placeholders;
 using tk::Alignment;
 using tk::Length;
@@ -49,16 +51,6 @@ struct Picking {
   const std::string* name;  // new group only
   const std::string& search;
 };
-
-std::string first_word(std::string_view name) {
-  name = models::trim_white_space(name);
-  std::size_t pos = 0;
-  while (pos < name.size()) {
-    const std::size_t at = pos;
-    if (models::is_white_space(models::next_scalar(name, pos))) return std::string(name.substr(0, at));
-  }
-  return std::string(name);
-}
 
 // The people whose display name (lower-cased) or username holds the query,
 // the search without its white space and leading "@", lower-cased.

@@ -20,6 +20,9 @@ struct PresenceLine {
 };
 PresenceLine presence_line_text(const ChatState& state, const Id& user, std::optional<std::string> status_text);
 
+// The bar above the open conversation at the width it is given: narrow
+// (two lines) below 520 px.
+Element conversation_header_view(const ChatState& state, float width);
 // The friends page: its header with the four tabs and "Adicionar amigo",
 // the search and the people of the chosen tab, or the blocked people.
 Element friends_list_view(const ChatState& state);

@@ -4,19 +4,10 @@
 #include "screens/chat/feed/mentions.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/people/people.hpp"
+#include "screens/chat/views/people/shared.hpp"
 
 namespace tegul::chat::views {
 namespace {
-
-std::string presence_label(std::uint8_t presence) {
-  switch (presence) {
-    case 1: return tr("Online");
-    case 2: return tr("Ausente");
-    case 3: return tr("Não perturbe");
-    case 4: return tr("Invisível");
-    default: return tr("Offline");
-  }
-}
 
 // The name of the first channel with the id in the servers' lists.
 std::string channel_name(const ChatState& s, const Id& channel) {
@@ -45,7 +36,7 @@ PresenceLine presence_line_text(const ChatState& s, const Id& user, std::optiona
   if (auto room = friend_voice_room(s, user))
     return {i18n::fill_placeholders(tr("Na {room}"), {{"room", channel_name(s, *room)}}), true};
   const std::uint8_t presence = user_presence(s, user);
-  return {to_lower(presence_label(presence)), presence != 0};
+  return {to_lower(people::presence_label(presence)), presence != 0};
 }
 
 }  // namespace tegul::chat::views

@@ -15,6 +15,7 @@
 #include "screens/chat/servers/members.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/people/people.hpp"
+#include "screens/chat/views/people/shared.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
 #include "screens/chat/views/pieces/names.hpp"
 #include "screens/chat/views/root/modal_frame.hpp"
@@ -41,6 +42,7 @@
 namespace tegul::chat::views {
 namespace {
 
+using namespace people;
 using i18n::fill_placeholders;
 using records::MemberProfile;
 using records::RelationshipKind;
@@ -63,38 +65,6 @@ constexpr std::uint32_t kick_members = 4;
 
 tk::TextStyle green(const tk::Theme&) { return {ui::success_green}; }
 
-std::uint8_t tone_of(const Id& id) { return static_cast<std::uint8_t>(id.bytes[15] % 8); }
-
-tk::Color banner_default(const Id& id) {
-  const tk::Color base = ui::profile_banner_tones[tone_of(id)];
-  return {std::min(base.r * 1.08f, 1.0f), std::min(base.g * 1.08f, 1.0f), std::min(base.b * 1.08f, 1.0f), 1.0f};
-}
-
-std::string presence_label(std::uint8_t presence) {
-  switch (presence) {
-    case 1: return tr("Online");
-    case 2: return tr("Ausente");
-    case 3: return tr("Não perturbe");
-    case 4: return tr("Invisível");
-    default: return tr("Offline");
-  }
-}
-
-ChatMessage card_command(UserCardMessage::Kind kind, const Id& user = {}) {
-  UserCardMessage m;
-  m.kind = kind;
-  m.user = user;
-  return message(MessageTag::user_card, std::move(m));
-}
-
-ChatMessage people_message(PeopleMessage::Kind kind, const UserProfile& who) {
-  PeopleMessage m;
-  m.kind = kind;
-  m.profile = who;
-  m.user = who.id;
-  return message(MessageTag::people_action, std::move(m));
-}
-
 // The member data of the open card, when it is loaded for this person.
 const MemberProfile* card_member(const ChatState& s, const UserProfile& who) {
   return s.user_card_member && s.user_card_member->user.id == who.id ? &*s.user_card_member : nullptr;
@@ -110,29 +80,8 @@ const records::ServerProfile* selected_server_profile(const ChatState& s, const 
   return s.selected_server ? server_profile_for(s, *s.selected_server, user) : nullptr;
 }
 
-// The banner band: the person's banner colour, else the card's default.
-Element banner(const ChatState& s, const UserProfile& who) {
-  std::optional<std::string> text;
-  if (who.id == s.own_user.id) {
-    text = s.saved_banner.banner_color;
-  } else if (auto p = s.public_profiles.find(who.id); p != s.public_profiles.end()) {
-    text = p->second.banner_color;
-  }
-  tk::Color colour = banner_default(who.id);
-  if (text) {
-    std::string_view hex = *text;
-    while (hex.starts_with('#')) hex.remove_prefix(1);
-    if (hex.size() == 6 && std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
-      colour = ui::rgb(static_cast<std::uint32_t>(std::stoul(std::string(hex), nullptr, 16)));
-  }
-  return tk::container(Element(tk::space()))
-      .width(Length::fill())
-      .height(Length::fixed(banner_height))
-      .style(ui::top_rounded_fill_style(colour, banner_radius));
-}
-
 Element header(const ChatState& s, const UserProfile& who, const UserProfile& shown) {
-  Element base = tk::column<ChatMessage>({banner(s, who), tk::space(Length::fill(), Length::fixed(banner_gap))}).width(Length::fill());
+  Element base = tk::column<ChatMessage>({banner_band(s, who, banner_height, banner_radius), tk::space(Length::fill(), Length::fixed(banner_gap))}).width(Length::fill());
   Element photo = avatar_open_viewer(
       shown, avatar_with_presence(avatar_view(shown, photo_size), photo_size, ui::profile_presence_disc, user_presence(s, who.id)));
   Element placed = tk::container(std::move(photo)).padding({44, 0, 0, 16});
@@ -155,7 +104,7 @@ std::optional<Element> note_block(const ChatState& s, const UserProfile& who, co
   if (has_note) texts.push(plain(*note, 13.5f));
   if (has_bio) texts.push(plain(*bio, 13).line_height(1.45f).style(&ui::muted_text_style));
   Element bar = tk::container(Element(tk::space())).width(Length::fixed(2)).height(Length::fill()).style(
-      ui::small_colour_fill_style(ui::profile_note_tones[tone_of(who.id)]));
+      ui::small_colour_fill_style(ui::profile_note_tones[who.id.bytes[15] % ui::profile_note_tones.size()]));
   return tk::row<ChatMessage>({std::move(bar), Element(texts)}).spacing(10).height(Length::shrink());
 }
 

@@ -17,6 +17,7 @@
 #include "screens/chat/views/kit/backdrop.hpp"
 #include "screens/chat/views/kit/texts.hpp"
 #include "screens/chat/views/people/people.hpp"
+#include "screens/chat/views/people/shared.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
 #include "screens/chat/views/pieces/names.hpp"
 #include "tk/widget/button.hpp"
@@ -37,6 +38,7 @@
 namespace tegul::chat::views {
 namespace {
 
+using namespace people;
 using i18n::fill_placeholders;
 using records::RelationshipKind;
 using tk::Alignment;
@@ -52,57 +54,9 @@ constexpr float common_width = 324;
 constexpr float tile_side = 36;
 constexpr float common_height = 260;
 
-tk::Color banner_default(const Id& id) {
-  const tk::Color base = ui::profile_banner_tones[id.bytes[15] % 8];
-  return {std::min(base.r * 1.08f, 1.0f), std::min(base.g * 1.08f, 1.0f), std::min(base.b * 1.08f, 1.0f), 1.0f};
-}
-
-std::string presence_label(std::uint8_t presence) {
-  switch (presence) {
-    case 1: return tr("Online");
-    case 2: return tr("Ausente");
-    case 3: return tr("Não perturbe");
-    case 4: return tr("Invisível");
-    default: return tr("Offline");
-  }
-}
-
-ChatMessage card_command(UserCardMessage::Kind kind, const Id& user = {}, std::uint8_t tab = 0) {
-  UserCardMessage m;
-  m.kind = kind;
-  m.user = user;
-  m.tab = tab;
-  return message(MessageTag::user_card, std::move(m));
-}
-
-ChatMessage people_message(PeopleMessage::Kind kind, const UserProfile& who) {
-  PeopleMessage m;
-  m.kind = kind;
-  m.profile = who;
-  m.user = who.id;
-  return message(MessageTag::people_action, std::move(m));
-}
-
 const records::PublicProfile* public_profile(const ChatState& s, const Id& user) {
   auto it = s.public_profiles.find(user);
   return it == s.public_profiles.end() ? nullptr : &it->second;
-}
-
-Element banner(const ChatState& s, const UserProfile& who) {
-  std::optional<std::string> text;
-  if (who.id == s.own_user.id) text = s.saved_banner.banner_color;
-  else if (const records::PublicProfile* p = public_profile(s, who.id)) text = p->banner_color;
-  tk::Color colour = banner_default(who.id);
-  if (text) {
-    std::string_view hex = *text;
-    while (hex.starts_with('#')) hex.remove_prefix(1);
-    if (hex.size() == 6 && std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
-      colour = ui::rgb(static_cast<std::uint32_t>(std::stoul(std::string(hex), nullptr, 16)));
-  }
-  return tk::container(Element(tk::space()))
-      .width(Length::fill())
-      .height(Length::fixed(banner_height))
-      .style(ui::top_rounded_fill_style(colour, banner_radius));
 }
 
 Element section_title(std::string text) { return label(models::to_upper(text), 11, true).style(&ui::muted_text_style); }
@@ -270,7 +224,7 @@ Element user_profile_panel_view(const ChatState& s, const UserProfile& who) {
                              .on_press(close);
   Element photo = avatar_open_viewer(
       shown, avatar_with_presence(avatar_view(shown, photo_size), photo_size, ui::profile_presence_disc, user_presence(s, who.id)));
-  Element header = tk::stack<ChatMessage>({Element(tk::column<ChatMessage>({banner(s, who)}).width(Length::fill())),
+  Element header = tk::stack<ChatMessage>({Element(tk::column<ChatMessage>({banner_band(s, who, banner_height, banner_radius)}).width(Length::fill())),
                                            tk::container(std::move(close_button)).width(Length::fill()).padding({16, 16, 0, 0}).align_x(Alignment::End),
                                            tk::container(std::move(photo)).padding({86, 0, 0, 28})})
                        .width(Length::fill());

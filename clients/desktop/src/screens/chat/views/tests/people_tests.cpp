@@ -1,5 +1,6 @@
 // The friends page, the sidebar's friends tab and the add-friend dialog,
 // driven through the whole chat screen as the program runs it.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 #include "fixture.hpp"
 #include "i18n/language.hpp"
+#include "screens/chat/views/people/people.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -17,13 +19,9 @@ using chat::testing::user;
 using records::RelationshipKind;
 using views::testing::sample;
 using views::testing::Sample;
+using views::testing::person;
 using views::testing::Screen;
 
-UserProfile person(std::uint8_t n, std::string display, std::string username) {
-  UserProfile u = user(n, std::move(display));
-  u.username = std::move(username);
-  return u;
-}
 
 // The sample's user on the home screen with the friends tab chosen: two
 // friends online (one in the voice room), one offline, a request each way.
@@ -342,6 +340,99 @@ TEST(NewGroupDialog, AddingToAGroupCountsItsFreePlacesAndLeavesItsMembersOut) {
   ASSERT_TRUE(screen.h.click_text("@otavio"));
   ASSERT_TRUE(screen.h.click_text("Adicionar 1 pessoa"));
   EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::add_to_group, GroupRequest{group, {}, {id(20)}, false}}}));
+}
+
+// The sample opened on a conversation of the home list.
+Sample home_on(const Id& conversation) {
+  Sample sm = sample();
+  sm.state.selected_server.reset();
+  sm.state.home_selected = true;
+  sm.state.open_conversation = conversation;
+  sm.state.messages[conversation];
+  return sm;
+}
+
+TEST(ConversationHeader, NamesWhoOrWhatTheConversationIsWithItsStatusLine) {
+  struct Case {
+    const char* name;
+    std::function<Sample()> make;
+    std::vector<std::string> shown, hidden;
+  };
+  const std::vector<Case> cases{
+      {"direct", [] { return home_on(id(10)); }, {"Ana Souza", "Online"}, {"Silenciar canal"}},
+      {"typing", [] { return home_on(id(11)); }, {"Bruno Lima", "digitando…"}, {"Online"}},
+      // The family group: Bruno online, Carla offline, the user always counted.
+      {"group", [] { return home_on(id(16)); }, {"3 pessoas · 2 online"}, {}},
+      {"server channel", [] { return sample(); }, {"boas-vindas", "Clube do Livro"}, {}},
+  };
+  for (const Case& c : cases) {
+    Sample sm = c.make();
+    auto header = views::testing::harness([&] { return conversation_header_view(sm.state, 900); }, {900, 64});
+    for (const std::string& text : c.shown) EXPECT_TRUE(header.find_text(text)) << c.name << ": " << text;
+    for (const std::string& text : c.hidden) EXPECT_FALSE(header.find_text(text)) << c.name << ": " << text;
+  }
+}
+
+TEST(ConversationHeader, CallsStartOnlyWhereTheyMayAndTheGroupMenuLeadsToItsDialogs) {
+  Sample direct = home_on(id(10));
+  Screen screen(std::move(direct.state));
+  screen.actions();
+  const auto header = screen.h.find_id("conversation-header");
+  ASSERT_TRUE(header);
+  ASSERT_TRUE(screen.h.click_id("start-video-call"));
+  std::vector<ChatAction> sent = screen.actions();
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_EQ(sent[0].tag, ActionTag::call_command);
+  const auto& video = std::get<CallCommand>(sent[0].payload);
+  EXPECT_EQ(video.channel, std::optional<Id>(id(10)));
+  EXPECT_TRUE(video.pressed) << "with the camera";
+
+  // A voice room without the right to join: the buttons show and do nothing.
+  Sample room = sample();
+  for (Channel& c : room.state.server_channels[room.club])
+    if (c.id == room.voice) c.voice_permissions = 8;
+  room.state.open_conversation = room.voice;
+  Screen in_room(std::move(room.state));
+  in_room.actions();
+  ASSERT_TRUE(in_room.h.click_id("start-call"));
+  EXPECT_TRUE(in_room.actions().empty());
+
+  Sample group = home_on(id(15));
+  Screen in_group(std::move(group.state));
+  in_group.send({MessageTag::group_header_menu, GroupMenuMessage{}});
+  ASSERT_TRUE(in_group.state().group_menu_open);
+  for (const char* text : {"Informações do grupo", "Trocar foto do grupo", "Buscar na conversa", "Mensagens fixadas", "Sair do grupo"})
+    EXPECT_TRUE(in_group.h.find_text(text)) << text;
+  EXPECT_FALSE(in_group.h.find_text("Renomear grupo")) << "only the owner renames";
+  EXPECT_FALSE(in_group.h.find_text("Adicionar pessoas"));
+  ASSERT_TRUE(in_group.h.click_text("Sair do grupo"));
+  ASSERT_TRUE(in_group.state().leave_group_confirm);
+  EXPECT_TRUE(in_group.h.find_text("Sair do Trilha de sábado?"));
+
+  Sample owned = home_on(id(15));
+  for (Channel& c : owned.state.conversations)
+    if (c.id == id(15)) c.owner_id = owned.state.own_user.id;
+  Screen as_owner(std::move(owned.state));
+  as_owner.send({MessageTag::group_header_menu, GroupMenuMessage{}});
+  EXPECT_TRUE(as_owner.h.find_text("Renomear grupo"));
+  ASSERT_TRUE(as_owner.h.click_text("Adicionar pessoas"));
+  ASSERT_TRUE(as_owner.state().group_dialog);
+  EXPECT_TRUE(as_owner.h.find_text("O grupo tem 4 pessoas e cabe mais 16. Quem entra vê as mensagens a partir de agora."));
+}
+
+TEST(ConversationHeader, ServerTextChannelsHaveNoCallButtonsAndTheNarrowFormDropsTheSubtitle) {
+  Sample sm = sample();
+  sm.state.reconnect = Reconnect{2, 5};
+  auto wide = views::testing::harness([&] { return conversation_header_view(sm.state, 900); }, {900, 64});
+  EXPECT_FALSE(wide.find_text("Iniciar chamada"));
+  EXPECT_TRUE(wide.find_text("Clube do Livro"));
+  EXPECT_TRUE(wide.find_text("Reconectando…"));
+  auto narrow = views::testing::harness([&] { return conversation_header_view(sm.state, 519.9f); }, {520, 64});
+  EXPECT_TRUE(narrow.find_text("boas-vindas"));
+  EXPECT_FALSE(narrow.find_text("Clube do Livro"));
+  EXPECT_FALSE(narrow.find_text("Reconectando…")) << "only the dot, with its tip";
+  auto at_520 = views::testing::harness([&] { return conversation_header_view(sm.state, 520); }, {520, 64});
+  EXPECT_TRUE(at_520.find_text("Clube do Livro"));
 }
 
 // For people to look at: the page on each tab and the dialog's two tabs, in

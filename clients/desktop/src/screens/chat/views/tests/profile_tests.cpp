@@ -18,13 +18,9 @@ using chat::testing::user;
 using records::RelationshipKind;
 using views::testing::sample;
 using views::testing::Sample;
+using views::testing::person;
 using views::testing::Screen;
 
-UserProfile person(std::uint8_t n, std::string display, std::string username) {
-  UserProfile u = user(n, std::move(display));
-  u.username = std::move(username);
-  return u;
-}
 
 ChatMessage card_command(UserCardMessage::Kind kind) {
   UserCardMessage m;
