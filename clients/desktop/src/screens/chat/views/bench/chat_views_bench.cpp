@@ -219,9 +219,12 @@ struct Bench {
   }
 
   // Runs `step` (which delivers or dispatches) and then `finish` (which
-  // draws the frame), `frames_per_round` times, adding to `f`.
-  void measure(Figures& f, const std::function<void()>& step, const std::function<void()>& finish) {
+  // draws the frame), `frames_per_round` times, adding to `f`; `prepare`,
+  // when given, runs untimed before each.
+  void measure(Figures& f, const std::function<void()>& step, const std::function<void()>& finish,
+               const std::function<void()>& prepare = {}) {
     for (int i = 0; i < frames_per_round; ++i) {
+      if (prepare) prepare();
       clock.advance(std::chrono::milliseconds(16));
       meter = {};
       const auto start = Clock::now();
@@ -259,7 +262,7 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
     b.runtime->redraw(b.id);
     b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{{1100, 500}}});
     b.runtime->redraw(b.id);
-    Figures idle, repaint, scrolling, arrival;
+    Figures idle, repaint, scrolling, arrival, card;
     const auto redraw = [&] { b.runtime->redraw(b.id); };
     for (int round = 0; round < rounds; ++round) {
       b.measure(idle, [&] { b.tick(false); }, redraw);
@@ -269,12 +272,21 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
       b.wheel(-1e9f);
       b.runtime->redraw(b.id);
       b.measure(arrival, [&] { b.tick(true); }, redraw);
+      // A person's profile card opening over the feed, closed again untimed.
+      const chat::UserProfile ana = chat::testing::user(2, "Ana Souza");
+      b.measure(
+          card, [&] { b.runtime->deliver(std::any(ChatMessage{chat::MessageTag::open_user_card, ana})); }, redraw,
+          [&] {
+            b.runtime->deliver(std::any(ChatMessage{chat::MessageTag::escape, {}}));
+            b.runtime->redraw(b.id);
+          });
     }
     const double reference = median(repaint.total);
     print("idle", count, idle, reference);
     print("repaint", count, repaint, reference);
     print("scrolling", count, scrolling, reference);
     print("arrival", count, arrival, reference);
+    print("card open", count, card, reference);
   }
 }
 
