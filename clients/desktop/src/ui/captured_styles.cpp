@@ -28,6 +28,12 @@ ContainerStyleFn tone_icon_box_style(bool danger) {
   };
 }
 
+ContainerStyleFn accent_field_box_style(bool problem) {
+  return [problem](const Theme& theme, ContainerStatus) {
+    return box(colors_of(theme).bg_app(), edge(problem ? danger_red : accent_of(theme), 1, 14));
+  };
+}
+
 ContainerStyleFn circle_swatch_style(Color color, float size) { return filled(color, size / 2); }
 
 ContainerStyleFn ring_outline_style(float alpha, float size) {

@@ -24,6 +24,8 @@ struct CardLook {
 
 // The accent (or red when `danger`) at 0.13 behind a settings icon.
 tk::ContainerStyleFn tone_icon_box_style(bool danger);
+// A field's box on `bg_app`: an accent line, red when `problem`, corners 14.
+tk::ContainerStyleFn accent_field_box_style(bool problem);
 tk::ContainerStyleFn circle_swatch_style(tk::Color color, float size);
 tk::ContainerStyleFn ring_outline_style(float alpha, float size);
 tk::ContainerStyleFn layout_thumb_style(bool selected);

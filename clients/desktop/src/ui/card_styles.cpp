@@ -132,6 +132,10 @@ ContainerStyle floating_panel_style(const Theme& theme, ContainerStatus) {
   return lifted(theme, true, 16, 0.25f, 6, 18);
 }
 
+ContainerStyle profile_card_default_style(const Theme& theme, ContainerStatus) {
+  return lifted(theme, true, 16, 0.5f, 14, 40);
+}
+
 ContainerStyle floating_menu_style(const Theme& theme, ContainerStatus) {
   const Appearance a = appearance_of(theme);
   ContainerStyle s = lifted(theme, true, 16, 0.5f, 14, 40);

@@ -39,6 +39,9 @@ tk::ContainerStyle floating_panel_style(const tk::Theme& theme, tk::ContainerSta
 // Menus that hang from a row: `raised` on a `raised_edge` line, corners 16,
 // a deep shadow in rich graphics except over the light palettes.
 tk::ContainerStyle floating_menu_style(const tk::Theme& theme, tk::ContainerStatus status);
+// A person's profile card without a style of its own: `raised` on its edge
+// line, corners 16, a deep shadow in rich graphics.
+tk::ContainerStyle profile_card_default_style(const tk::Theme& theme, tk::ContainerStatus status);
 tk::ContainerStyle raised_notice_style(const tk::Theme& theme, tk::ContainerStatus status);
 tk::ContainerStyle raised_shadow_card_style(const tk::Theme& theme, tk::ContainerStatus status);
 

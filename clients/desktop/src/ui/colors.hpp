@@ -24,6 +24,15 @@ inline constexpr tk::Color danger_red_pressed = rgb(0xe85050);
 inline constexpr tk::Color on_accent_text = rgb(0x1c1c1f);
 inline constexpr tk::Color success_green = rgb(0x44c795);
 inline constexpr tk::Color warning_amber = rgb(0xf0b429);
+// The disc behind the presence mark on a profile card without a style.
+inline constexpr tk::Color profile_presence_disc = rgb(0x2a3036);
+// A role that is not hoisted, on its chip.
+inline constexpr tk::Color role_dot_blue = rgb(0x5b8def);
+// A person's banner base and note bar colours, picked by the last byte of the id.
+inline constexpr std::array<tk::Color, 8> profile_banner_tones = {
+    rgb(0x4b3251), rgb(0x1c4732), rgb(0x493b13), rgb(0x034649), rgb(0x593030), rgb(0x233f5b), rgb(0x423658), rgb(0x573222)};
+inline constexpr std::array<tk::Color, 8> profile_note_tones = {
+    rgb(0x603e68), rgb(0x1b5a3e), rgb(0x5e4b0c), rgb(0x005a5e), rgb(0x723a3b), rgb(0x285077), rgb(0x544272), rgb(0x713e26)};
 // Fenced code on its box, in every theme.
 inline constexpr tk::Color code_text = rgb(0xb7c0c6);
 // The accent the program starts with; its hover and press shades are fixed.

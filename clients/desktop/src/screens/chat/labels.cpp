@@ -111,6 +111,23 @@ std::string name_initials(std::string_view name) {
 
 std::string day_label(std::int64_t day, std::int64_t today) { return day_label(day, today, i18n::current_language()); }
 
+std::string long_date_label(std::int64_t day, std::uint8_t language) {
+  return short_date(civil(day), known(language), true);
+}
+
+std::string month_year_label(std::int64_t day, std::uint8_t language) {
+  language = known(language);
+  const chrono::year_month_day date = civil(day);
+  const std::string month(month_names[language][static_cast<unsigned>(date.month()) - 1]);
+  const std::string year = std::to_string(static_cast<int>(date.year()));
+  switch (language) {
+    case 0:
+    case 2: return month + " de " + year;
+    case japanese: return year + "年" + month;
+    default: return month + " " + year;
+  }
+}
+
 std::string day_label(std::int64_t day, std::int64_t today, std::uint8_t language) {
   std::string text;
   if (day == today) {

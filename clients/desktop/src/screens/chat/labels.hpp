@@ -27,6 +27,14 @@ std::string name_initials(std::string_view display_name);
 std::string day_label(std::int64_t day, std::int64_t today);
 std::string day_label(std::int64_t day, std::int64_t today, std::uint8_t language);
 
+// The month and year of a local calendar day (days since 1970-01-01) in the
+// language: "mar de 2024", "Mar 2024", "2024年3月".
+std::string month_year_label(std::int64_t day, std::uint8_t language);
+
+// A local calendar day with its year in the language: "5 mar 2024",
+// "Mar 5, 2024", "5. Mär 2024", "2024年3月5日".
+std::string long_date_label(std::int64_t day, std::uint8_t language);
+
 // The local time of day, "%H:%M".
 std::string clock_time_label(const json::Time& time);
 // "agora", "{n} min", "{n} h", then "ontem" for anything older.

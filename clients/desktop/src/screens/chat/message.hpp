@@ -375,11 +375,15 @@ struct PeopleMessage {
     reason,
     submit,
     close_report,
+    ask_block,    // profile: opens the block confirmation
+    close_block,  // closes it
+    block,        // user: blocks the person
+    unblock,      // user: unblocks the person
   };
   Kind kind = Kind::open_card;
-  records::UserProfile profile;      // open_card, open_report (the target)
+  records::UserProfile profile;      // open_card, open_report (the target), ask_block
   std::optional<MessageId> message;  // open_report
-  std::optional<Id> user;            // call_user, second_action
+  std::optional<Id> user;            // call_user, second_action, block, unblock
   bool flag = false;
   std::uint8_t reason = 0;
   std::string text;
@@ -410,7 +414,7 @@ struct GroupMenuMessage {
     start_rename,
     cancel_rename,
     submit_rename,
-    new_group_name,
+    dialog_search,  // the search text of the open new-group or add-to-group dialog
     pick_photo,
     photo_failed,
     group_updated,

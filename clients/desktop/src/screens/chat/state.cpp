@@ -46,6 +46,7 @@ bool layer_is_open(const ChatState& s, LayerKind kind) {
     case LayerKind::pins: return s.pins_open;
     case LayerKind::new_group: return s.new_group.has_value();
     case LayerKind::group_dialog: return s.group_dialog.has_value();
+    case LayerKind::leave_group: return s.leave_group_confirm.has_value();
     case LayerKind::join_dialog: return s.join_dialog.has_value();
     case LayerKind::channel_editor: return s.channel_editor.has_value();
     case LayerKind::crop_editor: return s.crop_session.has_value();

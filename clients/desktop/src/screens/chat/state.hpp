@@ -131,12 +131,6 @@ struct Switcher {
 // The open crop editor: its picture, the chosen part and the previews.
 using CropEditor = media::CropSession;
 
-// The records of layers and dialogs whose contents later handlers fill in;
-// here they need only say that the layer is open and what it is about.
-struct LayerFor {
-  std::optional<Id> target;
-};
-
 // The icon and banner card of a server an invitation leads to, once fetched.
 struct InviteArt {
   themes::ImageHandle icon;
@@ -391,12 +385,14 @@ struct PendingChannelMove {
 struct NewGroupDialog {
   std::string name;  // at most 100 characters
   std::vector<Id> picked;
+  std::string search;  // at most 40 characters
 };
 
 // Adding people to an existing group.
 struct GroupDialog {
   Id target;
   std::vector<Id> picked;
+  std::string search;  // at most 40 characters
 };
 
 struct LeaveGroupConfirm {
@@ -637,6 +633,7 @@ struct ChatState {
   std::uint8_t sidebar_tab = 0;
   std::uint8_t home_filter = 0;
   std::string friend_search;     // at most 40 characters
+  std::uint8_t friends_tab = 1;  // the friends page: 0 online, 1 all, 2 pending, 3 blocked
   std::string settings_search;   // at most 40 characters
   std::string add_friend_input;  // at most 40 characters
   std::optional<std::string> add_friend_notice;
@@ -722,13 +719,14 @@ struct ChatState {
   std::optional<UserProfile> user_card;
   bool user_card_role_menu = false;  // the card shows its role management
   bool user_card_menu_open = false;  // the card's more-options menu
+  bool user_card_full = false;       // the card's layer shows the full profile instead
   std::uint8_t user_card_tab = 0;    // the full profile's tab: 0 servers, 1 friends, 2 media
   bool user_menu_open = false;
   std::optional<std::uint8_t> settings_section;
   std::optional<ServerSettings> server_settings;
   std::optional<ServerProfileEditor> server_profile_editor;
   std::optional<ReportDialog> report_dialog;
-  std::optional<LayerFor> block_dialog;
+  std::optional<UserProfile> block_dialog;  // the person the block confirmation is about
   std::optional<MediaViewer> media_viewer;
   std::uint64_t viewer_generation = 0;  // raised whenever the viewer opens or moves
   std::optional<AcceptInvite> accept_invite;

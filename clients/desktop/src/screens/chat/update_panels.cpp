@@ -509,7 +509,7 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       return true;
     case MessageTag::discard_staged: discard_staged_files(s); return true;
     case MessageTag::add_friend_tab:
-      s.add_friend_tab = m.arg<std::uint8_t>();
+      s.friends_tab = m.arg<std::uint8_t>();
       s.add_friend_notice.reset();
       return true;
     case MessageTag::friend_search: cut_into(s.friend_search, std::move(m.arg<std::string>()), 40); return true;
@@ -641,7 +641,8 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       return true;
     case MessageTag::close_accept_invite: s.accept_invite.reset(); return true;
     case MessageTag::toggle_card_role_menu:
-      s.user_card_role_menu = !s.user_card_role_menu;
+      // "Ver perfil": the card's layer switches between the card and the full profile.
+      if (s.user_card) s.user_card_full = !s.user_card_full;
       s.user_card_tab = 0;
       return true;
     case MessageTag::row_first: action = {ActionTag::row_first, m.arg<Id>()}; return true;

@@ -29,13 +29,14 @@ enum class LayerKind : std::uint8_t {
   media_viewer = 15,
   accept_invite = 16,
   switcher = 17,
+  leave_group = 18,
 };
 
-inline constexpr std::size_t layer_kind_count = 18;
+inline constexpr std::size_t layer_kind_count = 19;
 
 // The order in which layers are snapshotted and animated.
 inline constexpr std::array<LayerKind, layer_kind_count> layer_order{
-    LayerKind::pins,           LayerKind::new_group,      LayerKind::group_dialog,
+    LayerKind::pins,           LayerKind::new_group,      LayerKind::group_dialog,   LayerKind::leave_group,
     LayerKind::join_dialog,    LayerKind::channel_editor, LayerKind::user_card,
     LayerKind::user_menu,      LayerKind::settings,       LayerKind::server_settings,
     LayerKind::server_profile, LayerKind::crop_editor,    LayerKind::call_picker,

@@ -235,8 +235,9 @@ ChatAction group_header_menu_update(ChatState& s, GroupMenuMessage m, Instant no
       // The group dialog's rename request, for the open group.
       return {ActionTag::rename_group, ServerItem{open_group->id, {}, std::string(trim(s.group_name_edit))}};
     }
-    case Kind::new_group_name:
-      if (s.new_group) s.new_group->name = truncate_chars(m.text, 40);
+    case Kind::dialog_search:
+      if (s.new_group) s.new_group->search = truncate_chars(m.text, 40);
+      if (s.group_dialog) s.group_dialog->search = truncate_chars(m.text, 40);
       return {};
     case Kind::pick_photo:
       s.group_menu_open = false;

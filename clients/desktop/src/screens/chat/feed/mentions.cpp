@@ -228,7 +228,16 @@ std::uint64_t view_fingerprint(const ChatState& s) {
   f.word(s.side_panel);
   f.flag(s.prefs.show_members);
   f.flag(s.pins_open);
-  for (auto kind : {LayerKind::new_group, LayerKind::group_dialog, LayerKind::join_dialog, LayerKind::channel_editor,
+  f.word(s.friends_tab);
+  f.word(s.sidebar_tab);
+  f.flag(s.user_card_full);
+  f.flag(s.user_card_menu_open);
+  f.flag(s.user_card_role_menu);
+  f.maybe(s.friend_menu);
+  f.flag(s.add_friend_dialog.has_value());
+  f.word(s.add_friend_tab);
+  for (auto kind : {LayerKind::new_group, LayerKind::group_dialog, LayerKind::leave_group, LayerKind::join_dialog,
+                    LayerKind::channel_editor,
                     LayerKind::user_card, LayerKind::user_menu, LayerKind::settings, LayerKind::server_settings,
                     LayerKind::server_profile, LayerKind::crop_editor, LayerKind::call_picker, LayerKind::voice_rules,
                     LayerKind::report_dialog, LayerKind::block_dialog, LayerKind::media_viewer,

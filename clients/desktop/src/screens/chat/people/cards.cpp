@@ -25,6 +25,7 @@ bool close_user_card(ChatState& s) {
   s.user_card_member.reset();
   s.user_card_role_menu = false;
   s.user_card_menu_open = false;
+  s.user_card_full = false;
   s.user_card_tab = 0;
   s.member_title_input.clear();
   s.role_name_input.clear();

@@ -43,7 +43,7 @@ ChatAction open_dialog(ChatState& s, std::uint8_t mode, std::optional<Id> group)
   }
   if (mode != 1 || !group_by_id(s, group)) return {};
   s.new_group.reset();
-  s.group_dialog = GroupDialog{*group, {}};
+  s.group_dialog = GroupDialog{*group, {}, {}};
   return {};
 }
 

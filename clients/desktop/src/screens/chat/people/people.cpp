@@ -33,8 +33,9 @@ void sort_people(std::vector<UserProfile>& people) {
 ChatAction request_friendship(ChatState& s, const UserProfile& user) {
   bool known = std::any_of(s.relationships.begin(), s.relationships.end(),
                            [&](const records::Relationship& r) { return r.user.id == user.id; });
-  if (known) return {};
-  return {ActionTag::send_friend_request, user};
+  if (known || user.id == s.own_user.id) return {};
+  // The request names the person by username, as the add-friend dialog does.
+  return {ActionTag::send_friend_request, user.username};
 }
 
 std::vector<UserProfile> group_member_candidates(const ChatState& s, bool adding, const Id& group) {
@@ -143,6 +144,20 @@ ChatAction people_action_update(ChatState& s, PeopleMessage m) {
       return {ActionTag::send_report, std::move(request)};
     }
     case Kind::close_report: report.reset(); return {};
+    case Kind::ask_block:
+      if (m.profile.id == s.own_user.id || in_list(s.blocked_users, m.profile.id)) return {};
+      s.message_menu.reset();
+      s.block_dialog = std::move(m.profile);
+      return {};
+    case Kind::close_block: s.block_dialog.reset(); return {};
+    case Kind::block:
+      if (!m.user || *m.user == s.own_user.id) return {};
+      s.message_menu.reset();
+      s.block_dialog.reset();
+      return {ActionTag::block, *m.user};
+    case Kind::unblock:
+      if (!m.user) return {};
+      return {ActionTag::unblock, *m.user};
   }
   return {};
 }

@@ -37,6 +37,27 @@ TEST(GroupDialog, NewGroupNeedsTwoPeopleAndSendsTheTrimmedName) {
   EXPECT_FALSE(s.new_group);
 }
 
+TEST(GroupDialog, TheSearchKeepsFortyCharactersOfTheOpenDialog) {
+  ChatState s = signed_in(0);
+  GroupMenuMessage search;
+  search.kind = GroupMenuMessage::Kind::dialog_search;
+  search.text = std::string(45, 'a');
+  run(s, MessageTag::group_header_menu, search);  // no dialog open: nothing to keep it
+  run(s, MessageTag::group_dialog_first, std::uint8_t{0});
+  EXPECT_TRUE(s.new_group->search.empty());
+  run(s, MessageTag::group_header_menu, search);
+  EXPECT_EQ(s.new_group->search, std::string(40, 'a'));
+  EXPECT_TRUE(s.new_group->name.empty()) << "the name is a field of its own";
+
+  s.conversations.push_back(group(20, 3));
+  run(s, MessageTag::group_dialog_first, ByteId{1, id(20)});
+  ASSERT_TRUE(s.group_dialog);
+  EXPECT_TRUE(s.group_dialog->search.empty()) << "a fresh dialog starts without a search";
+  search.text = "@bia";
+  run(s, MessageTag::group_header_menu, search);
+  EXPECT_EQ(s.group_dialog->search, "@bia");
+}
+
 TEST(GroupDialog, PickingTogglesAndStopsAtTheFreePlaces) {
   struct Case {
     std::size_t members;  // of the target group; 0: a new group

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "fixture.hpp"
 #include "screens/chat/servers/invite.hpp"
@@ -67,6 +68,18 @@ TEST(Labels, DayLabelsAreTodayYesterdayOrShortDatesUpperCased) {
       {day(2024, 9, 5), day(2024, 10, 1), 2, "5 SEPT"},
   };
   for (const auto& c : cases) EXPECT_EQ(day_label(c.date, c.today, c.language), c.label);
+}
+
+TEST(Labels, MonthYearAndLongDatesTakeEachLanguagesOrder) {
+  const std::int64_t march = day(2024, 3, 31);
+  const std::vector<std::pair<std::uint8_t, std::string>> cases{
+      {0, "mar de 2024"}, {2, "mar de 2024"}, {1, "Mar 2024"}, {4, "мар 2024"}, {3, "2024年3月"}, {9, "mar de 2024"}};
+  for (const auto& [language, expected] : cases) EXPECT_EQ(month_year_label(march, language), expected) << int(language);
+  EXPECT_EQ(month_year_label(march + 1, 0), "abr de 2024");
+  const std::int64_t fifth = day(2024, 3, 5);
+  for (const auto& [language, expected] : std::vector<std::pair<std::uint8_t, std::string>>{
+           {0, "5 mar 2024"}, {1, "Mar 5, 2024"}, {5, "5. Mär 2024"}, {3, "2024年3月5日"}, {6, "5 mars 2024"}})
+    EXPECT_EQ(long_date_label(fifth, language), expected) << int(language);
 }
 
 TEST(Labels, RelativeAgesStopAtYesterday) {

@@ -104,15 +104,18 @@ TEST(UserCardControls, CardControlsLiveAndDieWithTheCard) {
 
   // Switching between the card and the full profile starts the panel at its first tab.
   run(s, MessageTag::toggle_card_role_menu);
-  EXPECT_FALSE(s.user_card_role_menu);
+  EXPECT_TRUE(s.user_card_full);
+  EXPECT_TRUE(s.user_card_role_menu) << "the management section is not what switches";
   EXPECT_EQ(s.user_card_tab, 0);
   run(s, MessageTag::user_card, card(UserCardMessage::Kind::tab, {}, 1));
   run(s, MessageTag::toggle_card_role_menu);
-  EXPECT_TRUE(s.user_card_role_menu);
+  EXPECT_FALSE(s.user_card_full);
   EXPECT_EQ(s.user_card_tab, 0);
 
+  run(s, MessageTag::toggle_card_role_menu);
   open_user_card(s, user(3));
-  EXPECT_FALSE(s.user_card_menu_open || s.user_card_role_menu || s.user_card_tab != 0) << "a new card starts clean";
+  EXPECT_FALSE(s.user_card_menu_open || s.user_card_role_menu || s.user_card_full || s.user_card_tab != 0)
+      << "a new card starts clean";
   run(s, MessageTag::user_card, card(UserCardMessage::Kind::toggle_menu));
   run(s, MessageTag::escape);
   EXPECT_FALSE(s.user_card || s.user_card_menu_open);

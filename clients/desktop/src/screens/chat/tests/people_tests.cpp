@@ -11,6 +11,7 @@ namespace {
 using testing::direct;
 using testing::id;
 using testing::message;
+using testing::run;
 using testing::signed_in;
 using testing::user;
 using Kind = PeopleMessage::Kind;
@@ -33,7 +34,10 @@ TEST(People, FriendRequestsCandidatesAndBlocksFollowTheirLists) {
   ChatState s = signed_in(0);
   s.relationships.push_back({user(2, "Bia"), records::RelationshipKind::outgoing});
   EXPECT_TRUE(request_friendship(s, user(2)).is_nothing());
-  EXPECT_EQ(request_friendship(s, user(3)).tag, ActionTag::send_friend_request);
+  // The application sends the request by username; a profile payload would reach nobody.
+  EXPECT_EQ(request_friendship(s, user(3, "carla.m")),
+            (ChatAction{ActionTag::send_friend_request, std::string("carla.m")}));
+  EXPECT_TRUE(request_friendship(s, s.own_user).is_nothing()) << "not to oneself";
 
   s.relationships.push_back({user(4, "carla"), records::RelationshipKind::friend_});
   s.conversations = {direct(10, user(4, "carla")), direct(11, user(5, "Ana")), direct(12, s.own_user)};
@@ -50,6 +54,38 @@ TEST(People, FriendRequestsCandidatesAndBlocksFollowTheirLists) {
   card.profile = user('a', "alfa");
   people_action_update(s, card);
   EXPECT_FALSE(s.user_card) << "a blocked user's card does not open";
+}
+
+TEST(People, TheBlockConfirmationOpensForOthersAndBlocksByItsId) {
+  ChatState s = signed_in(0);
+  s.blocked_users.push_back(user(3, "Caio"));
+  PeopleMessage ask = people(Kind::ask_block);
+  for (const UserProfile& who : {s.own_user, user(3, "Caio")}) {
+    ask.profile = who;
+    run(s, MessageTag::people_action, ask);
+    EXPECT_FALSE(s.block_dialog) << "never for oneself or someone already blocked";
+  }
+  s.message_menu = 7;
+  ask.profile = user(2, "Bia");
+  run(s, MessageTag::people_action, ask);
+  ASSERT_TRUE(s.block_dialog);
+  EXPECT_EQ(s.block_dialog->id, id(2));
+  EXPECT_FALSE(s.message_menu);
+
+  PeopleMessage block = people(Kind::block);
+  block.user = s.own_user.id;
+  EXPECT_TRUE(run(s, MessageTag::people_action, block).is_nothing());
+  EXPECT_TRUE(s.block_dialog) << "confirming with the own id changes nothing";
+  block.user = id(2);
+  EXPECT_EQ(run(s, MessageTag::people_action, block), (ChatAction{ActionTag::block, id(2)}));
+  EXPECT_FALSE(s.block_dialog);
+
+  run(s, MessageTag::people_action, ask);
+  run(s, MessageTag::people_action, people(Kind::close_block));
+  EXPECT_FALSE(s.block_dialog);
+  PeopleMessage unblock = people(Kind::unblock);
+  unblock.user = id(3);
+  EXPECT_EQ(run(s, MessageTag::people_action, unblock), (ChatAction{ActionTag::unblock, id(3)}));
 }
 
 TEST(People, SortByUnicodeLowerCaseComparedByteByByte) {

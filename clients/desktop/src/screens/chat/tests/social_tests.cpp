@@ -11,6 +11,7 @@ using testing::direct;
 using testing::id;
 using testing::message;
 using testing::signed_in;
+using testing::run;
 using testing::user;
 
 PluginRun fit_context(const Id& conversation) {
@@ -35,6 +36,20 @@ TEST(Friends, AnAcceptedRequestAddsOneActivityEntryWhenFriendsActivityIsOn) {
   apply_relationship(quiet, {user(2), records::RelationshipKind::friend_}, t);
   EXPECT_TRUE(quiet.activity_entries.empty());
   EXPECT_EQ(quiet.relationships[0].kind, records::RelationshipKind::friend_);
+}
+
+TEST(Friends, ThePageTabAndTheAddFriendTabAreKeptApart) {
+  ChatState s = signed_in(0);
+  EXPECT_EQ(s.friends_tab, 1) << "the page starts on \"Todos\"";
+  run(s, MessageTag::add_friend_dialog, AddFriendMessage{AddFriendMessage::Kind::open, 0});
+  run(s, MessageTag::add_friend_dialog, AddFriendMessage{AddFriendMessage::Kind::tab, 1});
+  s.add_friend_notice = "Pedido enviado para Bia.";
+  s.friend_search = "bi";
+  run(s, MessageTag::add_friend_tab, std::uint8_t{3});
+  EXPECT_EQ(s.friends_tab, 3);
+  EXPECT_EQ(s.add_friend_tab, 1) << "the dialog keeps its own tab";
+  EXPECT_FALSE(s.add_friend_notice);
+  EXPECT_EQ(s.friend_search, "bi") << "the search stays across tabs";
 }
 
 TEST(Activity, ReactionsToOwnMessagesAreRecordedOncePerEmojiAndTheListKeepsFifty) {

@@ -320,7 +320,7 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
     b.runtime->redraw(b.id);
     b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{{1100, 500}}});
     b.runtime->redraw(b.id);
-    Figures idle, repaint, scrolling, arrival, dialog_on, dialog_off;
+    Figures idle, repaint, scrolling, arrival, dialog_on, dialog_off, card;
     std::size_t rebuilt_on = 0, rebuilt_off = 0;
     const auto redraw = [&] { b.runtime->redraw(b.id); };
     const auto deliver = [&](std::optional<ChatMessage> m) {
@@ -336,6 +336,14 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
       b.wheel(-1e9f);
       b.runtime->redraw(b.id);
       b.measure(arrival, [&] { b.tick(true); }, redraw);
+      // A person's profile card opening over the feed, closed again untimed.
+      const chat::UserProfile ana = chat::testing::user(2, "Ana Souza");
+      b.measure(
+          card, [&] { b.runtime->deliver(std::any(ChatMessage{chat::MessageTag::open_user_card, ana})); }, redraw,
+          [&] {
+            b.runtime->deliver(std::any(ChatMessage{chat::MessageTag::escape, {}}));
+            b.runtime->redraw(b.id);
+          });
       if (count != 1000) continue;
       const auto open = b.delete_request(chat::MessageMenuMessage::Kind::ask_delete);
       const auto close = b.delete_request(chat::MessageMenuMessage::Kind::cancel_delete);
@@ -353,6 +361,7 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
     print("repaint", count, repaint, reference);
     print("scrolling", count, scrolling, reference);
     print("arrival", count, arrival, reference);
+    print("card open", count, card, reference);
     if (count != 1000) continue;
     print("dialog on", count, dialog_on, reference, "msgs", rebuilt_on);
     print("dialog off", count, dialog_off, reference, "msgs", rebuilt_off);

@@ -15,6 +15,7 @@
 #include "screens/chat/views/call/voice_page.hpp"
 #include "screens/chat/views/composer/composer.hpp"
 #include "screens/chat/views/feed/feed.hpp"
+#include "screens/chat/views/people/people.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
@@ -36,9 +37,9 @@ using i18n::fill_placeholders;
 using tk::Alignment;
 using tk::Length;
 
-constexpr float header_height = 64;
 constexpr float typing_height = 22;
 constexpr float mention_list_width = 300;
+constexpr std::uint8_t friends_sidebar_tab = 1;
 
 tk::TextStyle amber(const tk::Theme&) { return {ui::warning_amber}; }
 tk::TextStyle green(const tk::Theme&) { return {ui::success_green}; }
@@ -200,10 +201,11 @@ Element middle_content(const ChatState& s) {
 
 Element conversation_view(const ChatState& s, float width, bool full) {
   if (auto voice = voice_channel_pane(s)) return std::move(*voice);
+  if (s.home_selected && s.sidebar_tab == friends_sidebar_tab) return friends_list_view(s);
   tk::Column<ChatMessage> column;
   column.width(Length::fill()).height(Length::fill());
   if (full) {
-    column.push(conversation_header_strip(s));
+    column.push(conversation_header_view(s, width));
     column.push(ui::hairline_divider<ChatMessage>());
     if (s.call_ui && !s.call_ui->stage_open)
       if (auto bar = voice_bar_view(s, width)) column.push(std::move(*bar));

@@ -24,6 +24,7 @@ std::optional<Element> kick_confirmation_overlay(const ChatState& state);
 // "Sair do {name}?" for a server of the list.
 std::optional<Element> leave_server_confirmation_overlay(const ChatState& state);
 std::optional<Element> account_dialogs_overlay(const ChatState& state);
+// "Adicionar pessoa": a request by username, or the own code.
 std::optional<Element> add_friend_dialog_overlay(const ChatState& state);
 std::optional<Element> forward_dialog_overlay(const ChatState& state);
 // "Apagar mensagem?" with a quote of the loaded message.

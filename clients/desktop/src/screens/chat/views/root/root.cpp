@@ -12,6 +12,7 @@
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/call/call_view.hpp"
 #include "screens/chat/views/call/share_picker.hpp"
+#include "screens/chat/views/people/people.hpp"
 #include "screens/chat/views/root/layout.hpp"
 #include "screens/chat/views/root/overlays.hpp"
 #include "screens/chat/views/root/username_screen.hpp"
@@ -107,7 +108,7 @@ constexpr std::array<OverlaySlot, 22> overlay_slots{{
     {kick_confirmation_overlay, true},
     {leave_server_confirmation_overlay, true},
     {nullptr /* account_dialogs_overlay */, true},
-    {nullptr /* add_friend_dialog_overlay */, true},
+    {add_friend_dialog_overlay, true},
     {nullptr /* forward_dialog_overlay */, true},
     {delete_message_confirmation_overlay, true},
     {role_and_session_confirmation_overlay, true},
@@ -207,6 +208,17 @@ std::optional<Element> chat_layer_view(const ChatState& s, LayerKind kind) {
     case LayerKind::server_profile: return server_profile_layer(s);
     case LayerKind::switcher: return switcher_layer(s);
     case LayerKind::server_settings: return server_settings_layer(s);
+    case LayerKind::leave_group:
+      if (s.leave_group_confirm) return leave_group_dialog(s, *s.leave_group_confirm);
+      return std::nullopt;
+    case LayerKind::new_group:
+    case LayerKind::group_dialog: return new_group_dialog(s, kind);
+    case LayerKind::user_card:
+      if (s.user_card) return profile_card_view(s, *s.user_card);
+      return std::nullopt;
+    case LayerKind::block_dialog:
+      if (s.block_dialog) return block_confirm_dialog(s, *s.block_dialog);
+      return std::nullopt;
     default: return std::nullopt;
   }
 }

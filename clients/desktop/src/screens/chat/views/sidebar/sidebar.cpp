@@ -6,6 +6,7 @@
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/text.hpp"
+#include "screens/chat/views/people/people.hpp"
 #include "screens/chat/views/pieces/rows.hpp"
 #include "screens/chat/views/sidebar/channel_entry.hpp"
 #include "screens/chat/views/sidebar/conversations.hpp"
@@ -67,8 +68,7 @@ Element home_header() {
 Element home_side(const ChatState& s) {
   Element header = tk::column<ChatMessage>({home_header(), ui::hairline_divider<ChatMessage>()});
   if (s.sidebar_tab == friends_tab) {
-    // The friends list joins this tab with the people views.
-    Element block = tk::column<ChatMessage>({sidebar_tabs(s), scroll(Element(tk::space(Length::fill(), Length::shrink())))})
+    Element block = tk::column<ChatMessage>({sidebar_tabs(s), scroll(sidebar_friends(s))})
                         .spacing(10)
                         .height(Length::fill());
     return tk::column<ChatMessage>({std::move(header), tk::container(std::move(block)).padding(12).height(Length::fill())})

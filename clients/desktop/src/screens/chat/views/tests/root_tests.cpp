@@ -145,6 +145,7 @@ void open_layer(ChatState& s, LayerKind kind) {
     case LayerKind::pins: s.pins_open = true; return;
     case LayerKind::new_group: s.new_group.emplace(); return;
     case LayerKind::group_dialog: s.group_dialog.emplace(); return;
+    case LayerKind::leave_group: s.leave_group_confirm = LeaveGroupConfirm{"Turma", chat::testing::id(40), false}; return;
     case LayerKind::join_dialog: s.join_dialog.emplace(); return;
     case LayerKind::channel_editor: s.channel_editor.emplace(); return;
     case LayerKind::crop_editor: s.crop_session.emplace(); return;
@@ -154,7 +155,7 @@ void open_layer(ChatState& s, LayerKind kind) {
     case LayerKind::server_settings: s.server_settings.emplace(); return;
     case LayerKind::server_profile: s.server_profile_editor.emplace(); return;
     case LayerKind::report_dialog: s.report_dialog.emplace(); return;
-    case LayerKind::block_dialog: s.block_dialog.emplace(); return;
+    case LayerKind::block_dialog: s.block_dialog = chat::testing::user(3, "Bia Reis"); return;
     case LayerKind::media_viewer: s.media_viewer.emplace(); return;
     case LayerKind::accept_invite: s.accept_invite.emplace(); return;
     case LayerKind::switcher: s.switcher.emplace(); return;

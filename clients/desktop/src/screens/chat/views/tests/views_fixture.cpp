@@ -155,6 +155,12 @@ json::Time frozen_now() { return sample_now(); }
 
 }  // namespace
 
+UserProfile person(std::uint8_t n, std::string display_name, std::string username) {
+  UserProfile u = user(n, std::move(display_name));
+  u.username = std::move(username);
+  return u;
+}
+
 Sample sample() {
   Sample out;
   ChatState& s = out.state;

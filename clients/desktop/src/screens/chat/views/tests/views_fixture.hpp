@@ -86,6 +86,9 @@ Sample sample();
 // line, a mention of the user and five unread messages at the end.
 void add_conversation(Sample& sample);
 
+// A person with a display name and a username of their own.
+UserProfile person(std::uint8_t n, std::string display_name, std::string username);
+
 // The clock every sample reads: 2025-03-14 15:20 UTC.
 json::Time sample_now();
 

@@ -1,0 +1,257 @@
+// The bar above an open conversation: who or what it is, one line of status,
+// and the buttons for calls, pinned messages, muting, search, the side panel
+// and the group menu.
+
+#include <algorithm>
+#include <string>
+
+#include "assets/icons.hpp"
+#include "i18n/tr.hpp"
+#include "screens/chat/dialogs/mutes.hpp"
+#include "screens/chat/feed/mentions.hpp"
+#include "screens/chat/navigation.hpp"
+#include "screens/chat/text.hpp"
+#include "screens/chat/views/people/people.hpp"
+#include "screens/chat/views/people/shared.hpp"
+#include "screens/chat/views/pieces/avatars.hpp"
+#include "tk/widget/button.hpp"
+#include "tk/widget/column.hpp"
+#include "tk/widget/container.hpp"
+#include "tk/widget/row.hpp"
+#include "tk/widget/space.hpp"
+#include "tk/widget/tooltip.hpp"
+#include "ui/action_button_styles.hpp"
+#include "ui/anchored.hpp"
+#include "ui/card_styles.hpp"
+#include "ui/colors.hpp"
+#include "ui/dialog_styles.hpp"
+#include "ui/dividers.hpp"
+#include "ui/overlay_styles.hpp"
+#include "ui/row_button_styles.hpp"
+#include "ui/text_styles.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using namespace people;
+using i18n::fill_placeholders;
+using records::ChannelType;
+using tk::Alignment;
+using tk::Length;
+
+constexpr float header_height = 64;
+constexpr float narrow_below = 520;
+constexpr float wide_icon = 40;
+constexpr float narrow_icon = 28;
+constexpr float button_side = 34;
+constexpr float group_menu_width = 258;
+// Below this width the pane leaves no room for a side panel beside it.
+constexpr float side_panel_room_from = 760;
+constexpr std::size_t largest_group = 20;
+constexpr std::uint8_t join_command = 0;
+constexpr std::uint8_t right_join = 2, right_camera = 8;
+
+tk::TextStyle amber(const tk::Theme&) { return {ui::warning_amber}; }
+
+const Channel* open_channel(const ChatState& s) {
+  if (!s.open_conversation) return nullptr;
+  for (const auto& [server, channels] : s.server_channels)
+    for (const Channel& c : channels)
+      if (c.id == *s.open_conversation) return &c;
+  for (const Channel& c : s.conversations)
+    if (c.id == *s.open_conversation) return &c;
+  return nullptr;
+}
+
+const UserProfile* other_person(const ChatState& s, const Channel& c) {
+  if (c.channel_type == ChannelType::group) return nullptr;
+  for (const UserProfile& u : c.recipients)
+    if (u.id != s.own_user.id) return &u;
+  return nullptr;
+}
+
+Element button(char32_t glyph, std::string tip, std::optional<ChatMessage> press, bool lit) {
+  Element content = tk::container(Element(icon(glyph, 18))).width(Length::fixed(button_side)).height(Length::fixed(button_side)).center();
+  auto b = tk::button(std::move(content))
+               .width(Length::fixed(button_side))
+               .height(Length::fixed(button_side))
+               .padding(0)
+               .style(ui::ghost_icon_button_style(lit));
+  if (press) b.on_press(std::move(*press));
+  Element bubble = tk::container(Element(plain(std::move(tip), 12))).padding({4, 8}).style(&ui::tooltip_box_style);
+  return tk::tooltip(Element(b), std::move(bubble), tk::TooltipPosition::Below).style(&tk::style::transparent);
+}
+
+Element identity(const ChatState& s, const Channel& c, bool narrow) {
+  const float size = narrow ? narrow_icon : wide_icon;
+  Element tile = tk::space();
+  std::string title, subtitle;
+  if (c.guild_id) {
+    tile = tk::container(Element(icon(c.channel_type == ChannelType::voice ? assets::icon_volume : assets::icon_hash, 20).style(&ui::muted_text_style)))
+               .width(Length::fixed(size))
+               .height(Length::fixed(size))
+               .center()
+               .style(&ui::card_well_style);
+    title = c.name;
+    const records::Guild* server = nullptr;
+    if (s.selected_server)
+      for (const records::Guild& g : s.servers)
+        if (g.id == *s.selected_server) server = &g;
+    const bool topic = c.topic && !c.topic->empty();
+    subtitle = server ? (topic ? server->name + " · " + *c.topic : server->name) : (topic ? *c.topic : std::string());
+  } else {
+    title = conversation_title(s, c);
+    const UserProfile* other = other_person(s, c);
+    auto typing = s.typing.find(c.id);
+    const bool someone_typing = typing != s.typing.end() && !typing->second.empty();
+    if (other) {
+      const std::uint8_t presence = user_presence(s, other->id);
+      tile = avatar_with_presence(avatar_view(*other, size), size, ColourOf{}, presence);
+      subtitle = presence_label(presence);
+    } else {
+      tile = conversation_icon_view(s, c, size);
+      const std::size_t online = static_cast<std::size_t>(std::count_if(c.recipients.begin(), c.recipients.end(), [&](const UserProfile& u) {
+        return u.id == s.own_user.id || user_presence(s, u.id) != 0;
+      }));
+      subtitle = fill_placeholders(tr("{n} pessoas · {online} online"),
+                                   {{"n", std::to_string(c.recipients.size())}, {"online", std::to_string(online)}});
+    }
+    if (someone_typing) subtitle = tr("digitando…");
+  }
+  tk::Column<ChatMessage> names;
+  names.spacing(1).width(Length::fill());
+  names.push(label(std::move(title), 16, true).wrapping(tk::Wrapping::None));
+  if (!narrow) names.push(plain(std::move(subtitle), 12.5f).wrapping(tk::Wrapping::None).style(&ui::muted_text_style));
+  return tk::row<ChatMessage>({std::move(tile), Element(names)}).spacing(12).align_items(Alignment::Center).width(Length::fill());
+}
+
+ChatMessage group_command(GroupMenuMessage::Kind kind, std::optional<Id> id = std::nullopt, bool focus = false) {
+  GroupMenuMessage m;
+  m.kind = kind;
+  m.id = id;
+  m.focus = focus;
+  return message(MessageTag::group_header_menu, std::move(m));
+}
+
+ChatMessage open_find() { return message(MessageTag::find_bar, FindBarMessage{FindBarMessage::Kind::open, {}, 0}); }
+
+Element menu_item(char32_t glyph, std::string text, std::optional<std::string> hint, ChatMessage press, bool danger) {
+  tk::Row<ChatMessage> row;
+  row.spacing(10).align_items(Alignment::Center).width(Length::fill());
+  row.push(icon(glyph, 15));
+  row.push(label(std::move(text), 13.5f, true).width(Length::fill()));
+  if (hint) row.push(plain(*hint, 11.5f).style(&ui::muted_text_style));
+  return tk::button(Element(row)).width(Length::fill()).padding({8, 10}).style(ui::menu_item_button_style(danger)).on_press(std::move(press));
+}
+
+Element group_menu(const ChatState& s, const Channel& group, bool muted) {
+  const bool owner = group.owner_id && *group.owner_id == s.own_user.id;
+  tk::Column<ChatMessage> entries;
+  entries.spacing(1).width(Length::fill());
+  entries.push(menu_item(assets::icon_info, tr("Informações do grupo"), std::nullopt, group_command(GroupMenuMessage::Kind::start_rename), false));
+  if (owner)
+    entries.push(menu_item(assets::icon_pencil, tr("Renomear grupo"), std::nullopt,
+                           group_command(GroupMenuMessage::Kind::start_rename, std::nullopt, true), false));
+  entries.push(menu_item(assets::icon_camera, tr("Trocar foto do grupo"), std::nullopt, group_command(GroupMenuMessage::Kind::pick_photo, group.id), false));
+  if (owner && group.recipients.size() < largest_group)
+    entries.push(menu_item(assets::icon_user_plus, tr("Adicionar pessoas"), std::nullopt,
+                           message(MessageTag::group_dialog_first, ByteId{1, group.id}), false));
+  entries.push(menu_item(muted ? assets::icon_bell : assets::icon_bell_off, muted ? tr("Reativar notificações") : tr("Silenciar"),
+                         std::nullopt, message(MessageTag::set_conversation_mute, group.id), false));
+  entries.push(menu_item(assets::icon_search, tr("Buscar na conversa"), std::string("Ctrl F"), open_find(), false));
+  entries.push(menu_item(assets::icon_pin, tr("Mensagens fixadas"), std::nullopt, message(MessageTag::toggle_pins), false));
+  entries.push(tk::container(ui::hairline_divider<ChatMessage>()).width(Length::fill()).padding(4));
+  entries.push(menu_item(assets::icon_log_out, tr("Sair do grupo"), std::nullopt, message(MessageTag::leave_group, group.id), true));
+  return tk::container(Element(entries)).width(Length::fixed(group_menu_width)).padding(8).style(&ui::profile_card_default_style);
+}
+
+bool muted_here(const ChatState& s, const Channel& c) {
+  if (channel_mute_state(s, c.id)) return true;
+  for (const auto& [server, channels] : s.server_channels)
+    for (const Channel& other : channels)
+      if (other.id == c.id) return channel_mute_state(s, server);
+  return false;
+}
+
+Element buttons(const ChatState& s, const Channel* c, float width, bool narrow) {
+  tk::Row<ChatMessage> row;
+  row.spacing(2).align_items(Alignment::Center);
+  const bool room = width >= side_panel_room_from;
+  const bool callable = c && (c->channel_type == ChannelType::voice || c->channel_type == ChannelType::direct ||
+                              c->channel_type == ChannelType::group);
+  const bool ringing_here = c && s.ringing_call && s.ringing_call->invite.channel_id == c->id;
+  const bool call_here = c && s.call_ui && s.call_ui->channel == c->id;
+  if (callable && !ringing_here && !call_here) {
+    auto start = [&](bool video) -> std::optional<ChatMessage> {
+      const std::uint8_t needed = video ? (right_join | right_camera) : right_join;
+      if (s.call_ui || (c->voice_permissions & needed) != needed) return std::nullopt;
+      CallCommandMsg cmd;
+      cmd.command = join_command;
+      cmd.channel = c->id;
+      cmd.pressed = video;
+      cmd.byte = 1;
+      return message(MessageTag::call_command, std::move(cmd));
+    };
+    row.push(tk::row<ChatMessage>({tk::container(button(assets::icon_phone, tr("Iniciar chamada"), start(false), false)).id("start-call"),
+                                   tk::container(button(assets::icon_video, tr("Iniciar chamada com vídeo"), start(true), false))
+                                       .id("start-video-call")})
+                 .spacing(2));
+  }
+  if (c) row.push(button(assets::icon_pin, tr("Fixadas"), message(MessageTag::toggle_pins), s.pins_open));
+  if (c && s.selected_server && !s.home_selected) {
+    const bool muted = muted_here(s, *c);
+    row.push(button(muted ? assets::icon_bell_off : assets::icon_bell, muted ? tr("Reativar o som do canal") : tr("Silenciar canal"),
+                    message(MessageTag::set_conversation_mute, c->id), muted));
+  }
+  row.push(button(assets::icon_search, tr("Buscar na conversa (Ctrl F)"), open_find(), s.find_bar.has_value()));
+  const bool group = c && !c->guild_id && c->channel_type == ChannelType::group;
+  if (room && ((s.selected_server && !s.home_selected) || group))
+    row.push(button(assets::icon_users, tr("Membros"), message(MessageTag::toggle_members), s.prefs.show_members));
+  if (group) {
+    Element more = button(assets::icon_ellipsis, tr("Mais opções do grupo"), group_command(GroupMenuMessage::Kind::toggle), s.group_menu_open);
+    if (s.group_menu_open)
+      more = ui::anchored(std::move(more), group_menu(s, *c, muted_here(s, *c)), true, true).on_dismiss(group_command(GroupMenuMessage::Kind::close));
+    row.push(std::move(more));
+  }
+  if (room && s.home_selected && c && c->channel_type == ChannelType::direct)
+    row.push(button(assets::icon_panel_right, s.prefs.show_members ? tr("Ocultar detalhes") : tr("Mostrar detalhes"),
+                    message(MessageTag::toggle_members), s.prefs.show_members));
+  if (s.reconnect) {
+    Element dot = plain("\xE2\x97\x8F", 10).style(&amber);
+    if (narrow) {
+      Element bubble = tk::container(Element(plain(tr("Reconectando…"), 12))).padding({4, 8}).style(&ui::tooltip_box_style);
+      row.push(tk::tooltip(std::move(dot), std::move(bubble), tk::TooltipPosition::Below).style(&tk::style::transparent));
+    } else {
+      row.push(tk::container(Element(tk::row<ChatMessage>({std::move(dot), plain(tr("Reconectando…"), 12).style(&ui::muted_text_style)})
+                                         .spacing(6)
+                                         .align_items(Alignment::Center)))
+                   .padding({4, 10})
+                   .style(&ui::tooltip_style));
+    }
+  }
+  return row;
+}
+
+}  // namespace
+
+Element conversation_header_view(const ChatState& s, float width) {
+  const bool narrow = width < narrow_below;
+  const Channel* c = open_channel(s);
+  Element who = c ? identity(s, *c, narrow) : Element(tk::space(Length::fill(), Length::shrink()));
+  Element layout = narrow ? Element(tk::column<ChatMessage>({tk::container(std::move(who)).width(Length::fill()).height(Length::fixed(narrow_icon)).center_y(),
+                                                             buttons(s, c, width, narrow)})
+                                        .spacing(2)
+                                        .width(Length::fill()))
+                          : Element(tk::row<ChatMessage>({std::move(who), buttons(s, c, width, narrow)})
+                                        .spacing(6)
+                                        .align_items(Alignment::Center)
+                                        .width(Length::fill()));
+  return tk::container(std::move(layout))
+      .id("conversation-header")
+      .width(Length::fill())
+      .height(Length::fixed(header_height))
+      .padding({0, 12, 0, narrow ? 12.0f : 18.0f})
+      .center_y();
+}
+
+}  // namespace tegul::chat::views

@@ -1,0 +1,73 @@
+#include "screens/chat/views/people/shared.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "i18n/tr.hpp"
+#include "models/unicode.hpp"
+#include "tk/widget/container.hpp"
+#include "tk/widget/space.hpp"
+#include "ui/captured_styles.hpp"
+#include "ui/colors.hpp"
+
+namespace tegul::chat::views::people {
+
+std::string presence_label(std::uint8_t presence) {
+  switch (presence) {
+    case 1: return i18n::tr("Online");
+    case 2: return i18n::tr("Ausente");
+    case 3: return i18n::tr("Não perturbe");
+    case 4: return i18n::tr("Invisível");
+    default: return i18n::tr("Offline");
+  }
+}
+
+std::string first_word(std::string_view name) {
+  name = models::trim_white_space(name);
+  std::size_t pos = 0;
+  while (pos < name.size()) {
+    const std::size_t at = pos;
+    if (models::is_white_space(models::next_scalar(name, pos))) return std::string(name.substr(0, at));
+  }
+  return std::string(name);
+}
+
+Element banner_band(const ChatState& s, const UserProfile& who, float height, float radius) {
+  std::optional<std::string> text;
+  if (who.id == s.own_user.id) {
+    text = s.saved_banner.banner_color;
+  } else if (auto p = s.public_profiles.find(who.id); p != s.public_profiles.end()) {
+    text = p->second.banner_color;
+  }
+  const tk::Color base = ui::profile_banner_tones[who.id.bytes[15] % ui::profile_banner_tones.size()];
+  tk::Color colour{std::min(base.r * 1.08f, 1.0f), std::min(base.g * 1.08f, 1.0f), std::min(base.b * 1.08f, 1.0f), 1.0f};
+  if (text) {
+    // Any number of leading "#", then exactly six hexadecimal digits.
+    std::string_view hex = *text;
+    while (hex.starts_with('#')) hex.remove_prefix(1);
+    if (hex.size() == 6 && std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+      colour = ui::rgb(static_cast<std::uint32_t>(std::stoul(std::string(hex), nullptr, 16)));
+  }
+  return tk::container(Element(tk::space()))
+      .width(tk::Length::fill())
+      .height(tk::Length::fixed(height))
+      .style(ui::top_rounded_fill_style(colour, radius));
+}
+
+ChatMessage people_message(PeopleMessage::Kind kind, const UserProfile& who) {
+  PeopleMessage m;
+  m.kind = kind;
+  m.profile = who;
+  m.user = who.id;
+  return message(MessageTag::people_action, std::move(m));
+}
+
+ChatMessage card_command(UserCardMessage::Kind kind, const Id& user, std::uint8_t tab) {
+  UserCardMessage m;
+  m.kind = kind;
+  m.user = user;
+  m.tab = tab;
+  return message(MessageTag::user_card, std::move(m));
+}
+
+}  // namespace tegul::chat::views::people

@@ -1,0 +1,27 @@
+#pragma once
+// What the views about people share among themselves: the presence label,
+// the banner band of a profile, a name's first word and the messages their
+// controls send about a person.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "screens/chat/state.hpp"
+#include "screens/chat/views/common.hpp"
+
+namespace tegul::chat::views::people {
+
+// "Online", "Ausente", "Não perturbe", "Invisível" or "Offline", translated.
+std::string presence_label(std::uint8_t presence);
+// The first word of a name (Unicode white space between words); empty when it holds none.
+std::string first_word(std::string_view name);
+// The person's banner band, filling the width: their banner colour, else the
+// colour picked by the last byte of their id; its top corners rounded.
+Element banner_band(const ChatState& state, const UserProfile& person, float height, float radius);
+// A people form about the person (its profile and id filled in).
+ChatMessage people_message(PeopleMessage::Kind kind, const UserProfile& person);
+// A command of the open profile card or panel.
+ChatMessage card_command(UserCardMessage::Kind kind, const Id& user = {}, std::uint8_t tab = 0);
+
+}  // namespace tegul::chat::views::people

@@ -1,0 +1,266 @@
+// The profile card, opened as the program opens it: from a name in the feed
+// or a person's row, with the actions the viewer has towards that person.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fixture.hpp"
+#include "i18n/language.hpp"
+#include "views_fixture.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using chat::testing::id;
+using chat::testing::user;
+using records::RelationshipKind;
+using views::testing::sample;
+using views::testing::Sample;
+using views::testing::person;
+using views::testing::Screen;
+
+
+ChatMessage card_command(UserCardMessage::Kind kind) {
+  UserCardMessage m;
+  m.kind = kind;
+  return {MessageTag::user_card, m};
+}
+
+TEST(ProfileCard, OpensFromANameInTheFeedAndAsksForTheProfiles) {
+  Sample sm = sample();
+  const Id channel = *sm.state.open_conversation;
+  Message hello = chat::testing::message(channel, 900, user(2, "Ana Souza"), "Alguém já leu o capítulo sete?");
+  hello.created_at = sm.now;
+  sm.state.messages[channel][hello.id] = hello;
+  Screen screen(std::move(sm.state));
+  ASSERT_TRUE(screen.h.click_text("Ana Souza"));
+  ASSERT_TRUE(screen.state().user_card);
+  EXPECT_EQ(screen.state().user_card->id, id(2));
+  ASSERT_TRUE(screen.h.find_id("profile-card"));
+  const std::vector<ChatAction> asked = screen.actions();
+  EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const ChatAction& a) { return a.tag == ActionTag::batch; }))
+      << "the member data and the public profile in one go";
+  screen.key(tk::Key::named(tk::Named::Escape));
+  EXPECT_FALSE(screen.state().user_card);
+  EXPECT_FALSE(screen.h.find_id("profile-card"));
+}
+
+// Someone else's card, away from any server: the relationship line and the
+// menu's entries follow how the user stands with the person.
+TEST(ProfileCard, TheMenuOffersWhatTheRelationshipAllows) {
+  struct Case {
+    const char* name;
+    std::optional<RelationshipKind> kind;
+    bool blocked;
+    std::optional<std::string> line;
+    std::vector<std::string> shown, hidden;
+  };
+  const std::vector<Case> cases{
+      {"stranger", std::nullopt, false, std::nullopt, {"Adicionar amigo", "Bloquear"}, {"Desfazer amizade", "Aceitar amizade"}},
+      {"friend", RelationshipKind::friend_, false, "Vocês são amigos", {"Desfazer amizade", "Bloquear"}, {"Adicionar amigo"}},
+      {"asked us", RelationshipKind::incoming, false, "Quer ser seu amigo", {"Aceitar amizade"}, {"Adicionar amigo"}},
+      {"we asked", RelationshipKind::outgoing, false, "Pedido de amizade enviado", {"Bloquear"},
+       {"Adicionar amigo", "Desfazer amizade", "Aceitar amizade"}},
+      {"blocked", std::nullopt, true, std::nullopt, {"Desbloquear"}, {"Bloquear"}},
+  };
+  const UserProfile bia = person(30, "Bia Reis", "bia.reis");
+  for (const Case& c : cases) {
+    Sample sm = sample();
+    sm.state.selected_server.reset();
+    sm.state.home_selected = true;
+    if (c.kind) sm.state.relationships.push_back({bia, *c.kind});
+    if (c.blocked) sm.state.blocked_users.push_back(bia);
+    sm.state.user_card = bia;
+    Screen screen(std::move(sm.state));
+    EXPECT_TRUE(screen.h.find_text("@bia.reis · Offline")) << c.name;
+    for (const char* line : {"Vocês são amigos", "Quer ser seu amigo", "Pedido de amizade enviado"})
+      EXPECT_EQ(screen.h.find_text(line).has_value(), c.line == line) << c.name << ": " << line;
+    EXPECT_FALSE(screen.h.find_text("Ver perfil")) << "the menu opens on request";
+    screen.send(card_command(UserCardMessage::Kind::toggle_menu));
+    for (const std::string& text : c.shown) EXPECT_TRUE(screen.h.find_text(text)) << c.name << ": " << text;
+    for (const std::string& text : c.hidden) EXPECT_FALSE(screen.h.find_text(text)) << c.name << ": " << text;
+    EXPECT_FALSE(screen.h.find_text("Expulsar do servidor")) << "no server chosen";
+    EXPECT_FALSE(screen.h.find_text("Editar perfil"));
+  }
+}
+
+TEST(ProfileCard, ItsActionsReachTheServiceOrTheirOwnLayers) {
+  const UserProfile bia = person(30, "Bia Reis", "abcdefghijkl");
+  Sample sm = sample();
+  sm.state.user_card = bia;
+  Screen screen(std::move(sm.state));
+  EXPECT_TRUE(screen.h.find_text("Mensagem para @abcdefghij…")) << "twelve characters: ten and the ellipsis";
+  screen.send(card_command(UserCardMessage::Kind::toggle_menu));
+  ASSERT_TRUE(screen.h.click_text("Adicionar amigo"));
+  EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::send_friend_request, std::string("abcdefghijkl")}}));
+  EXPECT_TRUE(screen.state().user_card) << "the card stays";
+  ASSERT_TRUE(screen.h.click_text("Bloquear"));
+  ASSERT_TRUE(screen.state().block_dialog);
+  EXPECT_EQ(screen.state().block_dialog->id, id(30));
+  ASSERT_TRUE(screen.h.find_text("Bloquear Bia?")) << "the confirmation comes over the card";
+  screen.state().block_dialog.reset();
+  screen.send(card_command(UserCardMessage::Kind::tab));  // draws the card again
+  ASSERT_TRUE(screen.h.click_text("Ver perfil"));
+  EXPECT_TRUE(screen.state().user_card_full);
+  screen.send({MessageTag::toggle_card_role_menu, {}});
+  ASSERT_TRUE(screen.h.click_text("Mensagem para @abcdefghij…"));
+  EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::open_direct, id(30)}}));
+  EXPECT_FALSE(screen.state().user_card);
+}
+
+TEST(ProfileCard, TheOwnCardEditsTheProfileAndTheOwnerManagesTitleAndRoles) {
+  Sample sm = sample();  // the user owns the selected server
+  const UserProfile ana = person(2, "Ana Souza", "ana.souza");
+  Role host;
+  host.id = id(70);
+  host.name = "Anfitriã";
+  host.hoist = true;
+  Role reader;
+  reader.id = id(71);
+  reader.name = "Leitora";
+  sm.state.server_roles[sm.club] = {host, reader};
+  records::MemberProfile member;
+  member.user = ana;
+  member.title = "Organiza os eventos";
+  member.roles = {host};
+  member.joined_at = *json::Time::parse("2024-03-15T12:00:00Z");
+  sm.state.user_card = ana;
+  sm.state.user_card_member = member;
+  sm.state.member_title_input = "Organiza os eventos";
+  Screen screen(std::move(sm.state));
+  for (const char* text : {"TÍTULO", "Organiza os eventos", "MEMBRO DESDE", "mar de 2024", "CARGOS", "Anfitriã"})
+    EXPECT_TRUE(screen.h.find_text(text)) << text;
+  EXPECT_FALSE(screen.h.find_text("Vocês são amigos")) << "member data replaces the relationship line";
+  screen.send(card_command(UserCardMessage::Kind::toggle_menu));
+  EXPECT_TRUE(screen.h.find_text("Expulsar do servidor")) << "the owner may remove any other member";
+  screen.send(card_command(UserCardMessage::Kind::toggle_manage));
+  ASSERT_TRUE(screen.h.find_text("Gerenciar"));
+  ASSERT_TRUE(screen.h.click_text("Leitora"));
+  ASSERT_TRUE(screen.h.click_text("Salvar"));
+  const std::vector<ChatAction> sent = screen.actions();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].tag, ActionTag::toggle_member_role);
+  EXPECT_EQ(sent[1].tag, ActionTag::set_member_title);
+
+  screen.state().user_card = screen.state().own_user;
+  screen.state().user_card_member.reset();
+  screen.send(card_command(UserCardMessage::Kind::tab));
+  EXPECT_FALSE(screen.h.find_text("Mensagem para @Lia Martins"));
+  ASSERT_TRUE(screen.h.click_text("Editar perfil"));
+  EXPECT_FALSE(screen.state().user_card);
+  EXPECT_TRUE(screen.state().settings_section);
+}
+
+TEST(ProfilePanel, ShowsTheActionsEachPersonAllowsAndWhatIsShared) {
+  struct Case {
+    const char* name;
+    std::optional<RelationshipKind> kind;
+    bool blocked, self;
+    std::vector<std::string> shown, hidden;
+  };
+  const std::vector<Case> cases{
+      {"stranger", std::nullopt, false, false, {"Adicionar amigo", "Mensagem", "Ligar", "Bloquear", "EM COMUM COM VOCÊ"}, {"Desbloquear"}},
+      {"friend", RelationshipKind::friend_, false, false, {"Amigos", "Bloquear"}, {"Adicionar amigo"}},
+      {"asked us", RelationshipKind::incoming, false, false, {"Aceitar amizade"}, {"Adicionar amigo"}},
+      {"we asked", RelationshipKind::outgoing, false, false, {"Pedido enviado"}, {"Adicionar amigo"}},
+      {"blocked", std::nullopt, true, false, {"Desbloquear", "Denunciar"}, {"Bloquear"}},
+      {"oneself", std::nullopt, false, true, {"RECADO"}, {"Mensagem", "Ligar", "EM COMUM COM VOCÊ"}},
+  };
+  for (const Case& c : cases) {
+    Sample sm = sample();
+    UserProfile who = c.self ? sm.state.own_user : person(30, "Bia Reis", "bia.reis");
+    if (c.kind) sm.state.relationships.push_back({who, *c.kind});
+    if (c.blocked) sm.state.blocked_users.push_back(who);
+    records::PublicProfile pub;
+    pub.user = who;
+    pub.status_text = "De férias";
+    pub.member_since = *json::Time::parse("2024-03-05T12:00:00Z");
+    pub.mutual_guild_ids = {sm.club};
+    sm.state.public_profiles[who.id] = pub;
+    sm.state.user_card = who;
+    sm.state.user_card_full = true;
+    sm.state.user_card_menu_open = true;
+    Screen screen(std::move(sm.state));
+    ASSERT_TRUE(screen.h.find_id("profile-panel")) << c.name;
+    EXPECT_TRUE(screen.h.find_text("5 mar 2024")) << c.name;
+    EXPECT_TRUE(screen.h.find_text("De férias")) << c.name;
+    for (const std::string& text : c.shown) EXPECT_TRUE(screen.h.find_text(text)) << c.name << ": " << text;
+    for (const std::string& text : c.hidden) EXPECT_FALSE(screen.h.find_text(text)) << c.name << ": " << text;
+    if (!c.self) EXPECT_TRUE(screen.h.find_text("Servidores · 1")) << c.name;
+  }
+
+  Sample sm = sample();
+  sm.state.user_card = person(30, "Bia Reis", "bia.reis");
+  sm.state.user_card_full = true;
+  Screen screen(std::move(sm.state));
+  EXPECT_TRUE(screen.h.find_text("Nenhum servidor em comum.")) << "no public profile yet";
+  ASSERT_TRUE(screen.h.click_text("Adicionar amigo"));
+  EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::send_friend_request, std::string("bia.reis")}}));
+  screen.key(tk::Key::named(tk::Named::Escape));
+  EXPECT_FALSE(screen.state().user_card);
+}
+
+// For people to look at: a friend's card with a long name and bio, one's own,
+// a member's with the management open, in both palettes and in Russian.
+TEST(ProfilePictures, CardsOfAFriendOneselfAndAMember) {
+  auto picture = [](int which, const std::string& name) {
+    Sample sm = sample();
+    const UserProfile far = person(2, "Maria Eduarda de Albuquerque Vasconcelos Ferreira", "maria.eduarda.albuq");
+    sm.state.relationships.push_back({far, RelationshipKind::friend_});
+    records::PublicProfile pub;
+    pub.user = far;
+    pub.status_text = "Lendo três livros ao mesmo tempo, de novo";
+    pub.bio = "Professora de literatura, organizo o clube do livro desde 2019 e coleciono edições antigas de poesia. "
+              "Aos sábados faço trilhas e aos domingos revisito Machado de Assis com café e bolo de fubá.";
+    pub.banner_color = "#2f5d62";
+    sm.state.public_profiles[far.id] = pub;
+    sm.state.user_card = far;
+    if (which == 0) {
+      sm.state.selected_server.reset();
+      sm.state.home_selected = true;
+      sm.state.user_card_menu_open = true;
+    } else if (which == 1) {
+      sm.state.user_card = sm.state.own_user;
+    } else if (which == 3) {
+      sm.state.public_profiles[far.id].member_since = *json::Time::parse("2021-07-09T12:00:00Z");
+      sm.state.public_profiles[far.id].mutual_guild_ids = {sm.club};
+      sm.state.public_profiles[far.id].mutual_friend_count = 1;
+      sm.state.public_profiles[far.id].mutual_friends = {user(3, "Bruno Lima")};
+      sm.state.user_card_full = true;
+    } else {
+      Role host;
+      host.id = id(70);
+      host.name = "Anfitriã";
+      host.hoist = true;
+      sm.state.server_roles[sm.club] = {host};
+      records::MemberProfile member;
+      member.user = far;
+      member.title = "Organiza os eventos";
+      member.roles = {host};
+      member.joined_at = *json::Time::parse("2024-03-15T12:00:00Z");
+      sm.state.user_card_member = member;
+      sm.state.user_card_role_menu = true;
+    }
+    Screen screen(std::move(sm.state));
+    EXPECT_TRUE(views::testing::save_png(screen.h, name)) << name;
+  };
+  for (std::uint8_t mode : {0, 1}) {
+    views::testing::set_appearance(mode);
+    const std::string suffix = mode ? "_light" : "_dark";
+    picture(0, "profile_card_friend" + suffix);
+    picture(1, "profile_card_own" + suffix);
+    picture(2, "profile_card_member" + suffix);
+    picture(3, "profile_panel_friend" + suffix);
+  }
+  views::testing::set_appearance(0);
+  i18n::set_current_language(settings::Language::ru);
+  picture(0, "profile_card_friend_ru");
+  picture(2, "profile_card_member_ru");
+  picture(3, "profile_panel_friend_ru");
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
+}  // namespace
+}  // namespace tegul::chat::views
