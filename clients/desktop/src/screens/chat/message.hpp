@@ -375,11 +375,12 @@ struct PeopleMessage {
     reason,
     submit,
     close_report,
+    unblock,  // user
   };
   Kind kind = Kind::open_card;
   records::UserProfile profile;      // open_card, open_report (the target)
   std::optional<MessageId> message;  // open_report
-  std::optional<Id> user;            // call_user, second_action
+  std::optional<Id> user;            // call_user, second_action, unblock
   bool flag = false;
   std::uint8_t reason = 0;
   std::string text;
@@ -553,6 +554,9 @@ struct VoiceSettingsEdit {
     screen_fps = 9,  // value: 0 to 3
     mirror_camera = 10,
     camera_effect = 11,  // value: 0 off, 1 light blur, 2 strong blur, 3 to 10 a backdrop
+    volume_released = 12,  // a volume slider let go
+    microphone_test = 13,  // starts or stops hearing the microphone
+    output_test = 14,      // starts or stops the test sound
     push_to_talk = 15,   // steps to the next key: off, F8, F9, F10, backquote, off
   };
   Kind kind = Kind::list_devices;

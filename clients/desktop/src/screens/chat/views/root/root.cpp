@@ -12,6 +12,8 @@
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/root/layout.hpp"
 #include "screens/chat/views/root/overlays.hpp"
+#include "screens/chat/views/settings/screen.hpp"
+#include "screens/chat/views/settings/user_menu.hpp"
 #include "settings/display.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
@@ -102,7 +104,7 @@ constexpr std::array<OverlaySlot, 22> overlay_slots{{
     {nullptr /* group_info_dialog_overlay */, true},
     {kick_confirmation_overlay, true},
     {leave_server_confirmation_overlay, true},
-    {nullptr /* account_dialogs_overlay */, true},
+    {account_dialogs_overlay, true},
     {nullptr /* add_friend_dialog_overlay */, true},
     {nullptr /* forward_dialog_overlay */, true},
     {delete_message_confirmation_overlay, true},
@@ -193,7 +195,13 @@ void write_display_values(const ChatState& s, bool background) {
 
 // The panels, dialogs and editors are drawn here as their views join the
 // chat screen; until then a layer shows nothing and blocks nothing.
-std::optional<Element> chat_layer_view(const ChatState&, LayerKind) { return std::nullopt; }
+std::optional<Element> chat_layer_view(const ChatState& s, LayerKind kind) {
+  switch (kind) {
+    case LayerKind::user_menu: return user_menu_layer(s);
+    case LayerKind::settings: return settings_layer(s);
+    default: return std::nullopt;
+  }
+}
 
 Element chat_view(const ChatState& s, float width, float height) {
   const std::optional<themes::ImageHandle> picture = background_picture(s);
