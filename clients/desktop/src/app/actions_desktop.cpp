@@ -8,6 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include "app/action_families.hpp"
+#include "app/audio_settings.hpp"
 #include "app/core_tasks.hpp"
 #include "app/desktop_services.hpp"
 #include "app/updates.hpp"
@@ -127,8 +128,13 @@ ActionTask desktop_action(App& app, chat::ChatAction& action) {
       });
     case ActionTag::set_full_screen:
       return with_action_payload<bool>(action, [&](bool on) { return fullscreen_window_task(app, on); });
-    // The voice settings opened: the devices now.
-    case ActionTag::list_devices: return tasks::list_devices_task();
+    // The voice settings opened: the devices now; the microphone and
+    // output tests (their edit kinds) start or stop in the audio engine.
+    case ActionTag::list_devices: {
+      const auto* kind = action_payload<std::uint8_t>(action);
+      if (kind && (*kind == 13 || *kind == 14)) return apply_audio_settings_change(app, {*kind, std::nullopt});
+      return tasks::list_devices_task();
+    }
     case ActionTag::run_look_task:
       return with_action_payload<chat::LookTask>(action, [&](chat::LookTask& t) { return look_task(app, t); });
     case ActionTag::load_theme_catalogue: return tasks::theme_catalogue_task(api);

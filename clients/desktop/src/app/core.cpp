@@ -48,7 +48,8 @@ Task on_plugins_changed(App& app, PluginsChanged changed) {
   chat::ChatState* chat = chat_screen(app);
   if (!chat) return {};
   if (changed.outcome) {
-    chat::apply_plugins_changed(*chat, chat_plugin_summaries(changed.outcome->installed));
+    chat::apply_plugins_changed(*chat, chat_plugin_summaries(changed.outcome->installed),
+                                std::move(changed.outcome->catalogue));
   } else {
     chat->notice = std::move(changed.outcome.error());
   }

@@ -131,6 +131,7 @@ void desktop_status_pass(App& app) {
                              ? std::string()
                              : std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
   chat->autostart_enabled = app.autostart_enabled;
+  chat->tray_present = app.tray_available;
 }
 
 // The taskbar's unread count follows the chat screen while the badge is on.

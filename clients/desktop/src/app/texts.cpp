@@ -3,6 +3,7 @@
 #include "i18n/tr.hpp"
 #include "models/profile.hpp"
 #include "screens/chat/labels.hpp"
+#include "screens/chat/looks/settings_texts.hpp"
 
 namespace tegul::app {
 
@@ -30,17 +31,7 @@ std::string update_status_text(const UpdateCheckStatus& status, std::chrono::ste
   return tr("Não deu para conferir agora. Tente de novo.");
 }
 
-std::string accent_display_name(settings::Accent accent) {
-  switch (accent) {
-    case settings::Accent::laranja: return tr("Laranja Tegul");
-    case settings::Accent::urucum: return tr("Urucum");
-    case settings::Accent::telha: return tr("Telha");
-    case settings::Accent::tangerina: return tr("Tangerina");
-    case settings::Accent::manga: return tr("Manga");
-    case settings::Accent::salmao: break;
-  }
-  return tr("Salmão");
-}
+std::string accent_display_name(settings::Accent accent) { return chat::accent_name(static_cast<std::uint8_t>(accent)); }
 
 void avatar_fetch_queue_push(std::vector<AvatarFetch>& queue, const records::UserProfile& profile) {
   json::Uuid key = profile.id;

@@ -33,7 +33,16 @@ std::vector<chat::InstalledPlugin> chat_plugin_summaries(const std::vector<plugi
   for (const auto& p : installed) {
     std::optional<std::uint64_t> fit;
     if (p.manifest.hooks.fit_to_limit) fit = p.manifest.hooks.fit_to_limit->max_input_chars;
-    out.push_back({p.manifest.id, p.manifest.name, p.enabled, fit});
+    chat::InstalledPlugin plugin{p.manifest.id, p.manifest.name, p.enabled, fit};
+    plugin.version = p.manifest.version;
+    plugin.description = p.manifest.description;
+    plugin.network = p.manifest.permissions.network;
+    for (const auto& field : p.manifest.fields)
+      plugin.fields.push_back({field.key, field.label, field.kind == plugins::PluginFieldKind::secret});
+    plugin.values = p.values;
+    plugin.secrets_set = p.secrets_set;
+    plugin.revoked = p.revoked;
+    out.push_back(std::move(plugin));
   }
   return out;
 }

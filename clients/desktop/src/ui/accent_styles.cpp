@@ -37,6 +37,14 @@ tk::SliderStyle accent_slider_style(const Theme& theme, tk::SliderStatus) {
   return s;
 }
 
+tk::SliderStyle dimmed_slider_style(const Theme& theme, tk::SliderStatus status) {
+  const PaletteColors c = colors_of(theme);
+  tk::SliderStyle s = accent_slider_style(theme, status);
+  s.rail.before = c.text_muted().with_alpha(0.45f);
+  s.handle.background = c.surface_hi();
+  return s;
+}
+
 tk::ContainerStyle accent_tint_box_style(const Theme& theme, tk::ContainerStatus) {
   const tk::Color accent = accent_of(theme);
   return box(accent.with_alpha(0.12f), edge(accent.with_alpha(0.3f), 1, 12));

@@ -15,6 +15,8 @@ tk::ContainerStyle accent_bordered_dot_style(const tk::Theme& theme, tk::Contain
 // A 4 px rail, the accent before the handle and `surface_hi` after it; a
 // round handle of radius 8 in `knob`.
 tk::SliderStyle accent_slider_style(const tk::Theme& theme, tk::SliderStatus status);
+// The same slider greyed out, for a setting that does nothing in this mode.
+tk::SliderStyle dimmed_slider_style(const tk::Theme& theme, tk::SliderStatus status);
 tk::ContainerStyle accent_tint_box_style(const tk::Theme& theme, tk::ContainerStatus status);
 tk::ContainerStyle accent_callout_style(const tk::Theme& theme, tk::ContainerStatus status);
 

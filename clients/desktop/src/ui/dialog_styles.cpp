@@ -48,4 +48,24 @@ tk::TextInputStyle bare_input_style(const Theme& theme, tk::TextInputStatus) {
   return s;
 }
 
+tk::ContainerStyleFn field_frame_style(FieldFrame frame) {
+  return [frame](const Theme& theme, ContainerStatus) {
+    const PaletteColors c = colors_of(theme);
+    tk::Color line = c.border();
+    if (frame == FieldFrame::emphasised) line = accent_of(theme);
+    if (frame == FieldFrame::refused) line = danger_red;
+    return box(tk::Color::transparent(), edge(line, 1, 14));
+  };
+}
+
+tk::ContainerStyleFn strength_bar_style(std::uint8_t lit_level) {
+  return [lit_level](const Theme& theme, ContainerStatus) {
+    tk::Color fill = colors_of(theme).surface_hi();
+    if (lit_level == 1) fill = danger_red;
+    if (lit_level == 2) fill = warning_amber;
+    if (lit_level >= 3) fill = success_green;
+    return box(fill, corners(2));
+  };
+}
+
 }  // namespace tegul::ui

@@ -4,6 +4,8 @@
 // the small floating card, the tooltip box, and the bare text field that
 // sits inside a styled box of its own.
 
+#include <cstdint>
+
 #include "tk/widget/container.hpp"
 #include "tk/widget/text_input.hpp"
 
@@ -26,5 +28,13 @@ tk::ContainerStyle tooltip_style(const tk::Theme& theme, tk::ContainerStatus sta
 // A field with no box of its own: the value in `text`, placeholder and
 // icon in `text_muted`, the selection in the accent at 35 %.
 tk::TextInputStyle bare_input_style(const tk::Theme& theme, tk::TextInputStatus status);
+// The box of a dialog's field, corners 14 on a 1 px line: `border` when
+// plain, the accent when emphasised, red when the value is refused.
+enum class FieldFrame : std::uint8_t { plain, emphasised, refused };
+tk::ContainerStyleFn field_frame_style(FieldFrame frame);
+// A bar of the password strength meter, corners 2: `surface_hi` when
+// unlit, else red for a short, amber for a weak and green for a good or
+// strong password (levels 1 to 4).
+tk::ContainerStyleFn strength_bar_style(std::uint8_t lit_level);
 
 }  // namespace tegul::ui

@@ -75,7 +75,14 @@ bool close_top_layer(ChatState& s, ChatAction& action) {
       close_opt(s.account_dialogs.end_session_confirm) || close_opt(s.delete_confirm) || close_opt(s.forward_dialog)) {
     return true;
   }
+  // The account dialogs over the settings, in the order they are drawn.
+  if (s.username_form && !(s.own_profile && s.own_profile->needs_username)) {
+    s.username_form.reset();
+    return true;
+  }
   if (close_account_dialog(s)) return true;
+  if (close_flag(s.account_dialogs.export_details_open) || close_opt(s.licences_filter)) return true;
+  if (s.settings_section && close_flag(s.blocked_list_open)) return true;
   if (close_opt(s.leave_confirm) || close_opt(s.kick_confirm) || close_flag(s.group_rename_active) ||
       close_opt(s.mute_dialog) || close_opt(s.feedback_dialog)) {
     return true;
@@ -92,7 +99,11 @@ bool close_top_layer(ChatState& s, ChatAction& action) {
     return true;
   }
   if (close_user_card(s)) return true;
-  if (close_flag(s.user_menu_open) || close_opt(s.server_settings) || close_opt(s.settings_section)) return true;
+  if (close_flag(s.user_menu_open) || close_opt(s.server_settings)) return true;
+  if (close_opt(s.settings_section)) {
+    forget_account_secrets(s);
+    return true;
+  }
   if (close_flag(s.pins_open) || close_opt(s.find_bar) || close_flag(s.blocked_list_open)) return true;
   if (close_opt(s.server_menu) || close_opt(s.conversation_menu) || close_opt(s.friend_menu)) return true;
   if (close_call_overlay(s)) return true;

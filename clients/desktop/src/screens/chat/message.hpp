@@ -558,6 +558,9 @@ struct VoiceSettingsEdit {
     screen_fps = 9,  // value: 0 to 3
     mirror_camera = 10,
     camera_effect = 11,  // value: 0 off, 1 light blur, 2 strong blur, 3 to 10 a backdrop
+    volume_released = 12,  // a volume slider let go
+    microphone_test = 13,  // starts or stops hearing the microphone
+    output_test = 14,      // starts or stops the test sound
     push_to_talk = 15,   // steps to the next key: off, F8, F9, F10, backquote, off
   };
   Kind kind = Kind::list_devices;

@@ -478,12 +478,28 @@ struct ActivityEntry {
 };
 inline constexpr std::size_t activity_limit = 50;
 
+// A configuration field of a plug-in: its key, its label, and whether its
+// value is a secret kept in the credential vault.
+struct PluginFieldInfo {
+  std::string key;
+  std::string label;
+  bool secret = false;
+  friend bool operator==(const PluginFieldInfo&, const PluginFieldInfo&) = default;
+};
 // An installed plug-in as the chat screen needs it.
 struct InstalledPlugin {
   std::string id;
   std::string name;
   bool enabled = false;
   std::optional<std::uint64_t> max_message_chars;  // its fit-to-limit entry point's maximum
+  // What the plug-ins page shows of its manifest and stored state.
+  std::string version;
+  std::string description;
+  std::vector<std::string> network;  // the domains it declares
+  std::vector<PluginFieldInfo> fields;
+  std::map<std::string, std::string> values;  // saved text values by field key; never a secret
+  std::set<std::string> secrets_set;          // secret fields with a stored secret
+  bool revoked = false;
 };
 struct PluginAnswer {
   std::string plugin_name;
@@ -766,6 +782,7 @@ struct ChatState {
   RailHover server_rail_hover;
   std::vector<std::string> enabled_plugins;
   std::vector<InstalledPlugin> installed_plugins;
+  std::vector<records::IndexPlugin> plugin_catalogue;  // the signed catalogue's entries, as last listed
   std::map<std::pair<std::string, std::string>, std::string> plugin_values;  // (plug-in, field) to value
   std::map<MessageId, PluginAnswer> plugin_answers;
   bool plugin_busy = false;
@@ -848,6 +865,7 @@ struct ChatState {
   float side_panel_width = 340.0f;
   bool side_panel_fits = true;
   bool autostart_enabled = false;
+  bool tray_present = false;  // the tray icon exists
   UpdateState update_state = UpdateState::none;
   std::string update_version;
 

@@ -167,7 +167,10 @@ bool update_settings_and_account(ChatAction& action, ChatState& s, ChatMessage& 
       if (!s.settings_section) s.settings_section = 0;
       action = settings_section_opened(s, *s.settings_section);
       return true;
-    case MessageTag::close_settings: s.settings_section.reset(); return true;
+    case MessageTag::close_settings:
+      s.settings_section.reset();
+      forget_account_secrets(s);
+      return true;
     case MessageTag::open_settings_section:
       close_people_popovers(s);
       s.settings_section = m.arg<std::uint8_t>();

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "screens/chat/servers/select_guild.hpp"
+#include "models/unicode.hpp"
 #include "screens/chat/text.hpp"
 
 namespace tegul::chat {
 namespace {
 
 constexpr std::uint8_t transfer_section = 7;
+constexpr std::size_t password_chars = 128;
 
 std::optional<std::string> password_change_problem(const AccountDialogs& d) {
   if (d.current_password.empty()) return tr("Digite a senha atual.");
@@ -69,9 +71,10 @@ void account_section_update(ChatAction& action, ChatState& s, AccountMessage m) 
       if (!ends.empty()) action = {ActionTag::batch, std::move(ends)};
       return;
     }
-    case 4: d.current_password = std::move(m.text); return;
-    case 5: d.new_password = std::move(m.text); return;
-    case 6: d.repeat_password = std::move(m.text); return;
+    // Each field keeps at most 128 characters of what is typed.
+    case 4: d.current_password = truncate_chars(m.text, password_chars); return;
+    case 5: d.new_password = truncate_chars(m.text, password_chars); return;
+    case 6: d.repeat_password = truncate_chars(m.text, password_chars); return;
     case 7:
       if (d.password_busy) return;
       if (auto problem = password_change_problem(d)) {
@@ -180,16 +183,29 @@ bool close_account_dialog(ChatState& s) {
   return false;
 }
 
+void forget_account_secrets(ChatState& s) {
+  AccountDialogs& d = s.account_dialogs;
+  d.passwords_visible = false;
+  close_delete(d);
+  if (d.password_open) toggle_password(d);
+  clear_passwords(d);
+  d.end_session_confirm.reset();
+  d.export_details_open = false;
+  if (s.username_form && !(s.own_profile && s.own_profile->needs_username)) s.username_form.reset();
+}
+
 std::string session_device_label(const std::optional<std::string>& device) {
-  if (!device || device->empty()) return tr("Aparelho desconhecido");
-  const std::string_view text = *device;
+  const std::string_view text = device ? models::trim_white_space(*device) : std::string_view();
+  if (text.empty()) return tr("Aparelho desconhecido");
   constexpr std::string_view program = "Tegul/";
-  const std::size_t open = text.find(" (");
-  if (!text.starts_with(program) || open == std::string_view::npos || !text.ends_with(')')) return *device;
-  const std::string_view version = text.substr(program.size(), open - program.size());
-  const std::string_view os = text.substr(open + 2, text.size() - open - 3);
-  if (version.empty() || os.empty()) return *device;
-  return std::string(os) + " · Tegul " + std::string(version);
+  if (!text.starts_with(program) || !text.ends_with(')')) return std::string(text);
+  const std::string_view rest = text.substr(program.size());
+  const std::size_t open = rest.find(" (");
+  // Something must follow the " (" (the closing parenthesis at least).
+  if (open == std::string_view::npos || open + 2 >= rest.size()) return std::string(text);
+  const std::string_view version = rest.substr(0, open);
+  const std::string_view os = rest.substr(open + 2, rest.size() - open - 3);
+  return i18n::fill_placeholders(tr("{os} · Tegul {version}"), {{"os", os}, {"version", version}});
 }
 
 }  // namespace tegul::chat

@@ -21,6 +21,10 @@ void password_changed_notice(ChatState& state, std::optional<std::string> error)
 // accepted; an error text shows as the notice and the session stays.
 void session_ended(ChatState& state, const Id& session, std::optional<std::string> error);
 bool close_account_dialog(ChatState& state);
+// The settings screen closed: every account dialog closes with it, and the
+// passwords typed into them are forgotten (the user-name form stays while
+// the account still needs its first user name).
+void forget_account_secrets(ChatState& state);
 // How a signed-in device is named: the program's own "Tegul/<version> (<os>)"
 // becomes "<os> · Tegul <version>", any other text stays as it is, and a
 // device without a text is "Aparelho desconhecido" (translated).

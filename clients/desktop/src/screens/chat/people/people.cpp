@@ -95,6 +95,10 @@ ChatAction people_action_update(ChatState& s, PeopleMessage m) {
       if (!m.user) return {};
       return {ActionTag::second_user_action, *m.user};
     case Kind::show_blocked: s.blocked_list_open = m.flag; return {};
+    // The row goes when the block list comes back without the person.
+    case Kind::unblock:
+      if (!m.user) return {};
+      return {ActionTag::unblock, *m.user};
     case Kind::friends_only_dms:
       if (s.own_profile) s.own_profile->friends_only_dms = m.flag;
       return {ActionTag::set_friends_only_dms, m.flag};

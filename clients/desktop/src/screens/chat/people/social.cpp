@@ -217,7 +217,9 @@ void apply_plugin_result(ChatState& s, const PluginRun& context, PluginResult re
   s.notice = tr("O plugin respondeu algo que não cabe aqui.");
 }
 
-void apply_plugins_changed(ChatState& s, std::vector<InstalledPlugin> plugins) {
+void apply_plugins_changed(ChatState& s, std::vector<InstalledPlugin> plugins,
+                           std::optional<std::vector<records::IndexPlugin>> catalogue) {
+  if (catalogue) s.plugin_catalogue = std::move(*catalogue);
   std::erase_if(s.plugin_values, [&](const auto& entry) {
     return std::none_of(plugins.begin(), plugins.end(),
                         [&](const InstalledPlugin& p) { return p.id == entry.first.first; });

@@ -38,7 +38,10 @@ struct PluginText {
 };
 using PluginResult = std::variant<PluginError, std::vector<std::string>, PluginText>;
 void apply_plugin_result(ChatState& state, const PluginRun& context, PluginResult result);
-void apply_plugins_changed(ChatState& state, std::vector<InstalledPlugin> plugins);
+// The plug-ins listed again; the catalogue's entries too when the listing
+// brought them (the last ones stay otherwise).
+void apply_plugins_changed(ChatState& state, std::vector<InstalledPlugin> plugins,
+                           std::optional<std::vector<records::IndexPlugin>> catalogue = std::nullopt);
 void set_plugin_value(ChatState& state, std::string plugin, std::string key, std::string value);
 std::map<std::string, std::string> take_plugin_values(ChatState& state, const std::string& plugin);
 

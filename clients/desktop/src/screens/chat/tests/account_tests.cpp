@@ -87,9 +87,16 @@ TEST(SessionDeviceLabel, NamesTheProgramsOwnDevicesAndKeepsOtherTexts) {
       {"Tegul/0.2.6 (Windows 11)", "Windows 11 · Tegul 0.2.6"},
       {"Tegul/1.0 (Linux (Debian 12))", "Linux (Debian 12) · Tegul 1.0"},
       {"Mozilla/5.0 (X11)", "Mozilla/5.0 (X11)"},
-      {"Tegul/ (Linux)", "Tegul/ (Linux)"},
+      {"  Tegul/0.2.6 (Windows)\t", "Windows · Tegul 0.2.6"},
+      {"Tegul/1.0 (Windows (ARM))", "Windows (ARM) · Tegul 1.0"},
+      {"Tegul/ (Linux)", "Linux · Tegul "},
+      {"Tegul/1.0 ()", " · Tegul 1.0"},
+      {"Tegul/0.2.6 (", "Tegul/0.2.6 ("},
+      {"Tegul/0.2.6 (Windows", "Tegul/0.2.6 (Windows"},
+      {"Outro/1.0 (Linux)", "Outro/1.0 (Linux)"},
       {"Tegul/0.2.6", "Tegul/0.2.6"},
       {"", "Aparelho desconhecido"},
+      {" \u00a0 ", "Aparelho desconhecido"},
       {std::nullopt, "Aparelho desconhecido"},
   };
   for (const auto& [device, label] : cases) EXPECT_EQ(session_device_label(device), label) << device.value_or("(none)");

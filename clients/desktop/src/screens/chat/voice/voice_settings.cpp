@@ -57,6 +57,11 @@ ChatAction voice_settings_update(ChatState& s, VoiceSettingsEdit edit) {
       break;
     }
     case Kind::push_to_talk: audio.push_to_talk = next_push_to_talk(audio.push_to_talk); break;
+    // Each volume step is saved as it comes; letting go adds nothing.
+    case Kind::volume_released: return {};
+    // The tests run in the audio engine; the device listing action carries them.
+    case Kind::microphone_test:
+    case Kind::output_test: return {ActionTag::list_devices, static_cast<std::uint8_t>(edit.kind)};
     default: return {};
   }
   return save_settings(s);

@@ -627,6 +627,48 @@ void run_servers() {
   print("switcher", 10'000, keystroke, reference, "mbrs");
   print("members", 10'000, scrolling[0], reference, "mbrs");
   print("members", 100, scrolling[1], reference, "mbrs");
+
+// The settings screen over 1,000 loaded messages, light renderer: opening
+// it and going from section to section, one keystroke of its search, and a
+// change of language that redraws every text, each beside a full repaint of
+// the same window measured in the same rounds.
+void run_settings() {
+  std::printf("settings screen, 1920x1080, light renderer, median of %d frames in %d rounds\n",
+              rounds * frames_per_round, rounds);
+  constexpr std::size_t count = 1000;
+  Bench b(count, nullptr);
+  const auto deliver = [&](ChatMessage m) { b.runtime->deliver(std::any(std::move(m))); };
+  deliver(ChatMessage{chat::MessageTag::open_settings, {}});
+  b.runtime->redraw(b.id);
+  Figures repaint, sections, keystroke, language;
+  const auto redraw = [&] { b.runtime->redraw(b.id); };
+  std::uint8_t section = 0;
+  const std::string query = "notificações e sons";
+  std::size_t typed = 0;
+  bool english = false;
+  for (int round = 0; round < rounds; ++round) {
+    b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
+    b.measure(sections, [&] {
+      section = static_cast<std::uint8_t>((section + 1) % 13);
+      deliver(ChatMessage{chat::MessageTag::open_settings_section, section});
+    }, redraw);
+    deliver(ChatMessage{chat::MessageTag::open_settings_section, std::uint8_t{0}});
+    b.measure(keystroke, [&] {
+      typed = typed % 8 + 1;
+      deliver(ChatMessage{chat::MessageTag::settings_search, query.substr(0, typed)});
+    }, redraw);
+    deliver(ChatMessage{chat::MessageTag::settings_search, std::string()});
+    b.measure(language, [&] {
+      english = !english;
+      deliver(ChatMessage{chat::MessageTag::language, std::uint8_t{english ? std::uint8_t{1} : std::uint8_t{0}}});
+    }, redraw);
+  }
+  deliver(ChatMessage{chat::MessageTag::language, std::uint8_t{0}});
+  const double reference = median(repaint.total);
+  print("repaint", count, repaint, reference);
+  print("sections", count, sections, reference);
+  print("keystroke", count, keystroke, reference);
+  print("language", count, language, reference);
 }
 
 }  // namespace
@@ -636,6 +678,7 @@ int main() {
   run("light", nullptr, {1000, 10000});
   run_calls("light", nullptr);
   run_servers();
+  run_settings();
   // The rich renderer draws through OpenGL: on a surface of its own here.
   QOffscreenSurface surface;
   surface.create();

@@ -45,17 +45,20 @@ Element titled_row(tk::Column<ChatMessage> column, Element control) {
 }  // namespace
 
 Element settings_row(std::optional<char32_t> glyph, std::string title, std::string description, Element trailing,
-                     std::optional<ChatMessage> action) {
+                     std::optional<ChatMessage> action, bool danger) {
   tk::Column<ChatMessage> text;
-  text.push(plain(std::move(title), title_size).width(Length::fill()));
+  tk::Text title_text = plain(std::move(title), title_size);
+  if (danger) title_text.style(&ui::danger_text_style);
+  text.push(title_text.width(Length::fill()));
   if (!description.empty()) text.push(description_line(std::move(description)));
   Element row = titled_row(std::move(text), std::move(trailing));
   if (glyph) {
-    Element box = tk::container(Element(icon(*glyph, icon_glyph).style(&ui::accent_text_style)))
+    Element box = tk::container(Element(icon(*glyph, icon_glyph)
+                                            .style(danger ? tk::TextStyleFn(&ui::danger_text_style) : &ui::accent_text_style)))
                       .width(Length::fixed(icon_box))
                       .height(Length::fixed(icon_box))
                       .center()
-                      .style(ui::tone_icon_box_style(false));
+                      .style(ui::tone_icon_box_style(danger));
     row = tk::row<ChatMessage>({std::move(box), std::move(row)}).spacing(12).align_items(Alignment::Center);
   }
   if (!action) return row;

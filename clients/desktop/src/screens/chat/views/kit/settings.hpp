@@ -15,9 +15,10 @@ namespace tegul::chat::views {
 
 // A settings row: the glyph in an accent box when given, the title over the
 // description (left out when empty), the trailing control at the end. With
-// an action the whole row is a button that sends it.
+// an action the whole row is a button that sends it. A danger row draws its
+// title and glyph in red.
 Element settings_row(std::optional<char32_t> glyph, std::string title, std::string description, Element trailing,
-                     std::optional<ChatMessage> action = std::nullopt);
+                     std::optional<ChatMessage> action = std::nullopt, bool danger = false);
 // The same for a title the caller keeps, and one it hands over.
 inline Element settings_row_str(std::optional<char32_t> glyph, std::string_view title, std::string description,
                                  Element trailing, std::optional<ChatMessage> action = std::nullopt) {

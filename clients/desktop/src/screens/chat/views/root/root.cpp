@@ -17,6 +17,8 @@
 #include "screens/chat/views/root/overlays.hpp"
 #include "screens/chat/views/root/username_screen.hpp"
 #include "screens/chat/views/servers/servers.hpp"
+#include "screens/chat/views/settings/screen.hpp"
+#include "screens/chat/views/settings/user_menu.hpp"
 #include "settings/display.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
@@ -107,7 +109,7 @@ constexpr std::array<OverlaySlot, 22> overlay_slots{{
     {group_info_dialog_overlay, true},
     {kick_confirmation_overlay, true},
     {leave_server_confirmation_overlay, true},
-    {nullptr /* account_dialogs_overlay */, true},
+    {account_dialogs_overlay, true},
     {add_friend_dialog_overlay, true},
     {nullptr /* forward_dialog_overlay */, true},
     {delete_message_confirmation_overlay, true},
@@ -219,6 +221,8 @@ std::optional<Element> chat_layer_view(const ChatState& s, LayerKind kind) {
     case LayerKind::block_dialog:
       if (s.block_dialog) return block_confirm_dialog(s, *s.block_dialog);
       return std::nullopt;
+    case LayerKind::user_menu: return user_menu_layer(s);
+    case LayerKind::settings: return settings_layer(s);
     default: return std::nullopt;
   }
 }

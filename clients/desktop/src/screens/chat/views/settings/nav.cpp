@@ -1,0 +1,110 @@
+#include "screens/chat/views/settings/nav.hpp"
+
+#include "assets/icons.hpp"
+#include "screens/chat/text.hpp"
+#include "tk/widget/button.hpp"
+#include "tk/widget/column.hpp"
+#include "tk/widget/container.hpp"
+#include "tk/widget/row.hpp"
+#include "tk/widget/scrollable.hpp"
+#include "tk/widget/space.hpp"
+#include "ui/captured_styles.hpp"
+#include "ui/container_styles.hpp"
+#include "ui/panel_styles.hpp"
+#include "ui/text_styles.hpp"
+#include "ui/toolkit_theme.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using tk::Alignment;
+using tk::Length;
+
+constexpr float tile_width = 76;
+constexpr float tile_box = 40;
+constexpr float tile_glyph = 18;
+constexpr float tile_label = 10.5f;
+constexpr float bar_width = 18;
+constexpr float bar_height = 3;
+constexpr float rule_length = 30;
+constexpr tk::Padding rule_padding{0, 6, 14, 6};
+constexpr tk::Padding strip_padding{8, 12};
+
+Element tile_box_of(Element glyph, tk::ContainerStyleFn style) {
+  return tk::container(std::move(glyph))
+      .width(Length::fixed(tile_box))
+      .height(Length::fixed(tile_box))
+      .center()
+      .style(std::move(style));
+}
+
+Element back_tile(ChatMessage back) {
+  Element column = tk::column<ChatMessage>({tile_box_of(icon(assets::icon_chevron_left, tile_glyph), &ui::accent_fill_style),
+                                            label(tr("Voltar"), tile_label, true)})
+                       .spacing(5)
+                       .align_items(Alignment::Center)
+                       .width(Length::fixed(tile_width));
+  return tk::button(std::move(column)).padding(0).style(&tk::style::text_button).on_press(std::move(back));
+}
+
+Element entry_tile(const NavItem& item, tk::Color accent) {
+  tk::Text glyph = icon(item.glyph, tile_glyph);
+  if (item.selected) {
+    glyph.color(accent);
+  } else {
+    glyph.style(&ui::muted_text_style);
+  }
+  Element box = tile_box_of(Element(glyph), ui::choice_card_style(item.selected ? std::optional(accent) : std::nullopt));
+  Element text = item.selected ? Element(label(item.label, tile_label, true))
+                               : Element(plain(item.label, tile_label).style(&ui::muted_text_style));
+  Element bar = item.selected ? Element(tk::container(Element(tk::space()))
+                                            .width(Length::fixed(bar_width))
+                                            .height(Length::fixed(bar_height))
+                                            .style(ui::rounded_fill_style(accent, bar_height)))
+                              : Element(tk::space(Length::fixed(bar_width), Length::fixed(bar_height)));
+  Element column = tk::column<ChatMessage>({std::move(box), std::move(text), std::move(bar)})
+                       .spacing(3)
+                       .align_items(Alignment::Center)
+                       .width(Length::fixed(tile_width));
+  return tk::button(std::move(column)).padding(0).style(&tk::style::text_button).on_press(item.message);
+}
+
+Element rule(bool vertical) {
+  Element line = tk::container(Element(tk::space()))
+                     .width(Length::fixed(vertical ? 1 : rule_length))
+                     .height(Length::fixed(vertical ? rule_length : 1))
+                     .style(&ui::divider_fill_style);
+  return tk::container(std::move(line)).padding(rule_padding);
+}
+
+template <class Line>
+void fill(Line& line, const ChatState& s, const NavGroups& groups, ChatMessage back, bool vertical) {
+  const tk::Color accent = ui::accent_color(s.effective_accent);
+  line.push(back_tile(std::move(back)));
+  for (const auto& group : groups) {
+    if (group.empty()) continue;
+    line.push(rule(vertical));
+    for (const NavItem& item : group) line.push(entry_tile(item, accent));
+  }
+}
+
+}  // namespace
+
+Element settings_page_frame(const ChatState& s, NavGroups groups, ChatMessage back) {
+  tk::Row<ChatMessage> row;
+  row.padding(strip_padding).align_items(Alignment::Start);
+  fill(row, s, groups, std::move(back), true);
+  Element strip = tk::scrollable(Element(row))
+                      .direction(tk::ScrollDirection::Horizontal)
+                      .horizontal_scrollbar(tk::Scrollbar{3, 0, 3});
+  return tk::container(std::move(strip)).width(Length::fill()).center_x().padding({0, 16, 12, 16}).id("settings-dock");
+}
+
+Element settings_nav_rail(const ChatState& s, NavGroups groups, ChatMessage back) {
+  tk::Column<ChatMessage> column;
+  column.padding(strip_padding).align_items(Alignment::Center);
+  fill(column, s, groups, std::move(back), false);
+  return tk::scrollable(Element(column)).vertical_scrollbar(tk::Scrollbar{3, 0, 3}).height(Length::fill());
+}
+
+}  // namespace tegul::chat::views

@@ -1,0 +1,423 @@
+// The user menu and the settings screen, driven as a user drives them: the
+// menu from the top bar, the status, the settings from the menu and from
+// Ctrl+comma, each section through the dock, the search, the profile's
+// unsaved-changes bar, the appearance page and the account dialogs.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fixture.hpp"
+#include "i18n/language.hpp"
+#include "screens/chat/looks/look.hpp"
+#include "screens/chat/people/profile.hpp"
+#include "views_fixture.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using chat::testing::id;
+using chat::testing::user;
+using views::testing::sample;
+using views::testing::Sample;
+using views::testing::Screen;
+
+const tk::Key escape = tk::Key::named(tk::Named::Escape);
+
+// The sample with the layers appearing at once, as with motion turned off.
+ChatState still() {
+  ChatState s = sample().state;
+  s.layer_animations.motion_allowed = false;
+  s.display_name_input = s.own_user.display_name;  // as the own profile fills it
+  return s;
+}
+
+ChatMessage section(SettingsSection s) { return {MessageTag::open_settings_section, static_cast<std::uint8_t>(s)}; }
+
+// The state with the layers appearing at once.
+ChatState still(ChatState state) {
+  state.layer_animations.motion_allowed = false;
+  return state;
+}
+
+// Opens the settings at the section.
+void open_at(Screen& screen, SettingsSection s) {
+  screen.send(section(s));
+  // The page is laid out for the window's width on the frame after it opens.
+  screen.h.frame();
+  screen.actions();
+}
+
+// Presses the switch at the end of the settings row whose title is given:
+// the switch sits at the row's right end, level with the middle of its texts.
+bool click_switch_of(Screen& screen, const std::string& title, const std::string& description) {
+  const auto t = screen.h.find_text(title);
+  const auto d = screen.h.find_text(description);
+  const auto page = screen.h.find_id("settings-page");
+  if (!t || !d || !page) return false;
+  const float y = (t->y + d->y + d->height) / 2;
+  screen.h.click({page->x + page->width - 28 - 16 - 20, y});
+  screen.h.frame();
+  return true;
+}
+
+bool has_action(const std::vector<ChatAction>& actions, ActionTag tag) {
+  return std::any_of(actions.begin(), actions.end(), [&](const ChatAction& a) { return a.tag == tag; });
+}
+
+TEST(UserMenu, OpensFromTheTopBarSetsTheStatusAndLeadsToSettings) {
+  Screen screen(still());
+  screen.send({MessageTag::toggle_user_menu, {}});
+  ASSERT_TRUE(screen.h.find_id("user-menu"));
+  EXPECT_TRUE(screen.h.find_text("Sem avisos"));
+  screen.actions();
+
+  ASSERT_TRUE(screen.h.click_text("Não perturbe"));
+  EXPECT_EQ(screen.state().own_status, OwnStatus::do_not_disturb);
+  EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::set_status, std::uint8_t{2}}}));
+  EXPECT_TRUE(screen.h.find_id("user-menu")) << "choosing a status keeps the menu open";
+
+  ASSERT_TRUE(screen.h.click_text("Configurações"));
+  EXPECT_FALSE(screen.state().user_menu_open);
+  EXPECT_EQ(screen.state().settings_section, std::optional<std::uint8_t>(0));
+  EXPECT_TRUE(screen.h.find_id("settings-screen"));
+  EXPECT_FALSE(screen.h.find_id("user-menu"));
+}
+
+TEST(UserMenu, EscapeAndAPressBesideTheCardCloseIt) {
+  for (bool with_key : {true, false}) {
+    Screen screen(still());
+    screen.send({MessageTag::toggle_user_menu, {}});
+    ASSERT_TRUE(screen.h.find_id("user-menu"));
+    if (with_key) {
+      screen.key(escape);
+    } else {
+      screen.h.click({40, 700});
+      screen.h.frame();
+    }
+    EXPECT_FALSE(screen.state().user_menu_open) << (with_key ? "Escape" : "a press beside");
+  }
+}
+
+TEST(UserMenu, SignOutGoesThroughTheConfirmation) {
+  Screen screen(still());
+  screen.send({MessageTag::toggle_user_menu, {}});
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_text("Sair da conta"));
+  ASSERT_TRUE(screen.h.find_text("Sair da conta?"));
+  EXPECT_TRUE(screen.actions().empty()) << "nothing happens before the confirmation";
+  ASSERT_TRUE(screen.h.click_text("Sair"));
+  EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::sign_out, {}}}));
+}
+
+TEST(SettingsScreen, OpensWithCtrlCommaAndClosesWithEscape) {
+  Screen screen(still());
+  tk::Modifiers ctrl;
+  ctrl.ctrl = true;
+  screen.key(tk::Key::character(","), ctrl);
+  ASSERT_TRUE(screen.h.find_id("settings-screen"));
+  EXPECT_TRUE(screen.h.find_text("Identidade"));
+  screen.key(escape);
+  EXPECT_FALSE(screen.state().settings_section);
+  EXPECT_FALSE(screen.h.find_id("settings-screen"));
+}
+
+TEST(SettingsScreen, EachDockTileOpensItsSectionFromTheState) {
+  struct Case {
+    const char* tile;
+    SettingsSection section;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {"Conta", SettingsSection::account, "Zona de cuidado"},
+      {"Privacidade", SettingsSection::privacy, "Só amigos falam comigo"},
+      {"Aparelhos", SettingsSection::devices, "Carregando…"},
+      {"Notificações", SettingsSection::notifications, ""},
+      {"Aparência", SettingsSection::appearance, "Tema atual"},
+      {"Acessibilidade", SettingsSection::accessibility, ""},
+      {"Voz e vídeo", SettingsSection::voice, ""},
+      {"Idioma", SettingsSection::language, "Idioma do sistema"},
+      {"Plugins", SettingsSection::plugins, ""},
+      {"Sobre", SettingsSection::about, ""},
+      {"Perfil", SettingsSection::profile, "Identidade"},
+  };
+  Screen screen(still());
+  screen.send({MessageTag::open_settings, {}});
+  for (const Case& c : cases) {
+    ASSERT_TRUE(screen.h.click_text(c.tile)) << c.tile;
+    EXPECT_EQ(screen.state().settings_section, std::optional(static_cast<std::uint8_t>(c.section))) << c.tile;
+    if (*c.shown) EXPECT_TRUE(screen.h.find_text(c.shown)) << c.tile;
+  }
+}
+
+TEST(SettingsScreen, SearchKeepsTheMatchingTilesAndTheCurrentOne) {
+  Screen screen(still());
+  open_at(screen, SettingsSection::profile);
+  ASSERT_TRUE(screen.h.click_id("settings-search"));
+  screen.h.type_text("IDIOMA");
+  EXPECT_EQ(screen.state().settings_search, "IDIOMA");
+  EXPECT_TRUE(screen.h.find_text("Idioma"));
+  EXPECT_TRUE(screen.h.find_text("Perfil")) << "the open section stays";
+  EXPECT_FALSE(screen.h.find_text("Privacidade"));
+  EXPECT_FALSE(screen.h.find_text("Aparência"));
+}
+
+TEST(SettingsScreen, QuickTogglesSendTheirChanges) {
+  Screen screen(still());
+  open_at(screen, SettingsSection::profile);
+  const auto card = screen.h.find_id("settings-user-card");
+  const auto row = screen.h.find_text("Não perturbe");
+  ASSERT_TRUE(card && row);
+  screen.h.click({card->x + card->width - 36, row->y + row->height / 2});
+  screen.h.frame();
+  EXPECT_EQ(screen.state().own_status, OwnStatus::do_not_disturb);
+  EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::set_status, std::uint8_t{2}}}));
+}
+
+TEST(ProfileEditor, TheUnsavedBarFollowsTheEditsAndUndoes) {
+  Screen screen(still());
+  open_at(screen, SettingsSection::profile);
+  EXPECT_FALSE(screen.h.find_text("Você tem alterações não salvas."));
+  ASSERT_TRUE(screen.h.click_id("profile-name"));
+  screen.h.type_text("X");
+  EXPECT_TRUE(screen.h.find_text("Você tem alterações não salvas."));
+  ASSERT_TRUE(screen.h.click_text("Desfazer"));
+  EXPECT_EQ(screen.state().display_name_input, screen.state().own_user.display_name);
+  EXPECT_FALSE(screen.h.find_text("Você tem alterações não salvas."));
+}
+
+TEST(PrivacySection, SwitchesSendTheirChangesAndTheBlockedListOpens) {
+  Sample sm = sample();
+  sm.state.blocked_users = {user(7, "Caio Prado")};
+  Screen screen(still(sm.state));
+  open_at(screen, SettingsSection::privacy);
+  ASSERT_TRUE(click_switch_of(screen, "Só amigos falam comigo",
+                              "Desligado: quem divide um servidor com você também pode chamar. Ligado: só amigos abrem "
+                              "conversa, mandam mensagem e ligam."));
+  EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::set_friends_only_dms, true}}));
+
+  ASSERT_TRUE(screen.h.click_text("Pessoas bloqueadas"));
+  ASSERT_TRUE(screen.h.find_text("Desbloquear"));
+  ASSERT_TRUE(screen.h.click_text("Desbloquear"));
+  EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::unblock, id(7)}}));
+  screen.key(escape);
+  EXPECT_FALSE(screen.state().blocked_list_open);
+  EXPECT_TRUE(screen.state().settings_section) << "Escape closes the list, not the settings";
+}
+
+TEST(LanguageSection, ChoosingALanguageRedrawsEveryTextAtOnce) {
+  Screen screen(still());
+  open_at(screen, SettingsSection::language);
+  ASSERT_TRUE(screen.h.click_text("English"));
+  EXPECT_TRUE(screen.h.find_text("Settings"));
+  EXPECT_FALSE(screen.h.find_text("Configurações"));
+  screen.send({MessageTag::language, std::uint8_t{0}});
+  EXPECT_TRUE(screen.h.find_text("Configurações"));
+}
+
+// Opens the account with the password dialog.
+void open_password_dialog(Screen& screen) {
+  open_at(screen, SettingsSection::account);
+  EXPECT_TRUE(screen.h.click_text("Alterar"));
+}
+
+TEST(PasswordDialog, RefusesWhatTheChecksRefuseAndSendsAGoodChange) {
+  Screen screen(still());
+  open_password_dialog(screen);
+  ASSERT_TRUE(screen.h.find_text("Repita a nova senha"));
+  ASSERT_TRUE(screen.h.click_id("current-password"));
+  screen.key(tk::Key::named(tk::Named::Enter));
+  EXPECT_TRUE(screen.h.find_text("Digite a senha atual."));
+  EXPECT_TRUE(screen.actions().empty());
+
+  ASSERT_TRUE(screen.h.click_id("current-password"));
+  screen.h.type_text("velha-senha-1");
+  ASSERT_TRUE(screen.h.click_id("new-password"));
+  screen.h.type_text("abcdefghij");
+  EXPECT_TRUE(screen.h.find_text("Fraca. Uma frase longa é mais forte."));
+  ASSERT_TRUE(screen.h.click_id("repeat-password"));
+  screen.h.type_text("abcdefghiX");
+  EXPECT_TRUE(screen.h.find_text("A confirmação não bate com a nova senha."));
+  EXPECT_FALSE(screen.h.find_text("abcdefghiX")) << "the typed password stays masked";
+
+  screen.h.press_key(tk::Key::named(tk::Named::Backspace));
+  screen.h.type_text("j");
+  EXPECT_TRUE(screen.h.find_text("As duas senhas são iguais."));
+  screen.key(tk::Key::named(tk::Named::Enter));
+  EXPECT_EQ(screen.actions(),
+            (std::vector<ChatAction>{{ActionTag::change_password, PasswordChange{"velha-senha-1", "abcdefghij"}}}));
+  EXPECT_TRUE(screen.h.find_text("Alterando…"));
+}
+
+TEST(PasswordDialog, ClosingTheSettingsForgetsTheTypedPasswords) {
+  Screen screen(still());
+  open_password_dialog(screen);
+  ASSERT_TRUE(screen.h.click_id("current-password"));
+  screen.h.type_text("segredo-atual");
+  screen.send({MessageTag::close_settings, {}});
+  const AccountDialogs& d = screen.state().account_dialogs;
+  EXPECT_TRUE(d.current_password.empty() && d.new_password.empty() && d.repeat_password.empty());
+  EXPECT_FALSE(d.password_open);
+}
+
+TEST(AccountDialogs, DrawOnlyOverTheSettingsAndOneAtATime) {
+  Sample sm = sample();
+  sm.state.account_dialogs.delete_open = true;
+  sm.state.account_dialogs.export_details_open = true;
+  sm.state.layer_animations.motion_allowed = false;
+  Screen screen(sm.state);
+  EXPECT_FALSE(screen.h.find_text("Excluir conta")) << "the settings are closed";
+  screen.send(section(SettingsSection::account));
+  EXPECT_TRUE(screen.h.find_text("Isso não dá para desfazer. Se quiser só um tempo longe, saia da conta ou silencie as "
+                                 "notificações."));
+  EXPECT_FALSE(screen.h.find_text("Baixar seus dados")) << "the delete dialog comes first";
+  EXPECT_TRUE(screen.h.find_text("O servidor Clube do Livro ainda é seu. Transfira ou apague o servidor antes."))
+      << "the user owns the first server";
+}
+
+TEST(UsernameDialog, TicksTheRulesAndNeedsThePassword) {
+  Screen screen(still());
+  open_at(screen, SettingsSection::account);
+  ASSERT_TRUE(screen.h.click_text("Trocar"));
+  ASSERT_TRUE(screen.h.find_text("Trocar nome de usuário"));
+  ASSERT_TRUE(screen.h.click_id("username-input"));
+  screen.h.type_text("@Ab");
+  EXPECT_EQ(screen.state().username_form->field.value, "ab");
+  EXPECT_TRUE(screen.h.find_text("Use de 3 a 20 caracteres."));
+  screen.h.type_text("c");
+  auto actions = screen.actions();
+  EXPECT_TRUE(has_action(actions, ActionTag::check_username_later));
+  EXPECT_TRUE(screen.h.find_text("Trocar para @abc"));
+  screen.key(escape);
+  EXPECT_FALSE(screen.state().username_form);
+}
+
+TEST(AppearancePage, AppliesAStoreThemeAndGoesBackToTheDefaultThroughTheConfirmation) {
+  Sample sm = sample();
+  records::StoreTheme theme;
+  theme.id = id(90);
+  theme.name = "Caju Maduro";
+  theme.author_name = "Lia";
+  theme.package_sha256 = std::string(64, 'a');
+  sm.state.theme_store.themes = {theme};
+  Screen screen(still(sm.state));
+  open_at(screen, SettingsSection::appearance);
+  ASSERT_TRUE(screen.h.find_text("Caju Maduro"));
+  EXPECT_TRUE(screen.h.find_text("Escuro do Tegul"));
+  EXPECT_FALSE(screen.h.find_text("Voltar ao padrão"));
+  ASSERT_TRUE(screen.h.click_text("Usar"));
+  EXPECT_TRUE(has_action(screen.actions(), ActionTag::theme_store));
+  EXPECT_TRUE(screen.h.find_text("Baixando…"));
+
+  // The package arrived and the theme is in force.
+  screen.state().theme_store.download.reset();
+  screen.state().look.pending_pick = PendingPick::none;
+  screen.state().prefs.look.theme = settings::SavedTheme{theme.package_sha256, "Caju Maduro", "Lia", std::nullopt, false};
+  screen.send({MessageTag::idle_12, {}});
+  EXPECT_TRUE(screen.h.find_text("Em uso"));
+  EXPECT_TRUE(screen.h.find_text("Da loja"));
+  ASSERT_TRUE(screen.h.click_text("Voltar ao padrão"));
+  ASSERT_TRUE(screen.state().look.reset_confirm);
+  ASSERT_TRUE(screen.h.find_text("Voltar ao padrão?"));
+}
+
+TEST(AppearancePage, TheOwnBackgroundIsFittedAndRemovedFromItsCard) {
+  ChatState state = still();
+  settings::SavedBackground background;
+  background.hash = std::string(64, 'c');
+  background.bytes = 1'300'000;
+  background.opacity = 0.7f;  // beyond what the slider reaches
+  state.prefs.look.background = background;
+  Screen screen(std::move(state));
+  open_at(screen, SettingsSection::appearance);
+  EXPECT_TRUE(screen.h.find_text("Imagem parada · 1,3 de 4 MiB"));
+  EXPECT_TRUE(screen.h.find_text("50%")) << "the opacity shown within its range";
+  EXPECT_TRUE(screen.h.find_text("Voltar ao padrão")) << "an own background is saved";
+  ASSERT_TRUE(screen.h.click_text("Ajustar"));
+  EXPECT_EQ(screen.state().prefs.look.background->fit, settings::BackgroundFit::contain);
+  // The buttons sit under the controls, below the first screenful.
+  const auto page = screen.h.find_id("settings-scroll");
+  ASSERT_TRUE(page);
+  screen.h.scroll(page->center(), {tk::ScrollDelta::Unit::Pixels, 0, -300});
+  screen.h.frame();
+  ASSERT_TRUE(screen.h.click_text("Remover fundo"));
+  EXPECT_FALSE(screen.state().prefs.look.background);
+  EXPECT_TRUE(screen.h.find_text("Escolher do computador"));
+}
+
+TEST(LicencesList, OpensFromAboutAndSearchesAsTyped) {
+  Screen screen(still());
+  open_at(screen, SettingsSection::about);
+  ASSERT_TRUE(screen.h.click_text("Licenças de código aberto"));
+  ASSERT_TRUE(screen.state().licences_filter);
+  EXPECT_TRUE(screen.h.find_text("Instrument Sans"));
+  EXPECT_TRUE(screen.h.find_text("Qt"));
+  ASSERT_TRUE(screen.h.click_id("licences-search"));
+  screen.h.type_text(" OFL");
+  EXPECT_TRUE(screen.h.find_text("Bricolage Grotesque"));
+  EXPECT_FALSE(screen.h.find_text("Qt"));
+  ASSERT_TRUE(screen.h.click_text("Instrument Sans"));
+  const auto actions = screen.actions();
+  EXPECT_TRUE(has_action(actions, ActionTag::open_url)) << "the home page opens in the browser";
+  screen.key(escape);
+  EXPECT_FALSE(screen.state().licences_filter);
+  EXPECT_TRUE(screen.state().settings_section);
+}
+
+// Every section in both palettes, the appearance page with a store theme in
+// use, the longest sections in Russian and Japanese, and the user menu.
+TEST(SettingsPictures, EverySectionInBothPalettesAndTheLongestInRussianAndJapanese) {
+  Sample sm = sample();
+  records::StoreTheme theme;
+  theme.id = id(90);
+  theme.name = "Caju Maduro";
+  theme.author_name = "Lia";
+  theme.has_background = true;
+  theme.package_sha256 = std::string(64, 'a');
+  records::StoreTheme official = theme;
+  official.id = id(91);
+  official.name = "Noite de São João";
+  official.official = true;
+  official.package_sha256 = std::string(64, 'b');
+  sm.state.theme_store.themes = {theme, official};
+  sm.state.prefs.look.theme = settings::SavedTheme{theme.package_sha256, "Caju Maduro", "Lia", std::nullopt, true};
+  sm.state.blocked_users = {user(7, "Caio Prado")};
+  sm.state.layer_animations.motion_allowed = false;
+  sm.state.display_name_input = sm.state.own_user.display_name;
+  constexpr std::array<const char*, 13> names{"profile", "account", "privacy", "devices", "notifications",
+                                              "appearance", "accessibility", "voice", "overlay", "language",
+                                              "system", "plugins", "about"};
+  for (std::uint8_t palette : {0, 1}) {
+    views::testing::set_appearance(palette);
+    for (std::uint8_t i = 0; i < names.size(); ++i) {
+      Screen screen(sm.state);
+      open_at(screen, static_cast<SettingsSection>(i));
+      EXPECT_TRUE(views::testing::save_png(screen.h, std::string("settings_") + names[i] + (palette ? "_light" : "_dark")))
+          << names[i];
+    }
+  }
+  views::testing::set_appearance(0);
+  for (auto [language, suffix] : {std::pair{settings::Language::ru, "ru"}, std::pair{settings::Language::ja, "ja"}}) {
+    i18n::set_current_language(language);
+    for (SettingsSection longest : {SettingsSection::appearance, SettingsSection::voice, SettingsSection::accessibility}) {
+      Screen screen(sm.state);
+      open_at(screen, longest);
+      EXPECT_TRUE(views::testing::save_png(
+          screen.h, std::string("settings_") + names[static_cast<std::uint8_t>(longest)] + "_" + suffix));
+    }
+    Screen menu(sm.state);
+    menu.send({MessageTag::toggle_user_menu, {}});
+    EXPECT_TRUE(views::testing::save_png(menu.h, std::string("user_menu_") + suffix));
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+  Screen menu(sm.state);
+  menu.send({MessageTag::toggle_user_menu, {}});
+  EXPECT_TRUE(views::testing::save_png(menu.h, "user_menu"));
+  Screen dialog(still());
+  open_password_dialog(dialog);
+  EXPECT_TRUE(views::testing::save_png(dialog.h, "settings_password_dialog"));
+}
+
+}  // namespace
+}  // namespace tegul::chat::views
