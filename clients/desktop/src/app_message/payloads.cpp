@@ -33,7 +33,10 @@ std::vector<chat::InstalledPlugin> chat_plugin_summaries(const std::vector<plugi
   for (const auto& p : installed) {
     std::optional<std::uint64_t> fit;
     if (p.manifest.hooks.fit_to_limit) fit = p.manifest.hooks.fit_to_limit->max_input_chars;
-    out.push_back({p.manifest.id, p.manifest.name, p.enabled, fit});
+    chat::InstalledPlugin summary{p.manifest.id, p.manifest.name, p.enabled, fit, {}, {}};
+    for (const auto& a : p.manifest.hooks.compose_actions) summary.compose_actions.push_back({a.id, a.label});
+    for (const auto& a : p.manifest.hooks.message_actions) summary.message_actions.push_back({a.id, a.label});
+    out.push_back(std::move(summary));
   }
   return out;
 }

@@ -76,4 +76,11 @@ tk::ButtonStyle suggestion_chip_style(const Theme& theme, ButtonStatus status) {
   return button(engaged(status) ? Fill(accent.with_alpha(0.16f)) : std::nullopt, accent, edge(accent, 1.5f, 8));
 }
 
+tk::ButtonStyleFn hover_action_button_style(bool selected) {
+  return [selected](const Theme& theme, ButtonStatus status) {
+    const PaletteColors c = colors_of(theme);
+    return button(selected || engaged(status) ? c.surface_hi() : c.surface(), c.text(), edge(c.border(), 1, 10));
+  };
+}
+
 }  // namespace tegul::ui

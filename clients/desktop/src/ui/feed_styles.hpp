@@ -33,5 +33,8 @@ tk::ButtonStyleFn composer_glyph_button_style(bool active);
 // A suggested first message: the accent's text on a 1.5 px accent line,
 // the accent at 0.16 under the pointer; corners 8.
 tk::ButtonStyle suggestion_chip_style(const tk::Theme& theme, tk::ButtonStatus status);
+// A button of a row's hover bar: `surface`, `surface_hi` under the pointer
+// or while selected; content in `text`; a 1 px line in `border`; corners 10.
+tk::ButtonStyleFn hover_action_button_style(bool selected);
 
 }  // namespace tegul::ui

@@ -480,12 +480,20 @@ struct ActivityEntry {
 };
 inline constexpr std::size_t activity_limit = 50;
 
+// An action a plug-in offers in the composer or in the message menu.
+struct PluginButton {
+  std::string id;  // handed back to the plug-in when it runs
+  std::string label;
+  friend bool operator==(const PluginButton&, const PluginButton&) = default;
+};
 // An installed plug-in as the chat screen needs it.
 struct InstalledPlugin {
   std::string id;
   std::string name;
   bool enabled = false;
   std::optional<std::uint64_t> max_message_chars;  // its fit-to-limit entry point's maximum
+  std::vector<PluginButton> compose_actions;
+  std::vector<PluginButton> message_actions;
 };
 struct PluginAnswer {
   std::string plugin_name;
