@@ -12,6 +12,8 @@
 #include "screens/chat/text.hpp"
 #include "screens/chat/feed/typing.hpp"
 #include "screens/chat/views/composer/composer.hpp"
+#include "screens/chat/views/conversation/bars.hpp"
+#include "screens/chat/views/conversation/home.hpp"
 #include "screens/chat/views/feed/feed.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
@@ -192,17 +194,22 @@ Element middle_content(const ChatState& s) {
 }  // namespace
 
 Element conversation_view(const ChatState& s, float, bool full) {
+  if (s.home_selected && !s.open_conversation) return home_welcome_view(s);
   tk::Column<ChatMessage> column;
   column.width(Length::fill()).height(Length::fill());
   if (full) {
     column.push(header_strip(s));
     column.push(ui::hairline_divider<ChatMessage>());
   }
+  if (auto find = find_bar_view(s)) column.push(std::move(*find));
   if (s.reconnect) column.push(connection_banner(*s.reconnect));
-  Element middle = tk::column<ChatMessage>({tk::container(middle_content(s)).width(Length::fill()).height(Length::fill()),
-                                            typing_line(s)})
-                       .width(Length::fill())
-                       .height(Length::fill());
+  if (auto pinned = pinned_bar_view(s)) column.push(std::move(*pinned));
+  tk::Column<ChatMessage> middle_column;
+  middle_column.width(Length::fill()).height(Length::fill());
+  middle_column.push(tk::container(middle_content(s)).width(Length::fill()).height(Length::fill()));
+  if (auto notice = channel_move_notice_view(s)) middle_column.push(std::move(*notice));
+  middle_column.push(typing_line(s));
+  Element middle = middle_column;
   if (!s.picker_open) {
     if (const auto candidates = mention_suggestions(s); !candidates.empty()) {
       Element popup = tk::container(mention_suggestions_view(candidates))

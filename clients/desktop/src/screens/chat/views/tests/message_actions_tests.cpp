@@ -62,10 +62,9 @@ TEST(HoverBar, OffersTheActionsOfTheHoveredMessage) {
   };
   for (const Case c : {Case{bruno_message, false}, Case{own_message, true}}) {
     Sample sm = short_conversation();
-    auto h = pane(sm);
-    EXPECT_FALSE(h.find_id("hover-bar"));
+    EXPECT_FALSE(pane(sm).find_id("hover-bar"));
     sm.state.hovered_message = c.message;
-    h.frame();
+    auto h = pane(sm);
     const auto bar = h.find_id("hover-bar"), text = h.find_text(message_of(sm, c.message).content);
     ASSERT_TRUE(bar && text) << c.message;
     EXPECT_LT(std::abs(bar->y - (text->y - 20)), 24) << "the bar sits at the top of its row";
@@ -89,9 +88,8 @@ TEST(HoverBar, OffersTheActionsOfTheHoveredMessage) {
 
 TEST(HoverBar, QuickReactionsAreFireThenLike) {
   Sample sm = short_conversation();
-  auto h = pane(sm);
   sm.state.hovered_message = bruno_message;
-  h.frame();
+  auto h = pane(sm);
   published(h);
   for (const char* key : {"fire", "like"}) {
     ASSERT_TRUE(h.click_id(std::string("hover-") + key));
