@@ -87,17 +87,6 @@ tk::ContainerStyle find_box_style(const Theme& theme, tk::ContainerStatus) {
   return box(colors_of(theme).bg_app(), edge(accent_of(theme), 1, 14));
 }
 
-tk::ButtonStyle conversation_icon_button_style(const Theme& theme, ButtonStatus status) {
-  const PaletteColors c = colors_of(theme);
-  const bool lit = engaged(status);
-  return button(lit ? Fill(c.surface_hi()) : std::nullopt, lit ? c.text() : c.text_muted(), corners(7));
-}
-
-tk::ButtonStyle pinned_bar_button_style(const Theme& theme, ButtonStatus status) {
-  const PaletteColors c = colors_of(theme);
-  return button(engaged(status) ? c.hover() : c.bg_app(), c.text(), corners(0));
-}
-
 tk::ButtonStyle move_undo_button_style(const Theme& theme, ButtonStatus status) {
   const PaletteColors c = colors_of(theme);
   return button(std::nullopt, engaged(status) ? rgb(0xffb894) : c.accent_soft(), corners(0));

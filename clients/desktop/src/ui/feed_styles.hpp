@@ -38,11 +38,6 @@ tk::ButtonStyle suggestion_chip_style(const tk::Theme& theme, tk::ButtonStatus s
 tk::ButtonStyleFn hover_action_button_style(bool selected);
 // The find bar's box: `bg_app` on a 1 px accent line, corners 14.
 tk::ContainerStyle find_box_style(const tk::Theme& theme, tk::ContainerStatus status);
-// A glyph button of the pane's bars: no background and `text_muted`;
-// `surface_hi` and `text` under the pointer; corners 7.
-tk::ButtonStyle conversation_icon_button_style(const tk::Theme& theme, tk::ButtonStatus status);
-// The pinned message bar: `bg_app`, `hover` under the pointer, square.
-tk::ButtonStyle pinned_bar_button_style(const tk::Theme& theme, tk::ButtonStatus status);
 // The undo of the channel-move notice: `accent_soft`, a lighter orange
 // under the pointer, no background.
 tk::ButtonStyle move_undo_button_style(const tk::Theme& theme, tk::ButtonStatus status);

@@ -18,6 +18,8 @@
 #include "ui/dialog_styles.hpp"
 #include "ui/dividers.hpp"
 #include "ui/feed_styles.hpp"
+#include "ui/more_button_styles.hpp"
+#include "ui/row_button_styles.hpp"
 #include "ui/text_styles.hpp"
 
 namespace tegul::chat::views {
@@ -53,7 +55,7 @@ Element conversation_icon_button(const char* id, char32_t glyph, std::optional<C
                     .width(Length::fixed(icon_button_side))
                     .height(Length::fixed(icon_button_side))
                     .padding(0)
-                    .style(&ui::conversation_icon_button_style);
+                    .style(ui::ghost_icon_button_style(false));
   if (press) button.on_press(std::move(*press));
   return button;
 }
@@ -152,7 +154,7 @@ std::optional<Element> pinned_bar_view(const ChatState& s) {
   return tk::container(Element(tk::button(std::move(row))
                                    .width(Length::fill())
                                    .padding({8, 18})
-                                   .style(&ui::pinned_bar_button_style)
+                                   .style(&ui::row_button_style)
                                    .on_press(message(MessageTag::toggle_pins))))
       .id("pinned-bar")
       .width(Length::fill());
@@ -184,7 +186,7 @@ std::optional<Element> channel_move_notice_view(const ChatState& s) {
                .width(Length::fixed(move_close_side))
                .height(Length::fixed(move_close_side))
                .padding(0)
-               .style(&ui::conversation_icon_button_style)
+               .style(ui::ghost_icon_button_style(false))
                .on_press(message(MessageTag::channel_menu_action, dismiss))})
           .spacing(10)
           .align_items(Alignment::Center);

@@ -10,6 +10,7 @@
 #include "screens/chat/labels.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/text.hpp"
+#include "screens/chat/views/dialogs/report.hpp"
 #include "screens/chat/views/root/layout.hpp"
 #include "screens/chat/views/root/overlays.hpp"
 #include "settings/display.hpp"
@@ -104,7 +105,7 @@ constexpr std::array<OverlaySlot, 22> overlay_slots{{
     {leave_server_confirmation_overlay, true},
     {nullptr /* account_dialogs_overlay */, true},
     {nullptr /* add_friend_dialog_overlay */, true},
-    {nullptr /* forward_dialog_overlay */, true},
+    {forward_dialog_overlay, true},
     {delete_message_confirmation_overlay, true},
     {role_and_session_confirmation_overlay, true},
     {nullptr /* incoming_call_banner_overlay */, false},
@@ -193,7 +194,12 @@ void write_display_values(const ChatState& s, bool background) {
 
 // The panels, dialogs and editors are drawn here as their views join the
 // chat screen; until then a layer shows nothing and blocks nothing.
-std::optional<Element> chat_layer_view(const ChatState&, LayerKind) { return std::nullopt; }
+std::optional<Element> chat_layer_view(const ChatState& s, LayerKind kind) {
+  switch (kind) {
+    case LayerKind::report_dialog: return report_dialog_view(s);
+    default: return std::nullopt;
+  }
+}
 
 Element chat_view(const ChatState& s, float width, float height) {
   const std::optional<themes::ImageHandle> picture = background_picture(s);
