@@ -87,6 +87,14 @@ tk::ContainerStyle find_box_style(const Theme& theme, tk::ContainerStatus) {
   return box(colors_of(theme).bg_app(), edge(accent_of(theme), 1, 14));
 }
 
+tk::ButtonStyleFn picker_tab_button_style(bool selected) {
+  return [selected](const Theme& theme, ButtonStatus status) {
+    const PaletteColors c = colors_of(theme);
+    if (selected) return button(c.selected_row(), c.accent_soft(), edge(c.selected_edge(), 1, 13));
+    return button(engaged(status) ? Fill(c.surface()) : std::nullopt, c.text_muted(), edge(c.border(), 1, 13));
+  };
+}
+
 tk::ButtonStyle move_undo_button_style(const Theme& theme, ButtonStatus status) {
   const PaletteColors c = colors_of(theme);
   return button(std::nullopt, engaged(status) ? rgb(0xffb894) : c.accent_soft(), corners(0));

@@ -38,6 +38,10 @@ tk::ButtonStyle suggestion_chip_style(const tk::Theme& theme, tk::ButtonStatus s
 tk::ButtonStyleFn hover_action_button_style(bool selected);
 // The find bar's box: `bg_app` on a 1 px accent line, corners 14.
 tk::ContainerStyle find_box_style(const tk::Theme& theme, tk::ContainerStatus status);
+// A tab of the picker: `selected_row` on a `selected_edge` line with the
+// text in `accent_soft` while selected; else `text_muted` on a `border`
+// line, `surface` under the pointer; corners 13.
+tk::ButtonStyleFn picker_tab_button_style(bool selected);
 // The undo of the channel-move notice: `accent_soft`, a lighter orange
 // under the pointer, no background.
 tk::ButtonStyle move_undo_button_style(const tk::Theme& theme, tk::ButtonStatus status);

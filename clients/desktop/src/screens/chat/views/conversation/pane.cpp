@@ -12,6 +12,7 @@
 #include "screens/chat/text.hpp"
 #include "screens/chat/feed/typing.hpp"
 #include "screens/chat/views/composer/composer.hpp"
+#include "screens/chat/views/composer/picker.hpp"
 #include "screens/chat/views/conversation/bars.hpp"
 #include "screens/chat/views/conversation/home.hpp"
 #include "screens/chat/views/feed/feed.hpp"
@@ -193,7 +194,7 @@ Element middle_content(const ChatState& s) {
 
 }  // namespace
 
-Element conversation_view(const ChatState& s, float, bool full) {
+Element conversation_view(const ChatState& s, float width, bool full) {
   if (s.home_selected && !s.open_conversation) return home_welcome_view(s);
   tk::Column<ChatMessage> column;
   column.width(Length::fill()).height(Length::fill());
@@ -210,6 +211,10 @@ Element conversation_view(const ChatState& s, float, bool full) {
   if (auto notice = channel_move_notice_view(s)) middle_column.push(std::move(*notice));
   middle_column.push(typing_line(s));
   Element middle = middle_column;
+  if (auto picker = picker_view(s, width - 200)) {
+    Element popup = tk::container(std::move(*picker)).width(Length::fill()).height(Length::fill()).align_y(Alignment::End);
+    middle = tk::stack<ChatMessage>({std::move(middle), std::move(popup)}).width(Length::fill()).height(Length::fill());
+  }
   if (!s.picker_open) {
     if (const auto candidates = mention_suggestions(s); !candidates.empty()) {
       Element popup = tk::container(mention_suggestions_view(candidates))
