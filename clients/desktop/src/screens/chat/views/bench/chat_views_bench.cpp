@@ -11,7 +11,13 @@
 //              uncovered): the reference the other cases are compared with;
 //   scrolling  a wheel turn of 240 px towards older messages, then a frame;
 //   arrival    another person's message stored in the open conversation
-//              (update + redraw).
+//              (update + redraw);
+//   menu       the newest message's menu opening (it is closed again,
+//              untimed, between frames);
+//   picker     the emoji picker opening for the composer, the same way;
+//   search     one keystroke in the picker's search over the whole emoji
+//              catalogue ("c" and "ca" in turn);
+//   pick-scroll the picker's grid scrolled by a row of 38 px and back.
 // What the views publish goes through the chat screen's own update, as in
 // the program (the actions it asks for, network and storage, are dropped).
 // The cases take turns in rounds, so that a change in the machine's load
@@ -218,10 +224,20 @@ struct Bench {
     if (s == tk::Status::Ignored) direction = -direction;
   }
 
+  void send(ChatMessage m) { runtime->deliver(std::any(std::move(m))); }
+  chat::MessageId newest() const {
+    const chat::ChatState& s = sample.state;
+    return std::prev(s.messages.at(*s.open_conversation).end())->first;
+  }
+  static ChatMessage picker(chat::PickerMessage p) { return ChatMessage{chat::MessageTag::picker, std::move(p)}; }
+
   // Runs `step` (which delivers or dispatches) and then `finish` (which
-  // draws the frame), `frames_per_round` times, adding to `f`.
-  void measure(Figures& f, const std::function<void()>& step, const std::function<void()>& finish) {
+  // draws the frame), `frames_per_round` times, adding to `f`; `prepare`,
+  // when given, runs untimed before each step.
+  void measure(Figures& f, const std::function<void()>& step, const std::function<void()>& finish,
+               const std::function<void()>& prepare = {}) {
     for (int i = 0; i < frames_per_round; ++i) {
+      if (prepare) prepare();
       clock.advance(std::chrono::milliseconds(16));
       meter = {};
       const auto start = Clock::now();
@@ -270,11 +286,61 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
       b.runtime->redraw(b.id);
       b.measure(arrival, [&] { b.tick(true); }, redraw);
     }
+    // The message actions and the picker, at 1,000 messages.
+    Figures menu, picker, search, picker_scroll;
+    if (count == 1000) {
+      b.sample.state.layer_animations.motion_allowed = false;  // each opens at once
+      chat::PickerMessage open;
+      open.kind = chat::PickerMessage::Kind::open;
+      chat::PickerMessage close;
+      close.kind = chat::PickerMessage::Kind::close;
+      int keystroke = 0;
+      float offset = 0;
+      for (int round = 0; round < rounds; ++round) {
+        b.measure(menu, [&] { b.send({chat::MessageTag::toggle_message_menu, b.newest()}); }, redraw,
+                  [&] {
+                    b.send({chat::MessageTag::close_message_menu, {}});
+                    redraw();
+                  });
+        b.measure(picker, [&] { b.send(Bench::picker(open)); }, redraw, [&] {
+          b.send(Bench::picker(close));
+          redraw();
+        });
+        b.send(Bench::picker(open));
+        redraw();
+        b.measure(search, [&] {
+          chat::PickerMessage p;
+          p.kind = chat::PickerMessage::Kind::search;
+          p.text = ++keystroke % 2 ? "c" : "ca";
+          b.send(Bench::picker(p));
+        }, redraw);
+        chat::PickerMessage group;
+        group.kind = chat::PickerMessage::Kind::category;
+        group.category = 0;
+        b.send(Bench::picker(group));
+        redraw();
+        b.measure(picker_scroll, [&] {
+          chat::PickerMessage p;
+          p.kind = chat::PickerMessage::Kind::scroll;
+          offset = offset > 0 ? 0 : 38;
+          p.offset = offset;
+          b.send(Bench::picker(p));
+        }, redraw);
+        b.send(Bench::picker(close));
+        redraw();
+      }
+    }
     const double reference = median(repaint.total);
     print("idle", count, idle, reference);
     print("repaint", count, repaint, reference);
     print("scrolling", count, scrolling, reference);
     print("arrival", count, arrival, reference);
+    if (count == 1000) {
+      print("menu", count, menu, reference);
+      print("picker", count, picker, reference);
+      print("search", count, search, reference);
+      print("pick-scroll", count, picker_scroll, reference);
+    }
   }
 }
 

@@ -122,6 +122,14 @@ UserProfile shown_profile(const ChatState& s, const UserProfile& author) {
   return author;
 }
 
+bool may_pin_in_open_conversation(const ChatState& s) {
+  if (!s.open_conversation) return false;
+  const Channel* c = find_channel_by_id(s, *s.open_conversation);
+  if (!c) return false;
+  return !c->guild_id ||
+         (s.selected_server && is_guild_owner(s, *s.selected_server, records::role_permission::moderate_messages));
+}
+
 MessageMenuModel message_menu_model(const ChatState& s, const Message& m) {
   MessageMenuModel menu;
   const LayerAnimation& motion = s.layer_animations.standalone;
@@ -131,9 +139,7 @@ MessageMenuModel message_menu_model(const ChatState& s, const Message& m) {
   const bool moderator =
       s.selected_server && is_guild_owner(s, *s.selected_server, records::role_permission::moderate_messages);
   menu.seen_by = own && private_conversation(s, m.channel_id) && (!s.own_profile || s.own_profile->read_receipts);
-  if (s.open_conversation) {
-    if (const Channel* c = find_channel_by_id(s, *s.open_conversation)) menu.pin = !c->guild_id || moderator;
-  }
+  menu.pin = may_pin_in_open_conversation(s);
   menu.remove = own || moderator;
   for (const InstalledPlugin& p : s.installed_plugins) {
     if (!p.enabled) continue;

@@ -110,6 +110,10 @@ struct FeedRowModel {
 };
 
 RowLook row_look(const ChatState& state);
+// Whether the user may pin and unpin in the open conversation: always in a
+// direct or group conversation, in a server channel as the selected
+// server's owner or with the right to moderate messages there.
+bool may_pin_in_open_conversation(const ChatState& state);
 // The menu of a message of the open conversation as it stands now.
 MessageMenuModel message_menu_model(const ChatState& state, const Message& message);
 // The author as the selected server shows them: its nickname and picture there.

@@ -10,6 +10,7 @@
 #include "screens/chat/labels.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/text.hpp"
+#include "screens/chat/views/conversation/pins_panel.hpp"
 #include "screens/chat/views/dialogs/report.hpp"
 #include "screens/chat/views/root/layout.hpp"
 #include "screens/chat/views/root/overlays.hpp"
@@ -196,6 +197,7 @@ void write_display_values(const ChatState& s, bool background) {
 // chat screen; until then a layer shows nothing and blocks nothing.
 std::optional<Element> chat_layer_view(const ChatState& s, LayerKind kind) {
   switch (kind) {
+    case LayerKind::pins: return pinned_panel_view(s);
     case LayerKind::report_dialog: return report_dialog_view(s);
     default: return std::nullopt;
   }

@@ -190,6 +190,37 @@ TEST(HomeWelcome, OffersTheFirstSteps) {
   EXPECT_TRUE(pane(sm).find_text("Boas-vindas ao Tegul, " + s.own_user.display_name));
 }
 
+// The panel lists the stored pins; each entry jumps to its message, and
+// those who may unpin see "Desafixar".
+TEST(PinsPanel, ListsThePinsAndJumpsToThem) {
+  Sample sm = sample();
+  add_conversation(sm);
+  sm.state.layer_animations.motion_allowed = false;
+  Screen screen(sm.state);
+  ChatState& s = screen.state();
+  s.pins_open = true;
+  screen.send(message(MessageTag::idle_12));
+  ASSERT_TRUE(screen.h.find_id("pins-panel"));
+  EXPECT_TRUE(screen.h.find_text("Carregando…"));
+
+  Message long_one = tree_of(sm).at(first_id + 20);
+  long_one.content = std::string(170, 'x');
+  s.pins[*s.open_conversation] = {tree_of(sm).at(first_id + 38), long_one};
+  screen.send(message(MessageTag::idle_12));
+  EXPECT_TRUE(screen.h.find_text(std::string(160, 'x'))) << "cut at 160 characters";
+  EXPECT_TRUE(screen.h.find_text("Desafixar")) << "the owner of the server may unpin";
+  ASSERT_TRUE(screen.h.click_text(std::string(160, 'x')));
+  screen.h.frame();
+  EXPECT_EQ(s.scroll_target, first_id + 20);
+
+  for (Guild& g : s.servers) g.owner_id = Id{};
+  screen.send(message(MessageTag::idle_12));
+  EXPECT_FALSE(screen.h.find_text("Desafixar"));
+  s.pins[*s.open_conversation].clear();
+  screen.send(message(MessageTag::idle_12));
+  EXPECT_TRUE(screen.h.find_text("Nenhuma mensagem fixada ainda."));
+}
+
 // For people to look at: the find bar and the pinned bar over a feed, and
 // the home welcome, in both palettes.
 TEST(PaneBars, Pictures) {
