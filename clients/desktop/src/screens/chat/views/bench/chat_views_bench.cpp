@@ -306,8 +306,7 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
           b.send(Bench::picker(close));
           redraw();
         });
-        b.send(Bench::picker(open));
-        redraw();
+        // Left open by the last opening.
         b.measure(search, [&] {
           chat::PickerMessage p;
           p.kind = chat::PickerMessage::Kind::search;
