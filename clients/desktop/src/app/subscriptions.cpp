@@ -192,20 +192,6 @@ Sub chat_subscriptions(const App& app, const chat::ChatState& chat) {
   return Sub::batch(std::move(parts));
 }
 
-// The message menu's shortcut for a key, if it has one.
-std::optional<std::uint8_t> message_shortcut(const tk::KeyPressed& key) {
-  const tk::Modifiers& m = key.modifiers;
-  if (key.key.is(tk::Named::Delete)) return m.shift ? 4 : 3;
-  const std::string* c = key.key.as_character();
-  if (!c || c->size() != 1) return std::nullopt;
-  const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>((*c)[0])));
-  if (letter == 'c' && m.ctrl && !m.alt) return 2;
-  if (m.ctrl || m.alt) return std::nullopt;
-  if (letter == 'r') return 0;
-  if (letter == 'e') return 1;
-  return std::nullopt;
-}
-
 chat::KeyPress viewer_key(std::uint8_t direction) {
   chat::KeyPress press;
   press.named = chat::KeyPress::Named::picker_step;
@@ -218,7 +204,7 @@ std::optional<AppMessage> uncaptured_key(const tk::KeyPressed& key) {
   if (key.key.is(tk::Named::Space)) return to_chat({MessageTag::key, viewer_key(2)});
   if (key.key.is(tk::Named::ArrowLeft)) return to_chat({MessageTag::key, viewer_key(0)});
   if (key.key.is(tk::Named::ArrowRight)) return to_chat({MessageTag::key, viewer_key(1)});
-  if (auto code = message_shortcut(key)) {
+  if (auto code = chat::views::message_menu_shortcut(key.key, key.modifiers)) {
     chat::MessageMenuMessage shortcut;
     shortcut.code = *code;
     return to_chat({MessageTag::message_menu, shortcut});

@@ -42,6 +42,8 @@ std::vector<chat::InstalledPlugin> chat_plugin_summaries(const std::vector<plugi
     plugin.values = p.values;
     plugin.secrets_set = p.secrets_set;
     plugin.revoked = p.revoked;
+    for (const auto& a : p.manifest.hooks.compose_actions) plugin.compose_actions.push_back({a.id, a.label});
+    for (const auto& a : p.manifest.hooks.message_actions) plugin.message_actions.push_back({a.id, a.label});
     out.push_back(std::move(plugin));
   }
   return out;

@@ -1,6 +1,7 @@
 #include "ui/dialog_styles.hpp"
 
 #include "ui/overlay_styles.hpp"
+#include "ui/colors.hpp"
 #include "ui/style_parts.hpp"
 
 namespace tegul::ui {
@@ -8,6 +9,8 @@ namespace tegul::ui {
 using namespace parts;
 using tk::ContainerStatus;
 using tk::ContainerStyle;
+using tk::ButtonStatus;
+using tk::ButtonStyle;
 using tk::Theme;
 
 ContainerStyle backdrop_style(const Theme& theme, ContainerStatus) {
@@ -17,6 +20,17 @@ ContainerStyle backdrop_style(const Theme& theme, ContainerStatus) {
 ContainerStyle dialog_card_style(const Theme& theme, ContainerStatus) {
   const PaletteColors c = colors_of(theme);
   return box(c.panel(), edge(c.border(), 1, 16));
+}
+
+ButtonStyle dialog_list_row_button_style(const Theme& theme, ButtonStatus status) {
+  const PaletteColors c = colors_of(theme);
+  return button(engaged(status) ? std::optional<tk::Background>(c.surface_hi()) : std::nullopt, c.text(), corners(8));
+}
+
+tk::ContainerStyleFn initials_tile_style(std::uint8_t tone) {
+  return [tone](const Theme& theme, ContainerStatus) {
+    return box(avatar_tone(tone).mid, corners(12), colors_of(theme).text());
+  };
 }
 
 ContainerStyle card_well_style(const Theme& theme, ContainerStatus) {

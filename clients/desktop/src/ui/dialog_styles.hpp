@@ -1,4 +1,6 @@
 #pragma once
+
+#include <cstdint>
 // The dialog kit's looks: the dimmed backdrop behind a dialog, the dialog
 // card, the quiet well inside it (quotes, account cards, settings titles),
 // the small floating card, the tooltip box, and the bare text field that
@@ -6,6 +8,7 @@
 
 #include <cstdint>
 
+#include "tk/widget/button.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/text_input.hpp"
 
@@ -20,6 +23,12 @@ tk::ContainerStyle dialog_card_style(const tk::Theme& theme, tk::ContainerStatus
 tk::ContainerStyle card_well_style(const tk::Theme& theme, tk::ContainerStatus status);
 // A rounded field around a bare input: `surface` on a `border` line, corners 14.
 tk::ContainerStyle rounded_field_style(const tk::Theme& theme, tk::ContainerStatus status);
+// A row of a dialog's list: no background, `surface_hi` under the pointer;
+// `text`; corners 8.
+tk::ButtonStyle dialog_list_row_button_style(const tk::Theme& theme, tk::ButtonStatus status);
+// Initials standing in for a conversation's picture: the mid tone of the
+// avatar colours behind `text`, corners 12.
+tk::ContainerStyleFn initials_tile_style(std::uint8_t tone);
 // Tooltip cards and small floating cards: `panel` on a `border` line,
 // corners 8, a light shadow in rich graphics (the tooltip box's look).
 tk::ContainerStyle small_card_style(const tk::Theme& theme, tk::ContainerStatus status);

@@ -76,4 +76,28 @@ tk::ButtonStyle suggestion_chip_style(const Theme& theme, ButtonStatus status) {
   return button(engaged(status) ? Fill(accent.with_alpha(0.16f)) : std::nullopt, accent, edge(accent, 1.5f, 8));
 }
 
+tk::ButtonStyleFn hover_action_button_style(bool selected) {
+  return [selected](const Theme& theme, ButtonStatus status) {
+    const PaletteColors c = colors_of(theme);
+    return button(selected || engaged(status) ? c.surface_hi() : c.surface(), c.text(), edge(c.border(), 1, 10));
+  };
+}
+
+tk::ContainerStyle find_box_style(const Theme& theme, tk::ContainerStatus) {
+  return box(colors_of(theme).bg_app(), edge(accent_of(theme), 1, 14));
+}
+
+tk::ButtonStyleFn picker_tab_button_style(bool selected) {
+  return [selected](const Theme& theme, ButtonStatus status) {
+    const PaletteColors c = colors_of(theme);
+    if (selected) return button(c.selected_row(), c.accent_soft(), edge(c.selected_edge(), 1, 13));
+    return button(engaged(status) ? Fill(c.surface()) : std::nullopt, c.text_muted(), edge(c.border(), 1, 13));
+  };
+}
+
+tk::ButtonStyle move_undo_button_style(const Theme& theme, ButtonStatus status) {
+  const PaletteColors c = colors_of(theme);
+  return button(std::nullopt, engaged(status) ? rgb(0xffb894) : c.accent_soft(), corners(0));
+}
+
 }  // namespace tegul::ui

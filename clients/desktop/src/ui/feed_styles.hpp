@@ -33,5 +33,17 @@ tk::ButtonStyleFn composer_glyph_button_style(bool active);
 // A suggested first message: the accent's text on a 1.5 px accent line,
 // the accent at 0.16 under the pointer; corners 8.
 tk::ButtonStyle suggestion_chip_style(const tk::Theme& theme, tk::ButtonStatus status);
+// A button of a row's hover bar: `surface`, `surface_hi` under the pointer
+// or while selected; content in `text`; a 1 px line in `border`; corners 10.
+tk::ButtonStyleFn hover_action_button_style(bool selected);
+// The find bar's box: `bg_app` on a 1 px accent line, corners 14.
+tk::ContainerStyle find_box_style(const tk::Theme& theme, tk::ContainerStatus status);
+// A tab of the picker: `selected_row` on a `selected_edge` line with the
+// text in `accent_soft` while selected; else `text_muted` on a `border`
+// line, `surface` under the pointer; corners 13.
+tk::ButtonStyleFn picker_tab_button_style(bool selected);
+// The undo of the channel-move notice: `accent_soft`, a lighter orange
+// under the pointer, no background.
+tk::ButtonStyle move_undo_button_style(const tk::Theme& theme, tk::ButtonStatus status);
 
 }  // namespace tegul::ui

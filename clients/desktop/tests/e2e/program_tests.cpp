@@ -384,5 +384,73 @@ TEST_F(Program, AServiceThatForgotTheSessionShowsTheLoginScreenAndKeepsTheUnsent
   forget_session();
 }
 
+// What a user does with a message, through the window: a right click opens
+// its menu where the twin draws it, "Responder" starts a reply that Enter
+// sends as one request, and Ctrl F finds a word of the conversation.
+TEST_F(Program, RepliesFromTheMessageMenuAndFindsAWord) {
+  NEEDS_X_DISPLAY();
+  sign_in_through_the_window();
+  if (HasFatalFailure()) return;
+  const std::string channel = messages_path(twin->fake.text_channel().id);
+  ASSERT_TRUE(wait_for_record([&](const Record& r) { return r.to("GET", channel).size() == 1; }));
+  ASSERT_TRUE(twin->wait_for([&] {
+    twin->harness->frame();
+    return twin->shows_text("Mensagem 128");
+  }));
+  const auto other = twin->harness->find_text("Mensagem 128");
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(shows_as_twin({other->x - 16, other->y + 2}));
+
+  ASSERT_TRUE(screen::click(window, other->center(), 3));
+  twin->harness->move_to(other->center());
+  twin->harness->press(tk::MouseButton::Right);
+  twin->harness->release(tk::MouseButton::Right);
+  ASSERT_TRUE(twin->wait_for([&] {
+    twin->harness->advance(50ms);
+    return twin->shows_text("Responder") && twin->chat()->layer_animations.standalone.progress >= 1;
+  }));
+  const auto reply = twin->harness->find_text("Responder");
+  ASSERT_TRUE(reply);
+  ASSERT_TRUE(shows_as_twin({reply->x - 20, reply->center().y}));
+  ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_message_menu.png")));
+  ASSERT_TRUE(screen::click(window, reply->center()));
+  twin->harness->click(reply->center());
+  twin->harness->frame();
+  ASSERT_TRUE(twin->chat()->reply_to);
+
+  const auto composer = twin->harness->find_id("composer-input");
+  ASSERT_TRUE(composer);
+  const std::string text = "Concordo com isso.";
+  ASSERT_TRUE(twin->harness->click_id("composer-input"));
+  twin->harness->type_text(text);
+  ASSERT_TRUE(screen::click(window, composer->center()));
+  ASSERT_TRUE(screen::type(text));
+  ASSERT_TRUE(shows_typed_as_twin(composer->x));
+  ASSERT_TRUE(screen::key("Return"));
+  ASSERT_TRUE(wait_for_record([&](const Record& r) { return r.to("POST", channel).size() == 1; }));
+  twin->press_enter();
+
+  tk::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ASSERT_TRUE(screen::key("ctrl+f"));
+  twin->harness->press_key(tk::Key::character("f"), ctrl);
+  twin->harness->frame();
+  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("find-input"); }));
+  ASSERT_TRUE(twin->harness->click_id("find-input"));
+  const auto input = twin->harness->find_id("find-input");
+  ASSERT_TRUE(input);
+  ASSERT_TRUE(screen::click(window, input->center()));
+  twin->harness->type_text("Mensagem 12");
+  ASSERT_TRUE(screen::type("Mensagem 12"));
+  twin->harness->frame();
+  ASSERT_TRUE(twin->chat()->find_bar);
+  ASSERT_TRUE(shows_typed_as_twin(input->x));
+  ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_find_bar.png")));
+  auto record = record_of(port);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->to("POST", channel).size(), 1u) << "one request for the reply";
+  expect_no_secrets(end_and_read_logs(), *record);
+}
+
 }  // namespace
 }  // namespace tegul::e2e

@@ -636,14 +636,17 @@ struct PickerMessage {
     tab = 3,
     category = 4,
     search = 5,
+    tone = 6,
     move = 7,
+    pick_emoji = 8,
+    pick_selected = 9,
     scroll = 10,
   };
   Kind kind = Kind::close;
-  std::uint8_t value = 0;  // open, open_gifs: 0 the composer, 1 a reaction; tab: the tab
+  std::uint8_t value = 0;  // open, open_gifs: 0 the composer, 1 a reaction; tab: the tab; tone: the tone
   MessageId message = 0;   // open, open_gifs: the message a reaction goes to
   std::optional<std::uint8_t> category;
-  std::string text;  // search
+  std::string text;  // search, pick_emoji
   std::int32_t dx = 0;
   std::int32_t dy = 0;
   float offset = 0.0f;  // scroll: the grid's scroll offset in pixels

@@ -486,6 +486,14 @@ struct PluginFieldInfo {
   bool secret = false;
   friend bool operator==(const PluginFieldInfo&, const PluginFieldInfo&) = default;
 };
+
+// An action a plug-in offers in the composer or in the message menu.
+struct PluginButton {
+  std::string id;  // handed back to the plug-in when it runs
+  std::string label;
+  friend bool operator==(const PluginButton&, const PluginButton&) = default;
+};
+
 // An installed plug-in as the chat screen needs it.
 struct InstalledPlugin {
   std::string id;
@@ -500,6 +508,10 @@ struct InstalledPlugin {
   std::map<std::string, std::string> values;  // saved text values by field key; never a secret
   std::set<std::string> secrets_set;          // secret fields with a stored secret
   bool revoked = false;
+};
+
+  std::vector<PluginButton> compose_actions;
+  std::vector<PluginButton> message_actions;
 };
 struct PluginAnswer {
   std::string plugin_name;

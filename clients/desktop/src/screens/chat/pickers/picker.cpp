@@ -33,6 +33,7 @@ constexpr std::size_t picker_search_chars = 60;
 constexpr std::uint32_t grid_window_rows = 5;
 constexpr float grid_row_px = 38.0f;
 constexpr std::size_t frequent_emoji_count = 24;
+constexpr std::size_t emoji_usage_cap = 48;
 
 // The display order shared by emojis and stickers.
 template <class T>
@@ -105,23 +106,24 @@ Wanted wanted_art(const ChatState& s) {
   return w;
 }
 
-// The built-in emoji list: the search results, else the chosen group's
-// emojis up to version 15.1, else the most used ones.
-std::size_t emoji_tab_count(const ChatState& s) {
-  const auto& catalogue = emoji::emoji_catalogue();
-  std::string_view search = trim(s.picker_search);
-  if (!search.empty()) return emoji::emoji_search(catalogue, search).size();
-  if (s.picker_category) {
-    if (*s.picker_category >= catalogue.groups.size()) return 0;
-    const auto& group = catalogue.groups[*s.picker_category];
-    std::size_t count = 0;
-    for (std::size_t i = group.begin; i < group.end && i < catalogue.entries.size(); ++i) {
-      const auto& e = catalogue.entries[i];
-      if (std::pair{e.version_major, e.version_minor} <= std::pair<std::uint8_t, std::uint8_t>{15, 1}) ++count;
+std::size_t emoji_tab_count(const ChatState& s) { return picker_emoji_results(s).size(); }
+
+// The skin-tone modifier of a tone 1 to 5 (U+1F3FB to U+1F3FF).
+std::string tone_modifier(std::uint8_t tone) {
+  return std::string("\xF0\x9F\x8F") + static_cast<char>(0xBA + tone);
+}
+
+// The entry's form in the tone: the variant holding exactly that modifier.
+const std::string& in_tone(const emoji::EmojiEntry& e, std::uint8_t tone) {
+  if (tone == 0 || tone > 5) return e.emoji;
+  for (const std::string& skin : e.skins) {
+    bool exact = skin.find(tone_modifier(tone)) != std::string::npos;
+    for (std::uint8_t other = 1; exact && other <= 5; ++other) {
+      if (other != tone && skin.find(tone_modifier(other)) != std::string::npos) exact = false;
     }
-    return count;
+    if (exact) return skin;
   }
-  return std::min(s.prefs.palette.emoji_used.size(), frequent_emoji_count);
+  return e.emoji;
 }
 
 void open_picker(ChatState& s, const PickerMessage& m, std::uint8_t tab) {
@@ -160,6 +162,22 @@ void move_highlight(ChatState& s, std::int32_t dx, std::int32_t dy) {
   } else if (row >= s.picker_first_row + grid_window_rows) {
     s.picker_first_row = row - (grid_window_rows - 1);
   }
+}
+
+// A picked emoji: remembered as used, then a reaction on the picker's
+// message (closing the picker) or the end of the composer's text.
+ChatAction pick_emoji(ChatState& s, const std::string& emoji) {
+  if (emoji.empty()) return {};
+  record_emoji_use(s.prefs.palette, emoji);
+  if (s.picker_target == 1) {
+    s.picker_open = false;
+    ChatAction react = chat_update(s, ChatMessage{MessageTag::react, MessageText{s.picker_message, emoji}});
+    return react.is_nothing() ? save_settings(s) : react;
+  }
+  const std::size_t used = count_chars(s.draft);
+  const std::size_t limit = message_char_limit(s);
+  s.draft += truncate_chars(emoji, used < limit ? limit - used : 0);
+  return {ActionTag::batch, ActionList{save_settings(s), {ActionTag::focus_composer, {}}}};
 }
 
 std::uint32_t row_at_offset(float offset) {
@@ -209,6 +227,16 @@ ChatAction picker_update(ChatState& s, const PickerMessage& m) {
       s.picker_search = truncate_chars(m.text, picker_search_chars);
       restart_list(s);
       return {};
+    case Kind::tone:
+      s.prefs.palette.tone = std::min<std::uint8_t>(m.value, 5);
+      return save_settings(s);
+    case Kind::pick_emoji: return pick_emoji(s, m.text);
+    case Kind::pick_selected: {
+      if (s.picker_tab != picker_tab_emojis) return {};
+      const std::vector<std::string> results = picker_emoji_results(s);
+      if (s.picker_selected >= results.size()) return {};
+      return pick_emoji(s, results[s.picker_selected]);
+    }
     case Kind::move: move_highlight(s, m.dx, m.dy); return {};
     case Kind::scroll: s.picker_first_row = row_at_offset(m.offset); return {};
     default: return {};
@@ -229,6 +257,58 @@ std::size_t picker_item_count(const ChatState& s) {
     case picker_tab_stickers: return usable_stickers(s).size();
     default: return emoji_tab_count(s);
   }
+}
+
+std::vector<std::string> picker_emoji_results(const ChatState& s) {
+  const auto& catalogue = emoji::emoji_catalogue();
+  const std::uint8_t tone = s.prefs.palette.tone;
+  std::vector<std::string> out;
+  if (std::string_view search = trim(s.picker_search); !search.empty()) {
+    for (const emoji::EmojiEntry* e : emoji::emoji_search(catalogue, search)) out.push_back(in_tone(*e, tone));
+    return out;
+  }
+  if (s.picker_category) {
+    if (*s.picker_category >= catalogue.groups.size()) return out;
+    const auto& group = catalogue.groups[*s.picker_category];
+    for (std::size_t i = group.begin; i < group.end && i < catalogue.entries.size(); ++i) {
+      const auto& e = catalogue.entries[i];
+      if (std::pair{e.version_major, e.version_minor} <= std::pair<std::uint8_t, std::uint8_t>{15, 1})
+        out.push_back(in_tone(e, tone));
+    }
+    return out;
+  }
+  return frequent_emojis(s.prefs.palette, frequent_emoji_count);
+}
+
+std::vector<std::string> frequent_emojis(const settings::PalettePrefs& prefs, std::size_t limit) {
+  std::vector<const settings::Used*> used;
+  for (const settings::Used& u : prefs.emoji_used) used.push_back(&u);
+  std::stable_sort(used.begin(), used.end(), [](const settings::Used* a, const settings::Used* b) {
+    return std::tie(a->count, a->last) > std::tie(b->count, b->last);
+  });
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < used.size() && i < limit; ++i) out.push_back(used[i]->text);
+  return out;
+}
+
+void record_emoji_use(settings::PalettePrefs& prefs, std::string_view emoji) {
+  const std::uint64_t now = ++prefs.uses;
+  for (settings::Used& u : prefs.emoji_used) {
+    if (u.text == emoji) {
+      ++u.count;
+      u.last = now;
+      return;
+    }
+  }
+  if (prefs.emoji_used.size() >= emoji_usage_cap) {
+    // The least used, and of those the longest unused, makes room.
+    auto weakest = std::min_element(prefs.emoji_used.begin(), prefs.emoji_used.end(),
+                                    [](const settings::Used& a, const settings::Used& b) {
+                                      return std::tie(a.count, a.last) < std::tie(b.count, b.last);
+                                    });
+    prefs.emoji_used.erase(weakest);
+  }
+  prefs.emoji_used.push_back({std::string(emoji), 1, now});
 }
 
 std::vector<const records::CustomEmoji*> usable_custom_emojis(const ChatState& s) {

@@ -42,6 +42,15 @@ PickerMessage picker_move(std::int32_t dx, std::int32_t dy);
 // usable stickers, or the built-in emoji list.
 std::size_t picker_item_count(const ChatState& state);
 
+// The emoji tab's list: the search results, else the chosen group's emojis
+// up to version 15.1, both in the chosen skin tone where the emoji has it,
+// else the 24 most used as they were used.
+std::vector<std::string> picker_emoji_results(const ChatState& state);
+// The most used emojis, by count and then by last use, at most `limit`.
+std::vector<std::string> frequent_emojis(const settings::PalettePrefs& prefs, std::size_t limit);
+// Counts a use of the emoji, keeping at most 48 in the usage list.
+void record_emoji_use(settings::PalettePrefs& prefs, std::string_view emoji);
+
 // Appends ":name:" to the draft when it fits, remembering the pick.
 ChatAction insert_into_draft(ChatState& state, const Id& emoji);
 

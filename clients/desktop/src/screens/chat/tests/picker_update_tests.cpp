@@ -1,5 +1,6 @@
 // The picker's own messages: opening for a target, tabs that load the own
 // art, search, the highlight and the visible row that the image fetches read.
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -204,6 +205,64 @@ TEST_F(PickerUpdate, TheBuiltInTabCountsTheGroupOrTheMostUsed) {
   EXPECT_EQ(picker_item_count(s), 24u);
   picker_update(s, category(250));
   EXPECT_EQ(picker_item_count(s), 0u) << "no such group";
+}
+
+// The most used come first by count, then by the latest use; past 48 the
+// least used and longest unused makes room.
+TEST_F(PickerUpdate, UsesAreCountedAndTheMostUsedComeFirst) {
+  settings::PalettePrefs prefs;
+  for (const char* e : {"a", "b", "c", "b", "c", "c", "a"}) record_emoji_use(prefs, e);
+  EXPECT_EQ(frequent_emojis(prefs, 24), (std::vector<std::string>{"c", "a", "b"}));
+  EXPECT_EQ(frequent_emojis(prefs, 2).size(), 2u);
+  settings::PalettePrefs full;
+  for (int i = 0; i < 48; ++i) record_emoji_use(full, std::to_string(i));
+  record_emoji_use(full, "0");  // used twice: stays
+  record_emoji_use(full, "novo");
+  ASSERT_EQ(full.emoji_used.size(), 48u);
+  const auto has = [&](const std::string& t) {
+    return std::any_of(full.emoji_used.begin(), full.emoji_used.end(), [&](const settings::Used& u) { return u.text == t; });
+  };
+  EXPECT_TRUE(has("0"));
+  EXPECT_FALSE(has("1")) << "the oldest of those used once";
+  EXPECT_TRUE(has("novo"));
+}
+
+// Picking for a reaction reacts and closes the picker; for the composer the
+// emoji goes to the end of the draft and the picker stays; the tone is kept
+// within 0 to 5 and shows in the group lists.
+TEST_F(PickerUpdate, PickingReactsOrWritesAndTheToneShows) {
+  ChatState t = testing::signed_in(1);
+  const MessageId target = 77;
+  t.messages[*t.open_conversation].emplace(target, testing::message(*t.open_conversation, target, testing::user(2)));
+  picker_update(t, open_for(1, target));
+  PickerMessage pick = picker(Kind::pick_emoji);
+  pick.text = "\xF0\x9F\x98\x80";
+  const ChatAction react = picker_update(t, pick);
+  EXPECT_EQ(react.tag, ActionTag::react);
+  EXPECT_FALSE(t.picker_open);
+  ASSERT_EQ(t.prefs.palette.emoji_used.size(), 1u);
+
+  t.draft = "oi ";
+  picker_update(t, open_for(0));
+  picker_update(t, pick);
+  EXPECT_EQ(t.draft, "oi \xF0\x9F\x98\x80");
+  EXPECT_TRUE(t.picker_open);
+
+  PickerMessage tone = picker(Kind::tone);
+  tone.value = 9;
+  EXPECT_EQ(picker_update(t, tone).tag, ActionTag::save_settings);
+  EXPECT_EQ(t.prefs.palette.tone, 5);
+  tone.value = 3;
+  picker_update(t, tone);
+  picker_update(t, search("polegar"));
+  const auto results = picker_emoji_results(t);
+  EXPECT_NE(std::find(results.begin(), results.end(), "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"), results.end())
+      << "the thumb in the medium tone";
+  picker_update(t, category(std::nullopt));
+  EXPECT_EQ(picker_emoji_results(t).front(), "\xF0\x9F\x98\x80") << "the most used as used";
+
+  picker_update(t, search("zzzzqqq"));
+  EXPECT_TRUE(picker_update(t, picker(Kind::pick_selected)).is_nothing()) << "nothing to pick";
 }
 
 TEST_F(PickerUpdate, ScrollingSetsTheFirstRowAndAClosedPickerIgnoresEverything) {

@@ -17,6 +17,12 @@
 //   dialog off the frame that closes it, each with the most feed rows built
 //              again in one of its frames (goal: none; goal for the cost: at
 //              most 1.5 times the repaint).
+//   menu       the newest message's menu opening (it is closed again,
+//              untimed, between frames);
+//   picker     the emoji picker opening for the composer, the same way;
+//   search     one keystroke in the picker's search over the whole emoji
+//              catalogue ("c" and "ca" in turn);
+//   pick-scroll the picker's grid scrolled by a row of 38 px and back.
 // What the views publish goes through the chat screen's own update, as in
 // the program (the actions it asks for, network and storage, are dropped).
 // The cases take turns in rounds, so that a change in the machine's load
@@ -238,6 +244,13 @@ struct Bench {
     if (s == tk::Status::Ignored) direction = -direction;
   }
 
+  void send(ChatMessage m) { runtime->deliver(std::any(std::move(m))); }
+  chat::MessageId newest() const {
+    const chat::ChatState& s = sample.state;
+    return std::prev(s.messages.at(*s.open_conversation).end())->first;
+  }
+  static ChatMessage picker(chat::PickerMessage p) { return ChatMessage{chat::MessageTag::picker, std::move(p)}; }
+
   // The elements the feed's memoised rows hold now (kept, so that a row
   // built again can never get the address of the one it replaced).
   using RowState = tk::widget::Lazy<std::uint64_t>::State;
@@ -356,12 +369,61 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
         rebuilt_off = std::max(rebuilt_off, b.rows_built_since(rows));
       }
     }
+    // The message actions and the picker, at 1,000 messages.
+    Figures menu, picker, search, picker_scroll;
+    if (count == 1000) {
+      b.sample.state.layer_animations.motion_allowed = false;  // each opens at once
+      chat::PickerMessage open;
+      open.kind = chat::PickerMessage::Kind::open;
+      chat::PickerMessage close;
+      close.kind = chat::PickerMessage::Kind::close;
+      int keystroke = 0;
+      float offset = 0;
+      for (int round = 0; round < rounds; ++round) {
+        b.measure(menu, [&] { b.send({chat::MessageTag::toggle_message_menu, b.newest()}); }, redraw,
+                  [&] {
+                    b.send({chat::MessageTag::close_message_menu, {}});
+                    redraw();
+                  });
+        b.measure(picker, [&] { b.send(Bench::picker(open)); }, redraw, [&] {
+          b.send(Bench::picker(close));
+          redraw();
+        });
+        // Left open by the last opening.
+        b.measure(search, [&] {
+          chat::PickerMessage p;
+          p.kind = chat::PickerMessage::Kind::search;
+          p.text = ++keystroke % 2 ? "c" : "ca";
+          b.send(Bench::picker(p));
+        }, redraw);
+        chat::PickerMessage group;
+        group.kind = chat::PickerMessage::Kind::category;
+        group.category = 0;
+        b.send(Bench::picker(group));
+        redraw();
+        b.measure(picker_scroll, [&] {
+          chat::PickerMessage p;
+          p.kind = chat::PickerMessage::Kind::scroll;
+          offset = offset > 0 ? 0 : 38;
+          p.offset = offset;
+          b.send(Bench::picker(p));
+        }, redraw);
+        b.send(Bench::picker(close));
+        redraw();
+      }
+    }
     const double reference = median(repaint.total);
     print("idle", count, idle, reference);
     print("repaint", count, repaint, reference);
     print("scrolling", count, scrolling, reference);
     print("arrival", count, arrival, reference);
     print("card open", count, card, reference);
+    if (count == 1000) {
+      print("menu", count, menu, reference);
+      print("picker", count, picker, reference);
+      print("search", count, search, reference);
+      print("pick-scroll", count, picker_scroll, reference);
+    }
     if (count != 1000) continue;
     print("dialog on", count, dialog_on, reference, "msgs", rebuilt_on);
     print("dialog off", count, dialog_off, reference, "msgs", rebuilt_off);

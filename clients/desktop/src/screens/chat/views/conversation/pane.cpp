@@ -14,6 +14,9 @@
 #include "screens/chat/views/call/voice_bar.hpp"
 #include "screens/chat/views/call/voice_page.hpp"
 #include "screens/chat/views/composer/composer.hpp"
+#include "screens/chat/views/composer/picker.hpp"
+#include "screens/chat/views/conversation/bars.hpp"
+#include "screens/chat/views/conversation/home.hpp"
 #include "screens/chat/views/feed/feed.hpp"
 #include "screens/chat/views/people/people.hpp"
 #include "tk/widget/button.hpp"
@@ -202,6 +205,7 @@ Element middle_content(const ChatState& s) {
 Element conversation_view(const ChatState& s, float width, bool full) {
   if (auto voice = voice_channel_pane(s)) return std::move(*voice);
   if (s.home_selected && s.sidebar_tab == friends_sidebar_tab) return friends_list_view(s);
+  if (s.home_selected && !s.open_conversation) return home_welcome_view(s);
   tk::Column<ChatMessage> column;
   column.width(Length::fill()).height(Length::fill());
   if (full) {
@@ -210,12 +214,20 @@ Element conversation_view(const ChatState& s, float width, bool full) {
     if (s.call_ui && !s.call_ui->stage_open)
       if (auto bar = voice_bar_view(s, width)) column.push(std::move(*bar));
   }
+  if (auto find = find_bar_view(s)) column.push(std::move(*find));
   if (s.reconnect) column.push(connection_banner(*s.reconnect));
   if (auto notice = voice_room_notice_view(s)) column.push(std::move(*notice));
-  Element middle = tk::column<ChatMessage>({tk::container(middle_content(s)).width(Length::fill()).height(Length::fill()),
-                                            typing_line(s)})
-                       .width(Length::fill())
-                       .height(Length::fill());
+  if (auto pinned = pinned_bar_view(s)) column.push(std::move(*pinned));
+  tk::Column<ChatMessage> middle_column;
+  middle_column.width(Length::fill()).height(Length::fill());
+  middle_column.push(tk::container(middle_content(s)).width(Length::fill()).height(Length::fill()));
+  if (auto notice = channel_move_notice_view(s)) middle_column.push(std::move(*notice));
+  middle_column.push(typing_line(s));
+  Element middle = middle_column;
+  if (auto picker = picker_view(s, width - 200)) {
+    Element popup = tk::container(std::move(*picker)).width(Length::fill()).height(Length::fill()).align_y(Alignment::End);
+    middle = tk::stack<ChatMessage>({std::move(middle), std::move(popup)}).width(Length::fill()).height(Length::fill());
+  }
   if (!s.picker_open) {
     if (const auto candidates = mention_suggestions(s); !candidates.empty()) {
       Element popup = tk::container(mention_suggestions_view(candidates))

@@ -12,6 +12,8 @@
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/mouse_area.hpp"
+#include "ui/anchored.hpp"
+#include "screens/chat/views/feed/message_menu.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/space.hpp"
 #include "ui/captured_styles.hpp"
@@ -91,6 +93,12 @@ Element bubble_row(const FeedRowModel& r) {
                     .padding(only_media ? tk::Padding(0) : tk::Padding(9, 14))
                     .max_width(bubble_width(r, m, only_media))
                     .style(ui::message_bubble_style(only_media, accent, opens));
+  // The message menu hangs from the bubble.
+  if (r.menu) {
+    box = ui::anchored(std::move(box), message_menu_view(r, *r.menu), true, own)
+              .progress(r.menu->progress)
+              .on_dismiss(message(MessageTag::close_message_menu));
+  }
 
   tk::Column<ChatMessage> column;
   column.spacing(5).max_width(bubble_max_width).align_items(own ? Alignment::End : Alignment::Start);

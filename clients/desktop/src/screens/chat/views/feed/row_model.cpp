@@ -10,6 +10,7 @@
 #include "screens/chat/servers/members.hpp"
 #include "screens/chat/feed/message_ops.hpp"
 #include "screens/chat/feed/store.hpp"
+#include "screens/chat/handlers.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
 #include "settings/display.hpp"
@@ -108,7 +109,8 @@ bool operator==(const FeedRowModel& a, const FeedRowModel& b) {
          a.reply_author == b.reply_author && a.previews == b.previews && a.art == b.art &&
          a.receipts_allowed == b.receipts_allowed && a.read_by_all == b.read_by_all && a.seen_count == b.seen_count &&
          same_answer(a.plugin_answer, b.plugin_answer) && a.pops == b.pops && a.lit == b.lit &&
-         a.highlighted == b.highlighted && a.jump_target == b.jump_target && a.connection_down == b.connection_down;
+         a.highlighted == b.highlighted && a.jump_target == b.jump_target && a.connection_down == b.connection_down &&
+         a.bar_shown == b.bar_shown && a.menu == b.menu;
 }
 
 UserProfile shown_profile(const ChatState& s, const UserProfile& author) {
@@ -118,6 +120,32 @@ UserProfile shown_profile(const ChatState& s, const UserProfile& author) {
     }
   }
   return author;
+}
+
+bool may_pin_in_open_conversation(const ChatState& s) {
+  if (!s.open_conversation) return false;
+  const Channel* c = find_channel_by_id(s, *s.open_conversation);
+  if (!c) return false;
+  return !c->guild_id ||
+         (s.selected_server && is_guild_owner(s, *s.selected_server, records::role_permission::moderate_messages));
+}
+
+MessageMenuModel message_menu_model(const ChatState& s, const Message& m) {
+  MessageMenuModel menu;
+  const LayerAnimation& motion = s.layer_animations.standalone;
+  const float p = std::clamp(motion.progress, 0.0f, 1.0f);
+  menu.progress = std::clamp(motion.closing ? 1 - p * p : 1 - (1 - p) * (1 - p) * (1 - p), 0.0f, 1.0f);
+  const bool own = m.author.id == s.own_user.id;
+  const bool moderator =
+      s.selected_server && is_guild_owner(s, *s.selected_server, records::role_permission::moderate_messages);
+  menu.seen_by = own && private_conversation(s, m.channel_id) && (!s.own_profile || s.own_profile->read_receipts);
+  menu.pin = may_pin_in_open_conversation(s);
+  menu.remove = own || moderator;
+  for (const InstalledPlugin& p : s.installed_plugins) {
+    if (!p.enabled) continue;
+    for (const PluginButton& a : p.message_actions) menu.plugins.push_back({p.id, a.id, a.label});
+  }
+  return menu;
 }
 
 RowLook row_look(const ChatState& s) {
@@ -187,6 +215,8 @@ std::optional<FeedRowModel> feed_row_model(const ChatState& s, const RowLook& lo
   for (const EntranceMessage& pop : s.entrance_queue.messages)
     if (pop.message == m.id) row.pops.emplace_back(pop.text, pop.progress);
   row.lit = s.hovered_message == m.id || s.message_menu == m.id;
+  row.bar_shown = row.lit && !(s.editing && s.editing->message == m.id);
+  if (row.bar_shown && s.message_menu == m.id) row.menu = message_menu_model(s, m);
   row.highlighted = s.highlighted_message == m.id;
   row.jump_target = s.scroll_target == m.id;
   return row;

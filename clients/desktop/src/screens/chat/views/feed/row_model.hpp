@@ -44,6 +44,25 @@ struct ArtShown {
   friend bool operator==(const ArtShown&, const ArtShown&) = default;
 };
 
+// A plug-in's action in the message menu.
+struct MenuPluginAction {
+  std::string plugin;
+  std::string action;
+  std::string label;
+  friend bool operator==(const MenuPluginAction&, const MenuPluginAction&) = default;
+};
+
+// The message menu of a row while it is open: how far it has opened and
+// which entries the user may use on the message.
+struct MessageMenuModel {
+  float progress = 1;     // the popover's eased opening, 0 to 1
+  bool seen_by = false;   // "Ver quem viu"
+  bool pin = false;       // "Fixar" or "Desafixar"
+  bool remove = false;    // "Apagar"
+  std::vector<MenuPluginAction> plugins;
+  friend bool operator==(const MessageMenuModel&, const MessageMenuModel&) = default;
+};
+
 struct FeedRowModel {
   FeedItem item;
   std::int64_t today = 0;  // day rows: the local day it is now
@@ -80,6 +99,8 @@ struct FeedRowModel {
   std::vector<std::pair<std::string, float>> pops;
 
   bool lit = false;          // hovered or its menu open
+  bool bar_shown = false;    // lit and not being edited: the hover bar shows
+  std::optional<MessageMenuModel> menu;  // its menu is open
   bool highlighted = false;  // reached by a jump, tinted
   bool jump_target = false;  // a jump is bringing it into view
   bool connection_down = false;
@@ -89,6 +110,12 @@ struct FeedRowModel {
 };
 
 RowLook row_look(const ChatState& state);
+// Whether the user may pin and unpin in the open conversation: always in a
+// direct or group conversation, in a server channel as the selected
+// server's owner or with the right to moderate messages there.
+bool may_pin_in_open_conversation(const ChatState& state);
+// The menu of a message of the open conversation as it stands now.
+MessageMenuModel message_menu_model(const ChatState& state, const Message& message);
 // The author as the selected server shows them: its nickname and picture there.
 UserProfile shown_profile(const ChatState& state, const UserProfile& author);
 // The model of a row; none when its message or waiting entry is gone.

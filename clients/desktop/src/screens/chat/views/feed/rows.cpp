@@ -11,6 +11,7 @@
 #include "screens/chat/views/feed/bubbles.hpp"
 #include "screens/chat/views/feed/entrance.hpp"
 #include "screens/chat/views/feed/marks.hpp"
+#include "screens/chat/views/feed/message_menu.hpp"
 #include "screens/chat/views/feed/row_model.hpp"
 #include "screens/chat/views/kit/backdrop.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
@@ -95,7 +96,7 @@ Element message_row(const FeedRowModel& r) {
                     .width(Length::fill())
                     .padding({top, 12, 2, 12})
                     .style(ui::optional_surface_style(r.lit));
-  Element area = tk::mouse_area(std::move(row))
+  Element area = tk::mouse_area(with_hover_bar(r, std::move(row)))
                      .on_enter(message(MessageTag::hover_message, std::optional<MessageId>(m.id)))
                      .on_exit(message(MessageTag::hover_message, std::optional<MessageId>()))
                      .on_right_press(message(MessageTag::toggle_message_menu, MessageId{m.id}));

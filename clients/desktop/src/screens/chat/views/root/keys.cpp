@@ -107,6 +107,21 @@ std::optional<ChatMessage> chat_key_message(const tk::KeyPressed& press) {
   return std::nullopt;
 }
 
+std::optional<std::uint8_t> message_menu_shortcut(const tk::Key& key, const tk::Modifiers& m) {
+  if (key.as_named()) {
+    if (!key.is(tk::Named::Delete)) return std::nullopt;
+    return m.shift ? 4 : 3;
+  }
+  const std::string* character = key.as_character();
+  if (!character || character->size() != 1) return std::nullopt;
+  const char letter = models::ascii_lower(*character)[0];
+  if (m.ctrl) return letter == 'c' ? std::optional<std::uint8_t>(2) : std::nullopt;
+  if (m.alt) return std::nullopt;
+  if (letter == 'r') return 0;
+  if (letter == 'e') return 1;
+  return std::nullopt;
+}
+
 std::optional<std::string> typed_text_for_composer(std::string_view text, const tk::Modifiers& m) {
   if (m.logo) return std::nullopt;
   if (m.ctrl ? !m.alt : m.alt) return std::nullopt;

@@ -13,6 +13,8 @@
 #include "screens/chat/views/call/call_view.hpp"
 #include "screens/chat/views/call/share_picker.hpp"
 #include "screens/chat/views/people/people.hpp"
+#include "screens/chat/views/conversation/pins_panel.hpp"
+#include "screens/chat/views/dialogs/report.hpp"
 #include "screens/chat/views/root/layout.hpp"
 #include "screens/chat/views/root/overlays.hpp"
 #include "screens/chat/views/root/username_screen.hpp"
@@ -111,7 +113,7 @@ constexpr std::array<OverlaySlot, 22> overlay_slots{{
     {leave_server_confirmation_overlay, true},
     {account_dialogs_overlay, true},
     {add_friend_dialog_overlay, true},
-    {nullptr /* forward_dialog_overlay */, true},
+    {forward_dialog_overlay, true},
     {delete_message_confirmation_overlay, true},
     {role_and_session_confirmation_overlay, true},
     {incoming_call_banner_overlay, false},
@@ -223,6 +225,8 @@ std::optional<Element> chat_layer_view(const ChatState& s, LayerKind kind) {
       return std::nullopt;
     case LayerKind::user_menu: return user_menu_layer(s);
     case LayerKind::settings: return settings_layer(s);
+    case LayerKind::pins: return pinned_panel_view(s);
+    case LayerKind::report_dialog: return report_dialog_view(s);
     default: return std::nullopt;
   }
 }

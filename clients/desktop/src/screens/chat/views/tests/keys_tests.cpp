@@ -119,5 +119,34 @@ TEST(Keys, OnlyPlainAndAltGrPressesType) {
   EXPECT_FALSE(typed_text_for_composer("\x7f", none));
 }
 
+// The message menu's keys act only as single characters or Delete; Ctrl
+// turns r and e into nothing and c into copying.
+TEST(Keys, MessageMenuShortcuts) {
+  const struct {
+    const char* what;
+    tk::Key key;
+    tk::Modifiers mods;
+    std::optional<std::uint8_t> code;
+  } cases[] = {
+      {"r", ch("r"), none, 0},
+      {"R", ch("R"), none, 0},
+      {"Shift R", ch("R"), shift, 0},
+      {"Alt R", ch("r"), alt, std::nullopt},
+      {"Ctrl R", ch("r"), ctrl, std::nullopt},
+      {"e", ch("e"), none, 1},
+      {"logo E", ch("E"), logo, 1},
+      {"Ctrl C", ch("c"), ctrl, 2},
+      {"Ctrl Shift C", ch("C"), ctrl_shift, 2},
+      {"c", ch("c"), none, std::nullopt},
+      {"Delete", named(tk::Named::Delete), none, 3},
+      {"Ctrl Delete", named(tk::Named::Delete), ctrl, 3},
+      {"Shift Delete", named(tk::Named::Delete), shift, 4},
+      {"Backspace", named(tk::Named::Backspace), none, std::nullopt},
+      {"a composed sequence", ch("re"), none, std::nullopt},
+      {"x", ch("x"), none, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(message_menu_shortcut(c.key, c.mods), c.code) << c.what;
+}
+
 }  // namespace
 }  // namespace tegul::chat::views

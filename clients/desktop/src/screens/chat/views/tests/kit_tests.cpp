@@ -122,6 +122,7 @@ TEST(JumpTarget, OnlyTheRowAJumpIsGoingToCarriesTheMarkAndOnlyTheReachedOneIsTin
 TEST(JumpTarget, TheFeedMarksTheRowAJumpIsGoingTo) {
   auto sm = views::testing::sample();
   views::testing::add_conversation(sm);
+  sm.state.messages[*sm.state.open_conversation].at(5038).pinned = false;  // its text only in its row
   auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
   EXPECT_FALSE(h.find_id("jump-target")) << "no jump, no mark";
   sm.state.scroll_target = 5038;

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fixture.hpp"
+#include "net/records/guild.hpp"
+#include "screens/chat/views/conversation/pane.hpp"
+#include "screens/chat/views/feed/row_model.hpp"
+#include "views_fixture.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using views::testing::add_conversation;
+using views::testing::harness;
+using views::testing::published;
+using views::testing::sample;
+using views::testing::Sample;
+using views::testing::Screen;
+
+constexpr MessageId first_id = 5000;
+constexpr MessageId bruno_message = first_id + 20;  // "Vou levar café."
+constexpr MessageId own_message = first_id + 22;    // "Perfeito. Quem puder, ..."
+
+// The sample's conversation cut down to a few of today's messages.
+Sample short_conversation() {
+  Sample sm = sample();
+  add_conversation(sm);
+  MessageTree& tree = sm.state.messages[*sm.state.open_conversation];
+  std::erase_if(tree, [](const auto& entry) { return entry.first < first_id + 18 || entry.first > first_id + 23; });
+  sm.state.unread_divider.reset();
+  return sm;
+}
+
+// The same messages moved into the direct conversation with Ana.
+void move_to_direct_conversation(Sample& sm) {
+  ChatState& s = sm.state;
+  MessageTree tree = std::move(s.messages[*s.open_conversation]);
+  for (auto& [id, m] : tree) m.channel_id = sm.ana;
+  s.messages.erase(*s.open_conversation);
+  s.messages[sm.ana] = std::move(tree);
+  s.open_conversation = sm.ana;
+  s.selected_server.reset();
+  s.home_selected = true;
+}
+
+const Message& message_of(Sample& sm, MessageId id) { return sm.state.messages[*sm.state.open_conversation].at(id); }
+
+tk::testing::Harness pane(Sample& sm, tk::Size size = {1000, 800}) {
+  return harness([&sm, size] { return conversation_view(sm.state, size.width, true); }, size);
+}
+
+// Under the pointer a row shows its bar: two quick reactions, the picker,
+// reply, edit on the user's own messages, and the menu; each sends its message.
+TEST(HoverBar, OffersTheActionsOfTheHoveredMessage) {
+  struct Case {
+    MessageId message;
+    bool own;
+  };
+  for (const Case c : {Case{bruno_message, false}, Case{own_message, true}}) {
+    Sample sm = short_conversation();
+    EXPECT_FALSE(pane(sm).find_id("hover-bar"));
+    sm.state.hovered_message = c.message;
+    auto h = pane(sm);
+    const auto bar = h.find_id("hover-bar"), text = h.find_text(message_of(sm, c.message).content);
+    ASSERT_TRUE(bar && text) << c.message;
+    EXPECT_LT(std::abs(bar->y - (text->y - 20)), 24) << "the bar sits at the top of its row";
+    EXPECT_EQ(h.find_id("hover-edit").has_value(), c.own);
+    published(h);
+    struct Press {
+      const char* id;
+      MessageTag tag;
+    };
+    const Press presses[] = {{"hover-fire", MessageTag::react},  {"hover-like", MessageTag::react},
+                             {"hover-pick", MessageTag::picker}, {"hover-reply", MessageTag::reply_to},
+                             {"hover-more", MessageTag::toggle_message_menu}};
+    for (const Press& p : presses) {
+      ASSERT_TRUE(h.click_id(p.id)) << p.id;
+      const auto out = published(h);
+      ASSERT_FALSE(out.empty()) << p.id;
+      EXPECT_EQ(out.back().tag, p.tag) << p.id;
+    }
+  }
+}
+
+TEST(HoverBar, QuickReactionsAreFireThenLike) {
+  Sample sm = short_conversation();
+  sm.state.hovered_message = bruno_message;
+  auto h = pane(sm);
+  published(h);
+  for (const char* key : {"fire", "like"}) {
+    ASSERT_TRUE(h.click_id(std::string("hover-") + key));
+    auto out = published(h);
+    std::erase_if(out, [](const ChatMessage& m) { return m.tag != MessageTag::react; });
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].arg<MessageText>().message, bruno_message);
+    EXPECT_EQ(out[0].arg<MessageText>().text, key);
+  }
+}
+
+// The message being edited shows no bar, and so no menu, even when the
+// menu state names it.
+TEST(HoverBar, IsAbsentOnTheMessageBeingEdited) {
+  Sample sm = short_conversation();
+  ChatState& s = sm.state;
+  s.hovered_message = own_message;
+  s.message_menu = own_message;
+  s.editing = EditingMessage{};
+  s.editing->message = own_message;
+  auto h = pane(sm);
+  EXPECT_FALSE(h.find_id("hover-bar"));
+  EXPECT_FALSE(h.find_id("message-menu"));
+}
+
+TEST(MessageMenu, EasesItsOpeningAndClosing) {
+  Sample sm = short_conversation();
+  struct Case {
+    float p;
+    bool closing;
+    float shown;
+  };
+  for (const Case c : {Case{0, false, 0}, Case{0.5f, false, 0.875f}, Case{1, false, 1}, Case{0.5f, true, 0.75f},
+                       Case{1, true, 0}}) {
+    sm.state.layer_animations.standalone.progress = c.p;
+    sm.state.layer_animations.standalone.closing = c.closing;
+    EXPECT_FLOAT_EQ(message_menu_model(sm.state, message_of(sm, own_message)).progress, c.shown) << c.p << c.closing;
+  }
+}
+
+// Which entries the menu offers depends on whose message it is, where it
+// was written and what the user may do there.
+TEST(MessageMenu, OffersWhatTheUserMayDoWithTheMessage) {
+  struct Case {
+    const char* what;
+    MessageId message;
+    std::function<void(Sample&)> setup;
+    std::vector<std::string> shown;
+    std::vector<std::string> absent;
+  };
+  const auto not_owner = [](Sample& sm) {
+    for (Guild& g : sm.state.servers) g.owner_id = Id{};
+    sm.state.server_permissions.clear();
+  };
+  const Case cases[] = {
+      {"own, in an owned server", own_message, [](Sample&) {},
+       {"Responder", "Editar", "Encaminhar", "Copiar texto", "Fixar", "Apagar", "Del", "Ctrl C"},
+       {"Ver quem viu", "Denunciar"}},
+      {"another's, in an owned server", bruno_message, [](Sample&) {},
+       {"Responder", "Fixar", "Apagar", "Denunciar"}, {"Editar"}},
+      {"another's, no moderation", bruno_message, not_owner, {"Responder", "Encaminhar", "Denunciar"},
+       {"Fixar", "Apagar", "Editar"}},
+      {"another's, moderating", bruno_message,
+       [&](Sample& sm) {
+         not_owner(sm);
+         sm.state.server_permissions[sm.club] = records::role_permission::moderate_messages;
+       },
+       {"Fixar", "Apagar"}, {}},
+      {"another's, direct", bruno_message, move_to_direct_conversation, {"Fixar", "Denunciar"},
+       {"Editar", "Ver quem viu", "Apagar"}},
+      {"own, direct", own_message, move_to_direct_conversation, {"Ver quem viu", "Fixar", "Apagar"}, {"Denunciar"}},
+      {"own, direct, receipts off", own_message,
+       [](Sample& sm) {
+         move_to_direct_conversation(sm);
+         sm.state.own_profile.emplace();
+         sm.state.own_profile->read_receipts = false;
+       },
+       {"Apagar"}, {"Ver quem viu"}},
+      {"pinned", bruno_message,
+       [](Sample& sm) { sm.state.messages[*sm.state.open_conversation].at(bruno_message).pinned = true; },
+       {"Desafixar"}, {"Fixar"}},
+      {"plug-ins", bruno_message,
+       [](Sample& sm) {
+         InstalledPlugin on{"tradutor", "Tradutor", true, std::nullopt, {}, {{"en", "Traduzir"}, {"es", "Resumir"}}};
+         InstalledPlugin off{"eco", "Eco", false, std::nullopt, {}, {{"eco", "Repetir"}}};
+         sm.state.installed_plugins = {on, off};
+       },
+       {"Traduzir", "Resumir"}, {"Repetir"}},
+  };
+  for (const Case& c : cases) {
+    Sample sm = short_conversation();
+    c.setup(sm);
+    sm.state.message_menu = c.message;
+    sm.state.hovered_message = c.message;
+    auto h = pane(sm);
+    ASSERT_TRUE(h.find_id("message-menu")) << c.what;
+    for (const std::string& t : c.shown) EXPECT_TRUE(h.find_text(t)) << c.what << ": " << t;
+    for (const std::string& t : c.absent) EXPECT_FALSE(h.find_text(t)) << c.what << ": " << t;
+  }
+}
+
+// Through the chat update: a right click opens the menu, an entry does its
+// work and closes it, a click outside closes it.
+TEST(MessageMenu, OpensOnARightClickAndActs) {
+  Sample sm = short_conversation();
+  sm.state.layer_animations.motion_allowed = false;  // the menu stands open at once
+  Screen screen(sm.state);
+  ChatState& s = screen.state();
+  const auto text = screen.h.find_text(message_of(sm, bruno_message).content);
+  ASSERT_TRUE(text);
+  screen.h.move_to(text->center());
+  screen.h.press(tk::MouseButton::Right);
+  screen.h.release(tk::MouseButton::Right);
+  screen.h.advance(std::chrono::milliseconds(400));
+  ASSERT_EQ(s.message_menu, bruno_message);
+  ASSERT_TRUE(screen.h.find_id("message-menu"));
+  ASSERT_TRUE(screen.h.click_text("Responder"));
+  screen.h.frame();
+  ASSERT_TRUE(s.reply_to);
+  EXPECT_EQ(s.reply_to->message, bruno_message);
+  EXPECT_FALSE(s.message_menu);
+
+  screen.send(message(MessageTag::toggle_message_menu, bruno_message));
+  screen.h.advance(std::chrono::milliseconds(400));
+  ASSERT_TRUE(screen.h.find_id("message-menu"));
+  screen.h.click({5, 5});
+  screen.h.advance(std::chrono::milliseconds(400));
+  EXPECT_FALSE(s.message_menu);
+  EXPECT_FALSE(screen.h.find_id("message-menu"));
+}
+
+}  // namespace
+}  // namespace tegul::chat::views
+
+namespace tegul::chat::views {
+namespace {
+
+// For people to look at: the bar on a hovered row, and the menu of another
+// row, in both palettes.
+TEST(MessageMenu, Pictures) {
+  views::testing::RichGraphics rich(true);
+  for (std::uint8_t mode : {0, 1}) {
+    views::testing::set_appearance(mode);
+    Sample sm = short_conversation();
+    sm.state.hovered_message = first_id + 19;
+    auto bar = pane(sm, {900, 500});
+    EXPECT_TRUE(views::testing::save_png(bar, mode ? "hover_bar_light" : "hover_bar_dark"));
+    sm.state.message_menu = bruno_message;
+    sm.state.hovered_message = bruno_message;
+    auto menu = pane(sm, {900, 640});
+    EXPECT_TRUE(views::testing::save_png(menu, mode ? "message_menu_light" : "message_menu_dark"));
+  }
+  views::testing::set_appearance(0);
+}
+
+}  // namespace
+}  // namespace tegul::chat::views

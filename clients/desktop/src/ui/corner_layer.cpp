@@ -1,0 +1,51 @@
+#include "ui/corner_layer.hpp"
+
+#include <algorithm>
+
+#include "tk/painter.hpp"
+
+namespace tegul::ui::widget {
+
+tk::Size CornerLayer::layout(tk::Tree& tree, const tk::Limits& limits, const tk::LayoutContext& ctx) const {
+  auto& trees = tree.children();
+  const tk::Size base = tk::layout_child(children_[0], trees[0], limits, ctx);
+  const tk::Limits loose{{0, 0}, {base.width, tk::infinite}};
+  const tk::Size corner = tk::layout_child(children_[1], trees[1], loose, ctx);
+  trees[1].move_to({std::max(base.width - inset_ - corner.width, 0.0f), 0});
+  return base;
+}
+
+void CornerLayer::draw(const tk::Tree& tree, tk::Painter& p, const tk::Theme& theme, const tk::InheritedStyle& style,
+                       tk::Layout layout, tk::Cursor cursor, const tk::Rect& viewport) const {
+  const tk::Rect corner = layout.child(1).bounds();
+  const tk::Cursor below = cursor.is_over(corner) ? tk::Cursor::unavailable() : cursor;
+  children_[0].widget().draw(tree.children()[0], p, theme, style, layout.child(0), below, viewport);
+  // Above what follows in the same scope (the next rows of a list).
+  p.defer([this, &tree, &p, &theme, style, layout, cursor, viewport] {
+    children_[1].widget().draw(tree.children()[1], p, theme, style, layout.child(1), cursor, viewport);
+  });
+}
+
+tk::Status CornerLayer::update(tk::Tree& tree, const tk::Event& event, tk::Layout layout, tk::Cursor cursor,
+                               tk::Shell& shell, const tk::Rect& viewport) const {
+  const tk::Layout corner = layout.child(1);
+  if (tk::reaches(event, tree.children()[1], corner.bounds(), viewport)) {
+    const tk::Status s = children_[1].widget().update(tree.children()[1], event, corner, cursor, shell, viewport);
+    if (s == tk::Status::Captured || shell.is_event_captured()) return tk::Status::Captured;
+  }
+  const tk::Cursor below = cursor.is_over(corner.bounds()) ? tk::Cursor::unavailable() : cursor;
+  const tk::Layout base = layout.child(0);
+  if (!tk::reaches(event, tree.children()[0], base.bounds(), viewport)) return tk::Status::Ignored;
+  return children_[0].widget().update(tree.children()[0], event, base, below, shell, viewport);
+}
+
+tk::Interaction CornerLayer::mouse_interaction(const tk::Tree& tree, tk::Layout layout, tk::Cursor cursor,
+                                               const tk::Rect& viewport) const {
+  const tk::Interaction over =
+      children_[1].widget().mouse_interaction(tree.children()[1], layout.child(1), cursor, viewport);
+  if (over != tk::Interaction::None) return over;
+  if (cursor.is_over(layout.child(1).bounds())) return tk::Interaction::Idle;
+  return children_[0].widget().mouse_interaction(tree.children()[0], layout.child(0), cursor, viewport);
+}
+
+}  // namespace tegul::ui::widget
