@@ -508,11 +508,11 @@ struct InstalledPlugin {
   std::map<std::string, std::string> values;  // saved text values by field key; never a secret
   std::set<std::string> secrets_set;          // secret fields with a stored secret
   bool revoked = false;
-};
-
+  // The actions it offers in the composer and in the message menu.
   std::vector<PluginButton> compose_actions;
   std::vector<PluginButton> message_actions;
 };
+
 struct PluginAnswer {
   std::string plugin_name;
   std::string label;

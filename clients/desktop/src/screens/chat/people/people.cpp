@@ -159,9 +159,6 @@ ChatAction people_action_update(ChatState& s, PeopleMessage m) {
       s.message_menu.reset();
       s.block_dialog.reset();
       return {ActionTag::block, *m.user};
-    case Kind::unblock:
-      if (!m.user) return {};
-      return {ActionTag::unblock, *m.user};
   }
   return {};
 }

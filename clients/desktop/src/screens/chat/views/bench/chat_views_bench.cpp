@@ -689,6 +689,7 @@ void run_servers() {
   print("switcher", 10'000, keystroke, reference, "mbrs");
   print("members", 10'000, scrolling[0], reference, "mbrs");
   print("members", 100, scrolling[1], reference, "mbrs");
+}
 
 // The settings screen over 1,000 loaded messages, light renderer: opening
 // it and going from section to section, one keystroke of its search, and a

@@ -18,6 +18,7 @@
 #include "screens/chat/views/call/stats.hpp"
 #include "screens/chat/views/call/tiles.hpp"
 #include "screens/chat/views/conversation/pane.hpp"
+#include "screens/chat/views/people/people.hpp"
 #include "screens/chat/views/conversation/top_bar.hpp"
 #include "screens/chat/views/kit/settings.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
@@ -367,7 +368,7 @@ Element call_layout_pane_view(const ChatState& s, float width, float height) {
   }
   const float conversation_height = std::max(height - allowance, conversation_floor);
   Element conversation = tk::container(conversation_view(s, width, false)).width(Length::fill()).height(Length::fixed(conversation_height));
-  return tk::column<ChatMessage>({conversation_header_strip(s), hairline(), tk::container(std::move(strip)).id("call-strip"), hairline(),
+  return tk::column<ChatMessage>({conversation_header_view(s, width), hairline(), tk::container(std::move(strip)).id("call-strip"), hairline(),
                                   std::move(conversation)})
       .width(Length::fill())
       .height(Length::fill());

@@ -6,6 +6,7 @@
 #include "screens/chat/views/call/icons.hpp"
 #include "screens/chat/views/call/panel.hpp"
 #include "screens/chat/views/conversation/pane.hpp"
+#include "screens/chat/views/people/people.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
@@ -40,7 +41,7 @@ Element member_row(const records::VoiceMember& m) {
   return tk::button(std::move(row)).padding(0).style(&tk::style::text_button).on_press(message(MessageTag::open_user_card, m.user));
 }
 
-Element voice_channel_page(const ChatState& s, const Channel& c) {
+Element voice_channel_page(const ChatState& s, const Channel& c, float width) {
   tk::Column<ChatMessage> column;
   column.spacing(18).align_items(Alignment::Start);
   column.push(tk::text(tr("Canal de voz")).font(ui::heading_font()).size(22).line_height(1.3f));
@@ -58,19 +59,19 @@ Element voice_channel_page(const ChatState& s, const Channel& c) {
                                         .on_press_maybe(std::move(join))))
                   .id("voice-join"));
   Element middle = tk::container(Element(column)).width(Length::fill()).height(Length::fill()).center();
-  return tk::column<ChatMessage>({conversation_header_strip(s), ui::divider_horizontal<ChatMessage>(), std::move(middle)})
+  return tk::column<ChatMessage>({conversation_header_view(s, width), ui::divider_horizontal<ChatMessage>(), std::move(middle)})
       .width(Length::fill())
       .height(Length::fill());
 }
 
 }  // namespace
 
-std::optional<Element> voice_channel_pane(const ChatState& s) {
+std::optional<Element> voice_channel_pane(const ChatState& s, float width) {
   if (!s.open_conversation) return std::nullopt;
   const Channel* c = find_channel_by_id(s, *s.open_conversation);
   if (!c || c->channel_type != records::ChannelType::voice) return std::nullopt;
   if (s.call_ui && s.call_ui->channel == c->id && !s.call_ui->stage_open) return call_banner_view(s);
-  return voice_channel_page(s, *c);
+  return voice_channel_page(s, *c, width);
 }
 
 std::optional<Element> voice_room_notice_view(const ChatState& s) {

@@ -12,7 +12,7 @@ namespace tegul::chat::views {
 
 // The pane of an open voice room (its page, or its call's panel); none
 // when the open conversation is not a voice room.
-std::optional<Element> voice_channel_pane(const ChatState& state);
+std::optional<Element> voice_channel_pane(const ChatState& state, float width);
 
 // "Você continua na {room}…" with "Entendi"; none when it is not due.
 std::optional<Element> voice_room_notice_view(const ChatState& state);

@@ -54,27 +54,6 @@ Element centred_note(std::string text) {
       .center();
 }
 
-std::string channel_title(const ChatState& s, const Channel& c) {
-  if (!c.guild_id) return conversation_title(s, c);
-  return c.channel_type == records::ChannelType::voice ? c.name : "#" + c.name;  // a voice room is no text channel
-}
-
-}  // namespace
-
-Element conversation_header_strip(const ChatState& s) {
-  tk::Row<ChatMessage> row;
-  row.spacing(10).align_items(Alignment::Center).height(Length::fill());
-  if (s.open_conversation) {
-    if (const Channel* c = find_channel_by_id(s, *s.open_conversation)) {
-      row.push(label(channel_title(s, *c), 16, true).wrapping(tk::Wrapping::None));
-      if (c->guild_id && c->topic && !c->topic->empty()) row.push(plain(*c->topic, 13).wrapping(tk::Wrapping::None).style(&ui::muted_text_style));
-    }
-  }
-  return tk::container(Element(row)).width(Length::fill()).height(Length::fixed(header_height)).padding({0, 20});
-}
-
-namespace {
-
 Element connection_banner(const Reconnect& r) {
   const std::string detail =
       r.seconds_left != 0
@@ -203,7 +182,7 @@ Element middle_content(const ChatState& s) {
 }  // namespace
 
 Element conversation_view(const ChatState& s, float width, bool full) {
-  if (auto voice = voice_channel_pane(s)) return std::move(*voice);
+  if (auto voice = voice_channel_pane(s, width)) return std::move(*voice);
   if (s.home_selected && s.sidebar_tab == friends_sidebar_tab) return friends_list_view(s);
   if (s.home_selected && !s.open_conversation) return home_welcome_view(s);
   tk::Column<ChatMessage> column;

@@ -1,5 +1,5 @@
 #pragma once
-// The conversation pane: the header strip, the connection banner, the feed
+// The conversation pane: the header, the connection banner, the feed
 // (or what stands in its place), the typing line and the composer.
 
 #include "screens/chat/state.hpp"
@@ -9,8 +9,5 @@ namespace tegul::chat::views {
 
 // `full` when the pane stands on its own, with its header strip.
 Element conversation_view(const ChatState& state, float width, bool full);
-
-// The pane's header strip: the conversation's name (and a channel's topic).
-Element conversation_header_strip(const ChatState& state);
 
 }  // namespace tegul::chat::views

@@ -173,8 +173,8 @@ TEST(MessageMenu, OffersWhatTheUserMayDoWithTheMessage) {
        {"Desafixar"}, {"Fixar"}},
       {"plug-ins", bruno_message,
        [](Sample& sm) {
-         InstalledPlugin on{"tradutor", "Tradutor", true, std::nullopt, {}, {{"en", "Traduzir"}, {"es", "Resumir"}}};
-         InstalledPlugin off{"eco", "Eco", false, std::nullopt, {}, {{"eco", "Repetir"}}};
+         InstalledPlugin on{.id = "tradutor", .name = "Tradutor", .enabled = true, .message_actions = {{"en", "Traduzir"}, {"es", "Resumir"}}};
+         InstalledPlugin off{.id = "eco", .name = "Eco", .message_actions = {{"eco", "Repetir"}}};
          sm.state.installed_plugins = {on, off};
        },
        {"Traduzir", "Resumir"}, {"Repetir"}},
