@@ -187,6 +187,35 @@ TEST(ProfileEditor, TheUnsavedBarFollowsTheEditsAndUndoes) {
   EXPECT_FALSE(screen.h.find_text("Você tem alterações não salvas."));
 }
 
+// The card style: nine tiles, the chosen one ticked; the note only where
+// the style cannot show in the own window; the preview follows at once.
+TEST(ProfileEditor, TheStyleTilesChooseTheCardStyleAndThePreviewFollows) {
+  const std::string note =
+      "Com um tema da loja ou o Alto contraste, o estilo não aparece no seu app. Quem usa o visual do Tegul o vê normalmente.";
+  for (std::uint8_t palette : {0, 1}) {
+    views::testing::set_appearance(palette);
+    Screen screen(still(), {1280, 1500});
+    open_at(screen, SettingsSection::profile);
+    EXPECT_TRUE(screen.h.find_text("Cor do cartão, do contorno e do nome no seu perfil."));
+    EXPECT_TRUE(screen.h.find_text("Assim os outros veem o seu cartão. Muda na hora."));
+    EXPECT_TRUE(screen.h.find_text("Assim os outros veem seu cartão.")) << "the bio's stand-in while it is empty";
+    EXPECT_FALSE(screen.h.find_text(note));
+    ASSERT_TRUE(screen.h.click_text("Ipê"));
+    EXPECT_EQ(screen.state().pending_profile_style, std::optional<std::optional<std::string>>(std::string("ipe")));
+    EXPECT_TRUE(screen.h.find_text("Você tem alterações não salvas."));
+    EXPECT_TRUE(views::testing::save_png(screen.h, palette ? "settings_profile_styles_light" : "settings_profile_styles_dark"));
+    ASSERT_TRUE(screen.h.click_text("Padrão"));
+    EXPECT_EQ(screen.state().pending_profile_style, std::optional<std::optional<std::string>>(std::in_place, std::nullopt));
+  }
+  views::testing::set_appearance(0);
+  ChatState contrast = still();
+  contrast.prefs.high_contrast = true;
+  Screen screen(std::move(contrast), {1280, 1500});
+  open_at(screen, SettingsSection::profile);
+  EXPECT_TRUE(screen.h.find_text(note));
+  EXPECT_TRUE(screen.h.find_text("Urucum")) << "the tiles still show every style";
+}
+
 TEST(PrivacySection, SwitchesSendTheirChangesAndTheBlockedListOpens) {
   Sample sm = sample();
   sm.state.blocked_users = {user(7, "Caio Prado")};
