@@ -375,6 +375,47 @@ TEST(AppearancePage, TheOwnBackgroundIsFittedAndRemovedFromItsCard) {
   EXPECT_TRUE(screen.h.find_text("Escolher do computador"));
 }
 
+// An animated own background is tagged on both previews: "Animado" while it
+// may move, "Parado" when it is switched off or the light mode holds it,
+// and no tag at all under high contrast; the light mode's blur note too.
+TEST(AppearancePage, AnAnimatedBackgroundIsTaggedAsItMoves) {
+  struct Case {
+    bool contrast, animate, rich;
+    const char* tag;
+  };
+  for (const Case& c : {Case{false, true, true, "Animado"}, Case{false, false, true, "Parado"},
+                        Case{false, true, false, "Parado"}, Case{true, true, true, nullptr}}) {
+    views::testing::RichGraphics graphics(c.rich);
+    ChatState state = still();
+    settings::SavedBackground background;
+    background.hash = std::string(64, 'd');
+    background.kind = settings::ImageKind::gif;
+    background.bytes = 2'000'000;
+    background.duration_ms = 3'500;
+    background.blur_px = 6;
+    state.prefs.look.background = background;
+    state.prefs.look.animate = c.animate;
+    state.prefs.high_contrast = c.contrast;
+    state.look.own_image = {BackgroundSlot::Kind::ready, themes::make_image_handle(4, 4, std::vector<std::uint8_t>(64, 200)), {}};
+    Screen screen(std::move(state));
+    open_at(screen, SettingsSection::appearance);
+    const std::string what = std::string(c.tag ? c.tag : "no tag") + (c.rich ? "" : " in light mode");
+    EXPECT_TRUE(screen.h.find_text("Animado · 2,0 de 3 MiB · 4 s")) << what;
+    for (const char* tag : {"Animado", "Parado"})
+      EXPECT_EQ(screen.h.find_text(tag).has_value(), c.tag && std::string(c.tag) == tag) << what;
+    EXPECT_EQ(screen.h.find_text("O desfoque só existe no modo Bonito. Você está no Leve.").has_value(), !c.rich) << what;
+    if (c.rich && c.animate && !c.contrast) {
+      EXPECT_TRUE(views::testing::save_png(screen.h, "settings_appearance_animated"));
+    }
+  }
+  Screen empty(still());
+  open_at(empty, SettingsSection::appearance);
+  EXPECT_TRUE(empty.h.find_text("PNG, JPEG, GIF ou WebP. Imagem parada até 4 MiB; animada até 3 MiB e 10 segundos."));
+  empty.state().look.notice = LookNotice{LookNotice::Kind::colors_adjusted, {}, 1};
+  empty.send({MessageTag::idle_12, {}});
+  EXPECT_TRUE(empty.h.find_text("Ajustei 1 cor para o texto continuar legível."));
+}
+
 TEST(LicencesList, OpensFromAboutAndSearchesAsTyped) {
   Screen screen(still());
   open_at(screen, SettingsSection::about);
