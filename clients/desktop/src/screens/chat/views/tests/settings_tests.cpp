@@ -51,19 +51,24 @@ void open_at(Screen& screen, SettingsSection s) {
 
 // Presses the switch at the end of the settings row whose title is given:
 // the switch sits at the row's right end, level with the middle of its texts.
-bool click_switch_of(Screen& screen, const std::string& title, const std::string& description) {
+// A row of a two-column page's left column ends where that column does.
+bool click_switch_of(Screen& screen, const std::string& title, const std::string& description = {}, bool left = false) {
   const auto t = screen.h.find_text(title);
-  const auto d = screen.h.find_text(description);
+  const auto d = description.empty() ? t : screen.h.find_text(description);
   const auto page = screen.h.find_id("settings-page");
   if (!t || !d || !page) return false;
   const float y = (t->y + d->y + d->height) / 2;
-  screen.h.click({page->x + page->width - 28 - 16 - 20, y});
+  const float right = left ? page->x + 28 + (page->width - 2 * 28 - 24) / 2 : page->x + page->width - 28;
+  screen.h.click({right - 16 - 20, y});
   screen.h.frame();
   return true;
 }
 
+// Whether the actions hold one of the tag, in a batch or not.
 bool has_action(const std::vector<ChatAction>& actions, ActionTag tag) {
-  return std::any_of(actions.begin(), actions.end(), [&](const ChatAction& a) { return a.tag == tag; });
+  return std::any_of(actions.begin(), actions.end(), [&](const ChatAction& a) {
+    return a.tag == tag || (a.tag == ActionTag::batch && has_action(a.as<ActionList>(), tag));
+  });
 }
 
 TEST(UserMenu, OpensFromTheTopBarSetsTheStatusAndLeadsToSettings) {
@@ -243,6 +248,81 @@ TEST(LanguageSection, ChoosingALanguageRedrawsEveryTextAtOnce) {
   EXPECT_FALSE(screen.h.find_text("Configurações"));
   screen.send({MessageTag::language, std::uint8_t{0}});
   EXPECT_TRUE(screen.h.find_text("Configurações"));
+}
+
+// One control of each section the other tests leave alone, pressed as a user
+// presses it: the setting changes in the state at once and is saved, or the
+// page asks for what the control names.
+TEST(SettingsScreen, EachSectionsControlsChangeTheStateAndSaveIt) {
+  struct Case {
+    SettingsSection section;
+    const char* what;
+    std::function<bool(Screen&)> press;
+    std::function<bool(const ChatState& before, const ChatState& after)> changed;
+    ActionTag action;
+  };
+  const auto text = [](const char* t) { return [t](Screen& screen) { return screen.h.click_text(t); }; };
+  const std::vector<Case> cases = {
+      {SettingsSection::notifications, "every message", text("Todas as mensagens"),
+       [](const ChatState&, const ChatState& s) { return s.prefs.notify == settings::NotifyScope::all; }, ActionTag::save_settings},
+      {SettingsSection::notifications, "the taskbar badge",
+       [](Screen& screen) { return click_switch_of(screen, "Número de não lidas no ícone", "Mostra \"9+\" acima de 9"); },
+       [](const ChatState& b, const ChatState& s) { return s.prefs.tray.taskbar_badge != b.prefs.tray.taskbar_badge; },
+       ActionTag::save_settings},
+      {SettingsSection::accessibility, "high contrast",
+       [](Screen& screen) { return click_switch_of(screen, "Alto contraste", "Bordas e textos fracos ficam mais fortes"); },
+       [](const ChatState& b, const ChatState& s) { return s.prefs.high_contrast && !b.prefs.high_contrast; },
+       ActionTag::save_settings},
+      {SettingsSection::voice, "30 frames a second", [](Screen& screen) { return screen.h.click_id("fps-30"); },
+       [](const ChatState&, const ChatState& s) { return s.prefs.audio.screen_fps == settings::ScreenFps::fps30; },
+       ActionTag::save_settings},
+      {SettingsSection::overlay, "only who speaks", text("Só quem fala"),
+       [](const ChatState&, const ChatState& s) { return s.prefs.overlay.who == settings::OverlayWho::speaking; },
+       ActionTag::save_settings},
+      {SettingsSection::windows, "starting minimised",
+       [](Screen& screen) { return click_switch_of(screen, "Começar minimizado", {}, true); },
+       [](const ChatState& b, const ChatState& s) { return s.prefs.tray.start_hidden != b.prefs.tray.start_hidden; },
+       ActionTag::save_settings},
+      {SettingsSection::plugins, "an install", text("Instalar"), [](const ChatState&, const ChatState&) { return true; },
+       ActionTag::install_plugin},
+      {SettingsSection::appearance, "the light mode", text("Claro"),
+       [](const ChatState&, const ChatState& s) { return s.prefs.theme == settings::ThemeMode::light; },
+       ActionTag::save_settings},
+      {SettingsSection::appearance, "compact messages", text("Compacta"),
+       [](const ChatState&, const ChatState& s) { return s.prefs.density == settings::Density::compact; },
+       ActionTag::save_settings},
+  };
+  for (const Case& c : cases) {
+    ChatState state = still();
+    records::IndexPlugin plugin;
+    plugin.id = "tradutor";
+    plugin.version = "1.0.0";
+    plugin.name = "Tradutor";
+    plugin.description = "Traduz a mensagem escolhida.";
+    state.plugin_catalogue = {plugin};
+    const ChatState before = state;
+    Screen screen(std::move(state), {1280, 2200});
+    open_at(screen, c.section);
+    ASSERT_TRUE(c.press(screen)) << c.what;
+    EXPECT_TRUE(c.changed(before, screen.state())) << c.what;
+    EXPECT_TRUE(has_action(screen.actions(), c.action)) << c.what;
+  }
+}
+
+// "Transmissão de tela": the frame-rate chips with their note, and the hide
+// row's wording where the system cannot keep a window out of captures.
+TEST(VoiceSection, ShowsTheFrameRatesAndWhetherTheWindowCanHide) {
+  for (bool unsupported : {false, true}) {
+    ChatState state = still();
+    state.capture_hide_unsupported = unsupported;
+    Screen screen(std::move(state), {1280, 1600});
+    open_at(screen, SettingsSection::voice);
+    EXPECT_TRUE(screen.h.find_id("fps-15"));
+    EXPECT_TRUE(screen.h.find_text("Mais quadros por segundo deixam o movimento mais suave, mas usam mais internet e "
+                                   "processador. Para texto e telas paradas, 15 basta."));
+    EXPECT_TRUE(screen.h.find_text(unsupported ? "Este sistema não deixa esconder uma janela de quem assiste a transmissão."
+                                               : "Ao transmitir a tela inteira, quem assiste não vê a janela do Tegul."));
+  }
 }
 
 // Opens the account with the password dialog.

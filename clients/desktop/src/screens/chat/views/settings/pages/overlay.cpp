@@ -97,8 +97,8 @@ Element overlay_page(const ChatState& s, float width) {
                         .style(&ui::accent_slider_style);
   Element note = tk::container(Element(tk::row<ChatMessage>(
                                            {icon(assets::icon_info, 15).style(&ui::muted_text_style),
-                                            plain(tr("Funciona em jogos em janela, sem bordas e na tela cheia do Windows 10 e 11. Na tela "
-                                                     "cheia exclusiva não aparece: use o modo sem bordas. O Tegul não entra no jogo, "
+                                            plain(tr("Aparece por cima de jogos em janela, sem bordas e em tela cheia; quem diz que um "
+                                                     "jogo está em tela cheia é o gerenciador de janelas. O Tegul não entra no jogo, "
                                                      "então não mexe com anti-cheat."),
                                                   12.5f)
                                                 .line_height(1.45f)
