@@ -2,6 +2,7 @@
 // menu from the top bar, the status, the settings from the menu and from
 // Ctrl+comma, each section through the dock, the search, the profile's
 // unsaved-changes bar, the appearance page and the account dialogs.
+#include <any>
 #include <functional>
 #include <string>
 #include <vector>
@@ -73,7 +74,7 @@ bool has_action(const std::vector<ChatAction>& actions, ActionTag tag) {
 
 TEST(UserMenu, OpensFromTheTopBarSetsTheStatusAndLeadsToSettings) {
   Screen screen(still());
-  screen.send({MessageTag::toggle_user_menu, {}});
+  ASSERT_TRUE(screen.h.click_id("own-avatar"));
   ASSERT_TRUE(screen.h.find_id("user-menu"));
   EXPECT_TRUE(screen.h.find_text("Sem avisos"));
   screen.actions();
@@ -402,6 +403,29 @@ TEST(UsernameDialog, TicksTheRulesAndNeedsThePassword) {
   EXPECT_FALSE(screen.state().username_form);
 }
 
+// Presses the last text of the window that reads so: the one drawn on top.
+bool click_topmost_text(Screen& screen, const std::string& wanted) {
+  struct Find final : tk::Operation {
+    explicit Find(const std::string& text) : wanted(text) {}
+    void text(const std::string*, tk::Rect bounds, const std::string& content) override {
+      if (content == wanted) found = bounds;
+    }
+    std::any finish() override { return {}; }
+    const std::string& wanted;
+    std::optional<tk::Rect> found;
+  } find(wanted);
+  screen.h.operate(find);
+  if (!find.found) return false;
+  screen.h.click(find.found->center());
+  screen.h.frame();
+  return true;
+}
+
+// A look message as the look tasks answer.
+ChatMessage look_answer(LookMessage answer) {
+  return {MessageTag::look, LookBox(std::make_shared<LookMessage>(std::move(answer)))};
+}
+
 TEST(AppearancePage, AppliesAStoreThemeAndGoesBackToTheDefaultThroughTheConfirmation) {
   Sample sm = sample();
   records::StoreTheme theme;
@@ -416,30 +440,52 @@ TEST(AppearancePage, AppliesAStoreThemeAndGoesBackToTheDefaultThroughTheConfirma
   EXPECT_TRUE(screen.h.find_text("Escuro do Tegul"));
   EXPECT_FALSE(screen.h.find_text("Voltar ao padrão"));
   ASSERT_TRUE(screen.h.click_text("Usar"));
-  EXPECT_TRUE(has_action(screen.actions(), ActionTag::theme_store));
+  const auto asked = screen.actions();
+  ASSERT_EQ(asked.size(), 1u);
+  ASSERT_EQ(asked[0].tag, ActionTag::theme_store);
   EXPECT_TRUE(screen.h.find_text("Baixando…"));
 
-  // The package arrived and the theme is in force.
-  screen.state().theme_store.download.reset();
-  screen.state().look.pending_pick = PendingPick::none;
-  screen.state().prefs.look.theme = settings::SavedTheme{theme.package_sha256, "Caju Maduro", "Lia", std::nullopt, false};
-  screen.send({MessageTag::idle_12, {}});
+  // The package arrives as the download task answers.
+  LookMessage loaded;
+  loaded.kind = LookMessage::Kind::theme_loaded;
+  loaded.generation = asked[0].as<StoreRequest>().generation;
+  loaded.theme = LoadedTheme{};
+  loaded.theme->record = settings::SavedTheme{theme.package_sha256, "Caju Maduro", "Lia", std::nullopt, false};
+  screen.send(look_answer(std::move(loaded)));
+  EXPECT_TRUE(has_action(screen.actions(), ActionTag::save_settings));
   EXPECT_TRUE(screen.h.find_text("Em uso"));
   EXPECT_TRUE(screen.h.find_text("Da loja"));
   ASSERT_TRUE(screen.h.click_text("Voltar ao padrão"));
   ASSERT_TRUE(screen.state().look.reset_confirm);
   ASSERT_TRUE(screen.h.find_text("Voltar ao padrão?"));
+  EXPECT_TRUE(screen.state().prefs.look.theme) << "nothing changes before the confirmation";
+  ASSERT_TRUE(click_topmost_text(screen, "Voltar ao padrão")) << "the confirmation's own button";
+  EXPECT_FALSE(screen.state().prefs.look.theme);
+  EXPECT_TRUE(has_action(screen.actions(), ActionTag::save_settings));
+  EXPECT_FALSE(screen.h.find_text("Voltar ao padrão?"));
+  EXPECT_TRUE(screen.h.find_text("Escuro do Tegul")) << "the default look again";
+  EXPECT_TRUE(screen.h.find_text("Usar")) << "the store theme is no longer in use";
 }
 
 TEST(AppearancePage, TheOwnBackgroundIsFittedAndRemovedFromItsCard) {
-  ChatState state = still();
+  Screen screen(still(), {1280, 1100});
+  open_at(screen, SettingsSection::appearance);
+  ASSERT_TRUE(screen.h.click_text("Escolher do computador"));
+  const auto asked = screen.actions();
+  ASSERT_EQ(asked.size(), 1u);
+  ASSERT_EQ(asked[0].tag, ActionTag::run_look_task);
+  // The picked file, as the look task answers once it is checked and stored.
+  LookMessage loaded;
+  loaded.kind = LookMessage::Kind::background_loaded;
+  loaded.generation = asked[0].as<LookTask>().generation;
   settings::SavedBackground background;
   background.hash = std::string(64, 'c');
   background.bytes = 1'300'000;
   background.opacity = 0.7f;  // beyond what the slider reaches
-  state.prefs.look.background = background;
-  Screen screen(std::move(state));
-  open_at(screen, SettingsSection::appearance);
+  loaded.background = LoadedBackground{background, themes::make_image_handle(4, 4, std::vector<std::uint8_t>(64, 90))};
+  screen.send(look_answer(std::move(loaded)));
+  ASSERT_TRUE(screen.state().prefs.look.background);
+  EXPECT_TRUE(has_action(screen.actions(), ActionTag::save_settings));
   EXPECT_TRUE(screen.h.find_text("Imagem parada · 1,3 de 4 MiB"));
   EXPECT_TRUE(screen.h.find_text("50%")) << "the opacity shown within its range";
   EXPECT_TRUE(screen.h.find_text("Voltar ao padrão")) << "an own background is saved";
@@ -448,7 +494,7 @@ TEST(AppearancePage, TheOwnBackgroundIsFittedAndRemovedFromItsCard) {
   // The buttons sit under the controls, below the first screenful.
   const auto page = screen.h.find_id("settings-scroll");
   ASSERT_TRUE(page);
-  screen.h.scroll(page->center(), {tk::ScrollDelta::Unit::Pixels, 0, -300});
+  screen.h.scroll(page->center(), {tk::ScrollDelta::Unit::Pixels, 0, -600});
   screen.h.frame();
   ASSERT_TRUE(screen.h.click_text("Remover fundo"));
   EXPECT_FALSE(screen.state().prefs.look.background);
