@@ -2,8 +2,11 @@
 // menu from the top bar, the status, the settings from the menu and from
 // Ctrl+comma, each section through the dock, the search, the profile's
 // unsaved-changes bar, the appearance page and the account dialogs.
+#include <algorithm>
 #include <any>
+#include <cmath>
 #include <functional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -11,8 +14,12 @@
 
 #include "fixture.hpp"
 #include "i18n/language.hpp"
+#include "i18n/tr.hpp"
 #include "screens/chat/looks/look.hpp"
+#include "screens/chat/looks/settings_texts.hpp"
 #include "screens/chat/people/profile.hpp"
+#include "settings/display.hpp"
+#include "ui/theme_apply.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -561,8 +568,70 @@ TEST(LicencesList, OpensFromAboutAndSearchesAsTyped) {
   EXPECT_TRUE(screen.state().settings_section);
 }
 
-// Every section in both palettes, the appearance page with a store theme in
-// use, the longest sections in Russian and Japanese, and the user menu.
+// Where each text reading so is drawn inside the area.
+std::vector<tk::Rect> drawn_in(Screen& screen, const std::string& wanted, tk::Rect area) {
+  struct Find final : tk::Operation {
+    Find(const std::string& text, tk::Rect area) : wanted(text), area(area) {}
+    void text(const std::string*, tk::Rect bounds, const std::string& content) override {
+      if (content == wanted && area.contains(bounds.center())) found.push_back(bounds);
+    }
+    std::any finish() override { return {}; }
+    const std::string& wanted;
+    tk::Rect area;
+    std::vector<tk::Rect> found;
+  } find(wanted, area);
+  screen.h.operate(find);
+  return find.found;
+}
+
+// Whether a text drawn at the size took more lines than it has places to
+// break (its spaces and soft hyphens): a word broken where it may not be.
+bool broken_inside_a_word(const tk::Rect& drawn, const std::string& text, float size) {
+  long breaks = static_cast<long>(std::count(text.begin(), text.end(), ' '));
+  for (std::size_t at = text.find("\u00ad"); at != std::string::npos; at = text.find("\u00ad", at + 1)) ++breaks;
+  return std::lround(drawn.height / (size * 1.3f)) > breaks + 1;
+}
+
+// In every language the dock labels stay within their 76 px tiles, plain
+// or chosen, and no word of a dock label, a GIF choice or a font's name
+// breaks across lines (Japanese, which breaks between any two characters,
+// aside).
+TEST(SettingsScreen, LabelsFitWithoutBreakingAWordInEveryLanguage) {
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (std::uint8_t open = 0; open < 13; ++open) {
+      Screen screen(still());
+      open_at(screen, static_cast<SettingsSection>(open));
+      const auto dock = screen.h.find_id("settings-dock");
+      ASSERT_TRUE(dock);
+      // The chosen tile's label in bold, and with the last section open every other one plain.
+      for (std::uint8_t section = 0; section < 13; ++section) {
+        if (section != open && open != 12) continue;
+        const std::string text = settings_section_label(section);
+        const auto drawn = drawn_in(screen, text, *dock);
+        ASSERT_EQ(drawn.size(), 1u) << text;
+        EXPECT_LT(drawn[0].width, 76) << text << (section == open ? " chosen" : "");
+        EXPECT_FALSE(broken_inside_a_word(drawn[0], text, 10.5f)) << text << (section == open ? " chosen" : "");
+      }
+      if (open != 6) continue;
+      const tk::Rect page = *screen.h.find_id("settings-page");
+      for (const auto& [text, size] : {std::pair{i18n::tr("Tocam sozinhos"), 13.0f}, std::pair{i18n::tr("Ao passar o mouse"), 13.0f},
+                                       std::pair{std::string("OpenDyslexic"), 14.0f},
+                                       std::pair{std::string("Atkinson Hyperlegible"), 14.0f}}) {
+        const auto drawn = drawn_in(screen, text, page);
+        ASSERT_FALSE(drawn.empty()) << text;
+        EXPECT_FALSE(broken_inside_a_word(drawn[0], text, size)) << text;
+      }
+      if (language == 0) EXPECT_TRUE(views::testing::save_png(screen.h, "settings_accessibility_default"));
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
+// Every section in both palettes in the program's own look, the appearance
+// page with a store theme in use, the longest sections in Russian and
+// Japanese, and the user menu.
 TEST(SettingsPictures, EverySectionInBothPalettesAndTheLongestInRussianAndJapanese) {
   Sample sm = sample();
   records::StoreTheme theme;
@@ -577,8 +646,15 @@ TEST(SettingsPictures, EverySectionInBothPalettesAndTheLongestInRussianAndJapane
   official.official = true;
   official.package_sha256 = std::string(64, 'b');
   sm.state.theme_store.themes = {theme, official};
-  sm.state.prefs.look.theme = settings::SavedTheme{theme.package_sha256, "Caju Maduro", "Lia", std::nullopt, true};
   sm.state.blocked_users = {user(7, "Caio Prado")};
+  records::IndexPlugin plugin;
+  plugin.id = "tradutor";
+  plugin.version = "1.2.0";
+  plugin.name = "Tradutor";
+  plugin.description = "Traduz a mensagem escolhida para o seu idioma.";
+  plugin.network = {"api.tradutor.example"};
+  plugin.size = 184'320;
+  sm.state.plugin_catalogue = {plugin};
   sm.state.layer_animations.motion_allowed = false;
   sm.state.display_name_input = sm.state.own_user.display_name;
   constexpr std::array<const char*, 13> names{"profile", "account", "privacy", "devices", "notifications",
@@ -593,6 +669,30 @@ TEST(SettingsPictures, EverySectionInBothPalettesAndTheLongestInRussianAndJapane
           << names[i];
     }
   }
+  // The store theme in force: its warm colours over both built-in modes.
+  ChatState themed = sm.state;
+  themed.prefs.look.theme = settings::SavedTheme{theme.package_sha256, "Caju Maduro", "Lia", std::nullopt, true};
+  theme::ThemeColors colours;
+  for (auto [slot, dark, light] : {std::tuple{0, theme::Rgb8{0x24, 0x17, 0x12}, theme::Rgb8{0xfb, 0xf0, 0xe6}},
+                                   std::tuple{1, theme::Rgb8{0x2e, 0x1d, 0x16}, theme::Rgb8{0xf4, 0xe4, 0xd6}},
+                                   std::tuple{2, theme::Rgb8{0x3a, 0x25, 0x1c}, theme::Rgb8{0xee, 0xdb, 0xcb}},
+                                   std::tuple{9, theme::Rgb8{0xff, 0xa0, 0x6a}, theme::Rgb8{0xb8, 0x4a, 0x12}}}) {
+    colours.dark.slots[slot] = dark;
+    colours.light.slots[slot] = light;
+  }
+  auto palettes = ui::theme_palettes(colours);
+  ASSERT_TRUE(palettes);
+  const settings::AppliedTheme* applied = settings::theme_intern_applied(theme.package_sha256, palettes->theme);
+  ASSERT_TRUE(applied);
+  settings::display_settings().applied_theme.store(applied);
+  for (std::uint8_t palette : {0, 1}) {
+    views::testing::set_appearance(palette);
+    Screen screen(themed);
+    open_at(screen, SettingsSection::appearance);
+    EXPECT_TRUE(screen.h.find_text("Em uso"));
+    EXPECT_TRUE(views::testing::save_png(screen.h, palette ? "settings_appearance_store_light" : "settings_appearance_store_dark"));
+  }
+  settings::display_settings().applied_theme.store(nullptr);
   views::testing::set_appearance(0);
   for (auto [language, suffix] : {std::pair{settings::Language::ru, "ru"}, std::pair{settings::Language::ja, "ja"}}) {
     i18n::set_current_language(language);

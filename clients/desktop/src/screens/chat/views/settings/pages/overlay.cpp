@@ -15,6 +15,7 @@
 #include "tk/widget/slider.hpp"
 #include "tk/widget/space.hpp"
 #include "ui/accent_styles.hpp"
+#include "ui/action_button_styles.hpp"
 #include "ui/dialog_styles.hpp"
 #include "ui/row_button_styles.hpp"
 #include "ui/text_styles.hpp"
@@ -50,7 +51,7 @@ Element corner_tile(std::uint8_t current, std::uint8_t corner) {
       .width(Length::fixed(tile_width))
       .height(Length::fixed(tile_height))
       .padding(0)
-      .style(ui::option_button_style(current == corner))
+      .style(ui::mode_tile_button_style(current == corner))
       .on_press(overlay(6, corner));
 }
 
