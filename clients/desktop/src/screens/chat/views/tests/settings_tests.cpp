@@ -79,6 +79,31 @@ bool has_action(const std::vector<ChatAction>& actions, ActionTag tag) {
   });
 }
 
+// Where each text reading so is drawn inside the area.
+std::vector<tk::Rect> drawn_in(Screen& screen, const std::string& wanted, tk::Rect area) {
+  struct Find final : tk::Operation {
+    Find(const std::string& text, tk::Rect area) : wanted(text), area(area) {}
+    void text(const std::string*, tk::Rect bounds, const std::string& content) override {
+      if (content == wanted && area.contains(bounds.center())) found.push_back(bounds);
+    }
+    std::any finish() override { return {}; }
+    const std::string& wanted;
+    tk::Rect area;
+    std::vector<tk::Rect> found;
+  } find(wanted, area);
+  screen.h.operate(find);
+  return find.found;
+}
+
+// Presses the last text of the window that reads so: the one drawn on top.
+bool click_topmost_text(Screen& screen, const std::string& wanted) {
+  const auto found = drawn_in(screen, wanted, {0, 0, 1e6f, 1e6f});
+  if (found.empty()) return false;
+  screen.h.click(found.back().center());
+  screen.h.frame();
+  return true;
+}
+
 TEST(UserMenu, OpensFromTheTopBarSetsTheStatusAndLeadsToSettings) {
   Screen screen(still());
   ASSERT_TRUE(screen.h.click_id("own-avatar"));
@@ -410,24 +435,6 @@ TEST(UsernameDialog, TicksTheRulesAndNeedsThePassword) {
   EXPECT_FALSE(screen.state().username_form);
 }
 
-// Presses the last text of the window that reads so: the one drawn on top.
-bool click_topmost_text(Screen& screen, const std::string& wanted) {
-  struct Find final : tk::Operation {
-    explicit Find(const std::string& text) : wanted(text) {}
-    void text(const std::string*, tk::Rect bounds, const std::string& content) override {
-      if (content == wanted) found = bounds;
-    }
-    std::any finish() override { return {}; }
-    const std::string& wanted;
-    std::optional<tk::Rect> found;
-  } find(wanted);
-  screen.h.operate(find);
-  if (!find.found) return false;
-  screen.h.click(find.found->center());
-  screen.h.frame();
-  return true;
-}
-
 // A look message as the look tasks answer.
 ChatMessage look_answer(LookMessage answer) {
   return {MessageTag::look, LookBox(std::make_shared<LookMessage>(std::move(answer)))};
@@ -566,22 +573,6 @@ TEST(LicencesList, OpensFromAboutAndSearchesAsTyped) {
   screen.key(escape);
   EXPECT_FALSE(screen.state().licences_filter);
   EXPECT_TRUE(screen.state().settings_section);
-}
-
-// Where each text reading so is drawn inside the area.
-std::vector<tk::Rect> drawn_in(Screen& screen, const std::string& wanted, tk::Rect area) {
-  struct Find final : tk::Operation {
-    Find(const std::string& text, tk::Rect area) : wanted(text), area(area) {}
-    void text(const std::string*, tk::Rect bounds, const std::string& content) override {
-      if (content == wanted && area.contains(bounds.center())) found.push_back(bounds);
-    }
-    std::any finish() override { return {}; }
-    const std::string& wanted;
-    tk::Rect area;
-    std::vector<tk::Rect> found;
-  } find(wanted, area);
-  screen.h.operate(find);
-  return find.found;
 }
 
 // Whether a text drawn at the size took more lines than it has places to
