@@ -8,6 +8,7 @@
 #include "net/api/endpoints.hpp"
 #include "runtime/sync.hpp"
 #include "screens/chat/looks/look.hpp"
+#include "screens/chat/looks/look_texts.hpp"
 #include "screens/chat/message.hpp"
 #include "screens/chat/looks/theme_gallery.hpp"
 #include "settings/display.hpp"
@@ -53,6 +54,13 @@ themes::ImageHandle still_of(const themes::PreparedBackground& background) {
 }
 
 std::string failure_text(const themes::ImportFailure& failure) { return themes::theme_package_error_text(failure.error); }
+
+// A refused background file: the limits it broke, with its name, size and
+// length, where those are what went wrong.
+std::string background_failure_text(const themes::ImportFailure& failure) {
+  return chat::background_too_large_text(
+      {failure.file_name, failure.file_size, failure.animation_ms, failure.error.code, failure_text(failure)});
+}
 
 // The look's record of a checked theme, or the text of why it cannot be used.
 TextResult<chat::LoadedTheme> loaded_theme(themes::PreparedTheme prepared) {
@@ -122,7 +130,7 @@ Task<AppMessage> background_pick_body(std::uint64_t pick, std::shared_ptr<plat::
                                      false};
   auto import = [](const fs::path& path, bool rich) -> TextResult<chat::LoadedBackground> {
     auto imported = themes::import_background_file(path, rich, config::config_dir());
-    if (!imported) return tl::unexpected(failure_text(imported.error()));
+    if (!imported) return tl::unexpected(background_failure_text(imported.error()));
     return chat::LoadedBackground{std::move(imported->saved), still_of(imported->prepared)};
   };
   auto loaded = co_await pick_and_import<chat::LoadedBackground>(std::move(dialogs), std::move(request), import);

@@ -141,6 +141,14 @@ ButtonStyleFn outline_text_button_style(bool accent_tint) {
   };
 }
 
+ButtonStyleFn choice_tile_button_style(bool selected) {
+  return [selected](const Theme& theme, ButtonStatus status) {
+    const PaletteColors c = colors_of(theme);
+    if (selected) return button(c.selected_row(), c.text(), edge(accent_of(theme), 1, 10));
+    return button(engaged(status) ? std::optional<tk::Background>(c.hover()) : std::nullopt, c.text(), corners(10));
+  };
+}
+
 ButtonStyleFn mode_tile_button_style(bool selected) {
   return [selected](const Theme& theme, ButtonStatus status) {
     const Color text = tk::style::text_button(theme, status).text_color;

@@ -31,6 +31,9 @@ tk::ButtonStyleFn outlined_action_button_style(bool lit);
 tk::ButtonStyleFn accent_toggle_button_style(bool on);
 tk::ButtonStyleFn outline_text_button_style(bool accent_tint);
 tk::ButtonStyleFn mode_tile_button_style(bool selected);
+// A tile among choices: `selected_row` on an accent line when chosen, else
+// nothing at rest and `hover` under the pointer; corners 10.
+tk::ButtonStyleFn choice_tile_button_style(bool selected);
 
 tk::ButtonStyleFn accent_swatch_button_style(tk::Color color, bool selected);
 // The colour as 0xRRGGBB.

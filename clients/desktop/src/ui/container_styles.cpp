@@ -85,6 +85,10 @@ tk::ContainerStyle caption_card_style(const tk::Theme& theme, tk::ContainerStatu
   const PaletteColors c = colors_of(theme);
   return box(c.bg_app(), edge(c.hairline(), 1, 12));
 }
+tk::ContainerStyle drop_area_style(const tk::Theme& theme, tk::ContainerStatus) {
+  const PaletteColors c = colors_of(theme);
+  return box(c.bg_app(), edge(c.hairline(), 1, 14));
+}
 tk::ContainerStyle surface_box_small_style(const tk::Theme& theme, tk::ContainerStatus) {
   return fill(colors_of(theme).surface(), 6);
 }

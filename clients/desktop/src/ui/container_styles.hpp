@@ -40,6 +40,8 @@ tk::ContainerStyle surface_card_style(const tk::Theme& theme, tk::ContainerStatu
 tk::ContainerStyle panel_card_style(const tk::Theme& theme, tk::ContainerStatus status);
 tk::ContainerStyle outline_box_style(const tk::Theme& theme, tk::ContainerStatus status);
 tk::ContainerStyle caption_card_style(const tk::Theme& theme, tk::ContainerStatus status);
+// Where a file is dropped or chosen: `bg_app` on a `hairline` line, corners 14.
+tk::ContainerStyle drop_area_style(const tk::Theme& theme, tk::ContainerStatus status);
 tk::ContainerStyle surface_box_small_style(const tk::Theme& theme, tk::ContainerStatus status);
 // The frame of whole-window pages: `bg_app` with a `border` line, corners 14.
 tk::ContainerStyle app_frame_style(const tk::Theme& theme, tk::ContainerStatus status);

@@ -214,6 +214,7 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     if (answer.status == 200) access_tokens_.erase(r.header("Authorization")->substr(7));
     return answer;
   });
+  serve_account_settings();
   service_.on("GET", "/_fake/record", [this](const FakeRequest&) { return record(); });
   service_.on("POST", "/_fake/unreachable", [this](const FakeRequest& r) {
     set_unreachable(r.body == "on");

@@ -135,6 +135,9 @@ class FakeTegul {
   void echo(const records::Message& message);
   void tell_everyone(std::string_view event, const std::string& payload);
   FakeResponse record() const;
+  // The own status, the password change and the signed-in sessions, as the
+  // settings screen reaches them.
+  void serve_account_settings();
   bool draw(unsigned percent);  // true that share of the time
 
   FakeService service_;

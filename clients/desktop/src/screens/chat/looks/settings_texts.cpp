@@ -77,10 +77,18 @@ std::string settings_section_description(std::uint8_t section) {
 
 char32_t settings_section_glyph(std::uint8_t section) { return section_text(section).glyph; }
 
+// A dock tile is 76 px wide: where a language's title is one word longer
+// than that, the dock has a shorter word of its own, or one with a soft
+// hyphen where it may break.
 std::string settings_section_label(std::uint8_t section) {
-  if (section == 1) return tr("Conta");
-  if (section == 3) return tr("Aparelhos");
-  return settings_section_title(section);
+  switch (section) {
+    case 1: return tr("Conta");
+    case 2: return i18n::tr_with_context("doca|Privacidade");
+    case 3: return tr("Aparelhos");
+    case 4: return i18n::tr_with_context("doca|Notificações");
+    case 6: return i18n::tr_with_context("doca|Acessibilidade");
+    default: return settings_section_title(section);
+  }
 }
 
 bool settings_section_matches(std::uint8_t section, std::string_view query) {

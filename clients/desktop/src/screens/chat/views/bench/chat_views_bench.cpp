@@ -703,14 +703,27 @@ void run_settings() {
   const auto deliver = [&](ChatMessage m) { b.runtime->deliver(std::any(std::move(m))); };
   deliver(ChatMessage{chat::MessageTag::open_settings, {}});
   b.runtime->redraw(b.id);
-  Figures repaint, sections, keystroke, language;
+  Figures repaint, opening, closing, sections, keystroke, language;
   const auto redraw = [&] { b.runtime->redraw(b.id); };
+  const auto open = [&] { deliver(ChatMessage{chat::MessageTag::open_settings, {}}); };
+  const auto close = [&] { deliver(ChatMessage{chat::MessageTag::close_settings, {}}); };
   std::uint8_t section = 0;
   const std::string query = "notificações e sons";
   std::size_t typed = 0;
   bool english = false;
   for (int round = 0; round < rounds; ++round) {
     b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
+    // The screen opened over the chat and closed again, each beside the other.
+    b.measure(opening, open, redraw, [&] {
+      close();
+      redraw();
+    });
+    b.measure(closing, close, redraw, [&] {
+      open();
+      redraw();
+    });
+    open();
+    redraw();
     b.measure(sections, [&] {
       section = static_cast<std::uint8_t>((section + 1) % 13);
       deliver(ChatMessage{chat::MessageTag::open_settings_section, section});
@@ -729,6 +742,8 @@ void run_settings() {
   deliver(ChatMessage{chat::MessageTag::language, std::uint8_t{0}});
   const double reference = median(repaint.total);
   print("repaint", count, repaint, reference);
+  print("opening", count, opening, reference);
+  print("closing", count, closing, reference);
   print("sections", count, sections, reference);
   print("keystroke", count, keystroke, reference);
   print("language", count, language, reference);

@@ -86,7 +86,11 @@ Element side_controls(const ChatState& s) {
   Element avatar = avatar_with_presence(avatar_view(s.own_user, own_avatar_size), own_avatar_size,
                                         [](const tk::Theme& theme) { return ui::colors_of(theme).bg_app(); },
                                         user_presence(s, s.own_user.id));
-  Element own = tk::button(std::move(avatar)).padding(0).style(&tk::style::text_button).on_press(message(MessageTag::toggle_user_menu));
+  Element own = tk::container(Element(tk::button(std::move(avatar))
+                                          .padding(0)
+                                          .style(&tk::style::text_button)
+                                          .on_press(message(MessageTag::toggle_user_menu))))
+                    .id("own-avatar");
   Element right = tk::row<ChatMessage>({bell(s), std::move(own)}).spacing(6).align_items(Alignment::Center);
   return tk::container(Element(tk::row<ChatMessage>({std::move(home), tk::space(Length::fill(), Length::fixed(1)), std::move(right)})
                                    .height(Length::fixed(bar_height))

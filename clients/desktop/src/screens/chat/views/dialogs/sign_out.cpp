@@ -49,7 +49,7 @@ std::optional<Element> sign_out_confirmation_overlay(const ChatState& s) {
   body.push(account_card(s.own_user));
   std::vector<Element> buttons;
   buttons.push_back(secondary_action_button(tr("Continuar no Tegul"), stay));
-  buttons.push_back(action_button(assets::icon_log_out, tr("Sair"), message(MessageTag::sign_out), true));
+  buttons.push_back(action_button(assets::icon_log_out, i18n::tr_with_context("conta|Sair"), message(MessageTag::sign_out), true));
   return dialog_backdrop(
       confirm_dialog({tr("Conta"), assets::icon_log_out, false}, std::move(body), std::nullopt, std::move(buttons), width),
       stay);

@@ -19,6 +19,7 @@
 #include "screens/chat/views/root/overlays.hpp"
 #include "screens/chat/views/root/username_screen.hpp"
 #include "screens/chat/views/servers/servers.hpp"
+#include "screens/chat/views/settings/crop_editor.hpp"
 #include "screens/chat/views/settings/screen.hpp"
 #include "screens/chat/views/settings/user_menu.hpp"
 #include "settings/display.hpp"
@@ -225,6 +226,7 @@ std::optional<Element> chat_layer_view(const ChatState& s, LayerKind kind) {
       return std::nullopt;
     case LayerKind::user_menu: return user_menu_layer(s);
     case LayerKind::settings: return settings_layer(s);
+    case LayerKind::crop_editor: return crop_editor_layer(s);
     case LayerKind::pins: return pinned_panel_view(s);
     case LayerKind::report_dialog: return report_dialog_view(s);
     default: return std::nullopt;

@@ -24,6 +24,7 @@ constexpr float tile_width = 76;
 constexpr float tile_box = 40;
 constexpr float tile_glyph = 18;
 constexpr float tile_label = 10.5f;
+constexpr float tile_gap = 4;
 constexpr float bar_width = 18;
 constexpr float bar_height = 3;
 constexpr float rule_length = 30;
@@ -92,7 +93,8 @@ void fill(Line& line, const ChatState& s, const NavGroups& groups, ChatMessage b
 
 Element settings_page_frame(const ChatState& s, NavGroups groups, ChatMessage back) {
   tk::Row<ChatMessage> row;
-  row.padding(strip_padding).align_items(Alignment::Start);
+  // A little room between the tiles, so that labels as wide as a tile stay apart.
+  row.padding(strip_padding).spacing(tile_gap).align_items(Alignment::Start);
   fill(row, s, groups, std::move(back), true);
   Element strip = tk::scrollable(Element(row))
                       .direction(tk::ScrollDirection::Horizontal)

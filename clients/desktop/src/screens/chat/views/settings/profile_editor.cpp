@@ -20,6 +20,7 @@
 #include "tk/widget/stack.hpp"
 #include "tk/widget/text_input.hpp"
 #include "ui/action_button_styles.hpp"
+#include "ui/admin_styles.hpp"
 #include "ui/captured_styles.hpp"
 #include "ui/colors.hpp"
 #include "ui/dialog_styles.hpp"
@@ -38,8 +39,17 @@ constexpr float name_box_height = 42;
 constexpr float bio_box_height = 80;
 constexpr float photo_size = 64;
 constexpr float swatch_side = 30;
-constexpr float preview_banner = 96;
+constexpr float preview_width = 320;
+constexpr float preview_banner = 80;
+constexpr float preview_banner_gap = 36;
 constexpr float preview_avatar = 72;
+constexpr float preview_avatar_top = 44;
+constexpr float preview_radius = 16;
+constexpr float preview_name_size = 19;
+constexpr float tile_width = 78;
+constexpr float tile_sample_width = 66, tile_sample_height = 46;
+constexpr float tile_sample_text = 15;
+constexpr float counter_size = 13;
 constexpr std::size_t bio_chars = 190;
 
 ChatMessage edit(ProfileEditorMessage::Kind kind, std::optional<std::string> value = std::nullopt) {
@@ -73,7 +83,7 @@ Element identity_card(const ChatState& s) {
                      .id("profile-name")
                      .style(&ui::bare_input_style)
                      .width(Length::fill());
-  Element count = plain(std::to_string(count_chars(s.display_name_input)) + "/32", 12).style(&ui::muted_text_style);
+  Element count = plain(std::to_string(count_chars(s.display_name_input)) + "/32", counter_size).style(&ui::muted_text_style);
   Element name_row = tk::row<ChatMessage>({std::move(name), std::move(count)}).spacing(9).align_items(Alignment::Center);
   Element bio = tk::text_input<ChatMessage>(
                     i18n::fill_placeholders(tr("Conte um pouco sobre você (até {n} caracteres)"), {{"n", bio_chars}}), s.bio_input)
@@ -155,29 +165,55 @@ ui::CardLook card_look(const std::optional<StyleLook>& look, float radius) {
   return {1, look->colours.first, look->colours.second, look->outline, radius, true};
 }
 
+// A tile of the style: "Aa" in the style's colours, then its name, with a
+// check on the chosen one.
 Element style_tile(std::string name, bool selected, std::optional<StyleLook> look, ChatMessage press) {
-  Element sample = tk::container(Element(tk::space()))
-                       .width(Length::fixed(28))
-                       .height(Length::fixed(18))
-                       .style(ui::profile_card_style(card_look(look, 6), &ui::card_well_style));
-  Element column = tk::column<ChatMessage>({std::move(sample), plain(std::move(name), 12)})
-                       .spacing(6)
-                       .align_items(Alignment::Center);
-  return tk::button(std::move(column)).padding({8, 10}).style(ui::mode_tile_button_style(selected)).on_press(std::move(press));
+  tk::Text sample = label("Aa", tile_sample_text, true);
+  if (look) sample.color(look->colours.third);
+  Element box = tk::container(Element(std::move(sample)))
+                    .width(Length::fixed(tile_sample_width))
+                    .height(Length::fixed(tile_sample_height))
+                    .center()
+                    .style(ui::card_preset_style(card_look(look, look ? look->radius : 0)));
+  tk::Row<ChatMessage> caption_row;
+  caption_row.spacing(4).align_items(Alignment::Center);
+  if (selected) caption_row.push(icon(assets::icon_check, 11).style(&ui::accent_soft_text_style));
+  caption_row.push(plain(std::move(name), 12));
+  Element column = tk::column<ChatMessage>({std::move(box), Element(caption_row)})
+                       .spacing(5)
+                       .align_items(Alignment::Center)
+                       .width(Length::fill());
+  return tk::button(std::move(column))
+      .width(Length::fixed(tile_width))
+      .padding(6)
+      .style(ui::choice_tile_button_style(selected))
+      .on_press(std::move(press));
 }
 
 Element style_card(const ChatState& s) {
   using Kind = ProfileEditorMessage::Kind;
   const std::optional<std::string> key = own_style_key(s);
+  const ProfileStylePreset* chosen = key ? profile_style_preset(*key) : nullptr;
   tk::Row<ChatMessage> tiles;
   tiles.spacing(8).wrap(8);
-  tiles.push(style_tile(tr("Padrão"), !key, std::nullopt, edit(Kind::style_picked)));
+  tiles.push(style_tile(tr("Padrão"), !chosen, std::nullopt, edit(Kind::style_picked)));
   for (const ProfileStylePreset& preset : profile_style_presets()) {
-    const std::string preset_key(preset.key);
-    tiles.push(style_tile(tr(preset.name), key == preset_key, profile_style_colors(s, preset_key),
-                          edit(Kind::style_picked, preset_key)));
+    tiles.push(style_tile(tr(preset.name), chosen == &preset, preset_look(preset), edit(Kind::style_picked, std::string(preset.key))));
   }
-  return titled_section_card(tr("Estilo do cartão"), tr("Cores do seu cartão de perfil, para quem abrir."), Element(tiles));
+  tk::Column<ChatMessage> content;
+  content.spacing(6).width(Length::fill());
+  content.push(caption(tr("Estilo do cartão")));
+  content.push(hint(tr("Cor do cartão, do contorno e do nome no seu perfil.")));
+  content.push(Element(tiles));
+  if (s.prefs.high_contrast || custom_theme_applied(s)) {
+    content.push(tk::row<ChatMessage>({icon(assets::icon_info, 14).style(&ui::accent_soft_text_style),
+                                       hint(tr("Com um tema da loja ou o Alto contraste, o estilo não aparece no seu app. "
+                                               "Quem usa o visual do Tegul o vê normalmente."))})
+                     .spacing(7)
+                     .align_items(Alignment::Start)
+                     .width(Length::fill()));
+  }
+  return titled_section_card(tr("Estilo do cartão"), std::nullopt, Element(content));
 }
 
 Element preview_card(const ChatState& s) {
@@ -185,27 +221,34 @@ Element preview_card(const ChatState& s) {
   std::optional<NameStyle> name_style;
   if (look) name_style = look->colours;
   const std::string name = trim(s.display_name_input).empty() ? s.own_user.display_name : std::string(trim(s.display_name_input));
+  const tk::Color card_colour = look ? look->colours.first : tk::Color::transparent();
   Element avatar = avatar_with_presence(avatar_view(s.own_user, preview_avatar), preview_avatar,
-                                        [](const tk::Theme& theme) { return ui::colors_of(theme).panel(); },
+                                        [look, card_colour](const tk::Theme& theme) {
+                                          return look ? card_colour : ui::colors_of(theme).bg_app();
+                                        },
                                         user_presence(s, s.own_user.id));
+  // The banner's corners follow the card's inner edge.
+  const float banner_radius = look ? std::max(0.0f, look->radius - look->outline) : preview_radius;
   const std::optional<std::string> colour = current_banner_color(s);
   Element top = tk::stack<ChatMessage>(
-                    {tk::column<ChatMessage>({banner_band(ui::rgb(parse_card_color(colour)), preview_banner, 12),
-                                              Element(tk::space(Length::fill(), Length::fixed(40)))})
+                    {tk::column<ChatMessage>({banner_band(ui::rgb(parse_card_color(colour)), preview_banner, banner_radius),
+                                              Element(tk::space(Length::fill(), Length::fixed(preview_banner_gap)))})
                          .width(Length::fill()),
-                     tk::container(std::move(avatar)).padding({60, 0, 0, 16})})
+                     tk::container(std::move(avatar)).padding({preview_avatar_top, 0, 0, 16})})
                     .width(Length::fill());
+  const std::string bio(trim(s.bio_input));
   tk::Column<ChatMessage> text;
-  text.spacing(4).padding({6, 16, 16, 16}).width(Length::fill());
-  text.push(name_with_badge(name, 18, name_style));
+  text.spacing(4).padding({8, 16, 16, 16}).width(Length::fill());
+  text.push(name_with_badge(name, preview_name_size, name_style));
   text.push(plain("@" + s.own_user.username, 12.5f).style(&ui::muted_text_style));
-  if (!s.status_text_input.empty()) text.push(plain(s.status_text_input, 13));
-  if (!trim(s.bio_input).empty()) text.push(plain(s.bio_input, 13).style(&ui::muted_text_style).width(Length::fill()));
+  text.push(plain(bio.empty() ? tr("Assim os outros veem seu cartão.") : bio, 13).style(&ui::muted_text_style).width(Length::fill()));
+  // Inside the card's outline, so the banner does not cover it.
   Element card = tk::container(Element(tk::column<ChatMessage>({std::move(top), Element(text)}).width(Length::fill())))
-                     .width(Length::fill())
+                     .width(Length::fixed(preview_width))
+                     .padding(look ? look->outline : 1)
                      .clip(true)
-                     .style(ui::profile_card_style(card_look(look, look ? look->radius : 0), &ui::card_well_style));
-  return titled_section_card(tr("Prévia"), tr("Assim seu cartão aparece para os outros."), std::move(card));
+                     .style(ui::profile_card_style(card_look(look, look ? look->radius : 0), ui::quiet_input_box_style(preview_radius)));
+  return titled_section_card(tr("Prévia"), tr("Assim os outros veem o seu cartão. Muda na hora."), std::move(card));
 }
 
 }  // namespace

@@ -18,9 +18,13 @@ std::optional<StyleLook> profile_style_colors(const ChatState& s, const std::opt
   if (!key || s.prefs.high_contrast || custom_theme_applied(s)) return std::nullopt;
   const ProfileStylePreset* preset = profile_style_preset(*key);
   if (!preset) return std::nullopt;
+  return preset_look(*preset);
+}
+
+StyleLook preset_look(const ProfileStylePreset& preset) {
   const bool light = (settings::display_settings().appearance.load() & settings::appearance_light) != 0;
-  const CardColours& c = light ? preset->light : preset->dark;
-  return StyleLook{{ui::rgb(c.card), ui::rgb(c.outline), ui::rgb(c.name)}, preset->outline_width, preset->radius};
+  const CardColours& c = light ? preset.light : preset.dark;
+  return StyleLook{{ui::rgb(c.card), ui::rgb(c.outline), ui::rgb(c.name)}, preset.outline_width, preset.radius};
 }
 
 std::optional<std::string> own_style_key(const ChatState& s) {

@@ -20,6 +20,8 @@ struct StyleLook {
 };
 // Whether a custom theme is in force (saved and not failed at start).
 bool custom_theme_applied(const ChatState& state);
+// A style's colours in the light or dark mode in force, whatever the theme.
+StyleLook preset_look(const ProfileStylePreset& preset);
 // The colours of a card style key in the light or dark mode in force; none
 // for a key that is no style, under high contrast or under a custom theme.
 std::optional<StyleLook> profile_style_colors(const ChatState& state, const std::optional<std::string>& key);

@@ -262,6 +262,7 @@ TEST(ChatRoot, ScrollingTheFeedMovesItsPixelsAndMatchesTheScreenDrawnWhole) {
   h.frame();
   // Drawn whole twice: the pictures decoded on the first draw show from the second.
   renderer.present(kept, h.display_list(h.main()), tk::Damage::everything(), background);
+  renderer.images().wait_for_decodes();  // the logo decodes on the pool, however busy the machine is
   renderer.present(kept, h.display_list(h.main()), tk::Damage::everything(), background);
   std::uint64_t shown = h.display_list(h.main()).fingerprint();
   // Like the window: only a frame that differs from the one shown is presented.

@@ -2,7 +2,11 @@
 // menu from the top bar, the status, the settings from the menu and from
 // Ctrl+comma, each section through the dock, the search, the profile's
 // unsaved-changes bar, the appearance page and the account dialogs.
+#include <algorithm>
+#include <any>
+#include <cmath>
 #include <functional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -10,8 +14,12 @@
 
 #include "fixture.hpp"
 #include "i18n/language.hpp"
+#include "i18n/tr.hpp"
 #include "screens/chat/looks/look.hpp"
+#include "screens/chat/looks/settings_texts.hpp"
 #include "screens/chat/people/profile.hpp"
+#include "settings/display.hpp"
+#include "ui/theme_apply.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -51,24 +59,54 @@ void open_at(Screen& screen, SettingsSection s) {
 
 // Presses the switch at the end of the settings row whose title is given:
 // the switch sits at the row's right end, level with the middle of its texts.
-bool click_switch_of(Screen& screen, const std::string& title, const std::string& description) {
+// A row of a two-column page's left column ends where that column does.
+bool click_switch_of(Screen& screen, const std::string& title, const std::string& description = {}, bool left = false) {
   const auto t = screen.h.find_text(title);
-  const auto d = screen.h.find_text(description);
+  const auto d = description.empty() ? t : screen.h.find_text(description);
   const auto page = screen.h.find_id("settings-page");
   if (!t || !d || !page) return false;
   const float y = (t->y + d->y + d->height) / 2;
-  screen.h.click({page->x + page->width - 28 - 16 - 20, y});
+  const float right = left ? page->x + 28 + (page->width - 2 * 28 - 24) / 2 : page->x + page->width - 28;
+  screen.h.click({right - 16 - 20, y});
   screen.h.frame();
   return true;
 }
 
+// Whether the actions hold one of the tag, in a batch or not.
 bool has_action(const std::vector<ChatAction>& actions, ActionTag tag) {
-  return std::any_of(actions.begin(), actions.end(), [&](const ChatAction& a) { return a.tag == tag; });
+  return std::any_of(actions.begin(), actions.end(), [&](const ChatAction& a) {
+    return a.tag == tag || (a.tag == ActionTag::batch && has_action(a.as<ActionList>(), tag));
+  });
+}
+
+// Where each text reading so is drawn inside the area.
+std::vector<tk::Rect> drawn_in(Screen& screen, const std::string& wanted, tk::Rect area) {
+  struct Find final : tk::Operation {
+    Find(const std::string& text, tk::Rect area) : wanted(text), area(area) {}
+    void text(const std::string*, tk::Rect bounds, const std::string& content) override {
+      if (content == wanted && area.contains(bounds.center())) found.push_back(bounds);
+    }
+    std::any finish() override { return {}; }
+    const std::string& wanted;
+    tk::Rect area;
+    std::vector<tk::Rect> found;
+  } find(wanted, area);
+  screen.h.operate(find);
+  return find.found;
+}
+
+// Presses the last text of the window that reads so: the one drawn on top.
+bool click_topmost_text(Screen& screen, const std::string& wanted) {
+  const auto found = drawn_in(screen, wanted, {0, 0, 1e6f, 1e6f});
+  if (found.empty()) return false;
+  screen.h.click(found.back().center());
+  screen.h.frame();
+  return true;
 }
 
 TEST(UserMenu, OpensFromTheTopBarSetsTheStatusAndLeadsToSettings) {
   Screen screen(still());
-  screen.send({MessageTag::toggle_user_menu, {}});
+  ASSERT_TRUE(screen.h.click_id("own-avatar"));
   ASSERT_TRUE(screen.h.find_id("user-menu"));
   EXPECT_TRUE(screen.h.find_text("Sem avisos"));
   screen.actions();
@@ -187,6 +225,35 @@ TEST(ProfileEditor, TheUnsavedBarFollowsTheEditsAndUndoes) {
   EXPECT_FALSE(screen.h.find_text("Você tem alterações não salvas."));
 }
 
+// The card style: nine tiles, the chosen one ticked; the note only where
+// the style cannot show in the own window; the preview follows at once.
+TEST(ProfileEditor, TheStyleTilesChooseTheCardStyleAndThePreviewFollows) {
+  const std::string note =
+      "Com um tema da loja ou o Alto contraste, o estilo não aparece no seu app. Quem usa o visual do Tegul o vê normalmente.";
+  for (std::uint8_t palette : {0, 1}) {
+    views::testing::set_appearance(palette);
+    Screen screen(still(), {1280, 1500});
+    open_at(screen, SettingsSection::profile);
+    EXPECT_TRUE(screen.h.find_text("Cor do cartão, do contorno e do nome no seu perfil."));
+    EXPECT_TRUE(screen.h.find_text("Assim os outros veem o seu cartão. Muda na hora."));
+    EXPECT_TRUE(screen.h.find_text("Assim os outros veem seu cartão.")) << "the bio's stand-in while it is empty";
+    EXPECT_FALSE(screen.h.find_text(note));
+    ASSERT_TRUE(screen.h.click_text("Ipê"));
+    EXPECT_EQ(screen.state().pending_profile_style, std::optional<std::optional<std::string>>(std::string("ipe")));
+    EXPECT_TRUE(screen.h.find_text("Você tem alterações não salvas."));
+    EXPECT_TRUE(views::testing::save_png(screen.h, palette ? "settings_profile_styles_light" : "settings_profile_styles_dark"));
+    ASSERT_TRUE(screen.h.click_text("Padrão"));
+    EXPECT_EQ(screen.state().pending_profile_style, std::optional<std::optional<std::string>>(std::in_place, std::nullopt));
+  }
+  views::testing::set_appearance(0);
+  ChatState contrast = still();
+  contrast.prefs.high_contrast = true;
+  Screen screen(std::move(contrast), {1280, 1500});
+  open_at(screen, SettingsSection::profile);
+  EXPECT_TRUE(screen.h.find_text(note));
+  EXPECT_TRUE(screen.h.find_text("Urucum")) << "the tiles still show every style";
+}
+
 TEST(PrivacySection, SwitchesSendTheirChangesAndTheBlockedListOpens) {
   Sample sm = sample();
   sm.state.blocked_users = {user(7, "Caio Prado")};
@@ -214,6 +281,81 @@ TEST(LanguageSection, ChoosingALanguageRedrawsEveryTextAtOnce) {
   EXPECT_FALSE(screen.h.find_text("Configurações"));
   screen.send({MessageTag::language, std::uint8_t{0}});
   EXPECT_TRUE(screen.h.find_text("Configurações"));
+}
+
+// One control of each section the other tests leave alone, pressed as a user
+// presses it: the setting changes in the state at once and is saved, or the
+// page asks for what the control names.
+TEST(SettingsScreen, EachSectionsControlsChangeTheStateAndSaveIt) {
+  struct Case {
+    SettingsSection section;
+    const char* what;
+    std::function<bool(Screen&)> press;
+    std::function<bool(const ChatState& before, const ChatState& after)> changed;
+    ActionTag action;
+  };
+  const auto text = [](const char* t) { return [t](Screen& screen) { return screen.h.click_text(t); }; };
+  const std::vector<Case> cases = {
+      {SettingsSection::notifications, "every message", text("Todas as mensagens"),
+       [](const ChatState&, const ChatState& s) { return s.prefs.notify == settings::NotifyScope::all; }, ActionTag::save_settings},
+      {SettingsSection::notifications, "the taskbar badge",
+       [](Screen& screen) { return click_switch_of(screen, "Número de não lidas no ícone", "Mostra \"9+\" acima de 9"); },
+       [](const ChatState& b, const ChatState& s) { return s.prefs.tray.taskbar_badge != b.prefs.tray.taskbar_badge; },
+       ActionTag::save_settings},
+      {SettingsSection::accessibility, "high contrast",
+       [](Screen& screen) { return click_switch_of(screen, "Alto contraste", "Bordas e textos fracos ficam mais fortes"); },
+       [](const ChatState& b, const ChatState& s) { return s.prefs.high_contrast && !b.prefs.high_contrast; },
+       ActionTag::save_settings},
+      {SettingsSection::voice, "30 frames a second", [](Screen& screen) { return screen.h.click_id("fps-30"); },
+       [](const ChatState&, const ChatState& s) { return s.prefs.audio.screen_fps == settings::ScreenFps::fps30; },
+       ActionTag::save_settings},
+      {SettingsSection::overlay, "only who speaks", text("Só quem fala"),
+       [](const ChatState&, const ChatState& s) { return s.prefs.overlay.who == settings::OverlayWho::speaking; },
+       ActionTag::save_settings},
+      {SettingsSection::windows, "starting minimised",
+       [](Screen& screen) { return click_switch_of(screen, "Começar minimizado", {}, true); },
+       [](const ChatState& b, const ChatState& s) { return s.prefs.tray.start_hidden != b.prefs.tray.start_hidden; },
+       ActionTag::save_settings},
+      {SettingsSection::plugins, "an install", text("Instalar"), [](const ChatState&, const ChatState&) { return true; },
+       ActionTag::install_plugin},
+      {SettingsSection::appearance, "the light mode", text("Claro"),
+       [](const ChatState&, const ChatState& s) { return s.prefs.theme == settings::ThemeMode::light; },
+       ActionTag::save_settings},
+      {SettingsSection::appearance, "compact messages", text("Compacta"),
+       [](const ChatState&, const ChatState& s) { return s.prefs.density == settings::Density::compact; },
+       ActionTag::save_settings},
+  };
+  for (const Case& c : cases) {
+    ChatState state = still();
+    records::IndexPlugin plugin;
+    plugin.id = "tradutor";
+    plugin.version = "1.0.0";
+    plugin.name = "Tradutor";
+    plugin.description = "Traduz a mensagem escolhida.";
+    state.plugin_catalogue = {plugin};
+    const ChatState before = state;
+    Screen screen(std::move(state), {1280, 2200});
+    open_at(screen, c.section);
+    ASSERT_TRUE(c.press(screen)) << c.what;
+    EXPECT_TRUE(c.changed(before, screen.state())) << c.what;
+    EXPECT_TRUE(has_action(screen.actions(), c.action)) << c.what;
+  }
+}
+
+// "Transmissão de tela": the frame-rate chips with their note, and the hide
+// row's wording where the system cannot keep a window out of captures.
+TEST(VoiceSection, ShowsTheFrameRatesAndWhetherTheWindowCanHide) {
+  for (bool unsupported : {false, true}) {
+    ChatState state = still();
+    state.capture_hide_unsupported = unsupported;
+    Screen screen(std::move(state), {1280, 1600});
+    open_at(screen, SettingsSection::voice);
+    EXPECT_TRUE(screen.h.find_id("fps-15"));
+    EXPECT_TRUE(screen.h.find_text("Mais quadros por segundo deixam o movimento mais suave, mas usam mais internet e "
+                                   "processador. Para texto e telas paradas, 15 basta."));
+    EXPECT_TRUE(screen.h.find_text(unsupported ? "Este sistema não deixa esconder uma janela de quem assiste a transmissão."
+                                               : "Ao transmitir a tela inteira, quem assiste não vê a janela do Tegul."));
+  }
 }
 
 // Opens the account with the password dialog.
@@ -293,6 +435,11 @@ TEST(UsernameDialog, TicksTheRulesAndNeedsThePassword) {
   EXPECT_FALSE(screen.state().username_form);
 }
 
+// A look message as the look tasks answer.
+ChatMessage look_answer(LookMessage answer) {
+  return {MessageTag::look, LookBox(std::make_shared<LookMessage>(std::move(answer)))};
+}
+
 TEST(AppearancePage, AppliesAStoreThemeAndGoesBackToTheDefaultThroughTheConfirmation) {
   Sample sm = sample();
   records::StoreTheme theme;
@@ -307,30 +454,52 @@ TEST(AppearancePage, AppliesAStoreThemeAndGoesBackToTheDefaultThroughTheConfirma
   EXPECT_TRUE(screen.h.find_text("Escuro do Tegul"));
   EXPECT_FALSE(screen.h.find_text("Voltar ao padrão"));
   ASSERT_TRUE(screen.h.click_text("Usar"));
-  EXPECT_TRUE(has_action(screen.actions(), ActionTag::theme_store));
+  const auto asked = screen.actions();
+  ASSERT_EQ(asked.size(), 1u);
+  ASSERT_EQ(asked[0].tag, ActionTag::theme_store);
   EXPECT_TRUE(screen.h.find_text("Baixando…"));
 
-  // The package arrived and the theme is in force.
-  screen.state().theme_store.download.reset();
-  screen.state().look.pending_pick = PendingPick::none;
-  screen.state().prefs.look.theme = settings::SavedTheme{theme.package_sha256, "Caju Maduro", "Lia", std::nullopt, false};
-  screen.send({MessageTag::idle_12, {}});
+  // The package arrives as the download task answers.
+  LookMessage loaded;
+  loaded.kind = LookMessage::Kind::theme_loaded;
+  loaded.generation = asked[0].as<StoreRequest>().generation;
+  loaded.theme = LoadedTheme{};
+  loaded.theme->record = settings::SavedTheme{theme.package_sha256, "Caju Maduro", "Lia", std::nullopt, false};
+  screen.send(look_answer(std::move(loaded)));
+  EXPECT_TRUE(has_action(screen.actions(), ActionTag::save_settings));
   EXPECT_TRUE(screen.h.find_text("Em uso"));
   EXPECT_TRUE(screen.h.find_text("Da loja"));
   ASSERT_TRUE(screen.h.click_text("Voltar ao padrão"));
   ASSERT_TRUE(screen.state().look.reset_confirm);
   ASSERT_TRUE(screen.h.find_text("Voltar ao padrão?"));
+  EXPECT_TRUE(screen.state().prefs.look.theme) << "nothing changes before the confirmation";
+  ASSERT_TRUE(click_topmost_text(screen, "Voltar ao padrão")) << "the confirmation's own button";
+  EXPECT_FALSE(screen.state().prefs.look.theme);
+  EXPECT_TRUE(has_action(screen.actions(), ActionTag::save_settings));
+  EXPECT_FALSE(screen.h.find_text("Voltar ao padrão?"));
+  EXPECT_TRUE(screen.h.find_text("Escuro do Tegul")) << "the default look again";
+  EXPECT_TRUE(screen.h.find_text("Usar")) << "the store theme is no longer in use";
 }
 
 TEST(AppearancePage, TheOwnBackgroundIsFittedAndRemovedFromItsCard) {
-  ChatState state = still();
+  Screen screen(still(), {1280, 1100});
+  open_at(screen, SettingsSection::appearance);
+  ASSERT_TRUE(screen.h.click_text("Escolher do computador"));
+  const auto asked = screen.actions();
+  ASSERT_EQ(asked.size(), 1u);
+  ASSERT_EQ(asked[0].tag, ActionTag::run_look_task);
+  // The picked file, as the look task answers once it is checked and stored.
+  LookMessage loaded;
+  loaded.kind = LookMessage::Kind::background_loaded;
+  loaded.generation = asked[0].as<LookTask>().generation;
   settings::SavedBackground background;
   background.hash = std::string(64, 'c');
   background.bytes = 1'300'000;
   background.opacity = 0.7f;  // beyond what the slider reaches
-  state.prefs.look.background = background;
-  Screen screen(std::move(state));
-  open_at(screen, SettingsSection::appearance);
+  loaded.background = LoadedBackground{background, themes::make_image_handle(4, 4, std::vector<std::uint8_t>(64, 90))};
+  screen.send(look_answer(std::move(loaded)));
+  ASSERT_TRUE(screen.state().prefs.look.background);
+  EXPECT_TRUE(has_action(screen.actions(), ActionTag::save_settings));
   EXPECT_TRUE(screen.h.find_text("Imagem parada · 1,3 de 4 MiB"));
   EXPECT_TRUE(screen.h.find_text("50%")) << "the opacity shown within its range";
   EXPECT_TRUE(screen.h.find_text("Voltar ao padrão")) << "an own background is saved";
@@ -339,11 +508,52 @@ TEST(AppearancePage, TheOwnBackgroundIsFittedAndRemovedFromItsCard) {
   // The buttons sit under the controls, below the first screenful.
   const auto page = screen.h.find_id("settings-scroll");
   ASSERT_TRUE(page);
-  screen.h.scroll(page->center(), {tk::ScrollDelta::Unit::Pixels, 0, -300});
+  screen.h.scroll(page->center(), {tk::ScrollDelta::Unit::Pixels, 0, -600});
   screen.h.frame();
   ASSERT_TRUE(screen.h.click_text("Remover fundo"));
   EXPECT_FALSE(screen.state().prefs.look.background);
   EXPECT_TRUE(screen.h.find_text("Escolher do computador"));
+}
+
+// An animated own background is tagged on both previews: "Animado" while it
+// may move, "Parado" when it is switched off or the light mode holds it,
+// and no tag at all under high contrast; the light mode's blur note too.
+TEST(AppearancePage, AnAnimatedBackgroundIsTaggedAsItMoves) {
+  struct Case {
+    bool contrast, animate, rich;
+    const char* tag;
+  };
+  for (const Case& c : {Case{false, true, true, "Animado"}, Case{false, false, true, "Parado"},
+                        Case{false, true, false, "Parado"}, Case{true, true, true, nullptr}}) {
+    views::testing::RichGraphics graphics(c.rich);
+    ChatState state = still();
+    settings::SavedBackground background;
+    background.hash = std::string(64, 'd');
+    background.kind = settings::ImageKind::gif;
+    background.bytes = 2'000'000;
+    background.duration_ms = 3'500;
+    background.blur_px = 6;
+    state.prefs.look.background = background;
+    state.prefs.look.animate = c.animate;
+    state.prefs.high_contrast = c.contrast;
+    state.look.own_image = {BackgroundSlot::Kind::ready, themes::make_image_handle(4, 4, std::vector<std::uint8_t>(64, 200)), {}};
+    Screen screen(std::move(state));
+    open_at(screen, SettingsSection::appearance);
+    const std::string what = std::string(c.tag ? c.tag : "no tag") + (c.rich ? "" : " in light mode");
+    EXPECT_TRUE(screen.h.find_text("Animado · 2,0 de 3 MiB · 4 s")) << what;
+    for (const char* tag : {"Animado", "Parado"})
+      EXPECT_EQ(screen.h.find_text(tag).has_value(), c.tag && std::string(c.tag) == tag) << what;
+    EXPECT_EQ(screen.h.find_text("O desfoque só existe no modo Bonito. Você está no Leve.").has_value(), !c.rich) << what;
+    if (c.rich && c.animate && !c.contrast) {
+      EXPECT_TRUE(views::testing::save_png(screen.h, "settings_appearance_animated"));
+    }
+  }
+  Screen empty(still());
+  open_at(empty, SettingsSection::appearance);
+  EXPECT_TRUE(empty.h.find_text("PNG, JPEG, GIF ou WebP. Imagem parada até 4 MiB; animada até 3 MiB e 10 segundos."));
+  empty.state().look.notice = LookNotice{LookNotice::Kind::colors_adjusted, {}, 1};
+  empty.send({MessageTag::idle_12, {}});
+  EXPECT_TRUE(empty.h.find_text("Ajustei 1 cor para o texto continuar legível."));
 }
 
 TEST(LicencesList, OpensFromAboutAndSearchesAsTyped) {
@@ -365,8 +575,54 @@ TEST(LicencesList, OpensFromAboutAndSearchesAsTyped) {
   EXPECT_TRUE(screen.state().settings_section);
 }
 
-// Every section in both palettes, the appearance page with a store theme in
-// use, the longest sections in Russian and Japanese, and the user menu.
+// Whether a text drawn at the size took more lines than it has places to
+// break (its spaces and soft hyphens): a word broken where it may not be.
+bool broken_inside_a_word(const tk::Rect& drawn, const std::string& text, float size) {
+  long breaks = static_cast<long>(std::count(text.begin(), text.end(), ' '));
+  for (std::size_t at = text.find("\u00ad"); at != std::string::npos; at = text.find("\u00ad", at + 1)) ++breaks;
+  return std::lround(drawn.height / (size * 1.3f)) > breaks + 1;
+}
+
+// In every language the dock labels stay within their 76 px tiles, plain
+// or chosen, and no word of a dock label, a GIF choice or a font's name
+// breaks across lines (Japanese, which breaks between any two characters,
+// aside).
+TEST(SettingsScreen, LabelsFitWithoutBreakingAWordInEveryLanguage) {
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (std::uint8_t open = 0; open < 13; ++open) {
+      Screen screen(still());
+      open_at(screen, static_cast<SettingsSection>(open));
+      const auto dock = screen.h.find_id("settings-dock");
+      ASSERT_TRUE(dock);
+      // The chosen tile's label in bold, and with the last section open every other one plain.
+      for (std::uint8_t section = 0; section < 13; ++section) {
+        if (section != open && open != 12) continue;
+        const std::string text = settings_section_label(section);
+        const auto drawn = drawn_in(screen, text, *dock);
+        ASSERT_EQ(drawn.size(), 1u) << text;
+        EXPECT_LT(drawn[0].width, 76) << text << (section == open ? " chosen" : "");
+        EXPECT_FALSE(broken_inside_a_word(drawn[0], text, 10.5f)) << text << (section == open ? " chosen" : "");
+      }
+      if (open != 6) continue;
+      const tk::Rect page = *screen.h.find_id("settings-page");
+      for (const auto& [text, size] : {std::pair{i18n::tr("Tocam sozinhos"), 13.0f}, std::pair{i18n::tr("Ao passar o mouse"), 13.0f},
+                                       std::pair{std::string("OpenDyslexic"), 14.0f},
+                                       std::pair{std::string("Atkinson Hyperlegible"), 14.0f}}) {
+        const auto drawn = drawn_in(screen, text, page);
+        ASSERT_FALSE(drawn.empty()) << text;
+        EXPECT_FALSE(broken_inside_a_word(drawn[0], text, size)) << text;
+      }
+      if (language == 0) EXPECT_TRUE(views::testing::save_png(screen.h, "settings_accessibility_default"));
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
+// Every section in both palettes in the program's own look, the appearance
+// page with a store theme in use, the longest sections in Russian and
+// Japanese, and the user menu.
 TEST(SettingsPictures, EverySectionInBothPalettesAndTheLongestInRussianAndJapanese) {
   Sample sm = sample();
   records::StoreTheme theme;
@@ -381,8 +637,15 @@ TEST(SettingsPictures, EverySectionInBothPalettesAndTheLongestInRussianAndJapane
   official.official = true;
   official.package_sha256 = std::string(64, 'b');
   sm.state.theme_store.themes = {theme, official};
-  sm.state.prefs.look.theme = settings::SavedTheme{theme.package_sha256, "Caju Maduro", "Lia", std::nullopt, true};
   sm.state.blocked_users = {user(7, "Caio Prado")};
+  records::IndexPlugin plugin;
+  plugin.id = "tradutor";
+  plugin.version = "1.2.0";
+  plugin.name = "Tradutor";
+  plugin.description = "Traduz a mensagem escolhida para o seu idioma.";
+  plugin.network = {"api.tradutor.example"};
+  plugin.size = 184'320;
+  sm.state.plugin_catalogue = {plugin};
   sm.state.layer_animations.motion_allowed = false;
   sm.state.display_name_input = sm.state.own_user.display_name;
   constexpr std::array<const char*, 13> names{"profile", "account", "privacy", "devices", "notifications",
@@ -397,6 +660,30 @@ TEST(SettingsPictures, EverySectionInBothPalettesAndTheLongestInRussianAndJapane
           << names[i];
     }
   }
+  // The store theme in force: its warm colours over both built-in modes.
+  ChatState themed = sm.state;
+  themed.prefs.look.theme = settings::SavedTheme{theme.package_sha256, "Caju Maduro", "Lia", std::nullopt, true};
+  theme::ThemeColors colours;
+  for (auto [slot, dark, light] : {std::tuple{0, theme::Rgb8{0x24, 0x17, 0x12}, theme::Rgb8{0xfb, 0xf0, 0xe6}},
+                                   std::tuple{1, theme::Rgb8{0x2e, 0x1d, 0x16}, theme::Rgb8{0xf4, 0xe4, 0xd6}},
+                                   std::tuple{2, theme::Rgb8{0x3a, 0x25, 0x1c}, theme::Rgb8{0xee, 0xdb, 0xcb}},
+                                   std::tuple{9, theme::Rgb8{0xff, 0xa0, 0x6a}, theme::Rgb8{0xb8, 0x4a, 0x12}}}) {
+    colours.dark.slots[slot] = dark;
+    colours.light.slots[slot] = light;
+  }
+  auto palettes = ui::theme_palettes(colours);
+  ASSERT_TRUE(palettes);
+  const settings::AppliedTheme* applied = settings::theme_intern_applied(theme.package_sha256, palettes->theme);
+  ASSERT_TRUE(applied);
+  settings::display_settings().applied_theme.store(applied);
+  for (std::uint8_t palette : {0, 1}) {
+    views::testing::set_appearance(palette);
+    Screen screen(themed);
+    open_at(screen, SettingsSection::appearance);
+    EXPECT_TRUE(screen.h.find_text("Em uso"));
+    EXPECT_TRUE(views::testing::save_png(screen.h, palette ? "settings_appearance_store_light" : "settings_appearance_store_dark"));
+  }
+  settings::display_settings().applied_theme.store(nullptr);
   views::testing::set_appearance(0);
   for (auto [language, suffix] : {std::pair{settings::Language::ru, "ru"}, std::pair{settings::Language::ja, "ja"}}) {
     i18n::set_current_language(language);

@@ -7,6 +7,7 @@
 #include "assets/icons.hpp"
 #include "i18n/language.hpp"
 #include "screens/chat/looks/look.hpp"
+#include "screens/chat/looks/look_texts.hpp"
 #include "screens/chat/looks/settings_texts.hpp"
 #include "screens/chat/looks/theme_gallery.hpp"
 #include "screens/chat/text.hpp"
@@ -21,6 +22,7 @@
 #include "tk/widget/row.hpp"
 #include "tk/widget/slider.hpp"
 #include "tk/widget/space.hpp"
+#include "tk/widget/stack.hpp"
 #include "ui/accent_styles.hpp"
 #include "ui/action_button_styles.hpp"
 #include "ui/captured_styles.hpp"
@@ -55,6 +57,9 @@ constexpr float icon_mark = 44;
 constexpr float swatch_side = 32;
 constexpr float text_slider_width = 200;
 constexpr std::uint8_t icon_collections = 7;
+constexpr float tag_inset = 6;
+constexpr float picker_max_width = 460;
+constexpr float picker_tile = 42;
 
 ChatMessage look(LookMessage::Kind kind, std::uint8_t option = 0, double value = 0) {
   auto m = std::make_shared<LookMessage>();
@@ -87,11 +92,23 @@ const themes::ImageHandle* shown_background(const ChatState& s) {
   return nullptr;
 }
 
+// Whether the background shown moves: never under high contrast; the own
+// one when it is loaded and its file is animated (even when only its first
+// frame was decoded); else the theme's. A theme's background reaches the
+// state as its still first frame, so it never counts as moving.
 bool background_animated(const ChatState& s) {
   if (s.prefs.high_contrast) return false;
-  // Only an own background moves; a theme's background is a still picture.
-  return s.look.own_image.kind == BackgroundSlot::Kind::ready && s.prefs.look.background &&
-         s.prefs.look.background->duration_ms.has_value();
+  if (s.look.own_image.kind == BackgroundSlot::Kind::ready)
+    return s.prefs.look.background && s.prefs.look.background->duration_ms.has_value();
+  return false;
+}
+
+// The tag of the previews: none for a still background, else "Animado"
+// while it may move and "Parado" when it may not.
+enum class MotionTag : std::uint8_t { animated = 0, still = 1, none = 2 };
+MotionTag preview_tag(const ChatState& s) {
+  if (!background_animated(s)) return MotionTag::none;
+  return motion_allowed(s) && s.prefs.look.animate ? MotionTag::animated : MotionTag::still;
 }
 
 bool picker_idle(const ChatState& s) { return s.look.pending_pick == PendingPick::none; }
@@ -102,6 +119,19 @@ Element tag(char32_t glyph, std::string text, tk::TextStyleFn colour) {
                     .spacing(5)
                     .align_items(Alignment::Center);
   return tk::container(std::move(row)).padding({3, 8}).style(&ui::surface_chip_style);
+}
+
+// The picture with its motion tag in the top right corner.
+Element animated_tag_overlay(Element picture, MotionTag kind) {
+  if (kind == MotionTag::none) return picture;
+  const bool moving = kind == MotionTag::animated;
+  Element chip = tag(moving ? assets::icon_play : assets::icon_pause, moving ? tr("Animado") : tr("Parado"), &ui::body_text_style);
+  return tk::stack<ChatMessage>({std::move(picture), tk::container(std::move(chip))
+                                                         .width(Length::fill())
+                                                         .height(Length::fill())
+                                                         .padding(tag_inset)
+                                                         .align_x(Alignment::End)
+                                                         .align_y(Alignment::Start)});
 }
 
 // The motion notice of an animated background: whether it moves, and the
@@ -172,7 +202,7 @@ Element current_theme_card(const ChatState& s, float width) {
   }
   const std::string caption = i18n::fill_placeholders(tr("Prévia do app com o tema {nome}, modo {modo}"),
                                                       {{"nome", name}, {"modo", light_mode() ? tr("Claro") : tr("Escuro")}});
-  Element preview = with_tooltip(appearance_mock(s), caption, true);
+  Element preview = with_tooltip(animated_tag_overlay(appearance_mock(s), preview_tag(s)), caption, true);
   Element title = tk::row<ChatMessage>({tk::text(name).font(ui::heading_font()).size(20).line_height(1.3f),
                                         from_store ? tag(assets::icon_sparkles, tr("Da loja"), &ui::accent_soft_text_style)
                                                    : tag(assets::icon_sparkles, tr("Padrão do Tegul"), &ui::muted_text_style)})
@@ -325,11 +355,7 @@ Element theme_store_card(const ChatState& s) {
 
 // "Imagem parada · 1,3 de 4 MiB" or "Animado · 2,1 de 3 MiB · 4 s".
 std::string background_size_label(const settings::SavedBackground& b) {
-  const double tenths = std::ceil(static_cast<double>(b.bytes) * 10 / (1024.0 * 1024.0));
-  std::string mib = std::to_string(static_cast<std::uint64_t>(tenths) / 10) + "," +
-                    std::to_string(static_cast<std::uint64_t>(tenths) % 10);
-  const auto language = static_cast<settings::Language>(i18n::current_language());
-  if (language == settings::Language::en || language == settings::Language::ja) std::replace(mib.begin(), mib.end(), ',', '.');
+  const std::string mib = background_mib_text(b.bytes);
   if (b.duration_ms) {
     const std::uint64_t seconds = (*b.duration_ms + 999) / 1000;
     return i18n::fill_placeholders(tr("Animado · {mib} de 3 MiB · {s} s"), {{"mib", mib}, {"s", seconds}});
@@ -371,7 +397,7 @@ Element background_controls(const ChatState& s, const settings::SavedBackground&
                              : std::function<ChatMessage(int)>([](int) { return message(MessageTag::idle_12); }),
                         !rich));
   if (!rich && b.blur_px > 0)
-    column.push(settings_note(tr("O desfoque só existe no modo Bonito. No Leve o fundo aparece nítido.")));
+    column.push(settings_note(tr("O desfoque só existe no modo Bonito. Você está no Leve.")));
   if (auto notice = motion_notice(s)) column.push(std::move(*notice));
   column.push(tk::row<ChatMessage>({small_button(assets::icon_upload, tr("Trocar imagem"),
                                                  idle ? std::optional(look(Kind::pick_background)) : std::nullopt),
@@ -382,22 +408,52 @@ Element background_controls(const ChatState& s, const settings::SavedBackground&
   return column;
 }
 
+// The own background's picture over a framed box, 1 px inside its line,
+// with the motion tag.
 Element background_preview(const ChatState& s, float width) {
   const Length w = width < side_by_side_width ? Length::fill() : Length::fixed(background_preview_width);
-  if (s.look.own_image.kind == BackgroundSlot::Kind::ready) {
-    return tk::container(Element(tk::image(toolkit_image(s.look.own_image.image))
-                                     .content_fit(tk::ContentFit::Cover)
-                                     .width(Length::fill())
-                                     .height(Length::fixed(background_preview_height))))
-        .width(w)
-        .clip(true)
-        .style(&ui::surface_frame_style);
-  }
-  return tk::container(Element(icon(assets::icon_image, 26).style(&ui::muted_text_style)))
+  Element frame = tk::container(Element(tk::space())).width(Length::fill()).height(Length::fill()).style(&ui::card_well_style);
+  Element picture = s.look.own_image.kind == BackgroundSlot::Kind::ready
+                        ? Element(tk::image(toolkit_image(s.look.own_image.image))
+                                      .content_fit(tk::ContentFit::Cover)
+                                      .width(Length::fill())
+                                      .height(Length::fill())
+                                      .border_radius(11))
+                        : Element(tk::container(Element(icon(assets::icon_image, 26).style(&ui::muted_text_style)))
+                                      .width(Length::fill())
+                                      .height(Length::fill())
+                                      .center());
+  Element stack = tk::stack<ChatMessage>({std::move(frame), tk::container(std::move(picture))
+                                                                .width(Length::fill())
+                                                                .height(Length::fill())
+                                                                .padding(1)
+                                                                .clip(true)})
+                      .width(Length::fill())
+                      .height(Length::fill());
+  return tk::container(animated_tag_overlay(std::move(stack), preview_tag(s)))
       .width(w)
-      .height(Length::fixed(background_preview_height))
-      .center()
-      .style(&ui::surface_frame_style);
+      .height(Length::fixed(background_preview_height));
+}
+
+// No own background yet: the files it may be, and the button that picks one.
+Element background_image_picker_view(bool enabled) {
+  Element tile = tk::container(Element(icon(assets::icon_image_plus, 20)))
+                     .width(Length::fixed(picker_tile))
+                     .height(Length::fixed(picker_tile))
+                     .center()
+                     .style(&ui::surface_card_style);
+  Element column = tk::column<ChatMessage>(
+                       {std::move(tile),
+                        plain(tr("PNG, JPEG, GIF ou WebP. Imagem parada até 4 MiB; animada até 3 MiB e 10 segundos."), 13)
+                            .line_height(1.4f)
+                            .center()
+                            .style(&ui::muted_text_style),
+                        small_button(assets::icon_upload, tr("Escolher do computador"),
+                                     enabled ? std::optional(look(LookMessage::Kind::pick_background)) : std::nullopt)})
+                       .spacing(12)
+                       .align_items(Alignment::Center)
+                       .max_width(picker_max_width);
+  return tk::container(std::move(column)).width(Length::fill()).padding({26, 18}).center_x().style(&ui::drop_area_style);
 }
 
 Element own_background_card(const ChatState& s, float width) {
@@ -408,10 +464,11 @@ Element own_background_card(const ChatState& s, float width) {
   const bool refused = s.look.notice && s.look.notice->kind == LookNotice::Kind::background_failed;
   if (refused) {
     content.push(tk::container(Element(tk::column<ChatMessage>(
-                                           {plain(s.look.notice->text, 13).style(&ui::danger_text_style).width(Length::fill()),
+                                           {label(tr("Esse arquivo não deu certo"), 14, true).style(&ui::danger_text_style),
+                                            plain(s.look.notice->text, 13).width(Length::fill()),
                                             small_button(assets::icon_upload, tr("Escolher do computador"),
                                                          idle ? std::optional(look(Kind::pick_background)) : std::nullopt)})
-                                           .spacing(10)))
+                                           .spacing(8)))
                      .width(Length::fill())
                      .padding({10, 12})
                      .style(&ui::card_well_style));
@@ -423,17 +480,7 @@ Element own_background_card(const ChatState& s, float width) {
                      ? Element(tk::column<ChatMessage>({std::move(preview), std::move(controls)}).spacing(14).width(Length::fill()))
                      : Element(tk::row<ChatMessage>({std::move(preview), std::move(controls)}).spacing(20).width(Length::fill())));
   } else if (!refused) {
-    Element pick = tk::column<ChatMessage>(
-                       {icon(assets::icon_image_plus, 26).style(&ui::muted_text_style),
-                        plain(tr("PNG, JPEG, GIF ou WebP. Até 4 MiB, ou 3 MiB e 10 s se for animado."), 12.5f)
-                            .center()
-                            .style(&ui::muted_text_style),
-                        small_button(assets::icon_upload, tr("Escolher do computador"),
-                                     idle ? std::optional(look(Kind::pick_background)) : std::nullopt)})
-                       .spacing(10)
-                       .align_items(Alignment::Center)
-                       .width(Length::fill());
-    content.push(tk::container(std::move(pick)).width(Length::fill()).padding({18, 14}).style(&ui::card_well_style));
+    content.push(background_image_picker_view(idle));
   }
   content.push(tk::row<ChatMessage>({icon(assets::icon_lock, 13).style(&ui::muted_text_style),
                                      plain(tr("Seu fundo fica só neste computador. Ele nunca é enviado ao Tegul nem a ninguém."),
@@ -628,11 +675,8 @@ std::optional<Element> look_file_notice(const ChatState& s) {
   }
   if (n.kind == LookNotice::Kind::colors_adjusted) {
     return tk::container(Element(tk::row<ChatMessage>(
-                                     {icon(assets::icon_contrast, 16).style(&ui::accent_soft_text_style),
-                                      plain(i18n::fill_placeholders(tr("Ajustamos {n} cores do tema para o texto ficar legível."),
-                                                                    {{"n", n.count}}),
-                                            13)
-                                          .width(Length::fill()),
+                                     {icon(assets::icon_info, 16).style(&ui::accent_soft_text_style),
+                                      plain(contrast_fix_notice(n.count), 13).width(Length::fill()),
                                       small_button(std::nullopt, tr("Entendi"), look(LookMessage::Kind::dismiss_notice))})
                                      .spacing(10)
                                      .align_items(Alignment::Center)))

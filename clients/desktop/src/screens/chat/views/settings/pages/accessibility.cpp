@@ -42,6 +42,12 @@ constexpr std::array<ReadingFont, 3> fonts{{
 // Message text's line height by line spacing.
 constexpr std::array<float, 3> spacing_line_height{1.56f, 1.8f, 2.05f};
 constexpr float initials_side = 36;
+constexpr float card_gap = 10;
+constexpr float pair_gap = 24;
+// "OpenDyslexic" in its own bold face, the radio mark and the card's padding.
+constexpr float font_card_min_width = 176;
+// A column where the GIF choices, on three fifths of the row, keep their words whole.
+constexpr float gif_row_beside_width = 640;
 
 ChatMessage option(std::uint8_t kind, bool value) {
   return message(MessageTag::appearance_setting, AppearanceSetting{kind, static_cast<std::uint8_t>(value), 0});
@@ -59,7 +65,8 @@ Element initials_box(Element content) {
       .style(&ui::accent_tint_box_style);
 }
 
-Element font_card(const ChatState& s, std::uint8_t value) {
+// A card of a reading font; side by side the cards share one height.
+Element font_card(const ChatState& s, std::uint8_t value, bool in_row) {
   const ReadingFont& f = fonts[value];
   const bool selected = static_cast<std::uint8_t>(s.prefs.reading_font) == value;
   Element head = tk::row<ChatMessage>({tk::text(f.translated ? tr(f.name) : std::string(f.name))
@@ -78,25 +85,29 @@ Element font_card(const ChatState& s, std::uint8_t value) {
                        .width(Length::fill());
   return tk::button(std::move(column))
       .width(Length::fill())
-      .height(Length::fill())
+      .height(in_row ? Length::fill() : Length::shrink())
       .padding(12)
       .style(ui::selectable_chip_button_style(selected))
       .on_press(message(MessageTag::appearance_setting, AppearanceSetting{6, value, 0}));
 }
 
-Element gif_row(const ChatState& s) {
+// The choice of when GIFs play: beside its caption in a wide column, under
+// it where the choices would not hold their words on a line.
+Element gif_row(const ChatState& s, float column) {
   const bool autoplay = s.prefs.gif_autoplay;
+  const bool beside = column >= gif_row_beside_width;
   Element caption = tk::column<ChatMessage>({plain(tr("GIFs animados"), 14), plain(tr("Na conversa"), 12.5f).style(&ui::muted_text_style)})
                         .spacing(2)
-                        .width(Length::fill_portion(2));
+                        .width(beside ? Length::fill_portion(2) : Length::fill());
   Element strip = tk::container(choice_strip({{tr("Tocam sozinhos"), autoplay, option(9, true)},
                                               {tr("Ao passar o mouse"), !autoplay, option(9, false)}},
                                              true, 13))
-                      .width(Length::fill_portion(3));
-  Element inner = tk::row<ChatMessage>({std::move(caption), std::move(strip)})
-                      .spacing(12)
-                      .align_items(Alignment::Center)
-                      .width(Length::fill());
+                      .width(beside ? Length::fill_portion(3) : Length::fill());
+  Element inner = beside ? Element(tk::row<ChatMessage>({std::move(caption), std::move(strip)})
+                                       .spacing(12)
+                                       .align_items(Alignment::Center)
+                                       .width(Length::fill()))
+                         : Element(tk::column<ChatMessage>({std::move(caption), std::move(strip)}).spacing(10).width(Length::fill()));
   return tk::row<ChatMessage>({initials_box(Element(icon(assets::icon_sparkles, 17))), std::move(inner)})
       .spacing(14)
       .padding({13, 0})
@@ -134,7 +145,13 @@ Element accessibility_page(const ChatState& s, float width) {
                         .width(Length::fill())
                         .padding({14, 16})
                         .style(&ui::card_well_style);
-  Element cards = tk::row<ChatMessage>({font_card(s, 0), font_card(s, 1), font_card(s, 2)}).spacing(10).width(Length::fill());
+  // Side by side while each card holds its font's name on one line; one
+  // under another in a narrower column.
+  const float column = width >= two_column_width ? (width - pair_gap) / 2 : width;
+  const bool in_row = (column - 2 * card_gap) / 3 >= font_card_min_width;
+  std::vector<Element> font_cards{font_card(s, 0, in_row), font_card(s, 1, in_row), font_card(s, 2, in_row)};
+  Element cards = in_row ? Element(tk::row<ChatMessage>(std::move(font_cards)).spacing(card_gap).width(Length::fill()))
+                         : Element(tk::column<ChatMessage>(std::move(font_cards)).spacing(card_gap).width(Length::fill()));
   const bool restart = static_cast<std::uint8_t>(p.reading_font) != settings::display_settings().reading_font.load();
   tk::Row<ChatMessage> note;
   note.spacing(10).align_items(Alignment::Center).width(Length::fill());
@@ -164,7 +181,7 @@ Element accessibility_page(const ChatState& s, float width) {
       divided_card({settings_row(assets::icon_zap, tr("Reduzir movimento"),
                                  tr("O mesmo ajuste de Aparência; segue também as animações do sistema"),
                                  kit_switch(p.reduce_motion, [](bool on) { return option(2, on); })),
-                    gif_row(s)}),
+                    gif_row(s, column)}),
       settings_group_heading(tr("Teclado")),
       divided_card({settings_row(assets::icon_keyboard, tr("Atalhos do teclado"), tr("Ctrl / mostra todos"),
                                  small_button(std::nullopt, tr("Ver atalhos"), message(MessageTag::shortcut, list)))}),

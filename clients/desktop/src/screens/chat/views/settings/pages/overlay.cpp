@@ -15,6 +15,7 @@
 #include "tk/widget/slider.hpp"
 #include "tk/widget/space.hpp"
 #include "ui/accent_styles.hpp"
+#include "ui/action_button_styles.hpp"
 #include "ui/dialog_styles.hpp"
 #include "ui/row_button_styles.hpp"
 #include "ui/text_styles.hpp"
@@ -50,7 +51,7 @@ Element corner_tile(std::uint8_t current, std::uint8_t corner) {
       .width(Length::fixed(tile_width))
       .height(Length::fixed(tile_height))
       .padding(0)
-      .style(ui::option_button_style(current == corner))
+      .style(ui::mode_tile_button_style(current == corner))
       .on_press(overlay(6, corner));
 }
 
@@ -97,8 +98,8 @@ Element overlay_page(const ChatState& s, float width) {
                         .style(&ui::accent_slider_style);
   Element note = tk::container(Element(tk::row<ChatMessage>(
                                            {icon(assets::icon_info, 15).style(&ui::muted_text_style),
-                                            plain(tr("Funciona em jogos em janela, sem bordas e na tela cheia do Windows 10 e 11. Na tela "
-                                                     "cheia exclusiva não aparece: use o modo sem bordas. O Tegul não entra no jogo, "
+                                            plain(tr("Aparece por cima de jogos em janela, sem bordas e em tela cheia; quem diz que um "
+                                                     "jogo está em tela cheia é o gerenciador de janelas. O Tegul não entra no jogo, "
                                                      "então não mexe com anti-cheat."),
                                                   12.5f)
                                                 .line_height(1.45f)

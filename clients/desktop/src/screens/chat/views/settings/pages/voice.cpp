@@ -7,6 +7,7 @@
 #include "screens/chat/labels.hpp"
 #include "screens/chat/looks/settings_texts.hpp"
 #include "screens/chat/text.hpp"
+#include "screens/chat/views/call/share_picker.hpp"
 #include "screens/chat/views/settings/pages/pages.hpp"
 #include "screens/chat/views/settings/parts.hpp"
 #include "tk/widget/button.hpp"
@@ -236,15 +237,23 @@ Element voice_page(const ChatState& s, float width) {
                        "real nunca sai dele."),
                     12.5f, 1.4f),
       settings_group_heading(tr("Transmissão de tela")),
-      divided_card({settings_row(
-          assets::icon_eye_off, tr("Esconder o Tegul da transmissão"),
-          s.capture_hide_unsupported
-              ? tr("Esta versão do Windows não permite ocultar (precisa do Windows 10 versão 2004 ou mais novo).")
-              : tr("Ao transmitir a tela inteira, quem assiste não vê a janela do Tegul."),
-          kit_switch(a.hide_in_screen_share, [](bool on) { return voice(Kind::hide_in_screen_share, 0, on); }))}),
-      tk::row<ChatMessage>({small_button(assets::icon_refresh_cw, s.devices_listing ? tr("Atualizando…") : tr("Atualizar dispositivos"),
-                                         s.devices_listing ? std::nullopt : std::optional(voice(Kind::list_devices)))}),
   };
+  if (auto chips = stream_fps_choices_view(s)) {
+    right.push_back(std::move(*chips));
+    right.push_back(settings_note(tr("Mais quadros por segundo deixam o movimento mais suave, mas usam mais internet e "
+                                     "processador. Para texto e telas paradas, 15 basta."),
+                                  12.5f, 1.4f));
+  }
+  // Where the system cannot keep a window out of captures (X11 cannot), the
+  // switch stays and the row says so.
+  right.push_back(divided_card({settings_row(
+      assets::icon_eye_off, tr("Esconder o Tegul da transmissão"),
+      s.capture_hide_unsupported ? tr("Este sistema não deixa esconder uma janela de quem assiste a transmissão.")
+                                 : tr("Ao transmitir a tela inteira, quem assiste não vê a janela do Tegul."),
+      kit_switch(a.hide_in_screen_share, [](bool on) { return voice(Kind::hide_in_screen_share, 0, on); }))}));
+  right.push_back(tk::row<ChatMessage>({small_button(assets::icon_refresh_cw,
+                                                     s.devices_listing ? tr("Atualizando…") : tr("Atualizar dispositivos"),
+                                                     s.devices_listing ? std::nullopt : std::optional(voice(Kind::list_devices)))}));
   return responsive_pair(width, std::move(left), std::move(right));
 }
 
