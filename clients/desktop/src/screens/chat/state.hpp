@@ -764,7 +764,7 @@ struct ChatState {
   bool status_menu_open = false;
   bool blocked_list_open = false;
   bool picker_open = false;
-  std::uint8_t picker_tab = 1;         // 1 emoji, 2 stickers, others for the other tabs
+  std::uint8_t picker_tab = 0;         // 0 emojis, 1 server emojis, 2 stickers, 3 GIFs
   std::string picker_search;
   std::uint32_t picker_first_row = 0;  // the first visible row of the emoji grid
   std::uint8_t picker_target = 0;      // 0 the composer, 1 a reaction to `picker_message`
