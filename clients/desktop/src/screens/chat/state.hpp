@@ -445,7 +445,7 @@ template <class T>
 using Pending = std::optional<std::optional<T>>;
 
 struct ForwardDialog {
-  std::string author_first_name;
+  std::string author_name;  // the display name of the message's author
   std::string preview;
   std::string query;
   std::vector<Id> targets;  // at most 5, in the order chosen

@@ -51,7 +51,7 @@ TEST(ForwardDialog, OffersTheOtherConversationsThatMatch) {
   Screen screen(sm.state);
   screen.send(message(MessageTag::forward_message, bruno_message));
   ASSERT_TRUE(screen.state().forward_dialog);
-  EXPECT_TRUE(screen.h.find_text("Mensagem de Bruno"));
+  EXPECT_TRUE(screen.h.find_text("Mensagem de Bruno Lima")) << "the author's whole name";
   EXPECT_TRUE(screen.h.find_text("Vou levar café."));
   struct Case {
     const char* query;
