@@ -109,6 +109,7 @@ std::optional<Record> record_of(std::uint16_t port) {
       if (const json::Value* v = e->find("idempotency_key"); v && v->as_string()) a.idempotency_key = *v->as_string();
       if (const json::Value* v = e->find("bearer"); v && v->as_bool()) a.bearer = *v->as_bool();
       if (const json::Value* v = e->find("fault"); v && v->as_string()) a.fault = *v->as_string();
+      if (const json::Value* v = e->find("body"); v && v->as_string()) a.body = *v->as_string();
       r.requests.push_back(std::move(a));
     }
   }

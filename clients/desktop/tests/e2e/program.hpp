@@ -32,6 +32,7 @@ struct Asked {
   std::optional<std::string> idempotency_key;
   bool bearer = false;
   std::optional<std::string> fault;  // "lost", "slow" or "server-error", when the fake troubled it
+  std::string body;                  // left out for sign-ins and renewals
 };
 // A message a send stored, with the key it came with.
 struct Stored {
