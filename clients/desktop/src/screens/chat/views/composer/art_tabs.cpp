@@ -29,12 +29,10 @@ using tk::Length;
 
 constexpr std::size_t emoji_columns = 8;
 constexpr std::size_t emoji_built_rows = 6;  // one more than can show
-constexpr float emoji_box = 40;
 constexpr float emoji_cell_width = 40;
 constexpr float emoji_picture = 22;
 constexpr std::size_t sticker_columns = 4;
 constexpr float sticker_pitch = 84;
-constexpr float sticker_box = 72;
 constexpr float sticker_picture = 64;
 // A fifth row: the first built row follows the scroll in emoji rows of 38 px,
 // so it can lag the first row in view by more than one sticker row.
@@ -42,18 +40,20 @@ constexpr std::size_t sticker_built_rows = 5;
 constexpr float placeholder_size = 18;
 constexpr float preview_height = 24;
 
-// The picture of the art when the cache holds it, else a dot.
-Element art_picture(themes::ArtKind kind, const Id& id, float side) {
+// The picture of the art when the cache holds it, else a dot, centred in
+// a cell of the size.
+Element art_picture(themes::ArtKind kind, const Id& id, float side, float width, float height) {
   if (auto pictures = themes::art_cache_get(kind, id.bytes)) {
     const themes::ImageHandle& picture = side > emoji_picture && pictures->large ? pictures->large : pictures->small;
     if (picture) {
-      return tk::image(toolkit_image(picture))
-          .width(Length::fixed(side))
-          .height(Length::fixed(side))
-          .content_fit(tk::ContentFit::Contain);
+      Element image = tk::image(toolkit_image(picture))
+                          .width(Length::fixed(side))
+                          .height(Length::fixed(side))
+                          .content_fit(tk::ContentFit::Contain);
+      return tk::container(std::move(image)).width(Length::fixed(width)).height(Length::fixed(height)).center();
     }
   }
-  return plain("\xC2\xB7", placeholder_size).style(&ui::muted_text_style);
+  return plain("\xC2\xB7", placeholder_size).style(&ui::muted_text_style).width(Length::fixed(width)).height(Length::fixed(height)).center();
 }
 
 ChatMessage art_message(ArtMessage::Kind kind, const Id& id) {
@@ -92,8 +92,8 @@ Element emoji_preview(const ChatState& s, const std::vector<const records::Custo
 }
 
 Element sticker_cell(const records::Sticker& sticker) {
-  Element button = picker_cell(art_picture(themes::ArtKind::sticker, sticker.id, sticker_picture), sticker_box, sticker_pitch,
-                               sticker_pitch, false, art_message(ArtMessage::Kind::send_sticker, sticker.id));
+  Element button = picker_cell(art_picture(themes::ArtKind::sticker, sticker.id, sticker_picture, sticker_pitch, sticker_pitch),
+                               sticker_pitch, sticker_pitch, false, art_message(ArtMessage::Kind::send_sticker, sticker.id));
   return tk::tooltip(std::move(button), Element(plain(sticker.name, 12)), tk::TooltipPosition::Above)
       .gap(0)
       .padding({3, 8})
@@ -111,7 +111,8 @@ Element server_emoji_tab(const ChatState& s, float width) {
     area = picker_grid(results.size(), emoji_columns, grid_window(results.size(), emoji_columns, s.picker_first_row, emoji_built_rows),
                        picker_row_pitch, height, picker_list_key(s), [&](std::size_t i) {
                          const records::CustomEmoji& e = *results[i];
-                         return picker_cell(art_picture(themes::ArtKind::emoji, e.id, emoji_picture), emoji_box,
+                         return picker_cell(art_picture(themes::ArtKind::emoji, e.id, emoji_picture, emoji_cell_width,
+                                                        picker_row_pitch),
                                             emoji_cell_width, picker_row_pitch, i == s.picker_selected,
                                             art_message(ArtMessage::Kind::insert_emoji, e.id));
                        });

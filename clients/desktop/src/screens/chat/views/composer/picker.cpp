@@ -50,7 +50,7 @@ Element tab_button(std::string text, std::uint8_t tab, bool selected, float size
   PickerMessage p;
   p.kind = PickerMessage::Kind::tab;
   p.value = tab;
-  Element content = tk::container(Element(label(std::move(text), size, true))).width(Length::fill()).height(Length::fill()).center();
+  Element content = label(std::move(text), size, true).width(Length::fill()).height(Length::fill()).center();
   return tk::button(std::move(content))
       .width(Length::fill())
       .height(Length::fixed(tab_height))
@@ -109,14 +109,11 @@ Element search_row(const ChatState& s) {
   return tk::row<ChatMessage>({picker_search_box(s, tr("Buscar emoji")), Element(tones)}).spacing(6).align_items(Alignment::Center);
 }
 
-Element category_button(Element content, std::optional<std::uint8_t> category, bool selected) {
+Element category_button(tk::Text content, std::optional<std::uint8_t> category, bool selected) {
   PickerMessage p;
   p.kind = PickerMessage::Kind::category;
   p.category = category;
-  Element box = tk::container(std::move(content))
-                    .width(Length::fixed(category_side))
-                    .height(Length::fixed(category_side))
-                    .center();
+  Element box = content.width(Length::fixed(category_side)).height(Length::fixed(category_side)).center();
   return tk::button(std::move(box)).padding(2).style(ui::active_icon_button_style(selected)).on_press(to_picker(std::move(p)));
 }
 
@@ -145,8 +142,8 @@ Element emoji_cell(const std::string& emoji, bool selected) {
   PickerMessage p;
   p.kind = PickerMessage::Kind::pick_emoji;
   p.text = emoji;
-  return picker_cell(Element(plain(emoji, 24).center()), cell_width, cell_width, picker_row_pitch, selected,
-                     to_picker(std::move(p)));
+  Element glyph = plain(emoji, 24).width(Length::fixed(cell_width)).height(Length::fixed(picker_row_pitch)).center();
+  return picker_cell(std::move(glyph), cell_width, picker_row_pitch, selected, to_picker(std::move(p)));
 }
 
 // The highlighted emoji and its name, when the catalogue knows it.
@@ -213,8 +210,8 @@ ChatMessage to_picker(PickerMessage::Kind kind) {
   return to_picker(std::move(p));
 }
 
-Element picker_cell(Element content, float box, float width, float height, bool selected, ChatMessage press) {
-  return tk::button(Element(tk::container(std::move(content)).width(Length::fixed(box)).height(Length::fixed(box)).center()))
+Element picker_cell(Element content, float width, float height, bool selected, ChatMessage press) {
+  return tk::button(std::move(content))
       .width(Length::fixed(width))
       .height(Length::fixed(height))
       .padding(0)

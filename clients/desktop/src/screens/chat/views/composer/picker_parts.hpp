@@ -17,9 +17,9 @@ inline constexpr float picker_row_pitch = 38;  // the grids scroll in steps of o
 ChatMessage to_picker(PickerMessage message);
 ChatMessage to_picker(PickerMessage::Kind kind);
 
-// A grid cell: the content centred in a square box of side `box`, on a
-// button of the size in the selectable look, pressed for `press`.
-Element picker_cell(Element content, float box, float width, float height, bool selected, ChatMessage press);
+// A grid cell: a button of the size in the selectable look, pressed for
+// `press`, around content as large as the button.
+Element picker_cell(Element content, float width, float height, bool selected, ChatMessage press);
 
 // The rows of a grid that are built: rows first to last − 1 of `total`.
 struct GridWindow {

@@ -127,6 +127,13 @@ std::size_t drawn_cells(Screen& screen) {
   return n;
 }
 
+// The height of the text drawn inside an area (its glyphs' box).
+float drawn_height(Screen& screen, const tk::Rect& area) {
+  for (const tk::Rect& r : views::testing::drawn_texts(screen.h))
+    if (area.contains(r.center())) return r.height;
+  return 0;
+}
+
 bool requested_art(Screen& screen) {
   for (const ChatAction& a : screen.actions())
     if (a.tag == ActionTag::art_request) return true;
@@ -164,6 +171,7 @@ TEST(PickerTabs, FourForTheComposerAndTwoForAReaction) {
   const auto two = screen.h.find_text("Emojis");
   ASSERT_TRUE(two);
   EXPECT_TRUE(card->contains(two->center()));
+  const float two_tabs = drawn_height(screen, *two);
   EXPECT_TRUE(screen.h.find_text("GIFs"));
   EXPECT_FALSE(screen.h.find_text("Servidor"));
   EXPECT_FALSE(screen.h.find_text("Figurinhas"));
@@ -171,7 +179,8 @@ TEST(PickerTabs, FourForTheComposerAndTwoForAReaction) {
   screen.send(open_for(0));
   const auto four = screen.h.find_text("Emojis");
   ASSERT_TRUE(four);
-  EXPECT_LT(four->height, two->height) << "smaller labels for four tabs";
+  EXPECT_LT(drawn_height(screen, *four), two_tabs) << "smaller labels for four tabs";
+  EXPECT_GT(drawn_height(screen, *four), 0);
   for (const char* tab : {"Servidor", "Figurinhas", "GIFs"}) EXPECT_TRUE(screen.h.find_text(tab)) << tab;
   screen.actions();
   ASSERT_TRUE(screen.h.click_text("Figurinhas"));
