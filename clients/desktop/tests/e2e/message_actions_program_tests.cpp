@@ -21,21 +21,6 @@ namespace {
 
 class MessageActions : public Program {
  protected:
-  // A right click on the text in the window and in the twin, until the
-  // twin's menu has finished opening.
-  void open_menu_on(const std::string& text) {
-    const auto at = twin->harness->find_text(text);
-    ASSERT_TRUE(at) << text;
-    ASSERT_TRUE(shows_as_twin({at->x - 16, at->y + 2}));
-    ASSERT_TRUE(screen::click(window, at->center(), 3));
-    twin->harness->move_to(at->center());
-    twin->harness->press(tk::MouseButton::Right);
-    twin->harness->release(tk::MouseButton::Right);
-    ASSERT_TRUE(twin->wait_for([&] {
-      twin->harness->advance(50ms);
-      return twin->shows_id("message-menu") && twin->chat()->layer_animations.standalone.progress >= 1;
-    }));
-  }
   // A click at a point of both, once the window shows there what the twin shows.
   void click_both(tk::Point at) {
     ASSERT_TRUE(shows_as_twin(at));
@@ -67,7 +52,7 @@ TEST_F(MessageActions, ReactsWithThePickerAndRepliesFromTheMenu) {
   ASSERT_NE(id, 0u);
 
   // The menu's "+" opens the picker for this message; its first emoji reacts.
-  ASSERT_NO_FATAL_FAILURE(open_menu_on(text));
+  ASSERT_NO_FATAL_FAILURE(open_message_menu(text));
   const auto pick = twin->harness->find_id("menu-pick");
   ASSERT_TRUE(pick);
   ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_actions_menu.png")));
@@ -97,7 +82,7 @@ TEST_F(MessageActions, ReactsWithThePickerAndRepliesFromTheMenu) {
   ASSERT_TRUE(shows_as_twin(first_emoji)) << "the window closed its picker too";
 
   // "Responder" from the menu, then the answer typed and sent.
-  ASSERT_NO_FATAL_FAILURE(open_menu_on(text));
+  ASSERT_NO_FATAL_FAILURE(open_message_menu(text));
   const auto reply = twin->harness->find_text("Responder");
   ASSERT_TRUE(reply);
   ASSERT_NO_FATAL_FAILURE(click_both({reply->x - 20, reply->center().y}));

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "json/value.hpp"
+#include "screens/chat/state.hpp"
 
 // After the program's headers: Qt's keyword macros would rewrite them.
 #include <QColor>
@@ -329,6 +330,20 @@ void Program::sign_in_through_the_window(bool keep_signed_in) {
   ASSERT_TRUE(wait_for_record([](const Record& r) { return r.readies == 1; }));
   twin->press_enter();
   ASSERT_TRUE(twin->ready());
+}
+
+void Program::open_message_menu(const std::string& text) {
+  const auto at = twin->harness->find_text(text);
+  ASSERT_TRUE(at) << text;
+  ASSERT_TRUE(shows_as_twin({at->x - 16, at->y + 2}));
+  ASSERT_TRUE(screen::click(window, at->center(), 3));
+  twin->harness->move_to(at->center());
+  twin->harness->press(tk::MouseButton::Right);
+  twin->harness->release(tk::MouseButton::Right);
+  ASSERT_TRUE(twin->wait_for([&] {
+    twin->harness->advance(50ms);
+    return twin->shows_id("message-menu") && twin->chat()->layer_animations.standalone.progress >= 1;
+  }));
 }
 
 std::string Program::end_and_read_logs() {

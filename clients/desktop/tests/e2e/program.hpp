@@ -112,6 +112,10 @@ class Program : public ::testing::Test {
   // the same way.
   void sign_in_through_the_window(bool keep_signed_in = false);
 
+  // A right click on a text of the conversation where the twin draws it, in
+  // the window and in the twin, until the twin's message menu has opened.
+  void open_message_menu(const std::string& text);
+
   // Ends the program and reads every file of its log folder.
   std::string end_and_read_logs();
   void expect_no_secrets(const std::string& logged, const Record& record, std::vector<std::string> secrets = {});

@@ -11,21 +11,12 @@
 namespace tegul::chat::views {
 namespace {
 
-using views::testing::add_conversation;
+using views::testing::loaded_conversation;
 using views::testing::harness;
-using views::testing::sample;
 using views::testing::Sample;
 using views::testing::Screen;
 
 constexpr MessageId first_id = 5000;
-
-Sample loaded() {
-  Sample sm = sample();
-  add_conversation(sm);
-  sm.state.unread_divider.reset();
-  sm.state.layer_animations.motion_allowed = false;
-  return sm;
-}
 
 std::vector<ActionTag> tags(Screen& screen) {
   std::vector<ActionTag> out;
@@ -37,7 +28,7 @@ std::vector<ActionTag> tags(Screen& screen) {
 // a screen capture and the GIF tab, each closing the menu; while it is open
 // the people an "@" word may name are not offered.
 TEST(AttachMenu, OffersItsEntriesAndEachDoesItsWork) {
-  Sample sm = loaded();
+  Sample sm = loaded_conversation();
   for (records::Member& m : sm.state.server_members[sm.club]) {
     if (m.user.display_name == "Ana Souza") m.user.username = "ana";
   }
@@ -108,7 +99,7 @@ InstalledPlugin plugin(std::string id, std::string name, bool enabled, std::vect
 // button, in order; a press runs the action on the draft, and while one
 // runs every button waits.
 TEST(Composer, OffersThePlugInsActions) {
-  Sample sm = loaded();
+  Sample sm = loaded_conversation();
   sm.state.installed_plugins = {plugin("resumo", "Resumo", true, {{"curto", "Encurtar"}, {"formal", "Deixar formal"}}),
                                 plugin("eco", "Eco", false, {{"eco", "Repetir"}})};
   Screen screen(sm.state);
@@ -147,7 +138,7 @@ TEST(Composer, OffersThePlugInsActions) {
 // Above the feed the pinned bar comes before the notice of the voice room
 // the user is still in.
 TEST(Pane, PutsThePinnedBarAboveTheVoiceRoomNotice) {
-  Sample sm = loaded();
+  Sample sm = loaded_conversation();
   sm.state.messages[*sm.state.open_conversation].at(first_id + 20).pinned = true;
   sm.state.call_ui = CallUi{};
   sm.state.call_ui->channel = sm.voice;
@@ -172,7 +163,7 @@ std::size_t strokes(const ChatState& s) {
 // unless they are switched off or a background picture shows.
 TEST(Pane, DrawsDoodlesUnderAnOpenConversation) {
   views::testing::RichGraphics rich(true);
-  Sample sm = loaded();
+  Sample sm = loaded_conversation();
   ChatState& s = sm.state;
   const std::size_t with = strokes(s);
   s.prefs.doodles = false;
@@ -200,7 +191,7 @@ TEST(AttachMenu, Pictures) {
   for (std::uint8_t mode : {0, 1}) {
     views::testing::set_appearance(mode);
     const std::string palette = mode ? "_light" : "_dark";
-    Sample sm = loaded();
+    Sample sm = loaded_conversation();
     sm.state.installed_plugins = {plugin("resumo", "Resumo", true, {{"curto", "Encurtar"}, {"formal", "Deixar formal"}})};
     sm.state.draft = "Que tal na quinta?";
     auto composer = harness([&sm] { return conversation_view(sm.state, 1000, true); }, {1000, 620});

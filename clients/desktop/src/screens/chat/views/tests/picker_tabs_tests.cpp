@@ -17,20 +17,11 @@ namespace tegul::chat::views {
 namespace {
 
 using chat::testing::id;
-using views::testing::add_conversation;
-using views::testing::sample;
+using views::testing::loaded_conversation;
 using views::testing::Sample;
 using views::testing::Screen;
 
 constexpr MessageId last_message = 5039;
-
-Sample loaded() {
-  Sample sm = sample();
-  add_conversation(sm);
-  sm.state.unread_divider.reset();
-  sm.state.layer_animations.motion_allowed = false;
-  return sm;
-}
 
 PickerMessage picker(PickerMessage::Kind kind, std::uint8_t value = 0) {
   PickerMessage p;
@@ -162,7 +153,7 @@ TEST(PickerTabs, EachTabSizesItsGridFromThePane) {
 // emojis and the GIFs, at 13 px. A tab button switches the tab, and the
 // first switch to the server's art asks for its lists.
 TEST(PickerTabs, FourForTheComposerAndTwoForAReaction) {
-  Sample sm = loaded();
+  Sample sm = loaded_conversation();
   Screen screen(sm.state);
   ChatState& s = screen.state();
   screen.send(open_for(1, last_message));
@@ -203,7 +194,7 @@ TEST(PickerTabs, FourForTheComposerAndTwoForAReaction) {
 // builds only the rows in view of a long list, searched; a click or Enter
 // writes the short code at the end of the draft and the picker stays open.
 TEST(PickerTabs, ServerEmojisLoadSearchAndWriteTheirCode) {
-  Sample sm = loaded();
+  Sample sm = loaded_conversation();
   Screen screen(sm.state);
   ChatState& s = screen.state();
   s.draft = "olha";
@@ -259,7 +250,7 @@ TEST(PickerTabs, ServerEmojisLoadSearchAndWriteTheirCode) {
 // the grid follows the picker's scroll counted in emoji rows; pointing at a
 // sticker names it, a click sends it at once and closes the picker.
 TEST(PickerTabs, StickersGoFourToARowAndLeaveAtOnce) {
-  Sample sm = loaded();
+  Sample sm = loaded_conversation();
   Screen screen(sm.state, {1280, 900});
   ChatState& s = screen.state();
   s.own_art_loaded = true;
@@ -309,7 +300,7 @@ TEST(PickerTabs, StickersGoFourToARowAndLeaveAtOnce) {
 // With a history the picker opens on the most used emojis, most used first,
 // each exactly as it was used whatever the tone; choosing a group leaves it.
 TEST(PickerTabs, MostUsedComeFirstAsTheyWereUsed) {
-  Sample sm = loaded();
+  Sample sm = loaded_conversation();
   sm.state.prefs.palette.tone = 3;
   const std::string thumb_dark = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBF";
   sm.state.prefs.palette.emoji_used = {{"\xF0\x9F\x98\x82", 1, 3}, {"\xF0\x9F\x94\xA5", 5, 1}, {thumb_dark, 5, 2}};
@@ -341,7 +332,7 @@ TEST(PickerTabs, Pictures) {
   for (std::uint8_t mode : {0, 1}) {
     views::testing::set_appearance(mode);
     const std::string palette = mode ? "_light" : "_dark";
-    Sample sm = loaded();
+    Sample sm = loaded_conversation();
     Screen screen(sm.state, {1280, 860});
     ChatState& s = screen.state();
     s.own_art_loaded = true;
