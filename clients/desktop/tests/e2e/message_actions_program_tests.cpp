@@ -88,14 +88,8 @@ TEST_F(MessageActions, ReactsWithThePickerAndRepliesFromTheMenu) {
   ASSERT_NO_FATAL_FAILURE(click_both({reply->x - 20, reply->center().y}));
   ASSERT_TRUE(twin->chat()->reply_to);
   ASSERT_TRUE(twin->wait_for([&] { return twin->shows_text("Respondendo a"); }));
-  const auto composer = twin->harness->find_id("composer-input");
-  ASSERT_TRUE(composer);
   const std::string answer = "Boa ideia!";
-  ASSERT_TRUE(twin->harness->click_id("composer-input"));
-  twin->harness->type_text(answer);
-  ASSERT_TRUE(screen::click(window, composer->center()));
-  ASSERT_TRUE(screen::type(answer));
-  ASSERT_TRUE(shows_typed_as_twin(composer->x));
+  ASSERT_NO_FATAL_FAILURE(type_into_composer(answer));
   ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_actions_reply.png")));
   ASSERT_TRUE(screen::key("Return"));
   ASSERT_TRUE(wait_for_record([&](const Record& r) { return r.to("POST", channel).size() == 1; }));
@@ -115,7 +109,9 @@ TEST_F(MessageActions, ReactsWithThePickerAndRepliesFromTheMenu) {
   ASSERT_TRUE(replied && replied->as_u64()) << sent[0].body;
   EXPECT_EQ(*replied->as_u64(), id) << "the reply names the message it answers";
   ASSERT_TRUE(twin->wait_for([&] { return twin->shows_text(answer); }));
-  ASSERT_TRUE(shows_as_twin({composer->x + 4, composer->center().y}));
+  const auto composer = twin->harness->find_id("composer-input");
+  ASSERT_TRUE(composer);
+  ASSERT_TRUE(shows_as_twin({composer->x + 4, composer->center().y})) << "the window still answers";
   ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_actions_sent.png")));
   EXPECT_TRUE(program->running());
   expect_no_secrets(end_and_read_logs(), *record);

@@ -346,6 +346,16 @@ void Program::open_message_menu(const std::string& text) {
   }));
 }
 
+void Program::type_into_composer(const std::string& text) {
+  const auto composer = twin->harness->find_id("composer-input");
+  ASSERT_TRUE(composer);
+  ASSERT_TRUE(twin->harness->click_id("composer-input"));
+  twin->harness->type_text(text);
+  ASSERT_TRUE(screen::click(window, composer->center()));
+  ASSERT_TRUE(screen::type(text));
+  ASSERT_TRUE(shows_typed_as_twin(composer->x));
+}
+
 std::string Program::end_and_read_logs() {
   program->stop();
   std::string all;

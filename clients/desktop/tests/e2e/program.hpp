@@ -115,6 +115,9 @@ class Program : public ::testing::Test {
   // A right click on a text of the conversation where the twin draws it, in
   // the window and in the twin, until the twin's message menu has opened.
   void open_message_menu(const std::string& text);
+  // Types into the composer of the window and of the twin, until the window
+  // shows the text as the twin does.
+  void type_into_composer(const std::string& text);
 
   // Ends the program and reads every file of its log folder.
   std::string end_and_read_logs();
