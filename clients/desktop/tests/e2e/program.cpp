@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "json/value.hpp"
+#include "screens/chat/state.hpp"
 
 // After the program's headers: Qt's keyword macros would rewrite them.
 #include <QColor>
@@ -109,6 +110,7 @@ std::optional<Record> record_of(std::uint16_t port) {
       if (const json::Value* v = e->find("idempotency_key"); v && v->as_string()) a.idempotency_key = *v->as_string();
       if (const json::Value* v = e->find("bearer"); v && v->as_bool()) a.bearer = *v->as_bool();
       if (const json::Value* v = e->find("fault"); v && v->as_string()) a.fault = *v->as_string();
+      if (const json::Value* v = e->find("body"); v && v->as_string()) a.body = *v->as_string();
       r.requests.push_back(std::move(a));
     }
   }
@@ -328,6 +330,30 @@ void Program::sign_in_through_the_window(bool keep_signed_in) {
   ASSERT_TRUE(wait_for_record([](const Record& r) { return r.readies == 1; }));
   twin->press_enter();
   ASSERT_TRUE(twin->ready());
+}
+
+void Program::open_message_menu(const std::string& text) {
+  const auto at = twin->harness->find_text(text);
+  ASSERT_TRUE(at) << text;
+  ASSERT_TRUE(shows_as_twin({at->x - 16, at->y + 2}));
+  ASSERT_TRUE(screen::click(window, at->center(), 3));
+  twin->harness->move_to(at->center());
+  twin->harness->press(tk::MouseButton::Right);
+  twin->harness->release(tk::MouseButton::Right);
+  ASSERT_TRUE(twin->wait_for([&] {
+    twin->harness->advance(50ms);
+    return twin->shows_id("message-menu") && twin->chat()->layer_animations.standalone.progress >= 1;
+  }));
+}
+
+void Program::type_into_composer(const std::string& text) {
+  const auto composer = twin->harness->find_id("composer-input");
+  ASSERT_TRUE(composer);
+  ASSERT_TRUE(twin->harness->click_id("composer-input"));
+  twin->harness->type_text(text);
+  ASSERT_TRUE(screen::click(window, composer->center()));
+  ASSERT_TRUE(screen::type(text));
+  ASSERT_TRUE(shows_typed_as_twin(composer->x));
 }
 
 std::string Program::end_and_read_logs() {

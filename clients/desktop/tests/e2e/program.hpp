@@ -32,6 +32,7 @@ struct Asked {
   std::optional<std::string> idempotency_key;
   bool bearer = false;
   std::optional<std::string> fault;  // "lost", "slow" or "server-error", when the fake troubled it
+  std::string body;                  // left out for sign-ins and renewals
 };
 // A message a send stored, with the key it came with.
 struct Stored {
@@ -110,6 +111,13 @@ class Program : public ::testing::Test {
   // The program signed in by typing into its window, and its twin signed in
   // the same way.
   void sign_in_through_the_window(bool keep_signed_in = false);
+
+  // A right click on a text of the conversation where the twin draws it, in
+  // the window and in the twin, until the twin's message menu has opened.
+  void open_message_menu(const std::string& text);
+  // Types into the composer of the window and of the twin, until the window
+  // shows the text as the twin does.
+  void type_into_composer(const std::string& text);
 
   // Ends the program and reads every file of its log folder.
   std::string end_and_read_logs();

@@ -397,18 +397,7 @@ TEST_F(Program, RepliesFromTheMessageMenuAndFindsAWord) {
     twin->harness->frame();
     return twin->shows_text("Mensagem 128");
   }));
-  const auto other = twin->harness->find_text("Mensagem 128");
-  ASSERT_TRUE(other);
-  ASSERT_TRUE(shows_as_twin({other->x - 16, other->y + 2}));
-
-  ASSERT_TRUE(screen::click(window, other->center(), 3));
-  twin->harness->move_to(other->center());
-  twin->harness->press(tk::MouseButton::Right);
-  twin->harness->release(tk::MouseButton::Right);
-  ASSERT_TRUE(twin->wait_for([&] {
-    twin->harness->advance(50ms);
-    return twin->shows_text("Responder") && twin->chat()->layer_animations.standalone.progress >= 1;
-  }));
+  ASSERT_NO_FATAL_FAILURE(open_message_menu("Mensagem 128"));
   const auto reply = twin->harness->find_text("Responder");
   ASSERT_TRUE(reply);
   ASSERT_TRUE(shows_as_twin({reply->x - 20, reply->center().y}));
@@ -418,14 +407,7 @@ TEST_F(Program, RepliesFromTheMessageMenuAndFindsAWord) {
   twin->harness->frame();
   ASSERT_TRUE(twin->chat()->reply_to);
 
-  const auto composer = twin->harness->find_id("composer-input");
-  ASSERT_TRUE(composer);
-  const std::string text = "Concordo com isso.";
-  ASSERT_TRUE(twin->harness->click_id("composer-input"));
-  twin->harness->type_text(text);
-  ASSERT_TRUE(screen::click(window, composer->center()));
-  ASSERT_TRUE(screen::type(text));
-  ASSERT_TRUE(shows_typed_as_twin(composer->x));
+  ASSERT_NO_FATAL_FAILURE(type_into_composer("Concordo com isso."));
   ASSERT_TRUE(screen::key("Return"));
   ASSERT_TRUE(wait_for_record([&](const Record& r) { return r.to("POST", channel).size() == 1; }));
   twin->press_enter();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 #include "test_ca.hpp"
 
@@ -75,6 +76,7 @@ struct FakeService::Impl {
   bool secure;
   std::unique_ptr<QTcpServer> server;
   std::map<std::pair<std::string, std::string>, FakeHandler> standing;
+  std::vector<std::tuple<std::string, std::string, FakeHandler>> prefixed;  // method, path prefix
   std::function<std::optional<FakeResponse>(const FakeRequest&)> first;
   std::function<void(const FakeRequest&, FakeResponse&)> last;
   std::map<std::pair<std::string, std::string>, std::deque<FakeResponse>> queued;
@@ -180,6 +182,8 @@ struct FakeService::Impl {
       return resp;
     }
     if (auto s = standing.find(key); s != standing.end()) return s->second(r);
+    for (const auto& [method, prefix, handler] : prefixed)
+      if (method == r.method && r.path().starts_with(prefix)) return handler(r);
     return FakeResponse::json(404, R"({"error":"rota desconhecida"})");
   }
 
@@ -279,6 +283,9 @@ void FakeService::on(std::string method, std::string path, FakeHandler handler) 
 }
 void FakeService::on(std::string method, std::string path, FakeResponse response) {
   on(std::move(method), std::move(path), [response](const FakeRequest&) { return response; });
+}
+void FakeService::on_prefix(std::string method, std::string prefix, FakeHandler handler) {
+  impl_->prefixed.emplace_back(std::move(method), std::move(prefix), std::move(handler));
 }
 void FakeService::queue(std::string method, std::string path, FakeResponse response) {
   impl_->queued[{std::move(method), std::move(path)}].push_back(std::move(response));

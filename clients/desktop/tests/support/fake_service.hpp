@@ -76,6 +76,8 @@ class FakeService {
   // A standing answer for a method and path (the query is ignored).
   void on(std::string method, std::string path, FakeHandler handler);
   void on(std::string method, std::string path, FakeResponse response);
+  // A standing answer for every path under a prefix that has none of its own.
+  void on_prefix(std::string method, std::string prefix, FakeHandler handler);
   // Answers given once each, in order, before the standing one.
   void queue(std::string method, std::string path, FakeResponse response);
   // Asked first about every request: an answer it gives goes out instead of

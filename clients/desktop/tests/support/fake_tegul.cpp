@@ -215,6 +215,7 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     return answer;
   });
   serve_account_settings();
+  serve_reactions();
   service_.on("GET", "/_fake/record", [this](const FakeRequest&) { return record(); });
   service_.on("POST", "/_fake/unreachable", [this](const FakeRequest& r) {
     set_unreachable(r.body == "on");
@@ -507,11 +508,12 @@ FakeResponse FakeTegul::post_message(const FakeRequest& request, const records::
 }
 
 // What the service was asked, for a test in another process: each request's
-// method, path, idempotency key, whether it carried a bearer token and the
-// fault it met, the sessions sent READY and those resumed, the gateway
-// connections ever opened and those open now, how many sent messages it stored and
-// each one's text and key, and the tokens handed out (so the test can look
-// for them where they must not be).
+// method, path, idempotency key, whether it carried a bearer token, the
+// fault it met and its body (not for sign-ins and renewals), the sessions
+// sent READY and those resumed, the gateway connections ever opened and
+// those open now, how many sent messages it stored and each one's text and
+// key, and the tokens handed out (so the test can look for them where they
+// must not be).
 FakeResponse FakeTegul::record() const {
   json::Value out;
   json::Object& o = out.make_object();
@@ -529,6 +531,8 @@ FakeResponse FakeTegul::record() const {
     e.insert("bearer", authorization.has_value() && authorization->starts_with("Bearer ") && authorization->size() > 7);
     const auto fault = troubled_.find(i);
     e.insert("fault", fault == troubled_.end() ? json::Value() : json::Value(fault->second));
+    // The body, except where it carries a password or a token.
+    if (!r.path().starts_with("/api/auth/")) e.insert("body", r.body);
     requests.push_back(std::move(entry));
   }
   o.insert("requests", std::move(requests));

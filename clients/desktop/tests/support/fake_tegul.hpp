@@ -2,7 +2,8 @@
 // A small Tegul service on one loopback port: REST and the gateway, with one
 // account that can sign in, two servers with a text channel each (the first
 // one's holds 130 messages, read in pages), one direct conversation with a
-// friend, and sent messages that are answered and then echoed on the gateway.
+// friend, sent messages that are answered and then echoed on the gateway, and
+// reactions on the messages it holds.
 // Tests use it in process; the standalone program serves it to a real client,
 // tells the test what it was asked through GET "/_fake/record" and takes its
 // orders through POST "/_fake/unreachable", "/_fake/cut-sends" (a body of "on"
@@ -132,6 +133,8 @@ class FakeTegul {
   FakeResponse page(const FakeRequest& request, const records::Channel& channel) const;
   FakeResponse post_message(const FakeRequest& request, const records::Channel& channel);
   FakeResponse delete_message(const FakeRequest& request, std::uint64_t id);
+  void serve_reactions();
+  FakeResponse react(const FakeRequest& request, const records::Channel& channel, std::string_view rest, bool add);
   void echo(const records::Message& message);
   void tell_everyone(std::string_view event, const std::string& payload);
   FakeResponse record() const;

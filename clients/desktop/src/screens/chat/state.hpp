@@ -445,7 +445,7 @@ template <class T>
 using Pending = std::optional<std::optional<T>>;
 
 struct ForwardDialog {
-  std::string author_first_name;
+  std::string author_name;  // the display name of the message's author
   std::string preview;
   std::string query;
   std::vector<Id> targets;  // at most 5, in the order chosen
@@ -764,7 +764,7 @@ struct ChatState {
   bool status_menu_open = false;
   bool blocked_list_open = false;
   bool picker_open = false;
-  std::uint8_t picker_tab = 1;         // 1 emoji, 2 stickers, others for the other tabs
+  std::uint8_t picker_tab = 0;         // 0 emojis, 1 server emojis, 2 stickers, 3 GIFs
   std::string picker_search;
   std::uint32_t picker_first_row = 0;  // the first visible row of the emoji grid
   std::uint8_t picker_target = 0;      // 0 the composer, 1 a reaction to `picker_message`

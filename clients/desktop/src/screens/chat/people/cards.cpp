@@ -11,12 +11,6 @@ namespace {
 
 constexpr std::size_t forward_target_limit = 5;
 
-std::string first_word(std::string_view text) {
-  std::string_view t = trim(text);
-  auto end = t.find_first_of(" \t\n\r");
-  return std::string(t.substr(0, end));
-}
-
 }  // namespace
 
 bool close_user_card(ChatState& s) {
@@ -100,7 +94,7 @@ ChatAction open_forward_dialog(ChatState& s, MessageId id) {
   const Message* m = message_in_open_channel(s, id);
   if (!m || !s.open_conversation) return {};
   ForwardDialog dialog;
-  dialog.author_first_name = first_word(m->author.display_name);
+  dialog.author_name = m->author.display_name;
   dialog.preview = trim(m->content).empty() ? tr("Anexo") : notify::notification_preview_text(m->content);
   dialog.source_conversation = *s.open_conversation;
   dialog.message_id = id;

@@ -4,6 +4,7 @@
 
 #include "perf/counters.hpp"
 #include "screens/chat/handlers.hpp"
+#include "screens/chat/pickers/picker.hpp"
 #include "screens/chat/feed/store.hpp"
 #include "screens/chat/text.hpp"
 #include "themes/resources.hpp"
@@ -148,7 +149,7 @@ ChatAction art_update(ChatState& s, ArtMessage m, Instant now) {
         }
       }
       return {};
-    case Kind::insert_emoji: return {};  // the picker's insertion handlers take it
+    case Kind::insert_emoji: return m.id ? insert_into_draft(s, *m.id) : ChatAction{};
     case Kind::send_sticker: {
       bool own = m.id && std::any_of(s.own_stickers.begin(), s.own_stickers.end(),
                                      [&](const records::Sticker& st) { return st.id == *m.id; });

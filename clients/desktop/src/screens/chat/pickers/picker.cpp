@@ -24,7 +24,7 @@ namespace {
 constexpr std::size_t emoji_columns = 8;
 constexpr std::size_t emoji_page = 48;
 constexpr std::size_t sticker_columns = 4;
-constexpr std::size_t sticker_page = 16;
+constexpr std::size_t sticker_page = 20;  // the five rows the tab builds
 constexpr std::size_t max_in_flight = 6;
 constexpr std::uint8_t art_settings_section = 6;
 constexpr std::uint64_t emoji_cost = 7'744;
@@ -232,6 +232,10 @@ ChatAction picker_update(ChatState& s, const PickerMessage& m) {
       return save_settings(s);
     case Kind::pick_emoji: return pick_emoji(s, m.text);
     case Kind::pick_selected: {
+      if (s.picker_tab == picker_tab_server) {
+        const auto results = emoji_picker_results(s);
+        return s.picker_selected < results.size() ? insert_into_draft(s, results[s.picker_selected]->id) : ChatAction{};
+      }
       if (s.picker_tab != picker_tab_emojis) return {};
       const std::vector<std::string> results = picker_emoji_results(s);
       if (s.picker_selected >= results.size()) return {};

@@ -49,7 +49,7 @@ TEST(Forward, FiveTargetsAtMostAndBlankCommentsAreLeftOut) {
   s.messages[id(10)][7] = message(id(10), 7, user(2, "Ana Souza"), "  ");
   chat_update(s, {MessageTag::forward_message, MessageId{7}});
   ASSERT_TRUE(s.forward_dialog);
-  EXPECT_EQ(s.forward_dialog->author_first_name, "Ana");
+  EXPECT_EQ(s.forward_dialog->author_name, "Ana Souza");
   EXPECT_EQ(s.forward_dialog->preview, "Anexo");
   for (std::uint8_t n = 20; n < 26; ++n) forward_dialog_update(s, forward(ForwardMessage::Kind::toggle_target, id(n)));
   EXPECT_EQ(s.forward_dialog->targets.size(), 5u);

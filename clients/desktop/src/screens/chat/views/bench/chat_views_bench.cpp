@@ -18,7 +18,8 @@
 //              again in one of its frames (goal: none; goal for the cost: at
 //              most 1.5 times the repaint).
 //   menu       the newest message's menu opening (it is closed again,
-//              untimed, between frames);
+//              untimed, between frames), with the most feed rows one
+//              opening built again (goal: none);
 //   picker     the emoji picker opening for the composer, the same way;
 //   search     one keystroke in the picker's search over the whole emoji
 //              catalogue ("c" and "ca" in turn);
@@ -60,6 +61,9 @@
 #include "render.hpp"
 #include "runtime.hpp"
 #include "screens/chat/feed/store.hpp"
+#include "screens/chat/pickers/picker.hpp"
+#include "themes/resources.hpp"
+#include "tk/operation.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/call/tiles.hpp"
 #include "screens/chat/views/root/root.hpp"
@@ -334,7 +338,7 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
     b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{{1100, 500}}});
     b.runtime->redraw(b.id);
     Figures idle, repaint, scrolling, arrival, dialog_on, dialog_off, card;
-    std::size_t rebuilt_on = 0, rebuilt_off = 0;
+    std::size_t rebuilt_on = 0, rebuilt_off = 0, rebuilt_menu = 0, rebuilt_picker = 0;
     const auto redraw = [&] { b.runtime->redraw(b.id); };
     const auto deliver = [&](std::optional<ChatMessage> m) {
       return [&b, m] {
@@ -379,16 +383,29 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
       close.kind = chat::PickerMessage::Kind::close;
       int keystroke = 0;
       float offset = 0;
+      // The feed rows the last opening built again, counted before the
+      // next closing, outside the measure.
+      std::optional<std::vector<tk::ElementBase>> closed_rows;
+      const auto count_opened = [&](std::size_t& most) {
+        if (closed_rows) most = std::max(most, b.rows_built_since(*closed_rows));
+        closed_rows.reset();
+      };
       for (int round = 0; round < rounds; ++round) {
         b.measure(menu, [&] { b.send({chat::MessageTag::toggle_message_menu, b.newest()}); }, redraw,
                   [&] {
+                    count_opened(rebuilt_menu);
                     b.send({chat::MessageTag::close_message_menu, {}});
                     redraw();
+                    closed_rows = b.feed_rows();
                   });
+        count_opened(rebuilt_menu);
         b.measure(picker, [&] { b.send(Bench::picker(open)); }, redraw, [&] {
+          count_opened(rebuilt_picker);
           b.send(Bench::picker(close));
           redraw();
+          closed_rows = b.feed_rows();
         });
+        count_opened(rebuilt_picker);
         // Left open by the last opening.
         b.measure(search, [&] {
           chat::PickerMessage p;
@@ -419,8 +436,8 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
     print("arrival", count, arrival, reference);
     print("card open", count, card, reference);
     if (count == 1000) {
-      print("menu", count, menu, reference);
-      print("picker", count, picker, reference);
+      print("menu", count, menu, reference, "msgs", rebuilt_menu);
+      print("picker", count, picker, reference, "msgs", rebuilt_picker);
       print("search", count, search, reference);
       print("pick-scroll", count, picker_scroll, reference);
     }
@@ -691,6 +708,84 @@ void run_servers() {
   print("members", 100, scrolling[1], reference, "mbrs");
 }
 
+// The picker's server emoji and sticker tabs over 1,000 loaded messages,
+// light renderer, with 2,000 custom emojis and 500 stickers among the
+// user's servers, all pictured: one keystroke in each tab's search, and a
+// wheel turn over each grid (a row down, then back), each beside a full
+// repaint of the same window in the same rounds.
+void run_picker_tabs() {
+  std::printf("picker tabs, 1920x1080, light renderer, 2000 custom emojis and 500 stickers, median of %d frames in %d "
+              "rounds\n",
+              rounds * frames_per_round, rounds);
+  constexpr std::size_t count = 1000;
+  Bench b(count, nullptr);
+  chat::ChatState& s = b.sample.state;
+  s.layer_animations.motion_allowed = false;
+  const auto small = themes::make_image_handle(44, 44, std::vector<std::uint8_t>(44 * 44 * 4, 200));
+  const auto large = themes::make_image_handle(128, 128, std::vector<std::uint8_t>(128 * 128 * 4, 180));
+  static const char* words[] = {"gato", "livro", "cafe", "cacto", "violao", "pizza", "lua", "tartaruga"};
+  for (std::uint32_t i = 0; i < 2500; ++i) {
+    chat::Id id = numbered(i < 2000 ? 203 : 204, i);
+    const std::string name = std::string(words[i % 8]) + "_" + std::to_string(i);
+    const chat::Id server = s.servers[i % s.servers.size()].id;
+    if (i < 2000) {
+      s.own_emojis.push_back({id, server, name, false, "/e/" + name});
+      themes::art_cache_put(themes::ArtKind::emoji, id.bytes, {small, {}});
+    } else {
+      s.own_stickers.push_back({id, server, name, "", false, "/s/" + name});
+      themes::art_cache_put(themes::ArtKind::sticker, id.bytes, {large, large});
+    }
+  }
+  s.own_art_loaded = true;
+  const auto redraw = [&] { b.runtime->redraw(b.id); };
+  const auto tab = [&](std::uint8_t which) {
+    chat::PickerMessage p;
+    p.kind = chat::PickerMessage::Kind::tab;
+    p.value = which;
+    b.send(Bench::picker(p));
+    redraw();
+  };
+  const auto search_for = [&](std::string text) {
+    chat::PickerMessage p;
+    p.kind = chat::PickerMessage::Kind::search;
+    p.text = std::move(text);
+    b.send(Bench::picker(p));
+  };
+  chat::PickerMessage open;
+  open.kind = chat::PickerMessage::Kind::open;
+  b.send(Bench::picker(open));
+  redraw();
+  Figures repaint;
+  std::array<Figures, 2> keystroke, scroll;
+  int typed = 0;
+  for (int round = 0; round < rounds; ++round) {
+    b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
+    for (std::size_t t = 0; t < 2; ++t) {
+      tab(t == 0 ? chat::picker_tab_server : chat::picker_tab_stickers);
+      b.measure(keystroke[t], [&] { search_for(++typed % 2 ? "ca" : "cac"); }, redraw);
+      search_for("");
+      redraw();
+      const auto op = tk::operation::find_bounds("palette-grid");
+      const auto grid = std::any_cast<std::optional<tk::Rect>>(b.runtime->operate(*op));
+      if (!grid) continue;
+      b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{grid->center()}});
+      const float row = t == 0 ? 38 : 84;
+      float turn = -row;
+      b.measure(scroll[t], [&] {
+        b.wheel(turn);
+        turn = -turn;
+      }, redraw);
+    }
+  }
+  const double reference = median(repaint.total);
+  print("repaint", count, repaint, reference);
+  print("srv-search", count, keystroke[0], reference);
+  print("srv-scroll", count, scroll[0], reference);
+  print("stk-search", count, keystroke[1], reference);
+  print("stk-scroll", count, scroll[1], reference);
+  themes::art_cache_clear();
+}
+
 // The settings screen over 1,000 loaded messages, light renderer: opening
 // it and going from section to section, one keystroke of its search, and a
 // change of language that redraws every text, each beside a full repaint of
@@ -757,6 +852,7 @@ int main() {
   run_calls("light", nullptr);
   run_servers();
   run_settings();
+  run_picker_tabs();
   // The rich renderer draws through OpenGL: on a surface of its own here.
   QOffscreenSurface surface;
   surface.create();

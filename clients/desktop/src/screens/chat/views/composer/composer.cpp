@@ -1,8 +1,10 @@
 #include "screens/chat/views/composer/composer.hpp"
 
 #include <string>
+#include <vector>
 
 #include "assets/icons.hpp"
+#include "i18n/server_text.hpp"
 #include "notify/rules.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/feed/store.hpp"
@@ -79,6 +81,34 @@ ChatMessage picker_request(PickerMessage::Kind kind) {
   return message(MessageTag::picker, p);
 }
 
+// One button for each composer action of each enabled plug-in, in the
+// order of the plug-ins and of their actions; "Aguarde…" while one runs.
+std::vector<Element> composer_plugin_buttons(const ChatState& s) {
+  std::vector<Element> out;
+  for (const InstalledPlugin& p : s.installed_plugins) {
+    if (!p.enabled) continue;
+    for (const PluginButton& a : p.compose_actions) {
+      const std::string text = s.plugin_busy ? tr("Aguarde…") : i18n::translate_server_text(a.label);
+      // U+E0FE, the plug-in glyph.
+      Element content = tk::container(Element(tk::row<ChatMessage>({icon(assets::icon_languages, 14), label(text, 11.5f, true)})
+                                                  .spacing(5)
+                                                  .align_items(Alignment::Center)))
+                            .height(Length::fill())
+                            .center_y();
+      auto button = tk::button(std::move(content)).height(Length::fixed(gif_height)).padding({0, 8}).style(ui::outlined_glyph_button_style(false));
+      if (s.open_conversation && !s.plugin_busy) {
+        PluginMessage run;
+        run.plugin = p.id;
+        run.key = a.id;
+        run.entry = 1;
+        button.on_press(message(MessageTag::run_plugin, std::move(run)));
+      }
+      out.push_back(with_tooltip(Element(tk::container(Element(button)).id("plugin-" + p.id + "-" + a.id)), p.name));
+    }
+  }
+  return out;
+}
+
 Element input_row(const ChatState& s) {
   const bool open = s.open_conversation.has_value();
   const bool picker_here = s.picker_open && s.picker_target == 0;
@@ -106,6 +136,7 @@ Element input_row(const ChatState& s) {
   auto emoji = tk::button(Element(icon(assets::icon_smile, 20))).padding(2).style(ui::composer_glyph_button_style(picker_here));
   if (open) emoji.on_press(picker_request(PickerMessage::Kind::open));
   row.push(with_tooltip(emoji, tr("Emojis e GIFs")));
+  for (Element& plugin : composer_plugin_buttons(s)) row.push(std::move(plugin));
 
   if (s.editing) {
     row.push(tk::button(Element(icon(assets::icon_check, 18))).padding(10).style(&ui::accent_button_style).on_press(message(MessageTag::submit_edit)));

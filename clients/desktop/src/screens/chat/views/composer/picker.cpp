@@ -9,15 +9,19 @@
 #include "assets/icons.hpp"
 #include "emoji/emoji.hpp"
 #include "i18n/server_text.hpp"
+#include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/pickers/picker.hpp"
 #include "screens/chat/text.hpp"
+#include "screens/chat/views/composer/picker_parts.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
+#include "tk/widget/opaque.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/scrollable.hpp"
 #include "tk/widget/space.hpp"
 #include "tk/widget/text_input.hpp"
+#include "ui/admin_styles.hpp"
 #include "ui/container_styles.hpp"
 #include "ui/feed_styles.hpp"
 #include "ui/field_styles.hpp"
@@ -32,62 +36,57 @@ using tk::Alignment;
 using tk::Length;
 
 constexpr float picker_width = 372;
-constexpr float row_pitch = 38;
 constexpr float cell_width = 40;
 constexpr std::size_t columns = 8;
 constexpr std::size_t built_rows = 6;  // one more than can show
 constexpr float tab_height = 28;
+constexpr float four_tab_label = 12;
+constexpr float two_tab_label = 13;
 constexpr float category_side = 26;
 constexpr float preview_height = 24;
-
-ChatMessage picker(PickerMessage p) { return message(MessageTag::picker, std::move(p)); }
-
-ChatMessage picker(PickerMessage::Kind kind) {
-  PickerMessage p;
-  p.kind = kind;
-  return picker(std::move(p));
-}
+constexpr float sticker_pitch = 84;
 
 Element tab_button(std::string text, std::uint8_t tab, bool selected, float size) {
   PickerMessage p;
   p.kind = PickerMessage::Kind::tab;
   p.value = tab;
-  Element content = tk::container(Element(label(std::move(text), size, true))).width(Length::fill()).height(Length::fill()).center();
+  Element content = label(std::move(text), size, true).width(Length::fill()).height(Length::fill()).center();
   return tk::button(std::move(content))
       .width(Length::fill())
       .height(Length::fixed(tab_height))
       .padding({0, 6})
       .style(ui::picker_tab_button_style(selected))
-      .on_press(picker(std::move(p)));
+      .on_press(to_picker(std::move(p)));
 }
 
+// The tab pill (the server emoji and sticker tabs only for the composer),
+// the GIF service's credit on the GIF tab, and the close button.
 Element header(const ChatState& s) {
-  // The server emoji, sticker and GIF tabs join the bar as their bodies are drawn.
+  const bool composer = s.picker_target == 0;
+  const float size = composer ? four_tab_label : two_tab_label;
   tk::Row<ChatMessage> tabs;
   tabs.spacing(2).width(Length::fill());
-  tabs.push(tab_button(tr("Emojis"), picker_tab_emojis, s.picker_tab == picker_tab_emojis, s.picker_target == 0 ? 12 : 13));
-  Element pill = tk::container(Element(tabs)).width(Length::fill()).padding(3).style(&ui::plain_card_style);
-  Element close = tk::button(Element(icon(assets::icon_x, 14).center()))
-                      .padding(6)
-                      .style(ui::active_icon_button_style(false))
-                      .on_press(picker(PickerMessage::Kind::close));
-  return tk::row<ChatMessage>({std::move(pill), std::move(close)}).spacing(4).align_items(Alignment::Center);
+  tabs.push(tab_button(tr("Emojis"), picker_tab_emojis, s.picker_tab == picker_tab_emojis, size));
+  if (composer) {
+    tabs.push(tab_button(tr("Servidor"), picker_tab_server, s.picker_tab == picker_tab_server, size));
+    tabs.push(tab_button(tr("Figurinhas"), picker_tab_stickers, s.picker_tab == picker_tab_stickers, size));
+  }
+  tabs.push(tab_button("GIFs", picker_tab_gifs, s.picker_tab == picker_tab_gifs, size));
+  tk::Row<ChatMessage> row;
+  row.spacing(4).align_items(Alignment::Center);
+  row.push(tk::container(Element(tabs)).width(Length::fill()).padding(3).style(&ui::plain_card_style));
+  if (s.picker_tab == picker_tab_gifs) {
+    if (std::string credit = gif_attribution_text(s.gifs); !credit.empty())
+      row.push(plain(std::move(credit), 11).style(&ui::muted_text_style));
+  }
+  row.push(tk::button(Element(icon(assets::icon_x, 14).center()))
+               .padding(6)
+               .style(ui::active_icon_button_style(false))
+               .on_press(to_picker(PickerMessage::Kind::close)));
+  return row;
 }
 
 Element search_row(const ChatState& s) {
-  Element input = tk::text_input<ChatMessage>(tr("Buscar emoji"), s.picker_search)
-                      .id("palette-search")
-                      .on_input([](std::string text) {
-                        PickerMessage p;
-                        p.kind = PickerMessage::Kind::search;
-                        p.text = std::move(text);
-                        return picker(std::move(p));
-                      })
-                      .on_submit(picker(PickerMessage::Kind::pick_selected))
-                      .size(13)
-                      .padding({6, 10})
-                      .width(Length::fill())
-                      .style(&ui::field_input_style);
   static constexpr std::array<const char*, 6> hands = {
       "\xE2\x9C\x8B",
       "\xE2\x9C\x8B\xF0\x9F\x8F\xBB",
@@ -105,20 +104,17 @@ Element search_row(const ChatState& s) {
     tones.push(tk::button(Element(plain(hands[tone], 15)))
                    .padding({2, 3})
                    .style(ui::active_icon_button_style(s.prefs.palette.tone == tone))
-                   .on_press(picker(std::move(p))));
+                   .on_press(to_picker(std::move(p))));
   }
-  return tk::row<ChatMessage>({std::move(input), Element(tones)}).spacing(6).align_items(Alignment::Center);
+  return tk::row<ChatMessage>({picker_search_box(s, tr("Buscar emoji")), Element(tones)}).spacing(6).align_items(Alignment::Center);
 }
 
-Element category_button(Element content, std::optional<std::uint8_t> category, bool selected) {
+Element category_button(tk::Text content, std::optional<std::uint8_t> category, bool selected) {
   PickerMessage p;
   p.kind = PickerMessage::Kind::category;
   p.category = category;
-  Element box = tk::container(std::move(content))
-                    .width(Length::fixed(category_side))
-                    .height(Length::fixed(category_side))
-                    .center();
-  return tk::button(std::move(box)).padding(2).style(ui::active_icon_button_style(selected)).on_press(picker(std::move(p)));
+  Element box = content.width(Length::fixed(category_side)).height(Length::fixed(category_side)).center();
+  return tk::button(std::move(box)).padding(2).style(ui::active_icon_button_style(selected)).on_press(to_picker(std::move(p)));
 }
 
 Element category_bar(const ChatState& s, bool searching) {
@@ -142,48 +138,12 @@ std::string heading(const ChatState& s, bool searching) {
   return *s.picker_category < groups.size() ? i18n::translate_server_text(groups[*s.picker_category].name) : std::string();
 }
 
-Element cell(const std::string& emoji, bool selected) {
+Element emoji_cell(const std::string& emoji, bool selected) {
   PickerMessage p;
   p.kind = PickerMessage::Kind::pick_emoji;
   p.text = emoji;
-  Element box = tk::container(Element(plain(emoji, 24).center()))
-                    .width(Length::fixed(cell_width))
-                    .height(Length::fixed(cell_width))
-                    .center();
-  return tk::button(std::move(box))
-      .width(Length::fixed(cell_width))
-      .height(Length::fixed(row_pitch))
-      .padding(0)
-      .style(ui::active_icon_button_style(selected))
-      .on_press(picker(std::move(p)));
-}
-
-// Only the rows from the first one in view are built; two spacers stand in
-// for the others so that the scroll range stays that of the whole list.
-Element grid(const ChatState& s, const std::vector<std::string>& results, int rows) {
-  const std::size_t total = (results.size() + columns - 1) / columns;
-  const std::size_t first = std::min<std::size_t>(s.picker_first_row, total);
-  const std::size_t last = std::min(first + built_rows, total);
-  tk::Column<ChatMessage> column;
-  column.push(tk::space(Length::fixed(columns * cell_width), Length::fixed(static_cast<float>(first) * row_pitch)));
-  for (std::size_t r = first; r < last; ++r) {
-    tk::Row<ChatMessage> row;
-    for (std::size_t i = r * columns; i < std::min(results.size(), (r + 1) * columns); ++i)
-      row.push(cell(results[i], i == s.picker_selected));
-    column.push(std::move(row));
-  }
-  column.push(tk::space(Length::fixed(1), Length::fixed(static_cast<float>(total - last) * row_pitch)));
-  return tk::scrollable(Element(column))
-      .id("palette-grid")
-      .vertical_scrollbar(tk::Scrollbar{10, 0, 10})
-      .on_scroll([](const tk::Viewport& v) {
-        PickerMessage p;
-        p.kind = PickerMessage::Kind::scroll;
-        p.offset = v.absolute_offset().y;
-        return picker(std::move(p));
-      })
-      .width(Length::fill())
-      .height(Length::fixed(static_cast<float>(rows) * row_pitch));
+  Element glyph = plain(emoji, 24).width(Length::fixed(cell_width)).height(Length::fixed(picker_row_pitch)).center();
+  return picker_cell(std::move(glyph), cell_width, picker_row_pitch, selected, to_picker(std::move(p)));
 }
 
 // The highlighted emoji and its name, when the catalogue knows it.
@@ -205,13 +165,16 @@ Element preview(const std::vector<std::string>& results, std::uint32_t selected)
 Element emoji_tab(const ChatState& s, float width) {
   const bool searching = !trim(s.picker_search).empty();
   const std::vector<std::string> results = picker_emoji_results(s);
-  const int rows = picker_emoji_rows(width);
-  Element body = results.empty()
-                     ? Element(tk::container(Element(plain(tr("Nenhum emoji com esse nome."), 13).style(&ui::muted_text_style)))
-                                   .width(Length::fill())
-                                   .height(Length::fixed(static_cast<float>(rows) * row_pitch))
-                                   .center())
-                     : grid(s, results, rows);
+  const float height = static_cast<float>(picker_emoji_rows(width)) * picker_row_pitch;
+  Element body = Element(tk::container(Element(plain(tr("Nenhum emoji com esse nome."), 13).style(&ui::muted_text_style)))
+                             .width(Length::fill())
+                             .height(Length::fixed(height))
+                             .center());
+  if (!results.empty()) {
+    body = picker_grid(results.size(), columns, grid_window(results.size(), columns, s.picker_first_row, built_rows),
+                       picker_row_pitch, height, picker_list_key(s),
+                       [&](std::size_t i) { return emoji_cell(results[i], i == s.picker_selected); });
+  }
   return tk::column<ChatMessage>({search_row(s), category_bar(s, searching),
                                   label(heading(s, searching), 12, true).style(&ui::muted_text_style), std::move(body),
                                   preview(results, s.picker_selected)})
@@ -219,18 +182,140 @@ Element emoji_tab(const ChatState& s, float width) {
       .width(Length::fill());
 }
 
+Element tab_body(const ChatState& s, float width) {
+  // The server's emojis and stickers are offered to the composer only.
+  const bool composer = s.picker_target == 0;
+  switch (s.picker_tab) {
+    case picker_tab_server:
+      if (composer) return server_emoji_tab(s, width);
+      break;
+    case picker_tab_stickers:
+      if (composer) return sticker_tab(s, width);
+      break;
+    case picker_tab_gifs:
+      // The GIF tab's body is drawn here, from its own file; until then the tab is empty.
+      return tk::space(Length::fill(), Length::shrink());
+    default: break;
+  }
+  return emoji_tab(s, width);
+}
+
 }  // namespace
 
+ChatMessage to_picker(PickerMessage p) { return message(MessageTag::picker, std::move(p)); }
+
+ChatMessage to_picker(PickerMessage::Kind kind) {
+  PickerMessage p;
+  p.kind = kind;
+  return to_picker(std::move(p));
+}
+
+Element picker_cell(Element content, float width, float height, bool selected, ChatMessage press) {
+  return tk::button(std::move(content))
+      .width(Length::fixed(width))
+      .height(Length::fixed(height))
+      .padding(0)
+      .style(ui::active_icon_button_style(selected))
+      .on_press(std::move(press));
+}
+
+GridWindow grid_window(std::size_t items, std::size_t columns_per_row, std::size_t first_row, std::size_t built) {
+  GridWindow w;
+  w.total = (items + columns_per_row - 1) / columns_per_row;
+  w.first = std::min(first_row, w.total);
+  w.last = std::min(w.first + built, w.total);
+  return w;
+}
+
+// Only the window's rows are built; two spacers stand in for the others so
+// that the scroll range stays that of the whole list.
+Element picker_grid(std::size_t items, std::size_t columns_per_row, const GridWindow& w, float pitch, float height,
+                    tk::ElementKey list, const std::function<Element(std::size_t)>& cell) {
+  tk::Column<ChatMessage> column;
+  column.push(tk::space(Length::fixed(1), Length::fixed(static_cast<float>(w.first) * pitch)));
+  for (std::size_t r = w.first; r < w.last; ++r) {
+    tk::Row<ChatMessage> row;
+    for (std::size_t i = r * columns_per_row; i < std::min(items, (r + 1) * columns_per_row); ++i) row.push(cell(i));
+    column.push(std::move(row));
+  }
+  column.push(tk::space(Length::fixed(1), Length::fixed(static_cast<float>(w.total - w.last) * pitch)));
+  return tk::scrollable(Element(column))
+      .id("palette-grid")
+      .vertical_scrollbar(tk::Scrollbar{10, 0, 10})
+      .on_scroll([](const tk::Viewport& v) {
+        PickerMessage p;
+        p.kind = PickerMessage::Kind::scroll;
+        p.offset = v.absolute_offset().y;
+        return to_picker(std::move(p));
+      })
+      .width(Length::fill())
+      .height(Length::fixed(height))
+      .keyed(list);
+}
+
+tk::ElementKey picker_list_key(const ChatState& s) {
+  RowKey key;
+  key.add(s.picker_tab).add(s.picker_category.value_or(0xff)).add(s.picker_category.has_value()).add(trim(s.picker_search));
+  return tk::ElementKey(key.value());
+}
+
 int picker_emoji_rows(float width) {
-  const float rows = std::floor(std::max(width - 170.0f, 0.0f) / row_pitch);
+  const float rows = std::floor(std::max(width - 170.0f, 0.0f) / picker_row_pitch);
   return std::clamp(static_cast<int>(rows), 2, 5);
 }
 
+int picker_server_rows(float width) {
+  const float rows = std::floor(std::max(width - 140.0f, 0.0f) / picker_row_pitch);
+  return std::clamp(static_cast<int>(rows), 2, 5);
+}
+
+float picker_sticker_height(float width) {
+  const float rows = std::floor(std::max(width - 120.0f, 0.0f) / sticker_pitch);
+  return rows < 1 ? sticker_pitch : std::min(rows, 3.0f) * sticker_pitch;
+}
+
+float picker_gif_height(float width) { return std::clamp(width - 150.0f, 110.0f, 320.0f); }
+
+Element picker_search_box(const ChatState& s, std::string placeholder) {
+  return tk::text_input<ChatMessage>(std::move(placeholder), s.picker_open ? s.picker_search : std::string())
+      .id("palette-search")
+      .on_input([](std::string text) {
+        PickerMessage p;
+        p.kind = PickerMessage::Kind::search;
+        p.text = std::move(text);
+        return to_picker(std::move(p));
+      })
+      .on_submit(to_picker(PickerMessage::Kind::pick_selected))
+      .size(13)
+      .padding({6, 10})
+      .width(Length::fill())
+      .style(&ui::field_input_style);
+}
+
+Element picker_load_error(float height) {
+  ArtMessage retry;
+  retry.kind = ArtMessage::Kind::reload_own_art;
+  Element button = tk::button(Element(label(tr("Tentar de novo"), 13, true)))
+                       .padding({6, 14})
+                       .style(ui::soft_button_style(false))
+                       .on_press(message(MessageTag::art_fetched, std::move(retry)));
+  Element column = tk::column<ChatMessage>({plain(tr("Não consegui carregar. Confira a conexão."), 13).style(&ui::muted_text_style),
+                                            std::move(button)})
+                       .spacing(10)
+                       .align_items(Alignment::Center);
+  return tk::container(std::move(column)).width(Length::fill()).height(Length::fixed(height)).center();
+}
+
+std::string gif_attribution_text(const GifPickerState& gifs) {
+  if (!gifs.config || !gifs.config->api_key || !gif_request_params(gifs)) return {};
+  return tr("Powered By GIPHY");
+}
+
 std::optional<Element> picker_view(const ChatState& s, float width) {
-  if (!s.picker_open || s.picker_tab != picker_tab_emojis) return std::nullopt;
-  Element column = tk::column<ChatMessage>({header(s), emoji_tab(s, width)}).spacing(8).width(Length::fixed(picker_width));
+  if (!s.picker_open) return std::nullopt;
+  Element column = tk::column<ChatMessage>({header(s), tab_body(s, width)}).spacing(8).width(Length::fixed(picker_width));
   Element card = tk::container(std::move(column)).id("picker").padding(8).style(&ui::tooltip_box_style);
-  return tk::container(std::move(card)).width(Length::fill()).padding({0, 24, 6, 24}).align_x(Alignment::End).align_y(Alignment::Start);
+  return tk::container(Element(tk::opaque(std::move(card)))).width(Length::fill()).padding({0, 24, 6, 24}).align_x(Alignment::End).align_y(Alignment::Start);
 }
 
 }  // namespace tegul::chat::views

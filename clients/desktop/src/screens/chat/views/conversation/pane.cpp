@@ -13,6 +13,7 @@
 #include "screens/chat/feed/typing.hpp"
 #include "screens/chat/views/call/voice_bar.hpp"
 #include "screens/chat/views/call/voice_page.hpp"
+#include "screens/chat/views/composer/attach_menu.hpp"
 #include "screens/chat/views/composer/composer.hpp"
 #include "screens/chat/views/composer/picker.hpp"
 #include "screens/chat/views/conversation/bars.hpp"
@@ -20,17 +21,21 @@
 #include "screens/chat/views/feed/feed.hpp"
 #include "screens/chat/views/people/people.hpp"
 #include "tk/widget/button.hpp"
+#include "tk/widget/canvas.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
+#include "tk/widget/opaque.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/space.hpp"
 #include "tk/widget/stack.hpp"
 #include "ui/fonts.hpp"
 #include "ui/dividers.hpp"
+#include "ui/doodles.hpp"
 #include "ui/colors.hpp"
 #include "ui/container_styles.hpp"
 #include "ui/feed_styles.hpp"
 #include "ui/overlay_styles.hpp"
+#include "ui/palette.hpp"
 #include "ui/text_styles.hpp"
 
 namespace tegul::chat::views {
@@ -161,7 +166,7 @@ Element mention_suggestions_view(const std::vector<MentionSuggestion>& candidate
                     .on_press(message(MessageTag::insert_mention, c.user_id)));
   }
   Element card = tk::container(Element(column)).padding(6).style(&ui::tooltip_box_style);
-  return tk::container(std::move(card)).padding({0, 24, 6, 24});
+  return tk::container(Element(tk::opaque(std::move(card)))).padding({0, 24, 6, 24});
 }
 
 Element middle_content(const ChatState& s) {
@@ -177,6 +182,15 @@ Element middle_content(const ChatState& s) {
   Element feed = feed_view(s, id, local_day(s.utc_now()));
   if (!s.timed_banner) return feed;
   return tk::stack<ChatMessage>({std::move(feed), reconnected_notice(s.timed_banner->count)});
+}
+
+// With a conversation open, the doodles lie under what it shows in the rich
+// graphics mode, unless they are switched off or a background picture shows.
+Element over_doodles(const ChatState& s, Element content) {
+  const ui::Appearance look = ui::process_appearance();
+  if (!s.open_conversation || !s.prefs.doodles || !look.rich_graphics || look.glass_active) return content;
+  Element layer = tk::canvas(&ui::draw_doodles).width(Length::fill()).height(Length::fill());
+  return tk::stack<ChatMessage>({std::move(layer), std::move(content)}).width(Length::fill()).height(Length::fill());
 }
 
 }  // namespace
@@ -195,26 +209,24 @@ Element conversation_view(const ChatState& s, float width, bool full) {
   }
   if (auto find = find_bar_view(s)) column.push(std::move(*find));
   if (s.reconnect) column.push(connection_banner(*s.reconnect));
-  if (auto notice = voice_room_notice_view(s)) column.push(std::move(*notice));
   if (auto pinned = pinned_bar_view(s)) column.push(std::move(*pinned));
+  if (auto notice = voice_room_notice_view(s)) column.push(std::move(*notice));
   tk::Column<ChatMessage> middle_column;
   middle_column.width(Length::fill()).height(Length::fill());
-  middle_column.push(tk::container(middle_content(s)).width(Length::fill()).height(Length::fill()));
+  middle_column.push(tk::container(over_doodles(s, middle_content(s))).width(Length::fill()).height(Length::fill()));
   if (auto notice = channel_move_notice_view(s)) middle_column.push(std::move(*notice));
   middle_column.push(typing_line(s));
   Element middle = middle_column;
-  if (auto picker = picker_view(s, width - 200)) {
-    Element popup = tk::container(std::move(*picker)).width(Length::fill()).height(Length::fill()).align_y(Alignment::End);
-    middle = tk::stack<ChatMessage>({std::move(middle), std::move(popup)}).width(Length::fill()).height(Length::fill());
+  // One popup at a time over the bottom of the feed: the attach menu, else
+  // the picker, else the people the "@" word being typed may mention.
+  std::optional<Element> popup = attach_menu_view(s);
+  if (!popup) popup = picker_view(s, width - 200);
+  if (!popup) {
+    if (const auto candidates = mention_suggestions(s); !candidates.empty()) popup = mention_suggestions_view(candidates);
   }
-  if (!s.picker_open) {
-    if (const auto candidates = mention_suggestions(s); !candidates.empty()) {
-      Element popup = tk::container(mention_suggestions_view(candidates))
-                          .width(Length::fill())
-                          .height(Length::fill())
-                          .align_y(Alignment::End);
-      middle = tk::stack<ChatMessage>({std::move(middle), std::move(popup)}).width(Length::fill()).height(Length::fill());
-    }
+  if (popup) {
+    Element layer = tk::container(std::move(*popup)).width(Length::fill()).height(Length::fill()).align_y(Alignment::End);
+    middle = tk::stack<ChatMessage>({std::move(middle), std::move(layer)}).width(Length::fill()).height(Length::fill());
   }
   column.push(std::move(middle));
   column.push(composer_view(s));

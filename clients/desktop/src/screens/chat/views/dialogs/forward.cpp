@@ -163,7 +163,7 @@ std::optional<Element> forward_dialog_overlay(const ChatState& s) {
   const ChatMessage close = forward(ForwardMessage::Kind::close);
 
   Element quote_lines =
-      tk::column<ChatMessage>({label(fill_placeholders(tr("Mensagem de {nome}"), {{"nome", d.author_first_name}}), 12.5f, true)
+      tk::column<ChatMessage>({label(fill_placeholders(tr("Mensagem de {nome}"), {{"nome", d.author_name}}), 12.5f, true)
                                    .style(&ui::accent_text_style),
                                plain(d.preview, 14).wrapping(tk::Wrapping::None)})
           .spacing(2);

@@ -87,7 +87,8 @@ Element message_menu_view(const FeedRowModel& r, const MessageMenuModel& menu) {
   tk::Row<ChatMessage> quick;
   quick.spacing(5);
   for (std::string_view key : menu_reactions) quick.push(reaction_button(reaction_emoji_view(r, key, menu_emoji_size), react(id, key)));
-  quick.push(reaction_button(icon(assets::icon_plus, 15).style(&ui::muted_text_style), open_reaction_picker(id)));
+  quick.push(tk::container(reaction_button(icon(assets::icon_plus, 15).style(&ui::muted_text_style), open_reaction_picker(id)))
+                 .id("menu-pick"));
 
   tk::Column<ChatMessage> column;
   column.spacing(1);

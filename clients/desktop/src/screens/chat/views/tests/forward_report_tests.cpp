@@ -9,22 +9,12 @@
 namespace tegul::chat::views {
 namespace {
 
-using views::testing::add_conversation;
-using views::testing::sample;
+using views::testing::loaded_conversation;
 using views::testing::Sample;
 using views::testing::Screen;
 
 constexpr MessageId bruno_message = 5020;  // "Vou levar café."
 constexpr MessageId bruno_last = 5039;     // "Até sábado! 👋", in view
-
-// The sample's conversation on a screen whose layers stand open at once.
-Sample loaded() {
-  Sample sm = sample();
-  add_conversation(sm);
-  sm.state.unread_divider.reset();
-  sm.state.layer_animations.motion_allowed = false;
-  return sm;
-}
 
 void search(Screen& screen, std::string text) {
   ForwardMessage m;
@@ -47,11 +37,11 @@ std::vector<ForwardRequest> forwards(const std::vector<ChatAction>& actions) {
 // The conversation the message comes from is never offered; the search
 // ignores letter case and blanks around it but not accents.
 TEST(ForwardDialog, OffersTheOtherConversationsThatMatch) {
-  Sample sm = loaded();
+  Sample sm = loaded_conversation();
   Screen screen(sm.state);
   screen.send(message(MessageTag::forward_message, bruno_message));
   ASSERT_TRUE(screen.state().forward_dialog);
-  EXPECT_TRUE(screen.h.find_text("Mensagem de Bruno"));
+  EXPECT_TRUE(screen.h.find_text("Mensagem de Bruno Lima")) << "the author's whole name";
   EXPECT_TRUE(screen.h.find_text("Vou levar café."));
   struct Case {
     const char* query;
@@ -75,7 +65,7 @@ TEST(ForwardDialog, OffersTheOtherConversationsThatMatch) {
 // Five conversations at most; a chosen one can be let go; the send hands
 // every chosen conversation and the trimmed comment to the application.
 TEST(ForwardDialog, ForwardsToUpToFiveConversations) {
-  Sample sm = loaded();
+  Sample sm = loaded_conversation();
   Screen screen(sm.state);
   ChatState& s = screen.state();
   screen.send(message(MessageTag::forward_message, bruno_message));
@@ -111,7 +101,7 @@ TEST(ForwardDialog, ForwardsToUpToFiveConversations) {
 // A report reached from the message menu quotes the message, takes a
 // reason, an account and the block, and sends them once.
 TEST(ReportDialog, ReportsAMessageFromItsMenu) {
-  Sample sm = loaded();
+  Sample sm = loaded_conversation();
   Screen screen(sm.state);
   ChatState& s = screen.state();
   screen.send(message(MessageTag::toggle_message_menu, bruno_last));
@@ -153,7 +143,7 @@ TEST(ReportDialog, ReportsAMessageFromItsMenu) {
 TEST(ForwardReportDialogs, Pictures) {
   for (std::uint8_t mode : {0, 1}) {
     views::testing::set_appearance(mode);
-    Sample sm = loaded();
+    Sample sm = loaded_conversation();
     Screen screen(sm.state, {1280, 860});
     screen.send(message(MessageTag::forward_message, bruno_message));
     ForwardMessage pick;

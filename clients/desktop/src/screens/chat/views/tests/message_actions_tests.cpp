@@ -221,6 +221,61 @@ TEST(MessageMenu, OpensOnARightClickAndActs) {
   EXPECT_FALSE(screen.h.find_id("message-menu"));
 }
 
+// Opens the menu of a message and clicks one of its entries; the actions
+// the chat update returned.
+std::vector<ChatAction> choose(Screen& screen, MessageId id, const std::string& entry) {
+  screen.actions();
+  screen.send(message(MessageTag::toggle_message_menu, id));
+  EXPECT_TRUE(screen.h.find_id("message-menu")) << entry;
+  EXPECT_TRUE(screen.h.click_text(entry)) << entry;
+  screen.h.frame();
+  EXPECT_FALSE(screen.state().message_menu) << entry << " closes the menu";
+  return screen.actions();
+}
+
+// Edit, copy and pin from the message menu reach what they ask for: the
+// edit bar whose Enter saves the new text, the text on the clipboard, and
+// the pin and unpin of the message.
+TEST(MessageMenu, EditCopyAndPinReachTheirActions) {
+  Sample sm = short_conversation();
+  sm.state.layer_animations.motion_allowed = false;
+  Screen screen(sm.state);
+  ChatState& s = screen.state();
+  const Id conversation = *s.open_conversation;
+
+  choose(screen, own_message, "Editar");
+  ASSERT_TRUE(s.editing);
+  EXPECT_EQ(s.editing->message, own_message);
+  ASSERT_TRUE(screen.h.find_id("edit-input"));
+  EXPECT_TRUE(screen.h.find_text("Editando"));
+  ASSERT_TRUE(screen.h.click_id("edit-input"));
+  screen.h.press_key(tk::Key::named(tk::Named::End));
+  screen.h.type_text("!");
+  screen.h.press_key(tk::Key::named(tk::Named::Enter));
+  screen.h.frame();
+  std::vector<ChatAction> actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  ASSERT_EQ(actions[0].tag, ActionTag::edit_message);
+  const std::string before = s.messages[conversation].at(own_message).content;
+  EXPECT_EQ(actions[0].as<EditPayload>(), (EditPayload{conversation, own_message, before + "!"}));
+  EXPECT_FALSE(s.editing);
+
+  actions = choose(screen, bruno_message, "Copiar texto");
+  ASSERT_EQ(actions.size(), 1u);
+  ASSERT_EQ(actions[0].tag, ActionTag::copy_text);
+  EXPECT_EQ(actions[0].as<std::string>(), "Vou levar café.");
+
+  actions = choose(screen, bruno_message, "Fixar");
+  ASSERT_EQ(actions.size(), 1u);
+  ASSERT_EQ(actions[0].tag, ActionTag::pin);
+  EXPECT_EQ(actions[0].as<PinPayload>(), (PinPayload{conversation, bruno_message, true}));
+  s.messages[conversation].at(bruno_message).pinned = true;  // as the service's event tells
+  actions = choose(screen, bruno_message, "Desafixar");
+  ASSERT_EQ(actions.size(), 1u);
+  ASSERT_EQ(actions[0].tag, ActionTag::pin);
+  EXPECT_EQ(actions[0].as<PinPayload>(), (PinPayload{conversation, bruno_message, false}));
+}
+
 }  // namespace
 }  // namespace tegul::chat::views
 

@@ -10,20 +10,11 @@
 namespace tegul::chat::views {
 namespace {
 
-using views::testing::add_conversation;
-using views::testing::sample;
+using views::testing::loaded_conversation;
 using views::testing::Sample;
 using views::testing::Screen;
 
 constexpr MessageId last_message = 5039;
-
-Sample loaded() {
-  Sample sm = sample();
-  add_conversation(sm);
-  sm.state.unread_divider.reset();
-  sm.state.layer_animations.motion_allowed = false;
-  return sm;
-}
 
 ChatMessage open_picker(std::uint8_t target, MessageId message = 0) {
   PickerMessage p;
@@ -40,7 +31,7 @@ TEST(Picker, GridHeightFollowsThePane) {
 
 // The hover bar's picker reacts with the emoji clicked and closes.
 TEST(Picker, ReactsToTheMessageItWasOpenedFor) {
-  Sample sm = loaded();
+  Sample sm = loaded_conversation();
   Screen screen(sm.state);
   ChatState& s = screen.state();
   s.hovered_message = last_message;
@@ -67,7 +58,7 @@ TEST(Picker, ReactsToTheMessageItWasOpenedFor) {
 // the list; the skin tone shows in the lists; picking for the composer
 // writes at the end of the draft and keeps the picker open.
 TEST(Picker, SearchesBuildsOnlyVisibleRowsAndWrites) {
-  Sample sm = loaded();
+  Sample sm = loaded_conversation();
   Screen screen(sm.state);
   ChatState& s = screen.state();
   s.draft = "bom dia ";
@@ -111,7 +102,7 @@ TEST(Picker, SearchesBuildsOnlyVisibleRowsAndWrites) {
 TEST(Picker, Pictures) {
   for (std::uint8_t mode : {0, 1}) {
     views::testing::set_appearance(mode);
-    Sample sm = loaded();
+    Sample sm = loaded_conversation();
     Screen screen(sm.state, {1280, 860});
     screen.state().prefs.palette.emoji_used = {{"\xF0\x9F\x94\xA5", 3, 2}, {"\xF0\x9F\x91\x8D", 2, 1}};
     screen.send(open_picker(0));

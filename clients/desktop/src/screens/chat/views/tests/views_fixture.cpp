@@ -317,4 +317,12 @@ void add_conversation(Sample& sm) {
   s.connection_state = 1;
 }
 
+Sample loaded_conversation() {
+  Sample sm = sample();
+  add_conversation(sm);
+  sm.state.unread_divider.reset();
+  sm.state.layer_animations.motion_allowed = false;
+  return sm;
+}
+
 }  // namespace tegul::chat::views::testing

@@ -85,6 +85,9 @@ Sample sample();
 // reactions, replies, a code block, a link, a custom emoji, a large emoji
 // line, a mention of the user and five unread messages at the end.
 void add_conversation(Sample& sample);
+// The sample with its conversation loaded, read up to its end, and layers
+// that open at once.
+Sample loaded_conversation();
 
 // A person with a display name and a username of their own.
 UserProfile person(std::uint8_t n, std::string display_name, std::string username);

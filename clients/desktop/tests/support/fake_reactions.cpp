@@ -1,0 +1,66 @@
+// The fake service's reactions: a PUT on
+// "/api/channels/{id}/messages/{message}/reactions/{key}" adds the user's
+// reaction to a message it holds, a DELETE takes it away, and every session
+// is told after the answer, as the service tells its gateway sessions.
+
+#include <algorithm>
+#include <charconv>
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+#include "fake_tegul.hpp"
+#include "json/json.hpp"
+#include "net/records/gateway.hpp"
+
+namespace tegul::testing {
+
+void FakeTegul::serve_reactions() {
+  for (const records::Channel* channel : {&text_channel_, &second_channel_, &direct_}) {
+    const std::string prefix = "/api/channels/" + channel->id.to_string() + "/messages/";
+    for (const bool add : {true, false}) {
+      service_.on_prefix(add ? "PUT" : "DELETE", prefix, [this, channel, prefix, add](const FakeRequest& r) {
+        return react(r, *channel, r.path().substr(prefix.size()), add);
+      });
+    }
+  }
+}
+
+// `rest` is "{message}/reactions/{key}", the key percent-encoded.
+FakeResponse FakeTegul::react(const FakeRequest& request, const records::Channel& channel, std::string_view rest, bool add) {
+  const FakeResponse unknown = FakeResponse::json(404, R"({"error":"Mensagem não encontrada."})");
+  constexpr std::string_view middle = "/reactions/";
+  const std::size_t slash = rest.find(middle);
+  std::uint64_t id = 0;
+  if (slash == std::string_view::npos || slash + middle.size() == rest.size() ||
+      std::from_chars(rest.data(), rest.data() + slash, id).ptr != rest.data() + slash) {
+    return unknown;
+  }
+  const std::string_view encoded = rest.substr(slash + middle.size());
+  const std::string key = QByteArray::fromPercentEncoding(QByteArray(encoded.data(), static_cast<qsizetype>(encoded.size()))).toStdString();
+  FakeResponse answer = authorised(request, {});
+  if (answer.status != 200) return answer;
+  auto message = std::find_if(history_.begin(), history_.end(),
+                              [&](const records::Message& m) { return m.id == id && m.channel_id == channel.id; });
+  if (message == history_.end()) return unknown;
+  auto reaction = std::find_if(message->reactions.begin(), message->reactions.end(),
+                               [&](const records::Reaction& r) { return r.emoji == key; });
+  if (add == (reaction != message->reactions.end() && reaction->me)) return answer;  // nothing changes
+  if (add && reaction == message->reactions.end()) {
+    message->reactions.push_back({key, 1, true});
+  } else if (add) {
+    ++reaction->count;
+    reaction->me = true;
+  } else if (--reaction->count == 0) {
+    message->reactions.erase(reaction);
+  } else {
+    reaction->me = false;
+  }
+  const std::string payload = json::write(records::ReactionPayload{channel.id, id, user_.id, key});
+  const char* event = add ? "MESSAGE_REACTION_ADD" : "MESSAGE_REACTION_REMOVE";
+  QTimer::singleShot(0, context_.get(), [this, event, payload] { tell_everyone(event, payload); });
+  return answer;
+}
+
+}  // namespace tegul::testing
