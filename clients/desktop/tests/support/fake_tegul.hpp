@@ -136,6 +136,8 @@ class FakeTegul {
   void tell_everyone(std::string_view event, const std::string& payload);
   FakeResponse record() const;
   bool draw(unsigned percent);  // true that share of the time
+  // A picture sent in the direct conversation, and its file (fake_media.cpp).
+  void serve_pictures();
 
   FakeService service_;
   FakeGateway gateway_;
