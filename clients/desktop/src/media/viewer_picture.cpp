@@ -25,6 +25,23 @@ PixelSize fitted_in_box(PixelSize size) {
 
 std::string unreadable() { return i18n::tr("Não consegui abrir essa imagem."); }
 
+bool opaque(const RgbaImage& image) {
+  for (std::size_t i = 3; i < image.pixels.size(); i += 4)
+    if (image.pixels[i] != 0xFF) return false;
+  return true;
+}
+
+// An opaque picture (every JPEG) takes the box average, several times faster
+// than the resampling that keeps transparency.
+RgbaImage reduced(const RgbaImage& image, PixelSize size) {
+  if (!opaque(image)) return resample_rgba(image, size.width, size.height, ResampleFilter::area);
+  RgbaImage out;
+  out.width = size.width;
+  out.height = size.height;
+  out.pixels = scale_rgba_image(image.pixels, image.width, image.height, size.width, size.height);
+  return out;
+}
+
 }  // namespace
 
 tl::expected<ViewerDecoded, std::string> viewer_picture_fitted(Bytes bytes) {
@@ -43,7 +60,7 @@ tl::expected<ViewerDecoded, std::string> viewer_picture_fitted(Bytes bytes) {
   const PixelSize whole = was_turned ? PixelSize{header->height, header->width} : *header;
   const PixelSize copy = fitted_in_box(whole);
   if (image->width != copy.width || image->height != copy.height) {
-    *image = resample_rgba(*image, copy.width, copy.height, ResampleFilter::area);
+    *image = reduced(*image, copy);
   }
   return ViewerDecoded{std::move(*image), whole};
 }

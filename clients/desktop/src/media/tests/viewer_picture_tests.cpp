@@ -28,6 +28,7 @@ TEST(ViewerPicture, FitsACopyFirstAndKnowsTheWholeSize) {
   const Case cases[] = {
       {"a large JPEG", jpeg(4000, 3000), {1600, 1200}, {4000, 3000}},
       {"a wide PNG", png(4000, 1000), {1920, 480}, {4000, 1000}},
+      {"a see-through PNG", png(4000, 1000, {200, 40, 40, 128}), {1920, 480}, {4000, 1000}},
       {"a JPEG turned upright", turned_quarter(jpeg(4000, 2000)), {600, 1200}, {2000, 4000}},
       {"a small picture", png(300, 200), {300, 200}, {300, 200}},
   };
@@ -37,6 +38,9 @@ TEST(ViewerPicture, FitsACopyFirstAndKnowsTheWholeSize) {
     EXPECT_EQ((PixelSize{fitted->image.width, fitted->image.height}), c.copy) << c.name;
     EXPECT_EQ(fitted->whole, c.whole) << c.name;
     EXPECT_EQ(fitted->is_whole(), c.copy == c.whole) << c.name;
+    const Rgba middle = pixel(fitted->image, fitted->image.width / 2, fitted->image.height / 2);
+    EXPECT_NEAR(middle.r, 200, 3) << c.name;
+    EXPECT_NEAR(middle.a, c.name == std::string("a see-through PNG") ? 128 : 255, 3) << c.name;
     const auto whole = viewer_picture_whole(bytes_of(c.file));
     ASSERT_TRUE(whole) << c.name;
     EXPECT_EQ((PixelSize{whole->width, whole->height}), c.whole) << c.name;
