@@ -1,6 +1,7 @@
 // The media viewer in the real program's window against the standalone fake
-// service: the picture a friend sent in the direct conversation opened with
-// a click where the twin draws it, closed with Escape and with its close
+// service: the first of two pictures a friend sent in the direct
+// conversation opened with a click where the twin draws it, the second
+// reached with the right arrow key, closed with Escape and with its close
 // button, and the window answering a click and typing afterwards.
 #include <optional>
 #include <string>
@@ -39,12 +40,12 @@ class Viewer : public Program {
     if (!text) return std::nullopt;
     return tk::Point{text->x + 40, text->y + text->height + 40};
   }
-  bool viewer_shows_picture() {
+  bool viewer_shows_picture(std::uint64_t position = 0) {
     return twin->wait_for([&] {
       twin->harness->frame();
       const chat::ChatState* c = twin->chat();
-      return c && c->media_viewer && c->media_viewer->media.kind == chat::ViewerMedia::Kind::image &&
-             twin->shows_id("viewer-close");
+      return c && c->media_viewer && c->media_viewer->position == position &&
+             c->media_viewer->media.kind == chat::ViewerMedia::Kind::image && twin->shows_id("viewer-close");
     });
   }
 };
@@ -99,7 +100,16 @@ TEST_F(Viewer, OpensAPictureFromAMessageAndClosesIt) {
   ASSERT_TRUE(media);
   ASSERT_TRUE(shows_as_twin(media->center()));
   ASSERT_TRUE(shows_as_twin({close->x + 2, close->y + 2}));
+  // The right arrow steps to the second picture, the left one back.
+  ASSERT_TRUE(screen::key("Right"));
+  twin->harness->press_key(tk::Key::named(tk::Named::ArrowRight));
+  ASSERT_TRUE(viewer_shows_picture(1));
+  ASSERT_TRUE(shows_as_twin(media->center()));
   ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_media_viewer.png")));
+  ASSERT_TRUE(screen::key("Left"));
+  twin->harness->press_key(tk::Key::named(tk::Named::ArrowLeft));
+  ASSERT_TRUE(viewer_shows_picture(0));
+  ASSERT_TRUE(shows_as_twin(media->center()));
   ASSERT_TRUE(screen::key("Escape"));
   twin->harness->press_key(tk::Key::named(tk::Named::Escape));
   twin->harness->frame();

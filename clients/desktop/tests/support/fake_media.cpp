@@ -1,5 +1,5 @@
-// The fake's pictures: a message in the direct conversation with a picture
-// attached, and the picture's file itself, served only to a signed-in user.
+// The fake's pictures: a message in the direct conversation with two
+// pictures attached, and their files, served only to a signed-in user.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -39,9 +39,9 @@ void chunk(std::string& png, const char* type, const std::string& data) {
   put32(png, crc32(body));
 }
 
-// A beach at noon as an RGB PNG, its pixels in stored (uncompressed)
-// deflate blocks: no compression library needed.
-std::string beach_png() {
+// A beach at noon, or at sunset, as an RGB PNG, its pixels in stored
+// (uncompressed) deflate blocks: no compression library needed.
+std::string beach_png(bool sunset) {
   std::string rows;
   for (std::uint32_t y = 0; y < picture_height; ++y) {
     rows += '\0';  // no filter
@@ -49,9 +49,10 @@ std::string beach_png() {
       const bool sand = y > picture_height * 2 / 3 + (x * 20 / picture_width);
       const bool sea = !sand && y > picture_height / 2;
       const auto shade = static_cast<unsigned char>(60 * y / picture_height);
-      rows += static_cast<char>(sand ? 230 : sea ? 20 + shade : 120 + shade);
-      rows += static_cast<char>(sand ? 200 : sea ? 110 + shade : 180 + shade);
-      rows += static_cast<char>(sand ? 150 : sea ? 170 : 235);
+      const unsigned char sky_red = sunset ? 250 : 120 + shade, sky_green = sunset ? 150 + shade : 180 + shade;
+      rows += static_cast<char>(sand ? 230 : sea ? 20 + shade : sky_red);
+      rows += static_cast<char>(sand ? 200 : sea ? 110 + shade : sky_green);
+      rows += static_cast<char>(sand ? 150 : sea ? 170 : sunset ? 90 : 235);
     }
   }
   std::string deflate = "\x78\x01";
@@ -84,26 +85,28 @@ std::string beach_png() {
 }  // namespace
 
 void FakeTegul::serve_pictures() {
-  records::Attachment picture;
-  picture.id.bytes[6] = 0x40;  // a version 4 id of its own
-  picture.id.bytes[8] = 0x80;
-  picture.id.bytes[15] = 90;
-  picture.filename = "praia.png";
-  picture.content_type = "image/png";
-  picture.url = "/api/attachments/" + picture.id.to_string() + "/praia.png";
-  const std::string file = beach_png();
-  picture.size_bytes = file.size();
   records::Message m = history_.back();
   m.id = 4;
   m.author = friend_;
   m.content = "Olha a praia de hoje!";
-  m.attachments = {picture};
+  for (const bool sunset : {false, true}) {
+    records::Attachment picture;
+    picture.id.bytes[6] = 0x40;  // version 4 ids of their own
+    picture.id.bytes[8] = 0x80;
+    picture.id.bytes[15] = sunset ? 91 : 90;
+    picture.filename = sunset ? "por-do-sol.png" : "praia.png";
+    picture.content_type = "image/png";
+    picture.url = "/api/attachments/" + picture.id.to_string() + "/" + picture.filename;
+    const std::string file = beach_png(sunset);
+    picture.size_bytes = file.size();
+    m.attachments.push_back(picture);
+    service_.on("GET", picture.url, [this, file](const FakeRequest& r) {
+      FakeResponse answer = authorised(r, file);
+      if (answer.status == 200) answer.headers = {{"Content-Type", "image/png"}};
+      return answer;
+    });
+  }
   history_.push_back(m);
-  service_.on("GET", picture.url, [this, file](const FakeRequest& r) {
-    FakeResponse answer = authorised(r, file);
-    if (answer.status == 200) answer.headers = {{"Content-Type", "image/png"}};
-    return answer;
-  });
 }
 
 }  // namespace tegul::testing
