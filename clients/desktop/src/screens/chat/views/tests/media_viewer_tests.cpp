@@ -433,6 +433,16 @@ TEST(MediaViewer, Pictures) {
       screen.h.advance(1s);
       EXPECT_TRUE(screen.h.find_text("Fechar (Esc)"));
       EXPECT_TRUE(views::testing::save_png(screen.h, "media_viewer_picture_" + palette));
+      if (mode == 0) {
+        // Zoomed in on the whole picture, once it has come.
+        screen.send(viewer(loaded_picture(screen.state(), 1600, 1100, true)));
+        const auto media = screen.h.find_id("viewer-media");
+        ASSERT_TRUE(media);
+        screen.h.scroll(media->center(), {tk::ScrollDelta::Unit::Lines, 0, 6});
+        screen.h.frame();
+        EXPECT_GT(screen.state().media_viewer->zoom.zoom, 3.0f);
+        EXPECT_TRUE(views::testing::save_png(screen.h, "media_viewer_zoomed_dark"));
+      }
     }
     {
       Sample sm = with_media();
