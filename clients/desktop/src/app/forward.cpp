@@ -29,10 +29,12 @@ tk::Task<AppMessage> forward_viewer_loaded(App& app, tasks::ViewerLoaded loaded)
   chat::ViewerMessage m;
   m.kind = chat::ViewerMessage::Kind::media_loaded;
   m.generation = loaded.request;
+  m.whole = loaded.whole;
   if (auto* picture = std::get_if<tasks::PreparedImage>(&loaded.result)) {
+    const bool sized = loaded.whole_width > 0 && loaded.whole_height > 0;
     m.image = std::move(picture->image);
-    m.image_width = picture->width;
-    m.image_height = picture->height;
+    m.image_width = sized ? loaded.whole_width : picture->width;
+    m.image_height = sized ? loaded.whole_height : picture->height;
   } else if (auto* error = std::get_if<std::string>(&loaded.result)) {
     m.error = std::move(*error);
   } else {

@@ -24,6 +24,7 @@
 #include "media/preview.hpp"
 #include "media/profile_art.hpp"
 #include "media/scale.hpp"
+#include "media/viewer_picture.hpp"
 
 namespace tegul::tasks {
 namespace {
@@ -34,8 +35,6 @@ constexpr std::uint32_t attachment_preview_box = 340;
 constexpr float attachment_corner_px = 10.0f;
 constexpr float gif_corner_px = 10.0f;
 constexpr std::uint32_t store_card_top_radius = 12;
-constexpr std::uint32_t viewer_width = 1920;
-constexpr std::uint32_t viewer_height = 1200;
 constexpr media::DecodeLimits art_limits{512, 512, 67'108'864, std::nullopt};
 constexpr std::uint32_t emoji_side = 44;
 constexpr std::uint32_t sticker_small_side = 64;
@@ -163,14 +162,20 @@ class MediaPictureKit final : public PictureKit {
     return themes::ArtPictures{emoji, emoji};
   }
 
-  Made<PreparedImage> viewer_image(const std::filesystem::path& file) override {
+  Made<ViewerPicture> viewer_image(const std::filesystem::path& file, ViewerStage stage) override {
     std::ifstream in(file, std::ios::binary);
     if (!in) return tl::unexpected(i18n::tr("Não consegui abrir essa imagem."));
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) return tl::unexpected(i18n::tr("Não consegui abrir essa imagem."));
-    auto image = media::decode_image_bounded(bytes_of(bytes), media::viewer_allocation_limit);
-    if (!image) return tl::unexpected(std::move(image.error()));
-    return handle_of(fitted(std::move(*image), viewer_width, viewer_height));
+    if (stage == ViewerStage::whole) {
+      auto whole = media::viewer_picture_whole(bytes_of(bytes));
+      if (!whole) return tl::unexpected(std::move(whole.error()));
+      const std::uint32_t width = whole->width, height = whole->height;
+      return ViewerPicture{handle_of(std::move(*whole)), width, height};
+    }
+    auto fitted = media::viewer_picture_fitted(bytes_of(bytes));
+    if (!fitted) return tl::unexpected(std::move(fitted.error()));
+    return ViewerPicture{handle_of(std::move(fitted->image)), fitted->whole.width, fitted->whole.height};
   }
 
   Made<PreparedImage> store_card(std::string_view bytes) override {

@@ -37,6 +37,17 @@ struct PreparedImage {
   std::uint32_t height = 0;
 };
 
+// The media viewer's two decodes of a picture: a copy fitted inside the
+// largest area the viewer shows (shown first), then the whole picture when
+// the copy is smaller.
+enum class ViewerStage : std::uint8_t { fitted = 0, whole = 1 };
+struct ViewerPicture {
+  PreparedImage image;
+  std::uint32_t whole_width = 0;  // the whole picture's size
+  std::uint32_t whole_height = 0;
+  bool is_whole() const { return image.width == whole_width && image.height == whole_height; }
+};
+
 enum class ProfileArtKind : std::uint8_t { photo = 0, banner = 1 };
 
 // One target size of a profile picture: its frames (one for a still target).
@@ -61,7 +72,7 @@ class PictureKit {
   virtual Made<PreparedImage> video_preview(const std::filesystem::path& file) = 0;
   virtual Made<chat::GifFrames> gif_frames(std::string_view bytes, std::stop_token stop) = 0;
   virtual Made<themes::ArtPictures> art_preview(std::string_view bytes, themes::ArtKind kind) = 0;
-  virtual Made<PreparedImage> viewer_image(const std::filesystem::path& file) = 0;
+  virtual Made<ViewerPicture> viewer_image(const std::filesystem::path& file, ViewerStage stage) = 0;
   virtual Made<PreparedImage> store_card(std::string_view bytes) = 0;
   virtual Made<std::vector<ProfileArtTarget>> profile_art(std::string_view bytes, ProfileArtKind kind, bool animate,
                                                           std::stop_token stop) = 0;

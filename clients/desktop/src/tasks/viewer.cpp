@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <vector>
 
 #include "desktop/dialogs.hpp"
 #include "tasks/account.hpp"
@@ -58,9 +60,20 @@ plat::rt::Task<AppMessage> save_body(net::ApiClient client, media::TempStoreHand
   co_return attachment_opened(std::nullopt);
 }
 
+// One decode of the picture's file under the decode gate.
+plat::rt::Task<TextResult<ViewerPicture>> gated_decode(std::shared_ptr<PictureKit> kit, std::filesystem::path file,
+                                                       ViewerStage stage) {
+  auto job = [kit, file = std::move(file), stage]() { return kit->viewer_image(file, stage); };
+  auto permit = co_await media::decode_gate().acquire();
+  auto picture = co_await job_or(std::move(job), "Não consegui preparar a imagem.");
+  permit.release();
+  co_return picture;
+}
+
 plat::rt::Task<AppMessage> decode_body(net::ApiClient client, media::TempStoreHandle store, std::uint64_t request,
                                        json::Uuid id, std::uint64_t declared_bytes, std::string url,
-                                       std::string content_type, bool video, std::shared_ptr<PictureKit> kit) {
+                                       std::string content_type, bool video, std::shared_ptr<PictureKit> kit,
+                                       std::shared_ptr<std::optional<fs::path>> whole_from) {
   auto local = co_await temp_store_fetch(std::move(client), std::move(store), std::move(url), std::move(content_type), id,
                                          declared_bytes);
   ViewerLoaded loaded{request, std::string()};
@@ -71,15 +84,31 @@ plat::rt::Task<AppMessage> decode_body(net::ApiClient client, media::TempStoreHa
   } else if (!kit) {
     loaded.result = i18n::tr("Não consegui preparar a imagem.");
   } else {
-    auto job = [kit, file = *local]() { return kit->viewer_image(file); };
-    auto permit = co_await media::decode_gate().acquire();
-    auto image = co_await job_or(std::move(job), "Não consegui preparar a imagem.");
-    permit.release();
-    if (image) {
-      loaded.result = std::move(*image);
+    auto picture = co_await gated_decode(kit, *local, ViewerStage::fitted);
+    if (picture) {
+      loaded.whole_width = picture->whole_width;
+      loaded.whole_height = picture->whole_height;
+      if (!picture->is_whole()) *whole_from = *local;
+      loaded.result = std::move(picture->image);
     } else {
-      loaded.result = std::move(image.error());
+      loaded.result = std::move(picture.error());
     }
+  }
+  co_return result_message(AppMessageKind::viewer_loaded, std::move(loaded));
+}
+
+// The whole picture after its fitted copy; nothing when it cannot be had,
+// the copy staying on screen.
+plat::rt::Task<AppMessage> whole_body(std::uint64_t request, fs::path file, std::shared_ptr<PictureKit> kit) {
+  auto picture = co_await gated_decode(std::move(kit), std::move(file), ViewerStage::whole);
+  ViewerLoaded loaded{request, std::string()};
+  loaded.whole = true;
+  if (picture) {
+    loaded.whole_width = picture->whole_width;
+    loaded.whole_height = picture->whole_height;
+    loaded.result = std::move(picture->image);
+  } else {
+    loaded.result = std::move(picture.error());
   }
   co_return result_message(AppMessageKind::viewer_loaded, std::move(loaded));
 }
@@ -89,8 +118,16 @@ plat::rt::Task<AppMessage> decode_body(net::ApiClient client, media::TempStoreHa
 AppTask viewer_decode_task(net::ApiClient client, media::TempStoreHandle store, std::uint64_t request, json::Uuid id,
                            std::uint64_t declared_bytes, std::string url, std::string content_type, bool video,
                            std::shared_ptr<PictureKit> kit) {
-  return launch(decode_body(std::move(client), std::move(store), request, id, declared_bytes, std::move(url),
-                            std::move(content_type), video, std::move(kit)));
+  // Set by the first decode, before its message, when the whole picture is to follow.
+  auto whole_from = std::make_shared<std::optional<fs::path>>();
+  AppTask fitted = launch(decode_body(std::move(client), std::move(store), request, id, declared_bytes, std::move(url),
+                                      std::move(content_type), video, kit, whole_from));
+  return fitted.then([request, kit, whole_from](AppMessage first) {
+    std::vector<AppTask> parts;
+    parts.push_back(AppTask::done(std::move(first)));
+    if (*whole_from) parts.push_back(launch(whole_body(request, std::move(**whole_from), kit)));
+    return AppTask::batch(std::move(parts));
+  });
 }
 
 std::string clean_file_name(std::string_view name) {

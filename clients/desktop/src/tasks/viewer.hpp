@@ -21,14 +21,20 @@ class FileDialogs;
 namespace tegul::tasks {
 
 // viewer_loaded: for the viewer's request, the picture, a video's local
-// file, or the text.
+// file, or the text. A picture comes fitted to the viewer first; one larger
+// than that comes again whole (`whole` set) once decoded.
 struct ViewerLoaded {
   std::uint64_t request = 0;
   std::variant<PreparedImage, std::filesystem::path, std::string> result;
+  std::uint32_t whole_width = 0;  // a picture's whole size; 0: the picture's own
+  std::uint32_t whole_height = 0;
+  bool whole = false;  // the whole picture after its fitted copy
 };
 
-// The file's local copy, then for a picture its decode under the decode gate
-// (at most 1920 × 1200); a video is handed over as its file.
+// The file's local copy, then for a picture its decodes under the decode
+// gate, each its own message: the copy fitted inside the viewer's largest
+// area, then for a larger picture the whole picture, which a failure leaves
+// out; a video is handed over as its file.
 AppTask viewer_decode_task(net::ApiClient client, media::TempStoreHandle store, std::uint64_t request, json::Uuid id,
                            std::uint64_t declared_bytes, std::string url, std::string content_type, bool video,
                            std::shared_ptr<PictureKit> kit = platform_picture_kit());

@@ -33,6 +33,19 @@ float crop_wheel_lines(tk::ScrollDelta delta) {
   return delta.unit == tk::ScrollDelta::Unit::Pixels ? delta.y / 40.0f : delta.y;
 }
 
+CropDrawn crop_drawn(const CropPicture& picture, const media::ZoomPanRect& shown) {
+  const tk::Rect part{static_cast<float>(shown.x), static_cast<float>(shown.y), static_cast<float>(shown.width),
+                      static_cast<float>(shown.height)};
+  const auto own = static_cast<float>(picture.width);
+  const tk::Size copy = picture.image.dimensions().value_or(tk::Size{own, static_cast<float>(picture.height)});
+  const bool enlarged = own > 0 && part.width * copy.width / own < shown.screen_width;
+  const tk::Image& drawn = enlarged && picture.detail ? *picture.detail : picture.image;
+  const tk::Size size = drawn.dimensions().value_or(copy);
+  if (own <= 0 || picture.height == 0 || size.width == own) return {drawn, part};
+  const float sx = size.width / own, sy = size.height / static_cast<float>(picture.height);
+  return {drawn, {part.x * sx, part.y * sy, part.width * sx, part.height * sy}};
+}
+
 tk::Interaction crop_pointer(const media::ZoomPan& zoom) {
   if (zoom.dragging) return tk::Interaction::Grabbing;
   if (crop_zoomed_in(zoom.zoom)) return tk::Interaction::Grab;

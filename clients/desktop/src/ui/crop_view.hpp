@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "i18n/tr.hpp"
@@ -27,10 +28,14 @@
 
 namespace tegul::ui {
 
-// The shown picture: its handle and its size in pixels.
+// The shown picture: its handle and its size in pixels. Zoom and pan work
+// in the pixels of that size; the handle may hold a smaller copy of the
+// picture (decoded first, to show it sooner), in which case `detail`, once
+// there, is the whole picture, drawn where the copy would be enlarged.
 struct CropPicture {
   tk::Image image;
   std::uint32_t width = 0, height = 0;
+  std::optional<tk::Image> detail;
 };
 
 // The viewer's messages the picture area sends.
@@ -54,14 +59,23 @@ float crop_wheel_lines(tk::ScrollDelta delta);
 // zoomed in, else the default.
 tk::Interaction crop_pointer(const media::ZoomPan& zoom);
 
+// What is drawn of the picture for the part shown: the copy, or the whole
+// picture when the copy holds fewer pixels than the part covers on screen,
+// with the part in the drawn image's own pixels.
+struct CropDrawn {
+  tk::Image image;
+  tk::Rect source;
+};
+CropDrawn crop_drawn(const CropPicture& picture, const media::ZoomPanRect& shown);
+
 template <class M>
 tk::Element<M> crop_area(const CropPicture& picture, const media::ZoomPan& zoom, const CropViewMessages<M>& on,
                          tk::Size area) {
   const auto iw = static_cast<float>(picture.width), ih = static_cast<float>(picture.height);
   const media::ZoomPanRect shown = media::zoom_pan_visible(zoom, iw, ih, area.width, area.height);
-  tk::Element<M> image = tk::image(picture.image)
-                             .crop({static_cast<float>(shown.x), static_cast<float>(shown.y),
-                                    static_cast<float>(shown.width), static_cast<float>(shown.height)})
+  CropDrawn drawn = crop_drawn(picture, shown);
+  tk::Element<M> image = tk::image(std::move(drawn.image))
+                             .crop(drawn.source)
                              .width(tk::Length::fixed(shown.screen_width))
                              .height(tk::Length::fixed(shown.screen_height))
                              .into<M>();

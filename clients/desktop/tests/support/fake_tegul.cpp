@@ -141,6 +141,7 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     m.created_at = now_utc();
     history_.push_back(m);
   }
+  serve_pictures();
   call_.id = uuid(80);
   call_.channel_id = direct_.id;
   call_.caller = friend_;

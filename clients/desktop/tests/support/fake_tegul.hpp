@@ -142,6 +142,8 @@ class FakeTegul {
   // settings screen reaches them.
   void serve_account_settings();
   bool draw(unsigned percent);  // true that share of the time
+  // A picture sent in the direct conversation, and its file (fake_media.cpp).
+  void serve_pictures();
 
   FakeService service_;
   FakeGateway gateway_;

@@ -161,6 +161,19 @@ std::string clock_time_label(const json::Time& time) {
   return two_digits(local.tm_hour) + ":" + two_digits(local.tm_min);
 }
 
+std::string viewer_time_label(const json::Time& time, const json::Time& now) {
+  return viewer_time_label(time, now, i18n::current_language());
+}
+
+std::string viewer_time_label(const json::Time& time, const json::Time& now, std::uint8_t language) {
+  const std::string clock = clock_time_label(time);
+  const std::int64_t days = days_between_local_dates(time, now);
+  if (days <= 0) return fill_placeholders(tr("Hoje, {time}"), {{"time", clock}});
+  if (days == 1) return fill_placeholders(tr("Ontem, {time}"), {{"time", clock}});
+  const auto date = civil(local_day(time));
+  return short_date(date, known(language), date.year() != civil(local_day(now)).year()) + ", " + clock;
+}
+
 std::string conversation_time_label(const json::Time& time, const json::Time& now, std::uint8_t language) {
   language = known(language);
   const std::int64_t days = days_between_local_dates(time, now);

@@ -37,6 +37,11 @@ std::string long_date_label(std::int64_t day, std::uint8_t language);
 
 // The local time of day, "%H:%M".
 std::string clock_time_label(const json::Time& time);
+// When a message of the media viewer was sent: "Hoje, {time}", "Ontem,
+// {time}", else the short day and month (with the year when it is another
+// year's), a comma and the time.
+std::string viewer_time_label(const json::Time& time, const json::Time& now);
+std::string viewer_time_label(const json::Time& time, const json::Time& now, std::uint8_t language);
 // "agora", "{n} min", "{n} h", then "ontem" for anything older.
 std::string relative_time_label(std::uint64_t age_seconds);
 

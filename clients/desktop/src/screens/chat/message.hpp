@@ -678,8 +678,9 @@ struct ViewerMessage {
   std::uint64_t position = 0;
   std::uint64_t generation = 0;
   themes::ImageHandle image;  // media_loaded: the picture, none when the load failed
-  std::uint32_t image_width = 0;
+  std::uint32_t image_width = 0;   // media_loaded: the whole picture's size (the picture may be a smaller copy)
   std::uint32_t image_height = 0;
+  bool whole = false;              // media_loaded: the whole picture after its fitted copy
   std::string error;  // media_loaded without a picture or a video
   std::string video_file;  // media_loaded: a video's local file
   ViewerVideoEvent video;  // video_event

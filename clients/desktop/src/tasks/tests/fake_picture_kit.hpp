@@ -62,7 +62,11 @@ class FakePictureKit final : public PictureKit {
     const std::uint32_t side = kind == themes::ArtKind::emoji ? 44 : 64;
     return themes::ArtPictures{picture(side, side), picture(side, side)};
   }
-  Made<PreparedImage> viewer_image(const std::filesystem::path&) override { return PreparedImage{picture(1920, 500), 1920, 500}; }
+  // A picture larger than the viewer's box: a fitted copy, then the whole.
+  Made<ViewerPicture> viewer_image(const std::filesystem::path&, ViewerStage stage) override {
+    if (stage == ViewerStage::whole) return ViewerPicture{{picture(3840, 1000), 3840, 1000}, 3840, 1000};
+    return ViewerPicture{{picture(1920, 500), 1920, 500}, 3840, 1000};
+  }
   Made<PreparedImage> store_card(std::string_view bytes) override { return sized(bytes, 240, 135); }
   Made<std::vector<ProfileArtTarget>> profile_art(std::string_view bytes, ProfileArtKind, bool animate,
                                                   std::stop_token) override {

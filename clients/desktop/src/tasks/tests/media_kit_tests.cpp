@@ -103,14 +103,20 @@ TEST_F(MediaKit, AttachmentPreviewsFitTheBoxWithRoundedCornersAndAnimationsOnlyF
   EXPECT_FALSE(kit->attachment_animation(text_of(media::test::gif(20, 20, {{{255, 0, 0, 255}, 10}})), {}));
 }
 
-TEST_F(MediaKit, ViewerPicturesAreReadFromTheFileAndBroughtWithinTheScreenSize) {
-  const auto large = kit->viewer_image(put("grande.png", media::test::png(4000, 1000)));
-  ASSERT_TRUE(large) << large.error();
-  EXPECT_EQ(std::pair(large->width, large->height), std::pair(1920u, 480u));
-  const auto kept = kit->viewer_image(put("pequena.png", media::test::png(300, 200)));
+TEST_F(MediaKit, ViewerPicturesAreReadFromTheFileFittedThenWhole) {
+  const auto file = put("grande.png", media::test::png(4000, 1000));
+  const auto fitted = kit->viewer_image(file, ViewerStage::fitted);
+  ASSERT_TRUE(fitted) << fitted.error();
+  EXPECT_EQ(std::pair(fitted->image.width, fitted->image.height), std::pair(1920u, 480u));
+  EXPECT_EQ(std::pair(fitted->whole_width, fitted->whole_height), std::pair(4000u, 1000u));
+  EXPECT_FALSE(fitted->is_whole());
+  const auto whole = kit->viewer_image(file, ViewerStage::whole);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(std::pair(whole->image.width, whole->image.height), std::pair(4000u, 1000u));
+  const auto kept = kit->viewer_image(put("pequena.png", media::test::png(300, 200)), ViewerStage::fitted);
   ASSERT_TRUE(kept);
-  EXPECT_EQ(std::pair(kept->width, kept->height), std::pair(300u, 200u));
-  const auto missing = kit->viewer_image(dir / "sumiu.png");
+  EXPECT_TRUE(kept->is_whole());
+  const auto missing = kit->viewer_image(dir / "sumiu.png", ViewerStage::fitted);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "Não consegui abrir essa imagem.");
 }

@@ -106,13 +106,25 @@ TEST_F(PictureTasks, ArtImagesStoreCardsAndProfileArtAreDecodedForTheirKey) {
   }
 }
 
+// A picture larger than the viewer comes twice: fitted, then whole, both
+// for the same request; a video comes as its file, a failure as its text.
 TEST_F(PictureTasks, TheViewerGetsAPictureOrAVideosFile) {
   const std::string path = "/api/attachments/" + other_id + "/a";
   service.on("GET", path, FakeResponse{200, {}, "bytes", FakeResponse::Mode::answer});
-  const auto image = payload<ViewerLoaded>(run_one(viewer_decode_task(client, store, 5, uuid(other_id), 0, path, "image/png", false, kit)));
-  EXPECT_EQ(image.request, 5u);
-  ASSERT_TRUE(std::holds_alternative<PreparedImage>(image.result));
-  EXPECT_EQ(std::get<PreparedImage>(image.result).width, 1920u);
+  const Ran picture = run_all(viewer_decode_task(client, store, 5, uuid(other_id), 0, path, "image/png", false, kit));
+  ASSERT_EQ(picture.messages.size(), 2u);
+  const auto fitted = payload<ViewerLoaded>(picture.messages[0]);
+  const auto whole = payload<ViewerLoaded>(picture.messages[1]);
+  for (const ViewerLoaded& l : {fitted, whole}) {
+    EXPECT_EQ(l.request, 5u);
+    EXPECT_EQ(std::pair(l.whole_width, l.whole_height), std::pair(3840u, 1000u));
+    ASSERT_TRUE(std::holds_alternative<PreparedImage>(l.result));
+  }
+  EXPECT_FALSE(fitted.whole);
+  EXPECT_EQ(std::get<PreparedImage>(fitted.result).width, 1920u);
+  EXPECT_TRUE(whole.whole);
+  EXPECT_EQ(std::get<PreparedImage>(whole.result).width, 3840u);
+  EXPECT_EQ(service.requests().size(), 1u) << "the file is fetched once";
   const auto video = payload<ViewerLoaded>(run_one(viewer_decode_task(client, store, 6, uuid(other_id), 0, path, "video/mp4", true, kit)));
   ASSERT_TRUE(std::holds_alternative<std::filesystem::path>(video.result));
   EXPECT_EQ(std::get<std::filesystem::path>(video.result), media::temp_store_path(*store, uuid(other_id), "video/mp4"));

@@ -24,6 +24,35 @@ TEST(CropView, PercentIsTheDisplayScaleAndTheButtonShowsOnlyWhenZoomedIn) {
   EXPECT_FLOAT_EQ(crop_wheel_lines({tk::ScrollDelta::Unit::Lines, 2, -1}), -1);
 }
 
+// A copy of a quarter of the picture's size is drawn while it holds as many
+// pixels as the screen shows, its crop in its own pixels; zoomed in further,
+// the whole picture once it is there.
+TEST(CropView, DrawsTheWholePictureWhereItsCopyWouldBeEnlarged) {
+  const tk::Image copy = tk::Image::from_rgba(1000, 750, std::vector<std::uint8_t>(1000 * 750 * 4, 90));
+  const tk::Image whole = tk::Image::from_rgba(4000, 3000, std::vector<std::uint8_t>(4000 * 3000 * 4, 90));
+  struct Case {
+    const char* name;
+    float zoom;
+    bool with_whole;
+    bool draws_whole;
+  };
+  const Case cases[] = {{"fitted", 1, true, false},
+                        {"zoomed in, the copy still enough", 1.2f, true, false},
+                        {"zoomed in past the copy", 4, true, true},
+                        {"zoomed in, whole not there yet", 4, false, false}};
+  for (const Case& c : cases) {
+    media::ZoomPan zoom;
+    zoom.zoom = c.zoom;
+    const media::ZoomPanRect shown = media::zoom_pan_visible(zoom, 4000, 3000, 800, 600);
+    CropPicture picture{copy, 4000, 3000, c.with_whole ? std::optional<tk::Image>(whole) : std::nullopt};
+    const CropDrawn drawn = crop_drawn(picture, shown);
+    EXPECT_EQ(drawn.image.id(), (c.draws_whole ? whole : copy).id()) << c.name;
+    const float scale = c.draws_whole ? 1.0f : 0.25f;
+    EXPECT_FLOAT_EQ(drawn.source.width, float(shown.width) * scale) << c.name;
+    EXPECT_FLOAT_EQ(drawn.source.x, float(shown.x) * scale) << c.name;
+  }
+}
+
 // The picture area in an 800 × 600 window, with messages that say what happened.
 tk::testing::Harness viewer(media::ZoomPan zoom) {
   CropViewMessages<Msg> on{
@@ -33,7 +62,8 @@ tk::testing::Harness viewer(media::ZoomPan zoom) {
       },
       "grab", "release",
       [](tk::Point p, tk::Size) { return "move " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)); }, "fit"};
-  CropPicture picture{tk::Image::from_rgba(400, 300, std::vector<std::uint8_t>(400 * 300 * 4, 200)), 400, 300};
+  CropPicture picture{tk::Image::from_rgba(400, 300, std::vector<std::uint8_t>(400 * 300 * 4, 200)), 400, 300,
+                      std::nullopt};
   return tk::testing::for_view<Msg>([=] { return crop_view<Msg>(picture, zoom, on); }, {800, 600});
 }
 

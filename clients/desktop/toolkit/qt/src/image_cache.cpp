@@ -125,6 +125,19 @@ const QImage* ImageCache::at_size(const Image& image, QSize size, const ImageDra
   it->second.used = generation_;
   if (!fresh) return &it->second.image;
 
+  // Square corners on whole pixels: the picture's own scaling, which averages
+  // what a pixel covers when reducing and is several times faster than
+  // painting the picture through a transform.
+  const QRect whole = crop.toAlignedRect();
+  if (how.radius.is_zero() && QRectF(whole) == crop && full->rect().contains(whole)) {
+    const QImage part = whole == full->rect() ? *full : full->copy(whole);
+    const QImage scaled = part.size() == size ? part
+                          : part.scaled(size, Qt::IgnoreAspectRatio,
+                                        k.smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+    it->second.image = scaled.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return &it->second.image;
+  }
+
   QImage out(size, QImage::Format_ARGB32_Premultiplied);
   out.fill(Qt::transparent);
   QPainter p(&out);

@@ -63,11 +63,12 @@ using VideoTime = std::chrono::nanoseconds;
 struct ViewerMedia {
   enum class Kind : std::uint8_t { loading, image, failed, video_starting, video_frame };
   Kind kind = Kind::loading;
-  themes::ImageHandle image;  // image, or the video's latest frame
-  std::uint32_t width = 0;    // image or frame, in pixels
+  themes::ImageHandle image;  // image (fitted to the screen first), or the video's latest frame
+  std::uint32_t width = 0;    // the whole image or the frame, in pixels
   std::uint32_t height = 0;
   std::string error;  // failed
   VideoTime frame_time{0};  // video_frame: the frame's time stamp
+  themes::ImageHandle full;  // image: the whole picture once decoded, when `image` is a smaller copy
   bool is_video() const { return kind == Kind::video_starting || kind == Kind::video_frame; }
 };
 

@@ -129,10 +129,20 @@ ChatAction viewer_update(ChatState& s, ViewerMessage m) {
     case Kind::media_loaded:
       if (m.generation != v.load_generation) return {};
       if (!m.video_file.empty()) return viewer_video_loaded(v, std::move(m.video_file));
+      if (m.whole) {
+        // The sharper picture of the one on screen; without it the copy stays.
+        if (m.image && v.media.kind == ViewerMedia::Kind::image) v.media.full = std::move(m.image);
+        return {};
+      }
+      v.media = ViewerMedia{};
       if (m.image) {
-        v.media = ViewerMedia{ViewerMedia::Kind::image, std::move(m.image), m.image_width, m.image_height, {}};
+        v.media.kind = ViewerMedia::Kind::image;
+        v.media.image = std::move(m.image);
+        v.media.width = m.image_width;
+        v.media.height = m.image_height;
       } else {
-        v.media = ViewerMedia{ViewerMedia::Kind::failed, {}, 0, 0, std::move(m.error)};
+        v.media.kind = ViewerMedia::Kind::failed;
+        v.media.error = std::move(m.error);
       }
       return {};
     case Kind::video_event:

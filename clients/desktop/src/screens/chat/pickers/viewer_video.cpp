@@ -89,7 +89,9 @@ void viewer_apply_video_event(MediaViewer& v, ViewerVideoEvent e) {
       v.video_position = length_or_zero(v);
       return;
     case Kind::failed:
-      v.media = ViewerMedia{ViewerMedia::Kind::failed, {}, 0, 0, std::move(e.error)};
+      v.media = ViewerMedia{};
+      v.media.kind = ViewerMedia::Kind::failed;
+      v.media.error = std::move(e.error);
       return;
   }
 }

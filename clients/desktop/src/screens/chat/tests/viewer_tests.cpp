@@ -125,6 +125,43 @@ TEST(Viewer, ZoomsPansAndFitsOnlyAReadyPicture) {
   EXPECT_EQ(z.cursor, (media::ViewPoint{350, 300}));  // fitting keeps the cursor
 }
 
+// The fitted copy is shown at the whole picture's size; the whole picture
+// joins it when it is the current load's and the copy is on screen, and a
+// whole picture that could not be had leaves the copy in place.
+TEST(Viewer, TakesTheWholePictureAfterItsFittedCopy) {
+  ChatState s = with_gallery();
+  run(s, MessageTag::open_viewer, id(50));
+  const std::uint64_t generation = s.media_viewer->load_generation;
+  const auto whole = [&](std::uint64_t g, bool picture) {
+    ViewerMessage m = picture ? loaded(g, 4000, 3000) : ViewerMessage{};
+    m.kind = Kind::media_loaded;
+    m.generation = g;
+    m.whole = true;
+    if (!picture) m.error = "Não consegui abrir essa imagem.";
+    return m;
+  };
+  viewer(s, whole(generation, true));
+  EXPECT_EQ(s.media_viewer->media.kind, ViewerMedia::Kind::loading) << "no copy on screen yet";
+  ViewerMessage copy = loaded(generation, 1000, 750);
+  copy.image_width = 4000;
+  copy.image_height = 3000;
+  viewer(s, copy);
+  const ViewerMedia& media = s.media_viewer->media;
+  ASSERT_EQ(media.kind, ViewerMedia::Kind::image);
+  EXPECT_EQ(std::pair(media.width, media.height), std::pair(4000u, 3000u));
+  EXPECT_EQ(media.image->width, 1000u);
+  EXPECT_FALSE(media.full);
+  viewer(s, whole(generation - 1, true));
+  EXPECT_FALSE(media.full) << "another load's";
+  viewer(s, whole(generation, false));
+  EXPECT_EQ(media.kind, ViewerMedia::Kind::image) << "the copy stays";
+  EXPECT_FALSE(media.full);
+  viewer(s, whole(generation, true));
+  ASSERT_TRUE(media.full);
+  EXPECT_EQ(media.full->width, 4000u);
+  EXPECT_EQ(media.image->width, 1000u);
+}
+
 TEST(Viewer, SteppingLoadsTheNextItemAndIgnoresStaleLoads) {
   ChatState s = with_gallery();
   run(s, MessageTag::open_viewer, id(50));

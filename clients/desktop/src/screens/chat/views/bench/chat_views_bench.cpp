@@ -38,6 +38,15 @@
 // the stage, with the share of the interface thread its 30 frames a second
 // take (every frame's update, view, layout and draw).
 //
+// The media viewer has its own run at 1,000 messages: a click on a
+// 12-megapixel JPEG (4000 × 3000) attached to the newest message, timed on
+// the wall clock until the fitted picture is on screen, the decodes running
+// on a thread of their own as the blocking pool runs them and the interface
+// thread drawing its frames meanwhile; beside it the time to decode that
+// picture alone, the longest single step of the interface thread in that
+// time (the whole picture's arrival after it included) and a full repaint of
+// the same window on the same clock.
+//
 // The server views have their own run over a server with 10,000 members and
 // 500 channels among 200 servers of 50 channels each: opening the server
 // settings, switching their sections, and one keystroke in the quick
@@ -54,10 +63,15 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "frames.hpp"
+#include "media/intake.hpp"
+#include "media/scale.hpp"
+#include "media/viewer_picture.hpp"
 #include "render.hpp"
 #include "runtime.hpp"
 #include "screens/chat/feed/store.hpp"
@@ -844,6 +858,170 @@ void run_settings() {
   print("language", count, language, reference);
 }
 
+// A 4000 × 3000 photograph-like picture: gradients with fine grain, so the
+// JPEG is as large and as slow to read as a camera's.
+std::vector<std::uint8_t> twelve_megapixel_jpeg() {
+  constexpr std::uint32_t w = 4000, h = 3000;
+  themes::RgbaImage image;
+  image.width = w;
+  image.height = h;
+  image.pixels.resize(std::size_t(w) * h * 4);
+  std::uint32_t grain = 12345;
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      grain = grain * 1103515245u + 12345u;
+      const int n = int(grain >> 27) - 16;
+      std::uint8_t* p = &image.pixels[(std::size_t(y) * w + x) * 4];
+      p[0] = std::uint8_t(std::clamp(int(90 + 120 * y / h) + n, 0, 255));
+      p[1] = std::uint8_t(std::clamp(int(140 + 80 * x / w) + n, 0, 255));
+      p[2] = std::uint8_t(std::clamp(int(220 - 150 * y / h) + n, 0, 255));
+      p[3] = 255;
+    }
+  }
+  return media::encode_jpeg(image, 90).value_or(std::vector<std::uint8_t>{});
+}
+
+using Wall = std::chrono::steady_clock;
+double wall_ms(Wall::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Where the last frame drew the picture, in the window.
+std::optional<tk::Point> drawn_at(const tk::DisplayList& list, std::uint64_t picture) {
+  for (std::size_t i = 0; i < list.commands().size(); ++i) {
+    const auto* p = std::get_if<tk::draw::Picture>(&list.commands()[i]);
+    if (p && p->image.id() == picture) return list.extents()[i].bounds.center();
+  }
+  return std::nullopt;
+}
+
+void run_viewer() {
+  constexpr int viewer_rounds = 7;
+  std::printf("media viewer, 1920x1080, light renderer, 1000 msgs, a 4000x3000 JPEG, wall clock, median of %d rounds\n",
+              viewer_rounds);
+  const std::vector<std::uint8_t> file = twelve_megapixel_jpeg();
+  const media::Bytes bytes(file.data(), file.size());
+  Bench b(1000, nullptr);
+  chat::ChatState& s = b.sample.state;
+  s.layer_animations.motion_allowed = false;
+  records::Attachment a;
+  a.id = chat::testing::id(240);
+  a.filename = "IMG_2041.jpg";
+  a.content_type = "image/jpeg";
+  a.url = "/api/attachments/240/IMG_2041.jpg";
+  a.size_bytes = file.size();
+  chat::MessageTree& tree = s.messages[*s.open_conversation];
+  std::prev(tree.end())->second.attachments = {a};
+  ++std::prev(tree.end())->second.revision;
+  auto preview = media::viewer_picture_fitted(bytes);
+  if (!preview) return;
+  s.attachment_media.images[a.id] = media::to_handle(media::resample_rgba(preview->image, 340, 255));
+  const std::uint64_t preview_id = s.attachment_media.images[a.id]->id;
+  b.runtime->expose(b.id);
+
+  // One step of the interface thread, on the wall clock.
+  const auto step = [&](const std::function<void()>& work) {
+    b.clock.advance(std::chrono::milliseconds(16));
+    const auto start = Wall::now();
+    work();
+    return wall_ms(Wall::now() - start);
+  };
+  const auto redraw = [&] { b.runtime->redraw(b.id); };
+  const auto loaded = [&](themes::ImageHandle image, bool whole) {
+    chat::ViewerMessage m;
+    m.kind = chat::ViewerMessage::Kind::media_loaded;
+    m.generation = s.media_viewer ? s.media_viewer->load_generation : 0;
+    m.image = std::move(image);
+    m.image_width = 4000;
+    m.image_height = 3000;
+    m.whole = whole;
+    return ChatMessage{chat::MessageTag::key, std::move(m)};
+  };
+  // Frames of the interface thread while a decode runs elsewhere; its
+  // longest step goes to `longest`.
+  const auto frames_until = [&](std::future<themes::ImageHandle>& done, double& longest) {
+    while (done.wait_for(std::chrono::milliseconds(4)) != std::future_status::ready) {
+      longest = std::max(longest, step([&] {
+                           b.tick(false);
+                           redraw();
+                         }));
+    }
+    return done.get();
+  };
+  std::vector<double> repaint, alone, fitted_job, to_fitted, blocked, click_step, between, fitted_step, whole_step;
+  for (int round = 0; round < viewer_rounds; ++round) {
+    for (int i = 0; i < frames_per_round; ++i) repaint.push_back(step([&] {
+      b.tick(false);
+      b.runtime->expose(b.id);
+    }));
+    const auto decode_start = Wall::now();
+    const auto decoded = media::decode_rgba(bytes, {media::viewer_max_side, media::viewer_max_side,
+                                                    media::viewer_allocation_limit, std::nullopt});
+    alone.push_back(wall_ms(Wall::now() - decode_start));
+    if (!decoded) return;
+
+    redraw();
+    const auto at = drawn_at(b.runtime->window(b.id)->list, preview_id);
+    if (!at) {
+      std::printf("viewer: the picture is not on screen\n");
+      return;
+    }
+    const auto click_start = Wall::now();
+    const double clicked = step([&] {
+      b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{*at}});
+      b.runtime->dispatch(b.id, tk::MouseEvent{tk::ButtonPressed{tk::MouseButton::Left}});
+      b.runtime->dispatch(b.id, tk::MouseEvent{tk::ButtonReleased{tk::MouseButton::Left}});
+      redraw();
+    });
+    if (!s.media_viewer) {
+      std::printf("viewer: the click opened nothing\n");
+      return;
+    }
+    click_step.push_back(clicked);
+    double longest = 0;
+    double job = 0;
+    std::future<themes::ImageHandle> fitted = std::async(std::launch::async, [&] {
+      const auto start = Wall::now();
+      auto picture = media::viewer_picture_fitted(bytes);
+      themes::ImageHandle handle = picture ? media::to_handle(std::move(picture->image)) : nullptr;
+      job = wall_ms(Wall::now() - start);
+      return handle;
+    });
+    themes::ImageHandle copy = frames_until(fitted, longest);
+    between.push_back(longest);
+    const double shown = step([&] {
+      b.send(loaded(std::move(copy), false));
+      redraw();
+    });
+    fitted_step.push_back(shown);
+    longest = std::max({longest, clicked, shown});
+    to_fitted.push_back(wall_ms(Wall::now() - click_start));
+    fitted_job.push_back(job);
+    std::future<themes::ImageHandle> whole = std::async(std::launch::async, [&] {
+      auto picture = media::viewer_picture_whole(bytes);
+      return picture ? media::to_handle(std::move(*picture)) : nullptr;
+    });
+    themes::ImageHandle full = frames_until(whole, longest);
+    const double arrival = step([&] {
+      b.send(loaded(std::move(full), true));
+      redraw();
+    });
+    whole_step.push_back(arrival);
+    blocked.push_back(std::max(longest, arrival));
+    b.send(ChatMessage{chat::MessageTag::escape, {}});
+    redraw();
+  }
+  const double reference = median(repaint), decode = median(alone), click = median(to_fitted);
+  std::printf("repaint    %8.3f ms\n", reference);
+  std::printf("decode     %8.3f ms  the whole picture alone\n", decode);
+  std::printf("to fitted  %8.3f ms  %6.3fx the decode alone (fitted decode job %.3f ms)\n", click,
+              decode > 0 ? click / decode : 0, median(fitted_job));
+  std::printf("blocked    %8.3f ms  %6.3fx repaint, the longest step of the interface thread meanwhile (worst round "
+              "%.3f ms; the whole picture's arrival %.3f ms)\n",
+              median(blocked), reference > 0 ? median(blocked) / reference : 0,
+              *std::max_element(blocked.begin(), blocked.end()), median(whole_step));
+  std::printf("steps      click %.3f ms, longest frame while decoding %.3f ms, the fitted picture shown %.3f ms\n",
+              median(click_step), median(between), median(fitted_step));
+}
+
 }  // namespace
 
 int main() {
@@ -853,6 +1031,7 @@ int main() {
   run_servers();
   run_settings();
   run_picker_tabs();
+  run_viewer();
   // The rich renderer draws through OpenGL: on a surface of its own here.
   QOffscreenSurface surface;
   surface.create();

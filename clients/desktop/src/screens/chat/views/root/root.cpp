@@ -14,6 +14,7 @@
 #include "screens/chat/views/call/share_picker.hpp"
 #include "screens/chat/views/people/people.hpp"
 #include "screens/chat/views/conversation/pins_panel.hpp"
+#include "screens/chat/views/conversation/viewer.hpp"
 #include "screens/chat/views/dialogs/report.hpp"
 #include "screens/chat/views/root/layout.hpp"
 #include "screens/chat/views/root/overlays.hpp"
@@ -229,6 +230,7 @@ std::optional<Element> chat_layer_view(const ChatState& s, LayerKind kind) {
     case LayerKind::crop_editor: return crop_editor_layer(s);
     case LayerKind::pins: return pinned_panel_view(s);
     case LayerKind::report_dialog: return report_dialog_view(s);
+    case LayerKind::media_viewer: return media_viewer_view(s);
     default: return std::nullopt;
   }
 }

@@ -260,7 +260,8 @@ TEST(ChatRoot, ScrollingTheFeedMovesItsPixelsAndMatchesTheScreenDrawnWhole) {
   QImage kept(1280, 800, QImage::Format_ARGB32_Premultiplied), whole(kept);
   const tk::Color background = tk::Color::black();
   h.frame();
-  // Drawn whole twice: the pictures decoded on the first draw show from the second.
+  // Drawn whole twice: the pictures decoded on the first draw show from the
+  // second, once their decodes (on the renderer's own threads) have ended.
   renderer.present(kept, h.display_list(h.main()), tk::Damage::everything(), background);
   renderer.images().wait_for_decodes();  // the logo decodes on the pool, however busy the machine is
   renderer.present(kept, h.display_list(h.main()), tk::Damage::everything(), background);
