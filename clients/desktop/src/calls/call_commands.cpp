@@ -155,6 +155,9 @@ plat::rt::Task<bool> handle_command(CallState& s, CallCommand& command, EventSen
       s.frames->set_own_share_hidden(!std::get<command::ShowOwnShare>(command).visible);
       apply_subscriptions(s);
       break;
+    case 33:
+      s.frames->set_shown_sizes(std::move(std::get<command::ShowSizes>(command).sizes));
+      break;
     default:
       break;
   }

@@ -65,6 +65,7 @@ struct CallState {
   bool deafened = false;
   bool push_to_talk_held = false;
   bool report_audio_status = false;
+  std::optional<bool> told_input_open;  // the microphone's presence last told
   bool screen_sound_wanted = false;
   bool reconnecting = false;
   std::optional<SubscriptionFocus> focus;

@@ -164,7 +164,15 @@ plat::rt::Task<std::optional<std::string>> call_runtime(const CallStart& start, 
       case 1: {
         AudioStatus status = s->engine->take_status();
         (void)co_await deliver_notice(events, generation, status.notice);
-        if (s->report_audio_status) (void)events.try_send(TaggedEvent{generation, event::AudioReport{status}});
+        // The call's controls say whether a microphone is there, so a change
+        // of it is told even while no one asked for the audio status.
+        if (s->report_audio_status || s->told_input_open != status.input_open) {
+          AudioStatus told = status;
+          if (!s->report_audio_status) told.notice.reset();  // delivered just above
+          if (events.try_send(TaggedEvent{generation, event::AudioReport{std::move(told)}})) {
+            s->told_input_open = status.input_open;
+          }
+        }
         apply_mic_rule(*s);
         CallSnapshot snapshot = build_call_snapshot(*s);
         if (!last_sent || *last_sent != snapshot) {

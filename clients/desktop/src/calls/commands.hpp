@@ -5,6 +5,7 @@
 // event of the call.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -77,6 +78,11 @@ struct LimitShareRate {
 struct ShowOwnShare {
   bool visible = true;
 };
+// The box each video track is shown in, in pixels, by track id: with the
+// light graphics, frames are fitted to it here rather than while drawn.
+struct ShowSizes {
+  std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> sizes;
+};
 }  // namespace command
 
 // One command; the variant's index is the command's fixed number.
@@ -88,7 +94,7 @@ using CallCommand =
                  command::Other<19>, command::Other<20>, command::Other<21>, command::Other<22>, command::Other<23>,
                  command::Other<24>, command::Other<25>, command::Other<26>, command::ApplySettings,
                  command::RunAudioTest, command::ReportAudioStatus, command::SetPermissions, command::LimitShareRate,
-                 command::ShowOwnShare>;
+                 command::ShowOwnShare, command::ShowSizes>;
 
 // What joining needs of the service's join answer. The token admits the
 // user to the room once; it is never logged or shown.

@@ -100,12 +100,18 @@ std::vector<VideoFrameEntry> FrameStore::collect() {
       if (!p.frame.buffer) continue;
       const I420Frame& f = *p.frame.buffer;
       const std::uint32_t w = f.width, h = f.height;
-      auto fitted = call_tile_size(w, h, meta.is_screen);  // none outside 1..7680 x 1..4320
+      const int rotation = p.frame.rotation;
+      // A frame turned a quarter is fitted to its box turned too.
+      const bool across = rotation == 90 || rotation == 270;
+      const auto box = shown_sizes_.find(key);
+      auto fitted = box == shown_sizes_.end()
+                        ? call_tile_size(w, h, meta.is_screen)  // none outside 1..7680 x 1..4320
+                        : call_tile_size_within(w, h, across ? box->second.second : box->second.first,
+                                                across ? box->second.first : box->second.second);
       if (!fitted) continue;
       const auto [tw, th] = *fitted;
       FrameBuffer buffer = frame_pool_take(std::size_t(tw) * 4 * th);
       convert(f, tw, th, buffer.data());
-      const int rotation = p.frame.rotation;
       std::optional<tk::Image> mirrored;
       if (rotation == 0 && !meta.is_screen && meta.is_local && mirror_.load()) {
         FrameBuffer copy = frame_pool_take(buffer.size());
@@ -135,6 +141,11 @@ std::vector<VideoFrameEntry> FrameStore::collect() {
   out.reserve(frames_.size());
   for (auto& [key, entry] : frames_) out.push_back(entry);
   return out;
+}
+
+void FrameStore::set_shown_sizes(std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> sizes) {
+  std::lock_guard guard(pending_lock_);
+  shown_sizes_ = std::move(sizes);
 }
 
 void FrameStore::remove_track(const std::string& key) {

@@ -41,6 +41,9 @@ class FrameStore {
   // Hiding turns the own screen share's picture into the placeholder at once.
   void set_own_share_hidden(bool hidden);
   void set_mirror(bool mirror) { mirror_.store(mirror); }
+  // The box each track is shown in, in pixels, by key: its frames are
+  // fitted to it rather than to the tile size of a camera or a screen.
+  void set_shown_sizes(std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> sizes);
 
  private:
   struct Pending {
@@ -51,6 +54,7 @@ class FrameStore {
 
   mutable std::mutex pending_lock_;
   std::map<std::string, Pending> pending_;
+  std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> shown_sizes_;  // under the pending lock
   std::mutex frames_lock_;
   std::map<std::string, VideoFrameEntry> frames_;
   std::atomic<bool> own_share_hidden_{false};

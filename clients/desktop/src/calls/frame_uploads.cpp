@@ -68,6 +68,23 @@ std::optional<tk::Image> frame_allocated(FrameUploads& frames, const std::string
   return latest->second;
 }
 
+void feed_frames(FrameUploads& frames, const std::vector<VideoFrameEntry>& tiles) {
+  std::unordered_set<std::string> keys;
+  for (const VideoFrameEntry& tile : tiles) {
+    keys.insert(tile.key);
+    auto& feed = frames.feeds[tile.key];
+    if (!feed) feed = std::make_shared<tk::ImageFeed>(tile.image);
+    else if (feed->image().id() != tile.image.id()) feed->show(tile.image);
+  }
+  keep_only(frames.feeds, keys);
+}
+
+std::shared_ptr<const tk::ImageFeed> frame_feed(const FrameUploads& frames, const std::string& key) {
+  auto found = frames.feeds.find(key);
+  if (found == frames.feeds.end()) return nullptr;
+  return found->second;
+}
+
 bool tile_shown_in_popout(const std::vector<VideoFrameEntry>& tiles, const std::string& key, const StreamKey& stream) {
   return std::any_of(tiles.begin(), tiles.end(), [&](const VideoFrameEntry& tile) {
     return tile.key == key && tile.identity == stream.identity &&

@@ -29,5 +29,12 @@ VideoFrameEntry call_tile_new(const TrackInfo& info, tk::Image image);
 // and at least 2. None for a frame outside 1..7680 × 1..4320.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> call_tile_size(std::uint32_t width, std::uint32_t height,
                                                                       bool screen);
+// The picture size of a frame fitted whole into the box a tile shows it in
+// (at most 3840 × 2160), larger or smaller, each side even and at least 2:
+// the light renderer then draws it as it is. None for a frame outside
+// 1..7680 × 1..4320 or a box under 2 × 2.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> call_tile_size_within(std::uint32_t width, std::uint32_t height,
+                                                                             std::uint32_t box_width,
+                                                                             std::uint32_t box_height);
 
 }  // namespace tegul::calls

@@ -93,21 +93,52 @@ struct FakeService::Impl {
   std::uint64_t next_conn = 0;
   std::size_t accepted = 0;  // connections ever opened, handed to the gateway too
   FakeGateway* gateway = nullptr;
+  std::vector<std::pair<std::string, std::uint16_t>> forwards;  // path prefix, port
   quint16 port = 0;
   // Ends before the members above: a socket that reports its end while the
   // service goes away finds nothing to tell.
   QObject alive;
 
-  // A first request that upgrades "/gateway" goes to the gateway unread.
+  // A first request that upgrades "/gateway" goes to the gateway unread,
+  // and one on a forwarded path to its server.
   bool hand_over(const std::shared_ptr<Conn>& c) {
-    if (!gateway || !c->buffer.isEmpty()) return false;
+    if (!c->buffer.isEmpty()) return false;
     const QByteArray head = c->socket->peek(4096);
     if (!head.contains("\r\n\r\n")) return false;
+    const QByteArray target = head.mid(head.indexOf(' ') + 1);
+    for (const auto& [prefix, to] : forwards) {
+      if (!target.startsWith(QByteArray::fromStdString(prefix))) continue;
+      QObject::disconnect(c->socket, nullptr, nullptr, nullptr);
+      std::erase(conns, c);
+      tunnel(c->socket, to);
+      return true;
+    }
+    if (!gateway) return false;
     if (!head.startsWith("GET /gateway") || !head.toLower().contains("upgrade: websocket")) return false;
     QObject::disconnect(c->socket, nullptr, nullptr, nullptr);
     std::erase(conns, c);
     gateway->adopt(c->socket);
     return true;
+  }
+
+  // Both sockets end together; what one reads the other writes.
+  static void tunnel(QTcpSocket* client, std::uint16_t to) {
+    auto* upstream = new QTcpSocket(client);
+    const auto pass = [](QTcpSocket* from, QTcpSocket* into) {
+      QObject::connect(from, &QTcpSocket::readyRead, into, [from, into] { into->write(from->readAll()); });
+    };
+    QObject::connect(upstream, &QTcpSocket::connected, client, [client, upstream, pass] {
+      pass(client, upstream);
+      pass(upstream, client);
+      upstream->write(client->readAll());
+    });
+    QObject::connect(upstream, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
+    QObject::connect(upstream, &QTcpSocket::errorOccurred, client, [client] { client->abort(); });
+    QObject::connect(client, &QTcpSocket::disconnected, client, [client, upstream] {
+      upstream->disconnectFromHost();
+      client->deleteLater();
+    });
+    upstream->connectToHost(QHostAddress::LocalHost, to);
   }
 
   void accept() {
@@ -325,6 +356,7 @@ void FakeService::release(FakeResponse response) {
 }
 
 void FakeService::serve_gateway(FakeGateway& gateway) { impl_->gateway = &gateway; }
+void FakeService::forward(std::string prefix, std::uint16_t port) { impl_->forwards.emplace_back(std::move(prefix), port); }
 
 void FakeService::set_down(bool down) {
   if (!down) {

@@ -99,6 +99,10 @@ class FakeService {
   // Hands websocket upgrades of "/gateway" on this port to the gateway, so
   // one port serves both.
   void serve_gateway(FakeGateway& gateway);
+  // Passes connections whose first request's path starts with `prefix` to
+  // another server on loopback, byte for byte both ways, as a proxy in front
+  // of a service would.
+  void forward(std::string prefix, std::uint16_t port);
   // Stops answering: open connections are cut and new ones refused, as a
   // service that is down; false listens again on the same port.
   void set_down(bool down);

@@ -156,15 +156,22 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
   }
 
   service_.on("POST", "/api/auth/login", [this](const FakeRequest& r) {
-    if (member(r.body, "email") != email || member(r.body, "password") != password) {
-      return FakeResponse::json(401, R"({"error":"E-mail ou senha incorretos."})");
+    const auto given = std::pair{member(r.body, "email"), member(r.body, "password")};
+    if (given == std::pair<std::optional<std::string>, std::optional<std::string>>{email, password}) {
+      return session_answer(user_);
     }
-    return session_answer();
+    if (given == std::pair<std::optional<std::string>, std::optional<std::string>>{friend_email, friend_password}) {
+      return session_answer(friend_);
+    }
+    return FakeResponse::json(401, R"({"error":"E-mail ou senha incorretos."})");
   });
   service_.on("POST", "/api/auth/refresh", [this](const FakeRequest& r) {
     auto token = member(r.body, "refresh_token");
-    if (!token || !refresh_tokens_.erase(*token)) return refused();
-    return session_answer();
+    const auto known = token ? refresh_tokens_.find(*token) : refresh_tokens_.end();
+    if (known == refresh_tokens_.end()) return refused();
+    const json::Uuid owner = known->second;
+    refresh_tokens_.erase(known);
+    return session_answer(account(owner));
   });
   service_.on("GET", "/api/guilds", [this](const FakeRequest& r) {
     return authorised(r, "[" + json::write(server_) + "," + json::write(second_server_) + "]");
@@ -205,7 +212,7 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
   }
   service_.on("GET", "/api/users/@me", [this](const FakeRequest& r) {
     records::SelfProfile self;
-    self.user = user_;
+    if (const records::UserProfile* who = signed_in(r)) self.user = *who;
     return authorised(r, json::write(self));
   });
   service_.on("GET", "/api/users/@me/profile-style",
@@ -336,9 +343,11 @@ std::string FakeTegul::gateway_url() const { return "ws://127.0.0.1:" + std::to_
 
 FakeTegul::~FakeTegul() = default;
 
-std::string FakeTegul::issue_refresh_token() {
+std::string FakeTegul::issue_refresh_token() { return issue_refresh_token(user_.id); }
+
+std::string FakeTegul::issue_refresh_token(const json::Uuid& owner) {
   std::string token = "renovar-" + std::to_string(++issued_);
-  refresh_tokens_.insert(token);
+  refresh_tokens_.emplace(token, owner);
   issued_tokens_.push_back(token);
   return token;
 }
@@ -414,13 +423,13 @@ void FakeTegul::restart() {
   service_.set_down(false);
 }
 
-FakeResponse FakeTegul::session_answer() {
+FakeResponse FakeTegul::session_answer(const records::UserProfile& owner) {
   records::AuthResponse answer;
   answer.access_token = "acesso-" + std::to_string(++issued_);
-  answer.refresh_token = issue_refresh_token();
+  answer.refresh_token = issue_refresh_token(owner.id);
   answer.expires_in = 900;
-  answer.user = user_;
-  access_tokens_.insert(answer.access_token);
+  answer.user = owner;
+  access_tokens_.emplace(answer.access_token, owner.id);
   issued_tokens_.push_back(answer.access_token);
   return ok(json::write(answer));
 }
@@ -429,6 +438,13 @@ FakeResponse FakeTegul::authorised(const FakeRequest& request, std::string body)
   auto header = request.header("Authorization");
   if (!header || !header->starts_with("Bearer ") || !access_tokens_.contains(header->substr(7))) return refused();
   return ok(std::move(body));
+}
+
+const records::UserProfile* FakeTegul::signed_in(const FakeRequest& request) const {
+  const auto header = request.header("Authorization");
+  if (!header || !header->starts_with("Bearer ")) return nullptr;
+  const auto found = access_tokens_.find(header->substr(7));
+  return found == access_tokens_.end() ? nullptr : &account(found->second);
 }
 
 void FakeTegul::on_gateway_text(FakeGatewayConnection& connection, const std::string& text) {
@@ -444,7 +460,8 @@ void FakeTegul::on_gateway_text(FakeGatewayConnection& connection, const std::st
   if (*op->as_u64() != 2 && *op->as_u64() != 3) return;
   const json::Value* d = frame->as_object()->find("d");
   const json::Value* token = d && d->as_object() ? d->as_object()->find("token") : nullptr;
-  if (!token || !token->as_string() || !access_tokens_.contains(*token->as_string())) {
+  const auto owner = token && token->as_string() ? access_tokens_.find(*token->as_string()) : access_tokens_.end();
+  if (owner == access_tokens_.end()) {
     connection.close(4004);
     return;
   }
@@ -455,9 +472,11 @@ void FakeTegul::on_gateway_text(FakeGatewayConnection& connection, const std::st
   }
   records::ReadyPayload ready;
   ready.session_id = "sessao-" + std::to_string(++readies_);
-  ready.user = user_;
+  ready.user = account(owner->second);
   ready.guilds = {server_, second_server_};
   ready.private_channels = {direct_};
+  // The friend's side of the direct conversation names the user.
+  if (ready.user.id == friend_.id) ready.private_channels.front().recipients = {user_};
   connection.send_text(dispatch("READY", json::write(ready), 1));
 }
 
@@ -496,7 +515,7 @@ FakeResponse FakeTegul::post_message(const FakeRequest& request, const records::
   records::Message m;
   m.id = ++next_message_;
   m.channel_id = channel.id;
-  m.author = user_;
+  m.author = account(access_tokens_.at(request.header("Authorization")->substr(7)));
   m.content = member(request.body, "content").value_or("");
   m.created_at = now_utc();
   history_.push_back(m);

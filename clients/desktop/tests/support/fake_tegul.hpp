@@ -58,13 +58,17 @@ class FakeTegul {
   // The account that signs in, and the other people and places it sees.
   static constexpr const char* email = "ana@exemplo.com";
   static constexpr const char* password = "senha-de-teste";
+  // The friend signs in too, as a second client would.
+  static constexpr const char* friend_email = "bruno@exemplo.com";
+  static constexpr const char* friend_password = "outra-senha-de-teste";
   const records::UserProfile& user() const { return user_; }
   const records::UserProfile& friend_user() const { return friend_; }
   const records::Guild& server() const { return server_; }
   const records::Channel& text_channel() const { return text_channel_; }
   const records::Guild& second_server() const { return second_server_; }
   const records::Channel& second_channel() const { return second_channel_; }
-  // The first server's voice room; nobody is in it, and joining its call is refused.
+  // The first server's voice room; nobody is in it, and joining its call is
+  // refused unless a media room serves it (fake_voice.hpp).
   const records::Channel& voice_channel() const { return voice_channel_; }
   // How many messages the first server's channel holds before anyone writes.
   static constexpr std::uint64_t channel_history = 130;
@@ -72,6 +76,10 @@ class FakeTegul {
 
   // A refresh token the service accepts, as a stored session would hold.
   std::string issue_refresh_token();
+  // The account whose access token the request carries, if any.
+  const records::UserProfile* signed_in(const FakeRequest& request) const;
+  // Every open gateway session is sent the event.
+  void tell_everyone(std::string_view event, const std::string& payload);
   // Every session ends: tokens are refused on REST, at refresh and on the
   // gateway, so the client's sign-in can no longer be renewed.
   void expire_sessions();
@@ -127,7 +135,9 @@ class FakeTegul {
   FakeGateway& gateway() { return gateway_; }
 
  private:
-  FakeResponse session_answer();
+  FakeResponse session_answer(const records::UserProfile& account);
+  std::string issue_refresh_token(const json::Uuid& account);
+  const records::UserProfile& account(const json::Uuid& id) const { return id == friend_.id ? friend_ : user_; }
   FakeResponse authorised(const FakeRequest& request, std::string body) const;
   void on_gateway_text(FakeGatewayConnection& connection, const std::string& text);
   FakeResponse page(const FakeRequest& request, const records::Channel& channel) const;
@@ -136,7 +146,6 @@ class FakeTegul {
   void serve_reactions();
   FakeResponse react(const FakeRequest& request, const records::Channel& channel, std::string_view rest, bool add);
   void echo(const records::Message& message);
-  void tell_everyone(std::string_view event, const std::string& payload);
   FakeResponse record() const;
   // The own status, the password change and the signed-in sessions, as the
   // settings screen reaches them.
@@ -173,8 +182,9 @@ class FakeTegul {
   std::mt19937 random_{1};
   bool cut_sends_ = false;
   bool store_cut_sends_ = false;
-  std::set<std::string> access_tokens_;
-  std::set<std::string> refresh_tokens_;
+  // Tokens, each with the account it was handed to.
+  std::map<std::string, json::Uuid> access_tokens_;
+  std::map<std::string, json::Uuid> refresh_tokens_;
   std::uint64_t issued_ = 0;
   std::uint64_t next_message_ = 1000;
   std::size_t readies_ = 0;

@@ -158,6 +158,33 @@ TEST(Lazy, TheCheckBuildsOnlyWhileOn) {
   EXPECT_EQ(*builds, 1);
 }
 
+// A video's frames replace the picture of a feed: the element kept by its
+// key draws each new one, and is neither built nor laid out again.
+TEST(Lazy, AKeptElementDrawsTheNewestPictureOfItsFeed) {
+  const auto plain = [](std::uint8_t red) {
+    std::vector<std::uint8_t> px(4 * 4 * 4, 0);
+    for (std::size_t i = 0; i < px.size(); i += 4) px[i] = red, px[i + 3] = 255;
+    return Image::from_rgba(4, 4, std::move(px));
+  };
+  auto feed = std::make_shared<ImageFeed>(plain(40));
+  auto counts = std::make_shared<Counts>();
+  tk::testing::Harness h(program([counts, feed](State&) -> Element<Msg> {
+    auto tile = lazy(0, [counts, feed] {
+      ++counts->builds;
+      return column<Msg>({counter(counts), image(feed).width(Length::fixed(80)).height(Length::fixed(80))}).into();
+    });
+    return column<Msg>({tile.into(), button<Msg>(text("bump")).on_press("bump")});
+  }), {.check_memoised = false});  // counts builds and layouts
+  EXPECT_NEAR(h.pixel(h.main(), {40, 60}).r, 40 / 255.0f, 0.01f);
+
+  feed->show(plain(200));
+  ASSERT_TRUE(h.click_text("bump"));
+  h.frame();
+  EXPECT_NEAR(h.pixel(h.main(), {40, 60}).r, 200 / 255.0f, 0.01f);
+  EXPECT_EQ(counts->builds, 1);
+  EXPECT_EQ(counts->layouts, 1);
+}
+
 TEST(Lazy, AnElementShownTwiceKeepsTwoLayouts) {
   Element<Msg> shared = container<Msg>(text("twice")).width(Length::fill()).padding(4);
   tk::testing::Harness h(program([shared](State&) -> Element<Msg> {

@@ -197,6 +197,27 @@ TEST(CallTask, JoiningPublishesTheMicrophoneAndLeavingEndsOnce) {
   EXPECT_TRUE(mic->muted());
 }
 
+TEST(CallTask, TheMicrophoneOpeningIsToldOnceWithoutTheAudioStatusAsked) {
+  Call c;
+  c.start();
+  c.state();
+  int told = 0;
+  bool open = false;
+  for (int i = 0; i < 100 && !(open && i > told + 20); ++i) {
+    plat::rt::testing::drain();
+    c.settle();
+    while (auto e = c.events->try_recv()) {
+      if (auto* report = std::get_if<event::AudioReport>(&e->second)) {
+        ++told;
+        open = report->status.input_open;
+      }
+    }
+    c.clock.advance(100ms);
+  }
+  EXPECT_TRUE(open) << "the controls learn that the microphone is there";
+  EXPECT_LE(told, 2) << "and are not told again while it stays so";
+}
+
 TEST(CallTask, ACallThatMayNotSpeakPublishesNoMicrophone) {
   Call c;
   c.start({"wss://sala", "t", {.speak = false, .camera = true, .share = true}, 30, 1080});

@@ -38,6 +38,22 @@ TEST(FrameStore, FramesAreFittedIntoTheirBoxAtEvenSizes) {
   EXPECT_TRUE(store.collect().empty());
 }
 
+TEST(FrameStore, AShownSizeFitsTheTracksFramesToItsBoxTurnedWithTheFrame) {
+  FrameStore store(false);
+  store.set_shown_sizes({{"t", {300, 300}}, {"turned", {200, 400}}});
+  store.store_pending(frame(1280, 720), meta("t"));
+  store.store_pending(frame(1280, 720), meta("other"));
+  store.store_pending(frame(640, 480, 90), meta("turned"));
+  std::map<std::string, std::pair<float, float>> sizes;
+  for (const auto& e : store.collect()) sizes[e.key] = size_of(e);
+  EXPECT_EQ(sizes["t"], (std::pair<float, float>{300, 168}));
+  EXPECT_EQ(sizes["other"], (std::pair<float, float>{640, 360})) << "no size told: the camera's box";
+  EXPECT_EQ(sizes["turned"], (std::pair<float, float>{200, 266}));
+  store.set_shown_sizes({});
+  store.store_pending(frame(1280, 720), meta("t"));
+  EXPECT_EQ(size_of(store.collect().front()), (std::pair<float, float>{640, 360}));
+}
+
 TEST(FrameStore, OnlyTheOwnUnrotatedCameraIsMirrored) {
   FrameStore store(true);
   store.store_pending(frame(4, 2), meta("own", false, true));

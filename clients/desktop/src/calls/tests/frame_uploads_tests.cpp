@@ -64,5 +64,23 @@ TEST(FrameUploads, TracksThatGoLoseEverythingAndThePopoutKeepsItsPreviousFrame) 
   EXPECT_TRUE(frames.pending.contains("u"));
 }
 
+// The feed a tile is built with stays the track's: each new frame replaces
+// its picture, and it goes with its track.
+TEST(FrameUploads, EachTrackKeepsOneFeedThatShowsItsNewestFrame) {
+  FrameUploads frames;
+  const tk::Image a = frame(), b = frame(), c = frame();
+  EXPECT_FALSE(frame_feed(frames, "t"));
+  feed_frames(frames, tiles_of({{"t", a}, {"u", b}}));
+  const auto feed = frame_feed(frames, "t");
+  ASSERT_TRUE(feed);
+  EXPECT_EQ(feed->image().id(), a.id());
+  feed_frames(frames, tiles_of({{"t", c}, {"u", b}}));
+  EXPECT_EQ(frame_feed(frames, "t"), feed);
+  EXPECT_EQ(feed->image().id(), c.id());
+  feed_frames(frames, tiles_of({{"u", b}}));
+  EXPECT_FALSE(frame_feed(frames, "t"));
+  EXPECT_EQ(frame_feed(frames, "u")->image().id(), b.id());
+}
+
 }  // namespace
 }  // namespace tegul::calls

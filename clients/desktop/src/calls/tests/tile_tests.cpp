@@ -35,5 +35,22 @@ TEST(CallTile, FramesFitTheirBoxEvenAndNeverEnlarged) {
   for (const Case& c : cases) EXPECT_EQ(call_tile_size(c.w, c.h, c.screen), c.size) << c.w << "x" << c.h;
 }
 
+// The light graphics draw a frame as it comes: it is fitted to its tile's box.
+TEST(CallTile, FramesFitTheBoxTheirTileShowsThemInEnlargedOrNot) {
+  using Size = std::optional<std::pair<std::uint32_t, std::uint32_t>>;
+  struct Case {
+    std::uint32_t w, h, box_w, box_h;
+    Size size;
+  };
+  const Case cases[] = {
+      {640, 360, 300, 300, std::pair{300u, 168u}},   {640, 360, 1280, 1000, std::pair{1280u, 720u}},
+      {1920, 1080, 8000, 8000, std::pair{3840u, 2160u}}, {360, 640, 301, 169, std::pair{94u, 168u}},
+      {640, 360, 1, 300, std::nullopt},              {0, 360, 300, 300, std::nullopt},
+      {7681, 10, 300, 300, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(call_tile_size_within(c.w, c.h, c.box_w, c.box_h), c.size) << c.w << "x" << c.h << " in " << c.box_w;
+}
+
 }  // namespace
 }  // namespace tegul::calls

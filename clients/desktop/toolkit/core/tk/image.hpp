@@ -62,6 +62,20 @@ class Image {
   std::shared_ptr<const Data> data_;
 };
 
+// A picture its owner replaces while views show it, as the frames of a
+// video do: an element built once with the feed draws the newest picture at
+// every frame without being built or laid out again. Read and replaced on
+// the interface thread only.
+class ImageFeed {
+ public:
+  explicit ImageFeed(Image first) : image_(std::move(first)) {}
+  void show(Image image) { image_ = std::move(image); }
+  const Image& image() const { return image_; }
+
+ private:
+  Image image_;
+};
+
 enum class FilterMethod : std::uint8_t { Linear, Nearest };
 enum class ContentFit : std::uint8_t { Contain, Cover, Fill, None, ScaleDown };
 

@@ -22,7 +22,7 @@ Size ImageView::layout(Tree&, const Limits& limits, const LayoutContext&) const 
 }
 
 Rect ImageView::placement(Rect b) const {
-  Size native = how_.source ? how_.source->size() : handle_.dimensions().value_or(b.size());
+  Size native = how_.source ? how_.source->size() : shown().dimensions().value_or(b.size());
   if (native.width <= 0 || native.height <= 0) return b;
   float sx = b.width / native.width, sy = b.height / native.height;
   Size s;
@@ -46,7 +46,7 @@ void ImageView::draw(const Tree&, Painter& p, const Theme&, const InheritedStyle
   Rect at = placement(b);
   bool overflow = at.width > b.width + 0.01f || at.height > b.height + 0.01f;
   if (overflow) p.push_clip(b, how_.radius);
-  p.draw_image(handle_, at, how_);
+  p.draw_image(shown(), at, how_);
   if (overflow) p.pop_clip();
 }
 

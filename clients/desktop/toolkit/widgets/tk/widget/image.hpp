@@ -16,7 +16,11 @@ namespace widget {
 class ImageView final : public Widget {
  public:
   explicit ImageView(Image handle) : handle_(std::move(handle)) {}
+  explicit ImageView(std::shared_ptr<const ImageFeed> feed) : handle_(feed->image()), feed_(std::move(feed)) {}
   Image handle_;
+  // When fed, the feed's picture at draw time; the layout keeps to the
+  // lengths given and the picture the view was made with.
+  std::shared_ptr<const ImageFeed> feed_;
   Length width_{}, height_{};
   ContentFit fit_ = ContentFit::Contain;
   ImageDraw how_{};
@@ -27,6 +31,7 @@ class ImageView final : public Widget {
             Cursor cursor, const Rect& viewport) const override;
   // Where the picture lands inside the bounds for the fit.
   Rect placement(Rect bounds) const;
+  const Image& shown() const { return feed_ ? feed_->image() : handle_; }
 };
 
 }  // namespace widget
@@ -34,6 +39,8 @@ class ImageView final : public Widget {
 class ImageView : public PlainBuilder<widget::ImageView, ImageView>, public with::Size<ImageView> {
  public:
   explicit ImageView(Image handle) : PlainBuilder(std::make_shared<widget::ImageView>(std::move(handle))) {}
+  explicit ImageView(std::shared_ptr<const ImageFeed> feed)
+      : PlainBuilder(std::make_shared<widget::ImageView>(std::move(feed))) {}
   ImageView& content_fit(ContentFit f) { return widget().fit_ = f, *this; }
   ImageView& filter(FilterMethod f) { return widget().how_.filter = f, *this; }
   ImageView& opacity(float o) { return widget().how_.opacity = o, *this; }
@@ -42,5 +49,6 @@ class ImageView : public PlainBuilder<widget::ImageView, ImageView>, public with
   ImageView& crop(Rect source) { return widget().how_.source = source, *this; }
 };
 inline ImageView image(Image handle) { return ImageView(std::move(handle)); }
+inline ImageView image(std::shared_ptr<const ImageFeed> feed) { return ImageView(std::move(feed)); }
 
 }  // namespace tk
