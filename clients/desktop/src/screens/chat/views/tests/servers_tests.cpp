@@ -259,6 +259,10 @@ TEST(InviteAccept, ShowsTheServerThenJoinsOrOpensIt) {
   redraw(screen);
   EXPECT_TRUE(screen.h.find_text("1000 pessoas"));
   EXPECT_TRUE(screen.h.find_text("Ao entrar, você passa a ver as conversas do servidor."));
+  EXPECT_FALSE(screen.h.find_text("Vale até 5 jan 2025")) << "no line without an expiry";
+  screen.state().accept_invite->preview->expires_at = json::Time{1'736'078'400, 0};  // 2025-01-05 12:00 UTC
+  redraw(screen);
+  EXPECT_TRUE(screen.h.find_text("Vale até 5 jan 2025"));
   ASSERT_TRUE(screen.h.click_text("Entrar no servidor"));
   auto actions = screen.actions();
   ASSERT_EQ(actions.size(), 1u);
@@ -390,7 +394,8 @@ TEST(QuickSwitcher, FindsByTypingAndOpensTheChosenRowWithEnter) {
     const char* query;
     const char* shown;
   };
-  for (const Case& c : std::vector<Case>{{"leit", "#leituras"}, {"caju", "Estúdio Caju"}, {"zzzz", "Nada encontrado."}}) {
+  for (const Case& c : std::vector<Case>{
+           {"leit", "#leituras"}, {"caju", "Estúdio Caju"}, {"trilha", "Trilha de sábado"}, {"zzzz", "Nada encontrado."}}) {
     screen.send({MessageTag::switcher_query, std::string(c.query)});
     EXPECT_TRUE(screen.h.find_text(c.shown)) << c.query;
   }
@@ -517,7 +522,9 @@ TEST(ServerSettingsView, TheMembersListBuildsOnlyTheRowsInViewAndSearches) {
   }
   Member owner;
   owner.user = sm.state.own_user;
-  members.push_back(owner);  // listed last, shown first
+  owner.is_owner = true;
+  owner.joined_at = json::Time{2'000'000'000, 0};
+  members.push_back(owner);  // listed last and joined last, shown first
   Screen screen(std::move(sm.state));
   screen.send({MessageTag::select_guild, id(40)});
   ASSERT_TRUE(screen.h.click_text("Membros"));
@@ -540,7 +547,9 @@ TEST(ServerSettingsView, TheMembersListBuildsOnlyTheRowsInViewAndSearches) {
   EXPECT_FALSE(screen.h.find_text("Ana Souza"));
   search.text = "ninguém";
   screen.send({MessageTag::server_settings_edit, search});
-  EXPECT_TRUE(screen.h.find_text("Ninguém encontrado."));
+  EXPECT_TRUE(screen.h.find_text("Membro")) << "the table keeps its header";
+  EXPECT_FALSE(screen.h.find_text("Pessoa 4999"));
+  EXPECT_TRUE(screen.h.find_text("5004 membros")) << "every loaded member counts";
 }
 
 TEST(ServerSettingsView, InvitationsListWhoMadeThemAndRevokeOne) {
@@ -702,6 +711,17 @@ TEST(InboxView, OpensFromTheBellGroupsByDayAndFilters) {
   screen.h.click({640, 700});  // beside the panel
   EXPECT_FALSE(screen.state().inbox_open);
   EXPECT_TRUE(screen.h.click_text("leituras")) << "the screen answers again";
+}
+
+TEST(InboxView, ABlockedPersonsEntriesAreNeitherListedNorCounted) {
+  Sample sm = with_inbox();
+  sm.state.blocked_users = {user(3, "Bruno Lima")};
+  sm.state.inbox_open = true;
+  Screen screen(std::move(sm.state));
+  EXPECT_FALSE(screen.h.find_text("Bruno Lima mencionou você em #leituras"));
+  EXPECT_TRUE(screen.h.find_text("2 novas")) << "the request and Davi's call";
+  ASSERT_TRUE(screen.h.click_text("Menções"));
+  EXPECT_TRUE(screen.h.find_text("Tudo em dia"));
 }
 
 TEST(InboxView, AnEmptyInboxSaysSoAndAMentionsFilterCanBeEmptyWithNewsElsewhere) {
