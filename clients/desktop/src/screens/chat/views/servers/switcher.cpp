@@ -99,9 +99,11 @@ const UserProfile* direct_peer(const ChatState& s, const Channel& c) {
   return it == c.recipients.end() ? nullptr : &*it;
 }
 
-// A person's avatar with the dot of their presence, ringed in the card's colour.
+// A person's avatar with the dot of their presence, ringed in the card's
+// colour; its box is as wide as the other rows' tiles, so the titles line up.
 Element avatar_with_dot(const ChatState& s, const UserProfile& person) {
-  return avatar_with_presence(avatar_view(person, tile_side), tile_side,
+  constexpr float side = tile_side - 3;
+  return avatar_with_presence(avatar_view(person, side), side,
                               [](const tk::Theme& theme) { return ui::colors_of(theme).panel(); },
                               user_presence(s, person.id));
 }
