@@ -50,6 +50,8 @@ plat::rt::Task<AppMessage> art_file_body(std::shared_ptr<plat::desktop::FileDial
     media::CheckedArtFile& file = **outcome.picked;
     m.file = file.bytes ? *file.bytes : std::vector<std::uint8_t>{};
     m.text = std::move(file.file_name);
+    m.width = file.width;
+    m.height = file.height;
   } else if (outcome.picked) {
     m.failed = true;
     m.text = std::move(outcome.picked->error());

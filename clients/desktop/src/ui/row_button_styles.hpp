@@ -26,6 +26,8 @@ tk::ButtonStyleFn reaction_chip_button_style(bool mine);
 // `lit` draws the row as if the pointer were over it.
 tk::ButtonStyleFn accent_text_tile_button_style(bool lit);
 tk::ButtonStyleFn ghost_icon_button_style(bool lit);
+// A bare glyph: `text_muted` at rest; on `surface` in `text` under the pointer; corners 6.
+tk::ButtonStyleFn glyph_button_style();
 tk::ButtonStyleFn switcher_item_button_style(bool lit);
 tk::ButtonStyleFn inbox_row_button_style(bool unread);
 tk::ButtonStyleFn status_row_button_style(bool marked);

@@ -336,6 +336,7 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     if (answer_delay_.count() > 0) troubled_[service_.requests().size() - 1] = "slow";
   });
   gateway_.on_text([this](FakeGatewayConnection& c, const std::string& text) { on_gateway_text(c, text); });
+  serve_servers();
 }
 
 std::string FakeTegul::api_url() const { return "http://127.0.0.1:" + std::to_string(port()); }

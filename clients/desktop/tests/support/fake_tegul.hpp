@@ -2,8 +2,9 @@
 // A small Tegul service on one loopback port: REST and the gateway, with one
 // account that can sign in, two servers with a text channel each (the first
 // one's holds 130 messages, read in pages), one direct conversation with a
-// friend, sent messages that are answered and then echoed on the gateway, and
-// reactions on the messages it holds.
+// friend, sent messages that are answered and then echoed on the gateway,
+// reactions on the messages it holds; servers the user creates get channels,
+// invitations and a new name.
 // Tests use it in process; the standalone program serves it to a real client,
 // tells the test what it was asked through GET "/_fake/record" and takes its
 // orders through POST "/_fake/unreachable", "/_fake/cut-sends" (a body of "on"
@@ -153,6 +154,13 @@ class FakeTegul {
   bool draw(unsigned percent);  // true that share of the time
   // A picture sent in the direct conversation, and its file (fake_media.cpp).
   void serve_pictures();
+  // The servers the user creates, their channels and invitations (fake_servers.cpp).
+  struct CreatedPlaces;
+  void serve_servers();
+  void serve_created_server(const json::Uuid& server);
+  records::Channel add_created_channel(const json::Uuid& server, std::string name, records::ChannelType kind);
+  void serve_created_channel(const records::Channel& channel);
+  std::shared_ptr<CreatedPlaces> created_;
 
   FakeService service_;
   FakeGateway gateway_;

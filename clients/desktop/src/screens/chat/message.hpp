@@ -523,6 +523,7 @@ struct ArtMessage {
   std::optional<records::MyArt> art;              // own_art_loaded
   std::optional<records::Message> message;        // sticker_sent
   std::optional<std::vector<std::uint8_t>> file;  // file_picked (none: cancelled), with its name in `text`
+  std::uint32_t width = 0, height = 0;            // file_picked: the picture's sides
   std::shared_ptr<const themes::ArtPictures> image;  // image_fetched, when it did not fail
 };
 // The message menu's forms: a keyboard shortcut on the message whose menu is
@@ -592,6 +593,7 @@ struct ServerSettingsEdit {
     delete_role = 18,        // id
     confirm_delete_role = 19,
     cancel_delete_role = 20,
+    search_typed = 21,       // text
   };
   Kind kind = Kind::save_overview;
   std::optional<std::string> text;

@@ -104,6 +104,7 @@ struct ChannelEditor {
   bool parent_chosen = false;
   bool delete_armed = false;
   std::uint8_t kind = 0;  // 0 text, 1 voice, 2 category
+  Id server;              // the server the channel is (or will be) in
 };
 
 struct ChannelDrag {
@@ -523,6 +524,8 @@ enum class ArtKind : std::uint8_t { emoji = 0, sticker = 1 };
 struct PickedArtFile {
   std::vector<std::uint8_t> bytes;
   std::string file_name;
+  std::uint32_t width = 0;  // the picture's sides, in pixels
+  std::uint32_t height = 0;
 };
 struct ArtUpload {
   PickedArtFile file;
@@ -596,6 +599,8 @@ struct ServerSettings {
   std::optional<Id> member_role_filter;
   std::optional<Id> member_menu;
   std::optional<Id> pending_role_delete;
+  std::string search;                        // the sections' search, at most 40 characters
+  std::optional<std::string> invites_error;  // why the invitations did not load
 };
 
 struct RuleTarget {

@@ -42,6 +42,20 @@ bool is_manager(const ChatState& s) {
   return s.selected_server && is_guild_owner(s, *s.selected_server, records::role_permission::manage_channels);
 }
 
+bool manages_channels_of(const ChatState& s, const Id& server) {
+  return is_guild_owner(s, server, records::role_permission::manage_channels);
+}
+
+// The channel among the selected server's own channels; none for a channel
+// of another server.
+const Channel* selected_server_channel(const ChatState& s, const Id& channel) {
+  if (!s.selected_server) return nullptr;
+  auto list = s.server_channels.find(*s.selected_server);
+  if (list == s.server_channels.end()) return nullptr;
+  auto it = std::find_if(list->second.begin(), list->second.end(), [&](const Channel& c) { return c.id == channel; });
+  return it == list->second.end() ? nullptr : &*it;
+}
+
 void close_people_popovers(ChatState& s) {
   s.user_menu_open = false;
   close_user_card(s);
@@ -243,14 +257,16 @@ bool update_channel_editor(ChatAction& action, ChatState& s, ChatMessage& m) {
       s.channel_editor = ChannelEditor{};
       s.channel_editor->kind = p.kind;
       s.channel_editor->parent = p.parent;
+      s.channel_editor->server = *s.selected_server;
       focus_if_open();
       return true;
     }
     case MessageTag::edit_channel: {
       if (!is_manager(s)) return true;
-      const Channel* c = find_channel_by_id(s, m.arg<Id>());
+      const Channel* c = selected_server_channel(s, m.arg<Id>());
       if (!c) return true;
       ChannelEditor editor;
+      editor.server = *s.selected_server;
       editor.name = c->name;
       editor.editing = true;
       editor.channel = c->id;
@@ -280,28 +296,28 @@ bool update_channel_editor(ChatAction& action, ChatState& s, ChatMessage& m) {
       return true;
     case MessageTag::submit_channel: {
       auto editor = std::exchange(s.channel_editor, std::nullopt);
-      if (!editor || !s.selected_server) return true;
+      if (!editor) return true;
       std::string name(trim(editor->name));
-      if (!is_manager(s) || name.empty()) {
+      if (!manages_channels_of(s, editor->server) || name.empty()) {
         s.channel_editor = std::move(editor);
         return true;
       }
       if (editor->editing && editor->channel) {
-        action = {ActionTag::rename_channel, ServerItem{*s.selected_server, *editor->channel, std::move(name)}};
+        action = {ActionTag::rename_channel, ServerItem{editor->server, *editor->channel, std::move(name)}};
       } else {
         std::optional<Id> parent = editor->kind == 2 ? std::nullopt : editor->parent;
-        action = {ActionTag::create_channel, CreateChannel{*s.selected_server, editor->kind, parent, std::move(name)}};
+        action = {ActionTag::create_channel, CreateChannel{editor->server, editor->kind, parent, std::move(name)}};
       }
       return true;
     }
     case MessageTag::delete_channel: {
       auto& editor = s.channel_editor;
-      if (!editor || !editor->editing || !editor->channel || !s.selected_server) return true;
+      if (!editor || !editor->editing || !editor->channel || !manages_channels_of(s, editor->server)) return true;
       if (!editor->delete_armed) {
         editor->delete_armed = true;
         return true;
       }
-      action = {ActionTag::delete_channel, ServerItem{*s.selected_server, *editor->channel, {}}};
+      action = {ActionTag::delete_channel, ServerItem{editor->server, *editor->channel, {}}};
       editor.reset();
       return true;
     }
@@ -429,7 +445,10 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       return true;
     case MessageTag::remove_member: {
       const Id& user = m.arg<Id>();
-      if (s.server_settings && user != s.own_user.id) {
+      const bool owner = s.server_settings && std::any_of(s.servers.begin(), s.servers.end(), [&](const Guild& g) {
+                           return g.id == s.server_settings->server_id && g.owner_id == s.own_user.id;
+                         });
+      if (owner && user != s.own_user.id) {
         action = {ActionTag::remove_member, ServerItem{s.server_settings->server_id, user, {}}};
       }
       return true;

@@ -194,7 +194,8 @@ ChatAction art_update(ChatState& s, ArtMessage m, Instant now) {
         s.art_form_error = std::move(m.text);
       } else if (m.file) {
         std::string name = art_name_from_file_name(m.text);
-        s.art_upload = ArtUpload{PickedArtFile{std::move(*m.file), std::move(m.text)}, std::move(name), {}, art_kind};
+        s.art_upload = ArtUpload{PickedArtFile{std::move(*m.file), std::move(m.text), m.width, m.height}, std::move(name),
+                                 {}, art_kind};
         s.art_form_error.reset();
       }
       return {};

@@ -16,6 +16,12 @@ bool owns(const ChatState& s, const Id& server) {
                      [&](const Guild& g) { return g.id == server && g.owner_id == s.own_user.id; });
 }
 
+bool is_loaded_member(const ChatState& s, const Id& server, const Id& user) {
+  auto members = s.server_members.find(server);
+  return user != s.own_user.id && members != s.server_members.end() &&
+         std::any_of(members->second.begin(), members->second.end(), [&](const Member& m) { return m.user.id == user; });
+}
+
 bool editable(const RoomPermissionsEditor& e) { return !e.loading && !e.saving && e.loaded; }
 
 void set_rule_bit(RoomPermissionsEditor& e, std::uint8_t bit, std::uint8_t state) {
@@ -56,7 +62,12 @@ ChatAction server_transfer_update(ChatState& s, TransferMessage m) {
       ss.settings_error.reset();
       return {};
     case Kind::submit: {
-      if (!ss.transfer_target || ss.transfer_in_flight || ss.transfer_password.empty()) return {};
+      // The same rule as the section's: the owner hands the server only to
+      // someone still among its loaded members.
+      if (!ss.transfer_target || ss.transfer_in_flight || ss.transfer_password.empty() || !owns(s, ss.server_id) ||
+          !is_loaded_member(s, ss.server_id, *ss.transfer_target)) {
+        return {};
+      }
       ss.transfer_in_flight = true;
       std::string password = std::exchange(ss.transfer_password, {});
       return {ActionTag::transfer_server, ServerTransfer{ss.server_id, *ss.transfer_target, std::move(password)}};
@@ -71,11 +82,14 @@ ChatAction server_transfer_update(ChatState& s, TransferMessage m) {
       }
       return {};
     case Kind::invites:
+      // A failed load is kept apart from an empty list, so the section can
+      // say so and offer to try again.
       if (m.failed) {
-        ss.server_invites.emplace();
-        ss.settings_error = std::move(m.text);
+        ss.server_invites.reset();
+        ss.invites_error = std::move(m.text);
       } else {
         ss.server_invites = std::move(m.invites);
+        ss.invites_error.reset();
       }
       return {};
     case Kind::revoke: return {ActionTag::revoke_invite, ServerItem{ss.server_id, {}, std::move(m.text)}};

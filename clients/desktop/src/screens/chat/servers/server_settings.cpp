@@ -90,6 +90,7 @@ ChatAction server_settings_select_tab(ChatState& s, std::uint8_t section, Instan
   ss.member_menu.reset();
   if (section == invites_section) {
     ss.server_invites.reset();
+    ss.invites_error.reset();
     return {ActionTag::load_server_invites, ss.server_id};
   }
   if (section == art_section) {
@@ -170,6 +171,7 @@ ChatAction server_settings_edit_update(ChatState& s, ServerSettingsEdit edit) {
       return {ActionTag::delete_role, ServerItem{ss.server_id, *role, {}}};
     }
     case Kind::cancel_delete_role: ss.pending_role_delete.reset(); return {};
+    case Kind::search_typed: ss.search = truncate_chars(text(), 40); return {};
   }
   return {};
 }
@@ -177,6 +179,7 @@ ChatAction server_settings_edit_update(ChatState& s, ServerSettingsEdit edit) {
 ChatAction toggle_member_role(const ChatState& s, const Id& user, const Id& role) {
   if (!s.server_settings) return {};
   const Id& server = s.server_settings->server_id;
+  if (!owns(s, server)) return {};
   bool holds = false;
   if (auto members = s.server_members.find(server); members != s.server_members.end()) {
     for (const auto& m : members->second) {

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
@@ -81,10 +83,21 @@ ChatAction transfer(ChatState& s, TransferMessage::Kind kind, std::optional<Id> 
   return server_transfer_update(s, std::move(m));
 }
 
-TEST(ServerTransfer, SubmitsOnceWithAPasswordCutTo128Characters) {
+// The owner's settings of a server whose loaded members are Ana (2) and Bruno (3).
+ChatState owner_with_members() {
   ChatState s = signed_in(0);
+  Guild g;
+  g.id = id(50);
+  g.owner_id = s.own_user.id;
+  s.servers.push_back(g);
+  s.server_members[g.id] = {Member{testing::user(2, "Ana")}, Member{testing::user(3, "Bruno")}};
   s.server_settings.emplace();
   s.server_settings->server_id = id(50);
+  return s;
+}
+
+TEST(ServerTransfer, SubmitsOnceWithAPasswordCutTo128Characters) {
+  ChatState s = owner_with_members();
   using T = TransferMessage::Kind;
   transfer(s, T::choose, s.own_user.id);
   EXPECT_FALSE(s.server_settings->transfer_target);
@@ -100,6 +113,49 @@ TEST(ServerTransfer, SubmitsOnceWithAPasswordCutTo128Characters) {
   transfer(s, T::result);
   EXPECT_FALSE(s.server_settings);
   EXPECT_EQ(s.notice, "Servidor transferido.");
+}
+
+// Enter in the password field submits whatever the list shows: the handler
+// keeps the section's rule instead of trusting the stored choice.
+TEST(ServerTransfer, GoesOnlyToSomeoneStillAmongTheMembersAndOnlyFromTheOwner) {
+  using T = TransferMessage::Kind;
+  struct Case {
+    const char* name;
+    std::function<void(ChatState&)> change;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"the chosen member left", [](ChatState& s) { s.server_members[id(50)].pop_back(); }},
+           {"the members are not loaded", [](ChatState& s) { s.server_members.clear(); }},
+           {"the server changed hands", [](ChatState& s) { s.servers[0].owner_id = id(9); }},
+       }) {
+    ChatState s = owner_with_members();
+    transfer(s, T::choose, id(3));
+    transfer(s, T::password, {}, "segredo");
+    c.change(s);
+    EXPECT_TRUE(transfer(s, T::submit).is_nothing()) << c.name;
+    EXPECT_FALSE(s.server_settings->transfer_in_flight) << c.name;
+  }
+  ChatState s = owner_with_members();
+  transfer(s, T::choose, id(3));
+  transfer(s, T::password, {}, "segredo");
+  EXPECT_EQ(transfer(s, T::submit).as<ServerTransfer>().new_owner, id(3));
+}
+
+TEST(ServerInvites, AFailedLoadIsKeptApartFromAnEmptyListAndFromTheTransfer) {
+  ChatState s = owner_with_members();
+  TransferMessage failed;
+  failed.kind = TransferMessage::Kind::invites;
+  failed.failed = true;
+  failed.text = "Sem conexão.";
+  server_transfer_update(s, failed);
+  EXPECT_FALSE(s.server_settings->server_invites) << "not an empty list";
+  EXPECT_EQ(s.server_settings->invites_error, "Sem conexão.");
+  EXPECT_FALSE(s.server_settings->settings_error) << "the transfer section's error stays its own";
+  TransferMessage loaded;
+  loaded.kind = TransferMessage::Kind::invites;
+  server_transfer_update(s, loaded);
+  EXPECT_TRUE(s.server_settings->server_invites);
+  EXPECT_FALSE(s.server_settings->invites_error);
 }
 
 }  // namespace

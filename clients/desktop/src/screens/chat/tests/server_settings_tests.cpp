@@ -110,6 +110,8 @@ TEST_F(ServerSettingsForm, RoleDeletionWaitsForTheConfirmation) {
 
 TEST_F(ServerSettingsForm, TextFieldsAreCutAndSwitchingSectionsDropsTheDeletionName) {
   edit(Kind::member_search, std::string(45, 'm'));
+  edit(Kind::search_typed, "ç" + std::string(45, 's'));
+  EXPECT_EQ(s.server_settings->search, "ç" + std::string(39, 's')) << "40 characters, not bytes";
   edit(Kind::delete_confirmation, std::string(120, 'd'));
   edit(Kind::member_menu, std::nullopt, id(3));
   EXPECT_EQ(s.server_settings->member_search.size(), 40u);
@@ -152,6 +154,11 @@ TEST_F(ServerSettingsForm, MemberRoleIsGivenUnlessTheMemberHoldsIt) {
   }
   s.server_members.clear();
   EXPECT_TRUE(toggle_member_role(s, id(3), id(70)).as<MemberRole>().add) << "members not loaded";
+  s.servers[0].owner_id = id(9);
+  EXPECT_TRUE(run(s, MessageTag::toggle_member_role, IdPair{id(3), id(70)}).is_nothing()) << "only the owner";
+  EXPECT_TRUE(run(s, MessageTag::remove_member, id(3)).is_nothing()) << "only the owner";
+  s.servers[0].owner_id = s.own_user.id;
+  EXPECT_EQ(run(s, MessageTag::remove_member, id(3)), (ChatAction{ActionTag::remove_member, ServerItem{server, id(3), {}}}));
   s.server_settings.reset();
   EXPECT_TRUE(run(s, MessageTag::toggle_member_role, IdPair{id(3), id(70)}).is_nothing());
   EXPECT_TRUE(run(s, MessageTag::server_settings_edit, ServerSettingsEdit{Kind::pick_banner, {}, {}, false, 0})

@@ -250,6 +250,38 @@ TEST(ChatUpdate, ChannelEditorNormalisesNamesAndDeletesOnTheSecondPress) {
   EXPECT_FALSE(s.channel_editor);
 }
 
+// The editor works on the server it opened for: a channel of another server
+// does not open it, a later change of the selected server does not move its
+// request, and the right is asked again when the deletion is confirmed.
+TEST(ChatUpdate, ChannelEditorStaysWithItsServerAndAsksForTheRightAgain) {
+  ChatState s = with_messages();
+  for (std::uint8_t n : {50, 60}) {
+    Guild g;
+    g.id = id(n);
+    g.owner_id = s.own_user.id;
+    s.servers.push_back(g);
+    Channel c;
+    c.id = id(static_cast<std::uint8_t>(n + 1));
+    c.name = "canal";
+    s.server_channels[g.id] = {c};
+  }
+  s.selected_server = id(50);
+  run(s, MessageTag::edit_channel, id(61));
+  EXPECT_FALSE(s.channel_editor) << "a channel of another server";
+
+  run(s, MessageTag::edit_channel, id(51));
+  ASSERT_TRUE(s.channel_editor);
+  s.selected_server = id(60);
+  EXPECT_EQ(run(s, MessageTag::submit_channel), (ChatAction{ActionTag::rename_channel, ServerItem{id(50), id(51), "canal"}}));
+
+  s.selected_server = id(50);
+  run(s, MessageTag::edit_channel, id(51));
+  run(s, MessageTag::delete_channel);
+  s.servers[0].owner_id = id(9);  // the server changed hands meanwhile
+  EXPECT_TRUE(run(s, MessageTag::delete_channel).is_nothing());
+  EXPECT_TRUE(s.channel_editor) << "kept for the user to close";
+}
+
 // The confirmations over the whole screen close on Escape, the one drawn
 // on top first, whatever else is open beneath them.
 TEST(ChatUpdate, EscapeClosesTheConfirmationsTopmostFirst) {

@@ -54,6 +54,7 @@ Element bell(const ChatState& s) {
   auto box = std::make_shared<InboxMessage>();
   box->kind = InboxMessage::Kind::toggle;
   Element button = tk::button(Element(tk::container(Element(icon(assets::icon_bell, 19)))
+                                          .id("inbox-bell")
                                           .width(Length::fixed(bell_side))
                                           .height(Length::fixed(bell_side))
                                           .center()))

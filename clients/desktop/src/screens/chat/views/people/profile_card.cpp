@@ -61,7 +61,6 @@ constexpr float role_dot = 8;
 constexpr float placement_right = 328;
 constexpr float placement_top = 72;
 constexpr std::size_t message_name_chars = 11;
-constexpr std::uint32_t kick_members = 4;
 
 tk::TextStyle green(const tk::Theme&) { return {ui::success_green}; }
 
@@ -243,7 +242,7 @@ bool may_remove(const ChatState& s, const MemberProfile* member) {
   if (!member || !s.selected_server || member->user.id == s.own_user.id || member->is_owner) return false;
   if (viewer_owns_selected(s)) return true;
   auto bits = s.server_permissions.find(*s.selected_server);
-  if (bits == s.server_permissions.end() || !(bits->second & kick_members)) return false;
+  if (bits == s.server_permissions.end() || !(bits->second & records::role_permission::remove_members)) return false;
   return std::all_of(member->roles.begin(), member->roles.end(), [](const Role& r) { return r.permissions == 0; });
 }
 

@@ -148,6 +148,12 @@ Element small_glyph_button(char32_t code_point, ChatMessage message) {
   return tk::button(Element(icon(code_point, 14))).padding(4).style(ui::link_button_style(false)).on_press(std::move(message));
 }
 
+Element emoji_edit_icon_button(char32_t code_point, ChatMessage message, bool danger) {
+  tk::Text glyph = icon(code_point, 14);
+  if (danger) glyph.style(&ui::danger_text_style);
+  return tk::button(Element(glyph)).padding(7).style(ui::glyph_button_style()).on_press(std::move(message));
+}
+
 Element drop_marker_line() {
   return tk::container(Element(tk::space()))
       .width(Length::fill())

@@ -31,6 +31,9 @@ Element square_icon_button(char32_t glyph, ChatMessage message);
 Element sidebar_row_button(char32_t glyph, std::string label, ChatMessage message);
 // A sidebar tab filling its share of the width, with a counter when count > 0.
 Element tab_with_count(std::uint8_t current, std::string label, std::uint8_t index, std::uint32_t count);
+// The pencil or bin beside a custom emoji or sticker: the glyph, red for
+// danger, on a quiet button that lights under the pointer.
+Element emoji_edit_icon_button(char32_t glyph, ChatMessage message, bool danger);
 // A bare glyph button, 14 px.
 Element small_glyph_button(char32_t glyph, ChatMessage message);
 // The 3 px accent line that shows where a dragged channel lands.

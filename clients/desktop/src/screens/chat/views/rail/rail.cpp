@@ -173,7 +173,11 @@ Element server_tile(const ChatState& s, const records::Guild& g, const Tile& t) 
 }
 
 Element add_tile(const ChatState& s, const Tile& t) {
-  Element glyph = tk::container(Element(icon(assets::icon_plus, 20).center())).width(Length::fill()).height(Length::fill()).center();
+  Element glyph = tk::container(Element(icon(assets::icon_plus, 20).center()))
+                      .id("rail-add")
+                      .width(Length::fill())
+                      .height(Length::fill())
+                      .center();
   Element button = tk::button(std::move(glyph))
                        .width(Length::fixed(t.size))
                        .height(Length::fixed(t.size))

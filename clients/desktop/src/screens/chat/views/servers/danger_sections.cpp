@@ -5,7 +5,10 @@
 #include <algorithm>
 
 #include "assets/icons.hpp"
+#include "i18n/language.hpp"
 #include "i18n/tr.hpp"
+#include "screens/chat/labels.hpp"
+#include "screens/chat/people/home_list.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
 #include "screens/chat/views/pieces/counters.hpp"
@@ -68,11 +71,15 @@ Element warning_box(char32_t glyph, float glyph_size, std::string text, tk::Padd
 }
 
 Element member_row(const Member& m, bool chosen) {
-  const std::string subtitle = m.title && !trim(*m.title).empty() ? *m.title : std::string();
+  const std::string subtitle =
+      m.title && !trim(*m.title).empty()
+          ? *m.title
+          : i18n::fill_placeholders(tr("Membro desde {data}"),
+                                    {{"data", long_date_label(local_day(m.joined_at), i18n::current_language())}});
   tk::Column<ChatMessage> names;
   names.spacing(1).width(Length::fill());
   names.push(label(member_name(m), 14, true));
-  if (!subtitle.empty()) names.push(plain(subtitle, 12).style(&ui::muted_text_style));
+  names.push(plain(subtitle, 12).style(&ui::muted_text_style));
   Element row = tk::row<ChatMessage>({avatar_view(m.user, member_avatar), Element(names), radio_indicator(chosen)})
                     .spacing(10)
                     .align_items(Alignment::Center);

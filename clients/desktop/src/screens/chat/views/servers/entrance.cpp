@@ -6,8 +6,10 @@
 
 #include "assets/icons.hpp"
 #include "config/build_settings.hpp"
+#include "i18n/language.hpp"
 #include "i18n/tr.hpp"
 #include "screens/chat/labels.hpp"
+#include "screens/chat/people/home_list.hpp"
 #include "screens/chat/servers/dialogs.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/kit/dialogs.hpp"
@@ -217,11 +219,15 @@ Element accept_preview(const ChatState& s, const AcceptInvite& d, const records:
                                              .width(Length::fixed(accept_icon_side))
                                              .height(Length::fixed(accept_icon_side)))
                                : initials_tile(p.guild_id, p.guild_name, accept_icon_side, 24);
-  Element names = tk::column<ChatMessage>({tk::text(p.guild_name).font(ui::heading_font()).size(20).line_height(1.3f),
-                                           muted(participant_count_label(p.member_count), 13)})
-                      .spacing(2)
-                      .width(Length::fill());
-  Element row = tk::row<ChatMessage>({std::move(picture), std::move(names)}).spacing(14).align_items(Alignment::Center);
+  tk::Column<ChatMessage> names;
+  names.spacing(2).width(Length::fill());
+  names.push(tk::text(p.guild_name).font(ui::heading_font()).size(20).line_height(1.3f));
+  names.push(muted(participant_count_label(p.member_count), 13));
+  if (p.expires_at) {
+    const std::string date = long_date_label(local_day(*p.expires_at), i18n::current_language());
+    names.push(muted(i18n::fill_placeholders(tr("Vale até {data}"), {{"data", date}}), 12.5f));
+  }
+  Element row = tk::row<ChatMessage>({std::move(picture), Element(names)}).spacing(14).align_items(Alignment::Center);
   const std::string line = is_listed(s, p.guild_id) ? tr("Você já está neste servidor.")
                                                     : tr("Ao entrar, você passa a ver as conversas do servidor.");
   return tk::column<ChatMessage>({std::move(row), muted(line, 13).line_height(1.4f)}).spacing(12).width(Length::fill());

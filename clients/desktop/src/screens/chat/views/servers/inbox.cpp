@@ -279,7 +279,8 @@ std::optional<Element> inbox_overlay(const ChatState& s) {
   const std::size_t requests = pending_requests(s).size();
   std::array<std::size_t, 4> counts{requests, requests, 0, 0};
   for (const ActivityEntry& e : s.activity_entries) {
-    if (e.read) continue;
+    // Counted as the list shows them: blocked people's entries are hidden there.
+    if (e.read || is_blocked(s, e.user.id)) continue;
     ++counts[filter_all];
     if (e.kind.tag == ActivityKindTag::friend_accepted) ++counts[filter_requests];
     if (e.kind.tag == ActivityKindTag::notification) ++counts[filter_mentions];

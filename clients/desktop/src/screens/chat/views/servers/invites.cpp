@@ -24,6 +24,7 @@ using tk::Length;
 
 constexpr float creator_avatar = 20;
 constexpr float revoke_side = 28;
+constexpr std::uint8_t invites_section_index = 5;
 constexpr std::int64_t minute = 60, hour = 3600, day = 86'400;
 
 ChatMessage revoke(std::string code) {
@@ -96,7 +97,20 @@ Element invites_section(const ChatState& s, const ServerSettings& ss) {
   auto note = [](std::string text) {
     return Element(tk::container(Element(plain(std::move(text), 13).style(&ui::muted_text_style))).padding({10, 14}));
   };
-  if (!ss.server_invites) {
+  if (ss.invites_error) {
+    // A failed load is not an empty list: say so and offer another try.
+    Element retry = tk::button(Element(label(tr("Tentar de novo"), 13, true)))
+                        .padding({6, 14})
+                        .style(ui::secondary_radius_button_style(8))
+                        .on_press(message(MessageTag::server_settings_tab, invites_section_index));
+    table.push(tk::container(Element(tk::row<ChatMessage>({plain(*ss.invites_error, 13).style(&ui::danger_text_style).width(Length::fill()),
+                                                            std::move(retry)})
+                                         .spacing(12)
+                                         .align_items(Alignment::Center)
+                                         .width(Length::fill())))
+                   .width(Length::fill())
+                   .padding({10, 14}));
+  } else if (!ss.server_invites) {
     table.push(note(tr("Carregando…")));
   } else if (ss.server_invites->empty()) {
     table.push(note(tr("Nenhum convite valendo agora.")));

@@ -1,25 +1,41 @@
-// The members of a server in its settings: searched by name, filtered by
+// The members of a server in its settings, as a table: who they are, their
+// roles and when they joined, searched by name or user name and filtered by
 // role, the owner first. Servers may have thousands of members, so only the
-// rows in view are built, each from a small model of what it shows.
+// rows in view are built, each from a small model of what it shows; a
+// member's row other than the owner's and the user's own ends in the menu
+// that gives and takes roles and removes the member.
 
 #include <algorithm>
 #include <memory>
 
 #include "assets/icons.hpp"
+#include "i18n/language.hpp"
 #include "i18n/tr.hpp"
+#include "models/profile.hpp"
+#include "screens/chat/labels.hpp"
+#include "screens/chat/people/home_list.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
+#include "screens/chat/views/pieces/counters.hpp"
 #include "screens/chat/views/servers/pieces.hpp"
 #include "screens/chat/views/servers/sections.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
+#include "tk/widget/lazy.hpp"
+#include "tk/widget/pick_list.hpp"
 #include "tk/widget/row.hpp"
+#include "tk/widget/space.hpp"
 #include "tk/widget/text_input.hpp"
 #include "tk/widget/virtual_list.hpp"
+#include "ui/action_button_styles.hpp"
 #include "ui/admin_styles.hpp"
+#include "ui/anchored.hpp"
+#include "ui/card_styles.hpp"
 #include "ui/colors.hpp"
+#include "ui/control_styles.hpp"
 #include "ui/dialog_styles.hpp"
+#include "ui/dividers.hpp"
 #include "ui/row_button_styles.hpp"
 #include "ui/text_styles.hpp"
 
@@ -30,90 +46,181 @@ using tk::Alignment;
 using tk::Length;
 using Edit = ServerSettingsEdit::Kind;
 
+constexpr float search_width = 300;
 constexpr float search_height = 36;
-constexpr float search_radius = 11;
-constexpr float member_avatar = 36;
-constexpr float row_height = 52;
+constexpr float member_avatar = 30;
+constexpr float estimated_row = 47;
+constexpr float actions_side = 28;
+constexpr float actions_column = 30;
+constexpr float menu_width = 220;
+constexpr float role_dot = 9;
 constexpr float scrollbar_width = 4;
-constexpr std::size_t most_chips = 3;
 constexpr std::uint32_t owner_color = 0xF2B84B;
 
-std::string shown_name(const Member& m) {
-  if (m.nickname && !trim(*m.nickname).empty()) return *m.nickname;
-  return m.user.display_name;
+ChatMessage member_menu(std::optional<Id> user) {
+  ServerSettingsEdit e;
+  e.kind = Edit::member_menu;
+  e.id = user;
+  return message(MessageTag::server_settings_edit, std::move(e));
 }
 
-// The members that pass the search and the role filter, the owner first.
-// They point into the state, which outlives the frame that draws them.
-std::vector<const Member*> listed_members(const ChatState& s, const ServerSettings& ss, const Id& owner) {
+// The search as a query: trimmed, every leading "@" dropped, lower-cased.
+std::string member_query(std::string_view search) {
+  std::string_view text = trim(search);
+  while (!text.empty() && text.front() == '@') text.remove_prefix(1);
+  return to_lower(text);
+}
+
+// The members that pass the search and the role filter, the owner first and
+// then by the time they joined. They point into the state, which outlives
+// the frame that draws them.
+std::vector<const Member*> listed_members(const std::vector<Member>& members, const ServerSettings& ss) {
   std::vector<const Member*> out;
-  auto members = s.server_members.find(ss.server_id);
-  if (members == s.server_members.end()) return out;
-  const std::string query = to_lower(trim(ss.member_search));
-  out.reserve(members->second.size());
-  for (const Member& m : members->second) {
-    if (!query.empty() && to_lower(shown_name(m)).find(query) == std::string::npos &&
-        to_lower(m.user.username).find(query) == std::string::npos)
-      continue;
+  const std::string query = member_query(ss.member_search);
+  out.reserve(members.size());
+  for (const Member& m : members) {
+    if (!query.empty() && !models::member_matches_query(m, query)) continue;
     if (ss.member_role_filter &&
         std::none_of(m.roles.begin(), m.roles.end(), [&](const Role& r) { return r.id == *ss.member_role_filter; }))
       continue;
     out.push_back(&m);
   }
-  std::stable_partition(out.begin(), out.end(), [&](const Member* m) { return m->is_owner || m->user.id == owner; });
+  std::stable_sort(out.begin(), out.end(), [](const Member* a, const Member* b) {
+    if (a->is_owner != b->is_owner) return a->is_owner;
+    return a->joined_at < b->joined_at;
+  });
   return out;
 }
 
-std::uint64_t member_key(const Id& user) {
-  std::uint64_t key = 0xcbf29ce484222325ull;
-  for (std::uint8_t b : user.bytes) key = (key ^ b) * 0x100000001b3ull;
-  return key;
+// A choice of the role filter: its label and the role, none for every role.
+struct RoleFilterOption {
+  std::string label;
+  std::optional<Id> role;
+  friend bool operator==(const RoleFilterOption&, const RoleFilterOption&) = default;
+};
+
+// Everything a member's row shows but its menu.
+struct MemberRow {
+  UserProfile user;
+  std::string name;
+  themes::ImageHandle picture;
+  bool owner = false;
+  std::vector<std::pair<ui::RoleColor, std::string>> roles;
+  std::string joined;
+  bool actions = false;  // the row ends in the more-options button
+};
+
+MemberRow member_row_model(const ChatState& s, const Member& m) {
+  MemberRow row;
+  row.user = m.user;
+  row.name = std::string(models::display_name_of(m));
+  row.picture = avatar_picture(m.user, member_avatar);
+  row.owner = m.is_owner;
+  for (const Role& r : m.roles) row.roles.emplace_back(role_color_parse(r), r.name);
+  row.joined = long_date_label(local_day(m.joined_at), i18n::current_language());
+  row.actions = !m.is_owner && m.user.id != s.own_user.id;
+  return row;
 }
 
-Element member_row_view(const Member& m, bool owner) {
-  tk::Column<ChatMessage> names;
-  names.spacing(1).width(Length::fill());
-  names.push(label(shown_name(m), 14, true));
-  names.push(plain("@" + m.user.username, 12).style(&ui::muted_text_style));
-  tk::Row<ChatMessage> row;
-  row.spacing(10).align_items(Alignment::Center).width(Length::fill());
-  row.push(avatar_view(m.user, member_avatar));
-  row.push(Element(names));
-  if (owner) row.push(role_chip({ui::rgb(owner_color), 0}, tr("Dono")));
-  for (std::size_t i = 0; i < m.roles.size() && i < most_chips; ++i) row.push(role_chip(role_color_parse(m.roles[i]), m.roles[i].name));
-  if (m.roles.size() > most_chips)
-    row.push(plain("+" + std::to_string(m.roles.size() - most_chips), 12).style(&ui::muted_text_style));
-  return tk::container(Element(row)).width(Length::fill()).height(Length::fixed(row_height)).padding({0, 10}).center_y();
+std::uint64_t row_key(const MemberRow& row) {
+  RowKey key;
+  key.add(row.user.id).add(row.user.username).add(row.user.display_name).add(row.name);
+  key.add(row.picture ? row.picture->id : 0).add(row.owner).add(row.joined).add(row.actions);
+  for (const auto& [color, name] : row.roles) {
+    key.add(color.parsed.has_value()).add(color.parsed ? *color.parsed : tk::Color{}).add(color.fallback).add(name);
+  }
+  return key.value();
 }
 
-Element role_filter(const ChatState& s, const ServerSettings& ss) {
-  tk::Row<ChatMessage> chips;
-  chips.spacing(6).wrap(6);
-  auto chip = [&](std::string text, std::optional<Id> role) {
-    ServerSettingsEdit e;
-    e.kind = Edit::member_role_filter;
-    e.id = role;
-    return tk::button(Element(label(std::move(text), 12.5f, true)))
-        .padding({4, 10})
-        .style(ui::selectable_chip_button_style(ss.member_role_filter == role))
-        .on_press(message(MessageTag::server_settings_edit, std::move(e)));
-  };
-  chips.push(chip(tr("Todos"), std::nullopt));
-  if (auto roles = s.server_roles.find(ss.server_id); roles != s.server_roles.end())
-    for (const Role& r : roles->second) chips.push(chip(r.name, r.id));
-  return chips;
+Element role_entry(const Member& m, const Role& role) {
+  const bool held = std::any_of(m.roles.begin(), m.roles.end(), [&](const Role& r) { return r.id == role.id; });
+  Element row = tk::row<ChatMessage>({color_swatch(role_color_parse(role), role_dot), label(role.name, 13.5f).width(Length::fill()),
+                                      checkbox_indicator(held)})
+                    .spacing(10)
+                    .align_items(Alignment::Center)
+                    .width(Length::fill());
+  return tk::button(std::move(row))
+      .width(Length::fill())
+      .padding({6, 10})
+      .style(ui::ghost_button_style(false))
+      .on_press(message(MessageTag::toggle_member_role, IdPair{m.user.id, role.id}));
+}
+
+Element member_menu_card(const Member& m, const std::vector<Role>& roles) {
+  tk::Column<ChatMessage> column;
+  column.spacing(1).width(Length::fill());
+  for (const Role& role : roles) column.push(role_entry(m, role));
+  if (!roles.empty()) column.push(tk::container(ui::hairline_divider<ChatMessage>()).width(Length::fill()).padding(4));
+  Element kick = tk::row<ChatMessage>({icon(assets::icon_user_x, 15).style(&ui::danger_text_style), label(tr("Expulsar"), 13.5f)})
+                     .spacing(10)
+                     .align_items(Alignment::Center);
+  column.push(tk::button(std::move(kick))
+                  .width(Length::fill())
+                  .padding({6, 10})
+                  .style(ui::ghost_button_style(true))
+                  .on_press(message(MessageTag::remove_member, m.user.id)));
+  return tk::container(Element(column)).id("member-menu").width(Length::fixed(menu_width)).padding(6).style(&ui::floating_menu_style);
 }
 
 }  // namespace
 
+Element member_actions_cell(const Member& m, const std::vector<Role>& roles, bool open) {
+  Element button = tk::button(Element(tk::container(Element(icon(assets::icon_ellipsis, 15)))
+                                          .id("member-actions-" + m.user.username)
+                                          .width(Length::fixed(actions_side))
+                                          .height(Length::fixed(actions_side))
+                                          .center()))
+                       .width(Length::fixed(actions_side))
+                       .height(Length::fixed(actions_side))
+                       .padding(0)
+                       .style(ui::ghost_icon_button_style(open))
+                       .on_press(member_menu(open ? std::nullopt : std::optional(m.user.id)));
+  if (!open) return button;
+  return ui::anchored<ChatMessage>(std::move(button), member_menu_card(m, roles), true, true).on_dismiss(member_menu(std::nullopt));
+}
+
+namespace {
+
+// The row without its actions cell, which the caller adds.
+Element member_row_body(const MemberRow& row, Element actions) {
+  tk::Row<ChatMessage> chips;
+  chips.spacing(6).wrap(4);
+  if (row.owner) chips.push(role_chip({ui::rgb(owner_color), 0}, tr("Dono")));
+  for (const auto& [color, name] : row.roles) chips.push(role_chip(color, name));
+  Element who = tk::row<ChatMessage>({avatar_view(row.user, member_avatar, row.picture),
+                                      tk::column<ChatMessage>({label(row.name, 13.5f, true),
+                                                               plain("@" + row.user.username, 12).style(&ui::muted_text_style)})
+                                          .spacing(1)})
+                    .spacing(10)
+                    .align_items(Alignment::Center)
+                    .width(Length::fill_portion(5));
+  Element line = tk::row<ChatMessage>({std::move(who), tk::container(Element(chips)).width(Length::fill_portion(5)),
+                                       plain(row.joined, 13).width(Length::fill_portion(3)), std::move(actions)})
+                     .spacing(8)
+                     .align_items(Alignment::Center)
+                     .width(Length::fill());
+  return tk::column<ChatMessage>({tk::container(std::move(line)).width(Length::fill()).padding({8, 12}),
+                                  ui::hairline_divider<ChatMessage>()})
+      .width(Length::fill());
+}
+
+Element empty_actions() { return Element(tk::space(Length::fixed(actions_column), Length::shrink())); }
+
+}  // namespace
+
 Element members_section(const ChatState& s, const ServerSettings& ss) {
-  auto server = std::find_if(s.servers.begin(), s.servers.end(), [&](const Guild& g) { return g.id == ss.server_id; });
-  const Id owner = server == s.servers.end() ? Id{} : server->owner_id;
-  auto rows = std::make_shared<const std::vector<const Member*>>(listed_members(s, ss, owner));
-  Element search = tk::row<ChatMessage>({icon(assets::icon_search, 15).style(&ui::muted_text_style),
-                                         tk::text_input<ChatMessage>(tr("Buscar membro"), ss.member_search)
+  static const std::vector<Member> no_members;
+  static const std::vector<Role> no_roles;
+  auto stored = s.server_members.find(ss.server_id);
+  const std::vector<Member>& members = stored == s.server_members.end() ? no_members : stored->second;
+  auto stored_roles = s.server_roles.find(ss.server_id);
+  const std::vector<Role>& roles = stored_roles == s.server_roles.end() ? no_roles : stored_roles->second;
+  auto rows = std::make_shared<const std::vector<const Member*>>(listed_members(members, ss));
+
+  Element search = tk::row<ChatMessage>({icon(assets::icon_search, 14).style(&ui::muted_text_style),
+                                         tk::text_input<ChatMessage>(tr("Buscar por nome ou @usuário"), ss.member_search)
                                              .id("member-search")
-                                             .size(14)
+                                             .size(13.5f)
                                              .padding(0)
                                              .width(Length::fill())
                                              .style(&ui::bare_input_style)
@@ -125,32 +232,79 @@ Element members_section(const ChatState& s, const ServerSettings& ss) {
                                              })})
                        .spacing(8)
                        .align_items(Alignment::Center);
-  tk::Column<ChatMessage> column;
-  column.spacing(12).width(Length::fill()).height(Length::fill());
-  column.push(tk::container(std::move(search))
-                  .width(Length::fill())
-                  .height(Length::fixed(search_height))
-                  .padding({0, 12})
-                  .center_y()
-                  .style(ui::quiet_input_box_style(search_radius)));
-  column.push(role_filter(s, ss));
-  if (rows->empty()) {
-    column.push(plain(tr("Ninguém encontrado."), 13).style(&ui::muted_text_style));
-    return column;
-  }
+  // The role filter's choices: every role, after "Todos os cargos".
+  std::vector<RoleFilterOption> options{{tr("Todos os cargos"), std::nullopt}};
+  for (const Role& r : roles) options.push_back({r.name, r.id});
+  std::optional<RoleFilterOption> selected;
+  for (const RoleFilterOption& o : options)
+    if (o.role == ss.member_role_filter && !selected) selected = o;
+  auto filter = tk::pick_list<ChatMessage>(
+                    std::move(options), selected,
+                    [](const RoleFilterOption& o) {
+                      ServerSettingsEdit e;
+                      e.kind = Edit::member_role_filter;
+                      e.id = o.role;
+                      return message(MessageTag::server_settings_edit, std::move(e));
+                    },
+                    [](const RoleFilterOption& o) { return o.label; })
+                    .text_size(13)
+                    .padding({8, 12})
+                    .style(&ui::pick_list_style)
+                    .menu_style(&ui::pick_list_menu_style);
+  Element filters = tk::row<ChatMessage>({tk::container(std::move(search))
+                                              .width(Length::fixed(search_width))
+                                              .height(Length::fixed(search_height))
+                                              .padding({0, 12})
+                                              .center_y()
+                                              .style(&ui::channel_card_style),
+                                          Element(filter)})
+                        .spacing(8)
+                        .align_items(Alignment::Center);
+
+  auto heading = [](std::string text, std::uint16_t portion) {
+    return plain(std::move(text), 12).style(&ui::muted_text_style).width(Length::fill_portion(portion));
+  };
+  Element header = tk::container(Element(tk::row<ChatMessage>({heading(tr("Membro"), 5), heading(tr("Cargos"), 5), heading(tr("Entrou em"), 3),
+                                                                tk::space(Length::fixed(actions_column), Length::shrink())})
+                                             .width(Length::fill())))
+                       .width(Length::fill())
+                       .padding({8, 12});
+  const std::optional<Id> open = ss.member_menu;
   const tk::Scrollbar bar{scrollbar_width, 0, scrollbar_width};
-  column.push(tk::virtual_list<ChatMessage>(
-                  rows->size(), [rows](std::size_t i) { return tk::ElementKey(member_key((*rows)[i]->user.id)); },
-                  [rows, owner](std::size_t i) {
-                    const Member& m = *(*rows)[i];
-                    return member_row_view(m, m.is_owner || m.user.id == owner);
-                  })
-                  .id("server-members")
-                  .estimated_row_height(row_height)
-                  .scrollbar(bar)
-                  .width(Length::fill())
-                  .height(Length::fill()));
-  return column;
+  Element list = tk::virtual_list<ChatMessage>(
+                     rows->size(), [rows](std::size_t i) { return tk::ElementKey(RowKey().add((*rows)[i]->user.id).value()); },
+                     [rows, &s, &roles, open](std::size_t i) -> Element {
+                       const Member& m = *(*rows)[i];
+                       MemberRow model = member_row_model(s, m);
+                       if (!model.actions) {
+                         return tk::lazy<ChatMessage>(row_key(model), [model] { return member_row_body(model, empty_actions()); })
+                             .width(Length::fill());
+                       }
+                       const bool menu_open = open == m.user.id;
+                       // An open menu reads more than the model holds: that row is built every time.
+                       if (menu_open) return member_row_body(model, member_actions_cell(m, roles, true));
+                       return tk::lazy<ChatMessage>(row_key(model),
+                                                    [model, m] { return member_row_body(model, member_actions_cell(m, {}, false)); })
+                           .width(Length::fill());
+                     })
+                     .id("server-members")
+                     .estimated_row_height(estimated_row)
+                     .scrollbar(bar)
+                     .width(Length::fill())
+                     .height(Length::fill());
+  Element table = tk::container(Element(tk::column<ChatMessage>({std::move(header), ui::hairline_divider<ChatMessage>(), std::move(list)})
+                                            .width(Length::fill())
+                                            .height(Length::fill())))
+                      .width(Length::fill())
+                      .height(Length::fill())
+                      .clip(true)
+                      .style(&ui::channel_card_style);
+  return tk::column<ChatMessage>(
+             {plain(i18n::fill_placeholders(tr("{n} membros"), {{"n", members.size()}}), 13).style(&ui::muted_text_style),
+              std::move(filters), std::move(table)})
+      .spacing(12)
+      .width(Length::fill())
+      .height(Length::fill());
 }
 
 }  // namespace tegul::chat::views

@@ -16,6 +16,8 @@
 #include "screens/chat/views/servers/pieces.hpp"
 #include "screens/chat/views/servers/sections.hpp"
 #include "screens/chat/views/servers/servers.hpp"
+#include "screens/chat/views/settings/nav.hpp"
+#include "screens/chat/views/settings/parts.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
@@ -49,7 +51,10 @@ constexpr float strip_gap = 28;
 constexpr float header_icon = 56;
 constexpr float close_side = 34;
 constexpr float scrollbar_width = 4;
+constexpr float search_height = 36;
 constexpr std::uint8_t overview_section = 0;
+constexpr std::uint8_t banner_section = 1;
+constexpr std::uint8_t channels_section = 2;
 constexpr std::uint8_t roles_section_index = 3;
 constexpr std::uint8_t members_section_index = 4;
 constexpr std::uint8_t invites_section_index = 5;
@@ -88,12 +93,20 @@ std::string section_description(std::uint8_t section) {
   return tr(texts[std::min<std::size_t>(section, section_count - 1)]);
 }
 
-// The sections the user may open: every one for the owner, only the emoji
-// and stickers for a member who manages them.
-std::vector<std::uint8_t> offered_sections(bool owner) {
+// The sections the user may open (every one for the owner, only the emoji
+// and stickers for a member who manages them) that the search finds by their
+// title or description, in the language shown.
+std::vector<std::uint8_t> offered_sections(bool owner, std::string_view search) {
+  const std::string query = to_lower(trim(search));
   std::vector<std::uint8_t> out;
-  for (std::uint8_t i = 0; i < section_count; ++i)
-    if (owner || i == art_section) out.push_back(i);
+  for (std::uint8_t i = 0; i < section_count; ++i) {
+    if (!owner && i != art_section) continue;
+    if (!query.empty() && to_lower(server_settings_section_title(i)).find(query) == std::string::npos &&
+        to_lower(section_description(i)).find(query) == std::string::npos) {
+      continue;
+    }
+    out.push_back(i);
+  }
   return out;
 }
 
@@ -104,7 +117,27 @@ Element stat_tile(std::size_t count, std::string caption) {
   return tk::container(std::move(column)).width(Length::fill()).padding({8, 12}).style(&ui::stat_tile_style);
 }
 
-Element left_panel(const ChatState& s, const ServerSettings& ss, const Guild* server, bool owner) {
+Element search_field(const ServerSettings& ss) {
+  Element row = tk::row<ChatMessage>({icon(assets::icon_search, 15).style(&ui::muted_text_style),
+                                      tk::text_input<ChatMessage>(tr("Buscar ajuste"), ss.search)
+                                          .id("server-settings-search")
+                                          .size(13.5f)
+                                          .padding(0)
+                                          .width(Length::fill())
+                                          .style(&ui::bare_input_style)
+                                          .on_input([](std::string text) { return edit(Edit::search_typed, std::move(text)); })})
+                    .spacing(8)
+                    .align_items(Alignment::Center);
+  return tk::container(std::move(row))
+      .width(Length::fill())
+      .height(Length::fixed(search_height))
+      .padding({0, 12})
+      .center_y()
+      .style(&ui::channel_card_style);
+}
+
+Element left_panel(const ChatState& s, const ServerSettings& ss, const Guild* server,
+                   const std::vector<std::uint8_t>& offered) {
   const std::string name = server ? server->name : tr("Servidor");
   Element strip = tk::column<ChatMessage>({tk::container(Element(tk::space()))
                                                .width(Length::fill())
@@ -127,23 +160,19 @@ Element left_panel(const ChatState& s, const ServerSettings& ss, const Guild* se
   Element names = tk::column<ChatMessage>({tk::text(name).font(ui::heading_font()).size(18).line_height(1.3f),
                                            plain(tr("Configurações do servidor"), 12.5f).style(&ui::muted_text_style)})
                       .spacing(1);
-  tk::Column<ChatMessage> sections;
-  sections.spacing(0).padding(8).width(Length::fill());
   tk::Column<ChatMessage> danger;
   danger.padding(8).width(Length::fill());
-  for (const NavItem& item : server_settings_nav_items(offered_sections(owner), ss.section))
-    sections.push(sidebar_nav_button(item.glyph, item.label, item.message, item.selected, false));
   static constexpr std::array<char32_t, 2> danger_glyphs{assets::icon_crown, assets::icon_trash};
-  for (std::uint8_t section : offered_sections(owner)) {
+  for (std::uint8_t section : offered) {
     if (section < first_danger_section) continue;
     danger.push(sidebar_nav_button(danger_glyphs[section - first_danger_section], server_settings_section_title(section),
                                    message(MessageTag::server_settings_tab, section), ss.section == section,
-                                   section == section_count - 1));
+                                   section == delete_section));
   }
   const tk::Scrollbar bar{scrollbar_width, 0, scrollbar_width};
-  Element middle = tk::scrollable(Element(tk::column<ChatMessage>({std::move(names), std::move(counters), Element(sections)})
+  Element middle = tk::scrollable(Element(tk::column<ChatMessage>({std::move(names), std::move(counters), search_field(ss)})
                                               .spacing(14)
-                                              .padding({8, 8, 14, 8})
+                                              .padding({8, 16, 14, 16})
                                               .width(Length::fill())))
                        .vertical_scrollbar(bar)
                        .width(Length::fill())
@@ -156,61 +185,12 @@ Element left_panel(const ChatState& s, const ServerSettings& ss, const Guild* se
       .style(&ui::shadowed_panel_style);
 }
 
-Element overview_field(std::string title, const std::string& value, const char* id, std::string caption,
-                       Edit kind) {
-  Element input = tk::text_input<ChatMessage>(title, value)
-                      .id(id)
-                      .size(14)
-                      .padding(0)
-                      .width(Length::fill())
-                      .style(&ui::bare_input_style)
-                      .on_input([kind](std::string text) { return edit(kind, std::move(text)); });
-  return server_settings_item_row(std::move(title), std::move(input), std::move(caption));
-}
-
-Element overview_body(const ChatState& s, const ServerSettings& ss) {
-  const Guild* server = settings_server(s, ss);
-  tk::Column<ChatMessage> column;
-  column.spacing(18).width(Length::fill());
-  Element icon_row = tk::row<ChatMessage>({server_icon_view(s, ss.server_id, server ? server->name : tr("Servidor"), 96),
-                                           tk::button(Element(label(tr("Trocar ícone"), 13.5f, true)))
-                                               .padding({9, 14})
-                                               .style(ui::secondary_radius_button_style(8))
-                                               .on_press(message(MessageTag::pick_server_icon))})
-                         .spacing(18)
-                         .align_items(Alignment::Center);
-  column.push(std::move(icon_row));
-  column.push(overview_field(tr("Nome do servidor"), ss.edited_name, "server-settings-name",
-                             tr("2 a 100 caracteres."), Edit::name));
-  if (server_settings_first_text_channel(s)) {
-    column.push(overview_field(tr("Descrição"), ss.edited_topic, "server-settings-topic",
-                               tr("Aparece no topo do primeiro canal de texto."), Edit::topic));
-  }
-  if (ss.settings_error) column.push(plain(*ss.settings_error, 13).style(&ui::danger_text_style));
-  return column;
-}
-
 // Whether the overview holds edits the server does not have yet.
 bool overview_changed(const ChatState& s, const ServerSettings& ss) {
   const Guild* server = settings_server(s, ss);
   if (server && trim(ss.edited_name) != server->name) return true;
   const Channel* channel = server_settings_first_text_channel(s);
   return channel && trim(ss.edited_topic) != channel->topic.value_or(std::string());
-}
-
-Element unsaved_bar(Edit undo, Edit save) {
-  Element row = tk::row<ChatMessage>({plain(tr("Você tem alterações não salvas."), 13.5f).width(Length::fill()),
-                                      tk::button(Element(label(tr("Desfazer"), 13.5f, true)))
-                                          .padding({8, 12})
-                                          .style(ui::link_button_style(false))
-                                          .on_press(edit(undo)),
-                                      tk::button(Element(label(tr("Salvar alterações"), 13.5f, true)))
-                                          .padding({8, 14})
-                                          .style(ui::primary_button_style(8))
-                                          .on_press(edit(save))})
-                    .spacing(10)
-                    .align_items(Alignment::Center);
-  return tk::container(std::move(row)).id("unsaved-bar").width(Length::fill()).padding({8, 8, 8, 16}).style(&ui::floating_menu_style);
 }
 
 Element right_pane(const ChatState& s, const ServerSettings& ss) {
@@ -230,13 +210,7 @@ Element right_pane(const ChatState& s, const ServerSettings& ss) {
   tk::Column<ChatMessage> column;
   column.width(Length::fill()).height(Length::fill());
   column.push(tk::row<ChatMessage>({std::move(titles), std::move(close)}).padding({20, 20, 10, 28}));
-  Element body = ss.section == overview_section       ? overview_body(s, ss)
-                 : ss.section == roles_section_index ? roles_section(s, ss)
-                 : ss.section == members_section_index ? members_section(s, ss)
-                 : ss.section == invites_section_index ? invites_section(s, ss)
-                 : ss.section == transfer_section   ? server_transfer_section(s, ss)
-                 : ss.section == delete_section     ? server_delete_section(s, ss)
-                                                    : Element(tk::space(Length::fill(), Length::shrink()));
+  Element body = server_settings_sections_view(s, ss);
   const tk::Scrollbar bar{scrollbar_width, 0, scrollbar_width};
   if (ss.section == members_section_index) {
     // The members list scrolls by itself, building only the rows in view.
@@ -248,27 +222,54 @@ Element right_pane(const ChatState& s, const ServerSettings& ss) {
                     .height(Length::fill()));
   }
   if (ss.section == overview_section && overview_changed(s, ss))
-    column.push(tk::container(unsaved_bar(Edit::undo_overview, Edit::save_overview)).width(Length::fill()).padding({0, 28, 18, 28}));
+    column.push(tk::container(unsaved_changes_bar(edit(Edit::undo_overview), edit(Edit::save_overview)))
+                    .width(Length::fill())
+                    .padding({0, 28, 18, 28}));
   if (ss.section == roles_section_index && role_changed(s, ss))
-    column.push(tk::container(unsaved_bar(Edit::undo_role, Edit::save_role)).width(Length::fill()).padding({0, 28, 18, 28}));
+    column.push(tk::container(unsaved_changes_bar(edit(Edit::undo_role), edit(Edit::save_role)))
+                    .width(Length::fill())
+                    .padding({0, 28, 18, 28}));
   return tk::container(Element(column)).width(Length::fill()).height(Length::fill()).style(&ui::shadowed_panel_style);
 }
 
 }  // namespace
+
+Element server_settings_sections_view(const ChatState& s, const ServerSettings& ss) {
+  switch (ss.section) {
+    case overview_section: return server_overview_section(s, ss);
+    case banner_section: return server_banner_section(s, ss);
+    case channels_section: return server_channels_section(s, ss);
+    case roles_section_index: return roles_section(s, ss);
+    case members_section_index: return members_section(s, ss);
+    case invites_section_index: return invites_section(s, ss);
+    case art_section: return server_emoji_section(s, ss);
+    case transfer_section: return server_transfer_section(s, ss);
+    case delete_section: return server_delete_section(s, ss);
+    default: return Element(tk::space(Length::fill(), Length::shrink()));
+  }
+}
 
 std::optional<Element> server_settings_layer(const ChatState& s) {
   if (!s.server_settings) return std::nullopt;
   const ServerSettings& ss = *s.server_settings;
   const Guild* server = settings_server(s, ss);
   const bool owner = server && server->owner_id == s.own_user.id;
-  Element content = tk::container(Element(tk::row<ChatMessage>({left_panel(s, ss, server, owner), right_pane(s, ss)})
-                                              .spacing(16)
+  const std::vector<std::uint8_t> offered = offered_sections(owner, ss.search);
+  Element panes = tk::container(Element(tk::row<ChatMessage>({left_panel(s, ss, server, offered), right_pane(s, ss)})
+                                            .spacing(16)
+                                            .width(Length::fill())
+                                            .height(Length::fill())))
+                      .width(Length::fill())
+                      .height(Length::fill())
+                      .padding({6, 16, 14, 16});
+  Element content = tk::container(Element(tk::column<ChatMessage>(
+                                              {std::move(panes),
+                                               settings_page_frame(s, {server_settings_nav_items(offered, ss.section)}, close_settings)})
                                               .width(Length::fill())
                                               .height(Length::fill())))
                         .id("server-settings")
                         .width(Length::fill())
                         .height(Length::fill())
-                        .padding({6, 16, 14, 16})
                         .style(&ui::page_background_style);
   return modal_frame(s, LayerKind::server_settings, std::move(content), close_settings, ModalPlacement::inset(top_offset, 0));
 }

@@ -5,6 +5,7 @@
 
 #include "assets/icons.hpp"
 #include "i18n/tr.hpp"
+#include "screens/chat/feed/mentions.hpp"
 #include "screens/chat/labels.hpp"
 #include "screens/chat/servers/switcher.hpp"
 #include "screens/chat/text.hpp"
@@ -21,6 +22,7 @@
 #include "tk/widget/scrollable.hpp"
 #include "tk/widget/text_input.hpp"
 #include "ui/admin_styles.hpp"
+#include "ui/palette.hpp"
 #include "ui/card_styles.hpp"
 #include "ui/dialog_styles.hpp"
 #include "ui/row_button_styles.hpp"
@@ -97,6 +99,15 @@ const UserProfile* direct_peer(const ChatState& s, const Channel& c) {
   return it == c.recipients.end() ? nullptr : &*it;
 }
 
+// A person's avatar with the dot of their presence, ringed in the card's
+// colour; its box is as wide as the other rows' tiles, so the titles line up.
+Element avatar_with_dot(const ChatState& s, const UserProfile& person) {
+  constexpr float side = tile_side - 3;
+  return avatar_with_presence(avatar_view(person, side), side,
+                              [](const tk::Theme& theme) { return ui::colors_of(theme).panel(); },
+                              user_presence(s, person.id));
+}
+
 Element leading(const ChatState& s, const SwitcherResult& r) {
   const Id& id = r.target.id;
   switch (r.target.kind) {
@@ -106,13 +117,15 @@ Element leading(const ChatState& s, const SwitcherResult& r) {
     case Kind::message: {
       const Channel* c = conversation_of(s, id);
       if (!c) return r.target.kind == Kind::message ? glyph_tile(assets::icon_hash) : identity_tile(Element(icon(assets::icon_users, 17)), id.bytes[15] & 7);
-      if (const UserProfile* peer = direct_peer(s, *c)) return avatar_view(*peer, tile_side);
+      if (const UserProfile* peer = direct_peer(s, *c)) {
+        return r.target.kind == Kind::message ? avatar_view(*peer, tile_side) : avatar_with_dot(s, *peer);
+      }
       return identity_tile(Element(icon(assets::icon_users, 17)), id.bytes[15] & 7);
     }
     case Kind::friend_: {
       auto it = std::find_if(s.relationships.begin(), s.relationships.end(),
                              [&](const records::Relationship& f) { return f.user.id == id; });
-      if (it != s.relationships.end()) return avatar_view(it->user, tile_side);
+      if (it != s.relationships.end()) return avatar_with_dot(s, it->user);
       return glyph_tile(assets::icon_user);
     }
   }

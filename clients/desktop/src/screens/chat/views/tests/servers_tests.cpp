@@ -259,6 +259,10 @@ TEST(InviteAccept, ShowsTheServerThenJoinsOrOpensIt) {
   redraw(screen);
   EXPECT_TRUE(screen.h.find_text("1000 pessoas"));
   EXPECT_TRUE(screen.h.find_text("Ao entrar, você passa a ver as conversas do servidor."));
+  EXPECT_FALSE(screen.h.find_text("Vale até 5 jan 2025")) << "no line without an expiry";
+  screen.state().accept_invite->preview->expires_at = json::Time{1'736'078'400, 0};  // 2025-01-05 12:00 UTC
+  redraw(screen);
+  EXPECT_TRUE(screen.h.find_text("Vale até 5 jan 2025"));
   ASSERT_TRUE(screen.h.click_text("Entrar no servidor"));
   auto actions = screen.actions();
   ASSERT_EQ(actions.size(), 1u);
@@ -390,7 +394,8 @@ TEST(QuickSwitcher, FindsByTypingAndOpensTheChosenRowWithEnter) {
     const char* query;
     const char* shown;
   };
-  for (const Case& c : std::vector<Case>{{"leit", "#leituras"}, {"caju", "Estúdio Caju"}, {"zzzz", "Nada encontrado."}}) {
+  for (const Case& c : std::vector<Case>{
+           {"leit", "#leituras"}, {"caju", "Estúdio Caju"}, {"trilha", "Trilha de sábado"}, {"zzzz", "Nada encontrado."}}) {
     screen.send({MessageTag::switcher_query, std::string(c.query)});
     EXPECT_TRUE(screen.h.find_text(c.shown)) << c.query;
   }
@@ -517,7 +522,9 @@ TEST(ServerSettingsView, TheMembersListBuildsOnlyTheRowsInViewAndSearches) {
   }
   Member owner;
   owner.user = sm.state.own_user;
-  members.push_back(owner);  // listed last, shown first
+  owner.is_owner = true;
+  owner.joined_at = json::Time{2'000'000'000, 0};
+  members.push_back(owner);  // listed last and joined last, shown first
   Screen screen(std::move(sm.state));
   screen.send({MessageTag::select_guild, id(40)});
   ASSERT_TRUE(screen.h.click_text("Membros"));
@@ -540,7 +547,9 @@ TEST(ServerSettingsView, TheMembersListBuildsOnlyTheRowsInViewAndSearches) {
   EXPECT_FALSE(screen.h.find_text("Ana Souza"));
   search.text = "ninguém";
   screen.send({MessageTag::server_settings_edit, search});
-  EXPECT_TRUE(screen.h.find_text("Ninguém encontrado."));
+  EXPECT_TRUE(screen.h.find_text("Membro")) << "the table keeps its header";
+  EXPECT_FALSE(screen.h.find_text("Pessoa 4999"));
+  EXPECT_TRUE(screen.h.find_text("5004 membros")) << "every loaded member counts";
 }
 
 TEST(ServerSettingsView, InvitationsListWhoMadeThemAndRevokeOne) {
@@ -704,6 +713,17 @@ TEST(InboxView, OpensFromTheBellGroupsByDayAndFilters) {
   EXPECT_TRUE(screen.h.click_text("leituras")) << "the screen answers again";
 }
 
+TEST(InboxView, ABlockedPersonsEntriesAreNeitherListedNorCounted) {
+  Sample sm = with_inbox();
+  sm.state.blocked_users = {user(3, "Bruno Lima")};
+  sm.state.inbox_open = true;
+  Screen screen(std::move(sm.state));
+  EXPECT_FALSE(screen.h.find_text("Bruno Lima mencionou você em #leituras"));
+  EXPECT_TRUE(screen.h.find_text("2 novas")) << "the request and Davi's call";
+  ASSERT_TRUE(screen.h.click_text("Menções"));
+  EXPECT_TRUE(screen.h.find_text("Tudo em dia"));
+}
+
 TEST(InboxView, AnEmptyInboxSaysSoAndAMentionsFilterCanBeEmptyWithNewsElsewhere) {
   Sample sm = sample();
   sm.state.inbox_open = true;
@@ -799,6 +819,113 @@ TEST(ServerPictures, EachViewInBothPalettes) {
          s.state().server_members[id(40)][1].roles = {readers};
          s.send({MessageTag::select_guild, id(40)});
          s.send({MessageTag::server_settings_tab, std::uint8_t{4}});
+       }},
+      {"server_settings_banner",
+       [](Screen& s) {
+         s.send({MessageTag::select_guild, id(40)});
+         s.send({MessageTag::server_settings_tab, std::uint8_t{1}});
+       }},
+      {"server_settings_banner_loaded",
+       [](Screen& s) {
+         std::vector<std::uint8_t> pixels(300 * 100 * 4);
+         for (std::size_t i = 0; i < pixels.size(); i += 4) {
+           const std::size_t x = (i / 4) % 300;
+           pixels[i] = static_cast<std::uint8_t>(60 + x / 2);
+           pixels[i + 1] = 110;
+           pixels[i + 2] = static_cast<std::uint8_t>(200 - x / 3);
+           pixels[i + 3] = 255;
+         }
+         s.state().server_banner_images[id(40)] = LoadedIcon{"/b.png", themes::make_image_handle(300, 100, pixels)};
+         s.send({MessageTag::select_guild, id(40)});
+         s.send({MessageTag::server_settings_tab, std::uint8_t{1}});
+       }},
+      {"server_settings_channels",
+       [](Screen& s) {
+         s.send({MessageTag::select_guild, id(40)});
+         s.send({MessageTag::server_settings_tab, std::uint8_t{2}});
+       }},
+      {"server_settings_members_menu",
+       [](Screen& s) {
+         records::Role readers, mods;
+         readers.id = id(90);
+         readers.name = "Leitores";
+         readers.color = "#5b8def";
+         mods.id = id(91);
+         mods.name = "Moderação";
+         s.state().server_roles[id(40)] = {readers, mods};
+         auto& members = s.state().server_members[id(40)];
+         for (std::size_t i = 0; i < members.size(); ++i)
+           members[i].joined_at = json::Time{1'700'000'000 + static_cast<std::int64_t>(i) * 86'400 * 40, 0};
+         members[1].roles = {readers, mods};
+         s.send({MessageTag::select_guild, id(40)});
+         s.send({MessageTag::server_settings_tab, std::uint8_t{4}});
+         ServerSettingsEdit open;
+         open.kind = ServerSettingsEdit::Kind::member_menu;
+         open.id = members[1].user.id;
+         s.send({MessageTag::server_settings_edit, open});
+       }},
+      {"server_settings_emoji",
+       [](Screen& s) {
+         s.send({MessageTag::select_guild, id(40)});
+         s.send({MessageTag::server_settings_tab, std::uint8_t{6}});
+         ArtMessage loaded;
+         loaded.kind = ArtMessage::Kind::own_art_loaded;
+         records::CustomEmoji cat, book;
+         cat.id = id(120);
+         cat.guild_id = id(40);
+         cat.name = "gato";
+         book.id = id(121);
+         book.guild_id = id(40);
+         book.name = "livro";
+         records::Sticker wave;
+         wave.id = id(130);
+         wave.guild_id = id(40);
+         wave.name = "aceno";
+         wave.description = "Um aceno de boas-vindas";
+         loaded.art = records::MyArt{{cat, book}, {wave}};
+         s.send({MessageTag::art_fetched, loaded});
+         ArtMessage picked;
+         picked.kind = ArtMessage::Kind::file_picked;
+         picked.file = std::vector<std::uint8_t>{1};
+         picked.text = "Lua.png";
+         picked.width = 128;
+         picked.height = 128;
+         s.send({MessageTag::art_fetched, picked});
+         ArtMessage name;
+         name.kind = ArtMessage::Kind::upload_name;
+         name.text = "gato";
+         s.send({MessageTag::art_fetched, name});
+         ArtMessage ask;
+         ask.kind = ArtMessage::Kind::ask_delete;
+         ask.id = id(121);
+         s.send({MessageTag::art_fetched, ask});
+       }},
+      {"server_settings_emoji_edit",
+       [](Screen& s) {
+         s.send({MessageTag::select_guild, id(40)});
+         s.send({MessageTag::server_settings_tab, std::uint8_t{6}});
+         ArtMessage failed;
+         failed.kind = ArtMessage::Kind::own_art_loaded;
+         failed.failed = true;
+         s.send({MessageTag::art_fetched, failed});
+         s.state().own_art_loaded = true;
+         s.state().own_stickers = {};
+         records::Sticker wave;
+         wave.id = id(130);
+         wave.guild_id = id(40);
+         wave.name = "aceno";
+         s.state().own_stickers.push_back(wave);
+         s.state().art_form_error = "O servidor já chegou ao limite de 15.";
+         ArtMessage edit;
+         edit.kind = ArtMessage::Kind::open_edit;
+         edit.art_kind = 1;
+         edit.id = id(130);
+         s.send({MessageTag::art_fetched, edit});
+       }},
+      {"server_settings_search",
+       [](Screen& s) {
+         s.send({MessageTag::select_guild, id(40)});
+         s.send({MessageTag::server_settings_edit, ServerSettingsEdit{ServerSettingsEdit::Kind::search_typed, "convite"}});
        }},
       {"server_settings_invites",
        [](Screen& s) {

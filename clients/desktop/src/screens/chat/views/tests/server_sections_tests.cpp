@@ -1,0 +1,549 @@
+// The sections of the server settings as the owner uses them: the emoji and
+// stickers with their forms, the banner, the channels, the members table
+// with each member's menu, and the search over the sections.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fixture.hpp"
+#include "i18n/language.hpp"
+#include "screens/chat/labels.hpp"
+#include "screens/chat/people/home_list.hpp"
+#include "views_fixture.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using chat::testing::id;
+using chat::testing::user;
+using views::testing::sample;
+using views::testing::Sample;
+using views::testing::Screen;
+using ArtKindMessage = ArtMessage::Kind;
+
+void redraw(Screen& screen) { screen.send({MessageTag::idle_186, {}}); }
+
+// Closes the top layer with Escape and lets its closing animation end.
+void close_layer(Screen& screen) {
+  screen.send({MessageTag::escape, {}});
+  screen.h.advance(std::chrono::milliseconds(600));
+}
+
+// The owner's settings of the sample's first server, on the section.
+void open_section(Screen& screen, std::uint8_t section) {
+  screen.send({MessageTag::select_guild, id(40)});
+  screen.send({MessageTag::server_settings_tab, section});
+}
+
+ChatMessage art_message(ArtKindMessage kind, bool sticker = false, std::optional<Id> item = std::nullopt,
+                        std::string text = {}) {
+  ArtMessage m;
+  m.kind = kind;
+  m.art_kind = sticker ? 1 : 0;
+  m.id = item;
+  m.text = std::move(text);
+  return {MessageTag::art_fetched, std::move(m)};
+}
+
+records::CustomEmoji emoji(std::uint8_t n, const Id& server, std::string name) {
+  records::CustomEmoji e;
+  e.id = id(n);
+  e.guild_id = server;
+  e.name = std::move(name);
+  return e;
+}
+
+records::Sticker sticker(std::uint8_t n, const Id& server, std::string name, std::string description = {}) {
+  records::Sticker st;
+  st.id = id(n);
+  st.guild_id = server;
+  st.name = std::move(name);
+  st.description = std::move(description);
+  return st;
+}
+
+// The lists arrive: the server's "gato" and "livro" emoji, a sticker
+// "livro" with a description and one without, and an emoji of another server.
+ChatMessage art_loaded(std::vector<records::CustomEmoji> emojis, std::vector<records::Sticker> stickers) {
+  ArtMessage m;
+  m.kind = ArtKindMessage::own_art_loaded;
+  m.art = records::MyArt{std::move(emojis), std::move(stickers)};
+  return {MessageTag::art_fetched, std::move(m)};
+}
+
+ChatMessage sample_art() {
+  return art_loaded({emoji(120, id(40), "gato"), emoji(121, id(40), "livro"), emoji(122, id(41), "caju")},
+                    {sticker(130, id(40), "livro", "Uma pilha de livros"), sticker(131, id(40), "aceno")});
+}
+
+std::vector<ArtRequest> art_requests(Screen& screen) {
+  std::vector<ArtRequest> out;
+  for (const ChatAction& a : screen.actions())
+    if (a.tag == ActionTag::art_request) out.push_back(a.as<ArtRequest>());
+  return out;
+}
+
+TEST(ServerArtSection, ShowsTheListsStateAndEachKindsCountAndItems) {
+  Screen screen(sample().state);
+  open_section(screen, 6);
+  EXPECT_TRUE(screen.h.find_text("Carregando…"));
+  EXPECT_TRUE(screen.h.find_text("Emojis"));
+  EXPECT_TRUE(screen.h.find_text("Figurinhas"));
+  EXPECT_FALSE(screen.h.find_text("Nenhum emoji ainda. PNG, JPEG, GIF ou WebP, até 256 KB e 128 pixels de lado."))
+      << "nothing is said of the lists before they arrive";
+
+  // A failed load offers another try, which shows the loading text again.
+  ArtMessage failed;
+  failed.kind = ArtKindMessage::own_art_loaded;
+  failed.failed = true;
+  screen.send({MessageTag::art_fetched, failed});
+  EXPECT_TRUE(screen.h.find_text("Não consegui carregar a lista."));
+  EXPECT_FALSE(screen.h.find_text("Carregando…"));
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_text("Tentar de novo"));
+  EXPECT_EQ(art_requests(screen).size(), 1u);
+  EXPECT_TRUE(screen.h.find_text("Carregando…"));
+
+  screen.send(art_loaded({}, {}));
+  EXPECT_TRUE(screen.h.find_text("Nenhum emoji ainda. PNG, JPEG, GIF ou WebP, até 256 KB e 128 pixels de lado."));
+  EXPECT_TRUE(screen.h.find_text("Nenhuma figurinha ainda. PNG, JPEG, GIF ou WebP, até 512 KB e 320 pixels de lado."));
+  EXPECT_TRUE(screen.h.find_text("0 de 50"));
+  EXPECT_TRUE(screen.h.find_text("0 de 15"));
+
+  screen.send(sample_art());
+  for (const char* shown : {"2 de 50", "2 de 15", ":gato:", ":aceno:", "Uma pilha de livros"})
+    EXPECT_TRUE(screen.h.find_text(shown)) << shown;
+  EXPECT_FALSE(screen.h.find_text(":caju:")) << "another server's emoji";
+  EXPECT_FALSE(screen.h.find_text("Carregando…"));
+}
+
+TEST(ServerArtSection, AtTheLimitTheUploadButtonIsDisabledAndBelowItAsksForAFile) {
+  std::vector<records::CustomEmoji> emojis;
+  for (std::uint8_t i = 0; i < 50; ++i) emojis.push_back(emoji(static_cast<std::uint8_t>(150 + i), id(40), "e" + std::to_string(i)));
+  emojis.push_back(emoji(210, id(41), "outro"));
+  std::vector<records::Sticker> stickers;
+  for (std::uint8_t i = 0; i < 15; ++i) stickers.push_back(sticker(static_cast<std::uint8_t>(220 + i), id(40), "s" + std::to_string(i)));
+  struct Case {
+    const char* name;
+    bool full_emojis, full_stickers;
+    const char* button;
+    bool asks;
+  };
+  for (const Case& c : {Case{"emoji full", true, false, "Enviar emoji", false},
+                        Case{"stickers full", false, true, "Enviar figurinha", false},
+                        Case{"room for emoji", false, true, "Enviar emoji", true}}) {
+    Screen screen(sample().state);
+    open_section(screen, 6);
+    screen.send(art_loaded(c.full_emojis ? emojis : std::vector<records::CustomEmoji>{},
+                           c.full_stickers ? stickers : std::vector<records::Sticker>{}));
+    if (c.full_emojis) EXPECT_TRUE(screen.h.find_text("50 de 50")) << c.name << ": another server's emoji does not count";
+    if (c.full_stickers) EXPECT_TRUE(screen.h.find_text("15 de 15")) << c.name;
+    screen.actions();
+    ASSERT_TRUE(screen.h.click_text(c.button)) << c.name;
+    const auto requests = art_requests(screen);
+    ASSERT_EQ(requests.size(), c.asks ? 1u : 0u) << c.name;
+    if (c.asks) EXPECT_EQ(requests[0].kind, ArtRequest::Kind::pick_file) << c.name;
+  }
+}
+
+TEST(ServerArtSection, ThePickedFilesFormChecksTheNameAndSendsIt) {
+  Screen screen(sample().state);
+  open_section(screen, 6);
+  screen.send(sample_art());
+  ArtMessage picked;
+  picked.kind = ArtKindMessage::file_picked;
+  picked.file = std::vector<std::uint8_t>{1, 2, 3};
+  picked.text = "Gato Feliz.png";
+  picked.width = 96;
+  picked.height = 64;
+  screen.send({MessageTag::art_fetched, picked});
+  EXPECT_TRUE(screen.h.find_text("Gato Feliz.png (96×64)"));
+  ASSERT_TRUE(screen.h.find_id("art-upload-name"));
+  EXPECT_FALSE(screen.h.find_id("art-upload-description")) << "an emoji has no description";
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_text("Enviar figurinha"));
+  EXPECT_TRUE(art_requests(screen).empty()) << "one upload at a time";
+  const tk::Rect stickers_title = *screen.h.find_text("Figurinhas");
+  EXPECT_LT(screen.h.find_id("art-upload-name")->y, stickers_title.y) << "the form sits under Emojis";
+
+  struct Case {
+    const char* typed;
+    const char* error;  // none: it may be sent
+  };
+  for (const Case& c : {Case{"g", "O nome precisa de pelo menos 2 caracteres."}, Case{"gato", "Já existe um com esse nome."},
+                        Case{"aceno", nullptr} /* only a sticker has it */}) {
+    screen.send(art_message(ArtKindMessage::upload_name, false, std::nullopt, c.typed));
+    if (c.error) EXPECT_TRUE(screen.h.find_text(c.error)) << c.typed;
+    screen.actions();
+    ASSERT_TRUE(screen.h.click_text("Enviar")) << c.typed;
+    EXPECT_EQ(art_requests(screen).size(), c.error ? 0u : 1u) << c.typed;
+  }
+  EXPECT_TRUE(screen.h.find_text("Enviando…"));
+  ASSERT_TRUE(screen.h.click_text("Cancelar"));
+  EXPECT_TRUE(screen.state().art_upload) << "nothing is cancelled while it is being sent";
+
+  // The service refuses: the form stays, with what was typed, under the error.
+  ArtMessage done;
+  done.kind = ArtKindMessage::manager_done;
+  done.failed = true;
+  done.text = "Arquivo grande demais.";
+  screen.send({MessageTag::art_fetched, done});
+  EXPECT_TRUE(screen.h.find_text("Arquivo grande demais."));
+  EXPECT_EQ(screen.state().art_upload->name, "aceno");
+  ASSERT_TRUE(screen.h.click_text("Cancelar"));
+  EXPECT_FALSE(screen.h.find_id("art-upload-name"));
+}
+
+TEST(ServerArtSection, ARowTurnsIntoItsRenameFormOrItsDeleteQuestion) {
+  Screen screen(sample().state);
+  open_section(screen, 6);
+  screen.send(sample_art());
+  screen.send(art_message(ArtKindMessage::open_edit, false, id(120)));
+  ASSERT_TRUE(screen.h.find_id("art-edit-name"));
+  EXPECT_FALSE(screen.h.find_id("art-edit-description")) << "an emoji has no description";
+  EXPECT_FALSE(screen.h.find_text(":gato:"));
+
+  struct Case {
+    const char* typed;
+    bool taken, saves;
+  };
+  for (const Case& c : {Case{"livro", true, false}, Case{"g", false, false}, Case{"gato", false, true}}) {
+    screen.send(art_message(ArtKindMessage::edit_name, false, std::nullopt, c.typed));
+    EXPECT_EQ(screen.h.find_text("Já existe um com esse nome.").has_value(), c.taken) << c.typed;
+    screen.actions();
+    ASSERT_TRUE(screen.h.click_text("Salvar")) << c.typed;
+    EXPECT_EQ(art_requests(screen).size(), c.saves ? 1u : 0u) << c.typed << ": its own name may be kept";
+  }
+  screen.state().art_busy = false;
+
+  // A sticker's form has its description; opening it closes the emoji's.
+  ASSERT_TRUE(screen.h.click_id("sticker-edit-livro"));
+  EXPECT_TRUE(screen.h.find_id("art-edit-description"));
+  EXPECT_TRUE(screen.h.find_text(":gato:"));
+  EXPECT_EQ(screen.state().art_edit->description, "Uma pilha de livros");
+  ASSERT_TRUE(screen.h.click_text("Cancelar"));
+  EXPECT_FALSE(screen.state().art_edit);
+
+  // The bin beside an item asks first, and asking closes an open edit; "Apagar" deletes it.
+  ASSERT_TRUE(screen.h.click_id("emoji-edit-gato"));
+  ASSERT_TRUE(screen.h.click_id("sticker-delete-aceno"));
+  EXPECT_FALSE(screen.state().art_edit);
+  EXPECT_TRUE(screen.h.find_text("Apagar? As mensagens antigas ficam só com o texto."));
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_text("Manter"));
+  EXPECT_FALSE(screen.h.find_text("Apagar? As mensagens antigas ficam só com o texto."));
+  ASSERT_TRUE(screen.h.click_id("sticker-delete-aceno"));
+  screen.state().art_busy = true;
+  redraw(screen);
+  ASSERT_TRUE(screen.h.click_text("Apagar"));
+  EXPECT_TRUE(art_requests(screen).empty()) << "nothing is deleted while a request is under way";
+  screen.state().art_busy = false;
+  redraw(screen);
+  ASSERT_TRUE(screen.h.click_text("Apagar"));
+  const auto requests = art_requests(screen);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].kind, ArtRequest::Kind::remove);
+  EXPECT_EQ(requests[0].art, id(131));
+}
+
+TEST(ServerBannerSection, OffersToChooseABannerAndToChangeOrRemoveALoadedOne) {
+  Screen screen(sample().state);
+  open_section(screen, 1);
+  EXPECT_TRUE(screen.h.find_text("Sem banner"));
+  EXPECT_FALSE(screen.h.find_text("Remover"));
+  EXPECT_TRUE(screen.h.find_text("Proporção 3:1; a imagem é cortada no meio."));
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_text("Escolher imagem"));
+  auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::pick_server_banner, id(40)}));
+
+  std::vector<std::uint8_t> pixels(6 * 2 * 4, 180);
+  screen.state().server_banner_images[id(40)] = LoadedIcon{"/banner.png", themes::make_image_handle(6, 2, pixels)};
+  redraw(screen);
+  EXPECT_FALSE(screen.h.find_text("Sem banner"));
+  const auto change = screen.h.find_text("Trocar imagem"), remove = screen.h.find_text("Remover");
+  ASSERT_TRUE(change && remove);
+  EXPECT_LT(change->x, remove->x);
+  ASSERT_TRUE(screen.h.click_text("Remover"));
+  actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::remove_server_banner, id(40)}));
+}
+
+TEST(ServerChannelsSection, ListsTheTreeWithItsButtonsAndOpensTheChannelEditor) {
+  Sample sm = sample();
+  Channel lower;
+  lower.id = id(57);
+  lower.guild_id = id(40);
+  lower.name = "ação";
+  lower.channel_type = records::ChannelType::category;
+  lower.position = 3;
+  sm.state.server_channels[id(40)].push_back(lower);
+  Screen screen(std::move(sm.state));
+  open_section(screen, 2);
+  EXPECT_TRUE(screen.h.find_text("Dica: dá para mover direto na lista do servidor, arrastando o canal com o mouse."));
+  for (const char* name : {"CONVERSA", "SALAS", "AÇÃO", "boas-vindas", "Sala de leitura", "avisos"})
+    EXPECT_TRUE(screen.h.find_text(name)) << name;
+  // Channels in a category stand further right; categories and the channels outside them do not.
+  const float nested = screen.h.find_id("channel-glyph-boas-vindas")->x, flat = screen.h.find_id("channel-glyph-avisos")->x;
+  EXPECT_EQ(nested - flat, 16);
+  EXPECT_EQ(screen.h.find_id("channel-glyph-Conversa")->x, flat);
+
+  ASSERT_TRUE(screen.h.click_text("Criar categoria"));
+  ASSERT_TRUE(screen.state().channel_editor);
+  EXPECT_EQ(screen.state().channel_editor->kind, 2);
+  close_layer(screen);
+  ASSERT_TRUE(screen.h.click_id("settings-create-channel"));  // the sidebar has its own "Criar canal"
+  ASSERT_TRUE(screen.state().channel_editor);
+  EXPECT_EQ(screen.state().channel_editor->kind, 0);
+  EXPECT_FALSE(screen.state().channel_editor->parent);
+  close_layer(screen);
+
+  // A category adds and edits, a channel or room edits and deletes (after asking, in the editor).
+  EXPECT_FALSE(screen.h.find_id("channel-delete-Conversa"));
+  EXPECT_FALSE(screen.h.find_id("channel-add-avisos"));
+  ASSERT_TRUE(screen.h.click_id("channel-add-Salas"));
+  ASSERT_TRUE(screen.state().channel_editor);
+  EXPECT_EQ(screen.state().channel_editor->parent, id(54));
+  close_layer(screen);
+  ASSERT_TRUE(screen.h.click_id("channel-edit-Conversa"));
+  ASSERT_TRUE(screen.state().channel_editor);
+  EXPECT_EQ(screen.state().channel_editor->channel, id(50));
+  close_layer(screen);
+  ASSERT_TRUE(screen.h.click_id("channel-delete-Sala de leitura"));
+  ASSERT_TRUE(screen.state().channel_editor);
+  EXPECT_EQ(screen.state().channel_editor->channel, id(56));
+  EXPECT_TRUE(screen.state().channel_editor->delete_armed);
+  for (const ChatAction& a : screen.actions())
+    EXPECT_NE(a.tag, ActionTag::delete_channel) << "nothing is deleted before the editor's confirmation";
+}
+
+records::Role role(std::uint8_t n, std::string name, std::string color) {
+  records::Role r;
+  r.id = id(n);
+  r.name = std::move(name);
+  r.color = std::move(color);
+  return r;
+}
+
+// The owner Lia joined last; Bruno, who reads, first; then Carla, then Ana.
+Sample with_members() {
+  Sample sm = sample();
+  const json::Time t = sm.now;
+  auto member = [&](UserProfile u, std::int64_t joined, std::vector<Role> roles) {
+    Member m;
+    m.user = std::move(u);
+    m.joined_at = json::Time{t.seconds - 86'400 * (400 - joined), 0};
+    m.roles = std::move(roles);
+    return m;
+  };
+  sm.state.server_roles[id(40)] = {role(90, "Leitores", "#5b8def"), role(91, "Moderação", "#44c795")};
+  Member owner = member(views::testing::person(1, "Lia Martins", "lia"), 400, {});
+  owner.is_owner = true;
+  sm.state.server_members[id(40)] = {member(views::testing::person(2, "Ana Souza", "ana"), 300, {}), owner,
+                                     member(views::testing::person(3, "Bruno Lima", "bruno"), 100, {role(90, "Leitores", "#5b8def")}),
+                                     member(views::testing::person(4, "Carla Dias", "carla"), 200, {})};
+  return sm;
+}
+
+ChatMessage members_edit(ServerSettingsEdit::Kind kind, std::optional<std::string> text, std::optional<Id> role = std::nullopt) {
+  ServerSettingsEdit e;
+  e.kind = kind;
+  e.text = std::move(text);
+  e.id = role;
+  return {MessageTag::server_settings_edit, std::move(e)};
+}
+
+TEST(ServerMembersList, ATableOfEveryMemberSearchedAndFilteredTheOwnerFirst) {
+  Sample sm = with_members();
+  const json::Time bruno_joined = sm.state.server_members[id(40)][2].joined_at;
+  Screen screen(std::move(sm.state));
+  open_section(screen, 4);
+  for (const char* text : {"4 membros", "Membro", "Cargos", "Entrou em", "Todos os cargos", "Dono", "@bruno"})
+    EXPECT_TRUE(screen.h.find_text(text)) << text;
+  EXPECT_TRUE(screen.h.find_text(long_date_label(local_day(bruno_joined), i18n::current_language()))) << "the join date";
+  std::vector<float> rows;
+  for (const char* name : {"@lia", "@bruno", "@carla", "@ana"}) rows.push_back(screen.h.find_text(name)->y);
+  EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end())) << "the owner, then by the time they joined";
+  EXPECT_FALSE(screen.h.find_id("member-actions-lia")) << "the owner's own row";
+  EXPECT_TRUE(screen.h.find_id("member-actions-ana"));
+
+  struct Case {
+    const char* search;
+    std::optional<Id> role;
+    std::vector<std::string> shown, hidden;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"  @@BRU", std::nullopt, {"@bruno"}, {"@ana", "@lia"}},
+           {"@", std::nullopt, {"@ana", "@bruno", "@lia"}, {}},
+           {"   ", std::nullopt, {"@ana", "@carla"}, {}},
+           {"@ bru", std::nullopt, {}, {"@bruno"}},
+           {"a@", std::nullopt, {}, {"@ana", "@carla"}},
+           {"souza", std::nullopt, {"@ana"}, {"@bruno"}},
+           {"", id(90), {"@bruno"}, {"@ana", "@lia"}},
+           {"car", id(90), {}, {"@carla", "@bruno"}},
+       }) {
+    screen.send(members_edit(ServerSettingsEdit::Kind::member_search, std::string(c.search)));
+    screen.send(members_edit(ServerSettingsEdit::Kind::member_role_filter, std::nullopt, c.role));
+    for (const std::string& name : c.shown) EXPECT_TRUE(screen.h.find_text(name)) << c.search << ": " << name;
+    for (const std::string& name : c.hidden) EXPECT_FALSE(screen.h.find_text(name)) << c.search << ": " << name;
+    EXPECT_TRUE(screen.h.find_text("4 membros")) << c.search;
+    EXPECT_TRUE(screen.h.find_text("Entrou em")) << c.search;
+  }
+}
+
+TEST(MemberActionsMenu, GivesARoleAndRemovesTheMemberFromTheirRow) {
+  Screen screen(with_members().state);
+  open_section(screen, 4);
+  ASSERT_TRUE(screen.h.click_id("member-actions-bruno"));
+  EXPECT_EQ(screen.state().server_settings->member_menu, id(3));
+  ASSERT_TRUE(screen.h.find_id("member-menu"));
+  EXPECT_TRUE(screen.h.find_text("Expulsar"));
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_text("Moderação"));
+  auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::toggle_member_role, MemberRole{id(40), id(3), id(91), true, {}}}));
+  EXPECT_EQ(screen.state().server_settings->member_menu, id(3)) << "the menu stays open";
+
+  // Opening another member's menu closes the first; a press beside it closes it.
+  screen.send(members_edit(ServerSettingsEdit::Kind::member_menu, std::nullopt, id(2)));
+  EXPECT_EQ(screen.state().server_settings->member_menu, id(2));
+  screen.h.click({40, 760});
+  EXPECT_FALSE(screen.state().server_settings->member_menu);
+  EXPECT_FALSE(screen.h.find_id("member-menu"));
+
+  ASSERT_TRUE(screen.h.click_id("member-actions-carla"));
+  ASSERT_TRUE(screen.h.click_text("Expulsar"));
+  actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::remove_member, ServerItem{id(40), id(4), {}}}));
+
+  // Without loaded roles the menu holds only "Expulsar".
+  screen.state().server_roles.erase(id(40));
+  redraw(screen);
+  EXPECT_TRUE(screen.h.find_text("Expulsar"));
+  EXPECT_FALSE(screen.h.find_text("Moderação"));
+}
+
+TEST(ServerSettingsShell, TheSearchKeepsTheSectionsItFindsAndTheBodyStays) {
+  Screen screen(sample().state);
+  open_section(screen, 2);
+  const std::vector<std::string> labels = {"Visão geral", "Banner", "Cargos", "Membros", "Convites", "Emojis",
+                                           "Transferir propriedade", "Excluir servidor"};
+  for (const std::string& text : labels) EXPECT_TRUE(screen.h.find_text(text)) << text;
+  ASSERT_TRUE(screen.h.click_id("server-settings-search"));
+  screen.h.type_text("convite");
+  EXPECT_EQ(screen.state().server_settings->search, "convite");
+  struct Case {
+    const char* search;
+    std::vector<std::string> kept;
+  };
+  for (const Case& c : std::vector<Case>{{"convite", {"Convites"}},
+                                         {"permiss", {"Cargos"}},
+                                         {"apaga", {"Excluir servidor"}},
+                                         {" BANNER ", {"Banner"}},
+                                         {"visao", {}},
+                                         {"zzz", {}}}) {
+    screen.send(members_edit(ServerSettingsEdit::Kind::search_typed, std::string(c.search)));
+    for (const std::string& text : labels) {
+      const bool kept = std::find(c.kept.begin(), c.kept.end(), text) != c.kept.end();
+      EXPECT_EQ(screen.h.find_text(text).has_value(), kept) << c.search << ": " << text;
+    }
+    EXPECT_TRUE(screen.h.find_text("Criar canal")) << c.search << ": the body stays";
+    EXPECT_TRUE(screen.h.find_text("Voltar")) << c.search;
+  }
+  ASSERT_TRUE(screen.h.click_text("Voltar"));
+  EXPECT_FALSE(screen.state().server_settings);
+  EXPECT_TRUE(screen.h.click_text("leituras")) << "the screen answers again";
+}
+
+TEST(ServerOverviewSection, CountsTheNameInCharactersAndSavesWithEnterInEitherField) {
+  Screen screen(sample().state);
+  open_section(screen, 0);
+  for (const char* text : {"Nome", "De 2 a 100 caracteres. Todo mundo no servidor vê a troca.", "14/100", "PNG ou JPEG, até 64 KB",
+                           "Tópico do #avisos", "O tópico aparece no cabeçalho do canal.", "Sobre o que é o canal"})
+    EXPECT_TRUE(screen.h.find_text(text)) << text;
+  struct Case {
+    std::string typed;
+    const char* counter;
+  };
+  for (const Case& c : {Case{"Maçã", "4/100"}, Case{"", "0/100"}, Case{std::string(120, 'x'), "100/100"}}) {
+    screen.send(members_edit(ServerSettingsEdit::Kind::name, c.typed));
+    EXPECT_TRUE(screen.h.find_text(c.counter)) << c.counter;
+  }
+  screen.send(members_edit(ServerSettingsEdit::Kind::name, std::string("Clube da Leitura")));
+  for (const char* field : {"server-settings-name", "server-settings-topic"}) {
+    screen.actions();
+    ASSERT_TRUE(screen.h.click_id(field)) << field;
+    screen.key(tk::Key::named(tk::Named::Enter));
+    const auto actions = screen.actions();
+    ASSERT_EQ(actions.size(), 1u) << field;
+    EXPECT_EQ(actions[0].as<ServerOverview>().name, "Clube da Leitura") << field;
+  }
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_id("server-icon-button"));
+  const auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::pick_server_icon, id(40)}));
+}
+
+TEST(ServerOverviewSection, TheTopicFollowsTheFirstTextChannel) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<Channel>&)> change;
+    const char* topic;  // none: no topic block
+  };
+  for (const Case& c : std::vector<Case>{
+           {"channels in categories only", [](std::vector<Channel>& l) { std::erase_if(l, [](const Channel& x) { return x.id == id(55); }); },
+            "Tópico do #boas-vindas"},
+           {"no text channel",
+            [](std::vector<Channel>& l) {
+              std::erase_if(l, [](const Channel& x) { return x.channel_type == records::ChannelType::text; });
+            },
+            nullptr},
+       }) {
+    Sample sm = sample();
+    c.change(sm.state.server_channels[id(40)]);
+    Screen screen(std::move(sm.state));
+    open_section(screen, 0);
+    EXPECT_TRUE(screen.h.find_text("Nome")) << c.name;
+    if (c.topic) EXPECT_TRUE(screen.h.find_text(c.topic)) << c.name;
+    EXPECT_EQ(screen.h.find_id("server-settings-topic").has_value(), c.topic != nullptr) << c.name;
+  }
+}
+
+TEST(ServerInvitesSection, AFailedLoadSaysSoAndLoadsAgain) {
+  Screen screen(sample().state);
+  open_section(screen, 5);
+  TransferMessage failed;
+  failed.kind = TransferMessage::Kind::invites;
+  failed.failed = true;
+  failed.text = "Sem conexão com o servidor.";
+  screen.send({MessageTag::server_transfer, failed});
+  EXPECT_TRUE(screen.h.find_text("Sem conexão com o servidor."));
+  EXPECT_FALSE(screen.h.find_text("Nenhum convite valendo agora.")) << "a failure is not an empty list";
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_text("Tentar de novo"));
+  const auto actions = screen.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0], (ChatAction{ActionTag::load_server_invites, id(40)}));
+  EXPECT_TRUE(screen.h.find_text("Carregando…"));
+}
+
+TEST(ServerTransferSection, AMemberWithoutATitleIsShownWithTheDayTheyJoined) {
+  Sample sm = with_members();
+  sm.state.server_members[id(40)][0].title = "   ";
+  sm.state.server_members[id(40)][3].title = " Revisora ";
+  const json::Time joined = sm.state.server_members[id(40)][0].joined_at;
+  Screen screen(std::move(sm.state));
+  open_section(screen, 7);
+  EXPECT_TRUE(screen.h.find_text("Membro desde " + long_date_label(local_day(joined), i18n::current_language())));
+  EXPECT_TRUE(screen.h.find_text(" Revisora ")) << "a title is shown as stored";
+}
+
+}  // namespace
+}  // namespace tegul::chat::views

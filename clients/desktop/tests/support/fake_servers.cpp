@@ -1,0 +1,170 @@
+// The servers a client creates on the fake: the server itself (a name of 2 to
+// 100 characters), its channels (each told to every session as it is made)
+// with their messages, its invitations, its name changed, and what a client
+// asks of a server it opens. Ids and codes come from counters, so two fakes
+// asked the same things answer the same.
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fake_tegul.hpp"
+#include "json/json.hpp"
+#include "json/value.hpp"
+#include "net/records/account.hpp"
+
+namespace tegul::testing {
+
+struct FakeTegul::CreatedPlaces {
+  std::vector<records::Guild> servers;
+  std::map<json::Uuid, std::vector<records::Channel>> channels;
+  std::map<json::Uuid, std::vector<records::InviteResponse>> invites;
+  std::uint8_t next_id = 100;
+  std::uint32_t next_code = 0;
+};
+
+namespace {
+
+json::Uuid created_id(std::uint8_t n) {
+  json::Uuid id;
+  id.bytes[6] = 0x40;
+  id.bytes[8] = 0x80;
+  id.bytes[14] = 0x01;
+  id.bytes[15] = n;
+  return id;
+}
+
+std::optional<json::Value> body_of(const FakeRequest& r) {
+  auto value = json::parse_value(r.body);
+  if (!value || !value->as_object()) return std::nullopt;
+  return std::move(*value);
+}
+
+std::optional<std::string> text_member(const json::Value& body, std::string_view key) {
+  const json::Value* v = body.as_object()->find(key);
+  if (!v || !v->as_string()) return std::nullopt;
+  return *v->as_string();
+}
+
+std::size_t characters(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+FakeResponse refusal(std::string text) { return FakeResponse::json(400, R"({"error":")" + text + R"("})"); }
+
+// Eight characters of the invitation alphabet, counted up.
+std::string invite_code(std::uint32_t n) {
+  static constexpr std::string_view alphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  std::string code = "CHAVE234";
+  for (std::size_t i = code.size(); i-- > 4 && n > 0; n /= alphabet.size()) code[i] = alphabet[n % alphabet.size()];
+  return code;
+}
+
+std::string list_of(const auto& items) {
+  std::string out = "[";
+  for (const auto& item : items) out += (out.size() > 1 ? "," : "") + json::write(item);
+  return out + "]";
+}
+
+}  // namespace
+
+void FakeTegul::serve_servers() {
+  created_ = std::make_shared<CreatedPlaces>();
+  // The servers the user is in, those made here included.
+  service_.on("GET", "/api/guilds", [this](const FakeRequest& r) {
+    std::vector<records::Guild> all{server_, second_server_};
+    all.insert(all.end(), created_->servers.begin(), created_->servers.end());
+    return authorised(r, list_of(all));
+  });
+  service_.on("POST", "/api/guilds", [this](const FakeRequest& r) {
+    if (FakeResponse answer = authorised(r, {}); answer.status != 200) return answer;
+    const auto body = body_of(r);
+    const std::string name = body ? text_member(*body, "name").value_or("") : "";
+    if (characters(name) < 2 || characters(name) > 100) return refusal("O nome precisa ter de 2 a 100 caracteres.");
+    records::Guild made;
+    made.id = created_id(created_->next_id++);
+    made.name = name;
+    made.owner_id = user_.id;
+    made.member_count = 1;
+    created_->servers.push_back(made);
+    serve_created_server(made.id);
+    add_created_channel(made.id, "geral", records::ChannelType::text);  // every server starts with it
+    return authorised(r, json::write(made));
+  });
+}
+
+void FakeTegul::serve_created_server(const json::Uuid& server) {
+  const std::string path = "/api/guilds/" + server.to_string();
+  const auto find = [this, server]() -> records::Guild* {
+    auto it = std::find_if(created_->servers.begin(), created_->servers.end(),
+                           [&](const records::Guild& g) { return g.id == server; });
+    return it == created_->servers.end() ? nullptr : &*it;
+  };
+  service_.on("GET", path + "/channels",
+              [this, server](const FakeRequest& r) { return authorised(r, list_of(created_->channels[server])); });
+  service_.on("GET", path + "/permissions", [this](const FakeRequest& r) { return authorised(r, R"({"permissions":15})"); });
+  for (const char* empty : {"/members", "/roles", "/emojis", "/stickers"}) {
+    service_.on("GET", path + empty, [this](const FakeRequest& r) { return authorised(r, "[]"); });
+  }
+  service_.on("POST", path + "/channels", [this, server](const FakeRequest& r) {
+    if (FakeResponse answer = authorised(r, {}); answer.status != 200) return answer;
+    const auto body = body_of(r);
+    const std::string name = body ? text_member(*body, "name").value_or("") : "";
+    if (name.empty() || characters(name) > 100) return refusal("O nome do canal precisa ter de 1 a 100 caracteres.");
+    const json::Value* type = body->as_object()->find("channel_type");
+    const auto kind = type && type->as_u64() && *type->as_u64() <= 2 ? static_cast<records::ChannelType>(*type->as_u64())
+                                                                    : records::ChannelType::text;
+    const records::Channel made = add_created_channel(server, name, kind);
+    tell_everyone("CHANNEL_CREATE", json::write(made));
+    return authorised(r, json::write(made));
+  });
+  service_.on("PATCH", path, [this, find](const FakeRequest& r) {
+    if (FakeResponse answer = authorised(r, {}); answer.status != 200) return answer;
+    const auto body = body_of(r);
+    const auto name = body ? text_member(*body, "name") : std::nullopt;
+    if (!name || characters(*name) < 2 || characters(*name) > 100) return refusal("O nome precisa ter de 2 a 100 caracteres.");
+    records::Guild* g = find();
+    g->name = *name;
+    tell_everyone("GUILD_UPDATE", json::write(*g));
+    return authorised(r, json::write(*g));
+  });
+  service_.on("POST", path + "/invites", [this, server, path](const FakeRequest& r) {
+    if (FakeResponse answer = authorised(r, {}); answer.status != 200) return answer;
+    records::InviteResponse made;
+    made.code = invite_code(created_->next_code++);
+    created_->invites[server].push_back(made);
+    // A code made here can be revoked, as the invite dialog does with codes it no longer shows.
+    service_.on("DELETE", path + "/invites/" + made.code, [this, server, code = made.code](const FakeRequest& d) {
+      std::erase_if(created_->invites[server], [&](const records::InviteResponse& i) { return i.code == code; });
+      return authorised(d, {});
+    });
+    return authorised(r, json::write(made));
+  });
+}
+
+records::Channel FakeTegul::add_created_channel(const json::Uuid& server, std::string name, records::ChannelType kind) {
+  records::Channel made;
+  made.id = created_id(created_->next_id++);
+  made.guild_id = server;
+  made.name = std::move(name);
+  made.channel_type = kind;
+  auto& list = created_->channels[server];
+  made.position = static_cast<std::int32_t>(list.size());
+  list.push_back(made);
+  serve_created_channel(made);
+  return made;
+}
+
+void FakeTegul::serve_created_channel(const records::Channel& channel) {
+  const std::string path = "/api/channels/" + channel.id.to_string();
+  service_.on("GET", path + "/messages", [this, channel](const FakeRequest& r) { return page(r, channel); });
+  service_.on("POST", path + "/messages", [this, channel](const FakeRequest& r) { return post_message(r, channel); });
+  service_.on("PUT", path + "/read", [this, channel](const FakeRequest& r) {
+    return authorised(r, json::write(records::UnreadChannel{channel.id, channel.guild_id, 0}));
+  });
+  service_.on("POST", path + "/typing", [this](const FakeRequest& r) { return authorised(r, {}); });
+  service_.on("GET", path + "/pins", [this](const FakeRequest& r) { return authorised(r, "[]"); });
+}
+
+}  // namespace tegul::testing
