@@ -116,14 +116,20 @@ bool close_top_layer(ChatState& s, ChatAction& action) {
   return false;
 }
 
-void set_side_panel(ChatState& state, std::uint8_t kind, ChatAction& action) {
-  if (state.side_panel_visible && state.side_panel == kind) {
-    state.side_panel_visible = false;
-    return;
+void set_side_panel(ChatState& state, std::uint8_t tab, ChatAction& action) {
+  if (tab > 2) return;
+  state.details_tab = tab;
+  ActionList actions;
+  if (!state.prefs.show_members) {
+    state.prefs.show_members = true;
+    actions.push_back(save_settings(state));
   }
-  state.side_panel = kind;
-  state.side_panel_visible = true;
-  if (kind == 2 && state.open_conversation) action = {ActionTag::fetch_pins, *state.open_conversation};
+  if (tab == 2 && state.open_conversation) {
+    state.pins.erase(*state.open_conversation);
+    state.pin_requests.erase(*state.open_conversation);
+    actions.push_back({ActionTag::fetch_pins, *state.open_conversation});
+  }
+  action = batch_of(std::move(actions));
 }
 
 bool is_guild_owner(const ChatState& state, const Id& server, std::uint32_t permission) {
