@@ -518,6 +518,7 @@ TEST(ServerSettingsView, TheMembersListBuildsOnlyTheRowsInViewAndSearches) {
   Member owner;
   owner.user = sm.state.own_user;
   members.push_back(owner);  // listed last, shown first
+  sm.state.prefs.show_members = false;  // the members panel beside the conversation lists them too
   Screen screen(std::move(sm.state));
   screen.send({MessageTag::select_guild, id(40)});
   ASSERT_TRUE(screen.h.click_text("Membros"));
@@ -581,7 +582,9 @@ ChatMessage transfer_message(TransferMessage::Kind kind, std::string text = {}) 
 }
 
 TEST(ServerSettingsView, OwnershipGoesOnlyToAChosenMemberWithThePassword) {
-  Screen screen(sample().state);
+  Sample sm = sample();
+  sm.state.prefs.show_members = false;  // the members panel beside the conversation lists them too
+  Screen screen(std::move(sm.state));
   screen.send({MessageTag::select_guild, id(40)});
   ASSERT_TRUE(screen.h.click_text("Transferir propriedade"));
   EXPECT_TRUE(screen.h.find_text("Ana Souza"));
