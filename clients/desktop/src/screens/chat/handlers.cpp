@@ -84,7 +84,7 @@ bool close_top_layer(ChatState& s, ChatAction& action) {
   if (close_flag(s.account_dialogs.export_details_open) || close_opt(s.licences_filter)) return true;
   if (s.settings_section && close_flag(s.blocked_list_open)) return true;
   if (close_opt(s.leave_confirm) || close_opt(s.kick_confirm) || close_flag(s.group_rename_active) ||
-      close_opt(s.mute_dialog) || close_opt(s.feedback_dialog)) {
+      close_opt(s.mute_dialog) || close_opt(s.feedback_dialog) || close_opt(s.add_friend_dialog)) {
     return true;
   }
   // The picker and the attach menu open beside the composer, beneath the dialogs.
