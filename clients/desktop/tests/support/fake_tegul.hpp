@@ -3,6 +3,7 @@
 // account that can sign in, two servers with a text channel each (the first
 // one's holds 130 messages, read in pages), one direct conversation with a
 // friend, and sent messages that are answered and then echoed on the gateway.
+// Its people (friends, requests, profiles, blocks, groups) are fake_people.hpp's.
 // Tests use it in process; the standalone program serves it to a real client,
 // tells the test what it was asked through GET "/_fake/record" and takes its
 // orders through POST "/_fake/unreachable", "/_fake/cut-sends" (a body of "on"
@@ -126,6 +127,7 @@ class FakeTegul {
   FakeGateway& gateway() { return gateway_; }
 
  private:
+  friend void serve_people(FakeTegul& fake);
   FakeResponse session_answer();
   FakeResponse authorised(const FakeRequest& request, std::string body) const;
   void on_gateway_text(FakeGatewayConnection& connection, const std::string& text);
