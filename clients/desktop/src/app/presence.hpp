@@ -18,9 +18,12 @@ namespace tegul::app {
 // A focus change of any window but the overlay reaches the chat screen.
 tk::Task<AppMessage> on_window_focus(App& app, WindowFocus focus);
 // The main window's size: below one pixel either way it counts as
-// minimized; otherwise the call view takes its height. The overlay's and the
-// pop-out window's sizes are not the main window's.
+// minimized; otherwise the call view takes its height and the chat screen
+// learns whether a side panel fits beside the conversation. The overlay's
+// and the pop-out window's sizes are not the main window's.
 tk::Task<AppMessage> on_window_sized(App& app, WindowSized sized);
+// Asks the main window for its size (`window_sized`), as a resize reports it.
+tk::Task<AppMessage> main_window_size_task();
 // The voice settings' device lists, or the error that listing them gave.
 tk::Task<AppMessage> on_audio_devices(App& app, AppMessage& message);
 // Every 100 ms while the device test runs: its status is copied to the voice

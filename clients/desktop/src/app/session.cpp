@@ -8,6 +8,7 @@
 #include "app/calls.hpp"
 #include "app/forward.hpp"
 #include "app/plugin_tasks.hpp"
+#include "app/presence.hpp"
 #include "app/runtime_task.hpp"
 #include "app/video_player.hpp"
 #include "config/invite.hpp"
@@ -74,6 +75,7 @@ tk::Task<AppMessage> enter_chat_screen(App& app, const records::AuthResponse& se
   if (!invite) invite = config::take_pending_invite();
   if (invite) work.push_back(open_invite_code(app, std::move(*invite)));
   work.push_back(run_chat_actions(app, std::move(look_action)));
+  work.push_back(main_window_size_task());
   work.push_back(chat_scoped(app, tasks::load_guilds_task(app.api)));
   if (app.plugins) {
     auto to_self = [](AppMessage m) { return m; };

@@ -311,7 +311,7 @@ tk::Subscription<AppMessage> app_subscriptions(const App& app) {
     parts.push_back(tk::window::close_events().map(popout_closed));
     parts.push_back(tk::window::resize_events().map(popout_resized));
   }
-  if (app.call) parts.push_back(tk::window::listen_with(window_resized));
+  if (app.call || chat_screen(app)) parts.push_back(tk::window::listen_with(window_resized));
   if (const chat::ChatState* chat = chat_screen(app); chat && chat->call_ui && chat->call_ui->share_picker) {
     parts.push_back(tk::time::every(share_picker_refresh).map(picker_refresh));
     parts.push_back(tk::event::listen_with(share_picker_key));

@@ -26,7 +26,8 @@ std::optional<AppMessage> drag_end_message(const tk::Event& event, tk::Status st
 // During a call whose task reported it: any window moved, resized, focused
 // or unfocused asks where the main window is (`check_self_spot`).
 std::optional<AppMessage> window_spot_changed(tk::WindowId window, const tk::WindowEvent& event);
-// While a call is held: every resized window reports its size (`window_sized`).
+// While a call is held or the chat screen shows: every resized window
+// reports its size (`window_sized`).
 std::optional<AppMessage> window_resized(tk::WindowId window, const tk::WindowEvent& event);
 
 }  // namespace tegul::app

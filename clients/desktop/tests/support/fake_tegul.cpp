@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include "fake_people.hpp"
 #include "json/json.hpp"
 #include "json/value.hpp"
 #include "net/records/account.hpp"
@@ -337,6 +338,7 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
   });
   gateway_.on_text([this](FakeGatewayConnection& c, const std::string& text) { on_gateway_text(c, text); });
   serve_servers();
+  serve_people(*this);
 }
 
 std::string FakeTegul::api_url() const { return "http://127.0.0.1:" + std::to_string(port()); }

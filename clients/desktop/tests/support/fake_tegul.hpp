@@ -4,7 +4,8 @@
 // one's holds 130 messages, read in pages), one direct conversation with a
 // friend, sent messages that are answered and then echoed on the gateway,
 // reactions on the messages it holds; servers the user creates get channels,
-// invitations and a new name.
+// invitations and a new name. Its people (friends, requests, profiles, blocks,
+// groups) are fake_people.hpp's.
 // Tests use it in process; the standalone program serves it to a real client,
 // tells the test what it was asked through GET "/_fake/record" and takes its
 // orders through POST "/_fake/unreachable", "/_fake/cut-sends" (a body of "on"
@@ -136,6 +137,7 @@ class FakeTegul {
   FakeGateway& gateway() { return gateway_; }
 
  private:
+  friend void serve_people(FakeTegul& fake);
   FakeResponse session_answer(const records::UserProfile& account);
   std::string issue_refresh_token(const json::Uuid& account);
   const records::UserProfile& account(const json::Uuid& id) const { return id == friend_.id ? friend_ : user_; }

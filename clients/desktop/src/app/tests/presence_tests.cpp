@@ -110,6 +110,24 @@ TEST_F(Presence, ASizeBelowOnePixelMinimizesAndLeavesTheCallViewsHeight) {
   }
 }
 
+// The chat screen learns from the main window's width whether a side panel
+// fits beside the conversation, so the pinned messages of a direct
+// conversation open where they can be seen.
+TEST_F(Presence, TheMainWindowsWidthTellsWhetherTheSidePanelFits) {
+  app.overlay_window = OverlayWindow{};
+  app.overlay_window->window = tk::WindowId{5};
+  const std::pair<WindowSized, bool> cases[] = {
+      {{tk::WindowId{1}, 1000.0f, 700.0f}, false},
+      {{tk::WindowId{5}, 1920.0f, 1080.0f}, false},  // the overlay's width is not the main window's
+      {{tk::WindowId{1}, 1280.0f, 800.0f}, true},
+      {{tk::WindowId{1}, 0.0f, 0.0f}, true},  // minimized: the width it had stays
+  };
+  for (const auto& [sized, fits] : cases) {
+    deliver(with_payload(AppMessageKind::window_sized, sized));
+    EXPECT_EQ(chat().side_panel_fits, fits) << sized.width;
+  }
+}
+
 TEST_F(Presence, IdleForThreeHundredSecondsSetsAnOnlineUserAway) {
   struct Case {
     OwnStatus before;
@@ -449,13 +467,14 @@ TEST_F(Presence, CallsAndTheDeviceTestBringTheirOwnSubscriptions) {
   EXPECT_EQ(count(Kind::Timer, 100ms), 1) << "the device test's tick";
   app.audio_test.reset();
 
-  // A call: its window resizes; once the call task reported it, every move
-  // and focus change of a window asks where the main window is.
+  // A call: its window's resizes are heard already, as the chat screen hears
+  // them; once the call task reported it, every move and focus change of a
+  // window asks where the main window is.
   chat().call_ui = chat::CallUi{};
   app.call = calls::call_handle_new({}, 7);
-  EXPECT_EQ(count(Kind::Listener), listeners + 1);
+  EXPECT_EQ(count(Kind::Listener), listeners);
   chat().call_ui->snapshot.connected = true;
-  EXPECT_EQ(count(Kind::Listener), listeners + 2);
+  EXPECT_EQ(count(Kind::Listener), listeners + 1);
 }
 
 TEST(CallWindowFilters, MovesAndFocusAskForTheSpotAndResizesReportTheSize) {

@@ -84,7 +84,7 @@ bool close_top_layer(ChatState& s, ChatAction& action) {
   if (close_flag(s.account_dialogs.export_details_open) || close_opt(s.licences_filter)) return true;
   if (s.settings_section && close_flag(s.blocked_list_open)) return true;
   if (close_opt(s.leave_confirm) || close_opt(s.kick_confirm) || close_flag(s.group_rename_active) ||
-      close_opt(s.mute_dialog) || close_opt(s.feedback_dialog)) {
+      close_opt(s.mute_dialog) || close_opt(s.feedback_dialog) || close_opt(s.add_friend_dialog)) {
     return true;
   }
   // The picker and the attach menu open beside the composer, beneath the dialogs.
@@ -116,14 +116,20 @@ bool close_top_layer(ChatState& s, ChatAction& action) {
   return false;
 }
 
-void set_side_panel(ChatState& state, std::uint8_t kind, ChatAction& action) {
-  if (state.side_panel_visible && state.side_panel == kind) {
-    state.side_panel_visible = false;
-    return;
+void set_side_panel(ChatState& state, std::uint8_t tab, ChatAction& action) {
+  if (tab > 2) return;
+  state.details_tab = tab;
+  ActionList actions;
+  if (!state.prefs.show_members) {
+    state.prefs.show_members = true;
+    actions.push_back(save_settings(state));
   }
-  state.side_panel = kind;
-  state.side_panel_visible = true;
-  if (kind == 2 && state.open_conversation) action = {ActionTag::fetch_pins, *state.open_conversation};
+  if (tab == 2 && state.open_conversation) {
+    state.pins.erase(*state.open_conversation);
+    state.pin_requests.erase(*state.open_conversation);
+    actions.push_back({ActionTag::fetch_pins, *state.open_conversation});
+  }
+  action = batch_of(std::move(actions));
 }
 
 bool is_guild_owner(const ChatState& state, const Id& server, std::uint32_t permission) {

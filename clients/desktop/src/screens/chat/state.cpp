@@ -30,7 +30,6 @@ ChatState chat_new(UserProfile own_user, settings::Settings settings, std::optio
   settings.muted_chats.clear();
   settings.audio.input_volume = std::min<std::uint8_t>(settings.audio.input_volume, 100);
   settings.audio.output_volume = std::min<std::uint8_t>(settings.audio.output_volume, 100);
-  state.side_panel_visible = settings.show_members;
   state.prefs = std::move(settings);
   state.theme_boot_error = std::move(theme_boot_error);
   state.effective_accent = derive_effective_accent(state.prefs, state.theme_boot_error);

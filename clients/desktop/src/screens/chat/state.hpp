@@ -877,9 +877,12 @@ struct ChatState {
   calls::DeviceLists devices;       // the microphones, outputs and cameras last listed
   tray::SelfSpot self_spot;         // where the main window is, asked while a call runs
   bool capture_hide_unsupported = false;  // hiding the window from captures failed during this call
-  std::uint8_t side_panel = 0;
-  bool side_panel_visible = false;
+  // The tab of a direct conversation's details panel: 0 details, 1 media, 2
+  // pinned. The side panel itself shows while `prefs.show_members` is set.
+  std::uint8_t details_tab = 0;
   float side_panel_width = 340.0f;
+  // The window leaves the conversation room for the side panel beside it
+  // (side_panel_room of the width the main window last reported).
   bool side_panel_fits = true;
   bool autostart_enabled = false;
   bool tray_present = false;  // the tray icon exists

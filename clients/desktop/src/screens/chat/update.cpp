@@ -316,11 +316,16 @@ bool update_message_actions(ChatAction& action, ChatState& s, ChatMessage& m) {
       return true;
     }
     case MessageTag::toggle_pins: {
+      if (!s.open_conversation) {
+        s.pins_open = false;
+        return true;
+      }
       const Channel* channel = s.open_conversation ? find_channel_by_id(s, *s.open_conversation) : nullptr;
-      bool home_direct = !s.selected_server && channel && channel->channel_type == records::ChannelType::direct;
+      bool home_direct = s.home_selected && !s.selected_server && channel && channel->channel_type == records::ChannelType::direct;
       if (home_direct && s.side_panel_fits) {
-        if (s.side_panel_visible && s.side_panel == 2) {
-          s.side_panel = 0;
+        // The pinned messages of a direct conversation are a tab of its details panel.
+        if (s.prefs.show_members && s.details_tab == 2) {
+          s.details_tab = 0;
         } else {
           set_side_panel(s, 2, action);
         }

@@ -125,8 +125,7 @@ ChatAction shortcut_update(ChatState& s, ChatShortcut shortcut, Instant now) {
         }
       }
       if (!s.call_ui) return {};
-      s.side_panel_visible = !s.side_panel_visible;
-      return {};
+      return chat_update(s, ChatMessage{MessageTag::toggle_members, {}}, now);
     }
     case Kind::overlay: s.prefs.overlay.enabled = !s.prefs.overlay.enabled; return save_settings(s);
     case Kind::edit_last: {

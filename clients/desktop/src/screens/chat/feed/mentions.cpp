@@ -225,7 +225,7 @@ std::uint64_t view_fingerprint(const ChatState& s) {
   f.maybe(s.selected_server);
   f.maybe(s.open_conversation);
   f.flag(s.home_selected);
-  f.word(s.side_panel);
+  f.word(s.details_tab);
   f.flag(s.prefs.show_members);
   f.flag(s.pins_open);
   f.word(s.friends_tab);
@@ -255,7 +255,7 @@ std::uint64_t view_fingerprint(const ChatState& s) {
   f.maybe(s.editing ? std::optional<MessageId>{s.editing->message} : std::nullopt);
   f.word(s.staged_files.size());
   f.word(look_fingerprint(s));
-  f.flag(s.side_panel_visible);
+  f.flag(s.side_panel_fits);
   f.word(static_cast<std::uint64_t>(std::clamp(std::floor(s.side_panel_width), 0.0f, 4294967295.0f)));
   if (s.call_ui) {
     f.id(s.call_ui->channel);

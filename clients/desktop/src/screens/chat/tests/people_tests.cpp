@@ -124,6 +124,15 @@ TEST(People, ReportsCutTheirDetailsSendOnceAndStayOpenAfterAFailure) {
   EXPECT_EQ(s.notice, "Denúncia enviada. Obrigado por avisar.");
 }
 
+TEST(People, EscapeClosesTheAddFriendDialogAndKeepsWhatWasTyped) {
+  ChatState s = signed_in();
+  s.add_friend_dialog.emplace(user(5));
+  s.add_friend_input = "carla";
+  chat_update(s, {MessageTag::escape, {}});
+  EXPECT_FALSE(s.add_friend_dialog);
+  EXPECT_EQ(s.add_friend_input, "carla");
+}
+
 TEST(People, TurningReadReceiptsOffForgetsTheReadPositions) {
   ChatState s = signed_in();
   s.own_profile = records::SelfProfile{};

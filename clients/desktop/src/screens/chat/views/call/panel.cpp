@@ -122,8 +122,8 @@ Element header(const ChatState& s, const CallUi& call) {
   if (front) {
     row.push(call_layout_menu_view(s));
   } else {
-    row.push(call_icon_button(assets::icon_panel_right, message(MessageTag::set_side_panel, std::uint8_t{0}),
-                              s.side_panel_visible, "call-side-panel"));
+    row.push(call_icon_button(assets::icon_panel_right, message(MessageTag::toggle_members), s.prefs.show_members,
+                              "call-side-panel"));
   }
   return Element(row);
 }

@@ -45,8 +45,6 @@ constexpr float wide_icon = 40;
 constexpr float narrow_icon = 28;
 constexpr float button_side = 34;
 constexpr float group_menu_width = 258;
-// Below this width the pane leaves no room for a side panel beside it.
-constexpr float side_panel_room_from = 760;
 constexpr std::size_t largest_group = 20;
 constexpr std::uint8_t join_command = 0;
 constexpr std::uint8_t right_join = 2, right_camera = 8;
@@ -165,18 +163,10 @@ Element group_menu(const ChatState& s, const Channel& group, bool muted) {
   return tk::container(Element(entries)).width(Length::fixed(group_menu_width)).padding(8).style(&ui::profile_card_default_style);
 }
 
-bool muted_here(const ChatState& s, const Channel& c) {
-  if (channel_mute_state(s, c.id)) return true;
-  for (const auto& [server, channels] : s.server_channels)
-    for (const Channel& other : channels)
-      if (other.id == c.id) return channel_mute_state(s, server);
-  return false;
-}
-
-Element buttons(const ChatState& s, const Channel* c, float width, bool narrow) {
+Element buttons(const ChatState& s, const Channel* c, bool narrow) {
   tk::Row<ChatMessage> row;
   row.spacing(2).align_items(Alignment::Center);
-  const bool room = width >= side_panel_room_from;
+  const bool room = s.side_panel_fits;
   const bool callable = c && (c->channel_type == ChannelType::voice || c->channel_type == ChannelType::direct ||
                               c->channel_type == ChannelType::group);
   const bool ringing_here = c && s.ringing_call && s.ringing_call->invite.channel_id == c->id;
@@ -199,7 +189,7 @@ Element buttons(const ChatState& s, const Channel* c, float width, bool narrow) 
   }
   if (c) row.push(button(assets::icon_pin, tr("Fixadas"), message(MessageTag::toggle_pins), s.pins_open));
   if (c && s.selected_server && !s.home_selected) {
-    const bool muted = muted_here(s, *c);
+    const bool muted = conversation_muted(s, c->id);
     row.push(button(muted ? assets::icon_bell_off : assets::icon_bell, muted ? tr("Reativar o som do canal") : tr("Silenciar canal"),
                     message(MessageTag::set_conversation_mute, c->id), muted));
   }
@@ -210,7 +200,7 @@ Element buttons(const ChatState& s, const Channel* c, float width, bool narrow) 
   if (group) {
     Element more = button(assets::icon_ellipsis, tr("Mais opções do grupo"), group_command(GroupMenuMessage::Kind::toggle), s.group_menu_open);
     if (s.group_menu_open)
-      more = ui::anchored(std::move(more), group_menu(s, *c, muted_here(s, *c)), true, true).on_dismiss(group_command(GroupMenuMessage::Kind::close));
+      more = ui::anchored(std::move(more), group_menu(s, *c, conversation_muted(s, c->id)), true, true).on_dismiss(group_command(GroupMenuMessage::Kind::close));
     row.push(std::move(more));
   }
   if (room && s.home_selected && c && c->channel_type == ChannelType::direct)
@@ -239,10 +229,10 @@ Element conversation_header_view(const ChatState& s, float width) {
   const Channel* c = open_channel(s);
   Element who = c ? identity(s, *c, narrow) : Element(tk::space(Length::fill(), Length::shrink()));
   Element layout = narrow ? Element(tk::column<ChatMessage>({tk::container(std::move(who)).width(Length::fill()).height(Length::fixed(narrow_icon)).center_y(),
-                                                             buttons(s, c, width, narrow)})
+                                                             buttons(s, c, narrow)})
                                         .spacing(2)
                                         .width(Length::fill()))
-                          : Element(tk::row<ChatMessage>({std::move(who), buttons(s, c, width, narrow)})
+                          : Element(tk::row<ChatMessage>({std::move(who), buttons(s, c, narrow)})
                                         .spacing(6)
                                         .align_items(Alignment::Center)
                                         .width(Length::fill()));

@@ -18,6 +18,7 @@
 #include "screens/chat/views/kit/texts.hpp"
 #include "screens/chat/views/people/people.hpp"
 #include "screens/chat/views/people/shared.hpp"
+#include "screens/chat/views/people/side_panel.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
 #include "screens/chat/views/pieces/names.hpp"
 #include "tk/widget/button.hpp"
@@ -53,6 +54,8 @@ constexpr float action_side = 38;
 constexpr float common_width = 324;
 constexpr float tile_side = 36;
 constexpr float common_height = 260;
+constexpr float media_width = 356;
+constexpr std::size_t media_limit = 9;
 
 const records::PublicProfile* public_profile(const ChatState& s, const Id& user) {
   auto it = s.public_profiles.find(user);
@@ -199,7 +202,14 @@ Element common_section(const ChatState& s, const UserProfile& who) {
         content.push(list_row(avatar_view(f, tile_side), f.display_name, "@" + f.username, message(MessageTag::open_user_card, f)));
     if (friend_count == 0) content.push(plain(tr("Nenhum amigo em comum."), 13).style(&ui::muted_text_style));
   } else {
-    content.push(plain(tr("Nenhuma foto na conversa de vocês."), 13).style(&ui::muted_text_style));
+    std::optional<Element> grid;
+    for (const Channel& c : s.conversations)
+      if (c.channel_type == records::ChannelType::direct &&
+          std::any_of(c.recipients.begin(), c.recipients.end(), [&](const UserProfile& u) { return u.id == who.id; })) {
+        grid = details_media_grid(s, c.id, media_width, media_limit);
+        break;
+      }
+    content.push(grid ? std::move(*grid) : Element(plain(tr("Nenhuma foto na conversa de vocês."), 13).style(&ui::muted_text_style)));
   }
   return tk::column<ChatMessage>({tk::space(Length::shrink(), Length::fixed(18)), section_title(tr("Em comum com você")), std::move(tabs),
                                   tk::container(Element(tk::scrollable(Element(content)).width(Length::fill()).height(Length::shrink())))

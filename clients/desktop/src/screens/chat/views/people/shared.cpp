@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "i18n/tr.hpp"
+#include "screens/chat/dialogs/mutes.hpp"
 #include "models/unicode.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/space.hpp"
@@ -52,6 +53,14 @@ Element banner_band(const ChatState& s, const UserProfile& who, float height, fl
       .width(tk::Length::fill())
       .height(tk::Length::fixed(height))
       .style(ui::top_rounded_fill_style(colour, radius));
+}
+
+bool conversation_muted(const ChatState& s, const Id& conversation) {
+  if (channel_mute_state(s, conversation)) return true;
+  for (const auto& [server, channels] : s.server_channels)
+    for (const Channel& other : channels)
+      if (other.id == conversation) return channel_mute_state(s, server);
+  return false;
 }
 
 ChatMessage people_message(PeopleMessage::Kind kind, const UserProfile& who) {

@@ -19,6 +19,8 @@ std::string first_word(std::string_view name);
 // The person's banner band, filling the width: their banner colour, else the
 // colour picked by the last byte of their id; its top corners rounded.
 Element banner_band(const ChatState& state, const UserProfile& person, float height, float radius);
+// The conversation is muted, or a server that holds a channel with its id is.
+bool conversation_muted(const ChatState& state, const Id& conversation);
 // A people form about the person (its profile and id filled in).
 ChatMessage people_message(PeopleMessage::Kind kind, const UserProfile& person);
 // A command of the open profile card or panel.

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "screens/chat/columns.hpp"
 #include "screens/chat/views/call/dock.hpp"
 #include "screens/chat/views/call/panel.hpp"
 #include "screens/chat/views/conversation/pane.hpp"
 #include "screens/chat/views/conversation/top_bar.hpp"
+#include "screens/chat/views/people/side_panel.hpp"
 #include "screens/chat/views/rail/rail.hpp"
 #include "screens/chat/views/sidebar/sidebar.hpp"
 #include "tk/widget/column.hpp"
@@ -20,9 +22,6 @@ namespace {
 
 using tk::Length;
 
-constexpr float left_column_share = 0.25f;
-constexpr float left_column_min = 224;
-constexpr float left_column_max = 300;
 constexpr float column_gap = 12;
 constexpr float edge_gap = 12;
 
@@ -33,11 +32,6 @@ Element conversation_area(const ChatState& state, float width, float height) {
       .width(Length::fill())
       .height(Length::fill())
       .style(&ui::glass_chat_panel_style);
-}
-
-// A quarter of the window, between 224 and 300 px.
-float left_column_width(float window_width) {
-  return std::clamp(left_column_share * window_width, left_column_min, left_column_max);
 }
 
 Element left_column(const ChatState& state, float width) {
@@ -52,12 +46,18 @@ Element top_bar_view(const ChatState& state) { return switcher_box_view(state); 
 
 Element main_layout_view(const ChatState& state, float width, float height) {
   const float left = left_column_width(width);
-  const float pane = std::max(width - left - column_gap - 2 * edge_gap, 0.0f);
-  Element panes = tk::row<ChatMessage>({left_column(state, left), conversation_area(state, pane, height)})
-                      .spacing(column_gap)
-                      .width(Length::fill())
-                      .height(Length::fill());
-  Element body = tk::container(std::move(panes))
+  // The side panel shows only where the conversation keeps its room beside it.
+  std::optional<Element> panel;
+  const float panel_width = side_panel_width(width);
+  if (side_panel_room(width)) panel = members_panel_view(state, panel_width);
+  const float taken = left + column_gap + 2 * edge_gap + (panel ? panel_width + column_gap : 0.0f);
+  const float pane = std::max(width - taken, 0.0f);
+  tk::Row<ChatMessage> panes;
+  panes.spacing(column_gap).width(Length::fill()).height(Length::fill());
+  panes.push(left_column(state, left));
+  panes.push(conversation_area(state, pane, height));
+  if (panel) panes.push(std::move(*panel));
+  Element body = tk::container(Element(panes))
                      .width(Length::fill())
                      .height(Length::fill())
                      .padding({0, edge_gap, edge_gap, edge_gap});

@@ -1,6 +1,7 @@
 #pragma once
 // The main layout of the chat screen: the top bar over the left column (the
-// sidebar above the server rail) and the conversation pane.
+// sidebar above the server rail), the conversation pane and, where the
+// window leaves it room, the side panel.
 
 #include "screens/chat/state.hpp"
 #include "screens/chat/views/common.hpp"

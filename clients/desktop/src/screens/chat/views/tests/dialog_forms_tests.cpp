@@ -117,6 +117,7 @@ Sample group_open(std::optional<Id> owner) {
       c.owner_id = owner;
       c.recipients.push_back(user(8, "alfa Lopes"));
     }
+  sm.state.prefs.show_members = false;  // the group's member panel names the same people and actions
   return sm;
 }
 

@@ -398,6 +398,7 @@ TEST(ConversationHeader, CallsStartOnlyWhereTheyMayAndTheGroupMenuLeadsToItsDial
   EXPECT_TRUE(in_room.actions().empty());
 
   Sample group = home_on(id(15));
+  group.state.prefs.show_members = false;  // the member panel beside it offers "Sair do grupo" too
   Screen in_group(std::move(group.state));
   in_group.send({MessageTag::group_header_menu, GroupMenuMessage{}});
   ASSERT_TRUE(in_group.state().group_menu_open);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "screens/chat/views/root/root.hpp"
 #include "settings/display.hpp"
@@ -41,16 +42,26 @@ TEST(ChatScreen, RendersInBothPalettesAtTwoSizes) {
   views::testing::set_appearance(saved);
 }
 
-// The left column takes a quarter of the window, between 224 and 300 px, and
-// the conversation pane the rest.
-TEST(ChatScreen, TheLeftColumnFollowsTheWindowWithinItsBounds) {
+// The left column takes a quarter of the window, between 224 and 300 px, the
+// members panel a fifth, between 200 and 300 px, where the conversation
+// keeps 540 px beside it, and the conversation pane the rest.
+TEST(ChatScreen, TheColumnsFollowTheWindowWithinTheirBounds) {
   Sample sm = sample();
-  for (const auto& [width, column] : {std::pair{800.0f, 224.0f}, {1000.0f, 250.0f}, {1920.0f, 300.0f}}) {
+  for (const auto& [width, column, panel] :
+       {std::tuple{800.0f, 224.0f, 0.0f}, {1000.0f, 250.0f, 0.0f}, {1280.0f, 300.0f, 268.8f}, {1920.0f, 300.0f, 300.0f}}) {
     const float window = width;  // a variable, not a binding: the lambda captures it
     auto h = harness([&] { return chat_view(sm.state, window, 700); }, {window, 700});
     EXPECT_EQ(h.find_id("sidebar")->width, column) << window;
     const tk::Rect pane = *h.find_id("conversation-pane");
-    EXPECT_EQ(pane.x + pane.width, window - 12) << window;
+    const auto members = h.find_id("members-panel");
+    ASSERT_EQ(members.has_value(), panel > 0) << window;
+    if (!members) {
+      EXPECT_EQ(pane.x + pane.width, window - 12) << window;
+      continue;
+    }
+    EXPECT_FLOAT_EQ(members->width, panel) << window;
+    EXPECT_FLOAT_EQ(members->x + members->width, window - 12) << window;
+    EXPECT_FLOAT_EQ(pane.x + pane.width, members->x - 12) << window;
   }
 }
 

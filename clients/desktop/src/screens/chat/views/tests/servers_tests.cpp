@@ -525,6 +525,7 @@ TEST(ServerSettingsView, TheMembersListBuildsOnlyTheRowsInViewAndSearches) {
   owner.is_owner = true;
   owner.joined_at = json::Time{2'000'000'000, 0};
   members.push_back(owner);  // listed last and joined last, shown first
+  sm.state.prefs.show_members = false;  // the members panel beside the conversation lists them too
   Screen screen(std::move(sm.state));
   screen.send({MessageTag::select_guild, id(40)});
   ASSERT_TRUE(screen.h.click_text("Membros"));
@@ -590,7 +591,9 @@ ChatMessage transfer_message(TransferMessage::Kind kind, std::string text = {}) 
 }
 
 TEST(ServerSettingsView, OwnershipGoesOnlyToAChosenMemberWithThePassword) {
-  Screen screen(sample().state);
+  Sample sm = sample();
+  sm.state.prefs.show_members = false;  // the members panel beside the conversation lists them too
+  Screen screen(std::move(sm.state));
   screen.send({MessageTag::select_guild, id(40)});
   ASSERT_TRUE(screen.h.click_text("Transferir propriedade"));
   EXPECT_TRUE(screen.h.find_text("Ana Souza"));

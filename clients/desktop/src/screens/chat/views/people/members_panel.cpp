@@ -1,0 +1,191 @@
+// The side panel beside the conversation: which panel the situation calls
+// for, and the member list of the selected server. Servers may have
+// thousands of members, so the list builds only the rows in view, each from
+// a small model of what it shows.
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "assets/icons.hpp"
+#include "i18n/tr.hpp"
+#include "models/profile.hpp"
+#include "models/unicode.hpp"
+#include "screens/chat/feed/mentions.hpp"
+#include "screens/chat/servers/members.hpp"
+#include "screens/chat/text.hpp"
+#include "screens/chat/views/call/model.hpp"
+#include "screens/chat/views/people/panel_parts.hpp"
+#include "screens/chat/views/people/shared.hpp"
+#include "screens/chat/views/people/side_panel.hpp"
+#include "screens/chat/views/pieces/avatars.hpp"
+#include "tk/widget/column.hpp"
+#include "tk/widget/container.hpp"
+#include "tk/widget/space.hpp"
+#include "tk/widget/virtual_list.hpp"
+#include "ui/dividers.hpp"
+#include "ui/text_styles.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using namespace people;
+using i18n::fill_placeholders;
+using records::ChannelType;
+using tk::Length;
+
+constexpr float body_top = 4, body_bottom = 12, body_side = 8;
+constexpr float estimated_row = 49;
+constexpr float row_avatar = 34;
+
+// The voice room each person sits in, by name, for the rooms whose channel
+// a loaded server lists.
+IdMap<std::string> voice_room_names(const ChatState& s) {
+  IdMap<std::string> out;
+  for (const auto& [channel, room] : s.voice_rooms) {
+    const std::string* name = nullptr;
+    for (const auto& [server, channels] : s.server_channels)
+      for (const Channel& c : channels)
+        if (c.id == channel && !name) name = &c.name;
+    if (!name) continue;
+    for (const records::VoiceMember& m : room.participants) out.emplace(m.user.id, *name);
+  }
+  return out;
+}
+
+// Whether a member's row is drawn at half strength.
+bool dimmed(const ChatState& s, const Id& user) {
+  const bool online = s.online_users.contains(user);
+  if (user == s.own_user.id) return s.own_status != OwnStatus::invisible && !online;
+  if (!online) return true;
+  auto status = s.user_statuses.find(user);
+  return status != s.user_statuses.end() &&
+         (status->second == UserStatus::invisible || status->second == UserStatus::offline);
+}
+
+MemberRowModel server_member_model(const ChatState& s, const Id& server, const Member& m, const IdMap<std::string>& rooms) {
+  MemberRowModel model;
+  model.person = m.user;
+  const records::ServerProfile* own_look = server_profile_for(s, server, m.user.id);
+  model.shown = own_look ? models::effective_member_profile(m.user, *own_look) : m.user;
+  model.picture = avatar_picture(model.shown, row_avatar);
+  model.name = std::string(models::display_name_of(m));
+  model.presence = user_presence(s, m.user.id);
+  if (auto room = rooms.find(m.user.id); room != rooms.end()) {
+    model.status = fill_placeholders(tr("Na {room}"), {{"room", room->second}});
+    model.green = true;
+  } else if (m.title && !models::is_blank(*m.title)) {
+    model.status = *m.title;
+  } else {
+    model.status = presence_label(model.presence);
+  }
+  model.dimmed = dimmed(s, m.user.id);
+  model.owner = m.is_owner;
+  return model;
+}
+
+// One line of the member list: a gap, a section heading or a member.
+struct ListLine {
+  enum class Kind : std::uint8_t { top, heading, member, bottom } kind = Kind::top;
+  std::string heading;
+  const Member* member = nullptr;
+};
+
+std::uint64_t line_key(const ListLine& line) {
+  RowKey key;
+  key.add(static_cast<std::uint8_t>(line.kind));
+  if (line.kind == ListLine::Kind::heading) key.add(line.heading);
+  if (line.member) key.add(line.member->user.id);
+  return key.value();
+}
+
+Element server_member_list(const ChatState& s, const Id& server, float width) {
+  const std::optional<std::vector<MemberSection>> sections = member_list_sections(s);
+  std::size_t listed = 0;
+  if (sections)
+    for (const MemberSection& section : *sections) listed += section.members.size();
+  std::size_t n = listed;
+  for (const Guild& g : s.servers)
+    if (g.id == server) n = std::max<std::size_t>(listed, g.member_count);
+  Element header = panel_header(fill_placeholders(tr("Membros · {n}"), {{"n", std::to_string(n)}}),
+                                {caption_button(assets::icon_search, tr("Buscar (Ctrl K)"), message(MessageTag::open_switcher), false),
+                                 caption_button(assets::icon_x, tr("Ocultar membros"), message(MessageTag::toggle_members), false,
+                                                "members-hide")});
+  Element body;
+  if (!sections) {
+    body = tk::container(Element(plain(tr("Carregando…"), 13).style(&ui::muted_text_style)))
+               .width(Length::fill())
+               .padding({body_top + 12, body_side + 8, 12, body_side + 8});
+  } else {
+    auto lines = std::make_shared<std::vector<ListLine>>();
+    lines->reserve(listed + sections->size() + 2);
+    lines->push_back({ListLine::Kind::top, {}, nullptr});
+    for (const MemberSection& section : *sections) {
+      lines->push_back({ListLine::Kind::heading, section.title + " · " + std::to_string(section.members.size()), nullptr});
+      for (const Member* m : section.members) lines->push_back({ListLine::Kind::member, {}, m});
+    }
+    lines->push_back({ListLine::Kind::bottom, {}, nullptr});
+    auto rooms = std::make_shared<const IdMap<std::string>>(voice_room_names(s));
+    body = tk::virtual_list<ChatMessage>(
+               lines->size(), [lines](std::size_t i) { return tk::ElementKey(line_key((*lines)[i])); },
+               [lines, rooms, &s, server](std::size_t i) -> Element {
+                 const ListLine& line = (*lines)[i];
+                 switch (line.kind) {
+                   case ListLine::Kind::top: return tk::space(Length::fill(), Length::fixed(body_top));
+                   case ListLine::Kind::bottom: return tk::space(Length::fill(), Length::fixed(body_bottom));
+                   case ListLine::Kind::heading:
+                     return tk::container(panel_heading(line.heading)).width(Length::fill()).padding({0, body_side});
+                   case ListLine::Kind::member: break;
+                 }
+                 return tk::container(kept_member_row(server_member_model(s, server, *line.member, *rooms)))
+                     .width(Length::fill())
+                     .padding({0, body_side});
+               })
+               .id("members-list")
+               .estimated_row_height(estimated_row)
+               .scrollbar(thin_scrollbar)
+               .on_scroll([](const tk::Viewport& v) { return message(MessageTag::members_scrolled, v.offset.y); })
+               .width(Length::fill())
+               .height(Length::fill());
+  }
+  Element column = tk::column<ChatMessage>({std::move(header), ui::hairline_divider<ChatMessage>(), std::move(body)})
+                       .width(Length::fill())
+                       .height(Length::fill());
+  return side_panel_card(std::move(column), width, "members-panel");
+}
+
+const Channel* home_conversation(const ChatState& s, const Id& id) {
+  for (const Channel& c : s.conversations)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<Element> members_panel_view(const ChatState& s, float width) {
+  // A call docked in its own conversation decides first.
+  if (call_in_front(s) && s.sidebar_tab == 0) {
+    switch (s.prefs.call_layout) {
+      case settings::CallLayout::side: return call_conversation_panel_view(s, width);
+      case settings::CallLayout::top:
+      case settings::CallLayout::faces:
+        if (s.prefs.show_members) return call_participants_panel_view(s, width);
+        return std::nullopt;
+      case settings::CallLayout::stage: return std::nullopt;
+    }
+  }
+  if (!s.prefs.show_members) return std::nullopt;
+  if (s.selected_server) return server_member_list(s, *s.selected_server, width);
+  if (!s.home_selected) return std::nullopt;
+  if (s.sidebar_tab == 1) return friends_voice_rooms_view(s, width);
+  if (!s.open_conversation) return std::nullopt;
+  const Channel* c = home_conversation(s, *s.open_conversation);
+  if (!c) return std::nullopt;
+  if (c->channel_type == ChannelType::group) return group_member_list_view(s, *c, width);
+  if (c->channel_type == ChannelType::direct) return details_panel_view(s, *c, width);
+  return std::nullopt;
+}
+
+}  // namespace tegul::chat::views

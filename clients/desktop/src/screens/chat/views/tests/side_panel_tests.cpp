@@ -1,0 +1,640 @@
+// The side panel beside the conversation, driven through the whole chat
+// screen: which panel the situation shows, the server and group member
+// lists, the details of a direct conversation with its tabs, the friends'
+// voice rooms and the panels of a docked call.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fixture.hpp"
+#include "i18n/language.hpp"
+#include "screens/chat/views/people/side_panel.hpp"
+#include "themes/pictures.hpp"
+#include "tk/widget/space.hpp"
+#include "screens/chat/views/call/model.hpp"
+#include "views_fixture.hpp"
+
+namespace tegul::chat::views {
+namespace {
+
+using chat::testing::id;
+using chat::testing::user;
+using records::RelationshipKind;
+using views::testing::person;
+using views::testing::sample;
+using views::testing::Sample;
+using views::testing::Screen;
+
+// The sample on the home view with a conversation of its list open.
+Sample home_on(const Id& conversation) {
+  Sample sm = sample();
+  sm.state.selected_server.reset();
+  sm.state.home_selected = true;
+  sm.state.open_conversation = conversation;
+  sm.state.messages[conversation];
+  return sm;
+}
+
+// A call connected in the open direct conversation with Ana, docked in it.
+Sample docked_call(settings::CallLayout layout) {
+  Sample sm = home_on(id(10));
+  CallUi call;
+  call.channel = id(10);
+  call.title = "Ana Souza";
+  call.snapshot.connected = true;
+  call.live = true;
+  sm.state.call_ui = call;
+  sm.state.prefs.call_layout = layout;
+  return sm;
+}
+
+std::vector<ChatMessage> pressed(tk::testing::Harness& h) { return views::testing::published(h); }
+
+// The panel alone, as the layout gives it its width, where no other part of
+// the screen shows the same texts.
+tk::testing::Harness panel_alone(const ChatState& s, float width = 280) {
+  return views::testing::harness([&s, width] { return members_panel_view(s, width).value_or(tk::space()); }, {width, 800});
+}
+
+TEST(MembersPanel, TheSituationPicksThePanel) {
+  struct Case {
+    const char* what;
+    std::function<Sample()> make;
+    std::optional<std::string> panel;  // the id of the panel shown; none: no panel
+  };
+  const std::vector<Case> cases{
+      {"a server", [] { return sample(); }, "members-panel"},
+      {"a group", [] { return home_on(id(15)); }, "group-members-panel"},
+      {"a direct conversation", [] { return home_on(id(10)); }, "details-panel"},
+      {"the friends tab",
+       [] {
+         Sample sm = home_on(id(10));
+         sm.state.sidebar_tab = 1;
+         return sm;
+       },
+       "voice-rooms-panel"},
+      {"hidden",
+       [] {
+         Sample sm = sample();
+         sm.state.prefs.show_members = false;
+         return sm;
+       },
+       std::nullopt},
+      {"a docked call on the side, even hidden",
+       [] {
+         Sample sm = docked_call(settings::CallLayout::side);
+         sm.state.prefs.show_members = false;
+         return sm;
+       },
+       "call-chat-panel"},
+      {"a docked call on top", [] { return docked_call(settings::CallLayout::top); }, "call-people-panel"},
+      {"a docked call on top, hidden",
+       [] {
+         Sample sm = docked_call(settings::CallLayout::faces);
+         sm.state.prefs.show_members = false;
+         return sm;
+       },
+       std::nullopt},
+      {"a docked call on the stage", [] { return docked_call(settings::CallLayout::stage); }, std::nullopt},
+      {"a ringing call is not docked",
+       [] {
+         Sample sm = docked_call(settings::CallLayout::stage);
+         sm.state.call_ui->dialing = true;
+         return sm;
+       },
+       "details-panel"},
+      {"a call of another conversation is not docked",
+       [] {
+         Sample sm = docked_call(settings::CallLayout::stage);
+         sm.state.open_conversation = id(15);
+         return sm;
+       },
+       "group-members-panel"},
+  };
+  const std::vector<std::string> panels{"members-panel", "group-members-panel", "details-panel", "voice-rooms-panel",
+                                        "call-chat-panel", "call-people-panel"};
+  for (const Case& c : cases) {
+    Screen screen(c.make().state);
+    for (const std::string& panel : panels)
+      EXPECT_EQ(screen.h.find_id(panel).has_value(), c.panel == panel) << c.what << ": " << panel;
+  }
+}
+
+TEST(MembersPanel, ShowsOnlyWhereTheWindowLeavesTheConversationItsRoom) {
+  Screen wide(sample().state, {1280, 800});
+  ASSERT_TRUE(wide.h.find_id("members-panel"));
+  EXPECT_TRUE(wide.h.find_text("Membros · 128")) << "the server counts more members than are loaded";
+  Screen narrow(sample().state, {1100, 800});
+  EXPECT_FALSE(narrow.h.find_id("members-panel"));
+  ASSERT_TRUE(wide.h.click_id("members-hide"));
+  EXPECT_FALSE(wide.state().prefs.show_members);
+  EXPECT_FALSE(wide.h.find_id("members-panel"));
+  EXPECT_EQ(wide.actions().size(), 1u) << "the choice is saved";
+}
+
+// A server whose members fill sections by hoisted role and presence.
+Sample crowded_server() {
+  Sample sm = sample();
+  ChatState& s = sm.state;
+  records::Role mods{};
+  mods.id = id(90);
+  mods.name = "Moderação";
+  mods.hoist = true;
+  std::vector<Member> members;
+  Member ana{user(2, "Ana Souza")};
+  ana.roles = {mods};
+  ana.title = "Organiza os eventos";
+  Member bruno{user(3, "Bruno Lima")};
+  bruno.title = "Lê em voz alta";  // in the voice room: the room wins
+  Member carla{user(4, "Carla Dias")};
+  carla.title = "   ";
+  Member lia{s.own_user};
+  lia.is_owner = true;
+  s.server_members[sm.club] = {ana, bruno, carla, lia};
+  s.own_status = OwnStatus::invisible;
+  return sm;
+}
+
+TEST(ServerMemberList, SectionsRowsAndTheirStatusLines) {
+  Screen screen(crowded_server().state);
+  for (const char* text : {"Moderação · 1", "Online · 2", "Offline · 1", "Organiza os eventos", "Na Sala de leitura"})
+    EXPECT_TRUE(screen.h.find_text(text)) << text;
+  EXPECT_FALSE(screen.h.find_text("Lê em voz alta")) << "a voice room wins over the title";
+  EXPECT_FALSE(screen.h.find_text("   "));
+  EXPECT_TRUE(screen.h.find_text("Invisível")) << "the user, invisible, among those online";
+  const auto offline = screen.h.find_text("Offline · 1");
+  const auto carla = screen.h.find_text("Carla Dias");
+  ASSERT_TRUE(offline && carla);
+  EXPECT_LT(offline->y, carla->y);
+
+  screen.h.frame();
+  pressed(screen.h);
+  ASSERT_TRUE(screen.h.click_text("Organiza os eventos"));
+  ASSERT_TRUE(screen.state().user_card);
+  EXPECT_EQ(screen.state().user_card->id, id(2));
+}
+
+TEST(ServerMemberList, WaitsForTheListAndBuildsOnlyTheRowsInView) {
+  Sample loading = sample();
+  loading.state.server_members.clear();
+  Screen waiting(std::move(loading.state));
+  EXPECT_TRUE(waiting.h.find_text("Carregando…"));
+  EXPECT_TRUE(waiting.h.find_text("Membros · 128"));
+
+  Sample big = sample();
+  std::vector<Member> members;
+  for (int i = 0; i < 10000; ++i) {
+    Member m{user(static_cast<std::uint8_t>(i % 250), "Membro " + std::to_string(10000 + i))};
+    m.user.id.bytes[0] = static_cast<std::uint8_t>(i >> 8);
+    m.user.id.bytes[1] = static_cast<std::uint8_t>(i);
+    members.push_back(m);
+  }
+  big.state.server_members[big.club] = std::move(members);
+  big.state.online_users.clear();
+  Screen screen(std::move(big.state));
+  EXPECT_TRUE(screen.h.find_text("Membros · 10000"));
+  EXPECT_TRUE(screen.h.find_text("Membro 10000"));
+  EXPECT_FALSE(screen.h.find_text("Membro 19999")) << "rows far below the view are not built";
+  const auto list = screen.h.find_id("members-list");
+  ASSERT_TRUE(list);
+  screen.h.scroll({list->x + 40, list->y + 100}, {tk::ScrollDelta::Unit::Pixels, 0, -4000});
+  screen.h.frame();
+  EXPECT_FALSE(screen.h.find_text("Membro 10000"));
+  EXPECT_GT(screen.state().members_scroll, 0.0f) << "the avatars to fetch follow the scroll";
+}
+
+TEST(GroupMemberList, TheUserFirstThenPresentThenOffline) {
+  Sample sm = home_on(id(15));
+  ChatState& s = sm.state;
+  Channel& trail = s.conversations[1];
+  trail.recipients = {s.own_user, user(5, "davi Rocha"), user(6, "Dav"), user(7, "Fabiana Prado"), user(8, "Beto")};
+  trail.owner_id = id(7);
+  s.online_users = {id(6), id(7)};
+  s.own_status = OwnStatus::online;  // and not in the online set: still first and never dimmed
+  auto h = panel_alone(sm.state);
+  const auto pos = [&](const std::string& text) { return h.find_text(text); };
+  for (const char* text : {"Participantes · 5", "Lia Martins (você)", "Dono do grupo", "Offline", "Informações do grupo", "Sair do grupo"})
+    EXPECT_TRUE(pos(text)) << text;
+  ASSERT_TRUE(pos("Lia Martins (você)") && pos("Dav") && pos("Fabiana Prado") && pos("Offline") && pos("Beto") && pos("davi Rocha"));
+  EXPECT_LT(pos("Lia Martins (você)")->y, pos("Dav")->y);
+  EXPECT_LT(pos("Dav")->y, pos("Fabiana Prado")->y) << "a name before the longer ones it begins";
+  EXPECT_LT(pos("Fabiana Prado")->y, pos("Offline")->y);
+  EXPECT_LT(pos("Beto")->y, pos("davi Rocha")->y) << "compared in lower case";
+  EXPECT_FALSE(h.find_id("group-add-people")) << "only the owner adds people";
+
+  pressed(h);
+  ASSERT_TRUE(h.click_text("Sair do grupo"));
+  const auto out = pressed(h);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].tag, MessageTag::leave_group);
+}
+
+TEST(GroupMemberList, TheOwnerAddsPeopleWhileTheGroupHasRoom) {
+  for (const std::size_t size : {19u, 20u}) {
+    Sample sm = home_on(id(15));
+    Channel& trail = sm.state.conversations[1];
+    trail.owner_id = sm.state.own_user.id;
+    trail.recipients.resize(1);
+    for (std::size_t i = 1; i < size; ++i) trail.recipients.push_back(user(static_cast<std::uint8_t>(100 + i), "Pessoa " + std::to_string(i)));
+    sm.state.online_users.clear();
+    Screen screen(std::move(sm.state));
+    EXPECT_EQ(screen.h.find_id("group-add-people").has_value(), size < 20) << size;
+    EXPECT_FALSE(screen.h.find_text("Dono do grupo") && size == 0);
+    if (size < 20) {
+      ASSERT_TRUE(screen.h.click_id("group-add-people"));
+      EXPECT_TRUE(screen.state().group_dialog);
+    }
+  }
+}
+
+// Ana's conversation with the details panel open.
+Sample ana_details() {
+  Sample sm = home_on(id(10));
+  sm.state.own_user.username = "lia";
+  for (Channel& c : sm.state.conversations)
+    if (c.id == id(10)) c.recipients.front().username = "ana.souza";
+  return sm;
+}
+
+TEST(DetailsPanel, TheFriendshipElementAndTheBlockButtonsFollowTheRelationship) {
+  struct Case {
+    const char* what;
+    std::optional<RelationshipKind> kind;
+    bool blocked;
+    std::vector<std::string> shown, hidden;
+  };
+  const std::vector<Case> cases{
+      {"a stranger", std::nullopt, false, {"Adicionar amigo", "Bloquear"}, {"Vocês são amigos"}},
+      {"a friend", RelationshipKind::friend_, false, {"Vocês são amigos"}, {"Adicionar amigo"}},
+      {"a request received", RelationshipKind::incoming, false, {"Aceitar amizade"}, {"Adicionar amigo"}},
+      {"a request sent", RelationshipKind::outgoing, false, {"Pedido de amizade enviado"}, {"Adicionar amigo"}},
+      {"blocked", RelationshipKind::friend_, true, {"Desbloquear"}, {"Vocês são amigos", "Adicionar amigo", "Bloquear"}},
+  };
+  for (const Case& c : cases) {
+    Sample sm = ana_details();
+    if (c.kind) sm.state.relationships = {{user(2, "Ana Souza"), *c.kind}};
+    if (c.blocked) sm.state.blocked_users = {user(2, "Ana Souza")};
+    Screen screen(std::move(sm.state));
+    ASSERT_TRUE(screen.h.find_id("details-panel")) << c.what;
+    EXPECT_TRUE(screen.h.find_text("@ana.souza · Online")) << c.what;
+    for (const std::string& t : c.shown) EXPECT_TRUE(screen.h.find_text(t)) << c.what << ": " << t;
+    for (const std::string& t : c.hidden) EXPECT_FALSE(screen.h.find_text(t)) << c.what << ": " << t;
+  }
+  Sample blocked = ana_details();
+  blocked.state.blocked_users = {user(2, "Ana Souza")};
+  Screen screen(std::move(blocked.state));
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_text("Desbloquear"));
+  EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::unblock, id(2)}}));
+}
+
+TEST(DetailsPanel, TheConversationMenuActsAndCopiesTheHandle) {
+  Sample sm = ana_details();
+  // Muted only through a server holding a channel of the same id.
+  sm.state.server_channels[sm.club].push_back(chat::testing::direct(10, user(2, "Ana Souza")));
+  sm.state.server_channels[sm.club].back().guild_id = sm.club;
+  sm.state.mutes[sm.club] = std::nullopt;
+  sm.state.muted_chats.insert(sm.club);
+  Screen screen(std::move(sm.state));
+  EXPECT_TRUE(screen.h.find_text("Reativar")) << "the mute tile";
+  ASSERT_TRUE(screen.h.click_id("details-more"));
+  EXPECT_EQ(screen.state().details_toggle, std::optional<Id>(id(10)));
+  for (const char* text : {"CONVERSA", "Reativar notificações", "Desafixar conversa", "Copiar @usuário", "Denunciar"})
+    EXPECT_TRUE(screen.h.find_text(text)) << text;
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_text("Copiar @usuário"));
+  EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::copy_text, std::string("@ana.souza")}}));
+  EXPECT_FALSE(screen.state().details_toggle);
+
+  // The menu left open for Ana while another conversation shows is not drawn.
+  screen.state().details_toggle = id(10);
+  screen.send({MessageTag::open_dm, id(11)});
+  EXPECT_FALSE(screen.h.find_text("CONVERSA"));
+}
+
+TEST(DetailsPanel, TheMenuIsAsWideAsThePanelAllows) {
+  for (const auto& [width, menu] : {std::pair{200.0f, 164.0f}, std::pair{272.0f, 236.0f}, std::pair{300.0f, 236.0f}}) {
+    Sample sm = ana_details();
+    sm.state.details_toggle = id(10);
+    auto h = views::testing::harness([&] { return details_panel_view(sm.state, sm.state.conversations[0], width); }, {width + 400, 760});
+    const auto card = h.find_id("conversation-menu");
+    ASSERT_TRUE(card) << width;
+    EXPECT_FLOAT_EQ(card->width, menu + 12) << width;
+  }
+}
+
+TEST(DetailsPanel, TilesAndTabsSendTheirMessages) {
+  Screen screen(ana_details().state);
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_id("details-video"));
+  std::vector<ChatAction> sent = screen.actions();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].tag, ActionTag::call_command);
+  ASSERT_TRUE(screen.h.click_id("details-tab-1"));
+  EXPECT_EQ(screen.state().details_tab, 1);
+  EXPECT_TRUE(screen.h.find_text("As fotos e os vídeos desta conversa aparecem aqui."));
+  ASSERT_TRUE(screen.h.click_id("details-tab-2"));
+  EXPECT_EQ(screen.state().details_tab, 2);
+  EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::fetch_pins, id(10)}}));
+  EXPECT_TRUE(screen.h.find_text("Nada fixado ainda. Passe o mouse numa mensagem e use Fixar."));
+  ASSERT_TRUE(screen.h.click_id("details-close"));
+  EXPECT_FALSE(screen.state().prefs.show_members);
+  EXPECT_FALSE(screen.h.find_id("details-panel"));
+}
+
+// Ana's conversation with messages, some with pictures already decoded.
+void add_pictures(ChatState& s, const Id& conversation, const std::vector<std::size_t>& per_message, MessageId first = 100) {
+  MessageId next = first;
+  std::uint8_t attachment = 0;
+  for (std::size_t count : per_message) {
+    Message m = chat::testing::message(conversation, next++, user(2, "Ana Souza"), "fotos");
+    for (std::size_t i = 0; i < count; ++i) {
+      records::Attachment a;
+      a.id = id(static_cast<std::uint8_t>(200 + attachment++));
+      a.content_type = "image/png";
+      s.attachment_media.images[a.id] = themes::make_image_handle(2, 2, std::vector<std::uint8_t>(16, 200));
+      m.attachments.push_back(a);
+    }
+    s.messages[conversation][m.id] = m;
+  }
+}
+
+TEST(MediaGrid, TakesTheNewestPicturesUpToTheLimitInRowsForTheWidth) {
+  struct Case {
+    std::vector<std::size_t> per_message;  // oldest first
+    float width;
+    std::size_t limit;
+    std::vector<std::size_t> rows;
+  };
+  const std::vector<Case> cases{
+      {{2, 0, 4}, 300, 3, {3}},          // the newest message's first three, nothing older
+      {{2, 0, 1}, 356, 9, {3}},          // a message without pictures is skipped
+      {{5, 4}, 356, 9, {3, 3, 3}},
+      {{5}, 260, 9, {2, 2, 1}},
+      {{3}, 192.9f, 9, {1, 1, 1}},
+      {{4}, 193, 9, {2, 2}},
+      {{7}, 1200, 60, {3, 3, 1}},        // never more than three to a row
+  };
+  for (const Case& c : cases) {
+    ChatState s = sample().state;
+    add_pictures(s, id(10), c.per_message);
+    auto h = views::testing::harness([&] { return details_media_grid(s, id(10), c.width, c.limit).value(); }, {1200, 600});
+    std::vector<std::size_t> rows;
+    float top = -1;
+    std::size_t tile = 0;
+    for (; auto at = h.find_id("media-tile-" + std::to_string(tile)); ++tile) {
+      EXPECT_FLOAT_EQ(at->width, 78);
+      if (at->y != top) rows.push_back(0);
+      top = at->y;
+      ++rows.back();
+    }
+    EXPECT_EQ(rows, c.rows) << c.width << " " << c.limit;
+  }
+  // The newest message's first picture comes first; pressing it opens the viewer there.
+  ChatState s = sample().state;
+  add_pictures(s, id(10), {1, 2});
+  auto h = views::testing::harness([&] { return details_media_grid(s, id(10), 300, 9).value(); }, {400, 200});
+  ASSERT_TRUE(h.click_id("media-tile-0"));
+  const auto out = pressed(h);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].tag, MessageTag::open_viewer);
+  EXPECT_EQ(out[0].arg<Id>(), id(201));
+  ChatState none = sample().state;
+  EXPECT_FALSE(details_media_grid(none, id(10), 300, 3)) << "no loaded messages";
+  none.messages[id(10)][1] = chat::testing::message(id(10), 1, user(2, "Ana Souza"));
+  none.messages[id(10)][1].attachments.push_back(records::Attachment{id(250), "a.png", "image/png", 1, "u"});
+  EXPECT_FALSE(details_media_grid(none, id(10), 300, 3)) << "no preview decoded yet";
+}
+
+TEST(DetailsTabs, TheOverviewListsWhatTheTwoShare) {
+  // No public profile: the servers come from the member lists.
+  Sample sm = ana_details();
+  for (std::uint8_t g = 0; g < 6; ++g) {
+    Channel group;
+    group.id = id(static_cast<std::uint8_t>(120 + g));
+    group.channel_type = records::ChannelType::group;
+    group.name = "Grupo " + std::to_string(g);
+    group.recipients = {sm.state.own_user, user(2, "Ana Souza")};
+    sm.state.conversations.push_back(group);
+  }
+  auto screen = panel_alone(sm.state);
+  EXPECT_FALSE(screen.find_text("Recado"));
+  EXPECT_TRUE(screen.find_text("Servidores em comum · 1"));
+  EXPECT_TRUE(screen.find_text("Clube do Livro"));
+  EXPECT_TRUE(screen.find_text("2 online"));
+  EXPECT_TRUE(screen.find_text("Grupos em comum"));
+  EXPECT_TRUE(screen.find_text("Grupo 3"));
+  EXPECT_FALSE(screen.find_text("Grupo 4")) << "four groups at most";
+  pressed(screen);
+  ASSERT_TRUE(screen.click_text("Ver tudo"));
+  const auto out = pressed(screen);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].tag, MessageTag::set_side_panel);
+  EXPECT_EQ(out[0].arg<std::uint8_t>(), 1);
+
+  // A loaded profile decides the servers, and its note joins status and bio.
+  records::PublicProfile pub;
+  pub.status_text = "   ";
+  pub.bio = "Oi";
+  sm.state.public_profiles[id(2)] = pub;
+  auto profiled = panel_alone(sm.state);
+  EXPECT_TRUE(profiled.find_text("Recado"));
+  EXPECT_TRUE(profiled.find_text("Oi"));
+  EXPECT_FALSE(profiled.find_text("Clube do Livro")) << "no server in the profile's mutual list";
+  sm.state.public_profiles[id(2)].status_text = "Lendo";
+  auto both = panel_alone(sm.state);
+  EXPECT_TRUE(both.find_text("Lendo · Oi"));
+}
+
+TEST(DetailsTabs, PinnedMessagesShowNewestFirstCutAt160Characters) {
+  auto pinned_tab = [](std::function<void(ChatState&)> setup) {
+    Sample sm = ana_details();
+    sm.state.details_tab = 2;
+    setup(sm.state);
+    return sm.state;
+  };
+  const auto order = [](tk::testing::Harness& h, const std::vector<std::string>& texts) {
+    for (std::size_t i = 1; i < texts.size(); ++i) {
+      const auto a = h.find_text(texts[i - 1]), b = h.find_text(texts[i]);
+      if (!a || !b || a->y >= b->y) return false;
+    }
+    return true;
+  };
+  const ChatState with_pins = pinned_tab([](ChatState& s) {
+    s.pins[id(10)] = {chat::testing::message(id(10), 1, user(2, "Ana Souza"), "A"), chat::testing::message(id(10), 2, user(2, "Ana Souza"), "B"),
+                      chat::testing::message(id(10), 3, user(2, "Ana Souza"), "C")};
+  });
+  auto fetched = panel_alone(with_pins);
+  EXPECT_TRUE(order(fetched, {"C", "B", "A"}));
+  const std::string long_text = std::string(150, 'a') + "ção" + std::string(47, 'b');
+  const ChatState with_loaded = pinned_tab([&](ChatState& s) {
+    for (MessageId m = 1; m <= 4; ++m) {
+      Message msg = chat::testing::message(id(10), m, user(2, "Ana Souza"), m == 4 ? long_text : "fixada " + std::to_string(m));
+      msg.pinned = m != 2;
+      s.messages[id(10)][m] = msg;
+    }
+  });
+  auto loaded = panel_alone(with_loaded);
+  EXPECT_TRUE(order(loaded, {std::string(150, 'a') + "ção" + std::string(7, 'b'), "fixada 3", "fixada 1"}));
+  EXPECT_FALSE(loaded.find_text("fixada 2"));
+  pressed(loaded);
+  ASSERT_TRUE(loaded.click_text("fixada 3"));
+  const auto out = pressed(loaded);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].tag, MessageTag::locate_message) << "jumps to the message";
+  EXPECT_EQ(out[0].arg<MessageId>(), 3u);
+}
+
+// Bruno, a friend, sits in the club's voice room; Carla is in it too but is no friend.
+Sample friends_tab_with_rooms() {
+  Sample sm = home_on(id(10));
+  sm.state.sidebar_tab = 1;
+  sm.state.relationships = {{user(3, "Bruno Lima"), RelationshipKind::friend_}, {user(4, "Carla Dias"), RelationshipKind::outgoing},
+                            {user(2, "Ana Souza"), RelationshipKind::friend_}};
+  return sm;
+}
+
+TEST(FriendsVoiceRooms, ListsFriendsInRoomsAndJoinsTheirCall) {
+  Screen screen(friends_tab_with_rooms().state);
+  EXPECT_TRUE(screen.h.find_text("Agora"));
+  EXPECT_TRUE(screen.h.find_text("Na Sala de leitura · Clube do Livro"));
+  EXPECT_FALSE(screen.h.find_id("voice-rooms-panel").has_value() && screen.h.find_text("Carla Dias")) << "a request is no friend";
+  const std::string hint = "Quando um amigo estiver numa chamada aberta de um servidor em comum, ela aparece aqui.";
+  EXPECT_TRUE(screen.h.find_text(hint));
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_text("Entrar na chamada"));
+  const std::vector<ChatAction> sent = screen.actions();
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_EQ(sent[0].tag, ActionTag::call_command);
+  const auto& join = std::get<CallCommand>(sent[0].payload);
+  EXPECT_EQ(join.channel, std::optional<Id>(id(56)));
+  EXPECT_FALSE(join.pressed) << "without the camera";
+
+  Sample unknown = friends_tab_with_rooms();
+  unknown.state.servers.erase(unknown.state.servers.begin());
+  Screen elsewhere(std::move(unknown.state));
+  EXPECT_TRUE(elsewhere.h.find_text("Na Sala de leitura · "));
+  Sample nobody = friends_tab_with_rooms();
+  nobody.state.voice_rooms.clear();
+  Screen empty(std::move(nobody.state));
+  EXPECT_TRUE(empty.h.find_text(hint));
+  EXPECT_FALSE(empty.h.find_text("Entrar na chamada"));
+}
+
+TEST(CallSidePanels, ThePeopleOfTheCallAndWhatEachIsDoing) {
+  struct Case {
+    const char* what;
+    bool muted, deafened, speaking, camera;
+    std::string line;
+  };
+  const std::vector<Case> cases{
+      {"not connected yet", false, false, false, false, "na chamada"},
+      {"muted wins over speaking", true, false, true, false, "microfone desligado"},
+      {"deafened", false, true, false, false, "microfone desligado"},
+      {"speaking", false, false, true, true, "falando"},
+      {"camera on", false, false, false, true, "câmera ligada"},
+  };
+  for (const Case& c : cases) {
+    Sample sm = docked_call(settings::CallLayout::top);
+    sm.state.open_conversation = id(16);
+    sm.state.call_ui->channel = id(16);
+    sm.state.call_ui->title = "Família";
+    calls::CallParticipant own;
+    own.identity = identity_of(sm.state.own_user.id);
+    calls::CallParticipant bruno;
+    bruno.identity = identity_of(id(3));
+    bruno.muted = c.muted;
+    bruno.deafened = c.deafened;
+    bruno.speaking = c.speaking;
+    if (c.camera) bruno.tracks.push_back({"cam", false});
+    sm.state.call_ui->snapshot.participants = {own, bruno};
+    Screen screen(std::move(sm.state));
+    ASSERT_TRUE(screen.h.find_id("call-people-panel")) << c.what;
+    EXPECT_TRUE(screen.h.find_text("Você")) << c.what;
+    EXPECT_TRUE(screen.h.find_text("2 na chamada")) << c.what;
+    EXPECT_TRUE(screen.h.find_text(c.line)) << c.what;
+    EXPECT_TRUE(screen.h.find_text("Do grupo, fora da chamada · 1")) << "Carla stayed out";
+  }
+  Sample direct = docked_call(settings::CallLayout::faces);
+  Screen screen(std::move(direct.state));
+  EXPECT_FALSE(screen.h.find_text("Do grupo, fora da chamada · 1")) << "no outsiders in a direct conversation";
+  ASSERT_TRUE(screen.h.click_id("call-people-close"));
+  EXPECT_FALSE(screen.state().prefs.show_members);
+}
+
+TEST(CallSidePanels, TheSideLayoutCarriesTheConversationUntilTheStageTakesOver) {
+  Sample sm = docked_call(settings::CallLayout::side);
+  sm.state.prefs.show_members = false;
+  Screen screen(std::move(sm.state));
+  ASSERT_TRUE(screen.h.find_id("call-chat-panel"));
+  EXPECT_TRUE(screen.h.find_text("A conversa de vocês"));
+  ASSERT_TRUE(screen.h.click_id("call-chat-close"));
+  EXPECT_EQ(screen.state().prefs.call_layout, settings::CallLayout::stage);
+  EXPECT_FALSE(screen.h.find_id("call-chat-panel"));
+}
+
+// For people to look at: each panel beside its conversation, in both
+// palettes, and the server list and details panel in Russian.
+TEST(SidePanelPictures, EachPanelBesideItsConversation) {
+  auto picture = [](std::uint8_t which, const std::string& name) {
+    Sample sm;
+    switch (which) {
+      case 0: sm = crowded_server(); break;
+      case 1: {
+        sm = home_on(id(15));
+        sm.state.conversations[1].owner_id = sm.state.own_user.id;
+        break;
+      }
+      case 2:
+      case 3:
+      case 4: {
+        sm = ana_details();
+        sm.state.relationships = {{user(2, "Ana Souza"), RelationshipKind::incoming}};
+        add_pictures(sm.state, id(10), {2, 3});
+        sm.state.details_tab = static_cast<std::uint8_t>(which - 2);
+        records::PublicProfile pub;
+        pub.status_text = "Relendo os clássicos";
+        pub.bio = "Bibliotecária, café forte e livros de bolso.";
+        pub.mutual_guild_ids = {sm.club, id(41)};
+        sm.state.public_profiles[id(2)] = pub;
+        Message pinned = chat::testing::message(id(10), 90, user(2, "Ana Souza"), "Encontro no sábado às 16h na sala grande da biblioteca.");
+        pinned.created_at = sm.now;
+        pinned.pinned = true;
+        sm.state.messages[id(10)][90] = pinned;
+        if (which == 4) sm.state.details_toggle = id(10);
+        break;
+      }
+      case 5: sm = friends_tab_with_rooms(); break;
+      default: {
+        sm = docked_call(settings::CallLayout::top);
+        sm.state.open_conversation = id(16);
+        sm.state.call_ui->channel = id(16);
+        sm.state.call_ui->title = "Família";
+        calls::CallParticipant bruno;
+        bruno.identity = identity_of(id(3));
+        bruno.speaking = true;
+        sm.state.call_ui->snapshot.participants = {bruno};
+        break;
+      }
+    }
+    Screen screen(std::move(sm.state));
+    EXPECT_TRUE(views::testing::save_png(screen.h, name)) << name;
+  };
+  const char* names[] = {"server", "group", "details", "details_media", "details_menu", "voice_rooms", "call_people"};
+  for (std::uint8_t mode : {0, 1}) {
+    views::testing::set_appearance(mode);
+    for (std::uint8_t which = 0; which < 7; ++which)
+      picture(which, std::string("side_panel_") + names[which] + (mode ? "_light" : "_dark"));
+  }
+  views::testing::set_appearance(0);
+  i18n::set_current_language(settings::Language::ru);
+  picture(0, "side_panel_server_ru");
+  picture(2, "side_panel_details_ru");
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
+}  // namespace
+}  // namespace tegul::chat::views

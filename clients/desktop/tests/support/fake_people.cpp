@@ -1,0 +1,159 @@
+#include "fake_people.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_tegul.hpp"
+#include "json/json.hpp"
+#include "json/value.hpp"
+
+namespace tegul::testing {
+namespace {
+
+records::UserProfile someone(std::uint8_t n, std::string username, std::string display) {
+  records::UserProfile u;
+  u.id = fake_id(n);
+  u.username = std::move(username);
+  u.display_name = std::move(display);
+  u.status = records::UserStatus::online;
+  return u;
+}
+
+// What the people routes hold and were asked.
+struct People {
+  std::vector<records::Relationship> relationships;
+  std::vector<records::UserProfile> blocked;
+  std::vector<records::UserProfile> everyone;  // whose profiles answer
+  std::vector<std::string> asked;              // {"method", "path", "body"} objects, in order
+};
+
+template <class T>
+std::string list_of(const std::vector<T>& items) {
+  std::string out = "[";
+  for (const T& item : items) out += (out.size() > 1 ? "," : "") + json::write(item);
+  return out + "]";
+}
+
+std::optional<std::string> text_member(const std::string& body, std::string_view key) {
+  auto value = json::parse_value(body);
+  if (!value || !value->as_object()) return std::nullopt;
+  const json::Value* v = value->as_object()->find(key);
+  if (!v || !v->as_string()) return std::nullopt;
+  return *v->as_string();
+}
+
+std::vector<json::Uuid> id_members(const std::string& body, std::string_view key) {
+  std::vector<json::Uuid> out;
+  auto value = json::parse_value(body);
+  if (!value || !value->as_object()) return out;
+  const json::Value* v = value->as_object()->find(key);
+  if (!v || !v->as_array()) return out;
+  for (const json::Value& item : *v->as_array())
+    if (item.as_string())
+      if (auto id = json::Uuid::parse(*item.as_string())) out.push_back(*id);
+  return out;
+}
+
+}  // namespace
+
+json::Uuid fake_id(std::uint8_t n) {
+  json::Uuid id;
+  id.bytes[6] = 0x40;
+  id.bytes[8] = 0x80;
+  id.bytes[15] = n;
+  return id;
+}
+
+void serve_people(FakeTegul& fake) {
+  auto people = std::make_shared<People>();
+  records::UserProfile davi = someone(davi_id, "davi", "Davi");
+  davi.status = records::UserStatus::offline;
+  const records::UserProfile carla = someone(carla_id, "carla", "Carla"), eva = someone(eva_id, "eva", "Eva"),
+                             fabio = someone(fabio_id, "fabio", "Fábio"), gustavo = someone(gustavo_id, "gustavo", "Gustavo");
+  people->relationships = {{fake.friend_user(), records::RelationshipKind::friend_},
+                           {carla, records::RelationshipKind::friend_},
+                           {davi, records::RelationshipKind::friend_},
+                           {eva, records::RelationshipKind::incoming},
+                           {fabio, records::RelationshipKind::outgoing}};
+  people->everyone = {fake.user(), fake.friend_user(), carla, davi, eva, fabio, gustavo};
+  FakeService& service = fake.service();
+  // Every people request is kept with its body before it is answered.
+  auto kept = [people, &fake](std::string method, std::string path, auto answer) {
+    fake.service().on(method, path, [people, &fake, method, path, answer](const FakeRequest& r) {
+      json::Object entry;
+      entry.insert("method", method);
+      entry.insert("path", r.path());
+      entry.insert("body", r.body);
+      people->asked.push_back(json::write(json::Value(std::move(entry))));
+      FakeResponse allowed = fake.authorised(r, {});
+      if (allowed.status != 200) return allowed;
+      return answer(r);
+    });
+  };
+  const std::string relationships = "/api/users/@me/relationships";
+  kept("GET", relationships, [people, &fake](const FakeRequest&) { return FakeResponse::json(200, list_of(people->relationships)); });
+  kept("GET", "/api/users/@me/blocks", [people, &fake](const FakeRequest&) { return FakeResponse::json(200, list_of(people->blocked)); });
+  kept("POST", relationships, [people, &fake, gustavo](const FakeRequest& r) {
+    const std::optional<std::string> name = text_member(r.body, "username");
+    if (!name || *name != gustavo.username) return FakeResponse::json(404, R"({"error":"Usuário não encontrado."})");
+    records::Relationship sent{gustavo, records::RelationshipKind::outgoing};
+    people->relationships.push_back(sent);
+    return FakeResponse::json(200, json::write(sent));
+  });
+  for (const records::UserProfile& person : people->everyone) {
+    const std::string id = person.id.to_string();
+    kept("GET", "/api/users/" + id + "/profile", [person, &fake](const FakeRequest&) {
+      records::PublicProfile profile;
+      profile.user = person;
+      profile.status_text = "Lendo no sofá";
+      profile.member_since = {1709625600, 0};  // 5 March 2024
+      profile.mutual_guild_ids = {fake.server().id};
+      return FakeResponse::json(200, json::write(profile));
+    });
+    kept("PUT", relationships + "/" + id, [people, person, &fake](const FakeRequest&) {
+      for (records::Relationship& r : people->relationships)
+        if (r.user.id == person.id) r.kind = records::RelationshipKind::friend_;
+      return FakeResponse::json(200, "");
+    });
+    kept("DELETE", relationships + "/" + id, [people, person, &fake](const FakeRequest&) {
+      std::erase_if(people->relationships, [&](const records::Relationship& r) { return r.user.id == person.id; });
+      return FakeResponse::json(200, "");
+    });
+    kept("PUT", "/api/users/@me/blocks/" + id, [people, person, &fake](const FakeRequest&) {
+      // Blocking undoes a friendship or a request, as the service tells.
+      if (std::erase_if(people->relationships, [&](const records::Relationship& r) { return r.user.id == person.id; }) > 0)
+        fake.tell_everyone("RELATIONSHIP_REMOVE", R"({"user_id":")" + person.id.to_string() + R"("})");
+      people->blocked.push_back(person);
+      fake.tell_everyone("BLOCK_ADD", json::write(person));
+      return FakeResponse::json(200, "");
+    });
+    kept("DELETE", "/api/users/@me/blocks/" + id, [people, person, &fake](const FakeRequest&) {
+      std::erase_if(people->blocked, [&](const records::UserProfile& u) { return u.id == person.id; });
+      return FakeResponse::json(200, "");
+    });
+  }
+  kept("POST", "/api/users/@me/groups", [people, &fake](const FakeRequest& r) {
+    records::Channel group;
+    group.id = fake_id(new_group_id);
+    group.channel_type = records::ChannelType::group;
+    group.owner_id = fake.user().id;
+    group.recipients = {fake.user()};
+    for (const json::Uuid& id : id_members(r.body, "recipient_ids"))
+      for (const records::UserProfile& u : people->everyone)
+        if (u.id == id) group.recipients.push_back(u);
+    if (auto name = text_member(r.body, "name")) group.name = *name;
+    return FakeResponse::json(200, json::write(group));
+  });
+  const std::string group_path = "/api/channels/" + fake_id(new_group_id).to_string();
+  for (const char* rest : {"/messages", "/pins"})
+    service.on("GET", group_path + rest, [&fake](const FakeRequest& r) { return fake.authorised(r, "[]"); });
+  service.on("GET", "/_fake/people", [people](const FakeRequest&) {
+    std::string out = "[";
+    for (const std::string& entry : people->asked) out += (out.size() > 1 ? "," : "") + entry;
+    return FakeResponse::json(200, out + "]");
+  });
+}
+
+}  // namespace tegul::testing
