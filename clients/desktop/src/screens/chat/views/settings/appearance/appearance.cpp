@@ -82,16 +82,19 @@ bool running_rich() { return settings::display_settings().rich_graphics.load(std
 bool motion_allowed(const ChatState& s) { return running_rich() && !s.prefs.reduce_motion; }
 
 const themes::ImageHandle* shown_background(const ChatState& s) {
-  if (s.look.own_image.kind == BackgroundSlot::Kind::ready) return &s.look.own_image.image;
-  if (s.look.theme_image.kind == BackgroundSlot::Kind::ready) return &s.look.theme_image.image;
+  if (s.look.own_image.kind == BackgroundSlot::Kind::ready) return &s.look.own_image.picture.still;
+  if (s.look.theme_image.kind == BackgroundSlot::Kind::ready) return &s.look.theme_image.picture.still;
   return nullptr;
 }
 
 bool background_animated(const ChatState& s) {
   if (s.prefs.high_contrast) return false;
-  // Only an own background moves; a theme's background is a still picture.
-  return s.look.own_image.kind == BackgroundSlot::Kind::ready && s.prefs.look.background &&
-         s.prefs.look.background->duration_ms.has_value();
+  // An own animation decoded as one frame (in the light mode) still counts.
+  if (s.look.own_image.kind == BackgroundSlot::Kind::ready) {
+    return !s.look.own_image.picture.frames.empty() ||
+           (s.prefs.look.background && s.prefs.look.background->duration_ms.has_value());
+  }
+  return s.look.theme_image.kind == BackgroundSlot::Kind::ready && !s.look.theme_image.picture.frames.empty();
 }
 
 bool picker_idle(const ChatState& s) { return s.look.pending_pick == PendingPick::none; }
@@ -385,7 +388,7 @@ Element background_controls(const ChatState& s, const settings::SavedBackground&
 Element background_preview(const ChatState& s, float width) {
   const Length w = width < side_by_side_width ? Length::fill() : Length::fixed(background_preview_width);
   if (s.look.own_image.kind == BackgroundSlot::Kind::ready) {
-    return tk::container(Element(tk::image(toolkit_image(s.look.own_image.image))
+    return tk::container(Element(tk::image(toolkit_image(s.look.own_image.picture.still))
                                      .content_fit(tk::ContentFit::Cover)
                                      .width(Length::fill())
                                      .height(Length::fixed(background_preview_height))))
