@@ -74,7 +74,7 @@ Task chat_requests_pass(App& app) {
   }
   // The chat background: a cover for the window's size, saved pictures read.
   if (auto cover = chat::background_render_due(*chat)) {
-    requests.push_back(tasks::background_render_task(std::move(cover->source), cover->generation, cover->width, cover->height));
+    requests.push_back(tasks::background_render_task(std::move(*cover)));
   }
   for (themes::SavedLook& saved : saved_background_loads_due(*chat)) {
     requests.push_back(tasks::saved_background_load_task(std::move(saved), rich));

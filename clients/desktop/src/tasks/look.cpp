@@ -44,13 +44,27 @@ AppMessage store_message(ThemeStoreMessage message) {
   return chat_message({chat::MessageTag::theme_gallery, std::make_shared<ThemeStoreMessage>(std::move(message))});
 }
 
-// The picture a prepared background shows still: itself, or an animation's first frame.
-themes::ImageHandle still_of(const themes::PreparedBackground& background) {
-  if (const auto* still = std::get_if<themes::StillBackground>(&background)) return still->image;
-  const auto& animated = std::get<themes::AnimatedBackground>(background);
-  if (animated.frames.empty()) return nullptr;
-  const themes::RgbaImage& first = animated.frames.front().image;
-  return themes::make_image_handle(first.width, first.height, first.pixels);
+// A prepared background as the chat screen shows it: a still picture with
+// the slot its covers land in, or an animation's frames (the first one also
+// as its still picture).
+chat::BackgroundPicture picture_of(themes::PreparedBackground background) {
+  chat::BackgroundPicture picture;
+  if (auto* still = std::get_if<themes::StillBackground>(&background)) {
+    picture.still = still->image;
+    picture.live = still->cover ? still->cover : std::make_shared<themes::CoverCacheSlot>();
+    picture.keep_proportions = still->fit == theme::BackgroundFit::contain;
+    return picture;
+  }
+  auto& animated = std::get<themes::AnimatedBackground>(background);
+  picture.keep_proportions = animated.fit == theme::BackgroundFit::contain;
+  for (themes::BackgroundFrame& frame : animated.frames) {
+    picture.frames.push_back(
+        {themes::make_image_handle(frame.image.width, frame.image.height, std::move(frame.image.pixels)), frame.delay_ms});
+  }
+  if (!picture.frames.empty()) picture.still = picture.frames.front().image;
+  // A single frame is a still picture.
+  if (picture.frames.size() == 1) picture.frames.clear();
+  return picture;
 }
 
 std::string failure_text(const themes::ImportFailure& failure) { return themes::theme_package_error_text(failure.error); }
@@ -69,7 +83,7 @@ TextResult<chat::LoadedTheme> loaded_theme(themes::PreparedTheme prepared) {
   chat::LoadedTheme loaded;
   loaded.record = {prepared.hash, prepared.name, prepared.author, prepared.accent, prepared.has_background};
   loaded.palettes = std::move(*palettes);
-  if (prepared.background) loaded.background = still_of(*prepared.background);
+  if (prepared.background) loaded.background = picture_of(std::move(*prepared.background));
   if (prepared.glass) loaded.glass_pct = *prepared.glass;
   loaded.density = prepared.density;
   return loaded;
@@ -131,7 +145,7 @@ Task<AppMessage> background_pick_body(std::uint64_t pick, std::shared_ptr<plat::
   auto import = [](const fs::path& path, bool rich) -> TextResult<chat::LoadedBackground> {
     auto imported = themes::import_background_file(path, rich, config::config_dir());
     if (!imported) return tl::unexpected(background_failure_text(imported.error()));
-    return chat::LoadedBackground{std::move(imported->saved), still_of(imported->prepared)};
+    return chat::LoadedBackground{std::move(imported->saved), picture_of(std::move(imported->prepared))};
   };
   auto loaded = co_await pick_and_import<chat::LoadedBackground>(std::move(dialogs), std::move(request), import);
   if (!loaded) co_return pick_cancelled(pick);
@@ -147,13 +161,13 @@ Task<AppMessage> background_pick_body(std::uint64_t pick, std::shared_ptr<plat::
 }
 
 Task<AppMessage> saved_background_body(themes::SavedLook source, bool rich) {
-  auto load = [source, rich]() -> tl::expected<themes::ImageHandle, theme::ThemePackageError> {
+  auto load = [source, rich]() -> tl::expected<chat::BackgroundPicture, theme::ThemePackageError> {
     auto prepared = themes::prepare_saved_background(source, rich, config::config_dir());
     if (!prepared) return tl::unexpected(prepared.error());
-    return still_of(*prepared);
+    return picture_of(std::move(*prepared));
   };
   auto done = co_await plat::rt::blocking(std::move(load));
-  tl::expected<themes::ImageHandle, theme::ThemePackageError> loaded =
+  tl::expected<chat::BackgroundPicture, theme::ThemePackageError> loaded =
       done ? std::move(*done) : tl::unexpected(theme::ThemePackageError::plain(theme::ThemePackageCode::io));
   LookMessage m;
   m.kind = LookMessage::Kind::render_done;
@@ -218,9 +232,10 @@ Task<AppMessage> live_preview_body(net::ApiClient client, std::string hash, json
       package->package_sha256 = hash;
       package->palettes = std::move(*palettes);
       if (prepared->background) {
-        package->background = still_of(*prepared->background);
+        chat::BackgroundPicture picture = picture_of(std::move(*prepared->background));
+        package->background = picture.still;
         // Filled now, off the user-interface thread, for the preview's first frame.
-        if (kit && package->background) kit->cover_for_size(package->background, 1280, 800);
+        if (kit && picture.live) kit->cover_for_size(picture.still, picture.live, theme::BackgroundFit::cover, 1280, 800);
       }
       return package;
     };
@@ -239,10 +254,12 @@ Task<AppMessage> live_preview_body(net::ApiClient client, std::string hash, json
   co_return store_message(std::move(m));
 }
 
-Task<AppMessage> render_body(themes::ImageHandle image, std::uint64_t generation, std::uint32_t width,
-                             std::uint32_t height, std::shared_ptr<PictureKit> kit) {
-  if (kit && image) {
-    auto job = [kit, image, width, height] { kit->cover_for_size(image, width, height); };
+Task<AppMessage> render_body(chat::CoverJob cover, std::shared_ptr<PictureKit> kit) {
+  const std::uint64_t generation = cover.generation;
+  if (kit && cover.source && cover.slot) {
+    auto job = [kit, cover = std::move(cover)] {
+      kit->cover_for_size(cover.source, cover.slot, cover.fit, cover.width, cover.height);
+    };
     co_await plat::rt::blocking(std::move(job));
   }
   LookMessage m;
@@ -253,9 +270,8 @@ Task<AppMessage> render_body(themes::ImageHandle image, std::uint64_t generation
 
 }  // namespace
 
-AppTask background_render_task(themes::ImageHandle image, std::uint64_t generation, std::uint32_t width,
-                               std::uint32_t height, std::shared_ptr<PictureKit> kit) {
-  return launch(render_body(std::move(image), generation, width, height, std::move(kit)));
+AppTask background_render_task(chat::CoverJob cover, std::shared_ptr<PictureKit> kit) {
+  return launch(render_body(std::move(cover), std::move(kit)));
 }
 
 themes::LookFilesGate& look_files_gate() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "net/api/client.hpp"
+#include "screens/chat/looks/look.hpp"
 #include "tasks/frame.hpp"
 #include "tasks/picture_kit.hpp"
 #include "themes/folders.hpp"
@@ -40,10 +41,9 @@ AppTask theme_package_task(net::ApiClient client, std::string expected_sha256, s
 AppTask theme_live_preview_task(net::ApiClient client, std::string package_sha256, json::Uuid theme,
                                 std::shared_ptr<PictureKit> kit = platform_picture_kit());
 
-// The background scaled to cover the window (kept in the cover cache); the
+// The background made for the size it is shown at, into its live slot; the
 // look's `render_finished` for that render, whatever came of it.
-AppTask background_render_task(themes::ImageHandle image, std::uint64_t generation, std::uint32_t width,
-                               std::uint32_t height, std::shared_ptr<PictureKit> kit = platform_picture_kit());
+AppTask background_render_task(chat::CoverJob cover, std::shared_ptr<PictureKit> kit = platform_picture_kit());
 
 inline constexpr std::size_t live_preview_max_bytes = 1'048'576;
 

@@ -202,9 +202,9 @@ class MediaPictureKit final : public PictureKit {
     return targets;
   }
 
-  void cover_for_size(const themes::ImageHandle& image, std::uint32_t width, std::uint32_t height) override {
-    media::CoverSource source{image, theme::BackgroundFit::cover, cover_cache_slot(image)};
-    media::cover_image_for_size(source, width, height);
+  void cover_for_size(const themes::ImageHandle& image, const std::shared_ptr<themes::CoverCacheSlot>& slot,
+                      theme::BackgroundFit fit, std::uint32_t width, std::uint32_t height) override {
+    media::cover_image_for_size(media::CoverSource{image, fit, slot}, width, height);
   }
 
   Made<std::vector<std::uint8_t>> photo_jpeg(const themes::RgbaImage& image, chat::PixelRect square) override {
@@ -278,28 +278,11 @@ class MediaPictureKit final : public PictureKit {
   std::shared_ptr<plat::desktop::Clipboard> clipboard_;
 };
 
-struct CoverEntry {
-  std::weak_ptr<const themes::RgbaImage> image;
-  std::shared_ptr<themes::CoverCacheSlot> slot;
-};
-
-std::mutex covers_lock;
-std::map<const themes::RgbaImage*, CoverEntry> covers;  // guarded by covers_lock
-
 }  // namespace
 
 std::shared_ptr<PictureKit> make_media_picture_kit(std::shared_ptr<plat::desktop::FileDialogs> dialogs,
                                                    std::shared_ptr<plat::desktop::Clipboard> clipboard) {
   return std::make_shared<MediaPictureKit>(std::move(dialogs), std::move(clipboard));
-}
-
-std::shared_ptr<themes::CoverCacheSlot> cover_cache_slot(const themes::ImageHandle& image) {
-  if (!image) return std::make_shared<themes::CoverCacheSlot>();
-  std::lock_guard guard(covers_lock);
-  std::erase_if(covers, [](const auto& entry) { return entry.second.image.expired(); });
-  CoverEntry& entry = covers[image.get()];
-  if (!entry.slot) entry = {image, std::make_shared<themes::CoverCacheSlot>()};
-  return entry.slot;
 }
 
 std::pair<std::uint32_t, std::uint32_t> fit_within(std::uint32_t width, std::uint32_t height, std::uint32_t box_width,

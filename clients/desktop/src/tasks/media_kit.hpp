@@ -20,11 +20,6 @@ namespace tegul::tasks {
 std::shared_ptr<PictureKit> make_media_picture_kit(std::shared_ptr<plat::desktop::FileDialogs> dialogs,
                                                    std::shared_ptr<plat::desktop::Clipboard> clipboard);
 
-// The process-wide cover cache: one slot per background picture while that
-// picture lives, holding the cover made last for a window size. The covers
-// the tasks make land here; the views read the slot of the picture they show.
-std::shared_ptr<themes::CoverCacheSlot> cover_cache_slot(const themes::ImageHandle& image);
-
 // The size of a width × height picture scaled to fit inside the box with its
 // proportions, each side rounded and at least 1; a picture already inside
 // the box keeps its size unless `enlarge`.

@@ -76,8 +76,10 @@ class PictureKit {
   virtual Made<PreparedImage> store_card(std::string_view bytes) = 0;
   virtual Made<std::vector<ProfileArtTarget>> profile_art(std::string_view bytes, ProfileArtKind kind, bool animate,
                                                           std::stop_token stop) = 0;
-  // Fills the process-wide cover cache for that window size.
-  virtual void cover_for_size(const themes::ImageHandle& image, std::uint32_t width, std::uint32_t height) = 0;
+  // Makes the picture for that size (rounded up to 32 px) into the slot,
+  // unless the slot holds it already.
+  virtual void cover_for_size(const themes::ImageHandle& image, const std::shared_ptr<themes::CoverCacheSlot>& slot,
+                              theme::BackgroundFit fit, std::uint32_t width, std::uint32_t height) = 0;
 
   // Upload files from a decoded picture: a 256 px photo, a 1200 × 400 banner
   // of a chosen rectangle, and a server's 1200 × 400 banner.

@@ -16,6 +16,7 @@
 #include "tasks/media_kit.hpp"
 #include "screens/chat/feed/outbox.hpp"
 #include "screens/chat/state.hpp"
+#include "themes/background.hpp"
 #include "screens/chat/update.hpp"
 #include "settings/display.hpp"
 
@@ -240,9 +241,11 @@ TEST_F(Passes, ASavedBackgroundIsReadOnceAndItsAnswerLandsInItsSlot) {
   EXPECT_EQ(chat().look.own_image.kind, Slot::failed);
   EXPECT_FALSE(chat().look.own_image.error.empty());
 
-  // A ready picture is covered for the window's size once; the render ends.
-  chat().look.own_image = {Slot::ready, themes::make_image_handle(2, 2, std::vector<std::uint8_t>(16, 255)), {}};
-  chat().look.window_size = std::pair<std::uint32_t, std::uint32_t>{100, 60};
+  // A ready picture is made for the size it is shown at once; the render ends.
+  chat::BackgroundPicture picture(themes::make_image_handle(2, 2, std::vector<std::uint8_t>(16, 255)));
+  picture.live = std::make_shared<themes::CoverCacheSlot>();
+  chat().look.own_image = {Slot::ready, picture, {}};
+  chat().look.shown_size = std::pair<std::uint32_t, std::uint32_t>{100, 60};
   std::vector<AppMessage> rendered = run(update());
   EXPECT_TRUE(chat().look.render_in_progress);
   EXPECT_TRUE(run(update()).empty()) << "one render at a time";

@@ -51,6 +51,42 @@ ChatAction request_older_messages(ChatState& state) {
   return {ActionTag::load_older, MessageRef{conv, tree->second.begin()->first}};
 }
 
+namespace {
+
+// Closes an open layer of the layer loop: one of the call's two pickers
+// per press.
+void close_layer(ChatState& s, LayerKind kind) {
+  switch (kind) {
+    case LayerKind::call_picker:
+      if (s.call_ui->share_picker) s.call_ui->share_picker.reset();
+      else s.call_ui->camera_choices.reset();
+      return;
+    case LayerKind::voice_rules: s.room_permissions_editor.reset(); return;
+    case LayerKind::pins: s.pins_open = false; return;
+    case LayerKind::new_group: s.new_group.reset(); return;
+    case LayerKind::group_dialog: s.group_dialog.reset(); return;
+    case LayerKind::leave_group: s.leave_group_confirm.reset(); return;
+    case LayerKind::join_dialog: s.join_dialog.reset(); return;
+    case LayerKind::channel_editor: s.channel_editor.reset(); return;
+    case LayerKind::crop_editor: s.crop_session.reset(); return;
+    case LayerKind::user_card: close_user_card(s); return;
+    case LayerKind::user_menu: s.user_menu_open = false; return;
+    case LayerKind::settings:
+      s.settings_section.reset();
+      forget_account_secrets(s);
+      return;
+    case LayerKind::server_settings: s.server_settings.reset(); return;
+    case LayerKind::server_profile: s.server_profile_editor.reset(); return;
+    case LayerKind::report_dialog: s.report_dialog.reset(); return;
+    case LayerKind::block_dialog: s.block_dialog.reset(); return;
+    case LayerKind::media_viewer: s.media_viewer.reset(); return;
+    case LayerKind::accept_invite: s.accept_invite.reset(); return;
+    case LayerKind::switcher: s.switcher.reset(); return;
+  }
+}
+
+}  // namespace
+
 bool close_top_layer(ChatState& s, ChatAction& action) {
   auto close_flag = [](bool& flag) { return std::exchange(flag, false); };
   auto close_opt = [](auto& opt) {
@@ -75,6 +111,10 @@ bool close_top_layer(ChatState& s, ChatAction& action) {
       close_opt(s.account_dialogs.end_session_confirm) || close_opt(s.delete_confirm) || close_opt(s.forward_dialog)) {
     return true;
   }
+  if (close_opt(s.add_friend_dialog)) {
+    s.add_friend_input.clear();
+    return true;
+  }
   // The account dialogs over the settings, in the order they are drawn.
   if (s.username_form && !(s.own_profile && s.own_profile->needs_username)) {
     s.username_form.reset();
@@ -84,27 +124,20 @@ bool close_top_layer(ChatState& s, ChatAction& action) {
   if (close_flag(s.account_dialogs.export_details_open) || close_opt(s.licences_filter)) return true;
   if (s.settings_section && close_flag(s.blocked_list_open)) return true;
   if (close_opt(s.leave_confirm) || close_opt(s.kick_confirm) || close_flag(s.group_rename_active) ||
-      close_opt(s.mute_dialog) || close_opt(s.feedback_dialog) || close_opt(s.add_friend_dialog)) {
+      close_opt(s.mute_dialog) || close_opt(s.invite_dialog) || close_opt(s.feedback_dialog)) {
     return true;
   }
   // The picker and the attach menu open beside the composer, beneath the dialogs.
   if (close_flag(s.attach_menu_open) || close_flag(s.picker_open)) return true;
   if (close_flag(s.status_menu_open)) return true;
-  if (close_opt(s.leave_group_confirm)) return true;
-  // The room permissions editor opens above the channel editor: it closes first.
-  if (close_opt(s.switcher) || close_opt(s.media_viewer) || close_opt(s.crop_session) ||
-      close_opt(s.room_permissions_editor) || close_opt(s.channel_editor) || close_opt(s.report_dialog) ||
-      close_opt(s.block_dialog) || close_opt(s.accept_invite) || close_opt(s.join_dialog) || close_opt(s.new_group) ||
-      close_opt(s.group_dialog) || close_opt(s.server_profile_editor)) {
-    return true;
+  // The layers of the layer loop, the one drawn on top first.
+  for (auto kind = layer_order.rbegin(); kind != layer_order.rend(); ++kind) {
+    if (layer_is_open(s, *kind)) {
+      close_layer(s, *kind);
+      return true;
+    }
   }
-  if (close_user_card(s)) return true;
-  if (close_flag(s.user_menu_open) || close_opt(s.server_settings)) return true;
-  if (close_opt(s.settings_section)) {
-    forget_account_secrets(s);
-    return true;
-  }
-  if (close_flag(s.pins_open) || close_opt(s.find_bar) || close_flag(s.blocked_list_open)) return true;
+  if (close_opt(s.find_bar) || close_flag(s.blocked_list_open)) return true;
   if (close_opt(s.server_menu) || close_opt(s.conversation_menu) || close_opt(s.friend_menu)) return true;
   if (close_call_overlay(s)) return true;
   if (s.prefs.call_layout == settings::CallLayout::stage) {

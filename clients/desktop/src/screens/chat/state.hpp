@@ -42,6 +42,10 @@
 #include "themes/avatar_cache.hpp"
 #include "tray/window.hpp"
 
+namespace tegul::themes {
+struct CoverCacheSlot;
+}
+
 namespace tegul::chat {
 
 using records::Channel;
@@ -545,12 +549,29 @@ struct LoadedIcon {
   themes::ImageHandle image;
 };
 
+// One frame of an animated chat background and how long it shows.
+struct BackgroundFrame {
+  themes::ImageHandle image;
+  std::uint32_t duration_ms = 0;
+};
+// A decoded chat background: a still picture, or an animation's first frame
+// with all its frames. A still picture is drawn from its live slot, where
+// the picture made for the size the background is shown at lands.
+struct BackgroundPicture {
+  BackgroundPicture() = default;
+  BackgroundPicture(themes::ImageHandle picture) : still(std::move(picture)) {}  // NOLINT: a still picture
+  themes::ImageHandle still;
+  std::vector<BackgroundFrame> frames;            // none for a still picture
+  std::shared_ptr<themes::CoverCacheSlot> live;   // none: the still picture is drawn as it is
+  bool keep_proportions = false;                  // shown whole inside the window, not cut to fill it
+  explicit operator bool() const { return still != nullptr; }
+};
 // A prepared background picture: none, due to be prepared, being prepared,
 // ready, or failed with its text.
 struct BackgroundSlot {
   enum class Kind : std::uint8_t { none, due, preparing, ready, failed };
   Kind kind = Kind::none;
-  themes::ImageHandle image;  // ready
+  BackgroundPicture picture;  // ready
   std::string error;          // failed
 };
 struct LookNotice {
@@ -570,7 +591,7 @@ struct LookState {
   std::uint64_t background_generation = 0;
   std::uint64_t render_generation = 0;
   std::optional<std::uint64_t> render_in_progress;  // the generation of the render running
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> window_size;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> shown_size;  // of the background, as last drawn
   // The cover made last: the source picture's id and the rounded size.
   std::optional<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> rendered;
   bool reset_confirm = false;

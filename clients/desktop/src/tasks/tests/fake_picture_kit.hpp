@@ -78,7 +78,8 @@ class FakePictureKit final : public PictureKit {
     }
     return std::vector<ProfileArtTarget>{target};
   }
-  void cover_for_size(const themes::ImageHandle&, std::uint32_t width, std::uint32_t height) override {
+  void cover_for_size(const themes::ImageHandle&, const std::shared_ptr<themes::CoverCacheSlot>&, theme::BackgroundFit,
+                      std::uint32_t width, std::uint32_t height) override {
     std::lock_guard guard(lock);
     covers.emplace_back(width, height);
   }

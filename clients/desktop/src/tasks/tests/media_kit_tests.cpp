@@ -199,14 +199,18 @@ TEST_F(MediaKit, GifDownloadsGoOnlyToTheGifServiceHosts) {
   }
 }
 
-TEST_F(MediaKit, CoversLandInTheSlotOfTheirPicture) {
+TEST_F(MediaKit, CoversLandInTheSlotTheyAreMadeFor) {
   const themes::ImageHandle background = media::to_handle(media::test::solid(2000, 1000, {10, 20, 30, 255}));
-  kit->cover_for_size(background, 1000, 700);
-  auto slot = cover_cache_slot(background);
-  std::lock_guard guard(slot->lock);
-  ASSERT_TRUE(slot->entry);
-  EXPECT_EQ(std::pair(slot->entry->rounded_width, slot->entry->rounded_height), std::pair(1024u, 704u));
-  EXPECT_NE(cover_cache_slot(media::to_handle(media::test::solid(4, 4, {}))), slot) << "one slot per picture";
+  for (const auto fit : {theme::BackgroundFit::cover, theme::BackgroundFit::contain}) {
+    auto slot = std::make_shared<themes::CoverCacheSlot>();
+    kit->cover_for_size(background, slot, fit, 1000, 700);
+    std::lock_guard guard(slot->lock);
+    ASSERT_TRUE(slot->entry);
+    EXPECT_EQ(std::pair(slot->entry->rounded_width, slot->entry->rounded_height), std::pair(1024u, 704u));
+    // Cut to the window's shape, or the whole picture inside it.
+    const auto made = std::pair(slot->entry->width, slot->entry->height);
+    EXPECT_EQ(made, fit == theme::BackgroundFit::cover ? std::pair(1024u, 704u) : std::pair(1024u, 512u));
+  }
 }
 
 }  // namespace

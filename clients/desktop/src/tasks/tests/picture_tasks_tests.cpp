@@ -135,12 +135,16 @@ TEST_F(PictureTasks, TheViewerGetsAPictureOrAVideosFile) {
 }
 
 TEST_F(PictureTasks, ARenderAlwaysEndsForItsGeneration) {
-  const AppMessage done = run_one(background_render_task(picture(4, 4), 12, 1280, 800, kit));
+  auto job = [&](std::uint64_t generation, std::uint32_t width, std::uint32_t height) {
+    return chat::CoverJob{picture(4, 4), std::make_shared<themes::CoverCacheSlot>(), theme::BackgroundFit::cover,
+                          generation, width, height};
+  };
+  const AppMessage done = run_one(background_render_task(job(12, 1280, 800), kit));
   const auto& m = *std::get<chat::LookBox>(chat_of(done).payload);
   EXPECT_EQ(m.kind, chat::LookMessage::Kind::render_finished);
   EXPECT_EQ(m.generation, 12u);
   EXPECT_EQ(kit->covers, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1280, 800}}));
-  EXPECT_EQ(std::get<chat::LookBox>(chat_of(run_one(background_render_task(picture(4, 4), 13, 1, 1, nullptr))).payload)->generation,
+  EXPECT_EQ(std::get<chat::LookBox>(chat_of(run_one(background_render_task(job(13, 1, 1), nullptr))).payload)->generation,
             13u) << "without media handling the render still ends";
 }
 

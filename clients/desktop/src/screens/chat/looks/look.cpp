@@ -110,10 +110,10 @@ ChatAction theme_loaded(ChatState& s, LookMessage& m) {
     look.notice = LookNotice{LookNotice::Kind::theme_failed, models::escape_display_name(loaded.record.name), 0};
     return {};
   }
-  loaded.record.has_background = loaded.background != nullptr;
+  loaded.record.has_background = static_cast<bool>(loaded.background);
   s.prefs.look.theme = loaded.record;
   s.theme_boot_error.reset();
-  look.theme_image = loaded.background ? BackgroundSlot{Slot::ready, loaded.background, {}} : BackgroundSlot{};
+  look.theme_image = loaded.background ? BackgroundSlot{Slot::ready, std::move(loaded.background), {}} : BackgroundSlot{};
   theme_background_check(s);
   if (loaded.glass_pct) set_option(s, 4, *loaded.glass_pct);
   if (loaded.density) s.prefs.density = *loaded.density;
@@ -132,7 +132,7 @@ void apply_render_result(ChatState& s, const LookMessage& m) {
   if (m.image) {
     *slot = {Slot::ready, m.image, {}};
   } else {
-    *slot = {Slot::failed, nullptr, m.text};
+    *slot = {Slot::failed, {}, m.text};
   }
 }
 
@@ -140,15 +140,35 @@ std::uint32_t round_up_32(std::uint32_t side) { return side == 0 ? 32 : (side + 
 
 }  // namespace
 
-// The own background plays when it is the picture shown and an animation;
-// a theme's background is drawn still.
+const BackgroundSlot* shown_background_slot(const ChatState& s) {
+  if (s.prefs.high_contrast) return nullptr;
+  for (const BackgroundSlot* slot : {&s.look.own_image, &s.look.theme_image})
+    if (slot->kind == Slot::ready && slot->picture) return slot;
+  return nullptr;
+}
+
+// The background shown plays when it is an animation whose frames move.
 bool look_animation_plays(const ChatState& s) {
   const auto& prefs = s.prefs;
   if (!prefs.look.animate || (!s.window_focused && !prefs.look.animate_unfocused)) return false;
-  if (!s.layer_animations.motion_allowed || prefs.graphics != settings::GraphicsMode::rich || prefs.high_contrast) {
+  if (!s.layer_animations.motion_allowed || prefs.graphics != settings::GraphicsMode::rich || prefs.reduce_motion) {
     return false;
   }
-  return s.look.own_image.kind == Slot::ready && prefs.look.background && prefs.look.background->duration_ms;
+  const BackgroundSlot* shown = shown_background_slot(s);
+  if (!shown || shown->picture.frames.size() < 2) return false;
+  return std::ranges::any_of(shown->picture.frames, [](const BackgroundFrame& f) { return f.duration_ms > 0; });
+}
+
+std::size_t background_frame_at(const std::vector<BackgroundFrame>& frames, std::uint64_t clock_ms) {
+  std::uint64_t total = 0;
+  for (const BackgroundFrame& f : frames) total += f.duration_ms;
+  if (total == 0) return 0;
+  std::uint64_t left = clock_ms % total;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (left < frames[i].duration_ms) return i;
+    left -= frames[i].duration_ms;
+  }
+  return 0;
 }
 
 
@@ -203,7 +223,7 @@ ChatAction look_update(ChatState& s, LookMessage m) {
     case Kind::set_option: return set_option(s, m.option, m.value);
     case Kind::save_due:
       if (m.generation != look.background_generation || !s.prefs.look.background) return {};
-      look.own_image = {Slot::due, nullptr, {}};
+      look.own_image = {Slot::due, {}, {}};
       return save_settings(s);
     case Kind::ask_reset:
       if (s.prefs.look.theme || s.prefs.look.background) look.reset_confirm = true;
@@ -223,7 +243,7 @@ ChatAction look_update(ChatState& s, LookMessage m) {
     case Kind::scroll_to_top: return look_task({LookTask::Kind::scroll_to_top, 0, nullptr});
     case Kind::dismiss_notice: look.notice.reset(); return {};
     case Kind::show_notice: look.notice = LookNotice{LookNotice::Kind::info, std::move(m.text), 0}; return {};
-    case Kind::window_resized: look.window_size = std::pair{m.width, m.height}; return {};
+    case Kind::shown_size: look.shown_size = std::pair{m.width, m.height}; return {};
     case Kind::render_finished:
       if (look.render_in_progress == m.generation) look.render_in_progress.reset();
       return {};
@@ -243,7 +263,11 @@ std::uint64_t look_fingerprint(const ChatState& s) {
   const BackgroundSlot& own = s.look.own_image;
   const BackgroundSlot& themed = s.look.theme_image;
   const BackgroundSlot* shown = own.kind == Slot::ready ? &own : themed.kind == Slot::ready ? &themed : nullptr;
-  word(shown && shown->image ? shown->image->id + 1 : 0);
+  word(shown && shown->picture ? shown->picture.still->id + 1 : 0);
+  // A picture made for the size shown lands in the live slot while the
+  // render runs; the view follows when it ends.
+  word(s.look.render_generation);
+  word(s.look.render_in_progress ? 1 : 0);
   word(s.look.notice ? static_cast<std::uint64_t>(s.look.notice->kind) + 1 : 0);
   bytes.push_back(s.look.reset_confirm ? '\1' : '\0');
   bytes.push_back(static_cast<char>(s.look.pending_pick));
@@ -252,18 +276,24 @@ std::uint64_t look_fingerprint(const ChatState& s) {
 
 std::optional<CoverJob> background_render_due(ChatState& s) {
   auto& look = s.look;
-  if (!look.window_size || look.render_in_progress || s.prefs.high_contrast) return std::nullopt;
-  const BackgroundSlot* source = look.own_image.kind == Slot::ready     ? &look.own_image
-                                 : look.theme_image.kind == Slot::ready ? &look.theme_image
-                                                                        : nullptr;
-  if (!source || !source->image) return std::nullopt;
-  const std::uint32_t width = media::round_up32(look.window_size->first);
-  const std::uint32_t height = media::round_up32(look.window_size->second);
-  const auto made = std::tuple{source->image->id, width, height};
+  if (!look.shown_size || look.render_in_progress) return std::nullopt;
+  const BackgroundSlot* source = shown_background_slot(s);
+  // Only a still picture is made for the size shown; an animation's frames are drawn as they are.
+  if (!source || !source->picture.live || !source->picture.frames.empty()) return std::nullopt;
+  const BackgroundPicture& picture = source->picture;
+  const auto fit = picture.keep_proportions ? theme::BackgroundFit::contain : theme::BackgroundFit::cover;
+  const auto [shown_width, shown_height] = *look.shown_size;
+  if (media::cover_slot_is_current(media::CoverSource{picture.still, fit, picture.live}, shown_width, shown_height)) {
+    return std::nullopt;
+  }
+  const std::uint32_t width = media::round_up32(shown_width);
+  const std::uint32_t height = media::round_up32(shown_height);
+  // A render that left the slot as it was is not asked for again.
+  const auto made = std::tuple{picture.still->id, width, height};
   if (look.rendered == made) return std::nullopt;
   look.rendered = made;
   look.render_in_progress = ++look.render_generation;
-  return CoverJob{source->image, look.render_generation, width, height};
+  return CoverJob{picture.still, picture.live, fit, look.render_generation, width, height};
 }
 
 }  // namespace tegul::chat

@@ -16,14 +16,14 @@ namespace tegul::chat {
 // A loaded own background, as the look tasks report it.
 struct LoadedBackground {
   settings::SavedBackground record;
-  themes::ImageHandle image;
+  BackgroundPicture image;
 };
 
 // A loaded theme package, as the look tasks report it.
 struct LoadedTheme {
   settings::SavedTheme record;
   settings::ThemePalettes palettes;
-  themes::ImageHandle background;  // none when the theme brings no background
+  BackgroundPicture background;  // none when the theme brings no background
   std::optional<double> glass_pct;
   std::optional<settings::Density> density;
 };
@@ -46,7 +46,7 @@ struct LookMessage {
     scroll_to_top,
     dismiss_notice,
     show_notice,         // text
-    window_resized,      // width, height
+    shown_size,          // width, height: the size the background is shown at
     render_finished,     // generation
     frame_tick,          // frame time
   };
@@ -59,7 +59,7 @@ struct LookMessage {
   // background record or the theme hash.
   std::optional<settings::SavedBackground> for_background;
   std::optional<std::string> for_theme;
-  themes::ImageHandle image;  // render_done: none with `text` on failure
+  BackgroundPicture image;    // render_done: none with `text` on failure
   std::uint8_t option = 0;    // set_option: 0 fit, 1 opacity, 2 blur, 3 animate, 4 glass, 5 unfocused, 6 overlay
   double value = 0;           // set_option
   std::uint32_t width = 0;
@@ -71,17 +71,29 @@ ChatAction look_update(ChatState& state, LookMessage message);
 
 struct CoverJob {
   themes::ImageHandle source;
+  std::shared_ptr<themes::CoverCacheSlot> slot;  // where the picture lands
+  theme::BackgroundFit fit = theme::BackgroundFit::cover;
   std::uint64_t generation = 0;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
 };
-// The cover to render now for the window, if one is due.
+// The picture to make now for the size the background is shown at, if one
+// is due: none while one is being made, nor when the live slot holds one of
+// that size (rounded up to 32 px).
 std::optional<CoverJob> background_render_due(ChatState& state);
 
-// Whether the own animated background plays now: switched on, the window
+// The background the chat screen shows: the own one when ready, else the
+// theme's; none under high contrast.
+const BackgroundSlot* shown_background_slot(const ChatState& state);
+
+// Whether the animated background shown plays now: switched on, the window
 // focused or playing while unfocused allowed, motion allowed, the rich
-// graphics mode, no high contrast, and its frames loaded.
+// graphics mode, no high contrast, and its frames loaded and moving.
 bool look_animation_plays(const ChatState& state);
+
+// The frame an animation shows at `clock_ms` of playing: the clock taken
+// modulo the frames' total length; the first frame when they last nothing.
+std::size_t background_frame_at(const std::vector<BackgroundFrame>& frames, std::uint64_t clock_ms);
 
 // A hash of what the look shows: the applied theme, the picture shown, the
 // notice kind, the reset confirmation and the pending pick.

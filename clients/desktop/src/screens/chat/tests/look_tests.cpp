@@ -6,6 +6,7 @@
 #include "screens/chat/looks/look.hpp"
 #include "screens/chat/feed/mentions.hpp"
 #include "screens/chat/update.hpp"
+#include "themes/background.hpp"
 
 namespace tegul::chat {
 namespace {
@@ -31,15 +32,43 @@ struct Look : ::testing::Test {
   ChatState s = signed_in(0);
   themes::ImageHandle picture = themes::make_image_handle(1, 1, {0, 0, 0, 255});
 
-  void load_background() {
+  void load_background(BackgroundPicture shown) {
     ChatAction picked = look_update(s, look(Kind::pick_background));
     LookMessage loaded = look(Kind::background_loaded);
     loaded.generation = picked.as<LookTask>().generation;
-    loaded.background = LoadedBackground{settings::SavedBackground{}, picture};
+    loaded.background = LoadedBackground{settings::SavedBackground{}, std::move(shown)};
     loaded.background->record.hash = std::string(64, 'a');
     look_update(s, loaded);
   }
+  void load_background() { load_background(picture); }
+
+  // An animation of frames lasting these times.
+  BackgroundPicture animation(std::vector<std::uint32_t> durations) const {
+    BackgroundPicture shown(picture);
+    for (std::uint32_t ms : durations) shown.frames.push_back({themes::make_image_handle(1, 1, {9, 9, 9, 255}), ms});
+    return shown;
+  }
+
+  // A still picture drawn from a live slot.
+  BackgroundPicture live() const {
+    BackgroundPicture shown(themes::make_image_handle(2000, 1000, std::vector<std::uint8_t>(2000 * 1000 * 4)));
+    shown.live = std::make_shared<themes::CoverCacheSlot>();
+    return shown;
+  }
+
+  LookMessage shown_at(std::uint32_t width, std::uint32_t height) const {
+    LookMessage m = look(Kind::shown_size);
+    m.width = width;
+    m.height = height;
+    return m;
+  }
 };
+
+// What the render would leave in the slot: a picture made for that size.
+void fill(const BackgroundPicture& shown, std::uint32_t rounded_width, std::uint32_t rounded_height) {
+  std::lock_guard guard(shown.live->lock);
+  shown.live->entry = themes::CoverCacheEntry{rounded_width, rounded_height, shown.still, 1, 1};
+}
 
 TEST_F(Look, BackgroundValuesAreClampedAndASliderDragSavesOnceAfterTheDelay) {
   load_background();
@@ -86,19 +115,29 @@ TEST_F(Look, TheViewFingerprintFollowsWhatTheLookShows) {
   EXPECT_NE(plain, pictured);
   s.look.own_image = {Slot::ready, themes::make_image_handle(1, 1, {0, 0, 0, 255}), {}};
   EXPECT_NE(view_fingerprint(s), pictured) << "another picture";
-  s.look.own_image = {Slot::due, nullptr, {}};
+  s.look.own_image = {Slot::due, {}, {}};
   EXPECT_EQ(view_fingerprint(s), plain) << "a picture not ready shows nothing";
   look_update(s, look(Kind::pick_background));
   EXPECT_NE(view_fingerprint(s), plain);
 }
 
 TEST_F(Look, AnAnimatedBackgroundPlaysOnlyWhenAnimationsMayRun) {
-  load_background();
   LookMessage tick = look(Kind::frame_tick);
   tick.frame_time = Instant{} + std::chrono::seconds(1);
-  look_update(s, tick);
-  EXPECT_FALSE(s.look.animation_clock.last) << "a still background";
-  s.prefs.look.background->duration_ms = 2'000;
+  s.prefs.graphics = settings::GraphicsMode::rich;
+  for (const auto& [name, shown] : std::vector<std::pair<const char*, BackgroundPicture>>{
+           {"a still background", picture}, {"one frame", animation({100})}, {"frames lasting nothing", animation({0, 0})}}) {
+    load_background(shown);
+    EXPECT_FALSE(look_animation_plays(s)) << name;
+  }
+  load_background(animation({100, 200}));
+  ASSERT_TRUE(look_animation_plays(s));
+  s.prefs.reduce_motion = true;
+  EXPECT_FALSE(look_animation_plays(s)) << "reduced motion";
+  s.prefs.reduce_motion = false;
+  s.prefs.graphics = settings::GraphicsMode::light;
+  EXPECT_FALSE(look_animation_plays(s)) << "the light graphics mode";
+  s.prefs.graphics = settings::GraphicsMode::rich;
   s.window_focused = false;
   look_update(s, tick);
   EXPECT_FALSE(s.look.animation_clock.last) << "unfocused";
@@ -154,29 +193,59 @@ TEST_F(Look, GlassAndSwitchesSaveOnlyWhenTheyChange) {
   EXPECT_TRUE(look_update(s, option(3, 1)).is_nothing()) << "animate is on by default";
 }
 
-TEST_F(Look, CoversAreRenderedForTheWindowRoundedUpToThirtyTwoPixels) {
-  load_background();
-  s.look.own_image = {Slot::ready, picture, {}};
-  EXPECT_FALSE(background_render_due(s)) << "no window size yet";
-  LookMessage resized = look(Kind::window_resized);
-  resized.width = 1000;
-  resized.height = 601;
-  look_update(s, resized);
+TEST_F(Look, AnAnimationShowsTheFrameItsClockFallsIn) {
+  struct Case {
+    std::vector<std::uint32_t> durations;
+    std::uint64_t clock;
+    std::size_t frame;
+  };
+  for (const Case& c : std::vector<Case>{{{100, 200, 300}, 650, 0},
+                                         {{100, 200, 300}, 750, 1},
+                                         {{100, 200, 300}, 599, 2},
+                                         {{100, 200, 300}, 600, 0},
+                                         {{0, 0, 0}, 650, 0},
+                                         {{0, 50, 0}, 10, 1},
+                                         {{4'000'000'000u, 4'000'000'000u}, 4'000'000'001ull, 1}}) {
+    EXPECT_EQ(background_frame_at(animation(c.durations).frames, c.clock), c.frame) << c.clock;
+  }
+}
+
+TEST_F(Look, AStillBackgroundIsMadeForTheSizeItIsShownAtRoundedUpToThirtyTwoPixels) {
+  const BackgroundPicture shown = live();
+  load_background(shown);
+  EXPECT_FALSE(background_render_due(s)) << "not shown yet";
+  look_update(s, shown_at(1000, 601));
   auto job = background_render_due(s);
   ASSERT_TRUE(job);
   EXPECT_EQ(std::pair(job->width, job->height), std::pair(1024u, 608u));
+  EXPECT_EQ(job->slot, shown.live) << "into the background's own slot";
   EXPECT_FALSE(background_render_due(s)) << "one render at a time";
+  fill(shown, 1024, 608);
   LookMessage finished = look(Kind::render_finished);
   finished.generation = job->generation;
   look_update(s, finished);
 
-  resized.width = 1020;
-  resized.height = 607;
-  look_update(s, resized);
+  look_update(s, shown_at(1020, 607));
+  EXPECT_FALSE(background_render_due(s)) << "the slot holds a picture of that size";
+  look_update(s, shown_at(1025, 607));
+  job = background_render_due(s);
+  ASSERT_TRUE(job);
+  look_update(s, finished);  // an older render's end
   EXPECT_FALSE(background_render_due(s));
-  resized.width = 1025;
-  look_update(s, resized);
-  EXPECT_TRUE(background_render_due(s));
+  finished.generation = job->generation;
+  look_update(s, finished);
+  EXPECT_FALSE(background_render_due(s)) << "a render that left the slot as it was is not asked for again";
+
+  load_background(animation({100, 100}));
+  EXPECT_FALSE(background_render_due(s)) << "an animation's frames are drawn as they are";
+  const BackgroundPicture next = live();
+  load_background(next);
+  job = background_render_due(s);
+  ASSERT_TRUE(job) << "a new background is made for the size it is shown at";
+  EXPECT_EQ(job->slot, next.live);
+  s.prefs.high_contrast = true;
+  s.look.render_in_progress.reset();
+  EXPECT_FALSE(background_render_due(s)) << "nothing is shown under high contrast";
 }
 
 TEST_F(Look, PickResultsOfAnOlderPickAreIgnoredAndTheThemeBackgroundWaitsForTheOwnOne) {

@@ -16,6 +16,7 @@
 #include "screens/chat/views/conversation/pins_panel.hpp"
 #include "screens/chat/views/conversation/viewer.hpp"
 #include "screens/chat/views/dialogs/report.hpp"
+#include "screens/chat/views/root/background.hpp"
 #include "screens/chat/views/root/layout.hpp"
 #include "screens/chat/views/root/overlays.hpp"
 #include "screens/chat/views/root/username_screen.hpp"
@@ -52,24 +53,6 @@ using tk::Length;
 constexpr std::uint64_t default_upload_limit = 20ull * 1024 * 1024;
 
 tk::Container<ChatMessage> full(Element e) { return tk::container(std::move(e)).width(Length::fill()).height(Length::fill()); }
-
-// The picture behind the chat screen: the own background, else the theme's.
-std::optional<themes::ImageHandle> background_picture(const ChatState& s) {
-  if (s.prefs.high_contrast) return std::nullopt;
-  for (const BackgroundSlot* slot : {&s.look.own_image, &s.look.theme_image})
-    if (slot->kind == BackgroundSlot::Kind::ready && slot->image) return slot->image;
-  return std::nullopt;
-}
-
-Element background_layer(const themes::ImageHandle& picture) {
-  Element image = tk::image(toolkit_image(picture))
-                      .width(Length::fill())
-                      .height(Length::fill())
-                      .content_fit(tk::ContentFit::Cover);
-  return tk::stack<ChatMessage>({full(Element(tk::space())).style(&ui::app_background_style), full(std::move(image)).clip(true)})
-      .width(Length::fill())
-      .height(Length::fill());
-}
 
 // A layer the loop draws: its place in the layer order, its kind and view.
 struct DrawnLayer {
@@ -238,7 +221,7 @@ std::optional<Element> chat_layer_view(const ChatState& s, LayerKind kind) {
 Element chat_view(const ChatState& s, float width, float height) {
   // An account still without a username sees only the screen that picks one.
   if (auto screen = username_migration_view(s)) return std::move(*screen);
-  const std::optional<themes::ImageHandle> picture = background_picture(s);
+  std::optional<Element> picture = background_view(s);
   write_display_values(s, picture.has_value());
   std::vector<DrawnLayer> layers = drawn_layers(s);
   std::vector<DrawnOverlay> overlays = drawn_overlays(s);
@@ -253,7 +236,7 @@ Element chat_view(const ChatState& s, float width, float height) {
 
   tk::Stack<ChatMessage> stack;
   stack.width(Length::fill()).height(Length::fill());
-  if (picture) stack.push(background_layer(*picture));
+  if (picture) stack.push(std::move(*picture));
   if (s.picker_open) {
     PickerMessage close;
     close.kind = PickerMessage::Kind::close;

@@ -354,6 +354,13 @@ void open_group_with_feed(ChatState& s) {
 std::vector<Layer> modal_layers() {
   return {
       {"feedback dialog", [](ChatState& s) { s.feedback_dialog = FeedbackDialog{}; }, "Enviar feedback", "dialog_feedback"},
+      {"invitation dialog",
+       [](ChatState& s) {
+         s.invite_dialog = InviteDialog{};
+         s.invite_dialog->server = id(41);
+         s.invite_dialog->code = "caju2024";
+       },
+       "Quem tiver o código entra no Estúdio Caju.", "dialog_invite"},
       {"mute dialog",
        [](ChatState& s) {
          MuteDialog d;
@@ -377,6 +384,23 @@ std::vector<Layer> modal_layers() {
        },
        "Expulsar Ana?", "dialog_kick"},
       {"leave-server confirmation", [](ChatState& s) { s.leave_confirm = id(41); }, "Sair do Estúdio Caju?", "dialog_leave_server"},
+      {"data export dialog (of the account settings)",
+       [](ChatState& s) {
+         s.settings_section = 2;
+         s.account_dialogs.export_details_open = true;
+       },
+       "Um arquivo JSON que você pode abrir ou levar para outro lugar.", "dialog_export"},
+      {"add friend dialog", [](ChatState& s) { s.add_friend_dialog.emplace(); }, "Adicionar pessoa", "dialog_add_friend"},
+      {"forward dialog",
+       [](ChatState& s) {
+         ForwardDialog d;
+         d.author_first_name = "Ana";
+         d.preview = "Você viu o capítulo novo?";
+         d.source_conversation = id(10);
+         d.message_id = 5004;
+         s.forward_dialog = d;
+       },
+       "Mensagem de Ana", "dialog_forward"},
       {"message delete confirmation", [](ChatState& s) { s.delete_confirm = 5004; }, "Apagar mensagem?", "dialog_delete_message", true},
       {"role delete confirmation",
        [](ChatState& s) {

@@ -191,6 +191,37 @@ TEST(ChatRoot, OnlyADrawnModalLayerBlocksTheScreenAndEscapeClosesEveryLayer) {
   }
 }
 
+// With every layer the root view draws open at once, a press beside the
+// topmost closes it alone and Escape the one beneath: they uncover in the
+// order they are drawn.
+TEST(ChatRoot, WithEveryLayerOpenOnlyTheTopmostAnswersAndTheyUncoverInOrder) {
+  Sample sm = sample();
+  sm.state.layer_animations.motion_allowed = false;  // a closed layer goes at once
+  std::vector<LayerKind> open;
+  for (const LayerKind kind : layer_order) {
+    ChatState alone = sm.state;
+    open_layer(alone, kind);
+    if (!chat_layer_view(alone, kind)) continue;
+    open_layer(sm.state, kind);
+    open.push_back(kind);
+  }
+  ASSERT_GE(open.size(), 15u);
+  views::testing::Screen screen(std::move(sm.state));
+  for (bool by_escape = false; !open.empty(); by_escape = !by_escape) {
+    const LayerKind top = open.back();
+    const std::string name = "layer " + std::to_string(static_cast<int>(top)) + (by_escape ? " by Escape" : " by a press");
+    if (by_escape) {
+      screen.key(tk::Key::named(tk::Named::Escape));
+    } else {
+      screen.h.click({6, 6});
+      screen.h.frame();
+    }
+    for (const LayerKind kind : open)
+      EXPECT_EQ(layer_is_open(screen.state(), kind), kind != top) << name << ": layer " << static_cast<int>(kind);
+    open.pop_back();
+  }
+}
+
 TEST(ChatRoot, WhileThePickerIsOpenAPressOnNothingClosesIt) {
   Sample sm = sample();
   sm.state.picker_open = true;

@@ -87,20 +87,22 @@ bool running_rich() { return settings::display_settings().rich_graphics.load(std
 bool motion_allowed(const ChatState& s) { return running_rich() && !s.prefs.reduce_motion; }
 
 const themes::ImageHandle* shown_background(const ChatState& s) {
-  if (s.look.own_image.kind == BackgroundSlot::Kind::ready) return &s.look.own_image.image;
-  if (s.look.theme_image.kind == BackgroundSlot::Kind::ready) return &s.look.theme_image.image;
+  if (s.look.own_image.kind == BackgroundSlot::Kind::ready) return &s.look.own_image.picture.still;
+  if (s.look.theme_image.kind == BackgroundSlot::Kind::ready) return &s.look.theme_image.picture.still;
   return nullptr;
 }
 
 // Whether the background shown moves: never under high contrast; the own
 // one when it is loaded and its file is animated (even when only its first
-// frame was decoded); else the theme's. A theme's background reaches the
-// state as its still first frame, so it never counts as moving.
+// frame was decoded); else the theme's, when it came with its frames.
 bool background_animated(const ChatState& s) {
   if (s.prefs.high_contrast) return false;
-  if (s.look.own_image.kind == BackgroundSlot::Kind::ready)
-    return s.prefs.look.background && s.prefs.look.background->duration_ms.has_value();
-  return false;
+  // An own animation decoded as one frame (in the light mode) still counts.
+  if (s.look.own_image.kind == BackgroundSlot::Kind::ready) {
+    return !s.look.own_image.picture.frames.empty() ||
+           (s.prefs.look.background && s.prefs.look.background->duration_ms.has_value());
+  }
+  return s.look.theme_image.kind == BackgroundSlot::Kind::ready && !s.look.theme_image.picture.frames.empty();
 }
 
 // The tag of the previews: none for a still background, else "Animado"
@@ -414,7 +416,7 @@ Element background_preview(const ChatState& s, float width) {
   const Length w = width < side_by_side_width ? Length::fill() : Length::fixed(background_preview_width);
   Element frame = tk::container(Element(tk::space())).width(Length::fill()).height(Length::fill()).style(&ui::card_well_style);
   Element picture = s.look.own_image.kind == BackgroundSlot::Kind::ready
-                        ? Element(tk::image(toolkit_image(s.look.own_image.image))
+                        ? Element(tk::image(toolkit_image(s.look.own_image.picture.still))
                                       .content_fit(tk::ContentFit::Cover)
                                       .width(Length::fill())
                                       .height(Length::fill())
