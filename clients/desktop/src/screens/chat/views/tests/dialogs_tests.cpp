@@ -394,7 +394,7 @@ std::vector<Layer> modal_layers() {
       {"forward dialog",
        [](ChatState& s) {
          ForwardDialog d;
-         d.author_first_name = "Ana";
+         d.author_name = "Ana";
          d.preview = "Você viu o capítulo novo?";
          d.source_conversation = id(10);
          d.message_id = 5004;
