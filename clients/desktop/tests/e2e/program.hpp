@@ -111,6 +111,11 @@ class Program : public ::testing::Test {
   // the same way.
   void sign_in_through_the_window(bool keep_signed_in = false);
 
+  // Home, then the friend's direct conversation, as the twin finds them:
+  // clicked in the real window where the twin shows them (until the
+  // conversation's messages are asked for), then in the twin.
+  void open_direct_conversation();
+
   // Ends the program and reads every file of its log folder.
   std::string end_and_read_logs();
   void expect_no_secrets(const std::string& logged, const Record& record, std::vector<std::string> secrets = {});
