@@ -354,6 +354,17 @@ void Program::open_direct_conversation() {
   twin->harness->click(friend_row->center());
 }
 
+void Program::type_in_composer_and_send(const std::string& text) {
+  const auto composer = twin->harness->find_id("composer-input");
+  ASSERT_TRUE(composer);
+  ASSERT_TRUE(twin->harness->click_id("composer-input"));
+  twin->harness->type_text(text);
+  ASSERT_TRUE(screen::click(window, composer->center()));
+  ASSERT_TRUE(screen::type(text));
+  ASSERT_TRUE(shows_typed_as_twin(composer->x));
+  ASSERT_TRUE(screen::key("Return"));
+}
+
 std::string Program::end_and_read_logs() {
   program->stop();
   std::string all;

@@ -399,15 +399,7 @@ TEST_F(Program, RepliesFromTheMessageMenuAndFindsAWord) {
   twin->harness->frame();
   ASSERT_TRUE(twin->chat()->reply_to);
 
-  const auto composer = twin->harness->find_id("composer-input");
-  ASSERT_TRUE(composer);
-  const std::string text = "Concordo com isso.";
-  ASSERT_TRUE(twin->harness->click_id("composer-input"));
-  twin->harness->type_text(text);
-  ASSERT_TRUE(screen::click(window, composer->center()));
-  ASSERT_TRUE(screen::type(text));
-  ASSERT_TRUE(shows_typed_as_twin(composer->x));
-  ASSERT_TRUE(screen::key("Return"));
+  ASSERT_NO_FATAL_FAILURE(type_in_composer_and_send("Concordo com isso."));
   ASSERT_TRUE(wait_for_record([&](const Record& r) { return r.to("POST", channel).size() == 1; }));
   twin->press_enter();
 

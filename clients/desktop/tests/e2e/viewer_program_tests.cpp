@@ -110,15 +110,7 @@ TEST_F(Viewer, OpensAPictureFromAMessageAndClosesIt) {
   ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_media_viewer_closed.png")));
 
   // The window still answers: a click on the composer, typing, and the send.
-  const auto composer = twin->harness->find_id("composer-input");
-  ASSERT_TRUE(composer);
-  const std::string text = "Que lugar lindo!";
-  ASSERT_TRUE(twin->harness->click_id("composer-input"));
-  twin->harness->type_text(text);
-  ASSERT_TRUE(screen::click(window, composer->center()));
-  ASSERT_TRUE(screen::type(text));
-  ASSERT_TRUE(shows_typed_as_twin(composer->x));
-  ASSERT_TRUE(screen::key("Return"));
+  ASSERT_NO_FATAL_FAILURE(type_in_composer_and_send("Que lugar lindo!"));
   const std::string direct = messages_path(twin->fake.direct().id);
   ASSERT_TRUE(wait_for_record([&](const Record& r) { return r.to("POST", direct).size() == 1; }));
 
