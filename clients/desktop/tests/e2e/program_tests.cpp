@@ -37,12 +37,7 @@ TEST_F(Program, SignsInThroughTheWindowAndSendsInTheDirectConversation) {
   ASSERT_TRUE(composer);
   const std::string text = "Oi, Bruno! Tudo certo por aqui.";
   ASSERT_TRUE(shows_as_twin({composer->x + 4, composer->center().y}));
-  ASSERT_TRUE(twin->harness->click_id("composer-input"));
-  twin->harness->type_text(text);
-  ASSERT_TRUE(screen::click(window, composer->center()));
-  ASSERT_TRUE(screen::type(text));
-  ASSERT_TRUE(shows_typed_as_twin(composer->x));
-  ASSERT_TRUE(screen::key("Return"));
+  ASSERT_NO_FATAL_FAILURE(type_in_composer_and_send(text));
   ASSERT_TRUE(wait_for_record([&](const Record& r) { return r.to("POST", direct).size() == 1; }));
 
   // The twin sends the same, so the real window's row is where the twin's is.
