@@ -346,6 +346,29 @@ void Program::open_message_menu(const std::string& text) {
   }));
 }
 
+void Program::open_direct_conversation() {
+  const auto rail = twin->harness->find_id("server-rail");
+  ASSERT_TRUE(rail);
+  std::optional<tk::Point> home;
+  for (float x = rail->x + 4; x < rail->x + 120 && !home; x += 4) {
+    twin->harness->click({x, rail->center().y});
+    twin->harness->settle(20ms);
+    if (twin->chat()->home_selected) home = tk::Point{x, rail->center().y};
+  }
+  ASSERT_TRUE(home) << "no home tile at the start of the server rail";
+  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_text("Bruno"); }));
+  const auto friend_row = twin->harness->find_text("Bruno");
+  ASSERT_TRUE(friend_row);
+
+  ASSERT_TRUE(shows_as_twin({rail->x + 2, rail->center().y}));
+  ASSERT_TRUE(screen::click(window, *home));
+  ASSERT_TRUE(shows_as_twin({friend_row->x + 2, friend_row->center().y}));
+  ASSERT_TRUE(screen::click(window, friend_row->center()));
+  const std::string direct = messages_path(twin->fake.direct().id);
+  ASSERT_TRUE(wait_for_record([&](const Record& r) { return !r.to("GET", direct).empty(); }));
+  twin->harness->click(friend_row->center());
+}
+
 void Program::type_into_composer(const std::string& text) {
   const auto composer = twin->harness->find_id("composer-input");
   ASSERT_TRUE(composer);
@@ -354,6 +377,11 @@ void Program::type_into_composer(const std::string& text) {
   ASSERT_TRUE(screen::click(window, composer->center()));
   ASSERT_TRUE(screen::type(text));
   ASSERT_TRUE(shows_typed_as_twin(composer->x));
+}
+
+void Program::type_in_composer_and_send(const std::string& text) {
+  ASSERT_NO_FATAL_FAILURE(type_into_composer(text));
+  ASSERT_TRUE(screen::key("Return"));
 }
 
 std::string Program::end_and_read_logs() {

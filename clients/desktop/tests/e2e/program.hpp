@@ -118,6 +118,13 @@ class Program : public ::testing::Test {
   // Types into the composer of the window and of the twin, until the window
   // shows the text as the twin does.
   void type_into_composer(const std::string& text);
+  // Home, then the friend's direct conversation, as the twin finds them:
+  // clicked in the real window where the twin shows them (until the
+  // conversation's messages are asked for), then in the twin.
+  void open_direct_conversation();
+  // The text typed into the composer of the twin and of the real window,
+  // shown alike, then Return pressed in the real window.
+  void type_in_composer_and_send(const std::string& text);
 
   // Ends the program and reads every file of its log folder.
   std::string end_and_read_logs();

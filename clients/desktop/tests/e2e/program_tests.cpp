@@ -27,41 +27,17 @@ TEST_F(Program, SignsInThroughTheWindowAndSendsInTheDirectConversation) {
   sign_in_through_the_window();
   if (HasFatalFailure()) return;
 
-  // The twin finds the home tile and the friend's row.
-  const auto rail = twin->harness->find_id("server-rail");
-  ASSERT_TRUE(rail);
-  std::optional<tk::Point> home;
-  for (float x = rail->x + 4; x < rail->x + 120 && !home; x += 4) {
-    twin->harness->click({x, rail->center().y});
-    twin->harness->settle(20ms);
-    if (twin->chat()->home_selected) home = tk::Point{x, rail->center().y};
-  }
-  ASSERT_TRUE(home) << "no home tile at the start of the server rail";
-  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_text("Bruno"); }));
-  const auto friend_row = twin->harness->find_text("Bruno");
-  ASSERT_TRUE(friend_row);
-
-  // The real window: home, then the friend's conversation.
-  ASSERT_TRUE(shows_as_twin({rail->x + 2, rail->center().y}));
-  ASSERT_TRUE(screen::click(window, *home));
-  ASSERT_TRUE(shows_as_twin({friend_row->x + 2, friend_row->center().y}));
-  ASSERT_TRUE(screen::click(window, friend_row->center()));
+  // Home, then the friend's conversation.
+  ASSERT_NO_FATAL_FAILURE(open_direct_conversation());
   const std::string direct = messages_path(twin->fake.direct().id);
-  ASSERT_TRUE(wait_for_record([&](const Record& r) { return !r.to("GET", direct).empty(); }));
 
   // The message: typed into the composer where the twin draws it, sent with Enter.
-  twin->harness->click(friend_row->center());
   ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("composer-input"); }));
   const auto composer = twin->harness->find_id("composer-input");
   ASSERT_TRUE(composer);
   const std::string text = "Oi, Bruno! Tudo certo por aqui.";
   ASSERT_TRUE(shows_as_twin({composer->x + 4, composer->center().y}));
-  ASSERT_TRUE(twin->harness->click_id("composer-input"));
-  twin->harness->type_text(text);
-  ASSERT_TRUE(screen::click(window, composer->center()));
-  ASSERT_TRUE(screen::type(text));
-  ASSERT_TRUE(shows_typed_as_twin(composer->x));
-  ASSERT_TRUE(screen::key("Return"));
+  ASSERT_NO_FATAL_FAILURE(type_in_composer_and_send(text));
   ASSERT_TRUE(wait_for_record([&](const Record& r) { return r.to("POST", direct).size() == 1; }));
 
   // The twin sends the same, so the real window's row is where the twin's is.

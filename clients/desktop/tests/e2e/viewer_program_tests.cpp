@@ -55,23 +55,7 @@ TEST_F(Viewer, OpensAPictureFromAMessageAndClosesIt) {
   sign_in_through_the_window();
   if (HasFatalFailure()) return;
 
-  // Home, then the friend's conversation, in both.
-  const auto rail = twin->harness->find_id("server-rail");
-  ASSERT_TRUE(rail);
-  std::optional<tk::Point> home;
-  for (float x = rail->x + 4; x < rail->x + 120 && !home; x += 4) {
-    twin->harness->click({x, rail->center().y});
-    twin->harness->settle(20ms);
-    if (twin->chat()->home_selected) home = tk::Point{x, rail->center().y};
-  }
-  ASSERT_TRUE(home);
-  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_text("Bruno"); }));
-  const auto friend_row = twin->harness->find_text("Bruno");
-  ASSERT_TRUE(friend_row);
-  ASSERT_TRUE(shows_as_twin({rail->x + 2, rail->center().y}));
-  ASSERT_TRUE(screen::click(window, *home));
-  ASSERT_TRUE(shows_as_twin({friend_row->x + 2, friend_row->center().y}));
-  click_both(friend_row->center());
+  ASSERT_NO_FATAL_FAILURE(open_direct_conversation());
   const std::string file = "/api/attachments/" + [] {
     json::Uuid id;
     id.bytes[6] = 0x40;
@@ -126,15 +110,7 @@ TEST_F(Viewer, OpensAPictureFromAMessageAndClosesIt) {
   ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_media_viewer_closed.png")));
 
   // The window still answers: a click on the composer, typing, and the send.
-  const auto composer = twin->harness->find_id("composer-input");
-  ASSERT_TRUE(composer);
-  const std::string text = "Que lugar lindo!";
-  ASSERT_TRUE(twin->harness->click_id("composer-input"));
-  twin->harness->type_text(text);
-  ASSERT_TRUE(screen::click(window, composer->center()));
-  ASSERT_TRUE(screen::type(text));
-  ASSERT_TRUE(shows_typed_as_twin(composer->x));
-  ASSERT_TRUE(screen::key("Return"));
+  ASSERT_NO_FATAL_FAILURE(type_in_composer_and_send("Que lugar lindo!"));
   const std::string direct = messages_path(twin->fake.direct().id);
   ASSERT_TRUE(wait_for_record([&](const Record& r) { return r.to("POST", direct).size() == 1; }));
 

@@ -28,6 +28,7 @@ TEST(ViewerPicture, FitsACopyFirstAndKnowsTheWholeSize) {
   const Case cases[] = {
       {"a large JPEG", jpeg(4000, 3000), {1600, 1200}, {4000, 3000}},
       {"a wide PNG", png(4000, 1000), {1920, 480}, {4000, 1000}},
+      {"a picture more than 4096 wide", png(6000, 1000), {1920, 320}, {6000, 1000}},
       {"a see-through PNG", png(4000, 1000, {200, 40, 40, 128}), {1920, 480}, {4000, 1000}},
       {"a JPEG turned upright", turned_quarter(jpeg(4000, 2000)), {600, 1200}, {2000, 4000}},
       {"a small picture", png(300, 200), {300, 200}, {300, 200}},

@@ -96,6 +96,22 @@ ViewerMessage loaded_picture(const ChatState& s, std::uint32_t w, std::uint32_t 
   return m;
 }
 
+// The current item's video file, or the reason it cannot be shown.
+ViewerMessage loaded_video(const ChatState& s) {
+  ViewerMessage m;
+  m.kind = Kind::media_loaded;
+  m.generation = s.media_viewer->load_generation;
+  m.video_file = "/tmp/cachoeira.mp4";
+  return m;
+}
+ViewerMessage load_failed(const ChatState& s, std::string text) {
+  ViewerMessage m;
+  m.kind = Kind::media_loaded;
+  m.generation = s.media_viewer->load_generation;
+  m.error = std::move(text);
+  return m;
+}
+
 ViewerMessage video_event(const ChatState& s, ViewerVideoEvent e) {
   ViewerMessage m;
   m.kind = Kind::video_event;
@@ -222,12 +238,8 @@ TEST(MediaViewer, PlaysPausesSeeksAndMutesAVideo) {
   ASSERT_TRUE(screen.h.click_id("viewer-next"));
   screen.h.frame();
   ASSERT_EQ(s.media_viewer->gallery[s.media_viewer->position].id, falls.id);
-  ViewerMessage file;
-  file.kind = Kind::media_loaded;
-  file.generation = s.media_viewer->load_generation;
-  file.video_file = "/tmp/cachoeira.mp4";
   screen.actions();
-  screen.send(viewer(file));
+  screen.send(viewer(loaded_video(s)));
   EXPECT_EQ(actions_of<VideoStart>(screen.actions(), ActionTag::play_video).size(), 1u);
   EXPECT_TRUE(screen.h.find_text("Abrindo o vídeo…"));
   EXPECT_FALSE(screen.h.find_id("video-seek"));
@@ -332,11 +344,7 @@ TEST(MediaViewer, ShowsTheFailureWithTheOpenButton) {
   Screen screen(sm.state);
   ChatState& s = screen.state();
   click_trail_picture(screen);
-  ViewerMessage failed;
-  failed.kind = Kind::media_loaded;
-  failed.generation = s.media_viewer->load_generation;
-  failed.error = "Não consegui abrir essa imagem.";
-  screen.send(viewer(failed));
+  screen.send(viewer(load_failed(s, "Não consegui abrir essa imagem.")));
   EXPECT_TRUE(screen.h.find_text("Não consegui abrir essa imagem."));
   screen.actions();
   const auto media = screen.h.find_id("viewer-media");
@@ -451,11 +459,7 @@ TEST(MediaViewer, Pictures) {
       click_trail_picture(screen);
       screen.h.click_id("viewer-next");
       screen.h.frame();
-      ViewerMessage file;
-      file.kind = Kind::media_loaded;
-      file.generation = s.media_viewer->load_generation;
-      file.video_file = "/tmp/cachoeira.mp4";
-      screen.send(viewer(file));
+      screen.send(viewer(loaded_video(s)));
       screen.send(viewer(video_event(s, opened(95s, true))));
       screen.send(viewer(video_event(s, frame(32s))));
       ViewerMessage pause;
@@ -470,11 +474,7 @@ TEST(MediaViewer, Pictures) {
     Sample sm = with_media(long_name);
     Screen screen(sm.state, {1280, 860});
     click_trail_picture(screen);
-    ViewerMessage failed;
-    failed.kind = Kind::media_loaded;
-    failed.generation = screen.state().media_viewer->load_generation;
-    failed.error = tr("Não consegui abrir essa imagem.");
-    screen.send(viewer(failed));
+    screen.send(viewer(load_failed(screen.state(), tr("Não consegui abrir essa imagem."))));
     EXPECT_TRUE(views::testing::save_png(screen.h, "media_viewer_failed_ru"));
     EXPECT_TRUE(views::testing::texts_outside(screen.h).empty());
   }
