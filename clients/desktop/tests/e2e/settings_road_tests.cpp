@@ -20,13 +20,19 @@
 #include "i18n/tr.hpp"
 #include "program.hpp"
 #include "screens/chat/state.hpp"
+#include "settings/display.hpp"
 
 namespace tegul::e2e {
 namespace {
 
 class SettingsRoad : public Program {
  protected:
-  void TearDown() override { i18n::set_current_language(settings::Language::pt_br); }
+  // The twin runs in this process: what it changes for the whole process
+  // (the language, high contrast) is put back for the tests after it.
+  void TearDown() override {
+    i18n::set_current_language(settings::Language::pt_br);
+    settings::display_settings().appearance.store(appearance_);
+  }
 
   // Where the twin shows the text (a Portuguese key, with its context or not).
   std::optional<tk::Rect> twin_text(const std::string& portuguese) {
@@ -101,6 +107,9 @@ class SettingsRoad : public Program {
     FAIL() << "no " << button << " beside " << title;
   }
   void save(const std::string& name) { EXPECT_TRUE(screen::save(tk::testing::output_path(name))); }
+
+ private:
+  std::uint8_t appearance_ = settings::display_settings().appearance.load();
 };
 
 TEST_F(SettingsRoad, ChangesTheStatusLanguageContrastAndPasswordThenSignsOut) {
