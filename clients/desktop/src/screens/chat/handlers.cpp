@@ -111,10 +111,7 @@ bool close_top_layer(ChatState& s, ChatAction& action) {
       close_opt(s.account_dialogs.end_session_confirm) || close_opt(s.delete_confirm) || close_opt(s.forward_dialog)) {
     return true;
   }
-  if (close_opt(s.add_friend_dialog)) {
-    s.add_friend_input.clear();
-    return true;
-  }
+  if (close_opt(s.add_friend_dialog)) return true;  // what was typed stays for the next opening
   // The account dialogs over the settings, in the order they are drawn.
   if (s.username_form && !(s.own_profile && s.own_profile->needs_username)) {
     s.username_form.reset();
