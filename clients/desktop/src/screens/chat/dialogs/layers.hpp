@@ -34,14 +34,15 @@ enum class LayerKind : std::uint8_t {
 
 inline constexpr std::size_t layer_kind_count = 19;
 
-// The order in which layers are snapshotted and animated.
+// The order in which layers are snapshotted, animated and drawn, the last on
+// top. The channel editor and the crop editor come after the settings and
+// the server settings, which open them.
 inline constexpr std::array<LayerKind, layer_kind_count> layer_order{
-    LayerKind::pins,           LayerKind::new_group,      LayerKind::group_dialog,   LayerKind::leave_group,
-    LayerKind::join_dialog,    LayerKind::channel_editor, LayerKind::user_card,
-    LayerKind::user_menu,      LayerKind::settings,       LayerKind::server_settings,
-    LayerKind::server_profile, LayerKind::crop_editor,    LayerKind::call_picker,
-    LayerKind::voice_rules,    LayerKind::report_dialog,  LayerKind::block_dialog,
-    LayerKind::media_viewer,   LayerKind::accept_invite,  LayerKind::switcher,
+    LayerKind::pins,            LayerKind::new_group,       LayerKind::group_dialog,    LayerKind::leave_group,
+    LayerKind::join_dialog,     LayerKind::user_card,       LayerKind::user_menu,       LayerKind::settings,
+    LayerKind::server_settings, LayerKind::server_profile,  LayerKind::channel_editor,  LayerKind::crop_editor,
+    LayerKind::call_picker,     LayerKind::voice_rules,     LayerKind::report_dialog,   LayerKind::block_dialog,
+    LayerKind::media_viewer,    LayerKind::accept_invite,   LayerKind::switcher,
 };
 
 // Whether an open layer of the kind blocks and dims what lies beneath it:

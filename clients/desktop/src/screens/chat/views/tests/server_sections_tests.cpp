@@ -300,7 +300,11 @@ TEST(ServerChannelsSection, ListsTheTreeWithItsButtonsAndOpensTheChannelEditor) 
   ASSERT_TRUE(screen.state().channel_editor);
   EXPECT_EQ(screen.state().channel_editor->kind, 0);
   EXPECT_FALSE(screen.state().channel_editor->parent);
-  close_layer(screen);
+  // The editor is drawn over the settings that opened it: its own button takes the press.
+  ASSERT_TRUE(screen.h.click_text("Cancelar"));
+  EXPECT_FALSE(screen.state().channel_editor);
+  screen.h.advance(std::chrono::milliseconds(600));
+  ASSERT_TRUE(screen.state().server_settings);
 
   // A category adds and edits, a channel or room edits and deletes (after asking, in the editor).
   EXPECT_FALSE(screen.h.find_id("channel-delete-Conversa"));
