@@ -193,32 +193,48 @@ TEST(ChatRoot, OnlyADrawnModalLayerBlocksTheScreenAndEscapeClosesEveryLayer) {
 
 // With every layer the root view draws open at once, a press beside the
 // topmost closes it alone and Escape the one beneath: they uncover in the
-// order they are drawn.
+// order they are drawn. Each layer is met by a press in one run and by
+// Escape in the other, however many layers are drawn. A press beside the
+// user menu toggles it, which closes the profile card as well; one beside a
+// call's picker asks the application, which holds the call, to close it.
 TEST(ChatRoot, WithEveryLayerOpenOnlyTheTopmostAnswersAndTheyUncoverInOrder) {
-  Sample sm = sample();
-  sm.state.layer_animations.motion_allowed = false;  // a closed layer goes at once
-  std::vector<LayerKind> open;
-  for (const LayerKind kind : layer_order) {
-    ChatState alone = sm.state;
-    open_layer(alone, kind);
-    if (!chat_layer_view(alone, kind)) continue;
-    open_layer(sm.state, kind);
-    open.push_back(kind);
-  }
-  ASSERT_GE(open.size(), 15u);
-  views::testing::Screen screen(std::move(sm.state));
-  for (bool by_escape = false; !open.empty(); by_escape = !by_escape) {
-    const LayerKind top = open.back();
-    const std::string name = "layer " + std::to_string(static_cast<int>(top)) + (by_escape ? " by Escape" : " by a press");
-    if (by_escape) {
-      screen.key(tk::Key::named(tk::Named::Escape));
-    } else {
-      screen.h.click({6, 6});
-      screen.h.frame();
+  for (const bool press_first : {true, false}) {
+    Sample sm = sample();
+    sm.state.layer_animations.motion_allowed = false;  // a closed layer goes at once
+    std::vector<LayerKind> open;
+    for (const LayerKind kind : layer_order) {
+      ChatState alone = sm.state;
+      open_layer(alone, kind);
+      if (!chat_layer_view(alone, kind)) continue;
+      open_layer(sm.state, kind);
+      open.push_back(kind);
     }
-    for (const LayerKind kind : open)
-      EXPECT_EQ(layer_is_open(screen.state(), kind), kind != top) << name << ": layer " << static_cast<int>(kind);
-    open.pop_back();
+    ASSERT_GE(open.size(), 15u);
+    views::testing::Screen screen(std::move(sm.state));
+    for (bool by_escape = !press_first; !open.empty(); by_escape = !by_escape) {
+      const LayerKind top = open.back();
+      const std::string name = "layer " + std::to_string(static_cast<int>(top)) + (by_escape ? " by Escape" : " by a press");
+      std::vector<LayerKind> closed{top};
+      if (by_escape) {
+        screen.key(tk::Key::named(tk::Named::Escape));
+      } else {
+        screen.actions();
+        screen.h.click({6, 6});
+        screen.h.frame();
+        if (top == LayerKind::user_menu) closed.push_back(LayerKind::user_card);
+        if (top == LayerKind::call_picker) {
+          const auto sent = screen.actions();
+          ASSERT_EQ(sent.size(), 1u) << name;
+          ASSERT_EQ(sent[0].tag, ActionTag::call_command) << name;
+          EXPECT_EQ(sent[0].as<CallCommand>().command, 7) << name << ": close the share choice";
+          screen.state().call_ui->camera_choices.reset();
+        }
+      }
+      const auto is_closed = [&](LayerKind kind) { return std::find(closed.begin(), closed.end(), kind) != closed.end(); };
+      for (const LayerKind kind : open)
+        EXPECT_EQ(layer_is_open(screen.state(), kind), !is_closed(kind)) << name << ": layer " << static_cast<int>(kind);
+      std::erase_if(open, is_closed);
+    }
   }
 }
 
