@@ -179,6 +179,7 @@ class CallProgram : public Program {
   void TearDown() override {
     app::set_call_environment_source(nullptr);
     tasks::set_platform_call_services(nullptr);
+    Program::TearDown();
   }
 
   // The side's sound devices and settings, before its program starts.

@@ -6,6 +6,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,8 @@
 
 #include "json/value.hpp"
 #include "screens/chat/state.hpp"
+#include "tasks/media_kit.hpp"
+#include "tasks/picture_kit.hpp"
 
 // After the program's headers: Qt's keyword macros would rewrite them.
 #include <QColor>
@@ -155,7 +158,10 @@ void keep_session(const std::string& token) {
 void Program::SetUp() {
   fs::create_directories(config.path() / "config");
   fs::create_directories(logs());
+  tasks::set_platform_picture_kit(tasks::make_media_picture_kit(nullptr, nullptr));
 }
+
+void Program::TearDown() { tasks::set_platform_picture_kit(nullptr); }
 
 void Program::start_service(bool with_session) {
   std::vector<std::string> argv{TEGUL_FAKE_SERVICE};
@@ -367,6 +373,18 @@ void Program::open_direct_conversation() {
   const std::string direct = messages_path(twin->fake.direct().id);
   ASSERT_TRUE(wait_for_record([&](const Record& r) { return !r.to("GET", direct).empty(); }));
   twin->harness->click(friend_row->center());
+}
+
+bool Program::twin_has_direct_pictures() {
+  std::vector<json::Uuid> pictures;
+  for (const records::Message& m : twin->fake.messages_in(twin->fake.direct().id))
+    for (const records::Attachment& a : m.attachments) pictures.push_back(a.id);
+  return twin->wait_for([&] {
+    twin->harness->frame();
+    const chat::ChatState* c = twin->chat();
+    return c && std::all_of(pictures.begin(), pictures.end(),
+                            [&](const json::Uuid& id) { return c->attachment_media.images.contains(id); });
+  });
 }
 
 void Program::type_into_composer(const std::string& text) {

@@ -68,7 +68,9 @@ void keep_session(const std::string& token);
 
 class Program : public ::testing::Test {
  protected:
+  // The twin decodes pictures as the program does, so it draws the same.
   void SetUp() override;
+  void TearDown() override;
 
   std::filesystem::path logs() const { return config.path() / "logs"; }
 
@@ -122,6 +124,9 @@ class Program : public ::testing::Test {
   // clicked in the real window where the twin shows them (until the
   // conversation's messages are asked for), then in the twin.
   void open_direct_conversation();
+  // Waits until the twin has decoded every picture of the friend's direct
+  // conversation: until then its rows stand elsewhere than the window's.
+  bool twin_has_direct_pictures();
   // The text typed into the composer of the twin and of the real window,
   // shown alike, then Return pressed in the real window.
   void type_in_composer_and_send(const std::string& text);

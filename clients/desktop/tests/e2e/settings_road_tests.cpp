@@ -32,6 +32,7 @@ class SettingsRoad : public Program {
   void TearDown() override {
     i18n::set_current_language(settings::Language::pt_br);
     settings::display_settings().appearance.store(appearance_);
+    Program::TearDown();
   }
 
   // Where the twin shows the text (a Portuguese key, with its context or not).

@@ -11,23 +11,14 @@
 #include "display.hpp"
 #include "program.hpp"
 #include "screens/chat/state.hpp"
-#include "tasks/media_kit.hpp"
-#include "tasks/picture_kit.hpp"
 
 namespace tegul::e2e {
 namespace {
 
 const std::string picture_text = "Olha a praia de hoje!";
 
-// The twin decodes pictures as the program does, so it draws the same.
 class Viewer : public Program {
  protected:
-  void SetUp() override {
-    Program::SetUp();
-    tasks::set_platform_picture_kit(tasks::make_media_picture_kit(nullptr, nullptr));
-  }
-  void TearDown() override { tasks::set_platform_picture_kit(nullptr); }
-
   // A click in the real window and the same in the twin.
   void click_both(tk::Point at) {
     ASSERT_TRUE(screen::click(window, at));
@@ -65,12 +56,8 @@ TEST_F(Viewer, OpensAPictureFromAMessageAndClosesIt) {
   }() + "/praia.png";
   ASSERT_TRUE(wait_for_record([&](const Record& r) { return !r.to("GET", file).empty(); }));
 
-  // The picture in its row, as the twin shows it once its preview is in.
-  ASSERT_TRUE(twin->wait_for([&] {
-    twin->harness->frame();
-    const chat::ChatState* c = twin->chat();
-    return twin->shows_text(picture_text) && c && !c->attachment_media.images.empty();
-  }));
+  // The picture in its row, as the twin shows it once the previews are in.
+  ASSERT_TRUE(twin_has_direct_pictures());
   const auto picture = picture_place();
   ASSERT_TRUE(picture);
   ASSERT_TRUE(shows_as_twin(*picture));
