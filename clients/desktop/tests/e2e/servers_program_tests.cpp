@@ -2,8 +2,8 @@
 // service, making and running a server of its own through the window: the
 // "+" tile of the rail creates it (it shows on the rail), the sidebar makes a
 // channel in it, "Convidar" shows an invitation's link, the server's settings
-// rename it, Ctrl+K jumps to a channel of another server and the bell opens
-// the inbox. The in-process twin does each step first and shows where to
+// rename it and open the channel editor over themselves, Ctrl+K jumps to a
+// channel of another server and the bell opens the inbox. The in-process twin does each step first and shows where to
 // press; the fake's record shows each request, and after every dialog closes
 // a click on a channel still opens it.
 #include <chrono>
@@ -160,6 +160,19 @@ TEST_F(ServersProgram, CreatesAServerAndRunsItThroughTheWindow) {
   })) << "the service's answer is the new name";
   ASSERT_TRUE(shows_as_twin(twin->harness->find_text("Clube da Ana")->center()));
   picture("renamed");
+  // The channels section opens the channel editor over the settings, where
+  // it answers: "Cancelar" closes it and leaves the settings open.
+  ASSERT_NO_FATAL_FAILURE(press_text("Canais"));
+  ASSERT_NO_FATAL_FAILURE(press_id("settings-create-channel"));
+  ASSERT_TRUE(twin->wait_for([&] {
+    twin->harness->frame();
+    return twin->chat()->channel_editor && twin->shows_id("channel-name-input");
+  }));
+  picture("settings_channel_editor");
+  ASSERT_NO_FATAL_FAILURE(press_text("Cancelar"));
+  ASSERT_TRUE(twin->wait_for([&] { return !twin->chat()->channel_editor && twin->chat()->server_settings; }));
+  twin->harness->advance(std::chrono::milliseconds(600));
+  ASSERT_TRUE(shows_as_twin(twin->harness->find_id("settings-create-channel")->center()));
   ASSERT_NO_FATAL_FAILURE(key("Escape", tk::Key::named(tk::Named::Escape)));
   ASSERT_TRUE(twin->wait_for([&] { return !twin->chat()->server_settings; }));
   twin->harness->advance(std::chrono::milliseconds(600));
