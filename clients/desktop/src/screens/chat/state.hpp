@@ -694,6 +694,8 @@ struct ChatState {
   IdSet history_in_flight;
   IdSet history_complete;
   std::optional<MessageId> scroll_target;
+  // A message to go to once its conversation, just opened, has loaded.
+  std::optional<std::pair<Id, MessageId>> pending_jump;
   std::optional<MessageId> highlighted_message;
   std::optional<std::pair<Id, MessageId>> return_marker;
   float feed_bottom_distance = 0.0f;
