@@ -11,6 +11,7 @@
 #include "i18n/server_text.hpp"
 #include "screens/chat/pickers/picker.hpp"
 #include "screens/chat/text.hpp"
+#include "screens/chat/views/composer/gif_tab.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
@@ -227,8 +228,12 @@ int picker_emoji_rows(float width) {
 }
 
 std::optional<Element> picker_view(const ChatState& s, float width) {
-  if (!s.picker_open || s.picker_tab != picker_tab_emojis) return std::nullopt;
-  Element column = tk::column<ChatMessage>({header(s), emoji_tab(s, width)}).spacing(8).width(Length::fixed(picker_width));
+  if (!s.picker_open) return std::nullopt;
+  Element body;
+  if (s.picker_tab == picker_tab_emojis) body = emoji_tab(s, width);
+  else if (s.picker_tab == picker_tab_gifs) body = gif_tab_view(s, width);
+  else return std::nullopt;
+  Element column = tk::column<ChatMessage>({header(s), std::move(body)}).spacing(8).width(Length::fixed(picker_width));
   Element card = tk::container(std::move(column)).id("picker").padding(8).style(&ui::tooltip_box_style);
   return tk::container(std::move(card)).width(Length::fill()).padding({0, 24, 6, 24}).align_x(Alignment::End).align_y(Alignment::Start);
 }
