@@ -464,11 +464,7 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
     case K::profile_art_loaded:
       return on_chat_screen<tasks::ProfileArtLoaded>(app, message, [](ChatState& c, tasks::ProfileArtLoaded loaded) {
         std::optional<std::vector<chat::ArtFrames>> sets;
-        if (loaded.result) {
-          sets.emplace();
-          for (tasks::ProfileArtTarget& t : *loaded.result)
-            sets->push_back({t.width, t.height, std::move(t.frames), std::move(t.delays_ms)});
-        }
+        if (loaded.result) sets = std::move(*loaded.result);
         const auto slot = loaded.kind == tasks::ProfileArtKind::banner ? chat::ArtSlot::banner : chat::ArtSlot::avatar;
         chat::store_profile_art(c, slot, loaded.path, loaded.animate, std::move(sets));
       });

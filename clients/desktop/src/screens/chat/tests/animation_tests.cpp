@@ -6,7 +6,6 @@
 #include "screens/chat/pickers/animation.hpp"
 #include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/pickers/picker.hpp"
-#include "settings/display.hpp"
 
 namespace tegul::chat {
 namespace {
@@ -24,20 +23,7 @@ std::shared_ptr<const GifFrames> frames(std::vector<std::uint32_t> delays) {
   return f;
 }
 
-// Motion as the display settings and the reduce-motion choice give it,
-// put back afterwards.
-struct Motion {
-  bool rich_before = settings::display_settings().rich_graphics.load();
-  bool reduce_before = settings::display_settings().reduce_motion.load();
-  Motion(bool rich, bool reduce) {
-    settings::display_settings().rich_graphics.store(rich);
-    settings::display_settings().reduce_motion.store(reduce);
-  }
-  ~Motion() {
-    settings::display_settings().rich_graphics.store(rich_before);
-    settings::display_settings().reduce_motion.store(reduce_before);
-  }
-};
+using Motion = testing::MotionScope;
 
 struct AnimationTest : ::testing::Test {
   ChatState s = testing::signed_in();

@@ -8,6 +8,7 @@
 #include "i18n/language.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/pickers/gif_picker.hpp"
+#include "screens/chat/views/feed/gif.hpp"
 #include "screens/chat/views/pieces/picker_pieces.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
@@ -41,39 +42,31 @@ constexpr float menu_width = 220;
 constexpr float favourite_box = 40;
 constexpr std::string_view gif_provider = "giphy";
 
-ChatMessage gif(GifMessage m) { return message(MessageTag::gif_picker, GifBox(std::make_shared<GifMessage>(std::move(m)))); }
-
-ChatMessage gif(GifMessage::Kind kind) {
-  GifMessage m;
-  m.kind = kind;
-  return gif(std::move(m));
-}
-
-ChatMessage gif_text(GifMessage::Kind kind, std::string text) {
+ChatMessage gif(GifMessage::Kind kind, std::string text = {}) {
   GifMessage m;
   m.kind = kind;
   m.text = std::move(text);
-  return gif(std::move(m));
+  return gif_message(std::move(m));
 }
 
 ChatMessage gif_record(GifMessage::Kind kind, const GifResult& result) {
   GifMessage m;
   m.kind = kind;
   m.gif = result;
-  return gif(std::move(m));
+  return gif_message(std::move(m));
 }
 
 ChatMessage context_menu(std::optional<std::string> id) {
   GifMessage m;
   m.kind = GifMessage::Kind::context_menu;
   m.key = std::move(id);
-  return gif(std::move(m));
+  return gif_message(std::move(m));
 }
 
 Element search_input(const GifPickerState& g) {
   return tk::text_input<ChatMessage>(tr("Buscar GIF"), g.search)
       .id("palette-search")
-      .on_input([](std::string text) { return gif_text(GifMessage::Kind::search_typed, std::move(text)); })
+      .on_input([](std::string text) { return gif(GifMessage::Kind::search_typed, std::move(text)); })
       .on_submit(gif(GifMessage::Kind::run_search))
       .size(13)
       .padding({6, 10})
@@ -98,7 +91,7 @@ Element quick_searches(const GifPickerState& g) {
     row.push(tk::button(Element(plain(text, 11)))
                  .padding({2, 8})
                  .style(ui::selectable_chip_button_style(selected))
-                 .on_press(gif_text(GifMessage::Kind::search_for, text)));
+                 .on_press(gif(GifMessage::Kind::search_for, text)));
   }
   return row;
 }
@@ -126,7 +119,7 @@ Element failed_box(const GifPickerState& g) {
   GifMessage again;
   again.kind = GifMessage::Kind::tab;
   again.tab = g.tab;
-  Element retry = tk::container(outline_button(tr("Tentar de novo"), 13, {6, 12}, gif(std::move(again))))
+  Element retry = tk::container(outline_button(tr("Tentar de novo"), 13, {6, 12}, gif_message(std::move(again))))
                       .width(Length::fill())
                       .center_x();
   return tk::column<ChatMessage>({picker_status_text(tr("Não deu para buscar GIFs agora.")), std::move(retry)});
@@ -155,9 +148,9 @@ Element cell_menu(const GifCell& c) {
   const ChatMessage send_now = gif_record(GifMessage::Kind::send_now, c.gif);
   Element entries = tk::column<ChatMessage>(
                         {picker_menu_item(assets::icon_heart, c.favourite ? tr("Tirar dos favoritos") : tr("Adicionar aos favoritos"),
-                                          gif_text(GifMessage::Kind::favourite, c.gif.id)),
+                                          gif(GifMessage::Kind::favourite, c.gif.id)),
                          picker_menu_item(assets::icon_send, tr("Enviar agora"), c.can_send ? std::optional(send_now) : std::nullopt),
-                         picker_menu_item(assets::icon_link, tr("Copiar link"), gif_text(GifMessage::Kind::copy_link, c.gif.gif_url))})
+                         picker_menu_item(assets::icon_link, tr("Copiar link"), gif(GifMessage::Kind::copy_link, c.gif.gif_url))})
                         .spacing(2);
   return tk::container(std::move(entries)).width(Length::fixed(menu_width)).padding(6).style(&ui::floating_menu_style);
 }

@@ -32,12 +32,12 @@ constexpr float enlarged_most = 2;
 constexpr float badge_inset = 6;
 constexpr float link_radius = 8;
 
-ChatMessage gif_message(GifMessage::Kind kind, std::string text, std::optional<std::string> key = std::nullopt) {
-  auto m = std::make_shared<GifMessage>();
-  m->kind = kind;
-  m->text = std::move(text);
-  m->key = std::move(key);
-  return message(MessageTag::gif_picker, GifBox(std::move(m)));
+ChatMessage gif_about(GifMessage::Kind kind, std::string text, std::optional<std::string> key = std::nullopt) {
+  GifMessage m;
+  m.kind = kind;
+  m.text = std::move(text);
+  m.key = std::move(key);
+  return views::gif_message(std::move(m));
 }
 
 Element loading_card() {
@@ -56,7 +56,7 @@ Element link_bar(const std::string& address) {
   auto link_button = [](std::string text, ChatMessage m) {
     return tk::button(Element(plain(std::move(text), 12))).padding({3, 8}).style(ui::quiet_button_style(link_radius)).on_press(std::move(m));
   };
-  return tk::row<ChatMessage>({link_button(tr("Copiar link"), gif_message(GifMessage::Kind::copy_link, address)),
+  return tk::row<ChatMessage>({link_button(tr("Copiar link"), gif_about(GifMessage::Kind::copy_link, address)),
                                link_button(tr("Abrir no navegador"), message(MessageTag::open_link, address)),
                                plain("GIPHY", 11).style(&ui::muted_text_style)})
       .spacing(6)
@@ -72,14 +72,14 @@ Element picture(const GifShown& g) {
                       .height(Length::fixed(size.height))
                       .border_radius(tk::Radius(picture_radius));
   Element area = tk::mouse_area(std::move(image))
-                     .on_press(gif_message(GifMessage::Kind::enlarge, g.key))
-                     .on_enter(gif_message(GifMessage::Kind::hover, {}, g.key))
-                     .on_exit(gif_message(GifMessage::Kind::hover, {}));
+                     .on_press(gif_about(GifMessage::Kind::enlarge, g.key))
+                     .on_enter(gif_about(GifMessage::Kind::hover, {}, g.key))
+                     .on_exit(gif_about(GifMessage::Kind::hover, {}));
   if (frames.frames.size() < 2) return area;
   Element badge = tk::button(Element(icon(g.playing ? assets::icon_pause : assets::icon_play, 14)))
                       .padding(badge_inset)
                       .style(&ui::media_badge_button_style)
-                      .on_press(gif_message(GifMessage::Kind::start, g.key));
+                      .on_press(gif_about(GifMessage::Kind::start, g.key));
   Element corner = tk::container(std::move(badge))
                        .height(Length::fixed(size.height))
                        .padding(badge_inset)
@@ -88,6 +88,10 @@ Element picture(const GifShown& g) {
 }
 
 }  // namespace
+
+ChatMessage gif_message(GifMessage m) {
+  return message(MessageTag::gif_picker, GifBox(std::make_shared<GifMessage>(std::move(m))));
+}
 
 tk::Size gif_picture_size(std::uint32_t width, std::uint32_t height, bool enlarged) {
   const float w = float(width), h = float(height);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/state.hpp"
 #include "screens/chat/views/common.hpp"
 
@@ -28,6 +29,9 @@ struct GifShown {
   bool enlarged = false;
   friend bool operator==(const GifShown&, const GifShown&) = default;
 };
+
+// A message of the GIF views (a GIF picker message).
+ChatMessage gif_message(GifMessage message);
 
 GifShown gif_shown(const ChatState& state, std::string key, std::optional<std::string> address);
 Element gif_view(const GifShown& gif);

@@ -1,6 +1,6 @@
 #include "screens/chat/views/pieces/picker_pieces.hpp"
 
-#include "screens/chat/pickers/gif_picker.hpp"
+#include "screens/chat/views/feed/gif.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/row.hpp"
@@ -14,13 +14,13 @@ using tk::Alignment;
 using tk::Length;
 
 Element gif_category_chip(std::string text, bool selected, std::uint8_t category) {
-  auto m = std::make_shared<GifMessage>();
-  m->kind = GifMessage::Kind::tab;
-  m->tab = static_cast<GifTab>(category);
+  GifMessage m;
+  m.kind = GifMessage::Kind::tab;
+  m.tab = static_cast<GifTab>(category);
   return tk::button(Element(plain(std::move(text), 12)))
       .padding({3, 10})
       .style(ui::selectable_chip_button_style(selected))
-      .on_press(message(MessageTag::gif_picker, GifBox(std::move(m))));
+      .on_press(gif_message(std::move(m)));
 }
 
 Element picker_menu_item(char32_t glyph, std::string text, std::optional<ChatMessage> m) {

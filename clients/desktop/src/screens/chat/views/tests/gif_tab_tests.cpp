@@ -9,7 +9,7 @@
 #include "i18n/tr.hpp"
 #include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/views/composer/gif_tab.hpp"
-#include "settings/display.hpp"
+#include "screens/chat/views/feed/gif.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -43,8 +43,6 @@ std::shared_ptr<const GifFrames> frames_of(std::size_t count, std::uint8_t shade
   }
   return f;
 }
-
-ChatMessage gif_message(GifMessage m) { return message(MessageTag::gif_picker, GifBox(std::make_shared<GifMessage>(std::move(m)))); }
 
 // The conversation open, the GIF service configured, the picker opened on
 // its GIF tab and `count` trending GIFs come in with their previews decoded.
@@ -85,11 +83,11 @@ struct Tab {
       if (const auto* p = std::get_if<tk::draw::Picture>(&c); p && preview_ids.contains(p->image.id())) ids.insert(p->image.id());
     return ids;
   }
-  std::vector<GifMessage> gif_messages() {
-    std::vector<GifMessage> out;
-    for (const ChatMessage& m : published(screen.h))
-      if (m.tag == MessageTag::gif_picker) out.push_back(*m.arg<GifBox>());
-    return out;
+  void right_press(tk::Point at) {
+    screen.h.move_to(at);
+    screen.h.press(tk::MouseButton::Right);
+    screen.h.release(tk::MouseButton::Right);
+    screen.h.frame();
   }
 };
 
@@ -191,29 +189,18 @@ TEST(GifTab, AGifsMenuFavouritesSendsAndCopies) {
   ASSERT_TRUE(grid);
   const tk::Point first{grid->x + 58, grid->y + 43};
   const tk::Point second{grid->x + 58 + 120, grid->y + 43};
-  t.screen.h.move_to(first);
-  t.screen.h.press(tk::MouseButton::Right);
-  t.screen.h.release(tk::MouseButton::Right);
-  t.screen.h.frame();
+  t.right_press(first);
   EXPECT_EQ(t.state().gifs.context_menu, "gif0");
   ASSERT_TRUE(t.screen.h.click_text(tr("Adicionar aos favoritos")));
   t.screen.h.frame();
   EXPECT_EQ(t.state().prefs.palette.gif_favorites, std::vector<std::string>{"gif0"});
   EXPECT_FALSE(t.state().gifs.context_menu) << "an entry closes the menu";
 
-  t.screen.h.move_to(first);
-  t.screen.h.press(tk::MouseButton::Right);
-  t.screen.h.release(tk::MouseButton::Right);
-  t.screen.h.frame();
+  t.right_press(first);
   EXPECT_TRUE(t.screen.h.find_text(tr("Tirar dos favoritos")));
-  t.screen.h.move_to(second);
-  t.screen.h.press(tk::MouseButton::Right);
-  t.screen.h.release(tk::MouseButton::Right);
-  t.screen.h.frame();
-  t.screen.h.move_to(second);
-  t.screen.h.press(tk::MouseButton::Right);
-  t.screen.h.release(tk::MouseButton::Right);
-  t.screen.h.frame();
+  // The first press outside the menu dismisses it; the next one opens it there.
+  t.right_press(second);
+  t.right_press(second);
   EXPECT_EQ(t.state().gifs.context_menu, "gif1") << "a right press on another GIF moves the menu";
   EXPECT_TRUE(t.screen.h.find_text(tr("Adicionar aos favoritos")));
   t.screen.actions();
@@ -225,7 +212,7 @@ TEST(GifTab, AGifsMenuFavouritesSendsAndCopies) {
 }
 
 TEST(GifTab, TheChosenGifPlaysInTheSendConfirmation) {
-  settings::display_settings().rich_graphics.store(true);
+  chat::testing::MotionScope motion(true, false);
   Tab t(3);
   const auto grid = t.screen.h.find_id("gif-grid");
   ASSERT_TRUE(grid);
@@ -245,7 +232,6 @@ TEST(GifTab, TheChosenGifPlaysInTheSendConfirmation) {
   for (const tk::draw::Command& c : t.screen.h.display_list(t.screen.h.main()).commands())
     if (const auto* p = std::get_if<tk::draw::Picture>(&c); p && p->image.id() == frames->frames[1]->id) second_frame = true;
   EXPECT_TRUE(second_frame);
-  settings::display_settings().rich_graphics.store(false);
 }
 
 // For people to look at: the GIF tab with its results, in both palettes.

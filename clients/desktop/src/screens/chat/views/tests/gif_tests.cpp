@@ -8,7 +8,6 @@
 #include "screens/chat/pickers/animation.hpp"
 #include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/views/feed/gif.hpp"
-#include "settings/display.hpp"
 #include "tk/widget/column.hpp"
 #include "views_fixture.hpp"
 
@@ -52,21 +51,7 @@ std::optional<std::size_t> frame_drawn(tk::testing::Harness& h, const GifFrames&
   return std::nullopt;
 }
 
-ChatMessage gif_message(GifMessage m) { return message(MessageTag::gif_picker, GifBox(std::make_shared<GifMessage>(std::move(m)))); }
-
-// Motion as rich graphics and the reduce-motion choice give it, put back afterwards.
-struct Motion {
-  bool rich = settings::display_settings().rich_graphics.load();
-  bool reduce = settings::display_settings().reduce_motion.load();
-  Motion(bool rich_on, bool reduced) {
-    settings::display_settings().rich_graphics.store(rich_on);
-    settings::display_settings().reduce_motion.store(reduced);
-  }
-  ~Motion() {
-    settings::display_settings().rich_graphics.store(rich);
-    settings::display_settings().reduce_motion.store(reduce);
-  }
-};
+using Motion = chat::testing::MotionScope;
 
 TEST(GifView, ShowsACardWhileLoadingAndTheLinkWhenItFailed) {
   ChatState s = chat::testing::signed_in();
