@@ -392,12 +392,7 @@ TEST_F(Program, RepliesFromTheMessageMenuAndFindsAWord) {
   sign_in_through_the_window();
   if (HasFatalFailure()) return;
   const std::string channel = messages_path(twin->fake.text_channel().id);
-  ASSERT_TRUE(wait_for_record([&](const Record& r) { return r.to("GET", channel).size() == 1; }));
-  ASSERT_TRUE(twin->wait_for([&] {
-    twin->harness->frame();
-    return twin->shows_text("Mensagem 128");
-  }));
-  const auto other = twin->harness->find_text("Mensagem 128");
+  const auto other = channel_shown();
   ASSERT_TRUE(other);
   ASSERT_TRUE(shows_as_twin({other->x - 16, other->y + 2}));
 

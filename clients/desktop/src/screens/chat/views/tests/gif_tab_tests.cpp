@@ -83,6 +83,14 @@ struct Tab {
       if (const auto* p = std::get_if<tk::draw::Picture>(&c); p && preview_ids.contains(p->image.id())) ids.insert(p->image.id());
     return ids;
   }
+  // Clicks a text; whether that asked for one page of GIFs.
+  bool click_asks_for_a_page(const std::string& text) {
+    screen.actions();
+    if (!screen.h.click_text(text)) return false;
+    screen.h.frame();
+    const auto actions = screen.actions();
+    return actions.size() == 1 && actions[0].tag == ActionTag::gif_page;
+  }
   void right_press(tk::Point at) {
     screen.h.move_to(at);
     screen.h.press(tk::MouseButton::Right);
@@ -124,13 +132,7 @@ TEST(GifTab, OpensOnTrendingAndShowsEachStateOfItsResults) {
     t.screen.send(message(MessageTag::idle_12, {}));
     EXPECT_TRUE(t.screen.h.find_text(tr(c.text))) << c.what;
   }
-  // "Tentar de novo" fetches the list again.
-  t.screen.actions();
-  ASSERT_TRUE(t.screen.h.click_text(tr("Tentar de novo")));
-  t.screen.h.frame();
-  const auto again = t.screen.actions();
-  ASSERT_EQ(again.size(), 1u);
-  EXPECT_EQ(again[0].tag, ActionTag::gif_page);
+  EXPECT_TRUE(t.click_asks_for_a_page(tr("Tentar de novo"))) << "the list fetched again";
 
   t.state().gifs.config.reset();
   t.screen.send(message(MessageTag::idle_12, {}));
@@ -146,13 +148,8 @@ TEST(GifTab, SearchesByTypingAndByQuickSearch) {
   t.screen.h.frame();
   EXPECT_EQ(t.state().gifs.search, "Amor");
   EXPECT_EQ(t.state().gifs.tab, GifTab::search);
-  t.screen.actions();
-  ASSERT_TRUE(t.screen.h.click_text(tr("Rindo")));
-  t.screen.h.frame();
+  EXPECT_TRUE(t.click_asks_for_a_page(tr("Rindo")));
   EXPECT_EQ(t.state().gifs.search, tr("Rindo"));
-  const auto actions = t.screen.actions();
-  ASSERT_EQ(actions.size(), 1u);
-  EXPECT_EQ(actions[0].tag, ActionTag::gif_page);
   ASSERT_TRUE(t.screen.h.click_text(tr("Recentes")));
   t.screen.h.frame();
   EXPECT_EQ(t.state().gifs.tab, GifTab::recent);
@@ -174,12 +171,7 @@ TEST(GifTab, TheGridBuildsOnlyTheRowsInViewAndPagesOn) {
   EXPECT_LE(after.size(), 24u);
   EXPECT_NE(after, before) << "later rows built as they come into view";
   ASSERT_TRUE(t.screen.h.find_text(tr("Mais GIFs"))) << "at the end of the list";
-  t.screen.actions();
-  ASSERT_TRUE(t.screen.h.click_text(tr("Mais GIFs")));
-  t.screen.h.frame();
-  const auto more = t.screen.actions();
-  ASSERT_EQ(more.size(), 1u);
-  EXPECT_EQ(more[0].tag, ActionTag::gif_page);
+  EXPECT_TRUE(t.click_asks_for_a_page(tr("Mais GIFs")));
   EXPECT_TRUE(t.screen.h.find_text(tr("Carregando…"))) << "the page is on its way";
 }
 
