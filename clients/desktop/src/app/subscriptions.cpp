@@ -24,6 +24,8 @@
 #include "screens/chat/message.hpp"
 #include "screens/chat/feed/message_ops.hpp"
 #include "screens/chat/feed/typing.hpp"
+#include "screens/chat/pickers/animation.hpp"
+#include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/views/root/keys.hpp"
 #include "screens/chat/state.hpp"
 #include "notify/toast.hpp"
@@ -180,6 +182,15 @@ Sub chat_subscriptions(const App& app, const chat::ChatState& chat) {
       tick->kind = chat::LookMessage::Kind::frame_tick;
       tick->frame_time = at;
       return to_chat({MessageTag::look, chat::LookBox(std::move(tick))});
+    }));
+  }
+  // GIFs and animated profile art step on one clock while something shown moves.
+  if (chat::animation_tick_needed(chat)) {
+    parts.push_back(tk::time::every(chat::animation_tick_period).map([](tk::Instant at) {
+      auto tick = std::make_shared<chat::GifMessage>();
+      tick->kind = chat::GifMessage::Kind::tick;
+      tick->at = at;
+      return to_chat({MessageTag::gif_picker, chat::GifBox(std::move(tick))});
     }));
   }
   parts.push_back(tk::time::every(periodic_update_check).map([](tk::Instant) {

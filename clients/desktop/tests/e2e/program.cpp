@@ -220,6 +220,17 @@ bool Program::chat_shown(std::uint64_t readies) {
   });
 }
 
+std::optional<tk::Rect> Program::channel_shown(const std::string& message_text) {
+  const std::string channel = messages_path(twin->fake.text_channel().id);
+  if (!wait_for_record([&](const Record& r) { return r.to("GET", channel).size() == 1; })) return std::nullopt;
+  const bool shown = twin->wait_for([&] {
+    twin->harness->frame();
+    return twin->shows_text(message_text);
+  });
+  if (!shown) return std::nullopt;
+  return twin->harness->find_text(message_text);
+}
+
 void Program::sign_in_through_window(bool keep_signed_in) {
   const auto email = twin->harness->find_text("voce@exemplo.com");
   const auto password = twin->harness->find_text("Sua senha");

@@ -92,6 +92,9 @@ class Program : public ::testing::Test {
   bool wait_for_record(const std::function<bool(const Record&)>& done, std::chrono::seconds limit = 60s);
   // The chat screen is up: READY sent and a conversation's messages asked for.
   bool chat_shown(std::uint64_t readies = 1);
+  // The server's text channel asked for once and drawn by the twin: where
+  // the twin shows one of its messages.
+  std::optional<tk::Rect> channel_shown(const std::string& message_text = "Mensagem 128");
 
   // Signs in through the real window, with or without keeping the session,
   // where the twin, on the same login screen, draws the fields.

@@ -353,13 +353,19 @@ TEST(Render, PicturesAreKeptAtTheirDisplaySizeWithRoundedCorners) {
   EXPECT_EQ(qRed(target.pixel(50, 50)), 255);
   EXPECT_EQ(qRed(target.pixel(11, 11)), 0);  // outside the rounded corner
   EXPECT_EQ(qRed(target.pixel(50, 11)), 255);
-  // Another size is another copy; copies no longer drawn go after a few frames.
+  // Another size is another copy; copies no longer drawn go after a while
+  // (an animation's frames are drawn in turn and come back).
   DisplayList other;
   other.draw_image(img, {0, 0, 40, 40}, how);
   QPainter p(&target);
   renderer.draw(other, p);
   EXPECT_EQ(renderer.images().variants(), 2u);
-  for (int frame = 0; frame < 3; ++frame) {
+  for (int frame = 0; frame < 30; ++frame) {
+    renderer.trim();
+    renderer.draw(other, p);
+  }
+  EXPECT_EQ(renderer.images().variants(), 2u) << "kept for a while";
+  for (int frame = 0; frame < 70; ++frame) {
     renderer.trim();
     renderer.draw(other, p);
   }

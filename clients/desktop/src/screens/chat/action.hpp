@@ -176,12 +176,13 @@ enum class ActionTag : std::uint8_t {
   theme_store = 160,  // StoreRequest
   block = 161,        // Id: the person; a call in the direct conversation with them is left first
   unblock = 162,      // Id: the person
+  reveal_message = 163,  // MessageRef: the feed scrolls to the message, whose highlight then fades
 };
 
 struct ChatAction;
 
 // Payload shapes. Each tag documents which one it carries.
-struct MessageRef {  // fetch_around, delete_message, load_older (message = oldest loaded)
+struct MessageRef {  // fetch_around, reveal_message, delete_message, load_older (message = oldest loaded)
   Id conversation;
   MessageId message = 0;
   friend bool operator==(const MessageRef&, const MessageRef&) = default;

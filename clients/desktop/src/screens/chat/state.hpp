@@ -241,6 +241,24 @@ struct GifPickerState {
   std::optional<Instant> last_tick;
 };
 
+// Animated profile art of the people shown now: each photo or banner's
+// address, whether it animates, and once decoded its frames at every size
+// the views draw it.
+enum class ArtSlot : std::uint8_t { avatar = 0, banner = 1 };
+struct ArtFrames {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<themes::ImageHandle> frames;
+  std::vector<std::uint32_t> delays_ms;
+};
+struct ProfileArtEntry {
+  std::string address;
+  bool animated = false;
+  std::vector<ArtFrames> sets;  // empty until decoded (or when the download failed)
+  std::uint64_t byte_size = 0;
+};
+using ProfileArtMap = std::map<std::pair<Id, ArtSlot>, ProfileArtEntry>;
+
 // The theme store of the appearance page.
 struct ThemeCardImage {
   enum class Kind : std::uint8_t { loading, ready, failed };
@@ -673,6 +691,7 @@ struct ChatState {
   bool auto_away = false;
   std::uint8_t connection_state = 0;  // 0 not yet connected, 1 connected, 2 lost
   bool window_focused = true;
+  bool window_shown = true;  // the main window is on screen: neither hidden nor minimised
 
   // The named limits the signed-in account is granted, once known.
   std::optional<models::NamedLimits> account_limits;
@@ -720,6 +739,8 @@ struct ChatState {
   IdSet history_in_flight;
   IdSet history_complete;
   std::optional<MessageId> scroll_target;
+  // A message to go to once its conversation, just opened, has loaded.
+  std::optional<std::pair<Id, MessageId>> pending_jump;
   std::optional<MessageId> highlighted_message;
   std::optional<std::pair<Id, MessageId>> return_marker;
   float feed_bottom_distance = 0.0f;
@@ -798,6 +819,7 @@ struct ChatState {
   std::optional<std::uint8_t> picker_category;  // the emoji group shown; none: the most used
   std::uint32_t picker_selected = 0;            // the highlighted item of the current tab
   GifPickerState gifs;
+  ProfileArtMap profile_art;
   bool shortcut_list_open = false;
   bool sign_out_confirm = false;
   bool look_popover_open = false;

@@ -175,11 +175,15 @@ std::shared_ptr<const void> ImageCache::pin(const Image& image) {
 void ImageCache::wait_for_decodes() { pool_.waitForDone(); }
 
 void ImageCache::trim() {
+  // A picture and its copies stay a while after they were last drawn, so an
+  // animation that steps through its frames (a GIF of up to that many)
+  // draws each from here instead of making it again.
+  constexpr std::uint64_t kept_frames = 64;
   std::erase_if(entries_, [&](const auto& kv) {
     const Entry& e = kv.second;
-    return e.state != Entry::State::Decoding && e.used + 1 < generation_ && e.pinned.expired();
+    return e.state != Entry::State::Decoding && e.used + kept_frames < generation_ && e.pinned.expired();
   });
-  std::erase_if(variants_, [&](const auto& kv) { return kv.second.used + 1 < generation_; });
+  std::erase_if(variants_, [&](const auto& kv) { return kv.second.used + kept_frames < generation_; });
   ++generation_;
 }
 

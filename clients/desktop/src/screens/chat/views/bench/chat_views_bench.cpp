@@ -47,6 +47,9 @@
 // time (the whole picture's arrival after it included) and a full repaint of
 // the same window on the same clock.
 //
+// A frame of three GIFs playing among the newest messages is measured beside
+// a repaint of the same window, with the feed rows each tick builds again.
+//
 // The server views have their own run over a server with 10,000 members and
 // 500 channels among 200 servers of 50 channels each: opening the server
 // settings, switching their sections, and one keystroke in the quick
@@ -78,8 +81,11 @@
 #include "screens/chat/pickers/picker.hpp"
 #include "themes/resources.hpp"
 #include "tk/operation.hpp"
+#include "screens/chat/pickers/animation.hpp"
+#include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/call/tiles.hpp"
+#include "screens/chat/views/feed/row_model.hpp"
 #include "screens/chat/views/root/root.hpp"
 #include "tk/testing.hpp"
 #include "tk/widget/lazy.hpp"
@@ -271,7 +277,7 @@ struct Bench {
 
   // The elements the feed's memoised rows hold now (kept, so that a row
   // built again can never get the address of the one it replaced).
-  using RowState = tk::widget::Lazy<std::uint64_t>::State;
+  using RowState = tk::widget::Lazy<chat::views::FeedRowModel>::State;
   std::vector<tk::ElementBase> feed_rows() const {
     std::vector<tk::ElementBase> out;
     walk_rows(runtime->window(id)->tree, false, out);
@@ -1022,6 +1028,61 @@ void run_viewer() {
               median(click_step), median(between), median(fitted_step));
 }
 
+// Three GIF links among the newest of 1,000 messages, playing (started by
+// their badges, so in either graphics mode), light renderer: one 40 ms
+// animation tick that moves all three to their next frame, then a frame,
+// beside a full repaint of the same window in the same rounds, with the most
+// feed rows built again by one tick (goal: the three GIF rows only).
+void run_gifs() {
+  std::printf("GIFs in the feed, 1920x1080, light renderer, median of %d frames in %d rounds\n",
+              rounds * frames_per_round, rounds);
+  constexpr std::size_t count = 1000;
+  Bench b(count, nullptr);
+  chat::ChatState& s = b.sample.state;
+  chat::MessageTree& tree = s.messages[*s.open_conversation];
+  auto newest = tree.rbegin();
+  for (int n = 0; n < 3; ++n) {
+    std::advance(newest, n == 0 ? 1 : 2);
+    const std::string link = "https://media.giphy.com/media/bench" + std::to_string(n) + "/giphy.gif";
+    chat::Message& m = newest->second;
+    m.content = link;
+    m.reactions.clear();
+    ++m.revision;
+    auto frames = std::make_shared<chat::GifFrames>();
+    for (std::uint8_t f = 0; f < 10; ++f) {
+      std::vector<std::uint8_t> pixels(240 * 180 * 4, 255);
+      for (std::size_t p = 0; p < pixels.size(); p += 4) pixels[p] = std::uint8_t(25 * f), pixels[p + 1] = std::uint8_t(60 * n);
+      frames->frames.push_back(themes::make_image_handle(240, 180, std::move(pixels)));
+      frames->delays_ms.push_back(40);
+    }
+    s.gifs.cache[link] = {chat::GifCacheEntry::Kind::loaded, std::move(frames)};
+    s.gifs.started.insert(link);
+  }
+  tk::Instant at = b.clock.now();
+  const auto tick = [&] {
+    auto t = std::make_shared<chat::GifMessage>();
+    t->kind = chat::GifMessage::Kind::tick;
+    at += chat::animation_tick_period;
+    t->at = at;
+    b.send(ChatMessage{chat::MessageTag::gif_picker, chat::GifBox(std::move(t))});
+  };
+  tick();
+  b.runtime->redraw(b.id);
+  Figures repaint, gifs;
+  std::size_t rebuilt = 0;
+  for (int round = 0; round < rounds; ++round) {
+    b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
+    for (int i = 0; i < frames_per_round; ++i) {
+      auto rows = b.feed_rows();
+      b.measure(gifs, tick, [&] { b.runtime->redraw(b.id); }, {}, 1);
+      rebuilt = std::max(rebuilt, b.rows_built_since(rows));
+    }
+  }
+  const double reference = median(repaint.total);
+  print("repaint", count, repaint, reference);
+  print("3 gifs", count, gifs, reference, "msgs", rebuilt);
+}
+
 }  // namespace
 
 int main() {
@@ -1032,6 +1093,7 @@ int main() {
   run_settings();
   run_picker_tabs();
   run_viewer();
+  run_gifs();
   // The rich renderer draws through OpenGL: on a surface of its own here.
   QOffscreenSurface surface;
   surface.create();
