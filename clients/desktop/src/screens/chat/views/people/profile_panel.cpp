@@ -110,12 +110,14 @@ Element action_row(const ChatState& s, const UserProfile& who) {
   return row.wrap(8);
 }
 
-Element info_column(const ChatState& s, const UserProfile& who, const UserProfile& shown) {
+Element info_column(const ChatState& s, const UserProfile& who, const UserProfile& shown, const PersonLook& look) {
   const records::PublicProfile* pub = public_profile(s, who.id);
   tk::Column<ChatMessage> column;
   column.width(Length::fill());
   column.push(tk::space(Length::shrink(), Length::fixed(48)));
-  column.push(tk::column<ChatMessage>({name_with_badge(shown.display_name, 27, std::nullopt),
+  std::optional<NameStyle> name_style;
+  if (look.styled()) name_style = NameStyle{*look.card, *look.outline, *look.name};
+  column.push(tk::column<ChatMessage>({name_with_badge(shown.display_name, 27, name_style),
                                        plain("@" + who.username + " · " + presence_label(user_presence(s, who.id)), 14).style(&ui::muted_text_style)})
                   .spacing(4));
   if (who.id != s.own_user.id) {
@@ -232,21 +234,23 @@ Element user_profile_panel_view(const ChatState& s, const UserProfile& who) {
                              .padding(0)
                              .style(ui::outlined_action_button_style(false))
                              .on_press(close);
-  Element photo = avatar_open_viewer(
-      shown, avatar_with_presence(avatar_view(shown, photo_size), photo_size, ui::profile_presence_disc, user_presence(s, who.id)));
-  Element header = tk::stack<ChatMessage>({Element(tk::column<ChatMessage>({banner_band(s, who, banner_height, banner_radius)}).width(Length::fill())),
+  const PersonLook look = person_look(s, who.id, banner_radius);
+  Element photo = avatar_open_viewer(shown, avatar_with_presence(avatar_view(shown, photo_size), photo_size,
+                                                                 look.card.value_or(ui::profile_presence_disc), user_presence(s, who.id)));
+  Element header = tk::stack<ChatMessage>({Element(tk::column<ChatMessage>({banner_band(s, who, banner_height, look.banner_radius)}).width(Length::fill())),
                                            tk::container(std::move(close_button)).width(Length::fill()).padding({16, 16, 0, 0}).align_x(Alignment::End),
                                            tk::container(std::move(photo)).padding({86, 0, 0, 28})})
                        .width(Length::fill());
   tk::Row<ChatMessage> body;
   body.spacing(28).padding({0, 28, 28, 28}).width(Length::fill());
-  body.push(info_column(s, who, shown));
+  body.push(info_column(s, who, shown, look));
   if (who.id != s.own_user.id) body.push(common_section(s, who));
   Element card = tk::container(Element(tk::column<ChatMessage>({std::move(header), Element(body)}).width(Length::fill())))
                      .id("profile-panel")
                      .width(Length::fixed(panel_width))
+                     .padding(look.outline_width)
                      .clip(true)
-                     .style(&ui::profile_card_default_style);
+                     .style(person_card_style(look, &ui::profile_card_default_style));
   return dialog_backdrop(std::move(card), close);
 }
 

@@ -5,6 +5,8 @@
 
 #include "i18n/tr.hpp"
 #include "screens/chat/dialogs/mutes.hpp"
+#include "screens/chat/people/profile.hpp"
+#include "screens/chat/views/settings/profile_look.hpp"
 #include "models/unicode.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/space.hpp"
@@ -53,6 +55,25 @@ Element banner_band(const ChatState& s, const UserProfile& who, float height, fl
       .width(tk::Length::fill())
       .height(tk::Length::fixed(height))
       .style(ui::top_rounded_fill_style(colour, radius));
+}
+
+PersonLook person_look(const ChatState& s, const Id& user, float plain_radius) {
+  PersonLook look;
+  look.banner_radius = plain_radius;
+  const std::optional<StyleLook> style = profile_style_colors(s, user_profile_style(s, user));
+  if (!style) return look;
+  look.card = style->colours.first;
+  look.outline = style->colours.second;
+  look.name = style->colours.third;
+  look.outline_width = style->outline;
+  look.radius = style->radius;
+  look.banner_radius = std::max(style->radius - style->outline, 0.0f);
+  return look;
+}
+
+tk::ContainerStyleFn person_card_style(const PersonLook& look, tk::ContainerStyleFn fallback) {
+  if (!look.styled()) return fallback;
+  return ui::profile_card_style({1, *look.card, *look.outline, look.outline_width, look.radius, false}, std::move(fallback));
 }
 
 bool conversation_muted(const ChatState& s, const Id& conversation) {

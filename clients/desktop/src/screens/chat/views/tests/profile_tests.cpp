@@ -8,6 +8,7 @@
 
 #include "fixture.hpp"
 #include "i18n/language.hpp"
+#include "screens/chat/views/people/shared.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -260,6 +261,59 @@ TEST(ProfilePictures, CardsOfAFriendOneselfAndAMember) {
   picture(2, "profile_card_member_ru");
   picture(3, "profile_panel_friend_ru");
   i18n::set_current_language(settings::Language::pt_br);
+}
+
+// A person's profile style draws their card and full profile: the style's
+// colours, outline and corners, the banner's corners inside the outline;
+// none under high contrast or for a style that is not one.
+TEST(ProfileStyle, TheCardAndPanelFollowThePersonsStyle) {
+  struct Case {
+    std::optional<std::string> style;
+    bool high_contrast;
+    bool styled;
+    float banner_radius;
+  };
+  for (const Case& c : {Case{std::nullopt, false, false, 16}, Case{"urucum", false, true, 14}, Case{"ipe", false, true, 13},
+                        Case{"maresia", false, true, 18.5f}, Case{"urucum", true, false, 16}, Case{"neon", false, false, 16}}) {
+    Sample sm = sample();
+    sm.state.prefs.high_contrast = c.high_contrast;
+    records::PublicProfile pub;
+    pub.profile_style = c.style;
+    sm.state.public_profiles[id(2)] = pub;
+    const people::PersonLook look = people::person_look(sm.state, id(2), 16);
+    EXPECT_EQ(look.styled(), c.styled) << c.style.value_or("none");
+    EXPECT_FLOAT_EQ(look.banner_radius, c.banner_radius) << c.style.value_or("none");
+  }
+  // The card shows the style's outline where the plain card has its own line.
+  Sample plain = sample();
+  plain.state.user_card = user(2, "Ana Souza");
+  Sample styled = plain;
+  styled.state.public_profiles[id(2)].profile_style = "urucum";
+  Screen without(std::move(plain.state)), with(std::move(styled.state));
+  const auto card = with.h.find_id("profile-card");
+  ASSERT_TRUE(card);
+  const tk::Point edge{card->x + card->width / 2, card->bottom() - 1};
+  EXPECT_NE(with.h.pixel(with.h.main(), edge), without.h.pixel(without.h.main(), edge));
+}
+
+// For people to look at: a styled card and full profile, in both palettes.
+TEST(ProfilePictures, StyledCardAndPanel) {
+  for (std::uint8_t mode : {0, 1}) {
+    views::testing::set_appearance(mode);
+    for (const bool full : {false, true}) {
+      Sample sm = sample();
+      records::PublicProfile& pub = sm.state.public_profiles[id(2)];
+      pub.profile_style = "jabuticaba";
+      pub.status_text = "Relendo os clássicos";
+      pub.member_since = *json::Time::parse("2022-05-20T12:00:00Z");
+      sm.state.user_card = user(2, "Ana Souza");
+      sm.state.user_card_full = full;
+      Screen screen(std::move(sm.state));
+      const std::string name = std::string(full ? "profile_panel_styled" : "profile_card_styled") + (mode ? "_light" : "_dark");
+      EXPECT_TRUE(views::testing::save_png(screen.h, name)) << name;
+    }
+  }
+  views::testing::set_appearance(0);
 }
 
 }  // namespace
