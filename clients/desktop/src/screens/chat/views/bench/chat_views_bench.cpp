@@ -691,6 +691,61 @@ void run_servers() {
   print("members", 100, scrolling[1], reference, "mbrs");
 }
 
+// The members panel beside a server's conversation, light renderer: opening
+// it and turning the wheel over its list, with the server's 10,000 members
+// and with only the first 100 of them, each beside a full repaint of the
+// same window measured in the same rounds.
+void run_members_panel() {
+  std::printf("members panel, 1920x1080, light renderer, median of %d frames in %d rounds\n", rounds * frames_per_round,
+              rounds);
+  Bench b(50, nullptr);
+  load_servers(b.sample);
+  chat::ChatState& s = b.sample.state;
+  const auto deliver = [&](ChatMessage m) { b.runtime->deliver(std::any(std::move(m))); };
+  const auto redraw = [&] { b.runtime->redraw(b.id); };
+  std::vector<chat::Member>& members = s.server_members[b.sample.club];
+  const std::vector<chat::Member> all = members;
+  std::array<Figures, 2> repaint, bare, opening, scrolling;
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t k = 0; k < 2; ++k) {
+      members.assign(all.begin(), k == 0 ? all.end() : all.begin() + 100);
+      // The same window without the panel: what the panel adds to a repaint.
+      s.prefs.show_members = false;
+      b.tick(false);
+      redraw();
+      b.measure(bare[k], [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
+      s.prefs.show_members = true;
+      b.tick(false);
+      redraw();
+      b.measure(repaint[k], [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
+      // Each frame shows the panel over the screen drawn without it.
+      b.measure(opening[k], [&] { deliver({chat::MessageTag::toggle_members, {}}); }, redraw, [&] {
+        s.prefs.show_members = false;
+        b.tick(false);
+        redraw();
+      });
+      b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{{1750, 600}}});
+      float turn = -wheel_turn;
+      b.measure(
+          scrolling[k],
+          [&] {
+            b.wheel(turn);
+            turn = -turn;
+          },
+          redraw);
+    }
+  }
+  members = all;
+  for (std::size_t k = 0; k < 2; ++k) {
+    const std::size_t count = k == 0 ? 10'000 : 100;
+    const double reference = median(repaint[k].total);
+    print("repaint", count, repaint[k], reference, "mbrs");
+    print("no panel", count, bare[k], reference, "mbrs");
+    print("open", count, opening[k], reference, "mbrs");
+    print("scroll", count, scrolling[k], reference, "mbrs");
+  }
+}
+
 // The settings screen over 1,000 loaded messages, light renderer: opening
 // it and going from section to section, one keystroke of its search, and a
 // change of language that redraws every text, each beside a full repaint of
@@ -736,11 +791,17 @@ void run_settings() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   chat::views::testing::prepare_text();
+  // "members": the members panel's figures alone.
+  if (argc > 1 && std::string_view(argv[1]) == "members") {
+    run_members_panel();
+    return 0;
+  }
   run("light", nullptr, {1000, 10000});
   run_calls("light", nullptr);
   run_servers();
+  run_members_panel();
   run_settings();
   // The rich renderer draws through OpenGL: on a surface of its own here.
   QOffscreenSurface surface;

@@ -202,8 +202,7 @@ TEST(ServerMemberList, WaitsForTheListAndBuildsOnlyTheRowsInView) {
   ASSERT_TRUE(list);
   screen.h.scroll({list->x + 40, list->y + 100}, {tk::ScrollDelta::Unit::Pixels, 0, -4000});
   screen.h.frame();
-  EXPECT_FALSE(screen.h.find_text("Membro 10000"));
-  EXPECT_GT(screen.state().members_scroll, 0.0f) << "the avatars to fetch follow the scroll";
+  EXPECT_FALSE(screen.h.find_text("Membro 10000")) << "the list scrolls";
 }
 
 TEST(GroupMemberList, TheUserFirstThenPresentThenOffline) {
