@@ -51,7 +51,6 @@ using tk::Length;
 
 constexpr float card_width = 320;
 constexpr float card_max_height = 640;
-constexpr float banner_height = 80;
 constexpr float banner_radius = 16;
 constexpr float banner_gap = 48;
 constexpr float photo_size = 72;
@@ -81,9 +80,8 @@ const records::ServerProfile* selected_server_profile(const ChatState& s, const 
 }
 
 Element header(const ChatState& s, const UserProfile& who, const UserProfile& shown, const PersonLook& look) {
-  Element base = tk::column<ChatMessage>({banner_band(s, who, banner_height, look.banner_radius), tk::space(Length::fill(), Length::fixed(banner_gap))}).width(Length::fill());
-  Element photo = avatar_open_viewer(shown, avatar_with_presence(avatar_view(shown, photo_size), photo_size,
-                                                                 look.card.value_or(ui::profile_presence_disc), user_presence(s, who.id)));
+  Element base = tk::column<ChatMessage>({user_banner_view(s, who.id, BannerSize::card, banner_default_colour(who.id)), tk::space(Length::fill(), Length::fixed(banner_gap))}).width(Length::fill());
+  Element photo = avatar_open_viewer(shown, profile_avatar_view(s, shown, photo_size, look.card.value_or(ui::profile_presence_disc), user_presence(s, who.id)));
   Element placed = tk::container(std::move(photo)).padding({44, 0, 0, 16});
   return tk::stack<ChatMessage>({std::move(base), std::move(placed)}).width(Length::fill());
 }

@@ -46,7 +46,6 @@ using tk::Alignment;
 using tk::Length;
 
 constexpr float panel_width = 820;
-constexpr float banner_height = 150;
 constexpr float banner_radius = 18;
 constexpr float photo_size = 112;
 constexpr float close_side = 32;
@@ -235,9 +234,8 @@ Element user_profile_panel_view(const ChatState& s, const UserProfile& who) {
                              .style(ui::outlined_action_button_style(false))
                              .on_press(close);
   const PersonLook look = person_look(s, who.id, banner_radius);
-  Element photo = avatar_open_viewer(shown, avatar_with_presence(avatar_view(shown, photo_size), photo_size,
-                                                                 look.card.value_or(ui::profile_presence_disc), user_presence(s, who.id)));
-  Element header = tk::stack<ChatMessage>({Element(tk::column<ChatMessage>({banner_band(s, who, banner_height, look.banner_radius)}).width(Length::fill())),
+  Element photo = avatar_open_viewer(shown, profile_avatar_view(s, shown, photo_size, look.card.value_or(ui::profile_presence_disc), user_presence(s, who.id)));
+  Element header = tk::stack<ChatMessage>({Element(tk::column<ChatMessage>({user_banner_view(s, who.id, BannerSize::panel, banner_default_colour(who.id))}).width(Length::fill())),
                                            tk::container(std::move(close_button)).width(Length::fill()).padding({16, 16, 0, 0}).align_x(Alignment::End),
                                            tk::container(std::move(photo)).padding({86, 0, 0, 28})})
                        .width(Length::fill());

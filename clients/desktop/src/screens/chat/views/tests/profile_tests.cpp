@@ -9,6 +9,7 @@
 #include "fixture.hpp"
 #include "i18n/language.hpp"
 #include "screens/chat/views/people/shared.hpp"
+#include "ui/colors.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -294,6 +295,24 @@ TEST(ProfileStyle, TheCardAndPanelFollowThePersonsStyle) {
   ASSERT_TRUE(card);
   const tk::Point edge{card->x + card->width / 2, card->bottom() - 1};
   EXPECT_NE(with.h.pixel(with.h.main(), edge), without.h.pixel(without.h.main(), edge));
+}
+
+// A banner's colour text, read as the service stores it: leading "#"s, then
+// exactly six hexadecimal digits; anything else gives the default colour.
+TEST(ProfileStyle, TheBannerBandTakesTheColourTextOrTheDefault) {
+  const tk::Color fallback = ui::rgb(0x102030);
+  for (const auto& [text, expected] : {std::pair{"#2f5d62", ui::rgb(0x2f5d62)}, {"2f5d62", ui::rgb(0x2f5d62)},
+                                        {"##2F5D62", ui::rgb(0x2f5d62)}, {"#2f5d6", fallback}, {"#2f5d62ff", fallback},
+                                        {"", fallback}}) {
+    Sample sm = sample();
+    sm.state.public_profiles[id(2)].banner_color = text;
+    auto h = views::testing::harness([&] { return people::user_banner_view(sm.state, id(2), people::BannerSize::card, fallback); },
+                                     {200, 80});
+    const tk::Color shown = h.pixel(h.main(), {100, 60});
+    EXPECT_NEAR(shown.r, expected.r, 0.01f) << text;
+    EXPECT_NEAR(shown.g, expected.g, 0.01f) << text;
+    EXPECT_NEAR(shown.b, expected.b, 0.01f) << text;
+  }
 }
 
 // For people to look at: a styled card and full profile, in both palettes.
