@@ -110,7 +110,7 @@ Element soft_button(std::string text, ChatMessage press) {
 
 // A glyph in a 36 px button with its label as the tip above it.
 Element row_action(char32_t glyph, std::string tip, ChatMessage press, std::string id) {
-  Element button = tk::button(Element(tk::container(Element(icon(glyph, 16))).width(Length::fill()).height(Length::fill()).center()))
+  Element button = tk::button(Element(tk::container(Element(icon(glyph, 17))).width(Length::fill()).height(Length::fill()).center()))
                        .width(Length::fixed(row_action_side))
                        .height(Length::fixed(row_action_side))
                        .padding(0)
@@ -124,8 +124,8 @@ ChatMessage from_menu(ChatMessage inner) {
 }
 
 Element menu_entry(char32_t glyph, std::string text, ChatMessage press) {
-  Element row = tk::row<ChatMessage>({icon(glyph, 15), label(std::move(text), 13.5f, true)}).spacing(10).align_items(Alignment::Center);
-  return tk::button(std::move(row)).width(Length::fill()).padding({8, 10}).style(ui::menu_item_button_style(true)).on_press(from_menu(std::move(press)));
+  Element row = tk::row<ChatMessage>({icon(glyph, 15).center(), label(std::move(text), 13, true)}).spacing(10).align_items(Alignment::Center);
+  return tk::button(std::move(row)).width(Length::fill()).padding({9, 10}).style(ui::menu_item_button_style(true)).on_press(from_menu(std::move(press)));
 }
 
 Element friend_actions(const ChatState& s, const UserProfile& who) {
