@@ -235,15 +235,19 @@ Element user_profile_panel_view(const ChatState& s, const UserProfile& who) {
                              .on_press(close);
   const PersonLook look = person_look(s, who.id, banner_radius);
   Element photo = avatar_open_viewer(shown, profile_avatar_view(s, shown, photo_size, look.card.value_or(ui::profile_presence_disc), user_presence(s, who.id)));
-  Element header = tk::stack<ChatMessage>({Element(tk::column<ChatMessage>({user_banner_view(s, who.id, BannerSize::panel, banner_default_colour(who.id))}).width(Length::fill())),
-                                           tk::container(std::move(close_button)).width(Length::fill()).padding({16, 16, 0, 0}).align_x(Alignment::End),
-                                           tk::container(std::move(photo)).padding({86, 0, 0, 28})})
-                       .width(Length::fill());
   tk::Row<ChatMessage> body;
   body.spacing(28).padding({0, 28, 28, 28}).width(Length::fill());
   body.push(info_column(s, who, shown, look));
   if (who.id != s.own_user.id) body.push(common_section(s, who));
-  Element card = tk::container(Element(tk::column<ChatMessage>({std::move(header), Element(body)}).width(Length::fill())))
+  // The photo and the close button lie over the card's top, the photo
+  // reaching down past the banner over the body's first lines.
+  Element content = tk::stack<ChatMessage>(
+                        {Element(tk::column<ChatMessage>({user_banner_view(s, who.id, BannerSize::panel, banner_default_colour(who.id)), Element(body)})
+                                     .width(Length::fill())),
+                         tk::container(std::move(close_button)).width(Length::fill()).padding({16, 16, 0, 0}).align_x(Alignment::End),
+                         tk::container(std::move(photo)).padding({86, 0, 0, 28})})
+                        .width(Length::fill());
+  Element card = tk::container(std::move(content))
                      .id("profile-panel")
                      .width(Length::fixed(panel_width))
                      .padding(look.outline_width)
