@@ -8,6 +8,7 @@
 
 #include "fixture.hpp"
 #include "i18n/language.hpp"
+#include "i18n/tr.hpp"
 #include "screens/chat/views/people/people.hpp"
 #include "views_fixture.hpp"
 
@@ -79,6 +80,24 @@ TEST(FriendsPage, TabsCountReceivedRequestsAndListTheirPeopleInSections) {
   EXPECT_FALSE(screen.h.find_text("Buscar entre os amigos")) << "no search on the blocked tab";
   ASSERT_TRUE(screen.h.click_text("Desbloquear"));
   EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::unblock, id(23)}}));
+}
+
+// Where the header has no room for its labels (the side panel beside it, a
+// longer translation), the add button keeps its glyph and still opens the dialog.
+TEST(FriendsPage, TheAddButtonKeepsItsGlyphWhereItsLabelWouldNotFit) {
+  Screen wide(friends_home().state, {1600, 800});
+  EXPECT_TRUE(wide.h.find_text("Adicionar amigo"));
+  i18n::set_current_language(settings::Language::ru);
+  Screen narrow(friends_home().state, {1280, 800});
+  const std::string label = i18n::tr("Adicionar amigo");
+  EXPECT_FALSE(narrow.h.find_text(label));
+  const auto tabs = narrow.h.find_text(i18n::tr("Bloqueados"));
+  i18n::set_current_language(settings::Language::pt_br);
+  ASSERT_TRUE(tabs);
+  // The glyph sits right of the tabs, at the header's end.
+  narrow.h.click(tk::Point{tabs->right() + 40, tabs->center().y});
+  narrow.h.frame();
+  EXPECT_TRUE(narrow.state().add_friend_dialog);
 }
 
 TEST(FriendsPage, EmptyListsAndSearchesThatMatchNobodyShowTheTabsText) {
