@@ -11,6 +11,7 @@
 
 #include "fixture.hpp"
 #include "i18n/language.hpp"
+#include "screens/chat/views/people/people.hpp"
 #include "screens/chat/views/people/side_panel.hpp"
 #include "themes/pictures.hpp"
 #include "tk/widget/space.hpp"
@@ -120,6 +121,24 @@ TEST(MembersPanel, TheSituationPicksThePanel) {
     Screen screen(c.make().state);
     for (const std::string& panel : panels)
       EXPECT_EQ(screen.h.find_id(panel).has_value(), c.panel == panel) << c.what << ": " << panel;
+  }
+}
+
+TEST(MembersPanel, TheHeaderOffersThePanelOnlyWhereItFits) {
+  for (const bool fits : {true, false}) {
+    Sample server = sample(), direct = home_on(id(10));
+    server.state.side_panel_fits = direct.state.side_panel_fits = fits;
+    auto in_server = views::testing::harness([&] { return conversation_header_view(server.state, 900); }, {900, 64});
+    auto in_direct = views::testing::harness([&] { return conversation_header_view(direct.state, 900); }, {900, 64});
+    // Each toggle is found by its glyph's press: the members toggle ends the server's row.
+    pressed(in_server);
+    in_server.click({900 - 12 - 17, 32});
+    const auto out = pressed(in_server);
+    EXPECT_EQ(!out.empty() && out[0].tag == MessageTag::toggle_members, fits) << fits;
+    pressed(in_direct);
+    in_direct.click({900 - 12 - 17, 32});
+    const auto direct_out = pressed(in_direct);
+    EXPECT_EQ(!direct_out.empty() && direct_out[0].tag == MessageTag::toggle_members, fits) << fits;
   }
 }
 
