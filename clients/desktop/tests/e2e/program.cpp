@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "json/value.hpp"
+#include "screens/chat/state.hpp"
 
 // After the program's headers: Qt's keyword macros would rewrite them.
 #include <QColor>
@@ -328,6 +329,17 @@ void Program::sign_in_through_the_window(bool keep_signed_in) {
   ASSERT_TRUE(wait_for_record([](const Record& r) { return r.readies == 1; }));
   twin->press_enter();
   ASSERT_TRUE(twin->ready());
+}
+
+std::optional<tk::Point> Program::twin_home_tile() {
+  const auto rail = twin->harness->find_id("server-rail");
+  if (!rail) return std::nullopt;
+  for (float x = rail->x + 4; x < rail->x + 120; x += 4) {
+    twin->harness->click({x, rail->center().y});
+    twin->harness->settle(std::chrono::milliseconds(20));
+    if (twin->chat()->home_selected) return tk::Point{x, rail->center().y};
+  }
+  return std::nullopt;
 }
 
 std::string Program::end_and_read_logs() {

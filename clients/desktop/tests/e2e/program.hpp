@@ -111,6 +111,10 @@ class Program : public ::testing::Test {
   // the same way.
   void sign_in_through_the_window(bool keep_signed_in = false);
 
+  // The twin's home tile, found by pressing along the start of the server
+  // rail until the twin shows the home view (the twin is left there).
+  std::optional<tk::Point> twin_home_tile();
+
   // Ends the program and reads every file of its log folder.
   std::string end_and_read_logs();
   void expect_no_secrets(const std::string& logged, const Record& record, std::vector<std::string> secrets = {});

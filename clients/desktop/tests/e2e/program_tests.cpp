@@ -30,12 +30,7 @@ TEST_F(Program, SignsInThroughTheWindowAndSendsInTheDirectConversation) {
   // The twin finds the home tile and the friend's row.
   const auto rail = twin->harness->find_id("server-rail");
   ASSERT_TRUE(rail);
-  std::optional<tk::Point> home;
-  for (float x = rail->x + 4; x < rail->x + 120 && !home; x += 4) {
-    twin->harness->click({x, rail->center().y});
-    twin->harness->settle(20ms);
-    if (twin->chat()->home_selected) home = tk::Point{x, rail->center().y};
-  }
+  const std::optional<tk::Point> home = twin_home_tile();
   ASSERT_TRUE(home) << "no home tile at the start of the server rail";
   ASSERT_TRUE(twin->wait_for([&] { return twin->shows_text("Bruno"); }));
   const auto friend_row = twin->harness->find_text("Bruno");

@@ -244,6 +244,21 @@ struct Bench {
     if (s == tk::Status::Ignored) direction = -direction;
   }
 
+  // Wheel turns over the list under `at`, a turn down, then back up: the
+  // list holds still at its ends, so the turns take turns to keep every
+  // frame moving.
+  void measure_wheel_turns(Figures& f, tk::Point at) {
+    runtime->dispatch(id, tk::MouseEvent{tk::CursorMoved{at}});
+    float turn = -wheel_turn;
+    measure(
+        f,
+        [&] {
+          wheel(turn);
+          turn = -turn;
+        },
+        [&] { runtime->redraw(id); });
+  }
+
   void send(ChatMessage m) { runtime->deliver(std::any(std::move(m))); }
   chat::MessageId newest() const {
     const chat::ChatState& s = sample.state;
@@ -669,17 +684,7 @@ void run_servers() {
       b.sample.state.layer_animations = {};
       b.tick(false);
       redraw();
-      b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{{1100, 600}}});
-      // A turn down, then back up: the list holds still at its ends, so
-      // the turns take turns to keep every frame moving.
-      float turn = -wheel_turn;
-      b.measure(
-          scrolling[k],
-          [&] {
-            b.wheel(turn);
-            turn = -turn;
-          },
-          redraw);
+      b.measure_wheel_turns(scrolling[k], {1100, 600});
     }
   }
   members = std::move(all);
@@ -724,15 +729,7 @@ void run_members_panel() {
         b.tick(false);
         redraw();
       });
-      b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{{1750, 600}}});
-      float turn = -wheel_turn;
-      b.measure(
-          scrolling[k],
-          [&] {
-            b.wheel(turn);
-            turn = -turn;
-          },
-          redraw);
+      b.measure_wheel_turns(scrolling[k], {1750, 600});
     }
   }
   members = all;

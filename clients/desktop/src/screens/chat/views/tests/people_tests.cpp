@@ -18,6 +18,7 @@ namespace {
 using chat::testing::id;
 using chat::testing::user;
 using records::RelationshipKind;
+using views::testing::home_on;
 using views::testing::sample;
 using views::testing::Sample;
 using views::testing::person;
@@ -359,16 +360,6 @@ TEST(NewGroupDialog, AddingToAGroupCountsItsFreePlacesAndLeavesItsMembersOut) {
   ASSERT_TRUE(screen.h.click_text("@otavio"));
   ASSERT_TRUE(screen.h.click_text("Adicionar 1 pessoa"));
   EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::add_to_group, GroupRequest{group, {}, {id(20)}, false}}}));
-}
-
-// The sample opened on a conversation of the home list.
-Sample home_on(const Id& conversation) {
-  Sample sm = sample();
-  sm.state.selected_server.reset();
-  sm.state.home_selected = true;
-  sm.state.open_conversation = conversation;
-  sm.state.messages[conversation];
-  return sm;
 }
 
 TEST(ConversationHeader, NamesWhoOrWhatTheConversationIsWithItsStatusLine) {

@@ -12,10 +12,10 @@
 #include "fixture.hpp"
 #include "i18n/language.hpp"
 #include "screens/chat/views/people/people.hpp"
+#include "screens/chat/views/call/model.hpp"
 #include "screens/chat/views/people/side_panel.hpp"
 #include "themes/pictures.hpp"
 #include "tk/widget/space.hpp"
-#include "screens/chat/views/call/model.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -25,19 +25,10 @@ using chat::testing::id;
 using chat::testing::user;
 using records::RelationshipKind;
 using views::testing::person;
+using views::testing::home_on;
 using views::testing::sample;
 using views::testing::Sample;
 using views::testing::Screen;
-
-// The sample on the home view with a conversation of its list open.
-Sample home_on(const Id& conversation) {
-  Sample sm = sample();
-  sm.state.selected_server.reset();
-  sm.state.home_selected = true;
-  sm.state.open_conversation = conversation;
-  sm.state.messages[conversation];
-  return sm;
-}
 
 // A call connected in the open direct conversation with Ana, docked in it.
 Sample docked_call(settings::CallLayout layout) {

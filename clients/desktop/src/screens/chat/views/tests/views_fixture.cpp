@@ -236,6 +236,15 @@ Sample sample() {
   return out;
 }
 
+Sample home_on(const Id& conversation) {
+  Sample sm = sample();
+  sm.state.selected_server.reset();
+  sm.state.home_selected = true;
+  sm.state.open_conversation = conversation;
+  sm.state.messages[conversation];
+  return sm;
+}
+
 void add_conversation(Sample& sm) {
   ChatState& s = sm.state;
   const Id channel = *s.open_conversation;

@@ -80,6 +80,10 @@ struct Sample {
 };
 Sample sample();
 
+// The sample on the home view with a conversation of its list open (its
+// messages loaded: none).
+Sample home_on(const Id& conversation);
+
 // Loads a conversation into the sample's open channel ("boas-vindas"): 40
 // messages from the user and three others over yesterday and today, with
 // reactions, replies, a code block, a link, a custom emoji, a large emoji
