@@ -128,6 +128,9 @@ class Program : public ::testing::Test {
   // The text typed into the composer of the twin and of the real window,
   // shown alike, then Return pressed in the real window.
   void type_in_composer_and_send(const std::string& text);
+  // The twin's home tile, found by pressing along the start of the server
+  // rail until the twin shows the home view (the twin is left there).
+  std::optional<tk::Point> twin_home_tile();
 
   // Ends the program and reads every file of its log folder.
   std::string end_and_read_logs();

@@ -268,6 +268,21 @@ struct Bench {
     if (s == tk::Status::Ignored) direction = -direction;
   }
 
+  // Wheel turns over the list under `at`, a turn down, then back up: the
+  // list holds still at its ends, so the turns take turns to keep every
+  // frame moving.
+  void measure_wheel_turns(Figures& f, tk::Point at) {
+    runtime->dispatch(id, tk::MouseEvent{tk::CursorMoved{at}});
+    float turn = -wheel_turn;
+    measure(
+        f,
+        [&] {
+          wheel(turn);
+          turn = -turn;
+        },
+        [&] { runtime->redraw(id); });
+  }
+
   void send(ChatMessage m) { runtime->deliver(std::any(std::move(m))); }
   chat::MessageId newest() const {
     const chat::ChatState& s = sample.state;
@@ -706,17 +721,7 @@ void run_servers() {
       b.sample.state.layer_animations = {};
       b.tick(false);
       redraw();
-      b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{{1100, 600}}});
-      // A turn down, then back up: the list holds still at its ends, so
-      // the turns take turns to keep every frame moving.
-      float turn = -wheel_turn;
-      b.measure(
-          scrolling[k],
-          [&] {
-            b.wheel(turn);
-            turn = -turn;
-          },
-          redraw);
+      b.measure_wheel_turns(scrolling[k], {1100, 600});
     }
   }
   members = std::move(all);
@@ -804,6 +809,53 @@ void run_picker_tabs() {
   print("stk-search", count, keystroke[1], reference);
   print("stk-scroll", count, scroll[1], reference);
   themes::art_cache_clear();
+}
+
+// The members panel beside a server's conversation, light renderer: opening
+// it and turning the wheel over its list, with the server's 10,000 members
+// and with only the first 100 of them, each beside a full repaint of the
+// same window measured in the same rounds.
+void run_members_panel() {
+  std::printf("members panel, 1920x1080, light renderer, median of %d frames in %d rounds\n", rounds * frames_per_round,
+              rounds);
+  Bench b(50, nullptr);
+  load_servers(b.sample);
+  chat::ChatState& s = b.sample.state;
+  const auto deliver = [&](ChatMessage m) { b.runtime->deliver(std::any(std::move(m))); };
+  const auto redraw = [&] { b.runtime->redraw(b.id); };
+  std::vector<chat::Member>& members = s.server_members[b.sample.club];
+  const std::vector<chat::Member> all = members;
+  std::array<Figures, 2> repaint, bare, opening, scrolling;
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t k = 0; k < 2; ++k) {
+      members.assign(all.begin(), k == 0 ? all.end() : all.begin() + 100);
+      // The same window without the panel: what the panel adds to a repaint.
+      s.prefs.show_members = false;
+      b.tick(false);
+      redraw();
+      b.measure(bare[k], [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
+      s.prefs.show_members = true;
+      b.tick(false);
+      redraw();
+      b.measure(repaint[k], [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
+      // Each frame shows the panel over the screen drawn without it.
+      b.measure(opening[k], [&] { deliver({chat::MessageTag::toggle_members, {}}); }, redraw, [&] {
+        s.prefs.show_members = false;
+        b.tick(false);
+        redraw();
+      });
+      b.measure_wheel_turns(scrolling[k], {1750, 600});
+    }
+  }
+  members = all;
+  for (std::size_t k = 0; k < 2; ++k) {
+    const std::size_t count = k == 0 ? 10'000 : 100;
+    const double reference = median(repaint[k].total);
+    print("repaint", count, repaint[k], reference, "mbrs");
+    print("no panel", count, bare[k], reference, "mbrs");
+    print("open", count, opening[k], reference, "mbrs");
+    print("scroll", count, scrolling[k], reference, "mbrs");
+  }
 }
 
 // The settings screen over 1,000 loaded messages, light renderer: opening
@@ -1085,11 +1137,17 @@ void run_gifs() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   chat::views::testing::prepare_text();
+  // "members": the members panel's figures alone.
+  if (argc > 1 && std::string_view(argv[1]) == "members") {
+    run_members_panel();
+    return 0;
+  }
   run("light", nullptr, {1000, 10000});
   run_calls("light", nullptr);
   run_servers();
+  run_members_panel();
   run_settings();
   run_picker_tabs();
   run_viewer();

@@ -36,8 +36,7 @@ bool save_png(tk::testing::Harness& h, const std::string& name) {
 std::vector<ChatMessage> published(tk::testing::Harness& h) {
   std::vector<ChatMessage> out = h.take<ChatMessage>();
   std::erase_if(out, [](const ChatMessage& m) {
-    return m.tag == MessageTag::drag_over || m.tag == MessageTag::drag_leave || m.tag == MessageTag::rail_hover ||
-           m.tag == MessageTag::members_scrolled;
+    return m.tag == MessageTag::drag_over || m.tag == MessageTag::drag_leave || m.tag == MessageTag::rail_hover;
   });
   return out;
 }
@@ -235,6 +234,15 @@ Sample sample() {
   s.muted_chats.insert(id(14));
   s.typing[id(11)] = {TypingEntry{bruno.id, Instant::max()}};
   return out;
+}
+
+Sample home_on(const Id& conversation) {
+  Sample sm = sample();
+  sm.state.selected_server.reset();
+  sm.state.home_selected = true;
+  sm.state.open_conversation = conversation;
+  sm.state.messages[conversation];
+  return sm;
 }
 
 void add_conversation(Sample& sm) {
