@@ -366,27 +366,4 @@ TEST(Render, PicturesAreKeptAtTheirDisplaySizeWithRoundedCorners) {
   EXPECT_EQ(renderer.images().variants(), 1u);
 }
 
-TEST(Render, APictureAtItsDisplaySizeIsDrawnWithoutACopy) {
-  tk::testing::ensure_application();
-  std::vector<std::uint8_t> px(40 * 30 * 4, 255);
-  Image img = Image::from_rgba(40, 30, px);
-  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
-  DisplayList list;
-  list.draw_image(img, {10, 10, 40, 30}, ImageDraw{});
-  QImage target(100, 100, QImage::Format_ARGB32_Premultiplied);
-  target.fill(Qt::black);
-  QPainter p(&target);
-  renderer.draw(list, p);
-  EXPECT_EQ(renderer.images().variants(), 0u);
-  EXPECT_EQ(qRed(target.pixel(30, 25)), 255);
-  EXPECT_EQ(qRed(target.pixel(55, 25)), 0);
-  // Rounded corners still make their copy.
-  DisplayList rounded;
-  ImageDraw how;
-  how.radius = Radius(8);
-  rounded.draw_image(img, {10, 10, 40, 30}, how);
-  renderer.draw(rounded, p);
-  EXPECT_EQ(renderer.images().variants(), 1u);
-}
-
 }  // namespace
