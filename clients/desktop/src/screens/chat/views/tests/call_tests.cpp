@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -75,6 +77,7 @@ Sample in_voice_call(std::size_t others, bool cameras = false) {
     }
     call.snapshot.participants.push_back(std::move(p));
   }
+  calls::feed_frames(call.frames, call.snapshot.frames);
   return sm;
 }
 
@@ -267,6 +270,7 @@ TEST(CameraPanel, EachBackgroundEffectOverTheOwnPicture) {
   call.snapshot.participants[0].tracks.push_back({"own", false});
   call.snapshot.frames.push_back({.image = stand_in_frame(640, 360, 5), .key = "own", .identity = s.own_user.id.to_string(),
                                   .name = s.own_user.display_name, .is_local = true});
+  calls::feed_frames(call.frames, call.snapshot.frames);
   using settings::Effect;
   const std::pair<Effect, const char*> effects[] = {
       {{Effect::Kind::off}, "off"},
@@ -315,6 +319,40 @@ TEST(CallGrid, OneTwoFourAndNinePeopleEachGetATile) {
     EXPECT_TRUE(views::testing::texts_outside(h).empty()) << what;
     if (people != 2) views::testing::save_png(h, "chat_call_grid_" + std::to_string(people));
   }
+}
+
+// New frames reach the tiles through their feeds: the kept grid draws each
+// new picture, and each video tile told once the box it shows its track in.
+TEST(CallGrid, NewFramesAreDrawnByTheKeptGridAndEachTileToldItsBox) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(3, true);
+  CallUi& call = *sm.state.call_ui;
+  auto h = harness([&] { return call_grid_view(sm.state, call, 900, 560); }, {900, 560});
+  std::map<std::string, std::pair<std::uint16_t, std::uint16_t>> boxes;
+  const auto take_boxes = [&] {
+    for (const ChatMessage& m : h.take<ChatMessage>()) {
+      if (m.tag != MessageTag::call_command || m.arg<CallCommandMsg>().command != 33) continue;
+      const CallCommandMsg c = m.arg<CallCommandMsg>();
+      EXPECT_FALSE(boxes.contains(c.participant)) << "told twice: " << c.participant;
+      boxes[c.participant] = {c.value, c.height};
+    }
+  };
+  h.frame();
+  take_boxes();
+  const auto tile = h.find_id("tile-" + call.snapshot.frames[0].identity);
+  ASSERT_TRUE(tile);
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes.at("c0"), (std::pair<std::uint16_t, std::uint16_t>(std::uint16_t(std::lround(tile->width)),
+                                                                  std::uint16_t(std::lround(tile->height)))));
+  const tk::Point middle = tile->center();
+  const tk::Color before = h.pixel(h.main(), middle);
+  for (calls::VideoFrameEntry& f : call.snapshot.frames) f.image = stand_in_frame(640, 360, 7);
+  calls::feed_frames(call.frames, call.snapshot.frames);
+  h.deliver(ChatMessage{MessageTag::close_banner, {}});  // any message: the view is built again
+  h.frame();
+  EXPECT_GT(std::abs(h.pixel(h.main(), middle).r - before.r), 0.1f) << "the new frame is drawn";
+  take_boxes();
+  EXPECT_EQ(boxes.size(), 3u);
 }
 
 // A group call of the user and `others` more, connected and in front, in a
@@ -542,6 +580,7 @@ TEST(CallView, AnotherPersonsOnlyShareFillsTheFocusedLayout) {
   call.snapshot.participants[1].screen_sound = true;
   call.snapshot.participants[2].muted = true;
   call.snapshot.frames.push_back({.image = stand_in_frame(1920, 1080, 3), .key = "s1", .identity = ana, .name = "Ana Souza", .is_screen = true});
+  calls::feed_frames(call.frames, call.snapshot.frames);
   for (std::uint8_t palette : {0, 1}) {
     views::testing::set_appearance(palette);
     auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});

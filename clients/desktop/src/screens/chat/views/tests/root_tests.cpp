@@ -260,8 +260,10 @@ TEST(ChatRoot, ScrollingTheFeedMovesItsPixelsAndMatchesTheScreenDrawnWhole) {
   QImage kept(1280, 800, QImage::Format_ARGB32_Premultiplied), whole(kept);
   const tk::Color background = tk::Color::black();
   h.frame();
-  // Drawn whole twice: the pictures decoded on the first draw show from the second.
+  // Drawn whole twice: the pictures decoded on the first draw show from the
+  // second, once their decoding, on threads of their own, is done.
   renderer.present(kept, h.display_list(h.main()), tk::Damage::everything(), background);
+  renderer.images().wait_for_decodes();
   renderer.present(kept, h.display_list(h.main()), tk::Damage::everything(), background);
   std::uint64_t shown = h.display_list(h.main()).fingerprint();
   // Like the window: only a frame that differs from the one shown is presented.
