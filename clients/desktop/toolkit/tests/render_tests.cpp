@@ -366,4 +366,28 @@ TEST(Render, PicturesAreKeptAtTheirDisplaySizeWithRoundedCorners) {
   EXPECT_EQ(renderer.images().variants(), 1u);
 }
 
+// A video frame fitted to its tile is copied as it comes, at whole pixels;
+// a picture with rounded corners, or one with transparency, still gets its
+// copy at that size.
+TEST(Render, AnOpaquePictureAtItsDisplaySizeIsDrawnWithoutACopy) {
+  tk::testing::ensure_application();
+  Image frame = Image::from_rgba(40, 30, std::vector<std::uint8_t>(40 * 30 * 4, 255));
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  DisplayList list;
+  list.draw_image(frame, {10.4f, 10.4f, 40, 30}, ImageDraw{});
+  QImage target(100, 100, QImage::Format_ARGB32_Premultiplied);
+  target.fill(Qt::black);
+  QPainter p(&target);
+  renderer.draw(list, p);
+  EXPECT_EQ(renderer.images().variants(), 0u);
+  EXPECT_EQ(qRed(target.pixel(10, 10)), 255) << "at the nearest whole pixel";
+  EXPECT_EQ(qRed(target.pixel(50, 25)), 0);
+  DisplayList rounded;
+  ImageDraw how;
+  how.radius = Radius(8);
+  rounded.draw_image(frame, {10, 10, 40, 30}, how);
+  renderer.draw(rounded, p);
+  EXPECT_EQ(renderer.images().variants(), 1u);
+}
+
 }  // namespace
