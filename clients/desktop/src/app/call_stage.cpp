@@ -125,8 +125,11 @@ void send_watched_streams(App& app) {
   const bool home_elsewhere = chat->home_selected && chat->sidebar_tab != 0;
   WatchedStreams wanted;
   wanted.call = app.call->generation;
+  // The faces strip, when it alone shows the call, draws no video.
+  const bool faces_only = chat->home_selected && chat->sidebar_tab == 0 && !ui.stage_open && !ui.dialing &&
+                          chat->prefs.call_layout == settings::CallLayout::faces;
   wanted.watching = chat->open_conversation == ui.channel && !home_elsewhere && !chat->settings_section &&
-                    app.window_shown && !app.main_minimized;
+                    app.window_shown && !app.main_minimized && !faces_only;
   if (wanted.watching) wanted.keys = calls::watched_stream_keys(ui.snapshot, ui.stage);
   if (app.popout_window &&
       std::find(wanted.keys.begin(), wanted.keys.end(), app.popout_window->stream) == wanted.keys.end())

@@ -665,6 +665,20 @@ TEST_F(CallStage, WatchedStreamsAreSentOnChangeAndKeptForARetry) {
   EXPECT_EQ(engine_got(), std::vector<std::size_t>{focus});
   EXPECT_FALSE(app.watched_streams_sent->watching);
   EXPECT_TRUE(app.watched_streams_sent->keys.empty());
+
+  // The faces strip above the conversation shows no video: none is asked for.
+  app.window_shown = true;
+  app_update(app, plain(AppMessageKind::idle_check));
+  ASSERT_TRUE(app.watched_streams_sent->watching);
+  chat().home_selected = true;
+  chat().sidebar_tab = 0;
+  chat().prefs.call_layout = settings::CallLayout::faces;
+  app_update(app, plain(AppMessageKind::idle_check));
+  EXPECT_FALSE(app.watched_streams_sent->watching);
+  EXPECT_TRUE(app.watched_streams_sent->keys.empty());
+  chat().call_ui->stage_open = true;
+  app_update(app, plain(AppMessageKind::idle_check));
+  EXPECT_TRUE(app.watched_streams_sent->watching) << "the stage shows the video";
 }
 
 // With the light graphics the call fits each track's frames to the box its
