@@ -9,6 +9,7 @@
 #include "app/overlay.hpp"
 #include "app/window_tasks.hpp"
 #include "calls/commands.hpp"
+#include "screens/chat/handlers.hpp"
 #include "screens/chat/message.hpp"
 #include "screens/chat/people/profile.hpp"
 #include "screens/chat/state.hpp"
@@ -44,7 +45,10 @@ Task on_window_sized(App& app, WindowSized sized) {
   if (app.popout_window && app.popout_window->window == sized.window) return {};
   app.main_minimized = sized.width < 1.0f || sized.height < 1.0f;
   if (app.main_minimized) return {};
-  if (chat::ChatState* chat = chat_screen(app); chat && chat->call_ui) chat->call_ui->view_height = sized.height;
+  chat::ChatState* chat = chat_screen(app);
+  if (!chat) return {};
+  if (chat->call_ui) chat->call_ui->view_height = sized.height;
+  chat->side_panel_fits = chat::side_panel_fits_in(sized.width);
   return {};
 }
 

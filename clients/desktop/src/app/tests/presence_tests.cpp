@@ -110,6 +110,19 @@ TEST_F(Presence, ASizeBelowOnePixelMinimizesAndLeavesTheCallViewsHeight) {
   }
 }
 
+// The members panel fits beside the main area from a width of its own; the
+// main window's size decides it, whether a call runs or not.
+TEST_F(Presence, TheMainWindowsWidthDecidesWhetherTheSidePanelFits) {
+  struct Case {
+    float width;
+    bool fits;
+  };
+  for (const Case c : {Case{1280, true}, Case{900, false}, Case{1100, false}, Case{1150, true}, Case{2000, true}}) {
+    deliver(with_payload(AppMessageKind::window_sized, WindowSized{tk::WindowId{1}, c.width, 800}));
+    EXPECT_EQ(chat().side_panel_fits, c.fits) << c.width;
+  }
+}
+
 TEST_F(Presence, IdleForThreeHundredSecondsSetsAnOnlineUserAway) {
   struct Case {
     OwnStatus before;

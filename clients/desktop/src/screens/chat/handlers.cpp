@@ -126,6 +126,12 @@ void set_side_panel(ChatState& state, std::uint8_t kind, ChatAction& action) {
   if (kind == 2 && state.open_conversation) action = {ActionTag::fetch_pins, *state.open_conversation};
 }
 
+bool side_panel_fits_in(float window_width) {
+  const float list = std::min(300.0f, std::max(224.0f, 0.25f * window_width));
+  const float members = std::min(300.0f, std::max(200.0f, 0.21f * window_width));
+  return window_width - list - members - 32 - 32 >= 540;
+}
+
 bool is_guild_owner(const ChatState& state, const Id& server, std::uint32_t permission) {
   for (const auto& g : state.servers) {
     if (g.id == server && g.owner_id == state.own_user.id) return true;

@@ -25,6 +25,10 @@ ChatAction request_older_messages(ChatState& state);
 // closed. Leaving the stage call layout may ask to save the settings.
 bool close_top_layer(ChatState& state, ChatAction& action);
 void set_side_panel(ChatState& state, std::uint8_t kind, ChatAction& action);
+// Whether the members panel fits beside the main area of a window that
+// wide: what is left beside the conversation list and the panel, with their
+// gaps, is at least 540 px.
+bool side_panel_fits_in(float window_width);
 // The owner holds every right; others need every one of the bits.
 bool is_guild_owner(const ChatState& state, const Id& server, std::uint32_t permission);
 // Lower case, each run of white space replaced by "-".
