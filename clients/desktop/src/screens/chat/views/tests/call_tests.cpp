@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "fixture.hpp"
+#include "tk/widget/container.hpp"
 #include "screens/chat/labels.hpp"
 #include "screens/chat/views/call/call_view.hpp"
 #include "screens/chat/views/call/panel.hpp"
@@ -287,11 +289,12 @@ TEST(CameraPanel, EachBackgroundEffectOverTheOwnPicture) {
   };
   for (const auto& [effect, name] : effects) {
     s.prefs.audio.camera_effect = effect;
-    const std::uint8_t palette = effect.kind == Effect::Kind::backdrop && effect.backdrop >= settings::Backdrop::plum ? 1 : 0;
-    views::testing::set_appearance(palette);
-    auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
-    ASSERT_TRUE(h.find_id("camera-options")) << name;
-    views::testing::save_png(h, std::string("chat_call_camera_panel_") + name);
+    for (std::uint8_t palette : {0, 1}) {
+      views::testing::set_appearance(palette);
+      auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+      ASSERT_TRUE(h.find_id("camera-options")) << name;
+      views::testing::save_png(h, std::string("chat_call_camera_panel_") + name + (palette ? "_light" : "_dark"));
+    }
   }
   views::testing::set_appearance(0);
   s.prefs.audio.camera_effect = {};
@@ -319,6 +322,53 @@ TEST(CallGrid, OneTwoFourAndNinePeopleEachGetATile) {
     EXPECT_TRUE(views::testing::texts_outside(h).empty()) << what;
     if (people != 2) views::testing::save_png(h, "chat_call_grid_" + std::to_string(people));
   }
+}
+
+// The expanded call view with 1, 4 and 9 cameras, in both palettes.
+TEST(CallPictures, TheCallViewWithOneFourAndNineCameras) {
+  views::testing::prepare_text();
+  for (std::size_t people : {1u, 4u, 9u}) {
+    Sample sm = in_voice_call(people - 1, true);
+    sm.state.call_ui->stage_open = true;
+    for (std::uint8_t palette : {0, 1}) {
+      views::testing::set_appearance(palette);
+      auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+      ASSERT_TRUE(h.find_id("call-view")) << people;
+      EXPECT_TRUE(views::testing::texts_outside(h).empty()) << people;
+      views::testing::save_png(h, "chat_call_view_" + std::to_string(people) + (palette ? "_light" : "_dark"));
+    }
+  }
+  views::testing::set_appearance(0);
+}
+
+// The controls row as the call goes: connecting, calling out, deafened, the
+// microphone not there, not allowed to speak, the camera's options open.
+TEST(CallPictures, TheControlsInEachStateOfTheCall) {
+  views::testing::prepare_text();
+  struct Case {
+    const char* name;
+    std::function<void(ChatState&, CallUi&)> set;
+    std::string shown;  // a text the row shows then
+  };
+  const Case cases[] = {
+      {"connecting", [](ChatState&, CallUi& c) { c.snapshot.connected = false; }, "Sair"},
+      {"ringing", [](ChatState&, CallUi& c) { c.dialing = true; }, "Cancelar"},
+      {"deafened", [](ChatState&, CallUi& c) { c.snapshot.deafened = true; }, "Sair"},
+      {"no_microphone", [](ChatState& s, CallUi&) { s.audio_status->input_open = false; }, "Sair"},
+      {"may_not_speak", [](ChatState&, CallUi& c) { c.can_speak = false; }, "Sair"},
+      {"camera_options", [](ChatState&, CallUi& c) { c.camera_options_open = true; }, "Sair"},
+  };
+  for (const Case& c : cases) {
+    Sample sm = in_voice_call(2);
+    c.set(sm.state, *sm.state.call_ui);
+    for (std::uint8_t palette : {0, 1}) {
+      views::testing::set_appearance(palette);
+      auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+      EXPECT_TRUE(h.find_text(c.shown)) << c.name;
+      views::testing::save_png(h, std::string("chat_call_controls_") + c.name + (palette ? "_light" : "_dark"));
+    }
+  }
+  views::testing::set_appearance(0);
 }
 
 // New frames reach the tiles through their feeds: the kept grid draws each
@@ -521,7 +571,7 @@ TEST(CallStats, FiguresOfTheConnection) {
   };
   const Case cases[] = {
       {{}, {"—", "—", "—", "—", "Direto"}},
-      {{.rtt_ms = 42, .loss_permille = 12, .jitter_ms = 5, .send_kbps = 900, .receive_kbps = 1250, .relayed = true},
+      {{.rtt_ms = 42, .loss_permille = 12, .jitter_ms = 5, .send_kbps = 900, .receive_kbps = 1250, .relayed = true, .quality = 1},
        {"42 ms", "1,2 %", "5 ms", "↓1,2 Mbit/s · ↑900 kbit/s", "Pelo servidor de apoio"}},
   };
   for (const Case& c : cases) {
@@ -533,7 +583,12 @@ TEST(CallStats, FiguresOfTheConnection) {
     EXPECT_EQ(f.path, c.figures.path);
   }
   views::testing::prepare_text();
-  auto h = harness([&] { return call_stats_panel(cases[1].stats); }, {360, 300});
+  auto h = harness([&] { return Element(tk::container(call_stats_panel(cases[1].stats)).width(tk::Length::fill()).height(tk::Length::fill()).align_y(tk::Alignment::End).padding(24)); }, {420, 420});
+  const auto chip = h.find_id("call-stats");
+  ASSERT_TRUE(chip);
+  h.move_to(chip->center());  // the card shows while the chip is hovered
+  h.frame();
+  EXPECT_TRUE(h.find_text("Medido a cada 2 s, só neste computador. Boa: até 150 ms e 1% de perda."));
   views::testing::save_png(h, "chat_call_stats");
 }
 
