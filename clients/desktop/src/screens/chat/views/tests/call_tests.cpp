@@ -10,7 +10,9 @@
 #include "tk/widget/container.hpp"
 #include "screens/chat/labels.hpp"
 #include "screens/chat/views/call/call_view.hpp"
+#include "screens/chat/views/call/model.hpp"
 #include "screens/chat/views/call/panel.hpp"
+#include "screens/chat/views/call/stage.hpp"
 #include "screens/chat/views/call/share_picker.hpp"
 #include "screens/chat/views/call/stats.hpp"
 #include "screens/chat/views/call/tiles.hpp"
@@ -695,6 +697,69 @@ TEST(CallStage, ANewShareIsOfferedAndTheStripHides) {
   call.stage_compact = true;
   auto hidden = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
   EXPECT_TRUE(hidden.find_text("Mostrar participantes"));
+}
+
+// Two focused streams sit side by side and each offers the swap; one of
+// them maximised stands alone; three make a grid.
+TEST(CallStage, TwoFocusedStreamsSideBySideOneMaximisedAloneThreeInAGrid) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(3);
+  ChatState& s = sm.state;
+  CallUi& call = *s.call_ui;
+  call.stage_open = true;
+  std::vector<calls::StreamKey> shares;
+  for (std::size_t i = 1; i <= 3; ++i) {
+    call.snapshot.participants[i].tracks.push_back({"s" + std::to_string(i), true});
+    shares.push_back({call.snapshot.participants[i].identity, calls::screen_stream});
+  }
+  call.stage.focus = {shares[0], shares[1]};
+  auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(h.find_text("Lado a lado"));
+  EXPECT_EQ(h.find_id("stage-swap-" + shares[1].identity).has_value(), true);
+  published(h);
+  ASSERT_TRUE(h.click_id("stage-swap-" + shares[1].identity));
+  const auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  const auto swap = command_of(sent[0]);
+  ASSERT_TRUE(swap.stage);
+  EXPECT_EQ(swap.stage->kind, calls::StageCommand::Kind::swap);
+  EXPECT_EQ(std::pair(swap.stage->first, swap.stage->second), (std::pair<std::uint64_t, std::uint64_t>{1, 0}));
+  ASSERT_TRUE(h.click_id("stage-maximise-" + shares[0].identity));
+  EXPECT_EQ(command_of(published(h).at(0)).stage->kind, calls::StageCommand::Kind::toggle_maximise);
+
+  // (The call view shows a lone share of another person in its focused
+  // layout: the stage itself is drawn here.)
+  call.stage.maximised = shares[0];
+  auto alone = harness([&] { return call_stage_view(s, call, 1000, 700); }, {1000, 700});
+  EXPECT_TRUE(alone.find_text("Uma transmissão em destaque"));
+  EXPECT_FALSE(alone.find_id("stage-swap-" + shares[0].identity)) << "nothing to swap with";
+  EXPECT_FALSE(alone.find_id("stage-tile-" + shares[1].identity + "-screen"));
+
+  call.stage.maximised.reset();
+  call.stage.focus = shares;
+  auto grid = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(grid.find_text("Grade"));
+  for (const calls::StreamKey& k : shares) EXPECT_TRUE(grid.find_id("stage-tile-" + k.identity + "-screen"));
+}
+
+TEST(CallModel, StageTilesFitTheirAreaAndTheClockGoesFromMinutesToHours) {
+  struct Fit {
+    std::size_t count;
+    float w, h;
+    std::size_t columns;
+    float tile_w, tile_h;
+  };
+  for (const Fit f : {Fit{3, 1000, 600, 2, 496, 279}, Fit{2, 1000, 600, 1, 526.2f, 296}, Fit{2, 640, 900, 1, 640, 360},
+                      Fit{1, 900, 612, 1, 900, 612}}) {
+    const StageFit got = stage_tile_fit(f.count, f.w, f.h);
+    EXPECT_EQ(got.columns, f.columns) << f.count << " in " << f.w << " x " << f.h;
+    EXPECT_NEAR(got.width, f.tile_w, 0.1f) << f.count << " in " << f.w << " x " << f.h;
+    EXPECT_NEAR(got.height, f.tile_h, 0.1f) << f.count << " in " << f.w << " x " << f.h;
+  }
+  EXPECT_EQ(elapsed_clock(59), "00:59");
+  EXPECT_EQ(elapsed_clock(3600), "1:00:00");
+  Sample sm = in_voice_call(0);
+  EXPECT_EQ(call_status_label(*sm.state.call_ui), "Aguardando outras pessoas");
 }
 
 TEST(OverlayOffer, ShowsOnceOverTheStageUntilAnswered) {
