@@ -30,14 +30,16 @@
 // repaint of the same run, with the share of the window drawn again and
 // moved. Figures are printed, never checked.
 //
-// Then the calls: the expanded call view of 9 people whose cameras send
-// 640×360 at 30 frames per second, every tile's frame replaced before each
-// frame drawn, beside a full repaint of the same window whose pictures do
-// not change (the frames come as the core brings them: with the light
-// renderer fitted to their tiles by the call task, with the rich one each
-// through the upload path); and a call of two in its panel, the other
-// person's camera on the stage, with the share of the interface thread its
-// 30 frames a second take (every frame's update, view, layout and draw).
+// Then the calls, 9 people whose cameras send 640×360 at 30 frames per
+// second, every frame replaced before each frame drawn, beside a full
+// repaint of the same window whose pictures do not change: the expanded
+// call view (its stage shows the default pick), and the grid alone at the
+// window's size with every camera in a tile. The frames come as the core
+// brings them: with the light renderer fitted to their tiles by the call
+// task, with the rich one each through the upload path. And a call of two in
+// its panel, the other person's camera on the stage, with the share of the
+// interface thread its 30 frames a second take (every frame's update, view,
+// layout and draw).
 //
 // The server views have their own run over a server with 10,000 members and
 // 500 channels among 200 servers of 50 channels each: opening the server
@@ -462,6 +464,13 @@ struct CameraPool {
 
 constexpr double video_fps = 30;
 
+// What the bench's window shows of a call.
+enum class CallShown : std::uint8_t {
+  call_view,  // the expanded call view: the stage with the default pick and the people strip
+  grid,       // the call's grid alone at the window's size, every camera in a tile
+  panel,      // the chat screen with the call's panel beside the conversation
+};
+
 // The user in the sample's voice room with `others` more people, every one
 // of them with a camera on; the call in front, expanded or in its panel.
 void join_call(chat::views::testing::Sample& sm, std::size_t others, bool expanded, CameraPool& pool) {
@@ -501,9 +510,9 @@ struct CallBench {
   std::unique_ptr<tk::detail::Runtime> runtime;
   tk::WindowId id{1};
 
-  CallBench(std::size_t others, bool expanded, QOpenGLContext* gl)
+  CallBench(std::size_t others, CallShown shown, QOpenGLContext* gl)
       : sample(chat::views::testing::sample()), backend(gl), rich(gl != nullptr) {
-    join_call(sample, others, expanded, pool);
+    join_call(sample, others, shown == CallShown::call_view, pool);
     tk::Application<int, ChatMessage> app;
     app.boot = [] {
       tk::window::Settings s;
@@ -522,9 +531,11 @@ struct CallBench {
       }
       return tk::Task<ChatMessage>();
     };
-    app.view = [this](int&, tk::WindowId) {
+    app.view = [this, shown](int&, tk::WindowId) {
       const auto start = Clock::now();
-      auto e = chat::views::chat_view(sample.state, screen.width, screen.height);
+      auto e = shown == CallShown::grid
+                   ? chat::views::call_grid_view(sample.state, *sample.state.call_ui, screen.width, screen.height)
+                   : chat::views::chat_view(sample.state, screen.width, screen.height);
       meter.view += Clock::now() - start;
       return e;
     };
@@ -582,10 +593,10 @@ struct CallBench {
 void run_calls(const char* renderer, QOpenGLContext* gl) {
   std::printf("calls, 1920x1080, %s renderer, median of %d frames in %d rounds\n", renderer, rounds * frames_per_round,
               rounds);
-  {
-    // The expanded call view of 9 people: a full repaint of the window
-    // whose pictures do not change, and a frame of every camera.
-    CallBench b(8, true, gl);
+  // Each view beside a full repaint of the same window whose pictures do
+  // not change, measured in the same rounds.
+  const auto compare = [&](CallShown shown, std::size_t others, const char* name) {
+    CallBench b(others, shown, gl);
     b.tick(true);  // the boxes told, the first fitted frames
     b.runtime->redraw(b.id);
     Figures repaint, video;
@@ -594,28 +605,21 @@ void run_calls(const char* renderer, QOpenGLContext* gl) {
       b.measure(video, [&] { b.tick(true); }, [&] { b.runtime->redraw(b.id); });
     }
     const double reference = median(repaint.total);
-    print("repaint", 9, repaint, reference, "people");
-    print("9 cameras", 9, video, reference, "people");
-    std::printf("9 cameras: %.2fx the repaint (goal: at most %s)\n", median(video.total) / reference,
-                gl ? "0.5x" : "1.5x");
-  }
-  {
-    // A call of two in its panel beside the conversation.
-    CallBench b(1, false, gl);
-    b.tick(true);
-    b.runtime->redraw(b.id);
-    Figures repaint, video;
-    for (int round = 0; round < rounds; ++round) {
-      b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
-      b.measure(video, [&] { b.tick(true); }, [&] { b.runtime->redraw(b.id); });
-    }
-    const double reference = median(repaint.total);
-    print("repaint", 2, repaint, reference, "people");
-    print("2 in call", 2, video, reference, "people");
-    const double frame = median(video.total), view = median(video.view);
-    std::printf("2 in call: %.1f%% of the interface thread at %.0f frames/s (views alone %.1f%%; goal: under 5%%)\n",
-                100 * frame * video_fps / 1000, video_fps, 100 * view * video_fps / 1000);
-  }
+    print("repaint", others + 1, repaint, reference, "people");
+    print(name, others + 1, video, reference, "people");
+    return std::pair{median(video.total) / reference, video};
+  };
+  // The expanded call view of 9 people, every camera sending: the stage
+  // shows its default pick and the strip their names.
+  compare(CallShown::call_view, 8, "call view");
+  // The 9 cameras each in a tile: the grid alone at the window's size.
+  const double tiles = compare(CallShown::grid, 8, "9 tiles").first;
+  std::printf("9 tiles: %.2fx the repaint (goal: at most %s)\n", tiles, gl ? "0.5x" : "1.5x");
+  // A call of two in its panel beside the conversation.
+  const Figures two = compare(CallShown::panel, 1, "2 in call").second;
+  const double frame = median(two.total), view = median(two.view);
+  std::printf("2 in call: %.1f%% of the interface thread at %.0f frames/s (views alone %.1f%%; goal: under 5%%)\n",
+              100 * frame * video_fps / 1000, video_fps, 100 * view * video_fps / 1000);
 }
 
 // An id of its own for the n-th thing of a kind.
