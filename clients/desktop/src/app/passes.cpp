@@ -220,6 +220,7 @@ void after_update_passes(App& app, std::vector<tk::Task<AppMessage>>& tasks) {
   view_fingerprint_pass(app);
   tasks.push_back(capture_pass(app));
   send_watched_streams(app);
+  send_video_boxes(app);
   popout_pass(app, tasks);
   tasks.push_back(overlay_pass(app));
 }

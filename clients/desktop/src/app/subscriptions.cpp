@@ -22,6 +22,7 @@
 #include "screens/chat/looks/frames.hpp"
 #include "screens/chat/looks/look.hpp"
 #include "screens/chat/message.hpp"
+#include "screens/chat/people/profile.hpp"
 #include "screens/chat/feed/message_ops.hpp"
 #include "screens/chat/feed/typing.hpp"
 #include "screens/chat/pickers/animation.hpp"
@@ -29,6 +30,7 @@
 #include "screens/chat/views/root/keys.hpp"
 #include "screens/chat/state.hpp"
 #include "notify/toast.hpp"
+#include "tasks/call_services.hpp"
 #include "tray/desktop_events.hpp"
 
 namespace tegul::app {
@@ -44,12 +46,24 @@ struct CallStream {
   calls::CallHandle handle;
 };
 
+// Devices plugged in and out while a view lists them, for one chat screen.
+struct DeviceWatch {
+  std::uint64_t generation = 0;
+};
+
 }  // namespace tegul::app
 
 template <>
 struct std::hash<tegul::app::CallStream> {
   std::size_t operator()(const tegul::app::CallStream& s) const noexcept {
     return std::hash<std::uint64_t>{}(s.handle.generation);
+  }
+};
+
+template <>
+struct std::hash<tegul::app::DeviceWatch> {
+  std::size_t operator()(const tegul::app::DeviceWatch& s) const noexcept {
+    return std::hash<std::uint64_t>{}(s.generation) ^ 0x5bd1e995;
   }
 };
 
@@ -124,6 +138,21 @@ void call_stream(const CallStream& data, tk::Sender<AppMessage> out) {
                           [](calls::TaggedEvent e) { return call_runtime(e.first, std::move(e.second)); }, {}));
 }
 
+// A device that comes or goes lists the devices again, as the voice
+// settings' refresh does; the watch lasts as long as the subscription.
+void device_watch_stream(const DeviceWatch&, tk::Sender<AppMessage> out) {
+  std::shared_ptr<tasks::CallServices> services = tasks::platform_call_services();
+  if (!services) return;
+  auto [tx, rx] = plat::rt::channel<int>(1);
+  auto changes = std::make_shared<plat::rt::Sender<int>>(std::move(tx));
+  std::shared_ptr<void> watch = services->watch_devices([changes] { (void)changes->try_send(0); });
+  if (!watch) return;
+  chat::VoiceSettingsEdit again;
+  again.kind = chat::VoiceSettingsEdit::Kind::list_devices;
+  plat::rt::spawn(forward(std::move(rx), std::move(out), [again](int) { return to_chat({MessageTag::voice_settings, again}); },
+                          [watch] {}));
+}
+
 // The tray thread's events; its receiver is taken once for the whole run.
 void tray_stream(int, tk::Sender<AppMessage> out) {
   auto events = tray::desktop_event_receiver_take();
@@ -160,6 +189,9 @@ Sub chat_subscriptions(const App& app, const chat::ChatState& chat) {
     parts.push_back(tk::time::every(3s).map([](tk::Instant) { return plain(AppMessageKind::call_invite_tick); }));
   }
   parts.push_back(Sub::run_with(GatewayStream{app.gateway_url, app.chat_generation, app.api}, gateway_stream));
+  const bool devices_shown = chat.settings_section == static_cast<std::uint8_t>(chat::SettingsSection::voice) ||
+                             (chat.call_ui && (chat.call_ui->device_menu_open || chat.call_ui->camera_options_open));
+  if (devices_shown) parts.push_back(Sub::run_with(DeviceWatch{app.chat_generation}, device_watch_stream));
   if (chat.reconnect || chat.timed_banner) {
     parts.push_back(tk::time::every(1s).map([](tk::Instant) { return to_chat({MessageTag::second_tick, {}}); }));
   }

@@ -311,6 +311,10 @@ struct CallUi {
   std::optional<records::CallSession> call;        // the call's record, once known
   std::optional<Instant> connected_since;
   calls::FrameUploads frames;  // the video frames on their way to the screen
+  // The box each video track's tile shows it in, by track id, as the tiles
+  // last told; the light graphics have the call fit the frames to it.
+  std::map<std::string, std::pair<std::uint16_t, std::uint16_t>> video_boxes;
+  std::map<std::string, std::pair<std::uint16_t, std::uint16_t>> video_boxes_sent;  // what the call was told
   std::chrono::nanoseconds timer_offset{0};
   std::uint32_t screen_max_fps = 30;
   std::uint32_t screen_max_height = 1080;

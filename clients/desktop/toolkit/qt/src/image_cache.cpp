@@ -112,9 +112,6 @@ const QImage* ImageCache::get(const Image& image) {
 const QImage* ImageCache::at_size(const Image& image, QSize size, const ImageDraw& how, float device_scale) {
   const QImage* full = get(image);
   if (!full || size.width() <= 0 || size.height() <= 0) return nullptr;
-  // A picture made at its display size (a video frame scaled for its tile)
-  // is drawn as it is: no copy per frame.
-  if (full->size() == size && !how.source && how.radius.is_zero()) return full;
   QRectF crop = how.source ? QRectF(how.source->x, how.source->y, how.source->width, how.source->height)
                            : QRectF(full->rect());
   VariantKey k{image.id(),

@@ -31,12 +31,16 @@
 // repaint of the same run, with the share of the window drawn again and
 // moved. Figures are printed, never checked.
 //
-// Then the calls: the grid of a call with 9 people whose cameras send
-// 640×360 at 30 frames per second, every tile's frame replaced before each
-// frame drawn, beside a full repaint of the same window whose pictures do
-// not change; and a call of two in its panel, the other person's camera on
-// the stage, with the share of the interface thread its 30 frames a second
-// take (every frame's update, view, layout and draw).
+// Then the calls, 9 people whose cameras send 640×360 at 30 frames per
+// second, every frame replaced before each frame drawn, beside a full
+// repaint of the same window whose pictures do not change: the expanded
+// call view (its stage shows the default pick), and the grid alone at the
+// window's size with every camera in a tile. The frames come as the core
+// brings them: with the light renderer fitted to their tiles by the call
+// task, with the rich one each through the upload path. And a call of two in
+// its panel, the other person's camera on the stage, with the share of the
+// interface thread its 30 frames a second take (every frame's update, view,
+// layout and draw).
 //
 // The media viewer has its own run at 1,000 messages: a click on a
 // 12-megapixel JPEG (4000 × 3000) attached to the newest message, timed on
@@ -67,6 +71,7 @@
 #include <cstdio>
 #include <functional>
 #include <future>
+#include <map>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -482,40 +487,53 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
   }
 }
 
-// A pool of camera pictures: each frame wraps shared pixels in a new
-// picture, as the call engine's frame pool does, so the renderer sees a new
-// frame without the bench paying for making the pixels.
+// Pools of camera pictures, one for each size: each frame wraps shared
+// pixels in a new picture, as the call engine's frame pool does, so the
+// renderer sees a new frame without the bench paying for making the pixels
+// (the call task makes them, off the interface thread).
 struct CameraPool {
-  std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> buffers;
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::shared_ptr<const std::vector<std::uint8_t>>>> sizes;
   std::size_t next = 0;
-  CameraPool(std::uint32_t width, std::uint32_t height) {
-    for (int b = 0; b < 4; ++b) {
-      auto pixels = std::make_shared<std::vector<std::uint8_t>>(std::size_t(width) * height * 4);
-      for (std::uint32_t y = 0; y < height; ++y)
-        for (std::uint32_t x = 0; x < width; ++x) {
-          std::uint8_t* p = &(*pixels)[(std::size_t(y) * width + x) * 4];
-          p[0] = std::uint8_t(40 + 30 * b + 60 * x / width);
-          p[1] = std::uint8_t(60 + 90 * y / height);
-          p[2] = 150;
-          p[3] = 255;
-        }
-      buffers.push_back(std::move(pixels));
+  tk::Image frame(std::uint32_t width = 640, std::uint32_t height = 360) {
+    auto& buffers = sizes[{width, height}];
+    if (buffers.empty()) {
+      for (int b = 0; b < 4; ++b) {
+        auto pixels = std::make_shared<std::vector<std::uint8_t>>(std::size_t(width) * height * 4);
+        for (std::uint32_t y = 0; y < height; ++y)
+          for (std::uint32_t x = 0; x < width; ++x) {
+            std::uint8_t* p = &(*pixels)[(std::size_t(y) * width + x) * 4];
+            p[0] = std::uint8_t(40 + 30 * b + 60 * x / width);
+            p[1] = std::uint8_t(60 + 90 * y / height);
+            p[2] = 150;
+            p[3] = 255;
+          }
+        buffers.push_back(std::move(pixels));
+      }
     }
+    return tk::Image::from_shared_rgba(width, height, buffers[next++ % buffers.size()]);
   }
-  tk::Image frame() { return tk::Image::from_shared_rgba(640, 360, buffers[next++ % buffers.size()]); }
 };
 
 constexpr double video_fps = 30;
 
+// What the bench's window shows of a call.
+enum class CallShown : std::uint8_t {
+  call_view,  // the expanded call view: the stage with the default pick and the people strip
+  grid,       // the call's grid alone at the window's size, every camera in a tile
+  panel,      // the chat screen with the call's panel beside the conversation
+};
+
 // The user in the sample's voice room with `others` more people, every one
-// of them with a camera on.
-void join_call(chat::views::testing::Sample& sm, std::size_t others, CameraPool& pool) {
+// of them with a camera on; the call in front, expanded or in its panel.
+void join_call(chat::views::testing::Sample& sm, std::size_t others, bool expanded, CameraPool& pool) {
   chat::ChatState& s = sm.state;
   s.open_conversation = sm.voice;
   s.call_ui = chat::CallUi{};
+  s.prefs.overlay.asked = true;  // no offer card over the stage
   chat::CallUi& call = *s.call_ui;
   call.channel = sm.voice;
   call.title = "Sala de leitura";
+  call.stage_open = expanded;
   call.snapshot.connected = true;
   call.snapshot.participants.push_back({.identity = s.own_user.id.to_string(), .name = s.own_user.display_name});
   records::VoiceRoom& room = s.voice_rooms[sm.voice];
@@ -527,19 +545,26 @@ void join_call(chat::views::testing::Sample& sm, std::size_t others, CameraPool&
     call.snapshot.participants.push_back({.identity = person.id.to_string(), .name = person.display_name, .tracks = {{key, false}}});
     call.snapshot.frames.push_back({.image = pool.frame(), .key = key, .identity = person.id.to_string(), .name = person.display_name});
   }
+  calls::feed_frames(call.frames, call.snapshot.frames);
 }
 
+// The chat screen in a call, its frames brought as the application core
+// brings them: in the light graphics fitted to the box each tile told (the
+// call task's work, not timed); in the rich graphics at the camera's size,
+// each uploaded once per track with the newest frame next, and drawn from
+// its allocation.
 struct CallBench {
   chat::views::testing::Sample sample;
-  CameraPool pool{640, 360};
+  CameraPool pool;
   Painting backend;
+  bool rich;
   tk::testing::ManualClock clock;
   std::unique_ptr<tk::detail::Runtime> runtime;
   tk::WindowId id{1};
 
-  // `grid`: the window shows the call's grid alone; else the whole chat screen.
-  CallBench(std::size_t others, bool grid, QOpenGLContext* gl) : sample(chat::views::testing::sample()), backend(gl) {
-    join_call(sample, others, pool);
+  CallBench(std::size_t others, CallShown shown, QOpenGLContext* gl)
+      : sample(chat::views::testing::sample()), backend(gl), rich(gl != nullptr) {
+    join_call(sample, others, shown == CallShown::call_view, pool);
     tk::Application<int, ChatMessage> app;
     app.boot = [] {
       tk::window::Settings s;
@@ -547,18 +572,22 @@ struct CallBench {
       return std::pair{0, tk::window::open(s).discard<ChatMessage>()};
     };
     app.update = [this](int&, ChatMessage m) {
+      chat::CallUi& call = *sample.state.call_ui;
       // New camera frames come as the ten-second tick with `true`.
       if (const bool* video = m.get<bool>(); m.tag == chat::MessageTag::idle_12 && video && *video) {
-        for (calls::VideoFrameEntry& f : sample.state.call_ui->snapshot.frames) f.image = pool.frame();
+        new_frames(call);
+      } else if (const auto* c = m.get<chat::CallCommandMsg>(); c && c->command == 33) {
+        call.video_boxes[c->participant] = {c->value, c->height};  // as the core keeps them
       } else {
         chat::chat_update(sample.state, std::move(m), clock.now());
       }
       return tk::Task<ChatMessage>();
     };
-    app.view = [this, grid](int&, tk::WindowId) {
+    app.view = [this, shown](int&, tk::WindowId) {
       const auto start = Clock::now();
-      auto e = grid ? chat::views::call_grid_view(sample.state, *sample.state.call_ui, screen.width, screen.height)
-                    : chat::views::chat_view(sample.state, screen.width, screen.height);
+      auto e = shown == CallShown::grid
+                   ? chat::views::call_grid_view(sample.state, *sample.state.call_ui, screen.width, screen.height)
+                   : chat::views::chat_view(sample.state, screen.width, screen.height);
       meter.view += Clock::now() - start;
       return e;
     };
@@ -566,6 +595,28 @@ struct CallBench {
     runtime = std::make_unique<tk::detail::Runtime>(app.erase(), backend, clock);
     runtime->start();
     runtime->expose(id);
+  }
+
+  void new_frames(chat::CallUi& call) {
+    for (calls::VideoFrameEntry& f : call.snapshot.frames) {
+      const auto box = call.video_boxes.find(f.key);
+      f.image = !rich && box != call.video_boxes.end() ? pool.frame(box->second.first, box->second.second) : pool.frame();
+    }
+    if (rich) {
+      // The core's upload path, the renderer's allocation done at once.
+      for (auto [key, image] : calls::sync_frame_uploads(call.frames, call.snapshot.frames)) {
+        for (std::optional<tk::Image> next = image; next;) {
+          const tk::Image uploading = *next;
+          auto pin = backend.allocate(uploading);
+          std::optional<tk::Allocation> done;
+          if (pin) done = tk::Allocation(pin, uploading.id(), *uploading.dimensions());
+          next = calls::frame_allocated(call.frames, key, uploading, std::move(done), false);
+        }
+        for (calls::VideoFrameEntry& f : call.snapshot.frames)
+          if (f.key == key) f.image = call.frames.shown.at(key);
+      }
+    }
+    calls::feed_frames(call.frames, call.snapshot.frames);
   }
 
   void tick(bool video) { runtime->deliver(std::any(ChatMessage{chat::MessageTag::idle_12, video})); }
@@ -594,31 +645,33 @@ struct CallBench {
 void run_calls(const char* renderer, QOpenGLContext* gl) {
   std::printf("calls, 1920x1080, %s renderer, median of %d frames in %d rounds\n", renderer, rounds * frames_per_round,
               rounds);
-  {
-    CallBench b(8, true, gl);
+  // Each view beside a full repaint of the same window whose pictures do
+  // not change, measured in the same rounds.
+  const auto compare = [&](CallShown shown, std::size_t others, const char* name) {
+    CallBench b(others, shown, gl);
+    b.tick(true);  // the boxes told, the first fitted frames
+    b.runtime->redraw(b.id);
     Figures repaint, video;
     for (int round = 0; round < rounds; ++round) {
       b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
       b.measure(video, [&] { b.tick(true); }, [&] { b.runtime->redraw(b.id); });
     }
     const double reference = median(repaint.total);
-    print("repaint", 9, repaint, reference, "people");
-    print("9 cameras", 9, video, reference, "people");
-  }
-  {
-    CallBench b(1, false, gl);
-    Figures repaint, video;
-    for (int round = 0; round < rounds; ++round) {
-      b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
-      b.measure(video, [&] { b.tick(true); }, [&] { b.runtime->redraw(b.id); });
-    }
-    const double reference = median(repaint.total);
-    print("repaint", 2, repaint, reference, "people");
-    print("2 in call", 2, video, reference, "people");
-    const double frame = median(video.total), view = median(video.view);
-    std::printf("2 in call: %.1f%% of the interface thread at %.0f frames/s (views alone %.1f%%)\n",
-                100 * frame * video_fps / 1000, video_fps, 100 * view * video_fps / 1000);
-  }
+    print("repaint", others + 1, repaint, reference, "people");
+    print(name, others + 1, video, reference, "people");
+    return std::pair{median(video.total) / reference, video};
+  };
+  // The expanded call view of 9 people, every camera sending: the stage
+  // shows its default pick and the strip their names.
+  compare(CallShown::call_view, 8, "call view");
+  // The 9 cameras each in a tile: the grid alone at the window's size.
+  const double tiles = compare(CallShown::grid, 8, "9 tiles").first;
+  std::printf("9 tiles: %.2fx the repaint (goal: at most %s)\n", tiles, gl ? "0.5x" : "1.5x");
+  // A call of two in its panel beside the conversation.
+  const Figures two = compare(CallShown::panel, 1, "2 in call").second;
+  const double frame = median(two.total), view = median(two.view);
+  std::printf("2 in call: %.1f%% of the interface thread at %.0f frames/s (views alone %.1f%%; goal: under 5%%)\n",
+              100 * frame * video_fps / 1000, video_fps, 100 * view * video_fps / 1000);
 }
 
 // An id of its own for the n-th thing of a kind.
