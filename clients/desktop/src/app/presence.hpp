@@ -21,6 +21,8 @@ tk::Task<AppMessage> on_window_focus(App& app, WindowFocus focus);
 // minimized; otherwise the call view takes its height. The overlay's and the
 // pop-out window's sizes are not the main window's.
 tk::Task<AppMessage> on_window_sized(App& app, WindowSized sized);
+// The main window minimised or brought back.
+tk::Task<AppMessage> on_window_minimized(App& app, WindowMinimized minimized);
 // The voice settings' device lists, or the error that listing them gave.
 tk::Task<AppMessage> on_audio_devices(App& app, AppMessage& message);
 // Every 100 ms while the device test runs: its status is copied to the voice
