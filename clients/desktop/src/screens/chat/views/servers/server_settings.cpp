@@ -257,8 +257,9 @@ Element right_pane(const ChatState& s, const ServerSettings& ss) {
 }  // namespace
 
 std::optional<Element> server_settings_layer(const ChatState& s) {
-  if (!s.server_settings) return std::nullopt;
-  const ServerSettings& ss = *s.server_settings;
+  const ServerSettings* settings = layer_record(s, LayerKind::server_settings, s.server_settings);
+  if (!settings) return std::nullopt;
+  const ServerSettings& ss = *settings;
   const Guild* server = settings_server(s, ss);
   const bool owner = server && server->owner_id == s.own_user.id;
   Element content = tk::container(Element(tk::row<ChatMessage>({left_panel(s, ss, server, owner), right_pane(s, ss)})

@@ -184,8 +184,9 @@ Element footer() {
 }  // namespace
 
 std::optional<Element> switcher_layer(const ChatState& s) {
-  if (!s.switcher) return std::nullopt;
-  const Switcher& sw = *s.switcher;
+  const Switcher* switcher = layer_record(s, LayerKind::switcher, s.switcher);
+  if (!switcher) return std::nullopt;
+  const Switcher& sw = *switcher;
   Element column = tk::column<ChatMessage>({header(sw), tabs(sw), result_list(s, sw), footer()}).spacing(12);
   Element card = tk::container(std::move(column))
                      .id("quick-switcher")
