@@ -49,6 +49,7 @@ using tk::Alignment;
 using tk::Length;
 
 constexpr std::uint64_t default_upload_limit = 20ull * 1024 * 1024;
+constexpr float call_base_padding = 18;
 
 tk::Container<ChatMessage> full(Element e) { return tk::container(std::move(e)).width(Length::fill()).height(Length::fill()); }
 
@@ -224,7 +225,15 @@ Element chat_view(const ChatState& s, float width, float height) {
   const bool blocked = overlay_blocks || modal_drawn_above(s, layers, std::nullopt);
 
   Element base = main_layout_view(s, width, height);
-  if (auto call = call_view(s)) base = full(std::move(*call)).padding(12).style(&ui::page_background_style);
+  if (auto call = call_view(s)) {
+    // The call over the whole window, under the title bar unless it is full screen.
+    tk::Column<ChatMessage> column;
+    column.width(Length::fill()).height(Length::fill());
+    if (!s.full_screen) column.push(top_bar_view(s));
+    column.push(full(std::move(*call)).padding({s.full_screen ? call_base_padding : 0, call_base_padding,
+                                                 call_base_padding, call_base_padding}));
+    base = full(Element(column)).style(&ui::page_background_style);
+  }
   if (picture && (layer_is_open(s, LayerKind::settings) || layer_is_open(s, LayerKind::server_settings))) {
     base = full(top_bar_view(s)).style(&ui::page_background_style);
   }
