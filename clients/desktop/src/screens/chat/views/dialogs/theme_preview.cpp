@@ -138,9 +138,15 @@ Element rendered_preview(const LivePreview& preview) {
   }();
   Element frame = ui::showcase<ChatMessage>(preview.content.palettes, appearance, preview_glass_pct, false, true,
                                             std::move(screen), design_size);
-  return tk::column<ChatMessage>({tk::container(std::move(frame)).style(&ui::outline_box_style),
-                                  icon_chip(assets::icon_eye, tr("Simulação de aparência"))})
+  // The frame takes the room the chip below it leaves.
+  Element framed = tk::container(Element(tk::container(std::move(frame)).style(&ui::outline_box_style)))
+                       .width(Length::fill())
+                       .height(Length::fill())
+                       .center_x();
+  return tk::column<ChatMessage>({std::move(framed), icon_chip(assets::icon_eye, tr("Simulação de aparência"))})
       .spacing(6)
+      .width(Length::fill())
+      .height(Length::fill())
       .align_items(Alignment::Center);
 }
 
