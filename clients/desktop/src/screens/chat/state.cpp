@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "screens/chat/looks/look.hpp"
 #include "screens/chat/looks/prefs.hpp"
 
 namespace tegul::chat {
@@ -36,6 +37,9 @@ ChatState chat_new(UserProfile own_user, settings::Settings settings, std::optio
   state.effective_accent = derive_effective_accent(state.prefs, state.theme_boot_error);
   state.layer_animations.motion_allowed = motion_allowed;
   state.entrance_queue.enabled = motion_allowed;
+  // The saved background, or else the saved theme's, is read again for this screen.
+  if (state.prefs.look.background) state.look.own_image.kind = BackgroundSlot::Kind::due;
+  theme_background_check(state);
   return state;
 }
 
