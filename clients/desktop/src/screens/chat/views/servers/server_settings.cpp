@@ -15,6 +15,7 @@
 #include "screens/chat/views/root/modal_frame.hpp"
 #include "screens/chat/views/servers/pieces.hpp"
 #include "screens/chat/views/servers/sections.hpp"
+#include "screens/chat/servers/select_guild.hpp"
 #include "screens/chat/views/servers/servers.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
@@ -182,7 +183,7 @@ Element overview_body(const ChatState& s, const ServerSettings& ss) {
   column.push(std::move(icon_row));
   column.push(overview_field(tr("Nome do servidor"), ss.edited_name, "server-settings-name",
                              tr("2 a 100 caracteres."), Edit::name));
-  if (server_settings_first_text_channel(s)) {
+  if (server_settings_channel(s, ss.server_id)) {
     column.push(overview_field(tr("Descrição"), ss.edited_topic, "server-settings-topic",
                                tr("Aparece no topo do primeiro canal de texto."), Edit::topic));
   }
@@ -194,7 +195,7 @@ Element overview_body(const ChatState& s, const ServerSettings& ss) {
 bool overview_changed(const ChatState& s, const ServerSettings& ss) {
   const Guild* server = settings_server(s, ss);
   if (server && trim(ss.edited_name) != server->name) return true;
-  const Channel* channel = server_settings_first_text_channel(s);
+  const Channel* channel = server_settings_channel(s, ss.server_id);
   return channel && trim(ss.edited_topic) != channel->topic.value_or(std::string());
 }
 

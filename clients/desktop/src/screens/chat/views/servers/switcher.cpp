@@ -150,7 +150,7 @@ Element result_row(const ChatState& s, const SwitcherResult& r, std::int64_t ind
 }
 
 Element result_list(const ChatState& s, const Switcher& sw) {
-  const std::vector<SwitcherResult> results = switcher_results(s);
+  const std::vector<SwitcherResult> results = switcher_results(s, sw);
   tk::Column<ChatMessage> column;
   column.spacing(2).width(Length::fill());
   if (results.empty()) {

@@ -254,12 +254,12 @@ TEST(ChatRoot, AClosingSwitcherShowsWhatItShowedAndClosesNothingAgain) {
   Sample sm = sample();
   sm.state.layer_animations.motion_allowed = true;
   sm.state.switcher = Switcher{};
-  sm.state.switcher->query = "zzzz";
+  sm.state.switcher->query = "estúdio";
   sm.state.layer_animations.opening.clear();
   chat_update(sm.state, message(MessageTag::escape), Instant{});
   ASSERT_FALSE(sm.state.switcher);
   auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
-  EXPECT_TRUE(h.find_text("Nada encontrado.")) << "the copy still shows what the query found";
+  EXPECT_TRUE(h.find_text("Estúdio Caju")) << "the copy still lists what its query found";
   h.click({6, 6});
   const auto sent = published(h);
   ASSERT_EQ(sent.size(), 1u);
