@@ -208,7 +208,8 @@ Sub chat_subscriptions(const App& app, const chat::ChatState& chat) {
   if (!chat.typing.empty()) {
     parts.push_back(tk::time::every(1s).map([](tk::Instant at) { return to_chat({MessageTag::typing_sweep, at}); }));
   }
-  if (chat::look_animation_plays(chat)) {
+  // The background moves only where it can be seen.
+  if (chat::look_animation_plays(chat) && app.window_shown && !app.main_minimized) {
     parts.push_back(tk::time::every(100ms).map([](tk::Instant at) {
       auto tick = std::make_shared<chat::LookMessage>();
       tick->kind = chat::LookMessage::Kind::frame_tick;
@@ -285,6 +286,9 @@ std::optional<AppMessage> chat_event_message(const tk::Event& event, tk::Status 
   namespace we = tk::window_event;
   if (tk::window_event_as<we::Focused>(event)) return with_payload(AppMessageKind::window_focus, WindowFocus{window, true});
   if (tk::window_event_as<we::Unfocused>(event)) return with_payload(AppMessageKind::window_focus, WindowFocus{window, false});
+  if (const auto* minimized = tk::window_event_as<we::Minimized>(event)) {
+    return with_payload(AppMessageKind::window_minimized, WindowMinimized{window, minimized->minimized});
+  }
   if (tk::window_event_as<we::FileHovered>(event)) return to_chat({MessageTag::file_drag, true});
   if (tk::window_event_as<we::FilesHoveredLeft>(event)) return to_chat({MessageTag::file_drag, false});
   if (const auto* dropped = tk::window_event_as<we::FileDropped>(event)) return to_chat({MessageTag::drop_file, dropped->path});

@@ -5,6 +5,7 @@
 // on the user-interface thread; cross-references are ids, looked up again
 // where they are used, so a stale id simply finds nothing.
 
+#include <any>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -959,12 +960,35 @@ ChatState chat_new(UserProfile own_user, settings::Settings settings,
 
 bool layer_is_open(const ChatState& state, LayerKind kind);
 
-// Which layers are open, in the processing order.
-using LayerSnapshot = std::array<bool, layer_kind_count>;
+// What a closing profile card keeps besides the person.
+struct UserCardCopy {
+  UserProfile person;
+  std::optional<records::MemberProfile> member;
+  bool full = false;
+};
+
+// Which layers are open, in the processing order, and while layers animate
+// a copy of what each open one draws, for its closing animation.
+struct LayerSnapshot {
+  std::array<bool, layer_kind_count> open{};
+  std::array<std::any, layer_kind_count> content;
+};
 LayerSnapshot snapshot_layers(const ChatState& state);
 // Starts the opening or closing animation of every layer whose open state
-// differs from the snapshot.
+// differs from the snapshot; a closing one keeps its copy.
 void sync_layer_animations(ChatState& state, const LayerSnapshot& before);
+
+// What a closing profile card keeps, while the card is closed and closing.
+const UserCardCopy* closing_card(const ChatState& state);
+
+// The record a layer draws: its own while it is open, else the copy its
+// closing animation keeps; none when neither is there.
+template <class T>
+const T* layer_record(const ChatState& state, LayerKind kind, const std::optional<T>& live) {
+  if (live) return &*live;
+  const ClosingLayer* closing = closing_layer(state.layer_animations, kind);
+  return closing ? std::any_cast<T>(&closing->content) : nullptr;
+}
 
 // The complete settings record of the current state, ready to be saved.
 settings::Settings settings_snapshot(const ChatState& state);

@@ -54,6 +54,11 @@
 // A frame of three GIFs playing among the newest messages is measured beside
 // a repaint of the same window, with the feed rows each tick builds again.
 //
+// In the rich graphics mode, with the rich renderer, the chat screen over an
+// animated background: the frame in which the background's clock moves it on
+// by one of its frames, beside a full repaint of the same window (goal: at
+// most one repaint).
+//
 // The server views have their own run over a server with 10,000 members and
 // 500 channels among 200 servers of 50 channels each: opening the server
 // settings, switching their sections, and one keystroke in the quick
@@ -88,6 +93,8 @@
 #include "tk/operation.hpp"
 #include "screens/chat/pickers/animation.hpp"
 #include "screens/chat/pickers/gif_picker.hpp"
+#include "screens/chat/looks/look.hpp"
+#include "settings/display.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/call/tiles.hpp"
 #include "screens/chat/views/feed/row_model.hpp"
@@ -1188,6 +1195,63 @@ void run_gifs() {
   print("3 gifs", count, gifs, reference, "msgs", rebuilt);
 }
 
+// An animated background of `count` frames of 1280×720, each its own
+// gradient, shown 100 ms each.
+chat::BackgroundPicture animated_background(int count) {
+  constexpr std::uint32_t width = 1280, height = 720;
+  chat::BackgroundPicture picture;
+  for (int f = 0; f < count; ++f) {
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
+    for (std::uint32_t y = 0; y < height; ++y)
+      for (std::uint32_t x = 0; x < width; ++x) {
+        std::uint8_t* p = &pixels[(std::size_t(y) * width + x) * 4];
+        p[0] = std::uint8_t(30 + 20 * f + 80 * x / width);
+        p[1] = std::uint8_t(40 + 100 * y / height);
+        p[2] = std::uint8_t(120 + 10 * f);
+        p[3] = 255;
+      }
+    picture.frames.push_back({themes::make_image_handle(width, height, std::move(pixels)), 100});
+  }
+  picture.still = picture.frames.front().image;
+  return picture;
+}
+
+// The chat screen, 1,000 messages loaded, over an animated background in the
+// rich graphics mode (where it plays): the frame in which the background
+// clock's tick moves it on by one of its frames, beside a full repaint of the
+// same window in the same run (goal: at most one repaint).
+void run_background(const char* renderer, QOpenGLContext* gl) {
+  settings::DisplaySettings& display = settings::display_settings();
+  const bool was_rich = display.rich_graphics.exchange(true);
+  {
+    Bench b(1000, gl);
+    chat::ChatState& s = b.sample.state;
+    s.prefs.graphics = settings::GraphicsMode::rich;
+    s.layer_animations.motion_allowed = true;
+    s.look.own_image = {chat::BackgroundSlot::Kind::ready, animated_background(8), {}};
+    b.runtime->redraw(b.id);
+    tk::Instant at = b.clock.now();
+    const auto next_frame = [&] {
+      auto tick = std::make_shared<chat::LookMessage>();
+      tick->kind = chat::LookMessage::Kind::frame_tick;
+      tick->frame_time = at += std::chrono::milliseconds(100);
+      b.send(ChatMessage{chat::MessageTag::look, chat::LookBox(std::move(tick))});
+    };
+    next_frame();  // the clock's first tick only starts it
+    Figures repaint, frame;
+    for (int round = 0; round < rounds; ++round) {
+      b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
+      b.measure(frame, next_frame, [&] { b.runtime->redraw(b.id); });
+    }
+    std::printf("animated background, 8 frames of 1280x720, %s renderer, clock at %llu ms\n", renderer,
+                static_cast<unsigned long long>(s.look.animation_clock.total_ms));
+    const double reference = median(repaint.total);
+    print("repaint", 1000, repaint, reference);
+    print("bg frame", 1000, frame, reference);
+  }
+  display.rich_graphics.store(was_rich);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1211,10 +1275,12 @@ int main(int argc, char** argv) {
   QOpenGLContext context;
   if (!context.create() || !context.makeCurrent(&surface) || !tk::render::GlFrame::supported()) {
     std::printf("rich renderer: no OpenGL context with framebuffer copies here (run under X)\n");
+    run_background("light", nullptr);  // as a figure only: the light mode draws the background still
     return 0;
   }
   run("rich", &context, {1000});
   run_calls("rich", &context);
+  run_background("rich", &context);
   context.doneCurrent();
   return 0;
 }

@@ -63,9 +63,12 @@ constexpr std::size_t message_name_chars = 11;
 
 tk::TextStyle green(const tk::Theme&) { return {ui::success_green}; }
 
-// The member data of the open card, when it is loaded for this person.
+// The member data of the open card (or of the card closing), when it is
+// loaded for this person.
 const MemberProfile* card_member(const ChatState& s, const UserProfile& who) {
-  return s.user_card_member && s.user_card_member->user.id == who.id ? &*s.user_card_member : nullptr;
+  const UserCardCopy* closing = closing_card(s);
+  const std::optional<MemberProfile>& member = closing ? closing->member : s.user_card_member;
+  return member && member->user.id == who.id ? &*member : nullptr;
 }
 
 bool viewer_owns_selected(const ChatState& s) {
@@ -301,7 +304,8 @@ Element card_body(const ChatState& s, const UserProfile& who, const UserProfile&
 }  // namespace
 
 Element profile_card_view(const ChatState& s, const UserProfile& who) {
-  if (s.user_card_full) return user_profile_panel_view(s, who);
+  const UserCardCopy* closing = closing_card(s);
+  if (closing ? closing->full : s.user_card_full) return user_profile_panel_view(s, who);
   UserProfile shown = who;
   if (const records::ServerProfile* sp = selected_server_profile(s, who.id)) shown = models::effective_member_profile(who, *sp);
   const PersonLook look = person_look(s, who.id, banner_radius);

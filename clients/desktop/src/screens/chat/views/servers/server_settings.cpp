@@ -15,6 +15,7 @@
 #include "screens/chat/views/root/modal_frame.hpp"
 #include "screens/chat/views/servers/pieces.hpp"
 #include "screens/chat/views/servers/sections.hpp"
+#include "screens/chat/servers/select_guild.hpp"
 #include "screens/chat/views/servers/servers.hpp"
 #include "screens/chat/views/settings/nav.hpp"
 #include "screens/chat/views/settings/parts.hpp"
@@ -173,7 +174,7 @@ Element left_panel(const ChatState& s, const ServerSettings& ss, const Guild* se
 bool overview_changed(const ChatState& s, const ServerSettings& ss) {
   const Guild* server = settings_server(s, ss);
   if (server && trim(ss.edited_name) != server->name) return true;
-  const Channel* channel = server_settings_first_text_channel(s);
+  const Channel* channel = server_settings_channel(s, ss.server_id);
   return channel && trim(ss.edited_topic) != channel->topic.value_or(std::string());
 }
 
@@ -234,8 +235,9 @@ Element server_settings_sections_view(const ChatState& s, const ServerSettings& 
 }
 
 std::optional<Element> server_settings_layer(const ChatState& s) {
-  if (!s.server_settings) return std::nullopt;
-  const ServerSettings& ss = *s.server_settings;
+  const ServerSettings* settings = layer_record(s, LayerKind::server_settings, s.server_settings);
+  if (!settings) return std::nullopt;
+  const ServerSettings& ss = *settings;
   const Guild* server = settings_server(s, ss);
   const bool owner = server && server->owner_id == s.own_user.id;
   const std::vector<std::uint8_t> offered = offered_sections(owner, ss.search);

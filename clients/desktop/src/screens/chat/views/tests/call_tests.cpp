@@ -626,6 +626,20 @@ TEST(CallView, ExpandedCallTakesTheBodyAndItsTogglesSendTheirActions) {
   EXPECT_FALSE(elsewhere.find_id("call-view")) << "the expanded call of another conversation";
 }
 
+TEST(CallView, TheExpandedCallSitsUnderTheTitleBarUnlessFullScreen) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(3);
+  sm.state.call_ui->stage_open = true;
+  for (bool full_screen : {false, true}) {
+    sm.state.full_screen = full_screen;
+    auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+    const auto call = h.find_id("call-view");
+    ASSERT_TRUE(call) << full_screen;
+    const float top = full_screen ? 18 : 58;  // the 58 px title bar, or the padding alone
+    EXPECT_EQ(*call, (tk::Rect{18, top, 1280 - 36, 800 - top - 18})) << full_screen;
+  }
+}
+
 TEST(CallView, AnotherPersonsOnlyShareFillsTheFocusedLayout) {
   views::testing::prepare_text();
   Sample sm = in_voice_call(2);

@@ -46,6 +46,8 @@ TEST(ProfileCard, OpensFromANameInTheFeedAndAsksForTheProfiles) {
       << "the member data and the public profile in one go";
   screen.key(tk::Key::named(tk::Named::Escape));
   EXPECT_FALSE(screen.state().user_card);
+  EXPECT_TRUE(screen.h.find_id("profile-card")) << "still closing";
+  screen.h.advance(std::chrono::milliseconds(130));
   EXPECT_FALSE(screen.h.find_id("profile-card"));
 }
 

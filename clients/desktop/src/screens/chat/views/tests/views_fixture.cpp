@@ -2,6 +2,7 @@
 
 #include "assets/fonts.hpp"
 #include "fixture.hpp"
+#include "screens/chat/looks/frames.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/root/keys.hpp"
 #include "screens/chat/views/root/root.hpp"
@@ -68,7 +69,16 @@ tk::testing::Harness screen_harness(const Shared& shared, tk::Size size) {
   };
   app.view = [shared, size](int&, tk::WindowId) { return chat_view(*shared.state, size.width, size.height); };
   app.theme = [](const int&, tk::WindowId) { return ui::product_toolkit_theme(ui::default_accent); };
-  app.subscription = [](const int&) { return tk::event::listen_with(&screen_key); };
+  // Frames while something animates, as the program has them: layers open
+  // and close as the harness's clock moves on.
+  app.subscription = [shared](const int&) {
+    std::vector<tk::Subscription<ChatMessage>> parts;
+    parts.push_back(tk::event::listen_with(&screen_key));
+    if (chat_animations_running(*shared.state)) {
+      parts.push_back(tk::window::frames().map([](tk::Instant at) { return ChatMessage{MessageTag::frame, at}; }));
+    }
+    return tk::Subscription<ChatMessage>::batch(std::move(parts));
+  };
   return tk::testing::Harness(app);
 }
 
