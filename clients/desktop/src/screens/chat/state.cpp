@@ -93,6 +93,8 @@ std::any layer_content(const ChatState& s, LayerKind kind) {
     case LayerKind::block_dialog: return copy_of(s.block_dialog);
     case LayerKind::accept_invite: return copy_of(s.accept_invite);
     case LayerKind::switcher: return copy_of(s.switcher);
+    case LayerKind::crop_editor: return copy_of(s.crop_session);
+    case LayerKind::media_viewer: return copy_of(s.media_viewer);
     default: return {};
   }
 }

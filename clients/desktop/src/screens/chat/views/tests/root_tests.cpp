@@ -238,7 +238,8 @@ TEST(ChatRoot, AClosedLayerIsDrawnFromItsCopyUntilItsClosingEnds) {
     s.layer_animations.opening.clear();      // fully open
     chat_update(s, *chat_key_message(escape), start);
     ASSERT_FALSE(layer_is_open(s, kind)) << name;
-    // The call's pickers keep nothing of theirs: they go at once.
+    // The call's pickers keep nothing of theirs (the whole call would be
+    // copied): they go at once.
     EXPECT_EQ(chat_layer_view(s, kind).has_value(), kind != LayerKind::call_picker) << name << ": drawn while it closes";
     tick_animations(s.layer_animations, start);
     tick_animations(s.layer_animations, start + 100ms);
