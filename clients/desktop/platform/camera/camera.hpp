@@ -4,6 +4,7 @@
 // RGBA. The system form speaks Video4Linux2; tests use fakes of their own
 // through the same interface.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,5 +73,15 @@ tl::expected<std::vector<std::uint8_t>, Error> to_rgba(const RawFrame &frame, st
 
 // The system's cameras.
 std::shared_ptr<CameraSystem> system_cameras();
+
+// Calls `changed` on a thread of its own whenever a video device node
+// ("video" followed by its number) appears in or leaves the folder, until
+// the watch is dropped (the call under way, if any, is waited for). None
+// when the folder cannot be watched.
+class CameraWatch {
+public:
+    virtual ~CameraWatch() = default;
+};
+std::unique_ptr<CameraWatch> watch_cameras(std::function<void()> changed, const std::string &folder = "/dev");
 
 } // namespace plat::camera

@@ -10,6 +10,8 @@
 #include "app/session.hpp"
 #include "app/video_player.hpp"
 #include "app/window_tasks.hpp"
+#include "app/forward.hpp"
+#include "screens/chat/views/feed/rows.hpp"
 #include "net/api/client.hpp"
 #include "tasks/art.hpp"
 #include "tasks/banners.hpp"
@@ -289,6 +291,11 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
     case ActionTag::focus_composer: return focus("composer-input");
     case ActionTag::focus_caption: return focus("caption-input");
     case ActionTag::scroll_feed_to_end: return tk::widget::snap_to("feed", 0.0f, 0.0f);
+    case ActionTag::reveal_message:
+      return with_action_payload<chat::MessageRef>(action, [&](const chat::MessageRef& r) {
+        return Task::batch({tk::widget::scroll_to_row("feed", chat::views::feed_message_key(r.message), tk::Alignment::Center),
+                            chat_scoped(app, clear_highlight_task(r.message))});
+      });
     case ActionTag::focus_edit: return focus("edit-input");
     case ActionTag::focus_switcher: return focus("switcher-input");
     case ActionTag::focus_find: return focus("find-input");

@@ -306,6 +306,13 @@ Task run_call_command(App& app, const chat::CallCommand& command) {
     case 26:
       if (ui) ui->stage_open = command.pressed;
       return {};
+    case 33:
+      // A tile laid out at a new size; no box (a picture at its actual
+      // size, or too small to show) lets the frames keep their own.
+      if (!ui || !ui->frames.feeds.contains(command.participant)) return {};
+      if (command.value < 2 || command.height < 2) ui->video_boxes.erase(command.participant);
+      else ui->video_boxes[command.participant] = {command.value, command.height};
+      return {};
     default: break;
   }
   if (auto engine = engine_command(command)) return forward(app, std::move(*engine));

@@ -48,6 +48,9 @@ Task apply_snapshot(App& app, chat::CallUi& ui, calls::CallSnapshot snapshot) {
   }
   ui.live = snapshot.connected || snapshot.reconnecting;
   ui.snapshot = std::move(snapshot);
+  calls::feed_frames(ui.frames, ui.snapshot.frames);
+  // The boxes of tracks that went are forgotten.
+  std::erase_if(ui.video_boxes, [&](const auto& box) { return !ui.frames.feeds.contains(box.first); });
   calls::reconcile_stage(ui.stage, calls::call_streams(ui.snapshot), calls::own_identity(ui.snapshot));
   if (ui.menu_participant && participant_missing(ui.snapshot.participants, *ui.menu_participant))
     ui.menu_participant.reset();
@@ -65,6 +68,7 @@ Task apply_frame_allocated(App& app, chat::CallUi& ui, calls::event::FrameAlloca
     for (calls::VideoFrameEntry& tile : ui.snapshot.frames) {
       if (tile.key == done.track_key) tile.image = shown->second;
     }
+    calls::feed_frames(ui.frames, ui.snapshot.frames);
   }
   if (!next) return {};
   return upload_frame(app.call_generation, std::move(done.track_key), std::move(*next));
@@ -121,8 +125,11 @@ void send_watched_streams(App& app) {
   const bool home_elsewhere = chat->home_selected && chat->sidebar_tab != 0;
   WatchedStreams wanted;
   wanted.call = app.call->generation;
+  // The faces strip, when it alone shows the call, draws no video.
+  const bool faces_only = chat->home_selected && chat->sidebar_tab == 0 && !ui.stage_open && !ui.dialing &&
+                          chat->prefs.call_layout == settings::CallLayout::faces;
   wanted.watching = chat->open_conversation == ui.channel && !home_elsewhere && !chat->settings_section &&
-                    app.window_shown && !app.main_minimized;
+                    app.window_shown && !app.main_minimized && !faces_only;
   if (wanted.watching) wanted.keys = calls::watched_stream_keys(ui.snapshot, ui.stage);
   if (app.popout_window &&
       std::find(wanted.keys.begin(), wanted.keys.end(), app.popout_window->stream) == wanted.keys.end())
@@ -133,6 +140,25 @@ void send_watched_streams(App& app) {
   focus.show_others = wanted.watching;
   if (calls::call_command_send(*app.call, calls::command::SetFocus{std::move(focus)})) return;
   app.watched_streams_sent = std::move(wanted);
+}
+
+void send_video_boxes(App& app) {
+  chat::ChatState* chat = chat_screen(app);
+  if (!chat || !app.call || !chat->call_ui) return;
+  if (settings::display_settings().rich_graphics.load(std::memory_order_relaxed)) return;
+  chat::CallUi& ui = *chat->call_ui;
+  // The pop-out window draws its stream at its own size.
+  auto wanted = ui.video_boxes;
+  if (app.popout_window) {
+    std::erase_if(wanted, [&](const auto& box) {
+      return calls::tile_shown_in_popout(ui.snapshot.frames, box.first, app.popout_window->stream);
+    });
+  }
+  if (wanted == ui.video_boxes_sent) return;
+  calls::command::ShowSizes sizes;
+  for (const auto& [track, box] : wanted) sizes.sizes.emplace(track, box);
+  if (calls::call_command_send(*app.call, std::move(sizes))) return;
+  ui.video_boxes_sent = std::move(wanted);
 }
 
 }  // namespace tegul::app

@@ -28,5 +28,9 @@ void apply_stage_command(chat::CallUi& ui, calls::StageCommand command);
 // when that changed (the stage's while its conversation is watched, and the
 // pop-out window's); a refused send is tried again after the next update.
 void send_watched_streams(App& app);
+// After every update too: with the light graphics, the running call learns
+// the box each video track's tile shows it in when that changed, and fits
+// the track's frames to it.
+void send_video_boxes(App& app);
 
 }  // namespace tegul::app

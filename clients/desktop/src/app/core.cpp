@@ -169,6 +169,8 @@ Task app_update_match(App& app, AppMessage message) {
       return {};
     case K::window_sized:
       return with<WindowSized>(message, [&](WindowSized s) { return on_window_sized(app, s); });
+    case K::window_minimized:
+      return with<WindowMinimized>(message, [&](WindowMinimized m) { return on_window_minimized(app, m); });
     case K::overlay:
       return with<OverlayOpened>(message, [&](OverlayOpened o) { return on_overlay_ready(app, o); });
     case K::audio_tick: return on_audio_tick(app);

@@ -11,6 +11,7 @@
 #include "app_message/results.hpp"
 #include "app/session.hpp"
 #include "screens/chat/looks/account.hpp"
+#include "screens/chat/pickers/animation.hpp"
 #include "screens/chat/pickers/attachment_cache.hpp"
 #include "screens/chat/people/avatars.hpp"
 #include "screens/chat/servers/icons.hpp"
@@ -32,6 +33,7 @@
 #include "screens/chat/text.hpp"
 #include "screens/chat/feed/typing.hpp"
 #include "tasks/account.hpp"
+#include "tasks/banners.hpp"
 #include "tasks/conversation.hpp"
 #include "tasks/handoff.hpp"
 #include "tasks/invitations.hpp"
@@ -458,6 +460,13 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
         } else {
           c.notice = std::move(saved.error());
         }
+      });
+    case K::profile_art_loaded:
+      return on_chat_screen<tasks::ProfileArtLoaded>(app, message, [](ChatState& c, tasks::ProfileArtLoaded loaded) {
+        std::optional<std::vector<chat::ArtFrames>> sets;
+        if (loaded.result) sets = std::move(*loaded.result);
+        const auto slot = loaded.kind == tasks::ProfileArtKind::banner ? chat::ArtSlot::banner : chat::ArtSlot::avatar;
+        chat::store_profile_art(c, slot, loaded.path, loaded.animate, std::move(sets));
       });
     case K::avatar_loaded:
       return on_chat_screen<tasks::AvatarLoaded>(app, message, [&](ChatState& c, tasks::AvatarLoaded loaded) {

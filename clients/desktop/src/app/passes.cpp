@@ -15,6 +15,7 @@
 #include "app/window_tasks.hpp"
 #include "screens/chat/pickers/attachment_cache.hpp"
 #include "screens/chat/people/avatars.hpp"
+#include "screens/chat/pickers/animation.hpp"
 #include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/lists.hpp"
 #include "screens/chat/looks/look.hpp"
@@ -27,6 +28,7 @@
 #include "screens/chat/state.hpp"
 #include "settings/display.hpp"
 #include "tasks/art.hpp"
+#include "tasks/banners.hpp"
 #include "tasks/conversation.hpp"
 #include "tasks/fetches.hpp"
 #include "tasks/gifs.hpp"
@@ -61,6 +63,7 @@ Task chat_requests_pass(App& app) {
   const std::vector<chat::AvatarFetch> avatars = chat::avatars_to_fetch(*chat, now);
   const std::vector<chat::MediaFetch> media = chat::plan_media_prefetch(*chat, rich);
   const std::vector<std::string> gifs = chat::gif_preview_fetch_tasks(*chat);
+  const std::vector<chat::ProfileArtRequest> profile_art = chat::collect_animated_art(*chat);
   std::optional<chat::SeenCountsRequest> seen = chat::seen_counts_request_due(*chat, now);
 
   std::vector<Task> requests;
@@ -80,6 +83,10 @@ Task chat_requests_pass(App& app) {
     requests.push_back(tasks::saved_background_load_task(std::move(saved), rich));
   }
   for (const std::string& url : gifs) requests.push_back(tasks::gif_preview_task(url));
+  for (const chat::ProfileArtRequest& art : profile_art) {
+    const auto kind = art.slot == chat::ArtSlot::banner ? tasks::ProfileArtKind::banner : tasks::ProfileArtKind::photo;
+    requests.push_back(tasks::load_profile_art_task(app.api, art.address, kind, art.animated));
+  }
   for (const auto& [key, path] : avatars) requests.push_back(tasks::avatar_fetch_task(app.api, key, path));
   for (const chat::MediaFetch& m : media) {
     requests.push_back(tasks::attachment_preview_task(app.api, app.temp_store, m.content_type, m.id, m.size_bytes, m.url));
@@ -131,6 +138,7 @@ void desktop_status_pass(App& app) {
                              ? std::string()
                              : std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
   chat->autostart_enabled = app.autostart_enabled;
+  chat->window_shown = app.window_shown && !app.main_minimized;
   chat->tray_present = app.tray_available;
 }
 
@@ -212,6 +220,7 @@ void after_update_passes(App& app, std::vector<tk::Task<AppMessage>>& tasks) {
   view_fingerprint_pass(app);
   tasks.push_back(capture_pass(app));
   send_watched_streams(app);
+  send_video_boxes(app);
   popout_pass(app, tasks);
   tasks.push_back(overlay_pass(app));
 }

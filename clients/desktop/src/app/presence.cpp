@@ -59,6 +59,13 @@ Task main_window_size_task() {
   });
 }
 
+Task on_window_minimized(App& app, WindowMinimized minimized) {
+  if (is_overlay_window(app, minimized.window)) return {};
+  if (app.popout_window && app.popout_window->window == minimized.window) return {};
+  app.main_minimized = minimized.minimized;
+  return {};
+}
+
 Task on_audio_devices(App& app, AppMessage& message) {
   auto listed = message.take_payload<tasks::AudioDevicesListed>();
   chat::ChatState* chat = chat_screen(app);

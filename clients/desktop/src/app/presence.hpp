@@ -24,6 +24,8 @@ tk::Task<AppMessage> on_window_focus(App& app, WindowFocus focus);
 tk::Task<AppMessage> on_window_sized(App& app, WindowSized sized);
 // Asks the main window for its size (`window_sized`), as a resize reports it.
 tk::Task<AppMessage> main_window_size_task();
+// The main window minimised or brought back.
+tk::Task<AppMessage> on_window_minimized(App& app, WindowMinimized minimized);
 // The voice settings' device lists, or the error that listing them gave.
 tk::Task<AppMessage> on_audio_devices(App& app, AppMessage& message);
 // Every 100 ms while the device test runs: its status is copied to the voice

@@ -22,11 +22,15 @@
 #include "screens/chat/looks/frames.hpp"
 #include "screens/chat/looks/look.hpp"
 #include "screens/chat/message.hpp"
+#include "screens/chat/people/profile.hpp"
 #include "screens/chat/feed/message_ops.hpp"
 #include "screens/chat/feed/typing.hpp"
+#include "screens/chat/pickers/animation.hpp"
+#include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/views/root/keys.hpp"
 #include "screens/chat/state.hpp"
 #include "notify/toast.hpp"
+#include "tasks/call_services.hpp"
 #include "tray/desktop_events.hpp"
 
 namespace tegul::app {
@@ -42,12 +46,24 @@ struct CallStream {
   calls::CallHandle handle;
 };
 
+// Devices plugged in and out while a view lists them, for one chat screen.
+struct DeviceWatch {
+  std::uint64_t generation = 0;
+};
+
 }  // namespace tegul::app
 
 template <>
 struct std::hash<tegul::app::CallStream> {
   std::size_t operator()(const tegul::app::CallStream& s) const noexcept {
     return std::hash<std::uint64_t>{}(s.handle.generation);
+  }
+};
+
+template <>
+struct std::hash<tegul::app::DeviceWatch> {
+  std::size_t operator()(const tegul::app::DeviceWatch& s) const noexcept {
+    return std::hash<std::uint64_t>{}(s.generation) ^ 0x5bd1e995;
   }
 };
 
@@ -122,6 +138,21 @@ void call_stream(const CallStream& data, tk::Sender<AppMessage> out) {
                           [](calls::TaggedEvent e) { return call_runtime(e.first, std::move(e.second)); }, {}));
 }
 
+// A device that comes or goes lists the devices again, as the voice
+// settings' refresh does; the watch lasts as long as the subscription.
+void device_watch_stream(const DeviceWatch&, tk::Sender<AppMessage> out) {
+  std::shared_ptr<tasks::CallServices> services = tasks::platform_call_services();
+  if (!services) return;
+  auto [tx, rx] = plat::rt::channel<int>(1);
+  auto changes = std::make_shared<plat::rt::Sender<int>>(std::move(tx));
+  std::shared_ptr<void> watch = services->watch_devices([changes] { (void)changes->try_send(0); });
+  if (!watch) return;
+  chat::VoiceSettingsEdit again;
+  again.kind = chat::VoiceSettingsEdit::Kind::list_devices;
+  plat::rt::spawn(forward(std::move(rx), std::move(out), [again](int) { return to_chat({MessageTag::voice_settings, again}); },
+                          [watch] {}));
+}
+
 // The tray thread's events; its receiver is taken once for the whole run.
 void tray_stream(int, tk::Sender<AppMessage> out) {
   auto events = tray::desktop_event_receiver_take();
@@ -158,6 +189,9 @@ Sub chat_subscriptions(const App& app, const chat::ChatState& chat) {
     parts.push_back(tk::time::every(3s).map([](tk::Instant) { return plain(AppMessageKind::call_invite_tick); }));
   }
   parts.push_back(Sub::run_with(GatewayStream{app.gateway_url, app.chat_generation, app.api}, gateway_stream));
+  const bool devices_shown = chat.settings_section == static_cast<std::uint8_t>(chat::SettingsSection::voice) ||
+                             (chat.call_ui && (chat.call_ui->device_menu_open || chat.call_ui->camera_options_open));
+  if (devices_shown) parts.push_back(Sub::run_with(DeviceWatch{app.chat_generation}, device_watch_stream));
   if (chat.reconnect || chat.timed_banner) {
     parts.push_back(tk::time::every(1s).map([](tk::Instant) { return to_chat({MessageTag::second_tick, {}}); }));
   }
@@ -174,12 +208,22 @@ Sub chat_subscriptions(const App& app, const chat::ChatState& chat) {
   if (!chat.typing.empty()) {
     parts.push_back(tk::time::every(1s).map([](tk::Instant at) { return to_chat({MessageTag::typing_sweep, at}); }));
   }
-  if (chat::look_animation_plays(chat)) {
+  // The background moves only where it can be seen.
+  if (chat::look_animation_plays(chat) && app.window_shown && !app.main_minimized) {
     parts.push_back(tk::time::every(100ms).map([](tk::Instant at) {
       auto tick = std::make_shared<chat::LookMessage>();
       tick->kind = chat::LookMessage::Kind::frame_tick;
       tick->frame_time = at;
       return to_chat({MessageTag::look, chat::LookBox(std::move(tick))});
+    }));
+  }
+  // GIFs and animated profile art step on one clock while something shown moves.
+  if (chat::animation_tick_needed(chat)) {
+    parts.push_back(tk::time::every(chat::animation_tick_period).map([](tk::Instant at) {
+      auto tick = std::make_shared<chat::GifMessage>();
+      tick->kind = chat::GifMessage::Kind::tick;
+      tick->at = at;
+      return to_chat({MessageTag::gif_picker, chat::GifBox(std::move(tick))});
     }));
   }
   parts.push_back(tk::time::every(periodic_update_check).map([](tk::Instant) {
@@ -242,6 +286,9 @@ std::optional<AppMessage> chat_event_message(const tk::Event& event, tk::Status 
   namespace we = tk::window_event;
   if (tk::window_event_as<we::Focused>(event)) return with_payload(AppMessageKind::window_focus, WindowFocus{window, true});
   if (tk::window_event_as<we::Unfocused>(event)) return with_payload(AppMessageKind::window_focus, WindowFocus{window, false});
+  if (const auto* minimized = tk::window_event_as<we::Minimized>(event)) {
+    return with_payload(AppMessageKind::window_minimized, WindowMinimized{window, minimized->minimized});
+  }
   if (tk::window_event_as<we::FileHovered>(event)) return to_chat({MessageTag::file_drag, true});
   if (tk::window_event_as<we::FilesHoveredLeft>(event)) return to_chat({MessageTag::file_drag, false});
   if (const auto* dropped = tk::window_event_as<we::FileDropped>(event)) return to_chat({MessageTag::drop_file, dropped->path});

@@ -4,7 +4,7 @@
 
 namespace tegul::app {
 
-static_assert(static_cast<std::size_t>(AppMessageKind::tray) + 1 == app_message_kinds);
+static_assert(static_cast<std::size_t>(AppMessageKind::window_minimized) + 1 == app_message_kinds);
 static_assert(static_cast<std::size_t>(AppMessageKind::boxed) == boxed_message_kind);
 
 std::size_t app_message_kind(const AppMessage& message) { return static_cast<std::size_t>(message.kind); }

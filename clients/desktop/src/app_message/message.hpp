@@ -105,7 +105,8 @@ enum class AppMessageKind : std::uint8_t {
   idle_check = 80,
   window = 81,
   update = 82,
-  tray = 83,};
+  tray = 83,
+  window_minimized = 84,};
 
 struct AppMessage;
 

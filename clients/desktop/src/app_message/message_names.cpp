@@ -17,7 +17,7 @@ const std::array<std::string_view, app_message_kinds> app_message_names = {
     "window_was_maximized", "window_sized", "check_self_spot", "self_spot", "capture_hidden", "viewer_loaded",
     "viewer_video", "avatar_picked", "profile_banner_picked", "profile_art_loaded", "server_icon_picked",
     "guild_icon_saved", "avatar_changed", "plugins_changed", "plugin_finished", "gateway", "unread_loaded",
-    "receipts_loaded", "batch", "read_marked", "idle_check", "window", "update", "tray",
+    "receipts_loaded", "batch", "read_marked", "idle_check", "window", "update", "tray", "window_minimized",
 };
 
 std::string_view app_message_name(std::size_t kind) {

@@ -10,7 +10,7 @@
 
 namespace tegul::app {
 
-inline constexpr std::size_t app_message_kinds = 84;
+inline constexpr std::size_t app_message_kinds = 85;
 inline constexpr std::size_t boxed_message_kind = 21;
 
 // The name of each kind; the boxed kind has none of its own ("").

@@ -51,6 +51,11 @@ struct WindowFocus {
   tk::WindowId window{};
   bool focused = false;
 };
+// window_minimized.
+struct WindowMinimized {
+  tk::WindowId window{};
+  bool minimized = false;
+};
 // window_sized.
 struct WindowSized {
   tk::WindowId window{};

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "audio/audio.hpp"
+#include "camera/camera.hpp"
 #include "calls/camera_worker.hpp"
 #include "calls/devices.hpp"
 #include "calls/share_picker.hpp"
@@ -47,6 +48,18 @@ class CallEngineServices final : public CallServices {
     const auto& ready = std::get<calls::PreviewReady>(preview);
     auto bytes = ready.image.bytes();
     return themes::make_image_handle(ready.width, ready.height, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  }
+
+  std::shared_ptr<void> watch_devices(std::function<void()> changed) override {
+    struct Watches {
+      std::unique_ptr<plat::audio::Watch> sound;
+      std::unique_ptr<plat::camera::CameraWatch> cameras;
+    };
+    auto watches = std::make_shared<Watches>();
+    watches->sound = plat::audio::default_host()->watch([changed](const plat::audio::DeviceEvent&) { changed(); });
+    watches->cameras = plat::camera::watch_cameras(changed);
+    if (!watches->sound && !watches->cameras) return nullptr;
+    return watches;
   }
 };
 

@@ -6,6 +6,7 @@
 // then (and in tests) another one can be given to each task.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ class CallServices {
   virtual tl::expected<std::vector<CaptureSource>, std::string> list_capture_sources() = 0;
   // The preview picture of one source, or the text (the source went away).
   virtual tl::expected<themes::ImageHandle, std::string> capture_preview(const CaptureSource& source) = 0;
+  // Calls `changed`, on a thread of its own, whenever a microphone, output
+  // or camera comes or goes, until the handle is dropped; none where
+  // nothing tells.
+  virtual std::shared_ptr<void> watch_devices(std::function<void()> changed) { return nullptr; }
 };
 
 // The call engine's services as registered, or none yet.

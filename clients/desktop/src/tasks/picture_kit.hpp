@@ -50,13 +50,9 @@ struct ViewerPicture {
 
 enum class ProfileArtKind : std::uint8_t { photo = 0, banner = 1 };
 
-// One target size of a profile picture: its frames (one for a still target).
-struct ProfileArtTarget {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<themes::ImageHandle> frames;
-  std::vector<std::uint32_t> delays_ms;
-};
+// One target size of a profile picture: its frames (one for a still target),
+// as the chat screen keeps them.
+using ProfileArtTarget = chat::ArtFrames;
 
 class PictureKit {
  public:

@@ -132,6 +132,8 @@ ContainerStyle floating_panel_style(const Theme& theme, ContainerStatus) {
   return lifted(theme, true, 16, 0.25f, 6, 18);
 }
 
+ContainerStyle floating_card_style(const Theme& theme, ContainerStatus) { return lifted(theme, false, 13, 0.12f, 4, 14); }
+
 ContainerStyle profile_card_default_style(const Theme& theme, ContainerStatus) {
   return lifted(theme, true, 16, 0.5f, 14, 40);
 }

@@ -36,6 +36,10 @@ tk::ContainerStyle muted_mark_style(const tk::Theme& theme, tk::ContainerStatus 
 tk::ContainerStyle well_box_style(const tk::Theme& theme, tk::ContainerStatus status);
 tk::ContainerStyle danger_zone_style(const tk::Theme& theme, tk::ContainerStatus status);
 tk::ContainerStyle floating_panel_style(const tk::Theme& theme, tk::ContainerStatus status);
+// Cards floating over the screen with no backdrop (an incoming call, a new
+// friend, the choice of a username): `panel` on a `border` line, corners 13,
+// a light shadow in rich graphics.
+tk::ContainerStyle floating_card_style(const tk::Theme& theme, tk::ContainerStatus status);
 // Menus that hang from a row: `raised` on a `raised_edge` line, corners 16,
 // a deep shadow in rich graphics except over the light palettes.
 tk::ContainerStyle floating_menu_style(const tk::Theme& theme, tk::ContainerStatus status);

@@ -43,6 +43,11 @@ ContainerStyle rounded_field_style(const Theme& theme, ContainerStatus) {
   return box(c.surface(), edge(c.border(), 1, 14));
 }
 
+ContainerStyle rounded_well_style(const Theme& theme, ContainerStatus) {
+  const PaletteColors c = colors_of(theme);
+  return box(c.bg_app(), edge(c.border(), 1, 14));
+}
+
 ContainerStyle small_card_style(const Theme& theme, ContainerStatus status) { return tooltip_box_style(theme, status); }
 
 ContainerStyle tooltip_style(const Theme& theme, ContainerStatus) {

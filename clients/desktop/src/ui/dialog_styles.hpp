@@ -23,6 +23,9 @@ tk::ContainerStyle dialog_card_style(const tk::Theme& theme, tk::ContainerStatus
 tk::ContainerStyle card_well_style(const tk::Theme& theme, tk::ContainerStatus status);
 // A rounded field around a bare input: `surface` on a `border` line, corners 14.
 tk::ContainerStyle rounded_field_style(const tk::Theme& theme, tk::ContainerStatus status);
+// A rounded field on the page's fill: `bg_app` on a `border` line, corners
+// 14 (the caption of files to send).
+tk::ContainerStyle rounded_well_style(const tk::Theme& theme, tk::ContainerStatus status);
 // A row of a dialog's list: no background, `surface_hi` under the pointer;
 // `text`; corners 8.
 tk::ButtonStyle dialog_list_row_button_style(const tk::Theme& theme, tk::ButtonStatus status);

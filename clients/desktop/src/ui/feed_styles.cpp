@@ -100,4 +100,10 @@ tk::ButtonStyle move_undo_button_style(const Theme& theme, ButtonStatus status) 
   return button(std::nullopt, engaged(status) ? rgb(0xffb894) : c.accent_soft(), corners(0));
 }
 
+tk::ButtonStyle media_badge_button_style(const Theme& theme, ButtonStatus status) {
+  const PaletteColors c = colors_of(theme);
+  if (engaged(status)) return button(c.surface(), c.text(), corners(6));
+  return button(rgb(0x0e1013, 0.6f), tk::Color::white(), corners(6));
+}
+
 }  // namespace tegul::ui

@@ -45,5 +45,8 @@ tk::ButtonStyleFn picker_tab_button_style(bool selected);
 // The undo of the channel-move notice: `accent_soft`, a lighter orange
 // under the pointer, no background.
 tk::ButtonStyle move_undo_button_style(const tk::Theme& theme, tk::ButtonStatus status);
+// A GIF's play/pause badge over its picture: a white glyph on a dark veil,
+// so it reads on any picture; `surface` and `text` under the pointer; corners 6.
+tk::ButtonStyle media_badge_button_style(const tk::Theme& theme, tk::ButtonStatus status);
 
 }  // namespace tegul::ui

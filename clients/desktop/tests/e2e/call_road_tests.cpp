@@ -1,11 +1,15 @@
 // A voice room through the whole program in process: its row in the
 // sidebar, the call panel that takes the pane while the program asks the
-// service for the room, and the room's own page once the service refused.
+// service for the room, and the room's own page once the service refused;
+// and the voice settings' devices following a device plugged in.
 
 #include <gtest/gtest.h>
 
+#include "app_message/results.hpp"
 #include "road.hpp"
+#include "screens/chat/people/profile.hpp"
 #include "screens/chat/state.hpp"
+#include "tasks/tests/fake_call_services.hpp"
 
 namespace tegul::e2e {
 namespace {
@@ -39,6 +43,30 @@ TEST_F(CallRoadTest, AVoiceRoomJoinsFromTheSidebarAndFromItsPage) {
   ASSERT_TRUE(road.harness->click_id("voice-join"));
   ASSERT_TRUE(road.wait_for([&] { return joins() == 2; }));
   road.save_png("e2e_call_voice_room.png");
+}
+
+// While the voice settings show the devices, a device that comes is listed
+// without the user asking; once they close, the program stops watching.
+TEST_F(CallRoadTest, TheVoiceSettingsFollowADevicePluggedIn) {
+  auto services = std::make_shared<tasks::testing::FakeCallServices>();
+  services->audio = tasks::AudioDeviceLists{{{"pulse:mic", "Microfone embutido"}}, {{"pulse:out", "Alto-falantes"}}};
+  services->cameras = std::vector<tasks::MediaDevice>{};
+  tasks::set_platform_call_services(services);
+  road.start();
+  road.sign_in_by_typing();
+  ASSERT_TRUE(road.ready());
+  EXPECT_TRUE(services->device_watch.expired()) << "nothing lists devices yet";
+  const auto voice = static_cast<std::uint8_t>(chat::SettingsSection::voice);
+  road.harness->deliver(app::chat_message({chat::MessageTag::open_settings_section, voice}));
+  ASSERT_TRUE(road.wait_for([&] { return road.chat()->devices.microphones.size() == 1; }));
+  ASSERT_FALSE(services->device_watch.expired());
+
+  services->audio->microphones.push_back({"pulse:usb", "Microfone USB"});
+  services->devices_changed();  // as the sound server's thread tells it
+  EXPECT_TRUE(road.wait_for([&] { return road.chat()->devices.microphones.size() == 2; }));
+  road.harness->deliver(app::chat_message({chat::MessageTag::close_settings, {}}));
+  EXPECT_TRUE(road.wait_for([&] { return services->device_watch.expired(); }));
+  tasks::set_platform_call_services(nullptr);
 }
 
 }  // namespace

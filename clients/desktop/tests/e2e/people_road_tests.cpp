@@ -101,12 +101,7 @@ TEST_F(PeopleRoad, FriendsRequestsProfilesAGroupAndABlockThroughTheWindow) {
   // Home: the first tile of the server rail.
   const auto rail = twin->harness->find_id("server-rail");
   ASSERT_TRUE(rail);
-  std::optional<tk::Point> home;
-  for (float x = rail->x + 4; x < rail->x + 120 && !home; x += 4) {
-    twin->harness->click({x, rail->center().y});
-    twin->harness->settle(20ms);
-    if (twin->chat()->home_selected) home = tk::Point{x, rail->center().y};
-  }
+  const std::optional<tk::Point> home = twin_home_tile();
   ASSERT_TRUE(home) << "no home tile at the start of the server rail";
   ASSERT_TRUE(shows_as_twin({rail->x + 2, rail->center().y}));
   ASSERT_TRUE(screen::click(window, *home));

@@ -226,6 +226,17 @@ bool Program::chat_shown(std::uint64_t readies) {
   });
 }
 
+std::optional<tk::Rect> Program::channel_shown(const std::string& message_text) {
+  const std::string channel = messages_path(twin->fake.text_channel().id);
+  if (!wait_for_record([&](const Record& r) { return r.to("GET", channel).size() == 1; })) return std::nullopt;
+  const bool shown = twin->wait_for([&] {
+    twin->harness->frame();
+    return twin->shows_text(message_text);
+  });
+  if (!shown) return std::nullopt;
+  return twin->harness->find_text(message_text);
+}
+
 void Program::sign_in_through_window(bool keep_signed_in) {
   const auto email = twin->harness->find_text("voce@exemplo.com");
   const auto password = twin->harness->find_text("Sua senha");
@@ -355,12 +366,7 @@ void Program::open_message_menu(const std::string& text) {
 void Program::open_direct_conversation() {
   const auto rail = twin->harness->find_id("server-rail");
   ASSERT_TRUE(rail);
-  std::optional<tk::Point> home;
-  for (float x = rail->x + 4; x < rail->x + 120 && !home; x += 4) {
-    twin->harness->click({x, rail->center().y});
-    twin->harness->settle(20ms);
-    if (twin->chat()->home_selected) home = tk::Point{x, rail->center().y};
-  }
+  const std::optional<tk::Point> home = twin_home_tile();
   ASSERT_TRUE(home) << "no home tile at the start of the server rail";
   ASSERT_TRUE(twin->wait_for([&] { return twin->shows_text("Bruno"); }));
   const auto friend_row = twin->harness->find_text("Bruno");
@@ -400,6 +406,17 @@ void Program::type_into_composer(const std::string& text) {
 void Program::type_in_composer_and_send(const std::string& text) {
   ASSERT_NO_FATAL_FAILURE(type_into_composer(text));
   ASSERT_TRUE(screen::key("Return"));
+}
+
+std::optional<tk::Point> Program::twin_home_tile() {
+  const auto rail = twin->harness->find_id("server-rail");
+  if (!rail) return std::nullopt;
+  for (float x = rail->x + 4; x < rail->x + 120; x += 4) {
+    twin->harness->click({x, rail->center().y});
+    twin->harness->settle(std::chrono::milliseconds(20));
+    if (twin->chat()->home_selected) return tk::Point{x, rail->center().y};
+  }
+  return std::nullopt;
 }
 
 std::string Program::end_and_read_logs() {

@@ -94,6 +94,9 @@ class Program : public ::testing::Test {
   bool wait_for_record(const std::function<bool(const Record&)>& done, std::chrono::seconds limit = 60s);
   // The chat screen is up: READY sent and a conversation's messages asked for.
   bool chat_shown(std::uint64_t readies = 1);
+  // The server's text channel asked for once and drawn by the twin: where
+  // the twin shows one of its messages.
+  std::optional<tk::Rect> channel_shown(const std::string& message_text = "Mensagem 128");
 
   // Signs in through the real window, with or without keeping the session,
   // where the twin, on the same login screen, draws the fields.
@@ -130,6 +133,9 @@ class Program : public ::testing::Test {
   // The text typed into the composer of the twin and of the real window,
   // shown alike, then Return pressed in the real window.
   void type_in_composer_and_send(const std::string& text);
+  // The twin's home tile, found by pressing along the start of the server
+  // rail until the twin shows the home view (the twin is left there).
+  std::optional<tk::Point> twin_home_tile();
 
   // Ends the program and reads every file of its log folder.
   std::string end_and_read_logs();

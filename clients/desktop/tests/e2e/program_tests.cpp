@@ -368,11 +368,7 @@ TEST_F(Program, RepliesFromTheMessageMenuAndFindsAWord) {
   sign_in_through_the_window();
   if (HasFatalFailure()) return;
   const std::string channel = messages_path(twin->fake.text_channel().id);
-  ASSERT_TRUE(wait_for_record([&](const Record& r) { return r.to("GET", channel).size() == 1; }));
-  ASSERT_TRUE(twin->wait_for([&] {
-    twin->harness->frame();
-    return twin->shows_text("Mensagem 128");
-  }));
+  ASSERT_TRUE(channel_shown());
   ASSERT_NO_FATAL_FAILURE(open_message_menu("Mensagem 128"));
   const auto reply = twin->harness->find_text("Responder");
   ASSERT_TRUE(reply);

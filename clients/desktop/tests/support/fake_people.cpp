@@ -12,15 +12,6 @@
 namespace tegul::testing {
 namespace {
 
-records::UserProfile someone(std::uint8_t n, std::string username, std::string display) {
-  records::UserProfile u;
-  u.id = fake_id(n);
-  u.username = std::move(username);
-  u.display_name = std::move(display);
-  u.status = records::UserStatus::online;
-  return u;
-}
-
 // What the people routes hold and were asked.
 struct People {
   std::vector<records::Relationship> relationships;
@@ -66,12 +57,21 @@ json::Uuid fake_id(std::uint8_t n) {
   return id;
 }
 
+records::UserProfile fake_person(std::uint8_t n, std::string username, std::string display) {
+  records::UserProfile u;
+  u.id = fake_id(n);
+  u.username = std::move(username);
+  u.display_name = std::move(display);
+  u.status = records::UserStatus::online;
+  return u;
+}
+
 void serve_people(FakeTegul& fake) {
   auto people = std::make_shared<People>();
-  records::UserProfile davi = someone(davi_id, "davi", "Davi");
+  records::UserProfile davi = fake_person(davi_id, "davi", "Davi");
   davi.status = records::UserStatus::offline;
-  const records::UserProfile carla = someone(carla_id, "carla", "Carla"), eva = someone(eva_id, "eva", "Eva"),
-                             fabio = someone(fabio_id, "fabio", "Fábio"), gustavo = someone(gustavo_id, "gustavo", "Gustavo");
+  const records::UserProfile carla = fake_person(carla_id, "carla", "Carla"), eva = fake_person(eva_id, "eva", "Eva"),
+                             fabio = fake_person(fabio_id, "fabio", "Fábio"), gustavo = fake_person(gustavo_id, "gustavo", "Gustavo");
   people->relationships = {{fake.friend_user(), records::RelationshipKind::friend_},
                            {carla, records::RelationshipKind::friend_},
                            {davi, records::RelationshipKind::friend_},

@@ -9,8 +9,10 @@
 // tells them as a list of {"method", "path", "body"}.
 
 #include <cstdint>
+#include <string>
 
 #include "json/uuid.hpp"
+#include "net/records/user.hpp"
 
 namespace tegul::testing {
 
@@ -23,6 +25,8 @@ inline constexpr std::uint8_t new_group_id = 90;
 
 // The ids of the fake, as it makes them: the last byte given.
 json::Uuid fake_id(std::uint8_t n);
+// Someone of the fake, online.
+records::UserProfile fake_person(std::uint8_t n, std::string username, std::string display);
 
 // Puts the routes above into the fake's service.
 void serve_people(FakeTegul& fake);

@@ -18,23 +18,6 @@ namespace tegul::testing {
 
 namespace {
 
-json::Uuid uuid(std::uint8_t n) {
-  json::Uuid id;
-  id.bytes[6] = 0x40;
-  id.bytes[8] = 0x80;
-  id.bytes[15] = n;
-  return id;
-}
-
-records::UserProfile person(std::uint8_t n, std::string username, std::string display) {
-  records::UserProfile u;
-  u.id = uuid(n);
-  u.username = std::move(username);
-  u.display_name = std::move(display);
-  u.status = records::UserStatus::online;
-  return u;
-}
-
 json::Time now_utc() {
   const auto since = std::chrono::system_clock::now().time_since_epoch();
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
@@ -44,7 +27,7 @@ json::Time now_utc() {
 
 records::Guild place(std::uint8_t n, std::string name, const records::UserProfile& owner) {
   records::Guild g;
-  g.id = uuid(n);
+  g.id = fake_id(n);
   g.name = std::move(name);
   g.owner_id = owner.id;
   g.member_count = 2;
@@ -54,7 +37,7 @@ records::Guild place(std::uint8_t n, std::string name, const records::UserProfil
 
 records::Channel text_channel_of(std::uint8_t n, const records::Guild& server, std::string name) {
   records::Channel c;
-  c.id = uuid(n);
+  c.id = fake_id(n);
   c.guild_id = server.id;
   c.name = std::move(name);
   c.created_at = now_utc();
@@ -120,8 +103,8 @@ std::optional<MalformedFrame> malformed_frame_named(std::string_view name) {
 
 FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
   service_.serve_gateway(gateway_);
-  user_ = person(1, "ana", "Ana");
-  friend_ = person(2, "bruno", "Bruno");
+  user_ = fake_person(1, "ana", "Ana");
+  friend_ = fake_person(2, "bruno", "Bruno");
   server_ = place(50, "Casa", user_);
   text_channel_ = text_channel_of(60, server_, "geral");
   second_server_ = place(51, "Oficina", friend_);
@@ -129,7 +112,7 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
   voice_channel_ = text_channel_of(62, server_, "Sala");
   voice_channel_.channel_type = records::ChannelType::voice;
   voice_channel_.position = 1;
-  direct_.id = uuid(70);
+  direct_.id = fake_id(70);
   direct_.channel_type = records::ChannelType::direct;
   direct_.recipients = {friend_};
   direct_.created_at = now_utc();
@@ -143,7 +126,7 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     history_.push_back(m);
   }
   serve_pictures();
-  call_.id = uuid(80);
+  call_.id = fake_id(80);
   call_.channel_id = direct_.id;
   call_.caller = friend_;
   for (std::uint64_t i = 1; i <= channel_history; ++i) {

@@ -353,38 +353,45 @@ TEST(Render, PicturesAreKeptAtTheirDisplaySizeWithRoundedCorners) {
   EXPECT_EQ(qRed(target.pixel(50, 50)), 255);
   EXPECT_EQ(qRed(target.pixel(11, 11)), 0);  // outside the rounded corner
   EXPECT_EQ(qRed(target.pixel(50, 11)), 255);
-  // Another size is another copy; copies no longer drawn go after a few frames.
+  // Another size is another copy; copies no longer drawn go after a while
+  // (an animation's frames are drawn in turn and come back).
   DisplayList other;
   other.draw_image(img, {0, 0, 40, 40}, how);
   QPainter p(&target);
   renderer.draw(other, p);
   EXPECT_EQ(renderer.images().variants(), 2u);
-  for (int frame = 0; frame < 3; ++frame) {
+  for (int frame = 0; frame < 30; ++frame) {
+    renderer.trim();
+    renderer.draw(other, p);
+  }
+  EXPECT_EQ(renderer.images().variants(), 2u) << "kept for a while";
+  for (int frame = 0; frame < 70; ++frame) {
     renderer.trim();
     renderer.draw(other, p);
   }
   EXPECT_EQ(renderer.images().variants(), 1u);
 }
 
-TEST(Render, APictureAtItsDisplaySizeIsDrawnWithoutACopy) {
+// A video frame fitted to its tile is copied as it comes, at whole pixels;
+// a picture with rounded corners, or one with transparency, still gets its
+// copy at that size.
+TEST(Render, AnOpaquePictureAtItsDisplaySizeIsDrawnWithoutACopy) {
   tk::testing::ensure_application();
-  std::vector<std::uint8_t> px(40 * 30 * 4, 255);
-  Image img = Image::from_rgba(40, 30, px);
+  Image frame = Image::from_rgba(40, 30, std::vector<std::uint8_t>(40 * 30 * 4, 255));
   render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
   DisplayList list;
-  list.draw_image(img, {10, 10, 40, 30}, ImageDraw{});
+  list.draw_image(frame, {10.4f, 10.4f, 40, 30}, ImageDraw{});
   QImage target(100, 100, QImage::Format_ARGB32_Premultiplied);
   target.fill(Qt::black);
   QPainter p(&target);
   renderer.draw(list, p);
   EXPECT_EQ(renderer.images().variants(), 0u);
-  EXPECT_EQ(qRed(target.pixel(30, 25)), 255);
-  EXPECT_EQ(qRed(target.pixel(55, 25)), 0);
-  // Rounded corners still make their copy.
+  EXPECT_EQ(qRed(target.pixel(10, 10)), 255) << "at the nearest whole pixel";
+  EXPECT_EQ(qRed(target.pixel(50, 25)), 0);
   DisplayList rounded;
   ImageDraw how;
   how.radius = Radius(8);
-  rounded.draw_image(img, {10, 10, 40, 30}, how);
+  rounded.draw_image(frame, {10, 10, 40, 30}, how);
   renderer.draw(rounded, p);
   EXPECT_EQ(renderer.images().variants(), 1u);
 }

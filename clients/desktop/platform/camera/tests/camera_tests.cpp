@@ -5,6 +5,14 @@
 
 #include "camera/camera.hpp"
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace std::chrono_literals;
+
 namespace plat::camera {
 namespace {
 
@@ -57,6 +65,33 @@ TEST(Camera, TheSystemListingAnswersWithoutCameras) {
     auto listed = system_cameras()->list();
     ASSERT_TRUE(listed.has_value());
     EXPECT_FALSE(system_cameras()->open("/etc/passwd", 640, 480, 30).has_value()) << "only camera nodes";
+}
+
+// A camera plugged in or out shows as its node in the device folder; other
+// nodes say nothing.
+TEST(Camera, TheWatchHearsVideoNodesComeAndGo) {
+    char folder[] = "/tmp/tegul-cameras-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    std::atomic<int> changes{0};
+    auto watch = watch_cameras([&] { ++changes; }, folder);
+    ASSERT_TRUE(watch);
+    const auto touch = [&](const char* name) { std::ofstream(std::string(folder) + "/" + name) << ""; };
+    const auto settle = [&](int wanted) {
+        for (int i = 0; i < 200 && changes.load() < wanted; ++i) std::this_thread::sleep_for(10ms);  // another thread answers
+        return changes.load();
+    };
+    touch("ttyS0");
+    touch("video");
+    touch("video2");
+    EXPECT_EQ(settle(1), 1);
+    std::filesystem::remove(std::string(folder) + "/video2");
+    EXPECT_EQ(settle(2), 2);
+    watch.reset();
+    touch("video3");
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(changes.load(), 2) << "nothing once the watch is dropped";
+    std::filesystem::remove_all(folder);
+    EXPECT_FALSE(watch_cameras([] {}, std::string(folder) + "/nada"));
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "env.hpp"
 #include "fake_service.hpp"
 #include "json/json.hpp"
+#include "settings/display.hpp"
 #include "settings/file.hpp"
 #include "settings/settings.hpp"
 #include "tasks/calls.hpp"
@@ -664,6 +665,61 @@ TEST_F(CallStage, WatchedStreamsAreSentOnChangeAndKeptForARetry) {
   EXPECT_EQ(engine_got(), std::vector<std::size_t>{focus});
   EXPECT_FALSE(app.watched_streams_sent->watching);
   EXPECT_TRUE(app.watched_streams_sent->keys.empty());
+
+  // The faces strip above the conversation shows no video: none is asked for.
+  app.window_shown = true;
+  app_update(app, plain(AppMessageKind::idle_check));
+  ASSERT_TRUE(app.watched_streams_sent->watching);
+  chat().home_selected = true;
+  chat().sidebar_tab = 0;
+  chat().prefs.call_layout = settings::CallLayout::faces;
+  app_update(app, plain(AppMessageKind::idle_check));
+  EXPECT_FALSE(app.watched_streams_sent->watching);
+  EXPECT_TRUE(app.watched_streams_sent->keys.empty());
+  chat().call_ui->stage_open = true;
+  app_update(app, plain(AppMessageKind::idle_check));
+  EXPECT_TRUE(app.watched_streams_sent->watching) << "the stage shows the video";
+}
+
+// With the light graphics the call fits each track's frames to the box its
+// tile shows them in, as the tiles tell it, so drawing them scales nothing.
+TEST_F(CallStage, TheLightGraphicsHaveTheCallFitFramesToTheBoxesOfTheirTiles) {
+  auto& rich = settings::display_settings().rich_graphics;
+  const bool was_rich = rich.load();
+  rich.store(false);
+  const auto feed = calls::frame_feed(chat().call_ui->frames, "s2");
+  ASSERT_TRUE(feed) << "the snapshot's frames feed their tiles";
+  EXPECT_EQ(feed->image().id(), chat().call_ui->snapshot.frames[0].image.id());
+  const auto told = [&] {
+    std::vector<std::map<std::string, std::pair<std::uint32_t, std::uint32_t>>> out;
+    app_update(app, plain(AppMessageKind::idle_check));
+    while (auto command = app.call->receiver->receiver->try_recv())
+      if (auto* sizes = std::get_if<calls::command::ShowSizes>(&*command)) out.push_back(sizes->sizes);
+    return out;
+  };
+  const auto box = [&](std::string track, std::uint16_t w, std::uint16_t h) {
+    chat::CallCommand c{33};
+    c.participant = std::move(track);
+    c.value = w;
+    c.height = h;
+    call(c);
+  };
+  box("s2", 300, 168);
+  box("nenhuma", 80, 80);
+  using Boxes = std::map<std::string, std::pair<std::uint32_t, std::uint32_t>>;
+  const std::vector<Boxes> just_s2{Boxes{{"s2", {300, 168}}}};
+  EXPECT_EQ(told(), just_s2) << "a track the call has not shown has no box";
+  EXPECT_TRUE(told().empty()) << "nothing changed";
+  call(pop(ana(), 1));
+  EXPECT_EQ(told(), std::vector<Boxes>{Boxes{}}) << "the pop-out window draws its stream at its own size";
+  call({19});
+  EXPECT_EQ(told(), just_s2);
+  box("s2", 0, 0);
+  EXPECT_EQ(told(), std::vector<Boxes>{Boxes{}}) << "a picture at its actual size keeps its own";
+  rich.store(true);
+  box("s2", 300, 168);
+  EXPECT_TRUE(told().empty()) << "the rich graphics scale as they draw";
+  rich.store(was_rich);
 }
 
 TEST_F(CallStage, TheConnectedClockRunsThroughReconnectsAndTheStageFollowsSnapshots) {

@@ -13,10 +13,11 @@ TEST(MessageNames, KindsHaveTheirStableNames) {
       {0, "call_authorized"}, {7, "preview_stream"}, {14, "booted"},        {20, "chat"},
       {22, "guilds_loaded"},  {28, "send_finished"}, {56, "files_sent"},     {73, "plugins_changed"},
       {74, "plugin_finished"}, {75, "gateway"},      {82, "update"},         {83, "tray"},
+      {84, "window_minimized"},
   };
   for (auto [kind, name] : cases) EXPECT_EQ(app_message_name(kind), name) << kind;
   EXPECT_EQ(app_message_name(boxed_message_kind), "");
-  EXPECT_EQ(app_message_name(84), "");
+  EXPECT_EQ(app_message_name(85), "");
 }
 
 TEST(MessageNames, NamesAreDistinctLowerCaseSnakeCase) {

@@ -128,6 +128,37 @@ TEST_F(Presence, TheMainWindowsWidthTellsWhetherTheSidePanelFits) {
   }
 }
 
+// An animated background ticks only while its window can be seen: not
+// minimised (as the window reports it), not hidden in the tray.
+TEST_F(Presence, TheBackgroundAnimationTicksOnlyWhileTheWindowIsSeen) {
+  using Kind = tk::detail::Recipe::Kind;
+  const auto ticks = [&] {
+    const auto all = app_subscriptions(app);
+    return std::count_if(all.recipes().begin(), all.recipes().end(),
+                         [](const auto& r) { return r->kind == Kind::Timer && r->period == 100ms; });
+  };
+  chat().prefs.graphics = settings::GraphicsMode::rich;
+  chat().layer_animations.motion_allowed = true;
+  chat::BackgroundPicture moving(themes::make_image_handle(1, 1, {0, 0, 0, 255}));
+  moving.frames = {{moving.still, 100}, {themes::make_image_handle(1, 1, {9, 9, 9, 255}), 100}};
+  chat().look.own_image = {chat::BackgroundSlot::Kind::ready, moving, {}};
+  ASSERT_EQ(ticks(), 1);
+
+  namespace we = tk::window_event;
+  const tk::WindowId main{1};
+  app.popout_window = PopoutWindow{};
+  app.popout_window->window = tk::WindowId{6};
+  for (const auto& [window, minimized, shown] : {std::tuple{main, true, false}, std::tuple{tk::WindowId{6}, false, false},
+                                                 std::tuple{main, false, true}}) {
+    auto message = chat_event_message(tk::Event{tk::WindowEvent{we::Minimized{minimized}}}, tk::Status::Ignored, window);
+    ASSERT_TRUE(message);
+    deliver(std::move(*message));
+    EXPECT_EQ(ticks(), shown ? 1 : 0) << "minimised: " << minimized;
+  }
+  app.window_shown = false;
+  EXPECT_EQ(ticks(), 0) << "hidden in the tray";
+}
+
 TEST_F(Presence, IdleForThreeHundredSecondsSetsAnOnlineUserAway) {
   struct Case {
     OwnStatus before;

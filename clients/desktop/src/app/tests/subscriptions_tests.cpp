@@ -7,6 +7,7 @@
 #include "app_fixture.hpp"
 #include "screens/chat/message.hpp"
 #include "screens/chat/state.hpp"
+#include "settings/display.hpp"
 
 namespace tegul::app {
 namespace {
@@ -123,6 +124,30 @@ TEST_F(Subscriptions, TheChatScreensTimersFollowItsState) {
   EXPECT_EQ(running(app).timers, (Periods{10s, 20s, 4h}));
   chat().window_focused = false;
   EXPECT_EQ(running(app).timers, always);
+}
+
+TEST_F(Subscriptions, TheMediaTickRunsWhileAShownGifPlays) {
+  sign_in(1);
+  const Periods always{20s, 4h};
+  const bool rich = settings::display_settings().rich_graphics.exchange(true);
+  const std::string key = "https://media.giphy.com/media/a/giphy.gif";
+  auto frames = std::make_shared<chat::GifFrames>();
+  frames->frames = {themes::make_image_handle(1, 1, {0, 0, 0, 255}), themes::make_image_handle(1, 1, {9, 9, 9, 255})};
+  frames->delays_ms = {80, 80};
+  chat().gifs.cache[key] = {chat::GifCacheEntry::Kind::loaded, frames};
+  EXPECT_EQ(running(app).timers, always) << "decoded, but nothing plays it";
+  chat().gifs.autoplay_keys = {key};
+  const Running playing = running(app);
+  EXPECT_EQ(playing.timers, (Periods{40ms, 20s, 4h}));
+  EXPECT_EQ(running(app).timers, playing.timers) << "kept while it plays";
+  chat().window_shown = false;
+  EXPECT_EQ(running(app).timers, always) << "the window is hidden";
+  chat().window_shown = true;
+  settings::display_settings().rich_graphics.store(false);
+  EXPECT_EQ(running(app).timers, always) << "the light graphics mode plays nothing by itself";
+  chat().gifs.started.insert(key);
+  EXPECT_EQ(running(app).timers, (Periods{40ms, 20s, 4h})) << "but a GIF its badge started";
+  settings::display_settings().rich_graphics.store(rich);
 }
 
 tk::Event key(tk::Key k, tk::Modifiers mods = {}, std::optional<std::string> text = std::nullopt) {

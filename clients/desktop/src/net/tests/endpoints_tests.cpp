@@ -103,6 +103,15 @@ TEST_F(NetTest, TheCatalogueFetchNamesItsFailures) {
   EXPECT_EQ(run(fetch_plugin_catalogue(client, accept)).error(), "Muitas requisições. Tente de novo em 4 s.");
   service.on("GET", "/api/plugins/index", FakeResponse::json(200, R"({"index":"i","signature":"s"})"));
   EXPECT_TRUE(run(fetch_plugin_catalogue(client, accept)));
+  // The catalogue's own cap: filled to it the answer still reads, one byte over it is cut off.
+  const std::string answer = R"({"index":"i","signature":"s"})";
+  service.on("GET", "/api/plugins/index",
+             FakeResponse::json(200, answer + std::string(plugin_catalogue_max_bytes - answer.size(), ' ')));
+  EXPECT_TRUE(run(fetch_plugin_catalogue(client, accept)));
+  service.on("GET", "/api/plugins/index",
+             FakeResponse::json(200, answer + std::string(plugin_catalogue_max_bytes + 1 - answer.size(), ' ')));
+  EXPECT_EQ(run(fetch_plugin_catalogue(client, accept)).error(),
+            "Sem conexão com o servidor. Confira sua internet e tente de novo.");
 }
 
 TEST(CallJoinCheck, TheRoomMustBeTheOneAskedForOnTheSameService) {

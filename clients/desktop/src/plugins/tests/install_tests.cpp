@@ -47,8 +47,12 @@ struct InstallFixture : StoreFixture {
     return R"({"manifest":)" + json_string(manifest_text) + R"(,"wasm":")" + tegul::testing::base64(wasm) + "\"}";
   }
   static std::string entry(const std::string& version, const std::string& package) {
+    return entry(version, package, package.size());
+  }
+  // An entry announcing a size of its own.
+  static std::string entry(const std::string& version, const std::string& package, std::uint64_t size) {
     return R"({"id":"eco","name":"Eco","version":")" + version + R"(","description":"","sha256":")" +
-           integrity::sha256_hex(package) + R"(","size":)" + std::to_string(package.size()) + R"(,"network":[]})";
+           integrity::sha256_hex(package) + R"(","size":)" + std::to_string(size) + R"(,"network":[]})";
   }
   // Serves a signed catalogue of that version listing the entries.
   void serve_catalogue(std::uint64_t version, const std::string& entries, const std::string& revoked = "[]") {
@@ -183,6 +187,20 @@ TEST_F(InstallFixture, RefusalsLeaveNothingBehind) {
          service->on("GET", "/api/plugins/bundle/eco/1.0.0", FakeResponse::json(503, R"({"error":"fora"})"));
        },
        "O catálogo de plugins não está disponível no servidor.", 1},
+      // The download stops at the size the entry announces, and at the package limit whatever it announces.
+      {"a package a byte longer than its entry says",
+       [&] {
+         serve_catalogue(5, entry("1.0.0", good, good.size() - 1));
+         serve_bundle("1.0.0", good);
+       },
+       "Sem conexão com o servidor. Confira sua internet e tente de novo.", 1},
+      {"a package a byte over the limit",
+       [&] {
+         const std::string huge(plugin_module_limit + 1, ' ');
+         serve_catalogue(5, entry("1.0.0", huge));
+         serve_bundle("1.0.0", huge);
+       },
+       "Sem conexão com o servidor. Confira sua internet e tente de novo.", 1},
       {"a lost connection",
        [&] {
          serve_catalogue(5, entry("1.0.0", good));

@@ -176,12 +176,13 @@ enum class ActionTag : std::uint8_t {
   theme_store = 160,  // StoreRequest
   block = 161,        // Id: the person; a call in the direct conversation with them is left first
   unblock = 162,      // Id: the person
+  reveal_message = 163,  // MessageRef: the feed scrolls to the message, whose highlight then fades
 };
 
 struct ChatAction;
 
 // Payload shapes. Each tag documents which one it carries.
-struct MessageRef {  // fetch_around, delete_message, load_older (message = oldest loaded)
+struct MessageRef {  // fetch_around, reveal_message, delete_message, load_older (message = oldest loaded)
   Id conversation;
   MessageId message = 0;
   friend bool operator==(const MessageRef&, const MessageRef&) = default;
@@ -242,7 +243,8 @@ struct Autostart {
 // `value`; 18 a stream as identity and kind; 21 the identity (none when
 // empty); 28 `pressed` for the microphone test and `byte` 1 for the tone;
 // 9 the place of a camera in the chooser in `value`; 31 `value`; 11 the
-// stage command; 16 the share picker's event.
+// stage command; 16 the share picker's event; 33 a video track's id and the
+// box a tile shows it in, `value` wide and `height` high.
 struct CallCommand {
   std::uint8_t command = 0;
   std::optional<Id> channel;
@@ -252,6 +254,7 @@ struct CallCommand {
   std::uint16_t value = 0;
   std::optional<calls::StageCommand> stage;
   std::optional<calls::PickerMessage> picker;
+  std::uint16_t height = 0;
   friend bool operator==(const CallCommand&, const CallCommand&) = default;
 };
 struct MuteRequest {             // set_mute

@@ -13,11 +13,12 @@ namespace tegul::chat {
 
 ChatAction locate_message(ChatState& state, MessageId id) {
   if (!state.open_conversation) return {};
+  state.scroll_target = id;
   if (message_in_open_channel(state, id)) {
-    state.scroll_target = id;
     state.highlighted_message = id;
-    return {};
+    return {ActionTag::reveal_message, MessageRef{*state.open_conversation, id}};
   }
+  // The page that ends with it: its answer highlights it, or says it is gone.
   return {ActionTag::fetch_around, MessageRef{*state.open_conversation, id}};
 }
 

@@ -296,6 +296,7 @@ struct CallCommandMsg {  // the fields of `CallCommand`, as the views fill them
   bool pressed = false;
   std::optional<calls::StageCommand> stage;
   std::optional<calls::PickerMessage> picker;
+  std::uint16_t height = 0;
 };
 // The find bar's four forms.
 struct FindBarMessage {

@@ -21,6 +21,7 @@ void reset_conversation_state(ChatState& s) {
   s.find_bar.reset();
   s.details_toggle.reset();
   s.scroll_target.reset();
+  s.pending_jump.reset();
 }
 
 void evict_stale_histories(ChatState& s) {

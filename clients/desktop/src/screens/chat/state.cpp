@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "screens/chat/looks/look.hpp"
 #include "screens/chat/looks/prefs.hpp"
 
 namespace tegul::chat {
@@ -35,6 +36,9 @@ ChatState chat_new(UserProfile own_user, settings::Settings settings, std::optio
   state.effective_accent = derive_effective_accent(state.prefs, state.theme_boot_error);
   state.layer_animations.motion_allowed = motion_allowed;
   state.entrance_queue.enabled = motion_allowed;
+  // The saved background, or else the saved theme's, is read again for this screen.
+  if (state.prefs.look.background) state.look.own_image.kind = BackgroundSlot::Kind::due;
+  theme_background_check(state);
   return state;
 }
 
@@ -63,20 +67,64 @@ bool layer_is_open(const ChatState& s, LayerKind kind) {
   return false;
 }
 
+namespace {
+
+template <class T>
+std::any copy_of(const std::optional<T>& record) {
+  return record ? std::any(*record) : std::any();
+}
+
+// What the view of an open layer draws beyond the rest of the state. The
+// call's pickers, the crop editor and the media viewer keep nothing.
+std::any layer_content(const ChatState& s, LayerKind kind) {
+  switch (kind) {
+    case LayerKind::voice_rules: return copy_of(s.room_permissions_editor);
+    case LayerKind::new_group: return copy_of(s.new_group);
+    case LayerKind::group_dialog: return copy_of(s.group_dialog);
+    case LayerKind::leave_group: return copy_of(s.leave_group_confirm);
+    case LayerKind::join_dialog: return copy_of(s.join_dialog);
+    case LayerKind::channel_editor: return copy_of(s.channel_editor);
+    case LayerKind::user_card:
+      return s.user_card ? std::any(UserCardCopy{*s.user_card, s.user_card_member, s.user_card_full}) : std::any();
+    case LayerKind::settings: return copy_of(s.settings_section);
+    case LayerKind::server_settings: return copy_of(s.server_settings);
+    case LayerKind::server_profile: return copy_of(s.server_profile_editor);
+    case LayerKind::report_dialog: return copy_of(s.report_dialog);
+    case LayerKind::block_dialog: return copy_of(s.block_dialog);
+    case LayerKind::accept_invite: return copy_of(s.accept_invite);
+    case LayerKind::switcher: return copy_of(s.switcher);
+    case LayerKind::crop_editor: return copy_of(s.crop_session);
+    case LayerKind::media_viewer: return copy_of(s.media_viewer);
+    default: return {};
+  }
+}
+
+}  // namespace
+
+const UserCardCopy* closing_card(const ChatState& state) {
+  if (state.user_card) return nullptr;
+  const ClosingLayer* closing = closing_layer(state.layer_animations, LayerKind::user_card);
+  return closing ? std::any_cast<UserCardCopy>(&closing->content) : nullptr;
+}
+
 LayerSnapshot snapshot_layers(const ChatState& state) {
-  LayerSnapshot snap{};
-  for (std::size_t i = 0; i < layer_kind_count; ++i) snap[i] = layer_is_open(state, layer_order[i]);
+  LayerSnapshot snap;
+  for (std::size_t i = 0; i < layer_kind_count; ++i) {
+    snap.open[i] = layer_is_open(state, layer_order[i]);
+    // Without motion nothing closes slowly, so nothing is kept.
+    if (snap.open[i] && state.layer_animations.motion_allowed) snap.content[i] = layer_content(state, layer_order[i]);
+  }
   return snap;
 }
 
 void sync_layer_animations(ChatState& state, const LayerSnapshot& before) {
   for (std::size_t i = 0; i < layer_kind_count; ++i) {
     bool open = layer_is_open(state, layer_order[i]);
-    if (open == before[i]) continue;
+    if (open == before.open[i]) continue;
     if (open) {
       start_open_animation(state.layer_animations, layer_order[i]);
     } else {
-      start_close_animation(state.layer_animations, ClosingLayer{layer_order[i], {}});
+      start_close_animation(state.layer_animations, ClosingLayer{layer_order[i], {}, before.content[i]});
     }
   }
 }

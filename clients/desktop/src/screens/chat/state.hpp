@@ -5,6 +5,7 @@
 // on the user-interface thread; cross-references are ids, looked up again
 // where they are used, so a stale id simply finds nothing.
 
+#include <any>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -241,6 +242,24 @@ struct GifPickerState {
   std::optional<Instant> last_tick;
 };
 
+// Animated profile art of the people shown now: each photo or banner's
+// address, whether it animates, and once decoded its frames at every size
+// the views draw it.
+enum class ArtSlot : std::uint8_t { avatar = 0, banner = 1 };
+struct ArtFrames {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<themes::ImageHandle> frames;
+  std::vector<std::uint32_t> delays_ms;
+};
+struct ProfileArtEntry {
+  std::string address;
+  bool animated = false;
+  std::vector<ArtFrames> sets;  // empty until decoded (or when the download failed)
+  std::uint64_t byte_size = 0;
+};
+using ProfileArtMap = std::map<std::pair<Id, ArtSlot>, ProfileArtEntry>;
+
 // The theme store of the appearance page.
 struct ThemeCardImage {
   enum class Kind : std::uint8_t { loading, ready, failed };
@@ -293,6 +312,10 @@ struct CallUi {
   std::optional<records::CallSession> call;        // the call's record, once known
   std::optional<Instant> connected_since;
   calls::FrameUploads frames;  // the video frames on their way to the screen
+  // The box each video track's tile shows it in, by track id, as the tiles
+  // last told; the light graphics have the call fit the frames to it.
+  std::map<std::string, std::pair<std::uint16_t, std::uint16_t>> video_boxes;
+  std::map<std::string, std::pair<std::uint16_t, std::uint16_t>> video_boxes_sent;  // what the call was told
   std::chrono::nanoseconds timer_offset{0};
   std::uint32_t screen_max_fps = 30;
   std::uint32_t screen_max_height = 1080;
@@ -673,6 +696,7 @@ struct ChatState {
   bool auto_away = false;
   std::uint8_t connection_state = 0;  // 0 not yet connected, 1 connected, 2 lost
   bool window_focused = true;
+  bool window_shown = true;  // the main window is on screen: neither hidden nor minimised
 
   // The named limits the signed-in account is granted, once known.
   std::optional<models::NamedLimits> account_limits;
@@ -720,6 +744,8 @@ struct ChatState {
   IdSet history_in_flight;
   IdSet history_complete;
   std::optional<MessageId> scroll_target;
+  // A message to go to once its conversation, just opened, has loaded.
+  std::optional<std::pair<Id, MessageId>> pending_jump;
   std::optional<MessageId> highlighted_message;
   std::optional<std::pair<Id, MessageId>> return_marker;
   float feed_bottom_distance = 0.0f;
@@ -798,6 +824,7 @@ struct ChatState {
   std::optional<std::uint8_t> picker_category;  // the emoji group shown; none: the most used
   std::uint32_t picker_selected = 0;            // the highlighted item of the current tab
   GifPickerState gifs;
+  ProfileArtMap profile_art;
   bool shortcut_list_open = false;
   bool sign_out_confirm = false;
   bool look_popover_open = false;
@@ -933,12 +960,35 @@ ChatState chat_new(UserProfile own_user, settings::Settings settings,
 
 bool layer_is_open(const ChatState& state, LayerKind kind);
 
-// Which layers are open, in the processing order.
-using LayerSnapshot = std::array<bool, layer_kind_count>;
+// What a closing profile card keeps besides the person.
+struct UserCardCopy {
+  UserProfile person;
+  std::optional<records::MemberProfile> member;
+  bool full = false;
+};
+
+// Which layers are open, in the processing order, and while layers animate
+// a copy of what each open one draws, for its closing animation.
+struct LayerSnapshot {
+  std::array<bool, layer_kind_count> open{};
+  std::array<std::any, layer_kind_count> content;
+};
 LayerSnapshot snapshot_layers(const ChatState& state);
 // Starts the opening or closing animation of every layer whose open state
-// differs from the snapshot.
+// differs from the snapshot; a closing one keeps its copy.
 void sync_layer_animations(ChatState& state, const LayerSnapshot& before);
+
+// What a closing profile card keeps, while the card is closed and closing.
+const UserCardCopy* closing_card(const ChatState& state);
+
+// The record a layer draws: its own while it is open, else the copy its
+// closing animation keeps; none when neither is there.
+template <class T>
+const T* layer_record(const ChatState& state, LayerKind kind, const std::optional<T>& live) {
+  if (live) return &*live;
+  const ClosingLayer* closing = closing_layer(state.layer_animations, kind);
+  return closing ? std::any_cast<T>(&closing->content) : nullptr;
+}
 
 // The complete settings record of the current state, ready to be saved.
 settings::Settings settings_snapshot(const ChatState& state);

@@ -120,7 +120,7 @@ void chat_update_match(ChatAction& action, ChatState& state, ChatMessage& messag
   if (update_lists_and_dialogs(action, state, message, now)) return;
   if (update_menus_and_crop(action, state, message, now)) return;
   if (update_dialogs_and_server_settings(action, state, message, now)) return;
-  update_subviews(action, state, message);
+  update_subviews(action, state, message, now);
 }
 
 bool update_feed_and_composer(ChatAction& action, ChatState& s, ChatMessage& m, Instant now) {

@@ -22,7 +22,7 @@ bool update_settings_and_account(ChatAction& action, ChatState& state, ChatMessa
 bool update_channel_editor(ChatAction& action, ChatState& state, ChatMessage& message);
 bool update_lists_and_dialogs(ChatAction& action, ChatState& state, ChatMessage& message, Instant now);
 bool update_dialogs_and_server_settings(ChatAction& action, ChatState& state, ChatMessage& message, Instant now);
-bool update_subviews(ChatAction& action, ChatState& state, ChatMessage& message);
+bool update_subviews(ChatAction& action, ChatState& state, ChatMessage& message, Instant now);
 
 // Whether a layer, menu, popover or the picker covers the conversation.
 bool any_overlay_open(const ChatState& state);

@@ -626,7 +626,7 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       auto cmd = m.arg<CallCommandMsg>();
       action = {ActionTag::call_command,
                 CallCommand{cmd.command, cmd.channel, cmd.pressed, std::move(cmd.participant), cmd.byte, cmd.value,
-                            std::move(cmd.stage), std::move(cmd.picker)}};
+                            std::move(cmd.stage), std::move(cmd.picker), cmd.height}};
       return true;
     }
     case MessageTag::open_switcher:

@@ -8,7 +8,7 @@
 
 namespace tegul::chat {
 
-bool update_subviews(ChatAction& action, ChatState& s, ChatMessage& m) {
+bool update_subviews(ChatAction& action, ChatState& s, ChatMessage& m, Instant now) {
   switch (m.tag) {
     case MessageTag::inbox:
       if (auto sub = take_boxed(m.arg<InboxBox>())) action = inbox_update(s, std::move(*sub));
@@ -17,7 +17,11 @@ bool update_subviews(ChatAction& action, ChatState& s, ChatMessage& m) {
       if (auto sub = take_boxed(m.arg<InviteBox>())) action = invite_dialog_update(s, std::move(*sub));
       return true;
     case MessageTag::gif_picker:
-      if (auto sub = take_boxed(m.arg<GifBox>())) action = gif_picker_update(s, std::move(*sub));
+      if (auto sub = take_boxed(m.arg<GifBox>())) {
+        // A GIF played or pointed at from the view starts the clock now.
+        if (sub->at == Instant{}) sub->at = now;
+        action = gif_picker_update(s, std::move(*sub));
+      }
       return true;
     case MessageTag::theme_gallery:
       if (auto sub = take_boxed(m.arg<ThemeStoreBox>())) action = theme_gallery_update(s, std::move(*sub));

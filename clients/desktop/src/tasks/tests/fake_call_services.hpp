@@ -3,6 +3,7 @@
 // enumeration that fails abnormally.
 
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 
 #include "tasks/call_services.hpp"
@@ -18,6 +19,8 @@ class FakeCallServices final : public CallServices {
   bool throw_on_audio = false;
   bool throw_on_sources = false;
   std::atomic<int> camera_calls{0};
+  std::function<void()> devices_changed;  // the watch's, while one is held
+  std::weak_ptr<void> device_watch;
 
   tl::expected<AudioDeviceLists, std::string> list_audio_devices() override {
     if (throw_on_audio) throw std::runtime_error("enumeração");
@@ -34,6 +37,12 @@ class FakeCallServices final : public CallServices {
   tl::expected<themes::ImageHandle, std::string> capture_preview(const CaptureSource& source) override {
     if (source.id == "quebra") throw std::runtime_error("captura");
     return preview;
+  }
+  std::shared_ptr<void> watch_devices(std::function<void()> changed) override {
+    devices_changed = std::move(changed);
+    auto watch = std::make_shared<int>(0);
+    device_watch = watch;
+    return watch;
   }
 };
 

@@ -171,13 +171,18 @@ struct RedrawRequested {
   Instant at;
   friend bool operator==(const RedrawRequested&, const RedrawRequested&) = default;
 };
+// The window was minimised, or brought back from being minimised.
+struct Minimized {
+  bool minimized = false;
+  friend bool operator==(const Minimized&, const Minimized&) = default;
+};
 }  // namespace window_event
 
 using WindowEvent =
     std::variant<window_event::Opened, window_event::Closed, window_event::CloseRequested,
                  window_event::Moved, window_event::Resized, window_event::Focused,
                  window_event::Unfocused, window_event::FileHovered, window_event::FileDropped,
-                 window_event::FilesHoveredLeft, window_event::RedrawRequested>;
+                 window_event::FilesHoveredLeft, window_event::RedrawRequested, window_event::Minimized>;
 
 // ---- input methods ----
 

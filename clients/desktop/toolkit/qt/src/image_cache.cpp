@@ -112,9 +112,6 @@ const QImage* ImageCache::get(const Image& image) {
 const QImage* ImageCache::at_size(const Image& image, QSize size, const ImageDraw& how, float device_scale) {
   const QImage* full = get(image);
   if (!full || size.width() <= 0 || size.height() <= 0) return nullptr;
-  // A picture made at its display size (a video frame scaled for its tile)
-  // is drawn as it is: no copy per frame.
-  if (full->size() == size && !how.source && how.radius.is_zero()) return full;
   QRectF crop = how.source ? QRectF(how.source->x, how.source->y, how.source->width, how.source->height)
                            : QRectF(full->rect());
   VariantKey k{image.id(),
@@ -175,11 +172,15 @@ std::shared_ptr<const void> ImageCache::pin(const Image& image) {
 void ImageCache::wait_for_decodes() { pool_.waitForDone(); }
 
 void ImageCache::trim() {
+  // A picture and its copies stay a while after they were last drawn, so an
+  // animation that steps through its frames (a GIF of up to that many)
+  // draws each from here instead of making it again.
+  constexpr std::uint64_t kept_frames = 64;
   std::erase_if(entries_, [&](const auto& kv) {
     const Entry& e = kv.second;
-    return e.state != Entry::State::Decoding && e.used + 1 < generation_ && e.pinned.expired();
+    return e.state != Entry::State::Decoding && e.used + kept_frames < generation_ && e.pinned.expired();
   });
-  std::erase_if(variants_, [&](const auto& kv) { return kv.second.used + 1 < generation_; });
+  std::erase_if(variants_, [&](const auto& kv) { return kv.second.used + kept_frames < generation_; });
   ++generation_;
 }
 

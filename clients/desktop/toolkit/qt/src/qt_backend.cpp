@@ -386,6 +386,12 @@ bool TkWindow::event(QEvent* e) {
       break;
     }
     case QEvent::Move: send(WindowEvent{window_event::Moved{{float(x()), float(y())}}}); break;
+    case QEvent::WindowStateChange: {
+      const bool minimized = windowStates() & Qt::WindowMinimized;
+      if (minimized != bool(static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized))
+        send(WindowEvent{window_event::Minimized{minimized}});
+      break;
+    }
     case QEvent::FocusIn: send(WindowEvent{window_event::Focused{}}); break;
     case QEvent::FocusOut: send(WindowEvent{window_event::Unfocused{}}); break;
     case QEvent::Enter: send(MouseEvent{CursorEntered{}}); return true;

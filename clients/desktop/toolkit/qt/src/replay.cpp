@@ -271,7 +271,18 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     const QTransform& t = p->worldTransform();
     if (t.type() <= QTransform::TxTranslate) {
       QSize px(int(std::lround(target.width() * dpr)), int(std::lround(target.height() * dpr)));
-      if (const QImage* img = images_.at_size(d.image, px, d.how, float(dpr))) {
+      const QImage* whole = images_.get(d.image);
+      if (whole && whole->size() == px && whole->format() == QImage::Format_RGBX8888 && !d.how.source &&
+          d.how.radius.is_zero()) {
+        // An opaque picture made at its display size (a video frame fitted
+        // to its tile) is copied as it is, at whole pixels of the device, so
+        // a part drawn again matches it drawn whole: no copy of its own.
+        const QPointF on_device = t.map(target.topLeft()) * dpr;
+        const QPointF at = t.inverted().map(QPointF(std::round(on_device.x()), std::round(on_device.y())) / dpr);
+        QImage shown = *whole;
+        shown.setDevicePixelRatio(dpr);
+        p->drawImage(at, shown);
+      } else if (const QImage* img = images_.at_size(d.image, px, d.how, float(dpr))) {
         QImage shown = *img;
         shown.setDevicePixelRatio(dpr);
         p->drawImage(target.topLeft(), shown);

@@ -95,6 +95,8 @@ ChatAction jump_to_message(ChatState& s, const Id& conversation, MessageId messa
   if (s.open_conversation != conversation) return held;
   auto tree = s.messages.find(conversation);
   if (tree != s.messages.end() && tree->second.contains(message)) return locate_message(s, message);
+  // The newest page is on its way; the jump goes on when it has arrived.
+  s.pending_jump = std::pair{conversation, message};
   return held;
 }
 

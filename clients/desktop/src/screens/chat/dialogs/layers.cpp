@@ -64,6 +64,13 @@ float animation_progress(const LayerAnimations& animations, LayerKind kind) {
   return 1.0f;
 }
 
+const ClosingLayer* closing_layer(const LayerAnimations& animations, LayerKind kind) {
+  for (const auto& c : animations.closing) {
+    if (c.kind == kind) return &c;
+  }
+  return nullptr;
+}
+
 bool animations_running(const LayerAnimations& animations) {
   return !animations.opening.empty() || !animations.closing.empty() || animations.standalone.last_tick.has_value();
 }

@@ -2,6 +2,7 @@
 // The chat screen's animated layers (dialogs, overlays and panels) and the
 // small engine that opens and closes them with a short animation.
 
+#include <any>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -69,10 +70,12 @@ struct LayerAnimation {
 };
 
 // A closing layer keeps what it showed so that it can still be drawn while it
-// fades; the views that draw it keep that content beside the kind.
+// fades: a copy of the record its view draws (nothing for a layer opened by
+// a flag alone).
 struct ClosingLayer {
   LayerKind kind = LayerKind::pins;
   LayerAnimation animation;
+  std::any content;
 };
 
 struct LayerAnimations {
@@ -86,6 +89,8 @@ void start_open_animation(LayerAnimations& animations, LayerKind kind);
 void start_close_animation(LayerAnimations& animations, ClosingLayer content);
 void tick_animations(LayerAnimations& animations, Instant now);
 float animation_progress(const LayerAnimations& animations, LayerKind kind);
+// The closing entry of the kind, if it is closing.
+const ClosingLayer* closing_layer(const LayerAnimations& animations, LayerKind kind);
 bool animations_running(const LayerAnimations& animations);
 
 }  // namespace tegul::chat

@@ -16,17 +16,24 @@ ChatAction apply_history_loaded(ChatState& s, const Id& conversation, std::vecto
   const bool whole = page.size() < asked;
   merge_message_page(s, conversation, std::move(page));
   if (whole) s.history_complete.insert(conversation);
-  if (s.open_conversation != conversation || !s.window_focused) return {};
-  return mark_open_channel_read(s);
+  if (s.open_conversation != conversation) return {};
+  ChatAction jump;
+  if (s.pending_jump && s.pending_jump->first == conversation) {
+    const MessageId target = std::exchange(s.pending_jump, std::nullopt)->second;
+    jump = locate_message(s, target);
+  }
+  if (!s.window_focused) return jump;
+  return batch_of({mark_open_channel_read(s), std::move(jump)});
 }
 
-ChatAction apply_older_loaded(ChatState& s, const Id& conversation, MessageId,
+ChatAction apply_older_loaded(ChatState& s, const Id& conversation, MessageId before,
                               tl::expected<std::vector<Message>, std::monostate> page) {
   s.history_in_flight.erase(conversation);
+  // A locate request waits for a message of the open conversation not loaded yet.
+  const bool awaited = s.open_conversation == conversation && s.scroll_target &&
+                       !message_in_open_channel(s, *s.scroll_target);
   if (!page) {
-    const bool waited = s.open_conversation == conversation && s.scroll_target &&
-                        !message_in_open_channel(s, *s.scroll_target);
-    if (waited) {
+    if (awaited) {
       s.scroll_target.reset();
       s.notice = tr("Não consegui carregar a conversa. Tente de novo.");
     }
@@ -34,8 +41,15 @@ ChatAction apply_older_loaded(ChatState& s, const Id& conversation, MessageId,
   }
   if (page->size() < older_page_size) s.history_complete.insert(conversation);
   merge_message_page(s, conversation, std::move(*page));
-  if (s.open_conversation == conversation && s.scroll_target && message_in_open_channel(s, *s.scroll_target)) {
+  if (!awaited) return {};
+  if (message_in_open_channel(s, *s.scroll_target)) {
     s.highlighted_message = s.scroll_target;
+    return {ActionTag::reveal_message, MessageRef{conversation, *s.scroll_target}};
+  }
+  if (before == *s.scroll_target + 1) {
+    // The page that should have ended with it came without it: it was deleted.
+    s.scroll_target.reset();
+    s.notice = tr("Essa mensagem não está mais disponível.");
   }
   return {};
 }

@@ -91,6 +91,9 @@ ChatState theme_demo_state() {
   s.conversations = {with_bia, with_caio};
   merge_message_page(s, with_bia.id, std::move(morning));
   s.open_conversation = with_bia.id;
+  // The direct conversations beside it, and who of them is here now.
+  s.home_selected = true;
+  s.online_users = {bia.id, caio.id, duda.id};
   return s;
 }
 

@@ -304,14 +304,17 @@ ChatAction gif_picker_update(ChatState& s, GifMessage m) {
     case Kind::favourite: return toggle_favourite(s, m.text);
     case Kind::animation: store_animation(s, m.text, std::move(m.frames)); return {};
     case Kind::start:
-      g.started.insert(m.text);
+      // The badge plays and pauses.
+      if (!g.started.erase(m.text)) g.started.insert(m.text);
       start_clock(g, m.at);
       return {};
     case Kind::hover:
       g.hovered = std::move(m.key);
       if (g.hovered) start_clock(g, m.at);
       return {};
-    case Kind::enlarge: g.enlarged.insert(m.text); return {};
+    case Kind::enlarge:
+      if (!g.enlarged.erase(m.text)) g.enlarged.insert(m.text);
+      return {};
     case Kind::copy_link: g.context_menu.reset(); return {ActionTag::copy_text, std::move(m.text)};
     case Kind::tick:
       start_clock(g, m.at);

@@ -35,9 +35,9 @@ constexpr float grid_row_px = 38.0f;
 constexpr std::size_t frequent_emoji_count = 24;
 constexpr std::size_t emoji_usage_cap = 48;
 
-// The display order shared by emojis and stickers.
-template <class T>
-std::vector<const T*> in_display_order(const ChatState& s, const std::vector<T>& items) {
+// The display order shared by emojis and stickers, of the items `keep` takes.
+template <class T, class Keep>
+std::vector<const T*> in_display_order(const ChatState& s, const std::vector<T>& items, Keep keep) {
   auto server_place = [&](const Id& server) {
     auto it = std::find_if(s.servers.begin(), s.servers.end(), [&](const Guild& g) { return g.id == server; });
     return static_cast<std::size_t>(it - s.servers.begin());
@@ -46,6 +46,7 @@ std::vector<const T*> in_display_order(const ChatState& s, const std::vector<T>&
   keys.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     const T& item = items[i];
+    if (!keep(item)) continue;
     keys.emplace_back(s.selected_server != item.guild_id, server_place(item.guild_id), item.name, i);
   }
   std::sort(keys.begin(), keys.end());  // the position makes every key distinct
@@ -316,28 +317,23 @@ void record_emoji_use(settings::PalettePrefs& prefs, std::string_view emoji) {
 }
 
 std::vector<const records::CustomEmoji*> usable_custom_emojis(const ChatState& s) {
-  return in_display_order(s, s.own_emojis);
+  return in_display_order(s, s.own_emojis, [](const records::CustomEmoji&) { return true; });
 }
 
+// The search narrows the lists before they are put in order.
 std::vector<const records::Sticker*> usable_stickers(const ChatState& s) {
   const std::string search = search_text(s);
-  std::vector<const records::Sticker*> out;
-  for (const records::Sticker* st : in_display_order(s, s.own_stickers)) {
-    if (search.empty() || st->name.find(search) != std::string::npos ||
-        to_lower(st->description).find(search) != std::string::npos) {
-      out.push_back(st);
-    }
-  }
-  return out;
+  return in_display_order(s, s.own_stickers, [&](const records::Sticker& st) {
+    return search.empty() || st.name.find(search) != std::string::npos ||
+           to_lower(st.description).find(search) != std::string::npos;
+  });
 }
 
 std::vector<const records::CustomEmoji*> emoji_picker_results(const ChatState& s) {
   const std::string search = search_text(s);
-  std::vector<const records::CustomEmoji*> out = usable_custom_emojis(s);
-  if (!search.empty()) {
-    std::erase_if(out, [&](const records::CustomEmoji* e) { return e->name.find(search) == std::string::npos; });
-  }
-  return out;
+  return in_display_order(s, s.own_emojis, [&](const records::CustomEmoji& e) {
+    return search.empty() || e.name.find(search) != std::string::npos;
+  });
 }
 
 std::string expand_emoji_codes(const ChatState& s) {

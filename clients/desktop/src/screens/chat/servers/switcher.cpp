@@ -114,9 +114,13 @@ std::string query_of(const Switcher& switcher) { return to_lower(trim(switcher.q
 
 std::vector<SwitcherResult> switcher_results(const ChatState& s) {
   if (!s.switcher) return {};
+  return switcher_results(s, *s.switcher);
+}
+
+std::vector<SwitcherResult> switcher_results(const ChatState& s, const Switcher& switcher) {
   Rows rows;
-  rows.tab = s.switcher->filter;
-  rows.query = query_of(*s.switcher);
+  rows.tab = switcher.filter;
+  rows.query = query_of(switcher);
   if (s.selected_server) {
     if (const Guild* g = find_guild(s, *s.selected_server)) offer_server(rows, s, *g);
   }
@@ -133,7 +137,7 @@ std::vector<SwitcherResult> switcher_results(const ChatState& s) {
     });
   }
   std::vector<SwitcherResult> out = std::move(rows.out);
-  auto tab = static_cast<SwitcherTab>(s.switcher->filter);
+  auto tab = static_cast<SwitcherTab>(switcher.filter);
   if (tab == SwitcherTab::all || tab == SwitcherTab::messages) {
     auto messages = switcher_message_search(s, rows.query);
     if (messages.size() > switcher_message_limit) messages.resize(switcher_message_limit);

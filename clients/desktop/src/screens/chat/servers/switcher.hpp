@@ -43,6 +43,8 @@ inline constexpr std::size_t switcher_message_limit = 5;
 // channels, conversations and friends, then on the tabs All and Messages at
 // most 5 messages. Empty while the switcher is closed.
 std::vector<SwitcherResult> switcher_results(const ChatState& state);
+// The same for that switcher record (one closing, say).
+std::vector<SwitcherResult> switcher_results(const ChatState& state, const Switcher& switcher);
 // The loaded messages whose text holds `query` (already trimmed and lower
 // case), newest first; none for a query shorter than two characters.
 std::vector<SwitcherResult> switcher_message_search(const ChatState& state, std::string_view query);

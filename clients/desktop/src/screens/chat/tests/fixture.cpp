@@ -1,8 +1,17 @@
 #include "fixture.hpp"
 
 #include "screens/chat/update.hpp"
+#include "settings/display.hpp"
 
 namespace tegul::chat::testing {
+
+MotionScope::MotionScope(bool rich_graphics, bool reduce_motion)
+    : rich_(settings::display_settings().rich_graphics.exchange(rich_graphics)),
+      reduce_(settings::display_settings().reduce_motion.exchange(reduce_motion)) {}
+MotionScope::~MotionScope() {
+  settings::display_settings().rich_graphics.store(rich_);
+  settings::display_settings().reduce_motion.store(reduce_);
+}
 
 Id id(std::uint8_t n) {
   Id out;

@@ -61,7 +61,7 @@ TEST(Inbox, OpeningAnEntryMarksItReadClosesThePanelAndGoesWhereItPoints) {
       {entry(ActivityKindTag::call, id(11)), ActionTag::fetch_newest, id(11)},
       {entry(ActivityKindTag::added_to_group, id(11)), ActionTag::fetch_newest, id(11)},
       // The loaded message is scrolled to; a missing one leaves the opening's own action.
-      {entry(ActivityKindTag::notification, id(11), 7), ActionTag::nothing, id(11)},
+      {entry(ActivityKindTag::notification, id(11), 7), ActionTag::reveal_message, id(11)},
       {entry(ActivityKindTag::reaction, id(11), 8), ActionTag::fetch_newest, id(11)},
   };
   for (const Case& c : cases) {

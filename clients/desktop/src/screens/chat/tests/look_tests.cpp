@@ -101,6 +101,32 @@ TEST_F(Look, BackgroundValuesAreClampedAndASliderDragSavesOnceAfterTheDelay) {
   EXPECT_EQ(s.look.own_image.kind, Slot::due);
 }
 
+// What was saved is read again when the chat screen starts: the own
+// background, else the saved theme's own unless that theme failed at start.
+TEST(LookAtStart, TheSavedBackgroundIsReadAgainForANewChatScreen) {
+  settings::SavedBackground own;
+  own.hash = std::string(64, 'a');
+  const settings::SavedTheme themed{std::string(64, 'b'), "Ipê", "Ana", std::nullopt, true};
+  struct Case {
+    const char* name;
+    bool own, theme;
+    std::optional<std::string> failed;
+    Slot own_slot, theme_slot;
+  };
+  for (const Case& c : {Case{"nothing saved", false, false, std::nullopt, Slot::none, Slot::none},
+                        Case{"an own background", true, false, std::nullopt, Slot::due, Slot::none},
+                        Case{"a theme with a background", false, true, std::nullopt, Slot::none, Slot::due},
+                        Case{"both: the own one wins", true, true, std::nullopt, Slot::due, Slot::none},
+                        Case{"a theme that failed at start", false, true, themed.hash, Slot::none, Slot::none}}) {
+    settings::Settings saved;
+    if (c.own) saved.look.background = own;
+    if (c.theme) saved.look.theme = themed;
+    const ChatState s = chat_new(testing::user(1, "Lia"), saved, c.failed);
+    EXPECT_EQ(s.look.own_image.kind, c.own_slot) << c.name;
+    EXPECT_EQ(s.look.theme_image.kind, c.theme_slot) << c.name;
+  }
+}
+
 TEST_F(Look, TheChatUpdateHandsLookMessagesOn) {
   auto m = std::make_shared<LookMessage>(look(Kind::pick_theme));
   ChatAction picked = chat_update(s, ChatMessage{MessageTag::look, LookBox{m}});

@@ -213,7 +213,7 @@ TEST_F(Switching, PickingALoadedMessageOpensItsConversationAndScrollsToIt) {
   open("solo", 5);
   ChatAction action;
   switcher_pick(action, s, 0);
-  EXPECT_TRUE(action.is_nothing()) << "no page load for a loaded message";
+  EXPECT_EQ(action.tag, ActionTag::reveal_message) << "no page load for a loaded message";
   EXPECT_EQ(s.selected_server, id(41));
   EXPECT_EQ(s.open_conversation, id(53));
   EXPECT_EQ(s.scroll_target, 7u);

@@ -31,12 +31,16 @@
 // repaint of the same run, with the share of the window drawn again and
 // moved. Figures are printed, never checked.
 //
-// Then the calls: the grid of a call with 9 people whose cameras send
-// 640×360 at 30 frames per second, every tile's frame replaced before each
-// frame drawn, beside a full repaint of the same window whose pictures do
-// not change; and a call of two in its panel, the other person's camera on
-// the stage, with the share of the interface thread its 30 frames a second
-// take (every frame's update, view, layout and draw).
+// Then the calls, 9 people whose cameras send 640×360 at 30 frames per
+// second, every frame replaced before each frame drawn, beside a full
+// repaint of the same window whose pictures do not change: the expanded
+// call view (its stage shows the default pick), and the grid alone at the
+// window's size with every camera in a tile. The frames come as the core
+// brings them: with the light renderer fitted to their tiles by the call
+// task, with the rich one each through the upload path. And a call of two in
+// its panel, the other person's camera on the stage, with the share of the
+// interface thread its 30 frames a second take (every frame's update, view,
+// layout and draw).
 //
 // The media viewer has its own run at 1,000 messages: a click on a
 // 12-megapixel JPEG (4000 × 3000) attached to the newest message, timed on
@@ -46,6 +50,14 @@
 // picture alone, the longest single step of the interface thread in that
 // time (the whole picture's arrival after it included) and a full repaint of
 // the same window on the same clock.
+//
+// A frame of three GIFs playing among the newest messages is measured beside
+// a repaint of the same window, with the feed rows each tick builds again.
+//
+// In the rich graphics mode, with the rich renderer, the chat screen over an
+// animated background: the frame in which the background's clock moves it on
+// by one of its frames, beside a full repaint of the same window (goal: at
+// most one repaint).
 //
 // The server views have their own run over a server with 10,000 members and
 // 500 channels among 200 servers of 50 channels each: opening the server
@@ -64,6 +76,7 @@
 #include <cstdio>
 #include <functional>
 #include <future>
+#include <map>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -78,8 +91,13 @@
 #include "screens/chat/pickers/picker.hpp"
 #include "themes/resources.hpp"
 #include "tk/operation.hpp"
+#include "screens/chat/pickers/animation.hpp"
+#include "screens/chat/pickers/gif_picker.hpp"
+#include "screens/chat/looks/look.hpp"
+#include "settings/display.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/call/tiles.hpp"
+#include "screens/chat/views/feed/row_model.hpp"
 #include "screens/chat/views/root/root.hpp"
 #include "tk/testing.hpp"
 #include "tk/widget/lazy.hpp"
@@ -262,6 +280,21 @@ struct Bench {
     if (s == tk::Status::Ignored) direction = -direction;
   }
 
+  // Wheel turns over the list under `at`, a turn down, then back up: the
+  // list holds still at its ends, so the turns take turns to keep every
+  // frame moving.
+  void measure_wheel_turns(Figures& f, tk::Point at) {
+    runtime->dispatch(id, tk::MouseEvent{tk::CursorMoved{at}});
+    float turn = -wheel_turn;
+    measure(
+        f,
+        [&] {
+          wheel(turn);
+          turn = -turn;
+        },
+        [&] { runtime->redraw(id); });
+  }
+
   void send(ChatMessage m) { runtime->deliver(std::any(std::move(m))); }
   chat::MessageId newest() const {
     const chat::ChatState& s = sample.state;
@@ -271,7 +304,7 @@ struct Bench {
 
   // The elements the feed's memoised rows hold now (kept, so that a row
   // built again can never get the address of the one it replaced).
-  using RowState = tk::widget::Lazy<std::uint64_t>::State;
+  using RowState = tk::widget::Lazy<chat::views::FeedRowModel>::State;
   std::vector<tk::ElementBase> feed_rows() const {
     std::vector<tk::ElementBase> out;
     walk_rows(runtime->window(id)->tree, false, out);
@@ -461,40 +494,53 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
   }
 }
 
-// A pool of camera pictures: each frame wraps shared pixels in a new
-// picture, as the call engine's frame pool does, so the renderer sees a new
-// frame without the bench paying for making the pixels.
+// Pools of camera pictures, one for each size: each frame wraps shared
+// pixels in a new picture, as the call engine's frame pool does, so the
+// renderer sees a new frame without the bench paying for making the pixels
+// (the call task makes them, off the interface thread).
 struct CameraPool {
-  std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> buffers;
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::shared_ptr<const std::vector<std::uint8_t>>>> sizes;
   std::size_t next = 0;
-  CameraPool(std::uint32_t width, std::uint32_t height) {
-    for (int b = 0; b < 4; ++b) {
-      auto pixels = std::make_shared<std::vector<std::uint8_t>>(std::size_t(width) * height * 4);
-      for (std::uint32_t y = 0; y < height; ++y)
-        for (std::uint32_t x = 0; x < width; ++x) {
-          std::uint8_t* p = &(*pixels)[(std::size_t(y) * width + x) * 4];
-          p[0] = std::uint8_t(40 + 30 * b + 60 * x / width);
-          p[1] = std::uint8_t(60 + 90 * y / height);
-          p[2] = 150;
-          p[3] = 255;
-        }
-      buffers.push_back(std::move(pixels));
+  tk::Image frame(std::uint32_t width = 640, std::uint32_t height = 360) {
+    auto& buffers = sizes[{width, height}];
+    if (buffers.empty()) {
+      for (int b = 0; b < 4; ++b) {
+        auto pixels = std::make_shared<std::vector<std::uint8_t>>(std::size_t(width) * height * 4);
+        for (std::uint32_t y = 0; y < height; ++y)
+          for (std::uint32_t x = 0; x < width; ++x) {
+            std::uint8_t* p = &(*pixels)[(std::size_t(y) * width + x) * 4];
+            p[0] = std::uint8_t(40 + 30 * b + 60 * x / width);
+            p[1] = std::uint8_t(60 + 90 * y / height);
+            p[2] = 150;
+            p[3] = 255;
+          }
+        buffers.push_back(std::move(pixels));
+      }
     }
+    return tk::Image::from_shared_rgba(width, height, buffers[next++ % buffers.size()]);
   }
-  tk::Image frame() { return tk::Image::from_shared_rgba(640, 360, buffers[next++ % buffers.size()]); }
 };
 
 constexpr double video_fps = 30;
 
+// What the bench's window shows of a call.
+enum class CallShown : std::uint8_t {
+  call_view,  // the expanded call view: the stage with the default pick and the people strip
+  grid,       // the call's grid alone at the window's size, every camera in a tile
+  panel,      // the chat screen with the call's panel beside the conversation
+};
+
 // The user in the sample's voice room with `others` more people, every one
-// of them with a camera on.
-void join_call(chat::views::testing::Sample& sm, std::size_t others, CameraPool& pool) {
+// of them with a camera on; the call in front, expanded or in its panel.
+void join_call(chat::views::testing::Sample& sm, std::size_t others, bool expanded, CameraPool& pool) {
   chat::ChatState& s = sm.state;
   s.open_conversation = sm.voice;
   s.call_ui = chat::CallUi{};
+  s.prefs.overlay.asked = true;  // no offer card over the stage
   chat::CallUi& call = *s.call_ui;
   call.channel = sm.voice;
   call.title = "Sala de leitura";
+  call.stage_open = expanded;
   call.snapshot.connected = true;
   call.snapshot.participants.push_back({.identity = s.own_user.id.to_string(), .name = s.own_user.display_name});
   records::VoiceRoom& room = s.voice_rooms[sm.voice];
@@ -506,19 +552,26 @@ void join_call(chat::views::testing::Sample& sm, std::size_t others, CameraPool&
     call.snapshot.participants.push_back({.identity = person.id.to_string(), .name = person.display_name, .tracks = {{key, false}}});
     call.snapshot.frames.push_back({.image = pool.frame(), .key = key, .identity = person.id.to_string(), .name = person.display_name});
   }
+  calls::feed_frames(call.frames, call.snapshot.frames);
 }
 
+// The chat screen in a call, its frames brought as the application core
+// brings them: in the light graphics fitted to the box each tile told (the
+// call task's work, not timed); in the rich graphics at the camera's size,
+// each uploaded once per track with the newest frame next, and drawn from
+// its allocation.
 struct CallBench {
   chat::views::testing::Sample sample;
-  CameraPool pool{640, 360};
+  CameraPool pool;
   Painting backend;
+  bool rich;
   tk::testing::ManualClock clock;
   std::unique_ptr<tk::detail::Runtime> runtime;
   tk::WindowId id{1};
 
-  // `grid`: the window shows the call's grid alone; else the whole chat screen.
-  CallBench(std::size_t others, bool grid, QOpenGLContext* gl) : sample(chat::views::testing::sample()), backend(gl) {
-    join_call(sample, others, pool);
+  CallBench(std::size_t others, CallShown shown, QOpenGLContext* gl)
+      : sample(chat::views::testing::sample()), backend(gl), rich(gl != nullptr) {
+    join_call(sample, others, shown == CallShown::call_view, pool);
     tk::Application<int, ChatMessage> app;
     app.boot = [] {
       tk::window::Settings s;
@@ -526,18 +579,22 @@ struct CallBench {
       return std::pair{0, tk::window::open(s).discard<ChatMessage>()};
     };
     app.update = [this](int&, ChatMessage m) {
+      chat::CallUi& call = *sample.state.call_ui;
       // New camera frames come as the ten-second tick with `true`.
       if (const bool* video = m.get<bool>(); m.tag == chat::MessageTag::idle_12 && video && *video) {
-        for (calls::VideoFrameEntry& f : sample.state.call_ui->snapshot.frames) f.image = pool.frame();
+        new_frames(call);
+      } else if (const auto* c = m.get<chat::CallCommandMsg>(); c && c->command == 33) {
+        call.video_boxes[c->participant] = {c->value, c->height};  // as the core keeps them
       } else {
         chat::chat_update(sample.state, std::move(m), clock.now());
       }
       return tk::Task<ChatMessage>();
     };
-    app.view = [this, grid](int&, tk::WindowId) {
+    app.view = [this, shown](int&, tk::WindowId) {
       const auto start = Clock::now();
-      auto e = grid ? chat::views::call_grid_view(sample.state, *sample.state.call_ui, screen.width, screen.height)
-                    : chat::views::chat_view(sample.state, screen.width, screen.height);
+      auto e = shown == CallShown::grid
+                   ? chat::views::call_grid_view(sample.state, *sample.state.call_ui, screen.width, screen.height)
+                   : chat::views::chat_view(sample.state, screen.width, screen.height);
       meter.view += Clock::now() - start;
       return e;
     };
@@ -545,6 +602,28 @@ struct CallBench {
     runtime = std::make_unique<tk::detail::Runtime>(app.erase(), backend, clock);
     runtime->start();
     runtime->expose(id);
+  }
+
+  void new_frames(chat::CallUi& call) {
+    for (calls::VideoFrameEntry& f : call.snapshot.frames) {
+      const auto box = call.video_boxes.find(f.key);
+      f.image = !rich && box != call.video_boxes.end() ? pool.frame(box->second.first, box->second.second) : pool.frame();
+    }
+    if (rich) {
+      // The core's upload path, the renderer's allocation done at once.
+      for (auto [key, image] : calls::sync_frame_uploads(call.frames, call.snapshot.frames)) {
+        for (std::optional<tk::Image> next = image; next;) {
+          const tk::Image uploading = *next;
+          auto pin = backend.allocate(uploading);
+          std::optional<tk::Allocation> done;
+          if (pin) done = tk::Allocation(pin, uploading.id(), *uploading.dimensions());
+          next = calls::frame_allocated(call.frames, key, uploading, std::move(done), false);
+        }
+        for (calls::VideoFrameEntry& f : call.snapshot.frames)
+          if (f.key == key) f.image = call.frames.shown.at(key);
+      }
+    }
+    calls::feed_frames(call.frames, call.snapshot.frames);
   }
 
   void tick(bool video) { runtime->deliver(std::any(ChatMessage{chat::MessageTag::idle_12, video})); }
@@ -573,31 +652,33 @@ struct CallBench {
 void run_calls(const char* renderer, QOpenGLContext* gl) {
   std::printf("calls, 1920x1080, %s renderer, median of %d frames in %d rounds\n", renderer, rounds * frames_per_round,
               rounds);
-  {
-    CallBench b(8, true, gl);
+  // Each view beside a full repaint of the same window whose pictures do
+  // not change, measured in the same rounds.
+  const auto compare = [&](CallShown shown, std::size_t others, const char* name) {
+    CallBench b(others, shown, gl);
+    b.tick(true);  // the boxes told, the first fitted frames
+    b.runtime->redraw(b.id);
     Figures repaint, video;
     for (int round = 0; round < rounds; ++round) {
       b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
       b.measure(video, [&] { b.tick(true); }, [&] { b.runtime->redraw(b.id); });
     }
     const double reference = median(repaint.total);
-    print("repaint", 9, repaint, reference, "people");
-    print("9 cameras", 9, video, reference, "people");
-  }
-  {
-    CallBench b(1, false, gl);
-    Figures repaint, video;
-    for (int round = 0; round < rounds; ++round) {
-      b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
-      b.measure(video, [&] { b.tick(true); }, [&] { b.runtime->redraw(b.id); });
-    }
-    const double reference = median(repaint.total);
-    print("repaint", 2, repaint, reference, "people");
-    print("2 in call", 2, video, reference, "people");
-    const double frame = median(video.total), view = median(video.view);
-    std::printf("2 in call: %.1f%% of the interface thread at %.0f frames/s (views alone %.1f%%)\n",
-                100 * frame * video_fps / 1000, video_fps, 100 * view * video_fps / 1000);
-  }
+    print("repaint", others + 1, repaint, reference, "people");
+    print(name, others + 1, video, reference, "people");
+    return std::pair{median(video.total) / reference, video};
+  };
+  // The expanded call view of 9 people, every camera sending: the stage
+  // shows its default pick and the strip their names.
+  compare(CallShown::call_view, 8, "call view");
+  // The 9 cameras each in a tile: the grid alone at the window's size.
+  const double tiles = compare(CallShown::grid, 8, "9 tiles").first;
+  std::printf("9 tiles: %.2fx the repaint (goal: at most %s)\n", tiles, gl ? "0.5x" : "1.5x");
+  // A call of two in its panel beside the conversation.
+  const Figures two = compare(CallShown::panel, 1, "2 in call").second;
+  const double frame = median(two.total), view = median(two.view);
+  std::printf("2 in call: %.1f%% of the interface thread at %.0f frames/s (views alone %.1f%%; goal: under 5%%)\n",
+              100 * frame * video_fps / 1000, video_fps, 100 * view * video_fps / 1000);
 }
 
 // An id of its own for the n-th thing of a kind.
@@ -700,17 +781,7 @@ void run_servers() {
       b.sample.state.layer_animations = {};
       b.tick(false);
       redraw();
-      b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{{1100, 600}}});
-      // A turn down, then back up: the list holds still at its ends, so
-      // the turns take turns to keep every frame moving.
-      float turn = -wheel_turn;
-      b.measure(
-          scrolling[k],
-          [&] {
-            b.wheel(turn);
-            turn = -turn;
-          },
-          redraw);
+      b.measure_wheel_turns(scrolling[k], {1100, 600});
     }
   }
   members = std::move(all);
@@ -798,6 +869,53 @@ void run_picker_tabs() {
   print("stk-search", count, keystroke[1], reference);
   print("stk-scroll", count, scroll[1], reference);
   themes::art_cache_clear();
+}
+
+// The members panel beside a server's conversation, light renderer: opening
+// it and turning the wheel over its list, with the server's 10,000 members
+// and with only the first 100 of them, each beside a full repaint of the
+// same window measured in the same rounds.
+void run_members_panel() {
+  std::printf("members panel, 1920x1080, light renderer, median of %d frames in %d rounds\n", rounds * frames_per_round,
+              rounds);
+  Bench b(50, nullptr);
+  load_servers(b.sample);
+  chat::ChatState& s = b.sample.state;
+  const auto deliver = [&](ChatMessage m) { b.runtime->deliver(std::any(std::move(m))); };
+  const auto redraw = [&] { b.runtime->redraw(b.id); };
+  std::vector<chat::Member>& members = s.server_members[b.sample.club];
+  const std::vector<chat::Member> all = members;
+  std::array<Figures, 2> repaint, bare, opening, scrolling;
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t k = 0; k < 2; ++k) {
+      members.assign(all.begin(), k == 0 ? all.end() : all.begin() + 100);
+      // The same window without the panel: what the panel adds to a repaint.
+      s.prefs.show_members = false;
+      b.tick(false);
+      redraw();
+      b.measure(bare[k], [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
+      s.prefs.show_members = true;
+      b.tick(false);
+      redraw();
+      b.measure(repaint[k], [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
+      // Each frame shows the panel over the screen drawn without it.
+      b.measure(opening[k], [&] { deliver({chat::MessageTag::toggle_members, {}}); }, redraw, [&] {
+        s.prefs.show_members = false;
+        b.tick(false);
+        redraw();
+      });
+      b.measure_wheel_turns(scrolling[k], {1750, 600});
+    }
+  }
+  members = all;
+  for (std::size_t k = 0; k < 2; ++k) {
+    const std::size_t count = k == 0 ? 10'000 : 100;
+    const double reference = median(repaint[k].total);
+    print("repaint", count, repaint[k], reference, "mbrs");
+    print("no panel", count, bare[k], reference, "mbrs");
+    print("open", count, opening[k], reference, "mbrs");
+    print("scroll", count, scrolling[k], reference, "mbrs");
+  }
 }
 
 // The settings screen over 1,000 loaded messages, light renderer: opening
@@ -1022,26 +1140,147 @@ void run_viewer() {
               median(click_step), median(between), median(fitted_step));
 }
 
+// Three GIF links among the newest of 1,000 messages, playing (started by
+// their badges, so in either graphics mode), light renderer: one 40 ms
+// animation tick that moves all three to their next frame, then a frame,
+// beside a full repaint of the same window in the same rounds, with the most
+// feed rows built again by one tick (goal: the three GIF rows only).
+void run_gifs() {
+  std::printf("GIFs in the feed, 1920x1080, light renderer, median of %d frames in %d rounds\n",
+              rounds * frames_per_round, rounds);
+  constexpr std::size_t count = 1000;
+  Bench b(count, nullptr);
+  chat::ChatState& s = b.sample.state;
+  chat::MessageTree& tree = s.messages[*s.open_conversation];
+  auto newest = tree.rbegin();
+  for (int n = 0; n < 3; ++n) {
+    std::advance(newest, n == 0 ? 1 : 2);
+    const std::string link = "https://media.giphy.com/media/bench" + std::to_string(n) + "/giphy.gif";
+    chat::Message& m = newest->second;
+    m.content = link;
+    m.reactions.clear();
+    ++m.revision;
+    auto frames = std::make_shared<chat::GifFrames>();
+    for (std::uint8_t f = 0; f < 10; ++f) {
+      std::vector<std::uint8_t> pixels(240 * 180 * 4, 255);
+      for (std::size_t p = 0; p < pixels.size(); p += 4) pixels[p] = std::uint8_t(25 * f), pixels[p + 1] = std::uint8_t(60 * n);
+      frames->frames.push_back(themes::make_image_handle(240, 180, std::move(pixels)));
+      frames->delays_ms.push_back(40);
+    }
+    s.gifs.cache[link] = {chat::GifCacheEntry::Kind::loaded, std::move(frames)};
+    s.gifs.started.insert(link);
+  }
+  tk::Instant at = b.clock.now();
+  const auto tick = [&] {
+    auto t = std::make_shared<chat::GifMessage>();
+    t->kind = chat::GifMessage::Kind::tick;
+    at += chat::animation_tick_period;
+    t->at = at;
+    b.send(ChatMessage{chat::MessageTag::gif_picker, chat::GifBox(std::move(t))});
+  };
+  tick();
+  b.runtime->redraw(b.id);
+  Figures repaint, gifs;
+  std::size_t rebuilt = 0;
+  for (int round = 0; round < rounds; ++round) {
+    b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
+    for (int i = 0; i < frames_per_round; ++i) {
+      auto rows = b.feed_rows();
+      b.measure(gifs, tick, [&] { b.runtime->redraw(b.id); }, {}, 1);
+      rebuilt = std::max(rebuilt, b.rows_built_since(rows));
+    }
+  }
+  const double reference = median(repaint.total);
+  print("repaint", count, repaint, reference);
+  print("3 gifs", count, gifs, reference, "msgs", rebuilt);
+}
+
+// An animated background of `count` frames of 1280×720, each its own
+// gradient, shown 100 ms each.
+chat::BackgroundPicture animated_background(int count) {
+  constexpr std::uint32_t width = 1280, height = 720;
+  chat::BackgroundPicture picture;
+  for (int f = 0; f < count; ++f) {
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
+    for (std::uint32_t y = 0; y < height; ++y)
+      for (std::uint32_t x = 0; x < width; ++x) {
+        std::uint8_t* p = &pixels[(std::size_t(y) * width + x) * 4];
+        p[0] = std::uint8_t(30 + 20 * f + 80 * x / width);
+        p[1] = std::uint8_t(40 + 100 * y / height);
+        p[2] = std::uint8_t(120 + 10 * f);
+        p[3] = 255;
+      }
+    picture.frames.push_back({themes::make_image_handle(width, height, std::move(pixels)), 100});
+  }
+  picture.still = picture.frames.front().image;
+  return picture;
+}
+
+// The chat screen, 1,000 messages loaded, over an animated background in the
+// rich graphics mode (where it plays): the frame in which the background
+// clock's tick moves it on by one of its frames, beside a full repaint of the
+// same window in the same run (goal: at most one repaint).
+void run_background(const char* renderer, QOpenGLContext* gl) {
+  settings::DisplaySettings& display = settings::display_settings();
+  const bool was_rich = display.rich_graphics.exchange(true);
+  {
+    Bench b(1000, gl);
+    chat::ChatState& s = b.sample.state;
+    s.prefs.graphics = settings::GraphicsMode::rich;
+    s.layer_animations.motion_allowed = true;
+    s.look.own_image = {chat::BackgroundSlot::Kind::ready, animated_background(8), {}};
+    b.runtime->redraw(b.id);
+    tk::Instant at = b.clock.now();
+    const auto next_frame = [&] {
+      auto tick = std::make_shared<chat::LookMessage>();
+      tick->kind = chat::LookMessage::Kind::frame_tick;
+      tick->frame_time = at += std::chrono::milliseconds(100);
+      b.send(ChatMessage{chat::MessageTag::look, chat::LookBox(std::move(tick))});
+    };
+    next_frame();  // the clock's first tick only starts it
+    Figures repaint, frame;
+    for (int round = 0; round < rounds; ++round) {
+      b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
+      b.measure(frame, next_frame, [&] { b.runtime->redraw(b.id); });
+    }
+    std::printf("animated background, 8 frames of 1280x720, %s renderer, clock at %llu ms\n", renderer,
+                static_cast<unsigned long long>(s.look.animation_clock.total_ms));
+    const double reference = median(repaint.total);
+    print("repaint", 1000, repaint, reference);
+    print("bg frame", 1000, frame, reference);
+  }
+  display.rich_graphics.store(was_rich);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   chat::views::testing::prepare_text();
+  // "members": the members panel's figures alone.
+  if (argc > 1 && std::string_view(argv[1]) == "members") {
+    run_members_panel();
+    return 0;
+  }
   run("light", nullptr, {1000, 10000});
   run_calls("light", nullptr);
   run_servers();
+  run_members_panel();
   run_settings();
   run_picker_tabs();
   run_viewer();
+  run_gifs();
   // The rich renderer draws through OpenGL: on a surface of its own here.
   QOffscreenSurface surface;
   surface.create();
   QOpenGLContext context;
   if (!context.create() || !context.makeCurrent(&surface) || !tk::render::GlFrame::supported()) {
     std::printf("rich renderer: no OpenGL context with framebuffer copies here (run under X)\n");
+    run_background("light", nullptr);  // as a figure only: the light mode draws the background still
     return 0;
   }
   run("rich", &context, {1000});
   run_calls("rich", &context);
+  run_background("rich", &context);
   context.doneCurrent();
   return 0;
 }

@@ -67,8 +67,9 @@ Element toolbar(const ChatState& s, const CallUi& call, const calls::StreamKey& 
   return Element(row);
 }
 
-Element stream_frame(const ChatState& s, const CallPeopleEntry* owner, const calls::VideoFrameEntry* tile) {
-  Element inside = tile ? stream_video_view(s.stage_actual_size, *tile)
+Element stream_frame(const ChatState& s, const CallUi& call, const CallPeopleEntry* owner,
+                     const calls::VideoFrameEntry* tile) {
+  Element inside = tile ? stream_video_view(s.stage_actual_size, *tile, calls::frame_feed(call.frames, tile->key))
                         : Element(tk::container(Element(plain(tr("Carregando a transmissão…"), 13).style(&ui::muted_text_style)))
                                       .width(Length::fill())
                                       .height(Length::fill())
@@ -131,7 +132,7 @@ Element focused_stream_view(const ChatState& s, const CallUi& call, const calls:
       break;
     }
   const calls::VideoFrameEntry* tile = calls::find_call_tile(call.snapshot, key);
-  Element column = tk::column<ChatMessage>({toolbar(s, call, key, owner, tile), stream_frame(s, owner, tile), bottom_bar(s, call)})
+  Element column = tk::column<ChatMessage>({toolbar(s, call, key, owner, tile), stream_frame(s, call, owner, tile), bottom_bar(s, call)})
                        .spacing(14)
                        .width(Length::fill())
                        .height(Length::fill());

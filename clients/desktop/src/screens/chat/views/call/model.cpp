@@ -224,6 +224,16 @@ ChatMessage call_menu_message(std::optional<std::string> identity) {
   return message(MessageTag::call_command, std::move(c));
 }
 
+ChatMessage video_box_message(const std::string& track, tk::Size box) {
+  const auto side = [](float v) { return static_cast<std::uint16_t>(std::clamp(std::lround(v), 0l, 65535l)); };
+  CallCommandMsg c;
+  c.command = command::video_box;
+  c.participant = track;
+  c.value = side(box.width);
+  c.height = side(box.height);
+  return message(MessageTag::call_command, std::move(c));
+}
+
 ChatMessage call_view_action(std::uint8_t kind, std::uint8_t value) {
   return message(MessageTag::side_panel_resize, TwoBytes{kind, value});
 }

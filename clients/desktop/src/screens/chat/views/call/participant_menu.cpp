@@ -166,11 +166,15 @@ Element mute_for_me_item(const ChatState& s, const calls::StreamKey& key, float 
       .align_items(Alignment::Center);
 }
 
+Element participant_press_area(const UserProfile& person, Element content) {
+  return tk::mouse_area(std::move(content))
+      .on_press(message(MessageTag::open_user_card, person))
+      .on_right_press(call_menu_message(identity_of(person.id)));
+}
+
 Element participant_menu_view(const ChatState& s, const CallUi& call, const UserProfile& person, Element content) {
   const std::string id = identity_of(person.id);
-  Element area = tk::mouse_area(std::move(content))
-                     .on_press(message(MessageTag::open_user_card, person))
-                     .on_right_press(call_menu_message(id));
+  Element area = participant_press_area(person, std::move(content));
   if (call.menu_participant != id) return area;
   return ui::anchored(std::move(area), menu_card(s, call, person), true, false).on_dismiss(call_menu_message(std::nullopt));
 }

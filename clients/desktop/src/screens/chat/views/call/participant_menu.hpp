@@ -13,6 +13,9 @@
 namespace tegul::chat::views {
 
 Element participant_menu_view(const ChatState& state, const CallUi& call, const UserProfile& person, Element content);
+// The content where a press opens the person's card and a right press their
+// menu, with no menu open.
+Element participant_press_area(const UserProfile& person, Element content);
 
 // A stream's volume on this computer: the label and the percent over a 0 to
 // 200 slider, the caption under them when given.

@@ -13,6 +13,7 @@
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/image.hpp"
+#include "tk/widget/sensor.hpp"
 #include "tk/widget/mouse_area.hpp"
 #include "tk/widget/responsive.hpp"
 #include "tk/widget/row.hpp"
@@ -41,6 +42,17 @@ constexpr float tile_header = 30, body_floor = 40;
 constexpr float sound_control_above = 360;
 
 float slider_width(float tile_width) { return std::min(std::max(0.18f * tile_width, 60.0f), 120.0f); }
+
+// A stream's picture fitted whole into its box, drawn as its frames come;
+// the call learns the box.
+Element fitted_video(const calls::VideoFrameEntry& tile, std::shared_ptr<const tk::ImageFeed> feed) {
+  if (!feed) return tk::image(tile.image).width(Length::fill()).height(Length::fill()).content_fit(tk::ContentFit::Contain);
+  const auto box = [key = tile.key](tk::Size size) { return video_box_message(key, size); };
+  return tk::sensor(Element(tk::image(std::move(feed)).width(Length::fill()).height(Length::fill()).content_fit(tk::ContentFit::Contain)))
+      .key(tile.key)
+      .on_show(box)
+      .on_resize(box);
+}
 
 // The tile of one stage stream: its caption and controls over its picture.
 Element stage_tile(const ChatState& s, const CallUi& call, const StreamKey& key, float width, float height,
@@ -81,10 +93,10 @@ Element stage_tile(const ChatState& s, const CallUi& call, const StreamKey& key,
   Element body;
   const bool single_expanded = tile && watched.size() <= 1 && call.stage_open && s.open_conversation == call.channel;
   if (single_expanded) {
-    body = stream_video_view(s.stage_actual_size, *tile);
+    body = stream_video_view(s.stage_actual_size, *tile, calls::frame_feed(call.frames, tile->key));
   } else {
     if (tile) {
-      body = tk::image(tile->image).width(Length::fill()).height(Length::fill()).content_fit(tk::ContentFit::Contain);
+      body = fitted_video(*tile, calls::frame_feed(call.frames, tile->key));
     } else {
       body = tk::container(Element(plain(tr("Carregando a transmissão…"), 13).style(&ui::muted_text_style)))
                  .width(Length::fill())
@@ -122,12 +134,15 @@ Element stage_header(const CallUi& call) {
 
 }  // namespace
 
-Element stream_video_view(bool actual_size, const calls::VideoFrameEntry& tile) {
-  if (!actual_size)
-    return tk::image(tile.image).width(Length::fill()).height(Length::fill()).content_fit(tk::ContentFit::Contain);
+Element stream_video_view(bool actual_size, const calls::VideoFrameEntry& tile, std::shared_ptr<const tk::ImageFeed> feed) {
+  if (!actual_size) return fitted_video(tile, std::move(feed));
   Element picture = tk::image(tile.image).content_fit(tk::ContentFit::None);
   if (auto size = tile.image.dimensions())
     picture = tk::image(tile.image).width(Length::fixed(size->width)).height(Length::fixed(size->height)).content_fit(tk::ContentFit::None);
+  // At its actual size the picture keeps the size it comes in.
+  picture = tk::sensor(std::move(picture)).key("actual " + tile.key).on_show([key = tile.key](tk::Size) {
+    return video_box_message(key, {});
+  });
   return tk::scrollable<ChatMessage>(std::move(picture))
       .direction(tk::ScrollDirection::Both)
       .scrollbar({10, 0, 10})

@@ -16,7 +16,8 @@ Element call_stage_view(const ChatState& state, const CallUi& call, float width,
 Element call_stage_builder(const ChatState& state);
 
 // The frame fitted into the space, or at its own size in a scrollable.
-Element stream_video_view(bool actual_size, const calls::VideoFrameEntry& tile);
+Element stream_video_view(bool actual_size, const calls::VideoFrameEntry& tile,
+                          std::shared_ptr<const tk::ImageFeed> feed);
 
 // The pieces of the stage: the screen of an unanswered outgoing call, the
 // bar that offers a new share, and the people strip with its toggle.

@@ -19,6 +19,7 @@
 #include "tk/widget/lazy.hpp"
 #include "tk/widget/responsive.hpp"
 #include "tk/widget/row.hpp"
+#include "tk/widget/sensor.hpp"
 #include "tk/widget/space.hpp"
 #include "tk/widget/stack.hpp"
 #include "ui/action_button_styles.hpp"
@@ -42,13 +43,15 @@ constexpr float grid_gap = 12;
 constexpr float pip_share = 0.3f, pip_min = 140, pip_max = 240, pip_height_share = 0.62f, pip_margin = 14;
 
 // Everything one tile shows; the tile is built from it alone and kept
-// while it stays the same (a new frame of another tile costs it nothing).
+// while it stays the same. Its video is a feed the frames replace, so a new
+// frame costs the tile nothing but its drawing.
 struct TileModel {
   UserProfile person;
   std::string call_state;
   themes::ImageHandle avatar;
   std::optional<calls::CallParticipant> entry;
-  std::optional<tk::Image> picture;
+  std::shared_ptr<const tk::ImageFeed> picture;
+  std::string track;  // the track the picture shows
   float width = 0, height = 0;
   std::uint8_t language = 0;
   bool own = false;
@@ -56,6 +59,17 @@ struct TileModel {
   bool connected = false;
   bool watch = false;      // "Assistir"
   friend bool operator==(const TileModel&, const TileModel&) = default;
+};
+
+// Every tile of the grid at no size yet, with the avatar pictures the cache
+// holds for each person: the grid is built and laid out from it alone, once
+// for each size it is given, however many frames come meanwhile.
+struct GridModel {
+  std::vector<TileModel> tiles;
+  std::vector<std::pair<themes::ImageHandle, themes::ImageHandle>> avatars;  // small, large
+  std::optional<std::size_t> own;
+  float width = -1, height = -1;  // none: built for the size the layout gives
+  friend bool operator==(const GridModel&, const GridModel&) = default;
 };
 
 const calls::VideoFrameEntry* picture_of(const CallUi& call, const std::string& id, bool own) {
@@ -68,21 +82,23 @@ const calls::VideoFrameEntry* picture_of(const CallUi& call, const std::string& 
   return own ? screen : nullptr;
 }
 
-TileModel tile_model(const ChatState& s, const CallUi& call, const UserProfile& person, std::string_view call_state,
-                     float width, float height) {
+float avatar_side(float tile_height) { return std::clamp(avatar_share * tile_height, avatar_min, avatar_max); }
+
+// The tile at no size: `sized` gives it one.
+TileModel tile_model(const ChatState& s, const CallUi& call, const UserProfile& person, std::string_view call_state) {
   TileModel m;
   const std::string id = identity_of(person.id);
   m.person = person;
   m.call_state = std::string(call_state);
-  m.width = std::max(width, 0.0f);
-  m.height = std::max(height, 0.0f);
   m.own = person.id == s.own_user.id;
   if (const calls::CallParticipant* entry = participant_for(call, id)) {
     m.entry = *entry;
     m.entry->tracks.clear();  // only the flags show
   }
-  if (const calls::VideoFrameEntry* tile = picture_of(call, id, m.own)) m.picture = tile->image;
-  if (!m.picture) m.avatar = avatar_picture(person, std::clamp(avatar_share * m.height, avatar_min, avatar_max));
+  if (const calls::VideoFrameEntry* tile = picture_of(call, id, m.own)) {
+    m.picture = calls::frame_feed(call.frames, tile->key);
+    if (m.picture) m.track = tile->key;
+  }
   m.sharing = call.snapshot.sharing;
   m.connected = call.snapshot.connected;
   if (has_stream(call, id, calls::screen_stream)) {
@@ -93,15 +109,24 @@ TileModel tile_model(const ChatState& s, const CallUi& call, const UserProfile& 
   return m;
 }
 
+TileModel sized(TileModel m, float width, float height) {
+  m.width = std::max(width, 0.0f);
+  m.height = std::max(height, 0.0f);
+  if (!m.picture) m.avatar = avatar_picture(m.person, avatar_side(m.height));
+  return m;
+}
+
 Element build_tile(const TileModel& m) {
   const std::string id = identity_of(m.person.id);
   const calls::CallParticipant* entry = m.entry ? &*m.entry : nullptr;
   Element media;
   if (m.picture) {
-    media = tk::image(*m.picture).width(Length::fill()).height(Length::fill()).content_fit(tk::ContentFit::Contain);
+    media = tk::sensor(Element(tk::image(m.picture).width(Length::fill()).height(Length::fill()).content_fit(tk::ContentFit::Contain)))
+                .key(m.track)
+                .on_show([track = m.track](tk::Size size) { return video_box_message(track, size); })
+                .on_resize([track = m.track](tk::Size size) { return video_box_message(track, size); });
   } else {
-    const float side = std::clamp(avatar_share * m.height, avatar_min, avatar_max);
-    media = tk::container(avatar_view(m.person, side, m.avatar)).width(Length::fill()).height(Length::fill()).center();
+    media = tk::container(avatar_view(m.person, avatar_side(m.height), m.avatar)).width(Length::fill()).height(Length::fill()).center();
   }
 
   tk::Row<ChatMessage> caption;
@@ -159,6 +184,67 @@ Element build_tile(const TileModel& m) {
       .style(ui::call_tile_frame_style(ui::tile_tint_color(tint_index(m.person.id)), tile_radius, speaks(entry)));
 }
 
+
+// A tile from its model, kept while the model stays; with the state, the
+// person's participant menu opens over it (a menu reads more than the model
+// holds, so that tile is built every time).
+Element tile_element(const TileModel& m, const ChatState* s, const CallUi* call) {
+  if (s && call && call->menu_participant == identity_of(m.person.id))
+    return participant_menu_view(*s, *call, m.person, build_tile(m));
+  Element tile = tk::lazy<ChatMessage>(m, [m] { return build_tile(m); })
+                     .width(Length::fixed(m.width))
+                     .height(Length::fixed(m.height));
+  return participant_press_area(m.person, std::move(tile));
+}
+
+GridModel grid_model(const ChatState& s, const CallUi& call) {
+  GridModel grid;
+  for (const CallPeopleEntry& e : call_people_list(s)) {
+    if (e.profile->id == s.own_user.id) grid.own = grid.tiles.size();
+    grid.tiles.push_back(tile_model(s, call, *e.profile, e.state));
+    grid.avatars.emplace_back(avatar_picture(*e.profile, avatar_min), avatar_picture(*e.profile, avatar_max));
+  }
+  return grid;
+}
+
+// The grid at exactly w x h from its model; in a call of two the other
+// person fills it and the user's own tile floats in the corner.
+Element grid_of(const GridModel& grid, float w, float h, const ChatState* s, const CallUi* call) {
+  w = std::max(w, 0.0f);
+  h = std::max(h, 0.0f);
+  if (grid.tiles.size() == 2 && grid.own) {
+    const float small_w = std::clamp(pip_share * w, pip_min, pip_max);
+    const float small_h = pip_height_share * small_w;
+    if (w >= 2.2f * small_w && h >= 2 * small_h) {
+      const TileModel& other = grid.tiles[*grid.own == 0 ? 1 : 0];
+      Element corner = tk::container(tile_element(sized(grid.tiles[*grid.own], small_w, small_h), s, call))
+                           .width(Length::fill())
+                           .height(Length::fill())
+                           .padding(pip_margin)
+                           .align_x(Alignment::End)
+                           .align_y(Alignment::End);
+      return tk::stack<ChatMessage>({tile_element(sized(other, w, h), s, call), std::move(corner)})
+          .width(Length::fixed(w))
+          .height(Length::fixed(h));
+    }
+  }
+  const std::vector<std::size_t> rows = tile_rows(grid.tiles.size(), w, h, 1.0f, grid_gap);
+  const float count = std::max<float>(float(rows.size()), 1.0f);
+  const float tile_h = std::max(0.0f, (h - (count - 1) * grid_gap) / count);
+  tk::Column<ChatMessage> column;
+  column.spacing(grid_gap).align_items(Alignment::Center);
+  std::size_t next = 0;
+  for (std::size_t k : rows) {
+    const float tile_w = std::max(0.0f, (w - float(k - 1) * grid_gap) / float(k));
+    tk::Row<ChatMessage> row;
+    row.spacing(grid_gap);
+    for (std::size_t i = 0; i < k && next < grid.tiles.size(); ++i, ++next)
+      row.push(tile_element(sized(grid.tiles[next], tile_w, tile_h), s, call));
+    column.push(Element(row));
+  }
+  return tk::container(Element(column)).width(Length::fixed(w)).height(Length::fixed(h)).center();
+}
+
 }  // namespace
 
 Element participant_status_marks(const calls::CallParticipant* entry) {
@@ -169,69 +255,42 @@ Element participant_status_marks(const calls::CallParticipant* entry) {
   return Element(row);
 }
 
+
 Element participant_tile_view(const ChatState& s, const CallUi& call, const UserProfile& person,
                               std::string_view call_state, float width, float height) {
-  TileModel model = tile_model(s, call, person, call_state, width, height);
-  Element tile;
-  // An open menu reads more than the model holds: it is built every time.
-  if (call.menu_participant == identity_of(person.id)) {
-    tile = build_tile(model);
-  } else {
-    tile = tk::lazy<ChatMessage>(model, [model] { return build_tile(model); })
-               .width(Length::fixed(model.width))
-               .height(Length::fixed(model.height));
-  }
-  return participant_menu_view(s, call, person, std::move(tile));
+  return tile_element(sized(tile_model(s, call, person, call_state), width, height), &s, &call);
 }
 
 Element call_grid_view(const ChatState& s, const CallUi& call, float w, float h) {
-  w = std::max(w, 0.0f);
-  h = std::max(h, 0.0f);
-  const std::vector<CallPeopleEntry> people = call_people_list(s);
-  const auto area = [&](Element content) {
-    return tk::container(std::move(content)).width(Length::fixed(w)).height(Length::fixed(h)).center();
-  };
-  if (people.size() == 2) {
-    const auto own = std::find_if(people.begin(), people.end(), [&](const CallPeopleEntry& e) { return e.profile->id == s.own_user.id; });
-    const float small_w = std::clamp(pip_share * w, pip_min, pip_max);
-    const float small_h = pip_height_share * small_w;
-    if (own != people.end() && w >= 2.2f * small_w && h >= 2 * small_h) {
-      const CallPeopleEntry& other = people[own == people.begin() ? 1 : 0];
-      Element corner = tk::container(participant_tile_view(s, call, *own->profile, own->state, small_w, small_h))
-                           .width(Length::fill())
-                           .height(Length::fill())
-                           .padding(pip_margin)
-                           .align_x(Alignment::End)
-                           .align_y(Alignment::End);
-      return tk::stack<ChatMessage>({participant_tile_view(s, call, *other.profile, other.state, w, h), std::move(corner)})
-          .width(Length::fixed(w))
-          .height(Length::fixed(h));
-    }
-  }
-  const std::vector<std::size_t> rows = tile_rows(people.size(), w, h, 1.0f, grid_gap);
-  const float count = std::max<float>(float(rows.size()), 1.0f);
-  const float tile_h = std::max(0.0f, (h - (count - 1) * grid_gap) / count);
-  tk::Column<ChatMessage> column;
-  column.spacing(grid_gap).align_items(Alignment::Center);
-  std::size_t next = 0;
-  for (std::size_t k : rows) {
-    const float tile_w = std::max(0.0f, (w - float(k - 1) * grid_gap) / float(k));
-    tk::Row<ChatMessage> row;
-    row.spacing(grid_gap);
-    for (std::size_t i = 0; i < k && next < people.size(); ++i, ++next)
-      row.push(participant_tile_view(s, call, *people[next].profile, people[next].state, tile_w, tile_h));
-    column.push(Element(row));
-  }
-  return area(Element(column));
+  GridModel grid = grid_model(s, call);
+  if (call.menu_participant) return grid_of(grid, w, h, &s, &call);
+  grid.width = std::max(w, 0.0f);
+  grid.height = std::max(h, 0.0f);
+  return tk::lazy<ChatMessage>(grid, [grid] { return grid_of(grid, grid.width, grid.height, nullptr, nullptr); })
+      .width(Length::fixed(grid.width))
+      .height(Length::fixed(grid.height));
 }
 
 Element call_grid_builder(const ChatState& s) {
-  return tk::responsive<ChatMessage>([state = &s](tk::Size size) -> Element {
-           if (!state->call_ui) return tk::space();
-           return call_grid_view(*state, *state->call_ui, size.width, size.height);
-         })
-      .width(Length::fill())
-      .height(Length::fill());
+  if (!s.call_ui) return tk::space();
+  if (s.call_ui->menu_participant) {
+    return tk::responsive<ChatMessage>([state = &s](tk::Size size) -> Element {
+             if (!state->call_ui) return tk::space();
+             return call_grid_view(*state, *state->call_ui, size.width, size.height);
+           })
+        .width(Length::fill())
+        .height(Length::fill());
+  }
+  // Laid out again only when its size changes.
+  const GridModel grid = grid_model(s, *s.call_ui);
+  const auto build = [grid] {
+    return Element(tk::responsive<ChatMessage>([grid](tk::Size size) {
+                     return grid_of(grid, size.width, size.height, nullptr, nullptr);
+                   })
+                       .width(Length::fill())
+                       .height(Length::fill()));
+  };
+  return tk::lazy<ChatMessage>(grid, build).width(Length::fill()).height(Length::fill());
 }
 
 }  // namespace tegul::chat::views

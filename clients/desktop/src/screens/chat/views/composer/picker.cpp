@@ -12,6 +12,7 @@
 #include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/pickers/picker.hpp"
 #include "screens/chat/text.hpp"
+#include "screens/chat/views/composer/gif_tab.hpp"
 #include "screens/chat/views/composer/picker_parts.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
@@ -192,9 +193,7 @@ Element tab_body(const ChatState& s, float width) {
     case picker_tab_stickers:
       if (composer) return sticker_tab(s, width);
       break;
-    case picker_tab_gifs:
-      // The GIF tab's body is drawn here, from its own file; until then the tab is empty.
-      return tk::space(Length::fill(), Length::shrink());
+    case picker_tab_gifs: return gif_tab_view(s, width);
     default: break;
   }
   return emoji_tab(s, width);
@@ -304,11 +303,6 @@ Element picker_load_error(float height) {
                        .spacing(10)
                        .align_items(Alignment::Center);
   return tk::container(std::move(column)).width(Length::fill()).height(Length::fixed(height)).center();
-}
-
-std::string gif_attribution_text(const GifPickerState& gifs) {
-  if (!gifs.config || !gifs.config->api_key || !gif_request_params(gifs)) return {};
-  return tr("Powered By GIPHY");
 }
 
 std::optional<Element> picker_view(const ChatState& s, float width) {

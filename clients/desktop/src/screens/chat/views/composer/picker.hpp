@@ -31,8 +31,5 @@ Element picker_search_box(const ChatState& state, std::string placeholder);
 // What the server emoji and sticker tabs show, at a height, when their lists
 // could not be loaded: the reason and "Tentar de novo".
 Element picker_load_error(float height);
-// The GIF service's credit shown in the header while the GIF tab is open:
-// empty unless the service's configuration names it.
-std::string gif_attribution_text(const GifPickerState& gifs);
 
 }  // namespace tegul::chat::views

@@ -61,7 +61,7 @@ Element entry(const Message& m, bool may_unpin) {
 }  // namespace
 
 std::optional<Element> pinned_panel_view(const ChatState& s) {
-  if (!s.pins_open) return std::nullopt;
+  if (!s.pins_open && !closing_layer(s.layer_animations, LayerKind::pins)) return std::nullopt;
   tk::Column<ChatMessage> body;
   body.padding(16).spacing(10).width(Length::fill());
   body.push(tk::row<ChatMessage>({icon(assets::icon_pin, 16).style(&ui::muted_text_style),

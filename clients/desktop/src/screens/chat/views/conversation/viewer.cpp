@@ -260,8 +260,9 @@ Element viewer_toolbar_button(char32_t glyph, std::string tooltip, ChatMessage p
 }
 
 std::optional<Element> media_viewer_view(const ChatState& s) {
-  if (!s.media_viewer || s.media_viewer->gallery.empty()) return std::nullopt;
-  const MediaViewer& v = *s.media_viewer;
+  const MediaViewer* shown = layer_record(s, LayerKind::media_viewer, s.media_viewer);
+  if (!shown || shown->gallery.empty()) return std::nullopt;
+  const MediaViewer& v = *shown;
   const ViewerItem& item = v.gallery[std::min<std::size_t>(v.position, v.gallery.size() - 1)];
   tk::Column<ChatMessage> column;
   column.width(Length::fill());

@@ -185,7 +185,7 @@ std::optional<Element> incoming_call_banner_overlay(const ChatState& s) {
                      .id("incoming-call")
                      .width(Length::fixed(banner_width))
                      .padding(14)
-                     .style(&ui::floating_panel_style);
+                     .style(&ui::floating_card_style);
   return top_right(std::move(card), banner_top);
 }
 
@@ -218,7 +218,7 @@ std::optional<Element> friend_accepted_notice_overlay(const ChatState& s) {
   Element card = tk::container(std::move(row))
                      .width(Length::fixed(notice_width))
                      .padding(notice_padding)
-                     .style(&ui::floating_panel_style);
+                     .style(&ui::floating_card_style);
   return top_right(std::move(card), notice_top);
 }
 

@@ -1,12 +1,12 @@
 // "Enviar este GIF?": the GIF picked on the picker's GIF tab, playing, with
 // the provider's credit, a favourite toggle, "Voltar" and "Enviar".
 
-#include <chrono>
-
 #include "assets/icons.hpp"
+#include "screens/chat/pickers/animation.hpp"
 #include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/pickers/picker.hpp"
 #include "screens/chat/text.hpp"
+#include "screens/chat/views/feed/gif.hpp"
 #include "screens/chat/views/kit/backdrop.hpp"
 #include "screens/chat/views/kit/dialogs.hpp"
 #include "screens/chat/views/root/overlays.hpp"
@@ -36,21 +36,6 @@ ChatMessage gif(GifMessage::Kind kind, std::string text = {}) {
   return message(MessageTag::gif_picker, GifBox(std::move(m)));
 }
 
-// The frame shown `elapsed` into the animation, which loops; the first one
-// while the delays add up to nothing. Summed in 64 bits, so long animations
-// never wrap.
-std::size_t frame_at(const GifFrames& frames, std::uint64_t elapsed_ms) {
-  std::uint64_t total = 0;
-  for (std::uint32_t d : frames.delays_ms) total += d;
-  if (total == 0) return 0;
-  std::uint64_t left = elapsed_ms % total;
-  for (std::size_t i = 0; i < frames.delays_ms.size() && i < frames.frames.size(); ++i) {
-    if (frames.delays_ms[i] > left) return i;
-    left -= frames.delays_ms[i];
-  }
-  return 0;
-}
-
 Element media(const ChatState& s, const GifResult& chosen) {
   const GifPickerState& g = s.gifs;
   auto it = g.cache.find(chosen.gif_url);
@@ -58,16 +43,10 @@ Element media(const ChatState& s, const GifResult& chosen) {
                                     !it->second.frames->frames.empty()
                                 ? it->second.frames.get()
                                 : nullptr;
-  Element content = Element(tk::container(Element(plain(tr("Carregando…"), 13).style(&ui::muted_text_style)))
-                                .width(Length::fill())
-                                .height(Length::fill())
-                                .center());
+  // Until it is decoded, the GIF view's loading card (nothing once it failed).
+  Element content = gif_viewer_view(s, chosen.gif_url, std::nullopt);
   if (frames) {
-    std::uint64_t elapsed = 0;
-    if (!s.prefs.reduce_motion && g.clock_start && g.last_tick && *g.last_tick > *g.clock_start)
-      elapsed = static_cast<std::uint64_t>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(*g.last_tick - *g.clock_start).count());
-    const themes::ImageHandle& frame = frames->frames[s.prefs.reduce_motion ? 0 : frame_at(*frames, elapsed)];
+    const themes::ImageHandle& frame = frames->frames[gif_frame_now(s, chosen.gif_url, *frames)];
     content = tk::image(toolkit_image(frame)).height(Length::fixed(media_height)).border_radius(10);
   }
   Element well = tk::container(std::move(content))

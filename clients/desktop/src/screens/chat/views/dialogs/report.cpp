@@ -124,8 +124,9 @@ Element details(const ReportDialog& d) {
 }  // namespace
 
 std::optional<Element> report_dialog_view(const ChatState& s) {
-  if (!s.report_dialog) return std::nullopt;
-  const ReportDialog& d = *s.report_dialog;
+  const ReportDialog* dialog = layer_record(s, LayerKind::report_dialog, s.report_dialog);
+  if (!dialog) return std::nullopt;
+  const ReportDialog& d = *dialog;
   const std::string name = short_name(d.target.display_name);
   const ChatMessage close = report(PeopleMessage::Kind::close_report);
   tk::Column<ChatMessage> body;

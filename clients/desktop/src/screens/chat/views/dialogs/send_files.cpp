@@ -32,6 +32,7 @@ constexpr float tile_gap = 10;
 constexpr std::size_t tiles_per_row = 3;
 constexpr std::size_t tile_name_chars = 16;
 constexpr float caption_height = 42;
+constexpr float hint_size = 13.5f;
 
 std::string tile_name(const std::string& name) {
   if (count_chars(name) <= tile_name_chars) return name;
@@ -123,11 +124,11 @@ std::optional<Element> file_send_confirmation_overlay(const ChatState& s) {
                         .height(Length::fixed(caption_height))
                         .padding({0, 12})
                         .center_y()
-                        .style(&ui::card_well_style);
+                        .style(&ui::rounded_well_style);
 
   tk::Column<ChatMessage> body;
   body.push(dialog_title_row(std::move(title), discard));
-  body.push(dialog_paragraph(tr("O tipo é conferido pelo conteúdo do arquivo no servidor.")));
+  body.push(dialog_paragraph(tr("O tipo é conferido pelo conteúdo do arquivo no servidor."), hint_size));
   body.push(std::move(tiles));
   body.push(tk::column<ChatMessage>({label(tr("Legenda"), 12.5f, true), std::move(caption)}).spacing(6).width(Length::fill()));
   Element size = plain(i18n::fill_placeholders(tr("{size} no total"), {{"size", media::file_size_label(total)}}), 12.5f)

@@ -138,9 +138,15 @@ Element rendered_preview(const LivePreview& preview) {
   }();
   Element frame = ui::showcase<ChatMessage>(preview.content.palettes, appearance, preview_glass_pct, false, true,
                                             std::move(screen), design_size);
-  return tk::column<ChatMessage>({tk::container(std::move(frame)).style(&ui::outline_box_style),
-                                  icon_chip(assets::icon_eye, tr("Simulação de aparência"))})
+  // The frame takes the room the chip below it leaves.
+  Element framed = tk::container(Element(tk::container(std::move(frame)).style(&ui::outline_box_style)))
+                       .width(Length::fill())
+                       .height(Length::fill())
+                       .center_x();
+  return tk::column<ChatMessage>({std::move(framed), icon_chip(assets::icon_eye, tr("Simulação de aparência"))})
       .spacing(6)
+      .width(Length::fill())
+      .height(Length::fill())
       .align_items(Alignment::Center);
 }
 
@@ -190,14 +196,16 @@ std::optional<Element> theme_preview_overlay(const ChatState& s) {
 
   tk::Row<ChatMessage> byline;
   byline.spacing(10).align_items(Alignment::Center);
-  byline.push(theme->official ? icon_chip(assets::icon_shield, tr("Equipe Tegul"))
+  byline.push(theme->official ? icon_chip(assets::icon_sparkles, tr("Equipe Tegul"))
                               : Element(plain(i18n::fill_placeholders(tr("Feito por {autor}"), {{"autor", theme->author_name}}), 12.5f)
                                             .style(&ui::muted_text_style)));
   if (theme->description)
     byline.push(plain(*theme->description, 13).wrapping(tk::Wrapping::None).style(&ui::muted_text_style));
-  Element title = tk::column<ChatMessage>(
-                      {tk::text(theme->name).font(ui::heading_font()).size(19).line_height(1.3f), Element(byline)})
-                      .spacing(6);
+  tk::Row<ChatMessage> name_row;
+  name_row.spacing(10).align_items(Alignment::Center);
+  name_row.push(tk::text(theme->name).font(ui::heading_font()).size(19).line_height(1.3f));
+  if (theme->background_animated) name_row.push(icon_chip(assets::icon_film, tr("Fundo animado")));
+  Element title = tk::column<ChatMessage>({Element(name_row), Element(byline)}).spacing(6);
 
   tk::Row<ChatMessage> scenes;
   scenes.spacing(6);
@@ -213,6 +221,10 @@ std::optional<Element> theme_preview_overlay(const ChatState& s) {
   column.push(std::move(title));
   column.push(std::move(tabs));
   column.push(preview_area(*preview));
+  if (theme->background_animated) {
+    column.push(plain(tr("O fundo deste tema é animado. Aqui aparece um quadro parado e reduzido."), 12)
+                    .style(&ui::muted_text_style));
+  }
   if (s.prefs.high_contrast)
     column.push(plain(tr("Com o Alto contraste ligado, temas não são aplicados ao seu Tegul."), 12).style(&ui::muted_text_style));
   Element fechar = secondary_action_button(tr("Fechar"), close);

@@ -11,6 +11,7 @@
 #include "models/unicode.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/feed/entrance.hpp"
+#include "screens/chat/views/feed/gif.hpp"
 #include "screens/chat/views/feed/message_text.hpp"
 #include "themes/resources.hpp"
 #include "tk/widget/button.hpp"
@@ -257,8 +258,12 @@ Element message_body_view(const FeedRowModel& r, float text_size, tk::Color text
     const std::uint8_t quote = style == BodyStyle::own_bubble ? 1 : 0;
     body.push(reply_preview_view(*m.reply_to, quote, r.reply_author));
   }
+  // A text that is one GIF link shows the GIF in its place.
+  const GifShown* inline_gif = !r.gifs.empty() && !r.gifs.front().key.starts_with("anexo:") ? &r.gifs.front() : nullptr;
   const bool sticker = m.sticker || (m.content.empty() && m.attachments.empty());
-  if (sticker) {
+  if (inline_gif) {
+    body.push(gif_view(*inline_gif));
+  } else if (sticker) {
     body.push(sticker_view(r, m));
   } else if (is_emoji_only(m)) {
     body.push(large_emoji_row_view(r, m.content));
@@ -278,8 +283,13 @@ Element message_body_view(const FeedRowModel& r, float text_size, tk::Color text
   if (!m.attachments.empty()) {
     tk::Column<ChatMessage> files;
     files.spacing(body_spacing);
-    for (std::size_t i = 0; i < m.attachments.size(); ++i)
+    for (std::size_t i = 0; i < m.attachments.size(); ++i) {
+      if (const GifShown* gif = r.find_gif("anexo:" + m.attachments[i].id.to_string())) {
+        files.push(gif_view(*gif));
+        continue;
+      }
       files.push(attachment_view(m.attachments[i], i < r.previews.size() ? r.previews[i] : themes::ImageHandle()));
+    }
     body.push(files);
   }
   if (show_reactions) {

@@ -154,8 +154,11 @@ Element hover_action_bar(const FeedRowModel& r) {
 }
 
 Element with_hover_bar(const FeedRowModel& r, Element content) {
-  if (!r.bar_shown || !r.message) return content;
-  return ui::corner_layer(std::move(content), hover_action_bar(r), bar_right_inset);
+  // Always the same layer, an empty corner while no bar shows: the row keeps
+  // its place in the tree, and with it what its parts remember (a GIF under
+  // the pointer knows when the pointer leaves it).
+  Element corner = r.bar_shown && r.message ? hover_action_bar(r) : Element(tk::space(Length::fixed(0), Length::fixed(0)));
+  return ui::corner_layer(std::move(content), std::move(corner), bar_right_inset);
 }
 
 }  // namespace tegul::chat::views

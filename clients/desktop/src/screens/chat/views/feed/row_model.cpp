@@ -6,6 +6,7 @@
 #include "models/art.hpp"
 #include "models/profile.hpp"
 #include "models/unicode.hpp"
+#include "config/server.hpp"
 #include "screens/chat/people/avatars.hpp"
 #include "screens/chat/servers/members.hpp"
 #include "screens/chat/feed/message_ops.hpp"
@@ -80,6 +81,19 @@ std::vector<ArtShown> art_of(const Message& m) {
   return art;
 }
 
+// The GIF the whole text links to, and the animated attachments whose frames
+// are decoded (the others show as pictures or files).
+std::vector<GifShown> gifs_of(const ChatState& s, const Message& m) {
+  std::vector<GifShown> gifs;
+  if (auto url = config::gif_media_url(m.content)) gifs.push_back(gif_shown(s, std::string(*url), std::string(*url)));
+  for (const records::Attachment& a : m.attachments) {
+    if (a.content_type != "image/gif" && a.content_type != "image/webp") continue;
+    GifShown g = gif_shown(s, "anexo:" + a.id.to_string(), std::nullopt);
+    if (g.state == GifShown::State::ready) gifs.push_back(std::move(g));
+  }
+  return gifs;
+}
+
 // What a waiting message shows of its entry.
 bool same_entry(const std::optional<OutboxEntry>& a, const std::optional<OutboxEntry>& b) {
   if (!a || !b) return !a && !b;
@@ -94,6 +108,11 @@ bool same_answer(const std::optional<PluginAnswer>& a, const std::optional<Plugi
 
 }  // namespace
 
+const GifShown* FeedRowModel::find_gif(std::string_view key) const {
+  auto it = std::find_if(gifs.begin(), gifs.end(), [&](const GifShown& g) { return g.key == key; });
+  return it == gifs.end() ? nullptr : &*it;
+}
+
 const ArtShown* FeedRowModel::find_art(themes::ArtKind kind, const Id& id) const {
   auto it = std::find_if(art.begin(), art.end(), [&](const ArtShown& a) { return a.kind == kind && a.id == id; });
   return it == art.end() ? nullptr : &*it;
@@ -106,7 +125,7 @@ bool operator==(const FeedRowModel& a, const FeedRowModel& b) {
          (a.message == nullptr) == (b.message == nullptr) && a.revision == b.revision && same_entry(a.entry, b.entry) &&
          a.person == b.person && a.avatar == b.avatar && a.own_id == b.own_id && a.own == b.own &&
          a.blocked == b.blocked && a.names_shown == b.names_shown && a.private_conversation == b.private_conversation &&
-         a.reply_author == b.reply_author && a.previews == b.previews && a.art == b.art &&
+         a.reply_author == b.reply_author && a.previews == b.previews && a.art == b.art && a.gifs == b.gifs &&
          a.receipts_allowed == b.receipts_allowed && a.read_by_all == b.read_by_all && a.seen_count == b.seen_count &&
          same_answer(a.plugin_answer, b.plugin_answer) && a.pops == b.pops && a.lit == b.lit &&
          a.highlighted == b.highlighted && a.jump_target == b.jump_target && a.connection_down == b.connection_down &&
@@ -206,6 +225,7 @@ std::optional<FeedRowModel> feed_row_model(const ChatState& s, const RowLook& lo
     row.previews.push_back(it == s.attachment_media.images.end() ? themes::ImageHandle() : it->second);
   }
   row.art = art_of(m);
+  row.gifs = gifs_of(s, m);
   if (row.own) {
     row.receipts_allowed = !s.own_profile || s.own_profile->read_receipts;
     row.read_by_all = row.private_conversation && all_read_up_to(s, m.channel_id, m.id);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "screens/chat/state.hpp"
+#include "screens/chat/views/feed/gif.hpp"
 #include "screens/chat/views/feed/rows.hpp"
 #include "settings/palette.hpp"
 #include "settings/values.hpp"
@@ -88,6 +89,9 @@ struct FeedRowModel {
   // Pictures: each attachment's preview (none while it loads) and the art.
   std::vector<themes::ImageHandle> previews;
   std::vector<ArtShown> art;
+  // The GIF its text links to, then its decoded animated attachments, each
+  // at the frame it shows now.
+  std::vector<GifShown> gifs;
 
   // The user's own messages: receipts and the seen count.
   bool receipts_allowed = false;
@@ -106,6 +110,7 @@ struct FeedRowModel {
   bool connection_down = false;
 
   const ArtShown* find_art(themes::ArtKind kind, const Id& id) const;
+  const GifShown* find_gif(std::string_view key) const;
   friend bool operator==(const FeedRowModel& a, const FeedRowModel& b);
 };
 

@@ -202,6 +202,13 @@ std::uint64_t feed_item_id(const FeedItem& item) {
   return key.value();
 }
 
+tk::ElementKey feed_message_key(MessageId message) {
+  FeedItem item;
+  item.kind = Kind::message;
+  item.id = message;
+  return tk::ElementKey(feed_item_id(item));
+}
+
 Element feed_item_view(const ChatState& s, const RowLook& look, const MessageTree& messages,
                        const std::vector<const OutboxEntry*>& pending, const FeedItem& item, std::int64_t today) {
   std::optional<FeedRowModel> model = feed_row_model(s, look, messages, pending, item, today);

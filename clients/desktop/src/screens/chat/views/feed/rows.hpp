@@ -37,6 +37,8 @@ std::shared_ptr<const FeedRows> feed_rows_of(const ChatState& state, const Id& c
 
 // The row's identity in the list: stays with the message or divider.
 std::uint64_t feed_item_id(const FeedItem& item);
+// The key of a message's row, by which the feed scrolls to it.
+tk::ElementKey feed_message_key(MessageId message);
 
 struct RowLook;
 // The row, built from its model through a lazy element keyed by that model.

@@ -97,8 +97,10 @@ Element compact_dialog_title_row(std::string title, ChatMessage close) {
   return title_row(std::move(title), std::move(close), 30, 16);
 }
 
-Element dialog_paragraph(std::string text) {
-  return plain(std::move(text), paragraph_size)
+Element dialog_paragraph(std::string text) { return dialog_paragraph(std::move(text), paragraph_size); }
+
+Element dialog_paragraph(std::string text, float size) {
+  return plain(std::move(text), size)
       .line_height(paragraph_line_height)
       .style(&ui::muted_text_style)
       .width(Length::fill());

@@ -38,6 +38,8 @@ Element dialog_title_row(std::string title, ChatMessage close);
 Element compact_dialog_title_row(std::string title, ChatMessage close);
 // A dialog's explanation: 14 px, line height 1.45, muted.
 Element dialog_paragraph(std::string text);
+// The same at a size of its own (a hint below a title).
+Element dialog_paragraph(std::string text, float size);
 
 // A footer button, 38 px high: an optional glyph and the label, red for
 // danger, else in the accent; disabled without a message.

@@ -69,9 +69,9 @@ themes::ImageHandle own_qr_image(const std::string& username) {
 
 Element tab_strip(std::uint8_t tab) {
   auto tab_button = [&](std::uint8_t index, std::string text) {
-    return Element(tk::button(Element(tk::container(Element(label(std::move(text), 13, true))).width(Length::fill()).center_x()))
+    return Element(tk::button(Element(tk::container(Element(label(std::move(text), 13.5f, true))).width(Length::fill()).center_x()))
                        .width(Length::fill())
-                       .padding({7, 10})
+                       .padding({8, 6})
                        .style(ui::tab_button_style(tab == index))
                        .on_press(command(AddFriendMessage::Kind::tab, index)));
   };

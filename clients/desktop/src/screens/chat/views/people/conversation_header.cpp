@@ -84,6 +84,7 @@ Element identity(const ChatState& s, const Channel& c, bool narrow) {
   const float size = narrow ? narrow_icon : wide_icon;
   Element tile = tk::space();
   std::string title, subtitle;
+  bool typing_shown = false;
   if (c.guild_id) {
     tile = tk::container(Element(icon(c.channel_type == ChannelType::voice ? assets::icon_volume : assets::icon_hash, 20).style(&ui::muted_text_style)))
                .width(Length::fixed(size))
@@ -114,12 +115,16 @@ Element identity(const ChatState& s, const Channel& c, bool narrow) {
       subtitle = fill_placeholders(tr("{n} pessoas · {online} online"),
                                    {{"n", std::to_string(c.recipients.size())}, {"online", std::to_string(online)}});
     }
-    if (someone_typing) subtitle = tr("digitando…");
+    if (someone_typing) {
+      subtitle = tr("digitando…");
+      typing_shown = true;
+    }
   }
   tk::Column<ChatMessage> names;
   names.spacing(1).width(Length::fill());
   names.push(label(std::move(title), 16, true).wrapping(tk::Wrapping::None));
-  if (!narrow) names.push(plain(std::move(subtitle), 12.5f).wrapping(tk::Wrapping::None).style(&ui::muted_text_style));
+  if (!narrow)
+    names.push(plain(std::move(subtitle), 12.5f).wrapping(tk::Wrapping::None).style(typing_shown ? &ui::accent_soft_text_style : &ui::muted_text_style));
   return tk::row<ChatMessage>({std::move(tile), Element(names)}).spacing(12).align_items(Alignment::Center).width(Length::fill());
 }
 
@@ -136,10 +141,10 @@ ChatMessage open_find() { return message(MessageTag::find_bar, FindBarMessage{Fi
 Element menu_item(char32_t glyph, std::string text, std::optional<std::string> hint, ChatMessage press, bool danger) {
   tk::Row<ChatMessage> row;
   row.spacing(10).align_items(Alignment::Center).width(Length::fill());
-  row.push(icon(glyph, 15));
-  row.push(label(std::move(text), 13.5f, true).width(Length::fill()));
-  if (hint) row.push(plain(*hint, 11.5f).style(&ui::muted_text_style));
-  return tk::button(Element(row)).width(Length::fill()).padding({8, 10}).style(ui::menu_item_button_style(danger)).on_press(std::move(press));
+  row.push(icon(glyph, 15).center().style(danger ? &ui::danger_text_style : &ui::muted_text_style));
+  row.push(label(std::move(text), 14).width(Length::fill()));
+  if (hint) row.push(plain(*hint, 12).style(&ui::muted_text_style));
+  return tk::button(Element(row)).width(Length::fill()).padding({7, 10}).style(ui::menu_item_button_style(danger)).on_press(std::move(press));
 }
 
 Element group_menu(const ChatState& s, const Channel& group, bool muted) {

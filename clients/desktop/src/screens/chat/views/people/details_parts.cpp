@@ -25,19 +25,27 @@ constexpr float tile_height = 54;
 constexpr float danger_height = 34;
 constexpr float tile_side_padding = 2;
 constexpr float danger_glyph = 15, danger_gap = 6;
-// The mean advance of a letter of the bold label font, in ems; ideographs
-// take about 1.7 times as much.
-constexpr float letter_advance = 0.68f, ideograph_units = 1.5f;
+// The mean advance of a letter of the bold label font, in ems: Latin
+// letters, the other alphabets (Cyrillic, Greek) and ideographs.
+constexpr float latin_advance = 0.56f, alphabet_advance = 0.67f, ideograph_advance = 1.0f;
 constexpr float smallest_label = 8;
 
 }  // namespace
 
+float estimated_label_width(std::string_view text, float size) {
+  float ems = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = models::next_scalar(text, pos);
+    ems += c >= 0x2e80 ? ideograph_advance : c >= 0x370 ? alphabet_advance : latin_advance;
+  }
+  return ems * size;
+}
+
 float fitted_size(const std::vector<std::string>& texts, float nominal, float width) {
   float size = nominal;
   for (const std::string& text : texts) {
-    float units = 0;
-    for (std::size_t pos = 0; pos < text.size();) units += models::next_scalar(text, pos) >= 0x2e80 ? ideograph_units : 1.0f;
-    if (units > 0 && width > 0) size = std::min(size, width / (units * letter_advance));
+    const float at_one = estimated_label_width(text, 1);
+    if (at_one > 0 && width > 0) size = std::min(size, width / at_one);
   }
   return std::max(size, smallest_label);
 }

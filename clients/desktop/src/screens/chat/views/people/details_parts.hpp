@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screens/chat/views/common.hpp"
@@ -18,6 +19,8 @@ Element details_small_heading(std::string text);
 // A section's title (12 px bold, muted) with "Ver tudo" at its end when a
 // message is given, padded 14/18/6/18.
 Element details_section_header(std::string title, std::optional<ChatMessage> see_all);
+// About how wide a label of one line is at `size`.
+float estimated_label_width(std::string_view text, float size);
 // The size the labels of a row of buttons take, each on one line within
 // `width`: the nominal size, smaller for a long word (a translation longer
 // than the Portuguese), never below 8 px; what still does not fit is cut at

@@ -8,6 +8,7 @@
 #include "screens/chat/people/friends_page.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/kit/texts.hpp"
+#include "screens/chat/views/people/details_parts.hpp"
 #include "screens/chat/views/people/people.hpp"
 #include "screens/chat/views/people/shared.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
@@ -15,6 +16,7 @@
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
+#include "tk/widget/responsive.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/scrollable.hpp"
 #include "tk/widget/space.hpp"
@@ -33,6 +35,7 @@
 namespace tegul::chat::views {
 namespace {
 
+using people::estimated_label_width;
 using people::people_message;
 using i18n::fill_placeholders;
 using records::Relationship;
@@ -43,6 +46,9 @@ using tk::Length;
 
 constexpr float header_height = 60;
 constexpr float add_button_height = 36;
+constexpr float header_gap = 12, header_sides = 30;
+constexpr float tab_padding_x = 11, tab_gap = 6, pending_pill = 22;
+constexpr float add_glyph = 16, add_gap = 7, add_padding_x = 14, glyph_only_padding_x = 11;
 constexpr float search_height = 36;
 constexpr float page_avatar = 40;
 constexpr float sidebar_avatar = 34;
@@ -64,34 +70,49 @@ Element scroll(Element content) {
 Element tab_button(const ChatState& s, FriendsTab tab, std::string text, std::uint32_t count) {
   tk::Row<ChatMessage> row;
   row.spacing(6).align_items(Alignment::Center);
-  row.push(label(std::move(text), 13, true));
+  row.push(label(std::move(text), 13, true).wrapping(tk::Wrapping::None));
   if (count > 0) row.push(count_pill_9(count));
   const auto index = static_cast<std::uint8_t>(tab);
   return tk::button(Element(row))
-      .padding({5, 11})
+      .padding({5, tab_padding_x})
       .style(ui::pill_choice_button_style(s.friends_tab == index))
       .on_press(message(MessageTag::add_friend_tab, index));
 }
 
-Element header_bar(const ChatState& s) {
-  Element tabs = tk::row<ChatMessage>({tab_button(s, FriendsTab::online, tr("Online"), 0),
-                                       tab_button(s, FriendsTab::all, tr("Todos"), 0),
-                                       tab_button(s, FriendsTab::pending, tr("Pendentes"), incoming_request_count(s)),
-                                       tab_button(s, FriendsTab::blocked, tr("Bloqueados"), 0)})
-                     .spacing(6)
+// About how wide the header's title, tabs and add button are with their
+// labels: the texts, and the paddings, gaps and glyphs around them.
+float header_needs(const std::vector<std::string>& tabs, const std::string& add) {
+  float needed = estimated_label_width(tr("Amigos"), 17) + 3 * header_gap + header_sides;
+  for (const std::string& tab : tabs) needed += estimated_label_width(tab, 13) + 2 * tab_padding_x + tab_gap;
+  needed += pending_pill;
+  return needed + estimated_label_width(add, 13.5f) + add_glyph + add_gap + 2 * add_padding_x;
+}
+
+Element header_bar(const ChatState& s, float width) {
+  const std::vector<std::string> names{tr("Online"), tr("Todos"), tr("Pendentes"), tr("Bloqueados")};
+  Element tabs = tk::row<ChatMessage>({tab_button(s, FriendsTab::online, names[0], 0),
+                                       tab_button(s, FriendsTab::all, names[1], 0),
+                                       tab_button(s, FriendsTab::pending, names[2], incoming_request_count(s)),
+                                       tab_button(s, FriendsTab::blocked, names[3], 0)})
+                     .spacing(tab_gap)
                      .align_items(Alignment::Center);
-  Element add_label = tk::container(Element(tk::row<ChatMessage>({icon(assets::icon_user_plus, 16), label(tr("Adicionar amigo"), 13.5f, true)})
-                                                .spacing(7)
-                                                .align_items(Alignment::Center)))
-                          .height(Length::fixed(add_button_height))
-                          .center_y();
+  // Where the labels would not fit (a narrow pane, a long translation), the
+  // add button keeps its glyph and tells its label in a tooltip.
+  const std::string add_text = tr("Adicionar amigo");
+  const bool glyph_only = header_needs(names, add_text) > width;
+  tk::Row<ChatMessage> add_row;
+  add_row.spacing(add_gap).align_items(Alignment::Center);
+  add_row.push(icon(assets::icon_user_plus, add_glyph));
+  if (!glyph_only) add_row.push(label(add_text, 13.5f, true).wrapping(tk::Wrapping::None));
+  Element add_label = tk::container(Element(add_row)).height(Length::fixed(add_button_height)).center_y();
   Element add = tk::button(std::move(add_label))
                     .height(Length::fixed(add_button_height))
-                    .padding({0, 14})
+                    .padding({0, glyph_only ? glyph_only_padding_x : add_padding_x})
                     .style(ui::primary_button_style(8))
                     .on_press(message(MessageTag::add_friend_dialog, AddFriendMessage{AddFriendMessage::Kind::open, 0}));
+  if (glyph_only) add = with_tooltip(std::move(add), add_text, true);
   Element row = tk::row<ChatMessage>({label(tr("Amigos"), 17, true), tk::horizontal_space(), std::move(tabs), std::move(add)})
-                    .spacing(12)
+                    .spacing(header_gap)
                     .align_items(Alignment::Center)
                     .width(Length::fill());
   return tk::container(std::move(row))
@@ -110,7 +131,7 @@ Element soft_button(std::string text, ChatMessage press) {
 
 // A glyph in a 36 px button with its label as the tip above it.
 Element row_action(char32_t glyph, std::string tip, ChatMessage press, std::string id) {
-  Element button = tk::button(Element(tk::container(Element(icon(glyph, 16))).width(Length::fill()).height(Length::fill()).center()))
+  Element button = tk::button(Element(tk::container(Element(icon(glyph, 17))).width(Length::fill()).height(Length::fill()).center()))
                        .width(Length::fixed(row_action_side))
                        .height(Length::fixed(row_action_side))
                        .padding(0)
@@ -124,8 +145,8 @@ ChatMessage from_menu(ChatMessage inner) {
 }
 
 Element menu_entry(char32_t glyph, std::string text, ChatMessage press) {
-  Element row = tk::row<ChatMessage>({icon(glyph, 15), label(std::move(text), 13.5f, true)}).spacing(10).align_items(Alignment::Center);
-  return tk::button(std::move(row)).width(Length::fill()).padding({8, 10}).style(ui::menu_item_button_style(true)).on_press(from_menu(std::move(press)));
+  Element row = tk::row<ChatMessage>({icon(glyph, 15).center(), label(std::move(text), 13, true)}).spacing(10).align_items(Alignment::Center);
+  return tk::button(std::move(row)).width(Length::fill()).padding({9, 10}).style(ui::menu_item_button_style(true)).on_press(from_menu(std::move(press)));
 }
 
 Element friend_actions(const ChatState& s, const UserProfile& who) {
@@ -293,7 +314,9 @@ Element sidebar_person_row(const ChatState& s, const UserProfile& who, std::opti
 
 Element friends_list_view(const ChatState& s) {
   Element body = s.friends_tab == static_cast<std::uint8_t>(FriendsTab::blocked) ? blocked_body(s) : people_body(s);
-  return tk::container(Element(tk::column<ChatMessage>({header_bar(s), ui::hairline_divider<ChatMessage>(), std::move(body)})
+  Element header = tk::responsive<ChatMessage>([state = &s](tk::Size size) { return header_bar(*state, size.width); });
+  return tk::container(Element(tk::column<ChatMessage>({tk::container(std::move(header)).width(Length::fill()).height(Length::fixed(header_height)),
+                                                        ui::hairline_divider<ChatMessage>(), std::move(body)})
                                    .width(Length::fill())
                                    .height(Length::fill())))
       .id("friends-page")

@@ -146,7 +146,6 @@ Element server_member_list(const ChatState& s, const Id& server, float width) {
                .id("members-list")
                .estimated_row_height(estimated_row)
                .scrollbar(thin_scrollbar)
-               .on_scroll([](const tk::Viewport& v) { return message(MessageTag::members_scrolled, v.offset.y); })
                .width(Length::fill())
                .height(Length::fill());
   }

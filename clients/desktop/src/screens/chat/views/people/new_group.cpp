@@ -198,10 +198,12 @@ Element dialog(const ChatState& s, const Picking& p, LayerKind kind, bool open) 
 }  // namespace
 
 std::optional<Element> new_group_dialog(const ChatState& s, LayerKind kind) {
-  if (kind == LayerKind::new_group && s.new_group)
-    return dialog(s, Picking{std::nullopt, s.new_group->picked, &s.new_group->name, s.new_group->search}, kind, true);
-  if (kind == LayerKind::group_dialog && s.group_dialog)
-    return dialog(s, Picking{s.group_dialog->target, s.group_dialog->picked, nullptr, s.group_dialog->search}, kind, true);
+  if (kind == LayerKind::new_group)
+    if (const NewGroupDialog* d = layer_record(s, kind, s.new_group))
+      return dialog(s, Picking{std::nullopt, d->picked, &d->name, d->search}, kind, true);
+  if (kind == LayerKind::group_dialog)
+    if (const GroupDialog* d = layer_record(s, kind, s.group_dialog))
+      return dialog(s, Picking{d->target, d->picked, nullptr, d->search}, kind, true);
   return std::nullopt;
 }
 

@@ -51,7 +51,6 @@ using tk::Length;
 
 constexpr float card_width = 320;
 constexpr float card_max_height = 640;
-constexpr float banner_height = 80;
 constexpr float banner_radius = 16;
 constexpr float banner_gap = 48;
 constexpr float photo_size = 72;
@@ -64,9 +63,12 @@ constexpr std::size_t message_name_chars = 11;
 
 tk::TextStyle green(const tk::Theme&) { return {ui::success_green}; }
 
-// The member data of the open card, when it is loaded for this person.
+// The member data of the open card (or of the card closing), when it is
+// loaded for this person.
 const MemberProfile* card_member(const ChatState& s, const UserProfile& who) {
-  return s.user_card_member && s.user_card_member->user.id == who.id ? &*s.user_card_member : nullptr;
+  const UserCardCopy* closing = closing_card(s);
+  const std::optional<MemberProfile>& member = closing ? closing->member : s.user_card_member;
+  return member && member->user.id == who.id ? &*member : nullptr;
 }
 
 bool viewer_owns_selected(const ChatState& s) {
@@ -79,10 +81,9 @@ const records::ServerProfile* selected_server_profile(const ChatState& s, const 
   return s.selected_server ? server_profile_for(s, *s.selected_server, user) : nullptr;
 }
 
-Element header(const ChatState& s, const UserProfile& who, const UserProfile& shown) {
-  Element base = tk::column<ChatMessage>({banner_band(s, who, banner_height, banner_radius), tk::space(Length::fill(), Length::fixed(banner_gap))}).width(Length::fill());
-  Element photo = avatar_open_viewer(
-      shown, avatar_with_presence(avatar_view(shown, photo_size), photo_size, ui::profile_presence_disc, user_presence(s, who.id)));
+Element header(const ChatState& s, const UserProfile& who, const UserProfile& shown, const PersonLook& look) {
+  Element base = tk::column<ChatMessage>({user_banner_view(s, who.id, BannerSize::card, banner_default_colour(who.id)), tk::space(Length::fill(), Length::fixed(banner_gap))}).width(Length::fill());
+  Element photo = avatar_open_viewer(shown, profile_avatar_view(s, shown, photo_size, look.card.value_or(ui::profile_presence_disc), user_presence(s, who.id)));
   Element placed = tk::container(std::move(photo)).padding({44, 0, 0, 16});
   return tk::stack<ChatMessage>({std::move(base), std::move(placed)}).width(Length::fill());
 }
@@ -268,13 +269,15 @@ Element card_menu(const ChatState& s, const UserProfile& who, const MemberProfil
   return tk::container(Element(entries)).width(Length::fill()).padding(6).style(&ui::card_well_style);
 }
 
-Element card_body(const ChatState& s, const UserProfile& who, const UserProfile& shown) {
+Element card_body(const ChatState& s, const UserProfile& who, const UserProfile& shown, const PersonLook& look) {
   const bool self = who.id == s.own_user.id;
   const MemberProfile* member = card_member(s, who);
   const bool owner = viewer_owns_selected(s);
   tk::Column<ChatMessage> body;
   body.spacing(10).padding({0, 16, 16, 16}).width(Length::fill());
-  body.push(tk::column<ChatMessage>({name_with_badge(shown.display_name, 19, std::nullopt),
+  std::optional<NameStyle> name_style;
+  if (look.styled()) name_style = NameStyle{*look.card, *look.outline, *look.name};
+  body.push(tk::column<ChatMessage>({name_with_badge(shown.display_name, 19, name_style),
                                      plain("@" + who.username + " · " + presence_label(user_presence(s, who.id)), 13).style(&ui::muted_text_style)})
                 .spacing(2));
   if (auto note = note_block(s, who, member)) body.push(std::move(*note));
@@ -301,18 +304,21 @@ Element card_body(const ChatState& s, const UserProfile& who, const UserProfile&
 }  // namespace
 
 Element profile_card_view(const ChatState& s, const UserProfile& who) {
-  if (s.user_card_full) return user_profile_panel_view(s, who);
+  const UserCardCopy* closing = closing_card(s);
+  if (closing ? closing->full : s.user_card_full) return user_profile_panel_view(s, who);
   UserProfile shown = who;
   if (const records::ServerProfile* sp = selected_server_profile(s, who.id)) shown = models::effective_member_profile(who, *sp);
-  Element content = tk::column<ChatMessage>({header(s, who, shown),
-                                             tk::scrollable(card_body(s, who, shown)).width(Length::fill()).height(Length::shrink())})
+  const PersonLook look = person_look(s, who.id, banner_radius);
+  Element content = tk::column<ChatMessage>({header(s, who, shown, look),
+                                             tk::scrollable(card_body(s, who, shown, look)).width(Length::fill()).height(Length::shrink())})
                         .width(Length::fixed(card_width));
   Element card = tk::container(std::move(content))
                      .id("profile-card")
                      .width(Length::fixed(card_width))
                      .max_height(card_max_height)
+                     .padding(look.outline_width)
                      .clip(true)
-                     .style(&ui::profile_card_default_style);
+                     .style(person_card_style(look, &ui::profile_card_default_style));
   return modal_frame(s, LayerKind::user_card, std::move(card), message(MessageTag::escape),
                      ModalPlacement::top_right(placement_right, placement_top));
 }

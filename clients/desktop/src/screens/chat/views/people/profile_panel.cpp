@@ -46,7 +46,6 @@ using tk::Alignment;
 using tk::Length;
 
 constexpr float panel_width = 820;
-constexpr float banner_height = 150;
 constexpr float banner_radius = 18;
 constexpr float photo_size = 112;
 constexpr float close_side = 32;
@@ -110,12 +109,14 @@ Element action_row(const ChatState& s, const UserProfile& who) {
   return row.wrap(8);
 }
 
-Element info_column(const ChatState& s, const UserProfile& who, const UserProfile& shown) {
+Element info_column(const ChatState& s, const UserProfile& who, const UserProfile& shown, const PersonLook& look) {
   const records::PublicProfile* pub = public_profile(s, who.id);
   tk::Column<ChatMessage> column;
   column.width(Length::fill());
   column.push(tk::space(Length::shrink(), Length::fixed(48)));
-  column.push(tk::column<ChatMessage>({name_with_badge(shown.display_name, 27, std::nullopt),
+  std::optional<NameStyle> name_style;
+  if (look.styled()) name_style = NameStyle{*look.card, *look.outline, *look.name};
+  column.push(tk::column<ChatMessage>({name_with_badge(shown.display_name, 27, name_style),
                                        plain("@" + who.username + " · " + presence_label(user_presence(s, who.id)), 14).style(&ui::muted_text_style)})
                   .spacing(4));
   if (who.id != s.own_user.id) {
@@ -232,21 +233,26 @@ Element user_profile_panel_view(const ChatState& s, const UserProfile& who) {
                              .padding(0)
                              .style(ui::outlined_action_button_style(false))
                              .on_press(close);
-  Element photo = avatar_open_viewer(
-      shown, avatar_with_presence(avatar_view(shown, photo_size), photo_size, ui::profile_presence_disc, user_presence(s, who.id)));
-  Element header = tk::stack<ChatMessage>({Element(tk::column<ChatMessage>({banner_band(s, who, banner_height, banner_radius)}).width(Length::fill())),
-                                           tk::container(std::move(close_button)).width(Length::fill()).padding({16, 16, 0, 0}).align_x(Alignment::End),
-                                           tk::container(std::move(photo)).padding({86, 0, 0, 28})})
-                       .width(Length::fill());
+  const PersonLook look = person_look(s, who.id, banner_radius);
+  Element photo = avatar_open_viewer(shown, profile_avatar_view(s, shown, photo_size, look.card.value_or(ui::profile_presence_disc), user_presence(s, who.id)));
   tk::Row<ChatMessage> body;
   body.spacing(28).padding({0, 28, 28, 28}).width(Length::fill());
-  body.push(info_column(s, who, shown));
+  body.push(info_column(s, who, shown, look));
   if (who.id != s.own_user.id) body.push(common_section(s, who));
-  Element card = tk::container(Element(tk::column<ChatMessage>({std::move(header), Element(body)}).width(Length::fill())))
+  // The photo and the close button lie over the card's top, the photo
+  // reaching down past the banner over the body's first lines.
+  Element content = tk::stack<ChatMessage>(
+                        {Element(tk::column<ChatMessage>({user_banner_view(s, who.id, BannerSize::panel, banner_default_colour(who.id)), Element(body)})
+                                     .width(Length::fill())),
+                         tk::container(std::move(close_button)).width(Length::fill()).padding({16, 16, 0, 0}).align_x(Alignment::End),
+                         tk::container(std::move(photo)).padding({86, 0, 0, 28})})
+                        .width(Length::fill());
+  Element card = tk::container(std::move(content))
                      .id("profile-panel")
                      .width(Length::fixed(panel_width))
+                     .padding(look.outline_width)
                      .clip(true)
-                     .style(&ui::profile_card_default_style);
+                     .style(person_card_style(look, &ui::profile_card_default_style));
   return dialog_backdrop(std::move(card), close);
 }
 

@@ -1,10 +1,14 @@
 #include "screens/chat/views/people/shared.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 #include "i18n/tr.hpp"
 #include "screens/chat/dialogs/mutes.hpp"
+#include "screens/chat/people/profile.hpp"
+#include "screens/chat/views/pieces/avatars.hpp"
+#include "screens/chat/views/settings/profile_look.hpp"
 #include "models/unicode.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/space.hpp"
@@ -12,6 +16,14 @@
 #include "ui/colors.hpp"
 
 namespace tegul::chat::views::people {
+namespace {
+
+constexpr float banner_gain = 1.08f;
+// By BannerSize: the band's height, and its corners without a style.
+constexpr std::array<float, 3> banner_band_height{80, 150, 64};
+constexpr std::array<float, 3> banner_plain_radius{16, 18, 16};
+
+}  // namespace
 
 std::string presence_label(std::uint8_t presence) {
   switch (presence) {
@@ -33,15 +45,18 @@ std::string first_word(std::string_view name) {
   return std::string(name);
 }
 
-Element banner_band(const ChatState& s, const UserProfile& who, float height, float radius) {
+tk::Color banner_default_colour(const Id& user) {
+  return ui::brighten(ui::profile_banner_tones[user.bytes[15] % ui::profile_banner_tones.size()], banner_gain);
+}
+
+Element user_banner_view(const ChatState& s, const Id& user, BannerSize size, tk::Color default_colour) {
   std::optional<std::string> text;
-  if (who.id == s.own_user.id) {
+  if (user == s.own_user.id) {
     text = s.saved_banner.banner_color;
-  } else if (auto p = s.public_profiles.find(who.id); p != s.public_profiles.end()) {
+  } else if (auto p = s.public_profiles.find(user); p != s.public_profiles.end()) {
     text = p->second.banner_color;
   }
-  const tk::Color base = ui::profile_banner_tones[who.id.bytes[15] % ui::profile_banner_tones.size()];
-  tk::Color colour{std::min(base.r * 1.08f, 1.0f), std::min(base.g * 1.08f, 1.0f), std::min(base.b * 1.08f, 1.0f), 1.0f};
+  tk::Color colour = default_colour;
   if (text) {
     // Any number of leading "#", then exactly six hexadecimal digits.
     std::string_view hex = *text;
@@ -49,10 +64,35 @@ Element banner_band(const ChatState& s, const UserProfile& who, float height, fl
     if (hex.size() == 6 && std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
       colour = ui::rgb(static_cast<std::uint32_t>(std::stoul(std::string(hex), nullptr, 16)));
   }
+  const auto index = static_cast<std::size_t>(size);
+  const PersonLook look = person_look(s, user, banner_plain_radius[index]);
   return tk::container(Element(tk::space()))
       .width(tk::Length::fill())
-      .height(tk::Length::fixed(height))
-      .style(ui::top_rounded_fill_style(colour, radius));
+      .height(tk::Length::fixed(banner_band_height[index]))
+      .style(ui::top_rounded_fill_style(colour, look.banner_radius));
+}
+
+Element profile_avatar_view(const ChatState&, const UserProfile& profile, float size, tk::Color disc, std::uint8_t presence) {
+  return avatar_with_presence(avatar_view(profile, size), size, disc, presence);
+}
+
+PersonLook person_look(const ChatState& s, const Id& user, float plain_radius) {
+  PersonLook look;
+  look.banner_radius = plain_radius;
+  const std::optional<StyleLook> style = profile_style_colors(s, user_profile_style(s, user));
+  if (!style) return look;
+  look.card = style->colours.first;
+  look.outline = style->colours.second;
+  look.name = style->colours.third;
+  look.outline_width = style->outline;
+  look.radius = style->radius;
+  look.banner_radius = std::max(style->radius - style->outline, 0.0f);
+  return look;
+}
+
+tk::ContainerStyleFn person_card_style(const PersonLook& look, tk::ContainerStyleFn fallback) {
+  if (!look.styled()) return fallback;
+  return ui::profile_card_style({1, *look.card, *look.outline, look.outline_width, look.radius, false}, std::move(fallback));
 }
 
 bool conversation_muted(const ChatState& s, const Id& conversation) {

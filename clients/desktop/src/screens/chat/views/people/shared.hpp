@@ -1,11 +1,13 @@
 #pragma once
 // What the views about people share among themselves: the presence label,
-// the banner band of a profile, a name's first word and the messages their
-// controls send about a person.
+// the banner and picture of a profile and the look of its card, a name's
+// first word and the messages their controls send about a person.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "tk/widget/container.hpp"
 
 #include "screens/chat/state.hpp"
 #include "screens/chat/views/common.hpp"
@@ -16,11 +18,35 @@ namespace tegul::chat::views::people {
 std::string presence_label(std::uint8_t presence);
 // The first word of a name (Unicode white space between words); empty when it holds none.
 std::string first_word(std::string_view name);
-// The person's banner band, filling the width: their banner colour, else the
-// colour picked by the last byte of their id; its top corners rounded.
-Element banner_band(const ChatState& state, const UserProfile& person, float height, float radius);
+// Where a banner shows: the profile card (80 px high), the full profile (150)
+// or the user menu (64).
+enum class BannerSize : std::uint8_t { card = 0, panel = 1, menu = 2 };
+// A person's banner base colour, picked by the last byte of the id, brightened.
+tk::Color banner_default_colour(const Id& user);
+// The person's banner, filling the width: a band of their banner colour,
+// else of `default_colour`, its top corners rounded as their style's card
+// is inside its outline (16 px, 18 for the full profile, without a style).
+Element user_banner_view(const ChatState& state, const Id& user, BannerSize size, tk::Color default_colour);
+// The person's picture at `size` with the presence dot on a disc of
+// `disc` (the colour the picture sits on).
+Element profile_avatar_view(const ChatState& state, const UserProfile& profile, float size, tk::Color disc,
+                            std::uint8_t presence);
 // The conversation is muted, or a server that holds a channel with its id is.
 bool conversation_muted(const ChatState& state, const Id& conversation);
+// How a person's card is drawn: the colours, outline and corners of their
+// profile style (none without one, under high contrast or a custom theme),
+// and the corners of their banner inside that outline (`plain_radius`
+// without a style).
+struct PersonLook {
+  std::optional<tk::Color> card, outline, name;  // all set, or none
+  float outline_width = 0;
+  float radius = 0;
+  float banner_radius = 0;
+  bool styled() const { return card.has_value(); }
+};
+PersonLook person_look(const ChatState& state, const Id& user, float plain_radius);
+// The card's container style: the person's style, else `fallback`.
+tk::ContainerStyleFn person_card_style(const PersonLook& look, tk::ContainerStyleFn fallback);
 // A people form about the person (its profile and id filled in).
 ChatMessage people_message(PeopleMessage::Kind kind, const UserProfile& person);
 // A command of the open profile card or panel.

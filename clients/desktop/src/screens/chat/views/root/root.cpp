@@ -51,6 +51,7 @@ using tk::Alignment;
 using tk::Length;
 
 constexpr std::uint64_t default_upload_limit = 20ull * 1024 * 1024;
+constexpr float call_base_padding = 18;
 
 tk::Container<ChatMessage> full(Element e) { return tk::container(std::move(e)).width(Length::fill()).height(Length::fill()); }
 
@@ -66,9 +67,6 @@ std::vector<DrawnLayer> drawn_layers(const ChatState& s) {
   std::vector<DrawnLayer> out;
   for (std::size_t i = 0; i < layer_order.size(); ++i) {
     const LayerKind kind = layer_order[i];
-    const bool closing = std::any_of(s.layer_animations.closing.begin(), s.layer_animations.closing.end(),
-                                     [&](const ClosingLayer& c) { return c.kind == kind; });
-    if (!layer_is_open(s, kind) && !closing) continue;
     if (auto view = chat_layer_view(s, kind)) out.push_back({i, kind, std::move(*view)});
   }
   return out;
@@ -188,6 +186,7 @@ void write_display_values(const ChatState& s, bool background) {
 // The panels, dialogs and editors are drawn here as their views join the
 // chat screen; until then a layer shows nothing and blocks nothing.
 std::optional<Element> chat_layer_view(const ChatState& s, LayerKind kind) {
+  if (!layer_is_open(s, kind) && !closing_layer(s.layer_animations, kind)) return std::nullopt;
   switch (kind) {
     case LayerKind::call_picker: return share_picker_view(s);
     case LayerKind::join_dialog: return server_entrance_layer(s);
@@ -198,15 +197,16 @@ std::optional<Element> chat_layer_view(const ChatState& s, LayerKind kind) {
     case LayerKind::switcher: return switcher_layer(s);
     case LayerKind::server_settings: return server_settings_layer(s);
     case LayerKind::leave_group:
-      if (s.leave_group_confirm) return leave_group_dialog(s, *s.leave_group_confirm);
+      if (const LeaveGroupConfirm* confirm = layer_record(s, kind, s.leave_group_confirm)) return leave_group_dialog(s, *confirm);
       return std::nullopt;
     case LayerKind::new_group:
     case LayerKind::group_dialog: return new_group_dialog(s, kind);
     case LayerKind::user_card:
       if (s.user_card) return profile_card_view(s, *s.user_card);
+      if (const UserCardCopy* card = closing_card(s)) return profile_card_view(s, card->person);
       return std::nullopt;
     case LayerKind::block_dialog:
-      if (s.block_dialog) return block_confirm_dialog(s, *s.block_dialog);
+      if (const UserProfile* person = layer_record(s, kind, s.block_dialog)) return block_confirm_dialog(s, *person);
       return std::nullopt;
     case LayerKind::user_menu: return user_menu_layer(s);
     case LayerKind::settings: return settings_layer(s);
@@ -229,7 +229,15 @@ Element chat_view(const ChatState& s, float width, float height) {
   const bool blocked = overlay_blocks || modal_drawn_above(s, layers, std::nullopt);
 
   Element base = main_layout_view(s, width, height);
-  if (auto call = call_view(s)) base = full(std::move(*call)).padding(12).style(&ui::page_background_style);
+  if (auto call = call_view(s)) {
+    // The call over the whole window, under the title bar unless it is full screen.
+    tk::Column<ChatMessage> column;
+    column.width(Length::fill()).height(Length::fill());
+    if (!s.full_screen) column.push(top_bar_view(s));
+    column.push(full(std::move(*call)).padding({s.full_screen ? call_base_padding : 0, call_base_padding,
+                                                 call_base_padding, call_base_padding}));
+    base = full(Element(column)).style(&ui::page_background_style);
+  }
   if (picture && (layer_is_open(s, LayerKind::settings) || layer_is_open(s, LayerKind::server_settings))) {
     base = full(top_bar_view(s)).style(&ui::page_background_style);
   }

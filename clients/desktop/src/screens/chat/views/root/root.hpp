@@ -18,8 +18,9 @@ namespace tegul::chat::views {
 // never leaves the window deaf.
 Element chat_view(const ChatState& state, float width, float height);
 
-// The view of an open (or closing) layer of the kind; nothing for a layer
-// that has no view on the screen yet.
+// The view of an open layer of the kind, or of one still closing (drawn
+// from the copy its closing animation keeps); nothing for a layer neither
+// open nor closing, nor for one that has no view on the screen yet.
 std::optional<Element> chat_layer_view(const ChatState& state, LayerKind kind);
 
 }  // namespace tegul::chat::views

@@ -95,7 +95,7 @@ std::optional<Element> username_migration_view(const ChatState& s) {
   Element card = tk::container(Element(column))
                      .padding(card_padding)
                      .max_width(card_max_width)
-                     .style(&ui::floating_panel_style);
+                     .style(&ui::floating_card_style);
   return Element(tk::container(std::move(card))
                      .width(Length::fill())
                      .height(Length::fill())

@@ -173,8 +173,9 @@ Element channel_editor_view(const ChatState& s, const ChannelEditor& e) {
 }  // namespace
 
 std::optional<Element> channel_editor_layer(const ChatState& s) {
-  if (!s.channel_editor) return std::nullopt;
-  return channel_editor_view(s, *s.channel_editor);
+  const ChannelEditor* editor = layer_record(s, LayerKind::channel_editor, s.channel_editor);
+  if (!editor) return std::nullopt;
+  return channel_editor_view(s, *editor);
 }
 
 }  // namespace tegul::chat::views

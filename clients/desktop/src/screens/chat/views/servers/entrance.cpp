@@ -273,13 +273,15 @@ Element invite_accept_view(const ChatState& s, const AcceptInvite& d) {
 }  // namespace
 
 std::optional<Element> server_entrance_layer(const ChatState& s) {
-  if (!s.join_dialog) return std::nullopt;
-  return server_entrance_view(s, *s.join_dialog);
+  const JoinDialog* dialog = layer_record(s, LayerKind::join_dialog, s.join_dialog);
+  if (!dialog) return std::nullopt;
+  return server_entrance_view(s, *dialog);
 }
 
 std::optional<Element> invite_accept_layer(const ChatState& s) {
-  if (!s.accept_invite) return std::nullopt;
-  return invite_accept_view(s, *s.accept_invite);
+  const AcceptInvite* invite = layer_record(s, LayerKind::accept_invite, s.accept_invite);
+  if (!invite) return std::nullopt;
+  return invite_accept_view(s, *invite);
 }
 
 }  // namespace tegul::chat::views

@@ -129,8 +129,9 @@ Element permission_rows(const RoomPermissionsEditor& r) {
 }  // namespace
 
 std::optional<Element> room_permissions_layer(const ChatState& s) {
-  if (!s.room_permissions_editor) return std::nullopt;
-  const RoomPermissionsEditor& r = *s.room_permissions_editor;
+  const RoomPermissionsEditor* editor = layer_record(s, LayerKind::voice_rules, s.room_permissions_editor);
+  if (!editor) return std::nullopt;
+  const RoomPermissionsEditor& r = *editor;
   const ChatMessage close = rule(Kind::close);
   Element title = tk::row<ChatMessage>({tk::text(tr("Permissões da sala")).font(ui::heading_font()).size(22).line_height(1.3f),
                                         tk::space(Length::fill(), Length::shrink()),

@@ -108,8 +108,9 @@ Element preview(const ChatState& s, const ServerProfileEditor& e, bool editable)
 }  // namespace
 
 std::optional<Element> server_profile_layer(const ChatState& s) {
-  if (!s.server_profile_editor) return std::nullopt;
-  const ServerProfileEditor& e = *s.server_profile_editor;
+  const ServerProfileEditor* editor = layer_record(s, LayerKind::server_profile, s.server_profile_editor);
+  if (!editor) return std::nullopt;
+  const ServerProfileEditor& e = *editor;
   const bool loaded = e.stored.has_value();
   const bool editable = loaded && e.busy == 0;
   const bool overridden = loaded && (e.stored->display_name || e.stored->avatar_url || e.stored->bio);

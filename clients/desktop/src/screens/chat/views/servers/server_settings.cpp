@@ -15,6 +15,7 @@
 #include "screens/chat/views/root/modal_frame.hpp"
 #include "screens/chat/views/servers/pieces.hpp"
 #include "screens/chat/views/servers/sections.hpp"
+#include "screens/chat/servers/select_guild.hpp"
 #include "screens/chat/views/servers/servers.hpp"
 #include "screens/chat/views/settings/nav.hpp"
 #include "screens/chat/views/settings/parts.hpp"
@@ -51,7 +52,6 @@ constexpr float strip_gap = 28;
 constexpr float header_icon = 56;
 constexpr float close_side = 34;
 constexpr float scrollbar_width = 4;
-constexpr float search_height = 36;
 constexpr std::uint8_t overview_section = 0;
 constexpr std::uint8_t banner_section = 1;
 constexpr std::uint8_t channels_section = 2;
@@ -65,13 +65,6 @@ constexpr std::uint8_t section_count = 9;
 constexpr std::uint8_t first_danger_section = 7;
 
 const ChatMessage close_settings = message(MessageTag::escape);
-
-ChatMessage edit(Edit kind, std::optional<std::string> text = std::nullopt) {
-  ServerSettingsEdit e;
-  e.kind = kind;
-  e.text = std::move(text);
-  return message(MessageTag::server_settings_edit, std::move(e));
-}
 
 const Guild* settings_server(const ChatState& s, const ServerSettings& ss) {
   auto it = std::find_if(s.servers.begin(), s.servers.end(), [&](const Guild& g) { return g.id == ss.server_id; });
@@ -118,22 +111,14 @@ Element stat_tile(std::size_t count, std::string caption) {
 }
 
 Element search_field(const ServerSettings& ss) {
-  Element row = tk::row<ChatMessage>({icon(assets::icon_search, 15).style(&ui::muted_text_style),
-                                      tk::text_input<ChatMessage>(tr("Buscar ajuste"), ss.search)
-                                          .id("server-settings-search")
-                                          .size(13.5f)
-                                          .padding(0)
-                                          .width(Length::fill())
-                                          .style(&ui::bare_input_style)
-                                          .on_input([](std::string text) { return edit(Edit::search_typed, std::move(text)); })})
-                    .spacing(8)
-                    .align_items(Alignment::Center);
-  return tk::container(std::move(row))
-      .width(Length::fill())
-      .height(Length::fixed(search_height))
-      .padding({0, 12})
-      .center_y()
-      .style(&ui::channel_card_style);
+  return settings_search_box(tk::text_input<ChatMessage>(tr("Buscar ajuste"), ss.search)
+                                 .id("server-settings-search")
+                                 .size(13.5f)
+                                 .padding(0)
+                                 .width(Length::fill())
+                                 .style(&ui::bare_input_style)
+                                 .on_input([](std::string text) { return settings_edit(Edit::search_typed, std::move(text)); }),
+                             15, Length::fill());
 }
 
 Element left_panel(const ChatState& s, const ServerSettings& ss, const Guild* server,
@@ -189,7 +174,7 @@ Element left_panel(const ChatState& s, const ServerSettings& ss, const Guild* se
 bool overview_changed(const ChatState& s, const ServerSettings& ss) {
   const Guild* server = settings_server(s, ss);
   if (server && trim(ss.edited_name) != server->name) return true;
-  const Channel* channel = server_settings_first_text_channel(s);
+  const Channel* channel = server_settings_channel(s, ss.server_id);
   return channel && trim(ss.edited_topic) != channel->topic.value_or(std::string());
 }
 
@@ -212,8 +197,8 @@ Element right_pane(const ChatState& s, const ServerSettings& ss) {
   column.push(tk::row<ChatMessage>({std::move(titles), std::move(close)}).padding({20, 20, 10, 28}));
   Element body = server_settings_sections_view(s, ss);
   const tk::Scrollbar bar{scrollbar_width, 0, scrollbar_width};
-  if (ss.section == members_section_index) {
-    // The members list scrolls by itself, building only the rows in view.
+  if (ss.section == members_section_index || ss.section == transfer_section) {
+    // The lists of members scroll by themselves, building only the rows in view.
     column.push(tk::container(std::move(body)).width(Length::fill()).height(Length::fill()).padding({4, 28, 20, 28}));
   } else {
     column.push(tk::scrollable(Element(tk::container(std::move(body)).width(Length::fill()).padding({4, 28, 20, 28})))
@@ -222,11 +207,11 @@ Element right_pane(const ChatState& s, const ServerSettings& ss) {
                     .height(Length::fill()));
   }
   if (ss.section == overview_section && overview_changed(s, ss))
-    column.push(tk::container(unsaved_changes_bar(edit(Edit::undo_overview), edit(Edit::save_overview)))
+    column.push(tk::container(unsaved_changes_bar(settings_edit(Edit::undo_overview), settings_edit(Edit::save_overview)))
                     .width(Length::fill())
                     .padding({0, 28, 18, 28}));
   if (ss.section == roles_section_index && role_changed(s, ss))
-    column.push(tk::container(unsaved_changes_bar(edit(Edit::undo_role), edit(Edit::save_role)))
+    column.push(tk::container(unsaved_changes_bar(settings_edit(Edit::undo_role), settings_edit(Edit::save_role)))
                     .width(Length::fill())
                     .padding({0, 28, 18, 28}));
   return tk::container(Element(column)).width(Length::fill()).height(Length::fill()).style(&ui::shadowed_panel_style);
@@ -250,8 +235,9 @@ Element server_settings_sections_view(const ChatState& s, const ServerSettings& 
 }
 
 std::optional<Element> server_settings_layer(const ChatState& s) {
-  if (!s.server_settings) return std::nullopt;
-  const ServerSettings& ss = *s.server_settings;
+  const ServerSettings* settings = layer_record(s, LayerKind::server_settings, s.server_settings);
+  if (!settings) return std::nullopt;
+  const ServerSettings& ss = *settings;
   const Guild* server = settings_server(s, ss);
   const bool owner = server && server->owner_id == s.own_user.id;
   const std::vector<std::uint8_t> offered = offered_sections(owner, ss.search);

@@ -163,7 +163,7 @@ Element result_row(const ChatState& s, const SwitcherResult& r, std::int64_t ind
 }
 
 Element result_list(const ChatState& s, const Switcher& sw) {
-  const std::vector<SwitcherResult> results = switcher_results(s);
+  const std::vector<SwitcherResult> results = switcher_results(s, sw);
   tk::Column<ChatMessage> column;
   column.spacing(2).width(Length::fill());
   if (results.empty()) {
@@ -197,8 +197,9 @@ Element footer() {
 }  // namespace
 
 std::optional<Element> switcher_layer(const ChatState& s) {
-  if (!s.switcher) return std::nullopt;
-  const Switcher& sw = *s.switcher;
+  const Switcher* switcher = layer_record(s, LayerKind::switcher, s.switcher);
+  if (!switcher) return std::nullopt;
+  const Switcher& sw = *switcher;
   Element column = tk::column<ChatMessage>({header(sw), tabs(sw), result_list(s, sw), footer()}).spacing(12);
   Element card = tk::container(std::move(column))
                      .id("quick-switcher")

@@ -230,8 +230,9 @@ Element crop_editor_view(const ChatState&, const CropSession& s) {
 }
 
 std::optional<Element> crop_editor_layer(const ChatState& s) {
-  if (!s.crop_session) return std::nullopt;
-  return modal_frame(s, LayerKind::crop_editor, crop_editor_view(s, *s.crop_session), close_message(),
+  const CropEditor* session = layer_record(s, LayerKind::crop_editor, s.crop_session);
+  if (!session) return std::nullopt;
+  return modal_frame(s, LayerKind::crop_editor, crop_editor_view(s, *session), close_message(),
                      ModalPlacement::centered(frame_margin));
 }
 

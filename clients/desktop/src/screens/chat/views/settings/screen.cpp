@@ -261,7 +261,8 @@ Element settings_screen_view(const ChatState& s, std::uint8_t section, float wid
 }
 
 Element settings_layer(const ChatState& s) {
-  const std::uint8_t section = s.settings_section.value_or(0);
+  const std::uint8_t* shown = layer_record(s, LayerKind::settings, s.settings_section);
+  const std::uint8_t section = shown ? *shown : 0;
   Element screen = tk::responsive<ChatMessage>([&s, section](tk::Size size) {
     return settings_screen_view(s, section, size.width);
   });

@@ -1,12 +1,18 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "fixture.hpp"
+#include "tk/widget/container.hpp"
 #include "screens/chat/labels.hpp"
 #include "screens/chat/views/call/call_view.hpp"
+#include "screens/chat/views/call/model.hpp"
 #include "screens/chat/views/call/panel.hpp"
+#include "screens/chat/views/call/stage.hpp"
 #include "screens/chat/views/call/share_picker.hpp"
 #include "screens/chat/views/call/stats.hpp"
 #include "screens/chat/views/call/tiles.hpp"
@@ -75,6 +81,7 @@ Sample in_voice_call(std::size_t others, bool cameras = false) {
     }
     call.snapshot.participants.push_back(std::move(p));
   }
+  calls::feed_frames(call.frames, call.snapshot.frames);
   return sm;
 }
 
@@ -267,6 +274,7 @@ TEST(CameraPanel, EachBackgroundEffectOverTheOwnPicture) {
   call.snapshot.participants[0].tracks.push_back({"own", false});
   call.snapshot.frames.push_back({.image = stand_in_frame(640, 360, 5), .key = "own", .identity = s.own_user.id.to_string(),
                                   .name = s.own_user.display_name, .is_local = true});
+  calls::feed_frames(call.frames, call.snapshot.frames);
   using settings::Effect;
   const std::pair<Effect, const char*> effects[] = {
       {{Effect::Kind::off}, "off"},
@@ -283,11 +291,12 @@ TEST(CameraPanel, EachBackgroundEffectOverTheOwnPicture) {
   };
   for (const auto& [effect, name] : effects) {
     s.prefs.audio.camera_effect = effect;
-    const std::uint8_t palette = effect.kind == Effect::Kind::backdrop && effect.backdrop >= settings::Backdrop::plum ? 1 : 0;
-    views::testing::set_appearance(palette);
-    auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
-    ASSERT_TRUE(h.find_id("camera-options")) << name;
-    views::testing::save_png(h, std::string("chat_call_camera_panel_") + name);
+    for (std::uint8_t palette : {0, 1}) {
+      views::testing::set_appearance(palette);
+      auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+      ASSERT_TRUE(h.find_id("camera-options")) << name;
+      views::testing::save_png(h, std::string("chat_call_camera_panel_") + name + (palette ? "_light" : "_dark"));
+    }
   }
   views::testing::set_appearance(0);
   s.prefs.audio.camera_effect = {};
@@ -315,6 +324,87 @@ TEST(CallGrid, OneTwoFourAndNinePeopleEachGetATile) {
     EXPECT_TRUE(views::testing::texts_outside(h).empty()) << what;
     if (people != 2) views::testing::save_png(h, "chat_call_grid_" + std::to_string(people));
   }
+}
+
+// The expanded call view with 1, 4 and 9 cameras, in both palettes.
+TEST(CallPictures, TheCallViewWithOneFourAndNineCameras) {
+  views::testing::prepare_text();
+  for (std::size_t people : {1u, 4u, 9u}) {
+    Sample sm = in_voice_call(people - 1, true);
+    sm.state.call_ui->stage_open = true;
+    for (std::uint8_t palette : {0, 1}) {
+      views::testing::set_appearance(palette);
+      auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+      ASSERT_TRUE(h.find_id("call-view")) << people;
+      EXPECT_TRUE(views::testing::texts_outside(h).empty()) << people;
+      views::testing::save_png(h, "chat_call_view_" + std::to_string(people) + (palette ? "_light" : "_dark"));
+    }
+  }
+  views::testing::set_appearance(0);
+}
+
+// The controls row as the call goes: connecting, calling out, deafened, the
+// microphone not there, not allowed to speak, the camera's options open.
+TEST(CallPictures, TheControlsInEachStateOfTheCall) {
+  views::testing::prepare_text();
+  struct Case {
+    const char* name;
+    std::function<void(ChatState&, CallUi&)> set;
+    std::string shown;  // a text the row shows then
+  };
+  const Case cases[] = {
+      {"connecting", [](ChatState&, CallUi& c) { c.snapshot.connected = false; }, "Sair"},
+      {"ringing", [](ChatState&, CallUi& c) { c.dialing = true; }, "Cancelar"},
+      {"deafened", [](ChatState&, CallUi& c) { c.snapshot.deafened = true; }, "Sair"},
+      {"no_microphone", [](ChatState& s, CallUi&) { s.audio_status->input_open = false; }, "Sair"},
+      {"may_not_speak", [](ChatState&, CallUi& c) { c.can_speak = false; }, "Sair"},
+      {"camera_options", [](ChatState&, CallUi& c) { c.camera_options_open = true; }, "Sair"},
+  };
+  for (const Case& c : cases) {
+    Sample sm = in_voice_call(2);
+    c.set(sm.state, *sm.state.call_ui);
+    for (std::uint8_t palette : {0, 1}) {
+      views::testing::set_appearance(palette);
+      auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+      EXPECT_TRUE(h.find_text(c.shown)) << c.name;
+      views::testing::save_png(h, std::string("chat_call_controls_") + c.name + (palette ? "_light" : "_dark"));
+    }
+  }
+  views::testing::set_appearance(0);
+}
+
+// New frames reach the tiles through their feeds: the kept grid draws each
+// new picture, and each video tile told once the box it shows its track in.
+TEST(CallGrid, NewFramesAreDrawnByTheKeptGridAndEachTileToldItsBox) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(3, true);
+  CallUi& call = *sm.state.call_ui;
+  auto h = harness([&] { return call_grid_view(sm.state, call, 900, 560); }, {900, 560});
+  std::map<std::string, std::pair<std::uint16_t, std::uint16_t>> boxes;
+  const auto take_boxes = [&] {
+    for (const ChatMessage& m : h.take<ChatMessage>()) {
+      if (m.tag != MessageTag::call_command || m.arg<CallCommandMsg>().command != 33) continue;
+      const CallCommandMsg c = m.arg<CallCommandMsg>();
+      EXPECT_FALSE(boxes.contains(c.participant)) << "told twice: " << c.participant;
+      boxes[c.participant] = {c.value, c.height};
+    }
+  };
+  h.frame();
+  take_boxes();
+  const auto tile = h.find_id("tile-" + call.snapshot.frames[0].identity);
+  ASSERT_TRUE(tile);
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes.at("c0"), (std::pair<std::uint16_t, std::uint16_t>(std::uint16_t(std::lround(tile->width)),
+                                                                  std::uint16_t(std::lround(tile->height)))));
+  const tk::Point middle = tile->center();
+  const tk::Color before = h.pixel(h.main(), middle);
+  for (calls::VideoFrameEntry& f : call.snapshot.frames) f.image = stand_in_frame(640, 360, 7);
+  calls::feed_frames(call.frames, call.snapshot.frames);
+  h.deliver(ChatMessage{MessageTag::close_banner, {}});  // any message: the view is built again
+  h.frame();
+  EXPECT_GT(std::abs(h.pixel(h.main(), middle).r - before.r), 0.1f) << "the new frame is drawn";
+  take_boxes();
+  EXPECT_EQ(boxes.size(), 3u);
 }
 
 // A group call of the user and `others` more, connected and in front, in a
@@ -483,7 +573,7 @@ TEST(CallStats, FiguresOfTheConnection) {
   };
   const Case cases[] = {
       {{}, {"—", "—", "—", "—", "Direto"}},
-      {{.rtt_ms = 42, .loss_permille = 12, .jitter_ms = 5, .send_kbps = 900, .receive_kbps = 1250, .relayed = true},
+      {{.rtt_ms = 42, .loss_permille = 12, .jitter_ms = 5, .send_kbps = 900, .receive_kbps = 1250, .relayed = true, .quality = 1},
        {"42 ms", "1,2 %", "5 ms", "↓1,2 Mbit/s · ↑900 kbit/s", "Pelo servidor de apoio"}},
   };
   for (const Case& c : cases) {
@@ -495,7 +585,12 @@ TEST(CallStats, FiguresOfTheConnection) {
     EXPECT_EQ(f.path, c.figures.path);
   }
   views::testing::prepare_text();
-  auto h = harness([&] { return call_stats_panel(cases[1].stats); }, {360, 300});
+  auto h = harness([&] { return Element(tk::container(call_stats_panel(cases[1].stats)).width(tk::Length::fill()).height(tk::Length::fill()).align_y(tk::Alignment::End).padding(24)); }, {420, 420});
+  const auto chip = h.find_id("call-stats");
+  ASSERT_TRUE(chip);
+  h.move_to(chip->center());  // the card shows while the chip is hovered
+  h.frame();
+  EXPECT_TRUE(h.find_text("Medido a cada 2 s, só neste computador. Boa: até 150 ms e 1% de perda."));
   views::testing::save_png(h, "chat_call_stats");
 }
 
@@ -531,6 +626,20 @@ TEST(CallView, ExpandedCallTakesTheBodyAndItsTogglesSendTheirActions) {
   EXPECT_FALSE(elsewhere.find_id("call-view")) << "the expanded call of another conversation";
 }
 
+TEST(CallView, TheExpandedCallSitsUnderTheTitleBarUnlessFullScreen) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(3);
+  sm.state.call_ui->stage_open = true;
+  for (bool full_screen : {false, true}) {
+    sm.state.full_screen = full_screen;
+    auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+    const auto call = h.find_id("call-view");
+    ASSERT_TRUE(call) << full_screen;
+    const float top = full_screen ? 18 : 58;  // the 58 px title bar, or the padding alone
+    EXPECT_EQ(*call, (tk::Rect{18, top, 1280 - 36, 800 - top - 18})) << full_screen;
+  }
+}
+
 TEST(CallView, AnotherPersonsOnlyShareFillsTheFocusedLayout) {
   views::testing::prepare_text();
   Sample sm = in_voice_call(2);
@@ -542,6 +651,7 @@ TEST(CallView, AnotherPersonsOnlyShareFillsTheFocusedLayout) {
   call.snapshot.participants[1].screen_sound = true;
   call.snapshot.participants[2].muted = true;
   call.snapshot.frames.push_back({.image = stand_in_frame(1920, 1080, 3), .key = "s1", .identity = ana, .name = "Ana Souza", .is_screen = true});
+  calls::feed_frames(call.frames, call.snapshot.frames);
   for (std::uint8_t palette : {0, 1}) {
     views::testing::set_appearance(palette);
     auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
@@ -601,6 +711,69 @@ TEST(CallStage, ANewShareIsOfferedAndTheStripHides) {
   call.stage_compact = true;
   auto hidden = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
   EXPECT_TRUE(hidden.find_text("Mostrar participantes"));
+}
+
+// Two focused streams sit side by side and each offers the swap; one of
+// them maximised stands alone; three make a grid.
+TEST(CallStage, TwoFocusedStreamsSideBySideOneMaximisedAloneThreeInAGrid) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(3);
+  ChatState& s = sm.state;
+  CallUi& call = *s.call_ui;
+  call.stage_open = true;
+  std::vector<calls::StreamKey> shares;
+  for (std::size_t i = 1; i <= 3; ++i) {
+    call.snapshot.participants[i].tracks.push_back({"s" + std::to_string(i), true});
+    shares.push_back({call.snapshot.participants[i].identity, calls::screen_stream});
+  }
+  call.stage.focus = {shares[0], shares[1]};
+  auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(h.find_text("Lado a lado"));
+  EXPECT_EQ(h.find_id("stage-swap-" + shares[1].identity).has_value(), true);
+  published(h);
+  ASSERT_TRUE(h.click_id("stage-swap-" + shares[1].identity));
+  const auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  const auto swap = command_of(sent[0]);
+  ASSERT_TRUE(swap.stage);
+  EXPECT_EQ(swap.stage->kind, calls::StageCommand::Kind::swap);
+  EXPECT_EQ(std::pair(swap.stage->first, swap.stage->second), (std::pair<std::uint64_t, std::uint64_t>{1, 0}));
+  ASSERT_TRUE(h.click_id("stage-maximise-" + shares[0].identity));
+  EXPECT_EQ(command_of(published(h).at(0)).stage->kind, calls::StageCommand::Kind::toggle_maximise);
+
+  // (The call view shows a lone share of another person in its focused
+  // layout: the stage itself is drawn here.)
+  call.stage.maximised = shares[0];
+  auto alone = harness([&] { return call_stage_view(s, call, 1000, 700); }, {1000, 700});
+  EXPECT_TRUE(alone.find_text("Uma transmissão em destaque"));
+  EXPECT_FALSE(alone.find_id("stage-swap-" + shares[0].identity)) << "nothing to swap with";
+  EXPECT_FALSE(alone.find_id("stage-tile-" + shares[1].identity + "-screen"));
+
+  call.stage.maximised.reset();
+  call.stage.focus = shares;
+  auto grid = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(grid.find_text("Grade"));
+  for (const calls::StreamKey& k : shares) EXPECT_TRUE(grid.find_id("stage-tile-" + k.identity + "-screen"));
+}
+
+TEST(CallModel, StageTilesFitTheirAreaAndTheClockGoesFromMinutesToHours) {
+  struct Fit {
+    std::size_t count;
+    float w, h;
+    std::size_t columns;
+    float tile_w, tile_h;
+  };
+  for (const Fit f : {Fit{3, 1000, 600, 2, 496, 279}, Fit{2, 1000, 600, 1, 526.2f, 296}, Fit{2, 640, 900, 1, 640, 360},
+                      Fit{1, 900, 612, 1, 900, 612}}) {
+    const StageFit got = stage_tile_fit(f.count, f.w, f.h);
+    EXPECT_EQ(got.columns, f.columns) << f.count << " in " << f.w << " x " << f.h;
+    EXPECT_NEAR(got.width, f.tile_w, 0.1f) << f.count << " in " << f.w << " x " << f.h;
+    EXPECT_NEAR(got.height, f.tile_h, 0.1f) << f.count << " in " << f.w << " x " << f.h;
+  }
+  EXPECT_EQ(elapsed_clock(59), "00:59");
+  EXPECT_EQ(elapsed_clock(3600), "1:00:00");
+  Sample sm = in_voice_call(0);
+  EXPECT_EQ(call_status_label(*sm.state.call_ui), "Aguardando outras pessoas");
 }
 
 TEST(OverlayOffer, ShowsOnceOverTheStageUntilAnswered) {

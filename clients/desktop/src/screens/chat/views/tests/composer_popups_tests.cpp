@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,8 @@ std::size_t strokes(const ChatState& s) {
 // unless they are switched off or a background picture shows.
 TEST(Pane, DrawsDoodlesUnderAnOpenConversation) {
   views::testing::RichGraphics rich(true);
+  std::atomic<bool>& background = settings::display_settings().background_shown;
+  const bool shown_before = background.exchange(false);
   Sample sm = loaded_conversation();
   ChatState& s = sm.state;
   const std::size_t with = strokes(s);
@@ -170,9 +173,9 @@ TEST(Pane, DrawsDoodlesUnderAnOpenConversation) {
   const std::size_t without = strokes(s);
   EXPECT_GT(with, without + 40) << "the tile's drawings";
   s.prefs.doodles = true;
-  settings::display_settings().background_shown.store(true);
+  background.store(true);
   EXPECT_EQ(strokes(s), without) << "not over a background picture";
-  settings::display_settings().background_shown.store(false);
+  background.store(false);
   {
     views::testing::RichGraphics light(false);
     EXPECT_EQ(strokes(s), without) << "not in the light graphics mode";
@@ -182,6 +185,7 @@ TEST(Pane, DrawsDoodlesUnderAnOpenConversation) {
   const std::size_t closed = strokes(s);
   s.prefs.doodles = true;
   EXPECT_EQ(strokes(s), closed) << "not without a conversation";
+  background.store(shown_before);
 }
 
 // For people to look at: the attach menu, and the composer with two

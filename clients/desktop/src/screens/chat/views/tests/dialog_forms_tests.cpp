@@ -3,6 +3,7 @@
 // cards that float above the screen without blocking it: each opened by the
 // message the screen sends, read from the state, confirmed and closed as
 // the program drives them.
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -569,6 +570,25 @@ TEST(ThemePreview, ShowsEachStateOfThePreviewAndTheUseButton) {
     ASSERT_TRUE(screen.h.click_text(shown));
     EXPECT_EQ(screen.state().theme_store.download, downloading) << shown;
     EXPECT_TRUE(screen.h.find_text("Entardecer")) << shown << ": nothing pressed";
+  }
+  // An animated background: its chip beside the name, and its note before the one on high contrast.
+  for (bool animated : {false, true}) {
+    Sample sm = previewing(PreviewContent::Kind::loading);
+    sm.state.theme_store.themes.front().background_animated = animated;
+    sm.state.prefs.high_contrast = true;
+    Screen screen(std::move(sm.state));
+    const auto chip = screen.h.find_text("Fundo animado");
+    const auto note = screen.h.find_text("O fundo deste tema é animado. Aqui aparece um quadro parado e reduzido.");
+    const auto contrast = screen.h.find_text("Com o Alto contraste ligado, temas não são aplicados ao seu Tegul.");
+    ASSERT_TRUE(contrast);
+    EXPECT_EQ(chip.has_value(), animated);
+    ASSERT_EQ(note.has_value(), animated);
+    if (!animated) continue;
+    const auto name = screen.h.find_text("Entardecer");
+    ASSERT_TRUE(name);
+    EXPECT_GT(chip->x, name->right()) << "beside the name";
+    EXPECT_LT(std::abs(chip->center().y - name->center().y), 4.0f);
+    EXPECT_LT(note->y, contrast->y) << "the animated background's note comes first";
   }
   {
     Sample sm = previewing(PreviewContent::Kind::loading);

@@ -458,6 +458,7 @@ std::vector<Layer> modal_layers() {
          dusk.name = "Entardecer";
          dusk.author_name = "Rafa Costa";
          dusk.description = "Tons de laranja e roxo para o fim do dia";
+         dusk.background_animated = true;
          s.theme_store.themes = {dusk};
          LivePreview preview;
          preview.theme_id = dusk.id;

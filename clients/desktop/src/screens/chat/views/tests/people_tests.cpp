@@ -8,6 +8,7 @@
 
 #include "fixture.hpp"
 #include "i18n/language.hpp"
+#include "i18n/tr.hpp"
 #include "screens/chat/views/people/people.hpp"
 #include "views_fixture.hpp"
 
@@ -17,6 +18,7 @@ namespace {
 using chat::testing::id;
 using chat::testing::user;
 using records::RelationshipKind;
+using views::testing::home_on;
 using views::testing::sample;
 using views::testing::Sample;
 using views::testing::person;
@@ -79,6 +81,24 @@ TEST(FriendsPage, TabsCountReceivedRequestsAndListTheirPeopleInSections) {
   EXPECT_FALSE(screen.h.find_text("Buscar entre os amigos")) << "no search on the blocked tab";
   ASSERT_TRUE(screen.h.click_text("Desbloquear"));
   EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::unblock, id(23)}}));
+}
+
+// Where the header has no room for its labels (the side panel beside it, a
+// longer translation), the add button keeps its glyph and still opens the dialog.
+TEST(FriendsPage, TheAddButtonKeepsItsGlyphWhereItsLabelWouldNotFit) {
+  Screen wide(friends_home().state, {1600, 800});
+  EXPECT_TRUE(wide.h.find_text("Adicionar amigo"));
+  i18n::set_current_language(settings::Language::ru);
+  Screen narrow(friends_home().state, {1280, 800});
+  const std::string label = i18n::tr("Adicionar amigo");
+  EXPECT_FALSE(narrow.h.find_text(label));
+  const auto tabs = narrow.h.find_text(i18n::tr("Bloqueados"));
+  i18n::set_current_language(settings::Language::pt_br);
+  ASSERT_TRUE(tabs);
+  // The glyph sits right of the tabs, at the header's end.
+  narrow.h.click(tk::Point{tabs->right() + 40, tabs->center().y});
+  narrow.h.frame();
+  EXPECT_TRUE(narrow.state().add_friend_dialog);
 }
 
 TEST(FriendsPage, EmptyListsAndSearchesThatMatchNobodyShowTheTabsText) {
@@ -340,16 +360,6 @@ TEST(NewGroupDialog, AddingToAGroupCountsItsFreePlacesAndLeavesItsMembersOut) {
   ASSERT_TRUE(screen.h.click_text("@otavio"));
   ASSERT_TRUE(screen.h.click_text("Adicionar 1 pessoa"));
   EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::add_to_group, GroupRequest{group, {}, {id(20)}, false}}}));
-}
-
-// The sample opened on a conversation of the home list.
-Sample home_on(const Id& conversation) {
-  Sample sm = sample();
-  sm.state.selected_server.reset();
-  sm.state.home_selected = true;
-  sm.state.open_conversation = conversation;
-  sm.state.messages[conversation];
-  return sm;
 }
 
 TEST(ConversationHeader, NamesWhoOrWhatTheConversationIsWithItsStatusLine) {

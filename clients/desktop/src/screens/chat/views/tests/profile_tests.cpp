@@ -8,6 +8,8 @@
 
 #include "fixture.hpp"
 #include "i18n/language.hpp"
+#include "screens/chat/views/people/shared.hpp"
+#include "ui/colors.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -44,6 +46,8 @@ TEST(ProfileCard, OpensFromANameInTheFeedAndAsksForTheProfiles) {
       << "the member data and the public profile in one go";
   screen.key(tk::Key::named(tk::Named::Escape));
   EXPECT_FALSE(screen.state().user_card);
+  EXPECT_TRUE(screen.h.find_id("profile-card")) << "still closing";
+  screen.h.advance(std::chrono::milliseconds(130));
   EXPECT_FALSE(screen.h.find_id("profile-card"));
 }
 
@@ -260,6 +264,77 @@ TEST(ProfilePictures, CardsOfAFriendOneselfAndAMember) {
   picture(2, "profile_card_member_ru");
   picture(3, "profile_panel_friend_ru");
   i18n::set_current_language(settings::Language::pt_br);
+}
+
+// A person's profile style draws their card and full profile: the style's
+// colours, outline and corners, the banner's corners inside the outline;
+// none under high contrast or for a style that is not one.
+TEST(ProfileStyle, TheCardAndPanelFollowThePersonsStyle) {
+  struct Case {
+    std::optional<std::string> style;
+    bool high_contrast;
+    bool styled;
+    float banner_radius;
+  };
+  for (const Case& c : {Case{std::nullopt, false, false, 16}, Case{"urucum", false, true, 14}, Case{"ipe", false, true, 13},
+                        Case{"maresia", false, true, 18.5f}, Case{"urucum", true, false, 16}, Case{"neon", false, false, 16}}) {
+    Sample sm = sample();
+    sm.state.prefs.high_contrast = c.high_contrast;
+    records::PublicProfile pub;
+    pub.profile_style = c.style;
+    sm.state.public_profiles[id(2)] = pub;
+    const people::PersonLook look = people::person_look(sm.state, id(2), 16);
+    EXPECT_EQ(look.styled(), c.styled) << c.style.value_or("none");
+    EXPECT_FLOAT_EQ(look.banner_radius, c.banner_radius) << c.style.value_or("none");
+  }
+  // The card shows the style's outline where the plain card has its own line.
+  Sample plain = sample();
+  plain.state.user_card = user(2, "Ana Souza");
+  Sample styled = plain;
+  styled.state.public_profiles[id(2)].profile_style = "urucum";
+  Screen without(std::move(plain.state)), with(std::move(styled.state));
+  const auto card = with.h.find_id("profile-card");
+  ASSERT_TRUE(card);
+  const tk::Point edge{card->x + card->width / 2, card->bottom() - 1};
+  EXPECT_NE(with.h.pixel(with.h.main(), edge), without.h.pixel(without.h.main(), edge));
+}
+
+// A banner's colour text, read as the service stores it: leading "#"s, then
+// exactly six hexadecimal digits; anything else gives the default colour.
+TEST(ProfileStyle, TheBannerBandTakesTheColourTextOrTheDefault) {
+  const tk::Color fallback = ui::rgb(0x102030);
+  for (const auto& [text, expected] : {std::pair{"#2f5d62", ui::rgb(0x2f5d62)}, {"2f5d62", ui::rgb(0x2f5d62)},
+                                        {"##2F5D62", ui::rgb(0x2f5d62)}, {"#2f5d6", fallback}, {"#2f5d62ff", fallback},
+                                        {"", fallback}}) {
+    Sample sm = sample();
+    sm.state.public_profiles[id(2)].banner_color = text;
+    auto h = views::testing::harness([&] { return people::user_banner_view(sm.state, id(2), people::BannerSize::card, fallback); },
+                                     {200, 80});
+    const tk::Color shown = h.pixel(h.main(), {100, 60});
+    EXPECT_NEAR(shown.r, expected.r, 0.01f) << text;
+    EXPECT_NEAR(shown.g, expected.g, 0.01f) << text;
+    EXPECT_NEAR(shown.b, expected.b, 0.01f) << text;
+  }
+}
+
+// For people to look at: a styled card and full profile, in both palettes.
+TEST(ProfilePictures, StyledCardAndPanel) {
+  for (std::uint8_t mode : {0, 1}) {
+    views::testing::set_appearance(mode);
+    for (const bool full : {false, true}) {
+      Sample sm = sample();
+      records::PublicProfile& pub = sm.state.public_profiles[id(2)];
+      pub.profile_style = "jabuticaba";
+      pub.status_text = "Relendo os clássicos";
+      pub.member_since = *json::Time::parse("2022-05-20T12:00:00Z");
+      sm.state.user_card = user(2, "Ana Souza");
+      sm.state.user_card_full = full;
+      Screen screen(std::move(sm.state));
+      const std::string name = std::string(full ? "profile_panel_styled" : "profile_card_styled") + (mode ? "_light" : "_dark");
+      EXPECT_TRUE(views::testing::save_png(screen.h, name)) << name;
+    }
+  }
+  views::testing::set_appearance(0);
 }
 
 }  // namespace

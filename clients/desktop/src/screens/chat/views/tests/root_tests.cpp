@@ -22,6 +22,7 @@ namespace tegul::chat::views {
 namespace {
 
 using tk::Length;
+using namespace std::chrono_literals;
 using views::testing::harness;
 using views::testing::RichGraphics;
 using views::testing::published;
@@ -236,6 +237,50 @@ TEST(ChatRoot, WithEveryLayerOpenOnlyTheTopmostAnswersAndTheyUncoverInOrder) {
       std::erase_if(open, is_closed);
     }
   }
+}
+
+// A layer closed while motion is on is still drawn, from the copy its
+// closing animation keeps, until that animation ends (120 ms).
+TEST(ChatRoot, AClosedLayerIsDrawnFromItsCopyUntilItsClosingEnds) {
+  const tk::KeyPressed escape{tk::Key::named(tk::Named::Escape), {}, std::nullopt};
+  const Instant start{};
+  for (const LayerKind kind : layer_order) {
+    const std::string name = "layer " + std::to_string(static_cast<int>(kind));
+    Sample sm = sample();
+    ChatState& s = sm.state;
+    s.layer_animations.motion_allowed = true;
+    open_layer(s, kind);
+    if (!chat_layer_view(s, kind)) continue;  // not drawn at all
+    s.layer_animations.opening.clear();      // fully open
+    chat_update(s, *chat_key_message(escape), start);
+    ASSERT_FALSE(layer_is_open(s, kind)) << name;
+    // The call's pickers keep nothing of theirs (the whole call would be
+    // copied): they go at once.
+    EXPECT_EQ(chat_layer_view(s, kind).has_value(), kind != LayerKind::call_picker) << name << ": drawn while it closes";
+    tick_animations(s.layer_animations, start);
+    tick_animations(s.layer_animations, start + 100ms);
+    EXPECT_EQ(chat_layer_view(s, kind).has_value(), kind != LayerKind::call_picker) << name << ": 100 ms in";
+    tick_animations(s.layer_animations, start + 121ms);
+    EXPECT_FALSE(chat_layer_view(s, kind)) << name << ": gone once its closing ended";
+  }
+}
+
+// The quick switcher closing: drawn in its place from its copy, its backdrop
+// catching presses that change nothing, the screen beneath answering again.
+TEST(ChatRoot, AClosingSwitcherShowsWhatItShowedAndClosesNothingAgain) {
+  Sample sm = sample();
+  sm.state.layer_animations.motion_allowed = true;
+  sm.state.switcher = Switcher{};
+  sm.state.switcher->query = "estúdio";
+  sm.state.layer_animations.opening.clear();
+  chat_update(sm.state, message(MessageTag::escape), Instant{});
+  ASSERT_FALSE(sm.state.switcher);
+  auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  EXPECT_TRUE(h.find_text("Estúdio Caju")) << "the copy still lists what its query found";
+  h.click({6, 6});
+  const auto sent = published(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].tag, MessageTag::idle_186);
 }
 
 TEST(ChatRoot, WhileThePickerIsOpenAPressOnNothingClosesIt) {

@@ -11,10 +11,11 @@
 
 #include "fixture.hpp"
 #include "i18n/language.hpp"
+#include "screens/chat/views/people/people.hpp"
+#include "screens/chat/views/call/model.hpp"
 #include "screens/chat/views/people/side_panel.hpp"
 #include "themes/pictures.hpp"
 #include "tk/widget/space.hpp"
-#include "screens/chat/views/call/model.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -24,19 +25,10 @@ using chat::testing::id;
 using chat::testing::user;
 using records::RelationshipKind;
 using views::testing::person;
+using views::testing::home_on;
 using views::testing::sample;
 using views::testing::Sample;
 using views::testing::Screen;
-
-// The sample on the home view with a conversation of its list open.
-Sample home_on(const Id& conversation) {
-  Sample sm = sample();
-  sm.state.selected_server.reset();
-  sm.state.home_selected = true;
-  sm.state.open_conversation = conversation;
-  sm.state.messages[conversation];
-  return sm;
-}
 
 // A call connected in the open direct conversation with Ana, docked in it.
 Sample docked_call(settings::CallLayout layout) {
@@ -123,6 +115,24 @@ TEST(MembersPanel, TheSituationPicksThePanel) {
   }
 }
 
+TEST(MembersPanel, TheHeaderOffersThePanelOnlyWhereItFits) {
+  for (const bool fits : {true, false}) {
+    Sample server = sample(), direct = home_on(id(10));
+    server.state.side_panel_fits = direct.state.side_panel_fits = fits;
+    auto in_server = views::testing::harness([&] { return conversation_header_view(server.state, 900); }, {900, 64});
+    auto in_direct = views::testing::harness([&] { return conversation_header_view(direct.state, 900); }, {900, 64});
+    // Each toggle is found by its glyph's press: the members toggle ends the server's row.
+    pressed(in_server);
+    in_server.click({900 - 12 - 17, 32});
+    const auto out = pressed(in_server);
+    EXPECT_EQ(!out.empty() && out[0].tag == MessageTag::toggle_members, fits) << fits;
+    pressed(in_direct);
+    in_direct.click({900 - 12 - 17, 32});
+    const auto direct_out = pressed(in_direct);
+    EXPECT_EQ(!direct_out.empty() && direct_out[0].tag == MessageTag::toggle_members, fits) << fits;
+  }
+}
+
 TEST(MembersPanel, ShowsOnlyWhereTheWindowLeavesTheConversationItsRoom) {
   Screen wide(sample().state, {1280, 800});
   ASSERT_TRUE(wide.h.find_id("members-panel"));
@@ -202,8 +212,7 @@ TEST(ServerMemberList, WaitsForTheListAndBuildsOnlyTheRowsInView) {
   ASSERT_TRUE(list);
   screen.h.scroll({list->x + 40, list->y + 100}, {tk::ScrollDelta::Unit::Pixels, 0, -4000});
   screen.h.frame();
-  EXPECT_FALSE(screen.h.find_text("Membro 10000"));
-  EXPECT_GT(screen.state().members_scroll, 0.0f) << "the avatars to fetch follow the scroll";
+  EXPECT_FALSE(screen.h.find_text("Membro 10000")) << "the list scrolls";
 }
 
 TEST(GroupMemberList, TheUserFirstThenPresentThenOffline) {

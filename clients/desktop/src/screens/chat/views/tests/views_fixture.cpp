@@ -2,6 +2,7 @@
 
 #include "assets/fonts.hpp"
 #include "fixture.hpp"
+#include "screens/chat/looks/frames.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/root/keys.hpp"
 #include "screens/chat/views/root/root.hpp"
@@ -36,8 +37,7 @@ bool save_png(tk::testing::Harness& h, const std::string& name) {
 std::vector<ChatMessage> published(tk::testing::Harness& h) {
   std::vector<ChatMessage> out = h.take<ChatMessage>();
   std::erase_if(out, [](const ChatMessage& m) {
-    return m.tag == MessageTag::drag_over || m.tag == MessageTag::drag_leave || m.tag == MessageTag::rail_hover ||
-           m.tag == MessageTag::members_scrolled;
+    return m.tag == MessageTag::drag_over || m.tag == MessageTag::drag_leave || m.tag == MessageTag::rail_hover;
   });
   return out;
 }
@@ -69,7 +69,16 @@ tk::testing::Harness screen_harness(const Shared& shared, tk::Size size) {
   };
   app.view = [shared, size](int&, tk::WindowId) { return chat_view(*shared.state, size.width, size.height); };
   app.theme = [](const int&, tk::WindowId) { return ui::product_toolkit_theme(ui::default_accent); };
-  app.subscription = [](const int&) { return tk::event::listen_with(&screen_key); };
+  // Frames while something animates, as the program has them: layers open
+  // and close as the harness's clock moves on.
+  app.subscription = [shared](const int&) {
+    std::vector<tk::Subscription<ChatMessage>> parts;
+    parts.push_back(tk::event::listen_with(&screen_key));
+    if (chat_animations_running(*shared.state)) {
+      parts.push_back(tk::window::frames().map([](tk::Instant at) { return ChatMessage{MessageTag::frame, at}; }));
+    }
+    return tk::Subscription<ChatMessage>::batch(std::move(parts));
+  };
   return tk::testing::Harness(app);
 }
 
@@ -235,6 +244,15 @@ Sample sample() {
   s.muted_chats.insert(id(14));
   s.typing[id(11)] = {TypingEntry{bruno.id, Instant::max()}};
   return out;
+}
+
+Sample home_on(const Id& conversation) {
+  Sample sm = sample();
+  sm.state.selected_server.reset();
+  sm.state.home_selected = true;
+  sm.state.open_conversation = conversation;
+  sm.state.messages[conversation];
+  return sm;
 }
 
 void add_conversation(Sample& sm) {

@@ -41,8 +41,7 @@ tk::testing::Harness harness(std::function<Element()> view, tk::Size size = {800
 bool save_png(tk::testing::Harness& h, const std::string& name);
 
 // The messages the view published since the last call, leaving out those
-// the pointer sends by merely passing over rows and tiles, and the member
-// list's reports of where it is scrolled.
+// the pointer sends by merely passing over rows and tiles.
 std::vector<ChatMessage> published(tk::testing::Harness& h);
 
 // The chat screen in the harness as the program runs it: what its widgets
@@ -80,6 +79,10 @@ struct Sample {
   Id group;      // the "Trilha de sábado" group
 };
 Sample sample();
+
+// The sample on the home view with a conversation of its list open (its
+// messages loaded: none).
+Sample home_on(const Id& conversation);
 
 // Loads a conversation into the sample's open channel ("boas-vindas"): 40
 // messages from the user and three others over yesterday and today, with
