@@ -11,6 +11,7 @@
 #include "screens/chat/dialogs/menus_update.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/pickers/picker.hpp"
+#include "screens/chat/quiet.hpp"
 #include "screens/chat/dialogs/shortcuts.hpp"
 #include "screens/chat/people/social.hpp"
 #include "screens/chat/feed/store.hpp"
@@ -110,6 +111,14 @@ ChatAction chat_update(ChatState& state, ChatMessage message, Instant now) {
   sync_layer_animations(state, before);
   if (state.unread_divider && state.open_conversation != state.unread_divider->channel) state.unread_divider.reset();
   return action;
+}
+
+ChatOutcome chat_update_outcome(ChatState& state, ChatMessage message, Instant now) {
+  if (!may_change_nothing(message)) return {chat_update(state, std::move(message), now), false};
+  const QuietFields before = quiet_fields(state);
+  ChatOutcome out{chat_update(state, std::move(message), now), false};
+  out.unchanged = out.action.is_nothing() && quiet_fields(state) == before;
+  return out;
 }
 
 void chat_update_match(ChatAction& action, ChatState& state, ChatMessage& message, Instant now) {

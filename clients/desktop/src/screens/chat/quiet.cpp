@@ -1,0 +1,45 @@
+#include "screens/chat/quiet.hpp"
+
+#include "screens/chat/looks/look.hpp"
+
+namespace tegul::chat {
+
+bool may_change_nothing(const ChatMessage& m) {
+  switch (m.tag) {
+    case MessageTag::idle_12:
+    case MessageTag::idle_186:
+    case MessageTag::typing_sweep:
+    case MessageTag::second_tick:
+    case MessageTag::feed_scrolled:
+    case MessageTag::members_scrolled:
+    case MessageTag::hover_message:
+    case MessageTag::highlight_shown:
+    case MessageTag::set_return_marker:
+    case MessageTag::clear_return_marker: return true;
+    case MessageTag::look: {
+      // The background animation's clock is read by no view: its ticks
+      // change nothing shown.
+      const LookBox* box = m.get<LookBox>();
+      return box && *box && (*box)->kind == LookMessage::Kind::frame_tick;
+    }
+    default: return false;
+  }
+}
+
+QuietFields quiet_fields(const ChatState& s) {
+  QuietFields f;
+  for (const auto& [conversation, entries] : s.typing) f.typing += entries.size() + 1;
+  if (s.reconnect) f.reconnect_seconds = s.reconnect->seconds_left;
+  if (s.timed_banner) f.banner_seconds = s.timed_banner->seconds_left;
+  f.feed_bottom_distance = s.feed_bottom_distance;
+  f.new_below_count = s.new_below_count;
+  f.members_scroll = s.members_scroll;
+  f.hovered_message = s.hovered_message;
+  f.highlighted_message = s.highlighted_message;
+  f.return_marker = s.return_marker;
+  f.unread_divider = s.unread_divider.has_value();
+  f.layers = snapshot_layers(s);
+  return f;
+}
+
+}  // namespace tegul::chat

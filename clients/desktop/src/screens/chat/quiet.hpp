@@ -1,0 +1,37 @@
+#pragma once
+// The messages that can leave the chat state as it was: ticks that found
+// nothing due and reports that repeat what the state already holds. The
+// update compares what they can change before and after, so that it can say
+// when one changed nothing and the screen need not be built again.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "screens/chat/message.hpp"
+#include "screens/chat/state.hpp"
+
+namespace tegul::chat {
+
+// Whether the message is one of those; any other counts as a change.
+bool may_change_nothing(const ChatMessage& message);
+
+// Everything those messages (and the update's own wrap-up) can change.
+struct QuietFields {
+  std::size_t typing = 0;
+  std::optional<std::uint32_t> reconnect_seconds;
+  std::optional<std::uint32_t> banner_seconds;
+  float feed_bottom_distance = 0;
+  std::uint32_t new_below_count = 0;
+  float members_scroll = 0;
+  std::optional<MessageId> hovered_message;
+  std::optional<MessageId> highlighted_message;
+  std::optional<std::pair<Id, MessageId>> return_marker;
+  bool unread_divider = false;
+  LayerSnapshot layers{};
+  friend bool operator==(const QuietFields&, const QuietFields&) = default;
+};
+QuietFields quiet_fields(const ChatState& state);
+
+}  // namespace tegul::chat
