@@ -95,16 +95,17 @@ Task on_capture_hidden(App& app, CaptureHidden outcome) {
 
 Task on_idle_check(App& app, std::optional<std::chrono::milliseconds> idle) {
   chat::ChatState* chat = chat_screen(app);
-  if (!chat || !idle) return {};
+  if (!chat || !idle) return Task().unchanged();
   using chat::OwnStatus;
   chat::ChatAction action;
+  // Nothing to change (away already, another status chosen, or here as
+  // before): the check changed nothing.
+  if (*idle >= away_after ? chat->own_status != OwnStatus::online : !chat->auto_away) return Task().unchanged();
   if (*idle >= away_after) {
-    if (chat->own_status == OwnStatus::online) {
-      chat->auto_away = true;
-      chat->own_status = OwnStatus::away;
-      action = {chat::ActionTag::set_status, static_cast<std::uint8_t>(OwnStatus::away)};
-    }
-  } else if (chat->auto_away) {
+    chat->auto_away = true;
+    chat->own_status = OwnStatus::away;
+    action = {chat::ActionTag::set_status, static_cast<std::uint8_t>(OwnStatus::away)};
+  } else {
     chat->auto_away = false;
     if (chat->own_status == OwnStatus::away) {
       chat->own_status = OwnStatus::online;
