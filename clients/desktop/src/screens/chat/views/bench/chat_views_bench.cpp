@@ -54,6 +54,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "frames.hpp"
@@ -189,6 +190,7 @@ struct Bench {
   tk::WindowId id{1};
   chat::MessageId next_id = 10'000'000;
   float direction = 1;
+  bool changed_here = false;
 
   Bench(std::size_t count, QOpenGLContext* gl) : sample(chat::views::testing::sample()), backend(gl) {
     chat::views::testing::add_conversation(sample);
@@ -201,9 +203,15 @@ struct Bench {
     };
     app.update = [this](int&, ChatMessage m) {
       // The bench's own arrivals come as the ten-second tick with `true`.
-      if (const bool* arrival = m.get<bool>(); m.tag == chat::MessageTag::idle_12 && arrival && *arrival) arrive();
-      else chat::chat_update(sample.state, std::move(m), clock.now());
-      return tk::Task<ChatMessage>();
+      if (const bool* arrival = m.get<bool>(); m.tag == chat::MessageTag::idle_12 && arrival && *arrival) {
+        arrive();
+        return tk::Task<ChatMessage>();
+      }
+      // As the application does: a message that changed nothing keeps the
+      // screen, unless the bench changed the state itself before it.
+      const bool unchanged = chat::chat_update_outcome(sample.state, std::move(m), clock.now()).unchanged;
+      return unchanged && !std::exchange(changed_here, false) ? tk::Task<ChatMessage>().unchanged()
+                                                              : tk::Task<ChatMessage>();
     };
     app.view = [this](int&, tk::WindowId) {
       const auto start = Clock::now();
@@ -234,6 +242,11 @@ struct Bench {
 
   // The ten-second tick, which changes nothing the screen shows, or an arrival.
   void tick(bool arrival) { runtime->deliver(std::any(ChatMessage{chat::MessageTag::idle_12, arrival})); }
+  // The screen built again after the bench changed the state itself.
+  void views_again() {
+    changed_here = true;
+    tick(false);
+  }
   void wheel(float dy) {
     runtime->dispatch(id, tk::MouseEvent{tk::WheelScrolled{{tk::ScrollDelta::Unit::Pixels, 0, dy}}});
   }
@@ -498,10 +511,10 @@ struct CallBench {
       // New camera frames come as the ten-second tick with `true`.
       if (const bool* video = m.get<bool>(); m.tag == chat::MessageTag::idle_12 && video && *video) {
         for (calls::VideoFrameEntry& f : sample.state.call_ui->snapshot.frames) f.image = pool.frame();
-      } else {
-        chat::chat_update(sample.state, std::move(m), clock.now());
+        return tk::Task<ChatMessage>();
       }
-      return tk::Task<ChatMessage>();
+      const bool unchanged = chat::chat_update_outcome(sample.state, std::move(m), clock.now()).unchanged;
+      return unchanged ? tk::Task<ChatMessage>().unchanged() : tk::Task<ChatMessage>();
     };
     app.view = [this, grid](int&, tk::WindowId) {
       const auto start = Clock::now();
@@ -632,26 +645,27 @@ void run_servers() {
           deliver({chat::MessageTag::select_guild, club});
           // Drawn as it stands once its opening motion has ended.
           b.sample.state.layer_animations = {};
-          b.tick(false);
+          b.views_again();
         },
         redraw,
         [&] {
           b.sample.state.server_settings.reset();
           b.sample.state.layer_animations = {};
-          b.tick(false);
+          b.views_again();
           redraw();
         });
     b.measure(sections, [&] { deliver({chat::MessageTag::server_settings_tab, std::uint8_t(++section % 9)}); }, redraw);
     b.sample.state.server_settings.reset();
     deliver({chat::MessageTag::open_switcher, {}});
     b.sample.state.layer_animations = {};
-    b.tick(false);
+    b.views_again();
     redraw();
     b.measure(
         keystroke,
         [&] { deliver({chat::MessageTag::switcher_query, std::string(++typed % 2 ? "canal-4" : "canal-42")}); }, redraw);
     b.sample.state.switcher.reset();
     b.sample.state.layer_animations = {};
+    b.views_again();
     redraw();
   }
   const double reference = median(repaint.total);
@@ -667,7 +681,7 @@ void run_servers() {
       deliver({chat::MessageTag::select_guild, club});
       deliver({chat::MessageTag::server_settings_tab, std::uint8_t{4}});
       b.sample.state.layer_animations = {};
-      b.tick(false);
+      b.views_again();
       redraw();
       b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{{1100, 600}}});
       // A turn down, then back up: the list holds still at its ends, so
