@@ -9,9 +9,12 @@
 //   idle       an update that changes nothing the screen shows, then a frame;
 //   repaint    the same, with the whole window drawn again (as after it was
 //              uncovered): the reference the other cases are compared with;
+//   rebuilt    the screen built and laid out again as well (a change the
+//              whole screen follows), then drawn whole;
 //   scrolling  a wheel turn of 240 px towards older messages, then a frame;
 //   arrival    another person's message stored in the open conversation
-//              (update + redraw);
+//              (update + redraw), and the light renderer's pixel move of the
+//              feed it draws alone;
 //   dialog on  with 1,000 messages, the frame that opens the message delete
 //              confirmation over the feed, and
 //   dialog off the frame that closes it, each with the most feed rows built
@@ -108,7 +111,7 @@ double mean(const std::vector<double>& v) {
 // Time spent in the views and in painting during the frame being measured,
 // and the share of the window painted again and moved.
 struct Meter {
-  Clock::duration view{}, paint{};
+  Clock::duration view{}, paint{}, move{};
   double drawn = 0, moved = 0;
 };
 Meter meter;
@@ -132,6 +135,14 @@ class Painting final : public tk::detail::Backend {
     if (gl_) {
       frame.present(painter, list, damage, a.background, QSize(int(screen.width), int(screen.height)), 1);
       gl_->functions()->glFinish();  // the drawing done, not just queued
+    } else if (!damage.full && !damage.moves.empty()) {
+      // The pixels moved first, as the renderer moves them, and timed alone.
+      const auto moving = Clock::now();
+      for (const tk::Damage::Move& m : damage.moves) tk::render::move_pixels(target, m, target.devicePixelRatio());
+      meter.move += Clock::now() - moving;
+      tk::Damage rest = damage;
+      rest.moves.clear();
+      painter.present(target, list, rest, a.background);
     } else {
       painter.present(target, list, damage, a.background);
     }
@@ -179,7 +190,7 @@ void load_history(chat::views::testing::Sample& sm, std::size_t count) {
 }
 
 struct Figures {
-  std::vector<double> update, view, layout, draw, total, drawn, moved;
+  std::vector<double> update, view, layout, draw, total, drawn, moved, move;
 };
 
 struct Bench {
@@ -321,6 +332,7 @@ struct Bench {
       f.total.push_back(ms(end - start));
       f.drawn.push_back(meter.drawn);
       f.moved.push_back(meter.moved);
+      f.move.push_back(ms(meter.move));
     }
   }
 };
@@ -346,7 +358,7 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
     b.runtime->redraw(b.id);
     b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{{1100, 500}}});
     b.runtime->redraw(b.id);
-    Figures idle, repaint, scrolling, arrival, dialog_on, dialog_off, card;
+    Figures idle, repaint, rebuilt, scrolling, arrival, dialog_on, dialog_off, card;
     std::size_t rebuilt_on = 0, rebuilt_off = 0;
     const auto redraw = [&] { b.runtime->redraw(b.id); };
     const auto deliver = [&](std::optional<ChatMessage> m) {
@@ -357,6 +369,7 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
     for (int round = 0; round < rounds; ++round) {
       b.measure(idle, [&] { b.tick(false); }, redraw);
       b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
+      b.measure(rebuilt, [&] { b.views_again(); }, [&] { b.runtime->expose(b.id); });
       b.measure(scrolling, [&] { b.scroll(); }, redraw);
       // Back at the newest end, where arrivals show.
       b.wheel(-1e9f);
@@ -428,8 +441,14 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
     const double reference = median(repaint.total);
     print("idle", count, idle, reference);
     print("repaint", count, repaint, reference);
+    print("rebuilt", count, rebuilt, reference);
     print("scrolling", count, scrolling, reference);
     print("arrival", count, arrival, reference);
+    if (!gl) {
+      const double move = median(arrival.move);
+      std::printf("%-10s %6zu %-6s the arrival's pixel move alone %.3f ms  %6.3fx repaint\n", "", count, "msgs", move,
+                  reference > 0 ? move / reference : 0);
+    }
     print("card open", count, card, reference);
     if (count == 1000) {
       print("menu", count, menu, reference);
