@@ -11,6 +11,7 @@
 #include "calls/commands.hpp"
 #include "screens/chat/message.hpp"
 #include "screens/chat/people/profile.hpp"
+#include "screens/chat/quiet.hpp"
 #include "screens/chat/state.hpp"
 #include "tasks/lists.hpp"
 
@@ -95,12 +96,13 @@ Task on_capture_hidden(App& app, CaptureHidden outcome) {
 
 Task on_idle_check(App& app, std::optional<std::chrono::milliseconds> idle) {
   chat::ChatState* chat = chat_screen(app);
-  if (!chat || !idle) return Task().unchanged();
+  if (!chat) return Task().unchanged();
   using chat::OwnStatus;
   chat::ChatAction action;
-  // Nothing to change (away already, another status chosen, or here as
-  // before): the check changed nothing.
-  if (*idle >= away_after ? chat->own_status != OwnStatus::online : !chat->auto_away) return Task().unchanged();
+  // Nothing to change (idle time unknown, away already, another status
+  // chosen, or here as before): the screen stays while it tells the time right.
+  if (!idle || (*idle >= away_after ? chat->own_status != OwnStatus::online : !chat->auto_away))
+    return chat::keep_shown_clock(*chat) ? Task().unchanged() : Task();
   if (*idle >= away_after) {
     chat->auto_away = true;
     chat->own_status = OwnStatus::away;

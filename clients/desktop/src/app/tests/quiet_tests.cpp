@@ -16,8 +16,12 @@ using chat::MessageTag;
 
 class QuietUpdates : public AppTest {};
 
-TEST_F(QuietUpdates, IdleTicksChangeNothingUntilTheirPassesStartSomethingOrTheUserGoesAway) {
+json::Time wall{1'741'965'600, 0};  // 15:20:00 UTC
+json::Time wall_clock() { return wall; }
+
+TEST_F(QuietUpdates, IdleTicksChangeNothingUntilTheirPassesStartSomethingTheMinuteTurnsOrTheUserGoesAway) {
   chat::ChatState& chat = sign_in(1);
+  chat.utc_now = &wall_clock;
   app.idle_time = [] { return std::optional<std::chrono::milliseconds>(1min); };
   const auto tick = [] { return chat_message({MessageTag::idle_12, {}}); };
   // What signing in left for the passes to start.
@@ -25,6 +29,10 @@ TEST_F(QuietUpdates, IdleTicksChangeNothingUntilTheirPassesStartSomethingOrTheUs
   }
   EXPECT_TRUE(app_update(app, tick()).is_unchanged());
   EXPECT_TRUE(app_update(app, plain(AppMessageKind::idle_check)).is_unchanged()) << "here, as before";
+  // The screen tells the day and the hour: a new minute builds it again, once.
+  wall.seconds += 60;
+  EXPECT_FALSE(app_update(app, plain(AppMessageKind::idle_check)).is_unchanged());
+  EXPECT_TRUE(app_update(app, tick()).is_unchanged());
 
   // A message waiting in the send queue: the passes after the tick send it.
   ASSERT_TRUE(chat::send_queue_push(chat.outbox, id(10), "oi", std::nullopt));

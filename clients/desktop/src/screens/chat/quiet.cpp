@@ -1,5 +1,6 @@
 #include "screens/chat/quiet.hpp"
 
+#include "screens/chat/dialogs/mutes.hpp"
 #include "screens/chat/looks/look.hpp"
 
 namespace tegul::chat {
@@ -40,6 +41,17 @@ QuietFields quiet_fields(const ChatState& s) {
   f.unread_divider = s.unread_divider.has_value();
   f.layers = snapshot_layers(s);
   return f;
+}
+
+bool keep_shown_clock(ChatState& s) {
+  const std::int64_t seconds = s.utc_now().seconds;
+  const bool settings_open = s.settings_section || s.server_settings;
+  std::size_t mutes_in_force = 0;
+  for (const Id& chat : s.muted_chats) mutes_in_force += channel_mute_state(s, chat) ? 1 : 0;
+  const std::pair<std::int64_t, std::size_t> clock{settings_open ? seconds : seconds / 60, mutes_in_force};
+  if (clock == s.shown_clock) return true;
+  s.shown_clock = clock;
+  return false;
 }
 
 }  // namespace tegul::chat

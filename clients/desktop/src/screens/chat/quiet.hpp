@@ -34,4 +34,11 @@ struct QuietFields {
 };
 QuietFields quiet_fields(const ChatState& state);
 
+// Views read the wall clock as well: the local day and hour (which turn on
+// whole minutes), how long ago or how soon from any instant on the settings
+// screens, and which mutes are still in force. Whether the screen as last
+// built still shows it as it stands now; when not, the clock it will show
+// once built again is noted and the answer is false.
+bool keep_shown_clock(ChatState& state);
+
 }  // namespace tegul::chat

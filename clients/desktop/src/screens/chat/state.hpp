@@ -716,6 +716,8 @@ struct ChatState {
   IdMap<PendingMute> pending_mutes;
   std::optional<MuteDialog> mute_dialog;
   json::Time (*utc_now)() = system_utc_now;
+  // What of the wall clock the screen last built shows (see quiet.hpp).
+  std::pair<std::int64_t, std::size_t> shown_clock{-1, 0};
 
   // Composer and outgoing messages.
   std::string draft;

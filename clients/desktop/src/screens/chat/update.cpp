@@ -114,10 +114,13 @@ ChatAction chat_update(ChatState& state, ChatMessage message, Instant now) {
 }
 
 ChatOutcome chat_update_outcome(ChatState& state, ChatMessage message, Instant now) {
-  if (!may_change_nothing(message)) return {chat_update(state, std::move(message), now), false};
-  const QuietFields before = quiet_fields(state);
+  const bool quiet = may_change_nothing(message);
+  const QuietFields before = quiet ? quiet_fields(state) : QuietFields{};
   ChatOutcome out{chat_update(state, std::move(message), now), false};
-  out.unchanged = out.action.is_nothing() && quiet_fields(state) == before;
+  const bool same = quiet && out.action.is_nothing() && quiet_fields(state) == before;
+  // Whatever else changed, the screen built again shows the clock as it is now.
+  const bool clock_kept = keep_shown_clock(state);
+  out.unchanged = same && clock_kept;
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include "fixture.hpp"
 #include "screens/chat/feed/typing.hpp"
 #include "screens/chat/looks/look.hpp"
+#include "screens/chat/quiet.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {
@@ -19,13 +20,20 @@ using testing::user;
 
 constexpr Instant t0{};
 
-// A conversation read up to its newest message, scrolled to its end.
+// The wall clock the views read, set by each case.
+json::Time wall{1'741'965'600, 0};  // 15:20:00 UTC
+json::Time wall_clock() { return wall; }
+
+// A conversation read up to its newest message, scrolled to its end, its
+// screen built at 15:20:00.
 ChatState settled() {
+  wall = {1'741'965'600, 0};
   ChatState s = signed_in();
+  s.utc_now = &wall_clock;
   const Id c = id(10);
   s.messages[c][1] = message(c, 1, user(2), "oi");
   s.messages[c][2] = message(c, 2, user(2), "tudo bem?");
-  chat_update(s, {MessageTag::feed_scrolled, TwoFloats{0, 900}}, t0);
+  chat_update_outcome(s, {MessageTag::feed_scrolled, TwoFloats{0, 900}}, t0);
   return s;
 }
 
@@ -37,7 +45,8 @@ ChatMessage frame_tick() {
 }
 
 // Ticks and reports say they changed nothing only when nothing changed,
-// nothing is asked for, and they are of a kind that can.
+// nothing is asked for, the screen still tells the time right, and they are
+// of a kind that can.
 TEST(ChatUpdate, OnlyATickThatFoundNothingDueOrAReportOfWhatIsKnownLeavesTheStateAsItWas) {
   struct Case {
     const char* what;
@@ -47,10 +56,12 @@ TEST(ChatUpdate, OnlyATickThatFoundNothingDueOrAReportOfWhatIsKnownLeavesTheStat
   };
   const auto nothing = [](ChatState&) {};
   const auto typing = [](ChatState& s) { apply_typing(s, {id(10), id(2)}, t0); };
+  const auto later = [](std::int64_t seconds) { return [seconds](ChatState&) { wall.seconds += seconds; }; };
+  const ChatMessage idle{MessageTag::idle_12, {}};
   const Case cases[] = {
-      {"the ten-second tick", nothing, {MessageTag::idle_12, {}}, true},
+      {"the ten-second tick", nothing, idle, true},
       {"the tick drops a divider left from another conversation",
-       [](ChatState& s) { s.unread_divider = UnreadDivider{id(11), 1}; }, {MessageTag::idle_12, {}}, false},
+       [](ChatState& s) { s.unread_divider = UnreadDivider{id(11), 1}; }, idle, false},
       {"a typing sweep before anyone's expiry", typing, {MessageTag::typing_sweep, t0 + 5s}, true},
       {"a typing sweep that lets one go", typing, {MessageTag::typing_sweep, t0 + 11s}, false},
       {"a second with nothing counting down", nothing, {MessageTag::second_tick, {}}, true},
@@ -69,12 +80,31 @@ TEST(ChatUpdate, OnlyATickThatFoundNothingDueOrAReportOfWhatIsKnownLeavesTheStat
       {"the background animation's clock", nothing, frame_tick(), true},
       {"a message of another kind, even one that changes nothing", nothing, {MessageTag::close_message_menu, {}},
        false},
+      // The wall clock.
+      {"the tick later in the same minute", later(59), idle, true},
+      {"the tick in the next minute, when days and hours turn", later(60), idle, false},
+      {"the tick a second later with the settings open",
+       [](ChatState& s) {
+         s.settings_section = std::uint8_t{0};
+         keep_shown_clock(s);
+         wall.seconds += 1;
+       },
+       idle, false},
+      {"the tick once a mute ran out",
+       [](ChatState& s) {
+         s.muted_chats.insert(id(10));
+         s.mutes[id(10)] = json::Time{wall.seconds + 30, 0};
+         keep_shown_clock(s);
+         wall.seconds += 31;
+       },
+       idle, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ChatState s = settled();
     c.before(s);
     EXPECT_EQ(chat_update_outcome(s, c.message, t0).unchanged, c.unchanged);
+    EXPECT_TRUE(chat_update_outcome(s, {MessageTag::idle_12, {}}, t0).unchanged) << "once built again";
   }
 }
 
