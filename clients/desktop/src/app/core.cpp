@@ -1,5 +1,6 @@
 #include "app/core.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -204,8 +205,13 @@ Task app_update(App& app, AppMessage message) {
   const auto started = std::chrono::steady_clock::now();
   std::vector<Task> tasks;
   tasks.push_back(app_update_match(app, std::move(message)));
+  const bool unchanged = tasks.front().is_unchanged();
   after_update_passes(app, tasks);
+  // The passes start what the state asks for: when they start nothing after
+  // a message that changed nothing, nothing the windows show changed either.
+  const bool passes_idle = std::all_of(tasks.begin() + 1, tasks.end(), [](const Task& t) { return t.units() == 0; });
   Task work = Task::batch(std::move(tasks));
+  if (unchanged && passes_idle) work = work.unchanged();
   note_update_time(app, std::chrono::steady_clock::now() - started, name);
   publish_gauges(app);
   return work;

@@ -17,8 +17,10 @@ tk::Task<AppMessage> chat_scoped(const App& app, tk::Task<AppMessage> task) {
 tk::Task<AppMessage> forward_chat_message(App& app, chat::ChatMessage message) {
   chat::ChatState* chat = chat_screen(app);
   if (!chat) return {};
-  chat::ChatAction action = chat::chat_update(*chat, std::move(message), app.now());
-  return run_chat_actions(app, std::move(action));
+  chat::ChatOutcome outcome = chat::chat_update_outcome(*chat, std::move(message), app.now());
+  // A tick that found nothing due asks for nothing: the screen stays as it is.
+  if (outcome.unchanged) return tk::Task<AppMessage>().unchanged();
+  return run_chat_actions(app, std::move(outcome.action));
 }
 
 tk::Task<AppMessage> run_chat_actions(App& app, chat::ChatAction action) {

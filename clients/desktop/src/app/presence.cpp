@@ -12,6 +12,7 @@
 #include "screens/chat/columns.hpp"
 #include "screens/chat/message.hpp"
 #include "screens/chat/people/profile.hpp"
+#include "screens/chat/quiet.hpp"
 #include "screens/chat/state.hpp"
 #include "tasks/lists.hpp"
 
@@ -113,16 +114,18 @@ Task on_capture_hidden(App& app, CaptureHidden outcome) {
 
 Task on_idle_check(App& app, std::optional<std::chrono::milliseconds> idle) {
   chat::ChatState* chat = chat_screen(app);
-  if (!chat || !idle) return {};
+  if (!chat) return Task().unchanged();
   using chat::OwnStatus;
   chat::ChatAction action;
+  // Nothing to change (idle time unknown, away already, another status
+  // chosen, or here as before): the screen stays while it tells the time right.
+  if (!idle || (*idle >= away_after ? chat->own_status != OwnStatus::online : !chat->auto_away))
+    return chat::keep_shown_clock(*chat) ? Task().unchanged() : Task();
   if (*idle >= away_after) {
-    if (chat->own_status == OwnStatus::online) {
-      chat->auto_away = true;
-      chat->own_status = OwnStatus::away;
-      action = {chat::ActionTag::set_status, static_cast<std::uint8_t>(OwnStatus::away)};
-    }
-  } else if (chat->auto_away) {
+    chat->auto_away = true;
+    chat->own_status = OwnStatus::away;
+    action = {chat::ActionTag::set_status, static_cast<std::uint8_t>(OwnStatus::away)};
+  } else {
     chat->auto_away = false;
     if (chat->own_status == OwnStatus::away) {
       chat->own_status = OwnStatus::online;

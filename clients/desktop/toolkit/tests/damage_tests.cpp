@@ -144,14 +144,14 @@ TEST(Damage, ARepaintStartsAtTheLastOpaqueBoxThatHidesTheRectangle) {
 // The feed in a panel with a border, rounded corners and a shadow, flush
 // with the panel's right and bottom edges, as a chat pane holds its feed:
 // the list's area takes in part of the border and a rounded corner.
-Application<Feed, Msg> panel_app() {
+Application<Feed, Msg> panel_app(float border_alpha = 1) {
   Application<Feed, Msg> app = feed_app();
-  app.view = [](Feed& f, WindowId) -> Element<Msg> {
+  app.view = [border_alpha](Feed& f, WindowId) -> Element<Msg> {
     auto panel = container<Msg>(feed_list(f)).width(Length::fill()).height(Length::fill()).padding(Padding(6, 0, 0, 8)).style(
-        [](const Theme& t, ContainerStatus) {
+        [border_alpha](const Theme& t, ContainerStatus) {
           ContainerStyle s;
           s.background = t.palette().background;
-          s.border = {Color::rgb8(0xd0, 0x40, 0x40), 2, Radius(14)};
+          s.border = {Color{0.8f, 0.25f, 0.25f, border_alpha}, 2, Radius(14)};
           s.shadow = {Color{0, 0, 0, 0.5f}, 0, 3, 10};
           return s;
         });
@@ -166,36 +166,43 @@ Application<Feed, Msg> panel_app() {
 }
 
 // Scrolls in the panel, up and down, with what each frame drew kept and
-// compared with the frame drawn whole.
-TEST(Damage, AScrollInABorderedPanelMovesWhatLiesInsideTheBorderAndMatchesAWholeDrawing) {
-  tk::testing::Harness h(panel_app());
-  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
-  QImage kept(300, 400, QImage::Format_ARGB32_Premultiplied), whole(kept);
-  const Color background = Theme::dark().palette().background;
-  h.frame();
-  renderer.present(kept, h.display_list(h.main()), h.damage(h.main()), background);
-  h.move_to({150, 300});
-  for (const float dy : {70.f, 90.f, -40.f, 120.f, -150.f}) {
-    wheel(h, dy);
-    const Damage& d = h.damage(h.main());
-    SCOPED_TRACE(dy);
-    EXPECT_FALSE(d.full);
-    ASSERT_EQ(d.moves.size(), 1u);
-    EXPECT_EQ(d.moves[0].delta, (Vector{0, dy}));
-    // Inside the panel's border and clear of its rounded corners.
-    const Rect& moved = d.moves[0].area;
-    EXPECT_GE(moved.x, 12 + 8);
-    EXPECT_LE(moved.right(), 300 - 12 - 2);
-    EXPECT_LE(moved.bottom(), 400 - 12 - 14);
-    // The strip uncovered, the edges left out of the move, the scrollbar and
-    // two rows: not the box they span.
-    EXPECT_LT(d.repainted_area(h.size(h.main())), 300 * 400 / 2);
-    renderer.present(kept, h.display_list(h.main()), d, background);
-    renderer.present(whole, h.display_list(h.main()), Damage::everything(), background);
-    int differing = 0;
-    for (int y = 0; y < 400; ++y)
-      for (int x = 0; x < 300; ++x) differing += kept.pixel(x, y) != whole.pixel(x, y);
-    EXPECT_EQ(differing, 0);
+// compared with the frame drawn whole. An opaque border beside the list
+// looks the same all along a scroll and moves with it; a see-through one
+// shows what lies under it and is drawn again.
+TEST(Damage, AScrollInABorderedPanelMovesWhatLooksTheSameAlongItAndMatchesAWholeDrawing) {
+  for (const float border_alpha : {1.0f, 0.5f}) {
+    SCOPED_TRACE(border_alpha);
+    tk::testing::Harness h(panel_app(border_alpha));
+    render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+    QImage kept(300, 400, QImage::Format_ARGB32_Premultiplied), whole(kept);
+    const Color background = Theme::dark().palette().background;
+    h.frame();
+    renderer.present(kept, h.display_list(h.main()), h.damage(h.main()), background);
+    h.move_to({150, 300});
+    for (const float dy : {70.f, 90.f, -40.f, 120.f, -150.f}) {
+      wheel(h, dy);
+      const Damage& d = h.damage(h.main());
+      SCOPED_TRACE(dy);
+      EXPECT_FALSE(d.full);
+      ASSERT_EQ(d.moves.size(), 1u);
+      EXPECT_EQ(d.moves[0].delta, (Vector{0, dy}));
+      // Clear of the panel's rounded corners; of its border too, unless the
+      // border is opaque.
+      const Rect& moved = d.moves[0].area;
+      EXPECT_GE(moved.x, 12 + 8);
+      if (border_alpha == 1) EXPECT_EQ(moved.right(), 300 - 12);
+      else EXPECT_LE(moved.right(), 300 - 12 - 2);
+      EXPECT_LE(moved.bottom(), 400 - 12 - 14);
+      // The strip uncovered, the edges left out of the move, the scrollbar and
+      // two rows: not the box they span.
+      EXPECT_LT(d.repainted_area(h.size(h.main())), 300 * 400 / 2);
+      renderer.present(kept, h.display_list(h.main()), d, background);
+      renderer.present(whole, h.display_list(h.main()), Damage::everything(), background);
+      int differing = 0;
+      for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 300; ++x) differing += kept.pixel(x, y) != whole.pixel(x, y);
+      EXPECT_EQ(differing, 0);
+    }
   }
 }
 

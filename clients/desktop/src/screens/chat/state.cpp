@@ -107,10 +107,16 @@ const UserCardCopy* closing_card(const ChatState& state) {
   return closing ? std::any_cast<UserCardCopy>(&closing->content) : nullptr;
 }
 
+std::array<bool, layer_kind_count> open_layers(const ChatState& state) {
+  std::array<bool, layer_kind_count> open{};
+  for (std::size_t i = 0; i < layer_kind_count; ++i) open[i] = layer_is_open(state, layer_order[i]);
+  return open;
+}
+
 LayerSnapshot snapshot_layers(const ChatState& state) {
   LayerSnapshot snap;
+  snap.open = open_layers(state);
   for (std::size_t i = 0; i < layer_kind_count; ++i) {
-    snap.open[i] = layer_is_open(state, layer_order[i]);
     // Without motion nothing closes slowly, so nothing is kept.
     if (snap.open[i] && state.layer_animations.motion_allowed) snap.content[i] = layer_content(state, layer_order[i]);
   }

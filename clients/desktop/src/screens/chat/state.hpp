@@ -768,6 +768,8 @@ struct ChatState {
   IdMap<PendingMute> pending_mutes;
   std::optional<MuteDialog> mute_dialog;
   json::Time (*utc_now)() = system_utc_now;
+  // What of the wall clock the screen last built shows (see quiet.hpp).
+  std::pair<std::int64_t, std::size_t> shown_clock{-1, 0};
 
   // Composer and outgoing messages.
   std::string draft;
@@ -974,6 +976,8 @@ struct LayerSnapshot {
   std::array<std::any, layer_kind_count> content;
 };
 LayerSnapshot snapshot_layers(const ChatState& state);
+// Which layers are open, in drawing order.
+std::array<bool, layer_kind_count> open_layers(const ChatState& state);
 // Starts the opening or closing animation of every layer whose open state
 // differs from the snapshot; a closing one keeps its copy.
 void sync_layer_animations(ChatState& state, const LayerSnapshot& before);

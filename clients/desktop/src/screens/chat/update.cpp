@@ -11,6 +11,7 @@
 #include "screens/chat/dialogs/menus_update.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/pickers/picker.hpp"
+#include "screens/chat/quiet.hpp"
 #include "screens/chat/dialogs/shortcuts.hpp"
 #include "screens/chat/people/social.hpp"
 #include "screens/chat/feed/store.hpp"
@@ -110,6 +111,17 @@ ChatAction chat_update(ChatState& state, ChatMessage message, Instant now) {
   sync_layer_animations(state, before);
   if (state.unread_divider && state.open_conversation != state.unread_divider->channel) state.unread_divider.reset();
   return action;
+}
+
+ChatOutcome chat_update_outcome(ChatState& state, ChatMessage message, Instant now) {
+  const bool quiet = may_change_nothing(message);
+  const QuietFields before = quiet ? quiet_fields(state) : QuietFields{};
+  ChatOutcome out{chat_update(state, std::move(message), now), false};
+  const bool same = quiet && out.action.is_nothing() && quiet_fields(state) == before;
+  // Whatever else changed, the screen built again shows the clock as it is now.
+  const bool clock_kept = keep_shown_clock(state);
+  out.unchanged = same && clock_kept;
+  return out;
 }
 
 void chat_update_match(ChatAction& action, ChatState& state, ChatMessage& message, Instant now) {

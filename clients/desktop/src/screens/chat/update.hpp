@@ -11,6 +11,15 @@ namespace tegul::chat {
 // The whole update: layer snapshot, dispatch, animation sync and the
 // unread-divider fix-up.
 ChatAction chat_update(ChatState& state, ChatMessage message, Instant now = std::chrono::steady_clock::now());
+// The whole update, and whether it left the state as it was: only a tick
+// that found nothing due or a report of what the state already holds can,
+// and only when it asks for nothing.
+struct ChatOutcome {
+  ChatAction action;
+  bool unchanged = false;
+};
+ChatOutcome chat_update_outcome(ChatState& state, ChatMessage message,
+                                Instant now = std::chrono::steady_clock::now());
 // The dispatch alone.
 void chat_update_match(ChatAction& action, ChatState& state, ChatMessage& message, Instant now);
 

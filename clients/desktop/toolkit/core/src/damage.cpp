@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 namespace tk {
@@ -65,30 +66,69 @@ Rect largest_outside(Rect a, Rect b) {
   return best;
 }
 
+// A quad of one opaque colour in window pixels: its box, and how far in from
+// each edge its border band and its rounded corners reach (a pixel further
+// for edges rounded to whole pixels). None for other quads.
+struct PlacedQuad {
+  Rect box;
+  float band = 0, corner = 0;
+};
+std::optional<PlacedQuad> placed_quad(const draw::FillQuad& q, const draw::Extent& e) {
+  const auto* colour = std::get_if<Color>(&q.background);
+  if (!colour || colour->a < 1) return std::nullopt;
+  const Rect reach = draw::reach(q.quad);
+  if (reach.width <= 0) return std::nullopt;
+  // `drawn` is the reach in window pixels, moved and scaled alike.
+  const float scale = e.drawn.width / reach.width;
+  const Rect& b = q.quad.bounds;
+  PlacedQuad p;
+  p.box = {e.drawn.x + (b.x - reach.x) * scale, e.drawn.y + (b.y - reach.y) * scale, b.width * scale, b.height * scale};
+  auto inset = [&](float v) { return v > 0 ? v * scale + 1 : 0.f; };
+  const Radius& r = q.quad.border.radius;
+  p.band = inset(q.quad.border.color.a > 0 ? q.quad.border.width : 0);
+  p.corner = std::max({p.band, inset(r.top_left), inset(r.top_right), inset(r.bottom_right), inset(r.bottom_left)});
+  return p;
+}
+
 // The window pixels where a quad of one opaque colour shows that colour
 // alone, as far as they overlap `within`: inside its border band, away from
 // its rounded corners (its shadow lies under it). Empty for other quads.
 Rect plain_inside(const draw::FillQuad& q, const draw::Extent& e, Rect within) {
-  const auto* colour = std::get_if<Color>(&q.background);
-  if (!colour || colour->a < 1) return {};
-  const Rect reach = draw::reach(q.quad);
-  if (reach.width <= 0) return {};
-  // `drawn` is the reach in window pixels, moved and scaled alike.
-  const float scale = e.drawn.width / reach.width;
-  const Rect& b = q.quad.bounds;
-  const Rect box{e.drawn.x + (b.x - reach.x) * scale, e.drawn.y + (b.y - reach.y) * scale, b.width * scale,
-                 b.height * scale};
-  // A pixel further for edges rounded to whole pixels.
-  auto inset = [&](float v) { return v > 0 ? v * scale + 1 : 0.f; };
-  const Radius& r = q.quad.border.radius;
-  const float band = inset(q.quad.border.color.a > 0 ? q.quad.border.width : 0);
-  const float corner = std::max({band, inset(r.top_left), inset(r.top_right), inset(r.bottom_right), inset(r.bottom_left)});
+  const std::optional<PlacedQuad> p = placed_quad(q, e);
+  if (!p) return {};
+  const Rect& box = p->box;
   // Beside the corners, the box is plain from the band inwards: a wide
   // cross bar and a tall one.
-  const Rect wide{box.x + band, box.y + corner, box.width - 2 * band, box.height - 2 * corner};
-  const Rect tall{box.x + corner, box.y + band, box.width - 2 * corner, box.height - 2 * band};
+  const Rect wide{box.x + p->band, box.y + p->corner, box.width - 2 * p->band, box.height - 2 * p->corner};
+  const Rect tall{box.x + p->corner, box.y + p->band, box.width - 2 * p->corner, box.height - 2 * p->band};
   const Rect clip = e.bounds.intersection(within);
   return larger(wide.intersection(clip), tall.intersection(clip));
+}
+
+// For pixels moved along one axis only: where the quad looks the same all
+// along that axis, so that moving its pixels onto themselves leaves them as
+// they are. Between its rounded corners a box with an opaque border (or
+// none) is so across its whole breadth, the border bands beside the move
+// included; its edges count to the pixels they cover whole.
+Rect plain_along(const draw::FillQuad& q, const draw::Extent& e, Rect within, Vector delta) {
+  const Rect plain = plain_inside(q, e, within);
+  const bool up_down = delta.x == 0 && delta.y != 0, sideways = delta.y == 0 && delta.x != 0;
+  const float border = q.quad.border.color.a;
+  const std::optional<PlacedQuad> p = placed_quad(q, e);
+  if (!p || !(up_down || sideways) || (border > 0 && border < 1)) return plain;
+  // An edge on a whole pixel stays there; another may be rounded either way.
+  auto low = [](float v) { return std::abs(v - std::round(v)) < 1e-3f ? std::round(v) : std::ceil(v) + 1; };
+  auto high = [](float v) { return std::abs(v - std::round(v)) < 1e-3f ? std::round(v) : std::floor(v) - 1; };
+  const Rect& box = p->box;
+  Rect along;
+  if (up_down) {
+    const float l = low(box.x), r = high(box.right());
+    along = {l, box.y + p->corner, r - l, box.height - 2 * p->corner};
+  } else {
+    const float t = low(box.y), b = high(box.bottom());
+    along = {box.x + p->corner, t, box.width - 2 * p->corner, b - t};
+  }
+  return larger(plain, along.intersection(e.bounds.intersection(within)));
 }
 
 // Walks the commands before `end` that touch `area` (skipping groups that
@@ -117,17 +157,19 @@ void walk_under(const DisplayList& list, std::size_t end, const Rect& area, Visi
 }
 
 // The part of a scope's area under which, before its content is drawn, lies
-// one colour all over: the window's background, or an opaque quad, with
-// nothing else drawn over that part before the scope. Moving the pixels of
-// that part moves the backdrop onto itself.
-Rect plain_backdrop(const DisplayList& list, const draw::Scope& scope) {
+// what a move by `delta` leaves as it is: the window's background or an
+// opaque quad, plain along the move, with nothing else drawn over that part
+// before the scope. Moving the pixels of that part moves the backdrop onto
+// itself.
+Rect plain_backdrop(const DisplayList& list, const draw::Scope& scope, Vector delta) {
   Rect plain = scope.area;
   walk_under(list, scope.begin, scope.area,
              [&](std::size_t, const draw::Command& c, const draw::Extent& e, bool blending) {
                if (!e.bounds.intersects(plain)) return true;
-               // Where it leaves what was there, or where it covers it with one colour.
+               // Where it leaves what was there, or where it covers it plainly.
                Rect keep = largest_outside(plain, e.bounds);
-               if (auto* q = std::get_if<draw::FillQuad>(&c); q && !blending) keep = larger(keep, plain_inside(*q, e, plain));
+               if (auto* q = std::get_if<draw::FillQuad>(&c); q && !blending)
+                 keep = larger(keep, plain_along(*q, e, plain, delta));
                plain = keep;
                return !plain.empty();
              });
@@ -236,8 +278,9 @@ Damage damage_between(const DisplayList& before, const DisplayList& after, Size 
       continue;
     // Only the part over a plain backdrop in both frames moves; the rest of
     // the area (a border band, a rounded corner) is drawn again.
-    const Rect area = inner_pixels(
-        as[j].area.intersection(screen).intersection(plain_backdrop(before, bs[i])).intersection(plain_backdrop(after, as[j])));
+    const Rect area = inner_pixels(as[j].area.intersection(screen)
+                                       .intersection(plain_backdrop(before, bs[i], delta))
+                                       .intersection(plain_backdrop(after, as[j], delta)));
     if (area.empty() || std::abs(delta.x) >= area.width || std::abs(delta.y) >= area.height) continue;
     moved_in[j] = j;
     moves[j] = {area, delta};

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <set>
 
 #include "tk/window.hpp"
 
@@ -78,12 +79,13 @@ namespace {
 struct Overlays {
   std::vector<std::unique_ptr<Overlay>> items;
 
-  explicit Overlays(Runtime::Window& w) {
-    if (!w.root) return;
-    LayoutContext ctx{w.theme};
-    auto next = w.root.widget().overlay(w.tree, Layout(w.tree), Rect{0, 0, w.size.width, w.size.height});
+  explicit Overlays(Runtime::Window& w) : Overlays(w.root, w.tree, w.theme, w.size) {}
+  Overlays(const ElementBase& root, Tree& tree, const Theme& theme, Size size) {
+    if (!root) return;
+    LayoutContext ctx{theme};
+    auto next = root.widget().overlay(tree, Layout(tree), Rect{0, 0, size.width, size.height});
     while (next && items.size() < 8) {
-      next->layout(ctx, w.size);
+      next->layout(ctx, size);
       auto nested = next->overlay();
       items.push_back(std::move(next));
       next = std::move(nested);
@@ -96,6 +98,40 @@ struct Overlays {
     return Cursor{at};
   }
 };
+
+// Records a window's frame: the root, what floats over it, and its overlays.
+void record(DisplayList& frame, const ElementBase& root, Tree& tree, const Theme& theme, const Appearance& appearance,
+            Size size, std::optional<Point> cursor) {
+  frame.clear();
+  frame.note(appearance.background);
+  if (!root) return;
+  Rect viewport{0, 0, size.width, size.height};
+  InheritedStyle style{appearance.text_color};
+  Overlays overlays(root, tree, theme, size);
+  root.widget().draw(tree, frame, theme, style, Layout(tree), overlays.cursor_below(0, cursor), viewport);
+  frame.flush_deferred();  // floating content, under the overlays
+  for (std::size_t i = 0; i < overlays.items.size(); ++i) {
+    overlays.items[i]->draw(frame, theme, style, overlays.cursor_below(i + 1, cursor));
+    frame.flush_deferred();
+  }
+}
+
+// Where two recordings of a window part.
+std::string first_difference(const DisplayList& kept, const DisplayList& fresh) {
+  const auto& a = kept.extents();
+  const auto& b = fresh.extents();
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i].hash == b[i].hash) ++i;
+  auto at = [](const draw::Extent& e) {
+    return "(" + std::to_string(int(e.drawn.x)) + ", " + std::to_string(int(e.drawn.y)) + ", " +
+           std::to_string(int(e.drawn.width)) + " × " + std::to_string(int(e.drawn.height)) + ")";
+  };
+  if (i < a.size() && i < b.size())
+    return "drawing command " + std::to_string(i) + " differs: kept at " + at(a[i]) + ", fresh at " + at(b[i]);
+  if (a.size() != b.size())
+    return "the kept drawing has " + std::to_string(a.size()) + " commands, a fresh one " + std::to_string(b.size());
+  return "the background differs";
+}
 
 }  // namespace
 
@@ -139,13 +175,21 @@ void Runtime::process() {
   // Every pending message first (and those their tasks answer at once),
   // then one rebuild, one layout and one redraw request per window.
   while (!pending_.empty() && !exited_) {
+    // Updates that all say they changed nothing leave the windows and the
+    // subscriptions as they are.
+    bool changed = false;
     while (!pending_.empty() && !exited_) {
       std::any m = std::move(pending_.front());
       pending_.pop_front();
       TaskPtr task = program_.update(std::move(m));
+      changed = changed || !task->unchanged;
       execute(task, Sink{[this](std::any out) { enqueue(std::move(out)); }, {}}, [] {});
     }
     if (exited_) break;
+    if (!changed) {
+      if (unchanged_check_) check_kept_views();
+      continue;
+    }
     rebuild();
     // Listeners that subscriptions add or drop may enqueue more.
     refresh_subscriptions();
@@ -173,8 +217,47 @@ void Runtime::rebuild() {
     w.appearance = look;
     relayout(w);
     update_cursor(w);
-    backend_.request_redraw(id);
+    want_redraw(w);
   }
+}
+
+void Runtime::check_unchanged_updates(std::function<void(const std::string&)> report) {
+  unchanged_check_ = std::move(report);
+}
+
+void Runtime::check_kept_views() {
+  for (WindowId id : order_) {
+    auto it = windows_.find(id);
+    if (it == windows_.end()) continue;
+    Window& w = it->second;
+    std::string what;
+    if (const std::string title = program_.title(id); title != w.title)
+      what += "the title is \"" + w.title + "\", a fresh one \"" + title + "\"; ";
+    const Theme theme = program_.theme(id);
+    const Appearance look = program_.style(theme);
+    if (!(look.background == w.appearance.background) || !(look.text_color == w.appearance.text_color))
+      what += "the window's style differs; ";
+    // A fresh view in a copy of the kept tree (the same hover, focus and
+    // scroll offsets), laid out and drawn beside the kept one.
+    const ElementBase fresh = program_.view(id);
+    Tree copy = w.tree;
+    copy.diff(fresh);
+    if (fresh) {
+      const Size s = layout_child(fresh, copy, Limits{{0, 0}, w.size}, LayoutContext{theme});
+      copy.set_size({std::max(s.width, w.size.width), std::max(s.height, w.size.height)});
+    }
+    DisplayList kept, now;
+    record(kept, w.root, w.tree, w.theme, w.appearance, w.size, w.cursor);
+    record(now, fresh, copy, theme, look, w.size, w.cursor);
+    if (kept.fingerprint() != now.fingerprint()) what += first_difference(kept, now);
+    if (!what.empty())
+      unchanged_check_("an update said it changed nothing, but window " + std::to_string(id.value) +
+                       " would show otherwise: " + what);
+  }
+  std::set<std::uint64_t> wanted, running;
+  for (const RecipePtr& r : program_.subscription()) wanted.insert(r->identity);
+  for (const auto& [identity, r] : subscriptions_) running.insert(identity);
+  if (wanted != running) unchanged_check_("an update said it changed nothing, but its subscriptions differ");
 }
 
 void Runtime::update_cursor(Window& w) {
@@ -199,9 +282,17 @@ void Runtime::relayout(Window& w) {
   w.tree.set_size({std::max(s.width, w.size.width), std::max(s.height, w.size.height)});
 }
 
+void Runtime::want_redraw(Window& w) {
+  w.redraw_wanted = true;
+  backend_.request_redraw(w.id);
+}
+
 void Runtime::apply(Window& w, const Shell& shell, bool redraw_pass) {
-  if (shell.layout_invalidated()) relayout(w);
-  if (shell.redraw_requested()) backend_.request_redraw(w.id);
+  if (shell.layout_invalidated()) {
+    relayout(w);
+    w.redraw_wanted = true;
+  }
+  if (shell.redraw_requested()) want_redraw(w);
   if (auto at = shell.redraw_requested_at()) {
     if (!w.redraw_at || *at < *w.redraw_at) w.redraw_at = at;
   }
@@ -244,7 +335,7 @@ void Runtime::refresh_subscriptions() {
     if (gone.emitter) static_cast<PostingEmitter&>(*gone.emitter).stop();
   subscriptions_ = std::move(next);
   if (frames_wanted())
-    for (WindowId id : order_) backend_.request_redraw(id);
+    for (auto& [id, w] : windows_) want_redraw(w);
 }
 
 bool Runtime::frames_wanted() const {
@@ -437,7 +528,7 @@ void Runtime::operate_window(WindowId id, Operation& op) {
   // Operations move scroll offsets and carets: lay out again (cheap where
   // nothing changed) and draw.
   relayout(w);
-  backend_.request_redraw(id);
+  want_redraw(w);
 }
 
 std::any Runtime::operate(Operation& op) {
@@ -475,10 +566,12 @@ Status Runtime::dispatch(WindowId id, Event event) {
     w.size = resized->size;
     w.lost = true;
     relayout(w);
-    backend_.request_redraw(id);
+    want_redraw(w);
   }
   const bool redraw_pass = window_event_as<window_event::RedrawRequested>(event) != nullptr;
   if (redraw_pass) w.redraw_at.reset();
+  // Any other event may change what a widget shows.
+  else w.redraw_wanted = true;
 
   std::vector<std::any> published;
   Shell shell([&](std::any m) { published.push_back(std::move(m)); }, now);
@@ -503,7 +596,7 @@ Status Runtime::dispatch(WindowId id, Event event) {
     }
     apply(w, shell, redraw_pass);
     const bool mouse = std::holds_alternative<MouseEvent>(event);
-    if (mouse) backend_.request_redraw(id);
+    if (mouse) want_redraw(w);
     if (mouse || shell.layout_invalidated()) update_cursor(w);
   }
   for (auto& m : published) enqueue(std::move(m));
@@ -523,6 +616,13 @@ Status Runtime::dispatch(WindowId id, Event event) {
 void Runtime::redraw(WindowId id) {
   auto it = windows_.find(id);
   if (it == windows_.end()) return;
+  // Nothing changed since the last frame and nothing asked for one: the
+  // window shows what it should.
+  {
+    Window& w = it->second;
+    if (!w.lost && !w.redraw_wanted && !w.redraw_at && !frames_wanted()) return;
+    w.redraw_wanted = false;
+  }
   Instant now = clock_.now();
   // Widgets in view (and those that asked for this frame) get the redraw
   // first; programs get the frame's instant.
@@ -539,19 +639,7 @@ void Runtime::redraw(WindowId id) {
   if (it == windows_.end()) return;
   Window& w = it->second;
   DisplayList& frame = w.drawing;
-  frame.clear();
-  frame.note(w.appearance.background);
-  if (w.root) {
-    Rect viewport{0, 0, w.size.width, w.size.height};
-    InheritedStyle style{w.appearance.text_color};
-    Overlays overlays(w);
-    w.root.widget().draw(w.tree, frame, w.theme, style, Layout(w.tree), overlays.cursor_below(0, w.cursor), viewport);
-    frame.flush_deferred();  // floating content, under the overlays
-    for (std::size_t i = 0; i < overlays.items.size(); ++i) {
-      overlays.items[i]->draw(frame, w.theme, style, overlays.cursor_below(i + 1, w.cursor));
-      frame.flush_deferred();
-    }
-  }
+  record(frame, w.root, w.tree, w.theme, w.appearance, w.size, w.cursor);
   if (w.lost || frame.fingerprint() != w.presented) {
     // Only what changed since the frame shown is drawn again.
     w.damage = w.lost || w.list.commands().empty() ? Damage::everything() : damage_between(w.list, frame, w.size);
@@ -561,8 +649,13 @@ void Runtime::redraw(WindowId id) {
     backend_.present(id, w.list, w.damage, w.appearance);
   }
   trim_text_cache();
-  if (frames_wanted()) backend_.request_redraw(id);
+  if (frames_wanted()) want_redraw(w);
   reschedule();
+}
+
+void Runtime::refresh(WindowId id) {
+  if (auto it = windows_.find(id); it != windows_.end()) it->second.redraw_wanted = true;
+  redraw(id);
 }
 
 std::vector<WindowId> Runtime::redraws_due() const {
@@ -578,7 +671,7 @@ std::vector<WindowId> Runtime::redraws_due() const {
 void Runtime::repaint_all() {
   for (auto& [id, w] : windows_) {
     w.lost = true;
-    backend_.request_redraw(id);
+    want_redraw(w);
   }
 }
 
@@ -604,8 +697,9 @@ void Runtime::fire_timers() {
   }
   for (auto& d : due) d.fire();
   for (WindowId id : redraws_due()) {
-    windows_.at(id).redraw_at.reset();
-    backend_.request_redraw(id);
+    Window& w = windows_.at(id);
+    w.redraw_at.reset();
+    want_redraw(w);
   }
   for (auto& [key, r] : subscriptions_) {
     if (r.recipe->kind != Recipe::Kind::Timer || r.next_due > now) continue;

@@ -60,8 +60,12 @@ class Runtime {
   // Input and window events from the backend.
   // Answers whether a widget captured it.
   Status dispatch(WindowId id, Event event);
-  // Draws the window if its drawing changed since it was last shown.
+  // Draws the window if its drawing changed since it was last shown. When
+  // nothing happened since the last redraw (no view, event, layout or
+  // request, no pixels lost, nothing animating) it does nothing at all.
   void redraw(WindowId id);
+  // A redraw whether or not anything asked for one, as a test's frame.
+  void refresh(WindowId id);
   // Windows whose widgets asked to be drawn again by now.
   std::vector<WindowId> redraws_due() const;
   // The window's pixels were lost (exposed, resized): draw it whatever changed.
@@ -76,6 +80,11 @@ class Runtime {
   // Runs work posted from other threads. Thread-safe to call post().
   void post(std::function<void()> f);
   void drain_posted();
+  // For tests: after every batch of updates that all said they changed
+  // nothing (Task::unchanged), the views, titles, styles and subscriptions
+  // are made afresh anyway and compared with those kept; `report` is told
+  // what differs. An empty function turns the check off.
+  void check_unchanged_updates(std::function<void(const std::string&)> report);
 
   struct Window {
     WindowId id;
@@ -98,6 +107,10 @@ class Runtime {
     Interaction interaction = Interaction::None;
     std::optional<Instant> redraw_at;  // a widget asked to be drawn again then
     std::optional<InputMethod> input_method;
+    // Something may have changed since the last redraw began (a view, an
+    // event, a layout, a request): a redraw with nothing wanted and no
+    // pixels lost draws nothing.
+    bool redraw_wanted = true;
   };
   const Window* window(WindowId id) const;
   std::vector<WindowId> window_ids() const;  // oldest first
@@ -131,7 +144,11 @@ class Runtime {
   void enqueue(std::any message);
   void process();
   void rebuild();
+  // Compares what the program would show now with what the windows keep,
+  // after updates that said they changed nothing.
+  void check_kept_views();
   void relayout(Window& w);
+  void want_redraw(Window& w);
   // What a widget asked of the shell, applied to its window.
   void apply(Window& w, const Shell& shell, bool redraw_pass);
   // Shows the cursor shape the widget under the pointer asks for.
@@ -155,6 +172,7 @@ class Runtime {
   std::vector<Delay> delays_;
   std::optional<RunError> failure_;
   bool exited_ = false;
+  std::function<void(const std::string&)> unchanged_check_;
 
  public:
   // Work handed to the UI thread from any thread. Shared with the emitters

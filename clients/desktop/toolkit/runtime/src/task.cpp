@@ -52,8 +52,10 @@ TaskPtr effect_node(Action action) {
 TaskPtr batch_node(std::vector<TaskPtr> parts) {
   std::vector<TaskPtr> flat;
   std::size_t units = 0;
+  bool unchanged = !parts.empty();
   for (auto& p : parts) {
     units += p->units;
+    unchanged = unchanged && p->unchanged;
     if (p->kind == TaskNode::Kind::Batch) {
       flat.insert(flat.end(), p->parts.begin(), p->parts.end());
     } else if (p->kind != TaskNode::Kind::None) {
@@ -62,6 +64,7 @@ TaskPtr batch_node(std::vector<TaskPtr> parts) {
   }
   auto n = node(TaskNode::Kind::Batch, units);
   n->parts = std::move(flat);
+  n->unchanged = unchanged;
   return n;
 }
 
@@ -73,6 +76,7 @@ TaskPtr chain_node(TaskPtr first, TaskPtr second) {
 
 TaskPtr map_node(TaskPtr inner, std::function<std::any(std::any&&)> fn) {
   auto n = node(TaskNode::Kind::Map, inner->units);
+  n->unchanged = inner->unchanged;
   n->parts = {std::move(inner)};
   n->map = std::move(fn);
   return n;
@@ -89,6 +93,21 @@ TaskPtr abortable_node(TaskPtr inner, std::shared_ptr<AbortHandle::State> state)
   auto n = node(TaskNode::Kind::Abortable, inner->units);
   n->parts = {std::move(inner)};
   n->abort = std::move(state);
+  return n;
+}
+
+TaskPtr unchanged_node(TaskPtr task) {
+  if (task->unchanged) return task;
+  if (task->kind == TaskNode::Kind::None) {
+    static const TaskPtr kept = [] {
+      auto n = node(TaskNode::Kind::None, 0);
+      n->unchanged = true;
+      return n;
+    }();
+    return kept;
+  }
+  auto n = std::make_shared<TaskNode>(*task);
+  n->unchanged = true;
   return n;
 }
 

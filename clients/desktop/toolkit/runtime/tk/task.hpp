@@ -94,6 +94,8 @@ struct TaskNode {
   std::function<std::any(std::any&&)> map;
   std::function<TaskPtr(std::any&&)> then;
   std::shared_ptr<AbortHandle::State> abort;
+  // The update that gave this task left what the program shows as it was.
+  bool unchanged = false;
 };
 
 TaskPtr none_node();
@@ -105,6 +107,7 @@ TaskPtr chain_node(TaskPtr first, TaskPtr second);
 TaskPtr map_node(TaskPtr inner, std::function<std::any(std::any&&)> fn);
 TaskPtr then_node(TaskPtr inner, std::function<TaskPtr(std::any&&)> fn);
 TaskPtr abortable_node(TaskPtr inner, std::shared_ptr<AbortHandle::State> state);
+TaskPtr unchanged_node(TaskPtr task);
 
 // The commands a task issues before any output: what a test can look at
 // without running it.
@@ -186,6 +189,15 @@ class Task {
     AbortHandle h;
     return {Task(detail::abortable_node(node_, h.state())), h};
   }
+
+  // Says that the update returning this task left everything the program's
+  // view, title, theme, style and subscription read as it was: the runtime
+  // then keeps the windows' elements, layout and drawing and the
+  // subscriptions as they stand (the task still runs). Only an update that
+  // knows it changed nothing says so; in doubt, return the task unmarked.
+  // Mapping and discarding keep the mark; a batch has it when all its parts do.
+  Task unchanged() const { return Task(detail::unchanged_node(node_)); }
+  bool is_unchanged() const { return node_->unchanged; }
 
   // How many units of work the task holds: batches and chains add up their
   // parts, mapping keeps the count, an empty task counts none.

@@ -188,6 +188,19 @@ struct Harness::Impl {
     MemoCheck previous_;
   };
 
+  // Updates that say they changed nothing are checked the same way: the
+  // views are made afresh anyway and compared with those the windows keep.
+  void check_unchanged_updates() {
+    if (!check_memoised) {
+      runtime->check_unchanged_updates({});
+      return;
+    }
+    runtime->check_unchanged_updates([this](const std::string& what) {
+      memo_differences.push_back(what);
+      report_difference(what);
+    });
+  }
+
   // Draws every window aside, as a frame would, so that the memo check
   // sees each view the test brings about even when the test draws nothing.
   void check_views() {
@@ -220,6 +233,7 @@ Harness::Harness(detail::Program program, HarnessOptions options) : impl_(std::m
   };
   impl_->runtime = std::make_unique<detail::Runtime>(std::move(program), impl_->backend, impl_->clock);
   impl_->backend.runtime = impl_->runtime.get();
+  impl_->check_unchanged_updates();
   impl_->runtime->start();
   settle();
   impl_->check_views();
@@ -428,10 +442,13 @@ void Harness::settle(std::chrono::milliseconds timeout) {
 
 void Harness::frame() {
   Impl::DrawScope checking(*impl_);
-  for (WindowId id : windows()) impl_->runtime->redraw(id);
+  for (WindowId id : windows()) impl_->runtime->refresh(id);
 }
 
-void Harness::check_memoised(bool on) { impl_->check_memoised = on; }
+void Harness::check_memoised(bool on) {
+  impl_->check_memoised = on;
+  impl_->check_unchanged_updates();
+}
 const std::vector<std::string>& Harness::memo_differences() const { return impl_->memo_differences; }
 
 std::vector<std::any> Harness::take_messages() { return std::exchange(impl_->messages, {}); }

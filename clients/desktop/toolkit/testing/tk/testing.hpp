@@ -6,7 +6,10 @@
 // A harness made while a GoogleTest test runs checks memoised elements:
 // after every event, message and frame, every lazy element drawn is also
 // built afresh and drawn beside the kept one, and a difference fails the
-// test (the element's key missed something its build reads).
+// test (the element's key missed something its build reads). Updates that
+// say they changed nothing (Task::unchanged) are checked alike: the views
+// are made afresh anyway, and a drawing, title, style or subscription that
+// differs from the one kept fails the test.
 
 #include <any>
 #include <chrono>
@@ -125,7 +128,7 @@ class Harness {
   // Runs work handed back from other threads (futures, streams, decodes)
   // until nothing more arrives within the timeout.
   void settle(std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
-  // Draws every window once, as a frame would.
+  // Draws every window once, as a frame would, whether or not anything asked for one.
   void frame();
   const ManualClock& clock() const;
   // When a widget of the window asked to be drawn again, if it did.

@@ -9,9 +9,12 @@
 //   idle       an update that changes nothing the screen shows, then a frame;
 //   repaint    the same, with the whole window drawn again (as after it was
 //              uncovered): the reference the other cases are compared with;
+//   rebuilt    the screen built and laid out again as well (a change the
+//              whole screen follows), then drawn whole;
 //   scrolling  a wheel turn of 240 px towards older messages, then a frame;
 //   arrival    another person's message stored in the open conversation
-//              (update + redraw);
+//              (update + redraw), and the light renderer's pixel move of the
+//              feed it draws alone;
 //   dialog on  with 1,000 messages, the frame that opens the message delete
 //              confirmation over the feed, and
 //   dialog off the frame that closes it, each with the most feed rows built
@@ -79,6 +82,7 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "frames.hpp"
@@ -143,7 +147,7 @@ double mean(const std::vector<double>& v) {
 // Time spent in the views and in painting during the frame being measured,
 // and the share of the window painted again and moved.
 struct Meter {
-  Clock::duration view{}, paint{};
+  Clock::duration view{}, paint{}, move{};
   double drawn = 0, moved = 0;
 };
 Meter meter;
@@ -167,6 +171,14 @@ class Painting final : public tk::detail::Backend {
     if (gl_) {
       frame.present(painter, list, damage, a.background, QSize(int(screen.width), int(screen.height)), 1);
       gl_->functions()->glFinish();  // the drawing done, not just queued
+    } else if (!damage.full && !damage.moves.empty()) {
+      // The pixels moved first, as the renderer moves them, and timed alone.
+      const auto moving = Clock::now();
+      for (const tk::Damage::Move& m : damage.moves) tk::render::move_pixels(target, m, target.devicePixelRatio());
+      meter.move += Clock::now() - moving;
+      tk::Damage rest = damage;
+      rest.moves.clear();
+      painter.present(target, list, rest, a.background);
     } else {
       painter.present(target, list, damage, a.background);
     }
@@ -214,7 +226,7 @@ void load_history(chat::views::testing::Sample& sm, std::size_t count) {
 }
 
 struct Figures {
-  std::vector<double> update, view, layout, draw, total, drawn, moved;
+  std::vector<double> update, view, layout, draw, total, drawn, moved, move;
 };
 
 struct Bench {
@@ -225,6 +237,7 @@ struct Bench {
   tk::WindowId id{1};
   chat::MessageId next_id = 10'000'000;
   float direction = 1;
+  bool changed_here = false;
 
   Bench(std::size_t count, QOpenGLContext* gl) : sample(chat::views::testing::sample()), backend(gl) {
     chat::views::testing::add_conversation(sample);
@@ -237,9 +250,15 @@ struct Bench {
     };
     app.update = [this](int&, ChatMessage m) {
       // The bench's own arrivals come as the ten-second tick with `true`.
-      if (const bool* arrival = m.get<bool>(); m.tag == chat::MessageTag::idle_12 && arrival && *arrival) arrive();
-      else chat::chat_update(sample.state, std::move(m), clock.now());
-      return tk::Task<ChatMessage>();
+      if (const bool* arrival = m.get<bool>(); m.tag == chat::MessageTag::idle_12 && arrival && *arrival) {
+        arrive();
+        return tk::Task<ChatMessage>();
+      }
+      // As the application does: a message that changed nothing keeps the
+      // screen, unless the bench changed the state itself before it.
+      const bool unchanged = chat::chat_update_outcome(sample.state, std::move(m), clock.now()).unchanged;
+      return unchanged && !std::exchange(changed_here, false) ? tk::Task<ChatMessage>().unchanged()
+                                                              : tk::Task<ChatMessage>();
     };
     app.view = [this](int&, tk::WindowId) {
       const auto start = Clock::now();
@@ -270,6 +289,11 @@ struct Bench {
 
   // The ten-second tick, which changes nothing the screen shows, or an arrival.
   void tick(bool arrival) { runtime->deliver(std::any(ChatMessage{chat::MessageTag::idle_12, arrival})); }
+  // The screen built again after the bench changed the state itself.
+  void views_again() {
+    changed_here = true;
+    tick(false);
+  }
   void wheel(float dy) {
     runtime->dispatch(id, tk::MouseEvent{tk::WheelScrolled{{tk::ScrollDelta::Unit::Pixels, 0, dy}}});
   }
@@ -359,6 +383,7 @@ struct Bench {
       f.total.push_back(ms(end - start));
       f.drawn.push_back(meter.drawn);
       f.moved.push_back(meter.moved);
+      f.move.push_back(ms(meter.move));
     }
   }
 };
@@ -384,7 +409,7 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
     b.runtime->redraw(b.id);
     b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{{1100, 500}}});
     b.runtime->redraw(b.id);
-    Figures idle, repaint, scrolling, arrival, dialog_on, dialog_off, card;
+    Figures idle, repaint, rebuilt, scrolling, arrival, dialog_on, dialog_off, card;
     std::size_t rebuilt_on = 0, rebuilt_off = 0, rebuilt_menu = 0, rebuilt_picker = 0;
     const auto redraw = [&] { b.runtime->redraw(b.id); };
     const auto deliver = [&](std::optional<ChatMessage> m) {
@@ -395,6 +420,7 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
     for (int round = 0; round < rounds; ++round) {
       b.measure(idle, [&] { b.tick(false); }, redraw);
       b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
+      b.measure(rebuilt, [&] { b.views_again(); }, [&] { b.runtime->expose(b.id); });
       b.measure(scrolling, [&] { b.scroll(); }, redraw);
       // Back at the newest end, where arrivals show.
       b.wheel(-1e9f);
@@ -479,8 +505,14 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
     const double reference = median(repaint.total);
     print("idle", count, idle, reference);
     print("repaint", count, repaint, reference);
+    print("rebuilt", count, rebuilt, reference);
     print("scrolling", count, scrolling, reference);
     print("arrival", count, arrival, reference);
+    if (!gl) {
+      const double move = median(arrival.move);
+      std::printf("%-10s %6zu %-6s the arrival's pixel move alone %.3f ms  %6.3fx repaint\n", "", count, "msgs", move,
+                  reference > 0 ? move / reference : 0);
+    }
     print("card open", count, card, reference);
     if (count == 1000) {
       print("menu", count, menu, reference, "msgs", rebuilt_menu);
@@ -583,12 +615,14 @@ struct CallBench {
       // New camera frames come as the ten-second tick with `true`.
       if (const bool* video = m.get<bool>(); m.tag == chat::MessageTag::idle_12 && video && *video) {
         new_frames(call);
-      } else if (const auto* c = m.get<chat::CallCommandMsg>(); c && c->command == 33) {
-        call.video_boxes[c->participant] = {c->value, c->height};  // as the core keeps them
-      } else {
-        chat::chat_update(sample.state, std::move(m), clock.now());
+        return tk::Task<ChatMessage>();
       }
-      return tk::Task<ChatMessage>();
+      if (const auto* c = m.get<chat::CallCommandMsg>(); c && c->command == 33) {
+        call.video_boxes[c->participant] = {c->value, c->height};  // as the core keeps them
+        return tk::Task<ChatMessage>();
+      }
+      const bool unchanged = chat::chat_update_outcome(sample.state, std::move(m), clock.now()).unchanged;
+      return unchanged ? tk::Task<ChatMessage>().unchanged() : tk::Task<ChatMessage>();
     };
     app.view = [this, shown](int&, tk::WindowId) {
       const auto start = Clock::now();
@@ -744,26 +778,27 @@ void run_servers() {
           deliver({chat::MessageTag::select_guild, club});
           // Drawn as it stands once its opening motion has ended.
           b.sample.state.layer_animations = {};
-          b.tick(false);
+          b.views_again();
         },
         redraw,
         [&] {
           b.sample.state.server_settings.reset();
           b.sample.state.layer_animations = {};
-          b.tick(false);
+          b.views_again();
           redraw();
         });
     b.measure(sections, [&] { deliver({chat::MessageTag::server_settings_tab, std::uint8_t(++section % 9)}); }, redraw);
     b.sample.state.server_settings.reset();
     deliver({chat::MessageTag::open_switcher, {}});
     b.sample.state.layer_animations = {};
-    b.tick(false);
+    b.views_again();
     redraw();
     b.measure(
         keystroke,
         [&] { deliver({chat::MessageTag::switcher_query, std::string(++typed % 2 ? "canal-4" : "canal-42")}); }, redraw);
     b.sample.state.switcher.reset();
     b.sample.state.layer_animations = {};
+    b.views_again();
     redraw();
   }
   const double reference = median(repaint.total);
@@ -779,7 +814,7 @@ void run_servers() {
       deliver({chat::MessageTag::select_guild, club});
       deliver({chat::MessageTag::server_settings_tab, std::uint8_t{4}});
       b.sample.state.layer_animations = {};
-      b.tick(false);
+      b.views_again();
       redraw();
       b.measure_wheel_turns(scrolling[k], {1100, 600});
     }

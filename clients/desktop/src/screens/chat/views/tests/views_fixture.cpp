@@ -63,9 +63,14 @@ tk::testing::Harness screen_harness(const Shared& shared, tk::Size size) {
     return std::pair{0, tk::window::open(settings).discard<ChatMessage>()};
   };
   app.update = [shared](int&, ChatMessage m) {
-    ChatAction action = chat_update(*shared.state, std::move(m));
-    if (!action.is_nothing()) shared.actions->push_back(std::move(action));
-    return tk::Task<ChatMessage>();
+    // The idle messages are the tests' way to have the views built again
+    // after they changed the state themselves; any other message that
+    // changed nothing keeps the screen, as in the program (and the harness
+    // checks that it could).
+    const bool views_again = m.tag == MessageTag::idle_12 || m.tag == MessageTag::idle_186;
+    ChatOutcome outcome = chat_update_outcome(*shared.state, std::move(m));
+    if (!outcome.action.is_nothing()) shared.actions->push_back(std::move(outcome.action));
+    return outcome.unchanged && !views_again ? tk::Task<ChatMessage>().unchanged() : tk::Task<ChatMessage>();
   };
   app.view = [shared, size](int&, tk::WindowId) { return chat_view(*shared.state, size.width, size.height); };
   app.theme = [](const int&, tk::WindowId) { return ui::product_toolkit_theme(ui::default_accent); };

@@ -46,8 +46,9 @@ std::vector<ChatMessage> published(tk::testing::Harness& h);
 
 // The chat screen in the harness as the program runs it: what its widgets
 // publish goes through chat_update, its keys through the chat screen's key
-// mapping, and the view follows the state. The actions the update returned
-// are kept for the test, none of them run.
+// mapping, and the view follows the state (a message that changed nothing
+// keeps it, save the idle messages, which build it again). The actions
+// the update returned are kept for the test, none of them run.
 class Screen {
   std::shared_ptr<ChatState> state_;
   std::shared_ptr<std::vector<ChatAction>> actions_;

@@ -1,0 +1,58 @@
+#include "screens/chat/quiet.hpp"
+
+#include "screens/chat/dialogs/mutes.hpp"
+#include "screens/chat/looks/look.hpp"
+
+namespace tegul::chat {
+
+bool may_change_nothing(const ChatMessage& m) {
+  switch (m.tag) {
+    case MessageTag::idle_12:
+    case MessageTag::idle_186:
+    case MessageTag::typing_sweep:
+    case MessageTag::second_tick:
+    case MessageTag::feed_scrolled:
+    case MessageTag::members_scrolled:
+    case MessageTag::hover_message:
+    case MessageTag::highlight_shown:
+    case MessageTag::set_return_marker:
+    case MessageTag::clear_return_marker: return true;
+    case MessageTag::look: {
+      // The background animation's clock moves only while the background
+      // plays; a tick while it is still changes nothing shown.
+      const LookBox* box = m.get<LookBox>();
+      return box && *box && (*box)->kind == LookMessage::Kind::frame_tick;
+    }
+    default: return false;
+  }
+}
+
+QuietFields quiet_fields(const ChatState& s) {
+  QuietFields f;
+  for (const auto& [conversation, entries] : s.typing) f.typing += entries.size() + 1;
+  if (s.reconnect) f.reconnect_seconds = s.reconnect->seconds_left;
+  if (s.timed_banner) f.banner_seconds = s.timed_banner->seconds_left;
+  f.feed_bottom_distance = s.feed_bottom_distance;
+  f.new_below_count = s.new_below_count;
+  f.members_scroll = s.members_scroll;
+  f.hovered_message = s.hovered_message;
+  f.highlighted_message = s.highlighted_message;
+  f.return_marker = s.return_marker;
+  f.unread_divider = s.unread_divider.has_value();
+  f.layers_open = open_layers(s);
+  f.background_clock_ms = s.look.animation_clock.total_ms;
+  return f;
+}
+
+bool keep_shown_clock(ChatState& s) {
+  const std::int64_t seconds = s.utc_now().seconds;
+  const bool settings_open = s.settings_section || s.server_settings;
+  std::size_t mutes_in_force = 0;
+  for (const Id& chat : s.muted_chats) mutes_in_force += channel_mute_state(s, chat) ? 1 : 0;
+  const std::pair<std::int64_t, std::size_t> clock{settings_open ? seconds : seconds / 60, mutes_in_force};
+  if (clock == s.shown_clock) return true;
+  s.shown_clock = clock;
+  return false;
+}
+
+}  // namespace tegul::chat

@@ -1,0 +1,126 @@
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "fixture.hpp"
+#include "screens/chat/feed/typing.hpp"
+#include "screens/chat/looks/look.hpp"
+#include "screens/chat/quiet.hpp"
+#include "screens/chat/update.hpp"
+#include "themes/pictures.hpp"
+
+namespace tegul::chat {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::id;
+using testing::message;
+using testing::signed_in;
+using testing::user;
+
+constexpr Instant t0{};
+
+// The wall clock the views read, set by each case.
+json::Time wall{1'741'965'600, 0};  // 15:20:00 UTC
+json::Time wall_clock() { return wall; }
+
+// A conversation read up to its newest message, scrolled to its end, its
+// screen built at 15:20:00.
+ChatState settled() {
+  wall = {1'741'965'600, 0};
+  ChatState s = signed_in();
+  s.utc_now = &wall_clock;
+  const Id c = id(10);
+  s.messages[c][1] = message(c, 1, user(2), "oi");
+  s.messages[c][2] = message(c, 2, user(2), "tudo bem?");
+  chat_update_outcome(s, {MessageTag::feed_scrolled, TwoFloats{0, 900}}, t0);
+  return s;
+}
+
+ChatMessage frame_tick() {
+  auto tick = std::make_shared<LookMessage>();
+  tick->kind = LookMessage::Kind::frame_tick;
+  tick->frame_time = t0 + 5s;
+  return {MessageTag::look, LookBox(std::move(tick))};
+}
+
+// Ticks and reports say they changed nothing only when nothing changed,
+// nothing is asked for, the screen still tells the time right, and they are
+// of a kind that can.
+TEST(ChatUpdate, OnlyATickThatFoundNothingDueOrAReportOfWhatIsKnownLeavesTheStateAsItWas) {
+  struct Case {
+    const char* what;
+    std::function<void(ChatState&)> before;
+    ChatMessage message;
+    bool unchanged;
+  };
+  const auto nothing = [](ChatState&) {};
+  const auto typing = [](ChatState& s) { apply_typing(s, {id(10), id(2)}, t0); };
+  const auto later = [](std::int64_t seconds) { return [seconds](ChatState&) { wall.seconds += seconds; }; };
+  const ChatMessage idle{MessageTag::idle_12, {}};
+  const Case cases[] = {
+      {"the ten-second tick", nothing, idle, true},
+      {"the tick drops a divider left from another conversation",
+       [](ChatState& s) { s.unread_divider = UnreadDivider{id(11), 1}; }, idle, false},
+      {"a typing sweep before anyone's expiry", typing, {MessageTag::typing_sweep, t0 + 5s}, true},
+      {"a typing sweep that lets one go", typing, {MessageTag::typing_sweep, t0 + 11s}, false},
+      {"a second with nothing counting down", nothing, {MessageTag::second_tick, {}}, true},
+      {"a second of the reconnection countdown", [](ChatState& s) { s.reconnect = Reconnect{1, 5}; },
+       {MessageTag::second_tick, {}}, false},
+      {"a second once the countdown ended", [](ChatState& s) { s.reconnect = Reconnect{1, 0}; },
+       {MessageTag::second_tick, {}}, true},
+      {"the feed where it was, read", nothing, {MessageTag::feed_scrolled, TwoFloats{0, 900}}, true},
+      {"the feed scrolled", nothing, {MessageTag::feed_scrolled, TwoFloats{100, 800}}, false},
+      {"the feed where it was, with a new message to mark read",
+       [](ChatState& s) { s.messages[id(10)][3] = message(id(10), 3, user(2), "novo"); },
+       {MessageTag::feed_scrolled, TwoFloats{0, 900}}, false},
+      {"the same message hovered", [](ChatState& s) { s.hovered_message = 2; },
+       {MessageTag::hover_message, std::optional<MessageId>{2}}, true},
+      {"another message hovered", nothing, {MessageTag::hover_message, std::optional<MessageId>{2}}, false},
+      {"the background animation's clock", nothing, frame_tick(), true},
+      {"the background animation's clock while it plays",
+       [](ChatState& s) {
+         s.prefs.graphics = settings::GraphicsMode::rich;
+         s.window_focused = true;
+         s.layer_animations.motion_allowed = true;
+         BackgroundSlot& own = s.look.own_image;
+         own.kind = BackgroundSlot::Kind::ready;
+         own.picture = BackgroundPicture(themes::make_image_handle(1, 1, {9, 9, 9, 255}));
+         for (std::uint32_t ms : {100u, 100u})
+           own.picture.frames.push_back({themes::make_image_handle(1, 1, {9, 9, 9, 255}), ms});
+         s.look.animation_clock.last = t0;
+       },
+       frame_tick(), false},
+      {"a message of another kind, even one that changes nothing", nothing, {MessageTag::close_message_menu, {}},
+       false},
+      // The wall clock.
+      {"the tick later in the same minute", later(59), idle, true},
+      {"the tick in the next minute, when days and hours turn", later(60), idle, false},
+      {"the tick a second later with the settings open",
+       [](ChatState& s) {
+         s.settings_section = std::uint8_t{0};
+         keep_shown_clock(s);
+         wall.seconds += 1;
+       },
+       idle, false},
+      {"the tick once a mute ran out",
+       [](ChatState& s) {
+         s.muted_chats.insert(id(10));
+         s.mutes[id(10)] = json::Time{wall.seconds + 30, 0};
+         keep_shown_clock(s);
+         wall.seconds += 31;
+       },
+       idle, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChatState s = settled();
+    c.before(s);
+    EXPECT_EQ(chat_update_outcome(s, c.message, t0).unchanged, c.unchanged);
+    EXPECT_TRUE(chat_update_outcome(s, {MessageTag::idle_12, {}}, t0).unchanged) << "once built again";
+  }
+}
+
+}  // namespace
+}  // namespace tegul::chat
