@@ -926,17 +926,17 @@ void run_members_panel() {
       members.assign(all.begin(), k == 0 ? all.end() : all.begin() + 100);
       // The same window without the panel: what the panel adds to a repaint.
       s.prefs.show_members = false;
-      b.tick(false);
+      b.views_again();
       redraw();
       b.measure(bare[k], [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
       s.prefs.show_members = true;
-      b.tick(false);
+      b.views_again();
       redraw();
       b.measure(repaint[k], [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
       // Each frame shows the panel over the screen drawn without it.
       b.measure(opening[k], [&] { deliver({chat::MessageTag::toggle_members, {}}); }, redraw, [&] {
         s.prefs.show_members = false;
-        b.tick(false);
+        b.views_again();
         redraw();
       });
       b.measure_wheel_turns(scrolling[k], {1750, 600});
@@ -1068,6 +1068,7 @@ void run_viewer() {
   if (!preview) return;
   s.attachment_media.images[a.id] = media::to_handle(media::resample_rgba(preview->image, 340, 255));
   const std::uint64_t preview_id = s.attachment_media.images[a.id]->id;
+  b.views_again();
   b.runtime->expose(b.id);
 
   // One step of the interface thread, on the wall clock.
@@ -1264,6 +1265,7 @@ void run_background(const char* renderer, QOpenGLContext* gl) {
     s.prefs.graphics = settings::GraphicsMode::rich;
     s.layer_animations.motion_allowed = true;
     s.look.own_image = {chat::BackgroundSlot::Kind::ready, animated_background(8), {}};
+    b.views_again();
     b.runtime->redraw(b.id);
     tk::Instant at = b.clock.now();
     const auto next_frame = [&] {
