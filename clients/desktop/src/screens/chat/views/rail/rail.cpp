@@ -12,6 +12,7 @@
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/image.hpp"
+#include "tk/widget/lazy.hpp"
 #include "tk/widget/mouse_area.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/scrollable.hpp"
@@ -147,16 +148,35 @@ Element home_tile(const ChatState& s, const Tile& t) {
                  std::nullopt);
 }
 
-Element server_tile(const ChatState& s, const records::Guild& g, const Tile& t) {
+// Everything a server's tile shows; with hundreds of servers each tile is
+// kept from frame to frame until one of these changes.
+struct ServerTile {
+  Id id;
+  std::string name;
+  themes::ImageHandle icon;
+  Tile tile;
+  bool selected = false;
+  std::uint32_t unread = 0;
+  bool call = false;
+
+  std::uint64_t key() const {
+    RowKey k;
+    k.add(id).add(name).add(icon ? icon->id : 0).add(tile.index).add(tile.size).add(tile.animate);
+    return k.add(selected).add(unread).add(call).value();
+  }
+};
+
+Element build_server_tile(const ServerTile& m) {
+  const Tile& t = m.tile;
   Element content;
-  if (auto it = s.server_icon_images.find(g.id); it != s.server_icon_images.end() && it->second.image) {
-    content = tk::image(toolkit_image(it->second.image))
+  if (m.icon) {
+    content = tk::image(toolkit_image(m.icon))
                   .width(Length::fixed(t.size))
                   .height(Length::fixed(t.size))
                   .content_fit(tk::ContentFit::Cover)
                   .border_radius(tk::Radius(tile_radius));
   } else {
-    content = tk::container(Element(label(name_initials(g.name), 15, true).center()))
+    content = tk::container(Element(label(name_initials(m.name), 15, true).center()))
                   .width(Length::fill())
                   .height(Length::fill())
                   .center();
@@ -165,11 +185,22 @@ Element server_tile(const ChatState& s, const records::Guild& g, const Tile& t) 
                        .width(Length::fixed(t.size))
                        .height(Length::fixed(t.size))
                        .padding(0)
-                       .style(ui::tone_button_style(g.id.bytes[15] & 7))
-                       .on_press(message(MessageTag::select_server, g.id));
-  const bool selected = !s.home_selected && s.selected_server == g.id;
-  return wrapped(std::move(button), t, selected, selected ? 0 : server_unread(s, g.id), in_call(s, g.id), g.name,
-                 message(MessageTag::server_menu, BoolId{true, g.id}));
+                       .style(ui::tone_button_style(m.id.bytes[15] & 7))
+                       .on_press(message(MessageTag::select_server, m.id));
+  return wrapped(std::move(button), t, m.selected, m.unread, m.call, m.name,
+                 message(MessageTag::server_menu, BoolId{true, m.id}));
+}
+
+Element server_tile(const ChatState& s, const records::Guild& g, const Tile& t) {
+  ServerTile m;
+  m.id = g.id;
+  m.name = g.name;
+  if (auto it = s.server_icon_images.find(g.id); it != s.server_icon_images.end()) m.icon = it->second.image;
+  m.tile = t;
+  m.selected = !s.home_selected && s.selected_server == g.id;
+  m.unread = m.selected ? 0 : server_unread(s, g.id);
+  m.call = in_call(s, g.id);
+  return tk::lazy(m.key(), [m] { return build_server_tile(m); });
 }
 
 Element add_tile(const ChatState& s, const Tile& t) {

@@ -17,8 +17,10 @@
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
+#include "tk/widget/lazy.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/text_input.hpp"
+#include "tk/widget/virtual_list.hpp"
 #include "ui/admin_styles.hpp"
 #include "ui/dialog_styles.hpp"
 #include "ui/row_button_styles.hpp"
@@ -35,6 +37,7 @@ constexpr float search_height = 36;
 constexpr float password_height = 42;
 constexpr float field_radius = 11;
 constexpr float member_avatar = 36;
+constexpr float candidate_height = 50;
 constexpr float delete_width = 440;
 constexpr float confirm_radius = 14;
 
@@ -70,24 +73,46 @@ Element warning_box(char32_t glyph, float glyph_size, std::string text, tk::Padd
   return tk::container(std::move(row)).width(Length::fill()).padding(padding).style(&ui::danger_soft_box_style);
 }
 
-Element member_row(const Member& m, bool chosen) {
-  const std::string subtitle =
-      m.title && !trim(*m.title).empty()
-          ? *m.title
-          : i18n::fill_placeholders(tr("Membro desde {data}"),
-                                    {{"data", long_date_label(local_day(m.joined_at), i18n::current_language())}});
+// Everything a candidate's row shows.
+struct CandidateRow {
+  UserProfile user;
+  std::string name, subtitle;
+  themes::ImageHandle picture;
+  bool chosen = false;
+};
+
+CandidateRow candidate_row(const Member& m, bool chosen) {
+  CandidateRow row;
+  row.user = m.user;
+  row.name = member_name(m);
+  row.subtitle = m.title && !trim(*m.title).empty()
+                     ? *m.title
+                     : i18n::fill_placeholders(tr("Membro desde {data}"),
+                                               {{"data", long_date_label(local_day(m.joined_at), i18n::current_language())}});
+  row.picture = avatar_picture(m.user, member_avatar);
+  row.chosen = chosen;
+  return row;
+}
+
+std::uint64_t candidate_key(const CandidateRow& row) {
+  return RowKey().add(row.user.id).add(row.user.display_name).add(row.name).add(row.subtitle).add(row.chosen)
+      .add(row.picture ? row.picture->id : 0).value();
+}
+
+Element member_row(const CandidateRow& m) {
   tk::Column<ChatMessage> names;
   names.spacing(1).width(Length::fill());
-  names.push(label(member_name(m), 14, true));
-  names.push(plain(subtitle, 12).style(&ui::muted_text_style));
-  Element row = tk::row<ChatMessage>({avatar_view(m.user, member_avatar), Element(names), radio_indicator(chosen)})
+  names.push(label(m.name, 14, true));
+  names.push(plain(m.subtitle, 12).style(&ui::muted_text_style));
+  Element row = tk::row<ChatMessage>({avatar_view(m.user, member_avatar, m.picture), Element(names), radio_indicator(m.chosen)})
                     .spacing(10)
                     .align_items(Alignment::Center);
-  return tk::button(Element(tk::container(std::move(row)).id("transfer-member").width(Length::fill())))
-      .width(Length::fill())
-      .padding({6, 10})
-      .style(ui::list_row_button_style(false))
-      .on_press(transfer(Kind::choose, {}, m.user.id));
+  Element button = tk::button(Element(tk::container(std::move(row)).id("transfer-member").width(Length::fill())))
+                       .width(Length::fill())
+                       .padding({6, 10})
+                       .style(ui::list_row_button_style(false))
+                       .on_press(transfer(Kind::choose, {}, m.user.id));
+  return tk::container(std::move(button)).width(Length::fill()).padding({0, 0, 2, 0});
 }
 
 }  // namespace
@@ -95,15 +120,29 @@ Element member_row(const Member& m, bool chosen) {
 Element server_transfer_section(const ChatState& s, const ServerSettings& ss) {
   const std::vector<Member>& members = members_of(s, ss.server_id);
   const std::string query = to_lower(trim(ss.transfer_search));
-  tk::Column<ChatMessage> list;
-  list.spacing(2).width(Length::fill());
-  std::size_t listed = 0;
+  // A server may have thousands of members: only the rows in view are built.
+  auto candidates = std::make_shared<std::vector<const Member*>>();
   for (const Member& m : members) {
     if (m.user.id == s.own_user.id || (!query.empty() && !member_matches(m, query))) continue;
-    list.push(member_row(m, ss.transfer_target == m.user.id));
-    ++listed;
+    candidates->push_back(&m);
   }
-  if (listed == 0) list.push(plain(tr("Ninguém para receber o servidor ainda."), 13).style(&ui::muted_text_style));
+  const std::optional<Id> chosen = ss.transfer_target;
+  Element list = candidates->empty()
+                     ? Element(plain(tr("Ninguém para receber o servidor ainda."), 13).style(&ui::muted_text_style))
+                     : Element(tk::virtual_list<ChatMessage>(
+                                   candidates->size(),
+                                   [candidates](std::size_t i) { return tk::ElementKey(RowKey().add((*candidates)[i]->user.id).value()); },
+                                   [candidates, chosen](std::size_t i) -> Element {
+                                     const Member& m = *(*candidates)[i];
+                                     CandidateRow row = candidate_row(m, chosen == m.user.id);
+                                     return tk::lazy<ChatMessage>(candidate_key(row), [row] { return member_row(row); })
+                                         .width(Length::fill());
+                                   })
+                                   .id("transfer-candidates")
+                                   .estimated_row_height(candidate_height)
+                                   .scrollbar(tk::Scrollbar{4, 0, 4})
+                                   .width(Length::fill())
+                                   .height(Length::fill()));
 
   Element search = tk::row<ChatMessage>({icon(assets::icon_search, 15).style(&ui::muted_text_style),
                                          tk::text_input<ChatMessage>(tr("Buscar membro"), ss.transfer_search)
@@ -121,9 +160,10 @@ Element server_transfer_section(const ChatState& s, const ServerSettings& ss) {
                                               .padding({0, 12})
                                               .center_y()
                                               .style(ui::quiet_input_box_style(field_radius)),
-                                          Element(list)})
+                                          std::move(list)})
                      .spacing(10)
-                     .width(Length::fill_portion(13));
+                     .width(Length::fill_portion(13))
+                     .height(Length::fill());
 
   auto target = std::find_if(members.begin(), members.end(),
                              [&](const Member& m) { return ss.transfer_target && m.user.id == *ss.transfer_target; });
@@ -164,9 +204,10 @@ Element server_transfer_section(const ChatState& s, const ServerSettings& ss) {
              {warning_box(assets::icon_circle_alert, 17,
                           tr("Você deixa de ser o dono e perde o poder de apagar o servidor e dar cargos. Só o novo dono pode devolver."),
                           {12, 16}),
-              tk::row<ChatMessage>({std::move(left), Element(right)}).spacing(24).width(Length::fill())})
+              tk::row<ChatMessage>({std::move(left), Element(right)}).spacing(24).width(Length::fill()).height(Length::fill())})
       .spacing(16)
-      .width(Length::fill());
+      .width(Length::fill())
+      .height(Length::fill());
 }
 
 Element server_delete_section(const ChatState& s, const ServerSettings& ss) {

@@ -212,8 +212,8 @@ Element right_pane(const ChatState& s, const ServerSettings& ss) {
   column.push(tk::row<ChatMessage>({std::move(titles), std::move(close)}).padding({20, 20, 10, 28}));
   Element body = server_settings_sections_view(s, ss);
   const tk::Scrollbar bar{scrollbar_width, 0, scrollbar_width};
-  if (ss.section == members_section_index) {
-    // The members list scrolls by itself, building only the rows in view.
+  if (ss.section == members_section_index || ss.section == transfer_section) {
+    // The lists of members scroll by themselves, building only the rows in view.
     column.push(tk::container(std::move(body)).width(Length::fill()).height(Length::fill()).padding({4, 28, 20, 28}));
   } else {
     column.push(tk::scrollable(Element(tk::container(std::move(body)).width(Length::fill()).padding({4, 28, 20, 28})))

@@ -48,8 +48,13 @@ std::optional<Id> server_of(const ChatState& s, const Id& channel) {
 }
 
 std::uint32_t unread_count(const ChatState& s, const Channel& c, bool selected) {
-  if (selected || s.hide_unread_ids.contains(c.id)) return 0;
-  if (auto server = server_of(s, c.id); server && s.hide_unread_ids.contains(*server)) return 0;
+  if (selected) return 0;
+  // Looking the server up walks every channel of every server: only when something is hidden at all.
+  if (!s.hide_unread_ids.empty()) {
+    if (s.hide_unread_ids.contains(c.id)) return 0;
+    const auto server = c.guild_id ? c.guild_id : server_of(s, c.id);
+    if (server && s.hide_unread_ids.contains(*server)) return 0;
+  }
   auto it = s.unread.find(c.id);
   return it == s.unread.end() ? 0 : it->second.count;
 }
@@ -169,6 +174,17 @@ bool is_category_id(const ChatState& s, const Id& id) {
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> channel_entry_key(const ChatState& s, const Channel& c, bool is_child) {
+  if (s.channel_drag || (s.channel_menu && s.channel_menu->channel == c.id)) return std::nullopt;
+  if (auto room = s.voice_rooms.find(c.id); room != s.voice_rooms.end() && !room->second.participants.empty()) return std::nullopt;
+  const bool selected = s.open_conversation == c.id;
+  RowKey key;
+  key.add(c.id).add(c.name).add(c.channel_type).add(is_child).add(selected).add(s.drop_hover == c.id);
+  key.add(unread_count(s, c, selected)).add(s.collapsed_categories.contains(c.id));
+  key.add(s.selected_server && is_guild_owner(s, *s.selected_server, records::role_permission::manage_channels));
+  return key.value();
+}
 
 Element channel_entry_view(const ChatState& s, const Channel& c, bool is_child) {
   const bool category = c.channel_type == ChannelType::category;

@@ -10,5 +10,9 @@
 namespace tegul::chat::views {
 
 Element channel_entry_view(const ChatState& state, const records::Channel& channel, bool is_child);
+// The key of an entry kept from frame to frame: everything it shows. None
+// for an entry that reads more (its menu open, a drag under way, people in
+// its room), which is built every time.
+std::optional<std::uint64_t> channel_entry_key(const ChatState& state, const records::Channel& channel, bool is_child);
 
 }  // namespace tegul::chat::views

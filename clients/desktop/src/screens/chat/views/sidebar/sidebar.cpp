@@ -14,6 +14,7 @@
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
+#include "tk/widget/lazy.hpp"
 #include "tk/widget/mouse_area.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/scrollable.hpp"
@@ -129,7 +130,13 @@ Element server_side(const ChatState& s, float width) {
         const Channel& c = *row.channel;
         if (row.in_category && c.parent_id && s.collapsed_categories.contains(*c.parent_id) && s.open_conversation != c.id)
           continue;
-        channels.push(c.id.to_string(), channel_entry_view(s, c, row.in_category));
+        const bool child = row.in_category;
+        if (auto key = channel_entry_key(s, c, child)) {
+          channels.push(c.id.to_string(), Element(tk::lazy(*key, [&s, c, child] { return channel_entry_view(s, c, child); })
+                                                      .width(Length::fill())));
+        } else {
+          channels.push(c.id.to_string(), channel_entry_view(s, c, child));
+        }
       }
     }
     if (is_guild_owner(s, server->id, records::role_permission::manage_channels)) {
