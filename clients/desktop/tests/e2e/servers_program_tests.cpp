@@ -21,18 +21,11 @@
 namespace tegul::e2e {
 namespace {
 
-// The first server a fake makes and the channels made in it, in order: the
-// "geral" every server starts with, then those of the chosen template
-// ("Do zero": none), then the one the test makes.
-json::Uuid created(std::uint8_t n) {
-  json::Uuid id;
-  id.bytes[6] = 0x40;
-  id.bytes[8] = 0x80;
-  id.bytes[14] = 0x01;
-  id.bytes[15] = n;
-  return id;
-}
-const json::Uuid new_server = created(100), first_channel = created(101), made_channel = created(102);
+// The server the test makes and its channels, in order: the "geral" every
+// server starts with, then those of the chosen template ("Do zero": none),
+// then the one the test makes.
+const json::Uuid new_server = FakeTegul::created_id(100), first_channel = FakeTegul::created_id(101),
+                 made_channel = FakeTegul::created_id(102);
 
 class ServersProgram : public Program {
  protected:

@@ -26,15 +26,6 @@ struct FakeTegul::CreatedPlaces {
 
 namespace {
 
-json::Uuid created_id(std::uint8_t n) {
-  json::Uuid id;
-  id.bytes[6] = 0x40;
-  id.bytes[8] = 0x80;
-  id.bytes[14] = 0x01;
-  id.bytes[15] = n;
-  return id;
-}
-
 std::optional<json::Value> body_of(const FakeRequest& r) {
   auto value = json::parse_value(r.body);
   if (!value || !value->as_object()) return std::nullopt;
@@ -68,6 +59,15 @@ std::string list_of(const auto& items) {
 }
 
 }  // namespace
+
+json::Uuid FakeTegul::created_id(std::uint8_t n) {
+  json::Uuid id;
+  id.bytes[6] = 0x40;
+  id.bytes[8] = 0x80;
+  id.bytes[14] = 0x01;
+  id.bytes[15] = n;
+  return id;
+}
 
 void FakeTegul::serve_servers() {
   created_ = std::make_shared<CreatedPlaces>();

@@ -75,6 +75,9 @@ class FakeTegul {
   // How many messages the first server's channel holds before anyone writes.
   static constexpr std::uint64_t channel_history = 130;
   const records::Channel& direct() const { return direct_; }
+  // The id of the n-th server or channel the user creates, counted from 100
+  // across both: the same in every fake asked the same things.
+  static json::Uuid created_id(std::uint8_t n);
 
   // A refresh token the service accepts, as a stored session would hold.
   std::string issue_refresh_token();

@@ -9,6 +9,7 @@
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/pieces/rows.hpp"
+#include "screens/chat/views/servers/pieces.hpp"
 #include "screens/chat/views/servers/sections.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
@@ -32,12 +33,6 @@ constexpr float banner_height = 236;
 constexpr float section_spacing = 14;
 constexpr float nested_indent = 26;
 constexpr float flat_indent = 10;
-
-ChatMessage edit(Edit kind) {
-  ServerSettingsEdit e;
-  e.kind = kind;
-  return message(MessageTag::server_settings_edit, std::move(e));
-}
 
 // A button of a glyph and a bold label, 8 px apart unless told.
 Element glyph_label_button(char32_t glyph, float glyph_size, std::string text, ChatMessage m,
@@ -104,9 +99,9 @@ Element server_banner_section(const ChatState& s, const ServerSettings& ss) {
   tk::Row<ChatMessage> buttons;
   buttons.spacing(8);
   buttons.push(glyph_label_button(assets::icon_image, 15, present ? tr("Trocar imagem") : tr("Escolher imagem"),
-                                  edit(Edit::pick_banner), ui::secondary_radius_button_style(8)));
+                                  settings_edit(Edit::pick_banner), ui::secondary_radius_button_style(8)));
   if (present) {
-    buttons.push(glyph_label_button(assets::icon_trash, 15, tr("Remover"), edit(Edit::remove_banner),
+    buttons.push(glyph_label_button(assets::icon_trash, 15, tr("Remover"), settings_edit(Edit::remove_banner),
                                     ui::secondary_radius_button_style(8)));
   }
   return tk::column<ChatMessage>({std::move(preview), Element(buttons),

@@ -47,7 +47,6 @@ using tk::Length;
 using Edit = ServerSettingsEdit::Kind;
 
 constexpr float search_width = 300;
-constexpr float search_height = 36;
 constexpr float member_avatar = 30;
 constexpr float estimated_row = 47;
 constexpr float actions_side = 28;
@@ -57,12 +56,7 @@ constexpr float role_dot = 9;
 constexpr float scrollbar_width = 4;
 constexpr std::uint32_t owner_color = 0xF2B84B;
 
-ChatMessage member_menu(std::optional<Id> user) {
-  ServerSettingsEdit e;
-  e.kind = Edit::member_menu;
-  e.id = user;
-  return message(MessageTag::server_settings_edit, std::move(e));
-}
+ChatMessage member_menu(std::optional<Id> user) { return settings_edit(Edit::member_menu, std::nullopt, user); }
 
 // The search as a query: trimmed, every leading "@" dropped, lower-cased.
 std::string member_query(std::string_view search) {
@@ -217,21 +211,15 @@ Element members_section(const ChatState& s, const ServerSettings& ss) {
   const std::vector<Role>& roles = stored_roles == s.server_roles.end() ? no_roles : stored_roles->second;
   auto rows = std::make_shared<const std::vector<const Member*>>(listed_members(members, ss));
 
-  Element search = tk::row<ChatMessage>({icon(assets::icon_search, 14).style(&ui::muted_text_style),
-                                         tk::text_input<ChatMessage>(tr("Buscar por nome ou @usuário"), ss.member_search)
-                                             .id("member-search")
-                                             .size(13.5f)
-                                             .padding(0)
-                                             .width(Length::fill())
-                                             .style(&ui::bare_input_style)
-                                             .on_input([](std::string text) {
-                                               ServerSettingsEdit e;
-                                               e.kind = Edit::member_search;
-                                               e.text = std::move(text);
-                                               return message(MessageTag::server_settings_edit, std::move(e));
-                                             })})
-                       .spacing(8)
-                       .align_items(Alignment::Center);
+  Element search = settings_search_box(
+      tk::text_input<ChatMessage>(tr("Buscar por nome ou @usuário"), ss.member_search)
+          .id("member-search")
+          .size(13.5f)
+          .padding(0)
+          .width(Length::fill())
+          .style(&ui::bare_input_style)
+          .on_input([](std::string text) { return settings_edit(Edit::member_search, std::move(text)); }),
+      14, Length::fixed(search_width));
   // The role filter's choices: every role, after "Todos os cargos".
   std::vector<RoleFilterOption> options{{tr("Todos os cargos"), std::nullopt}};
   for (const Role& r : roles) options.push_back({r.name, r.id});
@@ -240,24 +228,13 @@ Element members_section(const ChatState& s, const ServerSettings& ss) {
     if (o.role == ss.member_role_filter && !selected) selected = o;
   auto filter = tk::pick_list<ChatMessage>(
                     std::move(options), selected,
-                    [](const RoleFilterOption& o) {
-                      ServerSettingsEdit e;
-                      e.kind = Edit::member_role_filter;
-                      e.id = o.role;
-                      return message(MessageTag::server_settings_edit, std::move(e));
-                    },
+                    [](const RoleFilterOption& o) { return settings_edit(Edit::member_role_filter, std::nullopt, o.role); },
                     [](const RoleFilterOption& o) { return o.label; })
                     .text_size(13)
                     .padding({8, 12})
                     .style(&ui::pick_list_style)
                     .menu_style(&ui::pick_list_menu_style);
-  Element filters = tk::row<ChatMessage>({tk::container(std::move(search))
-                                              .width(Length::fixed(search_width))
-                                              .height(Length::fixed(search_height))
-                                              .padding({0, 12})
-                                              .center_y()
-                                              .style(&ui::channel_card_style),
-                                          Element(filter)})
+  Element filters = tk::row<ChatMessage>({std::move(search), Element(filter)})
                         .spacing(8)
                         .align_items(Alignment::Center);
 

@@ -30,12 +30,6 @@ using Edit = ServerSettingsEdit::Kind;
 constexpr float icon_side = 96;
 constexpr float badge_side = 28;
 
-ChatMessage edit(Edit kind) {
-  ServerSettingsEdit e;
-  e.kind = kind;
-  return message(MessageTag::server_settings_edit, std::move(e));
-}
-
 tk::TextInput<ChatMessage> overview_input(std::string placeholder, const std::string& value, const char* id,
                                           float size, Edit kind) {
   auto input = tk::text_input<ChatMessage>(std::move(placeholder), value);
@@ -44,13 +38,8 @@ tk::TextInput<ChatMessage> overview_input(std::string placeholder, const std::st
       .padding(0)
       .width(Length::fill())
       .style(&ui::bare_input_style)
-      .on_input([kind](std::string text) {
-        ServerSettingsEdit e;
-        e.kind = kind;
-        e.text = std::move(text);
-        return message(MessageTag::server_settings_edit, std::move(e));
-      })
-      .on_submit(edit(Edit::save_overview));
+      .on_input([kind](std::string text) { return settings_edit(kind, std::move(text)); })
+      .on_submit(settings_edit(Edit::save_overview));
   return input;
 }
 

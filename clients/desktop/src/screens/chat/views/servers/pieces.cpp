@@ -13,6 +13,7 @@
 #include "tk/widget/row.hpp"
 #include "tk/widget/space.hpp"
 #include "ui/action_button_styles.hpp"
+#include "ui/admin_styles.hpp"
 #include "ui/captured_styles.hpp"
 #include "ui/colors.hpp"
 #include "ui/dialog_styles.hpp"
@@ -30,6 +31,7 @@ constexpr float role_row_dot = 10;
 constexpr float identity_side = 36;
 constexpr float item_well_height = 42;
 constexpr float option_height = 32;
+constexpr float settings_search_height = 36;
 constexpr float entrance_tab_height = 30;
 
 }  // namespace
@@ -145,6 +147,26 @@ Element server_settings_item_row(std::string title, Element element, std::string
 }
 
 Element form_field_label(std::string text) { return label(std::move(text), 12.5f, true); }
+
+ChatMessage settings_edit(ServerSettingsEdit::Kind kind, std::optional<std::string> text, std::optional<Id> id) {
+  ServerSettingsEdit e;
+  e.kind = kind;
+  e.text = std::move(text);
+  e.id = id;
+  return message(MessageTag::server_settings_edit, std::move(e));
+}
+
+Element settings_search_box(Element input, float glyph_size, tk::Length width) {
+  Element row = tk::row<ChatMessage>({icon(assets::icon_search, glyph_size).style(&ui::muted_text_style), std::move(input)})
+                    .spacing(8)
+                    .align_items(Alignment::Center);
+  return tk::container(std::move(row))
+      .width(width)
+      .height(Length::fixed(settings_search_height))
+      .padding({0, 12})
+      .center_y()
+      .style(&ui::channel_card_style);
+}
 
 Element invite_option_group(std::vector<OptionItem> options) {
   tk::Row<ChatMessage> row;

@@ -60,6 +60,12 @@ Element server_settings_item_row(std::string title, Element element, std::string
 // The bold label over a field of the join and create forms.
 Element form_field_label(std::string text);
 
+// A server settings edit of the kind, with its text or id when it takes one.
+ChatMessage settings_edit(ServerSettingsEdit::Kind kind, std::optional<std::string> text = std::nullopt,
+                          std::optional<Id> id = std::nullopt);
+// A search field of the server settings: the glyph and the input on a 36 px card.
+Element settings_search_box(Element input, float glyph_size, tk::Length width);
+
 // One choice of a segmented option group.
 struct OptionItem {
   std::string label;

@@ -51,7 +51,6 @@ constexpr float strip_gap = 28;
 constexpr float header_icon = 56;
 constexpr float close_side = 34;
 constexpr float scrollbar_width = 4;
-constexpr float search_height = 36;
 constexpr std::uint8_t overview_section = 0;
 constexpr std::uint8_t banner_section = 1;
 constexpr std::uint8_t channels_section = 2;
@@ -65,13 +64,6 @@ constexpr std::uint8_t section_count = 9;
 constexpr std::uint8_t first_danger_section = 7;
 
 const ChatMessage close_settings = message(MessageTag::escape);
-
-ChatMessage edit(Edit kind, std::optional<std::string> text = std::nullopt) {
-  ServerSettingsEdit e;
-  e.kind = kind;
-  e.text = std::move(text);
-  return message(MessageTag::server_settings_edit, std::move(e));
-}
 
 const Guild* settings_server(const ChatState& s, const ServerSettings& ss) {
   auto it = std::find_if(s.servers.begin(), s.servers.end(), [&](const Guild& g) { return g.id == ss.server_id; });
@@ -118,22 +110,14 @@ Element stat_tile(std::size_t count, std::string caption) {
 }
 
 Element search_field(const ServerSettings& ss) {
-  Element row = tk::row<ChatMessage>({icon(assets::icon_search, 15).style(&ui::muted_text_style),
-                                      tk::text_input<ChatMessage>(tr("Buscar ajuste"), ss.search)
-                                          .id("server-settings-search")
-                                          .size(13.5f)
-                                          .padding(0)
-                                          .width(Length::fill())
-                                          .style(&ui::bare_input_style)
-                                          .on_input([](std::string text) { return edit(Edit::search_typed, std::move(text)); })})
-                    .spacing(8)
-                    .align_items(Alignment::Center);
-  return tk::container(std::move(row))
-      .width(Length::fill())
-      .height(Length::fixed(search_height))
-      .padding({0, 12})
-      .center_y()
-      .style(&ui::channel_card_style);
+  return settings_search_box(tk::text_input<ChatMessage>(tr("Buscar ajuste"), ss.search)
+                                 .id("server-settings-search")
+                                 .size(13.5f)
+                                 .padding(0)
+                                 .width(Length::fill())
+                                 .style(&ui::bare_input_style)
+                                 .on_input([](std::string text) { return settings_edit(Edit::search_typed, std::move(text)); }),
+                             15, Length::fill());
 }
 
 Element left_panel(const ChatState& s, const ServerSettings& ss, const Guild* server,
@@ -222,11 +206,11 @@ Element right_pane(const ChatState& s, const ServerSettings& ss) {
                     .height(Length::fill()));
   }
   if (ss.section == overview_section && overview_changed(s, ss))
-    column.push(tk::container(unsaved_changes_bar(edit(Edit::undo_overview), edit(Edit::save_overview)))
+    column.push(tk::container(unsaved_changes_bar(settings_edit(Edit::undo_overview), settings_edit(Edit::save_overview)))
                     .width(Length::fill())
                     .padding({0, 28, 18, 28}));
   if (ss.section == roles_section_index && role_changed(s, ss))
-    column.push(tk::container(unsaved_changes_bar(edit(Edit::undo_role), edit(Edit::save_role)))
+    column.push(tk::container(unsaved_changes_bar(settings_edit(Edit::undo_role), settings_edit(Edit::save_role)))
                     .width(Length::fill())
                     .padding({0, 28, 18, 28}));
   return tk::container(Element(column)).width(Length::fill()).height(Length::fill()).style(&ui::shadowed_panel_style);
