@@ -40,6 +40,9 @@ std::optional<UnreadMark> first_unread_message(const ChatState& state);
 // 0 offline, 1 online, 2 away, 3 do not disturb, 4 invisible (the own user only).
 std::uint8_t user_presence(const ChatState& state, const Id& user);
 std::optional<std::vector<MemberSection>> member_list_sections(const ChatState& state);
+// The height of a member's row in the side panel's list, in pixels: where
+// the list's scroll offset lies in its rows.
+inline constexpr float member_list_row_height = 49;
 std::uint64_t view_fingerprint(const ChatState& state);
 
 // SipHash-1-3 with a 128-bit key, 64-bit result.

@@ -16,7 +16,6 @@ namespace tegul::chat {
 namespace {
 
 constexpr std::size_t max_in_flight = 6;
-constexpr float member_row_height = 46.0f;
 constexpr std::size_t member_rows_above = 10;
 constexpr std::size_t member_rows_taken = 50;
 constexpr std::size_t conversations_taken = 40;
@@ -35,7 +34,7 @@ void member_rows(const ChatState& s, Candidates& out) {
   if (!s.prefs.show_members) return;
   auto sections = member_list_sections(s);
   if (!sections) return;
-  const auto rows_scrolled = static_cast<std::size_t>(std::floor(std::max(0.0f, s.members_scroll) / member_row_height));
+  const auto rows_scrolled = static_cast<std::size_t>(std::floor(std::max(0.0f, s.members_scroll) / member_list_row_height));
   std::size_t skip = rows_scrolled > member_rows_above ? rows_scrolled - member_rows_above : 0;
   std::size_t taken = 0;
   for (const auto& section : *sections) {

@@ -37,7 +37,6 @@ using records::ChannelType;
 using tk::Length;
 
 constexpr float body_top = 4, body_bottom = 12, body_side = 8;
-constexpr float estimated_row = 49;
 constexpr float row_avatar = 34;
 
 // The voice room each person sits in, by name, for the rooms whose channel
@@ -101,6 +100,9 @@ std::uint64_t line_key(const ListLine& line) {
   return key.value();
 }
 
+// Where the list stands: the avatars fetched follow the rows in view.
+ChatMessage members_list_scrolled(const tk::Viewport& v) { return message(MessageTag::members_scrolled, v.offset.y); }
+
 Element server_member_list(const ChatState& s, const Id& server, float width) {
   const std::optional<std::vector<MemberSection>> sections = member_list_sections(s);
   std::size_t listed = 0;
@@ -144,7 +146,8 @@ Element server_member_list(const ChatState& s, const Id& server, float width) {
                      .padding({0, body_side});
                })
                .id("members-list")
-               .estimated_row_height(estimated_row)
+               .on_scroll(members_list_scrolled)
+               .estimated_row_height(member_list_row_height)
                .scrollbar(thin_scrollbar)
                .width(Length::fill())
                .height(Length::fill());

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
+#include "screens/chat/people/avatars.hpp"
 #include "i18n/language.hpp"
 #include "screens/chat/views/people/people.hpp"
 #include "screens/chat/views/call/model.hpp"
@@ -643,6 +644,43 @@ TEST(SidePanelPictures, EachPanelBesideItsConversation) {
   picture(0, "side_panel_server_ru");
   picture(2, "side_panel_details_ru");
   i18n::set_current_language(settings::Language::pt_br);
+}
+
+
+// Scrolled far down a server's long member list, the avatars asked for are
+// those of the rows on screen, not the first rows of the list.
+TEST(ServerMemberList, AsksForThePicturesOfTheRowsScrolledTo) {
+  Sample big = sample();
+  std::vector<Member> members;
+  for (int i = 0; i < 3000; ++i) {
+    Member m{user(static_cast<std::uint8_t>(i % 250), "Membro " + std::to_string(10000 + i))};
+    m.user.id.bytes[0] = static_cast<std::uint8_t>(i >> 8);
+    m.user.id.bytes[1] = static_cast<std::uint8_t>(i);
+    m.user.avatar_url = "/avatars/" + std::to_string(i);
+    members.push_back(m);
+  }
+  big.state.server_members[big.club] = members;
+  big.state.online_users.clear();
+  Screen screen(std::move(big.state));
+  const auto list = screen.h.find_id("members-list");
+  ASSERT_TRUE(list);
+  for (int turn = 0; turn < 25; ++turn) {
+    screen.h.scroll({list->x + 40, list->y + 100}, {tk::ScrollDelta::Unit::Pixels, 0, -4000});
+    screen.h.frame();
+  }
+
+  ChatState s = screen.state();
+  avatars_to_fetch(s, Instant{});
+  std::vector<int> on_screen, missing;
+  for (int i = 0; i < 3000; ++i) {
+    const auto row = screen.h.find_text("Membro " + std::to_string(10000 + i));
+    if (!row || row->y + row->height < list->y || row->y > list->y + list->height) continue;
+    on_screen.push_back(i);
+    if (!s.avatar_wanted.contains(avatar_key_for(members[i].user))) missing.push_back(i);
+  }
+  ASSERT_GT(on_screen.size(), 5u);
+  EXPECT_GT(on_screen.front(), 1500) << "the list scrolled far";
+  EXPECT_EQ(missing, std::vector<int>{}) << "every row on screen has its picture asked for";
 }
 
 }  // namespace
