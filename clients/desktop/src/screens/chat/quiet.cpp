@@ -34,7 +34,6 @@ QuietFields quiet_fields(const ChatState& s) {
   if (s.timed_banner) f.banner_seconds = s.timed_banner->seconds_left;
   f.feed_bottom_distance = s.feed_bottom_distance;
   f.new_below_count = s.new_below_count;
-  f.members_scroll = s.members_scroll;
   f.hovered_message = s.hovered_message;
   f.highlighted_message = s.highlighted_message;
   f.return_marker = s.return_marker;

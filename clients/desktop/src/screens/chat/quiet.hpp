@@ -17,14 +17,15 @@ namespace tegul::chat {
 // Whether the message is one of those; any other counts as a change.
 bool may_change_nothing(const ChatMessage& message);
 
-// Everything those messages (and the update's own wrap-up) can change.
+// Everything those messages (and the update's own wrap-up) can change that a
+// view reads. The member list's scroll is read only by the avatar fetches,
+// which come back as a task when it asks for new ones.
 struct QuietFields {
   std::size_t typing = 0;
   std::optional<std::uint32_t> reconnect_seconds;
   std::optional<std::uint32_t> banner_seconds;
   float feed_bottom_distance = 0;
   std::uint32_t new_below_count = 0;
-  float members_scroll = 0;
   std::optional<MessageId> hovered_message;
   std::optional<MessageId> highlighted_message;
   std::optional<std::pair<Id, MessageId>> return_marker;

@@ -75,6 +75,8 @@ TEST(ChatUpdate, OnlyATickThatFoundNothingDueOrAReportOfWhatIsKnownLeavesTheStat
       {"the feed where it was, with a new message to mark read",
        [](ChatState& s) { s.messages[id(10)][3] = message(id(10), 3, user(2), "novo"); },
        {MessageTag::feed_scrolled, TwoFloats{0, 900}}, false},
+      {"the member list scrolled: only the avatar fetches read it", nothing,
+       {MessageTag::members_scrolled, 4900.0f}, true},
       {"the same message hovered", [](ChatState& s) { s.hovered_message = 2; },
        {MessageTag::hover_message, std::optional<MessageId>{2}}, true},
       {"another message hovered", nothing, {MessageTag::hover_message, std::optional<MessageId>{2}}, false},

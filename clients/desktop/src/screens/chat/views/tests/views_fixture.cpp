@@ -37,7 +37,8 @@ bool save_png(tk::testing::Harness& h, const std::string& name) {
 std::vector<ChatMessage> published(tk::testing::Harness& h) {
   std::vector<ChatMessage> out = h.take<ChatMessage>();
   std::erase_if(out, [](const ChatMessage& m) {
-    return m.tag == MessageTag::drag_over || m.tag == MessageTag::drag_leave || m.tag == MessageTag::rail_hover;
+    return m.tag == MessageTag::drag_over || m.tag == MessageTag::drag_leave || m.tag == MessageTag::rail_hover ||
+           m.tag == MessageTag::members_scrolled;
   });
   return out;
 }

@@ -41,7 +41,8 @@ tk::testing::Harness harness(std::function<Element()> view, tk::Size size = {800
 bool save_png(tk::testing::Harness& h, const std::string& name);
 
 // The messages the view published since the last call, leaving out those
-// the pointer sends by merely passing over rows and tiles.
+// the pointer sends by merely passing over rows and tiles, and the member
+// list's report of where it stands.
 std::vector<ChatMessage> published(tk::testing::Harness& h);
 
 // The chat screen in the harness as the program runs it: what its widgets
