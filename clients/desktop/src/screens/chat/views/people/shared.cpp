@@ -7,10 +7,12 @@
 #include "i18n/tr.hpp"
 #include "screens/chat/dialogs/mutes.hpp"
 #include "screens/chat/people/profile.hpp"
+#include "screens/chat/pickers/animation.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
 #include "screens/chat/views/settings/profile_look.hpp"
 #include "models/unicode.hpp"
 #include "tk/widget/container.hpp"
+#include "tk/widget/image.hpp"
 #include "tk/widget/space.hpp"
 #include "ui/captured_styles.hpp"
 #include "ui/colors.hpp"
@@ -22,6 +24,20 @@ constexpr float banner_gain = 1.08f;
 // By BannerSize: the band's height, and its corners without a style.
 constexpr std::array<float, 3> banner_band_height{80, 150, 64};
 constexpr std::array<float, 3> banner_plain_radius{16, 18, 16};
+// By BannerSize: the size the banner art's frames are made at.
+constexpr std::array<tk::Size, 3> banner_art_size{{{320, 80}, {820, 150}, {300, 64}}};
+// Photos up to this size take the art's small frames (72 px), larger ones its 112 px frames.
+constexpr float avatar_art_small_max = 80;
+
+// The decoded art of the person in that slot, when it was made from the
+// picture they have now.
+const std::vector<ArtFrames>* current_art(const ChatState& s, const Id& user, ArtSlot slot,
+                                          const std::optional<std::string>& now) {
+  if (!now) return nullptr;
+  auto it = s.profile_art.find({user, slot});
+  if (it == s.profile_art.end() || it->second.address.empty() || it->second.address != *now) return nullptr;
+  return &it->second.sets;
+}
 
 }  // namespace
 
@@ -50,11 +66,24 @@ tk::Color banner_default_colour(const Id& user) {
 }
 
 Element user_banner_view(const ChatState& s, const Id& user, BannerSize size, tk::Color default_colour) {
-  std::optional<std::string> text;
+  const auto index = static_cast<std::size_t>(size);
+  std::optional<std::string> text, picture;
   if (user == s.own_user.id) {
     text = s.saved_banner.banner_color;
+    picture = s.saved_banner.banner_url;
   } else if (auto p = s.public_profiles.find(user); p != s.public_profiles.end()) {
     text = p->second.banner_color;
+    picture = p->second.banner_url;
+  }
+  if (const std::vector<ArtFrames>* art = current_art(s, user, ArtSlot::banner, picture)) {
+    if (auto frame = animated_art_frame(s, *art, index)) {
+      // The frames are made at this size with their corners already cut.
+      const tk::Size box = banner_art_size[index];
+      return tk::image(toolkit_image(*frame))
+          .width(tk::Length::fixed(box.width))
+          .height(tk::Length::fixed(box.height))
+          .content_fit(tk::ContentFit::Fill);
+    }
   }
   tk::Color colour = default_colour;
   if (text) {
@@ -64,7 +93,6 @@ Element user_banner_view(const ChatState& s, const Id& user, BannerSize size, tk
     if (hex.size() == 6 && std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
       colour = ui::rgb(static_cast<std::uint32_t>(std::stoul(std::string(hex), nullptr, 16)));
   }
-  const auto index = static_cast<std::size_t>(size);
   const PersonLook look = person_look(s, user, banner_plain_radius[index]);
   return tk::container(Element(tk::space()))
       .width(tk::Length::fill())
@@ -72,7 +100,16 @@ Element user_banner_view(const ChatState& s, const Id& user, BannerSize size, tk
       .style(ui::top_rounded_fill_style(colour, look.banner_radius));
 }
 
-Element profile_avatar_view(const ChatState&, const UserProfile& profile, float size, tk::Color disc, std::uint8_t presence) {
+Element profile_avatar_view(const ChatState& s, const UserProfile& profile, float size, tk::Color disc, std::uint8_t presence) {
+  if (const std::vector<ArtFrames>* art = current_art(s, profile.id, ArtSlot::avatar, profile.avatar_url)) {
+    if (auto frame = animated_art_frame(s, *art, size > avatar_art_small_max ? 1 : 0)) {
+      Element picture = tk::image(toolkit_image(*frame))
+                            .width(tk::Length::fixed(size))
+                            .height(tk::Length::fixed(size))
+                            .content_fit(tk::ContentFit::Cover);
+      return avatar_with_presence(std::move(picture), size, disc, presence);
+    }
+  }
   return avatar_with_presence(avatar_view(profile, size), size, disc, presence);
 }
 

@@ -23,12 +23,17 @@ std::string first_word(std::string_view name);
 enum class BannerSize : std::uint8_t { card = 0, panel = 1, menu = 2 };
 // A person's banner base colour, picked by the last byte of the id, brightened.
 tk::Color banner_default_colour(const Id& user);
-// The person's banner, filling the width: a band of their banner colour,
-// else of `default_colour`, its top corners rounded as their style's card
-// is inside its outline (16 px, 18 for the full profile, without a style).
+// The person's banner: their banner picture's frame of now at the size's
+// fixed box (320 × 80, 820 × 150 or 300 × 64) while the art made from their
+// current banner is decoded; else, filling the width, a band of their banner
+// colour, else of `default_colour`, its top corners rounded as their style's
+// card is inside its outline (16 px, 18 for the full profile, without a style).
 Element user_banner_view(const ChatState& state, const Id& user, BannerSize size, tk::Color default_colour);
 // The person's picture at `size` with the presence dot on a disc of
-// `disc` (the colour the picture sits on).
+// `disc` (the colour the picture sits on): the frame of now of their
+// animated photo while the art made from their current photo is decoded
+// (its 72 px frames up to a size of 80, its 112 px ones above), else their
+// photo or initials.
 Element profile_avatar_view(const ChatState& state, const UserProfile& profile, float size, tk::Color disc,
                             std::uint8_t presence);
 // The conversation is muted, or a server that holds a channel with its id is.
