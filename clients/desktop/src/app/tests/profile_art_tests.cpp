@@ -40,7 +40,10 @@ class ProfileArt : public AppTest {
     ::tk::testing::ensure_application();
     tasks::set_platform_picture_kit(std::make_shared<tasks::testing::FakePictureKit>());
     // The photo is there; the banner is not (404).
-    service.on("GET", photo, FakeResponse{200, {{"Content-Type", "image/gif"}}, "GIF89a", FakeResponse::Mode::answer});
+    FakeResponse gif;
+    gif.headers = {{"Content-Type", "image/gif"}};
+    gif.body = "GIF89a";
+    service.on("GET", photo, gif);
     connect(service.base_url());
     sign_in(1);
     ana.avatar_url = photo;
