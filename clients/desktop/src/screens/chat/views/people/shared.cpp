@@ -65,25 +65,33 @@ tk::Color banner_default_colour(const Id& user) {
   return ui::brighten(ui::profile_banner_tones[user.bytes[15] % ui::profile_banner_tones.size()], banner_gain);
 }
 
-Element user_banner_view(const ChatState& s, const Id& user, BannerSize size, tk::Color default_colour) {
-  const auto index = static_cast<std::size_t>(size);
-  std::optional<std::string> text, picture;
+std::optional<Element> banner_art_view(const ChatState& s, const Id& user, BannerSize size) {
+  std::optional<std::string> picture;
   if (user == s.own_user.id) {
-    text = s.saved_banner.banner_color;
     picture = s.saved_banner.banner_url;
   } else if (auto p = s.public_profiles.find(user); p != s.public_profiles.end()) {
-    text = p->second.banner_color;
     picture = p->second.banner_url;
   }
-  if (const std::vector<ArtFrames>* art = current_art(s, user, ArtSlot::banner, picture)) {
-    if (auto frame = animated_art_frame(s, *art, index)) {
-      // The frames are made at this size with their corners already cut.
-      const tk::Size box = banner_art_size[index];
-      return tk::image(toolkit_image(*frame))
-          .width(tk::Length::fixed(box.width))
-          .height(tk::Length::fixed(box.height))
-          .content_fit(tk::ContentFit::Fill);
-    }
+  const std::vector<ArtFrames>* art = current_art(s, user, ArtSlot::banner, picture);
+  if (!art) return std::nullopt;
+  const auto index = static_cast<std::size_t>(size);
+  auto frame = animated_art_frame(s, *art, index);
+  if (!frame) return std::nullopt;
+  // The frames are made at this size with their corners already cut.
+  const tk::Size box = banner_art_size[index];
+  return Element(tk::image(toolkit_image(*frame))
+                     .width(tk::Length::fixed(box.width))
+                     .height(tk::Length::fixed(box.height))
+                     .content_fit(tk::ContentFit::Fill));
+}
+
+Element user_banner_view(const ChatState& s, const Id& user, BannerSize size, tk::Color default_colour) {
+  if (std::optional<Element> art = banner_art_view(s, user, size)) return std::move(*art);
+  std::optional<std::string> text;
+  if (user == s.own_user.id) {
+    text = s.saved_banner.banner_color;
+  } else if (auto p = s.public_profiles.find(user); p != s.public_profiles.end()) {
+    text = p->second.banner_color;
   }
   tk::Color colour = default_colour;
   if (text) {
@@ -93,6 +101,7 @@ Element user_banner_view(const ChatState& s, const Id& user, BannerSize size, tk
     if (hex.size() == 6 && std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
       colour = ui::rgb(static_cast<std::uint32_t>(std::stoul(std::string(hex), nullptr, 16)));
   }
+  const auto index = static_cast<std::size_t>(size);
   const PersonLook look = person_look(s, user, banner_plain_radius[index]);
   return tk::container(Element(tk::space()))
       .width(tk::Length::fill())
@@ -100,17 +109,22 @@ Element user_banner_view(const ChatState& s, const Id& user, BannerSize size, tk
       .style(ui::top_rounded_fill_style(colour, look.banner_radius));
 }
 
-Element profile_avatar_view(const ChatState& s, const UserProfile& profile, float size, tk::Color disc, std::uint8_t presence) {
+Element profile_avatar_view(const ChatState& s, const UserProfile& profile, float size, ColourOf disc,
+                            std::uint8_t presence) {
   if (const std::vector<ArtFrames>* art = current_art(s, profile.id, ArtSlot::avatar, profile.avatar_url)) {
     if (auto frame = animated_art_frame(s, *art, size > avatar_art_small_max ? 1 : 0)) {
       Element picture = tk::image(toolkit_image(*frame))
                             .width(tk::Length::fixed(size))
                             .height(tk::Length::fixed(size))
                             .content_fit(tk::ContentFit::Cover);
-      return avatar_with_presence(std::move(picture), size, disc, presence);
+      return avatar_with_presence(std::move(picture), size, std::move(disc), presence);
     }
   }
-  return avatar_with_presence(avatar_view(profile, size), size, disc, presence);
+  return avatar_with_presence(avatar_view(profile, size), size, std::move(disc), presence);
+}
+
+Element profile_avatar_view(const ChatState& s, const UserProfile& profile, float size, tk::Color disc, std::uint8_t presence) {
+  return profile_avatar_view(s, profile, size, [disc](const tk::Theme&) { return disc; }, presence);
 }
 
 PersonLook person_look(const ChatState& s, const Id& user, float plain_radius) {

@@ -4,6 +4,7 @@
 // first word and the messages their controls send about a person.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 
 #include "screens/chat/state.hpp"
 #include "screens/chat/views/common.hpp"
+#include "screens/chat/views/pieces/avatars.hpp"
 
 namespace tegul::chat::views::people {
 
@@ -29,12 +31,17 @@ tk::Color banner_default_colour(const Id& user);
 // colour, else of `default_colour`, its top corners rounded as their style's
 // card is inside its outline (16 px, 18 for the full profile, without a style).
 Element user_banner_view(const ChatState& state, const Id& user, BannerSize size, tk::Color default_colour);
+// Only that picture's frame, when there is one to show.
+std::optional<Element> banner_art_view(const ChatState& state, const Id& user, BannerSize size);
 // The person's picture at `size` with the presence dot on a disc of
 // `disc` (the colour the picture sits on): the frame of now of their
 // animated photo while the art made from their current photo is decoded
 // (its 72 px frames up to a size of 80, its 112 px ones above), else their
 // photo or initials.
 Element profile_avatar_view(const ChatState& state, const UserProfile& profile, float size, tk::Color disc,
+                            std::uint8_t presence);
+// The same with the disc's colour taken from the theme while drawing.
+Element profile_avatar_view(const ChatState& state, const UserProfile& profile, float size, ColourOf disc,
                             std::uint8_t presence);
 // The conversation is muted, or a server that holds a channel with its id is.
 bool conversation_muted(const ChatState& state, const Id& conversation);

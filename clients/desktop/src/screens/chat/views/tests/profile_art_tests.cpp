@@ -197,6 +197,44 @@ TEST(ProfileArt, TheCardsArtStepsWithTheClockOnlyWhileMotionIsAllowedAndTheWindo
   EXPECT_TRUE(shows(banner_second, small_second)) << "moving again";
 }
 
+// One's own art, downloaded while the user menu or the profile editor is
+// open, shows there: the banner in both, the photo in the editor.
+TEST(ProfileArt, OnesOwnArtShowsInTheUserMenuAndTheProfileEditor) {
+  Motion still(false, false);
+  auto own_art = [](ChatState& s) {
+    with_ana_art(s);
+    s.saved_banner.banner_url = banner_url;
+    s.own_user.avatar_url = photo_url;
+    for (ArtSlot slot : {ArtSlot::banner, ArtSlot::avatar}) {
+      auto entry = s.profile_art.extract({id(2), slot});
+      entry.key() = {s.own_user.id, slot};
+      s.profile_art.insert(std::move(entry));
+    }
+  };
+  {
+    Sample sm = sample();
+    own_art(sm.state);
+    sm.state.user_menu_open = true;
+    Screen screen(std::move(sm.state));
+    const auto menu = screen.h.find_id("user-menu");
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(near(screen.h.pixel(screen.h.main(), {menu->x + 150, menu->y + 20}), banner_first));
+  }
+  for (const bool trying_a_colour : {false, true}) {
+    Sample sm = sample();
+    own_art(sm.state);
+    sm.state.settings_section = std::uint8_t{0};
+    if (trying_a_colour) sm.state.pending_banner_color = std::optional<std::string>("#2f5d62");
+    Screen screen(std::move(sm.state));
+    const auto preview = screen.h.find_id("profile-preview");
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(near(screen.h.pixel(screen.h.main(), {preview->x + 200, preview->y + 20}), trying_a_colour ? band : banner_first))
+        << trying_a_colour;
+    EXPECT_TRUE(near(screen.h.pixel(screen.h.main(), {preview->x + 40, preview->y + 80}), small_first)) << trying_a_colour;
+    if (!trying_a_colour) EXPECT_TRUE(views::testing::save_png(screen.h, "profile_editor_animated_art"));
+  }
+}
+
 // A frame as the decoder makes it: a diagonal blend of two colours, its
 // corners (the top ones only for a banner) cut away.
 themes::ImageHandle art_frame(std::uint32_t width, std::uint32_t height, std::uint32_t from, std::uint32_t to,
