@@ -1140,6 +1140,34 @@ void run_viewer() {
               median(click_step), median(between), median(fitted_step));
 }
 
+// Steps the media clock by one 40 ms tick per frame and prints those frames
+// beside a full repaint, with the most feed rows any tick built again.
+void measure_media_ticks(Bench& b, std::size_t count, const char* name) {
+  tk::Instant at = b.clock.now();
+  const auto tick = [&] {
+    auto t = std::make_shared<chat::GifMessage>();
+    t->kind = chat::GifMessage::Kind::tick;
+    at += chat::animation_tick_period;
+    t->at = at;
+    b.send(ChatMessage{chat::MessageTag::gif_picker, chat::GifBox(std::move(t))});
+  };
+  tick();
+  b.runtime->redraw(b.id);
+  Figures repaint, ticks;
+  std::size_t rebuilt = 0;
+  for (int round = 0; round < rounds; ++round) {
+    b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
+    for (int i = 0; i < frames_per_round; ++i) {
+      auto rows = b.feed_rows();
+      b.measure(ticks, tick, [&] { b.runtime->redraw(b.id); }, {}, 1);
+      rebuilt = std::max(rebuilt, b.rows_built_since(rows));
+    }
+  }
+  const double reference = median(repaint.total);
+  print("repaint", count, repaint, reference);
+  print(name, count, ticks, reference, "msgs", rebuilt);
+}
+
 // Three GIF links among the newest of 1,000 messages, playing (started by
 // their badges, so in either graphics mode), light renderer: one 40 ms
 // animation tick that moves all three to their next frame, then a frame,
@@ -1170,29 +1198,7 @@ void run_gifs() {
     s.gifs.cache[link] = {chat::GifCacheEntry::Kind::loaded, std::move(frames)};
     s.gifs.started.insert(link);
   }
-  tk::Instant at = b.clock.now();
-  const auto tick = [&] {
-    auto t = std::make_shared<chat::GifMessage>();
-    t->kind = chat::GifMessage::Kind::tick;
-    at += chat::animation_tick_period;
-    t->at = at;
-    b.send(ChatMessage{chat::MessageTag::gif_picker, chat::GifBox(std::move(t))});
-  };
-  tick();
-  b.runtime->redraw(b.id);
-  Figures repaint, gifs;
-  std::size_t rebuilt = 0;
-  for (int round = 0; round < rounds; ++round) {
-    b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
-    for (int i = 0; i < frames_per_round; ++i) {
-      auto rows = b.feed_rows();
-      b.measure(gifs, tick, [&] { b.runtime->redraw(b.id); }, {}, 1);
-      rebuilt = std::max(rebuilt, b.rows_built_since(rows));
-    }
-  }
-  const double reference = median(repaint.total);
-  print("repaint", count, repaint, reference);
-  print("3 gifs", count, gifs, reference, "msgs", rebuilt);
+  measure_media_ticks(b, count, "3 gifs");
 }
 
 // An open profile card over the feed whose banner and photo animate: each
@@ -1223,29 +1229,7 @@ void run_profile_art() {
   s.profile_art[{ana.id, chat::ArtSlot::banner}] = {*p.banner_url, true, {frames(320, 80), frames(820, 150), frames(300, 64)}, 0};
   s.profile_art[{ana.id, chat::ArtSlot::avatar}] = {*ana.avatar_url, true, {frames(72, 72), frames(112, 112)}, 0};
   b.send(ChatMessage{chat::MessageTag::open_user_card, ana});
-  tk::Instant at = b.clock.now();
-  const auto tick = [&] {
-    auto t = std::make_shared<chat::GifMessage>();
-    t->kind = chat::GifMessage::Kind::tick;
-    at += chat::animation_tick_period;
-    t->at = at;
-    b.send(ChatMessage{chat::MessageTag::gif_picker, chat::GifBox(std::move(t))});
-  };
-  tick();
-  b.runtime->redraw(b.id);
-  Figures repaint, art;
-  std::size_t rebuilt = 0;
-  for (int round = 0; round < rounds; ++round) {
-    b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
-    for (int i = 0; i < frames_per_round; ++i) {
-      auto rows = b.feed_rows();
-      b.measure(art, tick, [&] { b.runtime->redraw(b.id); }, {}, 1);
-      rebuilt = std::max(rebuilt, b.rows_built_since(rows));
-    }
-  }
-  const double reference = median(repaint.total);
-  print("repaint", count, repaint, reference);
-  print("card art", count, art, reference, "msgs", rebuilt);
+  measure_media_ticks(b, count, "card art");
 }
 
 // An animated background of `count` frames of 1280×720, each its own
