@@ -22,14 +22,6 @@ using namespace std::chrono_literals;
 
 class ProfileArtRoad : public Program {
  protected:
-  // Presses at a point the real window shows as the twin does, in both.
-  void press_at(tk::Point at) {
-    ASSERT_TRUE(shows_as_twin(at));
-    ASSERT_TRUE(screen::click(window, at));
-    twin->harness->click(at);
-    twin->harness->settle(20ms);
-    twin->harness->frame();
-  }
   // The real window shows that colour there now.
   bool shows(tk::Point at, std::uint32_t rgb) {
     const auto shown = screen::pixel(window, at);
@@ -45,19 +37,12 @@ class ProfileArtRoad : public Program {
 
 TEST_F(ProfileArtRoad, AFriendsAnimatedBannerShowsOnHisCardInTheRealWindow) {
   NEEDS_X_DISPLAY();
-  // The art is on before the program first asks for Bruno's profile.
-  if (private_keyring()) forget_session();
-  ASSERT_NO_FATAL_FAILURE(start_service());
-  ASSERT_NO_FATAL_FAILURE(order("animated-art", "on"));
-  ASSERT_NO_FATAL_FAILURE(start_program());
-  twin.emplace();
-  twin->fake.set_animated_art(true);
-  twin->start(window_size);
-  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("login-view"); }));
-  ASSERT_NO_FATAL_FAILURE(sign_in_through_window(false));
-  ASSERT_TRUE(wait_for_record([](const Record& r) { return r.readies == 1; }));
-  twin->press_enter();
-  ASSERT_TRUE(twin->ready());
+  // The art is on before either program first asks for Bruno's profile.
+  sign_in_through_the_window(false, [&] {
+    order("animated-art", "on");
+    twin->fake.set_animated_art(true);
+  });
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(chat_shown());
   ASSERT_NO_FATAL_FAILURE(open_direct_conversation());
   ASSERT_TRUE(twin_has_direct_pictures());
@@ -65,7 +50,7 @@ TEST_F(ProfileArtRoad, AFriendsAnimatedBannerShowsOnHisCardInTheRealWindow) {
   // Bruno's name heads his message's row, above its text.
   ASSERT_TRUE(twin_shows([&] { return twin->shows_text("Oi, tudo bem?"); }));
   const tk::Rect said = *twin->harness->find_text("Oi, tudo bem?");
-  ASSERT_NO_FATAL_FAILURE(press_at({said.x + 12, said.y - 12}));
+  ASSERT_NO_FATAL_FAILURE(press_as_twin({said.x + 12, said.y - 12}));
   ASSERT_TRUE(twin->chat()->user_card);
   const chat::Id bruno = twin->fake.friend_user().id;
   const std::string banner = tegul::testing::animated_banner_path(twin->fake);
@@ -94,7 +79,7 @@ TEST_F(ProfileArtRoad, AFriendsAnimatedBannerShowsOnHisCardInTheRealWindow) {
   twin->harness->release_key(tk::Key::named(tk::Named::Escape));
   ASSERT_TRUE(twin_shows([&] { return !twin->shows_id("profile-card"); }));
   ASSERT_TRUE(shows_area_as_twin(inside(said)));
-  ASSERT_NO_FATAL_FAILURE(press_at({said.x + 12, said.y - 12}));
+  ASSERT_NO_FATAL_FAILURE(press_as_twin({said.x + 12, said.y - 12}));
   ASSERT_TRUE(twin_shows([&] { return twin->shows_id("profile-card"); }));
   ASSERT_TRUE(shows_area_as_twin(strip));
 }
