@@ -50,13 +50,7 @@ std::vector<PeopleAsked> people_asked(std::uint16_t port) {
 class PeopleRoad : public Program {
  protected:
   // Presses at a point the real window shows as the twin does, in both.
-  void press_at(tk::Point at) {
-    ASSERT_TRUE(shows_as_twin(at));
-    ASSERT_TRUE(screen::click(window, at));
-    twin->harness->click(at);
-    twin->harness->settle(20ms);
-    twin->harness->frame();
-  }
+  void press_at(tk::Point at) { press_as_twin(at); }
   // The twin shows the text (once its service answered), and where.
   tk::Rect twin_text(const std::string& text) {
     EXPECT_TRUE(twin->wait_for([&] {

@@ -336,17 +336,30 @@ bool Program::shows_typed_as_twin(float text_x) {
   return shows_area_as_twin(area, std::pair{caret.x - 2, caret.right() + 2});
 }
 
-void Program::sign_in_through_the_window(bool keep_signed_in) {
+void Program::sign_in_through_the_window(bool keep_signed_in) { sign_in_through_the_window(keep_signed_in, {}); }
+
+void Program::sign_in_through_the_window(bool keep_signed_in, const std::function<void()>& ready) {
   if (private_keyring()) forget_session();
   start_service();
   start_program();
   twin.emplace();
   twin->start(window_size);
   ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("login-view"); }));
+  if (ready) {
+    ASSERT_NO_FATAL_FAILURE(ready());
+  }
   ASSERT_NO_FATAL_FAILURE(sign_in_through_window(keep_signed_in));
   ASSERT_TRUE(wait_for_record([](const Record& r) { return r.readies == 1; }));
   twin->press_enter();
   ASSERT_TRUE(twin->ready());
+}
+
+void Program::press_as_twin(tk::Point at) {
+  ASSERT_TRUE(shows_as_twin(at));
+  ASSERT_TRUE(screen::click(window, at));
+  twin->harness->click(at);
+  twin->harness->settle(std::chrono::milliseconds(20));
+  twin->harness->frame();
 }
 
 void Program::open_message_menu(const std::string& text) {

@@ -116,6 +116,11 @@ class Program : public ::testing::Test {
   // The program signed in by typing into its window, and its twin signed in
   // the same way.
   void sign_in_through_the_window(bool keep_signed_in = false);
+  // The same, with `ready` run once both are up and before either signs in
+  // (orders to the fake, switches of the twin's fake).
+  void sign_in_through_the_window(bool keep_signed_in, const std::function<void()>& ready);
+  // A press at a point of both, once the window shows there what the twin shows.
+  void press_as_twin(tk::Point at);
 
   // A right click on a text of the conversation where the twin draws it, in
   // the window and in the twin, until the twin's message menu has opened.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_profile_art.hpp"
 #include "fake_tegul.hpp"
 #include "json/json.hpp"
 #include "json/value.hpp"
@@ -110,7 +111,7 @@ void serve_people(FakeTegul& fake) {
       profile.status_text = "Lendo no sofá";
       profile.member_since = {1709625600, 0};  // 5 March 2024
       profile.mutual_guild_ids = {fake.server().id};
-      return FakeResponse::json(200, json::write(profile));
+      return FakeResponse::json(200, profile_answer(fake, profile));
     });
     kept("PUT", relationships + "/" + id, [people, person, &fake](const FakeRequest&) {
       for (records::Relationship& r : people->relationships)

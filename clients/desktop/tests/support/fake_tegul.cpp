@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "fake_people.hpp"
+#include "fake_profile_art.hpp"
 #include "json/json.hpp"
 #include "json/value.hpp"
 #include "net/records/account.hpp"
@@ -322,6 +323,7 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
   gateway_.on_text([this](FakeGatewayConnection& c, const std::string& text) { on_gateway_text(c, text); });
   serve_servers();
   serve_people(*this);
+  serve_profile_art(*this);
 }
 
 std::string FakeTegul::api_url() const { return "http://127.0.0.1:" + std::to_string(port()); }

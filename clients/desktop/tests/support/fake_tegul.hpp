@@ -136,6 +136,10 @@ class FakeTegul {
   // The access and refresh tokens handed out so far.
   std::vector<std::string> issued_tokens() const { return issued_tokens_; }
 
+  // Bruno's animated banner (fake_profile_art.hpp), off at the start.
+  void set_animated_art(bool on) { animated_art_ = on; }
+  bool animated_art() const { return animated_art_; }
+
   FakeService& service() { return service_; }
   FakeGateway& gateway() { return gateway_; }
 
@@ -189,6 +193,7 @@ class FakeTegul {
   std::vector<std::string> issued_tokens_;
   std::unique_ptr<QObject> context_;  // owns the deferred echoes
   bool unreachable_ = false;
+  bool animated_art_ = false;
   std::chrono::milliseconds answer_delay_{0};
   unsigned lost_percent_ = 0;
   unsigned error_percent_ = 0;

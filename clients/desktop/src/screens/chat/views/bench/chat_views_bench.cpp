@@ -1176,6 +1176,34 @@ void run_viewer() {
               median(click_step), median(between), median(fitted_step));
 }
 
+// Steps the media clock by one 40 ms tick per frame and prints those frames
+// beside a full repaint, with the most feed rows any tick built again.
+void measure_media_ticks(Bench& b, std::size_t count, const char* name) {
+  tk::Instant at = b.clock.now();
+  const auto tick = [&] {
+    auto t = std::make_shared<chat::GifMessage>();
+    t->kind = chat::GifMessage::Kind::tick;
+    at += chat::animation_tick_period;
+    t->at = at;
+    b.send(ChatMessage{chat::MessageTag::gif_picker, chat::GifBox(std::move(t))});
+  };
+  tick();
+  b.runtime->redraw(b.id);
+  Figures repaint, ticks;
+  std::size_t rebuilt = 0;
+  for (int round = 0; round < rounds; ++round) {
+    b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
+    for (int i = 0; i < frames_per_round; ++i) {
+      auto rows = b.feed_rows();
+      b.measure(ticks, tick, [&] { b.runtime->redraw(b.id); }, {}, 1);
+      rebuilt = std::max(rebuilt, b.rows_built_since(rows));
+    }
+  }
+  const double reference = median(repaint.total);
+  print("repaint", count, repaint, reference);
+  print(name, count, ticks, reference, "msgs", rebuilt);
+}
+
 // Three GIF links among the newest of 1,000 messages, playing (started by
 // their badges, so in either graphics mode), light renderer: one 40 ms
 // animation tick that moves all three to their next frame, then a frame,
@@ -1206,29 +1234,38 @@ void run_gifs() {
     s.gifs.cache[link] = {chat::GifCacheEntry::Kind::loaded, std::move(frames)};
     s.gifs.started.insert(link);
   }
-  tk::Instant at = b.clock.now();
-  const auto tick = [&] {
-    auto t = std::make_shared<chat::GifMessage>();
-    t->kind = chat::GifMessage::Kind::tick;
-    at += chat::animation_tick_period;
-    t->at = at;
-    b.send(ChatMessage{chat::MessageTag::gif_picker, chat::GifBox(std::move(t))});
-  };
-  tick();
-  b.runtime->redraw(b.id);
-  Figures repaint, gifs;
-  std::size_t rebuilt = 0;
-  for (int round = 0; round < rounds; ++round) {
-    b.measure(repaint, [&] { b.tick(false); }, [&] { b.runtime->expose(b.id); });
-    for (int i = 0; i < frames_per_round; ++i) {
-      auto rows = b.feed_rows();
-      b.measure(gifs, tick, [&] { b.runtime->redraw(b.id); }, {}, 1);
-      rebuilt = std::max(rebuilt, b.rows_built_since(rows));
+  measure_media_ticks(b, count, "3 gifs");
+}
+
+// An open profile card over the feed whose banner and photo animate: each
+// 40 ms tick rebuilds the card and redraws it, the feed's rows stay kept.
+void run_profile_art() {
+  std::printf("Animated profile art on an open card, 1920x1080, light renderer, median of %d frames in %d rounds\n",
+              rounds * frames_per_round, rounds);
+  chat::testing::MotionScope motion(true, false);
+  constexpr std::size_t count = 1000;
+  Bench b(count, nullptr);
+  chat::ChatState& s = b.sample.state;
+  records::UserProfile ana = chat::testing::user(2, "Ana Souza");
+  ana.avatar_url = "/api/avatars/ana.gif";
+  records::PublicProfile& p = s.public_profiles[ana.id];
+  p.user = ana;
+  p.banner_url = "/api/banners/ana.gif";
+  p.avatar_animated = p.banner_animated = true;
+  auto frames = [](std::uint32_t w, std::uint32_t h) {
+    chat::ArtFrames set{w, h, {}, {}};
+    for (std::uint8_t f = 0; f < 10; ++f) {
+      std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4, 255);
+      for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i] = std::uint8_t(25 * f);
+      set.frames.push_back(themes::make_image_handle(w, h, std::move(pixels)));
+      set.delays_ms.push_back(40);
     }
-  }
-  const double reference = median(repaint.total);
-  print("repaint", count, repaint, reference);
-  print("3 gifs", count, gifs, reference, "msgs", rebuilt);
+    return set;
+  };
+  s.profile_art[{ana.id, chat::ArtSlot::banner}] = {*p.banner_url, true, {frames(320, 80), frames(820, 150), frames(300, 64)}, 0};
+  s.profile_art[{ana.id, chat::ArtSlot::avatar}] = {*ana.avatar_url, true, {frames(72, 72), frames(112, 112)}, 0};
+  b.send(ChatMessage{chat::MessageTag::open_user_card, ana});
+  measure_media_ticks(b, count, "card art");
 }
 
 // An animated background of `count` frames of 1280×720, each its own
@@ -1306,6 +1343,7 @@ int main(int argc, char** argv) {
   run_picker_tabs();
   run_viewer();
   run_gifs();
+  run_profile_art();
   // The rich renderer draws through OpenGL: on a surface of its own here.
   QOffscreenSurface surface;
   surface.create();

@@ -7,10 +7,12 @@
 #include "i18n/tr.hpp"
 #include "screens/chat/dialogs/mutes.hpp"
 #include "screens/chat/people/profile.hpp"
+#include "screens/chat/pickers/animation.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
 #include "screens/chat/views/settings/profile_look.hpp"
 #include "models/unicode.hpp"
 #include "tk/widget/container.hpp"
+#include "tk/widget/image.hpp"
 #include "tk/widget/space.hpp"
 #include "ui/captured_styles.hpp"
 #include "ui/colors.hpp"
@@ -22,6 +24,20 @@ constexpr float banner_gain = 1.08f;
 // By BannerSize: the band's height, and its corners without a style.
 constexpr std::array<float, 3> banner_band_height{80, 150, 64};
 constexpr std::array<float, 3> banner_plain_radius{16, 18, 16};
+// By BannerSize: the size the banner art's frames are made at.
+constexpr std::array<tk::Size, 3> banner_art_size{{{320, 80}, {820, 150}, {300, 64}}};
+// Photos up to this size take the art's small frames (72 px), larger ones its 112 px frames.
+constexpr float avatar_art_small_max = 80;
+
+// The decoded art of the person in that slot, when it was made from the
+// picture they have now.
+const std::vector<ArtFrames>* current_art(const ChatState& s, const Id& user, ArtSlot slot,
+                                          const std::optional<std::string>& now) {
+  if (!now) return nullptr;
+  auto it = s.profile_art.find({user, slot});
+  if (it == s.profile_art.end() || it->second.address.empty() || it->second.address != *now) return nullptr;
+  return &it->second.sets;
+}
 
 }  // namespace
 
@@ -49,7 +65,28 @@ tk::Color banner_default_colour(const Id& user) {
   return ui::brighten(ui::profile_banner_tones[user.bytes[15] % ui::profile_banner_tones.size()], banner_gain);
 }
 
+std::optional<Element> banner_art_view(const ChatState& s, const Id& user, BannerSize size) {
+  std::optional<std::string> picture;
+  if (user == s.own_user.id) {
+    picture = s.saved_banner.banner_url;
+  } else if (auto p = s.public_profiles.find(user); p != s.public_profiles.end()) {
+    picture = p->second.banner_url;
+  }
+  const std::vector<ArtFrames>* art = current_art(s, user, ArtSlot::banner, picture);
+  if (!art) return std::nullopt;
+  const auto index = static_cast<std::size_t>(size);
+  auto frame = animated_art_frame(s, *art, index);
+  if (!frame) return std::nullopt;
+  // The frames are made at this size with their corners already cut.
+  const tk::Size box = banner_art_size[index];
+  return Element(tk::image(toolkit_image(*frame))
+                     .width(tk::Length::fixed(box.width))
+                     .height(tk::Length::fixed(box.height))
+                     .content_fit(tk::ContentFit::Fill));
+}
+
 Element user_banner_view(const ChatState& s, const Id& user, BannerSize size, tk::Color default_colour) {
+  if (std::optional<Element> art = banner_art_view(s, user, size)) return std::move(*art);
   std::optional<std::string> text;
   if (user == s.own_user.id) {
     text = s.saved_banner.banner_color;
@@ -72,8 +109,22 @@ Element user_banner_view(const ChatState& s, const Id& user, BannerSize size, tk
       .style(ui::top_rounded_fill_style(colour, look.banner_radius));
 }
 
-Element profile_avatar_view(const ChatState&, const UserProfile& profile, float size, tk::Color disc, std::uint8_t presence) {
-  return avatar_with_presence(avatar_view(profile, size), size, disc, presence);
+Element profile_avatar_view(const ChatState& s, const UserProfile& profile, float size, ColourOf disc,
+                            std::uint8_t presence) {
+  if (const std::vector<ArtFrames>* art = current_art(s, profile.id, ArtSlot::avatar, profile.avatar_url)) {
+    if (auto frame = animated_art_frame(s, *art, size > avatar_art_small_max ? 1 : 0)) {
+      Element picture = tk::image(toolkit_image(*frame))
+                            .width(tk::Length::fixed(size))
+                            .height(tk::Length::fixed(size))
+                            .content_fit(tk::ContentFit::Cover);
+      return avatar_with_presence(std::move(picture), size, std::move(disc), presence);
+    }
+  }
+  return avatar_with_presence(avatar_view(profile, size), size, std::move(disc), presence);
+}
+
+Element profile_avatar_view(const ChatState& s, const UserProfile& profile, float size, tk::Color disc, std::uint8_t presence) {
+  return profile_avatar_view(s, profile, size, [disc](const tk::Theme&) { return disc; }, presence);
 }
 
 PersonLook person_look(const ChatState& s, const Id& user, float plain_radius) {

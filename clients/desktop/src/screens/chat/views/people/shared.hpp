@@ -4,6 +4,7 @@
 // first word and the messages their controls send about a person.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 
 #include "screens/chat/state.hpp"
 #include "screens/chat/views/common.hpp"
+#include "screens/chat/views/pieces/avatars.hpp"
 
 namespace tegul::chat::views::people {
 
@@ -23,13 +25,23 @@ std::string first_word(std::string_view name);
 enum class BannerSize : std::uint8_t { card = 0, panel = 1, menu = 2 };
 // A person's banner base colour, picked by the last byte of the id, brightened.
 tk::Color banner_default_colour(const Id& user);
-// The person's banner, filling the width: a band of their banner colour,
-// else of `default_colour`, its top corners rounded as their style's card
-// is inside its outline (16 px, 18 for the full profile, without a style).
+// The person's banner: their banner picture's frame of now at the size's
+// fixed box (320 × 80, 820 × 150 or 300 × 64) while the art made from their
+// current banner is decoded; else, filling the width, a band of their banner
+// colour, else of `default_colour`, its top corners rounded as their style's
+// card is inside its outline (16 px, 18 for the full profile, without a style).
 Element user_banner_view(const ChatState& state, const Id& user, BannerSize size, tk::Color default_colour);
+// Only that picture's frame, when there is one to show.
+std::optional<Element> banner_art_view(const ChatState& state, const Id& user, BannerSize size);
 // The person's picture at `size` with the presence dot on a disc of
-// `disc` (the colour the picture sits on).
+// `disc` (the colour the picture sits on): the frame of now of their
+// animated photo while the art made from their current photo is decoded
+// (its 72 px frames up to a size of 80, its 112 px ones above), else their
+// photo or initials.
 Element profile_avatar_view(const ChatState& state, const UserProfile& profile, float size, tk::Color disc,
+                            std::uint8_t presence);
+// The same with the disc's colour taken from the theme while drawing.
+Element profile_avatar_view(const ChatState& state, const UserProfile& profile, float size, ColourOf disc,
                             std::uint8_t presence);
 // The conversation is muted, or a server that holds a channel with its id is.
 bool conversation_muted(const ChatState& state, const Id& conversation);

@@ -6,6 +6,7 @@
 #include "screens/chat/looks/settings_texts.hpp"
 #include "screens/chat/people/card_styles.hpp"
 #include "screens/chat/text.hpp"
+#include "screens/chat/views/people/shared.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
 #include "screens/chat/views/pieces/names.hpp"
 #include "screens/chat/views/settings/pages/pages.hpp"
@@ -108,9 +109,9 @@ Element identity_card(const ChatState& s) {
 
 Element photo_card(const ChatState& s) {
   const bool has_photo = s.own_user.avatar_url.has_value();
-  Element avatar = avatar_with_presence(avatar_view(s.own_user, photo_size), photo_size,
-                                        [](const tk::Theme& theme) { return ui::colors_of(theme).panel(); },
-                                        user_presence(s, s.own_user.id));
+  Element avatar = people::profile_avatar_view(s, s.own_user, photo_size,
+                                              [](const tk::Theme& theme) { return ui::colors_of(theme).panel(); },
+                                              user_presence(s, s.own_user.id));
   Element buttons = tk::row<ChatMessage>({editor_button(assets::icon_camera, tr("Trocar foto"), message(MessageTag::crop_pick_another)),
                                           editor_button(assets::icon_trash, tr("Remover"),
                                                         has_photo ? std::optional(message(MessageTag::remove_avatar)) : std::nullopt)})
@@ -222,16 +223,20 @@ Element preview_card(const ChatState& s) {
   if (look) name_style = look->colours;
   const std::string name = trim(s.display_name_input).empty() ? s.own_user.display_name : std::string(trim(s.display_name_input));
   const tk::Color card_colour = look ? look->colours.first : tk::Color::transparent();
-  Element avatar = avatar_with_presence(avatar_view(s.own_user, preview_avatar), preview_avatar,
-                                        [look, card_colour](const tk::Theme& theme) {
-                                          return look ? card_colour : ui::colors_of(theme).bg_app();
-                                        },
-                                        user_presence(s, s.own_user.id));
+  Element avatar = people::profile_avatar_view(s, s.own_user, preview_avatar,
+                                              [look, card_colour](const tk::Theme& theme) {
+                                                return look ? card_colour : ui::colors_of(theme).bg_app();
+                                              },
+                                              user_presence(s, s.own_user.id));
   // The banner's corners follow the card's inner edge.
   const float banner_radius = look ? std::max(0.0f, look->radius - look->outline) : preview_radius;
   const std::optional<std::string> colour = current_banner_color(s);
+  // The saved banner picture while no other colour is being tried.
+  std::optional<Element> art;
+  if (!s.pending_banner_color) art = people::banner_art_view(s, s.own_user.id, people::BannerSize::card);
+  Element banner = art ? std::move(*art) : banner_band(ui::rgb(parse_card_color(colour)), preview_banner, banner_radius);
   Element top = tk::stack<ChatMessage>(
-                    {tk::column<ChatMessage>({banner_band(ui::rgb(parse_card_color(colour)), preview_banner, banner_radius),
+                    {tk::column<ChatMessage>({std::move(banner),
                                               Element(tk::space(Length::fill(), Length::fixed(preview_banner_gap)))})
                          .width(Length::fill()),
                      tk::container(std::move(avatar)).padding({preview_avatar_top, 0, 0, 16})})
@@ -247,6 +252,7 @@ Element preview_card(const ChatState& s) {
                      .width(Length::fixed(preview_width))
                      .padding(look ? look->outline : 1)
                      .clip(true)
+                     .id("profile-preview")
                      .style(ui::profile_card_style(card_look(look, look ? look->radius : 0), ui::quiet_input_box_style(preview_radius)));
   return titled_section_card(tr("Prévia"), tr("Assim os outros veem o seu cartão. Muda na hora."), std::move(card));
 }

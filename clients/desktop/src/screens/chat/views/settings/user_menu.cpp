@@ -5,6 +5,7 @@
 #include "assets/icons.hpp"
 #include "screens/chat/feed/mentions.hpp"
 #include "screens/chat/text.hpp"
+#include "screens/chat/views/people/shared.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
 #include "screens/chat/views/pieces/names.hpp"
 #include "screens/chat/views/root/modal_frame.hpp"
@@ -31,8 +32,6 @@ using tk::Alignment;
 using tk::Length;
 
 constexpr float menu_width = 300;
-constexpr float banner_height = 64;
-constexpr float banner_radius = 16;
 constexpr float avatar_size = 56;
 constexpr tk::Padding avatar_place{36, 0, 0, 14};
 constexpr float below_banner = 30;
@@ -68,7 +67,7 @@ Element user_menu_item(char32_t glyph, std::string text, std::optional<std::stri
 
 Element header(const ChatState& s) {
   const std::optional<StyleLook> style = profile_style_colors(s, own_style_key(s));
-  Element base = tk::column<ChatMessage>({banner_band(own_banner_color(s), banner_height, banner_radius),
+  Element base = tk::column<ChatMessage>({people::user_banner_view(s, s.own_user.id, people::BannerSize::menu, own_banner_color(s)),
                                           Element(tk::space(Length::fill(), Length::fixed(below_banner)))})
                      .width(Length::fill());
   Element avatar = avatar_view(s.own_user, avatar_size);
