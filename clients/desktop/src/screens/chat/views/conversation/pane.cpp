@@ -224,11 +224,15 @@ Element conversation_view(const ChatState& s, float width, bool full) {
   if (!popup) {
     if (const auto candidates = mention_suggestions(s); !candidates.empty()) popup = mention_suggestions_view(candidates);
   }
+  // Always a stack, so that a popup opening over the feed never moves the
+  // feed's tree, which keeps its rows and where it was scrolled.
+  tk::Stack<ChatMessage> over;
+  over.width(Length::fill()).height(Length::fill());
+  over.push(std::move(middle));
   if (popup) {
-    Element layer = tk::container(std::move(*popup)).width(Length::fill()).height(Length::fill()).align_y(Alignment::End);
-    middle = tk::stack<ChatMessage>({std::move(middle), std::move(layer)}).width(Length::fill()).height(Length::fill());
+    over.push(tk::container(std::move(*popup)).width(Length::fill()).height(Length::fill()).align_y(Alignment::End));
   }
-  column.push(std::move(middle));
+  column.push(Element(over));
   column.push(composer_view(s));
   return tk::container(Element(column)).width(Length::fill()).height(Length::fill());
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "assets/icons.hpp"
@@ -244,20 +245,24 @@ Element chat_view(const ChatState& s, float width, float height) {
 
   tk::Stack<ChatMessage> stack;
   stack.width(Length::fill()).height(Length::fill());
-  if (picture) stack.push(std::move(*picture));
+  // Keyed, so that what opens or closes beside them never moves their trees.
+  if (picture) stack.push(picture->keyed(tk::ElementKey("background")));
   if (s.picker_open) {
     PickerMessage close;
     close.kind = PickerMessage::Kind::close;
-    stack.push(tk::mouse_area(Element(full(Element(tk::space())))).on_press(message(MessageTag::picker, close)));
+    stack.push(Element(tk::mouse_area(Element(full(Element(tk::space())))).on_press(message(MessageTag::picker, close)))
+                   .keyed(tk::ElementKey("popup-dismiss")));
   } else if (s.attach_menu_open) {
-    stack.push(tk::mouse_area(Element(full(Element(tk::space())))).on_press(message(MessageTag::toggle_attach_menu)));
+    stack.push(Element(tk::mouse_area(Element(full(Element(tk::space())))).on_press(message(MessageTag::toggle_attach_menu)))
+                   .keyed(tk::ElementKey("popup-dismiss")));
   }
-  stack.push(tk::inert(blocked, std::move(base)));
-  if (auto menu = server_menu_overlay(s)) stack.push(tk::inert(blocked, std::move(*menu)));
-  if (auto inbox = inbox_overlay(s)) stack.push(tk::inert(blocked, std::move(*inbox)));
+  stack.push(tk::inert(blocked, std::move(base)).keyed(tk::ElementKey("screen")));
+  if (auto menu = server_menu_overlay(s)) stack.push(tk::inert(blocked, std::move(*menu)).keyed(tk::ElementKey("server-menu")));
+  if (auto inbox = inbox_overlay(s)) stack.push(tk::inert(blocked, std::move(*inbox)).keyed(tk::ElementKey("inbox")));
   for (DrawnLayer& layer : layers)
-    stack.push(tk::inert(overlay_blocks || modal_drawn_above(s, layers, layer.position), std::move(layer.view)));
-  if (s.drop_zone_shown) stack.push(drop_hint(s));
+    stack.push(tk::inert(overlay_blocks || modal_drawn_above(s, layers, layer.position), std::move(layer.view))
+                   .keyed(tk::ElementKey("layer-" + std::to_string(layer.position))));
+  if (s.drop_zone_shown) stack.push(Element(drop_hint(s)).keyed(tk::ElementKey("drop-hint")));
   for (std::size_t i = 0; i < overlays.size(); ++i) {
     Element layer = tk::inert(modal_overlay_from(overlays, i + 1), std::move(overlays[i].element));
     stack.push(layer.keyed(tk::ElementKey(overlays[i].slot)));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "fixture.hpp"
 #include "screens/chat/update.hpp"
@@ -344,6 +345,46 @@ int differing_pixels(const QImage& a, const QImage& b) {
 // row): each frame moves the feed's pixels and draws what changed over the
 // picture kept from the frame before, and the result matches the screen
 // drawn whole.
+// A popup over the feed (the picker, the attach menu, the people to
+// mention) leaves the feed as it was: scrolled where the user left it.
+TEST(ChatRoot, APopupOverTheFeedLeavesItWhereItWasScrolled) {
+  Sample sm = sample();
+  views::testing::add_conversation(sm);
+  sm.state.layer_animations.motion_allowed = false;
+  auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  const auto settle = [&] {
+    for (ChatMessage& m : h.take<ChatMessage>()) chat_update(sm.state, std::move(m));
+    h.deliver(ChatMessage{MessageTag::idle_12, {}});
+    h.frame();
+  };
+  settle();
+  for (int turn = 0; turn < 3; ++turn) {
+    h.scroll({800, 420}, {tk::ScrollDelta::Unit::Pixels, 0, 120});
+    settle();
+  }
+  const float scrolled = sm.state.feed_bottom_distance;
+  ASSERT_GT(scrolled, 0);
+  struct Popup {
+    const char* what;
+    std::function<void(ChatState&)> open, close;
+  };
+  const Popup popups[] = {
+      {"the picker", [](ChatState& s) { s.picker_open = true; }, [](ChatState& s) { s.picker_open = false; }},
+      {"the attach menu", [](ChatState& s) { s.attach_menu_open = true; },
+       [](ChatState& s) { s.attach_menu_open = false; }},
+  };
+  for (const Popup& p : popups) {
+    p.open(sm.state);
+    settle();
+    settle();
+    EXPECT_EQ(sm.state.feed_bottom_distance, scrolled) << p.what;
+    p.close(sm.state);
+    settle();
+    settle();
+    EXPECT_EQ(sm.state.feed_bottom_distance, scrolled) << p.what << " closed";
+  }
+}
+
 TEST(ChatRoot, ScrollingTheFeedMovesItsPixelsAndMatchesTheScreenDrawnWhole) {
   Sample sm = sample();
   views::testing::add_conversation(sm);
