@@ -202,11 +202,14 @@ void note_update_time(const App& app, std::chrono::nanoseconds took, std::string
 
 Task app_update(App& app, AppMessage message) {
   const std::string_view name = app_event_name(message);
+  const K kind = message.kind;
   const auto started = std::chrono::steady_clock::now();
   std::vector<Task> tasks;
   tasks.push_back(app_update_match(app, std::move(message)));
   const bool unchanged = tasks.front().is_unchanged();
   after_update_passes(app, tasks);
+  // The chat screen's own messages raise its revision themselves.
+  if (chat::ChatState* chat = chat_screen(app); chat && kind != K::chat) ++chat->screen_revision;
   // The passes start what the state asks for: when they start nothing after
   // a message that changed nothing, nothing the windows show changed either.
   const bool passes_idle = std::all_of(tasks.begin() + 1, tasks.end(), [](const Task& t) { return t.units() == 0; });

@@ -813,6 +813,9 @@ struct ChatState {
   std::uint64_t viewer_generation = 0;  // raised whenever the viewer opens or moves
   std::optional<AcceptInvite> accept_invite;
   std::optional<Switcher> switcher;
+  // Raised by every update but the quick switcher's own typing and tabs, so
+  // the screen beneath the switcher is built again only when it may differ.
+  std::uint64_t screen_revision = 0;
 
   // Menus and popovers that do not animate.
   bool status_menu_open = false;

@@ -102,6 +102,7 @@ ChatAction save_settings(const ChatState& state, ActionTag tag) {
 
 ChatAction chat_update(ChatState& state, ChatMessage message, Instant now) {
   LayerSnapshot before = snapshot_layers(state);
+  if (!changes_switcher_alone(message.tag)) ++state.screen_revision;
   if (message.tag == MessageTag::react || message.tag == MessageTag::pin ||
       message.tag == MessageTag::forward_message) {
     state.message_menu.reset();

@@ -175,6 +175,10 @@ std::vector<SwitcherResult> switcher_message_search(const ChatState& s, std::str
   return out;
 }
 
+bool changes_switcher_alone(MessageTag tag) {
+  return tag == MessageTag::switcher_query || tag == MessageTag::switcher_filter;
+}
+
 std::size_t switcher_row_count(const ChatState& s) { return switcher_results(s).size(); }
 
 void switcher_pick(ChatAction& action, ChatState& s, std::int64_t row) {

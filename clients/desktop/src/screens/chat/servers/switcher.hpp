@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "screens/chat/action.hpp"
+#include "screens/chat/message.hpp"
 #include "screens/chat/state.hpp"
 
 namespace tegul::chat {
@@ -49,6 +50,8 @@ std::vector<SwitcherResult> switcher_results(const ChatState& state, const Switc
 // case), newest first; none for a query shorter than two characters.
 std::vector<SwitcherResult> switcher_message_search(const ChatState& state, std::string_view query);
 std::size_t switcher_row_count(const ChatState& state);
+// Whether a message changes the open switcher alone, and nothing beneath it.
+bool changes_switcher_alone(MessageTag tag);
 // Closes the switcher and goes where the row at `row` leads; a row past the
 // end of the results does nothing.
 void switcher_pick(ChatAction& action, ChatState& state, std::int64_t row);

@@ -54,6 +54,7 @@ class Lazy final : public Widget {
   K key_;
   std::function<ElementBase()> build_;
   Length width_{}, height_{};
+  bool keep_layout_ = true;  // false: laid out again each time and never checked, as a plain element
 
   struct State {
     std::optional<K> key;
@@ -73,7 +74,7 @@ class Lazy final : public Widget {
     ensure(tree);
     State& s = tree.state<State>();
     const std::uint64_t key = ctx.theme.layout_key() ^ (text_settings_generation() * 0x9e3779b97f4a7c15ull);
-    if (s.laid_out && s.limits == limits && s.layout_key == key) return s.size;
+    if (keep_layout_ && s.laid_out && s.limits == limits && s.layout_key == key) return s.size;
     s.size = layout_child(s.element, tree.children()[0], limits, ctx);
     s.limits = limits;
     s.layout_key = key;
@@ -85,7 +86,7 @@ class Lazy final : public Widget {
     auto* e = built(tree);
     if (!e) return;
     e->widget().draw(tree.children()[0], p, theme, style, layout.child(0), cursor, viewport);
-    if (detail::memo_check_installed()) {
+    if (keep_layout_ && detail::memo_check_installed()) {
       const State& s = tree.state<State>();
       if (s.laid_out)
         detail::check_memo(*e, tree.children()[0], build_(), s.limits, theme, style, layout.child(0), cursor, viewport,
@@ -137,6 +138,14 @@ class Lazy : public Builder<widget::Lazy<K>, M, Lazy<M, K>>, public with::Size<L
   Lazy(K key, std::function<Element<M>()> build)
       : Builder<widget::Lazy<K>, M, Lazy<M, K>>(std::make_shared<widget::Lazy<K>>(
             std::move(key), [b = std::move(build)]() -> ElementBase { return b(); })) {}
+  // Behaves as the plain element it holds: laid out again whenever asked
+  // (for content that reads the state while laid out, a virtual list's rows
+  // say) and left out of the memo check. For a key that changes with every
+  // build, which keeps the element's place in the tree when it later holds.
+  Lazy& as_plain() {
+    this->widget().keep_layout_ = false;
+    return *this;
+  }
 };
 
 // The element build returns, built again only when the key changes. The

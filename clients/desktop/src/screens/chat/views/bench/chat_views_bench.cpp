@@ -1335,6 +1335,11 @@ int main(int argc, char** argv) {
     run_members_panel();
     return 0;
   }
+  // "servers": the server views' figures alone.
+  if (argc > 1 && std::string_view(argv[1]) == "servers") {
+    run_servers();
+    return 0;
+  }
   run("light", nullptr, {1000, 10000});
   run_calls("light", nullptr);
   run_servers();

@@ -31,6 +31,7 @@
 #include "tk/widget/container.hpp"
 #include "tk/widget/image.hpp"
 #include "tk/widget/inert.hpp"
+#include "tk/widget/lazy.hpp"
 #include "tk/widget/mouse_area.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/space.hpp"
@@ -53,6 +54,26 @@ using tk::Length;
 
 constexpr std::uint64_t default_upload_limit = 20ull * 1024 * 1024;
 constexpr float call_base_padding = 18;
+
+// What the screen beneath the layers is built from. Under the open quick
+// switcher it is kept while the state's revision and the window's size hold,
+// so typing there leaves it alone; otherwise every build makes it afresh, as
+// a test or a setting may have changed what it reads without a message.
+struct ScreenKey {
+  bool kept = false;
+  std::uint64_t number = 0;  // the revision while kept, else the build's own number
+  float width = 0, height = 0;
+  friend bool operator==(const ScreenKey&, const ScreenKey&) = default;
+};
+
+Element kept_main_layout(const ChatState& s, float width, float height) {
+  static std::uint64_t builds = 0;  // the interface thread's alone
+  const bool kept = s.switcher.has_value();
+  const ScreenKey key{kept, kept ? s.screen_revision : ++builds, width, height};
+  auto lazy = tk::lazy(key, [&s, width, height] { return main_layout_view(s, width, height); });
+  if (!kept) lazy.as_plain();
+  return lazy.width(Length::fill()).height(Length::fill());
+}
 
 tk::Container<ChatMessage> full(Element e) { return tk::container(std::move(e)).width(Length::fill()).height(Length::fill()); }
 
@@ -229,7 +250,7 @@ Element chat_view(const ChatState& s, float width, float height) {
   const bool overlay_blocks = modal_overlay_from(overlays, 0);
   const bool blocked = overlay_blocks || modal_drawn_above(s, layers, std::nullopt);
 
-  Element base = main_layout_view(s, width, height);
+  Element base = kept_main_layout(s, width, height);
   if (auto call = call_view(s)) {
     // The call over the whole window, under the title bar unless it is full screen.
     tk::Column<ChatMessage> column;

@@ -15,6 +15,7 @@
 #include "screens/chat/servers/dialogs.hpp"
 #include "screens/chat/servers/invite.hpp"
 #include "screens/chat/text.hpp"
+#include "screens/chat/update.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -408,6 +409,27 @@ TEST(QuickSwitcher, FindsByTypingAndOpensTheChosenRowWithEnter) {
   EXPECT_FALSE(screen.state().switcher);
   EXPECT_EQ(screen.state().open_conversation, id(55));
   EXPECT_TRUE(screen_below_answers(screen));
+}
+
+TEST(QuickSwitcher, TypingKeepsTheScreenBeneathWhichStillShowsWhatElseChanges) {
+  Sample sm = sample();
+  ChatState s = sm.state;
+  chat_update(s, {MessageTag::open_switcher, {}});
+  const std::uint64_t opened = s.screen_revision;
+  chat_update(s, {MessageTag::switcher_query, std::string("leit")});
+  chat_update(s, {MessageTag::switcher_filter, std::uint8_t{4}});
+  EXPECT_EQ(s.screen_revision, opened) << "the query and the tab change the switcher alone";
+  chat_update(s, {MessageTag::select_guild, sm.club});
+  EXPECT_GT(s.screen_revision, opened);
+
+  // A server chosen beneath the open switcher (by a shortcut, say) is built
+  // at once: the harness's memo check fails on a kept screen gone stale.
+  Screen screen(sm.state);
+  screen.send({MessageTag::open_switcher, {}});
+  screen.send({MessageTag::switcher_query, std::string("leit")});
+  screen.send({MessageTag::select_guild, sm.club});
+  ASSERT_TRUE(screen.state().switcher);
+  EXPECT_EQ(screen.state().selected_server, sm.club);
 }
 
 TEST(ServerSettingsView, TheOwnerRenamesTheServerThroughTheUnsavedBar) {
