@@ -179,15 +179,17 @@ std::optional<std::vector<MemberSection>> member_list_sections(const ChatState& 
   auto members = s.server_members.find(*s.selected_server);
   if (members == s.server_members.end()) return std::nullopt;
   std::vector<const Role*> hoisted;
+  IdSet known;
   for (const auto& m : members->second) {
     for (const auto& r : m.roles) {
-      bool known = std::any_of(hoisted.begin(), hoisted.end(), [&](const Role* h) { return h->id == r.id; });
-      if (r.hoist && !known) hoisted.push_back(&r);
+      if (r.hoist && known.insert(r.id).second) hoisted.push_back(&r);
     }
   }
   std::stable_sort(hoisted.begin(), hoisted.end(), [](const Role* a, const Role* b) {
     return a->position != b->position ? a->position < b->position : a->id < b->id;
   });
+  IdMap<std::size_t> place;
+  for (std::size_t i = 0; i < hoisted.size(); ++i) place.emplace(hoisted[i]->id, i);
   auto top_role = [](const Member& m) -> const Role* {
     const Role* top = nullptr;
     for (const auto& r : m.roles) {
@@ -195,26 +197,28 @@ std::optional<std::vector<MemberSection>> member_list_sections(const ChatState& 
     }
     return top;
   };
-  std::vector<MemberSection> sections;
-  auto add = [&](std::string title, auto belongs) {
-    MemberSection online{title, {}};
-    MemberSection offline{std::move(title), {}};
-    for (const auto& m : members->second) {
-      if (!belongs(m)) continue;
-      (user_presence(s, m.user.id) != 0 ? online : offline).members.push_back(&m);
+  // One pass over the members: each goes under its highest hoisted role,
+  // else with everyone online or offline; a role's section lists its
+  // online members before its offline ones.
+  std::vector<std::pair<MemberSection, MemberSection>> by_role(hoisted.size());
+  MemberSection online{tr("Online"), {}}, offline{tr("Offline"), {}};
+  for (const auto& m : members->second) {
+    const bool present = user_presence(s, m.user.id) != 0;
+    if (const Role* top = top_role(m)) {
+      auto& [on, off] = by_role[place.at(top->id)];
+      (present ? on : off).members.push_back(&m);
+    } else {
+      (present ? online : offline).members.push_back(&m);
     }
-    return std::pair{std::move(online), std::move(offline)};
-  };
-  for (const Role* role : hoisted) {
-    auto [online, offline] = add(role->name, [&](const Member& m) {
-      const Role* top = top_role(m);
-      return top && top->id == role->id;
-    });
-    online.members.insert(online.members.end(), offline.members.begin(), offline.members.end());
-    if (!online.members.empty()) sections.push_back(std::move(online));
   }
-  auto [online, offline] = add(tr("Online"), [&](const Member& m) { return top_role(m) == nullptr; });
-  offline.title = tr("Offline");
+  std::vector<MemberSection> sections;
+  for (std::size_t i = 0; i < hoisted.size(); ++i) {
+    auto& [on, off] = by_role[i];
+    on.members.insert(on.members.end(), off.members.begin(), off.members.end());
+    if (on.members.empty()) continue;
+    on.title = hoisted[i]->name;
+    sections.push_back(std::move(on));
+  }
   if (!online.members.empty()) sections.push_back(std::move(online));
   if (!offline.members.empty()) sections.push_back(std::move(offline));
   return sections;
