@@ -96,6 +96,39 @@ TEST(Layout, TextUsesRelativeLineHeightAndWraps) {
   EXPECT_FLOAT_EQ(unwrapped.size.height, 16 * 1.3f);
 }
 
+// An elided text keeps to one line and, past its room, shows the start that
+// fits with an ellipsis; one that fits is shown whole.
+TEST(Layout, AnElidedTextEndsInAnEllipsisOnlyWhereItDoesNotFit) {
+  struct Case {
+    const char* text;
+    float room;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"short", 200, false},
+      {"many words that will certainly not fit", 90, true},
+      {"\xC3\xA1gua \xC3\xA9 \xC3\xB3tima para todos n\xC3\xB3s", 70, true},  // cut between whole characters
+      {"anything", 1, true},  // no room at all: the ellipsis alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Laid laid(container<M>(text(c.text).size(16).elide()).width(c.room), {400, 400});
+    const Paragraph& shown = widget::Text::paragraph(laid.tree.children()[0]);
+    ASSERT_TRUE(shown);
+    const std::string& drawn = shown.shaped()->text();
+    EXPECT_EQ(shown.line_count(), 1u);
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const bool ends_cut = drawn.size() >= ellipsis.size() && drawn.ends_with(ellipsis);
+    EXPECT_EQ(ends_cut, c.cut) << drawn;
+    if (!c.cut) EXPECT_EQ(drawn, c.text);
+    if (c.cut && c.room > 20) {
+      EXPECT_LE(shown.size().width, c.room + 0.5f);
+      EXPECT_TRUE(std::string(c.text).starts_with(drawn.substr(0, drawn.size() - ellipsis.size())));
+      EXPECT_GT(drawn.size(), ellipsis.size()) << "some of the text fits";
+    }
+  }
+}
+
 // A line break in the text starts a new line, wrapped or not.
 TEST(Layout, TextBreaksLinesAtLineBreaks) {
   for (const Wrapping wrapping : {Wrapping::Word, Wrapping::None}) {

@@ -1,5 +1,7 @@
 // Texts.
 
+#include <cmath>
+
 #include "tk/operation.hpp"
 #include "tk/painter.hpp"
 #include "tk/theme.hpp"
@@ -11,9 +13,29 @@ Text::Text(std::string content) : span_{std::move(content)}, hash_(hash_spans({&
 
 Size Text::layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) const {
   Limits l = limits.width(width_).height(height_);
+  State& st = tree.state<State>();
   ParagraphSpec spec{{&span_, 1}, hash_, font_, size_, line_height_, align_x_, wrapping_, 1};
-  Paragraph p = shape_kept(tree.state<State>(), spec, l.max.width, ctx.theme.text_scale());
+  Paragraph p = shape_kept(st.whole, spec, l.max.width, ctx.theme.text_scale());
+  st.elided = elide_ && std::isfinite(l.max.width) && p.size().width > l.max.width + 0.5f;
+  if (st.elided) p = elided(st, p, spec, l.max.width, ctx.theme.text_scale());
   return l.resolve(width_, height_, p.size());
+}
+
+Paragraph Text::elided(State& st, const Paragraph& whole, ParagraphSpec spec, float room, float scale) const {
+  static const std::string ellipsis = "\xE2\x80\xA6";
+  // The longest start, in whole graphemes, that leaves room for the ellipsis.
+  std::size_t cut = whole.hit_test({room, whole.line(0).top + whole.line(0).height / 2});
+  Span shown = span_;
+  for (;;) {
+    shown.text = span_.text.substr(0, cut);
+    while (!shown.text.empty() && shown.text.back() == ' ') shown.text.pop_back();
+    shown.text += ellipsis;
+    spec.spans = {&shown, 1};
+    spec.content_hash = hash_spans(spec.spans);
+    Paragraph p = shape_kept(st.cut, spec, room, scale);
+    if (cut == 0 || p.size().width <= room + 0.5f) return p;
+    cut = whole.previous(cut);
+  }
 }
 
 void Text::draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout, Cursor,

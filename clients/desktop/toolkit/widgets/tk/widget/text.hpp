@@ -38,9 +38,13 @@ class Text final : public Widget {
   TextStyleFn style_;
   Alignment align_x_ = Alignment::Start, align_y_ = Alignment::Start;
   Wrapping wrapping_ = Wrapping::Word;
+  bool elide_ = false;  // one line, cut with an ellipsis where it does not fit
   Length width_{}, height_{};
 
-  using State = KeptParagraph;
+  struct State {
+    KeptParagraph whole, cut;  // cut: the start that fits, with the ellipsis
+    bool elided = false;
+  };
 
   Lengths size() const override { return {width_, height_}; }
   Size layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) const override;
@@ -49,10 +53,16 @@ class Text final : public Widget {
   Tag tag() const override { return Tag::of<State>(); }
   std::any state() const override { return State{}; }
   void operate(Tree& tree, Layout layout, Operation& op) const override;
+  // The start of the text that fits the room, with the ellipsis, shaped into
+  // the state's cut paragraph.
+  Paragraph elided(State& state, const Paragraph& whole, ParagraphSpec spec, float room, float scale) const;
   // The colour it is drawn in: its own, else its style's, else the inherited one.
   Color color(const Theme& theme, const InheritedStyle& style) const;
-  // The paragraph of the last layout.
-  static const Paragraph& paragraph(const Tree& tree) { return tree.state<State>().paragraph; }
+  // The paragraph of the last layout, as drawn.
+  static const Paragraph& paragraph(const Tree& tree) {
+    const State& s = tree.state<State>();
+    return s.elided ? s.cut.paragraph : s.whole.paragraph;
+  }
 };
 
 }  // namespace widget
@@ -69,6 +79,8 @@ class Text : public PlainBuilder<widget::Text, Text>, public with::Size<Text> {
   Text& align_y(Alignment a) { return widget().align_y_ = a, *this; }
   Text& center() { return align_x(Alignment::Center).align_y(Alignment::Center); }
   Text& wrapping(Wrapping w) { return widget().wrapping_ = w, *this; }
+  // On one line, ending in "…" where the room it is given is too narrow.
+  Text& elide() { return widget().elide_ = true, widget().wrapping_ = Wrapping::None, *this; }
 };
 inline Text text(std::string content) { return Text(std::move(content)); }
 

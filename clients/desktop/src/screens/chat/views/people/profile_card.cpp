@@ -215,11 +215,11 @@ Element action_icon(char32_t glyph, ChatMessage press, bool lit) {
 }
 
 Element action_row(const ChatState& s, const UserProfile& who) {
-  // The label never wraps: past the room the two icon buttons leave, it is cut.
+  // The label never wraps: past the room the two icon buttons leave, it ends in "…".
   Element text = tk::row<ChatMessage>({icon(assets::icon_message_square, 15),
                                        label(fill_placeholders(tr("Mensagem para @{usuario}"), {{"usuario", ellipsize_chars(who.username, message_name_chars)}}),
                                              14, true)
-                                           .wrapping(tk::Wrapping::None)})
+                                           .elide()})
                      .spacing(8)
                      .align_items(Alignment::Center);
   Element write = tk::button(Element(tk::container(std::move(text)).width(Length::fill()).height(Length::fixed(action_side)).center().clip(true)))

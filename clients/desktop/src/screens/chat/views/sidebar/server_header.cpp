@@ -104,11 +104,13 @@ Element server_header_view(const ChatState& s, const records::Guild& server, flo
   counts.push(plain(fill_placeholders(tr("{online} online · {total} membros"),
                                       {{"online", members_online(s, server.id)}, {"total", server.member_count}}),
                     12)
-                  .style(&ui::muted_text_style));
+                  .style(&ui::muted_text_style)
+                  .elide());
   if (server.boost_level > 0) {
     counts.push(tk::row<ChatMessage>({icon(assets::icon_zap, 12).style(&ui::accent_text_style),
                                       plain(fill_placeholders(tr("Nível {nivel}"), {{"nivel", server.boost_level}}), 12)
-                                          .style(&ui::muted_text_style)})
+                                          .style(&ui::muted_text_style)
+                                          .wrapping(tk::Wrapping::None)})
                     .spacing(3)
                     .align_items(Alignment::Center));
   }
