@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_people.hpp"
 #include "fake_routes.hpp"
 #include "fake_tegul.hpp"
 #include "json/json.hpp"
@@ -48,11 +49,8 @@ std::string invite_code(std::uint32_t n) {
 }  // namespace
 
 json::Uuid FakeTegul::created_id(std::uint8_t n) {
-  json::Uuid id;
-  id.bytes[6] = 0x40;
-  id.bytes[8] = 0x80;
+  json::Uuid id = fake_id(n);
   id.bytes[14] = 0x01;
-  id.bytes[15] = n;
   return id;
 }
 
