@@ -70,6 +70,17 @@ plat::rt::Task<TextResult<ViewerPicture>> gated_decode(std::shared_ptr<PictureKi
   co_return picture;
 }
 
+// A decode's picture and the whole picture's size, or its text.
+void take_decoded(ViewerLoaded& loaded, TextResult<ViewerPicture> picture) {
+  if (!picture) {
+    loaded.result = std::move(picture.error());
+    return;
+  }
+  loaded.whole_width = picture->whole_width;
+  loaded.whole_height = picture->whole_height;
+  loaded.result = std::move(picture->image);
+}
+
 plat::rt::Task<AppMessage> decode_body(net::ApiClient client, media::TempStoreHandle store, std::uint64_t request,
                                        json::Uuid id, std::uint64_t declared_bytes, std::string url,
                                        std::string content_type, bool video, std::shared_ptr<PictureKit> kit,
@@ -85,14 +96,8 @@ plat::rt::Task<AppMessage> decode_body(net::ApiClient client, media::TempStoreHa
     loaded.result = i18n::tr("Não consegui preparar a imagem.");
   } else {
     auto picture = co_await gated_decode(kit, *local, ViewerStage::fitted);
-    if (picture) {
-      loaded.whole_width = picture->whole_width;
-      loaded.whole_height = picture->whole_height;
-      if (!picture->is_whole()) *whole_from = *local;
-      loaded.result = std::move(picture->image);
-    } else {
-      loaded.result = std::move(picture.error());
-    }
+    if (picture && !picture->is_whole()) *whole_from = *local;
+    take_decoded(loaded, std::move(picture));
   }
   co_return result_message(AppMessageKind::viewer_loaded, std::move(loaded));
 }
@@ -103,13 +108,7 @@ plat::rt::Task<AppMessage> whole_body(std::uint64_t request, fs::path file, std:
   auto picture = co_await gated_decode(std::move(kit), std::move(file), ViewerStage::whole);
   ViewerLoaded loaded{request, std::string()};
   loaded.whole = true;
-  if (picture) {
-    loaded.whole_width = picture->whole_width;
-    loaded.whole_height = picture->whole_height;
-    loaded.result = std::move(picture->image);
-  } else {
-    loaded.result = std::move(picture.error());
-  }
+  take_decoded(loaded, std::move(picture));
   co_return result_message(AppMessageKind::viewer_loaded, std::move(loaded));
 }
 

@@ -4,6 +4,7 @@
 // and the one signed-in session, the caller's.
 #include <chrono>
 
+#include "fake_routes.hpp"
 #include "fake_tegul.hpp"
 #include "json/json.hpp"
 #include "json/value.hpp"
@@ -16,27 +17,6 @@ namespace {
 
 constexpr std::size_t shortest_password = 8;
 
-// A member of a JSON object text, if the text reads.
-std::optional<json::Value> member_of(std::string_view text, std::string_view key) {
-  auto value = json::parse_value(text);
-  if (!value || !value->as_object()) return std::nullopt;
-  const json::Value* v = value->as_object()->find(key);
-  if (!v) return std::nullopt;
-  return *v;
-}
-
-std::optional<std::string> text_member(std::string_view text, std::string_view key) {
-  auto v = member_of(text, key);
-  if (!v || !v->as_string()) return std::nullopt;
-  return std::string(*v->as_string());
-}
-
-FakeResponse problem(std::string text) {
-  json::Value body;
-  body.make_object().insert("error", std::move(text));
-  return FakeResponse::json(400, json::write(body));
-}
-
 json::Time started() {
   const auto since = std::chrono::system_clock::now().time_since_epoch();
   return {std::chrono::duration_cast<std::chrono::seconds>(since).count() - 3600, 0};
@@ -48,10 +28,10 @@ void FakeTegul::serve_account_settings() {
   service_.on("PUT", "/api/users/@me/status", [this](const FakeRequest& r) {
     FakeResponse answer = authorised(r, {});
     if (answer.status != 200) return answer;
-    auto status = member_of(r.body, "status");
-    if (!status) return problem("Status desconhecido.");
+    auto status = body_member(r.body, "status");
+    if (!status) return refusal("Status desconhecido.");
     auto read = records::user_status_from_value(std::move(*status));
-    if (!read) return problem("Status desconhecido.");
+    if (!read) return refusal("Status desconhecido.");
     user_.status = *read;
     records::SelfProfile self;
     self.user = user_;
@@ -61,9 +41,9 @@ void FakeTegul::serve_account_settings() {
   service_.on("PUT", "/api/users/@me/password", [this](const FakeRequest& r) {
     FakeResponse answer = authorised(r, {});
     if (answer.status != 200) return answer;
-    if (text_member(r.body, "current_password") != password) return problem("A senha atual não confere.");
+    if (text_member(r.body, "current_password") != password) return refusal("A senha atual não confere.");
     const auto next = text_member(r.body, "new_password");
-    if (!next || next->size() < shortest_password) return problem("A nova senha é curta demais.");
+    if (!next || next->size() < shortest_password) return refusal("A nova senha é curta demais.");
     return answer;
   });
   service_.on("GET", "/api/users/@me/sessions", [this](const FakeRequest& r) {

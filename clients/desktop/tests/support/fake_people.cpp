@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fake_profile_art.hpp"
+#include "fake_routes.hpp"
 #include "fake_tegul.hpp"
 #include "json/json.hpp"
 #include "json/value.hpp"
@@ -20,21 +21,6 @@ struct People {
   std::vector<records::UserProfile> everyone;  // whose profiles answer
   std::vector<std::string> asked;              // {"method", "path", "body"} objects, in order
 };
-
-template <class T>
-std::string list_of(const std::vector<T>& items) {
-  std::string out = "[";
-  for (const T& item : items) out += (out.size() > 1 ? "," : "") + json::write(item);
-  return out + "]";
-}
-
-std::optional<std::string> text_member(const std::string& body, std::string_view key) {
-  auto value = json::parse_value(body);
-  if (!value || !value->as_object()) return std::nullopt;
-  const json::Value* v = value->as_object()->find(key);
-  if (!v || !v->as_string()) return std::nullopt;
-  return *v->as_string();
-}
 
 std::vector<json::Uuid> id_members(const std::string& body, std::string_view key) {
   std::vector<json::Uuid> out;

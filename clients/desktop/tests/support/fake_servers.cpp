@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "fake_people.hpp"
+#include "fake_routes.hpp"
 #include "fake_tegul.hpp"
 #include "json/json.hpp"
 #include "json/value.hpp"
@@ -32,17 +34,9 @@ std::optional<json::Value> body_of(const FakeRequest& r) {
   return std::move(*value);
 }
 
-std::optional<std::string> text_member(const json::Value& body, std::string_view key) {
-  const json::Value* v = body.as_object()->find(key);
-  if (!v || !v->as_string()) return std::nullopt;
-  return *v->as_string();
-}
-
 std::size_t characters(std::string_view text) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
-
-FakeResponse refusal(std::string text) { return FakeResponse::json(400, R"({"error":")" + text + R"("})"); }
 
 // Eight characters of the invitation alphabet, counted up.
 std::string invite_code(std::uint32_t n) {
@@ -52,20 +46,11 @@ std::string invite_code(std::uint32_t n) {
   return code;
 }
 
-std::string list_of(const auto& items) {
-  std::string out = "[";
-  for (const auto& item : items) out += (out.size() > 1 ? "," : "") + json::write(item);
-  return out + "]";
-}
-
 }  // namespace
 
 json::Uuid FakeTegul::created_id(std::uint8_t n) {
-  json::Uuid id;
-  id.bytes[6] = 0x40;
-  id.bytes[8] = 0x80;
+  json::Uuid id = fake_id(n);
   id.bytes[14] = 0x01;
-  id.bytes[15] = n;
   return id;
 }
 
@@ -80,7 +65,7 @@ void FakeTegul::serve_servers() {
   service_.on("POST", "/api/guilds", [this](const FakeRequest& r) {
     if (FakeResponse answer = authorised(r, {}); answer.status != 200) return answer;
     const auto body = body_of(r);
-    const std::string name = body ? text_member(*body, "name").value_or("") : "";
+    const std::string name = body ? object_text(*body, "name").value_or("") : "";
     if (characters(name) < 2 || characters(name) > 100) return refusal("O nome precisa ter de 2 a 100 caracteres.");
     records::Guild made;
     made.id = created_id(created_->next_id++);
@@ -110,7 +95,7 @@ void FakeTegul::serve_created_server(const json::Uuid& server) {
   service_.on("POST", path + "/channels", [this, server](const FakeRequest& r) {
     if (FakeResponse answer = authorised(r, {}); answer.status != 200) return answer;
     const auto body = body_of(r);
-    const std::string name = body ? text_member(*body, "name").value_or("") : "";
+    const std::string name = body ? object_text(*body, "name").value_or("") : "";
     if (name.empty() || characters(name) > 100) return refusal("O nome do canal precisa ter de 1 a 100 caracteres.");
     const json::Value* type = body->as_object()->find("channel_type");
     const auto kind = type && type->as_u64() && *type->as_u64() <= 2 ? static_cast<records::ChannelType>(*type->as_u64())
@@ -122,7 +107,7 @@ void FakeTegul::serve_created_server(const json::Uuid& server) {
   service_.on("PATCH", path, [this, find](const FakeRequest& r) {
     if (FakeResponse answer = authorised(r, {}); answer.status != 200) return answer;
     const auto body = body_of(r);
-    const auto name = body ? text_member(*body, "name") : std::nullopt;
+    const auto name = body ? object_text(*body, "name") : std::nullopt;
     if (!name || characters(*name) < 2 || characters(*name) > 100) return refusal("O nome precisa ter de 2 a 100 caracteres.");
     records::Guild* g = find();
     g->name = *name;

@@ -333,7 +333,7 @@ bool update_message_actions(ChatAction& action, ChatState& s, ChatMessage& m) {
         s.pins_open = false;
         return true;
       }
-      const Channel* channel = s.open_conversation ? find_channel_by_id(s, *s.open_conversation) : nullptr;
+      const Channel* channel = find_channel_by_id(s, *s.open_conversation);
       bool home_direct = s.home_selected && !s.selected_server && channel && channel->channel_type == records::ChannelType::direct;
       if (home_direct && s.side_panel_fits) {
         // The pinned messages of a direct conversation are a tab of its details panel.
@@ -345,7 +345,7 @@ bool update_message_actions(ChatAction& action, ChatState& s, ChatMessage& m) {
         return true;
       }
       s.pins_open = !s.pins_open;
-      if (s.pins_open && s.open_conversation) {
+      if (s.pins_open) {
         s.pin_requests.erase(*s.open_conversation);
         action = {ActionTag::fetch_pins, *s.open_conversation};
       }

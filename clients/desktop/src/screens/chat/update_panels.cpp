@@ -22,6 +22,7 @@
 #include "screens/chat/people/profile.hpp"
 #include "screens/chat/people/social.hpp"
 #include "screens/chat/servers/select_guild.hpp"
+#include "screens/chat/servers/server_settings.hpp"
 #include "screens/chat/feed/store.hpp"
 #include "screens/chat/servers/switcher.hpp"
 #include "screens/chat/text.hpp"
@@ -445,10 +446,7 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       return true;
     case MessageTag::remove_member: {
       const Id& user = m.arg<Id>();
-      const bool owner = s.server_settings && std::any_of(s.servers.begin(), s.servers.end(), [&](const Guild& g) {
-                           return g.id == s.server_settings->server_id && g.owner_id == s.own_user.id;
-                         });
-      if (owner && user != s.own_user.id) {
+      if (s.server_settings && owns_server(s, s.server_settings->server_id) && user != s.own_user.id) {
         action = {ActionTag::remove_member, ServerItem{s.server_settings->server_id, user, {}}};
       }
       return true;

@@ -99,6 +99,13 @@ struct Overlays {
   }
 };
 
+// Lays a window's root out in its size; the root always spans the window.
+void lay_out(const ElementBase& root, Tree& tree, const Theme& theme, Size size) {
+  if (!root) return;
+  const Size s = layout_child(root, tree, Limits{{0, 0}, size}, LayoutContext{theme});
+  tree.set_size({std::max(s.width, size.width), std::max(s.height, size.height)});
+}
+
 // Records a window's frame: the root, what floats over it, and its overlays.
 void record(DisplayList& frame, const ElementBase& root, Tree& tree, const Theme& theme, const Appearance& appearance,
             Size size, std::optional<Point> cursor) {
@@ -242,10 +249,7 @@ void Runtime::check_kept_views() {
     const ElementBase fresh = program_.view(id);
     Tree copy = w.tree;
     copy.diff(fresh);
-    if (fresh) {
-      const Size s = layout_child(fresh, copy, Limits{{0, 0}, w.size}, LayoutContext{theme});
-      copy.set_size({std::max(s.width, w.size.width), std::max(s.height, w.size.height)});
-    }
+    lay_out(fresh, copy, theme, w.size);
     DisplayList kept, now;
     record(kept, w.root, w.tree, w.theme, w.appearance, w.size, w.cursor);
     record(now, fresh, copy, theme, look, w.size, w.cursor);
@@ -275,12 +279,7 @@ void Runtime::update_cursor(Window& w) {
   }
 }
 
-void Runtime::relayout(Window& w) {
-  if (!w.root) return;
-  Size s = layout_child(w.root, w.tree, Limits{{0, 0}, w.size}, LayoutContext{w.theme});
-  // The root always spans the window.
-  w.tree.set_size({std::max(s.width, w.size.width), std::max(s.height, w.size.height)});
-}
+void Runtime::relayout(Window& w) { lay_out(w.root, w.tree, w.theme, w.size); }
 
 void Runtime::want_redraw(Window& w) {
   w.redraw_wanted = true;

@@ -7,6 +7,7 @@
 #include "models/profile.hpp"
 #include "screens/chat/feed/mentions.hpp"
 #include "screens/chat/looks/prefs.hpp"
+#include "screens/chat/pickers/animation.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {
@@ -160,15 +161,10 @@ bool look_animation_plays(const ChatState& s) {
 }
 
 std::size_t background_frame_at(const std::vector<BackgroundFrame>& frames, std::uint64_t clock_ms) {
-  std::uint64_t total = 0;
-  for (const BackgroundFrame& f : frames) total += f.duration_ms;
-  if (total == 0) return 0;
-  std::uint64_t left = clock_ms % total;
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    if (left < frames[i].duration_ms) return i;
-    left -= frames[i].duration_ms;
-  }
-  return 0;
+  std::vector<std::uint32_t> durations;
+  durations.reserve(frames.size());
+  for (const BackgroundFrame& f : frames) durations.push_back(f.duration_ms);
+  return animation_frame_index(durations, clock_ms);
 }
 
 

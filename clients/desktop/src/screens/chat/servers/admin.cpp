@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "screens/chat/servers/server_settings.hpp"
 #include "screens/chat/text.hpp"
 
 namespace tegul::chat {
@@ -10,11 +11,6 @@ namespace {
 constexpr std::uint8_t all_room_bits = 31;
 
 bool is_single_room_bit(std::uint8_t bit) { return bit == 1 || bit == 2 || bit == 4 || bit == 8 || bit == 16; }
-
-bool owns(const ChatState& s, const Id& server) {
-  return std::any_of(s.servers.begin(), s.servers.end(),
-                     [&](const Guild& g) { return g.id == server && g.owner_id == s.own_user.id; });
-}
 
 bool is_loaded_member(const ChatState& s, const Id& server, const Id& user) {
   auto members = s.server_members.find(server);
@@ -64,7 +60,7 @@ ChatAction server_transfer_update(ChatState& s, TransferMessage m) {
     case Kind::submit: {
       // The same rule as the section's: the owner hands the server only to
       // someone still among its loaded members.
-      if (!ss.transfer_target || ss.transfer_in_flight || ss.transfer_password.empty() || !owns(s, ss.server_id) ||
+      if (!ss.transfer_target || ss.transfer_in_flight || ss.transfer_password.empty() || !owns_server(s, ss.server_id) ||
           !is_loaded_member(s, ss.server_id, *ss.transfer_target)) {
         return {};
       }
@@ -107,7 +103,7 @@ ChatAction voice_policy_update(ChatState& s, VoiceRuleMessage m) {
   auto& editor = s.room_permissions_editor;
   switch (m.kind) {
     case Kind::open: {
-      if (!m.id || !s.selected_server || !owns(s, *s.selected_server)) return {};
+      if (!m.id || !s.selected_server || !owns_server(s, *s.selected_server)) return {};
       editor = RoomPermissionsEditor{};
       editor->server_id = *s.selected_server;
       editor->channel_id = *m.id;

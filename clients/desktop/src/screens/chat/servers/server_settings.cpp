@@ -22,11 +22,6 @@ const Guild* find_server(const ChatState& s, const Id& server) {
   return it == s.servers.end() ? nullptr : &*it;
 }
 
-bool owns(const ChatState& s, const Id& server) {
-  const Guild* g = find_server(s, server);
-  return g && g->owner_id == s.own_user.id;
-}
-
 const Role* stored_role(const ChatState& s, const Id& server, const Id& role) {
   auto roles = s.server_roles.find(server);
   if (roles == s.server_roles.end()) return nullptr;
@@ -41,7 +36,7 @@ std::string stored_topic(const ChatState& s) {
 
 ChatAction save_overview(ChatState& s) {
   ServerSettings& ss = *s.server_settings;
-  if (!owns(s, ss.server_id)) return {};
+  if (!owns_server(s, ss.server_id)) return {};
   std::string_view name = trim(ss.edited_name);
   std::size_t chars = count_chars(name);
   if (chars < 2 || chars > 100) {
@@ -67,7 +62,7 @@ ChatAction save_overview(ChatState& s) {
 
 ChatAction save_role(const ChatState& s) {
   const ServerSettings& ss = *s.server_settings;
-  if (!ss.edited_role || !owns(s, ss.server_id)) return {};
+  if (!ss.edited_role || !owns_server(s, ss.server_id)) return {};
   const Role* stored = stored_role(s, ss.server_id, ss.edited_role->id);
   if (!stored) return {};
   Role role = *ss.edited_role;
@@ -77,6 +72,11 @@ ChatAction save_role(const ChatState& s) {
 }
 
 }  // namespace
+
+bool owns_server(const ChatState& s, const Id& server) {
+  const Guild* g = find_server(s, server);
+  return g && g->owner_id == s.own_user.id;
+}
 
 const Channel* server_settings_first_text_channel(const ChatState& s) {
   return s.server_settings ? server_settings_channel(s, s.server_settings->server_id) : nullptr;
@@ -157,17 +157,17 @@ ChatAction server_settings_edit_update(ChatState& s, ServerSettingsEdit edit) {
     case Kind::member_menu: ss.member_menu = edit.id; return {};
     case Kind::delete_confirmation: ss.delete_name = truncate_chars(text(), 100); return {};
     case Kind::pick_banner:
-      if (!owns(s, ss.server_id)) return {};
+      if (!owns_server(s, ss.server_id)) return {};
       return {ActionTag::pick_server_banner, ss.server_id};
     case Kind::remove_banner:
-      if (!owns(s, ss.server_id)) return {};
+      if (!owns_server(s, ss.server_id)) return {};
       return {ActionTag::remove_server_banner, ss.server_id};
     case Kind::delete_role:
       if (edit.id) ss.pending_role_delete = *edit.id;
       return {};
     case Kind::confirm_delete_role: {
       auto role = std::exchange(ss.pending_role_delete, std::nullopt);
-      if (!role || !owns(s, ss.server_id)) return {};
+      if (!role || !owns_server(s, ss.server_id)) return {};
       return {ActionTag::delete_role, ServerItem{ss.server_id, *role, {}}};
     }
     case Kind::cancel_delete_role: ss.pending_role_delete.reset(); return {};
@@ -179,7 +179,7 @@ ChatAction server_settings_edit_update(ChatState& s, ServerSettingsEdit edit) {
 ChatAction toggle_member_role(const ChatState& s, const Id& user, const Id& role) {
   if (!s.server_settings) return {};
   const Id& server = s.server_settings->server_id;
-  if (!owns(s, server)) return {};
+  if (!owns_server(s, server)) return {};
   bool holds = false;
   if (auto members = s.server_members.find(server); members != s.server_members.end()) {
     for (const auto& m : members->second) {

@@ -11,6 +11,9 @@
 
 namespace tegul::chat {
 
+// Whether the signed-in user owns the server.
+bool owns_server(const ChatState& state, const Id& server);
+
 // The open settings' server's first text channel: channels outside any
 // category before those inside one, then by position; none when the settings
 // are closed or the server has no text channel.

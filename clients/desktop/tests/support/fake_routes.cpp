@@ -1,0 +1,31 @@
+#include "fake_routes.hpp"
+
+namespace tegul::testing {
+
+std::optional<json::Value> body_member(std::string_view body, std::string_view key) {
+  auto value = json::parse_value(body);
+  if (!value || !value->as_object()) return std::nullopt;
+  const json::Value* v = value->as_object()->find(key);
+  if (!v) return std::nullopt;
+  return *v;
+}
+
+std::optional<std::string> text_member(std::string_view body, std::string_view key) {
+  auto v = body_member(body, key);
+  if (!v || !v->as_string()) return std::nullopt;
+  return std::string(*v->as_string());
+}
+
+std::optional<std::string> object_text(const json::Value& object, std::string_view key) {
+  const json::Value* v = object.as_object() ? object.as_object()->find(key) : nullptr;
+  if (!v || !v->as_string()) return std::nullopt;
+  return std::string(*v->as_string());
+}
+
+FakeResponse refusal(std::string text) {
+  json::Value body;
+  body.make_object().insert("error", std::move(text));
+  return FakeResponse::json(400, json::write(body));
+}
+
+}  // namespace tegul::testing

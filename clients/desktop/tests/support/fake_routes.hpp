@@ -1,0 +1,33 @@
+#pragma once
+// What the fake's routes share: the members of a request's JSON body, a
+// list of records as a JSON array, and a refusal with its text.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fake_service.hpp"
+#include "json/json.hpp"
+#include "json/value.hpp"
+
+namespace tegul::testing {
+
+// A member of the JSON object a body holds, if the body reads as one.
+std::optional<json::Value> body_member(std::string_view body, std::string_view key);
+// A text member of that object.
+std::optional<std::string> text_member(std::string_view body, std::string_view key);
+// A text member of an object already read.
+std::optional<std::string> object_text(const json::Value& object, std::string_view key);
+
+// The records as a JSON array.
+template <class Items>
+std::string list_of(const Items& items) {
+  std::string out = "[";
+  for (const auto& item : items) out += (out.size() > 1 ? "," : "") + json::write(item);
+  return out + "]";
+}
+
+// A 400 answer whose "error" is the text.
+FakeResponse refusal(std::string text);
+
+}  // namespace tegul::testing
