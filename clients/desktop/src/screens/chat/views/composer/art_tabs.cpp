@@ -108,8 +108,8 @@ Element server_emoji_tab(const ChatState& s, float width) {
   std::optional<Element> area =
       stand_in(s, results.empty(), height, tr("Nenhum emoji com esse nome."), tr("Ainda não há emojis de servidor por aqui."));
   if (!area) {
-    area = picker_grid(results.size(), emoji_columns, grid_window(results.size(), emoji_columns, s.picker_first_row, emoji_built_rows),
-                       picker_row_pitch, height, picker_list_key(s), [&](std::size_t i) {
+    area = picker_grid(results.size(), emoji_columns, s.picker_first_row, emoji_built_rows, picker_row_pitch, height,
+                       picker_list_key(s), [&](std::size_t i) {
                          const records::CustomEmoji& e = *results[i];
                          return picker_cell(art_picture(themes::ArtKind::emoji, e.id, emoji_picture, emoji_cell_width,
                                                         picker_row_pitch),
@@ -130,8 +130,8 @@ Element sticker_tab(const ChatState& s, float width) {
   if (!area) {
     // The picker counts its scroll in emoji rows.
     const std::size_t first = static_cast<std::size_t>(std::uint64_t{s.picker_first_row} * 38 / 84);
-    area = picker_grid(results.size(), sticker_columns, grid_window(results.size(), sticker_columns, first, sticker_built_rows),
-                       sticker_pitch, height, picker_list_key(s), [&](std::size_t i) { return sticker_cell(*results[i]); });
+    area = picker_grid(results.size(), sticker_columns, first, sticker_built_rows, sticker_pitch, height, picker_list_key(s),
+                       [&](std::size_t i) { return sticker_cell(*results[i]); });
   }
   return tk::column<ChatMessage>({picker_search_box(s, tr("Buscar figurinha")), std::move(*area)}).spacing(6).width(Length::fill());
 }
