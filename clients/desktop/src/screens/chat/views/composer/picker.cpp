@@ -45,7 +45,6 @@ constexpr float four_tab_label = 12;
 constexpr float two_tab_label = 13;
 constexpr float category_side = 26;
 constexpr float preview_height = 24;
-constexpr float sticker_pitch = 84;
 
 Element tab_button(std::string text, std::uint8_t tab, bool selected, float size) {
   PickerMessage p;
@@ -263,8 +262,8 @@ int picker_server_rows(float width) {
 }
 
 float picker_sticker_height(float width) {
-  const float rows = std::floor(std::max(width - 120.0f, 0.0f) / sticker_pitch);
-  return rows < 1 ? sticker_pitch : std::min(rows, 3.0f) * sticker_pitch;
+  const float rows = std::floor(std::max(width - 120.0f, 0.0f) / picker_sticker_pitch);
+  return rows < 1 ? picker_sticker_pitch : std::min(rows, 3.0f) * picker_sticker_pitch;
 }
 
 float picker_gif_height(float width) { return std::clamp(width - 150.0f, 110.0f, 320.0f); }

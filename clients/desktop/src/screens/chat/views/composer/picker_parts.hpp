@@ -13,6 +13,7 @@
 namespace tegul::chat::views {
 
 inline constexpr float picker_row_pitch = 38;  // the grids scroll in steps of one emoji row
+inline constexpr float picker_sticker_pitch = 84;
 
 ChatMessage to_picker(PickerMessage message);
 ChatMessage to_picker(PickerMessage::Kind kind);
