@@ -1,5 +1,6 @@
 #include "ui/row_button_styles.hpp"
 
+#include "ui/feed_styles.hpp"
 #include "ui/style_parts.hpp"
 
 namespace tegul::ui {
@@ -160,13 +161,7 @@ ButtonStyleFn ghost_icon_button_style(bool lit) {
   };
 }
 
-ButtonStyleFn glyph_button_style() {
-  return [](const Theme& theme, ButtonStatus status) {
-    const PaletteColors c = colors_of(theme);
-    const bool shown = engaged(status);
-    return button(shown ? Fill(c.surface()) : std::nullopt, shown ? c.text() : c.text_muted(), corners(6));
-  };
-}
+ButtonStyleFn glyph_button_style() { return quiet_button_style(6); }
 
 ButtonStyleFn switcher_item_button_style(bool lit) {
   return [lit](const Theme& theme, ButtonStatus status) {

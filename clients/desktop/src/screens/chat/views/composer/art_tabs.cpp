@@ -32,7 +32,6 @@ constexpr std::size_t emoji_built_rows = 6;  // one more than can show
 constexpr float emoji_cell_width = 40;
 constexpr float emoji_picture = 22;
 constexpr std::size_t sticker_columns = 4;
-constexpr float sticker_pitch = 84;
 constexpr float sticker_picture = 64;
 // A fifth row: the first built row follows the scroll in emoji rows of 38 px,
 // so it can lag the first row in view by more than one sticker row.
@@ -92,8 +91,9 @@ Element emoji_preview(const ChatState& s, const std::vector<const records::Custo
 }
 
 Element sticker_cell(const records::Sticker& sticker) {
-  Element button = picker_cell(art_picture(themes::ArtKind::sticker, sticker.id, sticker_picture, sticker_pitch, sticker_pitch),
-                               sticker_pitch, sticker_pitch, false, art_message(ArtMessage::Kind::send_sticker, sticker.id));
+  constexpr float side = picker_sticker_pitch;
+  Element button = picker_cell(art_picture(themes::ArtKind::sticker, sticker.id, sticker_picture, side, side), side, side, false,
+                               art_message(ArtMessage::Kind::send_sticker, sticker.id));
   return tk::tooltip(std::move(button), Element(plain(sticker.name, 12)), tk::TooltipPosition::Above)
       .gap(0)
       .padding({3, 8})
@@ -108,8 +108,8 @@ Element server_emoji_tab(const ChatState& s, float width) {
   std::optional<Element> area =
       stand_in(s, results.empty(), height, tr("Nenhum emoji com esse nome."), tr("Ainda não há emojis de servidor por aqui."));
   if (!area) {
-    area = picker_grid(results.size(), emoji_columns, grid_window(results.size(), emoji_columns, s.picker_first_row, emoji_built_rows),
-                       picker_row_pitch, height, picker_list_key(s), [&](std::size_t i) {
+    area = picker_grid(results.size(), emoji_columns, s.picker_first_row, emoji_built_rows, picker_row_pitch, height,
+                       picker_list_key(s), [&](std::size_t i) {
                          const records::CustomEmoji& e = *results[i];
                          return picker_cell(art_picture(themes::ArtKind::emoji, e.id, emoji_picture, emoji_cell_width,
                                                         picker_row_pitch),
@@ -129,9 +129,11 @@ Element sticker_tab(const ChatState& s, float width) {
                                          tr("Nenhum dos seus servidores tem figurinhas ainda."));
   if (!area) {
     // The picker counts its scroll in emoji rows.
-    const std::size_t first = static_cast<std::size_t>(std::uint64_t{s.picker_first_row} * 38 / 84);
-    area = picker_grid(results.size(), sticker_columns, grid_window(results.size(), sticker_columns, first, sticker_built_rows),
-                       sticker_pitch, height, picker_list_key(s), [&](std::size_t i) { return sticker_cell(*results[i]); });
+    constexpr auto emoji_pitch = static_cast<std::uint64_t>(picker_row_pitch);
+    constexpr auto sticker_pitch = static_cast<std::uint64_t>(picker_sticker_pitch);
+    const auto first = static_cast<std::size_t>(std::uint64_t{s.picker_first_row} * emoji_pitch / sticker_pitch);
+    area = picker_grid(results.size(), sticker_columns, first, sticker_built_rows, picker_sticker_pitch, height,
+                       picker_list_key(s), [&](std::size_t i) { return sticker_cell(*results[i]); });
   }
   return tk::column<ChatMessage>({picker_search_box(s, tr("Buscar figurinha")), std::move(*area)}).spacing(6).width(Length::fill());
 }

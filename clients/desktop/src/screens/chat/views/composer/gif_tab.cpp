@@ -8,6 +8,7 @@
 #include "i18n/language.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/pickers/gif_picker.hpp"
+#include "screens/chat/views/composer/picker.hpp"
 #include "screens/chat/views/feed/gif.hpp"
 #include "screens/chat/views/pieces/picker_pieces.hpp"
 #include "tk/widget/button.hpp"
@@ -255,7 +256,7 @@ Element content(const ChatState& s, float width) {
 
 }  // namespace
 
-float gif_results_height(float width) { return std::clamp(width - 150, 110.0f, 320.0f) - 30; }
+float gif_results_height(float width) { return picker_gif_height(width) - 30; }
 
 Element gif_mode_chip(std::string text, bool selected, GifTab mode) {
   return gif_category_chip(std::move(text), selected, static_cast<std::uint8_t>(mode));

@@ -45,7 +45,6 @@ constexpr float four_tab_label = 12;
 constexpr float two_tab_label = 13;
 constexpr float category_side = 26;
 constexpr float preview_height = 24;
-constexpr float sticker_pitch = 84;
 
 Element tab_button(std::string text, std::uint8_t tab, bool selected, float size) {
   PickerMessage p;
@@ -172,8 +171,7 @@ Element emoji_tab(const ChatState& s, float width) {
                              .height(Length::fixed(height))
                              .center());
   if (!results.empty()) {
-    body = picker_grid(results.size(), columns, grid_window(results.size(), columns, s.picker_first_row, built_rows),
-                       picker_row_pitch, height, picker_list_key(s),
+    body = picker_grid(results.size(), columns, s.picker_first_row, built_rows, picker_row_pitch, height, picker_list_key(s),
                        [&](std::size_t i) { return emoji_cell(results[i], i == s.picker_selected); });
   }
   return tk::column<ChatMessage>({search_row(s), category_bar(s, searching),
@@ -218,26 +216,21 @@ Element picker_cell(Element content, float width, float height, bool selected, C
       .on_press(std::move(press));
 }
 
-GridWindow grid_window(std::size_t items, std::size_t columns_per_row, std::size_t first_row, std::size_t built) {
-  GridWindow w;
-  w.total = (items + columns_per_row - 1) / columns_per_row;
-  w.first = std::min(first_row, w.total);
-  w.last = std::min(w.first + built, w.total);
-  return w;
-}
-
 // Only the window's rows are built; two spacers stand in for the others so
 // that the scroll range stays that of the whole list.
-Element picker_grid(std::size_t items, std::size_t columns_per_row, const GridWindow& w, float pitch, float height,
-                    tk::ElementKey list, const std::function<Element(std::size_t)>& cell) {
+Element picker_grid(std::size_t items, std::size_t columns_per_row, std::size_t first_row, std::size_t built_rows, float pitch,
+                    float height, tk::ElementKey list, const std::function<Element(std::size_t)>& cell) {
+  const std::size_t total = (items + columns_per_row - 1) / columns_per_row;
+  const std::size_t first = std::min(first_row, total);
+  const std::size_t last = std::min(first + built_rows, total);
   tk::Column<ChatMessage> column;
-  column.push(tk::space(Length::fixed(1), Length::fixed(static_cast<float>(w.first) * pitch)));
-  for (std::size_t r = w.first; r < w.last; ++r) {
+  column.push(tk::space(Length::fixed(1), Length::fixed(static_cast<float>(first) * pitch)));
+  for (std::size_t r = first; r < last; ++r) {
     tk::Row<ChatMessage> row;
     for (std::size_t i = r * columns_per_row; i < std::min(items, (r + 1) * columns_per_row); ++i) row.push(cell(i));
     column.push(std::move(row));
   }
-  column.push(tk::space(Length::fixed(1), Length::fixed(static_cast<float>(w.total - w.last) * pitch)));
+  column.push(tk::space(Length::fixed(1), Length::fixed(static_cast<float>(total - last) * pitch)));
   return tk::scrollable(Element(column))
       .id("palette-grid")
       .vertical_scrollbar(tk::Scrollbar{10, 0, 10})
@@ -269,8 +262,8 @@ int picker_server_rows(float width) {
 }
 
 float picker_sticker_height(float width) {
-  const float rows = std::floor(std::max(width - 120.0f, 0.0f) / sticker_pitch);
-  return rows < 1 ? sticker_pitch : std::min(rows, 3.0f) * sticker_pitch;
+  const float rows = std::floor(std::max(width - 120.0f, 0.0f) / picker_sticker_pitch);
+  return rows < 1 ? picker_sticker_pitch : std::min(rows, 3.0f) * picker_sticker_pitch;
 }
 
 float picker_gif_height(float width) { return std::clamp(width - 150.0f, 110.0f, 320.0f); }

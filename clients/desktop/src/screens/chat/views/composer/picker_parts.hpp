@@ -13,6 +13,7 @@
 namespace tegul::chat::views {
 
 inline constexpr float picker_row_pitch = 38;  // the grids scroll in steps of one emoji row
+inline constexpr float picker_sticker_pitch = 84;
 
 ChatMessage to_picker(PickerMessage message);
 ChatMessage to_picker(PickerMessage::Kind kind);
@@ -21,20 +22,13 @@ ChatMessage to_picker(PickerMessage::Kind kind);
 // `press`, around content as large as the button.
 Element picker_cell(Element content, float width, float height, bool selected, ChatMessage press);
 
-// The rows of a grid that are built: rows first to last − 1 of `total`.
-struct GridWindow {
-  std::size_t total = 0;
-  std::size_t first = 0;
-  std::size_t last = 0;
-};
-GridWindow grid_window(std::size_t items, std::size_t columns, std::size_t first_row, std::size_t built_rows);
-
-// The vertical scrollable "palette-grid" of `height` over the built rows of
-// `columns` cells each, `pitch` apart, between spacers as high as the rows
-// left out; scrolling reports the offset. `list` names the list shown, so a
-// new list starts at the top. `cell` builds the item of an index.
-Element picker_grid(std::size_t items, std::size_t columns, const GridWindow& window, float pitch, float height,
-                    tk::ElementKey list, const std::function<Element(std::size_t)>& cell);
+// The vertical scrollable "palette-grid" of `height` over the items in rows
+// of `columns` cells, `pitch` apart: only `built_rows` rows from `first_row`
+// on are built, between spacers as high as the rows left out; scrolling
+// reports the offset. `list` names the list shown, so a new list starts at
+// the top. `cell` builds the item of an index.
+Element picker_grid(std::size_t items, std::size_t columns, std::size_t first_row, std::size_t built_rows, float pitch,
+                    float height, tk::ElementKey list, const std::function<Element(std::size_t)>& cell);
 
 // The key of the list a tab shows: its tab, group and search text.
 tk::ElementKey picker_list_key(const ChatState& state);

@@ -157,8 +157,9 @@ Element server_art_row_view(const ChatState& s, bool sticker, const Id& item, co
 
 Element server_emoji_manager_view(const ChatState& s, const Id& server, bool sticker) {
   const std::size_t limit = sticker ? server_sticker_limit : server_emoji_limit;
-  const auto emojis = of_server(s.own_emojis, server);
-  const auto stickers = of_server(s.own_stickers, server);
+  // Only the list this manager shows is gathered.
+  const auto emojis = sticker ? std::vector<const records::CustomEmoji*>() : of_server(s.own_emojis, server);
+  const auto stickers = sticker ? of_server(s.own_stickers, server) : std::vector<const records::Sticker*>();
   const std::size_t count = sticker ? stickers.size() : emojis.size();
   const bool can_upload = !s.art_upload && !s.art_busy && count < limit;
   Element upload = tk::button(Element(tk::row<ChatMessage>({icon(assets::icon_plus, 14),

@@ -253,15 +253,13 @@ Element members_section(const ChatState& s, const ServerSettings& ss) {
                      [rows, &s, &roles, open](std::size_t i) -> Element {
                        const Member& m = *(*rows)[i];
                        MemberRow model = member_row_model(s, m);
-                       if (!model.actions) {
-                         return tk::lazy<ChatMessage>(row_key(model), [model] { return member_row_body(model, empty_actions()); })
-                             .width(Length::fill());
-                       }
-                       const bool menu_open = open == m.user.id;
                        // An open menu reads more than the model holds: that row is built every time.
-                       if (menu_open) return member_row_body(model, member_actions_cell(m, roles, true));
+                       if (model.actions && open == m.user.id) return member_row_body(model, member_actions_cell(m, roles, true));
                        return tk::lazy<ChatMessage>(row_key(model),
-                                                    [model, m] { return member_row_body(model, member_actions_cell(m, {}, false)); })
+                                                    [model, &m] {
+                                                      return member_row_body(model, model.actions ? member_actions_cell(m, {}, false)
+                                                                                                  : empty_actions());
+                                                    })
                            .width(Length::fill());
                      })
                      .id("server-members")
