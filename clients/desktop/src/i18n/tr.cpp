@@ -97,6 +97,23 @@ std::string tr_with_context(std::string_view key) {
   return std::string(translation_lookup(language, text).value_or(text));
 }
 
+std::optional<std::string> translate_again(std::string_view shown, std::uint8_t from) {
+  const auto again = [](std::string_view key) {
+    return key.find('|') == std::string_view::npos ? tr(key) : tr_with_context(key);
+  };
+  if (!translated_language(from)) {
+    // The program's own language: a text is its own key.
+    for (std::uint8_t slot = 1; slot <= 6; ++slot) {
+      const TranslationTable& table = translation_table(slot);
+      if (table.find(shown) != table.end()) return again(shown);
+    }
+    return std::nullopt;
+  }
+  for (const auto& [key, value] : translation_table(from))
+    if (value == shown) return again(key);
+  return std::nullopt;
+}
+
 Placeholder::Placeholder(std::string_view n, double v) : name(n), value(fmt::format("{}", v)) {}
 
 std::string fill_placeholders(std::string_view tmpl, std::span<const Placeholder> pairs) {

@@ -7,7 +7,9 @@
 //   fill_placeholders(tr("{nome} saiu do grupo."), {{"nome", name}})
 
 #include <concepts>
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +25,11 @@ std::string_view tr_view(std::string_view source);
 // A key "context|text" (for example "bandeja|Sair"): the translation of the
 // whole key, else of the text alone, else the text.
 std::string tr_with_context(std::string_view key);
+
+// A text tr gave in the language `from`, in the current language: the key
+// whose translation there is exactly the text, translated again. None for a
+// text that is no whole translation (one filled with values, or not ours).
+std::optional<std::string> translate_again(std::string_view shown, std::uint8_t from);
 
 // One placeholder's name and its display form.
 struct Placeholder {

@@ -30,6 +30,7 @@
 #include "settings/display.hpp"
 #include "config/url.hpp"
 #include "i18n/language.hpp"
+#include "i18n/tr.hpp"
 
 namespace tegul::chat {
 namespace {
@@ -110,7 +111,12 @@ bool update_settings_and_account(ChatAction& action, ChatState& s, ChatMessage& 
         p.language = static_cast<settings::Language>(value);
       }
       const settings::Language now = i18n::resolve_language(value);
+      const std::uint8_t before = i18n::current_language();
       i18n::set_current_language(now);
+      // A notice on screen follows the language when it is one of ours whole.
+      if (s.notice) {
+        if (auto again = i18n::translate_again(*s.notice, before)) s.notice = std::move(*again);
+      }
       settings::display_settings().language.store(static_cast<std::uint8_t>(now), std::memory_order_relaxed);
       save();
       return true;

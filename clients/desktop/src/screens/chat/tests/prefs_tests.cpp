@@ -4,6 +4,7 @@
 
 #include "fixture.hpp"
 #include "i18n/language.hpp"
+#include "i18n/tables.hpp"
 #include "i18n/tr.hpp"
 #include "screens/chat/looks/prefs.hpp"
 #include "settings/display.hpp"
@@ -98,6 +99,31 @@ TEST(Prefs, AChosenLanguageAppliesAtOnceAndFollowingTheSystemResolvesIt) {
   }
   chat_update(s, {MessageTag::language, std::uint8_t{1}});
   EXPECT_EQ(i18n::tr("Sair"), "Leave") << "tr reads the new language";
+}
+
+// A notice on screen is given again in the new language when it is one of the
+// program's texts whole; one filled with values stays as it was made.
+TEST(Prefs, ANoticeOnScreenFollowsTheLanguage) {
+  LanguageGuard guard;
+  ChatState s = signed_in(0);
+  const std::string catalogue = "O catálogo de plugins não está disponível no servidor.";
+  struct Step {
+    std::uint8_t language;
+    std::optional<std::string> notice, shown;
+  };
+  const Step steps[] = {
+      {1, catalogue, std::string(i18n::translation_lookup(1, catalogue).value_or(""))},
+      {3, std::nullopt, std::string(i18n::translation_lookup(3, catalogue).value_or(""))},  // from English to Japanese
+      {0, std::nullopt, catalogue},
+      {1, "Bruno: até sábado", "Bruno: até sábado"},
+  };
+  for (const Step& step : steps) {
+    if (step.notice) s.notice = step.notice;
+    chat_update(s, {MessageTag::language, step.language});
+    ASSERT_TRUE(s.notice) << int(step.language);
+    EXPECT_EQ(*s.notice, step.shown) << int(step.language);
+  }
+  EXPECT_NE(i18n::translation_lookup(1, catalogue).value_or(catalogue), catalogue) << "the text has its translations";
 }
 
 }  // namespace
