@@ -275,9 +275,7 @@ Element card_body(const ChatState& s, const UserProfile& who, const UserProfile&
   const bool owner = viewer_owns_selected(s);
   tk::Column<ChatMessage> body;
   body.spacing(10).padding({0, 16, 16, 16}).width(Length::fill());
-  std::optional<NameStyle> name_style;
-  if (look.styled()) name_style = NameStyle{*look.card, *look.outline, *look.name};
-  body.push(tk::column<ChatMessage>({name_with_badge(shown.display_name, 19, name_style),
+  body.push(tk::column<ChatMessage>({name_with_badge(shown.display_name, 19, look.name_style()),
                                      plain("@" + who.username + " · " + presence_label(user_presence(s, who.id)), 13).style(&ui::muted_text_style)})
                 .spacing(2));
   if (auto note = note_block(s, who, member)) body.push(std::move(*note));

@@ -114,9 +114,7 @@ Element info_column(const ChatState& s, const UserProfile& who, const UserProfil
   tk::Column<ChatMessage> column;
   column.width(Length::fill());
   column.push(tk::space(Length::shrink(), Length::fixed(48)));
-  std::optional<NameStyle> name_style;
-  if (look.styled()) name_style = NameStyle{*look.card, *look.outline, *look.name};
-  column.push(tk::column<ChatMessage>({name_with_badge(shown.display_name, 27, name_style),
+  column.push(tk::column<ChatMessage>({name_with_badge(shown.display_name, 27, look.name_style()),
                                        plain("@" + who.username + " · " + presence_label(user_presence(s, who.id)), 14).style(&ui::muted_text_style)})
                   .spacing(4));
   if (who.id != s.own_user.id) {

@@ -13,6 +13,7 @@
 #include "screens/chat/state.hpp"
 #include "screens/chat/views/common.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
+#include "screens/chat/views/pieces/names.hpp"
 
 namespace tegul::chat::views::people {
 
@@ -55,6 +56,11 @@ struct PersonLook {
   float radius = 0;
   float banner_radius = 0;
   bool styled() const { return card.has_value(); }
+  // The style's colours for the name, none without a style.
+  std::optional<NameStyle> name_style() const {
+    if (!styled()) return std::nullopt;
+    return NameStyle{*card, *outline, *name};
+  }
 };
 PersonLook person_look(const ChatState& state, const Id& user, float plain_radius);
 // The card's container style: the person's style, else `fallback`.
