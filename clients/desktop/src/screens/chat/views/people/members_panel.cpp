@@ -37,7 +37,6 @@ using records::ChannelType;
 using tk::Length;
 
 constexpr float body_top = 4, body_bottom = 12, body_side = 8;
-constexpr float row_avatar = 34;
 
 // The voice room each person sits in, by name, for the rooms whose channel
 // a loaded server lists.
@@ -69,7 +68,7 @@ MemberRowModel server_member_model(const ChatState& s, const Id& server, const M
   model.person = m.user;
   const records::ServerProfile* own_look = server_profile_for(s, server, m.user.id);
   model.shown = own_look ? models::effective_member_profile(m.user, *own_look) : m.user;
-  model.picture = avatar_picture(model.shown, row_avatar);
+  model.picture = avatar_picture(model.shown, member_row_avatar);
   model.name = std::string(models::display_name_of(m));
   model.presence = user_presence(s, m.user.id);
   if (auto room = rooms.find(m.user.id); room != rooms.end()) {
