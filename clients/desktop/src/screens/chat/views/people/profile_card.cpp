@@ -90,8 +90,7 @@ Element header(const ChatState& s, const UserProfile& who, const UserProfile& sh
 
 std::optional<Element> note_block(const ChatState& s, const UserProfile& who, const MemberProfile* member) {
   std::optional<std::string> note, bio;
-  const records::PublicProfile* pub = nullptr;
-  if (auto p = s.public_profiles.find(who.id); p != s.public_profiles.end()) pub = &p->second;
+  const records::PublicProfile* pub = public_profile_of(s, who.id);
   if (pub && pub->status_text) note = pub->status_text;
   else if (member) note = member->status_text;
   if (member && member->bio) bio = member->bio;

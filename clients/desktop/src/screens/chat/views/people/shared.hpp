@@ -19,6 +19,8 @@ namespace tegul::chat::views::people {
 
 // "Online", "Ausente", "Não perturbe", "Invisível" or "Offline", translated.
 std::string presence_label(std::uint8_t presence);
+// The person's public profile, when it is loaded.
+const records::PublicProfile* public_profile_of(const ChatState& state, const Id& person);
 // The first word of a name (Unicode white space between words); empty when it holds none.
 std::string first_word(std::string_view name);
 // Where a banner shows: the profile card (80 px high), the full profile (150)
