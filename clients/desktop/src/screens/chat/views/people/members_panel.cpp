@@ -42,13 +42,16 @@ constexpr float body_top = 4, body_bottom = 12, body_side = 8;
 // a loaded server lists.
 IdMap<std::string> voice_room_names(const ChatState& s) {
   IdMap<std::string> out;
+  if (s.voice_rooms.empty()) return out;
+  // One pass over the channels, the first listing of each room naming it.
+  IdMap<const std::string*> names;
+  for (const auto& [server, channels] : s.server_channels)
+    for (const Channel& c : channels)
+      if (s.voice_rooms.contains(c.id)) names.emplace(c.id, &c.name);
   for (const auto& [channel, room] : s.voice_rooms) {
-    const std::string* name = nullptr;
-    for (const auto& [server, channels] : s.server_channels)
-      for (const Channel& c : channels)
-        if (c.id == channel && !name) name = &c.name;
-    if (!name) continue;
-    for (const records::VoiceMember& m : room.participants) out.emplace(m.user.id, *name);
+    auto name = names.find(channel);
+    if (name == names.end()) continue;
+    for (const records::VoiceMember& m : room.participants) out.emplace(m.user.id, *name->second);
   }
   return out;
 }
