@@ -224,6 +224,15 @@ ChatMessage call_menu_message(std::optional<std::string> identity) {
   return message(MessageTag::call_command, std::move(c));
 }
 
+ChatMessage call_start_message(const Id& channel, bool video) {
+  CallCommandMsg c;
+  c.command = command::join;
+  c.channel = channel;
+  c.pressed = video;
+  c.byte = 1;
+  return message(MessageTag::call_command, std::move(c));
+}
+
 ChatMessage video_box_message(const std::string& track, tk::Size box) {
   const auto side = [](float v) { return static_cast<std::uint16_t>(std::clamp(std::lround(v), 0l, 65535l)); };
   CallCommandMsg c;

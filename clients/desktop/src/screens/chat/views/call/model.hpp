@@ -86,6 +86,8 @@ ChatMessage call_stream_message(std::uint8_t command, const calls::StreamKey& ke
 ChatMessage call_stage_message(calls::StageCommand::Kind kind, const calls::StreamKey& key);
 ChatMessage call_swap_message(std::uint64_t first, std::uint64_t second);
 ChatMessage call_menu_message(std::optional<std::string> identity);
+// A new call in the conversation, with the camera on for `video`.
+ChatMessage call_start_message(const Id& channel, bool video);
 // The box a tile shows a video track in, as the tile is laid out.
 ChatMessage video_box_message(const std::string& track, tk::Size box);
 // The expanded call view's own actions and the call layout menu's.
@@ -94,7 +96,7 @@ ChatMessage call_layout_message(std::uint8_t operation, std::uint8_t value);
 
 // The call command numbers the views send.
 namespace command {
-inline constexpr std::uint8_t leave = 1, mute = 2, deafen = 4, camera = 5, share = 6, close_share_choice = 7,
+inline constexpr std::uint8_t join = 0, leave = 1, mute = 2, deafen = 4, camera = 5, share = 6, close_share_choice = 7,
                               voice_settings = 8, capture_target = 9, stage = 11, volume = 13, mute_for_me = 14,
                               save_settings = 15, picker = 16, screen_audio = 17, popout = 18, participant_menu = 21,
                               participant_strip = 22, device_menu = 23, camera_options = 24, open_conversation = 25,

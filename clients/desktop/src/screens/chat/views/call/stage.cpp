@@ -47,11 +47,7 @@ float slider_width(float tile_width) { return std::min(std::max(0.18f * tile_wid
 // the call learns the box.
 Element fitted_video(const calls::VideoFrameEntry& tile, std::shared_ptr<const tk::ImageFeed> feed) {
   if (!feed) return tk::image(tile.image).width(Length::fill()).height(Length::fill()).content_fit(tk::ContentFit::Contain);
-  const auto box = [key = tile.key](tk::Size size) { return video_box_message(key, size); };
-  return tk::sensor(Element(tk::image(std::move(feed)).width(Length::fill()).height(Length::fill()).content_fit(tk::ContentFit::Contain)))
-      .key(tile.key)
-      .on_show(box)
-      .on_resize(box);
+  return fed_video_view(std::move(feed), tile.key);
 }
 
 // The tile of one stage stream: its caption and controls over its picture.

@@ -121,10 +121,7 @@ Element build_tile(const TileModel& m) {
   const calls::CallParticipant* entry = m.entry ? &*m.entry : nullptr;
   Element media;
   if (m.picture) {
-    media = tk::sensor(Element(tk::image(m.picture).width(Length::fill()).height(Length::fill()).content_fit(tk::ContentFit::Contain)))
-                .key(m.track)
-                .on_show([track = m.track](tk::Size size) { return video_box_message(track, size); })
-                .on_resize([track = m.track](tk::Size size) { return video_box_message(track, size); });
+    media = fed_video_view(m.picture, m.track);
   } else {
     media = tk::container(avatar_view(m.person, avatar_side(m.height), m.avatar)).width(Length::fill()).height(Length::fill()).center();
   }
@@ -246,6 +243,14 @@ Element grid_of(const GridModel& grid, float w, float h, const ChatState* s, con
 }
 
 }  // namespace
+
+Element fed_video_view(std::shared_ptr<const tk::ImageFeed> feed, const std::string& track) {
+  const auto box = [track](tk::Size size) { return video_box_message(track, size); };
+  return tk::sensor(Element(tk::image(std::move(feed)).width(Length::fill()).height(Length::fill()).content_fit(tk::ContentFit::Contain)))
+      .key(track)
+      .on_show(box)
+      .on_resize(box);
+}
 
 Element participant_status_marks(const calls::CallParticipant* entry) {
   tk::Row<ChatMessage> row;

@@ -6,6 +6,8 @@
 // gives every person a tile; in a call of two the other person fills the
 // area and the user's own tile floats in the corner.
 
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "screens/chat/state.hpp"
@@ -18,6 +20,10 @@ Element participant_status_marks(const calls::CallParticipant* entry);
 
 Element participant_tile_view(const ChatState& state, const CallUi& call, const UserProfile& person,
                               std::string_view call_state, float width, float height);
+
+// A video track's picture fitted whole into its area, drawn as the feed's
+// frames come; the call learns the area's size when it shows and resizes.
+Element fed_video_view(std::shared_ptr<const tk::ImageFeed> feed, const std::string& track);
 
 // Exactly `width` × `height`.
 Element call_grid_view(const ChatState& state, const CallUi& call, float width, float height);

@@ -44,11 +44,10 @@ Element media(const ChatState& s, const GifResult& chosen) {
                                 ? it->second.frames.get()
                                 : nullptr;
   // Until it is decoded, the GIF view's loading card (nothing once it failed).
-  Element content = gif_viewer_view(s, chosen.gif_url, std::nullopt);
-  if (frames) {
-    const themes::ImageHandle& frame = frames->frames[gif_frame_now(s, chosen.gif_url, *frames)];
-    content = tk::image(toolkit_image(frame)).height(Length::fixed(media_height)).border_radius(10);
-  }
+  Element content = frames ? Element(tk::image(toolkit_image(frames->frames[gif_frame_now(s, chosen.gif_url, *frames)]))
+                                         .height(Length::fixed(media_height))
+                                         .border_radius(10))
+                           : gif_viewer_view(s, chosen.gif_url, std::nullopt);
   Element well = tk::container(std::move(content))
                      .width(Length::fill())
                      .height(Length::fixed(media_height))

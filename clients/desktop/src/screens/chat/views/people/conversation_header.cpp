@@ -11,6 +11,7 @@
 #include "screens/chat/feed/mentions.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/text.hpp"
+#include "screens/chat/views/call/model.hpp"
 #include "screens/chat/views/people/people.hpp"
 #include "screens/chat/views/people/shared.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
@@ -46,7 +47,6 @@ constexpr float narrow_icon = 28;
 constexpr float button_side = 34;
 constexpr float group_menu_width = 258;
 constexpr std::size_t largest_group = 20;
-constexpr std::uint8_t join_command = 0;
 constexpr std::uint8_t right_join = 2, right_camera = 8;
 
 tk::TextStyle amber(const tk::Theme&) { return {ui::warning_amber}; }
@@ -180,12 +180,7 @@ Element buttons(const ChatState& s, const Channel* c, bool narrow) {
     auto start = [&](bool video) -> std::optional<ChatMessage> {
       const std::uint8_t needed = video ? (right_join | right_camera) : right_join;
       if (s.call_ui || (c->voice_permissions & needed) != needed) return std::nullopt;
-      CallCommandMsg cmd;
-      cmd.command = join_command;
-      cmd.channel = c->id;
-      cmd.pressed = video;
-      cmd.byte = 1;
-      return message(MessageTag::call_command, std::move(cmd));
+      return call_start_message(c->id, video);
     };
     row.push(tk::row<ChatMessage>({tk::container(button(assets::icon_phone, tr("Iniciar chamada"), start(false), false)).id("start-call"),
                                    tk::container(button(assets::icon_video, tr("Iniciar chamada com vídeo"), start(true), false))

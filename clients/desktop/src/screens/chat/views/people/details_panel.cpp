@@ -10,6 +10,7 @@
 #include "i18n/tr.hpp"
 #include "screens/chat/feed/mentions.hpp"
 #include "screens/chat/text.hpp"
+#include "screens/chat/views/call/model.hpp"
 #include "screens/chat/views/people/details_parts.hpp"
 #include "screens/chat/views/people/panel_parts.hpp"
 #include "screens/chat/views/people/shared.hpp"
@@ -52,7 +53,6 @@ constexpr float tab_height = 30;
 // The rows under the card keep 14 px from the panel's sides, inside its 1 px frame.
 constexpr float frame = 1, inset = 14;
 constexpr float tile_gap = 6, tab_bar_padding = 3, tab_side_padding = 8, footer_gap = 8;
-constexpr std::uint8_t join_command = 0;
 
 // The width the rows under the card have inside a panel of `width`.
 constexpr float row_width(float width) { return width - 2 * frame - 2 * inset; }
@@ -172,20 +172,11 @@ Element profile_block(const Channel& c, const UserProfile& person, const Facts& 
   return tk::container(Element(column)).width(Length::fill()).padding({8, 18, 0, 18});
 }
 
-ChatMessage start_call(const Channel& c, bool video) {
-  CallCommandMsg cmd;
-  cmd.command = join_command;
-  cmd.channel = c.id;
-  cmd.pressed = video;
-  cmd.byte = 1;
-  return message(MessageTag::call_command, std::move(cmd));
-}
-
 Element action_tiles(const Channel& c, const Facts& f, float width) {
   const std::vector<std::string> labels{tr("Ligar"), tr("Vídeo"), f.muted ? tr("Reativar") : tr("Silenciar"), tr("Buscar")};
   const float size = fitted_size(labels, 11.5f, tile_label_room((row_width(width) - 3 * tile_gap) / 4));
-  return tk::container(Element(tk::row<ChatMessage>({details_action_tile(assets::icon_phone, labels[0], start_call(c, false), size, "details-call"),
-                                                     details_action_tile(assets::icon_video, labels[1], start_call(c, true), size, "details-video"),
+  return tk::container(Element(tk::row<ChatMessage>({details_action_tile(assets::icon_phone, labels[0], call_start_message(c.id, false), size, "details-call"),
+                                                     details_action_tile(assets::icon_video, labels[1], call_start_message(c.id, true), size, "details-video"),
                                                      details_action_tile(f.muted ? assets::icon_bell : assets::icon_bell_off, labels[2],
                                                                          message(MessageTag::set_conversation_mute, c.id), size, "details-mute"),
                                                      details_action_tile(assets::icon_search, labels[3],

@@ -14,6 +14,7 @@
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/people/details_parts.hpp"
+#include "screens/chat/views/people/shared.hpp"
 #include "screens/chat/views/people/side_panel.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
 #include "tk/widget/button.hpp"
@@ -44,11 +45,6 @@ constexpr std::uint8_t media_tab = 1;
 std::uint8_t colour_index(const Id& id) { return id.bytes[15] & 7; }
 
 std::string media_empty_text() { return tr("As fotos e os vídeos desta conversa aparecem aqui."); }
-
-const records::PublicProfile* public_profile(const ChatState& s, const Id& user) {
-  auto it = s.public_profiles.find(user);
-  return it == s.public_profiles.end() ? nullptr : &it->second;
-}
 
 std::optional<Element> note_section(const records::PublicProfile* pub) {
   if (!pub) return std::nullopt;
@@ -120,7 +116,7 @@ Element group_row(const ChatState& s, const Channel& group) {
 }
 
 Element overview(const ChatState& s, const Id& conversation, const UserProfile& person, float width) {
-  const records::PublicProfile* pub = public_profile(s, person.id);
+  const records::PublicProfile* pub = public_profile_of(s, person.id);
   tk::Column<ChatMessage> column;
   column.padding({0, 0, 12, 0}).width(Length::fill());
   if (auto note = note_section(pub)) column.push(std::move(*note));

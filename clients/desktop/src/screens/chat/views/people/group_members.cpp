@@ -31,7 +31,6 @@ using tk::Alignment;
 using tk::Length;
 
 constexpr std::size_t largest_group = 20;
-constexpr float row_avatar = 34;
 
 // The group's members in the list's order: the user, then everyone by the
 // bytes of their lower-cased name (a name before the longer ones it begins).
@@ -56,7 +55,7 @@ MemberRowModel group_member_model(const ChatState& s, const Channel& group, cons
   MemberRowModel m;
   m.person = u;
   m.shown = u;
-  m.picture = avatar_picture(u, row_avatar);
+  m.picture = avatar_picture(u, member_row_avatar);
   m.name = own ? fill_placeholders(tr("{nome} (você)"), {{"nome", s.own_user.display_name}}) : u.display_name;
   m.presence = user_presence(s, u.id);
   m.status = owner ? tr("Dono do grupo") : presence_label(m.presence);

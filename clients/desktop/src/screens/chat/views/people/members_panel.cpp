@@ -37,19 +37,21 @@ using records::ChannelType;
 using tk::Length;
 
 constexpr float body_top = 4, body_bottom = 12, body_side = 8;
-constexpr float row_avatar = 34;
 
 // The voice room each person sits in, by name, for the rooms whose channel
 // a loaded server lists.
 IdMap<std::string> voice_room_names(const ChatState& s) {
   IdMap<std::string> out;
+  if (s.voice_rooms.empty()) return out;
+  // One pass over the channels, the first listing of each room naming it.
+  IdMap<const std::string*> names;
+  for (const auto& [server, channels] : s.server_channels)
+    for (const Channel& c : channels)
+      if (s.voice_rooms.contains(c.id)) names.emplace(c.id, &c.name);
   for (const auto& [channel, room] : s.voice_rooms) {
-    const std::string* name = nullptr;
-    for (const auto& [server, channels] : s.server_channels)
-      for (const Channel& c : channels)
-        if (c.id == channel && !name) name = &c.name;
-    if (!name) continue;
-    for (const records::VoiceMember& m : room.participants) out.emplace(m.user.id, *name);
+    auto name = names.find(channel);
+    if (name == names.end()) continue;
+    for (const records::VoiceMember& m : room.participants) out.emplace(m.user.id, *name->second);
   }
   return out;
 }
@@ -69,7 +71,7 @@ MemberRowModel server_member_model(const ChatState& s, const Id& server, const M
   model.person = m.user;
   const records::ServerProfile* own_look = server_profile_for(s, server, m.user.id);
   model.shown = own_look ? models::effective_member_profile(m.user, *own_look) : m.user;
-  model.picture = avatar_picture(model.shown, row_avatar);
+  model.picture = avatar_picture(model.shown, member_row_avatar);
   model.name = std::string(models::display_name_of(m));
   model.presence = user_presence(s, m.user.id);
   if (auto room = rooms.find(m.user.id); room != rooms.end()) {

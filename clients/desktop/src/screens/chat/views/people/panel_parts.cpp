@@ -30,7 +30,6 @@ using tk::Length;
 constexpr float header_height = 60;
 constexpr float caption_side = 34;
 constexpr float close_side = 28;
-constexpr float row_avatar = 34;
 constexpr float owner_mark = 14;
 constexpr float crown_aspect = 1.15f;
 
@@ -115,7 +114,7 @@ Element panel_close_button(ChatMessage press, std::string id) {
 
 Element member_row(const MemberRowModel& m) {
   auto panel_ring = [](const tk::Theme& theme) { return ui::colors_of(theme).panel(); };
-  Element picture = avatar_with_presence(avatar_view(m.shown, row_avatar, m.picture), row_avatar, panel_ring, m.presence);
+  Element picture = avatar_with_presence(avatar_view(m.shown, member_row_avatar, m.picture), member_row_avatar, panel_ring, m.presence);
   tk::Text name = label(m.name, 14, true).wrapping(tk::Wrapping::None);
   if (m.dimmed) name.style(&ui::dimmed_text_style);
   tk::Text status = plain(m.status, 12).wrapping(tk::Wrapping::None);

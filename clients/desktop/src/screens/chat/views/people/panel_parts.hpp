@@ -34,6 +34,9 @@ Element owner_badge(float size);
 // A small glyph button (28 × 28) that closes a call panel.
 Element panel_close_button(ChatMessage press, std::string id);
 
+// The side of a member row's picture, which its model's picture is fetched for.
+inline constexpr float member_row_avatar = 34;
+
 // Everything a member row shows.
 struct MemberRowModel {
   UserProfile person;  // sent when the row is pressed

@@ -90,8 +90,7 @@ Element header(const ChatState& s, const UserProfile& who, const UserProfile& sh
 
 std::optional<Element> note_block(const ChatState& s, const UserProfile& who, const MemberProfile* member) {
   std::optional<std::string> note, bio;
-  const records::PublicProfile* pub = nullptr;
-  if (auto p = s.public_profiles.find(who.id); p != s.public_profiles.end()) pub = &p->second;
+  const records::PublicProfile* pub = public_profile_of(s, who.id);
   if (pub && pub->status_text) note = pub->status_text;
   else if (member) note = member->status_text;
   if (member && member->bio) bio = member->bio;
@@ -275,9 +274,7 @@ Element card_body(const ChatState& s, const UserProfile& who, const UserProfile&
   const bool owner = viewer_owns_selected(s);
   tk::Column<ChatMessage> body;
   body.spacing(10).padding({0, 16, 16, 16}).width(Length::fill());
-  std::optional<NameStyle> name_style;
-  if (look.styled()) name_style = NameStyle{*look.card, *look.outline, *look.name};
-  body.push(tk::column<ChatMessage>({name_with_badge(shown.display_name, 19, name_style),
+  body.push(tk::column<ChatMessage>({name_with_badge(shown.display_name, 19, look.name_style()),
                                      plain("@" + who.username + " · " + presence_label(user_presence(s, who.id)), 13).style(&ui::muted_text_style)})
                 .spacing(2));
   if (auto note = note_block(s, who, member)) body.push(std::move(*note));

@@ -56,11 +56,6 @@ constexpr float common_height = 260;
 constexpr float media_width = 356;
 constexpr std::size_t media_limit = 9;
 
-const records::PublicProfile* public_profile(const ChatState& s, const Id& user) {
-  auto it = s.public_profiles.find(user);
-  return it == s.public_profiles.end() ? nullptr : &it->second;
-}
-
 Element section_title(std::string text) { return label(models::to_upper(text), 11, true).style(&ui::muted_text_style); }
 
 Element panel_action(char32_t glyph, std::string text, std::optional<ChatMessage> press, bool primary) {
@@ -110,13 +105,11 @@ Element action_row(const ChatState& s, const UserProfile& who) {
 }
 
 Element info_column(const ChatState& s, const UserProfile& who, const UserProfile& shown, const PersonLook& look) {
-  const records::PublicProfile* pub = public_profile(s, who.id);
+  const records::PublicProfile* pub = public_profile_of(s, who.id);
   tk::Column<ChatMessage> column;
   column.width(Length::fill());
   column.push(tk::space(Length::shrink(), Length::fixed(48)));
-  std::optional<NameStyle> name_style;
-  if (look.styled()) name_style = NameStyle{*look.card, *look.outline, *look.name};
-  column.push(tk::column<ChatMessage>({name_with_badge(shown.display_name, 27, name_style),
+  column.push(tk::column<ChatMessage>({name_with_badge(shown.display_name, 27, look.name_style()),
                                        plain("@" + who.username + " · " + presence_label(user_presence(s, who.id)), 14).style(&ui::muted_text_style)})
                   .spacing(4));
   if (who.id != s.own_user.id) {
@@ -158,7 +151,7 @@ Element list_row(Element leading, std::string title, std::string subtitle, ChatM
 }
 
 Element common_section(const ChatState& s, const UserProfile& who) {
-  const records::PublicProfile* pub = public_profile(s, who.id);
+  const records::PublicProfile* pub = public_profile_of(s, who.id);
   std::vector<const records::Guild*> servers;
   if (pub)
     for (const records::Guild& g : s.servers)

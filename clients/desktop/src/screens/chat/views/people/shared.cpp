@@ -51,6 +51,11 @@ std::string presence_label(std::uint8_t presence) {
   }
 }
 
+const records::PublicProfile* public_profile_of(const ChatState& s, const Id& user) {
+  auto it = s.public_profiles.find(user);
+  return it == s.public_profiles.end() ? nullptr : &it->second;
+}
+
 std::string first_word(std::string_view name) {
   name = models::trim_white_space(name);
   std::size_t pos = 0;
@@ -69,8 +74,8 @@ std::optional<Element> banner_art_view(const ChatState& s, const Id& user, Banne
   std::optional<std::string> picture;
   if (user == s.own_user.id) {
     picture = s.saved_banner.banner_url;
-  } else if (auto p = s.public_profiles.find(user); p != s.public_profiles.end()) {
-    picture = p->second.banner_url;
+  } else if (const records::PublicProfile* p = public_profile_of(s, user)) {
+    picture = p->banner_url;
   }
   const std::vector<ArtFrames>* art = current_art(s, user, ArtSlot::banner, picture);
   if (!art) return std::nullopt;
@@ -90,8 +95,8 @@ Element user_banner_view(const ChatState& s, const Id& user, BannerSize size, tk
   std::optional<std::string> text;
   if (user == s.own_user.id) {
     text = s.saved_banner.banner_color;
-  } else if (auto p = s.public_profiles.find(user); p != s.public_profiles.end()) {
-    text = p->second.banner_color;
+  } else if (const records::PublicProfile* p = public_profile_of(s, user)) {
+    text = p->banner_color;
   }
   tk::Color colour = default_colour;
   if (text) {

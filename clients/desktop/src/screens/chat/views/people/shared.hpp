@@ -13,11 +13,14 @@
 #include "screens/chat/state.hpp"
 #include "screens/chat/views/common.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
+#include "screens/chat/views/pieces/names.hpp"
 
 namespace tegul::chat::views::people {
 
 // "Online", "Ausente", "Não perturbe", "Invisível" or "Offline", translated.
 std::string presence_label(std::uint8_t presence);
+// The person's public profile, when it is loaded.
+const records::PublicProfile* public_profile_of(const ChatState& state, const Id& person);
 // The first word of a name (Unicode white space between words); empty when it holds none.
 std::string first_word(std::string_view name);
 // Where a banner shows: the profile card (80 px high), the full profile (150)
@@ -55,6 +58,11 @@ struct PersonLook {
   float radius = 0;
   float banner_radius = 0;
   bool styled() const { return card.has_value(); }
+  // The style's colours for the name, none without a style.
+  std::optional<NameStyle> name_style() const {
+    if (!styled()) return std::nullopt;
+    return NameStyle{*card, *outline, *name};
+  }
 };
 PersonLook person_look(const ChatState& state, const Id& user, float plain_radius);
 // The card's container style: the person's style, else `fallback`.

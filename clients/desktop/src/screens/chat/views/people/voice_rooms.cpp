@@ -8,6 +8,7 @@
 #include "assets/icons.hpp"
 #include "i18n/tr.hpp"
 #include "screens/chat/text.hpp"
+#include "screens/chat/views/call/model.hpp"
 #include "screens/chat/views/people/panel_parts.hpp"
 #include "screens/chat/views/people/side_panel.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
@@ -30,7 +31,6 @@ using tk::Alignment;
 using tk::Length;
 
 constexpr float card_avatar = 34;
-constexpr std::uint8_t join_command = 0;
 
 // The room's channel name, " · " and its server's name; empty when no
 // loaded server lists the channel.
@@ -61,7 +61,7 @@ Element friend_card(const ChatState& s, const UserProfile& person, const Id& cha
                       .spacing(1)
                       .width(Length::fill());
   CallCommandMsg join;
-  join.command = join_command;
+  join.command = command::join;
   join.channel = channel;
   Element button = tk::button(Element(tk::row<ChatMessage>({icon(assets::icon_headphones, 15).center(), label(tr("Entrar na chamada"), 13, true)})
                                           .spacing(7)
