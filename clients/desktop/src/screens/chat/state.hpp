@@ -383,8 +383,13 @@ struct SeenCountsState {
   std::map<MessageId, std::uint32_t> counts;
   std::vector<MessageId> sent_ids;
   std::optional<Instant> last_request;
-  std::optional<Instant> unavailable_since;
   bool in_flight = false;
+  // What the service said, kept from one channel to the next: since when
+  // each channel has no counts, and the requests that failed in a row,
+  // the last one at `failed_at`.
+  IdMap<Instant> unavailable_since;
+  std::uint32_t failures = 0;
+  std::optional<Instant> failed_at;
 };
 
 struct ReportDialog {
