@@ -131,6 +131,7 @@ Task on_channels(App& app, AppMessage& message, bool reordered) {
   auto loaded = message.take_payload<tasks::ChannelsLoaded>();
   if (!loaded) return {};
   if (!loaded->result) {
+    if (ChatState* chat = chat_screen(app)) chat::place_server_channels(*chat, loaded->id, {});
     Task shown = on_service_error(app, loaded->result.error());
     if (!reordered || !chat_screen(app)) return shown;
     // The order the service refused is replaced by the service's own.
@@ -193,13 +194,11 @@ Task on_permissions_loaded(App& app, AppMessage& message) {
 }
 
 Task on_unread_loaded(App& app, AppMessage& message) {
-  return service_rule_plain<std::vector<records::UnreadChannel>>(
-      app, message, [](ChatState& chat, std::vector<records::UnreadChannel> list) {
-        chat.unread.clear();
-        for (const records::UnreadChannel& u : list) {
-          if (u.unread == 0) continue;
-          chat.unread[u.channel_id] = chat::UnreadEntry{u.unread, u.guild_id.has_value(), u.guild_id};
-        }
+  // Answered or not, a later message may ask again.
+  if (ChatState* chat = chat_screen(app)) chat->channels_to_place.unread_asked = false;
+  return service_rule<std::vector<records::UnreadChannel>>(
+      app, message, [&](ChatState& chat, std::vector<records::UnreadChannel> list) {
+        return run_chat_actions(app, chat::apply_unread_loaded(chat, list));
       });
 }
 

@@ -145,11 +145,22 @@ void FakeTegul::serve_created_channel(const records::Channel& channel) {
   const std::string path = "/api/channels/" + channel.id.to_string();
   service_.on("GET", path + "/messages", [this, channel](const FakeRequest& r) { return page(r, channel); });
   service_.on("POST", path + "/messages", [this, channel](const FakeRequest& r) { return post_message(r, channel); });
-  service_.on("PUT", path + "/read", [this, channel](const FakeRequest& r) {
-    return authorised(r, json::write(records::UnreadChannel{channel.id, channel.guild_id, 0}));
-  });
+  service_.on("PUT", path + "/read", [this, channel](const FakeRequest& r) { return mark_read(r, channel); });
   service_.on("POST", path + "/typing", [this](const FakeRequest& r) { return authorised(r, {}); });
   service_.on("GET", path + "/pins", [this](const FakeRequest& r) { return authorised(r, "[]"); });
+}
+
+// One of the channels the service holds, if it is one.
+const records::Channel* FakeTegul::held_channel(const json::Uuid& id) const {
+  for (const records::Channel* c : {&text_channel_, &second_channel_, &direct_, &voice_channel_}) {
+    if (c->id == id) return c;
+  }
+  for (const auto& [server, channels] : created_->channels) {
+    for (const records::Channel& c : channels) {
+      if (c.id == id) return &c;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace tegul::testing

@@ -178,9 +178,7 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     service_.on("GET", path + "/messages", [this, channel](const FakeRequest& r) { return page(r, *channel); });
     service_.on("POST", path + "/messages",
                 [this, channel](const FakeRequest& r) { return post_message(r, *channel); });
-    service_.on("PUT", path + "/read", [this, channel](const FakeRequest& r) {
-      return authorised(r, json::write(records::UnreadChannel{channel->id, channel->guild_id, 0}));
-    });
+    service_.on("PUT", path + "/read", [this, channel](const FakeRequest& r) { return mark_read(r, *channel); });
     service_.on("POST", path + "/typing", [this](const FakeRequest& r) { return authorised(r, {}); });
     service_.on("GET", path + "/pins", [this](const FakeRequest& r) { return authorised(r, "[]"); });
   }
@@ -191,8 +189,9 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     service_.on("DELETE", "/api/channels/" + text_channel_.id.to_string() + "/messages/" + std::to_string(id),
                 [this, id](const FakeRequest& r) { return delete_message(r, id); });
   }
-  for (const char* path : {"/api/users/@me/unread", "/api/users/@me/read-receipts", "/api/users/@me/relationships",
-                           "/api/users/@me/blocks", "/api/users/@me/calls"}) {
+  service_.on("GET", "/api/users/@me/unread", [this](const FakeRequest& r) { return unread_of(r); });
+  for (const char* path : {"/api/users/@me/read-receipts", "/api/users/@me/relationships", "/api/users/@me/blocks",
+                           "/api/users/@me/calls"}) {
     service_.on("GET", path, [this](const FakeRequest& r) { return authorised(r, "[]"); });
   }
   service_.on("GET", "/api/users/@me", [this](const FakeRequest& r) {
@@ -285,6 +284,14 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
   });
   service_.on("POST", "/_fake/expire-sessions", [this](const FakeRequest&) {
     expire_sessions();
+    return ok("{}");
+  });
+  service_.on("POST", "/_fake/friend-writes", [this, unreadable](const FakeRequest& r) {
+    const auto channel = member(r.body, "channel_id");
+    const auto content = member(r.body, "content");
+    json::Uuid id;
+    if (!channel || !content || !json::Uuid::read(*channel, id) || !held_channel(id)) return unreadable;
+    friend_writes(id, *content);
     return ok("{}");
   });
   // Only the service's own routes are troubled; the record and the orders
@@ -595,6 +602,49 @@ void FakeTegul::tell_everyone(std::string_view event, const std::string& payload
     FakeGatewayConnection& c = gateway_.connection(i);
     if (c.open()) c.send_text(dispatch(event, payload, ++next_message_));
   }
+}
+
+void FakeTegul::friend_writes(const json::Uuid& channel, std::string content) {
+  records::Message m;
+  m.id = ++next_message_;
+  m.channel_id = channel;
+  m.author = friend_;
+  m.content = std::move(content);
+  m.created_at = now_utc();
+  history_.push_back(m);
+  echo(m);
+}
+
+FakeResponse FakeTegul::mark_read(const FakeRequest& request, const records::Channel& channel) {
+  FakeResponse answer = authorised(request, json::write(records::UnreadChannel{channel.id, channel.guild_id, 0}));
+  if (answer.status != 200) return answer;
+  const json::Uuid reader = signed_in(request)->id;
+  auto message = json::parse_value(request.body);
+  const json::Value* id = message && message->as_object() ? message->as_object()->find("message_id") : nullptr;
+  if (id && id->as_u64()) {
+    std::uint64_t& mark = read_marks_.try_emplace({reader, channel.id}, first_written).first->second;
+    mark = std::max(mark, *id->as_u64());
+  }
+  return answer;
+}
+
+FakeResponse FakeTegul::unread_of(const FakeRequest& request) const {
+  const records::UserProfile* reader = signed_in(request);
+  if (!reader) return authorised(request, {});
+  std::map<json::Uuid, std::uint32_t> counts;
+  for (const records::Message& m : history_) {
+    if (m.id <= first_written || m.author.id == reader->id) continue;
+    const auto mark = read_marks_.find({reader->id, m.channel_id});
+    if (mark == read_marks_.end() || m.id > mark->second) ++counts[m.channel_id];
+  }
+  std::string body = "[";
+  for (const auto& [id, count] : counts) {
+    const records::Channel* channel = held_channel(id);
+    if (!channel) continue;
+    if (body.size() > 1) body += ",";
+    body += json::write(records::UnreadChannel{id, channel->guild_id, count});
+  }
+  return authorised(request, body + "]");
 }
 
 void FakeTegul::echo(const records::Message& message) {

@@ -14,7 +14,8 @@
 // "/_fake/gateway-close" (a close code, 1000 when none), "/_fake/gateway-reset",
 // "/_fake/gateway-malformed" (a kind of `MalformedFrame`), "/_fake/outage"
 // (milliseconds), "/_fake/slow" (milliseconds, 0 off), "/_fake/lose" and
-// "/_fake/server-errors" (a percentage, 0 off) and "/_fake/expire-sessions".
+// "/_fake/server-errors" (a percentage, 0 off) and "/_fake/expire-sessions";
+// "/_fake/friend-writes" ({"channel_id", "content"}) makes the friend write.
 
 #include <chrono>
 #include <cstdint>
@@ -131,6 +132,10 @@ class FakeTegul {
   // accept it (POST "/api/calls/{id}/accept"), which makes it active.
   void ring();
   const records::CallSession& call() const { return call_; }
+  // The friend writes in one of the channels it serves: the message is
+  // stored and every session is told. What is written from now on counts as
+  // unread for the others until they mark it read.
+  void friend_writes(const json::Uuid& channel, std::string content);
   // The messages the service holds for a conversation, oldest first.
   std::vector<records::Message> messages_in(const json::Uuid& channel) const;
   // The access and refresh tokens handed out so far.
@@ -156,6 +161,11 @@ class FakeTegul {
   void serve_reactions();
   FakeResponse react(const FakeRequest& request, const records::Channel& channel, std::string_view rest, bool add);
   void echo(const records::Message& message);
+  // Unread counts: each account's read mark per channel; every message
+  // stored before the first write of the run is read.
+  FakeResponse mark_read(const FakeRequest& request, const records::Channel& channel);
+  const records::Channel* held_channel(const json::Uuid& id) const;
+  FakeResponse unread_of(const FakeRequest& request) const;
   FakeResponse record() const;
   // The own status, the password change and the signed-in sessions, as the
   // settings screen reaches them.
@@ -204,7 +214,9 @@ class FakeTegul {
   std::map<std::string, json::Uuid> access_tokens_;
   std::map<std::string, json::Uuid> refresh_tokens_;
   std::uint64_t issued_ = 0;
-  std::uint64_t next_message_ = 1000;
+  static constexpr std::uint64_t first_written = 1000;
+  std::uint64_t next_message_ = first_written;
+  std::map<std::pair<json::Uuid, json::Uuid>, std::uint64_t> read_marks_;  // (account, channel) -> message id
   std::size_t readies_ = 0;
   std::size_t resumes_ = 0;
 };

@@ -38,7 +38,13 @@ ChatAction mark_read_request(ChatState& state) {
 }
 
 ChatAction read_mark_sent(ChatState& state, MarkRead mark) {
-  state.read_marks_sent[mark.conversation] = {mark.message, mark.publish};
+  auto [sent, first] = state.read_marks_sent.try_emplace(mark.conversation, mark.message, mark.publish);
+  if (!first) {
+    // The service moves its mark to whatever it is sent: once the newest
+    // message is deleted, the one before it would take the reader back.
+    if (sent->second.first > mark.message) return {};
+    sent->second = {mark.message, mark.publish};
+  }
   return {ActionTag::mark_read, std::move(mark)};
 }
 

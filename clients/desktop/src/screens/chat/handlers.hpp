@@ -16,7 +16,8 @@ ChatAction locate_message(ChatState& state, MessageId id);
 // Mark-read for the newest message of the open conversation, or nothing
 // when that mark was the last one sent for it.
 ChatAction mark_read_request(ChatState& state);
-// The mark-read action, noted as the conversation's last one sent.
+// The mark-read action, noted as the conversation's last one sent; nothing
+// for a message older than that one.
 ChatAction read_mark_sent(ChatState& state, MarkRead mark);
 // Load-older before the oldest loaded message of the open conversation, or
 // nothing while a page is in flight or the history is complete.

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "screens/chat/appliers.hpp"
+#include "screens/chat/dialogs/inbox.hpp"
+#include "screens/chat/feed/typing.hpp"
 #include "screens/chat/servers/icons.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/feed/store.hpp"
@@ -39,6 +41,8 @@ void apply_guild_member(ChatState& s, const Id& server) {
 ChatAction apply_channels_loaded(ChatState& s, const Id& server, std::vector<Channel> channels) {
   std::stable_sort(channels.begin(), channels.end(),
                    [](const Channel& a, const Channel& b) { return a.position < b.position; });
+  place_server_channels(s, server, channels);
+  name_mention_places(s, channels);
   s.server_channels[server] = std::move(channels);
   if (s.selected_server != server || s.open_conversation) return {};
   if (auto channel = guild_default_channel(s, server)) return open_channel(s, *channel);

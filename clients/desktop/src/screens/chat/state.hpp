@@ -86,6 +86,15 @@ struct UnreadEntry {
   std::optional<Id> server;
 };
 
+// Channels met in messages before their server's channel list was loaded:
+// the service's unread answer names their server, and that server's list
+// their name. Each question goes out once until it is answered.
+struct ChannelsToPlace {
+  IdSet channels;             // waiting for the unread answer
+  bool unread_asked = false;  // that answer is on its way
+  IdSet lists_asked;          // servers whose channel list is on its way
+};
+
 struct UnreadDivider {
   Id channel;
   std::uint32_t count = 0;
@@ -383,8 +392,13 @@ struct SeenCountsState {
   std::map<MessageId, std::uint32_t> counts;
   std::vector<MessageId> sent_ids;
   std::optional<Instant> last_request;
-  std::optional<Instant> unavailable_since;
   bool in_flight = false;
+  // What the service said, kept from one channel to the next: since when
+  // each channel has no counts, and the requests that failed in a row,
+  // the last one at `failed_at`.
+  IdMap<Instant> unavailable_since;
+  std::uint32_t failures = 0;
+  std::optional<Instant> failed_at;
 };
 
 struct ReportDialog {
@@ -756,6 +770,7 @@ struct ChatState {
   IdMap<std::vector<TypingEntry>> typing;
   std::optional<std::pair<Id, Instant>> last_typing_sent;
   IdMap<UnreadEntry> unread;
+  ChannelsToPlace channels_to_place;
   IdMap<MessageId> own_read_positions;
   // The read mark last sent for each conversation (newest message id,
   // published or not): scrolling and focus send it only when it changes.

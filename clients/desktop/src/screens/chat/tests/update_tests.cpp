@@ -5,6 +5,7 @@
 
 #include "fixture.hpp"
 #include "screens/chat/appliers.hpp"
+#include "screens/chat/feed/message_ops.hpp"
 #include "screens/chat/feed/outbox.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/feed/typing.hpp"
@@ -85,6 +86,19 @@ TEST(ChatUpdate, TheReadMarkIsSentOnlyWhenItChanges) {
   forget_conversation(s, id(10));
   s.messages[id(10)][4] = message(id(10), 4, s.own_user);
   EXPECT_EQ(scroll().as<MarkRead>(), (MarkRead{id(10), 4, false}));
+}
+
+// Deleting the newest message leaves an older one newest: the service,
+// which moves its mark to whatever it is sent, is not sent that one.
+TEST(ChatUpdate, TheReadMarkNeverMovesBack) {
+  ChatState s = with_messages();
+  const auto scroll = [&] { return run(s, MessageTag::feed_scrolled, TwoFloats{0, 900}); };
+  EXPECT_EQ(scroll().as<MarkRead>(), (MarkRead{id(10), 2, true}));
+  apply_message_deleted(s, {2, id(10)});
+  EXPECT_TRUE(scroll().is_nothing());
+  s.unread[id(10)] = UnreadEntry{1, false, std::nullopt};
+  EXPECT_TRUE(run(s, MessageTag::window_focus, true).is_nothing()) << "focus marks the newest too";
+  EXPECT_EQ(apply_message_unread_state(s, message(id(10), 3, user(2))).as<MarkRead>().message, 3u);
 }
 
 TEST(ChatUpdate, SendQueuesTheDraftAndClearsTheComposer) {

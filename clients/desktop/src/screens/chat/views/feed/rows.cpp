@@ -31,6 +31,7 @@
 #include "ui/mark_styles.hpp"
 #include "ui/palette.hpp"
 #include "ui/text_styles.hpp"
+#include "ui/top_probe.hpp"
 
 namespace tegul::chat::views {
 namespace {
@@ -218,7 +219,9 @@ Element feed_item_view(const ChatState& s, const RowLook& look, const MessageTre
     return row_entrance_wrap(s, EntranceKind::message, item.id, model->own, std::move(row));
   }
   if (item.kind == Kind::pending) return row_entrance_wrap(s, EntranceKind::pending, item.id, true, std::move(row));
-  return row;
+  // A divider or a notice at the top edge reports the message it stands for,
+  // so that what the feed knows of its top never lags behind a jump.
+  return ui::top_probe(message(MessageTag::set_return_marker, MessageId{item.id}), std::move(row));
 }
 
 }  // namespace tegul::chat::views
