@@ -307,6 +307,32 @@ TEST(Composer, ShowsSendOrSaveAsTheStateAsks) {
   EXPECT_TRUE(replying.find_text(" Ana"));
 }
 
+// The send button shows for a draft with text or for staged files, whatever
+// their caption, and sends when pressed; a blank draft alone has none.
+TEST(Composer, TheSendButtonShowsForTextOrStagedFiles) {
+  const std::string send = ui::icon_text(assets::icon_send);
+  const struct {
+    const char* draft;
+    bool files;
+    bool shown;
+  } cases[] = {
+      {"", false, false}, {"  \t", false, false}, {"oi", false, true}, {"", true, true}, {"   ", true, true}, {"veja", true, true},
+  };
+  for (const auto& c : cases) {
+    Sample sm = conversation_of({0});
+    sm.state.draft = c.draft;
+    if (c.files)
+      sm.state.staged_files.push_back(StagedFile{std::nullopt, "capa.png", std::make_shared<const std::vector<std::uint8_t>>(8, 0)});
+    auto h = pane(sm);
+    const std::string what = std::string("\"") + c.draft + "\"" + (c.files ? " with a file" : "");
+    EXPECT_EQ(h.find_text(send).has_value(), c.shown) << what;
+    if (!c.shown) continue;
+    published(h);
+    ASSERT_TRUE(h.click_text(send)) << what;
+    EXPECT_EQ(of_tag(published(h), MessageTag::send).size(), 1u) << what;
+  }
+}
+
 // While the staged files are being sent, the send and attach buttons are
 // drawn but do nothing; once the upload ends they send again.
 TEST(Composer, TheSendButtonWaitsForTheUpload) {
