@@ -35,6 +35,34 @@ TEST(ServerSide, ListsTheChannelTreeWithUnreadCountsAndRoomMembers) {
   views::testing::save_png(h, "chat_sidebar_server");
 }
 
+// The channel entries are kept from frame to frame: each follows a change of
+// anything it shows while the list is on screen.
+TEST(ServerSide, EntriesFollowEverythingTheyShow) {
+  Sample sm = sample();
+  const Id club = sm.club, reading = sm.reading, category = sm.category, voice = sm.voice;
+  const auto channel = [club](ChatState& s, const Id& c) -> Channel& {
+    for (Channel& ch : s.server_channels[club])
+      if (ch.id == c) return ch;
+    throw std::logic_error("a channel of the sample");
+  };
+  views::testing::expect_rows_follow(
+      sm.state, [](const ChatState& s) { return sidebar_view(s, width); }, {width, 760},
+      {
+          {"the name", [&](ChatState& s) { channel(s, reading).name = "leitura-livre"; }, {"leitura-livre"}, {"leituras"}},
+          {"a category's name", [&](ChatState& s) { channel(s, category).name = "Papo"; }, {"PAPO"}, {"CONVERSA"}},
+          {"unread messages", [&](ChatState& s) { s.unread[reading].count = 12; }, {"12"}, {"7"}},
+          {"unread counts hidden", [&](ChatState& s) { s.hide_unread_ids.insert(reading); }, {}, {"7"}},
+          {"opened", [&](ChatState& s) { s.open_conversation = reading; }, {}, {"7"}},
+          {"a category collapsed", [&](ChatState& s) { s.collapsed_categories.insert(category); }, {}, {"leituras"}},
+          {"hovered", [&](ChatState& s) { s.drop_hover = reading; }},
+          {"the right to manage channels", [](ChatState& s) { s.servers[0].owner_id = id(9); }, {}, {"Criar canal"}},
+          {"someone in a voice room renamed",
+           [&](ChatState& s) { s.voice_rooms[voice].participants[0].user.display_name = "Bruno L."; }, {"Bruno L."},
+           {"Bruno Lima"}},
+          {"the palette", [](ChatState&) { views::testing::set_appearance(1); }},
+      });
+}
+
 TEST(ServerSide, ClickingAChannelSelectsIt) {
   Sample sm = sample();
   auto h = sidebar_of(sm.state);
