@@ -591,5 +591,32 @@ TEST(ServerTransferSection, AMemberWithoutATitleIsShownWithTheDayTheyJoined) {
   EXPECT_TRUE(screen.h.find_text(" Revisora ")) << "a title is shown as stored";
 }
 
+// The candidates' rows are kept from frame to frame: each follows a change of
+// anything it shows while the section is on screen.
+TEST(ServerTransferSection, CandidatesFollowEverythingTheyShow) {
+  Sample sm = with_members();
+  sm.state.layer_animations.motion_allowed = false;
+  sm.state.prefs.show_members = false;  // the members panel beside the conversation lists them too
+  Screen screen(std::move(sm.state));
+  open_section(screen, 7);
+  const auto member = [](ChatState& s, const char* username) -> Member& {
+    for (Member& m : s.server_members[id(40)])
+      if (m.user.username == username) return m;
+    throw std::logic_error(username);
+  };
+  views::testing::expect_rows_follow(
+      screen.state(), [](const ChatState& s) { return chat_view(s, 1280, 800); }, {1280, 800},
+      {
+          {"a nickname", [&](ChatState& s) { member(s, "ana").nickname = "Aninha"; }, {"Aninha"}, {"Ana Souza"}},
+          {"the name", [&](ChatState& s) { member(s, "ana").user.display_name = "Ana Prado"; }, {"Ana Prado"}, {"Ana Souza"}},
+          {"the picture", [&](ChatState& s) { views::testing::fetched_avatar(member(s, "ana").user); }},
+          {"a title", [&](ChatState& s) { member(s, "ana").title = "Revisora"; }, {"Revisora"}},
+          {"chosen", [](ChatState& s) { s.server_settings->transfer_target = id(2); }, {"Transferir para Ana Souza"}},
+          {"the language", [](ChatState&) { i18n::set_current_language(settings::Language::en); }, {},
+           {"Escolha quem vai receber"}},
+          {"the palette", [](ChatState&) { views::testing::set_appearance(1); }},
+      });
+}
+
 }  // namespace
 }  // namespace tegul::chat::views
