@@ -339,9 +339,7 @@ TEST(CallGrid, TilesFollowEverythingTheyShow) {
       if (p.identity == ana) return p;
     throw std::logic_error("Ana is in the call");
   };
-  views::testing::expect_rows_follow(
-      sm.state, [](const ChatState& s) { return call_grid_view(s, *s.call_ui, 900, 560); }, {900, 560},
-      {
+  const std::vector<views::testing::ShownChange> changes = {
           {"the name", [](ChatState& s) { s.voice_rooms[s.call_ui->channel].participants[1].user.display_name = "Ana Prado"; },
            {"Ana Prado"}, {"Ana Souza"}},
           {"the picture",
@@ -363,7 +361,12 @@ TEST(CallGrid, TilesFollowEverythingTheyShow) {
           {"the own share", [](ChatState& s) { s.call_ui->snapshot.sharing = true; }},
           {"the language", [](ChatState&) { i18n::set_current_language(settings::Language::en); }, {"You"}, {"Você"}},
           {"the palette", [](ChatState&) { views::testing::set_appearance(1); }},
-      });
+  };
+  views::testing::expect_rows_follow(
+      sm.state, [](const ChatState& s) { return call_grid_view(s, *s.call_ui, 900, 560); }, {900, 560}, changes);
+  // The expanded call keeps its whole grid as well.
+  sm.state.call_ui->stage_open = true;
+  views::testing::expect_rows_follow(sm.state, [](const ChatState& s) { return call_grid_builder(s); }, {900, 560}, changes);
 }
 
 // The expanded call view with 1, 4 and 9 cameras, in both palettes.

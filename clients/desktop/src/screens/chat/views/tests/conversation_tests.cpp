@@ -11,6 +11,7 @@
 #include "screens/chat/views/root/keys.hpp"
 #include "screens/chat/views/root/root.hpp"
 #include "fixture.hpp"
+#include "themes/avatar_cache.hpp"
 #include "themes/pictures.hpp"
 #include "ui/fonts.hpp"
 #include "views_fixture.hpp"
@@ -205,6 +206,11 @@ TEST(Feed, RowsFollowEverythingTheyShow) {
          sm.state.server_profiles[sm.club].by_user[nickname.user_id] = nickname;
        },
        {"Aninha"}, {"Ana Souza"}},
+      {"the author renamed", [](Sample& sm) { message_at(sm, 0).author.display_name = "Ana Prado"; }, {"Ana Prado"},
+       {"Ana Souza"}},
+      {"the author's picture", [](Sample& sm) { views::testing::fetched_avatar(message_at(sm, 0).author); }, {}, {}},
+      {"the palette", [](Sample&) { views::testing::set_appearance(1); }, {}, {}},
+      {"the accent", [](Sample& sm) { sm.state.prefs.accent = settings::Accent::manga; }, {}, {}},
   };
   for (const Change& change : changes) {
     Sample sm = conversation_of({0});
@@ -221,6 +227,8 @@ TEST(Feed, RowsFollowEverythingTheyShow) {
     EXPECT_TRUE(h.memo_differences().empty()) << change.what;
     if (change.what == std::string("its picture loaded")) views::testing::save_png(h, "feed_row_picture_loaded");
     i18n::set_current_language(settings::Language::pt_br);
+    views::testing::set_appearance(0);
+    themes::avatar_cache_clear();
   }
 }
 
