@@ -138,6 +138,7 @@ std::optional<Id> members_fetch_due(ChatState& s) {
   const Id server = *s.selected_server;
   if (s.server_members.contains(server)) return std::nullopt;
   if (!s.member_fetches.insert(server).second) return std::nullopt;
+  s.member_fetch_errors.erase(server);  // asked again: the panel waits once more
   return server;
 }
 

@@ -249,6 +249,14 @@ TEST(ServerMemberList, WaitsForTheListAndBuildsOnlyTheRowsInView) {
   EXPECT_TRUE(waiting.h.find_text("Carregando…"));
   EXPECT_TRUE(waiting.h.find_text("Membros · 128"));
 
+  Sample failing = sample();
+  failing.state.server_members.clear();
+  failing.state.member_fetch_errors[failing.club] = "Sem acesso.";
+  Screen failed(std::move(failing.state));
+  EXPECT_TRUE(failed.h.find_text("Sem acesso.")) << "why the list did not come, in place of the wait";
+  EXPECT_FALSE(failed.h.find_text("Carregando…"));
+  EXPECT_TRUE(failed.h.find_text("Membros · 128"));
+
   Sample big = sample();
   std::vector<Member> members;
   for (int i = 0; i < 10000; ++i) {
