@@ -361,6 +361,9 @@ struct RingingCall {
 struct Reconnect {
   std::uint32_t attempt = 0;
   std::uint32_t seconds_left = 0;
+  // The gateway gave up: the service sent more than a message may hold, and
+  // only the user's "Tentar agora" connects again.
+  bool stopped = false;
 };
 
 struct TimedBanner {

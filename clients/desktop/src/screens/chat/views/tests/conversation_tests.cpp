@@ -447,6 +447,16 @@ TEST(ConnectionBanner, ShowsWhileTheGatewayIsDown) {
   published(down);
   ASSERT_TRUE(down.click_text("Tentar agora"));
   EXPECT_EQ(of_tag(published(down), MessageTag::reconnect_now).size(), 1u);
+
+  // Stopped over a message too large: what happened, and no countdown.
+  sm.state.reconnect = Reconnect{3, 0, true};
+  auto stopped = pane(sm);
+  EXPECT_TRUE(stopped.find_text(
+      "O servidor mandou mais dados de uma vez do que o Tegul aceita, e a conexão parou. Tente de novo mais tarde."));
+  EXPECT_FALSE(stopped.find_text("Tentando reconectar agora (tentativa 3). O que você mandar fica na fila."));
+  published(stopped);
+  ASSERT_TRUE(stopped.click_text("Tentar agora"));
+  EXPECT_EQ(of_tag(published(stopped), MessageTag::reconnect_now).size(), 1u);
 }
 
 // Who is typing, in the order they started, without the closing ellipsis.
