@@ -286,7 +286,16 @@ bool update_channel_editor(ChatAction& action, ChatState& s, ChatMessage& m) {
       return true;
     }
     case MessageTag::channel_kind:
-      if (s.channel_editor && !s.channel_editor->editing) s.channel_editor->kind = m.arg<std::uint8_t>();
+      if (s.channel_editor && !s.channel_editor->editing) {
+        ChannelEditor& editor = *s.channel_editor;
+        editor.kind = m.arg<std::uint8_t>();
+        // A name typed for a voice room follows the text channel's rule at once,
+        // so what is shown is what would be created.
+        if (editor.kind == 0) {
+          editor.name = normalize_channel_name(editor.name);
+          cut_chars(editor.name, 100);
+        }
+      }
       return true;
     case MessageTag::channel_parent:
       if (s.channel_editor) {

@@ -8,6 +8,7 @@
 #include "screens/chat/feed/outbox.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/feed/typing.hpp"
+#include "screens/chat/handlers.hpp"
 #include "screens/chat/update.hpp"
 #include "settings/settings.hpp"
 
@@ -248,6 +249,47 @@ TEST(ChatUpdate, ChannelEditorNormalisesNamesAndDeletesOnTheSecondPress) {
   EXPECT_TRUE(run(s, MessageTag::delete_channel).is_nothing());
   EXPECT_EQ(run(s, MessageTag::delete_channel).as<ServerItem>().item, id(51));
   EXPECT_FALSE(s.channel_editor);
+}
+
+TEST(ChatUpdate, TextChannelNamesFollowTheUnicodeRule) {
+  struct Case {
+    std::string typed, shown;
+  };
+  const std::vector<Case> cases = {
+      {"Meu Canal", "meu-canal"},
+      {"A - B", "a-b"},
+      {"a--b", "a-b"},
+      {" x", "-x"},
+      {"Avisos  Gerais", "avisos-gerais"},
+      {"caf\u00e9\u00a0com\u3000leite", "caf\u00e9-com-leite"},
+      {"\u00c9RICA\u2003 - \u0130", "\u00e9rica-i\u0307"},
+      {"emoji \U0001F600!", "emoji-\U0001F600!"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(normalize_channel_name(c.typed), c.shown) << c.typed;
+}
+
+TEST(ChatUpdate, ChannelEditorRefusesBlankNamesAndNormalisesOnTheSwitchToText) {
+  ChatState s = with_messages();
+  Guild g;
+  g.id = id(50);
+  g.owner_id = s.own_user.id;
+  s.servers.push_back(g);
+  s.selected_server = g.id;
+
+  run(s, MessageTag::new_channel, NewChannel{0, std::nullopt});
+  run(s, MessageTag::channel_kind, std::uint8_t{1});
+  run(s, MessageTag::channel_name, std::string("\u00a0\u3000\u2007"));
+  EXPECT_TRUE(run(s, MessageTag::submit_channel).is_nothing()) << "no-break and ideographic spaces are blank too";
+  ASSERT_TRUE(s.channel_editor) << "the refused submit keeps the dialog";
+
+  run(s, MessageTag::channel_name, std::string("\u00a0Sala de Estudo\u3000"));
+  EXPECT_EQ(s.channel_editor->name, "\u00a0Sala de Estudo\u3000") << "a voice room keeps its name as typed";
+  run(s, MessageTag::channel_kind, std::uint8_t{0});
+  EXPECT_EQ(s.channel_editor->name, "-sala-de-estudo-");
+  run(s, MessageTag::channel_kind, std::uint8_t{1});
+  run(s, MessageTag::channel_name, std::string("\u2003Sala\u00a0Um\u3000"));
+  EXPECT_EQ(run(s, MessageTag::submit_channel).as<CreateChannel>().name, "Sala\u00a0Um")
+      << "the name goes without the white space at its ends";
 }
 
 // The editor works on the server it opened for: a channel of another server
