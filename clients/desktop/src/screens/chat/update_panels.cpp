@@ -10,6 +10,7 @@
 #include "screens/chat/pickers/art.hpp"
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/servers/invite.hpp"
+#include "screens/chat/servers/members.hpp"
 #include "screens/chat/looks/look.hpp"
 #include "screens/chat/feed/mentions.hpp"
 #include "screens/chat/dialogs/menus.hpp"
@@ -324,6 +325,17 @@ bool update_channel_editor(ChatAction& action, ChatState& s, ChatMessage& m) {
         std::optional<Id> parent = editor->kind == 2 ? std::nullopt : editor->parent;
         action = {ActionTag::create_channel, CreateChannel{editor->server, editor->kind, parent, std::move(name)}};
       }
+      return true;
+    }
+    case MessageTag::channel_created: {
+      // The new text channel opens while its server is still the one shown;
+      // a voice room is not joined and a category has nothing to open.
+      std::optional<Channel> created = take_boxed(m.arg<ChannelBox>());
+      if (!created || !created->guild_id) return true;
+      const Id channel = created->id;
+      const bool open = created->channel_type == records::ChannelType::text && s.selected_server == created->guild_id;
+      apply_channel_upsert(s, std::move(*created));
+      if (open && find_channel_by_id(s, channel)) action = open_channel(s, channel);
       return true;
     }
     case MessageTag::delete_channel: {

@@ -292,6 +292,40 @@ TEST(ChatUpdate, ChannelEditorRefusesBlankNamesAndNormalisesOnTheSwitchToText) {
       << "the name goes without the white space at its ends";
 }
 
+// The service's record of a created channel lists it at once; a text channel
+// of the server still shown opens, a voice room or another server's does not.
+TEST(ChatUpdate, ACreatedTextChannelOfTheShownServerOpens) {
+  ChatState s = with_messages();
+  const Id opened = *s.open_conversation;
+  for (std::uint8_t n : {50, 60}) {
+    Guild g;
+    g.id = id(n);
+    g.owner_id = s.own_user.id;
+    s.servers.push_back(g);
+    s.server_channels[g.id] = {};
+  }
+  s.selected_server = id(50);
+  auto created = [&](std::uint8_t n, const Id& server, records::ChannelType type) {
+    Channel c;
+    c.id = id(n);
+    c.guild_id = server;
+    c.name = "novo";
+    c.channel_type = type;
+    return run(s, MessageTag::channel_created, std::make_shared<Channel>(c));
+  };
+  EXPECT_TRUE(created(52, id(50), records::ChannelType::voice).is_nothing());
+  EXPECT_EQ(s.open_conversation, opened) << "a voice room is not joined";
+  EXPECT_TRUE(created(61, id(60), records::ChannelType::text).is_nothing());
+  EXPECT_EQ(s.open_conversation, opened) << "another server's channel";
+  EXPECT_EQ(s.server_channels[id(60)].size(), 1u);
+
+  EXPECT_EQ(created(51, id(50), records::ChannelType::text), (ChatAction{ActionTag::fetch_newest, id(51)}));
+  EXPECT_EQ(s.open_conversation, id(51));
+  EXPECT_EQ(s.server_channels[id(50)].size(), 2u);
+  created(51, id(50), records::ChannelType::text);
+  EXPECT_EQ(s.server_channels[id(50)].size(), 2u) << "the gateway's copy or a repeat is listed once";
+}
+
 // The editor works on the server it opened for: a channel of another server
 // does not open it, a later change of the selected server does not move its
 // request, and the right is asked again when the deletion is confirmed.

@@ -286,6 +286,7 @@ TEST(ChannelEditorView, CreatesANormalisedChannelInTheChosenCategory) {
   screen.send({MessageTag::new_channel, NewChannel{0, std::nullopt}});
   screen.actions();
   ASSERT_TRUE(screen.h.find_id("channel-name-input"));
+  EXPECT_TRUE(screen.h.find_text("Criar"));
   EXPECT_TRUE(screen.h.find_text("Texto"));
   EXPECT_TRUE(screen.h.find_text("Sem categoria")) << "the server has categories";
   EXPECT_FALSE(screen_below_answers(screen));
@@ -310,6 +311,8 @@ TEST(ChannelEditorView, EditingAVoiceRoomOffersItsPermissionsAndDeletesOnTheSeco
   screen.send({MessageTag::edit_channel, id(56)});
   screen.actions();
   EXPECT_TRUE(screen.h.find_text("Editar canal"));
+  EXPECT_TRUE(screen.h.find_text("Editar")) << "the heading names the editing";
+  EXPECT_FALSE(screen.h.find_text("Criar"));
   EXPECT_FALSE(screen.h.find_text("Texto")) << "an existing channel keeps its kind";
   ASSERT_TRUE(screen.h.find_text("Permissões da sala"));
   ASSERT_TRUE(screen.h.click_text("Apagar"));
