@@ -155,15 +155,43 @@ TEST_F(PeopleRoad, FriendsRequestsProfilesAGroupAndABlockThroughTheWindow) {
   ASSERT_NO_FATAL_FAILURE(press_key("Escape", tk::Key::named(tk::Named::Escape)));
   ASSERT_TRUE(twin->wait_for([&] { return !twin->shows_id("profile-panel"); }));
 
-  // A group of two friends.
+  // A group of two friends, named; the name field has the focus.
   ASSERT_NO_FATAL_FAILURE(press_text("Novo grupo"));
+  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("group-name-input"); }));
+  const auto name_field = twin->harness->find_id("group-name-input");
+  ASSERT_TRUE(name_field);
+  ASSERT_TRUE(shows_as_twin({name_field->x + 2, name_field->center().y}));
+  twin->harness->type_text("Trilha");
+  ASSERT_TRUE(screen::type("Trilha"));
+  ASSERT_TRUE(shows_typed_as_twin(name_field->x));
   ASSERT_NO_FATAL_FAILURE(press_text("@carla"));
   ASSERT_NO_FATAL_FAILURE(press_text("@davi"));
   picture("new_group");
+  // The service refuses the first try: the dialog stays with the name and
+  // the people picked, and says why; the second try creates the group.
+  const std::string groups = "/api/users/@me/groups";
+  ASSERT_NO_FATAL_FAILURE(order("refuse", "POST " + groups));
+  twin->fake.refuse_next("POST", groups);
+  ASSERT_NO_FATAL_FAILURE(press_text("Criar grupo com 3"));
+  const tk::Rect refusal = twin_text(std::string(tegul::testing::FakeTegul::refusal_text));
+  ASSERT_TRUE(shows_area_as_twin(inside(refusal)));
+  ASSERT_TRUE(twin->chat()->new_group);
+  EXPECT_EQ(twin->chat()->new_group->name, "Trilha");
+  EXPECT_EQ(twin->chat()->new_group->picked.size(), 2u);
+  // The window still shows the typed name in its field (the caret, if the
+  // field kept the focus, blinks on its own clock and is left out).
+  twin->harness->frame();
+  if (twin->harness->input_method(twin->harness->main())) {
+    EXPECT_TRUE(shows_typed_as_twin(name_field->x)) << "the typed name stays in the window";
+  } else {
+    EXPECT_TRUE(shows_area_as_twin(inside(*name_field))) << "the typed name stays in the window";
+  }
+  picture("new_group_refused");
   ASSERT_NO_FATAL_FAILURE(press_text("Criar grupo com 3"));
   const std::string carla_id = fake_id(tegul::testing::carla_id).to_string(), davi_id = fake_id(tegul::testing::davi_id).to_string();
   EXPECT_TRUE(asked("POST", "/api/users/@me/groups", carla_id));
   EXPECT_TRUE(asked("POST", "/api/users/@me/groups", davi_id));
+  EXPECT_TRUE(asked("POST", "/api/users/@me/groups", R"("name":"Trilha")"));
   ASSERT_TRUE(twin->wait_for([&] { return twin->chat()->open_conversation == fake_id(tegul::testing::new_group_id); }));
   twin_text("Participantes · 3");
   picture("group");

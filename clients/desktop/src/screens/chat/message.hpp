@@ -251,6 +251,7 @@ enum class MessageTag : std::uint8_t {
   sign_out = 219,
   open_notified_conversation = 220,  // a clicked notification: its conversation
   channel_created = 221,             // the service's record of a channel the user created
+  status_refused = 222,              // the service refused this own status (a UserStatus byte)
 };
 
 struct ChatMessage;

@@ -414,6 +414,8 @@ struct NewGroupDialog {
   std::string name;  // at most 100 characters
   std::vector<Id> picked;
   std::string search;  // at most 40 characters
+  bool creating = false;  // the request is on its way; the dialog closes when the group arrives
+  std::optional<std::string> error;  // why the last request failed
 };
 
 // Adding people to an existing group.

@@ -175,6 +175,13 @@ bool update_settings_and_account(ChatAction& action, ChatState& s, ChatMessage& 
       action = {ActionTag::set_status, value};
       return true;
     }
+    case MessageTag::status_refused: {
+      const std::uint8_t asked = m.arg<std::uint8_t>();
+      if (asked <= static_cast<std::uint8_t>(records::UserStatus::offline)) {
+        status_refused(s, static_cast<records::UserStatus>(asked));
+      }
+      return true;
+    }
     case MessageTag::toggle_user_menu: {
       close_user_card(s);
       s.user_menu_open = !s.user_menu_open;

@@ -226,6 +226,28 @@ TEST(ChatUpdate, ChoosingTheCurrentStatusChangesNothing) {
   EXPECT_FALSE(s.auto_away);
 }
 
+TEST(ChatUpdate, ARefusedStatusGoesBackToTheOneTheServiceHolds) {
+  ChatState s = with_messages();
+  s.own_profile.emplace();
+  s.own_profile->user.status = records::UserStatus::online;
+  auto refuse = [&](records::UserStatus asked) {
+    return run(s, MessageTag::status_refused, static_cast<std::uint8_t>(asked)).is_nothing();
+  };
+  run(s, MessageTag::set_status, std::uint8_t{2});
+  EXPECT_TRUE(refuse(records::UserStatus::do_not_disturb));
+  EXPECT_EQ(s.own_status, OwnStatus::online);
+
+  run(s, MessageTag::set_status, std::uint8_t{2});
+  run(s, MessageTag::set_status, std::uint8_t{3});
+  refuse(records::UserStatus::do_not_disturb);
+  EXPECT_EQ(s.own_status, OwnStatus::invisible) << "a later choice is not undone by an older refusal";
+
+  s.own_status = OwnStatus::away;
+  s.auto_away = true;
+  refuse(records::UserStatus::idle);
+  EXPECT_EQ(s.own_status, OwnStatus::away) << "the automatic away is the presence rules' business";
+}
+
 TEST(ChatUpdate, ChannelEditorNormalisesNamesAndDeletesOnTheSecondPress) {
   ChatState s = with_messages();
   Guild g;

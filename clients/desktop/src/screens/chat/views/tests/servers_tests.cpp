@@ -805,6 +805,30 @@ TEST(ServerPictures, EachViewInBothPalettes) {
          loaded.profile = records::MyServerProfile{"Lia do Clube", std::nullopt, std::string("Lendo Saramago")};
          s.send({MessageTag::server_profile_book, loaded});
        }},
+      {"server_profile_refused",
+       [](Screen& s) {
+         s.send({MessageTag::server_menu, BoolId{true, id(40)}});
+         s.h.click_text("Meu perfil neste servidor");
+         ServerProfileBookMessage m;
+         m.kind = ServerProfileBookMessage::Kind::own_loaded;
+         m.server = id(40);
+         m.profile = records::MyServerProfile{"Lia do Clube", std::nullopt, std::nullopt};
+         s.send({MessageTag::server_profile_book, m});
+         m.kind = ServerProfileBookMessage::Kind::nickname;
+         m.text = "Lia, a do Clube";
+         s.send({MessageTag::server_profile_book, m});
+         m.kind = ServerProfileBookMessage::Kind::save;
+         s.send({MessageTag::server_profile_book, m});
+         m.kind = ServerProfileBookMessage::Kind::saved;
+         m.profile.reset();
+         m.text = "Esse apelido não é permitido aqui.";
+         s.send({MessageTag::server_profile_book, m});
+         m.kind = ServerProfileBookMessage::Kind::own_loaded;  // the reload the failure asked for
+         m.text.clear();
+         m.profile = records::MyServerProfile{"Lia do Clube", std::nullopt, std::nullopt};
+         s.send({MessageTag::server_profile_book, m});
+         EXPECT_TRUE(s.h.find_text("Esse apelido não é permitido aqui.")) << "the error outlives the reload";
+       }},
       {"quick_switcher",
        [](Screen& s) {
          s.send({MessageTag::open_switcher, {}});
