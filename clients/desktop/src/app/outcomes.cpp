@@ -420,7 +420,7 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
     case K::report_sent:
       return on_chat_screen<tasks::ReportSent>(app, message, [](ChatState& c, tasks::ReportSent sent) {
         std::optional<std::string> error = error_of(sent.result);
-        chat::report_sent_notice(c, error ? std::move(error) : std::move(sent.block_failed));
+        chat::report_sent_notice(c, error ? std::move(error) : std::move(sent.block_failed), sent.form);
       });
     case K::password_changed:
       return on_chat_screen<tasks::PasswordChanged>(app, message, [](ChatState& c, tasks::PasswordChanged r) {

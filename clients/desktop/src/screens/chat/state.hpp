@@ -396,6 +396,7 @@ struct ReportDialog {
   std::uint8_t reason = 0;      // 0 spam, 1 harassment, 2 inappropriate, 3 other
   bool sending = false;
   bool also_block = false;
+  std::uint64_t form = 0;  // this opening of the dialog, which its answer names
 };
 
 struct ChannelMenu {
@@ -870,6 +871,7 @@ struct ChatState {
   std::string display_name_input;  // at most 32 characters
   std::optional<FeedbackDialog> feedback_dialog;
   std::uint64_t feedback_forms = 0;  // the dialog's openings so far
+  std::uint64_t report_forms = 0;    // the report dialog's openings so far
   std::vector<records::CustomEmoji> own_emojis;
   std::vector<records::Sticker> own_stickers;
   bool own_art_loaded = false;
