@@ -64,6 +64,19 @@ class PeopleRoad : public Program {
     ASSERT_GT(at.width, 0) << text;
     press_at(at.center());
   }
+  // Types into the field once it shows, in the window and the twin, until
+  // both show the text alike; the field's bounds. Without `press` the field
+  // must have the focus already.
+  tk::Rect type_into(const std::string& id, const std::string& text, bool press) {
+    EXPECT_TRUE(twin->wait_for([&] { return twin->shows_id(id); })) << id;
+    const tk::Rect field = twin->harness->find_id(id).value_or(tk::Rect{});
+    EXPECT_TRUE(shows_as_twin({field.x + 2, field.center().y})) << id;
+    if (press) press_at(field.center());
+    twin->harness->type_text(text);
+    EXPECT_TRUE(screen::type(text));
+    EXPECT_TRUE(shows_typed_as_twin(field.x)) << id;
+    return field;
+  }
   void press_key(const std::string& x_name, tk::Key key) {
     ASSERT_TRUE(screen::key(x_name));
     twin->harness->press_key(key);
@@ -113,13 +126,8 @@ TEST_F(PeopleRoad, FriendsRequestsProfilesAGroupAndABlockThroughTheWindow) {
 
   // A request by username: the dialog's field has the focus when it opens.
   ASSERT_NO_FATAL_FAILURE(press_text("Adicionar amigo"));
-  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("friend-input"); }));
-  const auto field = twin->harness->find_id("friend-input");
-  ASSERT_TRUE(field);
-  ASSERT_TRUE(shows_as_twin({field->x + 2, field->center().y}));
-  twin->harness->type_text("gustavo");
-  ASSERT_TRUE(screen::type("gustavo"));
-  ASSERT_TRUE(shows_typed_as_twin(field->x));
+  type_into("friend-input", "gustavo", false);
+  if (HasFailure()) return;
   ASSERT_NO_FATAL_FAILURE(press_key("Return", tk::Key::named(tk::Named::Enter)));
   EXPECT_TRUE(asked("POST", "/api/users/@me/relationships", R"("username":"gustavo")"));
   twin_text("Pedidos enviados · 2");
@@ -155,15 +163,10 @@ TEST_F(PeopleRoad, FriendsRequestsProfilesAGroupAndABlockThroughTheWindow) {
   ASSERT_NO_FATAL_FAILURE(press_key("Escape", tk::Key::named(tk::Named::Escape)));
   ASSERT_TRUE(twin->wait_for([&] { return !twin->shows_id("profile-panel"); }));
 
-  // A group of two friends, named; the name field has the focus.
+  // A group of two friends, named.
   ASSERT_NO_FATAL_FAILURE(press_text("Novo grupo"));
-  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("group-name-input"); }));
-  const auto name_field = twin->harness->find_id("group-name-input");
-  ASSERT_TRUE(name_field);
-  ASSERT_TRUE(shows_as_twin({name_field->x + 2, name_field->center().y}));
-  twin->harness->type_text("Trilha");
-  ASSERT_TRUE(screen::type("Trilha"));
-  ASSERT_TRUE(shows_typed_as_twin(name_field->x));
+  const tk::Rect name_field = type_into("group-name-input", "Trilha", true);
+  if (HasFailure()) return;
   ASSERT_NO_FATAL_FAILURE(press_text("@carla"));
   ASSERT_NO_FATAL_FAILURE(press_text("@davi"));
   picture("new_group");
@@ -182,9 +185,9 @@ TEST_F(PeopleRoad, FriendsRequestsProfilesAGroupAndABlockThroughTheWindow) {
   // field kept the focus, blinks on its own clock and is left out).
   twin->harness->frame();
   if (twin->harness->input_method(twin->harness->main())) {
-    EXPECT_TRUE(shows_typed_as_twin(name_field->x)) << "the typed name stays in the window";
+    EXPECT_TRUE(shows_typed_as_twin(name_field.x)) << "the typed name stays in the window";
   } else {
-    EXPECT_TRUE(shows_area_as_twin(inside(*name_field))) << "the typed name stays in the window";
+    EXPECT_TRUE(shows_area_as_twin(inside(name_field))) << "the typed name stays in the window";
   }
   picture("new_group_refused");
   ASSERT_NO_FATAL_FAILURE(press_text("Criar grupo com 3"));

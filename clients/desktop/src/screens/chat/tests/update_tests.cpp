@@ -29,6 +29,17 @@ ChatState with_messages() {
   return s;
 }
 
+// The state with server 50 owned by the user and selected.
+ChatState with_owned_server() {
+  ChatState s = with_messages();
+  Guild g;
+  g.id = id(50);
+  g.owner_id = s.own_user.id;
+  s.servers.push_back(g);
+  s.selected_server = g.id;
+  return s;
+}
+
 TEST(ChatUpdate, FeedScrollAsksForReadAndOlderHistoryAtTheEdges) {
   struct Case {
     float bottom, top;
@@ -249,16 +260,11 @@ TEST(ChatUpdate, ARefusedStatusGoesBackToTheOneTheServiceHolds) {
 }
 
 TEST(ChatUpdate, ChannelEditorNormalisesNamesAndDeletesOnTheSecondPress) {
-  ChatState s = with_messages();
-  Guild g;
-  g.id = id(50);
-  g.owner_id = s.own_user.id;
-  s.servers.push_back(g);
-  s.selected_server = g.id;
+  ChatState s = with_owned_server();
   Channel voice;
   voice.id = id(51);
   voice.channel_type = records::ChannelType::voice;
-  s.server_channels[g.id] = {voice};
+  s.server_channels[id(50)] = {voice};
 
   EXPECT_EQ(run(s, MessageTag::new_channel, NewChannel{0, std::nullopt}).tag, ActionTag::focus_channel_name);
   run(s, MessageTag::channel_name, std::string("Geral  Dois"));
@@ -291,12 +297,7 @@ TEST(ChatUpdate, TextChannelNamesFollowTheUnicodeRule) {
 }
 
 TEST(ChatUpdate, ChannelEditorRefusesBlankNamesAndNormalisesOnTheSwitchToText) {
-  ChatState s = with_messages();
-  Guild g;
-  g.id = id(50);
-  g.owner_id = s.own_user.id;
-  s.servers.push_back(g);
-  s.selected_server = g.id;
+  ChatState s = with_owned_server();
 
   run(s, MessageTag::new_channel, NewChannel{0, std::nullopt});
   run(s, MessageTag::channel_kind, std::uint8_t{1});

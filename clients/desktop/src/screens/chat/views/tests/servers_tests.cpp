@@ -32,6 +32,24 @@ bool screen_below_answers(Screen& screen) { return screen.h.find_id("server-rail
 // Draws the state the test changed by hand, as the next update would.
 void redraw(Screen& screen) { screen.send({MessageTag::idle_186, {}}); }
 
+// A message of the server profile editor of server 40.
+void server_profile_says(Screen& screen, ServerProfileBookMessage::Kind kind, std::string text = {},
+                         std::optional<records::MyServerProfile> profile = std::nullopt) {
+  ServerProfileBookMessage m;
+  m.kind = kind;
+  m.server = id(40);
+  m.text = std::move(text);
+  m.profile = std::move(profile);
+  screen.send({MessageTag::server_profile_book, std::move(m)});
+}
+
+// The editor opened from server 40's menu, with its stored profile arrived.
+void open_server_profile(Screen& screen, records::MyServerProfile stored) {
+  screen.send({MessageTag::server_menu, BoolId{true, id(40)}});
+  screen.h.click_text("Meu perfil neste servidor");
+  server_profile_says(screen, ServerProfileBookMessage::Kind::own_loaded, {}, std::move(stored));
+}
+
 void answer_invite(Screen& screen, InviteMessage::Kind kind, std::string text) {
   auto m = std::make_shared<InviteMessage>();
   m->kind = kind;
@@ -797,36 +815,16 @@ TEST(ServerPictures, EachViewInBothPalettes) {
        }},
       {"server_profile",
        [](Screen& s) {
-         s.send({MessageTag::server_menu, BoolId{true, id(40)}});
-         s.h.click_text("Meu perfil neste servidor");
-         ServerProfileBookMessage loaded;
-         loaded.kind = ServerProfileBookMessage::Kind::own_loaded;
-         loaded.server = id(40);
-         loaded.profile = records::MyServerProfile{"Lia do Clube", std::nullopt, std::string("Lendo Saramago")};
-         s.send({MessageTag::server_profile_book, loaded});
+         open_server_profile(s, {"Lia do Clube", std::nullopt, std::string("Lendo Saramago")});
        }},
       {"server_profile_refused",
        [](Screen& s) {
-         s.send({MessageTag::server_menu, BoolId{true, id(40)}});
-         s.h.click_text("Meu perfil neste servidor");
-         ServerProfileBookMessage m;
-         m.kind = ServerProfileBookMessage::Kind::own_loaded;
-         m.server = id(40);
-         m.profile = records::MyServerProfile{"Lia do Clube", std::nullopt, std::nullopt};
-         s.send({MessageTag::server_profile_book, m});
-         m.kind = ServerProfileBookMessage::Kind::nickname;
-         m.text = "Lia, a do Clube";
-         s.send({MessageTag::server_profile_book, m});
-         m.kind = ServerProfileBookMessage::Kind::save;
-         s.send({MessageTag::server_profile_book, m});
-         m.kind = ServerProfileBookMessage::Kind::saved;
-         m.profile.reset();
-         m.text = "Esse apelido não é permitido aqui.";
-         s.send({MessageTag::server_profile_book, m});
-         m.kind = ServerProfileBookMessage::Kind::own_loaded;  // the reload the failure asked for
-         m.text.clear();
-         m.profile = records::MyServerProfile{"Lia do Clube", std::nullopt, std::nullopt};
-         s.send({MessageTag::server_profile_book, m});
+         const records::MyServerProfile stored{"Lia do Clube", std::nullopt, std::nullopt};
+         open_server_profile(s, stored);
+         server_profile_says(s, ServerProfileBookMessage::Kind::nickname, "Lia, a do Clube");
+         server_profile_says(s, ServerProfileBookMessage::Kind::save);
+         server_profile_says(s, ServerProfileBookMessage::Kind::saved, "Esse apelido não é permitido aqui.");
+         server_profile_says(s, ServerProfileBookMessage::Kind::own_loaded, {}, stored);  // the reload the failure asked for
          EXPECT_TRUE(s.h.find_text("Esse apelido não é permitido aqui.")) << "the error outlives the reload";
        }},
       {"quick_switcher",
