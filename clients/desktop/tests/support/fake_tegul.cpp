@@ -213,6 +213,13 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     set_unreachable(r.body == "on");
     return ok("{}");
   });
+  // The body names the request to refuse once: "POST /api/users/@me/groups".
+  service_.on("POST", "/_fake/refuse", [this](const FakeRequest& r) {
+    const std::size_t space = r.body.find(' ');
+    if (space == std::string::npos) return FakeResponse::json(400, R"({"error":"METHOD /path"})");
+    refuse_next(r.body.substr(0, space), r.body.substr(space + 1));
+    return ok("{}");
+  });
   service_.on("POST", "/_fake/cut-sends", [this](const FakeRequest& r) {
     cut_sends(r.body == "on");
     return ok("{}");
@@ -299,6 +306,11 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
   service_.intercept([this](const FakeRequest& r) -> std::optional<FakeResponse> {
     if (!r.path().starts_with("/api/")) return std::nullopt;
     if (unreachable_) return FakeResponse{200, {}, {}, FakeResponse::Mode::drop};
+    const auto refused = std::find(refusals_.begin(), refusals_.end(), std::pair{r.method, r.path()});
+    if (refused != refusals_.end()) {
+      refusals_.erase(refused);
+      return FakeResponse::json(422, R"({"error":")" + std::string(refusal_text) + R"("})");
+    }
     if (error_percent_ == 0 || is_send(r) || !draw(error_percent_)) return std::nullopt;
     troubled_[service_.requests().size() - 1] = "server-error";
     // A fault of the service itself, or of a proxy before it.

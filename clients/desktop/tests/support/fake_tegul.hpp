@@ -26,6 +26,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fake_service.hpp"
@@ -95,6 +96,10 @@ class FakeTegul {
   // "/api/" is cut without an answer. Other paths (the record, the controls
   // below, a probe of the site) still answer.
   void set_unreachable(bool on) { unreachable_ = on; }
+  // The next request of that method to that path is refused without being
+  // handled: 422 with the error text `refusal_text`.
+  void refuse_next(std::string method, std::string path) { refusals_.emplace_back(std::move(method), std::move(path)); }
+  static constexpr std::string_view refusal_text = "O serviço recusou o pedido.";
   // The service starts again knowing nothing of any session: every
   // connection is cut, every token forgotten and every switch above off.
   void restart();
@@ -203,6 +208,7 @@ class FakeTegul {
   std::vector<std::string> issued_tokens_;
   std::unique_ptr<QObject> context_;  // owns the deferred echoes
   bool unreachable_ = false;
+  std::vector<std::pair<std::string, std::string>> refusals_;  // method, path
   bool animated_art_ = false;
   std::chrono::milliseconds answer_delay_{0};
   unsigned lost_percent_ = 0;

@@ -290,6 +290,7 @@ struct ReportRequest {  // send_report
   std::optional<std::string> details;
   Id user;
   bool also_block = false;
+  std::uint64_t form = 0;  // handed back with the answer
   friend bool operator==(const ReportRequest&, const ReportRequest&) = default;
 };
 struct ChannelOrderEntry {

@@ -21,8 +21,6 @@ std::size_t prefix_bytes(std::string_view text, std::size_t limit) {
   return text.size();
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 constexpr std::string_view fence = "```";
 
 // The scalar at `pos` (moved past it).
@@ -105,11 +103,7 @@ std::size_t count_chars(std::string_view text) {
   return n;
 }
 
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return text;
-}
+std::string_view trim(std::string_view text) { return models::trim_white_space(text); }
 
 std::string to_lower(std::string_view text) { return models::to_lower(text); }
 

@@ -30,7 +30,9 @@ std::string truncate_chars(std::string_view text, std::size_t limit);
 // Cuts a text in place to at most `limit` characters.
 void cut_chars(std::string& text, std::size_t limit);
 std::size_t count_chars(std::string_view text);
-// The text without the white space around it.
+// The text without the white space around it (Unicode White_Space, so a
+// no-break or ideographic space goes too): every name or text the user
+// types is trimmed by this one rule.
 std::string_view trim(std::string_view text);
 // Full Unicode lower case, the same in every language.
 std::string to_lower(std::string_view text);

@@ -11,6 +11,8 @@
 namespace tegul::chat {
 
 void apply_self_user(ChatState& state, records::SelfProfile profile);
+// The service refused the status asked for: the shown one goes back.
+void status_refused(ChatState& state, records::UserStatus asked);
 ChatAction save_own_profile(ChatState& state);
 ChatAction feedback_update(ChatState& state, FeedbackMessage message);
 ChatAction open_seen_by(ChatState& state, MessageId message);

@@ -154,7 +154,9 @@ Element channel_editor_view(const ChatState& s, const ChannelEditor& e) {
   std::vector<Element> buttons;
   buttons.push_back(cancel_button(close_editor));
   buttons.push_back(action_button(e.editing ? assets::icon_check : assets::icon_plus, primary, std::move(submit), false));
-  const DialogHeading heading{tr("Criar"), e.kind == category_kind ? assets::icon_layers : assets::icon_hash, false};
+  // The small heading names what the dialog does: creating, or editing what exists.
+  const DialogHeading heading{e.editing ? tr("Editar") : tr("Criar"),
+                              e.kind == category_kind ? assets::icon_layers : assets::icon_hash, false};
   Element card = [&] {
     if (!e.editing)
       return confirm_dialog(heading, std::move(body), std::nullopt, std::move(buttons),

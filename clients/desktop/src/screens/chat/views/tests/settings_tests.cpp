@@ -392,6 +392,26 @@ TEST(PasswordDialog, RefusesWhatTheChecksRefuseAndSendsAGoodChange) {
   EXPECT_TRUE(screen.h.find_text("Alterando…"));
 }
 
+// A new password over the limit stays whole in its field and is refused
+// with the rule, so the password the user knows is never a cut one.
+TEST(PasswordDialog, ANewPasswordOverTheLimitIsRefusedWhole) {
+  Screen screen(still());
+  open_password_dialog(screen);
+  const std::string too_long(129, 'f');
+  ASSERT_TRUE(screen.h.click_id("current-password"));
+  screen.h.type_text("velha-senha-1");
+  ASSERT_TRUE(screen.h.click_id("new-password"));
+  screen.h.type_text(too_long);
+  ASSERT_TRUE(screen.h.click_id("repeat-password"));
+  screen.h.type_text(too_long);
+  screen.actions();
+  screen.key(tk::Key::named(tk::Named::Enter));
+  EXPECT_TRUE(screen.actions().empty());
+  EXPECT_TRUE(screen.h.find_text("A senha pode ter até 128 caracteres."));
+  EXPECT_EQ(screen.state().account_dialogs.new_password, too_long);
+  EXPECT_TRUE(views::testing::save_png(screen.h, "settings_password_too_long"));
+}
+
 TEST(PasswordDialog, ClosingTheSettingsForgetsTheTypedPasswords) {
   Screen screen(still());
   open_password_dialog(screen);
