@@ -526,6 +526,61 @@ TEST(RootLayers, TheFocusComesBackWhereItWasWhenADialogCloses) {
   EXPECT_EQ(screen.state().draft, "z");
 }
 
+// Every dialog with a text field: its first field takes what is typed as it
+// shows, without a click, and is the one field in reach with the focus,
+// whether or not the composer (beneath, out of reach) had it before.
+TEST(DialogFields, TheFirstFieldTakesTheKeysAsTheDialogShows) {
+  struct Case {
+    const char* name;
+    std::function<void(ChatState&)> open;
+  };
+  const Case cases[] = {
+      {"feedback", [](ChatState& s) { s.feedback_dialog = FeedbackDialog{}; }},
+      {"add friend", [](ChatState& s) { s.add_friend_dialog.emplace(); }},
+      {"forward",
+       [](ChatState& s) {
+         ForwardDialog d;
+         d.author_name = "Ana";
+         d.preview = "Você viu o capítulo novo?";
+         d.source_conversation = id(10);
+         d.message_id = 5004;
+         s.forward_dialog = d;
+       }},
+      {"file send", [](ChatState& s) {
+         StagedFile f;
+         f.name = "capa.png";
+         f.kind = media::MediaKind::image;
+         f.bytes = std::make_shared<std::vector<std::uint8_t>>(1024);
+         s.staged_files.push_back(std::move(f));
+         s.attachments_shown = true;
+       }},
+      {"report", [](ChatState& s) { s.report_dialog.emplace(); }},
+      {"new group", [](ChatState& s) { s.new_group.emplace(); }},
+      {"switcher", [](ChatState& s) { s.switcher.emplace(); }},
+      {"channel editor", [](ChatState& s) { s.channel_editor.emplace(); }},
+      {"server profile", [](ChatState& s) { s.server_profile_editor.emplace(); }},
+      {"join a server", [](ChatState& s) { s.join_dialog.emplace(); }},
+      {"accept an invitation", [](ChatState& s) { s.accept_invite.emplace(); }},
+  };
+  struct Focused final : tk::Operation {
+    int count = 0;
+    void focusable(tk::operation::Focusable& f, const std::string*) override { count += f.is_focused(); }
+  };
+  for (const Case& c : cases) {
+    for (bool composer_first : {false, true}) {
+      Screen screen(conversation().state);
+      if (composer_first) ASSERT_TRUE(screen.h.click_id("composer-input"));
+      c.open(screen.state());
+      screen.send({MessageTag::idle_12, {}});
+      screen.h.frame();
+      Focused focused;
+      screen.h.operate(focused);
+      EXPECT_EQ(focused.count, 1) << c.name;
+      EXPECT_EQ(screen.h.press_key(tk::Key::character("x"), {}, "x"), tk::Status::Captured) << c.name;
+    }
+  }
+}
+
 // For people to look at: each dialog over the screen in both palettes, the
 // ones with the longest texts also in Russian and Japanese.
 TEST(DialogPictures, EachDialogInBothPalettesAndTheLongestInTwoLanguages) {
