@@ -113,7 +113,7 @@ TEST_F(PickerUpdate, OpeningStartsAFreshListAndClosesTheMenus) {
   s.picker_first_row = 2;
   s.message_menu = 3;
   s.attach_menu_open = true;
-  picker_update(s, open_for(0));
+  EXPECT_EQ(picker_update(s, open_for(0)).tag, ActionTag::focus_picker_search) << "typing goes to its search";
   EXPECT_EQ(s.picker_search, "");
   EXPECT_EQ(s.picker_selected, 0u);
   EXPECT_EQ(s.picker_first_row, 0u);

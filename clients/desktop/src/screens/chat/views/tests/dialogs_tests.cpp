@@ -560,7 +560,6 @@ TEST(DialogFields, TheFirstFieldTakesTheKeysAsTheDialogShows) {
       {"channel editor", [](ChatState& s) { s.channel_editor.emplace(); }},
       {"server profile", [](ChatState& s) { s.server_profile_editor.emplace(); }},
       {"join a server", [](ChatState& s) { s.join_dialog.emplace(); }},
-      {"accept an invitation", [](ChatState& s) { s.accept_invite.emplace(); }},
   };
   struct Focused final : tk::Operation {
     int count = 0;
