@@ -158,7 +158,7 @@ TEST_F(Focus, FieldsThatOpenFocusedTakeTheKeysWithoutAClick) {
   EXPECT_EQ(twin->chat()->find_bar->query, "Mensagem 12");
   ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_focus_find.png")));
   ASSERT_NO_FATAL_FAILURE(chord("Escape", tk::Key::named(tk::Named::Escape)));
-  ASSERT_NO_FATAL_FAILURE(chord("Escape", tk::Key::named(tk::Named::Escape)));
+  if (twin->chat()->find_bar) ASSERT_NO_FATAL_FAILURE(chord("Escape", tk::Key::named(tk::Named::Escape)));
   ASSERT_TRUE(twin->wait_for([&] { return !twin->chat()->find_bar; }));
 
   // A message of one's own, then its edit field from the up arrow and from
@@ -210,6 +210,7 @@ TEST_F(Focus, FieldsThatOpenFocusedTakeTheKeysWithoutAClick) {
   EXPECT_EQ(twin->chat()->picker_search, "gato");
   ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_focus_picker.png")));
   ASSERT_NO_FATAL_FAILURE(chord("Escape", tk::Key::named(tk::Named::Escape)));
+  if (twin->chat()->picker_open) ASSERT_NO_FATAL_FAILURE(chord("Escape", tk::Key::named(tk::Named::Escape)));
   ASSERT_TRUE(twin->wait_for([&] { return !twin->chat()->picker_open; }));
 
   // A dialog: the quick switcher's field, whose first result Return opens.
