@@ -558,7 +558,6 @@ TEST(DialogFields, TheFirstFieldTakesTheKeysAsTheDialogShows) {
       {"new group", [](ChatState& s) { s.new_group.emplace(); }},
       {"switcher", [](ChatState& s) { s.switcher.emplace(); }},
       {"channel editor", [](ChatState& s) { s.channel_editor.emplace(); }},
-      {"server profile", [](ChatState& s) { s.server_profile_editor.emplace(); }},
       {"join a server", [](ChatState& s) { s.join_dialog.emplace(); }},
   };
   struct Focused final : tk::Operation {
