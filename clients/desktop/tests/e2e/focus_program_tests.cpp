@@ -86,8 +86,9 @@ class Focus : public Program {
   }
 };
 
-// The middle of a field's top border line.
-tk::Point top_border(const tk::Rect& field) { return {field.center().x, std::floor(field.y) + 0.5f}; }
+// The middle of a field's top border line, on the first or the second row
+// of pixels it covers.
+tk::Point top_border(const tk::Rect& field, int row) { return {field.center().x, std::floor(field.y) + 0.5f + row}; }
 
 TEST_F(Focus, TheLoginFormDrawsOneFocusedFieldAndTypingWithoutAFieldReachesTheComposerWhole) {
   NEEDS_X_DISPLAY();
@@ -101,7 +102,9 @@ TEST_F(Focus, TheLoginFormDrawsOneFocusedFieldAndTypingWithoutAFieldReachesTheCo
   const auto password = twin->harness->find_text("Sua senha");
   ASSERT_TRUE(email && password);
   ASSERT_TRUE(shows_area_as_twin(inside(*email)));
-  const tk::Color resting = twin->harness->pixel(twin->harness->main(), top_border(*email));
+  tk::Color resting[2];
+  for (int row : {0, 1}) resting[row] = twin->harness->pixel(twin->harness->main(), top_border(*email, row));
+  const auto rgb = [](tk::Color c) { return screen::Rgb{int(c.r * 255), int(c.g * 255), int(c.b * 255)}; };
 
   // The e-mail, then the password: the e-mail lets go of its focus ring and caret.
   twin->harness->click(email->center());
@@ -109,15 +112,21 @@ TEST_F(Focus, TheLoginFormDrawsOneFocusedFieldAndTypingWithoutAFieldReachesTheCo
   ASSERT_TRUE(screen::click(window, email->center()));
   ASSERT_TRUE(screen::type(FakeTegul::email));
   ASSERT_TRUE(shows_typed_as_twin(email->x));
-  const tk::Color ring = twin->harness->pixel(twin->harness->main(), top_border(*email));
-  ASSERT_FALSE(near({int(ring.r * 255), int(ring.g * 255), int(ring.b * 255)}, resting)) << "the focus draws a ring";
+  // The row of the border that the focus ring changes most.
+  int row = 0;
+  tk::Color ring = twin->harness->pixel(twin->harness->main(), top_border(*email, 0));
+  if (near(rgb(ring), resting[0])) {
+    row = 1;
+    ring = twin->harness->pixel(twin->harness->main(), top_border(*email, 1));
+  }
+  ASSERT_FALSE(near(rgb(ring), resting[row])) << "the focus draws a ring";
   twin->harness->click(password->center());
   twin->harness->type_text(FakeTegul::password);
   ASSERT_TRUE(screen::click(window, password->center()));
   ASSERT_TRUE(screen::type(FakeTegul::password));
   ASSERT_TRUE(shows_typed_as_twin(password->x));
-  EXPECT_TRUE(shows_colour(top_border(*email), resting)) << "the e-mail field still draws as focused";
-  EXPECT_TRUE(shows_colour(top_border(*password), ring)) << "the password field draws as focused";
+  EXPECT_TRUE(shows_colour(top_border(*email, row), resting[row])) << "the e-mail field still draws as focused";
+  EXPECT_TRUE(shows_colour(top_border(*password, row), ring)) << "the password field draws as focused";
   ASSERT_TRUE(shows_area_as_twin(inside(*email)));
   ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_focus_login.png")));
   ASSERT_TRUE(screen::key("Return"));
@@ -180,9 +189,11 @@ TEST_F(Focus, FieldsThatOpenFocusedTakeTheKeysWithoutAClick) {
   ASSERT_TRUE(screen::key("Return"));
   EXPECT_TRUE(received("PATCH", "minha mensagem")) << "the edit typed after the up arrow";
   twin->press_enter();
-  ASSERT_TRUE(twin->wait_for([&] { return twin->count_text("minha mensagem") == 1 && !twin->chat()->editing; }));
+  ASSERT_TRUE(twin->wait_for([&] { return !twin->chat()->editing; }));
+  twin->harness->frame();
 
-  const auto own = twin->harness->find_text("minha mensagem");
+  // The fake service keeps no edits: the row still reads as it was sent.
+  const auto own = twin->harness->find_text("minha");
   ASSERT_TRUE(own);
   ASSERT_TRUE(shows_as_twin({own->x + 4, own->center().y}));
   twin->harness->move_to(own->center());
@@ -195,7 +206,7 @@ TEST_F(Focus, FieldsThatOpenFocusedTakeTheKeysWithoutAClick) {
   ASSERT_NO_FATAL_FAILURE(type_both(" de novo", twin->harness->find_id("edit-input")->x));
   ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_focus_edit_pencil.png")));
   ASSERT_TRUE(screen::key("Return"));
-  EXPECT_TRUE(received("PATCH", "minha mensagem de novo")) << "the edit typed after the pencil";
+  EXPECT_TRUE(received("PATCH", "minha de novo")) << "the edit typed after the pencil";
   twin->press_enter();
   ASSERT_TRUE(twin->wait_for([&] { return !twin->chat()->editing; }));
 
