@@ -530,41 +530,21 @@ TEST(RootLayers, TheFocusComesBackWhereItWasWhenADialogCloses) {
 // shows, without a click, and is the one field in reach with the focus,
 // whether or not the composer (beneath, out of reach) had it before.
 TEST(DialogFields, TheFirstFieldTakesTheKeysAsTheDialogShows) {
-  struct Case {
-    const char* name;
-    std::function<void(ChatState&)> open;
-  };
-  const Case cases[] = {
-      {"feedback", [](ChatState& s) { s.feedback_dialog = FeedbackDialog{}; }},
-      {"add friend", [](ChatState& s) { s.add_friend_dialog.emplace(); }},
-      {"forward",
-       [](ChatState& s) {
-         ForwardDialog d;
-         d.author_name = "Ana";
-         d.preview = "Você viu o capítulo novo?";
-         d.source_conversation = id(10);
-         d.message_id = 5004;
-         s.forward_dialog = d;
-       }},
-      {"file send", [](ChatState& s) {
-         StagedFile f;
-         f.name = "capa.png";
-         f.kind = media::MediaKind::image;
-         f.bytes = std::make_shared<std::vector<std::uint8_t>>(1024);
-         s.staged_files.push_back(std::move(f));
-         s.attachments_shown = true;
-       }},
-      {"report", [](ChatState& s) { s.report_dialog.emplace(); }},
-      {"new group", [](ChatState& s) { s.new_group.emplace(); }},
-      {"switcher", [](ChatState& s) { s.switcher.emplace(); }},
-      {"channel editor", [](ChatState& s) { s.channel_editor.emplace(); }},
-      {"join a server", [](ChatState& s) { s.join_dialog.emplace(); }},
-  };
+  std::vector<Layer> cases;
+  for (const Layer& layer : modal_layers())
+    for (std::string_view name : {"feedback dialog", "add friend dialog", "forward dialog", "file send confirmation"})
+      if (layer.name == name) cases.push_back(layer);
+  cases.push_back({"report", [](ChatState& s) { s.report_dialog.emplace(); }, "", ""});
+  cases.push_back({"new group", [](ChatState& s) { s.new_group.emplace(); }, "", ""});
+  cases.push_back({"switcher", [](ChatState& s) { s.switcher.emplace(); }, "", ""});
+  cases.push_back({"channel editor", [](ChatState& s) { s.channel_editor.emplace(); }, "", ""});
+  cases.push_back({"join a server", [](ChatState& s) { s.join_dialog.emplace(); }, "", ""});
+  ASSERT_EQ(cases.size(), 9u);
   struct Focused final : tk::Operation {
     int count = 0;
     void focusable(tk::operation::Focusable& f, const std::string*) override { count += f.is_focused(); }
   };
-  for (const Case& c : cases) {
+  for (const Layer& c : cases) {
     for (bool composer_first : {false, true}) {
       Screen screen(conversation().state);
       if (composer_first) ASSERT_TRUE(screen.h.click_id("composer-input"));
