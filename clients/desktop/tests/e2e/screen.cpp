@@ -47,6 +47,10 @@ bool click(const std::string& window, tk::Point at, int button) {
       .has_value();
 }
 
+bool move(const std::string& window, tk::Point at) {
+  return run_program({"/usr/bin/xdotool", "mousemove", "--window", window, number(at.x), number(at.y)}).has_value();
+}
+
 bool type(const std::string& text) {
   return run_program({"/usr/bin/xdotool", "type", "--delay", "20", "--", text}).has_value();
 }

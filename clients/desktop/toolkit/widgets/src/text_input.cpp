@@ -210,14 +210,16 @@ Rect TextInput::caret(const Tree& tree, Layout layout) const {
   return {area.x - s.scroll + c.x, top + c.y, 1, c.height};
 }
 
-void TextInput::draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle&, Layout layout,
+void TextInput::draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& inherited, Layout layout,
                      Cursor cursor, const Rect&) const {
   const auto& s = tree.state<State>();
   const Rect bounds = layout.bounds();
   const bool hovered = cursor.is_over(bounds);
+  // Out of the keyboard's reach a focused field draws as one without the focus.
+  const bool focused = s.focused && inherited.focus_shown;
   TextInputStatus status{TextInputStatus::Kind::Active, hovered};
   if (!enabled()) status.kind = TextInputStatus::Kind::Disabled;
-  else if (s.focused) status.kind = TextInputStatus::Kind::Focused;
+  else if (focused) status.kind = TextInputStatus::Kind::Focused;
   else if (hovered) status.kind = TextInputStatus::Kind::Hovered;
   TextInputStyle look = style_ ? style_(theme, status) : style::text_input(theme, status);
   draw_background(p, bounds, look.background, look.border, {});
@@ -236,13 +238,13 @@ void TextInput::draw(const Tree& tree, Painter& p, const Theme& theme, const Inh
   } else {
     std::size_t lo = std::min(floor_char(value_, s.anchor), floor_char(value_, s.head));
     std::size_t hi = std::max(floor_char(value_, s.anchor), floor_char(value_, s.head));
-    if (s.focused && lo != hi && s.preedit.empty())
+    if (focused && lo != hi && s.preedit.empty())
       for (Rect r : shown.selection(to_display(s, lo), to_display(s, hi)))
         p.fill_quad(Quad{r.translate({origin.x, origin.y}), {}, {}, false}, look.selection);
     p.draw_paragraph(shown, origin, look.value);
   }
   const bool collapsed = floor_char(value_, s.anchor) == floor_char(value_, s.head);
-  if (s.focused && s.caret_shown && (collapsed || !s.preedit.empty()))
+  if (focused && s.caret_shown && (collapsed || !s.preedit.empty()))
     p.fill_quad(Quad{caret(tree, layout), {}, {}, false}, look.value);
   p.pop_clip();
 }
@@ -402,6 +404,7 @@ Status TextInput::handle(Tree& tree, const Event& event, Layout layout, Cursor c
       s.focused = true;
       s.blink_from = shell.now();
       s.caret_shown = true;
+      shell.take_focus(s);
     }
     const Rect area = text_area(tree, layout);
     const Paragraph& p = s.value_text.paragraph;

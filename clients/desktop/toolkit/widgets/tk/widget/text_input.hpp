@@ -13,7 +13,8 @@
 // method (shown underlined at the caret until it is committed; the caret
 // rectangle is reported back so the method's window sits beside it).
 // Focus, selection and caret are kept across rebuilds and reached by the
-// input's id (widget::focus and the other editing operations).
+// input's id (widget::focus and the other editing operations). A press that
+// gives an input the focus takes it from every other field of the window.
 
 #include <any>
 #include <functional>

@@ -526,6 +526,39 @@ TEST(RootLayers, TheFocusComesBackWhereItWasWhenADialogCloses) {
   EXPECT_EQ(screen.state().draft, "z");
 }
 
+// Every dialog with a text field: its first field takes what is typed as it
+// shows, without a click, and is the one field in reach with the focus,
+// whether or not the composer (beneath, out of reach) had it before.
+TEST(DialogFields, TheFirstFieldTakesTheKeysAsTheDialogShows) {
+  std::vector<Layer> cases;
+  for (const Layer& layer : modal_layers())
+    for (std::string_view name : {"feedback dialog", "add friend dialog", "forward dialog", "file send confirmation"})
+      if (layer.name == name) cases.push_back(layer);
+  cases.push_back({"report", [](ChatState& s) { s.report_dialog.emplace(); }, "", ""});
+  cases.push_back({"new group", [](ChatState& s) { s.new_group.emplace(); }, "", ""});
+  cases.push_back({"switcher", [](ChatState& s) { s.switcher.emplace(); }, "", ""});
+  cases.push_back({"channel editor", [](ChatState& s) { s.channel_editor.emplace(); }, "", ""});
+  cases.push_back({"join a server", [](ChatState& s) { s.join_dialog.emplace(); }, "", ""});
+  ASSERT_EQ(cases.size(), 9u);
+  struct Focused final : tk::Operation {
+    int count = 0;
+    void focusable(tk::operation::Focusable& f, const std::string*) override { count += f.is_focused(); }
+  };
+  for (const Layer& c : cases) {
+    for (bool composer_first : {false, true}) {
+      Screen screen(conversation().state);
+      if (composer_first) ASSERT_TRUE(screen.h.click_id("composer-input"));
+      c.open(screen.state());
+      screen.send({MessageTag::idle_12, {}});
+      screen.h.frame();
+      Focused focused;
+      screen.h.operate(focused);
+      EXPECT_EQ(focused.count, 1) << c.name;
+      EXPECT_EQ(screen.h.press_key(tk::Key::character("x"), {}, "x"), tk::Status::Captured) << c.name;
+    }
+  }
+}
+
 // For people to look at: each dialog over the screen in both palettes, the
 // ones with the longest texts also in Russian and Japanese.
 TEST(DialogPictures, EachDialogInBothPalettesAndTheLongestInTwoLanguages) {
