@@ -125,6 +125,25 @@ TEST(Feed, DrawsBubbles) {
   EXPECT_TRUE(views::testing::save_png(h, "feed_bubbles"));
 }
 
+// For people to look at: joined emoji and skin tones in a message's text, as
+// a large emoji line and in reaction chips, each one picture.
+TEST(Feed, JoinedEmojiPicture) {
+  Sample sm = conversation_of({9, 10});
+  const std::string couple = "\xF0\x9F\x91\xA9\xE2\x80\x8D\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x91\xA8";
+  const std::string fire = "\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x94\xA5";
+  const std::string mending = "\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\xA9\xB9";
+  const std::string kiss = "\xF0\x9F\xA7\x91\xF0\x9F\x8F\xBB\xE2\x80\x8D\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D"
+                           "\xF0\x9F\x92\x8B\xE2\x80\x8D\xF0\x9F\xA7\x91\xF0\x9F\x8F\xBF";
+  const std::string victory = "\xE2\x9C\x8C\xF0\x9F\x8F\xBD";
+  Message& text = message_at(sm, 9);
+  text.content = "Casal " + couple + ", cora\xC3\xA7\xC3\xA3o " + fire + " e " + mending + ", beijo " + kiss + " e paz " + victory;
+  text.reactions = {{couple, 2, true}, {fire, 3, false}, {kiss, 1, false}, {victory, 4, false}};
+  message_at(sm, 10).content = couple + fire + kiss + victory;
+  message_at(sm, 10).reactions.clear();
+  auto h = pane(sm, {1000, 700});
+  EXPECT_TRUE(views::testing::save_png(h, "feed_joined_emoji"));
+}
+
 // Pressing the quote jumps to the quoted message.
 TEST(Feed, AReplyJumpsToWhatItQuotes) {
   Sample sm = conversation_of({15});
