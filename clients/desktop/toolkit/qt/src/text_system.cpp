@@ -18,6 +18,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "long_runs.hpp"
 #include "render.hpp"
 #include "tk/image.hpp"
 
@@ -199,8 +200,10 @@ std::shared_ptr<const QtParagraph> shape_now(const ParagraphSpec& spec, float wi
   const float line_box = size * spec.line_height * factor;
   float y = 0, widest = 0;
   std::vector<float> natural;
+  LongRuns long_runs(*p->layout, wrap);
   p->layout->beginLayout();
   for (QTextLine line = p->layout->createLine(); line.isValid(); line = p->layout->createLine()) {
+    long_runs.prepare(line);
     line.setLineWidth(wrap ? std::max(1.f, width * factor) : 1e9);
     const float box = std::max(line_box, float(line.height()));
     line.setPosition(QPointF(0, y + (box - line.height()) / 2));
@@ -263,6 +266,8 @@ class QtTextSystem final : public TextSystem {
     }
     std::uint64_t hash = mix(KeyHash{}(k), bits(width));
     list.push_back({width, shape_now(spec, width, hash), generation_});
+    ++work_.paragraphs;
+    work_.units += std::uint64_t(list.back().paragraph->layout->text().size());
     return Paragraph(list.back().paragraph);
   }
 
@@ -288,10 +293,13 @@ class QtTextSystem final : public TextSystem {
     return n;
   }
 
+  TextWork work() const override { return work_; }
+
   void clear() { entries_.clear(); }
 
  private:
   std::unordered_map<Key, std::vector<Shaped>, KeyHash> entries_;
+  TextWork work_;
   std::uint64_t generation_ = 1;
 };
 
