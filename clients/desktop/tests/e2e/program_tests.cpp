@@ -154,11 +154,7 @@ TEST_F(Program, KeepsAnsweringWhenAServerSendsAWordOf300000Characters) {
   if (HasFatalFailure()) return;
   const std::string channel = messages_path(twin->fake.text_channel().id);
   const auto pages_asked = [&](const Record& r) { return r.to("GET", channel).size(); };
-  ASSERT_TRUE(wait_for_record([&](const Record& r) { return pages_asked(r) == 1; }));
-  ASSERT_TRUE(twin->wait_for([&] {
-    twin->harness->frame();
-    return twin->shows_text("Mensagem 129");
-  }));
+  ASSERT_TRUE(channel_shown("Mensagem 129"));
   const auto sidebar_channel = twin->harness->find_text("geral");
   ASSERT_TRUE(sidebar_channel);
   const std::uint64_t sessions = record_of(port).value_or(Record{}).gateways;
