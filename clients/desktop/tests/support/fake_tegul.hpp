@@ -10,7 +10,9 @@
 // tells the test what it was asked through GET "/_fake/record" and takes its
 // orders through POST "/_fake/unreachable", "/_fake/cut-sends" (a body of "on"
 // or "off"), "/_fake/restart", "/_fake/ring" (the friend calls in the
-// direct conversation), and the faults of a service in trouble:
+// direct conversation), "/_fake/unbroken-message" (a length: the friend
+// writes that long a word in the server's channel), and the faults of a
+// service in trouble:
 // "/_fake/gateway-close" (a close code, 1000 when none), "/_fake/gateway-reset",
 // "/_fake/gateway-malformed" (a kind of `MalformedFrame`), "/_fake/outage"
 // (milliseconds), "/_fake/slow" (milliseconds, 0 off), "/_fake/lose" and
@@ -141,6 +143,10 @@ class FakeTegul {
   // stored and every session is told. What is written from now on counts as
   // unread for the others until they mark it read.
   void friend_writes(const json::Uuid& channel, std::string content);
+  // The friend writes a message of that many characters without a single
+  // break ("a" after "a") in the first server's channel: stored, and sent to
+  // every session.
+  void post_unbroken_message(std::size_t chars);
   // The messages the service holds for a conversation, oldest first.
   std::vector<records::Message> messages_in(const json::Uuid& channel) const;
   // The access and refresh tokens handed out so far.

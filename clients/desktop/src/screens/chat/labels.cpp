@@ -296,8 +296,16 @@ std::string profile_style_name(std::string_view key) {
 }
 
 std::string ellipsize_chars(std::string_view text, std::size_t limit) {
-  if (count_chars(text) <= limit) return std::string(text);
-  const std::string cut = truncate_chars(text, limit == 0 ? 0 : limit - 1);
+  // The marks that set a name apart for the text's direction show nothing,
+  // so they are not counted.
+  const auto is_isolate = [](char32_t c) { return c >= 0x2066 && c <= 0x2069; };
+  std::size_t shown = 0, kept_bytes = 0;
+  for (std::size_t pos = 0; pos < text.size() && shown <= limit;) {
+    if (is_isolate(models::next_scalar(text, pos))) continue;
+    if (++shown < limit) kept_bytes = pos;
+  }
+  if (shown <= limit) return std::string(text);
+  const std::string cut(text.substr(0, kept_bytes));
   const std::string_view kept = trim(cut);
   const std::size_t end = kept.empty() ? 0 : static_cast<std::size_t>(kept.data() + kept.size() - cut.data());
   return cut.substr(0, end) + "…";

@@ -92,7 +92,8 @@ ReportReasonText report_reason_text(std::uint8_t reason);
 std::string profile_style_name(std::string_view key);
 
 // The text when it has at most `limit` characters; else its first limit − 1
-// characters, trailing white space dropped, and "…".
+// characters, trailing white space dropped, and "…". The marks that isolate
+// a name's direction (U+2066 to U+2069) show nothing and do not count.
 std::string ellipsize_chars(std::string_view text, std::size_t limit);
 
 // A window title of 25 characters or more cut to 23, trailing white space

@@ -10,6 +10,8 @@
 #include "fixture.hpp"
 #include "screens/chat/servers/invite.hpp"
 #include "screens/chat/labels.hpp"
+#include "screens/chat/text.hpp"
+#include "screens/chat/text.hpp"
 
 namespace tegul::chat {
 namespace {
@@ -170,6 +172,10 @@ TEST(Labels, EllipsizingKeepsWholeCharactersAndDropsTheSpaceBeforeTheMark) {
   EXPECT_EQ(ellipsize_chars("Maria Fernanda Souza", 21), "Maria Fernanda Souza");
   EXPECT_EQ(ellipsize_chars("abcdefghijklm opqrstuvwxyz", 15), "abcdefghijklm…");
   EXPECT_EQ(ellipsize_chars("", 3), "");
+  // A name set apart for its direction counts only its letters.
+  const std::string isolated = isolated_name("Davi Rocha") + ": Levo o caf\xC3\xA9 amanh\xC3\xA3";
+  EXPECT_EQ(ellipsize_chars(isolated, 24), isolated_name("Davi Rocha") + ": Levo o caf\xC3\xA9\xE2\x80\xA6");
+  EXPECT_EQ(ellipsize_chars(isolated, 30), isolated);
 }
 
 TEST(Labels, UploadLimitsInWholeMebibytes) {

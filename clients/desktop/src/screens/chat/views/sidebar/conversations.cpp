@@ -91,7 +91,8 @@ std::string preview_body(const records::LastMessage& last) {
     if (last.has_attachment) return tr("Anexo");
   }
   if (config::gif_media_url(last.content)) return "GIF";
-  std::string body = models::flatten_art_tokens(last.content);
+  std::string cut;
+  std::string body = models::flatten_art_tokens(shown_text(last.content, cut));
   std::replace(body.begin(), body.end(), '\n', ' ');
   return body;
 }
@@ -102,7 +103,7 @@ std::string preview_text(const ChatState& s, const Channel& c, const records::La
   if (c.channel_type == ChannelType::group) {
     if (own) return fill_placeholders(tr("{who}: {body}"), {{"who", tr("Você")}, {"body", body}});
     for (const auto& r : c.recipients)
-      if (r.id == last.author_id) return fill_placeholders(tr("{who}: {body}"), {{"who", r.display_name}, {"body", body}});
+      if (r.id == last.author_id) return fill_placeholders(tr("{who}: {body}"), {{"who", isolated_name(r.display_name)}, {"body", body}});
     return body;
   }
   if (own) return fill_placeholders(tr("Você: {body}"), {{"body", body}});
@@ -128,7 +129,7 @@ Element first_line(const ChatState& s, const Channel& c, const RowFacts& f, cons
   tk::Row<ChatMessage> row;
   row.spacing(6).align_items(Alignment::Center);
   const std::string title = ellipsize_chars(conversation_title(s, c), f.group ? group_title_chars : direct_title_chars);
-  row.push(label(title, 14, true).wrapping(tk::Wrapping::None));
+  row.push(label(isolated_name(title), 14, true).wrapping(tk::Wrapping::None));
   if (f.group) row.push(group_tag());
   row.push(tk::horizontal_space());
   if (f.pinned) row.push(icon(assets::icon_pin, 12).style(&ui::muted_text_style));
