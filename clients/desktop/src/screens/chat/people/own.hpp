@@ -14,7 +14,7 @@ void apply_self_user(ChatState& state, records::SelfProfile profile);
 ChatAction save_own_profile(ChatState& state);
 ChatAction feedback_update(ChatState& state, FeedbackMessage message);
 ChatAction open_seen_by(ChatState& state, MessageId message);
-// "windows x86_64, Tegul 0.2.6, bonito": the line sent with feedback.
+// "linux x86_64, Tegul 0.2.6, bonito": the line sent with feedback.
 std::string feedback_details_line(const ChatState& state);
 
 }  // namespace tegul::chat
