@@ -362,6 +362,19 @@ void Program::press_as_twin(tk::Point at) {
   twin->harness->frame();
 }
 
+void Program::dismiss_notice() {
+  const auto notice = [&] {
+    twin->harness->frame();
+    return twin->harness->find_id("information-notice");
+  };
+  ASSERT_TRUE(twin->wait_for([&] { return notice().has_value(); })) << "no notice to dismiss";
+  const auto card = notice();
+  const auto button = twin->harness->find_text("Entendi");
+  ASSERT_TRUE(card && button && card->contains(*button));
+  ASSERT_NO_FATAL_FAILURE(press_as_twin(button->center()));
+  ASSERT_TRUE(twin->wait_for([&] { return !notice(); }));
+}
+
 void Program::open_message_menu(const std::string& text) {
   const auto at = twin->harness->find_text(text);
   ASSERT_TRUE(at) << text;

@@ -228,7 +228,7 @@ std::string mute_duration_label(MuteDuration duration) {
 
 std::string own_status_label(std::uint8_t choice) {
   switch (choice) {
-    case 0: return tr("Disponível");
+    case 0: return tr("Online");
     case 1: return tr("Ausente");
     case 2: return tr("Não perturbe");
     default: return tr("Invisível");
@@ -268,6 +268,21 @@ std::string call_outcome_label(std::string_view state) {
 std::string participant_count_label(std::size_t participants) {
   if (participants == 1) return tr("1 pessoa");
   return fill_placeholders(tr("{count} pessoas"), {{"count", participants}});
+}
+
+std::string member_count_label(std::uint64_t members) {
+  if (members == 1) return tr("1 membro");
+  return fill_placeholders(tr("{n} membros"), {{"n", members}});
+}
+
+std::string online_member_count_label(std::uint64_t online, std::uint64_t members) {
+  return fill_placeholders(members == 1 ? tr("{online} online · 1 membro") : tr("{online} online · {n} membros"),
+                           {{"online", online}, {"n", members}});
+}
+
+std::string group_size_label(std::uint64_t people) {
+  if (people == 1) return tr("Grupo · 1 pessoa");
+  return fill_placeholders(tr("Grupo · {n} pessoas"), {{"n", people}});
 }
 
 ReportReasonText report_reason_text(std::uint8_t reason) {

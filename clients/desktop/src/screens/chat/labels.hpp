@@ -80,6 +80,12 @@ std::string bitrate_label(std::uint32_t kbps);
 std::string call_outcome_label(std::string_view state);
 // "1 pessoa", else "{count} pessoas".
 std::string participant_count_label(std::size_t participants);
+// "1 membro", else "{n} membros".
+std::string member_count_label(std::uint64_t members);
+// "{online} online · 1 membro", else "{online} online · {n} membros".
+std::string online_member_count_label(std::uint64_t online, std::uint64_t members);
+// "Grupo · 1 pessoa", else "Grupo · {n} pessoas".
+std::string group_size_label(std::uint64_t people);
 
 struct ReportReasonText {
   std::string title;

@@ -66,7 +66,7 @@ ChatMessage art_message(ArtMessage::Kind kind, const Id& id) {
 // Loading, failed, or loaded with nothing to show: the grid's stand-in.
 std::optional<Element> stand_in(const ChatState& s, bool empty, float height, const std::string& no_match,
                                 const std::string& none) {
-  if (s.own_art_failed) return picker_load_error(height);
+  if (s.own_art_failed) return picker_load_error(height, s.own_art_error);
   if (!s.own_art_loaded) return picker_message(tr("Carregando…"), height);
   if (!empty) return std::nullopt;
   return picker_message(trim(s.picker_search).empty() ? none : no_match, height);

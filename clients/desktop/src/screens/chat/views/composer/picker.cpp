@@ -284,14 +284,16 @@ Element picker_search_box(const ChatState& s, std::string placeholder) {
       .style(&ui::field_input_style);
 }
 
-Element picker_load_error(float height) {
+Element picker_load_error(float height, const std::optional<std::string>& reason) {
   ArtMessage retry;
   retry.kind = ArtMessage::Kind::reload_own_art;
   Element button = tk::button(Element(label(tr("Tentar de novo"), 13, true)))
                        .padding({6, 14})
                        .style(ui::soft_button_style(false))
                        .on_press(message(MessageTag::art_fetched, std::move(retry)));
-  Element column = tk::column<ChatMessage>({plain(tr("Não consegui carregar. Confira a conexão."), 13).style(&ui::muted_text_style),
+  // The connection is to blame only when no answer came; else the service's own words.
+  Element column = tk::column<ChatMessage>({plain(reason ? *reason : tr("Não consegui carregar. Confira a conexão."), 13)
+                                                .style(&ui::muted_text_style),
                                             std::move(button)})
                        .spacing(10)
                        .align_items(Alignment::Center);

@@ -113,8 +113,8 @@ Element identity(const ChatState& s, const Channel& c, bool narrow) {
       const std::size_t online = static_cast<std::size_t>(std::count_if(c.recipients.begin(), c.recipients.end(), [&](const UserProfile& u) {
         return u.id == s.own_user.id || user_presence(s, u.id) != 0;
       }));
-      subtitle = fill_placeholders(tr("{n} pessoas · {online} online"),
-                                   {{"n", std::to_string(c.recipients.size())}, {"online", std::to_string(online)}});
+      subtitle = fill_placeholders(c.recipients.size() == 1 ? tr("1 pessoa · {online} online") : tr("{n} pessoas · {online} online"),
+                                   {{"n", c.recipients.size()}, {"online", online}});
     }
     if (someone_typing) {
       subtitle = tr("digitando…");

@@ -186,7 +186,7 @@ Element common_section(const ChatState& s, const UserProfile& who) {
                          .center()
                          .style(ui::initials_color_style(tile_side, static_cast<std::uint8_t>(g->id.bytes[15] % ui::avatar_tone_count)));
       content.push(list_row(std::move(tile), g->name,
-                            fill_placeholders(tr("{online} online · {n} membros"), {{"online", std::to_string(online)}, {"n", std::to_string(g->member_count)}}),
+                            online_member_count_label(online, g->member_count),
                             message(MessageTag::select_server, g->id)));
     }
     if (servers.empty()) content.push(plain(tr("Nenhum servidor em comum."), 13).style(&ui::muted_text_style));

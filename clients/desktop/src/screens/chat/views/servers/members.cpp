@@ -275,7 +275,7 @@ Element members_section(const ChatState& s, const ServerSettings& ss) {
                       .clip(true)
                       .style(&ui::channel_card_style);
   return tk::column<ChatMessage>(
-             {plain(i18n::fill_placeholders(tr("{n} membros"), {{"n", members.size()}}), 13).style(&ui::muted_text_style),
+             {plain(member_count_label(members.size()), 13).style(&ui::muted_text_style),
               std::move(filters), std::move(table)})
       .spacing(12)
       .width(Length::fill())

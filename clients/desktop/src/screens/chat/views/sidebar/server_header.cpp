@@ -101,9 +101,7 @@ Element server_header_view(const ChatState& s, const records::Guild& server, flo
                   .width(Length::fixed(online_dot))
                   .height(Length::fixed(online_dot))
                   .style(&ui::success_dot_style));
-  counts.push(plain(fill_placeholders(tr("{online} online · {total} membros"),
-                                      {{"online", members_online(s, server.id)}, {"total", server.member_count}}),
-                    12)
+  counts.push(plain(online_member_count_label(members_online(s, server.id), server.member_count), 12)
                   .style(&ui::muted_text_style)
                   .elide());
   if (server.boost_level > 0) {

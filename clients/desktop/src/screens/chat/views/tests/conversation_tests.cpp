@@ -87,6 +87,30 @@ TEST(Feed, MarksWhereTheUnreadMessagesBegin) {
 
 // Code blocks, custom emoji without their picture, large emoji, reactions,
 // replies and edits in one place; a reaction chip toggles the reaction.
+// A notice (the plug-in catalogue's, at every start on a server without
+// one) floats above the composer: the feed leaves it room, so the last
+// message stays in sight whatever the window's size.
+TEST(Feed, LeavesRoomForTheNoticeOverItsEnd) {
+  Sample sm = sample();
+  add_conversation(sm);
+  sm.state.notice = "O catálogo de plugins não está disponível no servidor.";
+  for (const tk::Size size : {tk::Size{1280, 800}, tk::Size{1000, 620}, tk::Size{800, 480}}) {
+    auto h = harness([&] { return chat_view(sm.state, size.width, size.height); }, size);
+    const auto notice = h.find_id("information-notice");
+    const auto last = h.find_text("Até sábado! \xF0\x9F\x91\x8B");
+    ASSERT_TRUE(notice && last) << size.width;
+    EXPECT_LE(last->bottom(), notice->y) << size.width << ": the last message ends at " << last->bottom()
+                                         << ", the notice begins at " << notice->y;
+    if (size.width == 1000) EXPECT_TRUE(views::testing::save_png(h, "feed_under_notice"));
+  }
+  sm.state.notice.reset();
+  auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  const auto last = h.find_text("Até sábado! \xF0\x9F\x91\x8B");
+  const auto input = h.find_id("composer-input");
+  ASSERT_TRUE(last && input);
+  EXPECT_GT(last->bottom(), input->y - 60) << "without a notice the feed runs down to the composer";
+}
+
 TEST(Feed, DrawsTheBodiesOfMessages) {
   Sample sm = conversation_of({9, 10, 12, 14, 15, 19});
   auto h = pane(sm);

@@ -49,6 +49,7 @@ ChatMessage art_loaded(std::optional<records::MyArt> art) {
   ArtMessage m;
   m.kind = ArtMessage::Kind::own_art_loaded;
   m.failed = !art;
+  m.offline = !art;  // as when the service gives no answer
   m.art = std::move(art);
   return views::message(MessageTag::art_fetched, std::move(m));
 }
@@ -206,7 +207,16 @@ TEST(PickerTabs, ServerEmojisLoadSearchAndWriteTheirCode) {
   EXPECT_EQ(s.picker_search, "ga");
 
   screen.send(art_loaded(std::nullopt));
-  EXPECT_TRUE(screen.h.find_text("Não consegui carregar. Confira a conexão."));
+  EXPECT_TRUE(screen.h.find_text("Não consegui carregar. Confira a conexão.")) << "no answer came";
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_text("Tentar de novo"));
+  ArtMessage missing;
+  missing.kind = ArtMessage::Kind::own_art_loaded;
+  missing.failed = true;
+  missing.text = "Erro 404 do servidor.";
+  screen.send(views::message(MessageTag::art_fetched, std::move(missing)));
+  EXPECT_TRUE(screen.h.find_text("Erro 404 do servidor.")) << "the service answered: its words, not the connection";
+  EXPECT_FALSE(screen.h.find_text("Não consegui carregar. Confira a conexão."));
   screen.actions();
   ASSERT_TRUE(screen.h.click_text("Tentar de novo"));
   screen.h.frame();

@@ -501,6 +501,29 @@ TEST(AppearancePage, AppliesAStoreThemeAndGoesBackToTheDefaultThroughTheConfirma
   EXPECT_TRUE(screen.h.find_text("Usar")) << "the store theme is no longer in use";
 }
 
+TEST(AppearancePage, OnlyAThemeTheCatalogueListsIsCalledFromTheStore) {
+  Sample sm = sample();
+  records::StoreTheme listed;
+  listed.id = id(90);
+  listed.name = "Caju Maduro";
+  listed.package_sha256 = std::string(64, 'a');
+  sm.state.theme_store.themes = {listed};
+  struct Case {
+    std::string hash;
+    const char* name;
+    bool from_store;
+  };
+  for (const Case& c : {Case{std::string(64, 'b'), "Meu Tema", false}, Case{listed.package_sha256, "Caju Maduro", true}}) {
+    ChatState s = sm.state;
+    s.prefs.look.theme = settings::SavedTheme{c.hash, c.name, "Lia", std::nullopt, false};
+    Screen screen(still(s));
+    open_at(screen, SettingsSection::appearance);
+    ASSERT_TRUE(screen.h.find_text("Feito por Lia")) << c.name;
+    EXPECT_EQ(screen.h.find_text("Da loja").has_value(), c.from_store) << c.name;
+    EXPECT_FALSE(screen.h.find_text("Padrão do Tegul")) << c.name;
+  }
+}
+
 TEST(AppearancePage, TheOwnBackgroundIsFittedAndRemovedFromItsCard) {
   Screen screen(still(), {1280, 1100});
   open_at(screen, SettingsSection::appearance);
