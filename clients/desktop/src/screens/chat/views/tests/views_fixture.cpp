@@ -122,6 +122,30 @@ std::vector<tk::Rect> drawn_texts(tk::testing::Harness& h) {
   return out;
 }
 
+std::vector<tk::Rect> drawn_text_boxes(tk::testing::Harness& h, bool above_backdrop) {
+  h.frame();
+  const tk::DisplayList& list = h.display_list(h.main());
+  const tk::Rect window = tk::Rect::from({0, 0}, h.size(h.main()));
+  std::size_t first = 0;
+  for (std::size_t i = 0; above_backdrop && i < list.commands().size(); ++i) {
+    if (std::holds_alternative<tk::draw::FillQuad>(list.commands()[i]) && list.extents()[i].bounds.contains(window))
+      first = i + 1;
+  }
+  std::vector<tk::Rect> out;
+  for (std::size_t i = first; i < list.commands().size(); ++i) {
+    const auto* text = std::get_if<tk::draw::Text>(&list.commands()[i]);
+    if (!text) continue;
+    // The ink reaches past the lines' box; where the list put the ink tells
+    // where the box went.
+    const tk::Rect ink = text->paragraph.ink_bounds(), drawn = list.extents()[i].drawn;
+    const tk::Size box = text->paragraph.size();
+    const tk::Rect lines{drawn.x - ink.x, drawn.y - ink.y, box.width, box.height};
+    const tk::Rect shown = lines.intersection(list.extents()[i].bounds);
+    if (!shown.empty()) out.push_back(shown);
+  }
+  return out;
+}
+
 std::vector<tk::Rect> texts_outside(tk::testing::Harness& h, std::optional<tk::Rect> area) {
   const tk::Rect within = area.value_or(tk::Rect::from({0, 0}, h.size(h.main())));
   std::vector<tk::Rect> out = drawn_texts(h);
