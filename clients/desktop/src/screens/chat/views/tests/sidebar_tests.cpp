@@ -2,6 +2,8 @@
 
 #include "fixture.hpp"
 #include "i18n/language.hpp"
+#include "i18n/tr.hpp"
+#include "screens/chat/columns.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/sidebar/sidebar.hpp"
 #include "views_fixture.hpp"
@@ -122,6 +124,28 @@ TEST(ServerSide, TheHeaderCountsMembersAndOpensTheMenuInviteAndMute) {
   EXPECT_FALSE(again.find_text("Nível 0"));
   ASSERT_TRUE(again.click_text("Clube do Livro"));
   EXPECT_FALSE(published(again).at(0).arg<BoolId>().flag) << "a second press closes the menu";
+}
+
+// In the narrowest sidebar, and in languages with longer words, the
+// header's buttons keep their labels on one line, whole, inside the sidebar.
+TEST(ServerSide, TheHeaderButtonsKeepTheirWordsWholeInTheNarrowestSidebar) {
+  const float narrowest = left_column_width(800);
+  for (auto language : {settings::Language::pt_br, settings::Language::ru, settings::Language::de}) {
+    i18n::set_current_language(language);
+    for (bool muted : {false, true}) {
+      Sample sm = sample();
+      if (muted) sm.state.muted_chats.insert(sm.club);
+      auto h = harness([&] { return sidebar_view(sm.state, narrowest); }, {narrowest, 760});
+      for (const char* text : {"Convidar", muted ? "Reativar" : "Silenciar"}) {
+        const auto at = h.find_text(i18n::tr(text));
+        ASSERT_TRUE(at) << text;
+        EXPECT_LT(at->height, 13 * 1.3f * 1.5f) << i18n::tr(text) << ": one line";
+        EXPECT_LE(at->right(), narrowest) << i18n::tr(text);
+      }
+      if (language == settings::Language::pt_br && !muted) views::testing::save_png(h, "chat_sidebar_narrowest");
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
 }
 
 TEST(ServerSide, WithoutAServerOnlyTheDividerIsLeft) {
