@@ -122,7 +122,7 @@ std::vector<tk::Rect> drawn_texts(tk::testing::Harness& h) {
   return out;
 }
 
-std::vector<tk::Rect> drawn_text_boxes(tk::testing::Harness& h, bool above_backdrop) {
+std::vector<DrawnText> drawn_text_runs(tk::testing::Harness& h, bool above_backdrop) {
   h.frame();
   const tk::DisplayList& list = h.display_list(h.main());
   const tk::Rect window = tk::Rect::from({0, 0}, h.size(h.main()));
@@ -131,7 +131,7 @@ std::vector<tk::Rect> drawn_text_boxes(tk::testing::Harness& h, bool above_backd
     if (std::holds_alternative<tk::draw::FillQuad>(list.commands()[i]) && list.extents()[i].bounds.contains(window))
       first = i + 1;
   }
-  std::vector<tk::Rect> out;
+  std::vector<DrawnText> out;
   for (std::size_t i = first; i < list.commands().size(); ++i) {
     const auto* text = std::get_if<tk::draw::Text>(&list.commands()[i]);
     if (!text) continue;
@@ -141,8 +141,14 @@ std::vector<tk::Rect> drawn_text_boxes(tk::testing::Harness& h, bool above_backd
     const tk::Size box = text->paragraph.size();
     const tk::Rect lines{drawn.x - ink.x, drawn.y - ink.y, box.width, box.height};
     const tk::Rect shown = lines.intersection(list.extents()[i].bounds);
-    if (!shown.empty()) out.push_back(shown);
+    if (!shown.empty()) out.push_back({text->paragraph.shaped()->text(), shown});
   }
+  return out;
+}
+
+std::vector<tk::Rect> drawn_text_boxes(tk::testing::Harness& h, bool above_backdrop) {
+  std::vector<tk::Rect> out;
+  for (const DrawnText& t : drawn_text_runs(h, above_backdrop)) out.push_back(t.box);
   return out;
 }
 

@@ -103,8 +103,15 @@ json::Time sample_now();
 
 // Where a fresh frame shows text: the visible part of each text drawn.
 std::vector<tk::Rect> drawn_texts(tk::testing::Harness& h);
-// The boxes of the lines of each text drawn, where they are visible; above
-// the backdrop, only those drawn over the last fill that covers the window.
+// Each text drawn, as drawn (an elided one with its ellipsis), with the box
+// of its lines where it is visible; above the backdrop, only those drawn
+// over the last fill that covers the window.
+struct DrawnText {
+  std::string text;
+  tk::Rect box;
+};
+std::vector<DrawnText> drawn_text_runs(tk::testing::Harness& h, bool above_backdrop = false);
+// Their boxes alone.
 std::vector<tk::Rect> drawn_text_boxes(tk::testing::Harness& h, bool above_backdrop = false);
 // Those that leave the area (the whole window by default): empty when all fits.
 std::vector<tk::Rect> texts_outside(tk::testing::Harness& h, std::optional<tk::Rect> area = std::nullopt);
