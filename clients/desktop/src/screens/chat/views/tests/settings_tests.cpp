@@ -189,6 +189,31 @@ TEST(SettingsScreen, EachDockTileOpensItsSectionFromTheState) {
   }
 }
 
+// A section opens at its top, wherever the page before it was scrolled to;
+// within a section the place stays while it is rebuilt.
+TEST(SettingsScreen, ASectionOpensAtItsTopWhereverThePreviousWasScrolled) {
+  Screen screen(still(), {1280, 600});
+  open_at(screen, SettingsSection::voice);
+  const auto fresh = screen.h.find_text("Microfone");
+  ASSERT_TRUE(fresh);
+  open_at(screen, SettingsSection::accessibility);
+  const auto top = screen.h.find_text("GIFs animados");
+  ASSERT_TRUE(top);
+  const tk::Rect page = *screen.h.find_id("settings-scroll");
+  screen.h.scroll(page.center(), {tk::ScrollDelta::Unit::Pixels, 0, -300});
+  screen.h.frame();
+  const auto kept = screen.h.find_text("GIFs animados");
+  ASSERT_TRUE(kept);
+  ASSERT_LT(kept->y, top->y - 100) << "scrolled down";
+  screen.send(message(MessageTag::idle_12));  // built again
+  ASSERT_TRUE(screen.h.find_text("GIFs animados"));
+  EXPECT_FLOAT_EQ(screen.h.find_text("GIFs animados")->y, kept->y) << "rebuilt where it was";
+  open_at(screen, SettingsSection::voice);
+  const auto again = screen.h.find_text("Microfone");
+  ASSERT_TRUE(again);
+  EXPECT_FLOAT_EQ(again->y, fresh->y) << "at the top of the page";
+}
+
 TEST(SettingsScreen, SearchKeepsTheMatchingTilesAndTheCurrentOne) {
   Screen screen(still());
   open_at(screen, SettingsSection::profile);
