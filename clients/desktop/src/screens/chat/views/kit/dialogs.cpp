@@ -69,12 +69,12 @@ Element dialog_card(const DialogHeading& heading, Element body, float width) {
                      .spacing(heading_gap)
                      .align_items(Alignment::Center)
                      .padding(heading_padding);
-  // Taller than the room it is given, the card keeps its frame and its
-  // content scrolls inside it.
-  Element content = tk::scrollable(Element(tk::column<ChatMessage>({std::move(line), std::move(body)}).width(Length::fill())))
-                        .vertical_scrollbar(card_scrollbar)
-                        .width(Length::fill());
+  Element content = card_content(Element(tk::column<ChatMessage>({std::move(line), std::move(body)}).width(Length::fill())));
   return tk::container(std::move(content)).width(Length::fixed(width)).style(&ui::dialog_card_style);
+}
+
+Element card_content(Element content) {
+  return tk::scrollable(std::move(content)).vertical_scrollbar(card_scrollbar).width(Length::fill());
 }
 
 Element dialog_with_actions(const DialogHeading& heading, tk::Column<ChatMessage> body, Element extra,

@@ -571,6 +571,13 @@ std::vector<Layer> framed_layers() {
       {"group leave confirmation",
        [](ChatState& s) { s.leave_group_confirm = LeaveGroupConfirm{"Trilha de sábado", id(15), false}; }, "", ""},
       {"quick switcher", [](ChatState& s) { s.switcher.emplace(); }, "", ""},
+      {"full profile with its menu",
+       [](ChatState& s) {
+         s.user_card = user(2, "Ana Souza");
+         s.user_card_full = true;
+         s.user_card_menu_open = true;
+       },
+       "", ""},
   };
 }
 
@@ -589,6 +596,8 @@ TEST(RootLayers, EachModalLayerFitsTheSmallestWindow) {
       Screen screen(std::move(sm.state), smallest);
       const std::vector<tk::Rect> texts = views::testing::drawn_text_boxes(screen.h, true);
       ASSERT_FALSE(texts.empty()) << layer.name;
+      for (const auto& t : views::testing::drawn_text_runs(screen.h, true))
+        EXPECT_FALSE(t.cut) << layer.name << ": \"" << t.text << "\" is cut off";
       EXPECT_TRUE(views::testing::texts_outside(screen.h).empty()) << layer.name << " leaves the window";
       for (const auto& [a, b] : overlapping(texts))
         ADD_FAILURE() << layer.name << ": texts at " << a.x << "," << a.y << " and " << b.x << "," << b.y << " overlap";

@@ -1,5 +1,7 @@
 #include "views_fixture.hpp"
 
+#include <cmath>
+
 #include "assets/fonts.hpp"
 #include "fixture.hpp"
 #include "screens/chat/looks/frames.hpp"
@@ -141,7 +143,12 @@ std::vector<DrawnText> drawn_text_runs(tk::testing::Harness& h, bool above_backd
     const tk::Size box = text->paragraph.size();
     const tk::Rect lines{drawn.x - ink.x, drawn.y - ink.y, box.width, box.height};
     const tk::Rect shown = lines.intersection(list.extents()[i].bounds);
-    if (!shown.empty()) out.push_back({text->paragraph.shaped()->text(), shown});
+    // What its scrolled area alone leaves of its lines; a clip that hides more cuts it.
+    const tk::Rect scrolled = lines.intersection(list.scopes()[list.extents()[i].scope].area);
+    // (A miniature, drawn scaled, is a picture of a screen: its clips are its own.)
+    const bool scaled = std::abs(drawn.width - ink.width) > 0.5f;
+    const bool cut = !scaled && (shown.width < scrolled.width - 1 || shown.height < scrolled.height - 1);
+    if (!shown.empty()) out.push_back({text->paragraph.shaped()->text(), shown, cut});
   }
   return out;
 }

@@ -109,6 +109,7 @@ std::vector<tk::Rect> drawn_texts(tk::testing::Harness& h);
 struct DrawnText {
   std::string text;
   tk::Rect box;
+  bool cut = false;  // part of its ink hidden by a clip other than a scrolled area's
 };
 std::vector<DrawnText> drawn_text_runs(tk::testing::Harness& h, bool above_backdrop = false);
 // Their boxes alone.
