@@ -125,12 +125,16 @@ std::vector<tk::Rect> drawn_texts(tk::testing::Harness& h) {
 }
 
 std::vector<DrawnText> drawn_text_runs(tk::testing::Harness& h, bool above_backdrop) {
+  if (!above_backdrop) return drawn_text_runs_over(h, std::nullopt);
+  return drawn_text_runs_over(h, tk::Rect::from({0, 0}, h.size(h.main())));
+}
+
+std::vector<DrawnText> drawn_text_runs_over(tk::testing::Harness& h, std::optional<tk::Rect> covered) {
   h.frame();
   const tk::DisplayList& list = h.display_list(h.main());
-  const tk::Rect window = tk::Rect::from({0, 0}, h.size(h.main()));
   std::size_t first = 0;
-  for (std::size_t i = 0; above_backdrop && i < list.commands().size(); ++i) {
-    if (std::holds_alternative<tk::draw::FillQuad>(list.commands()[i]) && list.extents()[i].bounds.contains(window))
+  for (std::size_t i = 0; covered && i < list.commands().size(); ++i) {
+    if (std::holds_alternative<tk::draw::FillQuad>(list.commands()[i]) && list.extents()[i].bounds.contains(*covered))
       first = i + 1;
   }
   std::vector<DrawnText> out;

@@ -112,6 +112,8 @@ struct DrawnText {
   bool cut = false;  // part of its ink hidden by a clip other than a scrolled area's
 };
 std::vector<DrawnText> drawn_text_runs(tk::testing::Harness& h, bool above_backdrop = false);
+// Those drawn over the last fill that covers the area (a screen's page), all without one.
+std::vector<DrawnText> drawn_text_runs_over(tk::testing::Harness& h, std::optional<tk::Rect> covered);
 // Their boxes alone.
 std::vector<tk::Rect> drawn_text_boxes(tk::testing::Harness& h, bool above_backdrop = false);
 // Those that leave the area (the whole window by default): empty when all fits.
