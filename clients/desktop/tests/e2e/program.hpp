@@ -147,6 +147,12 @@ class Program : public ::testing::Test {
   void expect_no_secrets(const std::string& logged, const Record& record, std::vector<std::string> secrets = {});
 
   tegul::testing::TempDir config;
+  // Set before the program starts: the settings it and its twin start with,
+  // what the twin's process is set to as the program's start sets its own
+  // (language, palette), and the size its window is made as soon as it shows.
+  std::optional<std::string> settings_json;
+  std::function<void()> prepare_twin;
+  std::optional<tk::Size> wanted_size;
   std::unique_ptr<Child> service;
   std::optional<std::uint32_t> service_seed;  // what the fake's random faults draw from
   std::uint16_t port = 0;
