@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,14 +30,7 @@ namespace {
 
 using i18n::tr;
 
-// A text the twin drew on its last frame: what it reads and the box of its
-// lines where they show, and whether a clip other than a scrolled area's
-// hides part of it.
-struct Drawn {
-  std::string text;
-  tk::Rect box;
-  bool cut = false;
-};
+using tk::testing::DrawnText;
 
 class LayoutProgram : public Program {
  protected:
@@ -47,27 +41,6 @@ class LayoutProgram : public Program {
     Program::TearDown();
   }
 
-  // Presses where the twin draws `at`, once the real window shows it there too.
-  void press(tk::Point at) {
-    ASSERT_TRUE(shows_as_twin(at));
-    twin->harness->click(at);
-    twin->harness->frame();
-    ASSERT_TRUE(screen::click(window, at));
-  }
-  void press_text(const std::string& text) {
-    ASSERT_TRUE(twin->wait_for([&] {
-      twin->harness->frame();
-      return twin->shows_text(text);
-    })) << text;
-    press(twin->harness->find_text(text)->center());
-  }
-  void press_id(const std::string& id) {
-    ASSERT_TRUE(twin->wait_for([&] {
-      twin->harness->frame();
-      return twin->shows_id(id);
-    })) << id;
-    press(twin->harness->find_id(id)->center());
-  }
   // A key in both, as X names it and as the toolkit does.
   void key(const std::string& x_name, tk::Key k, tk::Modifiers mods = {}) {
     twin->harness->press_key(k, mods);
@@ -81,37 +54,31 @@ class LayoutProgram : public Program {
     twin->harness->frame();
     ASSERT_TRUE(screen::click(window, at, 5));
   }
+  // Until the twin shows the layer, opened all the way.
+  bool opened(const std::function<bool()>& shown) {
+    return twin->wait_for([&] {
+      twin->harness->advance(std::chrono::milliseconds(50));
+      return shown() && twin->chat()->layer_animations.opening.empty();
+    });
+  }
+  // Escape in both, until the twin's layer has gone.
+  void close_with_escape(const std::function<bool()>& gone) {
+    ASSERT_NO_FATAL_FAILURE(key("Escape", tk::Key::named(tk::Named::Escape)));
+    ASSERT_TRUE(twin->wait_for(gone));
+    twin->harness->advance(std::chrono::milliseconds(600));
+  }
   void picture(const std::string& name) { EXPECT_TRUE(screen::save(tk::testing::output_path("e2e_layout_" + name + ".png"))); }
 
   // The texts the twin drew over its last fill that covers `under` (a
   // dialog's backdrop, a screen's page), as drawn.
-  std::vector<Drawn> twin_texts_over(tk::Rect under) {
+  std::vector<DrawnText> twin_texts_over(tk::Rect under) {
     twin->harness->frame();
-    const tk::DisplayList& list = twin->harness->display_list(twin->harness->main());
-    std::size_t first = 0;
-    for (std::size_t i = 0; i < list.commands().size(); ++i)
-      if (std::holds_alternative<tk::draw::FillQuad>(list.commands()[i]) && list.extents()[i].bounds.contains(under))
-        first = i + 1;
-    std::vector<Drawn> out;
-    for (std::size_t i = first; i < list.commands().size(); ++i) {
-      const auto* text = std::get_if<tk::draw::Text>(&list.commands()[i]);
-      if (!text) continue;
-      const tk::Rect ink = text->paragraph.ink_bounds(), drawn = list.extents()[i].drawn;
-      if (std::abs(drawn.width - ink.width) > 0.5f) continue;  // a miniature, drawn scaled
-      const tk::Size size = text->paragraph.size();
-      const tk::Rect lines{drawn.x - ink.x, drawn.y - ink.y, size.width, size.height};
-      const tk::Rect shown = lines.intersection(list.extents()[i].bounds);
-      if (shown.empty()) continue;
-      const tk::Rect scrolled = lines.intersection(list.scopes()[list.extents()[i].scope].area);
-      out.push_back({text->paragraph.shaped()->text(), shown,
-                     shown.width < scrolled.width - 1 || shown.height < scrolled.height - 1});
-    }
-    return out;
+    return tk::testing::drawn_texts(twin->harness->display_list(twin->harness->main()), under);
   }
   // What the twin shows over `under` stays in the window, each text whole
   // and none over another.
   void expect_fits(const std::string& what, tk::Rect under) {
-    const std::vector<Drawn> texts = twin_texts_over(under);
+    const std::vector<DrawnText> texts = twin_texts_over(under);
     ASSERT_FALSE(texts.empty()) << what;
     const tk::Rect whole = tk::Rect::from({0, 0}, window_size).expand(0.5f);
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -129,7 +96,7 @@ class LayoutProgram : public Program {
   bool twin_shows_whole(const std::string& text) {
     const auto at = twin->harness->find_text(text);
     if (!at) return false;
-    for (const Drawn& d : twin_texts_over(whole_window()))
+    for (const DrawnText& d : twin_texts_over(whole_window()))
       if (d.text == text && d.box.height >= at->height - 1 && !d.cut) return true;
     return false;
   }
@@ -146,7 +113,7 @@ class LayoutProgram : public Program {
     twin->harness->frame();
     // A notice the program may give at start floats over everything until read.
     if (twin->shows_text(tr("Entendi"))) {
-      ASSERT_NO_FATAL_FAILURE(press_text(tr("Entendi")));
+      ASSERT_NO_FATAL_FAILURE(press_text_as_twin(tr("Entendi")));
       ASSERT_TRUE(twin->wait_for([&] { return !twin->shows_text(tr("Entendi")); }));
     }
     picture("chat_" + suffix);
@@ -157,10 +124,7 @@ class LayoutProgram : public Program {
     // button into view, and it closes the list.
     ASSERT_NO_FATAL_FAILURE(key("ctrl+slash", tk::Key::character("/"), ctrl));
     const std::string title = tr("Atalhos do teclado");
-    ASSERT_TRUE(twin->wait_for([&] {
-      twin->harness->advance(std::chrono::milliseconds(50));
-      return twin->shows_text(title) && twin->chat()->layer_animations.opening.empty();
-    }));
+    ASSERT_TRUE(opened([&] { return twin->shows_text(title); }));
     ASSERT_TRUE(shows_area_as_twin(Program::inside(*twin->harness->find_text(title))));
     ASSERT_NO_FATAL_FAILURE(expect_fits("the shortcut list", whole_window()));
     picture("shortcuts_" + suffix);
@@ -170,31 +134,23 @@ class LayoutProgram : public Program {
     ASSERT_NO_FATAL_FAILURE(expect_fits("the shortcut list scrolled", whole_window()));
     ASSERT_TRUE(shows_area_as_twin(Program::inside(*twin->harness->find_text(tr("Fechar")))));
     picture("shortcuts_scrolled_" + suffix);
-    ASSERT_NO_FATAL_FAILURE(press_text(tr("Fechar")));
+    ASSERT_NO_FATAL_FAILURE(press_text_as_twin(tr("Fechar")));
     ASSERT_TRUE(twin->wait_for([&] { return !twin->chat()->shortcut_list_open; }));
     twin->harness->advance(std::chrono::milliseconds(600));
 
     // The server header's mute button: its words whole, and the dialog it opens inside the window.
     ASSERT_TRUE(twin_shows_whole(tr("Silenciar"))) << "the button's label on one line";
-    ASSERT_NO_FATAL_FAILURE(press_text(tr("Silenciar")));
+    ASSERT_NO_FATAL_FAILURE(press_text_as_twin(tr("Silenciar")));
     const std::string mute = tr("Silenciar notificações");
-    ASSERT_TRUE(twin->wait_for([&] {
-      twin->harness->advance(std::chrono::milliseconds(50));
-      return twin->shows_text(mute) && twin->chat()->layer_animations.opening.empty();
-    }));
+    ASSERT_TRUE(opened([&] { return twin->shows_text(mute); }));
     ASSERT_TRUE(shows_area_as_twin(Program::inside(*twin->harness->find_text(mute))));
     ASSERT_NO_FATAL_FAILURE(expect_fits("the mute dialog", whole_window()));
     picture("mute_" + suffix);
-    ASSERT_NO_FATAL_FAILURE(key("Escape", tk::Key::named(tk::Named::Escape)));
-    ASSERT_TRUE(twin->wait_for([&] { return !twin->chat()->mute_dialog; }));
-    twin->harness->advance(std::chrono::milliseconds(600));
+    ASSERT_NO_FATAL_FAILURE(close_with_escape([&] { return !twin->chat()->mute_dialog; }));
 
     // Ctrl ,: the settings, their page and their dock inside the window.
     ASSERT_NO_FATAL_FAILURE(key("ctrl+comma", tk::Key::character(","), ctrl));
-    ASSERT_TRUE(twin->wait_for([&] {
-      twin->harness->advance(std::chrono::milliseconds(50));
-      return twin->shows_id("settings-screen") && twin->chat()->layer_animations.opening.empty();
-    }));
+    ASSERT_TRUE(opened([&] { return twin->shows_id("settings-screen"); }));
     const tk::Rect settings = *twin->harness->find_id("settings-screen");
     ASSERT_TRUE(shows_area_as_twin(Program::inside(*twin->harness->find_text(tr("Configurações")))));
     ASSERT_NO_FATAL_FAILURE(expect_fits("the settings", settings));
@@ -202,20 +158,15 @@ class LayoutProgram : public Program {
     EXPECT_TRUE(whole_window().contains(dock)) << "the dock inside the window";
     ASSERT_TRUE(shows_area_as_twin(Program::inside(dock)));
     picture("settings_" + suffix);
-    ASSERT_NO_FATAL_FAILURE(key("Escape", tk::Key::named(tk::Named::Escape)));
-    ASSERT_TRUE(twin->wait_for([&] { return !twin->chat()->settings_section; }));
-    twin->harness->advance(std::chrono::milliseconds(600));
+    ASSERT_NO_FATAL_FAILURE(close_with_escape([&] { return !twin->chat()->settings_section; }));
 
     // Ctrl K: the switcher's placeholder ends in an ellipsis inside its field.
     ASSERT_NO_FATAL_FAILURE(key("ctrl+k", tk::Key::character("k"), ctrl));
-    ASSERT_TRUE(twin->wait_for([&] {
-      twin->harness->advance(std::chrono::milliseconds(50));
-      return twin->shows_id("switcher-input") && twin->chat()->layer_animations.opening.empty();
-    }));
+    ASSERT_TRUE(opened([&] { return twin->shows_id("switcher-input"); }));
     const tk::Rect field = *twin->harness->find_id("switcher-input");
     const std::string placeholder = tr("Buscar pessoas, conversas, servidores, canais ou mensagens");
     const auto texts = twin_texts_over(whole_window());
-    const auto hint = std::find_if(texts.begin(), texts.end(), [&](const Drawn& d) {
+    const auto hint = std::find_if(texts.begin(), texts.end(), [&](const DrawnText& d) {
       return d.text.size() > 8 && placeholder.starts_with(d.text.substr(0, 8));
     });
     ASSERT_NE(hint, texts.end());
@@ -266,14 +217,14 @@ TEST_F(LayoutProgram, EveryServerAndThePlusTileAreReachedByTheRailsScrollbar) {
 
   // The last server opens on a click on its tile.
   const json::Uuid last = FakeTegul::created_id(static_cast<std::uint8_t>(100 + 2 * (more - 1)));
-  ASSERT_NO_FATAL_FAILURE(press(twin->harness->find_text(last_tile)->center()));
+  ASSERT_NO_FATAL_FAILURE(press_as_twin(twin->harness->find_text(last_tile)->center()));
   ASSERT_TRUE(twin->wait_for([&] { return twin->chat()->selected_server == last; }));
   ASSERT_TRUE(wait_for_record([&](const Record& r) {
     return std::any_of(r.requests.begin(), r.requests.end(),
                        [&](const Asked& a) { return a.path.starts_with("/api/guilds/" + last.to_string()); });
   })) << "the real window opened the last server";
   // And the "+" tile opens the entrance.
-  ASSERT_NO_FATAL_FAILURE(press_id("rail-add"));
+  ASSERT_NO_FATAL_FAILURE(press_id_as_twin("rail-add"));
   ASSERT_TRUE(twin->wait_for([&] {
     twin->harness->advance(std::chrono::milliseconds(50));
     return twin->shows_text("Seu próximo lugar");

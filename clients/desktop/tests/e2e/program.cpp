@@ -374,6 +374,22 @@ void Program::press_as_twin(tk::Point at) {
   twin->harness->frame();
 }
 
+void Program::press_text_as_twin(const std::string& text) {
+  ASSERT_TRUE(twin->wait_for([&] {
+    twin->harness->frame();
+    return twin->shows_text(text);
+  })) << text;
+  ASSERT_NO_FATAL_FAILURE(press_as_twin(twin->harness->find_text(text)->center()));
+}
+
+void Program::press_id_as_twin(const std::string& id) {
+  ASSERT_TRUE(twin->wait_for([&] {
+    twin->harness->frame();
+    return twin->shows_id(id);
+  })) << id;
+  ASSERT_NO_FATAL_FAILURE(press_as_twin(twin->harness->find_id(id)->center()));
+}
+
 void Program::open_message_menu(const std::string& text) {
   const auto at = twin->harness->find_text(text);
   ASSERT_TRUE(at) << text;

@@ -121,6 +121,9 @@ class Program : public ::testing::Test {
   void sign_in_through_the_window(bool keep_signed_in, const std::function<void()>& ready);
   // A press at a point of both, once the window shows there what the twin shows.
   void press_as_twin(tk::Point at);
+  // The same where the twin, once it shows them, draws the text or the widget.
+  void press_text_as_twin(const std::string& text);
+  void press_id_as_twin(const std::string& id);
 
   // A right click on a text of the conversation where the twin draws it, in
   // the window and in the twin, until the twin's message menu has opened.

@@ -1,7 +1,5 @@
 #include "views_fixture.hpp"
 
-#include <cmath>
-
 #include "assets/fonts.hpp"
 #include "fixture.hpp"
 #include "screens/chat/looks/frames.hpp"
@@ -131,30 +129,7 @@ std::vector<DrawnText> drawn_text_runs(tk::testing::Harness& h, bool above_backd
 
 std::vector<DrawnText> drawn_text_runs_over(tk::testing::Harness& h, std::optional<tk::Rect> covered) {
   h.frame();
-  const tk::DisplayList& list = h.display_list(h.main());
-  std::size_t first = 0;
-  for (std::size_t i = 0; covered && i < list.commands().size(); ++i) {
-    if (std::holds_alternative<tk::draw::FillQuad>(list.commands()[i]) && list.extents()[i].bounds.contains(*covered))
-      first = i + 1;
-  }
-  std::vector<DrawnText> out;
-  for (std::size_t i = first; i < list.commands().size(); ++i) {
-    const auto* text = std::get_if<tk::draw::Text>(&list.commands()[i]);
-    if (!text) continue;
-    // The ink reaches past the lines' box; where the list put the ink tells
-    // where the box went.
-    const tk::Rect ink = text->paragraph.ink_bounds(), drawn = list.extents()[i].drawn;
-    const tk::Size box = text->paragraph.size();
-    const tk::Rect lines{drawn.x - ink.x, drawn.y - ink.y, box.width, box.height};
-    const tk::Rect shown = lines.intersection(list.extents()[i].bounds);
-    // What its scrolled area alone leaves of its lines; a clip that hides more cuts it.
-    const tk::Rect scrolled = lines.intersection(list.scopes()[list.extents()[i].scope].area);
-    // (A miniature, drawn scaled, is a picture of a screen: its clips are its own.)
-    const bool scaled = std::abs(drawn.width - ink.width) > 0.5f;
-    const bool cut = !scaled && (shown.width < scrolled.width - 1 || shown.height < scrolled.height - 1);
-    if (!shown.empty()) out.push_back({text->paragraph.shaped()->text(), shown, cut});
-  }
-  return out;
+  return tk::testing::drawn_texts(h.display_list(h.main()), covered);
 }
 
 std::vector<tk::Rect> drawn_text_boxes(tk::testing::Harness& h, bool above_backdrop) {
