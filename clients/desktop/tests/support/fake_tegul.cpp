@@ -489,7 +489,7 @@ void FakeTegul::on_gateway_text(FakeGatewayConnection& connection, const std::st
   records::ReadyPayload ready;
   ready.session_id = "sessao-" + std::to_string(++readies_);
   ready.user = account(owner->second);
-  ready.guilds = {server_, second_server_};
+  ready.guilds = servers_at_start();
   ready.private_channels = {direct_};
   // The friend's side of the direct conversation names the user.
   if (ready.user.id == friend_.id) ready.private_channels.front().recipients = {user_};

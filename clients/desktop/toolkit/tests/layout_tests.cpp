@@ -215,4 +215,27 @@ TEST(Layout, ImageKeepsAspectWhenOneSideIsFree) {
   EXPECT_EQ(native.size, (Size{200, 100}));
 }
 
+// In a row an elided text gives way: its siblings keep their own widths,
+// wherever they stand, and it ends in an ellipsis in the room they leave.
+TEST(Layout, AnElidedTextInARowLeavesItsSiblingsWhole) {
+  for (bool time_first : {false, true}) {
+    SCOPED_TRACE(time_first);
+    Row<M> r;
+    Element<M> title = text("Trilha de sábado com o clube inteiro").size(14).elide();
+    Element<M> time = text("15:17").size(11.5f);
+    if (time_first) r.push(std::move(time)), r.push(std::move(title));
+    else r.push(std::move(title)), r.push(std::move(time));
+    r.push(space(Length::fill(), Length::fixed(1)));
+    Laid l(container<M>(r.spacing(6).width(Length::fill())).width(160), {400, 400});
+    const Tree& row = l.tree.children()[0];
+    const std::size_t title_at = time_first ? 1 : 0, time_at = time_first ? 0 : 1;
+    const Paragraph& cut = widget::Text::paragraph(row.children()[title_at]);
+    const Paragraph& whole = widget::Text::paragraph(row.children()[time_at]);
+    EXPECT_EQ(whole.line_count(), 1u) << "the time stays on one line";
+    EXPECT_EQ(whole.shaped()->text(), "15:17");
+    EXPECT_TRUE(cut.shaped()->text().ends_with("\xE2\x80\xA6")) << cut.shaped()->text();
+    EXPECT_LE(cut.size().width + 6 + whole.size().width, 160.5f) << "both inside the row";
+  }
+}
+
 }  // namespace

@@ -260,6 +260,39 @@ TEST_F(Typing, FocusFollowsOperationsClicksAndEscapeAcrossRebuilds) {
   EXPECT_FALSE(h.input_method(h.main()).has_value() && h.input_method(h.main())->caret.width > 0 && h.focused());
 }
 
+// An empty field narrower than its placeholder shows the placeholder's start
+// ending in an ellipsis, inside the field; a wide enough one shows it whole.
+TEST(TypingPlaceholder, APlaceholderLongerThanTheFieldEndsInAnEllipsis) {
+  const std::string hint = "Buscar pessoas, conversas, servidores, canais ou mensagens";
+  for (float width : {180.f, 600.f}) {
+    SCOPED_TRACE(width);
+    auto h = tk::testing::for_view<Msg>(
+        [&] { return container<Msg>(text_input<Msg>(hint, "").size(16).width(Length::fixed(width))).padding(10).into(); },
+        {700, 100});
+    h.frame();
+    const DisplayList& list = h.display_list(h.main());
+    std::optional<std::string> drawn;
+    Rect at;
+    for (std::size_t i = 0; i < list.commands().size(); ++i) {
+      if (const auto* t = std::get_if<draw::Text>(&list.commands()[i])) {
+        drawn = t->paragraph.shaped()->text();
+        at = list.extents()[i].drawn;
+      }
+    }
+    ASSERT_TRUE(drawn);
+    if (width < 400) {
+      const std::string ellipsis = "\xE2\x80\xA6";
+      ASSERT_TRUE(drawn->ends_with(ellipsis)) << *drawn;
+      EXPECT_TRUE(hint.starts_with(drawn->substr(0, drawn->size() - ellipsis.size()))) << *drawn;
+      EXPECT_GT(drawn->size(), ellipsis.size() + 6) << "as much as fits";
+      const Rect field = *h.find_text(hint);
+      EXPECT_LE(at.right(), field.right() + 4) << "its ink stays in the field";
+    } else {
+      EXPECT_EQ(*drawn, hint);
+    }
+  }
+}
+
 TEST(TypingDisabled, AFieldWithoutAnInputMessageTakesNoFocusAndNoKeys) {
   Field start;
   start.enabled = false;

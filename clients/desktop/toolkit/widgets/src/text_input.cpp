@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "tk/painter.hpp"
+#include "tk/widget/text.hpp"
 #include "tk/widget/text_input.hpp"
 
 namespace tk {
@@ -184,6 +185,9 @@ Size TextInput::layout(Tree& tree, const Limits& limits, const LayoutContext& ct
 
   // Keep the caret in view, and no empty room after the text's end.
   const float area = std::max(0.f, size.width - padding_.horizontal() - icon_room);
+  // A placeholder longer than the field ends in an ellipsis, not cut mid-word.
+  s.placeholder_elided = hint.size().width > area + 0.5f;
+  if (s.placeholder_elided) shape_elided(s.placeholder_cut, hint, placeholder, pspec, area, scale);
   std::size_t caret_d = to_display(s, s.head) + (s.preedit.empty() ? 0 : s.preedit_cursor.value_or(s.preedit.size()));
   const float caret_x = shown.caret(caret_d).x;
   if (caret_x - s.scroll > area - 1) s.scroll = caret_x - area + 1;
@@ -233,7 +237,7 @@ void TextInput::draw(const Tree& tree, Painter& p, const Theme& theme, const Inh
   const Paragraph& shown = s.value_text.paragraph;
   const Point origin{area.x - s.scroll, area.y + (area.height - shown.size().height) / 2};
   if (s.shown.empty()) {
-    const Paragraph& hint = s.placeholder_text.paragraph;
+    const Paragraph& hint = s.placeholder_elided ? s.placeholder_cut.paragraph : s.placeholder_text.paragraph;
     p.draw_paragraph(hint, {area.x, area.y + (area.height - hint.size().height) / 2}, look.placeholder);
   } else {
     std::size_t lo = std::min(floor_char(value_, s.anchor), floor_char(value_, s.head));

@@ -90,7 +90,10 @@ Element message_row(const FeedRowModel& r) {
     content = tk::row<ChatMessage>({tk::space(Length::fixed(feed_avatar_size + avatar_gap), Length::fixed(1)), std::move(body)});
   }
   if (r.own && (r.private_conversation || (r.seen_count && *r.seen_count != 0))) {
-    content = tk::row<ChatMessage>({std::move(content), message_footer_view(r, false)}).spacing(8).align_items(Alignment::End);
+    // The message takes the room the mark leaves, so the mark stays whole at the right.
+    content = tk::row<ChatMessage>({tk::container(std::move(content)).width(Length::fill()), message_footer_view(r, false)})
+                  .spacing(8)
+                  .align_items(Alignment::End);
   }
   const float top = density == settings::Density::comfortable && r.item.opens_group ? 8 : 2;
   Element row = tk::container(std::move(content))

@@ -32,6 +32,7 @@ constexpr float mark_size = 52;
 constexpr float mark_overlap = 26;
 constexpr float mark_left = 16;
 constexpr float online_dot = 7;
+constexpr float buttons_spacing = 6;
 
 Element server_mark(const ChatState& s, const records::Guild& server) {
   if (auto it = s.server_icon_images.find(server.id); it != s.server_icon_images.end() && it->second.image) {
@@ -120,7 +121,8 @@ Element server_header_view(const ChatState& s, const records::Guild& server, flo
                          sidebar_row_button(muted ? assets::icon_bell : assets::icon_bell_off,
                                             muted ? tr("Reativar") : tr("Silenciar"),
                                             message(MessageTag::set_conversation_mute, server.id))})
-                        .spacing(6);
+                        .spacing(buttons_spacing)
+                        .wrap(buttons_spacing);  // a narrow sidebar puts the second under the first, words whole
   column.push(tk::container(std::move(buttons)).padding({0, 12, 8, 12}));
 
   return tk::mouse_area(Element(column.width(Length::fill())))
