@@ -111,7 +111,7 @@ TEST_F(ServersProgram, CreatesAServerAndRunsItThroughTheWindow) {
   picture("created");
   ASSERT_NO_FATAL_FAILURE(channel_still_opens("geral", first_channel));
 
-  // "Criar canal" in the sidebar: a name, Enter, and the channel shows once the service tells of it.
+  // "Criar canal" in the sidebar: a name, Enter, and the new channel shows and opens.
   ASSERT_NO_FATAL_FAILURE(press_text("Criar canal"));
   ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("channel-name-input"); }));
   ASSERT_NO_FATAL_FAILURE(type("planos"));
@@ -121,8 +121,10 @@ TEST_F(ServersProgram, CreatesAServerAndRunsItThroughTheWindow) {
   ASSERT_TRUE(wait_for_record([&](const Record& r) { return r.to("POST", server_path + "/channels").size() == 1; }));
   ASSERT_TRUE(twin->wait_for([&] {
     twin->harness->frame();
-    return twin->shows_text("planos");
+    return twin->shows_text("planos") && twin->chat()->open_conversation == made_channel;
   }));
+  EXPECT_TRUE(wait_for_record([&](const Record& r) { return !r.to("GET", messages_path(made_channel)).empty(); }))
+      << "the created channel opens in the window too";
   ASSERT_NO_FATAL_FAILURE(channel_still_opens("planos", made_channel));
 
   // "Convidar" asks for a code and shows its link; "Pronto" closes the dialog.

@@ -213,6 +213,13 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     set_unreachable(r.body == "on");
     return ok("{}");
   });
+  // The body names the request to refuse once: "POST /api/users/@me/groups".
+  service_.on("POST", "/_fake/refuse", [this](const FakeRequest& r) {
+    const std::size_t space = r.body.find(' ');
+    if (space == std::string::npos) return FakeResponse::json(400, R"({"error":"METHOD /path"})");
+    refuse_next(r.body.substr(0, space), r.body.substr(space + 1));
+    return ok("{}");
+  });
   service_.on("POST", "/_fake/cut-sends", [this](const FakeRequest& r) {
     cut_sends(r.body == "on");
     return ok("{}");
@@ -220,6 +227,15 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
   // Once this answer is out: the restart cuts the connection that asked.
   service_.on("POST", "/_fake/ring", [this](const FakeRequest&) {
     ring();
+    return ok("{}");
+  });
+  service_.on("POST", "/_fake/unbroken-message", [this](const FakeRequest& r) {
+    std::size_t chars = 0;
+    const char* last = r.body.data() + r.body.size();
+    if (r.body.empty() || std::from_chars(r.body.data(), last, chars).ptr != last || chars > (1u << 20)) {
+      return FakeResponse::json(400, R"({"error":"ordem ilegível"})");
+    }
+    post_unbroken_message(chars);
     return ok("{}");
   });
   service_.on("POST", "/api/calls/" + call_.id.to_string() + "/accept", [this](const FakeRequest& r) {
@@ -299,6 +315,11 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
   service_.intercept([this](const FakeRequest& r) -> std::optional<FakeResponse> {
     if (!r.path().starts_with("/api/")) return std::nullopt;
     if (unreachable_) return FakeResponse{200, {}, {}, FakeResponse::Mode::drop};
+    const auto refused = std::find(refusals_.begin(), refusals_.end(), std::pair{r.method, r.path()});
+    if (refused != refusals_.end()) {
+      refusals_.erase(refused);
+      return FakeResponse::json(422, R"({"error":")" + std::string(refusal_text) + R"("})");
+    }
     if (error_percent_ == 0 || is_send(r) || !draw(error_percent_)) return std::nullopt;
     troubled_[service_.requests().size() - 1] = "server-error";
     // A fault of the service itself, or of a proxy before it.
@@ -468,7 +489,7 @@ void FakeTegul::on_gateway_text(FakeGatewayConnection& connection, const std::st
   records::ReadyPayload ready;
   ready.session_id = "sessao-" + std::to_string(++readies_);
   ready.user = account(owner->second);
-  ready.guilds = {server_, second_server_};
+  ready.guilds = servers_at_start();
   ready.private_channels = {direct_};
   // The friend's side of the direct conversation names the user.
   if (ready.user.id == friend_.id) ready.private_channels.front().recipients = {user_};
@@ -595,6 +616,17 @@ void FakeTegul::ring() {
   call_.expires_at = json::Time{now_utc().seconds + 60, 0};
   call_.participants = {{friend_, "accepted"}, {user_, "invited"}};
   tell_everyone("CALL_UPDATE", json::write(call_));
+}
+
+void FakeTegul::post_unbroken_message(std::size_t chars) {
+  records::Message m;
+  m.id = ++next_message_;
+  m.channel_id = text_channel_.id;
+  m.author = friend_;
+  m.content = std::string(chars, 'a');
+  m.created_at = now_utc();
+  history_.push_back(m);
+  echo(m);
 }
 
 void FakeTegul::tell_everyone(std::string_view event, const std::string& payload) {

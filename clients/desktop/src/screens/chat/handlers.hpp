@@ -28,7 +28,8 @@ bool close_top_layer(ChatState& state, ChatAction& action);
 void set_side_panel(ChatState& state, std::uint8_t kind, ChatAction& action);
 // The owner holds every right; others need every one of the bits.
 bool is_guild_owner(const ChatState& state, const Id& server, std::uint32_t permission);
-// Lower case, each run of white space replaced by "-".
+// A text channel's name as typed: Unicode lower case, and each run of white
+// space (Unicode White_Space) and hyphens written as one "-".
 std::string normalize_channel_name(std::string_view text);
 // The composer's character limit.
 std::size_t message_char_limit(const ChatState& state);

@@ -7,6 +7,7 @@
 #include "screens/chat/dialogs/inbox.hpp"
 #include "screens/chat/feed/typing.hpp"
 #include "screens/chat/servers/icons.hpp"
+#include "screens/chat/servers/server_settings.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/feed/store.hpp"
 #include "screens/chat/text.hpp"
@@ -134,12 +135,17 @@ void set_user_online(ChatState& s, const Id& user, bool online) {
 }
 
 std::optional<Id> members_fetch_due(ChatState& s) {
-  if (!s.selected_server || !s.prefs.show_members) return std::nullopt;
-  const Id server = *s.selected_server;
-  if (s.server_members.contains(server)) return std::nullopt;
-  if (!s.member_fetches.insert(server).second) return std::nullopt;
-  s.member_fetch_errors.erase(server);  // asked again: the panel waits once more
-  return server;
+  // A list asked for again is waited for again, whatever stopped the last one.
+  auto due = [&](const Id& server) {
+    if (s.server_members.contains(server) || !s.member_fetches.insert(server).second) return false;
+    s.member_fetch_errors.erase(server);
+    return true;
+  };
+  if (s.selected_server && s.prefs.show_members && due(*s.selected_server)) return s.selected_server;
+  // A server settings section that lists the members loads them, whether or
+  // not the member panel is shown.
+  if (server_settings_lists_members(s) && due(s.server_settings->server_id)) return s.server_settings->server_id;
+  return std::nullopt;
 }
 
 std::optional<Channel> open_channel_record(const ChatState& s) {

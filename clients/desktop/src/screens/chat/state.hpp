@@ -413,6 +413,7 @@ struct ReportDialog {
   std::uint8_t reason = 0;      // 0 spam, 1 harassment, 2 inappropriate, 3 other
   bool sending = false;
   bool also_block = false;
+  std::uint64_t form = 0;  // this opening of the dialog, which its answer names
 };
 
 struct ChannelMenu {
@@ -431,6 +432,8 @@ struct NewGroupDialog {
   std::string name;  // at most 100 characters
   std::vector<Id> picked;
   std::string search;  // at most 40 characters
+  bool creating = false;  // the request is on its way; the dialog closes when the group arrives
+  std::optional<std::string> error;  // why the last request failed
 };
 
 // Adding people to an existing group.
@@ -888,10 +891,12 @@ struct ChatState {
   std::string display_name_input;  // at most 32 characters
   std::optional<FeedbackDialog> feedback_dialog;
   std::uint64_t feedback_forms = 0;  // the dialog's openings so far
+  std::uint64_t report_forms = 0;    // the report dialog's openings so far
   std::vector<records::CustomEmoji> own_emojis;
   std::vector<records::Sticker> own_stickers;
   bool own_art_loaded = false;
   bool own_art_failed = false;
+  std::optional<std::string> own_art_error;  // what the service said of the last failed load; none when it never answered
   bool own_art_loading = false;
   bool own_art_reload_pending = false;
   std::map<std::pair<ArtKind, Id>, FetchFailures> art_failures;
