@@ -687,6 +687,7 @@ TEST(ConnectionBanner, ShowsWhileTheGatewayIsDown) {
   EXPECT_TRUE(stopped.find_text(
       "O servidor mandou mais dados de uma vez do que o Tegul aceita, e a conexão parou. Tente de novo mais tarde."));
   EXPECT_FALSE(stopped.find_text("Tentando reconectar agora (tentativa 3). O que você mandar fica na fila."));
+  EXPECT_TRUE(views::testing::save_png(stopped, "chat_connection_banner_stopped"));
   published(stopped);
   ASSERT_TRUE(stopped.click_text("Tentar agora"));
   EXPECT_EQ(of_tag(published(stopped), MessageTag::reconnect_now).size(), 1u);

@@ -287,6 +287,7 @@ TEST(ServerMemberList, WaitsForTheListAndBuildsOnlyTheRowsInView) {
   EXPECT_TRUE(failed.h.find_text("Sem acesso.")) << "why the list did not come, in place of the wait";
   EXPECT_FALSE(failed.h.find_text("Carregando…"));
   EXPECT_TRUE(failed.h.find_text("Membros · 128"));
+  EXPECT_TRUE(views::testing::save_png(failed.h, "chat_members_failed"));
 
   Sample big = sample();
   std::vector<Member> members;
