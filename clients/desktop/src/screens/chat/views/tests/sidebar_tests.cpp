@@ -4,6 +4,7 @@
 #include "i18n/language.hpp"
 #include "i18n/tr.hpp"
 #include "screens/chat/columns.hpp"
+#include "screens/chat/text.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/sidebar/sidebar.hpp"
 #include "views_fixture.hpp"
@@ -196,10 +197,12 @@ TEST(HomeSide, TitlesAreCutOnlyWhereTheRowHasNoRoom) {
     const auto run = [&](const std::string& start) {
       return std::find_if(runs.begin(), runs.end(), [&](const auto& r) { return r.text.starts_with(start); });
     };
-    const auto title = run(std::string(c.title).substr(0, 3));
+    // The title is drawn as its own run of text, isolated from what follows.
+    const std::string whole = chat::isolated_name(c.title);
+    const auto title = run(whole.substr(0, whole.find(c.title) + 3));
     ASSERT_NE(title, runs.end());
     EXPECT_EQ(title->text.ends_with("…"), c.cut) << title->text;
-    if (!c.cut) EXPECT_EQ(title->text, c.title);
+    if (!c.cut) EXPECT_EQ(title->text, whole);
     const tk::Rect row = *h.find_text(c.title);
     const auto tag = std::find_if(runs.begin(), runs.end(), [&](const auto& r) {
       return r.text == i18n::tr("Grupo") && std::abs(r.box.center().y - row.center().y) < 12;
