@@ -42,9 +42,9 @@ void Painting::present(tk::WindowId, const tk::DisplayList& list, const tk::Dama
     meter.move += Clock::now() - moving;
     tk::Damage rest = damage;
     rest.moves.clear();
-    painter.present(target, list, rest, a.background);
+    image.present(painter, target, list, rest, a.background);
   } else {
-    painter.present(target, list, damage, a.background);
+    image.present(painter, target, list, damage, a.background);
   }
   meter.paint += Clock::now() - start;
   const double window = double(screen.width) * screen.height;

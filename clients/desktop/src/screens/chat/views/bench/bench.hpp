@@ -66,6 +66,7 @@ class Painting final : public tk::detail::Backend {
   explicit Painting(QOpenGLContext* gl) : gl_(gl) {}
   QImage target{int(screen.width), int(screen.height), QImage::Format_ARGB32_Premultiplied};
   tk::render::GlFrame frame;
+  tk::render::ImageFrame image;  // the light renderer's picture, with the one under a layer
   tk::render::Renderer painter{[](std::function<void()> f) { f(); }, [] {}};
 
   std::optional<std::string> open(tk::WindowId, const tk::window::Settings&) override { return std::nullopt; }
