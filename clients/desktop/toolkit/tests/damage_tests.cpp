@@ -287,4 +287,50 @@ TEST(Damage, AScrollInABorderedPanelMovesWhatLooksTheSameAlongItAndMatchesAWhole
   }
 }
 
+// A list on a page of one opaque colour laid over the feed, as a settings
+// page lies over the screen: what the page hides does not keep the list
+// from moving its pixels.
+Application<Feed, Msg> page_app() {
+  Application<Feed, Msg> app = feed_app();
+  app.view = [](Feed& f, WindowId) -> Element<Msg> {
+    auto rows = virtual_list<Msg>(
+                    std::size_t(f.rows), [](std::size_t i) { return ElementKey(i); },
+                    [](std::size_t i) { return feed_row(int(i), false, 0, 0); })
+                    .id("page list");
+    auto page = container<Msg>(rows).width(Length::fill()).height(Length::fill()).padding(10).style(
+        [](const Theme&, ContainerStatus) {
+          ContainerStyle s;
+          s.background = Color::rgb8(0x24, 0x26, 0x2a);
+          return s;
+        });
+    return stack<Msg>({feed_list(f), page.into()});
+  };
+  return app;
+}
+
+TEST(Damage, AScrollOnAnOpaquePageMovesItsPixelsWhateverThePageHides) {
+  tk::testing::Harness h(page_app());
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  render::ImageFrame frame;
+  QImage kept(300, 400, QImage::Format_ARGB32_Premultiplied), composed(kept), whole(kept);
+  const Color background = Theme::dark().palette().background;
+  h.frame();
+  renderer.present(kept, h.display_list(h.main()), h.damage(h.main()), background);
+  frame.present(renderer, composed, h.display_list(h.main()), h.damage(h.main()), background);
+  for (const float dy : {-70.f, -90.f, 40.f}) {
+    SCOPED_TRACE(dy);
+    wheel(h, dy);
+    const Damage& d = h.damage(h.main());
+    EXPECT_FALSE(d.full);
+    ASSERT_EQ(d.moves.size(), 1u);
+    EXPECT_EQ(d.moves[0].delta, (Vector{0, dy}));
+    EXPECT_LT(d.repainted_area(h.size(h.main())), 300 * 400 / 2);
+    renderer.present(kept, h.display_list(h.main()), d, background);
+    frame.present(renderer, composed, h.display_list(h.main()), d, background);
+    renderer.present(whole, h.display_list(h.main()), Damage::everything(), background);
+    EXPECT_EQ(differing(kept, whole), 0);
+    EXPECT_EQ(differing(composed, whole), 0);
+  }
+}
+
 }  // namespace

@@ -144,18 +144,19 @@ void walk_under(const DisplayList& list, std::size_t end, const Rect& area, Visi
 // what a move by `delta` leaves as it is: the window's background or an
 // opaque quad, plain along the move, with nothing else drawn over that part
 // before the scope. Moving the pixels of that part moves the backdrop onto
-// itself.
+// itself. An opaque quad is plain wherever it covers, whatever lies under
+// it (a page over the whole window hides the screen beneath).
 Rect plain_backdrop(const DisplayList& list, const draw::Scope& scope, Vector delta) {
   Rect plain = scope.area;
   walk_under(list, scope.begin, scope.area,
              [&](std::size_t, const draw::Command& c, const draw::Extent& e, bool blending) {
-               if (!e.bounds.intersects(plain)) return true;
+               const auto* q = std::get_if<draw::FillQuad>(&c);
+               if (!e.bounds.intersects(plain) && (!q || blending)) return true;
                // Where it leaves what was there, or where it covers it plainly.
                Rect keep = largest_outside(plain, e.bounds);
-               if (auto* q = std::get_if<draw::FillQuad>(&c); q && !blending)
-                 keep = larger(keep, plain_along(*q, e, plain, delta));
+               if (q && !blending) keep = larger(keep, plain_along(*q, e, scope.area, delta));
                plain = keep;
-               return !plain.empty();
+               return true;
              });
   return plain;
 }
