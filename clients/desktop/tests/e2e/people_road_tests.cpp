@@ -139,6 +139,7 @@ TEST_F(PeopleRoad, FriendsRequestsProfilesAGroupAndABlockThroughTheWindow) {
   ASSERT_NO_FATAL_FAILURE(press_text("Conversas"));
   ASSERT_NO_FATAL_FAILURE(press_text("Bruno"));
   ASSERT_TRUE(twin_has_direct_pictures());
+  ASSERT_NO_FATAL_FAILURE(dismiss_notice());
   const tk::Rect said = twin_text("Oi, tudo bem?");
   const tk::Point name{said.x + 12, said.y - 12};  // the author's name heads the row, above its text
   ASSERT_NO_FATAL_FAILURE(press_at(name));

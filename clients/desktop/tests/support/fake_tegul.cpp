@@ -229,6 +229,15 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     ring();
     return ok("{}");
   });
+  service_.on("POST", "/_fake/unbroken-message", [this](const FakeRequest& r) {
+    std::size_t chars = 0;
+    const char* last = r.body.data() + r.body.size();
+    if (r.body.empty() || std::from_chars(r.body.data(), last, chars).ptr != last || chars > (1u << 20)) {
+      return FakeResponse::json(400, R"({"error":"ordem ilegível"})");
+    }
+    post_unbroken_message(chars);
+    return ok("{}");
+  });
   service_.on("POST", "/api/calls/" + call_.id.to_string() + "/accept", [this](const FakeRequest& r) {
     FakeResponse answer = authorised(r, {});
     if (answer.status != 200) return answer;
@@ -480,7 +489,7 @@ void FakeTegul::on_gateway_text(FakeGatewayConnection& connection, const std::st
   records::ReadyPayload ready;
   ready.session_id = "sessao-" + std::to_string(++readies_);
   ready.user = account(owner->second);
-  ready.guilds = {server_, second_server_};
+  ready.guilds = servers_at_start();
   ready.private_channels = {direct_};
   // The friend's side of the direct conversation names the user.
   if (ready.user.id == friend_.id) ready.private_channels.front().recipients = {user_};
@@ -607,6 +616,17 @@ void FakeTegul::ring() {
   call_.expires_at = json::Time{now_utc().seconds + 60, 0};
   call_.participants = {{friend_, "accepted"}, {user_, "invited"}};
   tell_everyone("CALL_UPDATE", json::write(call_));
+}
+
+void FakeTegul::post_unbroken_message(std::size_t chars) {
+  records::Message m;
+  m.id = ++next_message_;
+  m.channel_id = text_channel_.id;
+  m.author = friend_;
+  m.content = std::string(chars, 'a');
+  m.created_at = now_utc();
+  history_.push_back(m);
+  echo(m);
 }
 
 void FakeTegul::tell_everyone(std::string_view event, const std::string& payload) {

@@ -10,11 +10,15 @@
 // tells the test what it was asked through GET "/_fake/record" and takes its
 // orders through POST "/_fake/unreachable", "/_fake/cut-sends" (a body of "on"
 // or "off"), "/_fake/restart", "/_fake/ring" (the friend calls in the
-// direct conversation), and the faults of a service in trouble:
+// direct conversation), "/_fake/unbroken-message" (a length: the friend
+// writes that long a word in the server's channel), and the faults of a
+// service in trouble:
 // "/_fake/gateway-close" (a close code, 1000 when none), "/_fake/gateway-reset",
 // "/_fake/gateway-malformed" (a kind of `MalformedFrame`), "/_fake/outage"
 // (milliseconds), "/_fake/slow" (milliseconds, 0 off), "/_fake/lose" and
-// "/_fake/server-errors" (a percentage, 0 off) and "/_fake/expire-sessions";
+// "/_fake/server-errors" (a percentage, 0 off), "/_fake/expire-sessions" and
+// "/_fake/servers" (a number: that many more servers the user is in, each
+// with its "geral" channel, told at the next READY);
 // "/_fake/friend-writes" ({"channel_id", "content"}) makes the friend write.
 
 #include <chrono>
@@ -80,6 +84,10 @@ class FakeTegul {
   // The id of the n-th server or channel the user creates, counted from 100
   // across both: the same in every fake asked the same things.
   static json::Uuid created_id(std::uint8_t n);
+  // More servers the user is in, "Servidor 1", "Servidor 2"…, owned by the
+  // friend, each with a "geral" channel; ids counted as created ones are.
+  // READY tells of them, so add them before the user signs in.
+  void add_servers(std::size_t count);
 
   // A refresh token the service accepts, as a stored session would hold.
   std::string issue_refresh_token();
@@ -141,6 +149,10 @@ class FakeTegul {
   // stored and every session is told. What is written from now on counts as
   // unread for the others until they mark it read.
   void friend_writes(const json::Uuid& channel, std::string content);
+  // The friend writes a message of that many characters without a single
+  // break ("a" after "a") in the first server's channel: stored, and sent to
+  // every session.
+  void post_unbroken_message(std::size_t chars);
   // The messages the service holds for a conversation, oldest first.
   std::vector<records::Message> messages_in(const json::Uuid& channel) const;
   // The access and refresh tokens handed out so far.
@@ -181,6 +193,8 @@ class FakeTegul {
   // The servers the user creates, their channels and invitations (fake_servers.cpp).
   struct CreatedPlaces;
   void serve_servers();
+  // The two servers and those added, as READY and the server list tell them.
+  std::vector<records::Guild> servers_at_start() const;
   void serve_created_server(const json::Uuid& server);
   records::Channel add_created_channel(const json::Uuid& server, std::string name, records::ChannelType kind);
   void serve_created_channel(const records::Channel& channel);

@@ -522,6 +522,7 @@ struct ArtMessage {
   std::uint8_t art_kind = 0;
   std::optional<Id> id;
   bool failed = false;                            // results: `text` holds the failure
+  bool offline = false;                           // own_art_loaded: the failure was no answer at all
   std::string text;                               // inputs, or the failure
   std::optional<records::MyArt> art;              // own_art_loaded
   std::optional<records::Message> message;        // sticker_sent

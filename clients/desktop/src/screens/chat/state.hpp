@@ -891,6 +891,7 @@ struct ChatState {
   std::vector<records::Sticker> own_stickers;
   bool own_art_loaded = false;
   bool own_art_failed = false;
+  std::optional<std::string> own_art_error;  // what the service said of the last failed load; none when it never answered
   bool own_art_loading = false;
   bool own_art_reload_pending = false;
   std::map<std::pair<ArtKind, Id>, FetchFailures> art_failures;

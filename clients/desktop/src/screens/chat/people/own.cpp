@@ -57,7 +57,10 @@ ChatAction save_own_profile(ChatState& s) {
 }
 
 std::string feedback_details_line(const ChatState& s) {
-  std::string line = "windows x86_64, Tegul ";
+  std::string line = tegul::system_word;
+  line += ' ';
+  line += tegul::architecture_word;
+  line += ", Tegul ";
   line += version;
   line += ", ";
   line += s.prefs.graphics == settings::GraphicsMode::rich ? "bonito" : "leve";

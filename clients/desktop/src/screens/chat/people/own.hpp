@@ -16,7 +16,7 @@ void status_refused(ChatState& state, records::UserStatus asked);
 ChatAction save_own_profile(ChatState& state);
 ChatAction feedback_update(ChatState& state, FeedbackMessage message);
 ChatAction open_seen_by(ChatState& state, MessageId message);
-// "windows x86_64, Tegul 0.2.6, bonito": the line sent with feedback.
+// "linux x86_64, Tegul 0.2.6, bonito": the line sent with feedback.
 std::string feedback_details_line(const ChatState& state);
 
 }  // namespace tegul::chat

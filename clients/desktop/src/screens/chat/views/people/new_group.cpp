@@ -170,8 +170,9 @@ Element dialog(const ChatState& s, const Picking& p, LayerKind kind, bool open) 
   const std::size_t members = adding ? group_size(s, *p.target) : 0;
   const std::size_t free = members >= largest ? 0 : largest - members;
   const std::string hint =
-      adding ? fill_placeholders(tr("O grupo tem {n} pessoas e cabe mais {livres}. Quem entra vê as mensagens a partir de agora."),
-                                 {{"n", std::to_string(members)}, {"livres", std::to_string(free)}})
+      adding ? fill_placeholders(members == 1 ? tr("O grupo tem 1 pessoa e cabe mais {livres}. Quem entra vê as mensagens a partir de agora.")
+                                              : tr("O grupo tem {n} pessoas e cabe mais {livres}. Quem entra vê as mensagens a partir de agora."),
+                                 {{"n", members}, {"livres", free}})
              : fill_placeholders(tr("De {min} a {max} pessoas além de você (grupo de até {total}). Só aparece quem você pode "
                                     "contatar: amigos ou quem divide um servidor com você."),
                                  {{"min", std::to_string(fewest)}, {"max", std::to_string(most)}, {"total", std::to_string(largest)}});

@@ -14,7 +14,6 @@
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
-#include "tk/widget/focus_scope.hpp"
 #include "tk/widget/pick_list.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/text_input.hpp"
@@ -168,7 +167,7 @@ Element channel_editor_view(const ChatState& s, const ChannelEditor& e) {
                          .on_press(message(MessageTag::delete_channel));
     return dialog_with_actions(heading, std::move(body), std::move(remove), std::move(buttons), channel_width);
   }();
-  return modal_frame(s, LayerKind::channel_editor, Element(tk::focus_scope(std::move(card))), close_editor,
+  return modal_frame(s, LayerKind::channel_editor, std::move(card), close_editor,
                      ModalPlacement::centered(0));
 }
 

@@ -64,7 +64,8 @@ TEST(FriendsPage, TabsCountReceivedRequestsAndListTheirPeopleInSections) {
   EXPECT_TRUE(above(screen, "Ana Souza", "Otávio Reis"));
   EXPECT_TRUE(screen.h.find_text("na sala de leitura") || screen.h.find_text("Na Sala de leitura"))
       << "Bruno is in the voice room";
-  EXPECT_TRUE(screen.h.find_text("offline"));
+  EXPECT_TRUE(screen.h.find_text("Offline")) << "the presence in the words of every other place";
+  EXPECT_FALSE(screen.h.find_text("offline"));
   EXPECT_FALSE(screen.h.find_text("Quim Alves"));
 
   // The sidebar lists everyone too: the page's sections tell what it keeps.
