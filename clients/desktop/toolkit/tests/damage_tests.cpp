@@ -7,6 +7,7 @@
 
 #include "feed_scene.hpp"
 #include "render.hpp"
+#include "underlay.hpp"
 
 namespace {
 
@@ -82,25 +83,105 @@ TEST(Damage, AnAnimationFrameOfOneRowDrawsOnlyThatRow) {
   }
 }
 
+int differing(const QImage& a, const QImage& b) {
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+  return n;
+}
+
 // Pictures drawn from each frame's damage over the previous picture match
 // pictures drawn whole, through hovers, scrolls, new rows, a button drawn
-// over the moving rows and a background that cannot be moved.
+// over the moving rows, a background that cannot be moved and changes under
+// a dialog and a page: drawn straight, and composed over the picture kept
+// under the dialog or the page.
 TEST(Damage, PicturesDrawnFromTheDamageMatchPicturesDrawnWhole) {
   tk::testing::Harness h(feed_app());
   render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
-  QImage kept(300, 400, QImage::Format_ARGB32_Premultiplied), whole(kept);
+  render::ImageFrame frame;
+  QImage kept(300, 400, QImage::Format_ARGB32_Premultiplied), composed(kept), whole(kept);
   const Color background = Theme::dark().palette().background;
   int step = 0;
   play(h, [&](const char* what) {
     const DisplayList& list = h.display_list(h.main());
     renderer.present(kept, list, h.damage(h.main()), background);
+    frame.present(renderer, composed, list, h.damage(h.main()), background);
     renderer.present(whole, list, Damage::everything(), background);
-    int differing = 0;
-    for (int y = 0; y < 400; ++y)
-      for (int x = 0; x < 300; ++x) differing += kept.pixel(x, y) != whole.pixel(x, y);
-    EXPECT_EQ(differing, 0) << "after " << what << " (step " << step << ")";
+    EXPECT_EQ(differing(kept, whole), 0) << "after " << what << " (step " << step << ")";
+    EXPECT_EQ(differing(composed, whole), 0) << "composed, after " << what << " (step " << step << ")";
     ++step;
   });
+}
+
+// Under a dialog's dimmed backdrop the rows are kept as a picture: a change
+// in the dialog alone draws none of them again, a change under it draws the
+// picture again there (the window too, as the backdrop shows it), and the
+// picture goes with the dialog. Under an opaque page only the strip the
+// page leaves bare is drawn again.
+TEST(Damage, WhatLiesUnderALayerIsKeptAsAPictureAndDrawnAgainWhereItChanges) {
+  tk::testing::Harness h(feed_app());
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  render::ImageFrame frame;
+  QImage composed(300, 400, QImage::Format_ARGB32_Premultiplied), whole(composed);
+  const Color background = Theme::dark().palette().background;
+  const Size window = h.size(h.main());
+  auto step = [&](Msg m) -> const Damage& {
+    h.deliver(m);
+    h.frame();
+    const Damage& d = h.damage(h.main());
+    frame.present(renderer, composed, h.display_list(h.main()), d, background);
+    renderer.present(whole, h.display_list(h.main()), Damage::everything(), background);
+    EXPECT_EQ(differing(composed, whole), 0);
+    return d;
+  };
+  h.frame();
+  frame.present(renderer, composed, h.display_list(h.main()), h.damage(h.main()), background);
+  EXPECT_FALSE(layer_split(h.display_list(h.main()), window));
+  EXPECT_FALSE(h.damage(h.main()).beneath);
+
+  {
+    SCOPED_TRACE("the dialog opens");
+    const Damage& d = step(Dialog{Dialog::Kind::dimmed});
+    ASSERT_TRUE(d.beneath);
+    EXPECT_TRUE(d.beneath->from_window);
+    EXPECT_TRUE(d.beneath->rects.empty() && d.beneath->moves.empty() && !d.beneath->full)
+        << "the rows are as the window showed them";
+    EXPECT_TRUE(frame.underlay().kept());
+  }
+  {
+    SCOPED_TRACE("the dialog's text");
+    const Damage& d = step(Dialog{Dialog::Kind::dimmed, 1});
+    ASSERT_TRUE(d.beneath);
+    EXPECT_FALSE(d.full);
+    EXPECT_TRUE(d.beneath->rects.empty() && d.beneath->moves.empty() && !d.beneath->full);
+    EXPECT_FALSE(d.repaints({20, 20})) << "the rows beside the dialog";
+  }
+  {
+    SCOPED_TRACE("a row's colour under the dialog");
+    const Damage& d = step(Pulse{6});
+    ASSERT_TRUE(d.beneath);
+    EXPECT_FALSE(d.beneath->full);
+    ASSERT_FALSE(d.beneath->rects.empty());
+    EXPECT_TRUE(d.repaints({20, 380})) << "the newest row shows through the backdrop";
+    EXPECT_FALSE(d.repaints({20, 20}));
+  }
+  {
+    SCOPED_TRACE("the dialog closes");
+    const Damage& d = step(Dialog{Dialog::Kind::none});
+    ASSERT_TRUE(d.beneath);
+    EXPECT_FALSE(d.beneath->keep);
+    EXPECT_FALSE(frame.underlay().kept());
+  }
+  {
+    SCOPED_TRACE("a new row under a page");
+    step(Dialog{Dialog::Kind::page});
+    EXPECT_TRUE(frame.underlay().kept());
+    const Damage& d = step(Append{});
+    ASSERT_TRUE(d.beneath);
+    EXPECT_FALSE(d.beneath->rects.empty() && d.beneath->moves.empty()) << "the rows moved and one came in";
+    EXPECT_TRUE(d.rects.empty() && d.moves.empty()) << "the page hides them all";
+    step(Dialog{Dialog::Kind::none});
+  }
 }
 
 // Which command a repaint of a small rectangle starts from: the last box of
@@ -203,6 +284,52 @@ TEST(Damage, AScrollInABorderedPanelMovesWhatLooksTheSameAlongItAndMatchesAWhole
         for (int x = 0; x < 300; ++x) differing += kept.pixel(x, y) != whole.pixel(x, y);
       EXPECT_EQ(differing, 0);
     }
+  }
+}
+
+// A list on a page of one opaque colour laid over the feed, as a settings
+// page lies over the screen: what the page hides does not keep the list
+// from moving its pixels.
+Application<Feed, Msg> page_app() {
+  Application<Feed, Msg> app = feed_app();
+  app.view = [](Feed& f, WindowId) -> Element<Msg> {
+    auto rows = virtual_list<Msg>(
+                    std::size_t(f.rows), [](std::size_t i) { return ElementKey(i); },
+                    [](std::size_t i) { return feed_row(int(i), false, 0, 0); })
+                    .id("page list");
+    auto page = container<Msg>(rows).width(Length::fill()).height(Length::fill()).padding(10).style(
+        [](const Theme&, ContainerStatus) {
+          ContainerStyle s;
+          s.background = Color::rgb8(0x24, 0x26, 0x2a);
+          return s;
+        });
+    return stack<Msg>({feed_list(f), page.into()});
+  };
+  return app;
+}
+
+TEST(Damage, AScrollOnAnOpaquePageMovesItsPixelsWhateverThePageHides) {
+  tk::testing::Harness h(page_app());
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  render::ImageFrame frame;
+  QImage kept(300, 400, QImage::Format_ARGB32_Premultiplied), composed(kept), whole(kept);
+  const Color background = Theme::dark().palette().background;
+  h.frame();
+  renderer.present(kept, h.display_list(h.main()), h.damage(h.main()), background);
+  frame.present(renderer, composed, h.display_list(h.main()), h.damage(h.main()), background);
+  for (const float dy : {-70.f, -90.f, 40.f}) {
+    SCOPED_TRACE(dy);
+    wheel(h, dy);
+    const Damage& d = h.damage(h.main());
+    EXPECT_FALSE(d.full);
+    ASSERT_EQ(d.moves.size(), 1u);
+    EXPECT_EQ(d.moves[0].delta, (Vector{0, dy}));
+    EXPECT_LT(d.repainted_area(h.size(h.main())), 300 * 400 / 2);
+    renderer.present(kept, h.display_list(h.main()), d, background);
+    frame.present(renderer, composed, h.display_list(h.main()), d, background);
+    renderer.present(whole, h.display_list(h.main()), Damage::everything(), background);
+    EXPECT_EQ(differing(kept, whole), 0);
+    EXPECT_EQ(differing(composed, whole), 0);
   }
 }
 

@@ -2,7 +2,8 @@
 // A feed for the drawing tests: 60 rows of 40 px in a 300×400 window that
 // hover, pulse, slide in and come in at the newest end (every fifth with a
 // kept canvas drawing), a floating button in the middle of it when asked,
-// over a plain or a gradient background.
+// over a plain or a gradient background, and a dialog over a dimmed
+// backdrop or an opaque page over it all when asked.
 
 #include "tk/testing.hpp"
 #include "tk/widgets.hpp"
@@ -28,7 +29,11 @@ struct Jump {};
 struct Slide {
   float by;  // how far the newest row is still below its place
 };
-using Msg = std::variant<Hover, Append, Pulse, Button, Backdrop, Jump, Slide>;
+struct Dialog {
+  enum class Kind { none, dimmed, page } kind;
+  int text = 0;  // what the dialog says
+};
+using Msg = std::variant<Hover, Append, Pulse, Button, Backdrop, Jump, Slide, Dialog>;
 
 struct Feed {
   int rows = 60;
@@ -37,6 +42,7 @@ struct Feed {
   float slide = 0;
   bool button = false;
   bool gradient = false;
+  Dialog dialog{Dialog::Kind::none};
 };
 
 // A mark drawn once and shown from the kept drawing in every row that has it.
@@ -88,6 +94,27 @@ inline Element<Msg> feed_list(const Feed& f) {
       .anchor_bottom();
 }
 
+// A box in the middle over a see-through dark backdrop, or a page of one
+// opaque colour over the whole window.
+inline Element<Msg> dialog_layer(const Dialog& d) {
+  const bool dimmed = d.kind == Dialog::Kind::dimmed;
+  auto box = container<Msg>(text("dialog " + std::to_string(d.text)).size(14)).padding(20).style([](const Theme&, ContainerStatus) {
+    ContainerStyle s;
+    s.background = Color::rgb8(0x38, 0x3a, 0x40);
+    s.border = {Color::rgb8(0x70, 0x74, 0x7c), 1, Radius(10)};
+    return s;
+  });
+  return container<Msg>(box)
+      .width(Length::fill())
+      .height(Length::fill())
+      .center()
+      .style([dimmed](const Theme&, ContainerStatus) {
+        ContainerStyle s;
+        s.background = dimmed ? Color{0, 0, 0, 0.55f} : Color::rgb8(0x24, 0x26, 0x2a);
+        return s;
+      });
+}
+
 inline Application<Feed, Msg> feed_app() {
   Application<Feed, Msg> app;
   app.boot = [] { return std::pair{Feed{}, window::open({.size = {300, 400}}).discard<Msg>()}; };
@@ -98,6 +125,7 @@ inline Application<Feed, Msg> feed_app() {
     if (auto* b = std::get_if<Button>(&m)) f.button = b->shown;
     if (auto* b = std::get_if<Backdrop>(&m)) f.gradient = b->gradient;
     if (auto* s = std::get_if<Slide>(&m)) f.slide = s->by;
+    if (auto* d = std::get_if<Dialog>(&m)) f.dialog = *d;
     if (std::holds_alternative<Jump>(m)) return widget::snap_to("feed", 0, 0);
     return {};
   };
@@ -116,6 +144,7 @@ inline Application<Feed, Msg> feed_app() {
                            .width(Length::fill())
                            .height(Length::fill())
                            .center());
+    if (f.dialog.kind != Dialog::Kind::none) layers.push_back(dialog_layer(f.dialog));
     return stack<Msg>(std::move(layers));
   };
   return app;
@@ -127,8 +156,9 @@ inline void wheel(tk::testing::Harness& h, float dy) {
 }
 
 // Hovers, scrolls, new rows, a button drawn over the moving rows, a
-// background that cannot be moved and a row sliding in, with check(what)
-// after each frame.
+// background that cannot be moved, a row sliding in, and rows that change
+// and scroll under a dialog and under a page, with check(what) after each
+// frame.
 inline void play(tk::testing::Harness& h, const std::function<void(const char*)>& check) {
   h.frame();
   check("the first frame");
@@ -159,6 +189,17 @@ inline void play(tk::testing::Harness& h, const std::function<void(const char*)>
   step(Slide{24}, "a row sliding in");
   step(Slide{9}, "a row sliding further");
   step(Slide{0}, "a row in its place");
+  step(Dialog{Dialog::Kind::dimmed}, "a dialog over the rows");
+  step(Dialog{Dialog::Kind::dimmed, 1}, "the dialog's text");
+  step(Append{}, "a new row under the dialog");
+  step(Pulse{7}, "a row's colour under the dialog");
+  wheel(h, 50);
+  check("a scroll under the dialog");
+  step(Dialog{Dialog::Kind::none}, "the dialog closed");
+  step(Dialog{Dialog::Kind::page}, "a page over the rows");
+  step(Append{}, "a new row under the page");
+  step(Dialog{Dialog::Kind::page, 2}, "the page's text");
+  step(Dialog{Dialog::Kind::none}, "the page closed");
 }
 
 }  // namespace feed_scene

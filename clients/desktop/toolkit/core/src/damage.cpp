@@ -36,22 +36,6 @@ Rect inner_pixels(Rect r) {
   return {l, t, std::max(0.f, std::floor(r.right()) - l), std::max(0.f, std::floor(r.bottom()) - t)};
 }
 
-// The parts of a that are not in b, as up to four rectangles.
-void subtract(Rect a, Rect b, std::vector<Rect>& out) {
-  Rect cut = a.intersection(b);
-  if (cut.empty()) {
-    if (!a.empty()) out.push_back(a);
-    return;
-  }
-  auto keep = [&](Rect r) {
-    if (!r.empty()) out.push_back(r);
-  };
-  keep({a.x, a.y, a.width, cut.y - a.y});
-  keep({a.x, cut.bottom(), a.width, a.bottom() - cut.bottom()});
-  keep({a.x, cut.y, cut.x - a.x, cut.height});
-  keep({cut.right(), cut.y, a.right() - cut.right(), cut.height});
-}
-
 float area_of(Rect r) { return r.empty() ? 0 : r.width * r.height; }
 
 // The larger of two rectangles.
@@ -160,18 +144,19 @@ void walk_under(const DisplayList& list, std::size_t end, const Rect& area, Visi
 // what a move by `delta` leaves as it is: the window's background or an
 // opaque quad, plain along the move, with nothing else drawn over that part
 // before the scope. Moving the pixels of that part moves the backdrop onto
-// itself.
+// itself. An opaque quad is plain wherever it covers, whatever lies under
+// it (a page over the whole window hides the screen beneath).
 Rect plain_backdrop(const DisplayList& list, const draw::Scope& scope, Vector delta) {
   Rect plain = scope.area;
   walk_under(list, scope.begin, scope.area,
              [&](std::size_t, const draw::Command& c, const draw::Extent& e, bool blending) {
-               if (!e.bounds.intersects(plain)) return true;
+               const auto* q = std::get_if<draw::FillQuad>(&c);
+               if (!e.bounds.intersects(plain) && (!q || blending)) return true;
                // Where it leaves what was there, or where it covers it plainly.
                Rect keep = largest_outside(plain, e.bounds);
-               if (auto* q = std::get_if<draw::FillQuad>(&c); q && !blending)
-                 keep = larger(keep, plain_along(*q, e, plain, delta));
+               if (q && !blending) keep = larger(keep, plain_along(*q, e, scope.area, delta));
                plain = keep;
-               return !plain.empty();
+               return true;
              });
   return plain;
 }
@@ -217,9 +202,24 @@ std::vector<Rect> merge(std::vector<Rect> rects) {
 
 }  // namespace
 
-std::size_t first_visible(const DisplayList& list, Rect area) {
+void subtract(Rect a, Rect b, std::vector<Rect>& out) {
+  Rect cut = a.intersection(b);
+  if (cut.empty()) {
+    if (!a.empty()) out.push_back(a);
+    return;
+  }
+  auto keep = [&](Rect r) {
+    if (!r.empty()) out.push_back(r);
+  };
+  keep({a.x, a.y, a.width, cut.y - a.y});
+  keep({a.x, cut.bottom(), a.width, a.bottom() - cut.bottom()});
+  keep({a.x, cut.y, cut.x - a.x, cut.height});
+  keep({cut.right(), cut.y, a.right() - cut.right(), cut.height});
+}
+
+std::size_t first_visible(const DisplayList& list, Rect area, std::size_t end) {
   std::size_t first = 0;
-  walk_under(list, list.commands().size(), area,
+  walk_under(list, std::min(end, list.commands().size()), area,
              [&](std::size_t i, const draw::Command& c, const draw::Extent& e, bool blending) {
                const auto* q = std::get_if<draw::FillQuad>(&c);
                if (q && !blending && plain_inside(*q, e, area).contains(area)) first = i;
@@ -240,7 +240,18 @@ float Damage::repainted_area(Size window) const {
   return sum;
 }
 
-Damage damage_between(const DisplayList& before, const DisplayList& after, Size window) {
+namespace {
+
+// The commands of a list that count: from `begin` up to `end`.
+struct Part {
+  const DisplayList& list;
+  std::size_t begin, end;
+  bool holds(std::size_t command) const { return command >= begin && command < end; }
+};
+
+Damage diff(const Part& b_part, const Part& a_part, Size window) {
+  const DisplayList& before = b_part.list;
+  const DisplayList& after = a_part.list;
   const Rect screen{0, 0, window.width, window.height};
   const auto& bs = before.scopes();
   const auto& as = after.scopes();
@@ -252,15 +263,18 @@ Damage damage_between(const DisplayList& before, const DisplayList& after, Size 
     r = r.intersection(screen);
     if (!r.empty()) rects.push_back(outer_pixels(r));
   };
+  auto in_b = [&](std::uint32_t scope) { return scope == 0 || b_part.holds(bs[scope].begin); };
+  auto in_a = [&](std::uint32_t scope) { return scope == 0 || a_part.holds(as[scope].begin); };
 
   // Scrolled areas, matched by identity. One moved as a whole inside a
   // parent that stayed, drawn as it is over one colour, has its pixels moved.
   std::unordered_map<std::uint64_t, std::uint32_t> by_identity;
-  for (std::uint32_t i = 1; i < bs.size(); ++i) by_identity.emplace(bs[i].identity, i);
+  for (std::uint32_t i = 1; i < bs.size(); ++i)
+    if (in_b(i)) by_identity.emplace(bs[i].identity, i);
   std::vector<std::uint32_t> counterpart(as.size(), none), back(bs.size(), none);
   counterpart[0] = back[0] = 0;
   for (std::uint32_t j = 1; j < as.size(); ++j)
-    if (auto it = by_identity.find(as[j].identity); it != by_identity.end() && back[it->second] == none) {
+    if (auto it = by_identity.find(as[j].identity); in_a(j) && it != by_identity.end() && back[it->second] == none) {
       counterpart[j] = it->second;
       back[it->second] = j;
     }
@@ -302,9 +316,9 @@ Damage damage_between(const DisplayList& before, const DisplayList& after, Size 
   // Commands matched by what they draw: those that appeared, went, or moved
   // otherwise than the pixels under them did.
   std::vector<std::pair<std::uint64_t, std::uint32_t>> b, a;
-  for (std::uint32_t k = 0; k < be.size(); ++k)
+  for (auto k = std::uint32_t(b_part.begin); k < be.size() && k < b_part.end; ++k)
     if (draw::is_drawing(before.commands()[k])) b.emplace_back(be[k].hash, k);
-  for (std::uint32_t k = 0; k < ae.size(); ++k)
+  for (auto k = std::uint32_t(a_part.begin); k < ae.size() && k < a_part.end; ++k)
     if (draw::is_drawing(after.commands()[k])) a.emplace_back(ae[k].hash, k);
   std::sort(b.begin(), b.end());
   std::sort(a.begin(), a.end());
@@ -331,10 +345,10 @@ Damage damage_between(const DisplayList& before, const DisplayList& after, Size 
   for (std::uint32_t j = 1; j < as.size(); ++j) {
     if (moved_in[j] != j) continue;
     const Damage::Move& mv = moves[j];
-    for (std::size_t k = as[j].end; k < ae.size(); ++k)
+    for (std::size_t k = as[j].end; k < ae.size() && k < a_part.end; ++k)
       if (draw::is_drawing(after.commands()[k]) && ae[k].bounds.intersects(mv.area)) add(ae[k].bounds.intersection(mv.area));
     const draw::Scope& old = bs[counterpart[j]];
-    for (std::size_t k = old.end; k < be.size(); ++k)
+    for (std::size_t k = old.end; k < be.size() && k < b_part.end; ++k)
       if (draw::is_drawing(before.commands()[k]) && be[k].bounds.intersects(mv.area))
         add(be[k].bounds.intersection(mv.area).translate(mv.delta).intersection(mv.area));
   }
@@ -342,6 +356,101 @@ Damage damage_between(const DisplayList& before, const DisplayList& after, Size 
   d.rects = merge(std::move(rects));
   if (d.repainted_area(window) > full_share * screen.width * screen.height) return Damage::everything();
   return d;
+}
+
+// Whether a box of one colour drawn straight covers the window as a layer
+// does: see-through over all of it, or opaque over nine tenths of it.
+constexpr float cover_share = 0.9f;
+bool covers_window(const draw::FillQuad& q, const draw::Extent& e, Rect screen) {
+  const auto* colour = std::get_if<Color>(&q.background);
+  if (!colour || q.quad.shadow.color.a > 0 || (q.quad.border.width > 0 && q.quad.border.color.a > 0)) return false;
+  if (colour->a < 1) return q.quad.border.radius.is_zero() && e.bounds.contains(screen);
+  // Opaque: what it shows of its colour alone.
+  return area_of(plain_inside(q, e, screen)) >= cover_share * area_of(screen);
+}
+
+}  // namespace
+
+Rect plain_part(const DisplayList& list, std::size_t command, Rect within) {
+  if (command >= list.commands().size()) return {};
+  const auto* q = std::get_if<draw::FillQuad>(&list.commands()[command]);
+  return q ? plain_inside(*q, list.extents()[command], within) : Rect{};
+}
+
+std::optional<std::uint32_t> layer_split(const DisplayList& list, Size window) {
+  const Rect screen{0, 0, window.width, window.height};
+  const auto& commands = list.commands();
+  const auto& extents = list.extents();
+  std::optional<std::uint32_t> split;
+  // The window's own level: groups are stepped over whole.
+  for (std::size_t i = 0; i < commands.size();) {
+    const draw::Command& c = commands[i];
+    if (draw::is_push(c)) {
+      i = std::max<std::size_t>(extents[i].end, i + 1);
+      continue;
+    }
+    if (auto* q = std::get_if<draw::FillQuad>(&c); q && i > 0 && covers_window(*q, extents[i], screen))
+      split = std::uint32_t(i);
+    ++i;
+  }
+  return split;
+}
+
+Damage damage_between(const DisplayList& before, const DisplayList& after, Size window) {
+  const std::size_t nb = before.commands().size(), na = after.commands().size();
+  const std::optional<std::uint32_t> under_before = layer_split(before, window);
+  const std::optional<std::uint32_t> under_after = layer_split(after, window);
+  if (!under_before && !under_after) return diff({before, 0, nb}, {after, 0, na}, window);
+  const std::size_t sb = under_before.value_or(std::uint32_t(nb)), sa = under_after.value_or(std::uint32_t(na));
+  // The picture of what lies under the layer, from the frame before (all of
+  // it, when it had no layer: the window shows it) to this one, and the
+  // layer itself.
+  const Damage picture = diff({before, 0, sb}, {after, 0, sa}, window);
+  const Damage layer = diff({before, sb, nb}, {after, sa, na}, window);
+  const Rect screen{0, 0, window.width, window.height};
+  // The window is drawn again where the layer changed, and where the
+  // picture changed unless an opaque page at the foot of the layer hid it
+  // there in both frames; only the layer's own areas move there.
+  Damage d;
+  std::vector<Rect> rects = layer.full ? std::vector<Rect>{screen} : layer.rects;
+  std::vector<Rect> under = picture.full ? std::vector<Rect>{screen} : picture.rects;
+  if (!picture.full)
+    for (const Damage::Move& m : picture.moves) under.push_back(m.area);
+  const Rect hidden = under_before && under_after ? plain_part(before, sb, screen).intersection(plain_part(after, sa, screen))
+                                                  : Rect{};
+  for (const Rect& r : under) subtract(r, inner_pixels(hidden), rects);
+  if (!layer.full) d.moves = layer.moves;
+  d.rects = merge(std::move(rects));
+  if (layer.full || d.repainted_area(window) > full_share * screen.width * screen.height) d = Damage::everything();
+  Damage::Beneath& b = d.beneath.emplace();
+  b.split = std::uint32_t(sa);
+  b.moves = picture.moves;
+  b.rects = picture.rects;
+  b.full = picture.full;
+  b.from_window = !under_before;
+  b.keep = under_after.has_value();
+  return d;
+}
+
+Damage damage_everything(const DisplayList& after, Size window) {
+  Damage d = Damage::everything();
+  if (const auto split = layer_split(after, window)) {
+    Damage::Beneath& b = d.beneath.emplace();
+    b.split = *split;
+    b.full = true;
+  }
+  return d;
+}
+
+Damage whole_again(const Damage& d) {
+  Damage out = Damage::everything();
+  // A layer that went leaves no picture to draw.
+  if (d.beneath && d.beneath->keep) {
+    Damage::Beneath& b = out.beneath.emplace();
+    b.split = d.beneath->split;
+    b.full = true;
+  }
+  return out;
 }
 
 }  // namespace tk

@@ -2,7 +2,16 @@
 // What changed between two frames of a window, so that a renderer repaints
 // only that: scrolled areas whose pixels can be moved as they are, then
 // rectangles to draw again. Everything is in whole window pixels.
+//
+// A frame whose top layer lies over the whole window (a dimmed backdrop
+// under a dialog, a page over the screen: see layer_split) has what lies
+// under that layer kept apart as a picture of its own. The layer is then
+// composed over the picture where the window is drawn again, and the
+// picture itself is drawn again only where what lies under the layer
+// changed.
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "tk/display_list.hpp"
@@ -21,6 +30,25 @@ struct Damage {
   std::vector<Rect> rects;  // then drawn again
   bool full = false;        // draw everything
 
+  // The picture of what lies under the window's top layer, when this frame
+  // or the one before has such a layer. A renderer that keeps the picture
+  // brings it to this frame (taken from the window first when `from_window`,
+  // then moved and drawn again where `moves` and `rects` say, from the
+  // commands before `split`), and draws each of the window's rectangles
+  // again by copying the picture there and drawing the commands from
+  // `split` on over it. One that keeps none draws the window's rectangles
+  // as they are: they hold whatever changed, under the layer too.
+  struct Beneath {
+    std::uint32_t split = 0;  // the layer's first command; the list's size once the layer went
+    std::vector<Move> moves;
+    std::vector<Rect> rects;
+    bool full = false;         // the picture is drawn again whole
+    bool from_window = false;  // the window shows the frame before whole: it lay under no layer
+    bool keep = true;          // false once the layer went: the picture is let go after this frame
+    friend bool operator==(const Beneath&, const Beneath&) = default;
+  };
+  std::optional<Beneath> beneath;
+
   static Damage everything() {
     Damage d;
     d.full = true;
@@ -35,11 +63,34 @@ struct Damage {
 
 // What to do to a window that shows `before` so that it shows `after`.
 Damage damage_between(const DisplayList& before, const DisplayList& after, Size window);
+// Everything drawn again (the window's pixels were lost), with the picture
+// under the frame's top layer drawn again whole when it has one.
+Damage damage_everything(const DisplayList& after, Size window);
+// The same frame as `d` drawn again whole, the picture under its layer too
+// (a surface found its pixels lost).
+Damage whole_again(const Damage& d);
+
+// The first command of the window's top layer: the last box of one colour
+// drawn straight at the window's own level (in no clip, transform, layer
+// or scrolled area) that covers the whole window see-through, or nine
+// tenths of it opaquely, with something drawn before it. None when the
+// frame has no such layer.
+std::optional<std::uint32_t> layer_split(const DisplayList& list, Size window);
 
 // The first command of the list to draw for the window pixels `area`: the
 // last box of one opaque colour, drawn straight, that covers the area clear
 // of its border and rounded corners (what lies under it is hidden there),
-// else 0 (everything, over the window's background).
-std::size_t first_visible(const DisplayList& list, Rect area);
+// else 0 (everything, over the window's background). Only the commands
+// before `end` count.
+std::size_t first_visible(const DisplayList& list, Rect area, std::size_t end = std::size_t(-1));
+
+// The parts of `a` that are not in `b`, as up to four rectangles added to
+// `out`.
+void subtract(Rect a, Rect b, std::vector<Rect>& out);
+
+// The window pixels where an opaque box of one colour drawn straight shows
+// its colour alone (inside its border band, away from its rounded
+// corners), as far as they overlap `within`; empty for any other command.
+Rect plain_part(const DisplayList& list, std::size_t command, Rect within);
 
 }  // namespace tk

@@ -2,7 +2,8 @@
 // A window's picture from one frame to the next: moved and drawn again
 // where the damage says. The light renderer's backing store keeps its
 // pixels; OpenGL's buffers do not, so the rich renderer keeps the picture in
-// a framebuffer object and copies it to the window's buffer.
+// a framebuffer object and copies it to the window's buffer. Each keeps the
+// picture under the window's top layer beside it (underlay.hpp).
 
 #include <QBackingStore>
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "render.hpp"
+#include "underlay.hpp"
 
 namespace tk::render {
 
@@ -24,6 +26,8 @@ class StoreFrame {
 
  private:
   QBackingStore store_;
+  Underlay under_;
+  QImage beneath_;
 };
 
 class GlFrame {
@@ -37,10 +41,12 @@ class GlFrame {
   void present(Renderer& renderer, const DisplayList& list, Damage damage, Color background, QSize size, qreal ratio);
   // The kept picture, for tests.
   QImage image() const;
+  const Underlay& underlay() const { return under_; }
 
  private:
-  void move(const Damage::Move& m, qreal ratio);
-  std::unique_ptr<QOpenGLFramebufferObject> picture_, scratch_;
+  class Surfaces;
+  std::unique_ptr<QOpenGLFramebufferObject> picture_, beneath_, scratch_;
+  Underlay under_;
 };
 
 }  // namespace tk::render

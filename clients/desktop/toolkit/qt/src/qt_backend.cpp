@@ -296,7 +296,7 @@ void TkWindow::present(const DisplayList& list, Damage damage, const Appearance&
     stale_ = true;
     return;
   }
-  if (std::exchange(stale_, false)) damage = Damage::everything();
+  if (std::exchange(stale_, false)) damage = whole_again(damage);
   auto& renderer = backend_.painter();
   if (store_) return store_->present(renderer, list, damage, a.background, size());
   QOpenGLContext* context = backend_.shared_context();

@@ -195,8 +195,15 @@ class Renderer {
   // rectangles, over the background (everything, for a full damage). The
   // moves are the caller's to make first, as they depend on the surface.
   void repaint(const DisplayList& list, QPainter& painter, const Damage& damage, Color background);
+  // Paints the commands before `end` in each rectangle, over the
+  // background or from the last opaque box there that hides what lies under it.
+  void repaint_rects(const DisplayList& list, QPainter& painter, const std::vector<Rect>& rects, Color background,
+                     std::size_t end = std::size_t(-1));
+  // Paints the commands from `from` on in each rectangle, over what the
+  // painter's device shows there.
+  void paint_over(const DisplayList& list, QPainter& painter, const std::vector<Rect>& rects, std::size_t from);
   // Brings an image that shows the previous frame to this one: the moves,
-  // then the repaint.
+  // then the repaint. (An ImageFrame also keeps the picture under a layer.)
   void present(QImage& target, const DisplayList& list, const Damage& damage, Color background);
   // Drops what the last frames did not use.
   void trim();
@@ -206,9 +213,10 @@ class Renderer {
   TextImages& texts() { return texts_; }
 
  private:
-  // Replays the commands; with `only`, just those that touch its rectangles,
-  // drawing nothing before command `from` (hidden there).
-  void replay(const DisplayList& list, QPainter& painter, const std::vector<Rect>* only, std::size_t from = 0);
+  // Replays the commands before `end`; with `only`, just those that touch
+  // its rectangles, drawing nothing before command `from` (hidden there).
+  void replay(const DisplayList& list, QPainter& painter, const std::vector<Rect>* only, std::size_t from = 0,
+              std::size_t end = std::size_t(-1));
   ImageCache images_;
   ShadowCache shadows_;
   PathCache paths_;

@@ -146,12 +146,17 @@ void Renderer::repaint(const DisplayList& list, QPainter& painter, const Damage&
     painter.restore();
     return replay(list, painter, nullptr);
   }
+  repaint_rects(list, painter, damage.rects, background);
+}
+
+void Renderer::repaint_rects(const DisplayList& list, QPainter& painter, const std::vector<Rect>& rects,
+                             Color background, std::size_t end) {
   // One rectangle at a time: a clip of one rectangle is the painter's fast
   // one. What an opaque box covers there is not drawn under it.
-  for (const Rect& r : damage.rects) {
+  for (const Rect& r : rects) {
     const QRectF area(r.x, r.y, r.width, r.height);
     const std::vector<Rect> only{r};
-    const std::size_t from = first_visible(list, r);
+    const std::size_t from = first_visible(list, r, end);
     painter.save();
     painter.setClipRect(area);
     if (from == 0) {
@@ -159,12 +164,24 @@ void Renderer::repaint(const DisplayList& list, QPainter& painter, const Damage&
       painter.fillRect(area, to_qcolor(background));
       painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
+    replay(list, painter, &only, from, end);
+    painter.restore();
+  }
+}
+
+void Renderer::paint_over(const DisplayList& list, QPainter& painter, const std::vector<Rect>& rects,
+                          std::size_t from) {
+  for (const Rect& r : rects) {
+    const std::vector<Rect> only{r};
+    painter.save();
+    painter.setClipRect(QRectF(r.x, r.y, r.width, r.height));
     replay(list, painter, &only, from);
     painter.restore();
   }
 }
 
-void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector<Rect>* only, std::size_t from) {
+void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector<Rect>* only, std::size_t from,
+                      std::size_t end) {
   std::vector<Target> stack;
   QPainter* p = &root;
   const qreal dpr = root.device() ? root.device()->devicePixelRatioF() : 1;
@@ -307,7 +324,7 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
 
   const auto& commands = list.commands();
   const auto& extents = list.extents();
-  for (std::size_t i = 0; i < commands.size();) {
+  for (std::size_t i = 0; i < commands.size() && i < end;) {
     const draw::Command& c = commands[i];
     const draw::Extent* e = i < extents.size() ? &extents[i] : nullptr;
     std::size_t next = i + 1;

@@ -682,7 +682,7 @@ void Runtime::redraw(WindowId id) {
   record(frame, w.root, w.tree, w.theme, w.appearance, w.size, w.cursor);
   if (w.lost || frame.fingerprint() != w.presented) {
     // Only what changed since the frame shown is drawn again.
-    w.damage = w.lost || w.list.commands().empty() ? Damage::everything() : damage_between(w.list, frame, w.size);
+    w.damage = w.lost || w.list.commands().empty() ? damage_everything(frame, w.size) : damage_between(w.list, frame, w.size);
     w.presented = frame.fingerprint();
     w.lost = false;
     std::swap(w.list, frame);

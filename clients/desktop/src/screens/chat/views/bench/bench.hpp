@@ -1,0 +1,186 @@
+#pragma once
+// What the cases of the chat views bench share: the process's CPU clock,
+// the meter of one frame, the backend that paints presented frames into an
+// image, the chat screen run by the toolkit's runtime over a sample state,
+// the printing of figures beside the repaint of the same run, and the
+// goals each figure is held to.
+
+#include <time.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "frames.hpp"
+#include "render.hpp"
+#include "runtime.hpp"
+#include "screens/chat/message.hpp"
+#include "tk/testing.hpp"
+#include "tk/widget/lazy.hpp"
+#include "screens/chat/views/feed/row_model.hpp"
+#include "views_fixture.hpp"
+
+class QOpenGLContext;
+
+namespace tegul::chat::views::bench {
+
+// The CPU time of the process: other work on the machine weighs little.
+struct Clock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<Clock, duration>;
+  static time_point now() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return time_point(duration(std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec));
+  }
+};
+
+constexpr tk::Size screen{1920, 1080};
+constexpr int rounds = 5;
+constexpr int frames_per_round = 24;
+constexpr float wheel_turn = 240;
+
+double ms(Clock::duration d);
+double median(std::vector<double> v);
+double mean(const std::vector<double>& v);
+
+// Time spent in the views and in painting during the frame being measured,
+// and the share of the window painted again and moved.
+struct Meter {
+  Clock::duration view{}, paint{}, move{};
+  double drawn = 0, moved = 0;
+};
+extern Meter meter;
+
+// Draws presented frames into an image, as the light renderer does on
+// screen, or with the rich renderer's framebuffers when given an OpenGL
+// context (current, on a surface that stays).
+class Painting final : public tk::detail::Backend {
+ public:
+  explicit Painting(QOpenGLContext* gl) : gl_(gl) {}
+  QImage target{int(screen.width), int(screen.height), QImage::Format_ARGB32_Premultiplied};
+  tk::render::GlFrame frame;
+  tk::render::ImageFrame image;  // the light renderer's picture, with the one under a layer
+  tk::render::Renderer painter{[](std::function<void()> f) { f(); }, [] {}};
+
+  std::optional<std::string> open(tk::WindowId, const tk::window::Settings&) override { return std::nullopt; }
+  void close(tk::WindowId) override {}
+  void set_title(tk::WindowId, const std::string&) override {}
+  void request_redraw(tk::WindowId) override {}
+  void present(tk::WindowId, const tk::DisplayList& list, const tk::Damage& damage, const tk::Appearance& a) override;
+  void set_input_method(tk::WindowId, const std::optional<tk::InputMethod>&) override {}
+  std::shared_ptr<const void> allocate(const tk::Image& image) override { return painter.images().pin(image); }
+  std::any command(tk::WindowId, const tk::window::Command&) override { return {}; }
+  void set_cursor(tk::WindowId, tk::Interaction) override {}
+  void clipboard_write(const std::string&) override {}
+  std::optional<std::string> clipboard_read() override { return {}; }
+  bool clipboard_write_image(const tk::Image&) override { return false; }
+  void exit() override {}
+  void wake() override {}
+  void schedule(std::optional<tk::Instant>) override {}
+
+ private:
+  QOpenGLContext* gl_;
+};
+
+struct Figures {
+  std::vector<double> update, view, layout, draw, total, drawn, moved, move;
+};
+
+// Runs `step` (which delivers or dispatches) and then `finish` (which
+// draws the frame), `frames` times, each `period` after the last on the
+// manual clock, adding to `f`; `prepare` runs before each frame outside the
+// measure.
+void measure_frames(tk::testing::ManualClock& clock, Figures& f, const std::function<void()>& step,
+                    const std::function<void()>& finish, const std::function<void()>& prepare = {},
+                    int frames = frames_per_round, std::chrono::milliseconds period = std::chrono::milliseconds(16));
+
+// The sample's realistic conversation repeated until it holds `count` messages.
+void load_history(testing::Sample& sm, std::size_t count);
+
+// An id of its own for the n-th thing of a kind.
+Id numbered(std::uint8_t kind, std::uint32_t n);
+
+// The people, servers and channels around the conversation.
+enum class World : std::uint8_t {
+  small,  // 2 servers, the shown one with 100 members
+  large,  // 200 servers of 50 channels, the shown one with 10,000 members and 500 channels
+};
+const char* world_name(World w);
+void load_world(testing::Sample& sm, World w);
+
+// The chat screen over the sample with `count` messages in the open
+// conversation, run by the toolkit's runtime into a Painting.
+struct Bench {
+  testing::Sample sample;
+  Painting backend;
+  tk::testing::ManualClock clock;
+  std::unique_ptr<tk::detail::Runtime> runtime;
+  tk::WindowId id{1};
+  MessageId next_id = 10'000'000;
+  float direction = 1;
+  bool changed_here = false;
+
+  Bench(std::size_t count, QOpenGLContext* gl, std::optional<World> world = std::nullopt);
+
+  // Another person's message, stored as the gateway applier stores it.
+  void arrive();
+  // The ten-second tick, which changes nothing the screen shows, or an arrival.
+  void tick(bool arrival);
+  // The screen built again after the bench changed the state itself.
+  void views_again();
+  void wheel(float dy);
+  // A wheel turn towards older messages; back the other way once the feed stops.
+  void scroll();
+  void redraw() { runtime->redraw(id); }
+  void expose() { runtime->expose(id); }
+  void send(ChatMessage m) { runtime->deliver(std::any(std::move(m))); }
+  // Wheel turns over the list under `at`, a turn down, then back up: the
+  // list holds still at its ends, so the turns take turns to keep every
+  // frame moving.
+  void measure_wheel_turns(Figures& f, tk::Point at);
+  // A full repaint of the window after an update that changed nothing.
+  void measure_repaint(Figures& f);
+  MessageId newest() const;
+  static ChatMessage picker(PickerMessage p) { return ChatMessage{MessageTag::picker, std::move(p)}; }
+
+  // The elements the feed's memoised rows hold now (kept, so that a row
+  // built again can never get the address of the one it replaced).
+  using RowState = tk::widget::Lazy<FeedRowModel>::State;
+  std::vector<tk::ElementBase> feed_rows() const;
+  // How many of the feed's rows hold an element they did not hold before.
+  std::size_t rows_built_since(const std::vector<tk::ElementBase>& before) const;
+
+  // The message menu's request for one of the user's own messages, the newest.
+  std::optional<ChatMessage> delete_request(MessageMenuMessage::Kind kind) const;
+
+  void measure(Figures& f, const std::function<void()>& step, const std::function<void()>& finish,
+               const std::function<void()>& prepare = {}, int frames = frames_per_round) {
+    measure_frames(clock, f, step, finish, prepare, frames);
+  }
+};
+
+// Prints a line of figures beside the run's repaint and returns the frame's
+// ratio to it.
+double print(const char* name, std::size_t count, const Figures& f, double reference, const char* unit = "msgs",
+             std::optional<std::size_t> rows_rebuilt = std::nullopt);
+
+// ---- goals ----
+// Each is printed under its figure and again in the summary at the end.
+
+// The ratio to the repaint is at most `most`.
+void goal_at_most(const std::string& what, double ratio, double most, const char* kind = "");
+// The ratio is at most (1 + share) times the one of the smaller size.
+void goal_within(const std::string& what, double ratio, double base, double share, const std::string& base_name);
+// A figure of its own beside its bound, both as printed.
+void goal_figure(const std::string& what, double figure, double most, const std::string& unit);
+// The goals printed so far, each met or missed; the count of those missed.
+int print_goal_summary();
+
+}  // namespace tegul::chat::views::bench

@@ -1,0 +1,27 @@
+#pragma once
+// The runs of the chat views bench, each printing its figures and goals.
+
+#include <cstddef>
+#include <initializer_list>
+
+class QOpenGLContext;
+
+namespace tegul::chat::views::bench {
+
+// The chat screen with histories of each length (screen_cases.cpp).
+void run_screen(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::size_t> counts);
+// Calls (call_cases.cpp).
+void run_calls(const char* renderer, QOpenGLContext* gl);
+// Layers, panels and the settings over small and large worlds (layer_cases.cpp).
+void run_layers();
+void run_servers();
+void run_members_panel();
+void run_settings();
+void run_picker_tabs();
+// Pictures and animation (media_cases.cpp).
+void run_viewer();
+void run_gifs();
+void run_profile_art();
+void run_background(const char* renderer, QOpenGLContext* gl);
+
+}  // namespace tegul::chat::views::bench

@@ -1,0 +1,200 @@
+// The chat screen with 1,000, 10,000 and 100,000 messages in the open
+// conversation: idle, repaint, rebuilt, scrolling, arrival, the profile
+// card, the message menu, the picker and its search and grid, the find bar
+// and the delete confirmation, each beside the repaint of the same run.
+
+#include <QOpenGLContext>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "bench.hpp"
+#include "cases.hpp"
+#include "fixture.hpp"
+
+namespace tegul::chat::views::bench {
+namespace {
+
+// Goals of the chat screen, by case: the ratio at every size at most
+// `most` (0: none), and within `share` of the ratio at the first size
+// (0: none).
+struct ScreenGoal {
+  const char* name;
+  double most;
+  double share;
+  const char* kind;
+};
+constexpr ScreenGoal light_goals[] = {
+    {"idle", 0.005, 0, " (held)"},
+    {"rebuilt", 0, 0.15, ""},
+    {"scrolling", 0.05, 0.15, " (held)"},
+    {"arrival", 0.15, 0.15, ""},
+    {"card open", 0.5, 0.15, ""},
+    {"card close", 0.5, 0.15, ""},
+    {"menu", 0.20, 0.15, " (held)"},
+    {"picker", 0.30, 0.15, " (held)"},
+    {"find", 0, 0.15, ""},
+    {"dialog on", 0.5, 0.15, ""},
+    {"dialog off", 0.5, 0.15, ""},
+};
+
+}  // namespace
+
+void run_screen(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::size_t> counts) {
+  std::printf("chat screen, 1920x1080, %s renderer, median of %d frames in %d rounds\n", renderer,
+              rounds * frames_per_round, rounds);
+  // The ratio of each case at each size, for the goals.
+  std::map<std::string, std::map<std::size_t, double>> ratios;
+  for (const std::size_t count : counts) {
+    Bench b(count, gl);
+    b.redraw();
+    b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{{1100, 500}}});
+    b.redraw();
+    Figures idle, repaint, rebuilt, scrolling, arrival, dialog_on, dialog_off, card, card_close;
+    std::size_t rebuilt_on = 0, rebuilt_off = 0, rebuilt_menu = 0, rebuilt_picker = 0, rebuilt_arrival = 0;
+    const auto redraw = [&] { b.redraw(); };
+    const auto deliver = [&](std::optional<ChatMessage> m) {
+      return [&b, m] {
+        if (m) b.send(*m);
+      };
+    };
+    const UserProfile ana = chat::testing::user(2, "Ana Souza");
+    const auto open_card = [&] { b.send(ChatMessage{MessageTag::open_user_card, ana}); };
+    const auto escape = [&] { b.send(ChatMessage{MessageTag::escape, {}}); };
+    const auto open = b.delete_request(MessageMenuMessage::Kind::ask_delete);
+    const auto close = b.delete_request(MessageMenuMessage::Kind::cancel_delete);
+    for (int round = 0; round < rounds; ++round) {
+      b.measure(idle, [&] { b.tick(false); }, redraw);
+      b.measure_repaint(repaint);
+      b.measure(rebuilt, [&] { b.views_again(); }, [&] { b.expose(); });
+      b.measure(scrolling, [&] { b.scroll(); }, redraw);
+      // Back at the newest end, where arrivals show.
+      b.wheel(-1e9f);
+      redraw();
+      for (int i = 0; i < frames_per_round; ++i) {
+        auto rows = b.feed_rows();
+        b.measure(arrival, [&] { b.tick(true); }, redraw, {}, 1);
+        rebuilt_arrival = std::max(rebuilt_arrival, b.rows_built_since(rows));
+      }
+      // A person's profile card opening over the feed and closing again.
+      b.measure(card, open_card, redraw, [&] {
+        escape();
+        redraw();
+      });
+      b.measure(card_close, escape, redraw, [&] {
+        open_card();
+        redraw();
+      });
+      escape();
+      redraw();
+      for (int i = 0; i < frames_per_round; ++i) {
+        auto rows = b.feed_rows();
+        b.measure(dialog_on, deliver(open), redraw, {}, 1);
+        rebuilt_on = std::max(rebuilt_on, b.rows_built_since(rows));
+        rows = b.feed_rows();
+        b.measure(dialog_off, deliver(close), redraw, {}, 1);
+        rebuilt_off = std::max(rebuilt_off, b.rows_built_since(rows));
+      }
+    }
+    // The message actions, the picker and the find bar.
+    Figures menu, picker, search, picker_scroll, find;
+    b.sample.state.layer_animations.motion_allowed = false;  // each opens at once
+    PickerMessage open_picker;
+    open_picker.kind = PickerMessage::Kind::open;
+    PickerMessage close_picker;
+    close_picker.kind = PickerMessage::Kind::close;
+    int keystroke = 0;
+    float offset = 0;
+    // The feed rows the last opening built again, counted before the
+    // next closing, outside the measure.
+    std::optional<std::vector<tk::ElementBase>> closed_rows;
+    const auto count_opened = [&](std::size_t& most) {
+      if (closed_rows) most = std::max(most, b.rows_built_since(*closed_rows));
+      closed_rows.reset();
+    };
+    const auto find_bar = [&](FindBarMessage::Kind kind) {
+      return [&b, kind] { b.send(ChatMessage{MessageTag::find_bar, FindBarMessage{kind, {}, 0}}); };
+    };
+    for (int round = 0; round < rounds; ++round) {
+      b.measure(menu, [&] { b.send({MessageTag::toggle_message_menu, b.newest()}); }, redraw, [&] {
+        count_opened(rebuilt_menu);
+        b.send({MessageTag::close_message_menu, {}});
+        redraw();
+        closed_rows = b.feed_rows();
+      });
+      count_opened(rebuilt_menu);
+      b.send({MessageTag::close_message_menu, {}});
+      redraw();
+      b.measure(picker, [&] { b.send(Bench::picker(open_picker)); }, redraw, [&] {
+        count_opened(rebuilt_picker);
+        b.send(Bench::picker(close_picker));
+        redraw();
+        closed_rows = b.feed_rows();
+      });
+      count_opened(rebuilt_picker);
+      // Left open by the last opening.
+      b.measure(search, [&] {
+        PickerMessage p;
+        p.kind = PickerMessage::Kind::search;
+        p.text = ++keystroke % 2 ? "c" : "ca";
+        b.send(Bench::picker(p));
+      }, redraw);
+      PickerMessage group;
+      group.kind = PickerMessage::Kind::category;
+      group.category = 0;
+      b.send(Bench::picker(group));
+      redraw();
+      b.measure(picker_scroll, [&] {
+        PickerMessage p;
+        p.kind = PickerMessage::Kind::scroll;
+        offset = offset > 0 ? 0 : 38;
+        p.offset = offset;
+        b.send(Bench::picker(p));
+      }, redraw);
+      b.send(Bench::picker(close_picker));
+      redraw();
+      b.measure(find, find_bar(FindBarMessage::Kind::open), redraw, [&] {
+        find_bar(FindBarMessage::Kind::close)();
+        redraw();
+      });
+      find_bar(FindBarMessage::Kind::close)();
+      redraw();
+    }
+    const double reference = median(repaint.total);
+    auto& r = ratios;
+    r["idle"][count] = print("idle", count, idle, reference);
+    print("repaint", count, repaint, reference);
+    r["rebuilt"][count] = print("rebuilt", count, rebuilt, reference);
+    r["scrolling"][count] = print("scrolling", count, scrolling, reference);
+    r["arrival"][count] = print("arrival", count, arrival, reference, "msgs", rebuilt_arrival);
+    if (!gl) {
+      const double move = median(arrival.move);
+      std::printf("%-11s %6zu %-6s the arrival's pixel move alone %.3f ms  %6.3fx repaint\n", "", count, "msgs", move,
+                  reference > 0 ? move / reference : 0);
+    }
+    r["card open"][count] = print("card open", count, card, reference);
+    r["card close"][count] = print("card close", count, card_close, reference);
+    r["menu"][count] = print("menu", count, menu, reference, "msgs", rebuilt_menu);
+    r["picker"][count] = print("picker", count, picker, reference, "msgs", rebuilt_picker);
+    print("search", count, search, reference);
+    print("pick-scroll", count, picker_scroll, reference);
+    r["find"][count] = print("find", count, find, reference);
+    r["dialog on"][count] = print("dialog on", count, dialog_on, reference, "msgs", rebuilt_on);
+    r["dialog off"][count] = print("dialog off", count, dialog_off, reference, "msgs", rebuilt_off);
+  }
+  if (gl) return;  // the goals are the light renderer's
+  std::printf("goals of the chat screen, %s renderer\n", renderer);
+  const std::size_t first = *counts.begin();
+  for (const ScreenGoal& g : light_goals) {
+    const auto& by_count = ratios[g.name];
+    for (const auto& [count, ratio] : by_count) {
+      const std::string what = std::string(g.name) + " " + std::to_string(count) + " msgs";
+      if (g.most > 0) goal_at_most(what, ratio, g.most, g.kind);
+      if (g.share > 0 && count != first)
+        goal_within(what, ratio, by_count.at(first), g.share, std::to_string(first) + " msgs");
+    }
+  }
+}
+
+}  // namespace tegul::chat::views::bench

@@ -1,0 +1,94 @@
+#pragma once
+// What lies under a window's top layer (a dimmed backdrop under a dialog, a
+// page over the screen: Damage::Beneath), kept as a picture beside the
+// window's own. Where the window is drawn again the layer is composed over
+// that picture; the picture itself is brought up to date only where what
+// lies under the layer changed, and only once the window shows it there
+// (nothing is drawn under an opaque page while it stays).
+
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+#include <functional>
+#include <vector>
+
+#include "render.hpp"
+
+namespace tk::render {
+
+class Underlay {
+ public:
+  // A window's two pictures, on whatever surface keeps them. Rectangles
+  // are in window pixels.
+  class Surfaces {
+   public:
+    virtual ~Surfaces() = default;
+    // Whether the picture under the layer exists at the window's size.
+    virtual bool has_picture() const = 0;
+    // Makes it at the window's size (its pixels still to be drawn).
+    virtual void make_picture() = 0;
+    // Lets it go (a surface may keep its memory for the next layer).
+    virtual void drop_picture() = 0;
+    virtual void window_to_picture() = 0;
+    virtual void picture_to_window(const std::vector<Rect>& rects) = 0;
+    virtual void move_window(const Damage::Move& m) = 0;
+    virtual void move_picture(const Damage::Move& m) = 0;
+    virtual void paint_window(const std::function<void(QPainter&)>& paint) = 0;
+    virtual void paint_picture(const std::function<void(QPainter&)>& paint) = 0;
+    // Writes the picture into the window with a see-through colour laid
+    // over it, in one pass, exactly as painting the colour over the copied
+    // picture would; false when the surface cannot (then it is copied and
+    // the colour painted).
+    virtual bool veil_into_window(const std::vector<Rect>&, Color) { return false; }
+  };
+
+  // Brings both pictures to the frame and draws what the damage says.
+  void present(Surfaces& surfaces, Renderer& renderer, const DisplayList& list, const Damage& damage,
+               Color background, QSize size);
+  // Whether a picture under a layer is kept, for tests.
+  bool kept() const { return kept_; }
+
+ private:
+  void let_go(Surfaces& surfaces);
+  QRegion stale_;  // where the picture does not show what lies under the layer now
+  bool kept_ = false;
+};
+
+// The window's picture in an image (tests and benches draw into one), with
+// the picture under its top layer in another.
+class ImageFrame {
+ public:
+  void present(Renderer& renderer, QImage& target, const DisplayList& list, const Damage& damage, Color background);
+  const Underlay& underlay() const { return under_; }
+
+ private:
+  Underlay under_;
+  QImage picture_;
+};
+
+// The surfaces of a window kept in an image, with the picture under its
+// layer in another image of the same form.
+class ImageSurfaces final : public Underlay::Surfaces {
+ public:
+  ImageSurfaces(QImage& window, QImage& picture) : window_(window), picture_(picture) {}
+  bool has_picture() const override;
+  void make_picture() override;
+  // The memory stays for the next layer: opening one then costs no
+  // allocation of a window's worth of pixels.
+  void drop_picture() override {}
+  void window_to_picture() override;
+  void picture_to_window(const std::vector<Rect>& rects) override;
+  void move_window(const Damage::Move& m) override { move_pixels(window_, m, window_.devicePixelRatio()); }
+  void move_picture(const Damage::Move& m) override { move_pixels(picture_, m, picture_.devicePixelRatio()); }
+  void paint_window(const std::function<void(QPainter&)>& paint) override { paint_on(window_, paint); }
+  void paint_picture(const std::function<void(QPainter&)>& paint) override { paint_on(picture_, paint); }
+  bool veil_into_window(const std::vector<Rect>& rects, Color veil) override;
+
+  static void paint_on(QImage& image, const std::function<void(QPainter&)>& paint);
+
+ private:
+  QImage& window_;
+  QImage& picture_;
+};
+
+}  // namespace tk::render
