@@ -236,7 +236,9 @@ TEST_F(Subscriptions, KeysBecomeShortcutsViewerStepsOrTypedText) {
 // What every listener the state subscribes makes of a key no field took.
 std::vector<chat::ChatMessage> heard(const App& app, const tk::Event& event) {
   std::vector<chat::ChatMessage> out;
-  for (const auto& recipe : app_subscriptions(app).recipes()) {
+  // Held here: the recipes belong to the subscription and go with it.
+  const tk::Subscription<AppMessage> all = app_subscriptions(app);
+  for (const auto& recipe : all.recipes()) {
     if (recipe->kind != Kind::Listener) continue;
     std::any v = recipe->listen(event, tk::Status::Ignored, tk::WindowId{1});
     if (v.has_value() && recipe->map) v = recipe->map(std::move(v));
