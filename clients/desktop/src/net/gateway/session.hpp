@@ -41,6 +41,8 @@ struct GatewaySessionEnd {
   enum class Kind : std::uint8_t { AuthFailed, Reconnect, ReconnectNow, Stop, TooLarge };
   Kind kind = Kind::Reconnect;
   std::optional<std::string> token;  // AuthFailed: the access token the session sent
+  // TooLarge: the session had taken its READY or RESUMED before the message.
+  bool established = false;
 
   friend bool operator==(const GatewaySessionEnd&, const GatewaySessionEnd&) = default;
 };
@@ -103,6 +105,7 @@ plat::rt::Task<GatewaySessionEnd> gateway_session(const std::string& url, const 
   plat::rt::Interval heartbeat = plat::rt::Interval::after_period(
       clock, gateway_heartbeat_period(hello->heartbeat_interval), plat::rt::MissedTicks::catch_up);
   bool awaiting_ack = false;
+  bool established = false;
   for (;;) {
     auto waiting = plat::rt::select(heartbeat.tick_source(), socket->incoming());
     auto next = co_await std::move(waiting);
@@ -117,7 +120,7 @@ plat::rt::Task<GatewaySessionEnd> gateway_session(const std::string& url, const 
     switch (message->kind) {
       case MsgKind::end:
       case MsgKind::error: co_return end_with(Kind::Reconnect);
-      case MsgKind::too_large: co_return end_with(Kind::TooLarge);
+      case MsgKind::too_large: co_return GatewaySessionEnd{Kind::TooLarge, std::nullopt, established};
       case MsgKind::close: co_return gateway_close_outcome(message->close_code, resume, token);
       case MsgKind::binary:
       case MsgKind::pong: continue;
@@ -142,6 +145,7 @@ plat::rt::Task<GatewaySessionEnd> gateway_session(const std::string& url, const 
       auto elapsed = clock.now().since_start - started.since_start;
       record_measure("gateway_connect", static_cast<double>(elapsed.count()) / 1'000'000.0, {});
       attempts = 0;
+      established = true;
     }
     if (!co_await events.send(std::move(*event))) co_return end_with(Kind::Stop);
     if (ready) {
@@ -154,8 +158,11 @@ plat::rt::Task<GatewaySessionEnd> gateway_session(const std::string& url, const 
 
 // Runs until the application stops listening, the session cannot be
 // authenticated again, or the service sends more than a message may hold
-// (the same message would come again on every connection, so it says so
-// with too_large and ends instead of reconnecting for ever). A refresh that
+// where that message would come again on every connection: before the
+// session is established (a READY or a replay over the limit), or in two
+// sessions in a row. It then says so with too_large and ends instead of
+// reconnecting for ever; a single such event in a working session is a
+// passing fault, and the gateway connects again as after a drop. A refresh that
 // fails for a passing reason (no answer, a rate limit, a server fault) does
 // not spend the one renewal: the supervisor backs off and tries again, so
 // such a failure never signs the user out.
@@ -166,15 +173,22 @@ plat::rt::Task<void> gateway_supervisor(std::string url, ApiClient client, plat:
   plat::rt::Clock& clock = options.clock ? *options.clock : plat::rt::system_clock();
   std::uint32_t attempts = 0;
   bool refresh_tried = false;
+  bool too_large_before = false;  // the last session ended on a message over the limit
   GatewayResumeState resume;
   for (;;) {
     GatewaySessionEnd end = co_await gateway_session<E>(url, client, events, attempts, resume, options);
     bool back_off = false;
+    const bool too_large_again = std::exchange(too_large_before, end.kind == Kind::TooLarge);
     switch (end.kind) {
       case Kind::Stop: co_return;
       case Kind::TooLarge:
-        co_await events.send(E::too_large());
-        co_return;
+        if (!end.established || too_large_again) {
+          co_await events.send(E::too_large());
+          co_return;
+        }
+        refresh_tried = false;
+        back_off = true;
+        break;
       case Kind::ReconnectNow: continue;
       case Kind::Reconnect:
         refresh_tried = false;

@@ -313,7 +313,7 @@ struct LimitCase {
 
 class GatewayLimit : public GatewayTest, public ::testing::WithParamInterface<LimitCase> {};
 
-TEST_P(GatewayLimit, AMessageOverTheLimitEndsTheGatewayInsteadOfReconnecting) {
+TEST_P(GatewayLimit, AMessageOverTheLimitThatWouldComeAgainEndsTheGateway) {
   const LimitCase& c = GetParam();
   using When = LimitCase::When;
   const std::string ready_head = R"({"op":0,"s":1,"t":"READY","d":{"session_id":"S1","servers":")";
@@ -332,12 +332,44 @@ TEST_P(GatewayLimit, AMessageOverTheLimitEndsTheGatewayInsteadOfReconnecting) {
     EXPECT_TRUE(gateway.connection(0).open());
     return;
   }
+  std::size_t connections = 1;
+  if (c.when == When::after_ready) {
+    // Once in a working session it is a passing fault: the gateway connects
+    // again and resumes; the same in the next session ends it.
+    EXPECT_EQ(next_event(), "RECONNECTING");
+    advance(1s);
+    await_sent(1, 1);
+    gateway.connection(1).send_text(R"({"op":0,"t":"RESUMED","d":null})");
+    EXPECT_EQ(next_event(), "RESUMED");
+    gateway.connection(1).send_text(padded(R"({"op":0,"s":3,"t":"MESSAGE_CREATE","d":{"content":")", R"("}})", c.bytes));
+    connections = 2;
+  }
   EXPECT_EQ(next_event(), "TOO_LARGE");
   EXPECT_TRUE(run(std::move(*supervisor).join()).has_value()) << "the gateway ended";
   supervisor.reset();
   advance(120s);
-  EXPECT_EQ(gateway.connections(), 1u) << "and connected no more";
+  EXPECT_EQ(gateway.connections(), connections) << "and connected no more";
   EXPECT_TRUE(no_event());
+}
+
+// A message over the limit, then a session that ends some other way: the
+// next message over the limit is a passing fault again.
+TEST_F(GatewayTest, AMessageOverTheLimitBetweenHealthySessionsIsAPassingFault) {
+  const std::string big = padded(R"({"op":0,"s":2,"t":"MESSAGE_CREATE","d":{"content":")", R"("}})", limit + 1);
+  ready(0, "S1");
+  gateway.connection(0).send_text(big);
+  EXPECT_EQ(next_event(), "RECONNECTING");
+  advance(1s);
+  await_sent(1, 1);
+  gateway.connection(1).send_text(R"({"op":0,"t":"RESUMED","d":null})");
+  EXPECT_EQ(next_event(), "RESUMED");
+  drop_and_reconnect(1);
+  gateway.connection(2).send_text(R"({"op":0,"t":"RESUMED","d":null})");
+  EXPECT_EQ(next_event(), "RESUMED");
+  gateway.connection(2).send_text(big);
+  EXPECT_EQ(next_event(), "RECONNECTING");
+  advance(1s);
+  await_sent(3, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
