@@ -31,7 +31,7 @@ Sample conversation_of(std::initializer_list<std::size_t> keep) {
   Sample sm = sample();
   add_conversation(sm);
   MessageTree& tree = sm.state.messages[*sm.state.open_conversation];
-  std::erase_if(tree, [&](const auto& entry) {
+  erase_if(tree, [&](const auto& entry) {
     return std::find(keep.begin(), keep.end(), entry.first - first_id) == keep.end();
   });
   sm.state.unread_divider.reset();
