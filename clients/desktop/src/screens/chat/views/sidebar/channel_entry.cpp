@@ -4,6 +4,7 @@
 #include "models/unicode.hpp"
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/dialogs/mutes.hpp"
+#include "screens/chat/indexes.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
 #include "screens/chat/views/pieces/counters.hpp"
@@ -41,10 +42,9 @@ constexpr float move_menu_width = 200;
 
 // The server whose list holds the channel.
 std::optional<Id> server_of(const ChatState& s, const Id& channel) {
-  for (const auto& [server, channels] : s.server_channels)
-    for (const Channel& c : channels)
-      if (c.id == channel) return server;
-  return std::nullopt;
+  const auto listing = server_listing(s, channel);
+  if (!listing) return std::nullopt;
+  return listing->first;
 }
 
 std::uint32_t unread_count(const ChatState& s, const Channel& c, bool selected) {
