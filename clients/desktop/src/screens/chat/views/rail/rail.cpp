@@ -48,6 +48,21 @@ constexpr float badge_side = 18;
 constexpr float marker_width = 18;
 constexpr float marker_height = 3;
 constexpr float tile_radius = 14;
+constexpr float separator_width = 1 + 2 * 4;
+constexpr tk::Padding outer_padding{0, 16, 8, 16};
+constexpr tk::Padding dock_padding{5, 18, 1, 18};
+// Where the tiles do not all fit, the rail shows its scrollbar under them
+// and grows by the bar and a gap, so the markers stay clear of it.
+constexpr float scrollbar_width = 4;
+constexpr float scrollbar_gap = 3;
+
+// How wide the row of tiles is: the home tile, the servers and the add
+// tile between the two separators.
+float row_width(std::size_t servers, bool animate) {
+  const auto tiles = static_cast<float>(servers + 2);
+  const float gaps = static_cast<float>(servers + 3) * (animate ? spacing_animated : spacing_still);
+  return tiles * (animate ? hover_box_width : tile_base + 8) + 2 * separator_width + gaps;
+}
 
 struct Tile {
   std::int64_t index = 0;
@@ -230,8 +245,11 @@ Element add_tile(const ChatState& s, const Tile& t) {
 
 }  // namespace
 
-Element server_rail_view(const ChatState& s) {
+Element server_rail_view(const ChatState& s, float width) {
   const bool animate = settings::motion_allowed();
+  const float dock_width = std::min(width - outer_padding.horizontal(), dock_max_width);
+  const bool scrolls = row_width(s.servers.size(), animate) > dock_width - dock_padding.horizontal() + 0.5f;
+  const float bar_room = scrolls ? scrollbar_width + scrollbar_gap : 0;
   // The tiles' models, gathered first: with hundreds of servers the row is
   // kept whole while none of them changed, and each tile while it did not.
   const IdMap<std::uint64_t> sums = server_unread_sums(s);
@@ -250,10 +268,11 @@ Element server_rail_view(const ChatState& s) {
   // What the home and add tiles show besides their place.
   const std::uint32_t home_count = s.home_selected ? 0 : home_unread(s);
   row_key.add(home.size).add(plus.size).add(animate).add(s.home_selected).add(home_count).add(s.join_dialog.has_value());
+  row_key.add(bar_room);
   row_key.add(settings::icon_collection_in_use()).add(i18n::current_language());
-  Element tiles_row = tk::lazy(row_key.value(), [&s, tiles = std::move(tiles), home, plus, animate] {
+  Element tiles_row = tk::lazy(row_key.value(), [&s, tiles = std::move(tiles), home, plus, animate, bar_room] {
     tk::Row<ChatMessage> row;
-    row.spacing(animate ? spacing_animated : spacing_still).align_items(Alignment::End);
+    row.spacing(animate ? spacing_animated : spacing_still).align_items(Alignment::End).padding({0, 0, bar_room, 0});
     row.push("home", home_tile(s, home));
     row.push(separator());
     for (const ServerTile& m : tiles) row.push(tk::ElementKey(RowKey().add(m.id).value()), tk::lazy(m.key(), [m] { return build_server_tile(m); }));
@@ -262,17 +281,18 @@ Element server_rail_view(const ChatState& s) {
     return Element(row);
   });
 
-  Element strip = tk::scrollable(std::move(tiles_row))
-                      .direction(tk::ScrollDirection::Horizontal)
-                      .horizontal_scrollbar(tk::Scrollbar{0, 0, 0});
+  const tk::Scrollbar bar = scrolls ? tk::Scrollbar{scrollbar_width, 0, scrollbar_width} : tk::Scrollbar{0, 0, 0};
+  Element strip = tk::scrollable(std::move(tiles_row)).id("server-rail-strip").direction(tk::ScrollDirection::Horizontal).horizontal_scrollbar(bar);
+  tk::Padding padding = dock_padding;
+  if (animate) padding.top = 0;
   Element dock = tk::container(std::move(strip))
                      .id("server-rail")
-                     .height(Length::fixed(dock_height))
+                     .height(Length::fixed(dock_height + bar_room))
                      .max_width(dock_max_width)
-                     .padding({animate ? 0.0f : 5.0f, 18, 1, 18})
+                     .padding(padding)
                      .align_y(Alignment::End)
                      .style(&ui::glass_card_style);
-  return tk::container(std::move(dock)).width(Length::fill()).padding({0, 16, 8, 16}).center_x();
+  return tk::container(std::move(dock)).width(Length::fill()).padding(outer_padding).center_x();
 }
 
 }  // namespace tegul::chat::views
