@@ -146,9 +146,10 @@ TEST(FeedRows, TheOwnMessagesReadMarkStaysInsideTheFeed) {
         add_conversation(sm);
         const Id group = chat::testing::id(15);
         MessageTree& tree = sm.state.messages[group] = sm.state.messages[*sm.state.open_conversation];
-        for (auto& [id, m] : tree) m.channel_id = group;
-        tree.rbegin()->second.author = sm.state.own_user;
-        tree.rbegin()->second.content = text;
+        tree.edit_all([&](Message& m) { m.channel_id = group; });
+        Message& newest = *tree.edit(tree.rbegin()->first);
+        newest.author = sm.state.own_user;
+        newest.content = text;
         sm.state.open_conversation = group;
         sm.state.home_selected = true;
         sm.state.selected_server.reset();
