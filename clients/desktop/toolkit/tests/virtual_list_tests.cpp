@@ -43,12 +43,18 @@ struct Left {
 using Msg = std::variant<Append, Prepend, Resize, Snap, ToRow, Scrolled, Entered, Left>;
 
 // Rows with ids first..last, 30 px each unless resized, in a 400×300
-// window: ten rows in view.
+// window: ten rows in view. Each change of the rows raises the revision;
+// with `promise` the view also tells the list which rows the last change
+// kept (rows from kept_from on, moved up by kept_shift).
 struct Feed {
   int first = 0, last = 10000;
   std::map<int, float> heights;
   bool bottom = true;
   std::vector<Viewport> reports;
+  bool promise = false;
+  std::uint64_t revision = 0;
+  std::size_t kept_from = 0, kept_to = 0;
+  std::ptrdiff_t kept_shift = 0;
 };
 
 struct Probe {
@@ -56,19 +62,31 @@ struct Probe {
   std::vector<Msg> seen;
 };
 
-Application<Feed, Msg> list_app(std::shared_ptr<Probe> probe, bool bottom = true, int rows = 10000) {
+Application<Feed, Msg> list_app(std::shared_ptr<Probe> probe, bool bottom = true, int rows = 10000,
+                                bool promise = false) {
   Application<Feed, Msg> app;
-  app.boot = [bottom, rows] {
+  app.boot = [bottom, rows, promise] {
     window::Settings s;
     s.size = {400, 300};
     Feed f;
     f.bottom = bottom;
     f.last = rows;
+    f.promise = promise;
     return std::pair{f, window::open(s).discard<Msg>()};
   };
   app.update = [](Feed& f, Msg m) -> Task<Msg> {
-    if (auto* a = std::get_if<Append>(&m)) f.last += a->n;
-    if (auto* p = std::get_if<Prepend>(&m)) f.first -= p->n;
+    const std::size_t count = std::size_t(f.last - f.first);
+    if (auto* a = std::get_if<Append>(&m)) {
+      f.last += a->n;
+      f.kept_from = 0, f.kept_to = count, f.kept_shift = 0;
+      ++f.revision;
+    }
+    if (auto* p = std::get_if<Prepend>(&m)) {
+      f.first -= p->n;
+      if (p->n >= 0) f.kept_from = std::size_t(p->n), f.kept_to = count + std::size_t(p->n), f.kept_shift = -p->n;
+      else f.kept_from = 0, f.kept_to = count - std::size_t(-p->n), f.kept_shift = -p->n;
+      ++f.revision;
+    }
     if (auto* r = std::get_if<Resize>(&m)) f.heights[r->id] = r->height;
     if (auto* s = std::get_if<Scrolled>(&m)) f.reports.push_back(s->viewport);
     if (auto* s = std::get_if<Snap>(&m)) return widget::snap_to("feed", 0, s->y);
@@ -95,6 +113,10 @@ Application<Feed, Msg> list_app(std::shared_ptr<Probe> probe, bool bottom = true
                     .margin(60)
                     .on_scroll([](const Viewport& v) { return Msg{Scrolled{v}}; });
     if (f.bottom) list.anchor_bottom();
+    if (f.promise) {
+      list.revision(f.revision);
+      if (f.revision > 0) list.kept_rows(f.revision - 1, f.kept_from, f.kept_to, f.kept_shift);
+    }
     return list;
   };
   return app;
@@ -118,6 +140,18 @@ std::optional<Viewport> last_report(tk::testing::Harness& h, std::vector<Msg>* o
 }
 
 void wheel(tk::testing::Harness& h, float dy) { h.scroll({200, 150}, {ScrollDelta::Unit::Pixels, 0, dy}); }
+
+// What the list's last layout cost, read from its state.
+widget::VirtualList::State::Work work(tk::testing::Harness& h) {
+  struct Read final : Operation {
+    widget::VirtualList::State::Work work;
+    void scrollable(operation::Scrollable& state, const std::string* id, Rect, Rect, Vector) override {
+      if (auto* s = dynamic_cast<widget::VirtualList::State*>(&state); s && id && *id == "feed") work = s->work;
+    }
+  } read;
+  h.operate(read);
+  return read.work;
+}
 
 TEST(VirtualList, OnlyTheRowsAroundTheViewAreBuilt) {
   auto probe = std::make_shared<Probe>();
@@ -199,6 +233,48 @@ TEST(VirtualList, RowsInsertedAboveOrGrowingKeepTheViewWhereItIs) {
   auto v = last_report(h);
   ASSERT_TRUE(v);
   EXPECT_FLOAT_EQ(v->absolute_offset_reversed().y, 0);  // at the oldest end
+}
+
+// A program that says which rows a change kept has only the others' keys
+// asked for, and sees the very same list as one that says nothing.
+TEST(VirtualList, RowsPromisedKeptAskOnlyTheOthersKeys) {
+  auto told = std::make_shared<Probe>(), silent = std::make_shared<Probe>();
+  tk::testing::Harness h(list_app(told, true, 10000, true)), plain(list_app(silent, true, 10000, false));
+  const auto same_rows = [&](const char* what) {
+    for (int id = 9950; id < 10100; ++id) {
+      const float a = row_y(h, id), b = row_y(plain, id);
+      if (std::isnan(a) || std::isnan(b)) EXPECT_EQ(std::isnan(a), std::isnan(b)) << what << " row " << id;
+      else EXPECT_FLOAT_EQ(a, b) << what << " row " << id;
+    }
+  };
+  struct Step {
+    const char* what;
+    Msg change;
+    std::size_t most_keys;  // asked for by the list that was told
+  };
+  const Step steps[] = {
+      {"a row added", Append{1}, 1},
+      {"the oldest let go", Prepend{-1}, 0},
+      {"three added", Append{3}, 3},
+      {"older rows loaded above", Prepend{40}, 40},
+      {"rows let go at the start", Prepend{-45}, 0},
+      {"a row in view grown", Resize{10001, 70}, 0},
+  };
+  for (const Step& step : steps) {
+    h.deliver(step.change);
+    plain.deliver(step.change);
+    EXPECT_LE(work(h).keys, step.most_keys) << step.what;
+    if (&step == &steps[0]) EXPECT_GT(work(plain).keys, 9000u) << "the other list asks every key";
+    same_rows(step.what);
+  }
+  // Scrolled up, rows coming and going keep the view where it is, in both.
+  wheel(h, 90);
+  wheel(plain, 90);
+  for (const Msg& change : {Msg{Append{2}}, Msg{Prepend{-2}}}) {
+    h.deliver(change);
+    plain.deliver(change);
+    same_rows("scrolled up");
+  }
 }
 
 TEST(VirtualList, AStartAnchoredListKeepsItsTopRow) {

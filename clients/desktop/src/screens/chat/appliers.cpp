@@ -31,7 +31,7 @@ void forget_conversation(ChatState& s, const Id& conversation) {
   if (auto tree = s.messages.find(conversation); tree != s.messages.end()) {
     std::vector<Message> gone;
     gone.reserve(tree->second.size());
-    for (auto& [id, m] : tree->second) gone.push_back(std::move(m));
+    tree->second.edit_all([&](Message& m) { gone.push_back(std::move(m)); });
     s.messages.erase(tree);
     forget_attachment_media(s, std::move(gone));
   }

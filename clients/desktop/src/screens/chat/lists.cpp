@@ -66,7 +66,7 @@ void apply_channel_update(ChatState& s, Channel channel) {
     return;
   }
   if (s.open_conversation == channel.id) s.group_name_edit = channel.name;
-  auto it = find_by_id(s.conversations, channel.id);
+  auto it = find_by_id(s.conversations.edit(), channel.id);
   if (it == s.conversations.end()) {
     s.conversations.insert(s.conversations.begin(), std::move(channel));
     refresh_art_targets(s);
@@ -97,7 +97,7 @@ ChatAction apply_channel_deleted(ChatState& s, const Id& channel) {
     return {};
   }
   if (s.group_dialog && s.group_dialog->target == channel) s.group_dialog.reset();
-  std::erase_if(s.conversations, [&](const Channel& c) { return c.id == channel; });
+  std::erase_if(s.conversations.edit(), [&](const Channel& c) { return c.id == channel; });
   forget_conversation(s, channel);
   refresh_art_targets(s);
   if (s.open_conversation == channel) {
@@ -109,7 +109,7 @@ ChatAction apply_channel_deleted(ChatState& s, const Id& channel) {
 
 void upsert_direct_conversation(ChatState& s, Channel conversation) {
   record_statuses(s, conversation);
-  auto it = find_by_id(s.conversations, conversation.id);
+  auto it = find_by_id(s.conversations.edit(), conversation.id);
   if (it != s.conversations.end()) {
     *it = std::move(conversation);
   } else {

@@ -1,12 +1,18 @@
 #include "screens/chat/state.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 #include "screens/chat/looks/look.hpp"
 #include "screens/chat/looks/prefs.hpp"
 
 namespace tegul::chat {
+
+std::uint64_t next_field_revision() {
+  static std::atomic<std::uint64_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 json::Time system_utc_now() {
   using namespace std::chrono;

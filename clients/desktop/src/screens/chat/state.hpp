@@ -32,8 +32,10 @@
 #include "net/records/message.hpp"
 #include "net/records/user.hpp"
 #include "screens/chat/action.hpp"
+#include "screens/chat/counted.hpp"
 #include "screens/chat/feed/entrance.hpp"
 #include "screens/chat/ids.hpp"
+#include "screens/chat/message_tree.hpp"
 #include "screens/chat/dialogs/layers.hpp"
 #include "screens/chat/pickers/media_records.hpp"
 #include "screens/chat/feed/outbox.hpp"
@@ -57,9 +59,6 @@ using records::Message;
 using records::Role;
 using records::UserProfile;
 using records::UserStatus;
-
-// A conversation's cached messages, oldest first.
-using MessageTree = std::map<MessageId, Message>;
 
 inline constexpr std::size_t message_cap = 1000;
 inline constexpr std::size_t composer_chars = 4000;
@@ -723,9 +722,11 @@ struct ChatState {
 
   // Servers, conversations and selection.
   std::vector<Guild> servers;
-  std::vector<Channel> conversations;  // most recently active first
-  IdMap<std::vector<Channel>> server_channels;
-  IdMap<records::VoiceRoom> voice_rooms;  // the participants of each voice channel
+  // The large fields count their changes (counted.hpp): what the views
+  // derive from them is kept until one of them changes (indexes.hpp).
+  Counted<std::vector<Channel>> conversations;  // most recently active first
+  Counted<IdMap<std::vector<Channel>>> server_channels;
+  Counted<IdMap<records::VoiceRoom>> voice_rooms;  // the participants of each voice channel
   std::optional<Id> selected_server;
   bool home_selected = false;
   std::uint8_t sidebar_tab = 0;
@@ -746,7 +747,7 @@ struct ChatState {
   std::vector<Id> recent_conversations;
   std::vector<Id> pinned_conversations;
   IdSet collapsed_categories;
-  IdMap<std::vector<Member>> server_members;
+  Counted<IdMap<std::vector<Member>>> server_members;
   IdMap<ServerProfiles> server_profiles;
   IdSet member_fetches;
   // Why a server's member list could not be loaded, until it is asked for again.
@@ -758,8 +759,8 @@ struct ChatState {
   IdSet receipts_hidden;                      // the users the service said hide their receipts
   std::vector<records::Relationship> relationships;
   std::vector<UserProfile> blocked_users;
-  IdSet online_users;
-  IdMap<UserStatus> user_statuses;
+  Counted<IdSet> online_users;
+  Counted<IdMap<UserStatus>> user_statuses;
 
   // Messages and per-conversation caches.
   IdMap<MessageTree> messages;

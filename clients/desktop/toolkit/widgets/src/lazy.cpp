@@ -13,6 +13,12 @@
 #include "tk/display_list.hpp"
 
 namespace tk {
+
+LazyWork& lazy_work() {
+  static LazyWork work;
+  return work;
+}
+
 namespace {
 
 MemoCheck& installed() {

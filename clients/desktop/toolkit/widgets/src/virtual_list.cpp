@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <span>
 #include <unordered_map>
 
 #include "scrolling.hpp"
@@ -27,8 +28,7 @@ constexpr double at_end = 0.5;
 // end, rows dropped or added at the front of what is left (older pages
 // loaded, the oldest rows let go) and a block inserted or removed are found
 // by scans in step; whatever else moved, through a hash of the old keys.
-void match_keys(const std::vector<std::uint64_t>& old, const std::vector<std::uint64_t>& next,
-                std::vector<std::size_t>& at) {
+void match_keys(std::span<const std::uint64_t> old, std::span<const std::uint64_t> next, std::vector<std::size_t>& at) {
   const std::size_t no = old.size(), nn = next.size();
   at.assign(nn, none);
   std::size_t p = 0;
@@ -72,32 +72,74 @@ double fraction(Alignment a) { return a == Alignment::Start ? 0 : a == Alignment
 
 // ---- state ----
 
-double VirtualList::State::top(std::size_t i) {
-  for (std::size_t& j = prefix_valid; j < i; ++j) {
-    known[j + 1] = known[j] + (measured[j] ? heights[j] : 0.0);
-    unknown[j + 1] = unknown[j] + (measured[j] ? 0 : 1);
-  }
-  return known[i] + double(unknown[i]) * estimate + double(i) * spacing;
+namespace {
+
+// Fenwick trees over the slots: t[k] (1-based) sums the slots (k - lowbit(k), k].
+template <class T>
+void fenwick_add(std::vector<T>& t, std::size_t slot, T delta) {
+  for (std::size_t k = slot + 1; k < t.size(); k += k & (~k + 1)) t[k] += delta;
 }
 
-double VirtualList::State::content_height() {
-  const std::size_t n = keys.size();
-  return n == 0 ? 0 : top(n) - spacing;
+// The sum of the slots before `slot`.
+template <class T>
+T fenwick_prefix(const std::vector<T>& t, std::size_t slot) {
+  T sum{};
+  for (std::size_t k = slot; k > 0; k -= k & (~k + 1)) sum += t[k];
+  return sum;
+}
+
+template <class T, class F>
+void fenwick_build(std::vector<T>& t, std::size_t slots, F value) {
+  t.assign(slots + 1, T{});
+  for (std::size_t k = 1; k <= slots; ++k) {
+    t[k] += value(k - 1);
+    const std::size_t up = k + (k & (~k + 1));
+    if (up <= slots) t[up] += t[k];
+  }
+}
+
+constexpr std::size_t min_slots = 64;
+
+}  // namespace
+
+double VirtualList::State::top(std::size_t i) const {
+  const double known = fenwick_prefix(known_sums, first + i) - fenwick_prefix(known_sums, first);
+  const auto unknown = fenwick_prefix(unknown_sums, first + i) - fenwick_prefix(unknown_sums, first);
+  return known + double(unknown) * estimate + double(i) * spacing;
+}
+
+double VirtualList::State::content_height() const { return count == 0 ? 0 : top(count) - spacing; }
+
+void VirtualList::State::set_slot(std::size_t k, std::uint64_t key, float h, bool is_measured) {
+  const double known_before = measured[k] ? heights[k] : 0.0, known_after = is_measured ? h : 0.0;
+  const std::int64_t unknown_before = measured[k] ? 0 : 1, unknown_after = is_measured ? 0 : 1;
+  if (known_after != known_before) fenwick_add(known_sums, k, known_after - known_before);
+  if (unknown_after != unknown_before) fenwick_add(unknown_sums, k, unknown_after - unknown_before);
+  keys[k] = key;
+  heights[k] = is_measured ? h : 0.f;
+  measured[k] = is_measured ? 1 : 0;
+}
+
+void VirtualList::State::set_height(std::size_t i, float h) { set_slot(first + i, keys[first + i], h, true); }
+
+void VirtualList::State::rebuild_sums() {
+  const std::size_t slots = keys.size();
+  fenwick_build(known_sums, slots, [&](std::size_t k) { return measured[k] ? double(heights[k]) : 0.0; });
+  fenwick_build(unknown_sums, slots, [&](std::size_t k) { return std::int64_t(measured[k] ? 0 : 1); });
 }
 
 void VirtualList::State::move_origin(std::size_t i) {
-  bool kept = origin < keys.size();
-  for (std::size_t k = std::min(origin, i); kept && k < std::max(origin, i); ++k) kept = measured[k];
+  bool kept = origin < count;
+  for (std::size_t k = std::min(origin, i); kept && k < std::max(origin, i); ++k) kept = measured[first + k];
   // Far from where they started, coordinates start again (float precision).
   origin_at = kept ? origin_at + (top(i) - top(origin)) : 0.0;
   if (std::abs(origin_at) > 1e5) origin_at = 0;
   origin = i;
 }
 
-std::size_t VirtualList::State::row_at(double y) {
-  const std::size_t n = keys.size();
+std::size_t VirtualList::State::row_at(double y) const {
+  const std::size_t n = count;
   if (n == 0) return 0;
-  top(n);
   // The last row starting at or above y.
   std::size_t lo = 0, hi = n;  // top(lo) <= y is kept, or lo is 0
   while (hi - lo > 1) {
@@ -130,56 +172,132 @@ void VirtualList::diff(Tree& tree) const {
   s.synced = false;
 }
 
+bool VirtualList::sync_kept(State& s, std::vector<std::size_t>& to_new) const {
+  const Kept k = *kept_;
+  const std::size_t old_count = s.count, n = count_;
+  const auto from = std::ptrdiff_t(k.from), to = std::ptrdiff_t(k.to);
+  if (k.from > k.to || k.to > n || from + k.shift < 0 || to + k.shift > std::ptrdiff_t(old_count)) return false;
+  // The rows that matter across the change (built, held, the origin), by
+  // their old index and key, before their slots change.
+  std::vector<std::pair<std::size_t, std::uint64_t>> tracked;
+  tracked.reserve(s.built.size() + 2);
+  for (const State::Built& b : s.built) tracked.push_back({b.index, s.key(b.index)});
+  if (s.hold && s.hold->index < old_count) tracked.push_back({s.hold->index, s.key(s.hold->index)});
+  if (s.origin < old_count) tracked.push_back({s.origin, s.key(s.origin)});
+
+  // Row i goes to slot base + i: the kept rows stay in their slots.
+  std::ptrdiff_t base = std::ptrdiff_t(s.first) + k.shift;
+  std::ptrdiff_t old_first = std::ptrdiff_t(s.first);  // where old row 0 lies, in the arrays as they will be
+  if (base < 0 || std::size_t(base) + n > s.keys.size()) {
+    // Out of slots at either end: the rows move to arrays with room on both sides.
+    const std::size_t room = std::max(min_slots, n / 4);
+    const std::size_t slots = room + std::max(min_slots, 2 * n);
+    const std::ptrdiff_t moved_by = std::ptrdiff_t(room) - base;  // old slot + moved_by: new slot
+    std::vector<std::uint64_t> keys(slots, 0);
+    std::vector<float> heights(slots, 0.f);
+    std::vector<std::uint8_t> measured(slots, 0);
+    for (std::size_t j = 0; j < old_count; ++j) {
+      const std::ptrdiff_t slot = old_first + std::ptrdiff_t(j) + moved_by;
+      if (slot < 0 || slot >= std::ptrdiff_t(slots)) continue;
+      keys[std::size_t(slot)] = s.keys[s.first + j];
+      heights[std::size_t(slot)] = s.heights[s.first + j];
+      measured[std::size_t(slot)] = s.measured[s.first + j];
+    }
+    s.keys = std::move(keys);
+    s.heights = std::move(heights);
+    s.measured = std::move(measured);
+    s.rebuild_sums();
+    old_first += moved_by;
+    base = std::ptrdiff_t(room);
+  }
+  // Only the rows before and after the kept ones are asked for; a row that
+  // finds its own key in its slot keeps its height.
+  auto ask = [&](std::size_t i) {
+    const std::uint64_t key = key_(i).value;
+    ++s.work.keys;
+    const std::size_t slot = std::size_t(base) + i;
+    const std::ptrdiff_t old_row = std::ptrdiff_t(slot) - old_first;
+    if (old_row >= 0 && old_row < std::ptrdiff_t(old_count) && s.keys[slot] == key) return;
+    s.set_slot(slot, key, 0.f, false);
+  };
+  for (std::size_t i = 0; i < k.from; ++i) ask(i);
+  for (std::size_t i = k.to; i < n; ++i) ask(i);
+  s.first = std::size_t(base);
+  s.count = n;
+
+  // Where the tracked rows went: the kept ones by the promise, the others
+  // to a row asked for with their key, if any.
+  to_new.clear();
+  for (const auto& [old, key] : tracked) {
+    const std::ptrdiff_t o = std::ptrdiff_t(old);
+    std::size_t found = none;
+    if (o >= from + k.shift && o < to + k.shift) {
+      found = std::size_t(o - k.shift);
+    } else {
+      for (std::size_t i = 0; i < k.from && found == none; ++i)
+        if (s.key(i) == key) found = i;
+      for (std::size_t i = k.to; i < n && found == none; ++i)
+        if (s.key(i) == key) found = i;
+    }
+    to_new.push_back(old);
+    to_new.push_back(found);
+  }
+  return true;
+}
+
 void VirtualList::sync(State& s, std::vector<Tree>& trees) const {
   s.synced = true;
-  if (revision_ && s.revision == revision_ && s.keys.size() == count_) return;
+  if (revision_ && s.revision == revision_ && s.count == count_) return;
+  s.work = {};
+  const std::optional<std::uint64_t> shown = s.revision;
   s.revision = revision_;
-  // Into buffers kept from one view to the next: no allocation once they are as long.
-  auto& keys = s.scratch.keys;
-  keys.resize(count_);
-  for (std::size_t i = 0; i < count_; ++i) keys[i] = key_(i).value;
-  if (keys == s.keys) return;
-
-  const std::size_t old_count = s.keys.size(), n = keys.size();
-  std::size_t first_moved = n;
-  // Rows let go at the front and rows added at the end (a feed that grows,
-  // or keeps its length) need no map: the rows kept only move up.
-  std::size_t dropped = none;
-  if (old_count > 0 && n > 0) {
-    const std::size_t d = std::size_t(std::find(s.keys.begin(), s.keys.end(), keys[0]) - s.keys.begin());
-    if (d < old_count && old_count - d <= n && std::equal(s.keys.begin() + long(d), s.keys.end(), keys.begin()))
-      dropped = d;
-  }
+  const std::size_t old_count = s.count, n = count_;
   auto& to_new = s.scratch.to_new;
-  if (dropped != none) {
-    s.heights.erase(s.heights.begin(), s.heights.begin() + long(dropped));
-    s.measured.erase(s.measured.begin(), s.measured.begin() + long(dropped));
-    s.heights.resize(n, 0.f);
-    s.measured.resize(n, 0);
-    first_moved = dropped == 0 ? old_count : 0;
+
+  // Where each old row went, or none.
+  std::function<std::size_t(std::size_t)> moved;
+  if (kept_ && shown && *shown == kept_->since && sync_kept(s, to_new)) {
+    // to_new holds pairs (old index, new index) of the rows tracked.
+    const Kept k = *kept_;
+    moved = [&to_new, k](std::size_t old) {
+      const auto o = std::ptrdiff_t(old);
+      if (o >= std::ptrdiff_t(k.from) + k.shift && o < std::ptrdiff_t(k.to) + k.shift) return std::size_t(o - k.shift);
+      for (std::size_t p = 0; p + 1 < to_new.size(); p += 2)
+        if (to_new[p] == old) return to_new[p + 1];
+      return none;
+    };
   } else {
+    // Into buffers kept from one view to the next.
+    auto& keys = s.scratch.keys;
+    keys.resize(n);
+    for (std::size_t i = 0; i < n; ++i) keys[i] = key_(i).value;
+    s.work.keys += n;
+    const std::span<const std::uint64_t> old_keys(s.keys.data() + s.first, old_count);
+    if (old_count == n && std::equal(keys.begin(), keys.end(), old_keys.begin())) return;
     auto& at = s.scratch.at;
-    match_keys(s.keys, keys, at);
-    auto& heights = s.scratch.heights;
-    auto& measured = s.scratch.measured;
+    match_keys(old_keys, keys, at);
     to_new.assign(old_count, none);
-    heights.assign(n, 0.f);
-    measured.assign(n, 0);
+    // Room on both sides, for rows that come at either end.
+    const std::size_t room = std::max(min_slots, n / 4);
+    const std::size_t slots = room + std::max(min_slots, 2 * n);
+    std::vector<std::uint64_t> new_keys(slots, 0);
+    std::vector<float> heights(slots, 0.f);
+    std::vector<std::uint8_t> measured(slots, 0);
+    std::copy(keys.begin(), keys.end(), new_keys.begin() + long(room));
     for (std::size_t i = 0; i < n; ++i) {
-      if (at[i] != i && first_moved == n) first_moved = i;
       if (at[i] == none) continue;
       to_new[at[i]] = i;
-      heights[i] = s.heights[at[i]];
-      measured[i] = s.measured[at[i]];
+      heights[room + i] = s.heights[s.first + at[i]];
+      measured[room + i] = s.measured[s.first + at[i]];
     }
-    std::swap(s.heights, heights);
-    std::swap(s.measured, measured);
+    s.keys = std::move(new_keys);
+    s.heights = std::move(heights);
+    s.measured = std::move(measured);
+    s.first = room;
+    s.count = n;
+    s.rebuild_sums();
+    moved = [&to_new, old_count](std::size_t old) { return old < old_count ? to_new[old] : none; };
   }
-  auto moved = [&](std::size_t old) {
-    if (old >= old_count) return none;
-    if (dropped != none) return old < dropped ? none : old - dropped;
-    return to_new[old];
-  };
 
   // Built rows follow their keys; those whose rows went are let go.
   bool in_order = true;
@@ -218,12 +336,7 @@ void VirtualList::sync(State& s, std::vector<Tree>& trees) const {
     if (found == none) s.hold.reset();
     else s.hold->index = found;
   }
-  s.origin = moved(s.origin);
-
-  std::swap(s.keys, keys);
-  s.known.resize(n + 1);
-  s.unknown.resize(n + 1);
-  s.prefix_valid = std::min({s.prefix_valid, first_moved, n});
+  s.origin = s.origin < old_count ? moved(s.origin) : none;
 }
 
 double VirtualList::view_top_of(State& s, float vh) const {
@@ -239,7 +352,7 @@ double VirtualList::view_top_of(State& s, float vh) const {
     double offset = s.wanted_offset ? std::clamp(double(*s.wanted_offset), 0.0, max) : 0;
     if (s.pending_snap && s.pending_snap->y) offset = std::clamp(double(*s.pending_snap->y), 0.0, 1.0) * max;
     top = anchor_ == ScrollAnchor::End ? hi - offset : offset;
-  } else if (s.stuck || !s.hold || s.hold->index >= s.keys.size()) {
+  } else if (s.stuck || !s.hold || s.hold->index >= s.count) {
     top = anchor_ == ScrollAnchor::End ? hi : lo;
   } else {
     const auto& h = *s.hold;
@@ -249,7 +362,7 @@ double VirtualList::view_top_of(State& s, float vh) const {
 }
 
 void VirtualList::hold_at(State& s, double view_top, float vh) const {
-  const std::size_t n = s.keys.size();
+  const std::size_t n = s.count;
   const double max = std::max(0.0, s.content_height() - vh);
   const double offset = anchor_ == ScrollAnchor::End ? max - std::clamp(view_top, 0.0, max) : view_top;
   s.stuck = offset <= at_end;
@@ -268,9 +381,10 @@ void VirtualList::resolve_position(State& s, float vh) const {
   if (s.wanted_row) {
     auto [key, align] = *s.wanted_row;
     s.wanted_row.reset();
-    auto it = std::find(s.keys.begin(), s.keys.end(), key.value);
-    if (it != s.keys.end()) {
-      s.hold = State::Hold{std::size_t(it - s.keys.begin()), fraction(align), fraction(align), 0};
+    const auto rows_begin = s.keys.begin() + long(s.first), rows_end = rows_begin + long(s.count);
+    auto it = std::find(rows_begin, rows_end, key.value);
+    if (it != rows_end) {
+      s.hold = State::Hold{std::size_t(it - rows_begin), fraction(align), fraction(align), 0};
       s.stuck = false;
       s.pending_snap.reset();
       s.wanted_offset.reset();
@@ -289,7 +403,7 @@ void VirtualList::resolve_position(State& s, float vh) const {
 
 bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, double to, float vh,
                           const LayoutContext& ctx) const {
-  const std::size_t n = s.keys.size();
+  const std::size_t n = s.count;
   bool changed = false;
   if (n > 0) {
     // Build the rows the window holds that are not built yet.
@@ -328,10 +442,9 @@ bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, doubl
     b.layout_key = key;
     s.measured_total += h;
     ++s.measured_count;
-    if (!s.measured[b.index] || s.heights[b.index] != h) {
-      s.measured[b.index] = 1;
-      s.heights[b.index] = h;
-      s.moved_from(b.index);
+    ++s.work.laid_out;
+    if (!s.measured[s.first + b.index] || s.heights[s.first + b.index] != h) {
+      s.set_height(b.index, h);
       changed = true;
     }
   }
@@ -362,7 +475,7 @@ void VirtualList::place(State& s, std::vector<Tree>& trees, float vh) const {
   // only moves them all together; the origin follows the view.
   auto near = [&](std::size_t i) {
     const double top = s.top(i);
-    return i < s.keys.size() && top + s.height(i) >= view_top - margin_ && top <= view_top + vh + margin_ &&
+    return i < s.count && top + s.height(i) >= view_top - margin_ && top <= view_top + vh + margin_ &&
            std::any_of(s.built.begin(), s.built.end(), [i](const State::Built& b) { return b.index == i; });
   };
   if (s.origin == none || !near(s.origin)) s.move_origin(s.hold && near(s.hold->index) ? s.hold->index : s.built[0].index);
@@ -378,10 +491,7 @@ Size VirtualList::layout(Tree& tree, const Limits& limits, const LayoutContext& 
   if (!s.synced) sync(s, trees);
   s.anchor = anchor_;
   s.estimate = estimate(s);
-  if (s.spacing != spacing_) {
-    s.spacing = spacing_;
-    s.moved_from(0);
-  }
+  s.spacing = spacing_;
   const Limits l = limits.width(width_).height(height_);
   const float width = std::isfinite(l.max.width) ? l.max.width : l.min.width;
   if (width != s.width) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "screens/chat/indexes.hpp"
 #include "screens/chat/looks/look.hpp"
 #include "calls/stage.hpp"
 #include "screens/chat/text.hpp"
@@ -175,52 +176,17 @@ std::uint8_t user_presence(const ChatState& s, const Id& user) {
 }
 
 std::optional<std::vector<MemberSection>> member_list_sections(const ChatState& s) {
-  if (!s.selected_server) return std::nullopt;
-  auto members = s.server_members.find(*s.selected_server);
-  if (members == s.server_members.end()) return std::nullopt;
-  std::vector<const Role*> hoisted;
-  IdSet known;
-  for (const auto& m : members->second) {
-    for (const auto& r : m.roles) {
-      if (r.hoist && known.insert(r.id).second) hoisted.push_back(&r);
-    }
-  }
-  std::stable_sort(hoisted.begin(), hoisted.end(), [](const Role* a, const Role* b) {
-    return a->position != b->position ? a->position < b->position : a->id < b->id;
-  });
-  IdMap<std::size_t> place;
-  for (std::size_t i = 0; i < hoisted.size(); ++i) place.emplace(hoisted[i]->id, i);
-  auto top_role = [](const Member& m) -> const Role* {
-    const Role* top = nullptr;
-    for (const auto& r : m.roles) {
-      if (r.hoist && (!top || r.position < top->position)) top = &r;
-    }
-    return top;
-  };
-  // One pass over the members: each goes under its highest hoisted role,
-  // else with everyone online or offline; a role's section lists its
-  // online members before its offline ones.
-  std::vector<std::pair<MemberSection, MemberSection>> by_role(hoisted.size());
-  MemberSection online{tr("Online"), {}}, offline{tr("Offline"), {}};
-  for (const auto& m : members->second) {
-    const bool present = user_presence(s, m.user.id) != 0;
-    if (const Role* top = top_role(m)) {
-      auto& [on, off] = by_role[place.at(top->id)];
-      (present ? on : off).members.push_back(&m);
-    } else {
-      (present ? online : offline).members.push_back(&m);
-    }
-  }
+  const std::shared_ptr<const MemberListIndex> index = member_list_index(s);
+  if (!index) return std::nullopt;
+  const std::vector<Member>& members = s.server_members.at(index->server);
   std::vector<MemberSection> sections;
-  for (std::size_t i = 0; i < hoisted.size(); ++i) {
-    auto& [on, off] = by_role[i];
-    on.members.insert(on.members.end(), off.members.begin(), off.members.end());
-    if (on.members.empty()) continue;
-    on.title = hoisted[i]->name;
-    sections.push_back(std::move(on));
+  sections.reserve(index->sections.size());
+  for (const auto& section : index->sections) {
+    MemberSection out{section.title, {}};
+    out.members.reserve(section.members.size());
+    for (const std::uint32_t at : section.members) out.members.push_back(&members[at]);
+    sections.push_back(std::move(out));
   }
-  if (!online.members.empty()) sections.push_back(std::move(online));
-  if (!offline.members.empty()) sections.push_back(std::move(offline));
   return sections;
 }
 

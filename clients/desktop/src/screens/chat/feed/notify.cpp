@@ -41,7 +41,8 @@ std::optional<ChatNotification> notification_text(ChatState& s, const Message& m
   if (channel_mute_state(s, m.channel_id)) return std::nullopt;
   std::optional<Id> server;
   const Channel* channel = nullptr;
-  for (const auto& [id, channels] : s.server_channels) {
+  // Read through the const field: walking it must not count as a change.
+  for (const auto& [id, channels] : s.server_channels.get()) {
     for (const auto& c : channels) {
       if (c.id == m.channel_id) {
         server = id;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "screens/chat/handlers.hpp"
+#include "screens/chat/indexes.hpp"
 #include "screens/chat/text.hpp"
 
 namespace tegul::chat {
@@ -78,7 +79,7 @@ bool insert_message_capped(MessageTree& tree, Message message, TrimEnd trim_end)
   if (!inserted) message.revision = it->second.revision + 1;
   it->second = std::move(message);
   while (tree.size() > message_cap) {
-    tree.erase(trim_end == TrimEnd::oldest ? tree.begin() : std::prev(tree.end()));
+    tree.erase(trim_end == TrimEnd::oldest ? tree.cbegin() : std::prev(tree.cend()));
   }
   return inserted;
 }
@@ -194,12 +195,9 @@ const Channel* find_channel_by_id(const ChatState& state, const Id& id) {
   for (const auto& c : state.conversations) {
     if (c.id == id) return &c;
   }
-  for (const auto& [server, channels] : state.server_channels) {
-    for (const auto& c : channels) {
-      if (c.id == id) return &c;
-    }
-  }
-  return nullptr;
+  // The server channels through their index: thousands of them, among hundreds of servers.
+  const auto listing = server_listing(state, id);
+  return listing ? listing->second : nullptr;
 }
 
 }  // namespace tegul::chat

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "screens/chat/handlers.hpp"
+#include "screens/chat/indexes.hpp"
 #include "screens/chat/text.hpp"
 
 namespace tegul::chat {
@@ -21,12 +22,8 @@ bool receipts_on(const ChatState& s) { return !s.own_profile || s.own_profile->r
 
 // The server a channel of a loaded server belongs to, with the channel.
 const Channel* server_channel(const ChatState& s, const Id& channel) {
-  for (const auto& [server, channels] : s.server_channels) {
-    for (const auto& c : channels) {
-      if (c.id == channel) return &c;
-    }
-  }
-  return nullptr;
+  const auto listing = server_listing(s, channel);
+  return listing ? listing->second : nullptr;
 }
 
 bool is_private_conversation(const ChatState& s, const Id& id) {

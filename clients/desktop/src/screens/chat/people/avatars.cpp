@@ -9,6 +9,7 @@
 #include "screens/chat/pickers/art.hpp"
 #include "screens/chat/servers/members.hpp"
 #include "screens/chat/feed/mentions.hpp"
+#include "screens/chat/indexes.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/servers/server_profile_book.hpp"
 
@@ -32,20 +33,23 @@ UserProfile in_server(const ChatState& s, const UserProfile& user) {
 
 void member_rows(const ChatState& s, Candidates& out) {
   if (!s.prefs.show_members) return;
-  auto sections = member_list_sections(s);
-  if (!sections) return;
+  const auto index = member_list_index(s);
+  if (!index) return;
+  const std::vector<Member>& members = s.server_members.at(index->server);
   const auto rows_scrolled = static_cast<std::size_t>(std::floor(std::max(0.0f, s.members_scroll) / member_list_row_height));
   std::size_t skip = rows_scrolled > member_rows_above ? rows_scrolled - member_rows_above : 0;
   std::size_t taken = 0;
-  for (const auto& section : *sections) {
-    for (const Member* m : section.members) {
-      if (skip > 0) {
-        --skip;
-        continue;
-      }
-      if (taken++ == member_rows_taken) return;
-      avatar_fetch_key(out, in_server(s, m->user));
+  for (const auto& section : index->sections) {
+    // Whole sections above the rows wanted are passed over at once.
+    if (skip >= section.members.size()) {
+      skip -= section.members.size();
+      continue;
     }
+    for (std::size_t i = skip; i < section.members.size(); ++i) {
+      if (taken++ == member_rows_taken) return;
+      avatar_fetch_key(out, in_server(s, members[section.members[i]].user));
+    }
+    skip = 0;
   }
 }
 

@@ -15,6 +15,7 @@
 // drawn beside the kept one, and any difference between the two drawings is
 // reported.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,6 +36,13 @@ using MemoCheck = std::function<void(const std::string& difference)>;
 // Installs the memo check (an empty one turns checking off) and answers the
 // one it replaces, so a caller can put it back. For the interface thread.
 MemoCheck set_memo_check(MemoCheck check);
+
+// How many lazy elements were built and laid out (rather than kept) since
+// the counts were last reset: what an interaction cost, for tests and benches.
+struct LazyWork {
+  std::size_t built = 0, laid_out = 0;
+};
+LazyWork& lazy_work();
 
 namespace detail {
 bool memo_check_installed();
@@ -75,6 +83,7 @@ class Lazy final : public Widget {
     State& s = tree.state<State>();
     const std::uint64_t key = ctx.theme.layout_key() ^ (text_settings_generation() * 0x9e3779b97f4a7c15ull);
     if (keep_layout_ && s.laid_out && s.limits == limits && s.layout_key == key) return s.size;
+    ++lazy_work().laid_out;
     s.size = layout_child(s.element, tree.children()[0], limits, ctx);
     s.limits = limits;
     s.layout_key = key;
@@ -118,6 +127,7 @@ class Lazy final : public Widget {
   void ensure(Tree& tree) const {
     State& s = tree.state<State>();
     if (s.key && *s.key == key_) return;
+    ++lazy_work().built;
     s.element = build_();
     s.key = key_;
     s.laid_out = false;

@@ -43,28 +43,35 @@ class VirtualList final : public Widget {
  public:
   struct State final : Scrollable::State {
     // ---- the rows, by index ----
-    std::vector<std::uint64_t> keys;
-    std::vector<float> heights;          // as last measured (at any width)
-    std::vector<std::uint8_t> measured;  // whether a row has been; others count at the estimate
+    // Row i is kept in slot first + i of the arrays below: rows let go at
+    // the front only move `first`, and rows added at the end take the
+    // slots after the last, so a feed that grows or keeps its length
+    // touches only the rows that came or went.
+    std::size_t first = 0, count = 0;
+    std::vector<std::uint64_t> keys;     // by slot
+    std::vector<float> heights;          // by slot, as last measured (at any width)
+    std::vector<std::uint8_t> measured;  // by slot: whether the row has been; others count at the estimate
+    // Over the slots, as Fenwick trees: the sums of the measured heights
+    // and the counts of the rows not measured, so that where a row starts
+    // costs a logarithm of the rows, whatever changed.
+    std::vector<double> known_sums;
+    std::vector<std::int64_t> unknown_sums;
     std::optional<std::uint64_t> revision;
-    bool synced = false;  // with the keys of the current view
+    bool synced = false;
     struct {
       std::vector<std::uint64_t> keys;
       std::vector<std::size_t> at, to_new;
-      std::vector<float> heights;
-      std::vector<std::uint8_t> measured;
     } scratch;  // reused by each view's new keys
     float width = -1;  // the rows were measured at
     float spacing = 0;
     double measured_total = 0;
     std::size_t measured_count = 0;
     float estimate = 0;
-    // Row i starts at known[i] + unknown[i] × estimate + i × spacing: the
-    // heights of the measured rows before it, and how many are not.
-    // Valid up to and including prefix_valid.
-    std::vector<double> known{0.0};
-    std::vector<std::uint32_t> unknown{0};
-    std::size_t prefix_valid = 0;
+    // What the rows' last change cost, over the layouts since: the keys
+    // asked for and the rows laid out.
+    struct Work {
+      std::size_t keys = 0, laid_out = 0;
+    } work;
 
     // ---- the rows built: ascending by index, tree.children()[k] is built[k]'s ----
     struct Built {
@@ -105,21 +112,33 @@ class VirtualList final : public Widget {
       if (offset.y) wanted_offset = *offset.y;
     }
 
-    float height(std::size_t i) const { return measured[i] ? heights[i] : estimate; }
-    double top(std::size_t i);
-    double content_height();
-    void moved_from(std::size_t i) { prefix_valid = std::min(prefix_valid, i); }
+    std::uint64_t key(std::size_t i) const { return keys[first + i]; }
+    float height(std::size_t i) const { return measured[first + i] ? heights[first + i] : estimate; }
+    double top(std::size_t i) const;
+    double content_height() const;
+    // Row i measured at h.
+    void set_height(std::size_t i, float h);
+    // Slot k holds a row with the key, its height as given or not measured.
+    void set_slot(std::size_t k, std::uint64_t key, float h, bool is_measured);
+    // The sums made afresh from the slots as they stand.
+    void rebuild_sums();
     // Makes row i the origin, keeping the rows' coordinates when the rows
     // from the old origin to it are measured.
     void move_origin(std::size_t i);
     // The row whose extent holds y (the first or last row outside the content).
-    std::size_t row_at(double y);
+    std::size_t row_at(double y) const;
   };
 
   std::size_t count_ = 0;
   std::function<ElementKey(std::size_t)> key_;
   std::function<ElementBase(std::size_t)> row_;
   std::optional<std::uint64_t> revision_;
+  struct Kept {
+    std::uint64_t since = 0;
+    std::size_t from = 0, to = 0;
+    std::ptrdiff_t shift = 0;
+  };
+  std::optional<Kept> kept_;
   std::string id_;
   Length width_ = Length::fill(), height_ = Length::fill();
   float spacing_ = 0;
@@ -147,6 +166,7 @@ class VirtualList final : public Widget {
  private:
   float estimate(const State& s) const;
   void sync(State& s, std::vector<Tree>& trees) const;
+  bool sync_kept(State& s, std::vector<std::size_t>& to_new) const;
   void resolve_position(State& s, float view_height) const;
   double view_top_of(State& s, float view_height) const;
   void hold_at(State& s, double view_top, float view_height) const;
@@ -197,6 +217,15 @@ class VirtualList : public Builder<widget::VirtualList, M, VirtualList<M>>,
   // does, so that a view with the same revision asks no key again.
   VirtualList& revision(std::uint64_t r) {
     this->widget().revision_ = r;
+    return *this;
+  }
+  // Promises more: the rows from `from` up to `to` are rows from + shift
+  // up to to + shift of revision `since` (a feed that lost rows at its
+  // start and gained some at its end: the rows between only moved up).
+  // A list that shows revision `since` asks then only the keys of the other
+  // rows, and keeps the heights it knows of those it kept.
+  VirtualList& kept_rows(std::uint64_t since, std::size_t from, std::size_t to, std::ptrdiff_t shift) {
+    this->widget().kept_ = widget::VirtualList::Kept{since, from, to, shift};
     return *this;
   }
   VirtualList& scrollbar(Scrollbar bar) {

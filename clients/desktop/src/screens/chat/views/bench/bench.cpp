@@ -192,7 +192,7 @@ void Bench::arrive() {
   m.created_at.seconds += 30;
   m.reactions.clear();
   tree.emplace(m.id, std::move(m));
-  if (tree.size() > 1) tree.erase(tree.begin());  // the history keeps its length
+  if (tree.size() > 1) tree.erase(tree.cbegin());  // the history keeps its length
 }
 
 void Bench::tick(bool arrival) { runtime->deliver(std::any(ChatMessage{MessageTag::idle_12, arrival})); }

@@ -16,7 +16,8 @@
 // The runs (each may be named on the command line to run it alone; by
 // default all of them run):
 //   screen     the chat screen with 1,000, 10,000 and 100,000 messages
-//              loaded in the open conversation (screen_cases.cpp):
+//              loaded in the open conversation (screen_cases.cpp; "screen:N"
+//              with N messages alone):
 //     idle       an update that changes nothing the screen shows, then a frame;
 //     repaint    the same, with the whole window drawn again: the reference;
 //     rebuilt    the screen built and laid out again as well (a change the
@@ -56,6 +57,7 @@
 #include <QOpenGLContext>
 
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -66,9 +68,20 @@
 int main(int argc, char** argv) {
   using namespace tegul::chat::views;
   testing::prepare_text();
-  std::set<std::string> asked(argv + 1, argv + argc);
+  // "screen:N" runs the chat screen with N messages alone.
+  std::set<std::string> asked;
+  std::optional<std::size_t> only_count;
+  for (int i = 1; i < argc; ++i) {
+    std::string name = argv[i];
+    if (name.rfind("screen:", 0) == 0) {
+      only_count = std::stoul(name.substr(7));
+      name = "screen";
+    }
+    asked.insert(name);
+  }
   const auto runs = [&](const char* name) { return asked.empty() || asked.count(name) > 0; };
-  if (runs("screen")) bench::run_screen("light", nullptr, {1000, 10000, 100000});
+  if (runs("screen") && only_count) bench::run_screen("light", nullptr, {*only_count});
+  else if (runs("screen")) bench::run_screen("light", nullptr, {1000, 10000, 100000});
   if (runs("layers")) bench::run_layers();
   if (runs("servers")) bench::run_servers();
   if (runs("members")) bench::run_members_panel();

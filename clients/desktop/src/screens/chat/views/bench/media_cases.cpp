@@ -59,6 +59,12 @@ static std::vector<std::uint8_t> twelve_megapixel_jpeg() {
 using Wall = std::chrono::steady_clock;
 static double wall_ms(Wall::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// The newest message of the open conversation, to change it.
+static chat::Message& tree_newest(chat::ChatState& s) {
+  chat::MessageTree& tree = s.messages[*s.open_conversation];
+  return *tree.edit(tree.map().rbegin()->first);
+}
+
 // Where the last frame drew the picture, in the window.
 static std::optional<tk::Point> drawn_at(const tk::DisplayList& list, std::uint64_t picture) {
   for (std::size_t i = 0; i < list.commands().size(); ++i) {
@@ -83,9 +89,9 @@ void run_viewer() {
   a.content_type = "image/jpeg";
   a.url = "/api/attachments/240/IMG_2041.jpg";
   a.size_bytes = file.size();
-  chat::MessageTree& tree = s.messages[*s.open_conversation];
-  std::prev(tree.end())->second.attachments = {a};
-  ++std::prev(tree.end())->second.revision;
+  chat::Message& newest = tree_newest(s);
+  newest.attachments = {a};
+  ++newest.revision;
   auto preview = media::viewer_picture_fitted(bytes);
   if (!preview) return;
   s.attachment_media.images[a.id] = media::to_handle(media::resample_rgba(preview->image, 340, 255));
@@ -247,7 +253,7 @@ void run_gifs() {
   for (int n = 0; n < 3; ++n) {
     std::advance(newest, n == 0 ? 1 : 2);
     const std::string link = "https://media.giphy.com/media/bench" + std::to_string(n) + "/giphy.gif";
-    chat::Message& m = newest->second;
+    chat::Message& m = *tree.edit(newest->first);
     m.content = link;
     m.reactions.clear();
     ++m.revision;

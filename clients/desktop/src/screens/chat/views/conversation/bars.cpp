@@ -1,6 +1,7 @@
 #include "screens/chat/views/conversation/bars.hpp"
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "assets/icons.hpp"
@@ -121,14 +122,10 @@ std::optional<Element> pinned_bar_view(const ChatState& s) {
   if (!s.open_conversation) return std::nullopt;
   const auto it = s.messages.find(*s.open_conversation);
   if (it == s.messages.end()) return std::nullopt;
-  const Message* newest = nullptr;
-  std::size_t count = 0;
-  for (auto m = it->second.rbegin(); m != it->second.rend(); ++m) {
-    if (!m->second.pinned) continue;
-    if (!newest) newest = &m->second;
-    ++count;
-  }
-  if (!newest) return std::nullopt;
+  const std::set<MessageId>& pinned = it->second.pinned();
+  if (pinned.empty()) return std::nullopt;
+  const Message* newest = &it->second.at(*pinned.rbegin());
+  const std::size_t count = pinned.size();
   std::string preview;
   if (newest->author.id != s.own_user.id && blocked(s, newest->author.id)) {
     preview = tr("mensagem de alguém que você bloqueou");

@@ -234,8 +234,11 @@ Element conversation_view(const ChatState& s, float width, bool full) {
   if (popup) {
     over.push(tk::container(std::move(*popup)).width(Length::fill()).height(Length::fill()).align_y(Alignment::End));
   }
-  column.push(Element(over));
-  column.push(composer_view(s));
+  // Keyed, so that a bar appearing above them (find, a pinned message, the
+  // connection banner) never moves their trees: the feed keeps its rows and
+  // where it was scrolled, the composer what it holds.
+  column.push("conversation-feed", Element(over));
+  column.push("conversation-composer", composer_view(s));
   return tk::container(Element(column)).width(Length::fill()).height(Length::fill());
 }
 

@@ -4,6 +4,7 @@
 
 #include "assets/icons.hpp"
 #include "media/intake.hpp"
+#include "screens/chat/indexes.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/kit/backdrop.hpp"
@@ -41,9 +42,7 @@ std::string tile_name(const std::string& name) {
 
 std::string recipient(const ChatState& s) {
   if (!s.open_conversation) return tr("a conversa");
-  for (const auto& [server, channels] : s.server_channels)
-    for (const Channel& c : channels)
-      if (c.id == *s.open_conversation) return "#" + c.name;
+  if (const auto listing = server_listing(s, *s.open_conversation)) return "#" + listing->second->name;
   for (const Channel& c : s.conversations)
     if (c.id == *s.open_conversation) return conversation_title(s, c);
   return tr("a conversa");

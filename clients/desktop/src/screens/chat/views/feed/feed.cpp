@@ -81,15 +81,16 @@ Element feed_view(const ChatState& s, const Id& conversation, std::int64_t today
   const MessageTree& messages = s.messages.at(conversation);
   auto pending = std::make_shared<const std::vector<const OutboxEntry*>>(outbox_entries_of(s.outbox, conversation));
   std::shared_ptr<const FeedRows> rows = feed_rows_of(s, conversation, *pending);
-  const std::size_t count = rows->items.size();
+  const std::size_t count = rows->size();
   const bool bubbles = s.prefs.density == settings::Density::bubbles;
   auto look = std::make_shared<const RowLook>(row_look(s));
-  Element list = tk::virtual_list<ChatMessage>(
-                     count, [rows](std::size_t i) { return tk::ElementKey(feed_item_id(rows->items[i])); },
-                     [rows, pending, look, &s, &messages, today](std::size_t i) {
-                       return feed_item_view(s, *look, messages, *pending, rows->items[i], today);
-                     })
-                     .id("feed")
+  auto list = tk::virtual_list<ChatMessage>(
+                  count, [rows](std::size_t i) { return tk::ElementKey(feed_item_id((*rows)[i])); },
+                  [rows, pending, look, &s, &messages, today](std::size_t i) {
+                    return feed_item_view(s, *look, messages, *pending, (*rows)[i], today);
+                  });
+  if (rows->kept) list.kept_rows(rows->kept->since, rows->kept->from, rows->kept->to, rows->kept->shift);
+  Element feed = list.id("feed")
                      .anchor_bottom()
                      .revision(rows->revision)
                      .estimated_row_height(estimated_row)
@@ -100,7 +101,7 @@ Element feed_view(const ChatState& s, const Id& conversation, std::int64_t today
   tk::Padding padding = bubbles ? bubble_feed_padding : feed_padding;
   if (s.notice) padding.bottom += notice_room;
   tk::Stack<ChatMessage> stack;
-  stack.push(tk::container(std::move(list)).width(Length::fill()).height(Length::fill()).padding(padding).align_y(Alignment::End));
+  stack.push(tk::container(std::move(feed)).width(Length::fill()).height(Length::fill()).padding(padding).align_y(Alignment::End));
   if (auto day = floating_day(s, conversation, messages, today)) stack.push(std::move(*day));
   if (s.feed_bottom_distance > jump_offset) stack.push(jump_button(s.new_below_count));
   return Element(stack.width(Length::fill()).height(Length::fill()));

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "screens/chat/state.hpp"
@@ -24,9 +25,35 @@ struct FeedItem {
 
 // The feed's rows in order: dividers, messages and then the waiting ones.
 // `revision` changes whenever the list of rows or their grouping does.
+//
+// The rows of the stored messages lie mostly in a buffer shared with the
+// rows of the views before, which only ever grows at its end: as the
+// oldest messages go and new ones come, the next rows take a later stretch
+// of it and add theirs after, so a view costs the rows that changed.
 struct FeedRows {
-  std::vector<FeedItem> items;
+  std::vector<FeedItem> head;                    // the first rows, walked afresh
+  std::shared_ptr<std::vector<FeedItem>> body;   // then rows body_from up to body_to of this
+  std::size_t body_from = 0, body_to = 0;
+  std::vector<FeedItem> tail;                    // then the waiting messages' rows
   std::uint64_t revision = 0;
+  // The rows from kept_from up to kept_to are the rows from kept_from +
+  // kept_shift on of revision kept_since (those of the view before): a
+  // virtual list showing that revision keeps them as they are.
+  struct Kept {
+    std::uint64_t since = 0;
+    std::size_t from = 0, to = 0;
+    std::ptrdiff_t shift = 0;
+  };
+  std::optional<Kept> kept;
+
+  std::size_t size() const { return head.size() + (body_to - body_from) + tail.size(); }
+  const FeedItem& operator[](std::size_t i) const {
+    if (i < head.size()) return head[i];
+    i -= head.size();
+    if (i < body_to - body_from) return (*body)[body_from + i];
+    return tail[i - (body_to - body_from)];
+  }
+  std::vector<FeedItem> all() const;
 };
 FeedRows feed_rows(const ChatState& state, const MessageTree& messages, const std::vector<const OutboxEntry*>& pending);
 // The same, walked again only when the conversation's list of messages, its

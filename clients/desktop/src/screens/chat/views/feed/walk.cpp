@@ -63,15 +63,19 @@ void push_pending(FeedRows& out, RowKey& revision, const Walk& walk, const Id& o
                   const std::vector<const OutboxEntry*>& pending) {
   bool continues = walk.anchored && walk.anchor_author == own;
   for (const OutboxEntry* e : pending) {
-    out.items.push_back({Kind::pending, !continues, 0, 0, e->local_id});
+    out.tail.push_back({Kind::pending, !continues, 0, 0, e->local_id});
     revision.add(e->local_id).add(std::uint8_t{3});
     continues = true;
   }
-  revision.add(out.items.size());
+  revision.add(out.size());
   out.revision = revision.value();
 }
 
 bool is_row_of_message(const FeedItem& item) { return item.kind == Kind::message || item.kind == Kind::event; }
+
+// Past this many rows let go at the start of the shared buffer, and more
+// than it still holds, the rows move to a buffer of their own.
+constexpr std::size_t compact_after = 4096;
 
 // What the last walk saw, so that the next view can reuse its rows.
 struct Memo {
@@ -92,7 +96,7 @@ struct Memo {
 // lost its oldest messages and gained newer ones; nothing when anything else
 // changed.
 std::optional<FeedRows> extend(const Memo& memo, const MessageTree& messages, bool compact, Walk& walk) {
-  const std::vector<FeedItem>& old = memo.rows->items;
+  const FeedRows& old = *memo.rows;
   const MessageId first = messages.begin()->first;
   std::size_t kept_from = 0;  // the old rows from the new first message on
   if (first != memo.first) {
@@ -110,24 +114,58 @@ std::optional<FeedRows> extend(const Memo& memo, const MessageTree& messages, bo
     if (memo.size + appended != messages.size()) return std::nullopt;
   }
   FeedRows out;
-  out.items.reserve(memo.message_items - kept_from + 16);
   RowKey revision;
-  revision.add(memo.rows->revision);
+  revision.add(old.revision);
+  std::size_t kept_begin = 0;  // the first old row kept as it was
   if (kept_from > 0) {
     // The new first message opens the feed: its day and its group start afresh.
     Walk head;
-    head.step(out.items, revision, messages.begin()->second, memo.mark, compact);
-    out.items.insert(out.items.end(), old.begin() + static_cast<std::ptrdiff_t>(kept_from) + 1,
-                     old.begin() + static_cast<std::ptrdiff_t>(memo.message_items));
+    head.step(out.head, revision, messages.begin()->second, memo.mark, compact);
+    kept_begin = kept_from + 1;
     if (messages.size() == 1) walk = head;
-  } else {
-    out.items.assign(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(memo.message_items));
   }
+  const std::size_t walked = out.head.size();
+  // The old rows kept: those of its head, then a stretch of its buffer.
+  for (std::size_t i = kept_begin; i < std::min(old.head.size(), memo.message_items); ++i) out.head.push_back(old.head[i]);
+  std::shared_ptr<std::vector<FeedItem>> body = old.body;
+  std::size_t from = old.body_from + (kept_begin > old.head.size() ? kept_begin - old.head.size() : 0);
+  std::size_t to = old.body_to;
+  const bool crowded = from > compact_after && from > to - from;
+  if (!body || to != body->size() || crowded) {
+    // A buffer of their own: the rows after these are not theirs to add to.
+    auto own = std::make_shared<std::vector<FeedItem>>();
+    own->reserve(to - from + 64);
+    if (body) own->assign(body->begin() + static_cast<std::ptrdiff_t>(from), body->begin() + static_cast<std::ptrdiff_t>(to));
+    body = std::move(own);
+    from = 0;
+    to = body->size();
+  }
+  // The new messages' rows go on at the end of the buffer.
   for (auto it = messages.upper_bound(memo.last); it != messages.end(); ++it) {
-    walk.step(out.items, revision, it->second, memo.mark, compact);
+    walk.step(*body, revision, it->second, memo.mark, compact);
   }
+  out.body = std::move(body);
+  out.body_from = from;
+  out.body_to = out.body->size();
   out.revision = revision.value();
+  const std::size_t kept = memo.message_items - kept_begin;
+  out.kept = FeedRows::Kept{old.revision, walked, walked + kept,
+                            static_cast<std::ptrdiff_t>(kept_begin) - static_cast<std::ptrdiff_t>(walked)};
   return out;
+}
+
+// The rows of a fresh walk over all the stored messages.
+FeedRows walk_all(const MessageTree& messages, const std::optional<UnreadMark>& mark, bool compact, Walk& walk,
+                  std::size_t pending) {
+  FeedRows rows;
+  rows.body = std::make_shared<std::vector<FeedItem>>();
+  rows.body->reserve(messages.size() + messages.size() / 8 + pending + 2);
+  RowKey revision;
+  walk = Walk{};
+  for (const auto& [id, m] : messages) walk.step(*rows.body, revision, m, mark, compact);
+  rows.body_to = rows.body->size();
+  rows.revision = revision.value();
+  return rows;
 }
 
 }  // namespace
@@ -148,14 +186,20 @@ std::int64_t feed_local_day(const records::Time& time) {
   return shifted >= 0 ? shifted / 86'400 : (shifted - 86'399) / 86'400;
 }
 
+std::vector<FeedItem> FeedRows::all() const {
+  std::vector<FeedItem> out;
+  out.reserve(size());
+  for (std::size_t i = 0; i < size(); ++i) out.push_back((*this)[i]);
+  return out;
+}
+
 FeedRows feed_rows(const ChatState& s, const MessageTree& messages, const std::vector<const OutboxEntry*>& pending) {
-  FeedRows out;
-  out.items.reserve(messages.size() + messages.size() / 8 + pending.size() + 2);
   const std::optional<UnreadMark> mark = first_unread_message(s);
   const bool compact = s.prefs.density == settings::Density::compact;
-  RowKey revision;
   Walk walk;
-  for (const auto& [id, m] : messages) walk.step(out.items, revision, m, mark, compact);
+  FeedRows out = walk_all(messages, mark, compact, walk, pending.size());
+  RowKey revision;
+  revision.add(out.revision);
   push_pending(out, revision, walk, s.own_user.id, pending);
   return out;
 }
@@ -188,15 +232,8 @@ std::shared_ptr<const FeedRows> feed_rows_of(const ChatState& s, const Id& conve
   if (same_feed && !messages.empty() && memo.size > 0 && now.first >= memo.first && now.last >= memo.last) {
     rows = extend(memo, messages, compact, now.walk);
   }
-  if (!rows) {
-    rows.emplace();
-    rows->items.reserve(messages.size() + messages.size() / 8 + pending.size() + 2);
-    RowKey revision;
-    now.walk = Walk{};
-    for (const auto& [id, m] : messages) now.walk.step(rows->items, revision, m, now.mark, compact);
-    rows->revision = revision.value();
-  }
-  now.message_items = rows->items.size();
+  if (!rows) rows = walk_all(messages, now.mark, compact, now.walk, pending.size());
+  now.message_items = rows->size();
   RowKey revision;
   revision.add(rows->revision);
   push_pending(*rows, revision, now.walk, now.own, pending);

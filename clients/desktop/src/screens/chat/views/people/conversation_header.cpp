@@ -7,6 +7,7 @@
 
 #include "assets/icons.hpp"
 #include "i18n/tr.hpp"
+#include "screens/chat/indexes.hpp"
 #include "screens/chat/dialogs/mutes.hpp"
 #include "screens/chat/feed/mentions.hpp"
 #include "screens/chat/navigation.hpp"
@@ -53,9 +54,7 @@ tk::TextStyle amber(const tk::Theme&) { return {ui::warning_amber}; }
 
 const Channel* open_channel(const ChatState& s) {
   if (!s.open_conversation) return nullptr;
-  for (const auto& [server, channels] : s.server_channels)
-    for (const Channel& c : channels)
-      if (c.id == *s.open_conversation) return &c;
+  if (const auto listing = server_listing(s, *s.open_conversation)) return listing->second;
   for (const Channel& c : s.conversations)
     if (c.id == *s.open_conversation) return &c;
   return nullptr;

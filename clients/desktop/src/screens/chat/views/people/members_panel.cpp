@@ -14,6 +14,7 @@
 #include "models/profile.hpp"
 #include "models/unicode.hpp"
 #include "screens/chat/feed/mentions.hpp"
+#include "screens/chat/indexes.hpp"
 #include "screens/chat/servers/members.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/call/model.hpp"
@@ -38,24 +39,6 @@ using tk::Length;
 
 constexpr float body_top = 4, body_bottom = 12, body_side = 8;
 
-// The voice room each person sits in, by name, for the rooms whose channel
-// a loaded server lists.
-IdMap<std::string> voice_room_names(const ChatState& s) {
-  IdMap<std::string> out;
-  if (s.voice_rooms.empty()) return out;
-  // One pass over the channels, the first listing of each room naming it.
-  IdMap<const std::string*> names;
-  for (const auto& [server, channels] : s.server_channels)
-    for (const Channel& c : channels)
-      if (s.voice_rooms.contains(c.id)) names.emplace(c.id, &c.name);
-  for (const auto& [channel, room] : s.voice_rooms) {
-    auto name = names.find(channel);
-    if (name == names.end()) continue;
-    for (const records::VoiceMember& m : room.participants) out.emplace(m.user.id, *name->second);
-  }
-  return out;
-}
-
 MemberRowModel server_member_model(const ChatState& s, const Id& server, const Member& m, const IdMap<std::string>& rooms) {
   MemberRowModel model;
   model.person = m.user;
@@ -79,29 +62,45 @@ MemberRowModel server_member_model(const ChatState& s, const Id& server, const M
   return model;
 }
 
-// One line of the member list: a gap, a section heading or a member.
-struct ListLine {
-  enum class Kind : std::uint8_t { top, heading, member, bottom } kind = Kind::top;
-  std::string heading;
-  const Member* member = nullptr;
-};
+// The lines of the member list: a gap, then each section's heading and
+// members, then a gap; found from the sections without a list of their own.
+struct MemberLines {
+  std::shared_ptr<const MemberListIndex> index;
+  std::vector<std::size_t> starts;  // the line of each section's heading
+  std::size_t count = 0;
 
-std::uint64_t line_key(const ListLine& line) {
-  RowKey key;
-  key.add(static_cast<std::uint8_t>(line.kind));
-  if (line.kind == ListLine::Kind::heading) key.add(line.heading);
-  if (line.member) key.add(line.member->user.id);
-  return key.value();
-}
+  explicit MemberLines(std::shared_ptr<const MemberListIndex> i) : index(std::move(i)) {
+    std::size_t line = 1;
+    for (const auto& section : index->sections) {
+      starts.push_back(line);
+      line += 1 + section.members.size();
+    }
+    count = line + 1;
+  }
+  enum class Kind : std::uint8_t { top, heading, member, bottom };
+  struct Line {
+    Kind kind = Kind::top;
+    std::size_t section = 0, at = 0;  // the section, and the member's place in it
+  };
+  Line line(std::size_t i) const {
+    if (i == 0) return {Kind::top};
+    if (i + 1 == count) return {Kind::bottom};
+    const std::size_t section = std::size_t(std::upper_bound(starts.begin(), starts.end(), i) - starts.begin()) - 1;
+    if (i == starts[section]) return {Kind::heading, section};
+    return {Kind::member, section, i - starts[section] - 1};
+  }
+  std::string heading(std::size_t section) const {
+    const auto& s = index->sections[section];
+    return s.title + " · " + std::to_string(s.members.size());
+  }
+};
 
 // Where the list stands: the avatars fetched follow the rows in view.
 ChatMessage members_list_scrolled(const tk::Viewport& v) { return message(MessageTag::members_scrolled, v.offset.y); }
 
 Element server_member_list(const ChatState& s, const Id& server, float width) {
-  const std::optional<std::vector<MemberSection>> sections = member_list_sections(s);
-  std::size_t listed = 0;
-  if (sections)
-    for (const MemberSection& section : *sections) listed += section.members.size();
+  const std::shared_ptr<const MemberListIndex> index = member_list_index(s);
+  const std::size_t listed = index ? index->listed : 0;
   std::size_t n = listed;
   for (const Guild& g : s.servers)
     if (g.id == server) n = std::max<std::size_t>(listed, g.member_count);
@@ -110,7 +109,7 @@ Element server_member_list(const ChatState& s, const Id& server, float width) {
                                  caption_button(assets::icon_x, tr("Ocultar membros"), message(MessageTag::toggle_members), false,
                                                 "members-hide")});
   Element body;
-  if (!sections) {
+  if (!index) {
     // Waiting for the list, or why it did not come.
     const auto failed = s.member_fetch_errors.find(server);
     tk::Text note = failed == s.member_fetch_errors.end() ? plain(tr("Carregando…"), 13).style(&ui::muted_text_style)
@@ -119,31 +118,36 @@ Element server_member_list(const ChatState& s, const Id& server, float width) {
                .width(Length::fill())
                .padding({body_top + 12, body_side + 8, 12, body_side + 8});
   } else {
-    auto lines = std::make_shared<std::vector<ListLine>>();
-    lines->reserve(listed + sections->size() + 2);
-    lines->push_back({ListLine::Kind::top, {}, nullptr});
-    for (const MemberSection& section : *sections) {
-      lines->push_back({ListLine::Kind::heading, section.title + " · " + std::to_string(section.members.size()), nullptr});
-      for (const Member* m : section.members) lines->push_back({ListLine::Kind::member, {}, m});
-    }
-    lines->push_back({ListLine::Kind::bottom, {}, nullptr});
-    auto rooms = std::make_shared<const IdMap<std::string>>(voice_room_names(s));
+    auto lines = std::make_shared<const MemberLines>(index);
+    const std::vector<Member>* members = &s.server_members.at(index->server);
+    std::shared_ptr<const IdMap<std::string>> rooms = voice_room_names(s);
+    using Kind = MemberLines::Kind;
     body = tk::virtual_list<ChatMessage>(
-               lines->size(), [lines](std::size_t i) { return tk::ElementKey(line_key((*lines)[i])); },
-               [lines, rooms, &s, server](std::size_t i) -> Element {
-                 const ListLine& line = (*lines)[i];
+               lines->count,
+               [lines, members](std::size_t i) {
+                 const MemberLines::Line line = lines->line(i);
+                 RowKey key;
+                 key.add(static_cast<std::uint8_t>(line.kind));
+                 if (line.kind == Kind::heading) key.add(lines->heading(line.section));
+                 if (line.kind == Kind::member) key.add((*members)[lines->index->sections[line.section].members[line.at]].user.id);
+                 return tk::ElementKey(key.value());
+               },
+               [lines, members, rooms, &s, server](std::size_t i) -> Element {
+                 const MemberLines::Line line = lines->line(i);
                  switch (line.kind) {
-                   case ListLine::Kind::top: return tk::space(Length::fill(), Length::fixed(body_top));
-                   case ListLine::Kind::bottom: return tk::space(Length::fill(), Length::fixed(body_bottom));
-                   case ListLine::Kind::heading:
-                     return tk::container(panel_heading(line.heading)).width(Length::fill()).padding({0, body_side});
-                   case ListLine::Kind::member: break;
+                   case Kind::top: return tk::space(Length::fill(), Length::fixed(body_top));
+                   case Kind::bottom: return tk::space(Length::fill(), Length::fixed(body_bottom));
+                   case Kind::heading:
+                     return tk::container(panel_heading(lines->heading(line.section))).width(Length::fill()).padding({0, body_side});
+                   case Kind::member: break;
                  }
-                 return tk::container(kept_member_row(server_member_model(s, server, *line.member, *rooms)))
+                 const Member& m = (*members)[lines->index->sections[line.section].members[line.at]];
+                 return tk::container(kept_member_row(server_member_model(s, server, m, *rooms)))
                      .width(Length::fill())
                      .padding({0, body_side});
                })
                .id("members-list")
+               .revision(index->revision)
                .on_scroll(members_list_scrolled)
                .estimated_row_height(member_list_row_height)
                .scrollbar(thin_scrollbar)

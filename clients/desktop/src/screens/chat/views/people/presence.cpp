@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "i18n/tr.hpp"
+#include "screens/chat/indexes.hpp"
 #include "screens/chat/feed/mentions.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/people/people.hpp"
@@ -11,10 +12,8 @@ namespace {
 
 // The name of the first channel with the id in the servers' lists.
 std::string channel_name(const ChatState& s, const Id& channel) {
-  for (const auto& [server, channels] : s.server_channels)
-    for (const Channel& c : channels)
-      if (c.id == channel) return c.name;
-  return {};
+  const auto listing = server_listing(s, channel);
+  return listing ? listing->second->name : std::string();
 }
 
 // The voice room of the first friend in the relationship list with this id.

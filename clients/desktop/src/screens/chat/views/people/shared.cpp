@@ -6,6 +6,7 @@
 
 #include "i18n/tr.hpp"
 #include "screens/chat/dialogs/mutes.hpp"
+#include "screens/chat/indexes.hpp"
 #include "screens/chat/people/profile.hpp"
 #include "screens/chat/pickers/animation.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
@@ -153,10 +154,8 @@ tk::ContainerStyleFn person_card_style(const PersonLook& look, tk::ContainerStyl
 
 bool conversation_muted(const ChatState& s, const Id& conversation) {
   if (channel_mute_state(s, conversation)) return true;
-  for (const auto& [server, channels] : s.server_channels)
-    for (const Channel& other : channels)
-      if (other.id == conversation) return channel_mute_state(s, server);
-  return false;
+  const auto listing = server_listing(s, conversation);
+  return listing && channel_mute_state(s, listing->first);
 }
 
 ChatMessage people_message(PeopleMessage::Kind kind, const UserProfile& who) {

@@ -7,6 +7,7 @@
 
 #include "assets/icons.hpp"
 #include "i18n/tr.hpp"
+#include "screens/chat/indexes.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/call/model.hpp"
 #include "screens/chat/views/people/panel_parts.hpp"
@@ -35,15 +36,13 @@ constexpr float card_avatar = 34;
 // The room's channel name, " · " and its server's name; empty when no
 // loaded server lists the channel.
 std::string room_label(const ChatState& s, const Id& channel) {
-  for (const auto& [server, channels] : s.server_channels)
-    for (const Channel& c : channels) {
-      if (c.id != channel) continue;
-      std::string server_name;
-      for (const Guild& g : s.servers)
-        if (c.guild_id && g.id == *c.guild_id) server_name = g.name;
-      return c.name + " · " + server_name;
-    }
-  return {};
+  const auto listing = server_listing(s, channel);
+  if (!listing) return {};
+  const Channel& c = *listing->second;
+  std::string server_name;
+  for (const Guild& g : s.servers)
+    if (c.guild_id && g.id == *c.guild_id) server_name = g.name;
+  return c.name + " · " + server_name;
 }
 
 // The first voice room that lists the person.

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "assets/icons.hpp"
+#include "i18n/language.hpp"
+#include "screens/chat/indexes.hpp"
 #include "screens/chat/labels.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/pieces/counters.hpp"
@@ -89,19 +91,26 @@ std::uint32_t home_unread(const ChatState& s) {
   return saturated(sum);
 }
 
-std::uint32_t server_unread(const ChatState& s, const Id& server) {
-  if (s.hide_unread_ids.contains(server)) return 0;
-  std::uint64_t sum = 0;
+// The unread counts of every server's channels, in one pass over them.
+IdMap<std::uint64_t> server_unread_sums(const ChatState& s) {
+  IdMap<std::uint64_t> sums;
   for (const auto& [channel, entry] : s.unread)
-    if (entry.server == server && !s.hide_unread_ids.contains(channel)) sum += entry.count;
-  return saturated(sum);
+    if (entry.server && !s.hide_unread_ids.contains(channel)) sums[*entry.server] += entry.count;
+  return sums;
 }
 
-bool in_call(const ChatState& s, const Id& server) {
-  if (!s.call_ui) return false;
-  auto it = s.server_channels.find(server);
-  if (it == s.server_channels.end()) return false;
-  return std::any_of(it->second.begin(), it->second.end(), [&](const Channel& c) { return c.id == s.call_ui->channel; });
+std::uint32_t server_unread(const ChatState& s, const IdMap<std::uint64_t>& sums, const Id& server) {
+  if (s.hide_unread_ids.contains(server)) return 0;
+  auto it = sums.find(server);
+  return it == sums.end() ? 0 : saturated(it->second);
+}
+
+// The server whose channel list holds the call's channel.
+std::optional<Id> server_in_call(const ChatState& s) {
+  if (!s.call_ui) return std::nullopt;
+  const auto listing = server_listing(s, s.call_ui->channel);
+  if (!listing) return std::nullopt;
+  return listing->first;
 }
 
 Element boxed(Element tile, float side, Element decoration, Alignment x, Alignment y) {
@@ -206,16 +215,17 @@ Element build_server_tile(const ServerTile& m) {
                  message(MessageTag::server_menu, BoolId{true, m.id}));
 }
 
-Element server_tile(const ChatState& s, const records::Guild& g, const Tile& t) {
+ServerTile server_tile_model(const ChatState& s, const records::Guild& g, const Tile& t, const IdMap<std::uint64_t>& sums,
+                             const std::optional<Id>& call) {
   ServerTile m;
   m.id = g.id;
   m.name = g.name;
   if (auto it = s.server_icon_images.find(g.id); it != s.server_icon_images.end()) m.icon = it->second.image;
   m.tile = t;
   m.selected = !s.home_selected && s.selected_server == g.id;
-  m.unread = m.selected ? 0 : server_unread(s, g.id);
-  m.call = in_call(s, g.id);
-  return tk::lazy(m.key(), [m] { return build_server_tile(m); });
+  m.unread = m.selected ? 0 : server_unread(s, sums, g.id);
+  m.call = call == g.id;
+  return m;
 }
 
 Element add_tile(const ChatState& s, const Tile& t) {
@@ -240,20 +250,39 @@ Element server_rail_view(const ChatState& s, float width) {
   const float dock_width = std::min(width - outer_padding.horizontal(), dock_max_width);
   const bool scrolls = row_width(s.servers.size(), animate) > dock_width - dock_padding.horizontal() + 0.5f;
   const float bar_room = scrolls ? scrollbar_width + scrollbar_gap : 0;
-  tk::Row<ChatMessage> row;
-  row.spacing(animate ? spacing_animated : spacing_still).align_items(Alignment::End).padding({0, 0, bar_room, 0});
-  row.push("home", home_tile(s, {0, tile_size(s, 0, animate), animate}));
-  row.push(separator());
+  // The tiles' models, gathered first: with hundreds of servers the row is
+  // kept whole while none of them changed, and each tile while it did not.
+  const IdMap<std::uint64_t> sums = server_unread_sums(s);
+  const std::optional<Id> call = server_in_call(s);
+  std::vector<ServerTile> tiles;
+  tiles.reserve(s.servers.size());
+  RowKey row_key;
   for (std::size_t i = 0; i < s.servers.size(); ++i) {
     const std::int64_t index = static_cast<std::int64_t>(i) + 1;
-    row.push(s.servers[i].id.to_string(), server_tile(s, s.servers[i], {index, tile_size(s, i + 1, animate), animate}));
+    tiles.push_back(server_tile_model(s, s.servers[i], {index, tile_size(s, i + 1, animate), animate}, sums, call));
+    row_key.add(tiles.back().key());
   }
-  row.push(separator());
+  const Tile home{0, tile_size(s, 0, animate), animate};
   const std::size_t add = s.servers.size() + 1;
-  row.push("add", add_tile(s, {static_cast<std::int64_t>(add), tile_size(s, add, animate), animate}));
+  const Tile plus{static_cast<std::int64_t>(add), tile_size(s, add, animate), animate};
+  // What the home and add tiles show besides their place.
+  const std::uint32_t home_count = s.home_selected ? 0 : home_unread(s);
+  row_key.add(home.size).add(plus.size).add(animate).add(s.home_selected).add(home_count).add(s.join_dialog.has_value());
+  row_key.add(bar_room);
+  row_key.add(settings::icon_collection_in_use()).add(i18n::current_language());
+  Element tiles_row = tk::lazy(row_key.value(), [&s, tiles = std::move(tiles), home, plus, animate, bar_room] {
+    tk::Row<ChatMessage> row;
+    row.spacing(animate ? spacing_animated : spacing_still).align_items(Alignment::End).padding({0, 0, bar_room, 0});
+    row.push("home", home_tile(s, home));
+    row.push(separator());
+    for (const ServerTile& m : tiles) row.push(tk::ElementKey(RowKey().add(m.id).value()), tk::lazy(m.key(), [m] { return build_server_tile(m); }));
+    row.push(separator());
+    row.push("add", add_tile(s, plus));
+    return Element(row);
+  });
 
   const tk::Scrollbar bar = scrolls ? tk::Scrollbar{scrollbar_width, 0, scrollbar_width} : tk::Scrollbar{0, 0, 0};
-  Element strip = tk::scrollable(Element(row)).id("server-rail-strip").direction(tk::ScrollDirection::Horizontal).horizontal_scrollbar(bar);
+  Element strip = tk::scrollable(std::move(tiles_row)).id("server-rail-strip").direction(tk::ScrollDirection::Horizontal).horizontal_scrollbar(bar);
   tk::Padding padding = dock_padding;
   if (animate) padding.top = 0;
   Element dock = tk::container(std::move(strip))

@@ -8,6 +8,7 @@
 
 #include "assets/icons.hpp"
 #include "models/limits.hpp"
+#include "screens/chat/indexes.hpp"
 #include "screens/chat/labels.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/text.hpp"
@@ -161,9 +162,7 @@ std::uint64_t upload_limit(const ChatState& s, std::string_view key) {
 
 std::string drop_target_name(const ChatState& s) {
   if (!s.open_conversation) return {};
-  for (const auto& [server, channels] : s.server_channels)
-    for (const Channel& c : channels)
-      if (c.id == *s.open_conversation) return "#" + c.name;
+  if (const auto listing = server_listing(s, *s.open_conversation)) return "#" + listing->second->name;
   for (const Channel& c : s.conversations)
     if (c.id == *s.open_conversation) return conversation_title(s, c);
   return {};

@@ -66,24 +66,53 @@ std::string member_query(std::string_view search) {
 }
 
 // The members that pass the search and the role filter, the owner first and
-// then by the time they joined. They point into the state, which outlives
-// the frame that draws them.
-std::vector<const Member*> listed_members(const std::vector<Member>& members, const ServerSettings& ss) {
-  std::vector<const Member*> out;
+// then by the time they joined, as places in the server's list; with a
+// revision that changes whenever they may have.
+struct ListedMembers {
+  std::vector<std::uint32_t> at;
+  std::uint64_t revision = 0;
+};
+
+ListedMembers listed_members(const std::vector<Member>& members, const ServerSettings& ss) {
+  ListedMembers out;
   const std::string query = member_query(ss.member_search);
-  out.reserve(members.size());
-  for (const Member& m : members) {
+  out.at.reserve(members.size());
+  for (std::uint32_t i = 0; i < members.size(); ++i) {
+    const Member& m = members[i];
     if (!query.empty() && !models::member_matches_query(m, query)) continue;
     if (ss.member_role_filter &&
         std::none_of(m.roles.begin(), m.roles.end(), [&](const Role& r) { return r.id == *ss.member_role_filter; }))
       continue;
-    out.push_back(&m);
+    out.at.push_back(i);
   }
-  std::stable_sort(out.begin(), out.end(), [](const Member* a, const Member* b) {
-    if (a->is_owner != b->is_owner) return a->is_owner;
-    return a->joined_at < b->joined_at;
+  std::stable_sort(out.at.begin(), out.at.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (members[a].is_owner != members[b].is_owner) return members[a].is_owner;
+    return members[a].joined_at < members[b].joined_at;
   });
   return out;
+}
+
+// The same, kept while the members, the search and the filter hold: a
+// server of thousands of members is sorted once, not on every view.
+std::shared_ptr<const ListedMembers> kept_listed_members(const ChatState& s, const ServerSettings& ss,
+                                                         const std::vector<Member>& members) {
+  struct Key {
+    Id server;
+    std::uint64_t members = 0;
+    std::string search;
+    std::optional<Id> role;
+    bool operator==(const Key&) const = default;
+  };
+  static std::optional<Key> kept_key;
+  static std::shared_ptr<const ListedMembers> kept;
+  static std::uint64_t made = 0;
+  Key key{ss.server_id, s.server_members.revision(), ss.member_search, ss.member_role_filter};
+  if (kept_key == key) return kept;
+  auto listed = std::make_shared<ListedMembers>(listed_members(members, ss));
+  listed->revision = ++made;
+  kept_key = std::move(key);
+  kept = std::move(listed);
+  return kept;
 }
 
 // A choice of the role filter: its label and the role, none for every role.
@@ -209,7 +238,7 @@ Element members_section(const ChatState& s, const ServerSettings& ss) {
   const std::vector<Member>& members = stored == s.server_members.end() ? no_members : stored->second;
   auto stored_roles = s.server_roles.find(ss.server_id);
   const std::vector<Role>& roles = stored_roles == s.server_roles.end() ? no_roles : stored_roles->second;
-  auto rows = std::make_shared<const std::vector<const Member*>>(listed_members(members, ss));
+  const std::shared_ptr<const ListedMembers> rows = kept_listed_members(s, ss, members);
 
   Element search = settings_search_box(
       tk::text_input<ChatMessage>(tr("Buscar por nome ou @usuário"), ss.member_search)
@@ -249,9 +278,10 @@ Element members_section(const ChatState& s, const ServerSettings& ss) {
   const std::optional<Id> open = ss.member_menu;
   const tk::Scrollbar bar{scrollbar_width, 0, scrollbar_width};
   Element list = tk::virtual_list<ChatMessage>(
-                     rows->size(), [rows](std::size_t i) { return tk::ElementKey(RowKey().add((*rows)[i]->user.id).value()); },
-                     [rows, &s, &roles, open](std::size_t i) -> Element {
-                       const Member& m = *(*rows)[i];
+                     rows->at.size(),
+                     [rows, &members](std::size_t i) { return tk::ElementKey(RowKey().add(members[rows->at[i]].user.id).value()); },
+                     [rows, &members, &s, &roles, open](std::size_t i) -> Element {
+                       const Member& m = members[rows->at[i]];
                        MemberRow model = member_row_model(s, m);
                        // An open menu reads more than the model holds: that row is built every time.
                        if (model.actions && open == m.user.id) return member_row_body(model, member_actions_cell(m, roles, true));
@@ -263,6 +293,7 @@ Element members_section(const ChatState& s, const ServerSettings& ss) {
                            .width(Length::fill());
                      })
                      .id("server-members")
+                     .revision(rows->revision)
                      .estimated_row_height(estimated_row)
                      .scrollbar(bar)
                      .width(Length::fill())

@@ -4,6 +4,7 @@
 #include "models/unicode.hpp"
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/dialogs/mutes.hpp"
+#include "screens/chat/indexes.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/views/pieces/avatars.hpp"
 #include "screens/chat/views/pieces/counters.hpp"
@@ -41,10 +42,9 @@ constexpr float move_menu_width = 200;
 
 // The server whose list holds the channel.
 std::optional<Id> server_of(const ChatState& s, const Id& channel) {
-  for (const auto& [server, channels] : s.server_channels)
-    for (const Channel& c : channels)
-      if (c.id == channel) return server;
-  return std::nullopt;
+  const auto listing = server_listing(s, channel);
+  if (!listing) return std::nullopt;
+  return listing->first;
 }
 
 std::uint32_t unread_count(const ChatState& s, const Channel& c, bool selected) {
@@ -175,20 +175,19 @@ bool is_category_id(const ChatState& s, const Id& id) {
 
 }  // namespace
 
-std::optional<std::uint64_t> channel_entry_key(const ChatState& s, const Channel& c, bool is_child) {
+std::optional<std::uint64_t> channel_entry_key(const ChatState& s, const Channel& c, bool is_child, bool manager) {
   if (s.channel_drag || (s.channel_menu && s.channel_menu->channel == c.id)) return std::nullopt;
   if (auto room = s.voice_rooms.find(c.id); room != s.voice_rooms.end() && !room->second.participants.empty()) return std::nullopt;
   const bool selected = s.open_conversation == c.id;
   RowKey key;
   key.add(c.id).add(c.name).add(c.channel_type).add(is_child).add(selected).add(s.drop_hover == c.id);
   key.add(unread_count(s, c, selected)).add(s.collapsed_categories.contains(c.id));
-  key.add(s.selected_server && is_guild_owner(s, *s.selected_server, records::role_permission::manage_channels));
+  key.add(manager);
   return key.value();
 }
 
-Element channel_entry_view(const ChatState& s, const Channel& c, bool is_child) {
+Element channel_entry_view(const ChatState& s, const Channel& c, bool is_child, bool manager) {
   const bool category = c.channel_type == ChannelType::category;
-  const bool manager = s.selected_server && is_guild_owner(s, *s.selected_server, records::role_permission::manage_channels);
   const bool selected = s.open_conversation == c.id;
   const bool hovered = !s.channel_drag && s.drop_hover == c.id;
   const bool moving = s.channel_drag && s.channel_drag->moved;

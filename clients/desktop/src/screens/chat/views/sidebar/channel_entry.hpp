@@ -9,10 +9,13 @@
 
 namespace tegul::chat::views {
 
-Element channel_entry_view(const ChatState& state, const records::Channel& channel, bool is_child);
+// `manager`: whether the user may manage the selected server's channels,
+// read once for the whole list.
+Element channel_entry_view(const ChatState& state, const records::Channel& channel, bool is_child, bool manager);
 // The key of an entry kept from frame to frame: everything it shows. None
 // for an entry that reads more (its menu open, a drag under way, people in
 // its room), which is built every time.
-std::optional<std::uint64_t> channel_entry_key(const ChatState& state, const records::Channel& channel, bool is_child);
+std::optional<std::uint64_t> channel_entry_key(const ChatState& state, const records::Channel& channel, bool is_child,
+                                               bool manager);
 
 }  // namespace tegul::chat::views

@@ -3,6 +3,7 @@
 #include "assets/icons.hpp"
 #include "screens/chat/labels.hpp"
 #include "screens/chat/feed/mentions.hpp"
+#include "screens/chat/indexes.hpp"
 #include "screens/chat/dialogs/mutes.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/pieces/rows.hpp"
@@ -64,6 +65,8 @@ std::optional<Element> banner_block(const ChatState& s, const records::Guild& se
 }
 
 std::uint32_t members_online(const ChatState& s, const Id& server) {
+  // The selected server's, as its member list counts them.
+  if (auto index = member_list_index(s); index && index->server == server) return index->online;
   auto it = s.server_members.find(server);
   if (it == s.server_members.end()) return 0;
   std::uint32_t online = 0;

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "assets/icons.hpp"
+#include "i18n/language.hpp"
 #include "screens/chat/handlers.hpp"
+#include "screens/chat/indexes.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/people/people.hpp"
@@ -110,6 +112,62 @@ Element create_channel_button() {
       .on_press(message(MessageTag::new_channel, NewChannel{0, std::nullopt}));
 }
 
+// The channel list of a server: each entry kept through its own key, and
+// the whole list through the keys of all of them, so that a server of
+// hundreds of channels is not laid out again while none of them changed.
+Element channel_list(const ChatState& s, const records::Guild& server) {
+  struct Entry {
+    const Channel* channel;
+    bool child;
+    std::optional<std::uint64_t> key;
+  };
+  const bool manager = is_guild_owner(s, server.id, records::role_permission::manage_channels);
+  std::vector<Entry> entries;
+  bool all_keyed = true;
+  RowKey list_key;
+  if (auto tree = channel_tree(s, server.id)) {
+    const std::vector<Channel>& list = s.server_channels.at(server.id);
+    entries.reserve(tree->size());
+    for (const ChannelTreeRow& row : *tree) {
+      const Channel& c = list[row.at];
+      if (row.in_category && c.parent_id && s.collapsed_categories.contains(*c.parent_id) && s.open_conversation != c.id)
+        continue;
+      const std::optional<std::uint64_t> key = channel_entry_key(s, c, row.in_category, manager);
+      entries.push_back({&c, row.in_category, key});
+      if (key) list_key.add(c.id).add(*key);
+      else all_keyed = false;
+    }
+  }
+  const auto build = [&s, entries = std::move(entries), manager] {
+    tk::Column<ChatMessage> channels;
+    channels.width(Length::fill());
+    for (const Entry& e : entries) {
+      const Channel& c = *e.channel;
+      const bool child = e.child;
+      const tk::ElementKey id(RowKey().add(c.id).value());
+      if (e.key) {
+        channels.push(id, Element(tk::lazy(*e.key, [&s, c, child, manager] { return channel_entry_view(s, c, child, manager); })
+                                      .width(Length::fill())));
+      } else {
+        channels.push(id, channel_entry_view(s, c, child, manager));
+      }
+    }
+    if (manager) {
+      channels.push(create_channel_button());
+      channels.push(end_zone(s));
+    }
+    return Element(tk::container(Element(channels)).width(Length::fill()).padding({2, 8, 10, 8}));
+  };
+  // Kept whole only when every entry is, and no drag (which the end zone
+  // shows) is under way; else built each time, in the same place.
+  static std::uint64_t builds = 0;  // the interface thread's alone
+  const bool kept = all_keyed && !s.channel_drag;
+  const std::pair<bool, std::uint64_t> key{kept, kept ? list_key.add(manager).add(i18n::current_language()).value() : ++builds};
+  auto lazy = tk::lazy(key, build);
+  if (!kept) lazy.as_plain();
+  return lazy.width(Length::fill());
+}
+
 Element server_side(const ChatState& s, float width) {
   tk::Column<ChatMessage> side;
   side.height(Length::fill());
@@ -120,31 +178,13 @@ Element server_side(const ChatState& s, float width) {
   }
   if (server) side.push(server_header_view(s, *server, width));
   side.push(ui::hairline_divider<ChatMessage>());
-
-  tk::Column<ChatMessage> channels;
-  channels.width(Length::fill());
   if (server) {
-    auto list = s.server_channels.find(server->id);
-    if (list != s.server_channels.end()) {
-      for (const TreeRow& row : sorted_channel_tree(list->second)) {
-        const Channel& c = *row.channel;
-        if (row.in_category && c.parent_id && s.collapsed_categories.contains(*c.parent_id) && s.open_conversation != c.id)
-          continue;
-        const bool child = row.in_category;
-        if (auto key = channel_entry_key(s, c, child)) {
-          channels.push(c.id.to_string(), Element(tk::lazy(*key, [&s, c, child] { return channel_entry_view(s, c, child); })
-                                                      .width(Length::fill())));
-        } else {
-          channels.push(c.id.to_string(), channel_entry_view(s, c, child));
-        }
-      }
-    }
-    if (is_guild_owner(s, server->id, records::role_permission::manage_channels)) {
-      channels.push(create_channel_button());
-      channels.push(end_zone(s));
-    }
+    side.push(scroll(channel_list(s, *server)));
+  } else {
+    tk::Column<ChatMessage> channels;
+    channels.width(Length::fill());
+    side.push(scroll(tk::container(Element(channels)).width(Length::fill()).padding({2, 8, 10, 8})));
   }
-  side.push(scroll(tk::container(Element(channels)).width(Length::fill()).padding({2, 8, 10, 8})));
   return side;
 }
 

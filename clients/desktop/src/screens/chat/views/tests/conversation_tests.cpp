@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "fixture.hpp"
 #include "themes/avatar_cache.hpp"
 #include "themes/pictures.hpp"
+#include "tk/widget/lazy.hpp"
+#include "tk/widget/virtual_list.hpp"
 #include "ui/fonts.hpp"
 #include "views_fixture.hpp"
 
@@ -33,7 +36,7 @@ Sample conversation_of(std::initializer_list<std::size_t> keep) {
   Sample sm = sample();
   add_conversation(sm);
   MessageTree& tree = sm.state.messages[*sm.state.open_conversation];
-  std::erase_if(tree, [&](const auto& entry) {
+  erase_if(tree, [&](const auto& entry) {
     return std::find(keep.begin(), keep.end(), entry.first - first_id) == keep.end();
   });
   sm.state.unread_divider.reset();
@@ -70,6 +73,94 @@ TEST(Feed, GroupsMessagesUnderDayLabels) {
   const auto lia_today = h.find_text(message_at(sm, 18).content);
   ASSERT_TRUE(today && lia_today);
   EXPECT_GT(lia_today->y, today->y);
+}
+
+// What the feed's virtual list asked for in its last layout.
+tk::widget::VirtualList::State::Work feed_work(tk::testing::Harness& h) {
+  struct Read final : tk::Operation {
+    tk::widget::VirtualList::State::Work work;
+    void scrollable(tk::operation::Scrollable& state, const std::string* id, tk::Rect, tk::Rect, tk::Vector) override {
+      if (auto* s = dynamic_cast<tk::widget::VirtualList::State*>(&state); s && id && *id == "feed") work = s->work;
+    }
+  } read;
+  h.operate(read);
+  return read.work;
+}
+
+// A message arriving in a conversation of 100,000 messages costs its own
+// row: one row built and laid out, and the list asks for no other row
+// than those that came or went.
+TEST(Feed, AnArrivalAmongAHundredThousandMessagesCostsItsOwnRow) {
+  Sample sm = sample();
+  add_conversation(sm);
+  ChatState& s = sm.state;
+  s.unread_divider.reset();
+  s.entrance_queue.enabled = false;
+  MessageTree& tree = s.messages[*s.open_conversation];
+  const MessageTree pattern = tree;
+  tree.clear();
+  for (MessageId id = 1; tree.size() < 100'000;) {
+    for (const auto& [_, m] : pattern) {
+      Message copy = m;
+      copy.id = id++;
+      copy.reply_to.reset();
+      copy.created_at.seconds = sm.now.seconds - 60 - std::int64_t(100'000 - tree.size()) * 97;
+      tree.emplace(copy.id, std::move(copy));
+      if (tree.size() == 100'000) break;
+    }
+  }
+  auto h = pane(sm);
+  h.check_memoised(false);  // counts builds
+  // Another person's message, the oldest let go, as a full history keeps its length.
+  Message m = tree.rbegin()->second;
+  m.id = tree.rbegin()->first + 1;
+  m.author = chat::testing::user(3, "Bruno Lima");
+  m.content = "Chegou agora, no fim de cem mil";
+  m.created_at.seconds += 30;
+  m.reactions.clear();
+  tree.emplace(m.id, m);
+  tree.erase(tree.cbegin());
+  tk::lazy_work() = {};
+  h.deliver(message(MessageTag::idle_12));
+  h.frame();
+  EXPECT_TRUE(h.find_text(m.content));
+  EXPECT_EQ(tk::lazy_work().built, 1u);
+  EXPECT_EQ(tk::lazy_work().laid_out, 1u);
+  EXPECT_LE(feed_work(h).keys, 4u) << "the new row's and those of the feed's new start";
+}
+
+// A bar appearing above the feed (the find bar, a message pinned) leaves
+// the feed where it was scrolled: the rows keep their place on screen.
+TEST(Feed, KeepsItsPlaceWhenABarAppearsAboveIt) {
+  struct Case {
+    const char* bar;
+    std::function<void(Sample&)> show;
+  };
+  const Case cases[] = {
+      {"find", [](Sample& sm) { sm.state.find_bar = FindBar{}; }},
+      {"pinned", [](Sample& sm) { message_at(sm, 3).pinned = true; }},
+  };
+  for (const Case& c : cases) {
+    Sample sm = sample();
+    add_conversation(sm);
+    sm.state.unread_divider.reset();
+    auto h = pane(sm);
+    h.scroll({500, 900}, {tk::ScrollDelta::Unit::Pixels, 0, 500});  // towards older messages
+    // A message the view shows now, away from the newest end.
+    std::optional<tk::Rect> before;
+    std::string shown;
+    for (std::size_t i = 0; i < 30 && !before; ++i) {
+      const std::string& text = message_at(sm, i).content;
+      if (text.empty() || text.size() > 40) continue;
+      if (auto r = h.find_text(text); r && r->y > 300 && r->y < 1100) before = r, shown = text;
+    }
+    ASSERT_TRUE(before) << c.bar;
+    c.show(sm);
+    h.deliver(message(MessageTag::idle_12));
+    const auto after = h.find_text(shown);
+    ASSERT_TRUE(after) << c.bar;
+    EXPECT_FLOAT_EQ(after->y, before->y) << c.bar;
+  }
 }
 
 // The new-messages divider stands above the first unread message of others.

@@ -83,11 +83,11 @@ TEST(FeedRows, ReusedRowsMatchAFreshWalk) {
     const Id conversation = *s.open_conversation;
     auto pending = [&] { return outbox_entries_of(s.outbox, conversation); };
     const auto before = feed_rows_of(s, conversation, pending());  // the last view's rows
-    ASSERT_EQ(describe(before->items), describe(feed_rows(s, s.messages[conversation], pending()).items));
+    ASSERT_EQ(describe(before->all()), describe(feed_rows(s, s.messages[conversation], pending()).all()));
     change.apply(s, s.messages[conversation]);
     const auto reused = feed_rows_of(s, conversation, pending());
     const FeedRows fresh = feed_rows(s, s.messages[conversation], pending());
-    EXPECT_EQ(describe(reused->items), describe(fresh.items)) << change.what;
+    EXPECT_EQ(describe(reused->all()), describe(fresh.all())) << change.what;
   }
 }
 
@@ -129,8 +129,8 @@ TEST(FeedRows, GroupsByAuthorDayAndTime) {
     t.emplace(2, second);
     s.unread_divider.reset();
     const FeedRows rows = feed_rows(s, t, {});
-    ASSERT_EQ(rows.items.size(), 3u);
-    EXPECT_EQ(rows.items[2].opens_group, c.opens) << c.first_nanos << " then " << c.seconds << " s and " << c.second_nanos;
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2].opens_group, c.opens) << c.first_nanos << " then " << c.seconds << " s and " << c.second_nanos;
   }
 }
 
@@ -146,9 +146,10 @@ TEST(FeedRows, TheOwnMessagesReadMarkStaysInsideTheFeed) {
         add_conversation(sm);
         const Id group = chat::testing::id(15);
         MessageTree& tree = sm.state.messages[group] = sm.state.messages[*sm.state.open_conversation];
-        for (auto& [id, m] : tree) m.channel_id = group;
-        tree.rbegin()->second.author = sm.state.own_user;
-        tree.rbegin()->second.content = text;
+        tree.edit_all([&](Message& m) { m.channel_id = group; });
+        Message& newest = *tree.edit(tree.rbegin()->first);
+        newest.author = sm.state.own_user;
+        newest.content = text;
         sm.state.open_conversation = group;
         sm.state.home_selected = true;
         sm.state.selected_server.reset();

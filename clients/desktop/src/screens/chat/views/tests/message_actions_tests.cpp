@@ -30,7 +30,7 @@ Sample short_conversation() {
   Sample sm = sample();
   add_conversation(sm);
   MessageTree& tree = sm.state.messages[*sm.state.open_conversation];
-  std::erase_if(tree, [](const auto& entry) { return entry.first < first_id + 18 || entry.first > first_id + 23; });
+  erase_if(tree, [](const auto& entry) { return entry.first < first_id + 18 || entry.first > first_id + 23; });
   sm.state.unread_divider.reset();
   return sm;
 }
@@ -39,7 +39,7 @@ Sample short_conversation() {
 void move_to_direct_conversation(Sample& sm) {
   ChatState& s = sm.state;
   MessageTree tree = std::move(s.messages[*s.open_conversation]);
-  for (auto& [id, m] : tree) m.channel_id = sm.ana;
+  tree.edit_all([&](Message& m) { m.channel_id = sm.ana; });
   s.messages.erase(*s.open_conversation);
   s.messages[sm.ana] = std::move(tree);
   s.open_conversation = sm.ana;
