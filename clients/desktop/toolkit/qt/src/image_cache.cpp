@@ -1,11 +1,10 @@
 // Decoded pictures, and pictures at their display size with rounded corners.
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainterPath>
 #include <cmath>
 #include <cstring>
 
+#include "image_reader.hpp"
 #include "render.hpp"
 
 namespace tk::render {
@@ -13,20 +12,8 @@ namespace tk::render {
 namespace {
 
 QImage decode(const Image& image) {
-  QImageReader reader;
-  QByteArray raw;
-  QBuffer buffer;
-  if (image.kind() == Image::Kind::Path) {
-    reader.setFileName(QString::fromStdString(image.path()));
-  } else {
-    auto bytes = image.bytes();
-    raw = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-    buffer.setData(raw);
-    buffer.open(QIODevice::ReadOnly);
-    reader.setDevice(&buffer);
-  }
-  reader.setAutoTransform(true);
-  QImage out = reader.read();
+  HandleReader r(image.kind(), image.bytes(), image.path());
+  QImage out = r.reader().read();
   return out.isNull() ? out : out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
