@@ -161,13 +161,21 @@ void ImageCache::wait_for_decodes() { pool_.waitForDone(); }
 void ImageCache::trim() {
   // A picture and its copies stay a while after they were last drawn, so an
   // animation that steps through its frames (a GIF of up to that many)
-  // draws each from here instead of making it again.
+  // draws each from here instead of making it again. A picture read in place
+  // whose pixels nothing else keeps any more (a video frame its tile has
+  // replaced, a call's last frames once the call has ended) is never drawn
+  // again: it goes as soon as a frame is drawn without it, with its copies,
+  // rather than hold its pixels for that while.
   constexpr std::uint64_t kept_frames = 64;
   std::erase_if(entries_, [&](const auto& kv) {
     const Entry& e = kv.second;
-    return e.state != Entry::State::Decoding && e.used + kept_frames < generation_ && e.pinned.expired();
+    if (e.state == Entry::State::Decoding || !e.pinned.expired()) return false;
+    if (e.used + kept_frames < generation_) return true;
+    return e.pixels && e.used < generation_ && e.pixels->sole_holder();
   });
-  std::erase_if(variants_, [&](const auto& kv) { return kv.second.used + kept_frames < generation_; });
+  std::erase_if(variants_, [&](const auto& kv) {
+    return kv.second.used + kept_frames < generation_ || !entries_.contains(kv.first.id);
+  });
   ++generation_;
 }
 
