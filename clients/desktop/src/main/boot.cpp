@@ -17,6 +17,7 @@
 #include "app/shell.hpp"
 #include "assets/fonts.hpp"
 #include "autostart/autostart.hpp"
+#include "calls/camera_worker.hpp"
 #include "calls/environment.hpp"
 #include "calls/room_library/rooms.hpp"
 #include "desktop/clipboard.hpp"
@@ -30,6 +31,7 @@
 #include "config/invite.hpp"
 #include "main/logging.hpp"
 #include "main/relaunch.hpp"
+#include "camera/camera.hpp"
 #include "config/text.hpp"
 #include "main/url_protocol.hpp"
 #include "media/temp_store.hpp"
@@ -223,6 +225,7 @@ int run(int argc, char** argv) {
       tasks::make_media_picture_kit(plat::desktop::make_system_file_dialogs(), plat::desktop::make_system_clipboard()));
   // Calls, their device lists and the share picker reach this computer's
   // sound server, cameras, screens and the media room library.
+  if (utf8_variable(test_camera_variable) == "1") calls::use_program_cameras(plat::camera::test_pattern_cameras());
   tasks::set_platform_call_services(tasks::call_engine_services());
   const bool rich_graphics = mode == GraphicsMode::rich;
   app::set_call_environment_source([rich_graphics] { return calls::call_environment(rich_graphics); });
