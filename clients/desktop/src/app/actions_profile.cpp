@@ -69,7 +69,7 @@ ActionTask report(const net::ApiClient& api, chat::ReportRequest& r) {
     body.message_id = r.message->message;
     body.channel_id = r.message->conversation;
   }
-  return tasks::report_user_task(api, std::move(body), r.also_block);
+  return tasks::report_user_task(api, std::move(body), r.also_block, r.form);
 }
 
 // Blocking the person of the running call in the direct conversation with

@@ -1,9 +1,13 @@
 #include "app/desktop_services.hpp"
 
+#include <array>
 #include <optional>
 #include <utility>
 
 #include "autostart/autostart.hpp"
+#include "config/folders.hpp"
+#include "i18n/language.hpp"
+#include "i18n/tr.hpp"
 #include "notify/toast.hpp"
 #include "platform/desktop/dialogs.hpp"
 #include "platform/desktop/shell.hpp"
@@ -21,7 +25,7 @@ std::optional<DesktopServices>& slot() {
 }
 
 void fill_missing(DesktopServices& s) {
-  if (!s.dialogs) s.dialogs = plat::desktop::make_system_file_dialogs();
+  if (!s.dialogs) s.dialogs = program_file_dialogs();
   if (!s.shell) s.shell = plat::desktop::make_system_shell();
   if (!s.autostart_write) s.autostart_write = [](bool on, bool hidden) { return autostart::autostart_write(on, hidden); };
   if (!s.system_light) s.system_light = [] { return plat::desktop::make_system_settings()->uses_light_theme(); };
@@ -33,6 +37,18 @@ void fill_missing(DesktopServices& s) {
 }
 
 }  // namespace
+
+std::unique_ptr<plat::desktop::FileDialogs> program_file_dialogs() {
+  plat::desktop::DialogSettings settings;
+  settings.texts = [] {
+    // The language tags of the interface languages, in their order.
+    static constexpr std::array<const char*, i18n::language_count> tags{"pt-BR", "en", "es", "ja", "ru", "de", "fr"};
+    const std::uint8_t language = i18n::current_language();
+    return plat::desktop::DialogTexts{language < tags.size() ? tags[language] : "", i18n::tr("Abrir"), i18n::tr("Salvar")};
+  };
+  settings.history_folder = config::config_dir();
+  return plat::desktop::make_system_file_dialogs(std::move(settings));
+}
 
 const DesktopServices& desktop_services() {
   std::optional<DesktopServices>& services = slot();

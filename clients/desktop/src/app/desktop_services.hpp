@@ -49,6 +49,11 @@ struct DesktopServices {
   std::function<void(std::uint32_t count, bool muted)> taskbar_badge;
 };
 
+// The system's file dialogs as the program shows them: in the interface
+// language, and with Qt's dialog keeping its history in the configuration
+// folder.
+std::unique_ptr<plat::desktop::FileDialogs> program_file_dialogs();
+
 const DesktopServices& desktop_services();
 // Replaces the services; a missing one keeps the system's.
 void set_desktop_services(DesktopServices services);

@@ -19,6 +19,7 @@
 #include "screens/chat/appliers.hpp"
 #include "screens/chat/pickers/attachments.hpp"
 #include "screens/chat/people/cards.hpp"
+#include "screens/chat/people/groups.hpp"
 #include "screens/chat/servers/dialogs.hpp"
 #include "screens/chat/feed/history.hpp"
 #include "screens/chat/lists.hpp"
@@ -131,6 +132,7 @@ Task on_channels(App& app, AppMessage& message, bool reordered) {
   auto loaded = message.take_payload<tasks::ChannelsLoaded>();
   if (!loaded) return {};
   if (!loaded->result) {
+    if (ChatState* chat = chat_screen(app)) chat::place_server_channels(*chat, loaded->id, {});
     Task shown = on_service_error(app, loaded->result.error());
     if (!reordered || !chat_screen(app)) return shown;
     // The order the service refused is replaced by the service's own.
@@ -193,13 +195,11 @@ Task on_permissions_loaded(App& app, AppMessage& message) {
 }
 
 Task on_unread_loaded(App& app, AppMessage& message) {
-  return service_rule_plain<std::vector<records::UnreadChannel>>(
-      app, message, [](ChatState& chat, std::vector<records::UnreadChannel> list) {
-        chat.unread.clear();
-        for (const records::UnreadChannel& u : list) {
-          if (u.unread == 0) continue;
-          chat.unread[u.channel_id] = chat::UnreadEntry{u.unread, u.guild_id.has_value(), u.guild_id};
-        }
+  // Answered or not, a later message may ask again.
+  if (ChatState* chat = chat_screen(app)) chat->channels_to_place.unread_asked = false;
+  return service_rule<std::vector<records::UnreadChannel>>(
+      app, message, [&](ChatState& chat, std::vector<records::UnreadChannel> list) {
+        return run_chat_actions(app, chat::apply_unread_loaded(chat, list));
       });
 }
 
@@ -290,6 +290,24 @@ Task on_voice_policy_loaded(App& app, AppMessage& message) {
   return {};
 }
 
+// A new group: the waiting dialog closes on success and shows a refusal
+// itself, keeping what was typed and picked.
+Task on_group_created(App& app, AppMessage& message) {
+  auto result = message.take_payload<ServiceResult<records::Channel>>();
+  if (!result) return {};
+  ChatState* chat = chat_screen(app);
+  if (!*result) {
+    const net::ServiceError& error = result->error();
+    if (!error.is(net::ServiceError::Kind::SessionExpired) && chat &&
+        chat::group_create_failed(*chat, net::api_error_text(error))) {
+      return {};
+    }
+    return on_service_error(app, error);
+  }
+  if (!chat) return {};
+  return run_chat_actions(app, chat::apply_group_created(*chat, std::move(**result)));
+}
+
 Task on_self_loaded(App& app, AppMessage& message) {
   return service_rule<records::SelfProfile>(app, message, [&](ChatState& chat, records::SelfProfile profile) {
     chat::apply_self_user(chat, std::move(profile));
@@ -332,10 +350,10 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
     }
     case K::permissions_loaded: return on_permissions_loaded(app, message);
     case K::dm_opened:
-    case K::group_created:
       return service_rule<records::Channel>(app, message, [&](ChatState& c, records::Channel channel) {
         return run_chat_actions(app, chat::apply_dm_opened(c, std::move(channel)));
       });
+    case K::group_created: return on_group_created(app, message);
     case K::member_profile_loaded:
       return service_rule<records::MemberProfile>(app, message, [&](ChatState& c, records::MemberProfile profile) {
         return run_chat_actions(app, chat::apply_member_profile(c, std::move(profile)));
@@ -401,7 +419,7 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
     case K::report_sent:
       return on_chat_screen<tasks::ReportSent>(app, message, [](ChatState& c, tasks::ReportSent sent) {
         std::optional<std::string> error = error_of(sent.result);
-        chat::report_sent_notice(c, error ? std::move(error) : std::move(sent.block_failed));
+        chat::report_sent_notice(c, error ? std::move(error) : std::move(sent.block_failed), sent.form);
       });
     case K::password_changed:
       return on_chat_screen<tasks::PasswordChanged>(app, message, [](ChatState& c, tasks::PasswordChanged r) {

@@ -169,6 +169,8 @@ void toast_stream(int, tk::Sender<AppMessage> out) {
                           [](notify::ToastTarget t) { return notify::toast_activation_message(t); }, {}));
 }
 
+Sub general_listener(KeyTakers open);
+
 Sub chat_subscriptions(const App& app, const chat::ChatState& chat) {
   std::vector<Sub> parts;
   // The voice settings' device test reports its levels.
@@ -232,7 +234,7 @@ Sub chat_subscriptions(const App& app, const chat::ChatState& chat) {
   parts.push_back(tk::time::every(idle_check_period).map([](tk::Instant) { return plain(AppMessageKind::idle_check); }));
   if (chat.call_ui && chat.prefs.audio.push_to_talk) parts.push_back(tk::event::listen_with(push_to_talk_message));
   if (chat.channel_drag) parts.push_back(tk::event::listen_with(drag_end_message));
-  parts.push_back(tk::event::listen_with(chat_event_message));
+  parts.push_back(general_listener(key_takers(chat)));
   return Sub::batch(std::move(parts));
 }
 
@@ -244,11 +246,15 @@ chat::KeyPress viewer_key(std::uint8_t direction) {
   return press;
 }
 
-std::optional<AppMessage> uncaptured_key(const tk::KeyPressed& key) {
-  if (key.key.is(tk::Named::Space)) return to_chat({MessageTag::key, viewer_key(2)});
-  if (key.key.is(tk::Named::ArrowLeft)) return to_chat({MessageTag::key, viewer_key(0)});
-  if (key.key.is(tk::Named::ArrowRight)) return to_chat({MessageTag::key, viewer_key(1)});
-  if (auto code = chat::views::message_menu_shortcut(key.key, key.modifiers)) {
+// Keys no field took: the open viewer's steps and the open menu's
+// shortcuts first, then typing; with neither open, r, e and Space type.
+std::optional<AppMessage> uncaptured_key(const tk::KeyPressed& key, KeyTakers open) {
+  if (open.viewer) {
+    if (key.key.is(tk::Named::Space)) return to_chat({MessageTag::key, viewer_key(2)});
+    if (key.key.is(tk::Named::ArrowLeft)) return to_chat({MessageTag::key, viewer_key(0)});
+    if (key.key.is(tk::Named::ArrowRight)) return to_chat({MessageTag::key, viewer_key(1)});
+  }
+  if (auto code = open.message_menu ? chat::views::message_menu_shortcut(key.key, key.modifiers) : std::nullopt) {
     chat::MessageMenuMessage shortcut;
     shortcut.code = *code;
     return to_chat({MessageTag::message_menu, shortcut});
@@ -258,6 +264,22 @@ std::optional<AppMessage> uncaptured_key(const tk::KeyPressed& key) {
       return to_chat({MessageTag::append_to_draft, std::move(*typed)});
   }
   return std::nullopt;
+}
+
+// The general listener as the open layers make it: a listener is known by
+// its function, so each combination has its own.
+template <bool Viewer, bool Menu>
+std::optional<AppMessage> chat_events(const tk::Event& event, tk::Status status, tk::WindowId window) {
+  return chat_event_message(event, status, window, KeyTakers{Viewer, Menu});
+}
+
+Sub general_listener(KeyTakers open) {
+  if (open.viewer) {
+    return open.message_menu ? tk::event::listen_with(chat_events<true, true>)
+                             : tk::event::listen_with(chat_events<true, false>);
+  }
+  return open.message_menu ? tk::event::listen_with(chat_events<false, true>)
+                           : tk::event::listen_with(chat_events<false, false>);
 }
 
 // The open share picker's keys: Enter chooses, Space selects, the arrows move.
@@ -282,7 +304,13 @@ AppMessage picker_refresh(tk::Instant) { return picker_refresh_message(); }
 
 }  // namespace
 
-std::optional<AppMessage> chat_event_message(const tk::Event& event, tk::Status status, tk::WindowId window) {
+KeyTakers key_takers(const chat::ChatState& chat) {
+  // The picker's highlight steps sideways with the viewer's arrows.
+  return {chat.media_viewer.has_value() || chat.picker_open, chat.message_menu.has_value()};
+}
+
+std::optional<AppMessage> chat_event_message(const tk::Event& event, tk::Status status, tk::WindowId window,
+                                             KeyTakers open) {
   namespace we = tk::window_event;
   if (tk::window_event_as<we::Focused>(event)) return with_payload(AppMessageKind::window_focus, WindowFocus{window, true});
   if (tk::window_event_as<we::Unfocused>(event)) return with_payload(AppMessageKind::window_focus, WindowFocus{window, false});
@@ -294,7 +322,7 @@ std::optional<AppMessage> chat_event_message(const tk::Event& event, tk::Status 
   if (const auto* dropped = tk::window_event_as<we::FileDropped>(event)) return to_chat({MessageTag::drop_file, dropped->path});
   if (const auto* key = tk::keyboard_event<tk::KeyPressed>(event)) {
     if (status == tk::Status::Ignored)
-      if (auto own = uncaptured_key(*key)) return own;
+      if (auto own = uncaptured_key(*key, open)) return own;
     if (auto shortcut = chat::views::chat_key_message(*key)) return to_chat(std::move(*shortcut));
   }
   return std::nullopt;

@@ -8,15 +8,26 @@
 
 #include "app_message/message.hpp"
 #include "app/state.hpp"
+#include "screens/chat/state.hpp"
 #include "tk/event.hpp"
 #include "tk/subscription.hpp"
 
 namespace tegul::app {
 
+// What is open on the chat screen that takes keys no field took before
+// they type into the composer: the media viewer (or the picker) its steps
+// with Space and the side arrows, a message's menu its shortcuts.
+struct KeyTakers {
+  bool viewer = false;
+  bool message_menu = false;
+};
+KeyTakers key_takers(const chat::ChatState& chat);
+
 // The chat screen's general listener: focus changes, dragged and dropped
-// files, the media viewer's keys, the message shortcuts and typing to
-// compose; events it declines give nothing.
-std::optional<AppMessage> chat_event_message(const tk::Event& event, tk::Status status, tk::WindowId window);
+// files, the media viewer's keys and the message shortcuts while their
+// layer is open, and typing to compose; events it declines give nothing.
+std::optional<AppMessage> chat_event_message(const tk::Event& event, tk::Status status, tk::WindowId window,
+                                             KeyTakers open = {});
 
 // The push-to-talk key, pressed and released, while a call is shown.
 std::optional<AppMessage> push_to_talk_message(const tk::Event& event, tk::Status status, tk::WindowId window);

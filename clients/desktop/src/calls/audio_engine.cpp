@@ -138,8 +138,14 @@ void AudioEngineCore::apply_settings(Instant now) {
       std::lock_guard guard(shared->settings_lock);
       copy = shared->settings;
     }
-    if (copy.microphone != settings_.microphone) input_.reset();
-    if (copy.speaker != settings_.speaker) output_.reset();
+    if (copy.microphone != settings_.microphone) {
+      input_.reset();
+      input_failure_told_.reset();
+    }
+    if (copy.speaker != settings_.speaker) {
+      output_.reset();
+      output_failure_told_.reset();
+    }
     if (copy.echo_cancellation != settings_.echo_cancellation ||
         copy.noise_suppression != settings_.noise_suppression) {
       processor_ = env_.processors(processor_options(copy));
@@ -162,16 +168,19 @@ void AudioEngineCore::apply_settings(Instant now) {
 
 namespace {
 
-// A device open's outcome: the stream, or its error as the notice; and the
-// fall-back notice when another device than the chosen one opened.
+// A device open's outcome: the stream, or its error as the notice unless
+// that error was the last one told; and the fall-back notice when another
+// device than the chosen one opened.
 template <typename Opened>
 std::optional<Opened> opened_or_notice(tl::expected<Opened, DeviceError> opened,
                                        const std::optional<std::string>& chosen, std::string_view fallback,
-                                       std::optional<std::string>& notice) {
+                                       std::optional<std::string>& notice, std::optional<std::string>& told) {
   if (!opened) {
-    notice = device_error_text(opened.error());
+    std::string text = device_error_text(opened.error());
+    if (told != text) notice = told = std::move(text);
     return std::nullopt;
   }
+  told.reset();
   if (chosen && opened->device_id != *chosen) notice = i18n::tr(fallback);
   return std::move(*opened);
 }
@@ -182,11 +191,13 @@ void AudioEngineCore::attempt_devices(bool want_input, bool want_output, const A
   plat::audio::Host& host = *env_.host;
   if (want_input && !input_ && !shared.stop.load()) {
     input_ = opened_or_notice(open_input_device(host, settings_.microphone), settings_.microphone,
-                              "Microfone selecionado indisponível. Usando o padrão do sistema.", notice_);
+                              "Microfone selecionado indisponível. Usando o padrão do sistema.", notice_,
+                              input_failure_told_);
   }
   if (want_output && !output_ && !shared.stop.load()) {
     output_ = opened_or_notice(open_output_device(host, settings_.speaker), settings_.speaker,
-                               "Saída selecionada indisponível. Usando o padrão do sistema.", notice_);
+                               "Saída selecionada indisponível. Usando o padrão do sistema.", notice_,
+                               output_failure_told_);
   }
 }
 
@@ -234,6 +245,8 @@ bool AudioEngineCore::cycle(Instant now) {
   // 3. Test requests restart both windows and force a device attempt.
   while (auto test = requests_.try_recv()) {
     last_attempt_ = minus(now, 10s);
+    if (test->mic) input_failure_told_.reset();
+    if (test->tone) output_failure_told_.reset();
     mic_until_ = test->mic ? std::optional(plat::rt::saturating_add(now, 5s)) : std::nullopt;
     tone_until_ = test->tone ? std::optional(plat::rt::saturating_add(now, 2s)) : std::nullopt;
   }

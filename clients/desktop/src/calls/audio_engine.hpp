@@ -136,6 +136,10 @@ class AudioEngineCore {
   std::unique_ptr<RateConverter> playback_converter_;  // 48 kHz to device rate
   VoiceMixer mixer_;
   std::optional<std::string> notice_;
+  // The open error last told of each device, so a device that stays missing
+  // is told of once, not at every retry; cleared when the device opens, the
+  // choice of device changes or a test asks for it.
+  std::optional<std::string> input_failure_told_, output_failure_told_;
   std::optional<plat::rt::Instant> mic_until_, tone_until_;
   plat::rt::Instant last_attempt_;
   std::uint64_t tone_phase_ = 0;

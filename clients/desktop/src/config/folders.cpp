@@ -4,6 +4,8 @@
 #include <string>
 #include <system_error>
 
+#include "config/private_files.hpp"
+
 namespace tegul::config {
 
 namespace {
@@ -37,10 +39,7 @@ void move_folder(const std::optional<Path>& from, const std::optional<Path>& to)
   (void)std::filesystem::symlink_status(*to, ec);
   if (ec != std::errc::no_such_file_or_directory) return;
   if (!std::filesystem::is_directory(*from, ec) || ec) return;
-  if (to->has_parent_path()) {
-    std::filesystem::create_directories(to->parent_path(), ec);
-    if (ec) return;
-  }
+  if (to->has_parent_path() && !make_private_folders(to->parent_path())) return;
   std::filesystem::rename(*from, *to, ec);
 }
 

@@ -47,6 +47,13 @@ tl::expected<FileHandle, std::error_code> open_private_file(const std::filesyste
   return tl::unexpected(std::make_error_code(std::errc::function_not_supported));
 }
 
+tl::expected<void, std::error_code> make_private_folders(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return tl::unexpected(ec);
+  return {};
+}
+
 // The user's profile folders are private on this system already.
 tl::expected<void, std::error_code> write_private_file(const std::filesystem::path& file, std::string_view bytes) {
   std::error_code ec;
@@ -161,6 +168,16 @@ tl::expected<FileHandle, std::error_code> open_private_file(const std::filesyste
   FileHandle opened(private_file_open(folder->get(), file.filename().c_str(), flags));
   if (!opened) return tl::unexpected(last_error());
   return opened;
+}
+
+tl::expected<void, std::error_code> make_private_folders(const std::filesystem::path& dir) {
+  const std::string text = dir.empty() ? std::string(".") : dir.string();
+  if (text.size() >= path_capacity) return tl::unexpected(std::make_error_code(std::errc::filename_too_long));
+  make_folders(text.c_str());
+  struct stat st {};
+  if (::stat(text.c_str(), &st) != 0) return tl::unexpected(last_error());
+  if (!S_ISDIR(st.st_mode)) return tl::unexpected(std::make_error_code(std::errc::not_a_directory));
+  return {};
 }
 
 tl::expected<void, std::error_code> write_private_file(const std::filesystem::path& file, std::string_view bytes) {

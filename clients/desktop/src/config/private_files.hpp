@@ -53,6 +53,11 @@ int private_file_open(int folder, const char* name, int flags) noexcept;
 tl::expected<FileHandle, std::error_code> open_private_folder(const std::filesystem::path& dir);
 tl::expected<FileHandle, std::error_code> open_private_file(const std::filesystem::path& file, int flags);
 
+// Makes `dir` and its missing parents, every new one 0700, for a writer
+// that keeps what it finds: folders already there keep their owner, mode
+// and links. An error when `dir` is still no folder afterwards.
+tl::expected<void, std::error_code> make_private_folders(const std::filesystem::path& dir);
+
 // Writes `bytes` as the whole file in its private folder: a temporary sibling
 // first, then a rename over the file, so a reader sees the old or the new
 // content.

@@ -222,7 +222,7 @@ int run(int argc, char** argv) {
   // Background tasks run on their own thread from here to the end of the run;
   // their pictures go through media handling and the system's dialogs.
   tasks::set_platform_picture_kit(
-      tasks::make_media_picture_kit(plat::desktop::make_system_file_dialogs(), plat::desktop::make_system_clipboard()));
+      tasks::make_media_picture_kit(app::program_file_dialogs(), plat::desktop::make_system_clipboard()));
   // Calls, their device lists and the share picker reach this computer's
   // sound server, cameras, screens and the media room library.
   if (utf8_variable(test_camera_variable) == "1") calls::use_program_cameras(plat::camera::test_pattern_cameras());

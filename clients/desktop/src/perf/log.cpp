@@ -31,26 +31,6 @@ double seconds_of(Duration d) {
   return static_cast<double>(ns / 1'000'000'000) + static_cast<double>(ns % 1'000'000'000) / 1e9;
 }
 
-std::string_view os_name() {
-#if defined(_WIN32)
-  return "windows";
-#elif defined(__APPLE__)
-  return "macos";
-#else
-  return "linux";
-#endif
-}
-
-std::string_view arch_name() {
-#if defined(__x86_64__) || defined(_M_X64)
-  return "x86_64";
-#elif defined(__aarch64__) || defined(_M_ARM64)
-  return "aarch64";
-#else
-  return "unknown";
-#endif
-}
-
 std::string_view build_name() {
 #ifdef NDEBUG
   return "release";
@@ -221,8 +201,8 @@ void perf_writer_loop(WriterContext w) {
   RunStart start;
   start.ts = rfc3339_local_now();
   start.app_version = tegul::version;
-  start.os = os_name();
-  start.arch = arch_name();
+  start.os = tegul::system_word;
+  start.arch = tegul::architecture_word;
   start.cpu_model = machine.cpu_model;
   start.logical_cores = cores;
   start.total_ram_mb = machine.total_ram_bytes / 1048576;

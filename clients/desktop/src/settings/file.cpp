@@ -14,6 +14,7 @@
 
 #include "json/writer.hpp"
 #include "config/folders.hpp"
+#include "config/private_files.hpp"
 #include "config/text.hpp"
 #include "config/translate.hpp"
 #include "theme/manifest.hpp"
@@ -68,8 +69,8 @@ tl::expected<void, SaveError> write_file(const Settings& settings) {
                                     config::translate("diretório de configuração indisponível")});
   }
   std::error_code ec;
-  if (!folder->empty()) fs::create_directories(*folder, ec);
-  if (ec) return fail(ec);
+  if (!folder->empty())
+    if (auto made = config::make_private_folders(*folder); !made) return fail(made.error());
   const std::string text = settings_to_json(settings);
   const fs::path temp = *folder / temp_name;
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

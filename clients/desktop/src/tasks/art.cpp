@@ -40,6 +40,7 @@ plat::rt::Task<AppMessage> my_art_body(net::ApiClient client) {
     m.art = std::move(*art);
   } else {
     m.failed = true;
+    m.offline = art.error().is(net::ServiceError::Kind::Network);
     m.text = net::api_error_text(art.error());
   }
   co_return art_message(std::move(m));

@@ -2,6 +2,7 @@
 
 #include "net/api/bodies.hpp"
 #include "net/api/endpoints.hpp"
+#include "screens/chat/message.hpp"
 #include "tasks/requests.hpp"
 
 namespace tegul::tasks {
@@ -9,7 +10,9 @@ namespace {
 
 plat::rt::Task<AppMessage> create_channel_body(net::ApiClient client, json::Uuid server, std::string name,
                                                records::ChannelType kind, std::optional<json::Uuid> parent) {
-  co_return action_done(dropped(co_await net::create_channel(std::move(client), server, name, kind, parent)));
+  auto created = co_await net::create_channel(std::move(client), server, name, kind, parent);
+  if (!created) co_return action_done(dropped(std::move(created)));
+  co_return chat_message({chat::MessageTag::channel_created, std::make_shared<records::Channel>(std::move(*created))});
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ struct ChannelPlace {
 };
 
 // POST "/api/guilds/{server}/channels"; "parent_id" is null outside a category.
+// The answered channel goes to the chat screen (channel_created); a failure
+// ends in action_done.
 AppTask create_channel_task(net::ApiClient client, json::Uuid server, std::string name, records::ChannelType kind,
                             std::optional<json::Uuid> parent);
 // PATCH "/api/guilds/{server}/channels/{channel}" with the name alone.

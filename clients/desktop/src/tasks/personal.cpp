@@ -53,8 +53,18 @@ AppTask role_edit_task(net::ApiClient client, json::Uuid server, json::Uuid role
 }
 
 AppTask set_status_task(net::ApiClient client, records::UserStatus status) {
-  return launch(answer_body<records::SelfProfile>(std::move(client), AppMessageKind::self_loaded, "PUT",
-                                                  "/api/users/@me/status", net::write_status_body({status})));
+  auto body = [](net::ApiClient c, records::UserStatus asked) -> plat::rt::Task<AppMessage> {
+    auto set = co_await net::api_request<records::SelfProfile>(std::move(c), "PUT", "/api/users/@me/status",
+                                                              net::write_status_body({asked}));
+    const bool refused = !set;
+    AppMessage answer = result_message(AppMessageKind::self_loaded, std::move(set));
+    if (!refused) co_return answer;
+    std::vector<AppMessage> both;
+    both.push_back(std::move(answer));
+    both.push_back(chat_message({chat::MessageTag::status_refused, static_cast<std::uint8_t>(asked)}));
+    co_return result_message(AppMessageKind::batch, std::move(both));
+  };
+  return launch(body(std::move(client), status));
 }
 
 AppTask remove_avatar_task(net::ApiClient client) {

@@ -31,7 +31,8 @@ AppTask channel_topic_task(net::ApiClient client, json::Uuid server, json::Uuid 
 // PATCH "/api/guilds/{server}/roles/{role}" with the edited fields only.
 AppTask role_edit_task(net::ApiClient client, json::Uuid server, json::Uuid role, std::optional<std::uint32_t> permissions,
                        std::optional<std::string> name, std::optional<bool> hoist, std::optional<std::string> color);
-// PUT "/api/users/@me/status"; ends in self_loaded.
+// PUT "/api/users/@me/status"; ends in self_loaded, and when refused also in
+// the chat screen's status_refused with the status asked for.
 AppTask set_status_task(net::ApiClient client, records::UserStatus status);
 // DELETE "/api/users/@me/avatar"; ends in avatar_changed.
 AppTask remove_avatar_task(net::ApiClient client);

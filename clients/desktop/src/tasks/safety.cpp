@@ -18,17 +18,19 @@ plat::rt::Task<AppMessage> privacy_body(net::ApiClient client, std::optional<boo
                            co_await net::update_privacy(std::move(client), friends_only_dms, read_receipts));
 }
 
-plat::rt::Task<AppMessage> report_body(net::ApiClient client, net::ReportRequest report, bool also_block) {
+plat::rt::Task<AppMessage> report_body(net::ApiClient client, net::ReportRequest report, bool also_block,
+                                       std::uint64_t form) {
   const json::Uuid user = report.user_id;
   json::Value body = net::write_report_body(report);
   auto reported = co_await net::api_request_empty(client, "POST", "/api/reports", std::move(body));
   if (!reported || !also_block) {
-    co_return result_message(AppMessageKind::report_sent, ReportSent{with_error_text(std::move(reported)), std::nullopt});
+    co_return result_message(AppMessageKind::report_sent,
+                             ReportSent{with_error_text(std::move(reported)), std::nullopt, form});
   }
   auto blocked = co_await net::block_user(std::move(client), user);
   std::optional<std::string> block_failed;
   if (!blocked) block_failed = net::api_error_text(blocked.error());
-  co_return result_message(AppMessageKind::report_sent, ReportSent{{}, std::move(block_failed)});
+  co_return result_message(AppMessageKind::report_sent, ReportSent{{}, std::move(block_failed), form});
 }
 
 }  // namespace
@@ -52,8 +54,8 @@ AppTask set_read_receipts_task(net::ApiClient client, bool on) {
   return launch(privacy_body(std::move(client), std::nullopt, on));
 }
 
-AppTask report_user_task(net::ApiClient client, net::ReportRequest report, bool also_block) {
-  return launch(report_body(std::move(client), std::move(report), also_block));
+AppTask report_user_task(net::ApiClient client, net::ReportRequest report, bool also_block, std::uint64_t form) {
+  return launch(report_body(std::move(client), std::move(report), also_block, form));
 }
 
 }  // namespace tegul::tasks

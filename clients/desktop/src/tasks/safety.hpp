@@ -19,6 +19,7 @@ using BlocksLoaded = ApiResult<std::vector<records::UserProfile>>;  // blocks_lo
 struct ReportSent {
   TextResult<void> result;
   std::optional<std::string> block_failed;
+  std::uint64_t form = 0;  // the dialog opening that sent it
 };
 
 // GET "/api/users/@me/blocks".
@@ -30,7 +31,8 @@ AppTask unblock_user_task(net::ApiClient client, json::Uuid user);
 // PUT "/api/users/@me/privacy" with that switch alone; ends in self_loaded.
 AppTask set_friends_only_dms_task(net::ApiClient client, bool on);
 AppTask set_read_receipts_task(net::ApiClient client, bool on);
-// POST "/api/reports"; with `also_block`, once accepted, the block.
-AppTask report_user_task(net::ApiClient client, net::ReportRequest report, bool also_block);
+// POST "/api/reports"; with `also_block`, once accepted, the block. The
+// answer carries `form` back.
+AppTask report_user_task(net::ApiClient client, net::ReportRequest report, bool also_block, std::uint64_t form);
 
 }  // namespace tegul::tasks

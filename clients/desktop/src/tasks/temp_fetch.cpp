@@ -111,7 +111,7 @@ Task<TextResult<fs::path>> fetch_held(net::ApiClient api, media::TempStoreHandle
 
 std::uint64_t attachment_max_bytes(std::uint64_t declared_bytes) {
   // Nothing larger than the whole store could be kept anyway.
-  return declared_bytes > 0 ? std::min(declared_bytes, media::temp_store_max_bytes) : media::temp_store_max_bytes;
+  return std::min(declared_bytes > 0 ? declared_bytes : undeclared_attachment_max_bytes, media::temp_store_max_bytes);
 }
 
 Task<TextResult<fs::path>> temp_store_fetch(net::ApiClient api, media::TempStoreHandle store, std::string url,

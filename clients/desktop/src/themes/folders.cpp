@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "config/private_files.hpp"
 #include "json/json.hpp"
 #include "models/profile.hpp"
 #include "settings/json_forms.hpp"
@@ -176,11 +177,10 @@ tl::expected<Path, std::error_code> store_look_file(const Path& folder, std::str
                                                     std::string_view extension, std::string_view bytes) {
   auto path = look_file_path(folder, hash, extension);
   if (!path || sha256_hex(bytes) != hash) return tl::unexpected(std::make_error_code(std::errc::invalid_argument));
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return tl::unexpected(ec);
+  if (auto made = config::make_private_folders(folder); !made) return tl::unexpected(made.error());
   Path temp = folder / (path->filename().string() + "." + random_hex32() + ".tmp");
-  int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  // The user's own theme or picture: theirs alone, like everything else the program keeps.
+  int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return tl::unexpected(std::error_code(errno, std::generic_category()));
   auto written = [&]() -> std::error_code {
     std::size_t done = 0;

@@ -22,12 +22,22 @@ tk::ButtonStyleFn window_control_button_style(std::uint8_t kind) {
   };
 }
 
-tk::ContainerStyle window_mark_fill_style(const tk::Theme&, tk::ContainerStatus) {
-  return box(caption_mark, corners(0));
+namespace {
+
+// The marks' grey reads on the dark palettes; on the light ones it would be
+// all but lost, so they take the muted text the close glyph rests in.
+tk::Color mark_colour(const tk::Theme& theme) {
+  return appearance_of(theme).light() ? colors_of(theme).text_muted() : caption_mark;
 }
 
-tk::ContainerStyle window_mark_outline_style(const tk::Theme&, tk::ContainerStatus) {
-  return box(std::nullopt, edge(caption_mark, 1.5f, 2));
+}  // namespace
+
+tk::ContainerStyle window_mark_fill_style(const tk::Theme& theme, tk::ContainerStatus) {
+  return box(mark_colour(theme), corners(0));
+}
+
+tk::ContainerStyle window_mark_outline_style(const tk::Theme& theme, tk::ContainerStatus) {
+  return box(std::nullopt, edge(mark_colour(theme), 1.5f, 2));
 }
 
 }  // namespace tegul::ui

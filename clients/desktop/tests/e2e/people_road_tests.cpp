@@ -64,6 +64,19 @@ class PeopleRoad : public Program {
     ASSERT_GT(at.width, 0) << text;
     press_at(at.center());
   }
+  // Types into the field once it shows, in the window and the twin, until
+  // both show the text alike; the field's bounds. Without `press` the field
+  // must have the focus already.
+  tk::Rect type_into(const std::string& id, const std::string& text, bool press) {
+    EXPECT_TRUE(twin->wait_for([&] { return twin->shows_id(id); })) << id;
+    const tk::Rect field = twin->harness->find_id(id).value_or(tk::Rect{});
+    EXPECT_TRUE(shows_as_twin({field.x + 2, field.center().y})) << id;
+    if (press) press_at(field.center());
+    twin->harness->type_text(text);
+    EXPECT_TRUE(screen::type(text));
+    EXPECT_TRUE(shows_typed_as_twin(field.x)) << id;
+    return field;
+  }
   void press_key(const std::string& x_name, tk::Key key) {
     ASSERT_TRUE(screen::key(x_name));
     twin->harness->press_key(key);
@@ -113,13 +126,8 @@ TEST_F(PeopleRoad, FriendsRequestsProfilesAGroupAndABlockThroughTheWindow) {
 
   // A request by username: the dialog's field has the focus when it opens.
   ASSERT_NO_FATAL_FAILURE(press_text("Adicionar amigo"));
-  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("friend-input"); }));
-  const auto field = twin->harness->find_id("friend-input");
-  ASSERT_TRUE(field);
-  ASSERT_TRUE(shows_as_twin({field->x + 2, field->center().y}));
-  twin->harness->type_text("gustavo");
-  ASSERT_TRUE(screen::type("gustavo"));
-  ASSERT_TRUE(shows_typed_as_twin(field->x));
+  type_into("friend-input", "gustavo", false);
+  if (HasFailure()) return;
   ASSERT_NO_FATAL_FAILURE(press_key("Return", tk::Key::named(tk::Named::Enter)));
   EXPECT_TRUE(asked("POST", "/api/users/@me/relationships", R"("username":"gustavo")"));
   twin_text("Pedidos enviados · 2");
@@ -131,6 +139,7 @@ TEST_F(PeopleRoad, FriendsRequestsProfilesAGroupAndABlockThroughTheWindow) {
   ASSERT_NO_FATAL_FAILURE(press_text("Conversas"));
   ASSERT_NO_FATAL_FAILURE(press_text("Bruno"));
   ASSERT_TRUE(twin_has_direct_pictures());
+  ASSERT_NO_FATAL_FAILURE(dismiss_notice());
   const tk::Rect said = twin_text("Oi, tudo bem?");
   const tk::Point name{said.x + 12, said.y - 12};  // the author's name heads the row, above its text
   ASSERT_NO_FATAL_FAILURE(press_at(name));
@@ -155,15 +164,38 @@ TEST_F(PeopleRoad, FriendsRequestsProfilesAGroupAndABlockThroughTheWindow) {
   ASSERT_NO_FATAL_FAILURE(press_key("Escape", tk::Key::named(tk::Named::Escape)));
   ASSERT_TRUE(twin->wait_for([&] { return !twin->shows_id("profile-panel"); }));
 
-  // A group of two friends.
+  // A group of two friends, named.
   ASSERT_NO_FATAL_FAILURE(press_text("Novo grupo"));
+  const tk::Rect name_field = type_into("group-name-input", "Trilha", true);
+  if (HasFailure()) return;
   ASSERT_NO_FATAL_FAILURE(press_text("@carla"));
   ASSERT_NO_FATAL_FAILURE(press_text("@davi"));
   picture("new_group");
+  // The service refuses the first try: the dialog stays with the name and
+  // the people picked, and says why; the second try creates the group.
+  const std::string groups = "/api/users/@me/groups";
+  ASSERT_NO_FATAL_FAILURE(order("refuse", "POST " + groups));
+  twin->fake.refuse_next("POST", groups);
+  ASSERT_NO_FATAL_FAILURE(press_text("Criar grupo com 3"));
+  const tk::Rect refusal = twin_text(std::string(tegul::testing::FakeTegul::refusal_text));
+  ASSERT_TRUE(shows_area_as_twin(inside(refusal)));
+  ASSERT_TRUE(twin->chat()->new_group);
+  EXPECT_EQ(twin->chat()->new_group->name, "Trilha");
+  EXPECT_EQ(twin->chat()->new_group->picked.size(), 2u);
+  // The window still shows the typed name in its field (the caret, if the
+  // field kept the focus, blinks on its own clock and is left out).
+  twin->harness->frame();
+  if (twin->harness->input_method(twin->harness->main())) {
+    EXPECT_TRUE(shows_typed_as_twin(name_field.x)) << "the typed name stays in the window";
+  } else {
+    EXPECT_TRUE(shows_area_as_twin(inside(name_field))) << "the typed name stays in the window";
+  }
+  picture("new_group_refused");
   ASSERT_NO_FATAL_FAILURE(press_text("Criar grupo com 3"));
   const std::string carla_id = fake_id(tegul::testing::carla_id).to_string(), davi_id = fake_id(tegul::testing::davi_id).to_string();
   EXPECT_TRUE(asked("POST", "/api/users/@me/groups", carla_id));
   EXPECT_TRUE(asked("POST", "/api/users/@me/groups", davi_id));
+  EXPECT_TRUE(asked("POST", "/api/users/@me/groups", R"("name":"Trilha")"));
   ASSERT_TRUE(twin->wait_for([&] { return twin->chat()->open_conversation == fake_id(tegul::testing::new_group_id); }));
   twin_text("Participantes · 3");
   picture("group");

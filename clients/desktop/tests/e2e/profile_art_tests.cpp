@@ -46,6 +46,7 @@ TEST_F(ProfileArtRoad, AFriendsAnimatedBannerShowsOnHisCardInTheRealWindow) {
   ASSERT_TRUE(chat_shown());
   ASSERT_NO_FATAL_FAILURE(open_direct_conversation());
   ASSERT_TRUE(twin_has_direct_pictures());
+  ASSERT_NO_FATAL_FAILURE(dismiss_notice());
 
   // Bruno's name heads his message's row, above its text.
   ASSERT_TRUE(twin_shows([&] { return twin->shows_text("Oi, tudo bem?"); }));

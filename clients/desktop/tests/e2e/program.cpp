@@ -12,6 +12,7 @@
 #include <iterator>
 #include <thread>
 
+#include "i18n/tr.hpp"
 #include "json/value.hpp"
 #include "screens/chat/state.hpp"
 #include "tasks/media_kit.hpp"
@@ -183,6 +184,7 @@ void Program::start_service(bool with_session) {
 }
 
 void Program::start_program() {
+  if (settings_json) std::ofstream(config.path() / "config" / "settings.json") << *settings_json;
   std::vector<std::pair<std::string, std::string>> env{
       {"TEGUL_API_URL", "http://127.0.0.1:" + std::to_string(port)},
       {"TEGUL_GATEWAY_URL", "ws://127.0.0.1:" + std::to_string(port) + "/gateway"},
@@ -200,6 +202,13 @@ void Program::start_program() {
   auto found = screen::find_window("Tegul", std::chrono::seconds(60));
   ASSERT_TRUE(found) << "the program's window never showed";
   window = *found;
+  if (wanted_size) {
+    ASSERT_TRUE(screen::resize(window, *wanted_size));
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20); std::chrono::steady_clock::now() < end;) {
+      if (screen::window_size(window) == wanted_size) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
   auto size = screen::window_size(window);
   ASSERT_TRUE(size);
   window_size = *size;
@@ -238,9 +247,10 @@ std::optional<tk::Rect> Program::channel_shown(const std::string& message_text) 
 }
 
 void Program::sign_in_through_window(bool keep_signed_in) {
-  const auto email = twin->harness->find_text("voce@exemplo.com");
-  const auto password = twin->harness->find_text("Sua senha");
-  const auto keep = twin->harness->find_text("Manter conectado neste computador");
+  // In the language the twin shows.
+  const auto email = twin->harness->find_text(i18n::tr("voce@exemplo.com"));
+  const auto password = twin->harness->find_text(i18n::tr("Sua senha"));
+  const auto keep = twin->harness->find_text(i18n::tr("Manter conectado neste computador"));
   ASSERT_TRUE(email && password && keep);
   // The login screen is up when the real window draws the e-mail field,
   // its placeholder and all, as the twin does. One pixel of it is not
@@ -343,6 +353,8 @@ void Program::sign_in_through_the_window(bool keep_signed_in, const std::functio
   start_service();
   start_program();
   twin.emplace();
+  if (settings_json) std::ofstream(twin->config.path() / "settings.json") << *settings_json;
+  if (prepare_twin) prepare_twin();
   twin->start(window_size);
   ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("login-view"); }));
   if (ready) {
@@ -360,6 +372,35 @@ void Program::press_as_twin(tk::Point at) {
   twin->harness->click(at);
   twin->harness->settle(std::chrono::milliseconds(20));
   twin->harness->frame();
+}
+
+void Program::dismiss_notice() {
+  const auto notice = [&] {
+    twin->harness->frame();
+    return twin->harness->find_id("information-notice");
+  };
+  ASSERT_TRUE(twin->wait_for([&] { return notice().has_value(); })) << "no notice to dismiss";
+  const auto card = notice();
+  const auto button = twin->harness->find_text("Entendi");
+  ASSERT_TRUE(card && button && card->contains(*button));
+  ASSERT_NO_FATAL_FAILURE(press_as_twin(button->center()));
+  ASSERT_TRUE(twin->wait_for([&] { return !notice(); }));
+}
+
+void Program::press_text_as_twin(const std::string& text) {
+  ASSERT_TRUE(twin->wait_for([&] {
+    twin->harness->frame();
+    return twin->shows_text(text);
+  })) << text;
+  ASSERT_NO_FATAL_FAILURE(press_as_twin(twin->harness->find_text(text)->center()));
+}
+
+void Program::press_id_as_twin(const std::string& id) {
+  ASSERT_TRUE(twin->wait_for([&] {
+    twin->harness->frame();
+    return twin->shows_id(id);
+  })) << id;
+  ASSERT_NO_FATAL_FAILURE(press_as_twin(twin->harness->find_id(id)->center()));
 }
 
 void Program::open_message_menu(const std::string& text) {

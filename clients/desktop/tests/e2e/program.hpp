@@ -121,6 +121,12 @@ class Program : public ::testing::Test {
   void sign_in_through_the_window(bool keep_signed_in, const std::function<void()>& ready);
   // A press at a point of both, once the window shows there what the twin shows.
   void press_as_twin(tk::Point at);
+  // The notice the fake's missing plug-in catalogue leaves after every
+  // sign-in, dismissed in both, so the feed has its whole height again.
+  void dismiss_notice();
+  // The same where the twin, once it shows them, draws the text or the widget.
+  void press_text_as_twin(const std::string& text);
+  void press_id_as_twin(const std::string& id);
 
   // A right click on a text of the conversation where the twin draws it, in
   // the window and in the twin, until the twin's message menu has opened.
@@ -147,6 +153,12 @@ class Program : public ::testing::Test {
   void expect_no_secrets(const std::string& logged, const Record& record, std::vector<std::string> secrets = {});
 
   tegul::testing::TempDir config;
+  // Set before the program starts: the settings it and its twin start with,
+  // what the twin's process is set to as the program's start sets its own
+  // (language, palette), and the size its window is made as soon as it shows.
+  std::optional<std::string> settings_json;
+  std::function<void()> prepare_twin;
+  std::optional<tk::Size> wanted_size;
   std::unique_ptr<Child> service;
   std::optional<std::uint32_t> service_seed;  // what the fake's random faults draw from
   std::uint16_t port = 0;

@@ -1,7 +1,8 @@
 // The real program under the test run's display against the standalone fake
 // service: signed in through its window with X input, its conversation opened,
 // a message sent, its dialogs opened, answered and closed, a call answered
-// from its banner, and what the service was asked and what the program wrote
+// from its banner, a word of 300,000 characters drawn while clicks are still
+// answered, and what the service was asked and what the program wrote
 // to its logs read back; a session kept in the Secret Service restored at
 // start without the login screen; and the roads of a kept session that cannot
 // be renewed at once: the service out of reach at start, the renewal refused,
@@ -18,6 +19,7 @@
 #include "display.hpp"
 #include "program.hpp"
 #include "screens/chat/state.hpp"
+#include "screens/chat/text.hpp"
 
 namespace tegul::e2e {
 namespace {
@@ -140,6 +142,44 @@ TEST_F(Program, OpensTheShortcutListAndDeletesAnOwnMessageThroughItsConfirmation
   EXPECT_TRUE(record->to("DELETE", own_message)[0].bearer);
   channel_still_opens();
   ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_dialog_deleted.png")));
+  expect_no_secrets(end_and_read_logs(), *record);
+}
+
+// A server sends a word of 300,000 characters without a single break: the
+// window draws what the feed shows of it where the twin draws it, keeps its
+// gateway session, and still answers a click on the channel.
+TEST_F(Program, KeepsAnsweringWhenAServerSendsAWordOf300000Characters) {
+  NEEDS_X_DISPLAY();
+  sign_in_through_the_window();
+  if (HasFatalFailure()) return;
+  const std::string channel = messages_path(twin->fake.text_channel().id);
+  const auto pages_asked = [&](const Record& r) { return r.to("GET", channel).size(); };
+  ASSERT_TRUE(channel_shown("Mensagem 129"));
+  const auto sidebar_channel = twin->harness->find_text("geral");
+  ASSERT_TRUE(sidebar_channel);
+  const std::uint64_t sessions = record_of(port).value_or(Record{}).gateways;
+
+  ASSERT_NO_FATAL_FAILURE(order("unbroken-message", "300000"));
+  twin->fake.post_unbroken_message(300000);
+  const std::string shown = std::string(chat::shown_text_chars, 'a') + "\xE2\x80\xA6";
+  ASSERT_TRUE(twin->wait_for([&] {
+    twin->harness->frame();
+    return twin->shows_text(shown);
+  }));
+  const auto word = twin->harness->find_text(shown);
+  ASSERT_TRUE(word);
+  ASSERT_TRUE(shows_as_twin({word->x + 30, word->bottom() - 30})) << "the window draws the word as the twin does";
+  ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_unbroken_word.png")));
+
+  for (int click = 0; click < 2; ++click) {
+    const std::size_t before = pages_asked(record_of(port).value_or(Record{}));
+    ASSERT_TRUE(screen::click(window, sidebar_channel->center()));
+    EXPECT_TRUE(wait_for_record([&](const Record& r) { return pages_asked(r) > before; })) << "the click is answered";
+  }
+  const auto record = record_of(port);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->gateways, sessions) << "the gateway session was never dropped";
+  EXPECT_EQ(record->open_gateways, 1u);
   expect_no_secrets(end_and_read_logs(), *record);
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "process.hpp"
 
@@ -45,6 +46,28 @@ bool click(const std::string& window, tk::Point at, int button) {
   return run_program({"/usr/bin/xdotool", "mousemove", "--window", window, number(at.x), number(at.y), "click",
                       std::to_string(button)})
       .has_value();
+}
+
+bool move(const std::string& window, tk::Point at) {
+  return run_program({"/usr/bin/xdotool", "mousemove", "--window", window, number(at.x), number(at.y)}).has_value();
+}
+
+bool drag(const std::string& window, tk::Point from, tk::Point to) {
+  std::vector<std::string> argv{"/usr/bin/xdotool", "mousemove", "--window", window, number(from.x), number(from.y),
+                                "mousedown", "1"};
+  constexpr int steps = 8;
+  for (int i = 1; i <= steps; ++i) {
+    const float t = static_cast<float>(i) / steps;
+    for (std::string part : {std::string("mousemove"), std::string("--window"), window,
+                             number(from.x + (to.x - from.x) * t), number(from.y + (to.y - from.y) * t)})
+      argv.push_back(std::move(part));
+  }
+  argv.insert(argv.end(), {"mouseup", "1"});
+  return run_program(argv).has_value();
+}
+
+bool resize(const std::string& window, tk::Size size) {
+  return run_program({"/usr/bin/xdotool", "windowsize", "--sync", window, number(size.width), number(size.height)}).has_value();
 }
 
 bool type(const std::string& text) {

@@ -23,6 +23,13 @@ std::optional<tk::Size> window_size(const std::string& window);
 // The pointer moves to the point of the window (its own coordinates) and
 // clicks the button (1 left, 3 right); the keyboard then reaches that window.
 bool click(const std::string& window, tk::Point at, int button = 1);
+// The pointer moves to the point of the window without clicking.
+bool move(const std::string& window, tk::Point at);
+// The left button pressed at one point of the window, the pointer moved
+// to another in steps, and the button released there.
+bool drag(const std::string& window, tk::Point from, tk::Point to);
+// The window made this size, as a person drags its edge to.
+bool resize(const std::string& window, tk::Size size);
 bool type(const std::string& text);
 bool key(const std::string& name);  // "Return", "ctrl+a"
 

@@ -5,7 +5,8 @@
 // rename it and open the channel editor over themselves, Ctrl+K jumps to a
 // channel of another server and the bell opens the inbox. The in-process twin does each step first and shows where to
 // press; the fake's record shows each request, and after every dialog closes
-// a click on a channel still opens it.
+// a click on a channel still opens it. A mention in a server not opened yet
+// shows on its tile and in the inbox.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -110,7 +111,7 @@ TEST_F(ServersProgram, CreatesAServerAndRunsItThroughTheWindow) {
   picture("created");
   ASSERT_NO_FATAL_FAILURE(channel_still_opens("geral", first_channel));
 
-  // "Criar canal" in the sidebar: a name, Enter, and the channel shows once the service tells of it.
+  // "Criar canal" in the sidebar: a name, Enter, and the new channel shows and opens.
   ASSERT_NO_FATAL_FAILURE(press_text("Criar canal"));
   ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("channel-name-input"); }));
   ASSERT_NO_FATAL_FAILURE(type("planos"));
@@ -120,8 +121,10 @@ TEST_F(ServersProgram, CreatesAServerAndRunsItThroughTheWindow) {
   ASSERT_TRUE(wait_for_record([&](const Record& r) { return r.to("POST", server_path + "/channels").size() == 1; }));
   ASSERT_TRUE(twin->wait_for([&] {
     twin->harness->frame();
-    return twin->shows_text("planos");
+    return twin->shows_text("planos") && twin->chat()->open_conversation == made_channel;
   }));
+  EXPECT_TRUE(wait_for_record([&](const Record& r) { return !r.to("GET", messages_path(made_channel)).empty(); }))
+      << "the created channel opens in the window too";
   ASSERT_NO_FATAL_FAILURE(channel_still_opens("planos", made_channel));
 
   // "Convidar" asks for a code and shows its link; "Pronto" closes the dialog.
@@ -213,6 +216,60 @@ TEST_F(ServersProgram, CreatesAServerAndRunsItThroughTheWindow) {
     ASSERT_EQ(sent.size(), 1u) << method << " " << path;
     EXPECT_TRUE(sent[0].bearer) << method << " " << path;
   }
+  expect_no_secrets(end_and_read_logs(), *record);
+}
+
+// The friend mentions the user in "Oficina", a server not opened since the
+// start (the first server, "Casa", is): its rail tile shows the unread
+// badge and the inbox names the channel, in the window as in the twin, the
+// service asked for the unread counts again and for Oficina's channels.
+TEST_F(ServersProgram, AMentionInAServerNotOpenedShowsOnItsTileAndInTheInbox) {
+  NEEDS_X_DISPLAY();
+  sign_in_through_the_window();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(chat_shown());
+  const json::Uuid oficina = twin->fake.second_server().id, avisos = twin->fake.second_channel().id;
+  const std::string oficina_channels = "/api/guilds/" + oficina.to_string() + "/channels";
+  ASSERT_TRUE(twin->wait_for([&] {
+    twin->harness->frame();
+    return twin->chat()->selected_server == twin->fake.server().id && twin->shows_text("O");
+  }));
+  EXPECT_EQ(asked("GET", oficina_channels), 0u) << "Oficina is not opened";
+  const tk::Rect tile = *twin->harness->find_text("O");
+  // The tile in its frame, with the badge at its top right.
+  const tk::Rect framed{tile.center().x - 27, tile.center().y - 27, 54, 54};
+  ASSERT_TRUE(shows_area_as_twin(framed)) << "no badge before the message";
+
+  const std::string text = "@ana a reunião mudou para as 15h";
+  order("friend-writes", R"({"channel_id":")" + avisos.to_string() + R"(","content":")" + text + R"("})");
+  twin->fake.friend_writes(avisos, text);
+  const auto oficina_unread = [&] {
+    std::uint64_t sum = 0;
+    for (const auto& [channel, entry] : twin->chat()->unread)
+      if (entry.server == oficina) sum += entry.count;
+    return sum;
+  };
+  ASSERT_TRUE(twin->wait_for([&] {
+    twin->harness->frame();
+    return oficina_unread() == 1 && !twin->chat()->activity_entries.empty() &&
+           twin->chat()->activity_entries[0].kind.first == "#avisos";
+  })) << "the twin counts it on Oficina and names its place";
+  ASSERT_TRUE(wait_for_record([&](const Record& r) {
+    return r.to("GET", "/api/users/@me/unread").size() == 2 && r.to("GET", oficina_channels).size() == 1;
+  })) << "the program asked where the channel is";
+  ASSERT_TRUE(shows_area_as_twin(framed)) << "Oficina's tile shows the badge";
+  picture("mention_badge");
+
+  ASSERT_NO_FATAL_FAILURE(press_id("inbox-bell"));
+  const std::string entry = "Bruno mencionou você em #avisos";
+  ASSERT_TRUE(twin->wait_for([&] {
+    twin->harness->frame();
+    return twin->shows_text(entry);
+  }));
+  ASSERT_TRUE(shows_area_as_twin(Program::inside(*twin->harness->find_text(entry)))) << "the inbox names the place";
+  picture("mention_inbox");
+  auto record = record_of(port);
+  ASSERT_TRUE(record);
   expect_no_secrets(end_and_read_logs(), *record);
 }
 

@@ -116,7 +116,8 @@ TEST_F(FakeFaults, OrdersWithUnreadableValuesAreRefused) {
   for (const auto& [order, value] : {std::pair{"gateway-close", "999"}, std::pair{"gateway-close", "mil"},
                                      std::pair{"gateway-malformed", "nada"}, std::pair{"outage", ""},
                                      std::pair{"slow", "-5"}, std::pair{"lose", "101"},
-                                     std::pair{"server-errors", "50%"}}) {
+                                     std::pair{"server-errors", "50%"}, std::pair{"servers", "oito"},
+                                     std::pair{"servers", "500"}}) {
     EXPECT_EQ(ask("POST", std::string("/_fake/") + order, value).status, 400) << order << " " << value;
   }
 }

@@ -1,10 +1,11 @@
-// The servers a client creates on the fake: the server itself (a name of 2 to
-// 100 characters), its channels (each told to every session as it is made)
+// The servers a client creates on the fake, and those a test adds before the
+// user signs in: the server itself (a name of 2 to 100 characters), its channels (each told to every session as it is made)
 // with their messages, its invitations, its name changed, and what a client
 // asks of a server it opens. Ids and codes come from counters, so two fakes
 // asked the same things answer the same.
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 namespace tegul::testing {
 
 struct FakeTegul::CreatedPlaces {
+  std::vector<records::Guild> seeded;  // more servers the user is in from the start
   std::vector<records::Guild> servers;
   std::map<json::Uuid, std::vector<records::Channel>> channels;
   std::map<json::Uuid, std::vector<records::InviteResponse>> invites;
@@ -58,9 +60,17 @@ void FakeTegul::serve_servers() {
   created_ = std::make_shared<CreatedPlaces>();
   // The servers the user is in, those made here included.
   service_.on("GET", "/api/guilds", [this](const FakeRequest& r) {
-    std::vector<records::Guild> all{server_, second_server_};
+    std::vector<records::Guild> all = servers_at_start();
     all.insert(all.end(), created_->servers.begin(), created_->servers.end());
     return authorised(r, list_of(all));
+  });
+  service_.on("POST", "/_fake/servers", [this](const FakeRequest& r) {
+    std::size_t count = 0;
+    const char* last = r.body.data() + r.body.size();
+    if (r.body.empty() || std::from_chars(r.body.data(), last, count).ptr != last || count > 50)
+      return FakeResponse::json(400, R"({"error":"ordem ilegível"})");
+    add_servers(count);
+    return FakeResponse::json(200, "{}");
   });
   service_.on("POST", "/api/guilds", [this](const FakeRequest& r) {
     if (FakeResponse answer = authorised(r, {}); answer.status != 200) return answer;
@@ -79,12 +89,33 @@ void FakeTegul::serve_servers() {
   });
 }
 
+void FakeTegul::add_servers(std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    records::Guild made;
+    made.id = created_id(created_->next_id++);
+    made.name = "Servidor " + std::to_string(created_->seeded.size() + 1);
+    made.owner_id = friend_.id;
+    made.member_count = 2;
+    created_->seeded.push_back(made);
+    serve_created_server(made.id);
+    add_created_channel(made.id, "geral", records::ChannelType::text);
+  }
+}
+
+std::vector<records::Guild> FakeTegul::servers_at_start() const {
+  std::vector<records::Guild> all{server_, second_server_};
+  all.insert(all.end(), created_->seeded.begin(), created_->seeded.end());
+  return all;
+}
+
 void FakeTegul::serve_created_server(const json::Uuid& server) {
   const std::string path = "/api/guilds/" + server.to_string();
   const auto find = [this, server]() -> records::Guild* {
-    auto it = std::find_if(created_->servers.begin(), created_->servers.end(),
-                           [&](const records::Guild& g) { return g.id == server; });
-    return it == created_->servers.end() ? nullptr : &*it;
+    for (auto* list : {&created_->servers, &created_->seeded}) {
+      auto it = std::find_if(list->begin(), list->end(), [&](const records::Guild& g) { return g.id == server; });
+      if (it != list->end()) return &*it;
+    }
+    return nullptr;
   };
   service_.on("GET", path + "/channels",
               [this, server](const FakeRequest& r) { return authorised(r, list_of(created_->channels[server])); });
@@ -145,11 +176,22 @@ void FakeTegul::serve_created_channel(const records::Channel& channel) {
   const std::string path = "/api/channels/" + channel.id.to_string();
   service_.on("GET", path + "/messages", [this, channel](const FakeRequest& r) { return page(r, channel); });
   service_.on("POST", path + "/messages", [this, channel](const FakeRequest& r) { return post_message(r, channel); });
-  service_.on("PUT", path + "/read", [this, channel](const FakeRequest& r) {
-    return authorised(r, json::write(records::UnreadChannel{channel.id, channel.guild_id, 0}));
-  });
+  service_.on("PUT", path + "/read", [this, channel](const FakeRequest& r) { return mark_read(r, channel); });
   service_.on("POST", path + "/typing", [this](const FakeRequest& r) { return authorised(r, {}); });
   service_.on("GET", path + "/pins", [this](const FakeRequest& r) { return authorised(r, "[]"); });
+}
+
+// One of the channels the service holds, if it is one.
+const records::Channel* FakeTegul::held_channel(const json::Uuid& id) const {
+  for (const records::Channel* c : {&text_channel_, &second_channel_, &direct_, &voice_channel_}) {
+    if (c->id == id) return c;
+  }
+  for (const auto& [server, channels] : created_->channels) {
+    for (const records::Channel& c : channels) {
+      if (c.id == id) return &c;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace tegul::testing

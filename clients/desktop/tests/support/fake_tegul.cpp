@@ -178,9 +178,7 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     service_.on("GET", path + "/messages", [this, channel](const FakeRequest& r) { return page(r, *channel); });
     service_.on("POST", path + "/messages",
                 [this, channel](const FakeRequest& r) { return post_message(r, *channel); });
-    service_.on("PUT", path + "/read", [this, channel](const FakeRequest& r) {
-      return authorised(r, json::write(records::UnreadChannel{channel->id, channel->guild_id, 0}));
-    });
+    service_.on("PUT", path + "/read", [this, channel](const FakeRequest& r) { return mark_read(r, *channel); });
     service_.on("POST", path + "/typing", [this](const FakeRequest& r) { return authorised(r, {}); });
     service_.on("GET", path + "/pins", [this](const FakeRequest& r) { return authorised(r, "[]"); });
   }
@@ -191,8 +189,9 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     service_.on("DELETE", "/api/channels/" + text_channel_.id.to_string() + "/messages/" + std::to_string(id),
                 [this, id](const FakeRequest& r) { return delete_message(r, id); });
   }
-  for (const char* path : {"/api/users/@me/unread", "/api/users/@me/read-receipts", "/api/users/@me/relationships",
-                           "/api/users/@me/blocks", "/api/users/@me/calls"}) {
+  service_.on("GET", "/api/users/@me/unread", [this](const FakeRequest& r) { return unread_of(r); });
+  for (const char* path : {"/api/users/@me/read-receipts", "/api/users/@me/relationships", "/api/users/@me/blocks",
+                           "/api/users/@me/calls"}) {
     service_.on("GET", path, [this](const FakeRequest& r) { return authorised(r, "[]"); });
   }
   service_.on("GET", "/api/users/@me", [this](const FakeRequest& r) {
@@ -214,6 +213,13 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     set_unreachable(r.body == "on");
     return ok("{}");
   });
+  // The body names the request to refuse once: "POST /api/users/@me/groups".
+  service_.on("POST", "/_fake/refuse", [this](const FakeRequest& r) {
+    const std::size_t space = r.body.find(' ');
+    if (space == std::string::npos) return FakeResponse::json(400, R"({"error":"METHOD /path"})");
+    refuse_next(r.body.substr(0, space), r.body.substr(space + 1));
+    return ok("{}");
+  });
   service_.on("POST", "/_fake/cut-sends", [this](const FakeRequest& r) {
     cut_sends(r.body == "on");
     return ok("{}");
@@ -221,6 +227,15 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
   // Once this answer is out: the restart cuts the connection that asked.
   service_.on("POST", "/_fake/ring", [this](const FakeRequest&) {
     ring();
+    return ok("{}");
+  });
+  service_.on("POST", "/_fake/unbroken-message", [this](const FakeRequest& r) {
+    std::size_t chars = 0;
+    const char* last = r.body.data() + r.body.size();
+    if (r.body.empty() || std::from_chars(r.body.data(), last, chars).ptr != last || chars > (1u << 20)) {
+      return FakeResponse::json(400, R"({"error":"ordem ilegível"})");
+    }
+    post_unbroken_message(chars);
     return ok("{}");
   });
   service_.on("POST", "/api/calls/" + call_.id.to_string() + "/accept", [this](const FakeRequest& r) {
@@ -287,11 +302,24 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     expire_sessions();
     return ok("{}");
   });
+  service_.on("POST", "/_fake/friend-writes", [this, unreadable](const FakeRequest& r) {
+    const auto channel = member(r.body, "channel_id");
+    const auto content = member(r.body, "content");
+    json::Uuid id;
+    if (!channel || !content || !json::Uuid::read(*channel, id) || !held_channel(id)) return unreadable;
+    friend_writes(id, *content);
+    return ok("{}");
+  });
   // Only the service's own routes are troubled; the record and the orders
   // above always answer.
   service_.intercept([this](const FakeRequest& r) -> std::optional<FakeResponse> {
     if (!r.path().starts_with("/api/")) return std::nullopt;
     if (unreachable_) return FakeResponse{200, {}, {}, FakeResponse::Mode::drop};
+    const auto refused = std::find(refusals_.begin(), refusals_.end(), std::pair{r.method, r.path()});
+    if (refused != refusals_.end()) {
+      refusals_.erase(refused);
+      return FakeResponse::json(422, R"({"error":")" + std::string(refusal_text) + R"("})");
+    }
     if (error_percent_ == 0 || is_send(r) || !draw(error_percent_)) return std::nullopt;
     troubled_[service_.requests().size() - 1] = "server-error";
     // A fault of the service itself, or of a proxy before it.
@@ -461,7 +489,7 @@ void FakeTegul::on_gateway_text(FakeGatewayConnection& connection, const std::st
   records::ReadyPayload ready;
   ready.session_id = "sessao-" + std::to_string(++readies_);
   ready.user = account(owner->second);
-  ready.guilds = {server_, second_server_};
+  ready.guilds = servers_at_start();
   ready.private_channels = {direct_};
   // The friend's side of the direct conversation names the user.
   if (ready.user.id == friend_.id) ready.private_channels.front().recipients = {user_};
@@ -590,11 +618,65 @@ void FakeTegul::ring() {
   tell_everyone("CALL_UPDATE", json::write(call_));
 }
 
+void FakeTegul::post_unbroken_message(std::size_t chars) {
+  records::Message m;
+  m.id = ++next_message_;
+  m.channel_id = text_channel_.id;
+  m.author = friend_;
+  m.content = std::string(chars, 'a');
+  m.created_at = now_utc();
+  history_.push_back(m);
+  echo(m);
+}
+
 void FakeTegul::tell_everyone(std::string_view event, const std::string& payload) {
   for (std::size_t i = 0; i < gateway_.connections(); ++i) {
     FakeGatewayConnection& c = gateway_.connection(i);
     if (c.open()) c.send_text(dispatch(event, payload, ++next_message_));
   }
+}
+
+void FakeTegul::friend_writes(const json::Uuid& channel, std::string content) {
+  records::Message m;
+  m.id = ++next_message_;
+  m.channel_id = channel;
+  m.author = friend_;
+  m.content = std::move(content);
+  m.created_at = now_utc();
+  history_.push_back(m);
+  echo(m);
+}
+
+FakeResponse FakeTegul::mark_read(const FakeRequest& request, const records::Channel& channel) {
+  FakeResponse answer = authorised(request, json::write(records::UnreadChannel{channel.id, channel.guild_id, 0}));
+  if (answer.status != 200) return answer;
+  const json::Uuid reader = signed_in(request)->id;
+  auto message = json::parse_value(request.body);
+  const json::Value* id = message && message->as_object() ? message->as_object()->find("message_id") : nullptr;
+  if (id && id->as_u64()) {
+    std::uint64_t& mark = read_marks_.try_emplace({reader, channel.id}, first_written).first->second;
+    mark = std::max(mark, *id->as_u64());
+  }
+  return answer;
+}
+
+FakeResponse FakeTegul::unread_of(const FakeRequest& request) const {
+  const records::UserProfile* reader = signed_in(request);
+  if (!reader) return authorised(request, {});
+  std::map<json::Uuid, std::uint32_t> counts;
+  for (const records::Message& m : history_) {
+    if (m.id <= first_written || m.author.id == reader->id) continue;
+    const auto mark = read_marks_.find({reader->id, m.channel_id});
+    if (mark == read_marks_.end() || m.id > mark->second) ++counts[m.channel_id];
+  }
+  std::string body = "[";
+  for (const auto& [id, count] : counts) {
+    const records::Channel* channel = held_channel(id);
+    if (!channel) continue;
+    if (body.size() > 1) body += ",";
+    body += json::write(records::UnreadChannel{id, channel->guild_id, count});
+  }
+  return authorised(request, body + "]");
 }
 
 void FakeTegul::echo(const records::Message& message) {

@@ -10,11 +10,16 @@
 // tells the test what it was asked through GET "/_fake/record" and takes its
 // orders through POST "/_fake/unreachable", "/_fake/cut-sends" (a body of "on"
 // or "off"), "/_fake/restart", "/_fake/ring" (the friend calls in the
-// direct conversation), and the faults of a service in trouble:
+// direct conversation), "/_fake/unbroken-message" (a length: the friend
+// writes that long a word in the server's channel), and the faults of a
+// service in trouble:
 // "/_fake/gateway-close" (a close code, 1000 when none), "/_fake/gateway-reset",
 // "/_fake/gateway-malformed" (a kind of `MalformedFrame`), "/_fake/outage"
 // (milliseconds), "/_fake/slow" (milliseconds, 0 off), "/_fake/lose" and
-// "/_fake/server-errors" (a percentage, 0 off) and "/_fake/expire-sessions".
+// "/_fake/server-errors" (a percentage, 0 off), "/_fake/expire-sessions" and
+// "/_fake/servers" (a number: that many more servers the user is in, each
+// with its "geral" channel, told at the next READY);
+// "/_fake/friend-writes" ({"channel_id", "content"}) makes the friend write.
 
 #include <chrono>
 #include <cstdint>
@@ -25,6 +30,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fake_service.hpp"
@@ -78,6 +84,10 @@ class FakeTegul {
   // The id of the n-th server or channel the user creates, counted from 100
   // across both: the same in every fake asked the same things.
   static json::Uuid created_id(std::uint8_t n);
+  // More servers the user is in, "Servidor 1", "Servidor 2"…, owned by the
+  // friend, each with a "geral" channel; ids counted as created ones are.
+  // READY tells of them, so add them before the user signs in.
+  void add_servers(std::size_t count);
 
   // A refresh token the service accepts, as a stored session would hold.
   std::string issue_refresh_token();
@@ -94,6 +104,10 @@ class FakeTegul {
   // "/api/" is cut without an answer. Other paths (the record, the controls
   // below, a probe of the site) still answer.
   void set_unreachable(bool on) { unreachable_ = on; }
+  // The next request of that method to that path is refused without being
+  // handled: 422 with the error text `refusal_text`.
+  void refuse_next(std::string method, std::string path) { refusals_.emplace_back(std::move(method), std::move(path)); }
+  static constexpr std::string_view refusal_text = "O serviço recusou o pedido.";
   // The service starts again knowing nothing of any session: every
   // connection is cut, every token forgotten and every switch above off.
   void restart();
@@ -131,6 +145,14 @@ class FakeTegul {
   // accept it (POST "/api/calls/{id}/accept"), which makes it active.
   void ring();
   const records::CallSession& call() const { return call_; }
+  // The friend writes in one of the channels it serves: the message is
+  // stored and every session is told. What is written from now on counts as
+  // unread for the others until they mark it read.
+  void friend_writes(const json::Uuid& channel, std::string content);
+  // The friend writes a message of that many characters without a single
+  // break ("a" after "a") in the first server's channel: stored, and sent to
+  // every session.
+  void post_unbroken_message(std::size_t chars);
   // The messages the service holds for a conversation, oldest first.
   std::vector<records::Message> messages_in(const json::Uuid& channel) const;
   // The access and refresh tokens handed out so far.
@@ -156,6 +178,11 @@ class FakeTegul {
   void serve_reactions();
   FakeResponse react(const FakeRequest& request, const records::Channel& channel, std::string_view rest, bool add);
   void echo(const records::Message& message);
+  // Unread counts: each account's read mark per channel; every message
+  // stored before the first write of the run is read.
+  FakeResponse mark_read(const FakeRequest& request, const records::Channel& channel);
+  const records::Channel* held_channel(const json::Uuid& id) const;
+  FakeResponse unread_of(const FakeRequest& request) const;
   FakeResponse record() const;
   // The own status, the password change and the signed-in sessions, as the
   // settings screen reaches them.
@@ -166,6 +193,8 @@ class FakeTegul {
   // The servers the user creates, their channels and invitations (fake_servers.cpp).
   struct CreatedPlaces;
   void serve_servers();
+  // The two servers and those added, as READY and the server list tell them.
+  std::vector<records::Guild> servers_at_start() const;
   void serve_created_server(const json::Uuid& server);
   records::Channel add_created_channel(const json::Uuid& server, std::string name, records::ChannelType kind);
   void serve_created_channel(const records::Channel& channel);
@@ -193,6 +222,7 @@ class FakeTegul {
   std::vector<std::string> issued_tokens_;
   std::unique_ptr<QObject> context_;  // owns the deferred echoes
   bool unreachable_ = false;
+  std::vector<std::pair<std::string, std::string>> refusals_;  // method, path
   bool animated_art_ = false;
   std::chrono::milliseconds answer_delay_{0};
   unsigned lost_percent_ = 0;
@@ -204,7 +234,9 @@ class FakeTegul {
   std::map<std::string, json::Uuid> access_tokens_;
   std::map<std::string, json::Uuid> refresh_tokens_;
   std::uint64_t issued_ = 0;
-  std::uint64_t next_message_ = 1000;
+  static constexpr std::uint64_t first_written = 1000;
+  std::uint64_t next_message_ = first_written;
+  std::map<std::pair<json::Uuid, json::Uuid>, std::uint64_t> read_marks_;  // (account, channel) -> message id
   std::size_t readies_ = 0;
   std::size_t resumes_ = 0;
 };

@@ -96,6 +96,41 @@ TEST(Layout, TextUsesRelativeLineHeightAndWraps) {
   EXPECT_FLOAT_EQ(unwrapped.size.height, 16 * 1.3f);
 }
 
+// A run with no break opportunity, far longer than a line, wraps where it
+// no longer fits, each of its lines full; the words around it still break
+// between words; the text and its positions stay the paragraph's own.
+TEST(Layout, AnUnbreakableRunWrapsWhereItNoLongerFits) {
+  tk::testing::ensure_application();
+  const std::string run(20000, 'x');
+  const std::string text = "palavras antes " + run + " e palavras depois dela, de novo e de novo";
+  const float room = 300;
+  const Paragraph p = layout_text({text, {}, 14}, room);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p.shaped()->text(), text);
+  const float x_width = layout_text({"xxxxxxxxxx", {}, 14}, infinite).size().width / 10;
+  std::size_t full = 0, end = 0;
+  for (std::size_t i = 0; i < p.line_count(); ++i) {
+    const LineMetrics line = p.line(i);
+    EXPECT_EQ(line.start, end) << "line " << i << " follows the one before";
+    end = line.end;
+    EXPECT_LE(line.width, room + 0.5f) << "line " << i;
+    const std::string shown = text.substr(line.start, line.end - line.start);
+    if (shown.find_first_not_of('x') == std::string::npos) {
+      EXPECT_GT(line.width + x_width, room) << "line " << i << " would take one more character";
+      ++full;
+    }
+    // After the run, lines end between words.
+    if (line.start > run.size() && line.end < text.size()) EXPECT_EQ(text[line.end - 1], ' ') << shown;
+  }
+  EXPECT_EQ(end, text.size());
+  EXPECT_GT(full, run.size() * x_width / room - 3) << "the run takes the lines it needs, each full";
+  // A point on a line in the middle of the run lands on that line's text.
+  const LineMetrics middle = p.line(p.line_count() / 2);
+  const std::size_t at = p.hit_test({middle.left + middle.width / 2, middle.top + middle.height / 2});
+  EXPECT_GT(at, middle.start);
+  EXPECT_LT(at, middle.end);
+}
+
 // An elided text keeps to one line and, past its room, shows the start that
 // fits with an ellipsis; one that fits is shown whole.
 TEST(Layout, AnElidedTextEndsInAnEllipsisOnlyWhereItDoesNotFit) {
@@ -178,6 +213,29 @@ TEST(Layout, ImageKeepsAspectWhenOneSideIsFree) {
   EXPECT_EQ(l.size, (Size{50, 25}));
   Laid native(image(img), {400, 400});
   EXPECT_EQ(native.size, (Size{200, 100}));
+}
+
+// In a row an elided text gives way: its siblings keep their own widths,
+// wherever they stand, and it ends in an ellipsis in the room they leave.
+TEST(Layout, AnElidedTextInARowLeavesItsSiblingsWhole) {
+  for (bool time_first : {false, true}) {
+    SCOPED_TRACE(time_first);
+    Row<M> r;
+    Element<M> title = text("Trilha de sábado com o clube inteiro").size(14).elide();
+    Element<M> time = text("15:17").size(11.5f);
+    if (time_first) r.push(std::move(time)), r.push(std::move(title));
+    else r.push(std::move(title)), r.push(std::move(time));
+    r.push(space(Length::fill(), Length::fixed(1)));
+    Laid l(container<M>(r.spacing(6).width(Length::fill())).width(160), {400, 400});
+    const Tree& row = l.tree.children()[0];
+    const std::size_t title_at = time_first ? 1 : 0, time_at = time_first ? 0 : 1;
+    const Paragraph& cut = widget::Text::paragraph(row.children()[title_at]);
+    const Paragraph& whole = widget::Text::paragraph(row.children()[time_at]);
+    EXPECT_EQ(whole.line_count(), 1u) << "the time stays on one line";
+    EXPECT_EQ(whole.shaped()->text(), "15:17");
+    EXPECT_TRUE(cut.shaped()->text().ends_with("\xE2\x80\xA6")) << cut.shaped()->text();
+    EXPECT_LE(cut.size().width + 6 + whole.size().width, 160.5f) << "both inside the row";
+  }
 }
 
 }  // namespace

@@ -248,6 +248,38 @@ TEST(Render, ColourEmojiAndFractionalSizes) {
   EXPECT_LT(width_at(10), width_at(10.5f));
 }
 
+// An emoji made of several characters (joined by U+200D, asked for as emoji
+// with U+FE0F, given a skin tone, or a keycap) is one picture as wide as a
+// single emoji, alone or amid other text.
+TEST(Render, JoinedEmojiAreOnePicture) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> { return text("x"); }));
+  const float one = layout_text({"\U0001F600", {}, 40}, infinite).size().width;
+  ASSERT_GT(one, 20);
+  const char* sequences[] = {
+      "\U0001F469\u200D\u2764\uFE0F\u200D\U0001F468",                          // couple with heart
+      "\U0001F469\u200D\u2764\uFE0F\u200D\U0001F48B\u200D\U0001F468",          // kiss
+      "\U0001F9D1\U0001F3FB\u200D\u2764\uFE0F\u200D\U0001F48B\u200D\U0001F9D1\U0001F3FF",  // kiss, skin tones
+      "\u2764\uFE0F\u200D\U0001F525",                                          // heart on fire
+      "\u2764\uFE0F\u200D\U0001FA79",                                          // mending heart
+      "\U0001F3F3\uFE0F\u200D\U0001F308",                                      // rainbow flag
+      "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466",            // family
+      "\U0001F44D\U0001F3FD",                                                   // thumbs up, medium tone
+      "\u270C\U0001F3FD",                                                       // victory hand, text by default
+      "\u261D\U0001F3FF",                                                       // index pointing up
+      "\U0001F3C3\u200D\u2640\uFE0F",                                          // woman running
+      "#\uFE0F\u20E3",                                                          // keycap
+      "\u2764\uFE0F",                                                           // red heart
+  };
+  for (const char* emoji : sequences) {
+    SCOPED_TRACE(emoji);
+    const Paragraph alone = layout_text({emoji, {}, 40}, infinite);
+    EXPECT_NEAR(alone.size().width, one, 2);
+    const float amid = layout_text({std::string("a") + emoji + "b", {}, 40}, infinite).size().width;
+    const float around = layout_text({"ab", {}, 40}, infinite).size().width;
+    EXPECT_NEAR(amid - around, one, 3);
+  }
+}
+
 TEST(Render, TransparentWindowBackground) {
   tk::testing::Harness h(scene([](const Scene&, WindowId) { return Element<Msg>(text("overlay")); }, 1,
                                Appearance{Color::transparent(), Color::white()}));

@@ -260,6 +260,39 @@ TEST_F(Typing, FocusFollowsOperationsClicksAndEscapeAcrossRebuilds) {
   EXPECT_FALSE(h.input_method(h.main()).has_value() && h.input_method(h.main())->caret.width > 0 && h.focused());
 }
 
+// An empty field narrower than its placeholder shows the placeholder's start
+// ending in an ellipsis, inside the field; a wide enough one shows it whole.
+TEST(TypingPlaceholder, APlaceholderLongerThanTheFieldEndsInAnEllipsis) {
+  const std::string hint = "Buscar pessoas, conversas, servidores, canais ou mensagens";
+  for (float width : {180.f, 600.f}) {
+    SCOPED_TRACE(width);
+    auto h = tk::testing::for_view<Msg>(
+        [&] { return container<Msg>(text_input<Msg>(hint, "").size(16).width(Length::fixed(width))).padding(10).into(); },
+        {700, 100});
+    h.frame();
+    const DisplayList& list = h.display_list(h.main());
+    std::optional<std::string> drawn;
+    Rect at;
+    for (std::size_t i = 0; i < list.commands().size(); ++i) {
+      if (const auto* t = std::get_if<draw::Text>(&list.commands()[i])) {
+        drawn = t->paragraph.shaped()->text();
+        at = list.extents()[i].drawn;
+      }
+    }
+    ASSERT_TRUE(drawn);
+    if (width < 400) {
+      const std::string ellipsis = "\xE2\x80\xA6";
+      ASSERT_TRUE(drawn->ends_with(ellipsis)) << *drawn;
+      EXPECT_TRUE(hint.starts_with(drawn->substr(0, drawn->size() - ellipsis.size()))) << *drawn;
+      EXPECT_GT(drawn->size(), ellipsis.size() + 6) << "as much as fits";
+      const Rect field = *h.find_text(hint);
+      EXPECT_LE(at.right(), field.right() + 4) << "its ink stays in the field";
+    } else {
+      EXPECT_EQ(*drawn, hint);
+    }
+  }
+}
+
 TEST(TypingDisabled, AFieldWithoutAnInputMessageTakesNoFocusAndNoKeys) {
   Field start;
   start.enabled = false;
@@ -294,3 +327,129 @@ TEST_F(Typing, TheCaretBlinksEveryHalfSecondWhileFocused) {
 }
 
 }  // namespace
+
+// ---- one focused field at a time ----
+
+namespace one_focus {
+
+using namespace tk;
+
+struct Edited {
+  int field;
+  std::string value;
+};
+struct ShowThird {};  // shows the third field and focuses it in the same update
+struct Block {
+  bool on;
+};
+using Msg = std::variant<Edited, ShowThird, Block>;
+
+struct Form {
+  std::string values[3];
+  bool third = false;
+  bool blocked = false;
+};
+
+// Two fields, the first two beneath a layer that can block them, and a third
+// that an update shows and focuses at once.
+Application<Form, Msg> form_app() {
+  Application<Form, Msg> app;
+  app.boot = [] {
+    window::Settings s;
+    s.size = {400, 300};
+    return std::pair{Form{}, window::open(s).discard<Msg>()};
+  };
+  app.update = [](Form& f, Msg m) -> Task<Msg> {
+    if (auto* e = std::get_if<Edited>(&m)) f.values[e->field] = e->value;
+    if (auto* b = std::get_if<Block>(&m)) f.blocked = b->on;
+    if (std::holds_alternative<ShowThird>(m)) {
+      f.third = true;
+      return widget::focus("c");
+    }
+    return {};
+  };
+  app.view = [](Form& f, WindowId) -> Element<Msg> {
+    auto field = [&f](int i, const char* id) {
+      return text_input<Msg>(std::string("campo ") + id, f.values[i])
+          .id(id)
+          .on_input([i](std::string v) { return Msg{Edited{i, std::move(v)}}; })
+          .into();
+    };
+    auto items = column<Msg>({inert<Msg>(f.blocked, column<Msg>({field(0, "a"), field(1, "b")}).spacing(20).into()).into()})
+                     .spacing(20)
+                     .width(Length::fill());
+    if (f.third) items.push(field(2, "c"));
+    return container<Msg>(items.into()).padding(20);
+  };
+  return app;
+}
+
+// The ids of every field in reach that has the focus.
+std::vector<std::string> focused_fields(tk::testing::Harness& h) {
+  struct All final : Operation {
+    std::vector<std::string> ids;
+    void focusable(operation::Focusable& s, const std::string* id) override {
+      if (s.is_focused()) ids.push_back(id ? *id : "?");
+    }
+  } all;
+  h.operate(all);
+  return all.ids;
+}
+
+// How many carets the window draws.
+int carets(tk::testing::Harness& h) {
+  h.frame();
+  int n = 0;
+  for (auto& c : h.display_list(h.main()).commands())
+    if (auto* q = std::get_if<draw::FillQuad>(&c); q && q->quad.bounds.width == 1) ++n;
+  return n;
+}
+
+using Ids = std::vector<std::string>;
+
+TEST(OneFocusedField, APressedFieldTakesTheFocusFromTheOthersInEitherOrder) {
+  tk::testing::Harness h{form_app()};
+  const Rect a = *h.find_id("a"), b = *h.find_id("b");
+  h.click(a.center());
+  h.click(b.center());  // the later field takes the press before the earlier one sees it
+  EXPECT_EQ(focused_fields(h), Ids{"b"});
+  EXPECT_EQ(carets(h), 1);
+  h.type_text("y");
+  h.click(a.center());
+  EXPECT_EQ(focused_fields(h), Ids{"a"});
+  EXPECT_EQ(carets(h), 1);
+  h.type_text("x");
+  std::string values[3];
+  for (auto& m : h.take<Msg>())
+    if (auto* e = std::get_if<Edited>(&m)) values[e->field] = e->value;
+  EXPECT_EQ(values[0], "x");
+  EXPECT_EQ(values[1], "y") << "each key went to the one focused field";
+}
+
+TEST(OneFocusedField, AnUpdateThatShowsAFieldAndFocusesItFindsItThere) {
+  tk::testing::Harness h{form_app()};
+  h.click(h.find_id("a")->center());
+  h.deliver(Msg{ShowThird{}});
+  EXPECT_EQ(focused_fields(h), Ids{"c"});
+  EXPECT_EQ(carets(h), 1);
+  EXPECT_EQ(h.press_key(Key::character("z"), {}, "z"), Status::Captured);
+  bool typed = false;
+  for (auto& m : h.take<Msg>())
+    if (auto* e = std::get_if<Edited>(&m)) typed = e->field == 2 && e->value == "z";
+  EXPECT_TRUE(typed) << "the key reached the field shown and focused";
+}
+
+TEST(OneFocusedField, AFieldBeneathABlockedLayerKeepsItsFocusWithoutDrawingIt) {
+  tk::testing::Harness h{form_app()};
+  h.click(h.find_id("a")->center());
+  ASSERT_EQ(carets(h), 1);
+  h.deliver(Msg{Block{true}});
+  EXPECT_EQ(carets(h), 0) << "no caret out of the keyboard's reach";
+  EXPECT_EQ(h.press_key(Key::character("q"), {}, "q"), Status::Ignored);
+  h.deliver(Msg{Block{false}});
+  EXPECT_EQ(focused_fields(h), Ids{"a"}) << "the focus is back where it was";
+  EXPECT_EQ(carets(h), 1);
+  EXPECT_EQ(h.press_key(Key::character("w"), {}, "w"), Status::Captured);
+}
+
+}  // namespace one_focus

@@ -1,6 +1,7 @@
 #pragma once
 // Named limits of an account, as the service describes them.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -8,6 +9,11 @@
 #include <string_view>
 
 namespace tegul::models {
+
+// The length of an account password the service takes, in characters
+// (Unicode scalar values); a longer one is refused, never cut.
+inline constexpr std::size_t password_min_chars = 10;
+inline constexpr std::size_t password_max_chars = 128;
 
 // Key to value; a value below zero means the limit is not set.
 using NamedLimits = std::map<std::string, std::int64_t, std::less<>>;

@@ -24,6 +24,7 @@ namespace {
 using namespace testing;
 using net::ServiceError;
 using K = AppMessageKind;
+namespace ev = records::event;
 
 class Outcomes : public AppTest {
  protected:
@@ -105,6 +106,32 @@ TEST_F(Outcomes, AReadMarkLeavesTheOpenFocusedConversationAloneUnlessItIsRead) {
   EXPECT_EQ(chat().unread[id(11)].count, 5u);
   deliver(with_payload(K::read_marked, tasks::ReadMarked(records::UnreadChannel{id(10), std::nullopt, 0})));
   EXPECT_FALSE(chat().unread.contains(id(10)));
+}
+
+// A message in a channel of a server whose list is not loaded asks where it
+// is: the unread counts, then that server's channels. A failed answer lets
+// the next message ask again.
+TEST_F(Outcomes, WhereAnUnknownChannelLiesIsAskedAgainAfterAFailure) {
+  chat().window_focused = false;
+  const auto message_in = [&](std::uint8_t channel, MessageId m) {
+    return gateway(ev::MessageCreate{std::make_unique<records::Message>(message(id(channel), m, user(2)))});
+  };
+  record_requests();
+  run(message_in(61, 1));
+  EXPECT_EQ(requests_made(), std::vector<std::string>{"GET /api/users/@me/unread"});
+  deliver(with_payload(K::unread_loaded, tasks::UnreadLoaded(tl::unexpected(ServiceError::network("x")))));
+  run(message_in(61, 2));
+  EXPECT_EQ(requests_made().size(), 2u) << "asked again after the failure";
+
+  const std::string channels = "GET /api/guilds/" + id(51).to_string() + "/channels";
+  run(deliver(with_payload(K::unread_loaded, tasks::UnreadLoaded(std::vector{records::UnreadChannel{id(61), id(51), 2}}))));
+  std::vector<std::string> asked = requests_made();
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), channels), 1);
+  EXPECT_EQ(chat().unread[id(61)].server, id(51));
+  deliver(with_payload(K::channels_loaded, tasks::ChannelsLoaded{id(51), tl::unexpected(ServiceError::network("x"))}));
+  run(message_in(61, 3));
+  asked = requests_made();
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), channels), 2) << "the list is asked again after the failure";
 }
 
 TEST_F(Outcomes, TheRoomPermissionEditorTakesOnlyItsChannelsAnswer) {

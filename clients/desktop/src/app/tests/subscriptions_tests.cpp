@@ -166,34 +166,45 @@ TEST_F(Subscriptions, KeysBecomeShortcutsViewerStepsOrTypedText) {
   struct Case {
     const char* what;
     tk::Event event;
+    KeyTakers open;
     std::optional<chat::MessageTag> tag;
   };
   const tk::Modifiers ctrl{false, true, false, false, false};
   const tk::Modifiers shift{true, false, false, false, false};
   const tk::Modifiers altgr{false, true, true, false, true};
   const tk::Modifiers logo{false, false, false, true, false};
+  const KeyTakers none{}, menu{false, true}, viewer{true, false};
   const Case cases[] = {
-      {"a types", key(tk::Key::character("a"), {}, "a"), chat::MessageTag::append_to_draft},
-      {"r replies", key(tk::Key::character("r"), {}, "r"), chat::MessageTag::message_menu},
-      {"E edits", key(tk::Key::character("E"), shift, "E"), chat::MessageTag::message_menu},
-      {"Ctrl+C copies", key(tk::Key::character("c"), ctrl), chat::MessageTag::message_menu},
-      {"Ctrl+X is nothing", key(tk::Key::character("x"), ctrl), std::nullopt},
-      {"Delete", key(tk::Key::named(tk::Named::Delete)), chat::MessageTag::message_menu},
-      {"AltGr+e types", key(tk::Key::character("e"), altgr, "€"), chat::MessageTag::append_to_draft},
-      {"Win+a types nothing", key(tk::Key::character("a"), logo, "a"), std::nullopt},
-      {"a control character is nothing", key(tk::Key::character("a"), {}, "\x01"), std::nullopt},
-      {"Space steps the viewer", key(tk::Key::named(tk::Named::Space)), chat::MessageTag::key},
-      {"ArrowLeft steps the viewer", key(tk::Key::named(tk::Named::ArrowLeft)), chat::MessageTag::key},
-      {"a dropped file", tk::WindowEvent{tk::window_event::FileDropped{"/tmp/foto.png"}}, chat::MessageTag::drop_file},
-      {"a dragged file", tk::WindowEvent{tk::window_event::FileHovered{"/tmp/foto.png"}}, chat::MessageTag::file_drag},
+      {"a types", key(tk::Key::character("a"), {}, "a"), none, chat::MessageTag::append_to_draft},
+      {"r types with no menu open", key(tk::Key::character("r"), {}, "r"), none, chat::MessageTag::append_to_draft},
+      {"e types with no menu open", key(tk::Key::character("e"), {}, "e"), none, chat::MessageTag::append_to_draft},
+      {"r types beside the viewer", key(tk::Key::character("r"), {}, "r"), viewer, chat::MessageTag::append_to_draft},
+      {"r replies in the menu", key(tk::Key::character("r"), {}, "r"), menu, chat::MessageTag::message_menu},
+      {"E edits in the menu", key(tk::Key::character("E"), shift, "E"), menu, chat::MessageTag::message_menu},
+      {"Ctrl+C copies in the menu", key(tk::Key::character("c"), ctrl), menu, chat::MessageTag::message_menu},
+      {"Ctrl+C is nothing without it", key(tk::Key::character("c"), ctrl), none, std::nullopt},
+      {"Ctrl+X is nothing", key(tk::Key::character("x"), ctrl), menu, std::nullopt},
+      {"Delete in the menu", key(tk::Key::named(tk::Named::Delete)), menu, chat::MessageTag::message_menu},
+      {"Delete is nothing without it", key(tk::Key::named(tk::Named::Delete)), none, std::nullopt},
+      {"AltGr+e types", key(tk::Key::character("e"), altgr, "€"), menu, chat::MessageTag::append_to_draft},
+      {"Win+a types nothing", key(tk::Key::character("a"), logo, "a"), none, std::nullopt},
+      {"a control character is nothing", key(tk::Key::character("a"), {}, "\x01"), none, std::nullopt},
+      {"Space steps the viewer", key(tk::Key::named(tk::Named::Space), {}, " "), viewer, chat::MessageTag::key},
+      {"ArrowLeft steps the viewer", key(tk::Key::named(tk::Named::ArrowLeft)), viewer, chat::MessageTag::key},
+      {"Space types with no viewer open", key(tk::Key::named(tk::Named::Space), {}, " "), menu, chat::MessageTag::append_to_draft},
+      {"ArrowRight is nothing with no viewer open", key(tk::Key::named(tk::Named::ArrowRight)), none, std::nullopt},
+      {"a dropped file", tk::WindowEvent{tk::window_event::FileDropped{"/tmp/foto.png"}}, none, chat::MessageTag::drop_file},
+      {"a dragged file", tk::WindowEvent{tk::window_event::FileHovered{"/tmp/foto.png"}}, none, chat::MessageTag::file_drag},
   };
   for (const Case& c : cases) {
-    auto got = as_chat(chat_event_message(c.event, ignored, window));
+    auto got = as_chat(chat_event_message(c.event, ignored, window, c.open));
     ASSERT_EQ(got.has_value(), c.tag.has_value()) << c.what;
     if (c.tag) EXPECT_EQ(got->tag, *c.tag) << c.what;
   }
 
-  const auto shortcut = [&](tk::Event e) { return as_chat(chat_event_message(e, ignored, window))->arg<chat::MessageMenuMessage>().code; };
+  const auto shortcut = [&](tk::Event e) {
+    return as_chat(chat_event_message(e, ignored, window, menu))->arg<chat::MessageMenuMessage>().code;
+  };
   EXPECT_EQ(shortcut(key(tk::Key::character("R"), {}, "R")), 0);
   EXPECT_EQ(shortcut(key(tk::Key::character("e"), {}, "e")), 1);
   EXPECT_EQ(shortcut(key(tk::Key::character("C"), ctrl)), 2);
@@ -201,6 +212,8 @@ TEST_F(Subscriptions, KeysBecomeShortcutsViewerStepsOrTypedText) {
   EXPECT_EQ(shortcut(key(tk::Key::named(tk::Named::Delete), shift)), 4);
   EXPECT_EQ(as_chat(chat_event_message(key(tk::Key::character("e"), altgr, "€"), ignored, window))->arg<std::string>(),
             "€");
+  EXPECT_EQ(as_chat(chat_event_message(key(tk::Key::character("R"), {}, "R"), ignored, window))->arg<std::string>(), "R")
+      << "typed as it was, case and all";
 
   // A key a focused input has used goes nowhere here, unless it is one of the
   // screen's shortcuts: those work from inside the composer too.
@@ -218,6 +231,41 @@ TEST_F(Subscriptions, KeysBecomeShortcutsViewerStepsOrTypedText) {
   ASSERT_TRUE(focus);
   ASSERT_NE(focus->boxed_as<WindowFocus>(), nullptr);
   EXPECT_FALSE(focus->boxed_as<WindowFocus>()->focused);
+}
+
+// What every listener the state subscribes makes of a key no field took.
+std::vector<chat::ChatMessage> heard(const App& app, const tk::Event& event) {
+  std::vector<chat::ChatMessage> out;
+  for (const auto& recipe : app_subscriptions(app).recipes()) {
+    if (recipe->kind != Kind::Listener) continue;
+    std::any v = recipe->listen(event, tk::Status::Ignored, tk::WindowId{1});
+    if (v.has_value() && recipe->map) v = recipe->map(std::move(v));
+    if (auto* m = std::any_cast<AppMessage>(&v))
+      if (auto c = as_chat(*m)) out.push_back(std::move(*c));
+  }
+  return out;
+}
+
+TEST_F(Subscriptions, TheMenuAndViewerKeysAreTheirsOnlyWhileTheyAreOpen) {
+  sign_in(1);
+  const tk::Event r = key(tk::Key::character("r"), {}, "r");
+  const tk::Event space = key(tk::Key::named(tk::Named::Space), {}, " ");
+  const auto tags = [&](const tk::Event& e) {
+    std::vector<chat::MessageTag> out;
+    for (const chat::ChatMessage& m : heard(app, e)) out.push_back(m.tag);
+    return out;
+  };
+  using Tags = std::vector<chat::MessageTag>;
+  EXPECT_EQ(tags(r), Tags{chat::MessageTag::append_to_draft}) << "nothing open: r is typing";
+  EXPECT_EQ(tags(space), Tags{chat::MessageTag::append_to_draft});
+  chat().message_menu = 5;
+  EXPECT_EQ(tags(r), Tags{chat::MessageTag::message_menu}) << "the open menu's reply";
+  chat().message_menu.reset();
+  chat().media_viewer = chat::MediaViewer{};
+  EXPECT_EQ(tags(space), Tags{chat::MessageTag::key}) << "the open viewer's play and pause";
+  EXPECT_EQ(tags(r), Tags{chat::MessageTag::append_to_draft});
+  chat().media_viewer.reset();
+  EXPECT_EQ(tags(space), Tags{chat::MessageTag::append_to_draft});
 }
 
 TEST_F(Subscriptions, PushToTalkAndDragEndListenOnlyForTheirEvents) {

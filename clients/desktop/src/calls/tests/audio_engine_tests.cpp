@@ -178,10 +178,41 @@ TEST(AudioEngine, LosingTheConfiguredMicrophoneIsAnnouncedByWhatOpensInstead) {
   e.cycle();
   EXPECT_EQ(e.engine->take_status().notice, "Nenhum microfone disponível.");
   EXPECT_FALSE(e.core->input_open());
-  for (int i = 0; i < 299; ++i) e.cycle();
-  EXPECT_FALSE(e.engine->take_status().notice.has_value()) << "retried only after 3 s";
+}
+
+// A call on a computer without a sound output: the engine keeps trying every
+// 3 s, and says so once, not after every try; a new cause is told again.
+TEST(AudioEngine, AMissingDeviceIsToldOnceForEachCause) {
+  Engine e;
+  e.host->remove("o", Direction::output);
   e.cycle();
-  EXPECT_EQ(e.engine->take_status().notice, "Nenhum microfone disponível.");
+  EXPECT_EQ(e.engine->take_status().notice, "Nenhuma saída de áudio disponível.");
+  EXPECT_FALSE(e.core->output_open());
+  for (int i = 0; i < 1000; ++i) e.cycle();  // three more tries
+  EXPECT_FALSE(e.engine->take_status().notice.has_value()) << "the retries fail quietly";
+
+  e.engine->request_test({.mic = false, .tone = true});
+  e.cycle();
+  EXPECT_EQ(e.engine->take_status().notice, "Nenhuma saída de áudio disponível.") << "a test the user asked for answers";
+
+  settings::AudioSettings s;
+  s.speaker = "fake:usb";
+  e.engine->set_settings(s);
+  e.cycle();
+  EXPECT_EQ(e.engine->take_status().notice, "Nenhuma saída de áudio disponível.") << "another device chosen";
+  for (int i = 0; i < 1000; ++i) e.cycle();
+  EXPECT_FALSE(e.engine->take_status().notice.has_value());
+
+  e.host->add({.key = "o", .direction = Direction::output, .name = "Out"});
+  e.host->set_default(Direction::output, "o");
+  for (int i = 0; i < 300 && !e.core->output_open(); ++i) e.cycle();
+  ASSERT_TRUE(e.core->output_open()) << "the output came back";
+  e.engine->take_status();
+  e.out()->fail();
+  e.host->remove("o", Direction::output);
+  e.cycle();
+  EXPECT_EQ(e.engine->take_status().notice, "Nenhuma saída de áudio disponível.") << "lost again: told again";
+  EXPECT_TRUE(e.core->input_open()) << "the microphone never stopped";
 }
 
 TEST(AudioEngine, ChangingTheMicrophoneReopensItInTheSameCycle) {

@@ -40,6 +40,23 @@ TEST(PrivateFiles, FoldersAreMadeOrClosedToOthersAndLinksAreRefused) {
   EXPECT_EQ(file_mode(dir / "elsewhere"), 0755u) << "the folder a link names is left alone";
 }
 
+TEST(PrivateFiles, MadeFoldersAreClosedAndFoundOnesKeptAsTheyAre) {
+  TempDir dir;
+  const ::mode_t mask = ::umask(022);
+  ASSERT_TRUE(make_private_folders(dir / "x/y/z"));
+  fs::create_directory(dir / "open");
+  ::chmod((dir / "open").c_str(), 0755);
+  ASSERT_TRUE(make_private_folders(dir / "open/inner"));
+  fs::create_directory_symlink(dir / "open", dir / "link");
+  ASSERT_TRUE(make_private_folders(dir / "link")) << "a link to a folder is the user's own choice";
+  write_file(dir / "plain", "x");
+  EXPECT_FALSE(make_private_folders(dir / "plain"));
+  EXPECT_FALSE(make_private_folders(dir / "plain/below"));
+  ::umask(mask);
+  for (const char* made : {"x", "x/y", "x/y/z", "open/inner"}) EXPECT_EQ(file_mode(dir / made), 0700u) << made;
+  EXPECT_EQ(file_mode(dir / "open"), 0755u) << "a folder that was there keeps its mode";
+}
+
 TEST(PrivateFiles, FilesAreTheUsersAloneAndNeverReachedThroughALink) {
   TempDir dir;
   const fs::path file = dir / "p/nota.txt";

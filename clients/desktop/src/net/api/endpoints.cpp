@@ -1,10 +1,9 @@
 #include "net/api/endpoints.hpp"
 
-#include <QString>
-
 #include "i18n/tr.hpp"
 #include "json/json.hpp"
 #include "config/server.hpp"
+#include "models/unicode.hpp"
 
 namespace tegul::net {
 
@@ -67,8 +66,8 @@ ApiTask<records::Message> send_message(ApiClient client, Uuid channel, std::stri
 ApiTask<records::Channel> create_channel(ApiClient client, Uuid server, std::string_view name,
                                          records::ChannelType type, std::optional<Uuid> parent) {
   // Unicode white space at both ends goes; the name is otherwise unchanged.
-  std::string trimmed = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).trimmed().toStdString();
-  json::Value body = write_channel_create_body(ChannelCreateRequest{std::move(trimmed), type, parent});
+  json::Value body =
+      write_channel_create_body(ChannelCreateRequest{std::string(models::trim_white_space(name)), type, parent});
   return api_request<records::Channel>(std::move(client), "POST", path_of({"/api/guilds/", text(server), "/channels"}),
                                        std::move(body));
 }

@@ -27,7 +27,9 @@ void bound(HttpRequest& request, const std::optional<Download>& download) {
   request.body_sink = download->sink;
 }
 
-Task<ApiResult<HttpAnswer>> send_once(const ApiClient& client, HttpRequest request) {
+// A successful answer cut short at its cap is a Network error, unless the
+// caller keeps it (`over_limit_kept`) to say what happened itself.
+Task<ApiResult<HttpAnswer>> send_once(const ApiClient& client, HttpRequest request, bool over_limit_kept = false) {
   std::string label = request_label(request);
   const std::uint64_t cap = request.max_body_bytes.value_or(client.http->settings().max_body_bytes);
   auto got = co_await client.http->exchange(std::move(request));
@@ -36,7 +38,8 @@ Task<ApiResult<HttpAnswer>> send_once(const ApiClient& client, HttpRequest reque
     // A successful answer is useless cut short; another one keeps its status.
     const std::string cause = "o corpo da resposta " + std::to_string(got->status) + " passa de " +
                               std::to_string(cap) + " bytes";
-    if (got->status >= 200 && got->status <= 299) co_return tl::unexpected(api_network_error(cause, label));
+    const bool success = got->status >= 200 && got->status <= 299;
+    if (success && !over_limit_kept) co_return tl::unexpected(api_network_error(cause, label));
     log::warn("tegul::net::api", "resposta do servidor cortada no limite", {{"request", label}, {"detail", cause}});
   }
   co_return std::move(*got);
@@ -153,7 +156,7 @@ Task<ApiResult<HttpAnswer>> api_get_conditional(const ApiClient& client, std::st
   HttpRequest r{"GET", *client.base + path, {bearer(token)}, std::nullopt};
   bound(r, download);
   if (etag) r.headers.push_back({"If-None-Match", std::move(*etag)});
-  co_return co_await send_once(client, std::move(r));
+  co_return co_await send_once(client, std::move(r), true);
 }
 
 std::string percent_encode_filename(std::string_view name) { return percent_encode(name, "-._"); }
@@ -201,6 +204,8 @@ Task<TempFetchOutcome> fetch_temp_file(ApiClient client, std::string path, std::
   const HttpAnswer& a = *answer;
   if (a.status == 304) co_return TempFetchOutcome{Kind::NotModified, {}, {}, {}, false};
   if (a.status >= 200 && a.status <= 299) {
+    // A file larger than it may be is refused as that, not as a lost connection.
+    if (a.body_over_limit) co_return failed(i18n::tr("arquivo grande demais"), false);
     if (a.body_error) co_return from_error(api_network_error(*a.body_error, a.request));
     TempFetchOutcome o;
     o.kind = Kind::Fetched;

@@ -52,7 +52,8 @@ plat::rt::Task<ApiResult<HttpAnswer>> api_upload_raw(const ApiClient& client, st
                                                      std::string token, std::string_view bytes,
                                                      std::string content_type, std::optional<std::string> file_name);
 
-// GET with If-None-Match when an entity tag is given.
+// GET with If-None-Match when an entity tag is given. A successful answer
+// whose body passes the download's cap comes back marked `body_over_limit`.
 plat::rt::Task<ApiResult<HttpAnswer>> api_get_conditional(const ApiClient& client, std::string path,
                                                           std::string token, std::optional<std::string> etag,
                                                           Download download);

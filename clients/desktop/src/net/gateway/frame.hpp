@@ -11,6 +11,7 @@
 
 #include <tl/expected.hpp>
 
+#include "config/version.hpp"
 #include "json/value.hpp"
 
 namespace tegul::net {
@@ -23,9 +24,9 @@ struct GatewayPayload {
 };
 
 struct ClientProperties {
-  std::string os = "windows";
+  std::string os = tegul::system_word;
   std::string device = "Tegul";
-  std::string client_version = "0.2.6";
+  std::string client_version = tegul::version;
 };
 
 struct IdentifyPayload {

@@ -15,7 +15,7 @@ TEST(GatewayFrames, WritesOpDataSequenceAndNameInThatOrder) {
 
   GatewayResumeState fresh;
   EXPECT_EQ(gateway_frame_text(gateway_auth_frame(fresh, "tok\"en")),
-            R"({"op":2,"d":{"properties":{"client_version":"0.2.6","device":"Tegul","os":"windows"},"token":"tok\"en"}})");
+            R"({"op":2,"d":{"properties":{"client_version":"0.2.6","device":"Tegul","os":"linux"},"token":"tok\"en"}})");
   GatewayResumeState kept{"S1", 0};
   EXPECT_EQ(gateway_frame_text(gateway_auth_frame(kept, "t")),
             R"({"op":3,"d":{"sequence":0,"session_id":"S1","token":"t"}})");

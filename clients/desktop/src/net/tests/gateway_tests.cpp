@@ -115,7 +115,7 @@ TEST_F(GatewayTest, IdentifiesAfterTheHelloAndBeatsOnItsInterval) {
   GatewayPayload identify = sent(0)[0];
   EXPECT_EQ(identify.op, 2);
   EXPECT_EQ(to_text(*identify.d),
-            R"({"properties":{"client_version":"0.2.6","device":"Tegul","os":"windows"},"token":"A"})");
+            R"({"properties":{"client_version":"0.2.6","device":"Tegul","os":"linux"},"token":"A"})");
 
   advance(41249ms);
   EXPECT_EQ(gateway.connection(0).received().size(), 1u);  // not at once, one period later

@@ -177,6 +177,7 @@ enum class ActionTag : std::uint8_t {
   block = 161,        // Id: the person; a call in the direct conversation with them is left first
   unblock = 162,      // Id: the person
   reveal_message = 163,  // MessageRef: the feed scrolls to the message, whose highlight then fades
+  focus_picker_search = 164,
 };
 
 struct ChatAction;
@@ -290,6 +291,7 @@ struct ReportRequest {  // send_report
   std::optional<std::string> details;
   Id user;
   bool also_block = false;
+  std::uint64_t form = 0;  // handed back with the answer
   friend bool operator==(const ReportRequest&, const ReportRequest&) = default;
 };
 struct ChannelOrderEntry {

@@ -8,6 +8,7 @@
 #include "screens/chat/feed/store.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/text.hpp"
+#include "models/unicode.hpp"
 
 namespace tegul::chat {
 
@@ -38,7 +39,13 @@ ChatAction mark_read_request(ChatState& state) {
 }
 
 ChatAction read_mark_sent(ChatState& state, MarkRead mark) {
-  state.read_marks_sent[mark.conversation] = {mark.message, mark.publish};
+  auto [sent, first] = state.read_marks_sent.try_emplace(mark.conversation, mark.message, mark.publish);
+  if (!first) {
+    // The service moves its mark to whatever it is sent: once the newest
+    // message is deleted, the one before it would take the reader back.
+    if (sent->second.first > mark.message) return {};
+    sent->second = {mark.message, mark.publish};
+  }
   return {ActionTag::mark_read, std::move(mark)};
 }
 
@@ -172,19 +179,19 @@ bool is_guild_owner(const ChatState& state, const Id& server, std::uint32_t perm
 }
 
 std::string normalize_channel_name(std::string_view text) {
+  const std::string lower = models::to_lower(text);
   std::string out;
-  bool in_space = false;
-  for (char c : text) {
-    bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    if (space) {
-      if (!in_space) out += '-';
-      in_space = true;
+  out.reserve(lower.size());
+  for (std::size_t pos = 0; pos < lower.size();) {
+    const std::size_t start = pos;
+    const char32_t c = models::next_scalar(lower, pos);
+    if (c == U'-' || models::is_white_space(c)) {
+      if (out.empty() || out.back() != '-') out += '-';
       continue;
     }
-    in_space = false;
-    out += c;
+    out.append(lower, start, pos - start);
   }
-  return to_lower(out);
+  return out;
 }
 
 std::size_t message_char_limit(const ChatState& state) { return plugin_message_char_limit(state.installed_plugins); }

@@ -16,7 +16,8 @@ ChatAction locate_message(ChatState& state, MessageId id);
 // Mark-read for the newest message of the open conversation, or nothing
 // when that mark was the last one sent for it.
 ChatAction mark_read_request(ChatState& state);
-// The mark-read action, noted as the conversation's last one sent.
+// The mark-read action, noted as the conversation's last one sent; nothing
+// for a message older than that one.
 ChatAction read_mark_sent(ChatState& state, MarkRead mark);
 // Load-older before the oldest loaded message of the open conversation, or
 // nothing while a page is in flight or the history is complete.
@@ -27,7 +28,8 @@ bool close_top_layer(ChatState& state, ChatAction& action);
 void set_side_panel(ChatState& state, std::uint8_t kind, ChatAction& action);
 // The owner holds every right; others need every one of the bits.
 bool is_guild_owner(const ChatState& state, const Id& server, std::uint32_t permission);
-// Lower case, each run of white space replaced by "-".
+// A text channel's name as typed: Unicode lower case, and each run of white
+// space (Unicode White_Space) and hyphens written as one "-".
 std::string normalize_channel_name(std::string_view text);
 // The composer's character limit.
 std::size_t message_char_limit(const ChatState& state);

@@ -228,7 +228,7 @@ std::string mute_duration_label(MuteDuration duration) {
 
 std::string own_status_label(std::uint8_t choice) {
   switch (choice) {
-    case 0: return tr("Disponível");
+    case 0: return tr("Online");
     case 1: return tr("Ausente");
     case 2: return tr("Não perturbe");
     default: return tr("Invisível");
@@ -270,6 +270,21 @@ std::string participant_count_label(std::size_t participants) {
   return fill_placeholders(tr("{count} pessoas"), {{"count", participants}});
 }
 
+std::string member_count_label(std::uint64_t members) {
+  if (members == 1) return tr("1 membro");
+  return fill_placeholders(tr("{n} membros"), {{"n", members}});
+}
+
+std::string online_member_count_label(std::uint64_t online, std::uint64_t members) {
+  return fill_placeholders(members == 1 ? tr("{online} online · 1 membro") : tr("{online} online · {n} membros"),
+                           {{"online", online}, {"n", members}});
+}
+
+std::string group_size_label(std::uint64_t people) {
+  if (people == 1) return tr("Grupo · 1 pessoa");
+  return fill_placeholders(tr("Grupo · {n} pessoas"), {{"n", people}});
+}
+
 ReportReasonText report_reason_text(std::uint8_t reason) {
   switch (reason) {
     case 0: return {tr("Spam ou golpe"), tr("Propaganda, links suspeitos, pedido de dinheiro")};
@@ -296,8 +311,16 @@ std::string profile_style_name(std::string_view key) {
 }
 
 std::string ellipsize_chars(std::string_view text, std::size_t limit) {
-  if (count_chars(text) <= limit) return std::string(text);
-  const std::string cut = truncate_chars(text, limit == 0 ? 0 : limit - 1);
+  // The marks that set a name apart for the text's direction show nothing,
+  // so they are not counted.
+  const auto is_isolate = [](char32_t c) { return c >= 0x2066 && c <= 0x2069; };
+  std::size_t shown = 0, kept_bytes = 0;
+  for (std::size_t pos = 0; pos < text.size() && shown <= limit;) {
+    if (is_isolate(models::next_scalar(text, pos))) continue;
+    if (++shown < limit) kept_bytes = pos;
+  }
+  if (shown <= limit) return std::string(text);
+  const std::string cut(text.substr(0, kept_bytes));
   const std::string_view kept = trim(cut);
   const std::size_t end = kept.empty() ? 0 : static_cast<std::size_t>(kept.data() + kept.size() - cut.data());
   return cut.substr(0, end) + "…";

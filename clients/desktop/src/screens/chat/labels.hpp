@@ -80,6 +80,12 @@ std::string bitrate_label(std::uint32_t kbps);
 std::string call_outcome_label(std::string_view state);
 // "1 pessoa", else "{count} pessoas".
 std::string participant_count_label(std::size_t participants);
+// "1 membro", else "{n} membros".
+std::string member_count_label(std::uint64_t members);
+// "{online} online · 1 membro", else "{online} online · {n} membros".
+std::string online_member_count_label(std::uint64_t online, std::uint64_t members);
+// "Grupo · 1 pessoa", else "Grupo · {n} pessoas".
+std::string group_size_label(std::uint64_t people);
 
 struct ReportReasonText {
   std::string title;
@@ -92,7 +98,8 @@ ReportReasonText report_reason_text(std::uint8_t reason);
 std::string profile_style_name(std::string_view key);
 
 // The text when it has at most `limit` characters; else its first limit − 1
-// characters, trailing white space dropped, and "…".
+// characters, trailing white space dropped, and "…". The marks that isolate
+// a name's direction (U+2066 to U+2069) show nothing and do not count.
 std::string ellipsize_chars(std::string_view text, std::size_t limit);
 
 // A window title of 25 characters or more cut to 23, trailing white space

@@ -4,7 +4,10 @@
 #include <limits>
 
 #include "screens/chat/appliers.hpp"
+#include "screens/chat/dialogs/inbox.hpp"
+#include "screens/chat/feed/typing.hpp"
 #include "screens/chat/servers/icons.hpp"
+#include "screens/chat/servers/server_settings.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/feed/store.hpp"
 #include "screens/chat/text.hpp"
@@ -39,6 +42,8 @@ void apply_guild_member(ChatState& s, const Id& server) {
 ChatAction apply_channels_loaded(ChatState& s, const Id& server, std::vector<Channel> channels) {
   std::stable_sort(channels.begin(), channels.end(),
                    [](const Channel& a, const Channel& b) { return a.position < b.position; });
+  place_server_channels(s, server, channels);
+  name_mention_places(s, channels);
   s.server_channels[server] = std::move(channels);
   if (s.selected_server != server || s.open_conversation) return {};
   if (auto channel = guild_default_channel(s, server)) return open_channel(s, *channel);
@@ -130,11 +135,12 @@ void set_user_online(ChatState& s, const Id& user, bool online) {
 }
 
 std::optional<Id> members_fetch_due(ChatState& s) {
-  if (!s.selected_server || !s.prefs.show_members) return std::nullopt;
-  const Id server = *s.selected_server;
-  if (s.server_members.contains(server)) return std::nullopt;
-  if (!s.member_fetches.insert(server).second) return std::nullopt;
-  return server;
+  auto due = [&](const Id& server) { return !s.server_members.contains(server) && s.member_fetches.insert(server).second; };
+  if (s.selected_server && s.prefs.show_members && due(*s.selected_server)) return s.selected_server;
+  // A server settings section that lists the members loads them, whether or
+  // not the member panel is shown.
+  if (server_settings_lists_members(s) && due(s.server_settings->server_id)) return s.server_settings->server_id;
+  return std::nullopt;
 }
 
 std::optional<Channel> open_channel_record(const ChatState& s) {

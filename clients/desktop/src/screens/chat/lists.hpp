@@ -19,6 +19,9 @@ void upsert_direct_conversation(ChatState& state, Channel conversation);
 ChatAction apply_dm_opened(ChatState& state, Channel conversation);
 void clear_online_users(ChatState& state);
 void set_user_online(ChatState& state, const Id& user, bool online);
+// The server whose member list is to be asked for now (recorded as asked):
+// the selected one while the member panel shows, else the server of an open
+// settings section that lists members; none when loaded or already asked.
 std::optional<Id> members_fetch_due(ChatState& state);
 std::optional<Channel> open_channel_record(const ChatState& state);
 bool in_call_with_user(const ChatState& state, const Id& user);

@@ -250,6 +250,8 @@ enum class MessageTag : std::uint8_t {
   close_sign_out = 218,
   sign_out = 219,
   open_notified_conversation = 220,  // a clicked notification: its conversation
+  channel_created = 221,             // the service's record of a channel the user created
+  status_refused = 222,              // the service refused this own status (a UserStatus byte)
 };
 
 struct ChatMessage;
@@ -520,6 +522,7 @@ struct ArtMessage {
   std::uint8_t art_kind = 0;
   std::optional<Id> id;
   bool failed = false;                            // results: `text` holds the failure
+  bool offline = false;                           // own_art_loaded: the failure was no answer at all
   std::string text;                               // inputs, or the failure
   std::optional<records::MyArt> art;              // own_art_loaded
   std::optional<records::Message> message;        // sticker_sent
@@ -707,6 +710,7 @@ struct GifMessage;
 using GifBox = std::shared_ptr<GifMessage>;
 struct ThemeStoreMessage;
 using ThemeStoreBox = std::shared_ptr<ThemeStoreMessage>;
+using ChannelBox = std::shared_ptr<records::Channel>;
 // A message carried inside another (details, from_friend_menu). It owns its
 // message and copies it with itself, so a ChatMessage is an ordinary value
 // that widgets can hold and publish as often as they are pressed.
@@ -748,7 +752,7 @@ using MessagePayload =
                  records::UserProfile, ChannelMenuMessage, GroupMenuMessage, AppearanceSetting, FeedbackMessage,
                  ProfileEditorMessage, UsernameFormMessage, ForwardMessage, PluginMessage, ArtMessage, LookBox, Boxed,
                  VoiceSettingsEdit, ServerSettingsEdit, ServerProfileBookMessage, IdPair, PickerMessage,
-                 ViewerMessage, InboxBox, InviteBox, GifBox, ThemeStoreBox>;
+                 ViewerMessage, InboxBox, InviteBox, GifBox, ThemeStoreBox, ChannelBox>;
 
 struct ChatMessage {
   MessageTag tag = MessageTag::idle_12;

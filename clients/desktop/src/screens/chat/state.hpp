@@ -86,6 +86,15 @@ struct UnreadEntry {
   std::optional<Id> server;
 };
 
+// Channels met in messages before their server's channel list was loaded:
+// the service's unread answer names their server, and that server's list
+// their name. Each question goes out once until it is answered.
+struct ChannelsToPlace {
+  IdSet channels;             // waiting for the unread answer
+  bool unread_asked = false;  // that answer is on its way
+  IdSet lists_asked;          // servers whose channel list is on its way
+};
+
 struct UnreadDivider {
   Id channel;
   std::uint32_t count = 0;
@@ -383,8 +392,13 @@ struct SeenCountsState {
   std::map<MessageId, std::uint32_t> counts;
   std::vector<MessageId> sent_ids;
   std::optional<Instant> last_request;
-  std::optional<Instant> unavailable_since;
   bool in_flight = false;
+  // What the service said, kept from one channel to the next: since when
+  // each channel has no counts, and the requests that failed in a row,
+  // the last one at `failed_at`.
+  IdMap<Instant> unavailable_since;
+  std::uint32_t failures = 0;
+  std::optional<Instant> failed_at;
 };
 
 struct ReportDialog {
@@ -396,6 +410,7 @@ struct ReportDialog {
   std::uint8_t reason = 0;      // 0 spam, 1 harassment, 2 inappropriate, 3 other
   bool sending = false;
   bool also_block = false;
+  std::uint64_t form = 0;  // this opening of the dialog, which its answer names
 };
 
 struct ChannelMenu {
@@ -414,6 +429,8 @@ struct NewGroupDialog {
   std::string name;  // at most 100 characters
   std::vector<Id> picked;
   std::string search;  // at most 40 characters
+  bool creating = false;  // the request is on its way; the dialog closes when the group arrives
+  std::optional<std::string> error;  // why the last request failed
 };
 
 // Adding people to an existing group.
@@ -756,6 +773,7 @@ struct ChatState {
   IdMap<std::vector<TypingEntry>> typing;
   std::optional<std::pair<Id, Instant>> last_typing_sent;
   IdMap<UnreadEntry> unread;
+  ChannelsToPlace channels_to_place;
   IdMap<MessageId> own_read_positions;
   // The read mark last sent for each conversation (newest message id,
   // published or not): scrolling and focus send it only when it changes.
@@ -868,10 +886,12 @@ struct ChatState {
   std::string display_name_input;  // at most 32 characters
   std::optional<FeedbackDialog> feedback_dialog;
   std::uint64_t feedback_forms = 0;  // the dialog's openings so far
+  std::uint64_t report_forms = 0;    // the report dialog's openings so far
   std::vector<records::CustomEmoji> own_emojis;
   std::vector<records::Sticker> own_stickers;
   bool own_art_loaded = false;
   bool own_art_failed = false;
+  std::optional<std::string> own_art_error;  // what the service said of the last failed load; none when it never answered
   bool own_art_loading = false;
   bool own_art_reload_pending = false;
   std::map<std::pair<ArtKind, Id>, FetchFailures> art_failures;

@@ -21,8 +21,6 @@ std::size_t prefix_bytes(std::string_view text, std::size_t limit) {
   return text.size();
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 constexpr std::string_view fence = "```";
 
 // The scalar at `pos` (moved past it).
@@ -99,17 +97,33 @@ std::string truncate_chars(std::string_view text, std::size_t limit) {
 
 void cut_chars(std::string& text, std::size_t limit) { text.resize(prefix_bytes(text, limit)); }
 
+std::string isolated_name(std::string_view name) {
+  std::string out = "\xE2\x81\xA8";  // first strong isolate
+  out.reserve(name.size() + 6);
+  for (std::size_t pos = 0; pos < name.size();) {
+    const char32_t c = models::next_scalar(name, pos);
+    const bool unseen = models::is_control(c) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    models::append_scalar(out, unseen ? 0xFFFD : c);
+  }
+  out += "\xE2\x81\xA9";  // pop directional isolate
+  return out;
+}
+
+std::string_view shown_text(std::string_view text, std::string& cut, std::size_t limit) {
+  const std::size_t kept = prefix_bytes(text, limit);
+  if (kept == text.size()) return text;
+  cut.assign(text.substr(0, kept));
+  cut += "\xE2\x80\xA6";
+  return cut;
+}
+
 std::size_t count_chars(std::string_view text) {
   std::size_t n = 0;
   for (char c : text) n += is_continuation(c) ? 0 : 1;
   return n;
 }
 
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return text;
-}
+std::string_view trim(std::string_view text) { return models::trim_white_space(text); }
 
 std::string to_lower(std::string_view text) { return models::to_lower(text); }
 

@@ -30,7 +30,25 @@ std::string truncate_chars(std::string_view text, std::size_t limit);
 // Cuts a text in place to at most `limit` characters.
 void cut_chars(std::string& text, std::size_t limit);
 std::size_t count_chars(std::string_view text);
-// The text without the white space around it.
+
+// The most of a message's text a view lays out: twice what the service lets
+// a message hold, so whatever a server sends costs little on screen. The
+// message itself keeps its whole text, which copying and editing take.
+inline constexpr std::size_t shown_text_chars = 8000;
+// The text as a view shows it: the whole text up to `limit` characters;
+// past that, its first `limit` characters and "…", made in `cut`.
+std::string_view shown_text(std::string_view text, std::string& cut, std::size_t limit = shown_text_chars);
+// A name, link or file name that came from outside, as a view shows it
+// among other text: each character that would act unseen (a control such as
+// a line break, a bidirectional embedding, override or isolate) shows as
+// "�", and the whole is set apart as one bidirectional run (U+2068 ...
+// U+2069), so it reads the same whatever stands around it, and what stands
+// after it is not turned round by it.
+std::string isolated_name(std::string_view name);
+
+// The text without the white space around it (Unicode White_Space, so a
+// no-break or ideographic space goes too): every name or text the user
+// types is trimmed by this one rule.
 std::string_view trim(std::string_view text);
 // Full Unicode lower case, the same in every language.
 std::string to_lower(std::string_view text);

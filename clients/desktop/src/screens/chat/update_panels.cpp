@@ -10,6 +10,7 @@
 #include "screens/chat/pickers/art.hpp"
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/servers/invite.hpp"
+#include "screens/chat/servers/members.hpp"
 #include "screens/chat/looks/look.hpp"
 #include "screens/chat/feed/mentions.hpp"
 #include "screens/chat/dialogs/menus.hpp"
@@ -174,6 +175,13 @@ bool update_settings_and_account(ChatAction& action, ChatState& s, ChatMessage& 
       action = {ActionTag::set_status, value};
       return true;
     }
+    case MessageTag::status_refused: {
+      const std::uint8_t asked = m.arg<std::uint8_t>();
+      if (asked <= static_cast<std::uint8_t>(records::UserStatus::offline)) {
+        status_refused(s, static_cast<records::UserStatus>(asked));
+      }
+      return true;
+    }
     case MessageTag::toggle_user_menu: {
       close_user_card(s);
       s.user_menu_open = !s.user_menu_open;
@@ -286,7 +294,16 @@ bool update_channel_editor(ChatAction& action, ChatState& s, ChatMessage& m) {
       return true;
     }
     case MessageTag::channel_kind:
-      if (s.channel_editor && !s.channel_editor->editing) s.channel_editor->kind = m.arg<std::uint8_t>();
+      if (s.channel_editor && !s.channel_editor->editing) {
+        ChannelEditor& editor = *s.channel_editor;
+        editor.kind = m.arg<std::uint8_t>();
+        // A name typed for a voice room follows the text channel's rule at once,
+        // so what is shown is what would be created.
+        if (editor.kind == 0) {
+          editor.name = normalize_channel_name(editor.name);
+          cut_chars(editor.name, 100);
+        }
+      }
       return true;
     case MessageTag::channel_parent:
       if (s.channel_editor) {
@@ -315,6 +332,17 @@ bool update_channel_editor(ChatAction& action, ChatState& s, ChatMessage& m) {
         std::optional<Id> parent = editor->kind == 2 ? std::nullopt : editor->parent;
         action = {ActionTag::create_channel, CreateChannel{editor->server, editor->kind, parent, std::move(name)}};
       }
+      return true;
+    }
+    case MessageTag::channel_created: {
+      // The new text channel opens while its server is still the one shown;
+      // a voice room is not joined and a category has nothing to open.
+      std::optional<Channel> created = take_boxed(m.arg<ChannelBox>());
+      if (!created || !created->guild_id) return true;
+      const Id channel = created->id;
+      const bool open = created->channel_type == records::ChannelType::text && s.selected_server == created->guild_id;
+      apply_channel_upsert(s, std::move(*created));
+      if (open && find_channel_by_id(s, channel)) action = open_channel(s, channel);
       return true;
     }
     case MessageTag::delete_channel: {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "i18n/tr.hpp"
+#include "models/limits.hpp"
 #include "models/unicode.hpp"
 
 namespace tegul::login {
@@ -38,9 +39,14 @@ std::optional<std::string> submit_problem(const LoginState& s) {
   if (models::trim_white_space(s.display_name).empty() || s.username.value.empty()) return fill_all;
   if (auto problem = display_name_problem(s.display_name)) return problem;
   const UsernameStatus status = s.username.status;
-  if (status == UsernameStatus::Free || status == UsernameStatus::CheckFailed) return std::nullopt;
-  std::string line = username::username_status_text(s.username);
-  return line.empty() ? free_username_hint() : line;
+  if (status != UsernameStatus::Free && status != UsernameStatus::CheckFailed) {
+    std::string line = username::username_status_text(s.username);
+    return line.empty() ? free_username_hint() : line;
+  }
+  // The new account's password follows the same upper bound as a changed
+  // one; the service judges the rest.
+  if (models::scalar_count(s.password) > models::password_max_chars) return tr("A senha pode ter até 128 caracteres.");
+  return std::nullopt;
 }
 
 LoginCommand submit(LoginState& s) {

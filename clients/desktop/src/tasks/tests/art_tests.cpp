@@ -48,6 +48,21 @@ TEST_F(Art, EachTaskSendsItsRequest) {
   EXPECT_FALSE(upload.header("X-Filename"));
 }
 
+// The picker blames the connection only when no answer came at all.
+TEST_F(Art, AFailedLoadOfTheOwnArtSaysWhetherTheServiceAnswered) {
+  sign_in();
+  const std::string mine = "/api/users/@me/emojis";
+  service.on("GET", mine, FakeResponse::json(404, ""));
+  const auto missing = art_of(run_one(load_my_art_task(client)));
+  EXPECT_TRUE(missing.failed);
+  EXPECT_FALSE(missing.offline);
+  EXPECT_EQ(missing.text, "Erro 404 do servidor.");
+  service.on("GET", mine, FakeResponse{200, {}, "", FakeResponse::Mode::drop});
+  const auto unanswered = art_of(run_one(load_my_art_task(client)));
+  EXPECT_TRUE(unanswered.failed);
+  EXPECT_TRUE(unanswered.offline);
+}
+
 TEST_F(Art, ChangesReportToTheManagerAsText) {
   sign_in("A", "R1");
   const std::string emojis = "/api/guilds/" + server_id + "/emojis";

@@ -16,10 +16,10 @@ TEST_F(Editing, EachTaskSendsItsRequest) {
   expect_requests({
       {[&] { return create_channel_task(client, server, " fotos\n", records::ChannelType::text, std::nullopt); },
        "POST", channels, R"({"channel_type":0,"name":"fotos","parent_id":null})", channel_json(channel_id),
-       AppMessageKind::action_done},
+       AppMessageKind::chat},
       {[&] { return create_channel_task(client, server, "Sala", records::ChannelType::voice, category); }, "POST",
        channels, R"({"channel_type":1,"name":"Sala","parent_id":")" + other_id + R"("})", channel_json(channel_id),
-       AppMessageKind::action_done},
+       AppMessageKind::chat},
       {[&] { return rename_channel_task(client, server, channel, "  avisos "); }, "PATCH",
        channels + "/" + channel_id, R"({"name":"avisos"})", channel_json(channel_id), AppMessageKind::action_done},
       {[&] { return delete_channel_task(client, server, channel); }, "DELETE", channels + "/" + channel_id, "", "null",

@@ -42,6 +42,20 @@ TEST_F(Personal, EachTaskSendsItsRequest) {
   });
 }
 
+TEST_F(Personal, ARefusedStatusAlsoTellsTheChatScreenWhichOne) {
+  sign_in();
+  service.on("PUT", "/api/users/@me/status", FakeResponse::json(403, R"({"error":"Agora não."})"));
+  const AppMessage got = run_one(set_status_task(client, records::UserStatus::invisible));
+  ASSERT_EQ(got.kind, AppMessageKind::batch);
+  const auto both = payload<std::vector<AppMessage>>(got);
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(payload<net::ApiResult<records::SelfProfile>>(both[0]).error(), net::ServiceError::server("Agora não.", 403))
+      << "the error still reaches the notice, or signs out";
+  const chat::ChatMessage& refused = **both[1].get<app::ChatBox>();
+  EXPECT_EQ(refused.tag, chat::MessageTag::status_refused);
+  EXPECT_EQ(std::get<std::uint8_t>(refused.payload), static_cast<std::uint8_t>(records::UserStatus::invisible));
+}
+
 TEST_F(Personal, FeedbackTellsTheDialogHowItWent) {
   sign_in();
   service.on("POST", "/api/feedback", FakeResponse::json(200, "{}"));

@@ -153,14 +153,31 @@ TEST_F(TempFetch, AFileIsWrittenAsItComesAndNoLargerThanDeclared) {
   EXPECT_FALSE(*got);
   EXPECT_TRUE(files_in(store->dir).empty());
 
-  service.queue("GET", url, FakeResponse{200, {}, body, FakeResponse::Mode::chunked});
-  EXPECT_EQ(plat::rt::testing::run(temp_store_fetch(client, store, url, "image/png", file_id, body.size() - 1)).error(),
-            "Sem conexão com o servidor. Confira sua internet e tente de novo.");
-  EXPECT_TRUE(files_in(store->dir).empty());
+  // One byte more than declared is refused as too large, whether the answer
+  // says its length first or the body just runs on.
+  for (const auto mode : {FakeResponse::Mode::chunked, FakeResponse::Mode::answer}) {
+    service.queue("GET", url, FakeResponse{200, {}, body, mode});
+    EXPECT_EQ(plat::rt::testing::run(temp_store_fetch(client, store, url, "image/png", file_id, body.size() - 1)).error(),
+              "arquivo grande demais");
+    EXPECT_TRUE(files_in(store->dir).empty());
+  }
   service.queue("GET", url, FakeResponse{200, {}, body, FakeResponse::Mode::chunked});
   auto whole = plat::rt::testing::run(temp_store_fetch(client, store, url, "image/png", file_id, body.size()));
   ASSERT_TRUE(whole) << whole.error();
   EXPECT_EQ(tegul::testing::read_file(*whole), body);
+}
+
+// What an attachment may bring: the size its message declares, and a size
+// of its own when it declares none; never more than the store could keep.
+TEST(AttachmentCap, FollowsTheDeclaredSizeAndBoundsAnUndeclaredOne) {
+  const std::pair<std::uint64_t, std::uint64_t> cases[] = {
+      {0, undeclared_attachment_max_bytes},
+      {1, 1},
+      {20'971'520, 20'971'520},
+      {media::temp_store_max_bytes + 1, media::temp_store_max_bytes},
+  };
+  for (const auto& [declared, cap] : cases) EXPECT_EQ(attachment_max_bytes(declared), cap) << declared;
+  EXPECT_LT(undeclared_attachment_max_bytes, media::temp_store_max_bytes / 4) << "far below what the store holds";
 }
 
 TEST_F(TempFetch, LostAccessForgetsTheFileAndOtherFailuresKeepIt) {

@@ -4,9 +4,12 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "env.hpp"
 #include "images.hpp"
+#include "settings/file.hpp"
 #include "theme_outcome.hpp"
 #include "themes/folders.hpp"
 #include "zip_fixture.hpp"
@@ -212,6 +215,40 @@ TEST_F(LookFolders, ThemeBackgroundsFollowTheManifest) {
   EXPECT_EQ(prepare_saved_background(SavedThemeHash{sha256_hex(theme_bytes)}, true, root).error(),
             ThemePackageError::text(Code::image_missing, ""));
   EXPECT_EQ(outcome(prepare_saved_background(SavedThemeHash{sha256_hex(theme_bytes)}, true, std::nullopt)), "io");
+}
+
+// What the program keeps of its user (the settings, the user's own theme and
+// picture) is theirs alone from its first write, whatever the mask lets
+// through; folders that were there before keep the mode they had.
+TEST_F(LookFolders, TheUsersOwnFilesArePrivateFromTheirFirstWrite) {
+  const ::mode_t mask = ::umask(022);
+  const std::string jpeg = encoded(Qt::red, 64, 48, "JPEG");
+  write(root / "Cerrado.tegultema", theme_bytes);
+  write(root / "foto.jpeg", jpeg);
+  fs::create_directories(root / "antiga");
+  ::chmod((root / "antiga").c_str(), 0755);
+  for (const fs::path& config : {root / "nova/tegul", root / "antiga"}) {
+    tegul::testing::ScopedEnv env{{"TEGUL_CONFIG_DIR", config.string()}};
+    ASSERT_TRUE(settings::settings_save(settings::Settings{})) << config;
+    ASSERT_TRUE(import_theme_file(root / "Cerrado.tegultema", true, config)) << config;
+    ASSERT_TRUE(import_background_file(root / "foto.jpeg", true, config)) << config;
+  }
+  ::umask(mask);
+
+  struct Case {
+    fs::path path;
+    unsigned mode;
+  };
+  const std::string theme = "temas/" + sha256_hex(theme_bytes) + ".tegultema";
+  const std::string picture = "fundos/" + sha256_hex(jpeg) + ".jpg";
+  const Case cases[] = {
+      {root / "nova", 0700},          {root / "nova/tegul", 0700},   {root / "nova/tegul/settings.json", 0600},
+      {root / "nova/tegul/temas", 0700}, {root / "nova/tegul" / theme, 0600}, {root / "nova/tegul/fundos", 0700},
+      {root / "nova/tegul" / picture, 0600},
+      {root / "antiga", 0755},        {root / "antiga/settings.json", 0600}, {root / "antiga/temas", 0700},
+      {root / "antiga" / theme, 0600}, {root / "antiga/fundos", 0700}, {root / "antiga" / picture, 0600},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tegul::testing::file_mode(c.path), c.mode) << c.path;
 }
 
 TEST_F(LookFolders, BackgroundImport) {

@@ -360,6 +360,25 @@ TEST_F(Styles, CodeTextStaysReadableInEveryPalette) {
   EXPECT_NE(code_text_style(light).color, code_text);
 }
 
+// The minimise and maximise marks keep their grey on the dark palettes and
+// stand out as well as the close glyph does on the light ones.
+TEST_F(Styles, WindowMarksStayVisibleInEveryPalette) {
+  const Color grey = rgb(0xb7c0c6);
+  for (std::uint8_t mode : {0, 1, 2, 3}) {
+    set_mode(mode);
+    const tk::Theme t = theme();
+    const Color bar = *fill_of(window_mark_fill_style(t, ContainerStatus::Active).background);
+    const Color square = window_mark_outline_style(t, ContainerStatus::Active).border.color;
+    EXPECT_EQ(bar, square) << int(mode);
+    if (mode % 2 == 0) {
+      EXPECT_EQ(bar, grey) << int(mode);
+    } else {
+      EXPECT_EQ(bar, window_control_button_style(1)(t, ButtonStatus::Active).text_color) << int(mode) << ": as the close glyph";
+      EXPECT_NE(bar, grey) << int(mode);
+    }
+  }
+}
+
 TEST_F(Styles, MessageBubbles) {
   const tk::Theme t = theme({0.2f, 0.4f, 0.8f, 1.0f});
   const tk::ContainerStyle plain = message_bubble_style(true, true, true)(t, ContainerStatus::Active);

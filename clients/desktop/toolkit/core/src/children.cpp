@@ -69,7 +69,8 @@ void SingleChild::draw_in_box(const StyledBox& box, bool clip, const Tree& tree,
                               const InheritedStyle& style, Layout layout, Cursor cursor, const Rect& viewport) const {
   const Rect bounds = layout.bounds();
   draw_background(p, bounds, box.background, box.border, box.shadow, box.snap);
-  InheritedStyle inner{box.text_color.value_or(style.text_color)};
+  InheritedStyle inner = style;
+  inner.text_color = box.text_color.value_or(style.text_color);
   if (!clip) return draw_content(tree, p, theme, inner, layout, cursor, viewport);
   p.push_clip(bounds, box.border.radius);
   draw_content(tree, p, theme, inner, layout, cursor, viewport.intersection(bounds));

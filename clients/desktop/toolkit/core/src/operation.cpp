@@ -1,5 +1,7 @@
 #include "tk/operation.hpp"
 
+#include <string_view>
+
 namespace tk::operation {
 
 namespace {
@@ -88,6 +90,22 @@ class FindBounds final : public Operation {
   std::optional<Rect> found_;
 };
 
+// Whether a text reads as the wanted one: the marks that set a run apart
+// for the bidirectional order (U+2066 to U+2069) show nothing, so they do
+// not count.
+bool reads_as(std::string_view text, std::string_view wanted) {
+  const auto is_isolate = [](std::string_view t, std::size_t i) {
+    return i + 2 < t.size() && t[i] == '\xE2' && t[i + 1] == '\x81' && t[i + 2] >= '\xA6' && t[i + 2] <= '\xA9';
+  };
+  std::size_t i = 0, j = 0;
+  for (;;) {
+    while (is_isolate(text, i)) i += 3;
+    while (is_isolate(wanted, j)) j += 3;
+    if (i == text.size() || j == wanted.size()) return i == text.size() && j == wanted.size();
+    if (text[i++] != wanted[j++]) return false;
+  }
+}
+
 class FindText final : public Operation {
  public:
   explicit FindText(std::string content) : content_(std::move(content)) {}
@@ -95,7 +113,7 @@ class FindText final : public Operation {
     if (!found_) children(*this);
   }
   void text(const std::string*, Rect bounds, const std::string& content) override {
-    if (!found_ && content == content_) found_ = bounds;
+    if (!found_ && reads_as(content, content_)) found_ = bounds;
   }
   std::any finish() override { return found_; }
 

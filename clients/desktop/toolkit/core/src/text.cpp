@@ -102,5 +102,6 @@ void trim_text_cache() {
   if (installed) installed->trim();
 }
 std::size_t text_cache_size() { return installed ? installed->cached() : 0; }
+TextWork text_work() { return installed ? installed->work() : TextWork{}; }
 
 }  // namespace tk

@@ -94,7 +94,8 @@ std::unique_ptr<Operation> scroll_to(std::string id, AbsoluteOffset offset);
 std::unique_ptr<Operation> scroll_to_row(std::string id, ElementKey key, Alignment align);
 // Answers the bounds of the widget with the id, or nothing.
 std::unique_ptr<Operation> find_bounds(std::string id);
-// Answers the bounds of the first text with exactly this content, or nothing.
+// Answers the bounds of the first text with exactly this content, or nothing
+// (the invisible marks that isolate a bidirectional run are not compared).
 std::unique_ptr<Operation> find_text(std::string content);
 }  // namespace operation
 

@@ -139,6 +139,14 @@ class Paragraph {
   std::shared_ptr<const ShapedText> shaped_;
 };
 
+// What a text system has shaped and laid out since it began: the paragraphs
+// and the UTF-16 code units of their texts. Tests and benchmarks read it to
+// bound what a view costs.
+struct TextWork {
+  std::uint64_t paragraphs = 0;
+  std::uint64_t units = 0;
+};
+
 // Shapes paragraphs and keeps them in a cache. One per process, installed by
 // the platform shell before anything is laid out.
 class TextSystem {
@@ -152,6 +160,7 @@ class TextSystem {
   // Drops paragraphs not used since the previous call; called once a frame.
   virtual void trim() = 0;
   virtual std::size_t cached() const = 0;
+  virtual TextWork work() const { return {}; }
 };
 void install_text_system(TextSystem* system);
 // The installed text system; null when none is.
@@ -194,5 +203,6 @@ Paragraph layout_text(const TextSpec& spec, float max_width);
 std::string load_font(std::span<const std::uint8_t> bytes);
 void trim_text_cache();
 std::size_t text_cache_size();
+TextWork text_work();
 
 }  // namespace tk

@@ -27,6 +27,9 @@ class Operation;
 class Overlay;
 class Widget;
 class ElementBase;
+namespace operation {
+class Focusable;
+}
 
 // The kind of state a widget keeps; trees of different tags never share state.
 struct Tag {
@@ -199,6 +202,11 @@ class Shell {
   void interests_moved() { interests_changed_ = true; }
   bool interests_changed() const { return interests_changed_; }
   bool layout_invalidated() const { return relayout_; }
+  // A widget took the keyboard focus by itself (a field pressed): every
+  // other widget of the window in reach of operations loses it, so one
+  // field at a time has the focus.
+  void take_focus(operation::Focusable& taker) { focus_taker_ = &taker; }
+  operation::Focusable* focus_taker() const { return focus_taker_; }
   // A focused text field asks for the platform's input method at its caret.
   void request_input_method(const InputMethod& im) { input_method_ = im; }
   const std::optional<InputMethod>& input_method() const { return input_method_; }
@@ -211,6 +219,7 @@ class Shell {
     interests_changed_ |= inner.interests_changed_;
     if (inner.redraw_at_) request_redraw_at(*inner.redraw_at_);
     if (inner.input_method_) input_method_ = inner.input_method_;
+    if (inner.focus_taker_) focus_taker_ = inner.focus_taker_;
   }
   // A shell for a subtree whose messages go through a mapping; clipboard
   // access and the instant are shared.
@@ -231,12 +240,16 @@ class Shell {
   bool captured_ = false, redraw_ = false, relayout_ = false, interests_changed_ = false;
   std::optional<Instant> redraw_at_;
   std::optional<InputMethod> input_method_;
+  operation::Focusable* focus_taker_ = nullptr;
 };
 
 // The looks that flow down to children: the text colour of the nearest
 // container or button that set one, else the window's (or the themer's).
 struct InheritedStyle {
   Color text_color;
+  // Whether the keyboard can reach what is drawn: beneath a blocked inert
+  // layer a field that keeps its focus draws as if it had none.
+  bool focus_shown = true;
 };
 
 // The lengths an element asks for along each axis.

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QTextCharFormat>
 #include <QTextLine>
@@ -12,9 +13,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 #include "image_reader.hpp"
+#include "long_runs.hpp"
 #include "render.hpp"
 #include "tk/image.hpp"
 
@@ -76,32 +79,61 @@ QFont make_font(const Font& f, float px) {
 bool emoji_presentation(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI_PRESENTATION); }
 bool pictographic(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_EXTENDED_PICTOGRAPHIC); }
 bool regional_indicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+bool skin_tone(char32_t c) { return c >= 0x1F3FB && c <= 0x1F3FF; }
+bool keycap_base(char32_t c) { return (c >= '0' && c <= '9') || c == '#' || c == '*'; }
 // Parts of an emoji sequence after its first character.
 bool emoji_continuation(char32_t c) {
-  return c == 0x200D || c == 0xFE0F || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F) ||
+  return c == 0x200D || c == 0xFE0F || c == 0x20E3 || skin_tone(c) || (c >= 0xE0020 && c <= 0xE007F) ||
          regional_indicator(c);
 }
 
-// The stretches of text shown as emoji: characters that are emoji by
-// default, pictographs asked for as emoji (U+FE0F), flags, and the modifiers
-// and joiners that build sequences from them. Fonts that carry plain glyphs
-// for such characters would otherwise draw them in one colour.
+// Whether an emoji sequence starts at `i`: a character that is emoji by
+// default, a flag, a pictograph asked for as emoji (U+FE0F) or given a skin
+// tone, or a keycap (a digit, "#" or "*", then U+FE0F and U+20E3).
+bool emoji_start(const QList<uint>& ucs, qsizetype i) {
+  const char32_t c = ucs[i];
+  const char32_t next = i + 1 < ucs.size() ? ucs[i + 1] : 0;
+  if (emoji_presentation(c) || regional_indicator(c)) return true;
+  if (keycap_base(c)) return next == 0x20E3 || (next == 0xFE0F && i + 2 < ucs.size() && ucs[i + 2] == 0x20E3);
+  return pictographic(c) && (next == 0xFE0F || skin_tone(next));
+}
+
+// The stretches of text shown as emoji, and the modifiers and joiners that
+// build sequences from them. Fonts that carry plain glyphs for such
+// characters would otherwise draw them in one colour.
+//
+// A sequence must reach the colour font whole to become its one picture.
+// Qt picks a font per character, and the emoji font maps no glyph to U+FE0F,
+// so with font merging the selector goes to another font and splits the
+// sequence in two runs ("❤️‍🔥" drawn as a heart and a flame). A stretch the
+// emoji font holds every other character of is therefore shaped by that font
+// alone, which hides the selector as shaping does any default-ignorable
+// character it has no glyph for.
 void add_emoji_ranges(const QString& text, QList<QTextLayout::FormatRange>& out) {
-  QTextCharFormat format;
-  format.setFontFamilies(emoji_families());
+  QTextCharFormat merged;
+  merged.setFontFamilies(emoji_families());
+  QTextCharFormat alone = merged;
+  alone.setFontStyleStrategy(QFont::NoFontMerging);
+  std::optional<QFontMetricsF> emoji_font;  // made for the first sequence only
   const auto ucs = text.toUcs4();
   qsizetype utf16 = 0;
   for (qsizetype i = 0; i < ucs.size();) {
-    char32_t c = ucs[i];
-    bool next_is_vs16 = i + 1 < ucs.size() && ucs[i + 1] == 0xFE0F;
-    if (!(emoji_presentation(c) || regional_indicator(c) || (pictographic(c) && next_is_vs16))) {
-      utf16 += QChar::requiresSurrogates(c) ? 2 : 1;
+    if (!emoji_start(ucs, i)) {
+      utf16 += QChar::requiresSurrogates(ucs[i]) ? 2 : 1;
       ++i;
       continue;
     }
+    if (!emoji_font) {
+      QFont font;
+      font.setFamilies(emoji_families());
+      font.setStyleStrategy(QFont::NoFontMerging);
+      emoji_font.emplace(font);
+    }
     qsizetype start = utf16;
+    bool held = true;
     for (;;) {
       char32_t cur = ucs[i];
+      held = held && (cur == 0xFE0F || emoji_font->inFontUcs4(cur));
       utf16 += QChar::requiresSurrogates(cur) ? 2 : 1;
       ++i;
       if (i >= ucs.size()) break;
@@ -109,7 +141,7 @@ void add_emoji_ranges(const QString& text, QList<QTextLayout::FormatRange>& out)
       if (cur == 0x200D && pictographic(ucs[i])) continue;
       if (!emoji_continuation(ucs[i])) break;
     }
-    out.push_back({int(start), int(utf16 - start), format});
+    out.push_back({int(start), int(utf16 - start), held ? alone : merged});
   }
 }
 
@@ -167,8 +199,10 @@ std::shared_ptr<const QtParagraph> shape_now(const ParagraphSpec& spec, float wi
   const float line_box = size * spec.line_height * factor;
   float y = 0, widest = 0;
   std::vector<float> natural;
+  LongRuns long_runs(*p->layout, wrap);
   p->layout->beginLayout();
   for (QTextLine line = p->layout->createLine(); line.isValid(); line = p->layout->createLine()) {
+    long_runs.prepare(line);
     line.setLineWidth(wrap ? std::max(1.f, width * factor) : 1e9);
     const float box = std::max(line_box, float(line.height()));
     line.setPosition(QPointF(0, y + (box - line.height()) / 2));
@@ -231,6 +265,8 @@ class QtTextSystem final : public TextSystem {
     }
     std::uint64_t hash = mix(KeyHash{}(k), bits(width));
     list.push_back({width, shape_now(spec, width, hash), generation_});
+    ++work_.paragraphs;
+    work_.units += std::uint64_t(list.back().paragraph->layout->text().size());
     return Paragraph(list.back().paragraph);
   }
 
@@ -256,10 +292,13 @@ class QtTextSystem final : public TextSystem {
     return n;
   }
 
+  TextWork work() const override { return work_; }
+
   void clear() { entries_.clear(); }
 
  private:
   std::unordered_map<Key, std::vector<Shaped>, KeyHash> entries_;
+  TextWork work_;
   std::uint64_t generation_ = 1;
 };
 

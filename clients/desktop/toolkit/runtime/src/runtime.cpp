@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "tk/window.hpp"
 
@@ -180,26 +181,30 @@ void Runtime::process() {
   if (processing_) return;
   processing_ = true;
   // Every pending message first (and those their tasks answer at once),
-  // then one rebuild, one layout and one redraw request per window.
-  while (!pending_.empty() && !exited_) {
+  // then one rebuild, one layout and one redraw request per window, then
+  // the widget operations the updates asked for: an update that shows a
+  // field and focuses it finds the field there.
+  while ((!pending_.empty() || !asked_.empty()) && !exited_) {
     // Updates that all say they changed nothing leave the windows and the
     // subscriptions as they are.
-    bool changed = false;
+    bool updated = false, changed = false;
     while (!pending_.empty() && !exited_) {
       std::any m = std::move(pending_.front());
       pending_.pop_front();
       TaskPtr task = program_.update(std::move(m));
+      updated = true;
       changed = changed || !task->unchanged;
       execute(task, Sink{[this](std::any out) { enqueue(std::move(out)); }, {}}, [] {});
     }
     if (exited_) break;
-    if (!changed) {
-      if (unchanged_check_) check_kept_views();
-      continue;
+    if (changed) {
+      rebuild();
+      // Listeners that subscriptions add or drop may enqueue more.
+      refresh_subscriptions();
+    } else if (updated && unchanged_check_) {
+      check_kept_views();
     }
-    rebuild();
-    // Listeners that subscriptions add or drop may enqueue more.
-    refresh_subscriptions();
+    run_asked_operations();
   }
   processing_ = false;
   reschedule();
@@ -442,8 +447,10 @@ void Runtime::perform(const Action& action, const Sink& sink, std::function<void
   if (auto* w = std::get_if<std::shared_ptr<const window::Command>>(&action)) {
     answer(window_command(**w));
   } else if (auto* op = std::get_if<WidgetCommand>(&action)) {
-    auto operation = op->make();
-    answer(operate(*operation));
+    // Run once the views show what the updates so far made (every caller
+    // of a task's execution processes afterwards).
+    asked_.push_back({*op, sink, std::move(done)});
+    return;
   } else if (auto* c = std::get_if<ClipboardCommand>(&action)) {
     using Written = tl::expected<void, ClipboardError>;
     switch (c->kind) {
@@ -530,6 +537,38 @@ void Runtime::operate_window(WindowId id, Operation& op) {
   want_redraw(w);
 }
 
+void Runtime::run_asked_operations() {
+  // Operations that these answer or chain on wait for the next round.
+  std::deque<Asked> now = std::exchange(asked_, {});
+  for (Asked& a : now) {
+    if (exited_) return;
+    if (!a.sink.aborted()) {
+      auto operation = a.command.make();
+      std::any v = operate(*operation);
+      if (v.has_value() && !a.sink.aborted()) a.sink.out(std::move(v));
+    }
+    a.done();
+  }
+}
+
+void Runtime::keep_focus_only(Window& w, operation::Focusable& taker) {
+  // Fields before the one pressed never saw the press (it stopped there).
+  class Others final : public Operation {
+   public:
+    explicit Others(const operation::Focusable& keep) : keep_(keep) {}
+    void focusable(operation::Focusable& state, const std::string*) override {
+      if (&state != &keep_ && state.is_focused()) state.unfocus();
+    }
+
+   private:
+    const operation::Focusable& keep_;
+  } others(taker);
+  w.root.widget().operate(w.tree, Layout(w.tree), others);
+  Overlays overlays(w);
+  for (auto& o : overlays.items) o->operate(others);
+  w.tree.gather();
+}
+
 std::any Runtime::operate(Operation& op) {
   for (WindowId id : order_) operate_window(id, op);
   return op.finish();
@@ -587,6 +626,8 @@ Status Runtime::dispatch(WindowId id, Event event) {
       status = w.root.widget().update(w.tree, event, Layout(w.tree), overlays.cursor_below(0, w.cursor), shell,
                                       viewport);
     status = merge(status, shell.event_status());
+    // A field that took the focus is the only one with it.
+    if (operation::Focusable* taker = shell.focus_taker()) keep_focus_only(w, *taker);
     // An overlay's content lives in the tree of the widget that shows it,
     // which routing may have kept the event from.
     if (shell.interests_changed()) {

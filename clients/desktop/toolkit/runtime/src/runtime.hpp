@@ -137,6 +137,13 @@ class Runtime {
     Instant due;
     std::function<void()> fire;
   };
+  // A widget operation a task asked for, waiting for the views built from
+  // the updates before it.
+  struct Asked {
+    WidgetCommand command;
+    Sink sink;
+    std::function<void()> done;
+  };
 
   void execute(const TaskPtr& node, Sink sink, std::function<void()> done);
   void perform(const Action& action, const Sink& sink, std::function<void()> done);
@@ -144,6 +151,9 @@ class Runtime {
   void enqueue(std::any message);
   void process();
   void rebuild();
+  // Runs the widget operations asked for so far, in order, on the windows
+  // as they are now.
+  void run_asked_operations();
   // Compares what the program would show now with what the windows keep,
   // after updates that said they changed nothing.
   void check_kept_views();
@@ -151,6 +161,8 @@ class Runtime {
   void want_redraw(Window& w);
   // What a widget asked of the shell, applied to its window.
   void apply(Window& w, const Shell& shell, bool redraw_pass);
+  // Takes the focus from every field of the window but the one that took it.
+  void keep_focus_only(Window& w, operation::Focusable& taker);
   // Shows the cursor shape the widget under the pointer asks for.
   void update_cursor(Window& w);
   void refresh_subscriptions();
@@ -170,6 +182,7 @@ class Runtime {
   bool processing_ = false;
   std::unordered_map<std::uint64_t, Running> subscriptions_;
   std::vector<Delay> delays_;
+  std::deque<Asked> asked_;
   std::optional<RunError> failure_;
   bool exited_ = false;
   std::function<void(const std::string&)> unchanged_check_;

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QThread>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -487,6 +488,31 @@ Color Harness::pixel(WindowId id, Point p) {
   QImage img = render_window(*impl_->runtime, impl_->backend.painter, id);
   QColor c = img.pixelColor(int(p.x), int(p.y));
   return {float(c.redF()), float(c.greenF()), float(c.blueF()), float(c.alphaF())};
+}
+
+std::vector<DrawnText> drawn_texts(const DisplayList& list, std::optional<Rect> covered) {
+  std::size_t first = 0;
+  for (std::size_t i = 0; covered && i < list.commands().size(); ++i) {
+    if (std::holds_alternative<draw::FillQuad>(list.commands()[i]) && list.extents()[i].bounds.contains(*covered))
+      first = i + 1;
+  }
+  std::vector<DrawnText> out;
+  for (std::size_t i = first; i < list.commands().size(); ++i) {
+    const auto* text = std::get_if<draw::Text>(&list.commands()[i]);
+    if (!text) continue;
+    // The ink reaches past the lines' box; where the list put the ink tells
+    // where the box went.
+    const Rect ink = text->paragraph.ink_bounds(), drawn = list.extents()[i].drawn;
+    const Size size = text->paragraph.size();
+    const Rect lines{drawn.x - ink.x, drawn.y - ink.y, size.width, size.height};
+    const Rect shown = lines.intersection(list.extents()[i].bounds);
+    if (shown.empty()) continue;
+    const Rect scrolled = lines.intersection(list.scopes()[list.extents()[i].scope].area);
+    const bool scaled = std::abs(drawn.width - ink.width) > 0.5f;
+    const bool cut = !scaled && (shown.width < scrolled.width - 1 || shown.height < scrolled.height - 1);
+    out.push_back({text->paragraph.shaped()->text(), shown, cut});
+  }
+  return out;
 }
 
 std::string output_path(const std::string& file_name) {

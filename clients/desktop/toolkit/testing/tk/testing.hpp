@@ -182,6 +182,19 @@ Harness for_view(std::function<Element<M>()> view, Size size = {800, 600}, Theme
   return Harness(app);
 }
 
+// A text a display list draws, as drawn (an elided one with its ellipsis),
+// with the box of its lines where they show; cut when a clip other than its
+// scrolled area's hides part of its lines (a text drawn scaled, as in a
+// miniature, has clips of its own and is never counted cut).
+struct DrawnText {
+  std::string text;
+  Rect box;
+  bool cut = false;
+};
+// Those the list draws, or only those drawn after its last fill that covers
+// the area (a dialog's backdrop, a screen's page).
+std::vector<DrawnText> drawn_texts(const DisplayList& list, std::optional<Rect> covered = std::nullopt);
+
 // Makes the Qt application object text layout needs, if there is none yet.
 void ensure_application();
 

@@ -3,10 +3,19 @@
 #include "tk/operation.hpp"
 #include "tk/painter.hpp"
 #include "tk/widget/flex.hpp"
+#include "tk/widget/text.hpp"
 
 namespace tk::widget {
 
 namespace {
+
+// A text that ends in an ellipsis where it does not fit gives way: it takes
+// the room its siblings leave, so they stay whole.
+bool gives_way(const ElementBase& child, bool vertical) {
+  if (vertical) return false;
+  const auto* text = dynamic_cast<const Text*>(&child.widget());
+  return text && text->elide_;
+}
 
 struct Axes {
   bool vertical;
@@ -42,7 +51,9 @@ Size Flex::layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) co
     content_cross = std::max(content_cross, ax.cross(s));
   };
 
-  // Children with a fixed or content size take their room first.
+  // Children with a fixed or content size take their room first, those
+  // that give way after the others.
+  std::vector<std::size_t> giving;
   for (std::size_t i = 0; i < n; ++i) {
     Lengths ls = children_[i].widget().size_hint();
     if (ax.main(ls).is_fill()) {
@@ -50,10 +61,13 @@ Size Flex::layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) co
       total_fill += ax.main(ls).fill_factor();
     } else if (cross_shrink && ax.cross(ls).is_fill()) {
       stretched.push_back(i);
+    } else if (gives_way(children_[i], ax.vertical)) {
+      giving.push_back(i);
     } else {
       place(i, available - used, max_cross);
     }
   }
+  for (std::size_t i : giving) place(i, available - used, max_cross);
   // In a box sized by its content, children that fill the cross axis take
   // the cross size of the others.
   const bool sized_by_others = stretched.size() + filling.size() < n;

@@ -59,6 +59,10 @@ Vector Scrollable::State::translation() const {
 }
 
 void Scrollable::State::snap_to(RelativeOffset rel) {
+  // A part that is no number asks for nothing.
+  if (rel.x && !std::isfinite(*rel.x)) rel.x.reset();
+  if (rel.y && !std::isfinite(*rel.y)) rel.y.reset();
+  if (!rel.x && !rel.y) return;
   Vector m = max_offset();
   if (rel.x) offset.x = std::clamp(*rel.x, 0.f, 1.f) * m.x;
   if (rel.y) offset.y = std::clamp(*rel.y, 0.f, 1.f) * m.y;

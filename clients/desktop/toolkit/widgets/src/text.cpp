@@ -17,22 +17,23 @@ Size Text::layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) co
   ParagraphSpec spec{{&span_, 1}, hash_, font_, size_, line_height_, align_x_, wrapping_, 1};
   Paragraph p = shape_kept(st.whole, spec, l.max.width, ctx.theme.text_scale());
   st.elided = elide_ && std::isfinite(l.max.width) && p.size().width > l.max.width + 0.5f;
-  if (st.elided) p = elided(st, p, spec, l.max.width, ctx.theme.text_scale());
+  if (st.elided) p = shape_elided(st.cut, p, span_, spec, l.max.width, ctx.theme.text_scale());
   return l.resolve(width_, height_, p.size());
 }
 
-Paragraph Text::elided(State& st, const Paragraph& whole, ParagraphSpec spec, float room, float scale) const {
+Paragraph shape_elided(KeptParagraph& kept, const Paragraph& whole, const Span& span, ParagraphSpec spec, float room,
+                       float scale) {
   static const std::string ellipsis = "\xE2\x80\xA6";
   // The longest start, in whole graphemes, that leaves room for the ellipsis.
   std::size_t cut = whole.hit_test({room, whole.line(0).top + whole.line(0).height / 2});
-  Span shown = span_;
+  Span shown = span;
   for (;;) {
-    shown.text = span_.text.substr(0, cut);
+    shown.text = span.text.substr(0, cut);
     while (!shown.text.empty() && shown.text.back() == ' ') shown.text.pop_back();
     shown.text += ellipsis;
     spec.spans = {&shown, 1};
     spec.content_hash = hash_spans(spec.spans);
-    Paragraph p = shape_kept(st.cut, spec, room, scale);
+    Paragraph p = shape_kept(kept, spec, room, scale);
     if (cut == 0 || p.size().width <= room + 0.5f) return p;
     cut = whole.previous(cut);
   }

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "tk/painter.hpp"
+#include "tk/widget/text.hpp"
 #include "tk/widget/text_input.hpp"
 
 namespace tk {
@@ -184,6 +185,9 @@ Size TextInput::layout(Tree& tree, const Limits& limits, const LayoutContext& ct
 
   // Keep the caret in view, and no empty room after the text's end.
   const float area = std::max(0.f, size.width - padding_.horizontal() - icon_room);
+  // A placeholder longer than the field ends in an ellipsis, not cut mid-word.
+  s.placeholder_elided = hint.size().width > area + 0.5f;
+  if (s.placeholder_elided) shape_elided(s.placeholder_cut, hint, placeholder, pspec, area, scale);
   std::size_t caret_d = to_display(s, s.head) + (s.preedit.empty() ? 0 : s.preedit_cursor.value_or(s.preedit.size()));
   const float caret_x = shown.caret(caret_d).x;
   if (caret_x - s.scroll > area - 1) s.scroll = caret_x - area + 1;
@@ -210,14 +214,16 @@ Rect TextInput::caret(const Tree& tree, Layout layout) const {
   return {area.x - s.scroll + c.x, top + c.y, 1, c.height};
 }
 
-void TextInput::draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle&, Layout layout,
+void TextInput::draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& inherited, Layout layout,
                      Cursor cursor, const Rect&) const {
   const auto& s = tree.state<State>();
   const Rect bounds = layout.bounds();
   const bool hovered = cursor.is_over(bounds);
+  // Out of the keyboard's reach a focused field draws as one without the focus.
+  const bool focused = s.focused && inherited.focus_shown;
   TextInputStatus status{TextInputStatus::Kind::Active, hovered};
   if (!enabled()) status.kind = TextInputStatus::Kind::Disabled;
-  else if (s.focused) status.kind = TextInputStatus::Kind::Focused;
+  else if (focused) status.kind = TextInputStatus::Kind::Focused;
   else if (hovered) status.kind = TextInputStatus::Kind::Hovered;
   TextInputStyle look = style_ ? style_(theme, status) : style::text_input(theme, status);
   draw_background(p, bounds, look.background, look.border, {});
@@ -231,18 +237,18 @@ void TextInput::draw(const Tree& tree, Painter& p, const Theme& theme, const Inh
   const Paragraph& shown = s.value_text.paragraph;
   const Point origin{area.x - s.scroll, area.y + (area.height - shown.size().height) / 2};
   if (s.shown.empty()) {
-    const Paragraph& hint = s.placeholder_text.paragraph;
+    const Paragraph& hint = s.placeholder_elided ? s.placeholder_cut.paragraph : s.placeholder_text.paragraph;
     p.draw_paragraph(hint, {area.x, area.y + (area.height - hint.size().height) / 2}, look.placeholder);
   } else {
     std::size_t lo = std::min(floor_char(value_, s.anchor), floor_char(value_, s.head));
     std::size_t hi = std::max(floor_char(value_, s.anchor), floor_char(value_, s.head));
-    if (s.focused && lo != hi && s.preedit.empty())
+    if (focused && lo != hi && s.preedit.empty())
       for (Rect r : shown.selection(to_display(s, lo), to_display(s, hi)))
         p.fill_quad(Quad{r.translate({origin.x, origin.y}), {}, {}, false}, look.selection);
     p.draw_paragraph(shown, origin, look.value);
   }
   const bool collapsed = floor_char(value_, s.anchor) == floor_char(value_, s.head);
-  if (s.focused && s.caret_shown && (collapsed || !s.preedit.empty()))
+  if (focused && s.caret_shown && (collapsed || !s.preedit.empty()))
     p.fill_quad(Quad{caret(tree, layout), {}, {}, false}, look.value);
   p.pop_clip();
 }
@@ -402,6 +408,7 @@ Status TextInput::handle(Tree& tree, const Event& event, Layout layout, Cursor c
       s.focused = true;
       s.blink_from = shell.now();
       s.caret_shown = true;
+      shell.take_focus(s);
     }
     const Rect area = text_area(tree, layout);
     const Paragraph& p = s.value_text.paragraph;

@@ -8,9 +8,11 @@ Size Themer::layout(Tree& tree, const Limits& limits, const LayoutContext&) cons
   return layout_content(tree, limits, LayoutContext{theme_});
 }
 
-void Themer::draw(const Tree& tree, Painter& p, const Theme&, const InheritedStyle&, Layout layout, Cursor cursor,
+void Themer::draw(const Tree& tree, Painter& p, const Theme&, const InheritedStyle& style, Layout layout, Cursor cursor,
                   const Rect& viewport) const {
-  draw_content(tree, p, theme_, InheritedStyle{theme_.palette().text}, layout, cursor, viewport);
+  InheritedStyle inner = style;
+  inner.text_color = theme_.palette().text;
+  draw_content(tree, p, theme_, inner, layout, cursor, viewport);
 }
 
 std::unique_ptr<Overlay> Themer::overlay(Tree& tree, Layout layout, const Rect& viewport) const {

@@ -77,6 +77,15 @@ void record_mention(ChatState& s, const Message& message, Instant at) {
   activity_add(s.activity_entries, author, std::move(kind), at);
 }
 
+void name_mention_places(ChatState& s, const std::vector<Channel>& channels) {
+  for (ActivityEntry& entry : s.activity_entries) {
+    ActivityKind& kind = entry.kind;
+    if (kind.tag != ActivityKindTag::notification || !kind.first.empty() || !kind.conversation) continue;
+    auto c = std::ranges::find(channels, *kind.conversation, &Channel::id);
+    if (c != channels.end()) kind.first = "#" + c->name;
+  }
+}
+
 void record_missed_call(ChatState& s, const records::CallSession& call, Instant at) {
   bool missed = call.state == "missed" || std::ranges::any_of(call.participants, [&](const records::CallPerson& p) {
                   return p.user.id == s.own_user.id && p.state == "missed";

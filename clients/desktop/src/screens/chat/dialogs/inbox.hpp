@@ -37,6 +37,9 @@ ChatAction inbox_update(ChatState& state, InboxMessage message);
 // from a blocked user or is read as it arrives (window focused on that
 // conversation).
 void record_mention(ChatState& state, const Message& message, Instant at);
+// Mentions recorded before their channel's server list was loaded get the
+// channel's name from that list.
+void name_mention_places(ChatState& state, const std::vector<Channel>& channels);
 // A call the user missed, unless the user made it, the caller is blocked or
 // missed calls are switched off.
 void record_missed_call(ChatState& state, const records::CallSession& call, Instant at);

@@ -1,6 +1,8 @@
 #include "screens/chat/feed/message_ops.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <limits>
 
 #include "screens/chat/pickers/attachment_cache.hpp"
 #include "screens/chat/feed/store.hpp"
@@ -14,6 +16,31 @@ Message* stored(ChatState& s, const Id& channel, MessageId id) {
   if (tree == s.messages.end()) return nullptr;
   auto it = tree->second.find(id);
   return it == tree->second.end() ? nullptr : &it->second;
+}
+
+using namespace std::chrono_literals;
+
+constexpr auto seen_unavailable_wait = 300s;
+constexpr auto seen_unchanged_wait = 20s;
+constexpr auto seen_changed_wait = 5s;
+
+// The wait after `failures` failed requests in a row: twice the usual pace
+// for the first, doubling with each one, at most the wait of a channel
+// without counts.
+std::chrono::seconds seen_failure_wait(std::uint32_t failures) {
+  std::chrono::seconds wait = seen_unchanged_wait;
+  for (std::uint32_t i = 0; i < failures && wait < seen_unavailable_wait; ++i) wait *= 2;
+  return std::min<std::chrono::seconds>(wait, seen_unavailable_wait);
+}
+
+// A fresh record for the channel (or none) that keeps what the service said.
+void track_seen_counts(SeenCountsState& seen, std::optional<Id> channel) {
+  SeenCountsState fresh;
+  fresh.channel = std::move(channel);
+  fresh.unavailable_since = std::move(seen.unavailable_since);
+  fresh.failures = seen.failures;
+  fresh.failed_at = seen.failed_at;
+  seen = std::move(fresh);
 }
 
 }  // namespace
@@ -114,7 +141,6 @@ std::vector<MessageId> recent_message_ids(const ChatState& s, const Id& channel)
 }
 
 std::optional<SeenCountsRequest> seen_counts_request_due(ChatState& s, Instant now) {
-  using namespace std::chrono_literals;
   if (!s.open_conversation || !s.window_focused || !is_guild_text_channel(s, *s.open_conversation)) {
     return std::nullopt;
   }
@@ -122,16 +148,21 @@ std::optional<SeenCountsRequest> seen_counts_request_due(ChatState& s, Instant n
   const Id channel = *s.open_conversation;
   auto since = [&](Instant then) { return std::chrono::duration_cast<std::chrono::seconds>(now - then); };
   if (seen.channel != channel) {
-    seen = SeenCountsState{};
-    seen.channel = channel;
-  } else {
-    if (seen.in_flight) return std::nullopt;
-    if (seen.unavailable_since && since(*seen.unavailable_since) < 300s) return std::nullopt;
+    track_seen_counts(seen, channel);
+  } else if (seen.in_flight) {
+    return std::nullopt;
+  }
+  if (auto off = seen.unavailable_since.find(channel); off != seen.unavailable_since.end()) {
+    if (since(off->second) < seen_unavailable_wait) return std::nullopt;
+    seen.unavailable_since.erase(off);
+  }
+  if (seen.failed_at && since(*seen.failed_at) < seen_failure_wait(seen.failures)) {
+    return std::nullopt;
   }
   std::vector<MessageId> ids = recent_message_ids(s, channel);
   if (ids.empty()) return std::nullopt;
-  if (seen.last_request && since(*seen.last_request) < 20s) {
-    if (ids == seen.sent_ids || since(*seen.last_request) < 5s) return std::nullopt;
+  if (seen.last_request && since(*seen.last_request) < seen_unchanged_wait) {
+    if (ids == seen.sent_ids || since(*seen.last_request) < seen_changed_wait) return std::nullopt;
   }
   seen.in_flight = true;
   seen.last_request = now;
@@ -141,16 +172,26 @@ std::optional<SeenCountsRequest> seen_counts_request_due(ChatState& s, Instant n
 
 void apply_seen_counts(ChatState& s, const Id& channel, std::optional<records::SeenCounts> result, Instant now) {
   SeenCountsState& seen = s.seen_counts;
+  // What the answer says of the service holds whichever channel is open now.
+  if (!result) {
+    if (seen.failures < std::numeric_limits<std::uint32_t>::max()) ++seen.failures;
+    seen.failed_at = now;
+  } else {
+    seen.failures = 0;
+    seen.failed_at.reset();
+    if (result->available) {
+      seen.unavailable_since.erase(channel);
+    } else {
+      seen.unavailable_since[channel] = now;
+    }
+  }
   if (seen.channel != channel) return;
   seen.in_flight = false;
   if (!result) return;
   std::map<MessageId, std::uint32_t> before = std::move(seen.counts);
   seen.counts.clear();
   if (result->available) {
-    seen.unavailable_since.reset();
     for (const auto& c : result->counts) seen.counts[c.message_id] = c.count;
-  } else {
-    seen.unavailable_since = now;
   }
   // A message whose count came, went or changed is drawn anew.
   auto tree = s.messages.find(channel);
@@ -174,6 +215,7 @@ std::optional<std::uint32_t> message_seen_count(const ChatState& s, const Id& ch
   return it->second;
 }
 
-void reset_seen_counts(ChatState& s) { s.seen_counts = SeenCountsState{}; }
+// The counts go; what the service said of itself stays.
+void reset_seen_counts(ChatState& s) { track_seen_counts(s.seen_counts, std::nullopt); }
 
 }  // namespace tegul::chat

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/text.hpp"
@@ -50,6 +51,26 @@ bool publish_read(ChatState& s, const Id& conversation, MessageId id) {
   if (it->second >= id) return false;
   it->second = id;
   return true;
+}
+
+// The channel list of a server not loaded yet, asked once until it comes.
+ChatAction ask_channel_list(ChatState& s, const Id& server) {
+  if (s.server_channels.contains(server) || !s.channels_to_place.lists_asked.insert(server).second) return {};
+  return {ActionTag::load_server, server};
+}
+
+// A message came in a channel of no loaded list and no conversation: the
+// list of the server its unread entry names, else the service's unread
+// answer, which names the server of every channel with unread messages.
+ChatAction learn_place(ChatState& s, const Id& channel) {
+  if (auto entry = s.unread.find(channel); entry != s.unread.end() && entry->second.server) {
+    return ask_channel_list(s, *entry->second.server);
+  }
+  ChannelsToPlace& places = s.channels_to_place;
+  places.channels.insert(channel);
+  if (places.unread_asked) return {};
+  places.unread_asked = true;
+  return {ActionTag::load_unread, {}};
 }
 
 }  // namespace
@@ -129,7 +150,38 @@ ChatAction apply_message_unread_state(ChatState& s, const Message& m) {
   bool known = in_server || std::any_of(s.conversations.begin(), s.conversations.end(),
                                         [&](const Channel& c) { return c.id == m.channel_id; });
   if (known) return {};
-  return {ActionTag::fetch_conversation, m.channel_id};
+  return learn_place(s, m.channel_id);
+}
+
+ChatAction apply_unread_loaded(ChatState& s, const std::vector<records::UnreadChannel>& list) {
+  ChannelsToPlace& places = s.channels_to_place;
+  const IdSet waiting = std::exchange(places.channels, {});
+  places.unread_asked = false;
+  IdMap<UnreadEntry> counted;
+  ActionList asks;
+  for (const records::UnreadChannel& u : list) {
+    if (u.unread != 0) counted[u.channel_id] = UnreadEntry{u.unread, u.guild_id.has_value(), u.guild_id};
+    if (!u.guild_id || !waiting.contains(u.channel_id)) continue;
+    asks.push_back(ask_channel_list(s, *u.guild_id));
+  }
+  // A message that came while the answer was on its way may be missing from
+  // it: its count stays until the service says otherwise.
+  for (const Id& channel : waiting) {
+    auto ours = s.unread.find(channel);
+    if (ours != s.unread.end() && !counted.contains(channel)) counted.insert(*ours);
+  }
+  s.unread = std::move(counted);
+  return batch_of(std::move(asks));
+}
+
+void place_server_channels(ChatState& s, const Id& server, const std::vector<Channel>& channels) {
+  s.channels_to_place.lists_asked.erase(server);
+  for (const Channel& c : channels) {
+    if (auto entry = s.unread.find(c.id); entry != s.unread.end()) {
+      entry->second.server_channel = true;
+      entry->second.server = server;
+    }
+  }
 }
 
 void apply_unread_channel(ChatState& s, const records::UnreadChannel& u) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "net/records/account.hpp"
 #include "net/records/gateway.hpp"
@@ -19,6 +20,12 @@ std::optional<std::string> typing_display_name(const ChatState& state, const Id&
 ChatAction mark_open_channel_read(ChatState& state);
 ChatAction apply_message_unread_state(ChatState& state, const Message& message);
 void apply_unread_channel(ChatState& state, const records::UnreadChannel& update);
+// The service's unread counts replace ours; the channels met before their
+// server's list get that list asked for.
+ChatAction apply_unread_loaded(ChatState& state, const std::vector<records::UnreadChannel>& list);
+// A server's channel list came (or failed, with no channels): its channels'
+// unread entries name the server.
+void place_server_channels(ChatState& state, const Id& server, const std::vector<Channel>& channels);
 // A text channel of a loaded server, while read receipts allow counting it.
 bool is_guild_text_channel(const ChatState& state, const Id& channel);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "screens/chat/servers/select_guild.hpp"
+#include "models/limits.hpp"
 #include "models/unicode.hpp"
 #include "screens/chat/text.hpp"
 
@@ -10,11 +11,12 @@ namespace tegul::chat {
 namespace {
 
 constexpr std::uint8_t transfer_section = 7;
-constexpr std::size_t password_chars = 128;
 
 std::optional<std::string> password_change_problem(const AccountDialogs& d) {
   if (d.current_password.empty()) return tr("Digite a senha atual.");
-  if (count_chars(d.new_password) < 10) return tr("A nova senha precisa ter pelo menos 10 caracteres.");
+  const std::size_t chars = count_chars(d.new_password);
+  if (chars < models::password_min_chars) return tr("A nova senha precisa ter pelo menos 10 caracteres.");
+  if (chars > models::password_max_chars) return tr("A senha pode ter até 128 caracteres.");
   if (d.repeat_password != d.new_password) return tr("A confirmação não bate com a nova senha.");
   if (d.new_password == d.current_password) return tr("A nova senha precisa ser diferente da atual.");
   return std::nullopt;
@@ -71,10 +73,11 @@ void account_section_update(ChatAction& action, ChatState& s, AccountMessage m) 
       if (!ends.empty()) action = {ActionTag::batch, std::move(ends)};
       return;
     }
-    // Each field keeps at most 128 characters of what is typed.
-    case 4: d.current_password = truncate_chars(m.text, password_chars); return;
-    case 5: d.new_password = truncate_chars(m.text, password_chars); return;
-    case 6: d.repeat_password = truncate_chars(m.text, password_chars); return;
+    // Each field keeps what is typed whole, as the sign-in form does: a new
+    // password over the limit is refused on confirming, never cut unseen.
+    case 4: d.current_password = std::move(m.text); return;
+    case 5: d.new_password = std::move(m.text); return;
+    case 6: d.repeat_password = std::move(m.text); return;
     case 7:
       if (d.password_busy) return;
       if (auto problem = password_change_problem(d)) {

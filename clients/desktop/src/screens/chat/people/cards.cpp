@@ -124,6 +124,8 @@ ChatAction forward_dialog_update(ChatState& s, ForwardMessage m) {
       ForwardDialog dialog = std::move(d);
       s.forward_dialog.reset();
       if (s.open_conversation != dialog.source_conversation || !message_in_open_channel(s, dialog.message_id)) {
+        // Nothing to forward any more: the dialog closes and says why.
+        s.notice = tr("Essa mensagem não está mais disponível.");
         return {};
       }
       std::optional<std::string> comment;

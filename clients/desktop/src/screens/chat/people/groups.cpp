@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "screens/chat/lists.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/text.hpp"
 
@@ -50,6 +51,7 @@ ChatAction open_dialog(ChatState& s, std::uint8_t mode, std::optional<Id> group)
 void toggle_person(ChatState& s, const Id& user) {
   std::vector<Id>* picked = picked_list(s);
   if (!picked || user == s.own_user.id) return;
+  if (s.new_group) s.new_group->error.reset();
   if (auto it = std::find(picked->begin(), picked->end(), user); it != picked->end()) {
     picked->erase(it);
   } else if (picked->size() < free_places(s)) {
@@ -64,15 +66,30 @@ ChatAction submit(ChatState& s) {
     s.group_dialog.reset();
     return {ActionTag::add_to_group, GroupRequest{dialog.target, {}, std::move(dialog.picked), false}};
   }
-  if (s.new_group && s.new_group->picked.size() >= 2) {
-    NewGroupDialog dialog = std::move(*s.new_group);
-    s.new_group.reset();
-    return {ActionTag::create_group, GroupRequest{std::nullopt, std::string(trim(dialog.name)), std::move(dialog.picked), false}};
+  // The dialog stays open until the group arrives, so a refusal leaves the
+  // name and the people picked for another try.
+  if (s.new_group && !s.new_group->creating && s.new_group->picked.size() >= 2) {
+    NewGroupDialog& dialog = *s.new_group;
+    dialog.creating = true;
+    dialog.error.reset();
+    return {ActionTag::create_group, GroupRequest{std::nullopt, std::string(trim(dialog.name)), dialog.picked, false}};
   }
   return {};
 }
 
 }  // namespace
+
+ChatAction apply_group_created(ChatState& s, Channel group) {
+  if (s.new_group && s.new_group->creating) s.new_group.reset();
+  return apply_dm_opened(s, std::move(group));
+}
+
+bool group_create_failed(ChatState& s, std::string error) {
+  if (!s.new_group || !s.new_group->creating) return false;
+  s.new_group->creating = false;
+  s.new_group->error = std::move(error);
+  return true;
+}
 
 ChatAction group_dialog_update(ChatState& s, ChatMessage& m) {
   switch (m.tag) {
@@ -82,7 +99,10 @@ ChatAction group_dialog_update(ChatState& s, ChatMessage& m) {
       return {};
     case MessageTag::group_pick_person: toggle_person(s, m.arg<Id>()); return {};
     case MessageTag::group_dialog_name:
-      if (s.new_group) s.new_group->name = truncate_chars(m.arg<std::string>(), group_name_max);
+      if (s.new_group) {
+        s.new_group->name = truncate_chars(m.arg<std::string>(), group_name_max);
+        s.new_group->error.reset();
+      }
       return {};
     case MessageTag::group_dialog_submit: return submit(s);
     case MessageTag::leave_group: {

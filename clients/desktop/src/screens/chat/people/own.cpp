@@ -37,6 +37,14 @@ void apply_self_user(ChatState& s, records::SelfProfile profile) {
   s.own_profile = std::move(profile);
 }
 
+void status_refused(ChatState& s, UserStatus asked) {
+  // The automatic away belongs to the presence rules, which try again; a
+  // status the user chose goes back to the one the service last confirmed,
+  // unless another choice has replaced it since.
+  if (s.auto_away || !s.own_profile || s.own_status != own_status_of(asked)) return;
+  s.own_status = own_status_of(s.own_profile->user.status);
+}
+
 ChatAction save_own_profile(ChatState& s) {
   std::string name(trim(s.display_name_input));
   std::size_t chars = count_chars(name);
@@ -49,7 +57,10 @@ ChatAction save_own_profile(ChatState& s) {
 }
 
 std::string feedback_details_line(const ChatState& s) {
-  std::string line = "windows x86_64, Tegul ";
+  std::string line = tegul::system_word;
+  line += ' ';
+  line += tegul::architecture_word;
+  line += ", Tegul ";
   line += version;
   line += ", ";
   line += s.prefs.graphics == settings::GraphicsMode::rich ? "bonito" : "leve";

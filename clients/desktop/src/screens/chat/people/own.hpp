@@ -11,10 +11,12 @@
 namespace tegul::chat {
 
 void apply_self_user(ChatState& state, records::SelfProfile profile);
+// The service refused the status asked for: the shown one goes back.
+void status_refused(ChatState& state, records::UserStatus asked);
 ChatAction save_own_profile(ChatState& state);
 ChatAction feedback_update(ChatState& state, FeedbackMessage message);
 ChatAction open_seen_by(ChatState& state, MessageId message);
-// "windows x86_64, Tegul 0.2.6, bonito": the line sent with feedback.
+// "linux x86_64, Tegul 0.2.6, bonito": the line sent with feedback.
 std::string feedback_details_line(const ChatState& state);
 
 }  // namespace tegul::chat

@@ -114,6 +114,7 @@ ChatAction people_action_update(ChatState& s, PeopleMessage m) {
       s.message_menu.reset();
       ReportDialog dialog;
       dialog.target = std::move(m.profile);
+      dialog.form = ++s.report_forms;
       if (m.message) {
         const Message* msg = message_in_open_channel(s, *m.message);
         if (msg && msg->author.id == dialog.target.id) {
@@ -145,6 +146,7 @@ ChatAction people_action_update(ChatState& s, PeopleMessage m) {
       if (auto details = trim(report->details); !details.empty()) request.details = std::string(details);
       request.user = report->target.id;
       request.also_block = report->also_block;
+      request.form = report->form;
       return {ActionTag::send_report, std::move(request)};
     }
     case Kind::close_report: report.reset(); return {};
@@ -163,13 +165,16 @@ ChatAction people_action_update(ChatState& s, PeopleMessage m) {
   return {};
 }
 
-void report_sent_notice(ChatState& s, std::optional<std::string> error) {
+void report_sent_notice(ChatState& s, std::optional<std::string> error, std::uint64_t form) {
+  // The answer belongs to the opening that sent it: a dialog opened since
+  // then, for another report, stays as it is.
+  const bool same = s.report_dialog && s.report_dialog->form == form;
   if (error) {
-    if (s.report_dialog) s.report_dialog->sending = false;
+    if (same) s.report_dialog->sending = false;
     s.notice = std::move(error);
     return;
   }
-  s.report_dialog.reset();
+  if (same) s.report_dialog.reset();
   s.notice = tr("Denúncia enviada. Obrigado por avisar.");
 }
 

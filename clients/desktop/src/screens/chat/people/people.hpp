@@ -16,8 +16,9 @@ std::vector<UserProfile> group_member_candidates(const ChatState& state, bool ad
 void apply_block_event(ChatState& state, UserProfile user);
 void apply_blocks_loaded(ChatState& state, std::vector<UserProfile> users);
 ChatAction people_action_update(ChatState& state, PeopleMessage message);
-// The report's result: nothing on success, else the error text.
-void report_sent_notice(ChatState& state, std::optional<std::string> error);
+// The answer of the report sent by the dialog opening `form`: the notice
+// always, and the dialog closes (or may send again) only when it is that one.
+void report_sent_notice(ChatState& state, std::optional<std::string> error, std::uint64_t form);
 // Display names compared case-insensitively, a prefix first; stable.
 void sort_people(std::vector<UserProfile>& people);
 

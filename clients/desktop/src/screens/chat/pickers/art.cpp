@@ -22,6 +22,7 @@ ChatAction art(ArtRequest request) { return {ActionTag::art_request, std::move(r
 
 ChatAction start_load(ChatState& s) {
   s.own_art_failed = false;
+  s.own_art_error.reset();
   s.own_art_loading = true;
   return art(ArtRequest{});
 }
@@ -124,6 +125,7 @@ ChatAction art_update(ChatState& s, ArtMessage m, Instant now) {
       s.own_art_loading = false;
       if (m.failed || !m.art) {
         s.own_art_failed = true;
+        if (!m.offline && !m.text.empty()) s.own_art_error = std::move(m.text);
       } else {
         evict_dropped(ArtKind::emoji, s.own_emojis, m.art->emojis);
         evict_dropped(ArtKind::sticker, s.own_stickers, m.art->stickers);

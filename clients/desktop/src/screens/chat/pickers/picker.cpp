@@ -193,21 +193,21 @@ std::uint32_t row_at_offset(float offset) {
 ChatAction picker_update(ChatState& s, const PickerMessage& m) {
   using Kind = PickerMessage::Kind;
   switch (m.kind) {
+    // The search of the picker that opens takes what is typed next.
     case Kind::open:
       if (open_for(s, m)) {
         s.picker_open = false;
-      } else {
-        open_picker(s, m, picker_tab_emojis);
+        return {};
       }
-      return {};
+      open_picker(s, m, picker_tab_emojis);
+      return {ActionTag::focus_picker_search, {}};
     case Kind::open_gifs:
       if (open_for(s, m) && s.picker_tab == picker_tab_gifs) {
         s.picker_open = false;
-      } else {
-        open_picker(s, m, picker_tab_gifs);
-        return gif_search_start(s, 0);
+        return {};
       }
-      return {};
+      open_picker(s, m, picker_tab_gifs);
+      return {ActionTag::batch, ActionList{{ActionTag::focus_picker_search, {}}, gif_search_start(s, 0)}};
     case Kind::close: s.picker_open = false; return {ActionTag::focus_composer, {}};
     default: break;
   }

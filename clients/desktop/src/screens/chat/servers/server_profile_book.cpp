@@ -124,11 +124,15 @@ ChatAction server_profile_book_update(ChatState& s, ServerProfileBookMessage m) 
         e.error = std::move(m.text);
         return {};
       }
+      // A later arrival is the reload after a failed request: it keeps what
+      // the user typed and the error that tells why it did not go through.
       const bool first = !e.loaded;
       e.stored = std::move(m.profile);
       e.loaded = true;
-      e.error.reset();
-      if (first) refill(e);
+      if (first) {
+        e.error.reset();
+        refill(e);
+      }
       return {};
     }
     case Kind::saved: {

@@ -12,7 +12,10 @@ namespace tegul::chat {
 namespace {
 
 constexpr std::uint8_t last_section = 8;
+constexpr std::uint8_t roles_section = 3;
+constexpr std::uint8_t members_section = 4;
 constexpr std::uint8_t invites_section = 5;
+constexpr std::uint8_t transfer_section = 7;
 constexpr std::uint8_t art_section = 6;
 constexpr std::array<std::string_view, 8> role_colors = {"#ff7a45", "#e8590c", "#f2b84b", "#44c795",
                                                          "#5b8def", "#9b7bf0", "#f0609e", "#8a939c"};
@@ -73,6 +76,12 @@ ChatAction save_role(const ChatState& s) {
 
 }  // namespace
 
+bool server_settings_lists_members(const ChatState& s) {
+  if (!s.server_settings) return false;
+  const std::uint8_t section = s.server_settings->section;
+  return section == roles_section || section == members_section || section == transfer_section;
+}
+
 bool owns_server(const ChatState& s, const Id& server) {
   const Guild* g = find_server(s, server);
   return g && g->owner_id == s.own_user.id;
@@ -88,6 +97,10 @@ ChatAction server_settings_select_tab(ChatState& s, std::uint8_t section, Instan
   ss.section = section;
   ss.delete_name.clear();
   ss.member_menu.reset();
+  // A section loads what it lists when it opens: the roles and members
+  // sections their server's roles (the member list comes with the chat
+  // screen's member fetches, see server_settings_lists_members).
+  if (section == roles_section || section == members_section) return {ActionTag::fetch_roles, ss.server_id};
   if (section == invites_section) {
     ss.server_invites.reset();
     ss.invites_error.reset();

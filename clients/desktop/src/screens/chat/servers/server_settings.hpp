@@ -19,10 +19,15 @@ bool owns_server(const ChatState& state, const Id& server);
 // are closed or the server has no text channel.
 const Channel* server_settings_first_text_channel(const ChatState& state);
 
+// Whether the open section lists the server's members: the roles (their
+// counts), the members and the ownership transfer.
+bool server_settings_lists_members(const ChatState& state);
+
 // Switches the section while the settings are open. Every switch drops the
-// typed deletion name and the member menu; the invites section reloads the
-// server's invites; the emoji section drops its half-done edits and loads the
-// own art lists when they are not loaded.
+// typed deletion name and the member menu; the roles and members sections
+// load the server's roles, the invites section reloads the server's invites;
+// the emoji section drops its half-done edits and loads the own art lists
+// when they are not loaded.
 ChatAction server_settings_select_tab(ChatState& state, std::uint8_t section, Instant now);
 ChatAction server_settings_edit_update(ChatState& state, ServerSettingsEdit edit);
 // Gives the role to a member of the open settings' server who lacks it

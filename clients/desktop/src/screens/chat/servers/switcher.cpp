@@ -6,6 +6,7 @@
 
 #include "notify/rules.hpp"
 #include "screens/chat/handlers.hpp"
+#include "screens/chat/labels.hpp"
 #include "screens/chat/navigation.hpp"
 #include "screens/chat/text.hpp"
 
@@ -66,7 +67,7 @@ struct Rows {
 
 void offer_server(Rows& rows, const ChatState& s, const Guild& g) {
   rows.offer(Kind::server, [&] {
-    return SwitcherResult{g.name, fill_placeholder(tr("{n} membros"), "{n}", std::to_string(g.member_count)),
+    return SwitcherResult{g.name, member_count_label(g.member_count),
                           {Kind::server, g.id, std::nullopt, 0}};
   });
   auto channels = s.server_channels.find(g.id);
@@ -82,7 +83,7 @@ void offer_server(Rows& rows, const ChatState& s, const Guild& g) {
 SwitcherResult conversation_row(const ChatState& s, const Channel& c) {
   SwitcherResult row{"@ " + conversation_title(s, c), {}, {Kind::conversation, c.id, std::nullopt, 0}};
   if (c.channel_type == ChannelType::group) {
-    row.subtitle = fill_placeholder(tr("Grupo · {n} pessoas"), "{n}", std::to_string(c.recipients.size()));
+    row.subtitle = group_size_label(c.recipients.size());
   } else {
     for (const UserProfile& r : c.recipients) {
       if (r.id == s.own_user.id) continue;

@@ -63,6 +63,27 @@ TEST_F(Account, PasswordChangesAreCheckedAndSentOnce) {
   EXPECT_EQ(s.notice, "Senha trocada. As outras sessões foram encerradas.");
 }
 
+// Nothing typed is cut: a current password is sent whole, as the sign-in
+// sends it, and a new one over the limit is refused with the rule.
+TEST_F(Account, PasswordsAreKeptWholeAndANewOneOverTheLimitIsRefused) {
+  form(15);
+  const std::string current(150, 'c');
+  const std::string too_long = std::string(128, 'n') + "\u00e7";  // 129 characters
+  form(4, {}, current);
+  form(5, {}, too_long);
+  form(6, {}, too_long);
+  EXPECT_EQ(s.account_dialogs.current_password, current);
+  EXPECT_EQ(s.account_dialogs.new_password, too_long);
+  EXPECT_TRUE(form(7).is_nothing());
+  EXPECT_EQ(s.account_dialogs.password_error, "A senha pode ter até 128 caracteres.");
+
+  std::string accented;
+  for (int i = 0; i < 128; ++i) accented += "\u00e7";  // 128 characters, 256 bytes
+  form(5, {}, accented);
+  form(6, {}, accented);
+  EXPECT_EQ(form(7).as<PasswordChange>(), (PasswordChange{current, accented})) << "characters count, not bytes";
+}
+
 TEST_F(Account, DeletionNeedsThePasswordAndNoOwnedServer) {
   form(12);
   EXPECT_TRUE(form(13).is_nothing());

@@ -107,7 +107,11 @@ TEST(GifPicker, OpeningTheGifTabAsksForTrending) {
   PickerMessage open;
   open.kind = PickerMessage::Kind::open_gifs;
   ChatAction a = chat_update(s, ChatMessage{MessageTag::picker, open});
-  EXPECT_EQ(request(a).url, api("/trending?api_key=chave%2B1&rating=pg&limit=24&offset=0"));
+  ASSERT_EQ(a.tag, ActionTag::batch);
+  const auto& both = a.as<ActionList>();
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[0].tag, ActionTag::focus_picker_search) << "typing goes to the tab's search";
+  EXPECT_EQ(request(both[1]).url, api("/trending?api_key=chave%2B1&rating=pg&limit=24&offset=0"));
   EXPECT_EQ(s.gifs.status.kind, GifStatus::Kind::loading);
 }
 

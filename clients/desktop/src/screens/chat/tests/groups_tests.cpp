@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
+#include "screens/chat/people/groups.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {
@@ -34,7 +35,35 @@ TEST(GroupDialog, NewGroupNeedsTwoPeopleAndSendsTheTrimmedName) {
   ChatAction a = run(s, MessageTag::group_dialog_submit);
   EXPECT_EQ(a.tag, ActionTag::create_group);
   EXPECT_EQ(a.as<GroupRequest>(), (GroupRequest{std::nullopt, "Amigos", {id(2), id(3)}, false}));
+  ASSERT_TRUE(s.new_group) << "the dialog waits for the answer";
+  EXPECT_TRUE(run(s, MessageTag::group_dialog_submit).is_nothing()) << "one request at a time";
+}
+
+TEST(GroupDialog, ARefusedGroupKeepsTheDialogWithItsErrorAndTheCreatedOneOpens) {
+  ChatState s = signed_in(0);
+  EXPECT_FALSE(group_create_failed(s, "Falhou.")) << "no dialog waits: the caller shows the error";
+  run(s, MessageTag::group_dialog_first, std::uint8_t{0});
+  run(s, MessageTag::group_dialog_name, std::string("Trilha"));
+  run(s, MessageTag::group_pick_person, id(2));
+  run(s, MessageTag::group_pick_person, id(3));
+  EXPECT_FALSE(group_create_failed(s, "Falhou.")) << "nothing was sent yet";
+  run(s, MessageTag::group_dialog_submit);
+
+  EXPECT_TRUE(group_create_failed(s, "Só amigos podem entrar."));
+  ASSERT_TRUE(s.new_group);
+  EXPECT_EQ(s.new_group->error, "Só amigos podem entrar.");
+  EXPECT_EQ(s.new_group->name, "Trilha");
+  EXPECT_EQ(s.new_group->picked, (std::vector<Id>{id(2), id(3)}));
+  EXPECT_FALSE(s.new_group->creating);
+  run(s, MessageTag::group_pick_person, id(3));
+  EXPECT_FALSE(s.new_group->error) << "a change clears it";
+
+  run(s, MessageTag::group_pick_person, id(3));
+  EXPECT_EQ(run(s, MessageTag::group_dialog_submit).tag, ActionTag::create_group) << "sent again";
+  const ChatAction opened = apply_group_created(s, group(30, 3, "Trilha"));
   EXPECT_FALSE(s.new_group);
+  EXPECT_EQ(s.open_conversation, id(30));
+  EXPECT_EQ(opened.tag, ActionTag::fetch_newest);
 }
 
 TEST(GroupDialog, TheSearchKeepsFortyCharactersOfTheOpenDialog) {

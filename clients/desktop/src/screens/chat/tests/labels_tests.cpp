@@ -10,6 +10,8 @@
 #include "fixture.hpp"
 #include "screens/chat/servers/invite.hpp"
 #include "screens/chat/labels.hpp"
+#include "screens/chat/text.hpp"
+#include "screens/chat/text.hpp"
 
 namespace tegul::chat {
 namespace {
@@ -131,7 +133,26 @@ TEST(Labels, MutesEndAfterTheirLengthOrNever) {
   EXPECT_EQ(mute_duration_label(MuteDuration::forever), "Até eu reativar");
 }
 
+TEST(Labels, CountsOfOneAreSingular) {
+  struct Case {
+    std::uint64_t n;
+    const char* members;
+    const char* online;
+    const char* group;
+  };
+  for (const Case& c : {Case{0, "0 membros", "3 online · 0 membros", "Grupo · 0 pessoas"},
+                        Case{1, "1 membro", "3 online · 1 membro", "Grupo · 1 pessoa"},
+                        Case{2, "2 membros", "3 online · 2 membros", "Grupo · 2 pessoas"},
+                        Case{21, "21 membros", "3 online · 21 membros", "Grupo · 21 pessoas"}}) {
+    EXPECT_EQ(member_count_label(c.n), c.members);
+    EXPECT_EQ(online_member_count_label(3, c.n), c.online);
+    EXPECT_EQ(group_size_label(c.n), c.group);
+  }
+}
+
 TEST(Labels, SmallTables) {
+  EXPECT_EQ(own_status_label(0), "Online") << "the word the status picker and every presence line use";
+  EXPECT_EQ(own_status_label(1), "Ausente");
   EXPECT_EQ(own_status_label(2), "Não perturbe");
   EXPECT_EQ(own_status_label(9), "Invisível");
   EXPECT_EQ(call_connection_label(true, true, true), (ConnectionLabel{"Reconectando…", 1}));
@@ -170,6 +191,10 @@ TEST(Labels, EllipsizingKeepsWholeCharactersAndDropsTheSpaceBeforeTheMark) {
   EXPECT_EQ(ellipsize_chars("Maria Fernanda Souza", 21), "Maria Fernanda Souza");
   EXPECT_EQ(ellipsize_chars("abcdefghijklm opqrstuvwxyz", 15), "abcdefghijklm…");
   EXPECT_EQ(ellipsize_chars("", 3), "");
+  // A name set apart for its direction counts only its letters.
+  const std::string isolated = isolated_name("Davi Rocha") + ": Levo o caf\xC3\xA9 amanh\xC3\xA3";
+  EXPECT_EQ(ellipsize_chars(isolated, 24), isolated_name("Davi Rocha") + ": Levo o caf\xC3\xA9\xE2\x80\xA6");
+  EXPECT_EQ(ellipsize_chars(isolated, 30), isolated);
 }
 
 TEST(Labels, UploadLimitsInWholeMebibytes) {

@@ -170,5 +170,58 @@ TEST_F(SeenCounts, UnavailableWaitsFiveMinutesAndReceiptsOffHideEverything) {
   EXPECT_FALSE(seen_counts_request_due(s, t + 900s));
 }
 
+// A service that keeps failing (one without the request answers 404) is
+// asked less and less often: 40 s after the first failure, then twice as
+// long each time, at most every five minutes. An answer brings the usual
+// pace back.
+TEST_F(SeenCounts, FailuresBackOff) {
+  std::vector<Instant> asked;
+  // The nudge runs every 10 s while the channel is open; every request fails at once.
+  for (Instant at = t; at <= t + 37min; at += 10s) {
+    if (!seen_counts_request_due(s, at)) continue;
+    asked.push_back(at);
+    apply_seen_counts(s, channel, std::nullopt, at);
+  }
+  ASSERT_GE(asked.size(), 4u);
+  EXPECT_EQ(asked[1] - asked[0], 40s);
+  EXPECT_EQ(asked[2] - asked[1], 80s);
+  EXPECT_EQ(asked[3] - asked[2], 160s);
+  for (std::size_t i = 4; i < asked.size(); ++i) EXPECT_EQ(asked[i] - asked[i - 1], 300s);
+  EXPECT_LE(asked.size(), 10u);
+
+  // New own messages do not cut the wait short; an answer ends it.
+  const Instant last = asked.back();
+  s.messages[channel][101] = testing::message(channel, 101, s.own_user);
+  EXPECT_FALSE(seen_counts_request_due(s, last + 299s));
+  ASSERT_TRUE(seen_counts_request_due(s, last + 300s));
+  apply_seen_counts(s, channel, records::SeenCounts{true, {}}, last + 300s);
+  EXPECT_TRUE(seen_counts_request_due(s, last + 320s));
+}
+
+// "No counts here" holds for five minutes for that channel, whichever
+// channel the user looks at in between and whenever the answer arrives.
+TEST_F(SeenCounts, AChannelWithoutCountsStaysUnaskedAcrossChannelSwitches) {
+  Channel other;
+  other.id = testing::id(61);
+  other.guild_id = server;
+  s.server_channels[server].push_back(other);
+  s.messages[other.id][1] = testing::message(other.id, 1, s.own_user);
+  auto open = [&](const Id& c) { s.open_conversation = c; };
+
+  ASSERT_TRUE(seen_counts_request_due(s, t));
+  open(other.id);
+  ASSERT_TRUE(seen_counts_request_due(s, t + 1s)) << "another channel is asked at once";
+  apply_seen_counts(s, channel, records::SeenCounts{false, {}}, t + 2s);  // the first channel's late answer
+  apply_seen_counts(s, other.id, records::SeenCounts{true, {{1, 2}}}, t + 2s);
+  EXPECT_EQ(message_seen_count(s, other.id, 1), 2u);
+  open(channel);
+  EXPECT_FALSE(seen_counts_request_due(s, t + 60s));
+  open(other.id);
+  EXPECT_TRUE(seen_counts_request_due(s, t + 61s));
+  open(channel);
+  EXPECT_FALSE(seen_counts_request_due(s, t + 301s));
+  EXPECT_TRUE(seen_counts_request_due(s, t + 302s));
+}
+
 }  // namespace
 }  // namespace tegul::chat

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "config/version.hpp"
 #include "fixture.hpp"
 #include "screens/chat/people/own.hpp"
 
@@ -54,7 +55,8 @@ TEST(Feedback, SendsOnceWithTheDetailsLine) {
   feedback_update(s, feedback(FeedbackMessage::Kind::text, std::string(2500, 'x')));
   EXPECT_EQ(s.feedback_dialog->text.size(), 2000u);
   ChatAction sent = feedback_update(s, feedback(FeedbackMessage::Kind::send));
-  EXPECT_EQ(sent.as<FeedbackRequest>().details, "windows x86_64, Tegul 0.2.6, bonito");
+  EXPECT_EQ(sent.as<FeedbackRequest>().details, std::string("linux ") + tegul::architecture_word + ", Tegul 0.2.6, bonito")
+      << "the computer this build runs on";
   EXPECT_TRUE(feedback_update(s, feedback(FeedbackMessage::Kind::send)).is_nothing());
   const std::uint64_t form = sent.as<FeedbackRequest>().form;
   feedback_update(s, feedback(FeedbackMessage::Kind::failed, "Falhou.", form));

@@ -117,11 +117,41 @@ TEST(People, ReportsCutTheirDetailsSendOnceAndStayOpenAfterAFailure) {
   EXPECT_FALSE(sent.as<ReportRequest>().details);
   EXPECT_EQ(sent.as<ReportRequest>().message, (MessageRef{id(10), 5}));
   EXPECT_TRUE(people_action_update(s, people(Kind::submit)).is_nothing());
-  report_sent_notice(s, std::string("Falhou."));
+  const std::uint64_t form = sent.as<ReportRequest>().form;
+  report_sent_notice(s, std::string("Falhou."), form);
   EXPECT_EQ(people_action_update(s, people(Kind::submit)).tag, ActionTag::send_report);
-  report_sent_notice(s, std::nullopt);
+  report_sent_notice(s, std::nullopt, form);
   EXPECT_FALSE(s.report_dialog);
   EXPECT_EQ(s.notice, "Denúncia enviada. Obrigado por avisar.");
+}
+
+// An answer closes, or frees for another try, only the dialog that sent it:
+// a report opened meanwhile keeps what the user is writing.
+TEST(People, AReportsAnswerLeavesANewerReportDialogAlone) {
+  ChatState s = signed_in();
+  PeopleMessage open = people(Kind::open_report);
+  open.profile = user(2);
+  people_action_update(s, open);
+  const std::uint64_t first = people_action_update(s, people(Kind::submit)).as<ReportRequest>().form;
+  people_action_update(s, people(Kind::close_report));
+  open.profile = user(3);
+  people_action_update(s, open);
+  PeopleMessage details = people(Kind::details);
+  details.text = "outra coisa";
+  people_action_update(s, details);
+  const std::uint64_t second = people_action_update(s, people(Kind::submit)).as<ReportRequest>().form;
+  EXPECT_NE(first, second);
+
+  report_sent_notice(s, std::nullopt, first);
+  ASSERT_TRUE(s.report_dialog) << "the newer dialog stays open";
+  EXPECT_EQ(s.report_dialog->target.id, user(3).id);
+  EXPECT_EQ(s.report_dialog->details, "outra coisa");
+  EXPECT_TRUE(s.report_dialog->sending) << "its own request is still on its way";
+  EXPECT_EQ(s.notice, "Denúncia enviada. Obrigado por avisar.") << "the first report's outcome is still told";
+  report_sent_notice(s, std::string("Falhou."), first);
+  EXPECT_TRUE(s.report_dialog->sending);
+  report_sent_notice(s, std::string("Falhou."), second);
+  EXPECT_FALSE(s.report_dialog->sending);
 }
 
 TEST(People, EscapeClosesTheAddFriendDialogAndKeepsWhatWasTyped) {

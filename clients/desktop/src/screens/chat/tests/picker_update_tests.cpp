@@ -97,7 +97,12 @@ TEST_F(PickerUpdate, OpeningTogglesPerTargetAndTheGifButtonSwitchesTabs) {
   };
   int n = 0;
   for (const auto& step : steps) {
-    EXPECT_TRUE(picker_update(s, step.message).is_nothing());
+    // Opening hands the keyboard to the search; closing asks nothing.
+    const ChatAction a = picker_update(s, step.message);
+    const bool focuses = a.tag == ActionTag::focus_picker_search ||
+                         (a.tag == ActionTag::batch && a.as<ActionList>().front().tag == ActionTag::focus_picker_search);
+    EXPECT_EQ(focuses, step.open) << "step " << n;
+    if (!step.open) EXPECT_TRUE(a.is_nothing()) << "step " << n;
     EXPECT_EQ(s.picker_open, step.open) << "step " << n;
     EXPECT_EQ(s.picker_tab, step.tab) << "step " << n;
     if (step.open) {
@@ -113,7 +118,7 @@ TEST_F(PickerUpdate, OpeningStartsAFreshListAndClosesTheMenus) {
   s.picker_first_row = 2;
   s.message_menu = 3;
   s.attach_menu_open = true;
-  picker_update(s, open_for(0));
+  EXPECT_EQ(picker_update(s, open_for(0)).tag, ActionTag::focus_picker_search) << "typing goes to its search";
   EXPECT_EQ(s.picker_search, "");
   EXPECT_EQ(s.picker_selected, 0u);
   EXPECT_EQ(s.picker_first_row, 0u);

@@ -89,6 +89,21 @@ TEST_F(ServerProfileBook, SaveSendsTheChangedTrimmedFieldsAfterItsChecks) {
   EXPECT_TRUE(send(Kind::reset).is_nothing()) << "no override left to drop";
 }
 
+TEST_F(ServerProfileBook, AFailedSaveKeepsItsErrorAndTheTypedValuesThroughTheReload) {
+  open_loaded({"Apelido", std::nullopt, std::nullopt});
+  send(Kind::nickname, "Novo apelido");
+  send(Kind::bio, "recado novo");
+  send(Kind::save);
+  EXPECT_EQ(send(Kind::saved, "Apelido recusado."), (ChatAction{ActionTag::load_own_server_profile, server}));
+  send(Kind::own_loaded, {}, records::MyServerProfile{"Apelido", std::nullopt, std::nullopt});
+  ASSERT_TRUE(s.server_profile_editor);
+  EXPECT_EQ(s.server_profile_editor->error, "Apelido recusado.") << "the reload does not wipe the error";
+  EXPECT_EQ(s.server_profile_editor->nickname, "Novo apelido");
+  EXPECT_EQ(s.server_profile_editor->bio, "recado novo");
+  send(Kind::nickname, "Novo apelido!");
+  EXPECT_FALSE(s.server_profile_editor->error) << "the next edit clears it";
+}
+
 TEST_F(ServerProfileBook, ASavedProfileRenamesTheOwnMemberRow) {
   s.server_profiles[server].loaded = true;
   Member own;

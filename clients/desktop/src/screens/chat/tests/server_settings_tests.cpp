@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
+#include "screens/chat/lists.hpp"
 #include "screens/chat/servers/server_settings.hpp"
 #include "screens/chat/update.hpp"
 #include "settings/settings.hpp"
@@ -116,7 +117,7 @@ TEST_F(ServerSettingsForm, TextFieldsAreCutAndSwitchingSectionsDropsTheDeletionN
   edit(Kind::member_menu, std::nullopt, id(3));
   EXPECT_EQ(s.server_settings->member_search.size(), 40u);
   EXPECT_EQ(s.server_settings->delete_name.size(), 100u);
-  EXPECT_TRUE(run(s, MessageTag::server_settings_tab, std::uint8_t{4}).is_nothing());
+  run(s, MessageTag::server_settings_tab, std::uint8_t{4});
   EXPECT_EQ(s.server_settings->section, 4);
   EXPECT_TRUE(s.server_settings->delete_name.empty());
   EXPECT_FALSE(s.server_settings->member_menu);
@@ -135,6 +136,34 @@ TEST_F(ServerSettingsForm, TextFieldsAreCutAndSwitchingSectionsDropsTheDeletionN
   EXPECT_FALSE(s.art_edit);
   EXPECT_TRUE(run(s, MessageTag::server_settings_tab, std::uint8_t{6}).is_nothing()) << "a load is under way";
   EXPECT_TRUE(s.own_art_reload_pending);
+}
+
+// Each section loads what it lists when it opens: roles for the roles and
+// members sections, the member list for those and the ownership transfer,
+// also with the member panel hidden.
+TEST_F(ServerSettingsForm, SectionsLoadTheRolesAndMembersTheyList) {
+  s.prefs.show_members = false;
+  s.selected_server = server;
+  s.server_roles.clear();
+  EXPECT_FALSE(members_fetch_due(s)) << "the overview lists nobody";
+  struct Case {
+    std::uint8_t section;
+    bool roles, members;
+  };
+  const Case cases[] = {{0, false, false}, {1, false, false}, {2, false, false}, {3, true, true}, {4, true, true},
+                        {6, false, false}, {7, false, true},  {8, false, false}};
+  for (const Case& c : cases) {
+    s.member_fetches.clear();
+    const ChatAction a = run(s, MessageTag::server_settings_tab, c.section);
+    EXPECT_EQ(a == (ChatAction{ActionTag::fetch_roles, server}), c.roles) << int(c.section);
+    EXPECT_EQ(members_fetch_due(s), c.members ? std::optional(server) : std::nullopt) << int(c.section);
+  }
+  run(s, MessageTag::server_settings_tab, std::uint8_t{4});
+  EXPECT_EQ(members_fetch_due(s), server);
+  EXPECT_FALSE(members_fetch_due(s)) << "asked once";
+  s.member_fetches.clear();
+  s.server_members[server] = {};
+  EXPECT_FALSE(members_fetch_due(s)) << "already loaded";
 }
 
 TEST_F(ServerSettingsForm, MemberRoleIsGivenUnlessTheMemberHoldsIt) {

@@ -157,5 +157,46 @@ TEST(Text, EmojiOnlyCountsItemsAndRefusesOtherCharacters) {
   EXPECT_FALSE(is_emoji_only(notice));
 }
 
+
+// Names from outside show every character that would act unseen and stand
+// apart as one bidirectional run; letters of any script are left alone.
+TEST(Text, IsolatedNamesShowWhatWouldActUnseen) {
+  const std::string fsi = "\xE2\x81\xA8", pdi = "\xE2\x81\xA9", replaced = "\xEF\xBF\xBD";
+  struct Case {
+    const char* name;
+    std::string shown;  // between the isolate's marks
+  };
+  const Case cases[] = {
+      {"Clube do Livro", "Clube do Livro"},
+      {"", ""},
+      {"fatura\xE2\x80\xAE" "fdp.exe", "fatura" + replaced + "fdp.exe"},                      // right-to-left override
+      {"a\xE2\x80\xAA" "b\xE2\x80\xAB" "c\xE2\x80\xAC" "d\xE2\x80\xAD" "e", "a" + replaced + "b" + replaced + "c" + replaced + "d" + replaced + "e"},
+      {"x\xE2\x81\xA6" "y\xE2\x81\xA7" "z\xE2\x81\xA8" "w\xE2\x81\xA9", "x" + replaced + "y" + replaced + "z" + replaced + "w" + replaced},
+      {"nota\r\nfiscal.pdf", "nota" + replaced + replaced + "fiscal.pdf"},
+      {"tab\tnull\x01" "del\x7F", "tab" + replaced + "null" + replaced + "del" + replaced},
+      {"c1\xC2\x85", "c1" + replaced},
+      // Right-to-left names stay as written, marks and all.
+      {"\xD9\x85\xD8\xAD\xD9\x85\xD8\xAF", "\xD9\x85\xD8\xAD\xD9\x85\xD8\xAF"},                              // Arabic
+      {"\xD7\xA9\xD7\xA8\xD7\x94\xE2\x80\x8F", "\xD7\xA9\xD7\xA8\xD7\x94\xE2\x80\x8F"},                  // Hebrew and a mark
+      {"Ana \xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB", "Ana \xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB"},  // a joined emoji
+  };
+  for (const Case& c : cases) EXPECT_EQ(isolated_name(c.name), fsi + c.shown + pdi) << c.name;
+}
+
+// A view lays out a long text only up to its limit, cut between characters
+// and marked with "…"; a text within the limit is the text itself.
+TEST(Text, AShownTextStopsAtItsLimit) {
+  std::string cut;
+  const std::string short_text = "bom dia";
+  EXPECT_EQ(shown_text(short_text, cut).data(), short_text.data()) << "not copied";
+  const std::string exact(shown_text_chars, 'a');
+  EXPECT_EQ(shown_text(exact, cut), exact);
+  std::string accented;
+  for (std::size_t i = 0; i < 10; ++i) accented += "\xC3\xA1";
+  EXPECT_EQ(shown_text(accented, cut, 4), "\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xE2\x80\xA6");
+  const std::string huge(1 << 20, 'b');
+  EXPECT_EQ(shown_text(huge, cut), std::string(shown_text_chars, 'b') + "\xE2\x80\xA6");
+}
+
 }  // namespace
 }  // namespace tegul::chat

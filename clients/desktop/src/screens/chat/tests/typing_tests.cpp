@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
+#include "screens/chat/dialogs/inbox.hpp"
 #include "screens/chat/feed/store.hpp"
 #include "screens/chat/feed/typing.hpp"
+#include "screens/chat/lists.hpp"
 #include "screens/chat/update.hpp"
 
 namespace tegul::chat {
@@ -69,10 +71,9 @@ TEST(Unread, AnUnfocusedWindowCountsAndFocusMovesTheCountIntoTheDivider) {
   EXPECT_FALSE(s.unread.contains(id(10)));
 }
 
-TEST(Unread, UnknownConversationsAreFetchedAndServiceCountsReplaceOurs) {
+TEST(Unread, UnknownConversationsAreLearntAndServiceCountsReplaceOurs) {
   ChatState s = signed_in();
-  EXPECT_EQ(apply_message_unread_state(s, message(id(77), 1, user(2))),
-            (ChatAction{ActionTag::fetch_conversation, id(77)}));
+  EXPECT_EQ(apply_message_unread_state(s, message(id(77), 1, user(2))), (ChatAction{ActionTag::load_unread, {}}));
   EXPECT_EQ(s.unread[id(77)].count, 1u);
   apply_unread_channel(s, {id(77), std::nullopt, 0});
   EXPECT_FALSE(s.unread.contains(id(77)));
@@ -80,6 +81,45 @@ TEST(Unread, UnknownConversationsAreFetchedAndServiceCountsReplaceOurs) {
   EXPECT_FALSE(s.unread.contains(id(10))) << "the focused open conversation is being read";
   apply_unread_channel(s, {id(11), id(50), 4});
   EXPECT_TRUE(s.unread[id(11)].server_channel);
+}
+
+// A message in a server whose channels were never loaded this session: the
+// service's unread answer names the server, so its tile counts it, and that
+// server's list names the channel for the mention in the inbox.
+TEST(Unread, AChannelOfAServerNotOpenedIsPlacedFromTheFirstMessage) {
+  ChatState s = signed_in();
+  s.window_focused = false;
+  const Id server = id(50), other_server = id(51), channel = id(61), second = id(62);
+  s.servers.resize(2);
+  s.servers[0].id = server;
+  s.servers[1].id = other_server;
+  Channel avisos;
+  avisos.id = channel;
+  avisos.guild_id = server;
+  avisos.name = "avisos";
+  const Message mention = message(channel, 1, user(2), "@Eu olha isso");
+  record_mention(s, mention, Instant{});
+  EXPECT_EQ(apply_message_unread_state(s, mention), (ChatAction{ActionTag::load_unread, {}}));
+  EXPECT_TRUE(apply_message_unread_state(s, message(second, 2, user(2))).is_nothing()) << "one question at a time";
+
+  // The answer, asked before the second message came, knows only the first.
+  EXPECT_EQ(apply_unread_loaded(s, {{channel, server, 1}, {id(63), other_server, 0}}),
+            (ChatAction{ActionTag::load_server, server}));
+  EXPECT_EQ(s.unread[channel].server, server);
+  EXPECT_EQ(s.unread[second].count, 1u) << "a count the answer may not know yet stays";
+  EXPECT_FALSE(s.unread.contains(id(63)));
+  EXPECT_TRUE(apply_message_unread_state(s, message(channel, 3, user(2))).is_nothing()) << "its list is on its way";
+  EXPECT_EQ(s.unread[channel].count, 2u);
+
+  apply_channels_loaded(s, server, {avisos});
+  ASSERT_EQ(s.activity_entries.size(), 1u);
+  EXPECT_EQ(s.activity_entries[0].kind.first, "#avisos");
+  EXPECT_TRUE(s.unread[channel].server_channel);
+  EXPECT_TRUE(s.channels_to_place.lists_asked.empty());
+  // A channel that the unread answer places at once asks for its list itself.
+  apply_unread_channel(s, {id(64), other_server, 1});
+  EXPECT_EQ(apply_message_unread_state(s, message(id(64), 4, user(2))), (ChatAction{ActionTag::load_server, other_server}));
+  EXPECT_EQ(s.unread[id(64)].count, 2u);
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include "fixture.hpp"
 #include "screens/chat/appliers.hpp"
+#include "screens/chat/feed/message_ops.hpp"
 #include "screens/chat/feed/outbox.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/feed/typing.hpp"
+#include "screens/chat/handlers.hpp"
 #include "screens/chat/update.hpp"
 #include "settings/settings.hpp"
 
@@ -25,6 +27,17 @@ ChatState with_messages() {
   Id c = id(10);
   s.messages[c][1] = message(c, 1, user(2), "deles");
   s.messages[c][2] = message(c, 2, s.own_user, "meu texto");
+  return s;
+}
+
+// The state with server 50 owned by the user and selected.
+ChatState with_owned_server() {
+  ChatState s = with_messages();
+  Guild g;
+  g.id = id(50);
+  g.owner_id = s.own_user.id;
+  s.servers.push_back(g);
+  s.selected_server = g.id;
   return s;
 }
 
@@ -85,6 +98,19 @@ TEST(ChatUpdate, TheReadMarkIsSentOnlyWhenItChanges) {
   forget_conversation(s, id(10));
   s.messages[id(10)][4] = message(id(10), 4, s.own_user);
   EXPECT_EQ(scroll().as<MarkRead>(), (MarkRead{id(10), 4, false}));
+}
+
+// Deleting the newest message leaves an older one newest: the service,
+// which moves its mark to whatever it is sent, is not sent that one.
+TEST(ChatUpdate, TheReadMarkNeverMovesBack) {
+  ChatState s = with_messages();
+  const auto scroll = [&] { return run(s, MessageTag::feed_scrolled, TwoFloats{0, 900}); };
+  EXPECT_EQ(scroll().as<MarkRead>(), (MarkRead{id(10), 2, true}));
+  apply_message_deleted(s, {2, id(10)});
+  EXPECT_TRUE(scroll().is_nothing());
+  s.unread[id(10)] = UnreadEntry{1, false, std::nullopt};
+  EXPECT_TRUE(run(s, MessageTag::window_focus, true).is_nothing()) << "focus marks the newest too";
+  EXPECT_EQ(apply_message_unread_state(s, message(id(10), 3, user(2))).as<MarkRead>().message, 3u);
 }
 
 TEST(ChatUpdate, SendQueuesTheDraftAndClearsTheComposer) {
@@ -225,17 +251,34 @@ TEST(ChatUpdate, ChoosingTheCurrentStatusChangesNothing) {
   EXPECT_FALSE(s.auto_away);
 }
 
-TEST(ChatUpdate, ChannelEditorNormalisesNamesAndDeletesOnTheSecondPress) {
+TEST(ChatUpdate, ARefusedStatusGoesBackToTheOneTheServiceHolds) {
   ChatState s = with_messages();
-  Guild g;
-  g.id = id(50);
-  g.owner_id = s.own_user.id;
-  s.servers.push_back(g);
-  s.selected_server = g.id;
+  s.own_profile.emplace();
+  s.own_profile->user.status = records::UserStatus::online;
+  auto refuse = [&](records::UserStatus asked) {
+    return run(s, MessageTag::status_refused, static_cast<std::uint8_t>(asked)).is_nothing();
+  };
+  run(s, MessageTag::set_status, std::uint8_t{2});
+  EXPECT_TRUE(refuse(records::UserStatus::do_not_disturb));
+  EXPECT_EQ(s.own_status, OwnStatus::online);
+
+  run(s, MessageTag::set_status, std::uint8_t{2});
+  run(s, MessageTag::set_status, std::uint8_t{3});
+  refuse(records::UserStatus::do_not_disturb);
+  EXPECT_EQ(s.own_status, OwnStatus::invisible) << "a later choice is not undone by an older refusal";
+
+  s.own_status = OwnStatus::away;
+  s.auto_away = true;
+  refuse(records::UserStatus::idle);
+  EXPECT_EQ(s.own_status, OwnStatus::away) << "the automatic away is the presence rules' business";
+}
+
+TEST(ChatUpdate, ChannelEditorNormalisesNamesAndDeletesOnTheSecondPress) {
+  ChatState s = with_owned_server();
   Channel voice;
   voice.id = id(51);
   voice.channel_type = records::ChannelType::voice;
-  s.server_channels[g.id] = {voice};
+  s.server_channels[id(50)] = {voice};
 
   EXPECT_EQ(run(s, MessageTag::new_channel, NewChannel{0, std::nullopt}).tag, ActionTag::focus_channel_name);
   run(s, MessageTag::channel_name, std::string("Geral  Dois"));
@@ -248,6 +291,76 @@ TEST(ChatUpdate, ChannelEditorNormalisesNamesAndDeletesOnTheSecondPress) {
   EXPECT_TRUE(run(s, MessageTag::delete_channel).is_nothing());
   EXPECT_EQ(run(s, MessageTag::delete_channel).as<ServerItem>().item, id(51));
   EXPECT_FALSE(s.channel_editor);
+}
+
+TEST(ChatUpdate, TextChannelNamesFollowTheUnicodeRule) {
+  struct Case {
+    std::string typed, shown;
+  };
+  const std::vector<Case> cases = {
+      {"Meu Canal", "meu-canal"},
+      {"A - B", "a-b"},
+      {"a--b", "a-b"},
+      {" x", "-x"},
+      {"Avisos  Gerais", "avisos-gerais"},
+      {"caf\u00e9\u00a0com\u3000leite", "caf\u00e9-com-leite"},
+      {"\u00c9RICA\u2003 - \u0130", "\u00e9rica-i\u0307"},
+      {"emoji \U0001F600!", "emoji-\U0001F600!"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(normalize_channel_name(c.typed), c.shown) << c.typed;
+}
+
+TEST(ChatUpdate, ChannelEditorRefusesBlankNamesAndNormalisesOnTheSwitchToText) {
+  ChatState s = with_owned_server();
+
+  run(s, MessageTag::new_channel, NewChannel{0, std::nullopt});
+  run(s, MessageTag::channel_kind, std::uint8_t{1});
+  run(s, MessageTag::channel_name, std::string("\u00a0\u3000\u2007"));
+  EXPECT_TRUE(run(s, MessageTag::submit_channel).is_nothing()) << "no-break and ideographic spaces are blank too";
+  ASSERT_TRUE(s.channel_editor) << "the refused submit keeps the dialog";
+
+  run(s, MessageTag::channel_name, std::string("\u00a0Sala de Estudo\u3000"));
+  EXPECT_EQ(s.channel_editor->name, "\u00a0Sala de Estudo\u3000") << "a voice room keeps its name as typed";
+  run(s, MessageTag::channel_kind, std::uint8_t{0});
+  EXPECT_EQ(s.channel_editor->name, "-sala-de-estudo-");
+  run(s, MessageTag::channel_kind, std::uint8_t{1});
+  run(s, MessageTag::channel_name, std::string("\u2003Sala\u00a0Um\u3000"));
+  EXPECT_EQ(run(s, MessageTag::submit_channel).as<CreateChannel>().name, "Sala\u00a0Um")
+      << "the name goes without the white space at its ends";
+}
+
+// The service's record of a created channel lists it at once; a text channel
+// of the server still shown opens, a voice room or another server's does not.
+TEST(ChatUpdate, ACreatedTextChannelOfTheShownServerOpens) {
+  ChatState s = with_messages();
+  const Id opened = *s.open_conversation;
+  for (std::uint8_t n : {50, 60}) {
+    Guild g;
+    g.id = id(n);
+    g.owner_id = s.own_user.id;
+    s.servers.push_back(g);
+    s.server_channels[g.id] = {};
+  }
+  s.selected_server = id(50);
+  auto created = [&](std::uint8_t n, const Id& server, records::ChannelType type) {
+    Channel c;
+    c.id = id(n);
+    c.guild_id = server;
+    c.name = "novo";
+    c.channel_type = type;
+    return run(s, MessageTag::channel_created, std::make_shared<Channel>(c));
+  };
+  EXPECT_TRUE(created(52, id(50), records::ChannelType::voice).is_nothing());
+  EXPECT_EQ(s.open_conversation, opened) << "a voice room is not joined";
+  EXPECT_TRUE(created(61, id(60), records::ChannelType::text).is_nothing());
+  EXPECT_EQ(s.open_conversation, opened) << "another server's channel";
+  EXPECT_EQ(s.server_channels[id(60)].size(), 1u);
+
+  EXPECT_EQ(created(51, id(50), records::ChannelType::text), (ChatAction{ActionTag::fetch_newest, id(51)}));
+  EXPECT_EQ(s.open_conversation, id(51));
+  EXPECT_EQ(s.server_channels[id(50)].size(), 2u);
+  created(51, id(50), records::ChannelType::text);
+  EXPECT_EQ(s.server_channels[id(50)].size(), 2u) << "the gateway's copy or a repeat is listed once";
 }
 
 // The editor works on the server it opened for: a channel of another server

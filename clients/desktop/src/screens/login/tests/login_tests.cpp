@@ -146,6 +146,22 @@ TEST(Login, CreatingAnAccountNeedsANameAndAUsernameThatMayBeFree) {
     EXPECT_EQ(s.error, text);
   }
 
+  // The new password follows the rule of a changed one: refused over 128
+  // characters, never cut; the sign-in form takes any password whole.
+  s.username.status = UsernameStatus::Free;
+  s.password = std::string(129, 'p');
+  EXPECT_TRUE(nothing(login_update(s, Submit{})));
+  EXPECT_EQ(s.error, "A senha pode ter até 128 caracteres.");
+  EXPECT_EQ(s.password.size(), 129u);
+  login_update(s, ModeToggled{});
+  const LoginCommand signing_in = login_update(s, Submit{});
+  ASSERT_TRUE(submitted(signing_in));
+  EXPECT_EQ(submitted(signing_in)->password, std::string(129, 'p'));
+  s.busy = false;
+  login_update(s, ModeToggled{});
+  s.password.clear();
+  for (int i = 0; i < 128; ++i) s.password += "\u00e7";  // 128 characters
+
   // A check that could not be made does not stop the account: the service decides.
   s.username.status = UsernameStatus::CheckFailed;
   s.display_name = "  Ana  ";

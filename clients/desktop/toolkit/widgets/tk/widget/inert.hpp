@@ -1,8 +1,10 @@
 #pragma once
 // An inert wrapper: while blocked, its content is shown but deaf: no event
 // and no operation reaches it, it draws as if the cursor were elsewhere (no
-// hover looks), asks for no cursor shape and shows none of its overlays
-// (tooltips, menus). Unblocked, it is the content itself in every respect.
+// hover looks) and its fields without their focus (a field keeps it, drawn
+// again once unblocked), asks for no cursor shape and shows none of its
+// overlays (tooltips, menus). Unblocked, it is the content itself in every
+// respect.
 
 #include "tk/builder.hpp"
 #include "tk/children.hpp"
@@ -20,7 +22,12 @@ class Inert final : public SingleChild {
   }
   void draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
             Cursor cursor, const Rect& viewport) const override {
-    draw_content(tree, p, theme, style, layout, blocked_ ? Cursor::unavailable() : cursor, viewport);
+    if (!blocked_) return draw_content(tree, p, theme, style, layout, cursor, viewport);
+    // The keyboard cannot reach the content: a field there keeps its focus
+    // (it is back when the layer above goes) but draws none.
+    InheritedStyle deaf = style;
+    deaf.focus_shown = false;
+    draw_content(tree, p, theme, deaf, layout, Cursor::unavailable(), viewport);
   }
   void operate(Tree& tree, Layout layout, Operation& op) const override {
     if (!blocked_) SingleChild::operate(tree, layout, op);

@@ -25,6 +25,12 @@ using TextStyleFn = std::function<TextStyle(const Theme&)>;
 
 namespace widget {
 
+// The longest start of a one-line text that fits the room, in whole
+// graphemes, followed by "…", shaped into `cut`; `whole` is the text shaped
+// on one line with `spec`.
+Paragraph shape_elided(KeptParagraph& cut, const Paragraph& whole, const Span& span, ParagraphSpec spec, float room,
+                       float scale);
+
 class Text final : public Widget {
  public:
   explicit Text(std::string content);
@@ -53,9 +59,6 @@ class Text final : public Widget {
   Tag tag() const override { return Tag::of<State>(); }
   std::any state() const override { return State{}; }
   void operate(Tree& tree, Layout layout, Operation& op) const override;
-  // The start of the text that fits the room, with the ellipsis, shaped into
-  // the state's cut paragraph.
-  Paragraph elided(State& state, const Paragraph& whole, ParagraphSpec spec, float room, float scale) const;
   // The colour it is drawn in: its own, else its style's, else the inherited one.
   Color color(const Theme& theme, const InheritedStyle& style) const;
   // The paragraph of the last layout, as drawn.

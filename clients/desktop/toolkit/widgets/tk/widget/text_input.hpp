@@ -13,7 +13,8 @@
 // method (shown underlined at the caret until it is committed; the caret
 // rectangle is reported back so the method's window sits beside it).
 // Focus, selection and caret are kept across rebuilds and reached by the
-// input's id (widget::focus and the other editing operations).
+// input's id (widget::focus and the other editing operations). A press that
+// gives an input the focus takes it from every other field of the window.
 
 #include <any>
 #include <functional>
@@ -71,6 +72,8 @@ class TextInput final : public Widget {
     int clicks = 0, last_clicks = 0;
     Instant last_press{};
     KeptParagraph value_text, placeholder_text, icon_text;
+    KeptParagraph placeholder_cut;  // its start with "…", when the field is narrower
+    bool placeholder_elided = false;
     std::string shown;   // what value_text shows (the value, bullets, composition)
     float scroll = 0;    // how far the text is moved left to keep the caret in view
     std::size_t length = 0;  // of the value at the last layout

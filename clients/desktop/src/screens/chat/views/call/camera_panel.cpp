@@ -149,7 +149,7 @@ Element background_effect_error() {
 // The own picture with "Você" (or the effect starting), the error card, or
 // the placeholder that asks to turn the camera on.
 Element preview(const ChatState& s, const CallUi& call) {
-  const std::string own = identity_of(s.own_user.id);
+  const std::string own = own_call_identity(s, call);
   const calls::VideoFrameEntry* tile = nullptr;
   for (const calls::VideoFrameEntry& t : call.snapshot.frames) {
     if (t.identity == own && !t.is_screen) {

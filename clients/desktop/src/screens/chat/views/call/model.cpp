@@ -15,6 +15,10 @@ using i18n::tr;
 
 std::string identity_of(const Id& user) { return user.to_string(); }
 
+std::string own_call_identity(const ChatState& s, const CallUi& call) {
+  return call.snapshot.participants.empty() ? identity_of(s.own_user.id) : calls::own_identity(call.snapshot);
+}
+
 const calls::CallParticipant* participant_for(const CallUi& call, std::string_view identity) {
   for (const calls::CallParticipant& p : call.snapshot.participants)
     if (p.identity == identity) return &p;

@@ -43,6 +43,9 @@ bool stage_only_own_streams(const CallUi& call);
 
 // The user id as the media room writes it.
 std::string identity_of(const Id& user);
+// The user's own identity in the call: the call lists the user first, under
+// the name the media room gave it; before the room answers, the user id.
+std::string own_call_identity(const ChatState& state, const CallUi& call);
 // The participant whose identity is the user's id.
 const calls::CallParticipant* participant_for(const CallUi& call, const Id& user);
 const calls::CallParticipant* participant_for(const CallUi& call, std::string_view identity);

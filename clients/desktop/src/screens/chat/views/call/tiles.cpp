@@ -87,10 +87,11 @@ float avatar_side(float tile_height) { return std::clamp(avatar_share * tile_hei
 // The tile at no size: `sized` gives it one.
 TileModel tile_model(const ChatState& s, const CallUi& call, const UserProfile& person, std::string_view call_state) {
   TileModel m;
-  const std::string id = identity_of(person.id);
   m.person = person;
   m.call_state = std::string(call_state);
   m.own = person.id == s.own_user.id;
+  // The own tile is the call's own entry, as the dock and the controls read it.
+  const std::string id = m.own ? own_call_identity(s, call) : identity_of(person.id);
   if (const calls::CallParticipant* entry = participant_for(call, id)) {
     m.entry = *entry;
     m.entry->tracks.clear();  // only the flags show

@@ -37,7 +37,6 @@ constexpr float sticker_picture = 64;
 // so it can lag the first row in view by more than one sticker row.
 constexpr std::size_t sticker_built_rows = 5;
 constexpr float placeholder_size = 18;
-constexpr float preview_height = 24;
 
 // The picture of the art when the cache holds it, else a dot, centred in
 // a cell of the size.
@@ -66,7 +65,7 @@ ChatMessage art_message(ArtMessage::Kind kind, const Id& id) {
 // Loading, failed, or loaded with nothing to show: the grid's stand-in.
 std::optional<Element> stand_in(const ChatState& s, bool empty, float height, const std::string& no_match,
                                 const std::string& none) {
-  if (s.own_art_failed) return picker_load_error(height);
+  if (s.own_art_failed) return picker_load_error(height, s.own_art_error);
   if (!s.own_art_loaded) return picker_message(tr("Carregando…"), height);
   if (!empty) return std::nullopt;
   return picker_message(trim(s.picker_search).empty() ? none : no_match, height);
@@ -87,7 +86,7 @@ Element emoji_preview(const ChatState& s, const std::vector<const records::Custo
                   .spacing(8)
                   .align_items(Alignment::Center);
   }
-  return tk::container(std::move(content)).height(Length::fixed(preview_height)).align_y(Alignment::Center);
+  return tk::container(std::move(content)).height(Length::fixed(picker_preview_height)).align_y(Alignment::Center);
 }
 
 Element sticker_cell(const records::Sticker& sticker) {
@@ -118,8 +117,13 @@ Element server_emoji_tab(const ChatState& s, float width) {
                        });
   }
   return tk::column<ChatMessage>({picker_search_box(s, tr("Buscar emoji do servidor")), std::move(*area), emoji_preview(s, results)})
-      .spacing(6)
+      .spacing(picker_body_spacing)
       .width(Length::fill());
+}
+
+float server_emoji_tab_height(float width) {
+  return picker_search_height + static_cast<float>(picker_server_rows(width)) * picker_row_pitch + picker_preview_height +
+         2 * picker_body_spacing;
 }
 
 Element sticker_tab(const ChatState& s, float width) {
@@ -135,7 +139,11 @@ Element sticker_tab(const ChatState& s, float width) {
     area = picker_grid(results.size(), sticker_columns, first, sticker_built_rows, picker_sticker_pitch, height,
                        picker_list_key(s), [&](std::size_t i) { return sticker_cell(*results[i]); });
   }
-  return tk::column<ChatMessage>({picker_search_box(s, tr("Buscar figurinha")), std::move(*area)}).spacing(6).width(Length::fill());
+  return tk::column<ChatMessage>({picker_search_box(s, tr("Buscar figurinha")), std::move(*area)})
+      .spacing(picker_body_spacing)
+      .width(Length::fill());
 }
+
+float sticker_tab_height(float width) { return picker_search_height + picker_sticker_height(width) + picker_body_spacing; }
 
 }  // namespace tegul::chat::views

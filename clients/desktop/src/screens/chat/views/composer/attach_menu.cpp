@@ -52,8 +52,8 @@ std::optional<Element> attach_menu_view(const ChatState& s) {
   Element column =
       tk::column<ChatMessage>(
           {attach_menu_item(assets::icon_image_plus, tr("Foto ou vídeo"), "Ctrl U", message(MessageTag::open_attachment_picker)),
-           attach_menu_item(assets::icon_file, tr("Arquivo"), tr("em breve"), std::nullopt),
-           attach_menu_item(assets::icon_scan, tr("Captura de tela"), "Win Shift S", message(MessageTag::screen_clip)),
+           // The clip tool is the desktop's own, with its own keys: no key to name here.
+           attach_menu_item(assets::icon_scan, tr("Captura de tela"), {}, message(MessageTag::screen_clip)),
            tk::container(ui::hairline_divider<ChatMessage>()).width(Length::fill()).padding({4, 8}), gif_entry(),
            std::move(hint)})
           .spacing(2)

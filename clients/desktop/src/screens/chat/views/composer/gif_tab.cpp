@@ -9,6 +9,7 @@
 #include "screens/chat/text.hpp"
 #include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/views/composer/picker.hpp"
+#include "screens/chat/views/composer/picker_parts.hpp"
 #include "screens/chat/views/feed/gif.hpp"
 #include "screens/chat/views/pieces/picker_pieces.hpp"
 #include "tk/widget/button.hpp"
@@ -42,6 +43,10 @@ constexpr float grid_spacing = 4;
 constexpr float menu_width = 220;
 constexpr float favourite_box = 40;
 constexpr std::string_view gif_provider = "giphy";
+constexpr float quick_search_size = 11;
+constexpr tk::Padding quick_search_padding{2, 8};
+// The list chips: 12 px text, 3 px above and below.
+constexpr float mode_chip_height = 12 * 1.3f + 2 * 3;
 
 ChatMessage gif(GifMessage::Kind kind, std::string text = {}) {
   GifMessage m;
@@ -69,7 +74,7 @@ Element search_input(const GifPickerState& g) {
       .id("palette-search")
       .on_input([](std::string text) { return gif(GifMessage::Kind::search_typed, std::move(text)); })
       .on_submit(gif(GifMessage::Kind::run_search))
-      .size(13)
+      .size(picker_search_size)
       .padding({6, 10})
       .width(Length::fill())
       .style(&ui::field_input_style);
@@ -89,8 +94,8 @@ Element quick_searches(const GifPickerState& g) {
   for (const char* search : searches) {
     std::string text = tr(search);
     const bool selected = g.search == text;
-    row.push(tk::button(Element(plain(text, 11)))
-                 .padding({2, 8})
+    row.push(tk::button(Element(plain(text, quick_search_size)))
+                 .padding(quick_search_padding)
                  .style(ui::selectable_chip_button_style(selected))
                  .on_press(gif(GifMessage::Kind::search_for, text)));
   }
@@ -258,6 +263,11 @@ Element content(const ChatState& s, float width) {
 
 float gif_results_height(float width) { return picker_gif_height(width) - 30; }
 
+float gif_tab_height(float width) {
+  const float quick_searches = quick_search_size * 1.3f + quick_search_padding.vertical();
+  return picker_search_height + mode_chip_height + quick_searches + gif_results_height(width) + 3 * picker_body_spacing;
+}
+
 Element gif_mode_chip(std::string text, bool selected, GifTab mode) {
   return gif_category_chip(std::move(text), selected, static_cast<std::uint8_t>(mode));
 }
@@ -275,8 +285,8 @@ Element gif_tab_view(const ChatState& s, float width) {
         .padding(24)
         .center_x();
   }
-  Element lists = tk::column<ChatMessage>({quick_searches(g), content(s, width)}).spacing(6).width(Length::fill());
-  return tk::column<ChatMessage>({search_input(g), mode_row(g), std::move(lists)}).spacing(6).width(Length::fill());
+  Element lists = tk::column<ChatMessage>({quick_searches(g), content(s, width)}).spacing(picker_body_spacing).width(Length::fill());
+  return tk::column<ChatMessage>({search_input(g), mode_row(g), std::move(lists)}).spacing(picker_body_spacing).width(Length::fill());
 }
 
 }  // namespace tegul::chat::views

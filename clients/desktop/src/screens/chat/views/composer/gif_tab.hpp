@@ -14,6 +14,8 @@ namespace tegul::chat::views {
 Element gif_tab_view(const ChatState& state, float width);
 // The results grid's height for a size hint: clamp(w − 150, 110, 320) − 30.
 float gif_results_height(float width);
+// The tab's height with its results shown.
+float gif_tab_height(float width);
 // A chip choosing one of the lists: trending, favourites or recently sent.
 Element gif_mode_chip(std::string label, bool selected, GifTab mode);
 // The GIF service's credit for the picker's header: empty unless the

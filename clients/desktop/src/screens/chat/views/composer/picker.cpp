@@ -27,6 +27,7 @@
 #include "ui/feed_styles.hpp"
 #include "ui/field_styles.hpp"
 #include "ui/overlay_styles.hpp"
+#include "ui/reserve.hpp"
 #include "ui/row_button_styles.hpp"
 #include "ui/text_styles.hpp"
 
@@ -44,7 +45,8 @@ constexpr float tab_height = 28;
 constexpr float four_tab_label = 12;
 constexpr float two_tab_label = 13;
 constexpr float category_side = 26;
-constexpr float preview_height = 24;
+constexpr float category_padding = 2;
+constexpr float heading_size = 12;
 
 Element tab_button(std::string text, std::uint8_t tab, bool selected, float size) {
   PickerMessage p;
@@ -75,9 +77,11 @@ Element header(const ChatState& s) {
   tk::Row<ChatMessage> row;
   row.spacing(4).align_items(Alignment::Center);
   row.push(tk::container(Element(tabs)).width(Length::fill()).padding(3).style(&ui::plain_card_style));
-  if (s.picker_tab == picker_tab_gifs) {
-    if (std::string credit = gif_attribution_text(s.gifs); !credit.empty())
-      row.push(plain(std::move(credit), 11).style(&ui::muted_text_style));
+  // The GIF service's credit shows on its tab; the other tabs keep its room,
+  // so the tab buttons stay where they are.
+  if (std::string credit = gif_attribution_text(s.gifs); !credit.empty()) {
+    Element text = plain(std::move(credit), 11).style(&ui::muted_text_style);
+    row.push(s.picker_tab == picker_tab_gifs ? std::move(text) : Element(ui::reserve(std::move(text))));
   }
   row.push(tk::button(Element(icon(assets::icon_x, 14).center()))
                .padding(6)
@@ -114,7 +118,7 @@ Element category_button(tk::Text content, std::optional<std::uint8_t> category, 
   p.kind = PickerMessage::Kind::category;
   p.category = category;
   Element box = content.width(Length::fixed(category_side)).height(Length::fixed(category_side)).center();
-  return tk::button(std::move(box)).padding(2).style(ui::active_icon_button_style(selected)).on_press(to_picker(std::move(p)));
+  return tk::button(std::move(box)).padding(category_padding).style(ui::active_icon_button_style(selected)).on_press(to_picker(std::move(p)));
 }
 
 Element category_bar(const ChatState& s, bool searching) {
@@ -159,7 +163,7 @@ Element preview(const std::vector<std::string>& results, std::uint32_t selected)
       break;
     }
   }
-  return tk::container(std::move(content)).height(Length::fixed(preview_height)).align_y(Alignment::Center);
+  return tk::container(std::move(content)).height(Length::fixed(picker_preview_height)).align_y(Alignment::Center);
 }
 
 Element emoji_tab(const ChatState& s, float width) {
@@ -175,10 +179,23 @@ Element emoji_tab(const ChatState& s, float width) {
                        [&](std::size_t i) { return emoji_cell(results[i], i == s.picker_selected); });
   }
   return tk::column<ChatMessage>({search_row(s), category_bar(s, searching),
-                                  label(heading(s, searching), 12, true).style(&ui::muted_text_style), std::move(body),
+                                  label(heading(s, searching), heading_size, true).style(&ui::muted_text_style), std::move(body),
                                   preview(results, s.picker_selected)})
-      .spacing(6)
+      .spacing(picker_body_spacing)
       .width(Length::fill());
+}
+
+float emoji_tab_height(float width) {
+  const float grid = static_cast<float>(picker_emoji_rows(width)) * picker_row_pitch;
+  return picker_search_height + (category_side + 2 * category_padding) + heading_size * 1.3f + grid + picker_preview_height +
+         4 * picker_body_spacing;
+}
+
+// Every tab's body is as tall as the tallest for the pane, so the card keeps
+// its size and place, and its tab bar stays under the pointer, when the tab
+// changes; a shorter body leaves room below.
+float body_height(float width) {
+  return std::max({emoji_tab_height(width), server_emoji_tab_height(width), sticker_tab_height(width), gif_tab_height(width)});
 }
 
 Element tab_body(const ChatState& s, float width) {
@@ -278,20 +295,22 @@ Element picker_search_box(const ChatState& s, std::string placeholder) {
         return to_picker(std::move(p));
       })
       .on_submit(to_picker(PickerMessage::Kind::pick_selected))
-      .size(13)
+      .size(picker_search_size)
       .padding({6, 10})
       .width(Length::fill())
       .style(&ui::field_input_style);
 }
 
-Element picker_load_error(float height) {
+Element picker_load_error(float height, const std::optional<std::string>& reason) {
   ArtMessage retry;
   retry.kind = ArtMessage::Kind::reload_own_art;
   Element button = tk::button(Element(label(tr("Tentar de novo"), 13, true)))
                        .padding({6, 14})
                        .style(ui::soft_button_style(false))
                        .on_press(message(MessageTag::art_fetched, std::move(retry)));
-  Element column = tk::column<ChatMessage>({plain(tr("Não consegui carregar. Confira a conexão."), 13).style(&ui::muted_text_style),
+  // The connection is to blame only when no answer came; else the service's own words.
+  Element column = tk::column<ChatMessage>({plain(reason ? *reason : tr("Não consegui carregar. Confira a conexão."), 13)
+                                                .style(&ui::muted_text_style),
                                             std::move(button)})
                        .spacing(10)
                        .align_items(Alignment::Center);
@@ -300,7 +319,8 @@ Element picker_load_error(float height) {
 
 std::optional<Element> picker_view(const ChatState& s, float width) {
   if (!s.picker_open) return std::nullopt;
-  Element column = tk::column<ChatMessage>({header(s), tab_body(s, width)}).spacing(8).width(Length::fixed(picker_width));
+  Element body = tk::container(tab_body(s, width)).width(Length::fill()).height(Length::fixed(body_height(width))).clip(true);
+  Element column = tk::column<ChatMessage>({header(s), std::move(body)}).spacing(8).width(Length::fixed(picker_width));
   Element card = tk::container(std::move(column)).id("picker").padding(8).style(&ui::tooltip_box_style);
   return tk::container(Element(tk::opaque(std::move(card)))).width(Length::fill()).padding({0, 24, 6, 24}).align_x(Alignment::End).align_y(Alignment::Start);
 }

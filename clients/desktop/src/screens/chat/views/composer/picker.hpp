@@ -30,6 +30,6 @@ float picker_gif_height(float width);
 Element picker_search_box(const ChatState& state, std::string placeholder);
 // What the server emoji and sticker tabs show, at a height, when their lists
 // could not be loaded: the reason and "Tentar de novo".
-Element picker_load_error(float height);
+Element picker_load_error(float height, const std::optional<std::string>& reason);
 
 }  // namespace tegul::chat::views

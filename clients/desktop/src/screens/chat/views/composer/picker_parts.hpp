@@ -14,6 +14,11 @@ namespace tegul::chat::views {
 
 inline constexpr float picker_row_pitch = 38;  // the grids scroll in steps of one emoji row
 inline constexpr float picker_sticker_pitch = 84;
+// The tabs' search field: 13 px text on its line of 1.3, 6 px above and below.
+inline constexpr float picker_search_size = 13;
+inline constexpr float picker_search_height = picker_search_size * 1.3f + 2 * 6;
+inline constexpr float picker_body_spacing = 6;
+inline constexpr float picker_preview_height = 24;
 
 ChatMessage to_picker(PickerMessage message);
 ChatMessage to_picker(PickerMessage::Kind kind);
@@ -33,8 +38,11 @@ Element picker_grid(std::size_t items, std::size_t columns, std::size_t first_ro
 // The key of the list a tab shows: its tab, group and search text.
 tk::ElementKey picker_list_key(const ChatState& state);
 
-// The bodies of the server emoji tab and the sticker tab.
+// The bodies of the server emoji tab and the sticker tab, and how tall each
+// is for a size hint.
 Element server_emoji_tab(const ChatState& state, float width);
 Element sticker_tab(const ChatState& state, float width);
+float server_emoji_tab_height(float width);
+float sticker_tab_height(float width);
 
 }  // namespace tegul::chat::views

@@ -141,7 +141,7 @@ std::optional<Element> pinned_bar_view(const ChatState& s) {
       count >= 2 ? fill_placeholders(tr("Mensagem fixada · {n_pinned}"), {{"n_pinned", std::to_string(count)}})
                  : tr("Mensagem fixada");
   Element texts = tk::column<ChatMessage>({label(title, 12, true).style(&ui::accent_soft_text_style),
-                                           plain(std::move(preview), 13).wrapping(tk::Wrapping::None)})
+                                           plain(std::move(preview), 13).elide()})
                       .spacing(1);
   Element row = tk::row<ChatMessage>({tk::container(Element(tk::space()))
                                           .width(Length::fixed(pin_mark_width))

@@ -98,7 +98,7 @@ Element typing_line(const ChatState& s) {
   if (s.open_conversation) {
     if (auto it = s.typing.find(*s.open_conversation); it != s.typing.end()) {
       for (const TypingEntry& e : it->second)
-        if (auto name = typing_display_name(s, e.user)) names.push_back(std::move(*name));
+        if (auto name = typing_display_name(s, e.user)) names.push_back(isolated_name(*name));
     }
   }
   Element content = tk::space();

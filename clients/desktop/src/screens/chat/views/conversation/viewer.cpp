@@ -81,11 +81,11 @@ std::string short_file_name(const std::string& name) {
 Element heading(const ChatState& s, const MediaViewer& v, const ViewerItem& item) {
   const std::string counter = i18n::fill_placeholders(
       tr("{viewer} de {n_viewer}"), {{"viewer", v.position + 1}, {"n_viewer", v.gallery.size()}});
-  const std::string name = short_file_name(item.title);
+  const std::string name = isolated_name(short_file_name(item.title));
   const std::string kind = item.video ? tr("Vídeo") : tr("Imagem");
   std::string title, subtitle;
   if (item.message) {
-    title = item.message->author_name;
+    title = isolated_name(item.message->author_name);
     subtitle = viewer_time_label(item.message->sent_at, s.utc_now()) + separator + name + separator + counter;
   } else {
     title = name;

@@ -122,8 +122,7 @@ Element candidate_avatar(const Candidate& k) {
 
 Element candidate_row(const Candidate& k, bool chosen, bool pressable) {
   std::string kind = k.kind == Candidate::Kind::direct  ? tr("Conversa direta")
-                     : k.kind == Candidate::Kind::group ? fill_placeholders(tr("Grupo · {n} pessoas"),
-                                                                            {{"n", std::to_string(k.member_count)}})
+                     : k.kind == Candidate::Kind::group ? group_size_label(k.member_count)
                                                         : tr("Servidor");
   Element texts = tk::column<ChatMessage>({label(k.label, 14.5f, true), plain(std::move(kind), 12.5f).style(&ui::muted_text_style)})
                       .spacing(1)

@@ -30,7 +30,11 @@ std::optional<Element> information_notice_overlay(const ChatState& s) {
   Element row = tk::row<ChatMessage>({plain(*s.notice, 14).width(Length::fill()), std::move(dismiss)})
                     .spacing(16)
                     .align_items(Alignment::Center);
-  Element card = tk::container(std::move(row)).padding({10, 16}).max_width(notice_max_width).style(&ui::small_card_style);
+  Element card = tk::container(std::move(row))
+                     .id("information-notice")
+                     .padding({10, 16})
+                     .max_width(notice_max_width)
+                     .style(&ui::small_card_style);
   return Element(tk::container(std::move(card))
                      .width(Length::fill())
                      .height(Length::fill())

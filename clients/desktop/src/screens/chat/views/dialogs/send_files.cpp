@@ -76,7 +76,7 @@ Element staged_file_tile(std::uint64_t index, const StagedFile& file, bool uploa
                              .padding(6)
                              .align_x(Alignment::End)
                              .align_y(Alignment::Start);
-  Element name_layer = tk::container(Element(tk::container(Element(plain(tile_name(file.name), 11.5f)))
+  Element name_layer = tk::container(Element(tk::container(Element(plain(isolated_name(tile_name(file.name)), 11.5f)))
                                                  .padding({2, 6})
                                                  .style(&ui::media_label_style)))
                            .height(Length::fill())

@@ -7,6 +7,7 @@
 #include "assets/icons.hpp"
 #include "i18n/server_text.hpp"
 #include "media/intake.hpp"
+#include "media/temp_store.hpp"
 #include "models/art.hpp"
 #include "models/unicode.hpp"
 #include "screens/chat/text.hpp"
@@ -50,6 +51,8 @@ constexpr float attachment_radius = 10;
 constexpr float chip_emoji_size = 15;
 constexpr float reply_bar_width = 3;
 constexpr float media_card_width = 340;
+// The most of a file name a card lays out; the card shows what fits of it.
+constexpr std::size_t card_name_chars = 255;
 
 tk::TextStyle on_accent_style(float alpha) {
   return {ui::on_accent_text.with_alpha(alpha)};
@@ -58,7 +61,7 @@ tk::TextStyle on_accent_style(float alpha) {
 Element forwarded_line(const UserProfile& from, BodyStyle style) {
   const bool own = style == BodyStyle::own_bubble;
   tk::Text glyph = icon(assets::icon_forward, 13);
-  tk::Text text = plain(fill_placeholders(tr("Encaminhada de {display_name}"), {{"display_name", from.display_name}}), 12);
+  tk::Text text = plain(fill_placeholders(tr("Encaminhada de {display_name}"), {{"display_name", isolated_name(from.display_name)}}), 12);
   if (own) {
     glyph.style([](const tk::Theme&) { return on_accent_style(0.7f); });
     text.style([](const tk::Theme&) { return on_accent_style(0.85f); });
@@ -115,21 +118,27 @@ Element large_emoji_row_view(const FeedRowModel& r, std::string_view content) {
   return row;
 }
 
-// "Imagem" and "Abrir", or "Vídeo" and "Assistir" for a video type.
+// The card of a file shown without its picture: its name on one line, cut
+// where the card has no more room for it; its kind by its type ("Imagem",
+// "Vídeo" or "Arquivo") and its size when the message tells it; and "Abrir",
+// or "Assistir" for a video.
 Element media_attachment_card(const records::Attachment& a) {
-  const std::string_view type = a.content_type;
-  const bool video = type.substr(0, type.find('/')) == "video";
-  const std::string detail = (video ? tr("Vídeo") : tr("Imagem")) + " \xC2\xB7 " + media::file_size_label(a.size_bytes);
-  Element texts = tk::column<ChatMessage>({plain(a.filename, 14).wrapping(tk::Wrapping::None),
-                                           plain(detail, 12).style(&ui::muted_text_style)})
-                      .spacing(1);
+  const media::MediaKind kind = media::content_type_kind(a.content_type);
+  const bool video = kind == media::MediaKind::video;
+  std::string detail = video ? tr("Vídeo") : kind == media::MediaKind::image ? tr("Imagem") : tr("Arquivo");
+  if (a.size_bytes > 0) detail += " \xC2\xB7 " + media::file_size_label(a.size_bytes);
+  std::string cut;
+  const std::string name = isolated_name(shown_text(a.filename, cut, card_name_chars));
+  Element texts = tk::column<ChatMessage>({plain(name, 14).elide(),
+                                           plain(std::move(detail), 12).elide().style(&ui::muted_text_style)})
+                      .spacing(1)
+                      .width(Length::fill());
   Element open = tk::button(Element(plain(video ? tr("Assistir") : tr("Abrir"), 13)))
                      .padding({5, 12})
                      .style(&ui::outline_button_style)
                      .on_press(message(MessageTag::open_viewer, a.id));
   return tk::container(Element(tk::row<ChatMessage>({icon(assets::icon_file, 20).style(&ui::muted_text_style).center(),
-                                                     std::move(texts), tk::space(Length::fill(), Length::fixed(1)),
-                                                     std::move(open)})
+                                                     std::move(texts), std::move(open)})
                                    .spacing(12)
                                    .align_items(Alignment::Center)))
       .width(Length::fixed(media_card_width))
@@ -170,12 +179,14 @@ Element plugin_card(const PluginAnswer& answer, MessageId id) {
 Element reply_preview_view(const records::ReplyPreview& reply, std::uint8_t style,
                            const std::optional<std::string>& author_name) {
   const bool gone = !author_name || !reply.content;
-  const std::string text = gone ? tr("Mensagem original apagada") : models::flatten_art_tokens(*reply.content);
+  std::string cut;
+  const std::string text =
+      gone ? tr("Mensagem original apagada") : models::flatten_art_tokens(shown_text(*reply.content, cut));
   Element preview;
   if (style == 2) {
     tk::Row<ChatMessage> body;
     body.spacing(8);
-    if (!gone) body.push(label(*author_name, 13, true).wrapping(tk::Wrapping::None));
+    if (!gone) body.push(label(isolated_name(*author_name), 13, true).wrapping(tk::Wrapping::None));
     body.push(plain(text, 13).wrapping(tk::Wrapping::None).style(&ui::muted_text_style));
     preview = tk::container(Element(tk::row<ChatMessage>({icon(assets::icon_corner_up_left, 14).style(&ui::muted_text_style), Element(body)})
                                         .spacing(8)
@@ -187,7 +198,7 @@ Element reply_preview_view(const records::ReplyPreview& reply, std::uint8_t styl
     tk::Column<ChatMessage> column;
     column.spacing(1);
     if (!gone) {
-      tk::Text name = label(*author_name, 12.5f, true);
+      tk::Text name = label(isolated_name(*author_name), 12.5f, true);
       if (on_accent) name.style([](const tk::Theme&) { return on_accent_style(1); });
       else name.style(&ui::accent_text_style);
       column.push(name);
@@ -278,7 +289,8 @@ Element message_body_view(const FeedRowModel& r, float text_size, tk::Color text
     look.spacing = r.look.spacing;
     look.underline_links = r.look.underline_links;
     look.row = &r;
-    body.push(message_text_view(m.content, look));
+    std::string cut;
+    body.push(message_text_view(shown_text(m.content, cut), look));
   }
   if (!m.attachments.empty()) {
     tk::Column<ChatMessage> files;

@@ -30,6 +30,10 @@ constexpr float estimated_row = 56;
 constexpr tk::Padding feed_padding{6, 0, 10, 8};
 constexpr tk::Padding bubble_feed_padding{18, 28, 18, 28};
 constexpr float bubble_row_spacing = 3;
+// The information notice floats just above the composer, over the feed's
+// end; while one shows, the feed ends this much higher, so the last message
+// stays in sight above it.
+constexpr float notice_room = 48;
 
 ChatMessage scrolled(const tk::Viewport& v) {
   const float from_bottom = std::max(v.offset.y, 0.0f);
@@ -93,8 +97,10 @@ Element feed_view(const ChatState& s, const Id& conversation, std::int64_t today
                      .on_scroll(scrolled)
                      .width(Length::fill())
                      .height(Length::fill());
+  tk::Padding padding = bubbles ? bubble_feed_padding : feed_padding;
+  if (s.notice) padding.bottom += notice_room;
   tk::Stack<ChatMessage> stack;
-  stack.push(tk::container(std::move(list)).width(Length::fill()).height(Length::fill()).padding(bubbles ? bubble_feed_padding : feed_padding).align_y(Alignment::End));
+  stack.push(tk::container(std::move(list)).width(Length::fill()).height(Length::fill()).padding(padding).align_y(Alignment::End));
   if (auto day = floating_day(s, conversation, messages, today)) stack.push(std::move(*day));
   if (s.feed_bottom_distance > jump_offset) stack.push(jump_button(s.new_below_count));
   return Element(stack.width(Length::fill()).height(Length::fill()));

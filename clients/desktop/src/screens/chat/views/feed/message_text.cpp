@@ -120,7 +120,9 @@ Element art_mode(std::string_view text, const TextLook& look) {
 
 tk::RichSpan<ChatMessage> styled_span(std::string_view text, const MessageSegment& segment, bool matched,
                                       const TextLook& look) {
-  auto span = tk::span<ChatMessage>(std::string(text));
+  // A link reads as written whatever its characters ask of the text order.
+  const bool link = segment.kind == MessageSegment::Kind::link;
+  auto span = tk::span<ChatMessage>(link ? isolated_name(text) : std::string(text));
   if (segment.kind == MessageSegment::Kind::mention) span.font(ui::label_font()).color(look.accent);
   if (segment.kind == MessageSegment::Kind::link) {
     span.color(look.accent).link(message(MessageTag::open_link, segment.url));

@@ -31,6 +31,7 @@
 #include "ui/mark_styles.hpp"
 #include "ui/palette.hpp"
 #include "ui/text_styles.hpp"
+#include "ui/top_probe.hpp"
 
 namespace tegul::chat::views {
 namespace {
@@ -59,7 +60,7 @@ Element author_line(const FeedRowModel& r, const Message& m, bool with_time) {
   tk::Row<ChatMessage> row;
   row.spacing(8).align_items(Alignment::End);
   const tk::Color colour = name_colour(r, m.author.id);
-  row.push(author_click_area(m.author, Element(label(r.person.display_name, name_size, true).color(colour).wrapping(tk::Wrapping::None))));
+  row.push(author_click_area(m.author, Element(label(isolated_name(r.person.display_name), name_size, true).color(colour).wrapping(tk::Wrapping::None))));
   if (with_time) row.push(muted_small(clock_time_label(m.created_at), 11.5f));
   if (m.pinned) row.push(icon(assets::icon_pin, 12).style(&ui::muted_text_style));
   if (m.edited_at) row.push(muted_small(tr("editada"), 11, true));
@@ -89,7 +90,10 @@ Element message_row(const FeedRowModel& r) {
     content = tk::row<ChatMessage>({tk::space(Length::fixed(feed_avatar_size + avatar_gap), Length::fixed(1)), std::move(body)});
   }
   if (r.own && (r.private_conversation || (r.seen_count && *r.seen_count != 0))) {
-    content = tk::row<ChatMessage>({std::move(content), message_footer_view(r, false)}).spacing(8).align_items(Alignment::End);
+    // The message takes the room the mark leaves, so the mark stays whole at the right.
+    content = tk::row<ChatMessage>({tk::container(std::move(content)).width(Length::fill()), message_footer_view(r, false)})
+                  .spacing(8)
+                  .align_items(Alignment::End);
   }
   const float top = density == settings::Density::comfortable && r.item.opens_group ? 8 : 2;
   Element row = tk::container(std::move(content))
@@ -149,12 +153,12 @@ Element pending_row(const FeedRowModel& r) {
   Element row;
   if (compact) {
     row = tk::row<ChatMessage>({tk::space(Length::fixed(compact_time_width), Length::fixed(1)),
-                                label(r.person.display_name, 14, true), std::move(state)})
+                                label(isolated_name(r.person.display_name), 14, true), std::move(state)})
               .spacing(10);
   } else {
     tk::Column<ChatMessage> column;
     column.spacing(4).width(Length::fill());
-    if (r.item.opens_group) column.push(label(r.person.display_name, 15, true));
+    if (r.item.opens_group) column.push(label(isolated_name(r.person.display_name), 15, true));
     column.push(std::move(state));
     Element avatar = r.item.opens_group ? avatar_view(r.person, feed_avatar_size, r.avatar)
                                         : Element(tk::space(Length::fixed(feed_avatar_size), Length::fixed(1)));
@@ -218,7 +222,9 @@ Element feed_item_view(const ChatState& s, const RowLook& look, const MessageTre
     return row_entrance_wrap(s, EntranceKind::message, item.id, model->own, std::move(row));
   }
   if (item.kind == Kind::pending) return row_entrance_wrap(s, EntranceKind::pending, item.id, true, std::move(row));
-  return row;
+  // A divider or a notice at the top edge reports the message it stands for,
+  // so that what the feed knows of its top never lags behind a jump.
+  return ui::top_probe(message(MessageTag::set_return_marker, MessageId{item.id}), std::move(row));
 }
 
 }  // namespace tegul::chat::views

@@ -19,7 +19,7 @@ struct FeedItem {
   bool opens_group = false;  // message: shows avatar, name and time; pending: shows the own name
   std::uint32_t count = 0;   // new_messages: how many
   std::int64_t day = 0;      // day: the local day
-  std::uint64_t id = 0;      // event and message: the message; pending: the entry's local id
+  std::uint64_t id = 0;      // event and message: the message; divider: the one under it; pending: the entry's local id
 };
 
 // The feed's rows in order: dividers, messages and then the waiting ones.

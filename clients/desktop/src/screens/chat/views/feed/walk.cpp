@@ -36,12 +36,12 @@ struct Walk {
   void step(std::vector<FeedItem>& items, RowKey& revision, const Message& m, const std::optional<UnreadMark>& mark,
             bool compact) {
     if (mark && mark->message == m.id) {
-      items.push_back({Kind::new_messages, false, mark->count});
+      items.push_back({Kind::new_messages, false, mark->count, 0, m.id});
       revision.add(std::uint8_t{1}).add(mark->count);
     }
     const std::int64_t today = feed_local_day(m.created_at);
     const bool new_day = today != day;
-    if (new_day) items.push_back({Kind::day, false, 0, today});
+    if (new_day) items.push_back({Kind::day, false, 0, today, m.id});
     day = today;
     if (records::is_notice(m.message_type)) {
       items.push_back({Kind::event, false, 0, 0, m.id});

@@ -13,6 +13,11 @@ namespace tegul::chat::views {
 
 using tk::Length;
 
+// How far a card keeps from the window's edges when it would not fit: clear
+// of the window's own buttons above and as far from the bottom, so that it
+// stays centred.
+constexpr tk::Padding card_margin{48, 16};
+
 Element dialog_backdrop(Element dialog, ChatMessage close) {
   Element dim = tk::container(Element(tk::space(Length::fill(), Length::fill())))
                     .width(Length::fill())
@@ -21,6 +26,7 @@ Element dialog_backdrop(Element dialog, ChatMessage close) {
   Element card = tk::container(Element(tk::opaque(Element(tk::focus_scope(std::move(dialog))))))
                      .width(Length::fill())
                      .height(Length::fill())
+                     .padding(card_margin)
                      .center();
   return tk::stack<ChatMessage>({tk::mouse_area(std::move(dim)).on_press(std::move(close)), std::move(card)})
       .width(Length::fill())

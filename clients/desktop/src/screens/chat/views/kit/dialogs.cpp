@@ -5,6 +5,7 @@
 #include "tk/widget/button.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/row.hpp"
+#include "tk/widget/scrollable.hpp"
 #include "tk/widget/space.hpp"
 #include "ui/action_button_styles.hpp"
 #include "ui/card_styles.hpp"
@@ -36,6 +37,8 @@ constexpr float button_gap = 6;
 constexpr float hint_size = 12.5f;
 constexpr float paragraph_size = 14;
 constexpr float paragraph_line_height = 1.45f;
+// The bar of a card that scrolls, thin enough for the card's side padding.
+constexpr tk::Scrollbar card_scrollbar{4, 3, 4};
 
 Element title_row(std::string title, ChatMessage close, float side, float glyph) {
   Element button = tk::button(Element(tk::container(Element(icon(assets::icon_x, glyph)))
@@ -66,9 +69,12 @@ Element dialog_card(const DialogHeading& heading, Element body, float width) {
                      .spacing(heading_gap)
                      .align_items(Alignment::Center)
                      .padding(heading_padding);
-  return tk::container(Element(tk::column<ChatMessage>({std::move(line), std::move(body)}).width(Length::fill())))
-      .width(Length::fixed(width))
-      .style(&ui::dialog_card_style);
+  Element content = card_content(Element(tk::column<ChatMessage>({std::move(line), std::move(body)}).width(Length::fill())));
+  return tk::container(std::move(content)).width(Length::fixed(width)).style(&ui::dialog_card_style);
+}
+
+Element card_content(Element content) {
+  return tk::scrollable(std::move(content)).vertical_scrollbar(card_scrollbar).width(Length::fill());
 }
 
 Element dialog_with_actions(const DialogHeading& heading, tk::Column<ChatMessage> body, Element extra,

@@ -23,6 +23,9 @@ struct DialogHeading {
 
 // The card of the width, the heading over the body.
 Element dialog_card(const DialogHeading& heading, Element body, float width);
+// What a card holds, as it holds it: given less room than it needs, the card
+// keeps its frame and this scrolls inside it, its bar thin in the card's side.
+Element card_content(Element content);
 // A card whose body column (given its spacing and padding here) is followed,
 // under a divider, by a footer: the extra element at the left and the
 // buttons 10 px apart at the right.

@@ -1,5 +1,6 @@
 #include "screens/chat/views/kit/settings.hpp"
 
+#include "screens/chat/text.hpp"
 #include "screens/chat/views/pieces/counters.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
@@ -89,7 +90,7 @@ Element radio_button(bool selected, ChatMessage message) {
 }
 
 Element name_with_text_rich(std::string name, std::string text) {
-  return tk::rich_text<ChatMessage>({tk::span<ChatMessage>(std::move(name)).font(ui::label_font()),
+  return tk::rich_text<ChatMessage>({tk::span<ChatMessage>(isolated_name(name)).font(ui::label_font()),
                                      tk::span<ChatMessage>(" " + std::move(text))})
       .font(ui::body_font())
       .size(rich_size);

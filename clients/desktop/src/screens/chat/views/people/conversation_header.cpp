@@ -91,15 +91,16 @@ Element identity(const ChatState& s, const Channel& c, bool narrow) {
                .height(Length::fixed(size))
                .center()
                .style(&ui::card_well_style);
-    title = c.name;
+    title = isolated_name(c.name);
     const records::Guild* server = nullptr;
     if (s.selected_server)
       for (const records::Guild& g : s.servers)
         if (g.id == *s.selected_server) server = &g;
     const bool topic = c.topic && !c.topic->empty();
-    subtitle = server ? (topic ? server->name + " · " + *c.topic : server->name) : (topic ? *c.topic : std::string());
+    subtitle = server ? (topic ? isolated_name(server->name) + " · " + *c.topic : isolated_name(server->name))
+                      : (topic ? *c.topic : std::string());
   } else {
-    title = conversation_title(s, c);
+    title = isolated_name(conversation_title(s, c));
     const UserProfile* other = other_person(s, c);
     auto typing = s.typing.find(c.id);
     const bool someone_typing = typing != s.typing.end() && !typing->second.empty();
@@ -112,8 +113,8 @@ Element identity(const ChatState& s, const Channel& c, bool narrow) {
       const std::size_t online = static_cast<std::size_t>(std::count_if(c.recipients.begin(), c.recipients.end(), [&](const UserProfile& u) {
         return u.id == s.own_user.id || user_presence(s, u.id) != 0;
       }));
-      subtitle = fill_placeholders(tr("{n} pessoas · {online} online"),
-                                   {{"n", std::to_string(c.recipients.size())}, {"online", std::to_string(online)}});
+      subtitle = fill_placeholders(c.recipients.size() == 1 ? tr("1 pessoa · {online} online") : tr("{n} pessoas · {online} online"),
+                                   {{"n", c.recipients.size()}, {"online", online}});
     }
     if (someone_typing) {
       subtitle = tr("digitando…");

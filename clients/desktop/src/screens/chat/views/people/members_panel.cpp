@@ -56,16 +56,6 @@ IdMap<std::string> voice_room_names(const ChatState& s) {
   return out;
 }
 
-// Whether a member's row is drawn at half strength.
-bool dimmed(const ChatState& s, const Id& user) {
-  const bool online = s.online_users.contains(user);
-  if (user == s.own_user.id) return s.own_status != OwnStatus::invisible && !online;
-  if (!online) return true;
-  auto status = s.user_statuses.find(user);
-  return status != s.user_statuses.end() &&
-         (status->second == UserStatus::invisible || status->second == UserStatus::offline);
-}
-
 MemberRowModel server_member_model(const ChatState& s, const Id& server, const Member& m, const IdMap<std::string>& rooms) {
   MemberRowModel model;
   model.person = m.user;
@@ -82,7 +72,9 @@ MemberRowModel server_member_model(const ChatState& s, const Id& server, const M
   } else {
     model.status = presence_label(model.presence);
   }
-  model.dimmed = dimmed(s, m.user.id);
+  // Dimmed exactly when listed among those offline: the user, whose own
+  // status sets the presence, is never.
+  model.dimmed = model.presence == 0;
   model.owner = m.is_owner;
   return model;
 }

@@ -42,6 +42,7 @@ constexpr float chip_avatar = 18;
 constexpr float row_avatar = 34;
 constexpr float list_max_height = 280;     // what 700 px leave the list beside the rest of the card
 constexpr float name_block_height = 72;    // the name field's, which adding to a group has not
+constexpr float error_line_height = 32;    // a refusal's line under the hint, which the list gives up
 constexpr std::size_t fewest = 2, most = 19, largest = 20;
 
 // What the dialog is drawn from, in either mode.
@@ -50,6 +51,8 @@ struct Picking {
   const std::vector<Id>& picked;
   const std::string* name;  // new group only
   const std::string& search;
+  bool creating = false;                   // new group only
+  const std::optional<std::string>* error = nullptr;  // new group only
 };
 
 // The people whose display name (lower-cased) or username holds the query,
@@ -157,26 +160,31 @@ Element dialog(const ChatState& s, const Picking& p, LayerKind kind, bool open) 
     }
   }
   // The list scrolls within what the card's height leaves it.
+  const bool refused = p.error && *p.error;
+  const float list_height =
+      (adding ? list_max_height + name_block_height : list_max_height) - (refused ? error_line_height : 0);
   body.push(tk::container(Element(tk::scrollable(Element(list)).vertical_scrollbar(tk::Scrollbar{10, 0, 10}).width(Length::fill()).height(Length::shrink())))
                 .width(Length::fill())
-                .max_height(adding ? list_max_height + name_block_height : list_max_height));
+                .max_height(list_height));
 
   const std::size_t members = adding ? group_size(s, *p.target) : 0;
   const std::size_t free = members >= largest ? 0 : largest - members;
   const std::string hint =
-      adding ? fill_placeholders(tr("O grupo tem {n} pessoas e cabe mais {livres}. Quem entra vê as mensagens a partir de agora."),
-                                 {{"n", std::to_string(members)}, {"livres", std::to_string(free)}})
+      adding ? fill_placeholders(members == 1 ? tr("O grupo tem 1 pessoa e cabe mais {livres}. Quem entra vê as mensagens a partir de agora.")
+                                              : tr("O grupo tem {n} pessoas e cabe mais {livres}. Quem entra vê as mensagens a partir de agora."),
+                                 {{"n", members}, {"livres", free}})
              : fill_placeholders(tr("De {min} a {max} pessoas além de você (grupo de até {total}). Só aparece quem você pode "
                                     "contatar: amigos ou quem divide um servidor com você."),
                                  {{"min", std::to_string(fewest)}, {"max", std::to_string(most)}, {"total", std::to_string(largest)}});
   body.push(plain(hint, 12.5f).line_height(1.45f).style(&ui::muted_text_style));
+  if (refused) body.push(plain(**p.error, 13).style(&ui::danger_text_style));
 
   const std::size_t n = p.picked.size();
   std::string action_label;
   bool enabled = false;
   if (!adding) {
     action_label = fill_placeholders(tr("Criar grupo com {n}"), {{"n", std::to_string(n + 1)}});
-    enabled = n >= fewest;
+    enabled = n >= fewest && !p.creating;
   } else if (n == 1) {
     action_label = tr("Adicionar 1 pessoa");
     enabled = true;
@@ -200,7 +208,7 @@ Element dialog(const ChatState& s, const Picking& p, LayerKind kind, bool open) 
 std::optional<Element> new_group_dialog(const ChatState& s, LayerKind kind) {
   if (kind == LayerKind::new_group)
     if (const NewGroupDialog* d = layer_record(s, kind, s.new_group))
-      return dialog(s, Picking{std::nullopt, d->picked, &d->name, d->search}, kind, true);
+      return dialog(s, Picking{std::nullopt, d->picked, &d->name, d->search, d->creating, &d->error}, kind, true);
   if (kind == LayerKind::group_dialog)
     if (const GroupDialog* d = layer_record(s, kind, s.group_dialog))
       return dialog(s, Picking{d->target, d->picked, nullptr, d->search}, kind, true);

@@ -11,8 +11,9 @@
 namespace tegul::chat::views {
 
 // The one line under a person's name: the given status text, else "Na
-// {room}" for a friend in a voice room, else the presence in lower case;
-// green unless it is the status text or the person is offline.
+// {room}" for a friend in a voice room, else the presence in the words of
+// every other place ("Online", "Ausente", "Offline"...); green unless it is
+// the status text or the person is offline.
 struct PresenceLine {
   std::string text;
   bool green = false;

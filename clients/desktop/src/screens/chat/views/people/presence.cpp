@@ -36,7 +36,7 @@ PresenceLine presence_line_text(const ChatState& s, const Id& user, std::optiona
   if (auto room = friend_voice_room(s, user))
     return {i18n::fill_placeholders(tr("Na {room}"), {{"room", channel_name(s, *room)}}), true};
   const std::uint8_t presence = user_presence(s, user);
-  return {to_lower(people::presence_label(presence)), presence != 0};
+  return {people::presence_label(presence), presence != 0};
 }
 
 }  // namespace tegul::chat::views

@@ -15,6 +15,7 @@
 #include "screens/chat/servers/members.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/kit/backdrop.hpp"
+#include "screens/chat/views/kit/dialogs.hpp"
 #include "screens/chat/views/kit/texts.hpp"
 #include "screens/chat/views/people/people.hpp"
 #include "screens/chat/views/people/shared.hpp"
@@ -55,6 +56,8 @@ constexpr float tile_side = 36;
 constexpr float common_height = 260;
 constexpr float media_width = 356;
 constexpr std::size_t media_limit = 9;
+constexpr float menu_width = 180;
+constexpr float menu_padding = 6;
 
 Element section_title(std::string text) { return label(models::to_upper(text), 11, true).style(&ui::muted_text_style); }
 
@@ -93,13 +96,23 @@ Element action_row(const ChatState& s, const UserProfile& who) {
   row.push(std::move(more));
   if (s.user_card_menu_open) {
     const bool blocked = std::any_of(s.blocked_users.begin(), s.blocked_users.end(), [&](const UserProfile& u) { return u.id == who.id; });
+    // Entries of a menu in its danger look, framed as the card's menu is.
     auto entry = [](std::string text, ChatMessage press) {
-      return Element(tk::button(Element(plain(std::move(text), 13.5f))).padding({8, 12}).style(ui::menu_row_button_style(true)).on_press(std::move(press)));
+      return Element(tk::button(Element(plain(std::move(text), 13.5f)))
+                         .width(Length::fill())
+                         .padding({8, 12})
+                         .style(ui::menu_item_button_style(true))
+                         .on_press(std::move(press)));
     };
-    row.push(tk::column<ChatMessage>({blocked ? entry(tr("Desbloquear"), people_message(PeopleMessage::Kind::unblock, who))
-                                              : entry(tr("Bloquear"), people_message(PeopleMessage::Kind::ask_block, who)),
-                                      entry(tr("Denunciar"), people_message(PeopleMessage::Kind::open_report, who))})
-                 .spacing(2));
+    Element entries = tk::column<ChatMessage>({blocked ? entry(tr("Desbloquear"), people_message(PeopleMessage::Kind::unblock, who))
+                                                       : entry(tr("Bloquear"), people_message(PeopleMessage::Kind::ask_block, who)),
+                                               entry(tr("Denunciar"), people_message(PeopleMessage::Kind::open_report, who))})
+                          .spacing(2);
+    row.push(tk::container(std::move(entries))
+                 .id("profile-panel-menu")
+                 .width(Length::fixed(menu_width))
+                 .padding(menu_padding)
+                 .style(&ui::card_well_style));
   }
   return row.wrap(8);
 }
@@ -186,7 +199,7 @@ Element common_section(const ChatState& s, const UserProfile& who) {
                          .center()
                          .style(ui::initials_color_style(tile_side, static_cast<std::uint8_t>(g->id.bytes[15] % ui::avatar_tone_count)));
       content.push(list_row(std::move(tile), g->name,
-                            fill_placeholders(tr("{online} online · {n} membros"), {{"online", std::to_string(online)}, {"n", std::to_string(g->member_count)}}),
+                            online_member_count_label(online, g->member_count),
                             message(MessageTag::select_server, g->id)));
     }
     if (servers.empty()) content.push(plain(tr("Nenhum servidor em comum."), 13).style(&ui::muted_text_style));
@@ -240,7 +253,7 @@ Element user_profile_panel_view(const ChatState& s, const UserProfile& who) {
                          tk::container(std::move(close_button)).width(Length::fill()).padding({16, 16, 0, 0}).align_x(Alignment::End),
                          tk::container(std::move(photo)).padding({86, 0, 0, 28})})
                         .width(Length::fill());
-  Element card = tk::container(std::move(content))
+  Element card = tk::container(card_content(std::move(content)))
                      .id("profile-panel")
                      .width(Length::fixed(panel_width))
                      .padding(look.outline_width)

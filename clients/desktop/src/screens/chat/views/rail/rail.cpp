@@ -46,6 +46,21 @@ constexpr float badge_side = 18;
 constexpr float marker_width = 18;
 constexpr float marker_height = 3;
 constexpr float tile_radius = 14;
+constexpr float separator_width = 1 + 2 * 4;
+constexpr tk::Padding outer_padding{0, 16, 8, 16};
+constexpr tk::Padding dock_padding{5, 18, 1, 18};
+// Where the tiles do not all fit, the rail shows its scrollbar under them
+// and grows by the bar and a gap, so the markers stay clear of it.
+constexpr float scrollbar_width = 4;
+constexpr float scrollbar_gap = 3;
+
+// How wide the row of tiles is: the home tile, the servers and the add
+// tile between the two separators.
+float row_width(std::size_t servers, bool animate) {
+  const auto tiles = static_cast<float>(servers + 2);
+  const float gaps = static_cast<float>(servers + 3) * (animate ? spacing_animated : spacing_still);
+  return tiles * (animate ? hover_box_width : tile_base + 8) + 2 * separator_width + gaps;
+}
 
 struct Tile {
   std::int64_t index = 0;
@@ -220,10 +235,13 @@ Element add_tile(const ChatState& s, const Tile& t) {
 
 }  // namespace
 
-Element server_rail_view(const ChatState& s) {
+Element server_rail_view(const ChatState& s, float width) {
   const bool animate = settings::motion_allowed();
+  const float dock_width = std::min(width - outer_padding.horizontal(), dock_max_width);
+  const bool scrolls = row_width(s.servers.size(), animate) > dock_width - dock_padding.horizontal() + 0.5f;
+  const float bar_room = scrolls ? scrollbar_width + scrollbar_gap : 0;
   tk::Row<ChatMessage> row;
-  row.spacing(animate ? spacing_animated : spacing_still).align_items(Alignment::End);
+  row.spacing(animate ? spacing_animated : spacing_still).align_items(Alignment::End).padding({0, 0, bar_room, 0});
   row.push("home", home_tile(s, {0, tile_size(s, 0, animate), animate}));
   row.push(separator());
   for (std::size_t i = 0; i < s.servers.size(); ++i) {
@@ -234,17 +252,18 @@ Element server_rail_view(const ChatState& s) {
   const std::size_t add = s.servers.size() + 1;
   row.push("add", add_tile(s, {static_cast<std::int64_t>(add), tile_size(s, add, animate), animate}));
 
-  Element strip = tk::scrollable(Element(row))
-                      .direction(tk::ScrollDirection::Horizontal)
-                      .horizontal_scrollbar(tk::Scrollbar{0, 0, 0});
+  const tk::Scrollbar bar = scrolls ? tk::Scrollbar{scrollbar_width, 0, scrollbar_width} : tk::Scrollbar{0, 0, 0};
+  Element strip = tk::scrollable(Element(row)).id("server-rail-strip").direction(tk::ScrollDirection::Horizontal).horizontal_scrollbar(bar);
+  tk::Padding padding = dock_padding;
+  if (animate) padding.top = 0;
   Element dock = tk::container(std::move(strip))
                      .id("server-rail")
-                     .height(Length::fixed(dock_height))
+                     .height(Length::fixed(dock_height + bar_room))
                      .max_width(dock_max_width)
-                     .padding({animate ? 0.0f : 5.0f, 18, 1, 18})
+                     .padding(padding)
                      .align_y(Alignment::End)
                      .style(&ui::glass_card_style);
-  return tk::container(std::move(dock)).width(Length::fill()).padding({0, 16, 8, 16}).center_x();
+  return tk::container(std::move(dock)).width(Length::fill()).padding(outer_padding).center_x();
 }
 
 }  // namespace tegul::chat::views

@@ -2,13 +2,16 @@
 // The server rail: the floating dock of tiles under the sidebar from which
 // the user switches between the home side, each server and the dialog that
 // creates or joins one, with unread counts, a mark on the server in a call,
-// the selection, names as tooltips and the dock-like magnification.
+// the selection, names as tooltips and the dock-like magnification. The
+// tiles scroll sideways when there are more than the rail holds.
 
 #include "screens/chat/state.hpp"
 #include "screens/chat/views/common.hpp"
 
 namespace tegul::chat::views {
 
-Element server_rail_view(const ChatState& state);
+// `width` is the left column's: where the tiles do not all fit in it, the
+// rail shows its scrollbar.
+Element server_rail_view(const ChatState& state, float width);
 
 }  // namespace tegul::chat::views

@@ -35,7 +35,7 @@ Element conversation_area(const ChatState& state, float width, float height) {
 }
 
 Element left_column(const ChatState& state, float width) {
-  return tk::column<ChatMessage>({sidebar_view(state, width), server_rail_view(state)})
+  return tk::column<ChatMessage>({sidebar_view(state, width), server_rail_view(state, width)})
       .width(Length::fixed(width))
       .height(Length::fill());
 }

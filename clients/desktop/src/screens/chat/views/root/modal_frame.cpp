@@ -5,6 +5,7 @@
 
 #include "settings/display.hpp"
 #include "tk/widget/container.hpp"
+#include "tk/widget/focus_scope.hpp"
 #include "tk/widget/mouse_area.hpp"
 #include "tk/widget/opaque.hpp"
 #include "tk/widget/space.hpp"
@@ -71,6 +72,7 @@ Element modal_frame(const ChatState& state, LayerKind kind, Element content, Cha
       break;
   }
   padding.top = std::max(0.0f, padding.top);
+  if (layer_is_modal(kind)) content = Element(tk::focus_scope(std::move(content)));
   Element layer = tk::container(Element(tk::opaque(std::move(content))))
                       .width(Length::fill())
                       .height(Length::fill())

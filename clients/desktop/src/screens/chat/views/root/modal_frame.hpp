@@ -25,7 +25,8 @@ struct ModalPlacement {
 
 // The content over its backdrop. A press outside the content sends `close`
 // while the layer is open, and the do-nothing message while it is drawn only
-// because it is closing.
+// because it is closing. The content of a modal kind keeps the keyboard: its
+// first field has the focus once it shows, and Tab stays inside it.
 Element modal_frame(const ChatState& state, LayerKind kind, Element content, ChatMessage close,
                     ModalPlacement placement);
 

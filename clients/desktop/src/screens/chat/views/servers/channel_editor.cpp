@@ -14,7 +14,6 @@
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
-#include "tk/widget/focus_scope.hpp"
 #include "tk/widget/pick_list.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/text_input.hpp"
@@ -154,7 +153,9 @@ Element channel_editor_view(const ChatState& s, const ChannelEditor& e) {
   std::vector<Element> buttons;
   buttons.push_back(cancel_button(close_editor));
   buttons.push_back(action_button(e.editing ? assets::icon_check : assets::icon_plus, primary, std::move(submit), false));
-  const DialogHeading heading{tr("Criar"), e.kind == category_kind ? assets::icon_layers : assets::icon_hash, false};
+  // The small heading names what the dialog does: creating, or editing what exists.
+  const DialogHeading heading{e.editing ? tr("Editar") : tr("Criar"),
+                              e.kind == category_kind ? assets::icon_layers : assets::icon_hash, false};
   Element card = [&] {
     if (!e.editing)
       return confirm_dialog(heading, std::move(body), std::nullopt, std::move(buttons),
@@ -166,7 +167,7 @@ Element channel_editor_view(const ChatState& s, const ChannelEditor& e) {
                          .on_press(message(MessageTag::delete_channel));
     return dialog_with_actions(heading, std::move(body), std::move(remove), std::move(buttons), channel_width);
   }();
-  return modal_frame(s, LayerKind::channel_editor, Element(tk::focus_scope(std::move(card))), close_editor,
+  return modal_frame(s, LayerKind::channel_editor, std::move(card), close_editor,
                      ModalPlacement::centered(0));
 }
 

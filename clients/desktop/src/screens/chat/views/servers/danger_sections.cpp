@@ -225,9 +225,11 @@ Element server_delete_section(const ChatState& s, const ServerSettings& ss) {
   };
   Element consequences =
       tk::column<ChatMessage>(
-          {consequence(assets::icon_users, i18n::fill_placeholders(tr("Os {n} membros são removidos."), {{"n", members}})),
-           consequence(assets::icon_hash,
-                       i18n::fill_placeholders(tr("Os {n} canais e todas as mensagens são apagados."), {{"n", channels}})),
+          {consequence(assets::icon_users, members == 1 ? tr("O único membro é removido.")
+                                                        : i18n::fill_placeholders(tr("Os {n} membros são removidos."), {{"n", members}})),
+           consequence(assets::icon_hash, channels == 1 ? tr("O único canal e todas as mensagens são apagados.")
+                                                        : i18n::fill_placeholders(tr("Os {n} canais e todas as mensagens são apagados."),
+                                                                                  {{"n", channels}})),
            consequence(assets::icon_image, tr("Anexos, ícone e banner são apagados.")),
            consequence(assets::icon_link, tr("Os convites deixam de funcionar."))})
           .spacing(8);

@@ -19,7 +19,6 @@
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
-#include "tk/widget/focus_scope.hpp"
 #include "tk/widget/image.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/space.hpp"
@@ -206,7 +205,7 @@ Element server_entrance_view(const ChatState& s, const JoinDialog& d) {
   buttons.push_back(action_button(std::nullopt, entrance_submit_label(d), entrance_submit(d), false));
   Element card = confirm_dialog({tr("Criar"), assets::icon_server, false}, std::move(body), std::nullopt,
                                 std::move(buttons), entrance_width);
-  return modal_frame(s, LayerKind::join_dialog, Element(tk::focus_scope(std::move(card))), close_entrance,
+  return modal_frame(s, LayerKind::join_dialog, std::move(card), close_entrance,
                      ModalPlacement::centered(0));
 }
 
@@ -266,7 +265,7 @@ Element invite_accept_view(const ChatState& s, const AcceptInvite& d) {
   buttons.push_back(action_button(std::nullopt, std::move(primary), std::move(confirm), false));
   Element card = confirm_dialog({tr("Convidar"), assets::icon_user_plus, false}, std::move(body), std::nullopt,
                                 std::move(buttons), accept_width);
-  return modal_frame(s, LayerKind::accept_invite, Element(tk::focus_scope(std::move(card))), close,
+  return modal_frame(s, LayerKind::accept_invite, std::move(card), close,
                      ModalPlacement::centered(0));
 }
 

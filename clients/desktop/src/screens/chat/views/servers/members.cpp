@@ -182,7 +182,7 @@ Element member_row_body(const MemberRow& row, Element actions) {
   if (row.owner) chips.push(role_chip({ui::rgb(owner_color), 0}, tr("Dono")));
   for (const auto& [color, name] : row.roles) chips.push(role_chip(color, name));
   Element who = tk::row<ChatMessage>({avatar_view(row.user, member_avatar, row.picture),
-                                      tk::column<ChatMessage>({label(row.name, 13.5f, true),
+                                      tk::column<ChatMessage>({label(isolated_name(row.name), 13.5f, true),
                                                                plain("@" + row.user.username, 12).style(&ui::muted_text_style)})
                                           .spacing(1)})
                     .spacing(10)
@@ -275,7 +275,7 @@ Element members_section(const ChatState& s, const ServerSettings& ss) {
                       .clip(true)
                       .style(&ui::channel_card_style);
   return tk::column<ChatMessage>(
-             {plain(i18n::fill_placeholders(tr("{n} membros"), {{"n", members.size()}}), 13).style(&ui::muted_text_style),
+             {plain(member_count_label(members.size()), 13).style(&ui::muted_text_style),
               std::move(filters), std::move(table)})
       .spacing(12)
       .width(Length::fill())

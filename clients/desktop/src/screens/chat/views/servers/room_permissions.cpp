@@ -15,7 +15,6 @@
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
-#include "tk/widget/focus_scope.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/scrollable.hpp"
 #include "tk/widget/space.hpp"
@@ -158,7 +157,7 @@ std::optional<Element> room_permissions_layer(const ChatState& s) {
                      .max_height(card_max_height)
                      .padding(24)
                      .style(&ui::dialog_card_style);
-  return modal_frame(s, LayerKind::voice_rules, Element(tk::focus_scope(std::move(card))), close,
+  return modal_frame(s, LayerKind::voice_rules, std::move(card), close,
                      ModalPlacement::centered(outer_margin));
 }
 

@@ -13,7 +13,6 @@
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
-#include "tk/widget/focus_scope.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/stack.hpp"
 #include "tk/widget/text_input.hpp"
@@ -155,7 +154,7 @@ std::optional<Element> server_profile_layer(const ChatState& s) {
   buttons.push_back(action_button(assets::icon_check, tr("Salvar"), editable && changed ? std::optional(book(e.target, Kind::save)) : std::nullopt,
                                   false));
   Element card = dialog_with_actions({tr("Perfil"), assets::icon_user, false}, std::move(body), std::move(reset), std::move(buttons), width);
-  return modal_frame(s, LayerKind::server_profile, Element(tk::focus_scope(std::move(card))), close_editor,
+  return modal_frame(s, LayerKind::server_profile, std::move(card), close_editor,
                      ModalPlacement::centered(16));
 }
 

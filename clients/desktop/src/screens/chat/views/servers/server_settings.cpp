@@ -132,15 +132,19 @@ Element left_panel(const ChatState& s, const ServerSettings& ss, const Guild* se
   Element header = tk::stack<ChatMessage>({std::move(strip), tk::container(server_icon_view(s, ss.server_id, name, header_icon))
                                                                  .padding({68, 0, 0, 16})})
                        .width(Length::fill());
+  const std::uint64_t members = server ? server->member_count : 0;
   std::size_t channels = 0, roles = 0;
   if (auto it = s.server_channels.find(ss.server_id); it != s.server_channels.end())
     channels = std::count_if(it->second.begin(), it->second.end(),
                              [](const Channel& c) { return c.channel_type != records::ChannelType::category; });
   if (auto it = s.server_roles.find(ss.server_id); it != s.server_roles.end()) roles = it->second.size();
   Element counters = tk::column<ChatMessage>(
-                         {tk::row<ChatMessage>({stat_tile(server ? server->member_count : 0, tr("membros")), stat_tile(channels, tr("canais"))})
+                         {tk::row<ChatMessage>({stat_tile(members, members == 1 ? tr("membro") : tr("membros")),
+                                                stat_tile(channels, channels == 1 ? tr("canal") : tr("canais"))})
                               .spacing(8),
-                          tk::row<ChatMessage>({stat_tile(roles, tr("cargos")), tk::space(Length::fill(), Length::shrink())}).spacing(8)})
+                          tk::row<ChatMessage>({stat_tile(roles, roles == 1 ? tr("cargo") : tr("cargos")),
+                                                tk::space(Length::fill(), Length::shrink())})
+                              .spacing(8)})
                          .spacing(8);
   Element names = tk::column<ChatMessage>({tk::text(name).font(ui::heading_font()).size(18).line_height(1.3f),
                                            plain(tr("Configurações do servidor"), 12.5f).style(&ui::muted_text_style)})

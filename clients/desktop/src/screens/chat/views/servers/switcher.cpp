@@ -17,7 +17,6 @@
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
-#include "tk/widget/focus_scope.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/scrollable.hpp"
 #include "tk/widget/text_input.hpp"
@@ -207,7 +206,7 @@ std::optional<Element> switcher_layer(const ChatState& s) {
                      .max_height(card_max_height)
                      .padding(16)
                      .style(&ui::floating_menu_style);
-  return modal_frame(s, LayerKind::switcher, Element(tk::focus_scope(std::move(card))), close_switcher,
+  return modal_frame(s, LayerKind::switcher, std::move(card), close_switcher,
                      ModalPlacement::top_center(card_top));
 }
 

@@ -30,6 +30,7 @@ constexpr float bar_height = 3;
 constexpr float rule_length = 30;
 constexpr tk::Padding rule_padding{0, 6, 14, 6};
 constexpr tk::Padding strip_padding{8, 12};
+constexpr float line_gap = 6;
 
 Element tile_box_of(Element glyph, tk::ContainerStyleFn style) {
   return tk::container(std::move(glyph))
@@ -93,13 +94,12 @@ void fill(Line& line, const ChatState& s, const NavGroups& groups, ChatMessage b
 
 Element settings_page_frame(const ChatState& s, NavGroups groups, ChatMessage back) {
   tk::Row<ChatMessage> row;
-  // A little room between the tiles, so that labels as wide as a tile stay apart.
-  row.padding(strip_padding).spacing(tile_gap).align_items(Alignment::Start);
+  // A little room between the tiles, so that labels as wide as a tile stay
+  // apart; a window too narrow for them all puts the rest on a second line,
+  // every section in sight.
+  row.padding(strip_padding).spacing(tile_gap).align_items(Alignment::Start).wrap(line_gap);
   fill(row, s, groups, std::move(back), true);
-  Element strip = tk::scrollable(Element(row))
-                      .direction(tk::ScrollDirection::Horizontal)
-                      .horizontal_scrollbar(tk::Scrollbar{3, 0, 3});
-  return tk::container(std::move(strip)).width(Length::fill()).center_x().padding({0, 16, 12, 16}).id("settings-dock");
+  return tk::container(Element(row)).width(Length::fill()).center_x().padding({0, 16, 12, 16}).id("settings-dock");
 }
 
 Element settings_nav_rail(const ChatState& s, NavGroups groups, ChatMessage back) {

@@ -229,7 +229,9 @@ Element settings_screen_view(const ChatState& s, std::uint8_t section, float wid
   tk::Column<ChatMessage> pane;
   pane.width(Length::fill()).height(Length::fill());
   pane.push(page_header(section));
-  pane.push(page_body(s, section, width));
+  // Keyed by the section: another section's page starts at its top, not
+  // where the last one was scrolled to.
+  pane.push(tk::ElementKey(section), page_body(s, section, width));
   if (section == 0 && profile_has_unsaved_changes(s)) {
     const std::size_t name = count_chars(trim(s.display_name_input));
     std::optional<ChatMessage> save;

@@ -63,13 +63,13 @@ Element leading(const ChatState& s, const Channel& c, bool selected, std::uint32
   switch (c.channel_type) {
     case ChannelType::voice:
       return tk::row<ChatMessage>({icon(assets::icon_volume, 16).style(&ui::muted_text_style),
-                                   plain(c.name, 14).wrapping(tk::Wrapping::None).style(&ui::muted_text_style)})
+                                   plain(isolated_name(c.name), 14).wrapping(tk::Wrapping::None).style(&ui::muted_text_style)})
           .spacing(8)
           .align_items(Alignment::Center);
     case ChannelType::category: {
       const char32_t chevron = s.collapsed_categories.contains(c.id) ? assets::icon_chevron_right : assets::icon_chevron_down;
       return tk::row<ChatMessage>({icon(chevron, 12).style(&ui::muted_text_style),
-                                   label(models::to_upper(c.name), 11.5f, true).wrapping(tk::Wrapping::None).style(&ui::muted_text_style)})
+                                   label(isolated_name(models::to_upper(c.name)), 11.5f, true).wrapping(tk::Wrapping::None).style(&ui::muted_text_style)})
           .spacing(5)
           .align_items(Alignment::Center);
     }
@@ -79,7 +79,7 @@ Element leading(const ChatState& s, const Channel& c, bool selected, std::uint32
                          .width(Length::fixed(16))
                          .center_x();
       const bool strong = selected || unread > 0;
-      return tk::row<ChatMessage>({std::move(hash), label(c.name, 14, strong)
+      return tk::row<ChatMessage>({std::move(hash), label(isolated_name(c.name), 14, strong)
                                                         .wrapping(tk::Wrapping::None)
                                                         .style(strong ? &ui::body_text_style : &ui::muted_text_style)})
           .spacing(8)
@@ -111,7 +111,7 @@ Element member_row(const ChatState& s, const Id& room, const records::VoiceMembe
   tk::Row<ChatMessage> row;
   row.spacing(8).align_items(Alignment::Center);
   row.push(avatar_view(m.user, member_avatar));
-  row.push(plain(m.user.display_name, 13).style(&ui::muted_text_style));
+  row.push(plain(isolated_name(m.user.display_name), 13).style(&ui::muted_text_style));
   if (muted) row.push(mark(assets::icon_mic_off));
   if (deafened) row.push(mark(assets::icon_headphone_off));
   Element button = tk::button(Element(row))

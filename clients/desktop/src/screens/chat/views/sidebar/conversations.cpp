@@ -39,8 +39,6 @@ using tk::Alignment;
 using tk::Length;
 
 constexpr float avatar_size = 40;
-constexpr std::size_t group_title_chars = 15;
-constexpr std::size_t direct_title_chars = 21;
 constexpr std::size_t preview_chars = 30;
 constexpr std::size_t preview_chars_with_pill = 25;
 constexpr float chip_height = 26;
@@ -91,7 +89,8 @@ std::string preview_body(const records::LastMessage& last) {
     if (last.has_attachment) return tr("Anexo");
   }
   if (config::gif_media_url(last.content)) return "GIF";
-  std::string body = models::flatten_art_tokens(last.content);
+  std::string cut;
+  std::string body = models::flatten_art_tokens(shown_text(last.content, cut));
   std::replace(body.begin(), body.end(), '\n', ' ');
   return body;
 }
@@ -102,7 +101,7 @@ std::string preview_text(const ChatState& s, const Channel& c, const records::La
   if (c.channel_type == ChannelType::group) {
     if (own) return fill_placeholders(tr("{who}: {body}"), {{"who", tr("Você")}, {"body", body}});
     for (const auto& r : c.recipients)
-      if (r.id == last.author_id) return fill_placeholders(tr("{who}: {body}"), {{"who", r.display_name}, {"body", body}});
+      if (r.id == last.author_id) return fill_placeholders(tr("{who}: {body}"), {{"who", isolated_name(r.display_name)}, {"body", body}});
     return body;
   }
   if (own) return fill_placeholders(tr("Você: {body}"), {{"body", body}});
@@ -127,8 +126,9 @@ Element avatar_of(const ChatState& s, const Channel& c) {
 Element first_line(const ChatState& s, const Channel& c, const RowFacts& f, const json::Time& now) {
   tk::Row<ChatMessage> row;
   row.spacing(6).align_items(Alignment::Center);
-  const std::string title = ellipsize_chars(conversation_title(s, c), f.group ? group_title_chars : direct_title_chars);
-  row.push(label(title, 14, true).wrapping(tk::Wrapping::None));
+  // The title ends in an ellipsis only where the row has no room left for
+  // it, the group tag, the marks and the time kept whole.
+  row.push(label(isolated_name(conversation_title(s, c)), 14, true).elide());
   if (f.group) row.push(group_tag());
   row.push(tk::horizontal_space());
   if (f.pinned) row.push(icon(assets::icon_pin, 12).style(&ui::muted_text_style));
@@ -148,9 +148,7 @@ Element second_line(const ChatState& s, const Channel& c, const RowFacts& f) {
     if (c.last_message->author_id == s.own_user.id)
       row.push(icon(assets::icon_check_check, 13).style(&ui::accent_soft_text_style));
     const std::size_t limit = f.unread == 0 || f.selected ? preview_chars : preview_chars_with_pill;
-    row.push(plain(ellipsize_chars(preview_text(s, c, *c.last_message), limit), 12.5f)
-                 .wrapping(tk::Wrapping::None)
-                 .style(&ui::muted_text_style));
+    row.push(plain(ellipsize_chars(preview_text(s, c, *c.last_message), limit), 12.5f).elide().style(&ui::muted_text_style));
   }
   row.push(tk::horizontal_space());
   if (f.unread > 0 && !f.selected) row.push(f.muted ? count_pill_99_muted(f.unread) : count_pill_99(f.unread));

@@ -32,6 +32,7 @@ constexpr float mark_size = 52;
 constexpr float mark_overlap = 26;
 constexpr float mark_left = 16;
 constexpr float online_dot = 7;
+constexpr float buttons_spacing = 6;
 
 Element server_mark(const ChatState& s, const records::Guild& server) {
   if (auto it = s.server_icon_images.find(server.id); it != s.server_icon_images.end() && it->second.image) {
@@ -78,7 +79,7 @@ Element server_header_view(const ChatState& s, const records::Guild& server, flo
   if (auto banner = banner_block(s, server, width)) column.push(std::move(*banner));
 
   const bool menu_open = s.server_menu == server.id;
-  Element name = tk::row<ChatMessage>({label(server.name, 17, true).wrapping(tk::Wrapping::None).width(Length::fill()),
+  Element name = tk::row<ChatMessage>({label(isolated_name(server.name), 17, true).wrapping(tk::Wrapping::None).width(Length::fill()),
                                        icon(assets::icon_chevron_down, 16).style(&ui::muted_text_style)})
                      .spacing(6)
                      .align_items(Alignment::Center);
@@ -101,9 +102,7 @@ Element server_header_view(const ChatState& s, const records::Guild& server, flo
                   .width(Length::fixed(online_dot))
                   .height(Length::fixed(online_dot))
                   .style(&ui::success_dot_style));
-  counts.push(plain(fill_placeholders(tr("{online} online · {total} membros"),
-                                      {{"online", members_online(s, server.id)}, {"total", server.member_count}}),
-                    12)
+  counts.push(plain(online_member_count_label(members_online(s, server.id), server.member_count), 12)
                   .style(&ui::muted_text_style)
                   .elide());
   if (server.boost_level > 0) {
@@ -122,7 +121,8 @@ Element server_header_view(const ChatState& s, const records::Guild& server, flo
                          sidebar_row_button(muted ? assets::icon_bell : assets::icon_bell_off,
                                             muted ? tr("Reativar") : tr("Silenciar"),
                                             message(MessageTag::set_conversation_mute, server.id))})
-                        .spacing(6);
+                        .spacing(buttons_spacing)
+                        .wrap(buttons_spacing);  // a narrow sidebar puts the second under the first, words whole
   column.push(tk::container(std::move(buttons)).padding({0, 12, 8, 12}));
 
   return tk::mouse_area(Element(column.width(Length::fill())))

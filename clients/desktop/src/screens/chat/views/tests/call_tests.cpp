@@ -326,6 +326,26 @@ TEST(CallGrid, OneTwoFourAndNinePeopleEachGetATile) {
   }
 }
 
+// The own tile is the call's first entry, whatever name the media room gave
+// the user: connected, it never waits for its own connection as the dock
+// says "Conectado", and it shows the user's own marks.
+TEST(CallGrid, TheOwnTileIsTheCallsOwnEntry) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(2);
+  CallUi& call = *sm.state.call_ui;
+  call.snapshot.participants.front().identity = "sala-7f3a";
+  call.snapshot.participants.front().muted = true;
+  call.snapshot.participants.pop_back();  // the second person has not reached the room yet
+  auto h = harness([&] { return call_grid_view(sm.state, *sm.state.call_ui, 900, 560); }, {900, 560});
+  const auto own = h.find_id("tile-" + sm.state.own_user.id.to_string());
+  const auto waiting = h.find_text("Aguardando conexão");
+  ASSERT_TRUE(own && waiting) << "the second person still waits";
+  EXPECT_FALSE(own->contains(*waiting)) << "not the user, who is connected";
+  const auto late = h.find_id("tile-" + user(21, names[1]).id.to_string());
+  ASSERT_TRUE(late);
+  EXPECT_TRUE(late->contains(*waiting));
+}
+
 // The expanded call view with 1, 4 and 9 cameras, in both palettes.
 TEST(CallPictures, TheCallViewWithOneFourAndNineCameras) {
   views::testing::prepare_text();

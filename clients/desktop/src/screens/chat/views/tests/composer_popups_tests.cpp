@@ -46,17 +46,14 @@ TEST(AttachMenu, OffersItsEntriesAndEachDoesItsWork) {
   auto menu = open();
   ASSERT_TRUE(menu);
   EXPECT_FALSE(screen.h.find_text("Ana Souza (@ana)")) << "the menu takes the suggestions' place";
-  for (const char* text : {"Foto ou vídeo", "Ctrl U", "Arquivo", "em breve", "Captura de tela", "Win Shift S",
+  for (const char* text : {"Foto ou vídeo", "Ctrl U", "Captura de tela",
                            "Também dá para arrastar arquivos para a conversa ou colar com Ctrl V."}) {
     const auto r = screen.h.find_text(text);
     ASSERT_TRUE(r) << text;
     EXPECT_TRUE(menu->contains(r->center())) << text;
   }
-
-  ASSERT_TRUE(screen.h.click_text("Arquivo"));
-  screen.h.frame();
-  EXPECT_TRUE(s.attach_menu_open) << "the file entry does nothing";
-  EXPECT_TRUE(tags(screen).empty());
+  // Only what this build does: no entry that does nothing, no key of another system.
+  for (const char* text : {"Arquivo", "em breve", "Win Shift S"}) EXPECT_FALSE(screen.h.find_text(text)) << text;
 
   struct Case {
     const char* entry;

@@ -7,6 +7,7 @@
 #include "assets/icons.hpp"
 #include "i18n/language.hpp"
 #include "screens/chat/feed/store.hpp"
+#include "screens/chat/text.hpp"
 #include "screens/chat/views/conversation/pane.hpp"
 #include "screens/chat/views/root/keys.hpp"
 #include "screens/chat/views/root/root.hpp"
@@ -86,6 +87,30 @@ TEST(Feed, MarksWhereTheUnreadMessagesBegin) {
 
 // Code blocks, custom emoji without their picture, large emoji, reactions,
 // replies and edits in one place; a reaction chip toggles the reaction.
+// A notice (the plug-in catalogue's, at every start on a server without
+// one) floats above the composer: the feed leaves it room, so the last
+// message stays in sight whatever the window's size.
+TEST(Feed, LeavesRoomForTheNoticeOverItsEnd) {
+  Sample sm = sample();
+  add_conversation(sm);
+  sm.state.notice = "O catálogo de plugins não está disponível no servidor.";
+  for (const tk::Size size : {tk::Size{1280, 800}, tk::Size{1000, 620}, tk::Size{800, 480}}) {
+    auto h = harness([&] { return chat_view(sm.state, size.width, size.height); }, size);
+    const auto notice = h.find_id("information-notice");
+    const auto last = h.find_text("Até sábado! \xF0\x9F\x91\x8B");
+    ASSERT_TRUE(notice && last) << size.width;
+    EXPECT_LE(last->bottom(), notice->y) << size.width << ": the last message ends at " << last->bottom()
+                                         << ", the notice begins at " << notice->y;
+    if (size.width == 1000) EXPECT_TRUE(views::testing::save_png(h, "feed_under_notice"));
+  }
+  sm.state.notice.reset();
+  auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  const auto last = h.find_text("Até sábado! \xF0\x9F\x91\x8B");
+  const auto input = h.find_id("composer-input");
+  ASSERT_TRUE(last && input);
+  EXPECT_GT(last->bottom(), input->y - 60) << "without a notice the feed runs down to the composer";
+}
+
 TEST(Feed, DrawsTheBodiesOfMessages) {
   Sample sm = conversation_of({9, 10, 12, 14, 15, 19});
   auto h = pane(sm);
@@ -123,6 +148,214 @@ TEST(Feed, DrawsBubbles) {
   EXPECT_TRUE(h.find_text("Levo a lista de presença"));
   EXPECT_TRUE(h.find_text("enviando…"));
   EXPECT_TRUE(views::testing::save_png(h, "feed_bubbles"));
+}
+
+// For people to look at: joined emoji and skin tones in a message's text, as
+// a large emoji line and in reaction chips, each one picture.
+TEST(Feed, JoinedEmojiPicture) {
+  Sample sm = conversation_of({9, 10});
+  const std::string couple = "\xF0\x9F\x91\xA9\xE2\x80\x8D\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x91\xA8";
+  const std::string fire = "\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x94\xA5";
+  const std::string mending = "\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\xA9\xB9";
+  const std::string kiss = "\xF0\x9F\xA7\x91\xF0\x9F\x8F\xBB\xE2\x80\x8D\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D"
+                           "\xF0\x9F\x92\x8B\xE2\x80\x8D\xF0\x9F\xA7\x91\xF0\x9F\x8F\xBF";
+  const std::string victory = "\xE2\x9C\x8C\xF0\x9F\x8F\xBD";
+  Message& text = message_at(sm, 9);
+  text.content = "Casal " + couple + ", cora\xC3\xA7\xC3\xA3o " + fire + " e " + mending + ", beijo " + kiss + " e paz " + victory;
+  text.reactions = {{couple, 2, true}, {fire, 3, false}, {kiss, 1, false}, {victory, 4, false}};
+  message_at(sm, 10).content = couple + fire + kiss + victory;
+  message_at(sm, 10).reactions.clear();
+  auto h = pane(sm, {1000, 700});
+  EXPECT_TRUE(views::testing::save_png(h, "feed_joined_emoji"));
+}
+
+// A message of 1 MiB without a single break, and a reply quoting it, cost
+// what the feed shows of them, not what they hold: laid out up to the shown
+// length at each width they take, and nothing more when the pointer moves
+// over them, the feed scrolls or a chip is pressed. The message keeps its
+// whole text.
+TEST(Feed, AMessageOfAnyLengthCostsWhatItShows) {
+  const auto with_text = [](const std::string& content) {
+    Sample sm = conversation_of({14, 15});
+    message_at(sm, 14).content = content;
+    message_at(sm, 15).reply_to->content = content;
+    return sm;
+  };
+  const auto shaped_by = [](Sample& sm) {
+    const std::uint64_t before = tk::text_work().units;
+    auto h = pane(sm, {1000, 1400});
+    h.frame();
+    return tk::text_work().units - before;
+  };
+  Sample small = with_text("aaaa");
+  const std::uint64_t small_units = shaped_by(small);
+  Sample sm = with_text(std::string(1 << 20, 'a'));
+  const std::uint64_t before = tk::text_work().units;
+  auto h = pane(sm, {1000, 1400});
+  h.frame();
+  const std::uint64_t huge_units = tk::text_work().units - before;
+  // The text and the quote, each at no more than three widths.
+  EXPECT_LE(huge_units - small_units, 2 * 3 * (shown_text_chars + 1)) << "shaped " << huge_units;
+  EXPECT_GE(huge_units - small_units, shown_text_chars) << "the start of it is shown";
+  EXPECT_EQ(message_at(sm, 14).content.size(), 1u << 20) << "the message keeps its whole text";
+
+  const auto row = h.find_text(std::string(shown_text_chars, 'a') + "\xE2\x80\xA6");
+  ASSERT_TRUE(row) << "the text's start is drawn, cut with an ellipsis";
+  const auto event_costs = [&](const char* what, const std::function<void()>& act) {
+    const std::uint64_t before = tk::text_work().units;
+    act();
+    h.frame();
+    EXPECT_LT(tk::text_work().units - before, shown_text_chars / 4) << what;
+  };
+  event_costs("a hover", [&] { h.move_to({row->x + 40, row->y + 10}); });
+  event_costs("a hover elsewhere", [&] { h.move_to({row->x + 40, row->y - 60}); });
+  event_costs("a scroll", [&] { h.scroll({500, 700}, {tk::ScrollDelta::Unit::Pixels, 0, 120}); });
+  event_costs("a scroll back", [&] { h.scroll({500, 700}, {tk::ScrollDelta::Unit::Pixels, 0, -120}); });
+}
+
+// The drawn paragraph whose text holds `needle`, and where the caret stands
+// before a byte of it.
+struct Drawn {
+  tk::Paragraph paragraph;
+  std::string text;
+  tk::Point at;
+  float x(std::size_t byte) const { return paragraph.caret(byte).x; }
+  tk::Rect bounds() const { return {at.x, at.y, paragraph.size().width, paragraph.size().height}; }
+};
+std::optional<Drawn> drawn_with(tk::testing::Harness& h, std::string_view needle) {
+  h.frame();
+  for (const auto& command : h.display_list(h.main()).commands()) {
+    const auto* t = std::get_if<tk::draw::Text>(&command);
+    if (t && t->paragraph.shaped()->text().find(needle) != std::string::npos)
+      return Drawn{t->paragraph, t->paragraph.shaped()->text(), t->at};
+  }
+  return std::nullopt;
+}
+// Where the caret stands inside a piece of a drawn text: after its first and
+// before its last character (its ends touch the runs around it).
+std::pair<float, float> inner_ends(const Drawn& d, std::string_view piece) {
+  const std::size_t at = d.text.find(piece);
+  std::size_t second = at + 1, last = at + piece.size() - 1;
+  while ((d.text[second] & 0xC0) == 0x80) ++second;
+  while ((d.text[last] & 0xC0) == 0x80) --last;
+  return {d.x(second), d.x(last)};
+}
+
+// A server name of any direction, or one with a right-to-left override,
+// stays apart from the channel's topic after it: the topic reads left to
+// right after the name, and a right-to-left name still reads right to left.
+TEST(Feed, NamesStandApartFromTheTextAroundThem) {
+  struct Case {
+    const char* name;
+    const char* shown;  // the name's letters as drawn
+    const char* topic;
+    bool right_to_left;
+  };
+  const Case cases[] = {
+      {"Clube do Livro", "Clube do Livro", "agenda de s\xC3\xA1" "bado", false},
+      {"Clube\xE2\x80\xAE" "abc", "Clube\xEF\xBF\xBD" "abc", "agenda de s\xC3\xA1" "bado", false},
+      {"\xD9\x86\xD8\xA7\xD8\xAF\xD9\x8A \xD8\xA7\xD9\x84\xD9\x83\xD8\xAA\xD8\xA7\xD8\xA8",
+       "\xD9\x86\xD8\xA7\xD8\xAF\xD9\x8A \xD8\xA7\xD9\x84\xD9\x83\xD8\xAA\xD8\xA7\xD8\xA8", "agenda 2024", true},
+      {"\xD7\x9E\xD7\x95\xD7\xA2\xD7\x93\xD7\x95\xD7\x9F \xD7\xA7\xD7\xA8\xD7\x99\xD7\x90\xD7\x94",
+       "\xD7\x9E\xD7\x95\xD7\xA2\xD7\x93\xD7\x95\xD7\x9F \xD7\xA7\xD7\xA8\xD7\x99\xD7\x90\xD7\x94", "leitura 12", true},
+  };
+  int picture = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sample sm = conversation_of({0});
+    for (records::Guild& g : sm.state.servers)
+      if (g.id == *sm.state.selected_server) g.name = c.name;
+    for (Channel& ch : sm.state.server_channels[*sm.state.selected_server])
+      if (ch.id == *sm.state.open_conversation) ch.topic = c.topic;
+    auto h = pane(sm, {1000, 600});
+    EXPECT_TRUE(views::testing::save_png(h, "feed_name_apart_" + std::to_string(picture++)));
+    const auto subtitle = drawn_with(h, c.topic);
+    ASSERT_TRUE(subtitle);
+    EXPECT_EQ(subtitle->text.find("\xE2\x80\xAE"), std::string::npos) << "no override left to act";
+    const auto [topic_start, topic_end] = inner_ends(*subtitle, c.topic);
+    EXPECT_LT(topic_start, topic_end) << "the topic reads left to right";
+    const auto [name_start, name_end] = inner_ends(*subtitle, c.shown);
+    EXPECT_GT(topic_start, std::max(name_start, name_end)) << "the topic stands after the name";
+    if (c.right_to_left) EXPECT_GT(name_start, name_end) << "the name reads right to left";
+    else EXPECT_LT(name_start, name_end);
+  }
+}
+
+// A link whose address holds a right-to-left override reads as written, and
+// the words after it stay in their order.
+TEST(Feed, LinksReadAsWritten) {
+  Sample sm = conversation_of({0});
+  message_at(sm, 0).content = "veja https://exemplo.com/\xE2\x80\xAEgnp.exe agora mesmo";
+  auto h = pane(sm, {1000, 600});
+  const auto text = drawn_with(h, "gnp.exe");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->text.find("\xE2\x80\xAE"), std::string::npos);
+  const auto [g, e] = inner_ends(*text, "gnp.exe");
+  EXPECT_LT(g, e) << "the address ends in \"gnp.exe\" as sent";
+  const auto [a, m] = inner_ends(*text, "agora mesmo");
+  EXPECT_GT(a, std::max(g, e));
+  EXPECT_LT(a, m);
+}
+
+// File names show what would act unseen, on one line, cut to the card;
+// the kind follows the file's type and an unknown size is not shown.
+TEST(Feed, AttachmentCardsKeepTheirNamesInside) {
+  Sample sm = conversation_of({0});
+  Message& m = message_at(sm, 0);
+  const auto attachment = [](std::uint8_t n, std::string name, std::string type, std::uint64_t size) {
+    records::Attachment a;
+    a.id = chat::testing::id(n);
+    a.filename = std::move(name);
+    a.content_type = std::move(type);
+    a.size_bytes = size;
+    a.url = "/api/attachments/" + a.id.to_string();
+    return a;
+  };
+  const std::string long_name = std::string(5000, 'n') + ".png";
+  m.attachments = {attachment(70, "fatura\xE2\x80\xAE" "fdp.exe", "application/octet-stream", 0),
+                   attachment(71, "nota\r\nfiscal.png", "image/png", 2048),
+                   attachment(72, long_name, "video/mp4", 5 * 1048576),
+                   attachment(73, "ata.pdf", "application/pdf", 1048576)};
+  auto h = pane(sm, {1000, 900});
+  EXPECT_TRUE(views::testing::save_png(h, "feed_attachment_cards"));
+  EXPECT_TRUE(h.find_text("Arquivo")) << "a file of no known size: its kind alone";
+  EXPECT_TRUE(h.find_text("Imagem \xC2\xB7 2 KB"));
+  EXPECT_TRUE(h.find_text("V\xC3\xAD" "deo \xC2\xB7 5,0 MB"));
+  EXPECT_TRUE(h.find_text("Arquivo \xC2\xB7 1,0 MB"));
+
+  const auto spoof = drawn_with(h, "fdp.exe");
+  ASSERT_TRUE(spoof);
+  EXPECT_EQ(spoof->text.find("\xE2\x80\xAE"), std::string::npos);
+  const auto [f, e] = inner_ends(*spoof, "fdp.exe");
+  EXPECT_LT(f, e) << "\".exe\" is where it is: at the end";
+  const auto broken = drawn_with(h, "fiscal.png");
+  ASSERT_TRUE(broken);
+  EXPECT_EQ(broken->paragraph.line_count(), 1u);
+  EXPECT_NE(broken->text.find("nota\xEF\xBF\xBD\xEF\xBF\xBD" "fiscal"), std::string::npos) << "the line break shows";
+
+  // Each card's name ends before its button, and the button inside the card.
+  for (const char* name : {"fdp.exe", "fiscal.png", "nnnnnnnnnn", "ata.pdf"}) {
+    SCOPED_TRACE(name);
+    const auto shown = drawn_with(h, name);
+    ASSERT_TRUE(shown);
+    const tk::Rect drawn = shown->bounds();
+    // The button's label: the text right of the name, level with the card's middle.
+    std::optional<tk::Rect> button;
+    for (const char* label : {"Abrir", "Assistir"}) {
+      for (const auto& command : h.display_list(h.main()).commands()) {
+        const auto* t = std::get_if<tk::draw::Text>(&command);
+        if (!t || t->paragraph.shaped()->text() != label || t->at.x <= drawn.x) continue;
+        const tk::Rect r{t->at.x, t->at.y, t->paragraph.size().width, t->paragraph.size().height};
+        if (std::abs(r.center().y - drawn.bottom()) < 14) button = r;
+      }
+    }
+    ASSERT_TRUE(button);
+    EXPECT_LE(drawn.right(), button->x) << "the name stops before the button";
+    EXPECT_LE(button->right(), drawn.x - 46 + 340) << "the button inside its 340 px card";
+  }
+  const auto cut = drawn_with(h, "nnnnnnnnnn");
+  EXPECT_TRUE(cut->text.ends_with("\xE2\x80\xA6")) << "the long name cut with an ellipsis";
+  EXPECT_LT(cut->text.size(), 300u);
 }
 
 // Pressing the quote jumps to the quoted message.

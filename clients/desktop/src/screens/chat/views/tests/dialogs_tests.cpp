@@ -332,6 +332,30 @@ TEST(ShortcutList, CtrlSlashOpensAndClosesItAndItsColumnsKeepTheirGroups) {
   EXPECT_FALSE(screen.state().shortcut_list_open);
 }
 
+// In the smallest window the list is taller than the room it has: the wheel
+// over it brings its last rows and its button into view, and the button works.
+TEST(ShortcutList, InTheSmallestWindowTheWheelReachesItsButton) {
+  Sample sm = sample();
+  sm.state.shortcut_list_open = true;
+  Screen screen(std::move(sm.state), {800, 480});
+  const auto shown = [&](const std::string& text) {
+    const auto at = screen.h.find_text(text);
+    if (!at) return false;
+    const auto boxes = views::testing::drawn_text_boxes(screen.h, true);
+    return std::any_of(boxes.begin(), boxes.end(), [&](const tk::Rect& b) { return b.intersects(*at) && b.height >= at->height - 1; });
+  };
+  ASSERT_TRUE(shown("Atalhos do teclado"));
+  EXPECT_FALSE(shown("Fechar")) << "below the fold at first";
+  const tk::Point over = screen.h.find_text("Navegar")->center();
+  for (int i = 0; i < 20 && !shown("Fechar"); ++i) screen.h.scroll(over, {tk::ScrollDelta::Unit::Lines, 0, -1});
+  ASSERT_TRUE(shown("Fechar"));
+  EXPECT_TRUE(shown("Esta lista")) << "the last row too";
+  EXPECT_TRUE(views::testing::texts_outside(screen.h).empty());
+  ASSERT_TRUE(screen.h.click_text("Fechar"));
+  screen.h.frame();
+  EXPECT_FALSE(screen.state().shortcut_list_open);
+}
+
 // Every modal layer the root view draws, bottom to top, each with what opens
 // it and a text only it shows.
 struct Layer {
@@ -494,6 +518,94 @@ TEST(RootLayers, EachModalLayerIsAloneOnTopAndClosesOnEscapeOrAPressBeside) {
   }
 }
 
+// The pairs of drawn texts that cover each other by more than a sliver.
+std::vector<std::pair<tk::Rect, tk::Rect>> overlapping(const std::vector<tk::Rect>& texts) {
+  std::vector<std::pair<tk::Rect, tk::Rect>> out;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    for (std::size_t j = i + 1; j < texts.size(); ++j) {
+      const tk::Rect both = texts[i].intersection(texts[j]);
+      if (!both.empty() && both.width > 2 && both.height > 2) out.emplace_back(texts[i], texts[j]);
+    }
+  return out;
+}
+
+// The framed dialogs of servers, groups and people, with what opens each.
+std::vector<Layer> framed_layers() {
+  return {
+      {"server entrance", [](ChatState& s) { s.join_dialog.emplace(); }, "", ""},
+      {"channel editor",
+       [](ChatState& s) {
+         s.channel_editor.emplace();
+         s.channel_editor->server = id(40);
+       },
+       "", ""},
+      {"voice room rules",
+       [](ChatState& s) {
+         s.room_permissions_editor.emplace();
+         s.room_permissions_editor->server_id = id(40);
+         s.room_permissions_editor->loading = false;
+         s.room_permissions_editor->loaded = true;
+       },
+       "", ""},
+      {"server profile editor",
+       [](ChatState& s) {
+         s.server_profile_editor.emplace();
+         s.server_profile_editor->target = id(40);
+         s.server_profile_editor->loaded = true;
+       },
+       "", ""},
+      {"report dialog",
+       [](ChatState& s) {
+         s.report_dialog.emplace();
+         s.report_dialog->target = user(2, "Ana Souza");
+       },
+       "", ""},
+      {"block confirmation", [](ChatState& s) { s.block_dialog = user(2, "Ana Souza"); }, "", ""},
+      {"new group", [](ChatState& s) { s.new_group.emplace(); }, "", ""},
+      {"people added to a group",
+       [](ChatState& s) {
+         s.group_dialog.emplace();
+         s.group_dialog->target = id(15);
+       },
+       "", ""},
+      {"group leave confirmation",
+       [](ChatState& s) { s.leave_group_confirm = LeaveGroupConfirm{"Trilha de sábado", id(15), false}; }, "", ""},
+      {"quick switcher", [](ChatState& s) { s.switcher.emplace(); }, "", ""},
+      {"full profile with its menu",
+       [](ChatState& s) {
+         s.user_card = user(2, "Ana Souza");
+         s.user_card_full = true;
+         s.user_card_menu_open = true;
+       },
+       "", ""},
+  };
+}
+
+// In the smallest window the program allows, in Portuguese and in a language
+// with longer words, each dialog stays inside the window with no two of its
+// texts over each other; what does not fit scrolls inside the dialog.
+TEST(RootLayers, EachModalLayerFitsTheSmallestWindow) {
+  const tk::Size smallest{800, 480};
+  std::vector<Layer> layers = modal_layers();
+  for (Layer& framed : framed_layers()) layers.push_back(std::move(framed));
+  for (settings::Language language : {settings::Language::pt_br, settings::Language::ru}) {
+    i18n::set_current_language(language);
+    for (const Layer& layer : layers) {
+      Sample sm = conversation();
+      layer.open(sm.state);
+      Screen screen(std::move(sm.state), smallest);
+      const std::vector<tk::Rect> texts = views::testing::drawn_text_boxes(screen.h, true);
+      ASSERT_FALSE(texts.empty()) << layer.name;
+      for (const auto& t : views::testing::drawn_text_runs(screen.h, true))
+        EXPECT_FALSE(t.cut) << layer.name << ": \"" << t.text << "\" is cut off";
+      EXPECT_TRUE(views::testing::texts_outside(screen.h).empty()) << layer.name << " leaves the window";
+      for (const auto& [a, b] : overlapping(texts))
+        ADD_FAILURE() << layer.name << ": texts at " << a.x << "," << a.y << " and " << b.x << "," << b.y << " overlap";
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 TEST(RootLayers, WithAllOpenOnlyTheTopmostAnswersAndEscapeUncoversThemOneByOne) {
   Sample sm = conversation();
   const std::vector<Layer> layers = modal_layers();
@@ -524,6 +636,39 @@ TEST(RootLayers, TheFocusComesBackWhereItWasWhenADialogCloses) {
   EXPECT_EQ(screen.h.focused(), "composer-input");
   screen.h.type_text("z");
   EXPECT_EQ(screen.state().draft, "z");
+}
+
+// Every dialog with a text field: its first field takes what is typed as it
+// shows, without a click, and is the one field in reach with the focus,
+// whether or not the composer (beneath, out of reach) had it before.
+TEST(DialogFields, TheFirstFieldTakesTheKeysAsTheDialogShows) {
+  std::vector<Layer> cases;
+  for (const Layer& layer : modal_layers())
+    for (std::string_view name : {"feedback dialog", "add friend dialog", "forward dialog", "file send confirmation"})
+      if (layer.name == name) cases.push_back(layer);
+  cases.push_back({"report", [](ChatState& s) { s.report_dialog.emplace(); }, "", ""});
+  cases.push_back({"new group", [](ChatState& s) { s.new_group.emplace(); }, "", ""});
+  cases.push_back({"switcher", [](ChatState& s) { s.switcher.emplace(); }, "", ""});
+  cases.push_back({"channel editor", [](ChatState& s) { s.channel_editor.emplace(); }, "", ""});
+  cases.push_back({"join a server", [](ChatState& s) { s.join_dialog.emplace(); }, "", ""});
+  ASSERT_EQ(cases.size(), 9u);
+  struct Focused final : tk::Operation {
+    int count = 0;
+    void focusable(tk::operation::Focusable& f, const std::string*) override { count += f.is_focused(); }
+  };
+  for (const Layer& c : cases) {
+    for (bool composer_first : {false, true}) {
+      Screen screen(conversation().state);
+      if (composer_first) ASSERT_TRUE(screen.h.click_id("composer-input"));
+      c.open(screen.state());
+      screen.send({MessageTag::idle_12, {}});
+      screen.h.frame();
+      Focused focused;
+      screen.h.operate(focused);
+      EXPECT_EQ(focused.count, 1) << c.name;
+      EXPECT_EQ(screen.h.press_key(tk::Key::character("x"), {}, "x"), tk::Status::Captured) << c.name;
+    }
+  }
 }
 
 // For people to look at: each dialog over the screen in both palettes, the

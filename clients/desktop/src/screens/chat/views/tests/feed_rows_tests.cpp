@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "fixture.hpp"
+#include "assets/icons.hpp"
 #include "screens/chat/views/feed/rows.hpp"
+#include "ui/fonts.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -14,6 +16,7 @@ namespace {
 using views::testing::add_conversation;
 using views::testing::sample;
 using views::testing::Sample;
+using views::testing::Screen;
 using Kind = FeedItem::Kind;
 
 std::string describe(const std::vector<FeedItem>& items) {
@@ -128,6 +131,39 @@ TEST(FeedRows, GroupsByAuthorDayAndTime) {
     const FeedRows rows = feed_rows(s, t, {});
     ASSERT_EQ(rows.items.size(), 3u);
     EXPECT_EQ(rows.items[2].opens_group, c.opens) << c.first_nanos << " then " << c.seconds << " s and " << c.second_nanos;
+  }
+}
+
+// The read mark after the user's own last message in a group stays whole
+// inside the feed, clear of its scrollbar, however long the message and
+// whatever the row density, in the smallest window and a wide one.
+TEST(FeedRows, TheOwnMessagesReadMarkStaysInsideTheFeed) {
+  const std::string mark = ui::icon_text(assets::icon_check);
+  for (tk::Size size : {tk::Size{800, 480}, tk::Size{1920, 1080}}) {
+    for (auto density : {settings::Density::comfortable, settings::Density::compact, settings::Density::bubbles}) {
+      for (const char* text : {"Combinado.", "Combinado, levo o livro, as perguntas e o café para todo mundo no sábado à tarde."}) {
+        Sample sm = sample();
+        add_conversation(sm);
+        const Id group = chat::testing::id(15);
+        MessageTree& tree = sm.state.messages[group] = sm.state.messages[*sm.state.open_conversation];
+        for (auto& [id, m] : tree) m.channel_id = group;
+        tree.rbegin()->second.author = sm.state.own_user;
+        tree.rbegin()->second.content = text;
+        sm.state.open_conversation = group;
+        sm.state.home_selected = true;
+        sm.state.selected_server.reset();
+        sm.state.prefs.density = density;
+        Screen screen(std::move(sm.state), size);
+        const tk::Rect feed = *screen.h.find_id("feed");
+        const auto runs = views::testing::drawn_text_runs(screen.h);
+        const auto drawn = std::find_if(runs.begin(), runs.end(), [&](const auto& r) { return r.text == mark; });
+        ASSERT_NE(drawn, runs.end()) << size.width << " " << text;
+        const tk::Rect& at = drawn->box;
+        EXPECT_GT(at.width, 8) << "whole, not cut";
+        EXPECT_LE(at.right(), feed.right() - 10) << size.width << ": clear of the scrollbar";
+        EXPECT_GE(at.x, feed.x);
+      }
+    }
   }
 }
 

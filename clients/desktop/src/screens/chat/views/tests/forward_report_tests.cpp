@@ -98,6 +98,26 @@ TEST(ForwardDialog, ForwardsToUpToFiveConversations) {
   }
 }
 
+// A message gone from the loaded ones (deleted meanwhile) cannot be
+// forwarded: the send closes the dialog and the notice says so.
+TEST(ForwardDialog, SaysSoWhenTheMessageIsGone) {
+  Sample sm = loaded_conversation();
+  Screen screen(sm.state, {1280, 860});
+  ChatState& s = screen.state();
+  screen.send(message(MessageTag::forward_message, bruno_message));
+  search(screen, "Ana");
+  ASSERT_TRUE(screen.h.click_text("Ana Souza"));
+  screen.actions();
+  s.messages[*s.open_conversation].erase(bruno_message);
+  ASSERT_TRUE(screen.h.click_text("Encaminhar para 1"));
+  screen.h.frame();
+  EXPECT_FALSE(s.forward_dialog);
+  EXPECT_TRUE(forwards(screen.actions()).empty());
+  EXPECT_TRUE(screen.h.find_text("Essa mensagem não está mais disponível."));
+  screen.h.advance(std::chrono::milliseconds(600));
+  EXPECT_TRUE(views::testing::save_png(screen.h, "forward_message_gone"));
+}
+
 // A report reached from the message menu quotes the message, takes a
 // reason, an account and the block, and sends them once.
 TEST(ReportDialog, ReportsAMessageFromItsMenu) {

@@ -107,7 +107,13 @@ TEST(GifTab, GridHeightFollowsThePane) {
 TEST(GifTab, OpensOnTrendingAndShowsEachStateOfItsResults) {
   Tab t(0);
   ASSERT_TRUE(t.screen.h.find_id("picker"));
-  EXPECT_EQ(std::ranges::count(t.opened, ActionTag::gif_page, &ChatAction::tag), 1) << "the first fetch";
+  std::vector<ChatAction> asked;
+  for (const ChatAction& a : t.opened) {
+    if (a.tag != ActionTag::batch) asked.push_back(a);
+    else for (const ChatAction& each : a.as<ActionList>()) asked.push_back(each);
+  }
+  EXPECT_EQ(std::ranges::count(asked, ActionTag::gif_page, &ChatAction::tag), 1) << "the first fetch";
+  EXPECT_EQ(std::ranges::count(asked, ActionTag::focus_picker_search, &ChatAction::tag), 1) << "typing goes to the search";
   EXPECT_TRUE(t.screen.h.find_id("palette-search"));
   for (const char* text : {"Em alta", "Favoritos", "Recentes", "Bom dia", "Rindo", "Parabéns", "Obrigado", "Amor"})
     EXPECT_TRUE(t.screen.h.find_text(tr(text))) << text;

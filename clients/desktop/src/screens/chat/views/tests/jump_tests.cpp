@@ -142,5 +142,40 @@ TEST(Jump, OpeningAnotherConversationDropsTheJump) {
   EXPECT_FALSE(j.state().highlighted_message) << "the page of a conversation no longer open";
 }
 
+// The floating day names the day at the top of the feed: after the find bar
+// jumps from today's messages to yesterday's first one, the divider "ONTEM"
+// stands at the top and no label covers it with the day left behind.
+TEST(Jump, TheFloatingDayFollowsTheFeedToAFoundMessage) {
+  Screen screen(loaded_conversation().state, {1000, 700});
+  auto to_row = [&](MessageId m, tk::Alignment where) {
+    auto scroll = tk::operation::scroll_to_row("feed", feed_message_key(m), where);
+    screen.h.operate(*scroll);
+    screen.h.frame();
+  };
+  // Today's messages, a few above the newest.
+  to_row(5029, tk::Alignment::Start);
+  EXPECT_TRUE(screen.h.find_text("HOJE"));
+  EXPECT_FALSE(screen.h.find_text("ONTEM"));
+
+  screen.send(message(MessageTag::find_bar, FindBarMessage{FindBarMessage::Kind::open}));
+  screen.send(message(MessageTag::find_bar, FindBarMessage{FindBarMessage::Kind::query, "Bom dia, gente"}));
+  bool revealed = false;
+  for (const ChatAction& a : screen.actions()) {
+    if (a.tag != ActionTag::reveal_message) continue;
+    to_row(a.as<MessageRef>().message, tk::Alignment::Center);
+    revealed = true;
+  }
+  ASSERT_TRUE(revealed);
+  EXPECT_TRUE(screen.h.find_text("Bom dia, gente! Alguém já terminou o capítulo 12?"));
+  EXPECT_TRUE(screen.h.find_text("ONTEM"));
+  EXPECT_FALSE(screen.h.find_text("HOJE")) << "today's label over yesterday's messages";
+  save_png(screen.h, "feed_found_yesterday");
+
+  // Further into yesterday the label names it.
+  to_row(5003, tk::Alignment::Start);
+  EXPECT_TRUE(screen.h.find_text("ONTEM"));
+  EXPECT_FALSE(screen.h.find_text("HOJE"));
+}
+
 }  // namespace
 }  // namespace tegul::chat::views

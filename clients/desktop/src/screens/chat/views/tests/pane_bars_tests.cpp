@@ -134,6 +134,32 @@ TEST(PinnedBar, ShowsTheNewestLoadedPin) {
   }
 }
 
+// A preview wider than the pane ends in an ellipsis inside the bar, on one
+// line; one that fits is shown whole.
+TEST(PinnedBar, APreviewTooLongForThePaneEndsInAnEllipsis) {
+  const std::string long_text = "Perfeito. Quem puder, traga o livro com as marcações e as perguntas para o encontro";
+  for (float width : {500.f, 1000.f}) {
+    Sample sm = sample();
+    add_conversation(sm);
+    tree_of(sm).at(first_id + 38).pinned = false;
+    tree_of(sm).at(first_id + 20).pinned = true;
+    tree_of(sm).at(first_id + 20).content = long_text;
+    auto h = pane(sm, {width, 700});
+    const tk::Rect bar = *h.find_id("pinned-bar");
+    const auto runs = views::testing::drawn_text_runs(h);
+    const auto shown = std::find_if(runs.begin(), runs.end(), [](const auto& r) { return r.text.starts_with("Perfeito."); });
+    ASSERT_NE(shown, runs.end()) << width;
+    EXPECT_LT(shown->box.height, 13 * 1.3f * 1.5f) << "one line";
+    EXPECT_LE(shown->box.right(), bar.right()) << width;
+    if (width < 800) {
+      EXPECT_TRUE(shown->text.ends_with("…")) << shown->text;
+      EXPECT_TRUE(long_text.starts_with(shown->text.substr(0, shown->text.size() - std::string("…").size())));
+    } else {
+      EXPECT_EQ(shown->text, long_text);
+    }
+  }
+}
+
 // The notice of a moved channel shows only on its server's pane.
 TEST(ChannelMoveNotice, NamesTheMoveOnItsServerOnly) {
   Sample sm = sample();

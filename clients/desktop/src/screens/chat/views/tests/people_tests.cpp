@@ -9,6 +9,7 @@
 #include "fixture.hpp"
 #include "i18n/language.hpp"
 #include "i18n/tr.hpp"
+#include "screens/chat/people/groups.hpp"
 #include "screens/chat/views/people/people.hpp"
 #include "views_fixture.hpp"
 
@@ -63,7 +64,8 @@ TEST(FriendsPage, TabsCountReceivedRequestsAndListTheirPeopleInSections) {
   EXPECT_TRUE(above(screen, "Ana Souza", "Otávio Reis"));
   EXPECT_TRUE(screen.h.find_text("na sala de leitura") || screen.h.find_text("Na Sala de leitura"))
       << "Bruno is in the voice room";
-  EXPECT_TRUE(screen.h.find_text("offline"));
+  EXPECT_TRUE(screen.h.find_text("Offline")) << "the presence in the words of every other place";
+  EXPECT_FALSE(screen.h.find_text("offline"));
   EXPECT_FALSE(screen.h.find_text("Quim Alves"));
 
   // The sidebar lists everyone too: the page's sections tell what it keeps.
@@ -346,7 +348,18 @@ TEST(NewGroupDialog, PicksFriendsAndPartnersOnceAndCreatesWithTwoOrMore) {
   screen.send({MessageTag::group_dialog_name, std::string("  Leitura  ")});
   ASSERT_TRUE(screen.h.click_text("Criar grupo com 3"));
   EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::create_group, GroupRequest{std::nullopt, "Leitura", {id(2), id(20)}, false}}}));
-  EXPECT_FALSE(screen.state().new_group);
+  ASSERT_TRUE(screen.state().new_group) << "the dialog waits for the answer";
+  ASSERT_TRUE(screen.h.click_text("Criar grupo com 3"));
+  EXPECT_TRUE(screen.actions().empty()) << "disabled while the request runs";
+
+  // A refusal shows in the dialog, with the name and the people kept.
+  ASSERT_TRUE(group_create_failed(screen.state(), "Só dá para criar 10 grupos por dia."));
+  screen.send({MessageTag::idle_186, {}});
+  EXPECT_TRUE(screen.h.find_text("Só dá para criar 10 grupos por dia."));
+  EXPECT_TRUE(screen.h.find_text("Criar grupo com 3"));
+  EXPECT_EQ(screen.state().new_group->name, "  Leitura  ");
+  ASSERT_TRUE(screen.h.click_text("Criar grupo com 3"));
+  EXPECT_EQ(screen.actions().size(), 1u) << "sent again";
 }
 
 TEST(NewGroupDialog, AddingToAGroupCountsItsFreePlacesAndLeavesItsMembersOut) {
@@ -478,9 +491,14 @@ TEST(PeoplePictures, FriendsPageAndAddFriendDialog) {
     Screen leave(std::move(group.state));
     EXPECT_TRUE(views::testing::save_png(leave.h, "people_leave_group" + suffix));
     Sample picking = friends_home();
-    picking.state.new_group = NewGroupDialog{"Trilha de domingo", {id(2), id(3)}, {}};
+    picking.state.new_group = NewGroupDialog{"Trilha de domingo", {id(2), id(3)}, {}, false, std::nullopt};
     Screen pick(std::move(picking.state));
     EXPECT_TRUE(views::testing::save_png(pick.h, "people_new_group" + suffix));
+    Sample refused = friends_home();
+    refused.state.new_group = NewGroupDialog{"Trilha de domingo", {id(2), id(3)}, {}, false,
+                                             std::string("Só dá para criar 10 grupos por dia.")};
+    Screen refusal(std::move(refused.state));
+    EXPECT_TRUE(views::testing::save_png(refusal.h, "people_new_group_refused" + suffix));
   }
   views::testing::set_appearance(0);
   i18n::set_current_language(settings::Language::ru);

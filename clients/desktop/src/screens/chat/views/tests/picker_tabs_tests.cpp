@@ -49,6 +49,7 @@ ChatMessage art_loaded(std::optional<records::MyArt> art) {
   ArtMessage m;
   m.kind = ArtMessage::Kind::own_art_loaded;
   m.failed = !art;
+  m.offline = !art;  // as when the service gives no answer
   m.art = std::move(art);
   return views::message(MessageTag::art_fetched, std::move(m));
 }
@@ -103,14 +104,19 @@ records::MyArt art(const Sample& sm, std::uint32_t emojis, std::uint32_t sticker
   return out;
 }
 
-// How many texts and pictures the picker's grid draws.
+// How many texts and pictures the picker's grid draws (over the card, not
+// the feed beneath it).
 std::size_t drawn_cells(Screen& screen) {
   screen.h.frame();
   const auto grid = screen.h.find_id("palette-grid");
-  if (!grid) return 0;
+  const auto card = screen.h.find_id("picker");
+  if (!grid || !card) return 0;
   const tk::DisplayList& list = screen.h.display_list(screen.h.main());
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < list.commands().size(); ++i)
+    if (std::holds_alternative<tk::draw::FillQuad>(list.commands()[i]) && list.extents()[i].bounds.contains(*card)) first = i;
   std::size_t n = 0;
-  for (std::size_t i = 0; i < list.commands().size(); ++i) {
+  for (std::size_t i = first; i < list.commands().size(); ++i) {
     const bool cell = std::holds_alternative<tk::draw::Text>(list.commands()[i]) ||
                       std::holds_alternative<tk::draw::Picture>(list.commands()[i]);
     n += cell && grid->contains(list.extents()[i].bounds.center());
@@ -146,6 +152,60 @@ TEST(PickerTabs, EachTabSizesItsGridFromThePane) {
     EXPECT_EQ(picker_server_rows(c.hint), c.server_rows) << c.hint;
     EXPECT_EQ(picker_sticker_height(c.hint), c.sticker_height) << c.hint;
     EXPECT_EQ(picker_gif_height(c.hint), c.gif_height) << c.hint;
+  }
+}
+
+// The card keeps its size and place whatever tab shows and whatever each
+// tab is waiting for, in a small window and in a large one, so the tab bar
+// stays where the pointer is: a second press on a tab lands on a tab.
+TEST(PickerTabs, TheCardKeepsItsPlaceAcrossTheTabs) {
+  struct State {
+    const char* what;
+    std::function<void(Sample&)> set;
+    bool art = false;  // the server's art arrives once the picker is open
+  };
+  const State states[] = {
+      {"nothing loaded", [](Sample&) {}},
+      {"art and GIFs in",
+       [](Sample& sm) {
+         sm.state.gifs.config = records::GifConfig{"giphy", "chave", "pg", "pt"};
+         for (int n = 0; n < 12; ++n) {
+           GifResult g;
+           g.id = "gif" + std::to_string(n);
+           g.preview_url = "https://media.example.com/" + g.id + ".gif";
+           sm.state.gifs.results.push_back(g);
+         }
+         sm.state.gifs.status = {GifStatus::Kind::ready, {}};
+       },
+       true},
+      {"GIFs loading",
+       [](Sample& sm) {
+         sm.state.gifs.config = records::GifConfig{"giphy", "chave", "pg", "pt"};
+         sm.state.gifs.status = {GifStatus::Kind::loading, {}};
+       }},
+  };
+  for (tk::Size size : {tk::Size{800, 480}, tk::Size{1280, 800}, tk::Size{1920, 1080}}) {
+    for (const State& st : states) {
+      SCOPED_TRACE(std::string(st.what) + " at " + std::to_string(int(size.width)));
+      Sample sm = loaded_conversation();
+      st.set(sm);
+      Screen screen(sm.state, size);
+      screen.send(open_for(0));
+      if (st.art) screen.send(art_loaded(art(sm, 30, 20, false)));
+      const auto card = screen.h.find_id("picker");
+      ASSERT_TRUE(card);
+      EXPECT_TRUE(screen.h.find_text("Emojis")->y >= 0);
+      for (const char* tab : {"GIFs", "Figurinhas", "Servidor", "GIFs", "Emojis"}) {
+        const auto at = screen.h.find_text(tab);
+        ASSERT_TRUE(at) << tab;
+        ASSERT_TRUE(screen.h.click_text(tab)) << tab;
+        screen.h.frame();
+        EXPECT_EQ(*screen.h.find_id("picker"), *card) << tab;
+        EXPECT_EQ(*screen.h.find_text(tab), *at) << tab << ": its button stays under the pointer";
+      }
+      EXPECT_EQ(screen.state().picker_tab, picker_tab_emojis) << "every press landed on a tab";
+      EXPECT_TRUE(screen.state().picker_open);
+    }
   }
 }
 
@@ -206,7 +266,16 @@ TEST(PickerTabs, ServerEmojisLoadSearchAndWriteTheirCode) {
   EXPECT_EQ(s.picker_search, "ga");
 
   screen.send(art_loaded(std::nullopt));
-  EXPECT_TRUE(screen.h.find_text("Não consegui carregar. Confira a conexão."));
+  EXPECT_TRUE(screen.h.find_text("Não consegui carregar. Confira a conexão.")) << "no answer came";
+  screen.actions();
+  ASSERT_TRUE(screen.h.click_text("Tentar de novo"));
+  ArtMessage missing;
+  missing.kind = ArtMessage::Kind::own_art_loaded;
+  missing.failed = true;
+  missing.text = "Erro 404 do servidor.";
+  screen.send(views::message(MessageTag::art_fetched, std::move(missing)));
+  EXPECT_TRUE(screen.h.find_text("Erro 404 do servidor.")) << "the service answered: its words, not the connection";
+  EXPECT_FALSE(screen.h.find_text("Não consegui carregar. Confira a conexão."));
   screen.actions();
   ASSERT_TRUE(screen.h.click_text("Tentar de novo"));
   screen.h.frame();

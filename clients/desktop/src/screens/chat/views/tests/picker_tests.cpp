@@ -24,6 +24,12 @@ ChatMessage open_picker(std::uint8_t target, MessageId message = 0) {
   return views::message(MessageTag::picker, p);
 }
 
+PickerMessage picker(PickerMessage::Kind kind) {
+  PickerMessage p;
+  p.kind = kind;
+  return p;
+}
+
 TEST(Picker, GridHeightFollowsThePane) {
   const std::pair<float, int> cases[] = {{0, 2}, {150, 2}, {283, 2}, {284, 3}, {400, 5}, {600, 5}};
   for (const auto& [width, rows] : cases) EXPECT_EQ(picker_emoji_rows(width), rows) << width;
@@ -109,6 +115,38 @@ TEST(Picker, Pictures) {
     EXPECT_TRUE(views::testing::save_png(screen.h, mode ? "picker_emojis_light" : "picker_emojis_dark"));
   }
   views::testing::set_appearance(0);
+}
+
+// For people to look at: joined emoji (couple with heart, kiss, heart on
+// fire, mending heart, family) and skin tones, each one picture in its cell.
+TEST(Picker, JoinedEmojiPicture) {
+  Sample sm = loaded_conversation();
+  Screen screen(sm.state, {1280, 860});
+  screen.state().prefs.palette.emoji_used = {
+      {"\xF0\x9F\x91\xA9\xE2\x80\x8D\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x91\xA8", 9, 9},
+      {"\xF0\x9F\x91\xA9\xE2\x80\x8D\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x92\x8B\xE2\x80\x8D"
+       "\xF0\x9F\x91\xA8",
+       8, 8},
+      {"\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x94\xA5", 7, 7},
+      {"\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\xA9\xB9", 6, 6},
+      {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 5, 5},
+      {"\xF0\x9F\xA7\x91\xF0\x9F\x8F\xBB\xE2\x80\x8D\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x92\x8B"
+       "\xE2\x80\x8D\xF0\x9F\xA7\x91\xF0\x9F\x8F\xBF",
+       4, 4},
+      {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7\xE2\x80\x8D\xF0\x9F\x91\xA6",
+       3, 3},
+      {"\xF0\x9F\x8F\xB3\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x8C\x88", 2, 2},
+  };
+  screen.send(open_picker(0));
+  EXPECT_TRUE(views::testing::save_png(screen.h, "picker_joined_emoji"));
+  // The people in the middle skin tone, the hands among them.
+  PickerMessage tone = picker(PickerMessage::Kind::tone);
+  tone.value = 3;
+  screen.send(views::message(MessageTag::picker, tone));
+  PickerMessage people = picker(PickerMessage::Kind::category);
+  people.category = 1;
+  screen.send(views::message(MessageTag::picker, people));
+  EXPECT_TRUE(views::testing::save_png(screen.h, "picker_people_tone"));
 }
 
 }  // namespace

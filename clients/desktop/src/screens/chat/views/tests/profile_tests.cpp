@@ -206,6 +206,35 @@ TEST(ProfilePanel, ShowsTheActionsEachPersonAllowsAndWhatIsShared) {
   EXPECT_FALSE(screen.state().user_card);
 }
 
+// The full profile's "…" opens a menu: its entries sit in a menu frame in
+// the red of what cannot be undone lightly, with no fill of their own until
+// the pointer is on them, in both palettes.
+TEST(ProfilePanel, BlockAndReportShowAsAMenuNotAsPills) {
+  for (std::uint8_t mode : {0, 1}) {
+    views::testing::set_appearance(mode);
+    Sample sm = sample();
+    sm.state.user_card = person(30, "Bia Reis", "bia.reis");
+    sm.state.user_card_full = true;
+    sm.state.user_card_menu_open = true;
+    Screen screen(std::move(sm.state));
+    screen.h.move_to({1, 1});
+    screen.h.frame();
+    const auto menu = screen.h.find_id("profile-panel-menu");
+    ASSERT_TRUE(menu) << int(mode);
+    const tk::Color frame = screen.h.pixel(screen.h.main(), {menu->x + 3, menu->center().y});
+    for (const char* entry : {"Bloquear", "Denunciar"}) {
+      const auto text = screen.h.find_text(entry);
+      ASSERT_TRUE(text && menu->contains(*text)) << entry;
+      EXPECT_EQ(screen.h.pixel(screen.h.main(), {text->x - 6, text->center().y}), frame) << entry << ": no fill at rest";
+      const tk::DisplayList& list = screen.h.display_list(screen.h.main());
+      for (const auto& c : list.commands())
+        if (const auto* t = std::get_if<tk::draw::Text>(&c); t && t->paragraph.shaped()->text() == entry)
+          EXPECT_EQ(t->color, ui::danger_red) << entry;
+    }
+  }
+  views::testing::set_appearance(0);
+}
+
 // For people to look at: a friend's card with a long name and bio, one's own,
 // a member's with the management open, in both palettes and in Russian.
 TEST(ProfilePictures, CardsOfAFriendOneselfAndAMember) {

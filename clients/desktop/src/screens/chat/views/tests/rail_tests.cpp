@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
+#include "screens/chat/columns.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/rail/rail.hpp"
 #include "settings/display.hpp"
@@ -19,7 +20,7 @@ using views::testing::sample;
 using views::testing::Sample;
 
 tk::testing::Harness rail_of(const ChatState& s) {
-  return harness([&] { return server_rail_view(s); }, {1000, 120});
+  return harness([&] { return server_rail_view(s, 1000); }, {1000, 120});
 }
 
 TEST(ServerRail, TilesSwitchBetweenHomeServersAndTheEntrance) {
@@ -75,7 +76,7 @@ TEST(ServerRail, SlidingAcrossTheTilesKeepsOneHovered) {
   const ChatState* state = nullptr;
   app.view = [&state](ChatState& s, tk::WindowId) {
     state = &s;
-    return server_rail_view(s);
+    return server_rail_view(s, 1000);
   };
   views::testing::prepare_text();
   tk::testing::Harness h(app);
@@ -96,6 +97,54 @@ TEST(ServerRail, SlidingAcrossTheTilesKeepsOneHovered) {
     if (steps_on_two == 12) views::testing::save_png(h, "chat_server_rail_magnified");  // halfway over the tile
   }
   EXPECT_EQ(previous, 4) << "the last server";
+}
+
+// More tiles than the left column holds: the rail shows its scrollbar
+// under the tiles, and dragging it brings the last server and the "+" tile
+// into the rail, where a click reaches them. Tiles that fit show no bar.
+TEST(ServerRail, TilesBeyondTheRailAreReachedByItsScrollbar) {
+  for (bool motion : {false, true}) {
+    for (float window : {800.f, 1920.f}) {
+      SCOPED_TRACE(std::to_string(int(window)) + (motion ? " with motion" : ""));
+      RichGraphics rich(motion);
+      Sample sm = sample();
+      for (std::uint8_t n = 0; n < 6; ++n)
+        sm.state.servers.push_back(sm.state.servers[n % 4]), sm.state.servers.back().id = id(100 + n),
+            sm.state.servers.back().name = "Servidor " + std::to_string(n + 1);
+      const float column = left_column_width(window);
+      auto h = harness([&] { return server_rail_view(sm.state, column); }, {column, 130});
+      const tk::Rect dock = *h.find_id("server-rail"), strip = *h.find_id("server-rail-strip");
+      EXPECT_LE(dock.right(), column) << "the dock stays in its column";
+      EXPECT_GT(h.find_id("rail-add")->x, strip.right()) << "at first beyond the rail";
+      // The handle, drawn at the strip's foot, is pressed and dragged to the end.
+      const float bar_y = strip.bottom() - 2;
+      const tk::Color before = h.pixel(h.main(), {strip.x + 6, bar_y});
+      EXPECT_NE(before, h.pixel(h.main(), {strip.right() - 6, bar_y})) << "the handle shows where it stands";
+      h.move_to({strip.x + 6, bar_y});
+      h.press(tk::MouseButton::Left);
+      h.move_to({strip.right() + 40, bar_y});
+      h.release(tk::MouseButton::Left);
+      h.frame();
+      const tk::Rect add = *h.find_id("rail-add");
+      EXPECT_TRUE(strip.contains(add)) << "the \"+\" tile now inside the rail";
+      const tk::Rect last = *h.find_text("S6");
+      EXPECT_TRUE(strip.contains(last)) << "the last server too";
+      published(h);
+      h.click(last.center());
+      h.click(add.center());
+      const auto sent = published(h);
+      ASSERT_EQ(sent.size(), 2u);
+      EXPECT_EQ(sent[0].tag, MessageTag::select_server);
+      EXPECT_EQ(sent[0].arg<Id>(), id(105));
+      EXPECT_EQ(sent[1].tag, MessageTag::default_server_name);
+      if (!motion && window == 1920) views::testing::save_png(h, "chat_server_rail_scrolled");
+    }
+  }
+  // Without more than fits, no bar and no room for one.
+  Sample few = sample();
+  few.state.servers.resize(1);
+  auto h = harness([&] { return server_rail_view(few.state, left_column_width(1920)); }, {left_column_width(1920), 130});
+  EXPECT_FLOAT_EQ(h.find_id("server-rail")->height, 66);
 }
 
 TEST(ServerRail, BadgesCountUnreadButNotWhatTheUserHid) {

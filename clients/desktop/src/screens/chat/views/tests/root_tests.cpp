@@ -288,7 +288,7 @@ TEST(ChatRoot, WhileThePickerIsOpenAPressOnNothingClosesIt) {
   Sample sm = sample();
   sm.state.picker_open = true;
   auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
-  h.click({800, 300});  // the pane, empty while its messages load
+  h.click({800, 200});  // the pane above the picker, empty while its messages load
   auto sent = published(h);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].tag, MessageTag::picker);

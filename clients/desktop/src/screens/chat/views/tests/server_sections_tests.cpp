@@ -549,5 +549,33 @@ TEST(ServerTransferSection, AMemberWithoutATitleIsShownWithTheDayTheyJoined) {
   EXPECT_TRUE(screen.h.find_text(" Revisora ")) << "a title is shown as stored";
 }
 
+// A server of one person with one channel and one role: every count of it
+// reads in the singular, and the plural stays for every other number.
+TEST(ServerCounts, OneOfAnythingReadsInTheSingular) {
+  Sample sm = with_members();
+  ChatState& s = sm.state;
+  s.servers[0].member_count = 1;
+  s.server_members[id(40)].resize(1);
+  s.online_users.clear();
+  std::erase_if(s.server_channels[id(40)], [](const Channel& c) { return c.id != id(51); });
+  s.server_roles[id(40)].resize(1);
+  Screen screen(std::move(s));
+  EXPECT_TRUE(screen.h.find_text("0 online · 1 membro")) << "the server's header";
+  open_section(screen, 0);
+  for (const char* text : {"membro", "canal", "cargo"}) EXPECT_TRUE(screen.h.find_text(text)) << text;
+  for (const char* text : {"membros", "canais", "cargos"}) EXPECT_FALSE(screen.h.find_text(text)) << text;
+  open_section(screen, 4);
+  EXPECT_TRUE(screen.h.find_text("1 membro"));
+  open_section(screen, 8);
+  EXPECT_TRUE(screen.h.find_text("O único membro é removido."));
+  EXPECT_TRUE(screen.h.find_text("O único canal e todas as mensagens são apagados."));
+
+  screen.state().servers[0].member_count = 2;
+  screen.state().server_members[id(40)].push_back(Member{user(7, "Fabiana Prado")});
+  open_section(screen, 8);
+  EXPECT_TRUE(screen.h.find_text("Os 2 membros são removidos."));
+  EXPECT_TRUE(screen.h.find_text("0 online · 2 membros"));
+}
+
 }  // namespace
 }  // namespace tegul::chat::views

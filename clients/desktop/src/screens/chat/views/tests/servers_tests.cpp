@@ -32,6 +32,24 @@ bool screen_below_answers(Screen& screen) { return screen.h.find_id("server-rail
 // Draws the state the test changed by hand, as the next update would.
 void redraw(Screen& screen) { screen.send({MessageTag::idle_186, {}}); }
 
+// A message of the server profile editor of server 40.
+void server_profile_says(Screen& screen, ServerProfileBookMessage::Kind kind, std::string text = {},
+                         std::optional<records::MyServerProfile> profile = std::nullopt) {
+  ServerProfileBookMessage m;
+  m.kind = kind;
+  m.server = id(40);
+  m.text = std::move(text);
+  m.profile = std::move(profile);
+  screen.send({MessageTag::server_profile_book, std::move(m)});
+}
+
+// The editor opened from server 40's menu, with its stored profile arrived.
+void open_server_profile(Screen& screen, records::MyServerProfile stored) {
+  screen.send({MessageTag::server_menu, BoolId{true, id(40)}});
+  screen.h.click_text("Meu perfil neste servidor");
+  server_profile_says(screen, ServerProfileBookMessage::Kind::own_loaded, {}, std::move(stored));
+}
+
 void answer_invite(Screen& screen, InviteMessage::Kind kind, std::string text) {
   auto m = std::make_shared<InviteMessage>();
   m->kind = kind;
@@ -286,6 +304,7 @@ TEST(ChannelEditorView, CreatesANormalisedChannelInTheChosenCategory) {
   screen.send({MessageTag::new_channel, NewChannel{0, std::nullopt}});
   screen.actions();
   ASSERT_TRUE(screen.h.find_id("channel-name-input"));
+  EXPECT_TRUE(screen.h.find_text("Criar"));
   EXPECT_TRUE(screen.h.find_text("Texto"));
   EXPECT_TRUE(screen.h.find_text("Sem categoria")) << "the server has categories";
   EXPECT_FALSE(screen_below_answers(screen));
@@ -310,6 +329,8 @@ TEST(ChannelEditorView, EditingAVoiceRoomOffersItsPermissionsAndDeletesOnTheSeco
   screen.send({MessageTag::edit_channel, id(56)});
   screen.actions();
   EXPECT_TRUE(screen.h.find_text("Editar canal"));
+  EXPECT_TRUE(screen.h.find_text("Editar")) << "the heading names the editing";
+  EXPECT_FALSE(screen.h.find_text("Criar"));
   EXPECT_FALSE(screen.h.find_text("Texto")) << "an existing channel keeps its kind";
   ASSERT_TRUE(screen.h.find_text("Permissões da sala"));
   ASSERT_TRUE(screen.h.click_text("Apagar"));
@@ -794,13 +815,17 @@ TEST(ServerPictures, EachViewInBothPalettes) {
        }},
       {"server_profile",
        [](Screen& s) {
-         s.send({MessageTag::server_menu, BoolId{true, id(40)}});
-         s.h.click_text("Meu perfil neste servidor");
-         ServerProfileBookMessage loaded;
-         loaded.kind = ServerProfileBookMessage::Kind::own_loaded;
-         loaded.server = id(40);
-         loaded.profile = records::MyServerProfile{"Lia do Clube", std::nullopt, std::string("Lendo Saramago")};
-         s.send({MessageTag::server_profile_book, loaded});
+         open_server_profile(s, {"Lia do Clube", std::nullopt, std::string("Lendo Saramago")});
+       }},
+      {"server_profile_refused",
+       [](Screen& s) {
+         const records::MyServerProfile stored{"Lia do Clube", std::nullopt, std::nullopt};
+         open_server_profile(s, stored);
+         server_profile_says(s, ServerProfileBookMessage::Kind::nickname, "Lia, a do Clube");
+         server_profile_says(s, ServerProfileBookMessage::Kind::save);
+         server_profile_says(s, ServerProfileBookMessage::Kind::saved, "Esse apelido não é permitido aqui.");
+         server_profile_says(s, ServerProfileBookMessage::Kind::own_loaded, {}, stored);  // the reload the failure asked for
+         EXPECT_TRUE(s.h.find_text("Esse apelido não é permitido aqui.")) << "the error outlives the reload";
        }},
       {"quick_switcher",
        [](Screen& s) {

@@ -189,6 +189,64 @@ TEST(SettingsScreen, EachDockTileOpensItsSectionFromTheState) {
   }
 }
 
+// In the smallest window every tile of the dock shows whole, in the window
+// and clear of the others, in Portuguese and in languages with longer
+// labels, and the last one opens its section.
+TEST(SettingsScreen, InTheSmallestWindowEveryDockTileShowsAndAnswers) {
+  struct Portuguese {
+    ~Portuguese() { i18n::set_current_language(settings::Language::pt_br); }
+  } afterwards;
+  for (auto language : {settings::Language::pt_br, settings::Language::de, settings::Language::ru}) {
+    i18n::set_current_language(language);
+    Screen screen(still(), {800, 480});
+    screen.send({MessageTag::open_settings, {}});
+    screen.h.frame();
+    const tk::Rect window{0, 0, 800, 480};
+    const tk::Rect dock = *screen.h.find_id("settings-dock");
+    EXPECT_TRUE(window.contains(dock));
+    std::vector<views::testing::DrawnText> labels;
+    for (const auto& run : views::testing::drawn_text_runs_over(screen.h, *screen.h.find_id("settings-screen")))
+      if (dock.intersects(run.box) && run.text.size() > 3) labels.push_back(run);  // not the tiles' glyphs
+    EXPECT_EQ(labels.size(), 14u) << "\"Voltar\" and every section";
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      EXPECT_TRUE(dock.contains(labels[i].box)) << labels[i].text;
+      EXPECT_FALSE(labels[i].cut) << labels[i].text;
+      for (std::size_t j = i + 1; j < labels.size(); ++j) EXPECT_FALSE(labels[i].box.intersects(labels[j].box)) << labels[i].text;
+    }
+    const auto about = std::find_if(labels.begin(), labels.end(), [](const auto& l) { return l.text == settings_section_title(12); });
+    ASSERT_NE(about, labels.end());
+    screen.h.click(about->box.center());
+    screen.h.frame();
+    EXPECT_EQ(screen.state().settings_section, std::optional<std::uint8_t>(12));
+    if (language == settings::Language::de) views::testing::save_png(screen.h, "settings_dock_smallest_de");
+  }
+}
+
+// A section opens at its top, wherever the page before it was scrolled to;
+// within a section the place stays while it is rebuilt.
+TEST(SettingsScreen, ASectionOpensAtItsTopWhereverThePreviousWasScrolled) {
+  Screen screen(still(), {1280, 600});
+  open_at(screen, SettingsSection::voice);
+  const auto fresh = screen.h.find_text("Microfone");
+  ASSERT_TRUE(fresh);
+  open_at(screen, SettingsSection::accessibility);
+  const auto top = screen.h.find_text("GIFs animados");
+  ASSERT_TRUE(top);
+  const tk::Rect page = *screen.h.find_id("settings-scroll");
+  screen.h.scroll(page.center(), {tk::ScrollDelta::Unit::Pixels, 0, -300});
+  screen.h.frame();
+  const auto kept = screen.h.find_text("GIFs animados");
+  ASSERT_TRUE(kept);
+  ASSERT_LT(kept->y, top->y - 100) << "scrolled down";
+  screen.send(message(MessageTag::idle_12));  // built again
+  ASSERT_TRUE(screen.h.find_text("GIFs animados"));
+  EXPECT_FLOAT_EQ(screen.h.find_text("GIFs animados")->y, kept->y) << "rebuilt where it was";
+  open_at(screen, SettingsSection::voice);
+  const auto again = screen.h.find_text("Microfone");
+  ASSERT_TRUE(again);
+  EXPECT_FLOAT_EQ(again->y, fresh->y) << "at the top of the page";
+}
+
 TEST(SettingsScreen, SearchKeepsTheMatchingTilesAndTheCurrentOne) {
   Screen screen(still());
   open_at(screen, SettingsSection::profile);
@@ -392,6 +450,26 @@ TEST(PasswordDialog, RefusesWhatTheChecksRefuseAndSendsAGoodChange) {
   EXPECT_TRUE(screen.h.find_text("Alterando…"));
 }
 
+// A new password over the limit stays whole in its field and is refused
+// with the rule, so the password the user knows is never a cut one.
+TEST(PasswordDialog, ANewPasswordOverTheLimitIsRefusedWhole) {
+  Screen screen(still());
+  open_password_dialog(screen);
+  const std::string too_long(129, 'f');
+  ASSERT_TRUE(screen.h.click_id("current-password"));
+  screen.h.type_text("velha-senha-1");
+  ASSERT_TRUE(screen.h.click_id("new-password"));
+  screen.h.type_text(too_long);
+  ASSERT_TRUE(screen.h.click_id("repeat-password"));
+  screen.h.type_text(too_long);
+  screen.actions();
+  screen.key(tk::Key::named(tk::Named::Enter));
+  EXPECT_TRUE(screen.actions().empty());
+  EXPECT_TRUE(screen.h.find_text("A senha pode ter até 128 caracteres."));
+  EXPECT_EQ(screen.state().account_dialogs.new_password, too_long);
+  EXPECT_TRUE(views::testing::save_png(screen.h, "settings_password_too_long"));
+}
+
 TEST(PasswordDialog, ClosingTheSettingsForgetsTheTypedPasswords) {
   Screen screen(still());
   open_password_dialog(screen);
@@ -479,6 +557,29 @@ TEST(AppearancePage, AppliesAStoreThemeAndGoesBackToTheDefaultThroughTheConfirma
   EXPECT_FALSE(screen.h.find_text("Voltar ao padrão?"));
   EXPECT_TRUE(screen.h.find_text("Escuro do Tegul")) << "the default look again";
   EXPECT_TRUE(screen.h.find_text("Usar")) << "the store theme is no longer in use";
+}
+
+TEST(AppearancePage, OnlyAThemeTheCatalogueListsIsCalledFromTheStore) {
+  Sample sm = sample();
+  records::StoreTheme listed;
+  listed.id = id(90);
+  listed.name = "Caju Maduro";
+  listed.package_sha256 = std::string(64, 'a');
+  sm.state.theme_store.themes = {listed};
+  struct Case {
+    std::string hash;
+    const char* name;
+    bool from_store;
+  };
+  for (const Case& c : {Case{std::string(64, 'b'), "Meu Tema", false}, Case{listed.package_sha256, "Caju Maduro", true}}) {
+    ChatState s = sm.state;
+    s.prefs.look.theme = settings::SavedTheme{c.hash, c.name, "Lia", std::nullopt, false};
+    Screen screen(still(s));
+    open_at(screen, SettingsSection::appearance);
+    ASSERT_TRUE(screen.h.find_text("Feito por Lia")) << c.name;
+    EXPECT_EQ(screen.h.find_text("Da loja").has_value(), c.from_store) << c.name;
+    EXPECT_FALSE(screen.h.find_text("Padrão do Tegul")) << c.name;
+  }
 }
 
 TEST(AppearancePage, TheOwnBackgroundIsFittedAndRemovedFromItsCard) {

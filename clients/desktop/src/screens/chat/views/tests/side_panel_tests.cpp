@@ -188,6 +188,37 @@ TEST(ServerMemberList, SectionsRowsAndTheirStatusLines) {
   EXPECT_EQ(screen.state().user_card->id, id(2));
 }
 
+// A row is drawn at half strength exactly when its member is listed among
+// those offline; the user, whatever the own status and whether or not the
+// service counts them online yet, is listed online and drawn in full.
+TEST(ServerMemberList, OnlyMembersListedOfflineAreDimmed) {
+  for (OwnStatus own : {OwnStatus::online, OwnStatus::away, OwnStatus::do_not_disturb, OwnStatus::invisible}) {
+    Sample sm = crowded_server();
+    sm.state.own_status = own;
+    sm.state.online_users.erase(sm.state.own_user.id);
+    Screen screen(std::move(sm.state));
+    screen.h.frame();
+    const tk::Rect panel = *screen.h.find_id("members-list");
+    // The alpha a name is drawn with in the member list.
+    const auto alpha_of = [&](const std::string& name) -> std::optional<float> {
+      const tk::DisplayList& list = screen.h.display_list(screen.h.main());
+      for (std::size_t i = 0; i < list.commands().size(); ++i) {
+        const auto* t = std::get_if<tk::draw::Text>(&list.commands()[i]);
+        if (t && t->paragraph.shaped()->text() == name && panel.intersects(list.extents()[i].bounds)) return t->color.a;
+      }
+      return std::nullopt;
+    };
+    const auto online = screen.h.find_text("Online · 2"), offline = screen.h.find_text("Offline · 1"),
+               lia = screen.h.find_text("Lia Martins");
+    ASSERT_TRUE(online && offline && lia) << int(own);
+    EXPECT_TRUE(online->y < lia->y && lia->y < offline->y) << "listed online";
+    const auto lia_alpha = alpha_of("Lia Martins"), carla_alpha = alpha_of("Carla Dias"), bruno_alpha = alpha_of("Bruno Lima");
+    ASSERT_TRUE(lia_alpha && carla_alpha && bruno_alpha);
+    EXPECT_FLOAT_EQ(*lia_alpha, *bruno_alpha) << int(own) << ": as bright as another member online";
+    EXPECT_LT(*carla_alpha, *bruno_alpha * 0.75f) << "the member offline is dimmed";
+  }
+}
+
 TEST(ServerMemberList, WaitsForTheListAndBuildsOnlyTheRowsInView) {
   Sample loading = sample();
   loading.state.server_members.clear();

@@ -2,6 +2,9 @@
 
 #include "fixture.hpp"
 #include "i18n/language.hpp"
+#include "i18n/tr.hpp"
+#include "screens/chat/columns.hpp"
+#include "screens/chat/text.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/sidebar/sidebar.hpp"
 #include "views_fixture.hpp"
@@ -124,6 +127,28 @@ TEST(ServerSide, TheHeaderCountsMembersAndOpensTheMenuInviteAndMute) {
   EXPECT_FALSE(published(again).at(0).arg<BoolId>().flag) << "a second press closes the menu";
 }
 
+// In the narrowest sidebar, and in languages with longer words, the
+// header's buttons keep their labels on one line, whole, inside the sidebar.
+TEST(ServerSide, TheHeaderButtonsKeepTheirWordsWholeInTheNarrowestSidebar) {
+  const float narrowest = left_column_width(800);
+  for (auto language : {settings::Language::pt_br, settings::Language::ru, settings::Language::de}) {
+    i18n::set_current_language(language);
+    for (bool muted : {false, true}) {
+      Sample sm = sample();
+      if (muted) sm.state.muted_chats.insert(sm.club);
+      auto h = harness([&] { return sidebar_view(sm.state, narrowest); }, {narrowest, 760});
+      for (const char* text : {"Convidar", muted ? "Reativar" : "Silenciar"}) {
+        const auto at = h.find_text(i18n::tr(text));
+        ASSERT_TRUE(at) << text;
+        EXPECT_LT(at->height, 13 * 1.3f * 1.5f) << i18n::tr(text) << ": one line";
+        EXPECT_LE(at->right(), narrowest) << i18n::tr(text);
+      }
+      if (language == settings::Language::pt_br && !muted) views::testing::save_png(h, "chat_sidebar_narrowest");
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 TEST(ServerSide, WithoutAServerOnlyTheDividerIsLeft) {
   Sample sm = sample();
   sm.state.selected_server = id(99);
@@ -138,14 +163,59 @@ TEST(HomeSide, ListsPinnedThenRecentConversationsWithTheirPreviews) {
   sm.state.selected_server = id(40);  // the home side wins
   auto h = sidebar_of(sm.state, 900);
   for (const char* text : {"Início", "Novo grupo", "Conversas", "Amigos", "Fixadas", "Recentes", "Ana Souza",
-                           "Trilha de sába…", "Grupo", "Davi Rocha: Levo o café…", "digitando…", ":gato: kkkk", "Anexo",
-                           "Bom dia! Tudo certo para…", "Você: Combinado, até lá!", "Bruno Lima, Ca…"})
+                           "Trilha de sábado", "Grupo", "Davi Rocha: Levo o café…", "digitando…", ":gato: kkkk", "Anexo",
+                           "Bom dia! Tudo certo para…", "Você: Combinado, até lá!", "Bruno Lima, Carla Dias"})
     EXPECT_TRUE(h.find_text(text)) << text;
   EXPECT_FALSE(h.find_text("Mandei o arquivo agora há pouco")) << "someone typing hides the preview";
   EXPECT_LT(h.find_text("Fixadas")->y, h.find_text("Ana Souza")->y);
   EXPECT_LT(h.find_text("Ana Souza")->y, h.find_text("Recentes")->y);
   EXPECT_TRUE(h.find_text("14")) << "the group's count";
   views::testing::save_png(h, "chat_sidebar_home");
+}
+
+// A conversation's title is cut only where its row has no room left, and
+// then ends in an ellipsis; the group tag and the time beside it stay whole.
+TEST(HomeSide, TitlesAreCutOnlyWhereTheRowHasNoRoom) {
+  struct Case {
+    float width;
+    const char* title;
+    bool cut;
+  };
+  const Case cases[] = {
+      {width, "Trilha de sábado", false},
+      {left_column_width(800), "Trilha de sábado", true},
+      {width, "Trilha de sábado com o clube inteiro e os amigos", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.title) + " at " + std::to_string(int(c.width)));
+    Sample sm = sample();
+    sm.state.home_selected = true;
+    for (Channel& conversation : sm.state.conversations)
+      if (conversation.id == sm.group) conversation.name = c.title;
+    auto h = harness([&] { return sidebar_view(sm.state, c.width); }, {c.width, 900});
+    const auto runs = views::testing::drawn_text_runs(h);
+    const auto run = [&](const std::string& start) {
+      return std::find_if(runs.begin(), runs.end(), [&](const auto& r) { return r.text.starts_with(start); });
+    };
+    // The title is drawn as its own run of text, isolated from what follows.
+    const std::string whole = chat::isolated_name(c.title);
+    const auto title = run(whole.substr(0, whole.find(c.title) + 3));
+    ASSERT_NE(title, runs.end());
+    EXPECT_EQ(title->text.ends_with("…"), c.cut) << title->text;
+    if (!c.cut) EXPECT_EQ(title->text, whole);
+    const tk::Rect row = *h.find_text(c.title);
+    const auto tag = std::find_if(runs.begin(), runs.end(), [&](const auto& r) {
+      return r.text == i18n::tr("Grupo") && std::abs(r.box.center().y - row.center().y) < 12;
+    });
+    ASSERT_NE(tag, runs.end()) << "the group tag on the title's line";
+    EXPECT_GE(tag->box.x, title->box.right()) << "after the title, not over it";
+    EXPECT_LE(tag->box.right(), c.width);
+    for (const auto& r : runs) {
+      if (std::abs(r.box.center().y - row.center().y) > 12 || r.text.find(':') == std::string::npos) continue;
+      EXPECT_LT(r.box.height, 11.5f * 1.3f * 1.5f) << r.text << ": the time on one line";
+      EXPECT_LE(r.box.right(), c.width);
+    }
+  }
 }
 
 // The conversation rows are memoised: they follow a language switch.
@@ -180,7 +250,7 @@ TEST(HomeSide, RowsOpenConversationsAndShowTheirMenu) {
   Sample sm = sample();
   sm.state.home_selected = true;
   auto h = sidebar_of(sm.state, 900);
-  ASSERT_TRUE(h.click_text("Trilha de sába…"));
+  ASSERT_TRUE(h.click_text("Trilha de sábado"));
   const tk::Rect row = *h.find_text("Fabiana Prado");
   h.move_to({row.x, row.y});
   h.press(tk::MouseButton::Right);

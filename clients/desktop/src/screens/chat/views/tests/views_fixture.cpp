@@ -122,6 +122,22 @@ std::vector<tk::Rect> drawn_texts(tk::testing::Harness& h) {
   return out;
 }
 
+std::vector<DrawnText> drawn_text_runs(tk::testing::Harness& h, bool above_backdrop) {
+  if (!above_backdrop) return drawn_text_runs_over(h, std::nullopt);
+  return drawn_text_runs_over(h, tk::Rect::from({0, 0}, h.size(h.main())));
+}
+
+std::vector<DrawnText> drawn_text_runs_over(tk::testing::Harness& h, std::optional<tk::Rect> covered) {
+  h.frame();
+  return tk::testing::drawn_texts(h.display_list(h.main()), covered);
+}
+
+std::vector<tk::Rect> drawn_text_boxes(tk::testing::Harness& h, bool above_backdrop) {
+  std::vector<tk::Rect> out;
+  for (const DrawnText& t : drawn_text_runs(h, above_backdrop)) out.push_back(t.box);
+  return out;
+}
+
 std::vector<tk::Rect> texts_outside(tk::testing::Harness& h, std::optional<tk::Rect> area) {
   const tk::Rect within = area.value_or(tk::Rect::from({0, 0}, h.size(h.main())));
   std::vector<tk::Rect> out = drawn_texts(h);

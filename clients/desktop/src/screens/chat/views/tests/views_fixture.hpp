@@ -103,6 +103,15 @@ json::Time sample_now();
 
 // Where a fresh frame shows text: the visible part of each text drawn.
 std::vector<tk::Rect> drawn_texts(tk::testing::Harness& h);
+// Each text a fresh frame draws, as drawn, with the box of its lines where
+// it is visible (tk::testing::drawn_texts); above the backdrop, only those
+// drawn over the last fill that covers the window.
+using tk::testing::DrawnText;
+std::vector<DrawnText> drawn_text_runs(tk::testing::Harness& h, bool above_backdrop = false);
+// Those drawn over the last fill that covers the area (a screen's page), all without one.
+std::vector<DrawnText> drawn_text_runs_over(tk::testing::Harness& h, std::optional<tk::Rect> covered);
+// Their boxes alone.
+std::vector<tk::Rect> drawn_text_boxes(tk::testing::Harness& h, bool above_backdrop = false);
 // Those that leave the area (the whole window by default): empty when all fits.
 std::vector<tk::Rect> texts_outside(tk::testing::Harness& h, std::optional<tk::Rect> area = std::nullopt);
 

@@ -194,10 +194,14 @@ Element appearance_mock(const ChatState& s) {
 
 Element current_theme_card(const ChatState& s, float width) {
   const auto& theme = s.prefs.look.theme;
-  const bool from_store = custom_theme_applied(s);
+  const bool custom = custom_theme_applied(s);
+  // A theme opened from a file is no store theme: only one the catalogue
+  // lists by its package says where it came from.
+  const bool from_store = custom && std::any_of(s.theme_store.themes.begin(), s.theme_store.themes.end(),
+                                                [&](const records::StoreTheme& t) { return t.package_sha256 == theme->hash; });
   std::string name = light_mode() ? tr("Claro do Tegul") : tr("Escuro do Tegul");
   std::string author = "Tegul";
-  if (from_store) {
+  if (custom) {
     name = theme->name;
     const std::string_view trimmed = trim(theme->author);
     author = trimmed.empty() ? tr("autor não informado") : std::string(trimmed);
@@ -205,12 +209,14 @@ Element current_theme_card(const ChatState& s, float width) {
   const std::string caption = i18n::fill_placeholders(tr("Prévia do app com o tema {nome}, modo {modo}"),
                                                       {{"nome", name}, {"modo", light_mode() ? tr("Claro") : tr("Escuro")}});
   Element preview = with_tooltip(animated_tag_overlay(appearance_mock(s), preview_tag(s)), caption, true);
-  Element title = tk::row<ChatMessage>({tk::text(name).font(ui::heading_font()).size(20).line_height(1.3f),
-                                        from_store ? tag(assets::icon_sparkles, tr("Da loja"), &ui::accent_soft_text_style)
-                                                   : tag(assets::icon_sparkles, tr("Padrão do Tegul"), &ui::muted_text_style)})
-                      .spacing(10)
-                      .align_items(Alignment::Center)
-                      .wrap(6);
+  tk::Row<ChatMessage> title;
+  title.spacing(10).align_items(Alignment::Center).wrap(6);
+  title.push(tk::text(name).font(ui::heading_font()).size(20).line_height(1.3f));
+  if (from_store) {
+    title.push(tag(assets::icon_sparkles, tr("Da loja"), &ui::accent_soft_text_style));
+  } else if (!custom) {
+    title.push(tag(assets::icon_sparkles, tr("Padrão do Tegul"), &ui::muted_text_style));
+  }
   const bool idle = picker_idle(s);
   Element choose = tk::button(Element(tk::row<ChatMessage>({icon(assets::icon_palette, 15),
                                                              label(s.look.pending_pick == PendingPick::theme ? tr("Abrindo…")
@@ -233,7 +239,7 @@ Element current_theme_card(const ChatState& s, float width) {
                      .on_press_maybe(idle ? std::optional(look(LookMessage::Kind::ask_reset)) : std::nullopt));
   }
   Element details = tk::column<ChatMessage>(
-                        {std::move(title),
+                        {Element(std::move(title)),
                          plain(i18n::fill_placeholders(tr("Feito por {autor}"), {{"autor", author}}), 13).style(&ui::muted_text_style),
                          Element(buttons)})
                         .spacing(8)
