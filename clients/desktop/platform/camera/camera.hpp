@@ -73,6 +73,9 @@ tl::expected<std::vector<std::uint8_t>, Error> to_rgba(const RawFrame &frame, st
 
 // The system's cameras.
 std::shared_ptr<CameraSystem> system_cameras();
+// One camera of moving bars, for runs of the whole program where no camera
+// is plugged in (call tests and benchmarks).
+std::shared_ptr<CameraSystem> test_pattern_cameras();
 
 // Calls `changed` on a thread of its own whenever a video device node
 // ("video" followed by its number) appears in or leaves the folder, until

@@ -4,7 +4,9 @@
 // the deadline the call is cancelled, which dismisses a prompt the service is
 // showing, and a call that still has not ended a moment later is left behind.
 // Nothing of a call outlives it except what libsecret itself holds, so calls
-// from any thread, one after another, never meet.
+// from any thread, one after another, never meet. libsecret (with the GIO
+// and GObject it brings) is opened when the vault is first used, not at
+// start; GLib itself is loaded with the toolkit anyway.
 #include <libsecret/secret.h>
 
 #include <chrono>
@@ -14,6 +16,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "libs/system_library.hpp"
 #include "vault/vault.hpp"
 
 namespace plat::vault {
@@ -21,6 +24,53 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+
+// The functions of libsecret, GIO and GObject the vault calls.
+struct Secret {
+    decltype(&::secret_password_lookupv) password_lookupv = nullptr;
+    decltype(&::secret_password_lookup_binary_finish) password_lookup_binary_finish = nullptr;
+    decltype(&::secret_password_storev_binary) password_storev_binary = nullptr;
+    decltype(&::secret_password_store_finish) password_store_finish = nullptr;
+    decltype(&::secret_password_clearv) password_clearv = nullptr;
+    decltype(&::secret_password_clear_finish) password_clear_finish = nullptr;
+    decltype(&::secret_value_new) value_new = nullptr;
+    decltype(&::secret_value_get) value_get = nullptr;
+    decltype(&::secret_value_unref) value_unref = nullptr;
+    decltype(&::secret_service_disconnect) service_disconnect = nullptr;
+    decltype(&::secret_error_get_quark) error_quark = nullptr;
+    decltype(&::g_cancellable_new) cancellable_new = nullptr;
+    decltype(&::g_cancellable_cancel) cancellable_cancel = nullptr;
+    decltype(&::g_dbus_error_quark) dbus_error_quark = nullptr;
+    decltype(&::g_io_error_quark) io_error_quark = nullptr;
+    decltype(&::g_object_ref) object_ref = nullptr;
+    decltype(&::g_object_unref) object_unref = nullptr;
+};
+
+// Opened on the first call; none when it cannot be.
+const Secret *secret_library() {
+    static const Secret *loaded = []() -> const Secret * {
+        static Secret s;
+        using libs::Symbol;
+        const bool opened = libs::open_with(
+            "libsecret-1.so.0", Symbol{"secret_password_lookupv", &s.password_lookupv},
+            Symbol{"secret_password_lookup_binary_finish", &s.password_lookup_binary_finish},
+            Symbol{"secret_password_storev_binary", &s.password_storev_binary},
+            Symbol{"secret_password_store_finish", &s.password_store_finish},
+            Symbol{"secret_password_clearv", &s.password_clearv},
+            Symbol{"secret_password_clear_finish", &s.password_clear_finish}, Symbol{"secret_value_new", &s.value_new},
+            Symbol{"secret_value_get", &s.value_get}, Symbol{"secret_value_unref", &s.value_unref},
+            Symbol{"secret_service_disconnect", &s.service_disconnect},
+            Symbol{"secret_error_get_quark", &s.error_quark}, Symbol{"g_cancellable_new", &s.cancellable_new},
+            Symbol{"g_cancellable_cancel", &s.cancellable_cancel}, Symbol{"g_dbus_error_quark", &s.dbus_error_quark},
+            Symbol{"g_io_error_quark", &s.io_error_quark}, Symbol{"g_object_ref", &s.object_ref},
+            Symbol{"g_object_unref", &s.object_unref});
+        return opened ? &s : nullptr;
+    }();
+    return loaded;
+}
+
+// Past the vault's first check that the library opened.
+const Secret &lib() { return *secret_library(); }
 
 // How long a call may wait for a prompt nobody answers, its turn included.
 constexpr std::chrono::milliseconds default_bound = 30s;
@@ -65,7 +115,7 @@ bool is_text(std::string_view text) {
 // `missing` is what a missing object means to the call: no entry to read or
 // remove, or no collection to write into.
 VaultError from_gerror(const GError *error, VaultError missing) {
-    if (error->domain == SECRET_ERROR) {
+    if (error->domain == lib().error_quark()) {
         switch (error->code) {
         case SECRET_ERROR_NO_SUCH_OBJECT:
             return missing;
@@ -75,7 +125,7 @@ VaultError from_gerror(const GError *error, VaultError missing) {
             return VaultError::failed;
         }
     }
-    if (error->domain == G_DBUS_ERROR) {
+    if (error->domain == lib().dbus_error_quark()) {
         switch (error->code) {
         case G_DBUS_ERROR_ACCESS_DENIED:
         case G_DBUS_ERROR_AUTH_FAILED:
@@ -99,7 +149,7 @@ VaultError from_gerror(const GError *error, VaultError missing) {
             return VaultError::failed;
         }
     }
-    if (error->domain == G_IO_ERROR) {
+    if (error->domain == lib().io_error_quark()) {
         switch (error->code) {
         case G_IO_ERROR_CANCELLED: // the person at the screen dismissed the prompt
             return VaultError::denied;
@@ -122,7 +172,7 @@ struct Landing {
     GAsyncResult *result = nullptr;
     ~Landing() {
         if (result != nullptr) {
-            g_object_unref(result);
+            lib().object_unref(result);
         }
     }
 };
@@ -132,7 +182,7 @@ struct Landing {
 class BoundedCall {
 public:
     explicit BoundedCall(Clock::time_point deadline)
-        : context_(g_main_context_new()), cancellable_(g_cancellable_new()), landing_(std::make_shared<Landing>()),
+        : context_(g_main_context_new()), cancellable_(lib().cancellable_new()), landing_(std::make_shared<Landing>()),
           deadline_(deadline) {
         g_main_context_push_thread_default(context_);
     }
@@ -144,7 +194,7 @@ public:
             }
         }
         g_main_context_pop_thread_default(context_);
-        g_object_unref(cancellable_);
+        lib().object_unref(cancellable_);
         // A call left behind keeps the context alive through its own sources;
         // they are never dispatched again.
         g_main_context_unref(context_);
@@ -155,7 +205,7 @@ public:
     GCancellable *cancellable() const { return cancellable_; }
     static void done(GObject *, GAsyncResult *result, gpointer data) {
         auto *landing = static_cast<std::shared_ptr<Landing> *>(data);
-        (*landing)->result = G_ASYNC_RESULT(g_object_ref(result));
+        (*landing)->result = static_cast<GAsyncResult *>(lib().object_ref(result));
         delete landing;
     }
     gpointer done_data() const { return new std::shared_ptr<Landing>(landing_); }
@@ -182,7 +232,7 @@ private:
     static gboolean on_deadline(gpointer data) {
         auto *self = static_cast<BoundedCall *>(data);
         self->expired_ = true;
-        g_cancellable_cancel(self->cancellable_);
+        lib().cancellable_cancel(self->cancellable_);
         self->wind_down_source_ = self->timer(wind_down, &BoundedCall::on_wind_down);
         return G_SOURCE_REMOVE;
     }
@@ -218,15 +268,15 @@ public:
         std::string secret;
         auto done = run("read", [&](BoundedCall &call) -> tl::expected<void, VaultError> {
             GHashTable *attributes = attributes_of(service, user, true);
-            secret_password_lookupv(entry_schema(), attributes, call.cancellable(), &BoundedCall::done,
-                                    call.done_data());
+            lib().password_lookupv(entry_schema(), attributes, call.cancellable(), &BoundedCall::done,
+                                   call.done_data());
             g_hash_table_unref(attributes);
             GAsyncResult *result = call.wait();
             if (result == nullptr) {
                 return tl::unexpected(VaultError::unavailable);
             }
             GError *error = nullptr;
-            SecretValue *value = secret_password_lookup_binary_finish(result, &error);
+            SecretValue *value = lib().password_lookup_binary_finish(result, &error);
             if (error != nullptr) {
                 return tl::unexpected(failure("read", error, VaultError::not_found, call));
             }
@@ -234,9 +284,9 @@ public:
                 return tl::unexpected(VaultError::not_found);
             }
             gsize length = 0;
-            const gchar *bytes = secret_value_get(value, &length);
+            const gchar *bytes = lib().value_get(value, &length);
             secret.assign(bytes, length);
-            secret_value_unref(value);
+            lib().value_unref(value);
             return {};
         });
         if (!done) {
@@ -255,19 +305,18 @@ public:
         }
         return run("write", [&](BoundedCall &call) -> tl::expected<void, VaultError> {
             GHashTable *attributes = attributes_of(service, user, true);
-            SecretValue *value =
-                secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
+            SecretValue *value = lib().value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
             const std::string label(service);
-            secret_password_storev_binary(entry_schema(), attributes, SECRET_COLLECTION_DEFAULT, label.c_str(), value,
-                                          call.cancellable(), &BoundedCall::done, call.done_data());
-            secret_value_unref(value);
+            lib().password_storev_binary(entry_schema(), attributes, SECRET_COLLECTION_DEFAULT, label.c_str(), value,
+                                         call.cancellable(), &BoundedCall::done, call.done_data());
+            lib().value_unref(value);
             g_hash_table_unref(attributes);
             GAsyncResult *result = call.wait();
             if (result == nullptr) {
                 return tl::unexpected(VaultError::unavailable);
             }
             GError *error = nullptr;
-            if (!secret_password_store_finish(result, &error)) {
+            if (!lib().password_store_finish(result, &error)) {
                 return tl::unexpected(failure("write", error, VaultError::unavailable, call));
             }
             return {};
@@ -281,15 +330,15 @@ public:
         return run("remove", [&](BoundedCall &call) -> tl::expected<void, VaultError> {
             // Whatever type an entry of this service and user was kept as.
             GHashTable *attributes = attributes_of(service, user, false);
-            secret_password_clearv(entry_schema(), attributes, call.cancellable(), &BoundedCall::done,
-                                   call.done_data());
+            lib().password_clearv(entry_schema(), attributes, call.cancellable(), &BoundedCall::done,
+                                  call.done_data());
             g_hash_table_unref(attributes);
             GAsyncResult *result = call.wait();
             if (result == nullptr) {
                 return tl::unexpected(VaultError::unavailable);
             }
             GError *error = nullptr;
-            secret_password_clear_finish(result, &error); // false without an error: nothing to remove
+            lib().password_clear_finish(result, &error); // false without an error: nothing to remove
             if (error != nullptr) {
                 const VaultError e = failure("remove", error, VaultError::not_found, call);
                 if (e != VaultError::not_found) {
@@ -306,6 +355,9 @@ private:
     // one while time is left, so a service started again is found again.
     template <typename Call>
     tl::expected<void, VaultError> run(const char *what, Call call) {
+        if (secret_library() == nullptr) {
+            return tl::unexpected(VaultError::unavailable);
+        }
         const auto started = Clock::now();
         const auto deadline = started + bound_;
         std::unique_lock lock(turn(), std::defer_lock);
@@ -321,7 +373,7 @@ private:
             if (done || !service_lost(done.error())) {
                 return done;
             }
-            secret_service_disconnect();
+            lib().service_disconnect();
             if (Clock::now() >= deadline) {
                 return gave_up(what, started);
             }
@@ -346,7 +398,8 @@ private:
     static VaultError failure(const char *what, GError *error, VaultError missing, const BoundedCall &call) {
         // Cancelled by its own deadline, not by the person at the screen: the
         // caller tells how long it waited.
-        const bool timed_out = call.expired() && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        const bool timed_out =
+            call.expired() && g_error_matches(error, lib().io_error_quark(), G_IO_ERROR_CANCELLED);
         const VaultError e = timed_out ? VaultError::unavailable : from_gerror(error, missing);
         if (e != VaultError::not_found && !timed_out) {
             spdlog::warn("vault {} failed: {}", what, error->message);

@@ -154,6 +154,12 @@ tk::Task<AppMessage> apply_tray_message(App& app, std::uint8_t type, std::uint8_
       return save_settings_now(app);
     }
     case 4: return apply_update_message(app, update::event::ApplyNow{});
+    case 5:
+      // The icon is in the tray now: the close button may hide the window
+      // there, and the tray hears the state it has not heard yet.
+      app.tray_available = true;
+      app.tray_state_sent.reset();
+      return {};
     default:
       // A single click: hide a visible window, bring back a hidden or minimized one.
       return on_main_window([](tk::WindowId id) -> tk::Task<AppMessage> {

@@ -1,5 +1,7 @@
 #include "calls/call_task.hpp"
 
+#include <malloc.h>
+
 #include <spdlog/spdlog.h>
 
 #include "calls/call_state.hpp"
@@ -77,6 +79,20 @@ plat::rt::Task<bool> deliver_notice(EventSender& events, std::uint64_t generatio
 }
 
 namespace {
+
+// The call's frames, captures and codec buffers were freed across the heaps
+// of the threads that used them, and the interface lets go of the last
+// frames it drew a moment after the call ends: once that has happened, the
+// free memory goes back to the system rather than stay in those heaps.
+constexpr auto memory_back_after = 5s;
+
+void give_memory_back_later() {
+  auto later = []() -> plat::rt::Task<void> {
+    co_await plat::rt::sleep_for(plat::rt::system_clock(), memory_back_after);
+    (void)co_await plat::rt::blocking([] { return malloc_trim(0); });
+  };
+  (void)plat::rt::spawn(later());
+}
 
 // One statistics tick.
 plat::rt::Task<void> measure(CallState& s) {
@@ -240,6 +256,7 @@ CallState::~CallState() {
     auto close = [](std::shared_ptr<MediaRoom> r) -> plat::rt::Task<void> { co_await r->close(); };
     (void)plat::rt::spawn(close(room));
   }
+  give_memory_back_later();
 }
 
 bool mic_rule_open(const CallState& s) {

@@ -110,8 +110,18 @@ std::optional<std::string> capture(CameraWorker::State& state, CameraOpen& reque
 
 }  // namespace
 
+namespace {
+std::shared_ptr<plat::camera::CameraSystem>& chosen_cameras() {
+  static auto* cameras = new std::shared_ptr<plat::camera::CameraSystem>();
+  return *cameras;
+}
+}  // namespace
+
+void use_program_cameras(std::shared_ptr<plat::camera::CameraSystem> cameras) { chosen_cameras() = std::move(cameras); }
+
 CameraWorker& camera_worker() {
-  static CameraWorker* worker = new CameraWorker(plat::camera::system_cameras());  // lives with the process
+  static CameraWorker* worker =  // lives with the process
+      new CameraWorker(chosen_cameras() ? chosen_cameras() : plat::camera::system_cameras());
   return *worker;
 }
 

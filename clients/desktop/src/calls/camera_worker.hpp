@@ -52,7 +52,9 @@ class CameraWorker {
   std::shared_ptr<State> state_;
 };
 
-// The program's camera worker over the system's cameras.
+// The program's camera worker over the system's cameras, or over the ones
+// given before its first use.
 CameraWorker& camera_worker();
+void use_program_cameras(std::shared_ptr<plat::camera::CameraSystem> cameras);
 
 }  // namespace tegul::calls

@@ -60,6 +60,10 @@ void mirror_frame(std::uint8_t* pixels, std::size_t length, std::uint32_t width)
 
 FrameStore::FrameStore(bool mirror) : mirror_(mirror) {}
 
+FrameStore::~FrameStore() {
+  for (std::size_t track = 0; track < frames_.size(); ++track) frame_pool_remove_user();
+}
+
 void FrameStore::store_pending(VideoFrame frame, const FrameMeta& meta) {
   std::lock_guard guard(pending_lock_);
   pending_[meta.key] = Pending{std::move(frame), meta};

@@ -30,6 +30,11 @@ inline constexpr std::size_t frame_store_max_tracks = 8;
 class FrameStore {
  public:
   explicit FrameStore(bool mirror);
+  // The pool stops counting the store's tracks as its users, so once no
+  // stream is shown it keeps no buffer.
+  ~FrameStore();
+  FrameStore(const FrameStore&) = delete;
+  FrameStore& operator=(const FrameStore&) = delete;
 
   // The newest frame of a track waits here; an older one still waiting is dropped.
   void store_pending(VideoFrame frame, const FrameMeta& meta);

@@ -9,7 +9,6 @@ using i18n::fill_placeholders;
 using i18n::tr;
 
 net::HttpClient gif_http_client_with(UrlCheck redirect_allowed) {
-  net::tls_provider_init();
   net::HttpSettings settings;
   settings.user_agent = "Tegul";
   settings.follow_redirects = true;

@@ -3,12 +3,41 @@
 #include <algorithm>
 #include <memory>
 
+#include <QByteArrayView>
+#include <QCryptographicHash>
 #include <openssl/evp.h>
 
+#include "libs/system_library.hpp"
 #include "models/unicode.hpp"
 
 namespace tegul::integrity {
 namespace {
+
+// The OpenSSL functions the signature check calls: libcrypto is opened with
+// the first check (an update manifest, the plug-in catalogue), not at start.
+struct Crypto {
+  decltype(&::EVP_PKEY_new_raw_public_key) pkey_new_raw_public_key = nullptr;
+  decltype(&::EVP_PKEY_free) pkey_free = nullptr;
+  decltype(&::EVP_MD_CTX_new) md_ctx_new = nullptr;
+  decltype(&::EVP_MD_CTX_free) md_ctx_free = nullptr;
+  decltype(&::EVP_DigestVerifyInit) digest_verify_init = nullptr;
+  decltype(&::EVP_DigestVerify) digest_verify = nullptr;
+};
+
+// Opened on the first check; none when it cannot be (every check then fails).
+const Crypto* crypto() {
+  static const Crypto* loaded = []() -> const Crypto* {
+    static Crypto c;
+    using plat::libs::Symbol;
+    const bool opened = plat::libs::open_with(
+        "libcrypto.so." OPENSSL_MSTR(OPENSSL_VERSION_MAJOR),
+        Symbol{"EVP_PKEY_new_raw_public_key", &c.pkey_new_raw_public_key}, Symbol{"EVP_PKEY_free", &c.pkey_free},
+        Symbol{"EVP_MD_CTX_new", &c.md_ctx_new}, Symbol{"EVP_MD_CTX_free", &c.md_ctx_free},
+        Symbol{"EVP_DigestVerifyInit", &c.digest_verify_init}, Symbol{"EVP_DigestVerify", &c.digest_verify});
+    return opened ? &c : nullptr;
+  }();
+  return loaded;
+}
 
 int base64_digit(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -108,28 +137,24 @@ bool ed25519_verify_strict(const PublicKey& key, std::span<const std::uint8_t> s
   if (has_small_order(std::span<const std::uint8_t, 32>(key))) return false;
   if (has_small_order(signature.first<32>())) return false;
   if (!scalar_is_canonical(signature.last<32>())) return false;
+  const Crypto* c = crypto();
+  if (!c) return false;
   // A key that is no curve point fails here or in the verification itself.
   const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
-      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key.data(), key.size()), EVP_PKEY_free);
+      c->pkey_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key.data(), key.size()), c->pkey_free);
   if (!pkey) return false;
-  const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, pkey.get()) != 1) return false;
-  return EVP_DigestVerify(context.get(), signature.data(), signature.size(),
+  const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(c->md_ctx_new(), c->md_ctx_free);
+  if (!context || c->digest_verify_init(context.get(), nullptr, nullptr, nullptr, pkey.get()) != 1) return false;
+  return c->digest_verify(context.get(), signature.data(), signature.size(),
                           reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
 }
 
 std::string sha256_hex(std::string_view bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    out += hex[digest[i] >> 4];
-    out += hex[digest[i] & 15];
-  }
-  return out;
+  // Qt's own digest: the program's many digests need no OpenSSL.
+  return QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                  QCryptographicHash::Sha256)
+      .toHex()
+      .toStdString();
 }
 
 }  // namespace tegul::integrity

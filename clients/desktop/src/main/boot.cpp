@@ -17,6 +17,7 @@
 #include "app/shell.hpp"
 #include "assets/fonts.hpp"
 #include "autostart/autostart.hpp"
+#include "calls/camera_worker.hpp"
 #include "calls/environment.hpp"
 #include "calls/room_library/rooms.hpp"
 #include "desktop/clipboard.hpp"
@@ -30,6 +31,7 @@
 #include "config/invite.hpp"
 #include "main/logging.hpp"
 #include "main/relaunch.hpp"
+#include "camera/camera.hpp"
 #include "config/text.hpp"
 #include "main/url_protocol.hpp"
 #include "media/temp_store.hpp"
@@ -45,6 +47,7 @@
 #include "threads/names.hpp"
 #include "tk/run.hpp"
 #include "tray/qt_icon.hpp"
+#include "tray/desktop_events.hpp"
 #include "tray/thread.hpp"
 #include "ui/icons.hpp"
 #include "ui/theme_apply.hpp"
@@ -169,10 +172,20 @@ int run(int argc, char** argv) {
   tray_options.icon = tray::qt_tray_icon(&ui::logo_picture, &translate_in_context);
   tray_options.tr = &translate_in_context;
   tray_options.language = static_cast<std::uint8_t>(language);
-  const bool tray_active = tray::tray_icon_thread(command_line.start_hidden, std::move(tray_options));
+  // A hidden start needs the tray first: without an icon there is no hidden
+  // start. Any other start shows its first frame first and puts the icon in
+  // the tray right after it (the tray's thread and the desktop's answer
+  // whether there is a tray at all are no part of that frame).
+  std::optional<tray::TrayOptions> tray_after_first_frame;
+  bool tray_active = false;
+  if (command_line.start_hidden) {
+    tray_active = tray::tray_icon_thread(true, std::move(tray_options));
+    spdlog::info("bandeja tray_active={} start_hidden={}", tray_active, tray::tray_hidden_start());
+  } else {
+    tray_after_first_frame = std::move(tray_options);
+  }
   const bool start_hidden = tray::tray_hidden_start();
   autostart::autostart_apply();
-  spdlog::info("bandeja tray_active={} start_hidden={}", tray_active, start_hidden);
   std::optional<perf::PerfHandle> perf = perf::perf_start();
 
   std::optional<tk::window::Icon> icon = ui::window_icon_for_collection(settings::icon_collection_in_use());
@@ -188,12 +201,18 @@ int run(int argc, char** argv) {
       return std::nullopt;
     };
   }
-  if (utf8_variable(bench_first_frame_variable) == "1") {
-    run_settings.on_first_frame = [] {
+  const bool tell_first_frame = utf8_variable(bench_first_frame_variable) == "1";
+  run_settings.on_first_frame = [tell_first_frame, tray = std::move(tray_after_first_frame)]() mutable {
+    if (tell_first_frame) {
       std::fputs("first_frame\n", stdout);
       std::fflush(stdout);
-    };
-  }
+    }
+    if (!tray) return;
+    const bool shown = tray::tray_icon_thread(false, std::move(*tray));
+    tray.reset();
+    spdlog::info("bandeja tray_active={} start_hidden=false", shown);
+    if (shown) tray::desktop_event_send(tray::DesktopEvent::TrayShown);
+  };
   app::BootOptions boot;
   boot.main_window = main_window_settings(start_hidden, std::move(icon));
   boot.tray_available = tray_active;
@@ -206,6 +225,7 @@ int run(int argc, char** argv) {
       tasks::make_media_picture_kit(app::program_file_dialogs(), plat::desktop::make_system_clipboard()));
   // Calls, their device lists and the share picker reach this computer's
   // sound server, cameras, screens and the media room library.
+  if (utf8_variable(test_camera_variable) == "1") calls::use_program_cameras(plat::camera::test_pattern_cameras());
   tasks::set_platform_call_services(tasks::call_engine_services());
   const bool rich_graphics = mode == GraphicsMode::rich;
   app::set_call_environment_source([rich_graphics] { return calls::call_environment(rich_graphics); });

@@ -22,6 +22,9 @@ inline constexpr const char* test_quit_after_first_frame_variable = "TEGUL_TEST_
 // For tests that start the program against a fake service: the address the
 // offline screen's probe asks in place of the service's web site.
 inline constexpr const char* test_probe_url_variable = "TEGUL_TEST_PROBE_URL";
+// For tests and benchmarks of calls: "1" gives the program one camera of
+// moving bars in place of the system's cameras.
+inline constexpr const char* test_camera_variable = "TEGUL_TEST_CAMERA";
 // For the start-up benchmark: "1" writes the line "first_frame" to standard
 // output once the first frame is on screen.
 inline constexpr const char* bench_first_frame_variable = "TEGUL_BENCH_FIRST_FRAME";

@@ -8,6 +8,7 @@
 #include <zip.h>
 
 #include "i18n/tr.hpp"
+#include "libs/system_library.hpp"
 #include "models/profile.hpp"
 #include "models/unicode.hpp"
 
@@ -25,23 +26,64 @@ tl::unexpected<ThemePackageError> fail_entry(Code code, std::string_view name) {
   return tl::unexpected(ThemePackageError::entry(code, name));
 }
 
+// The functions of libzip the reader calls: the library (and the OpenSSL it
+// brings for encrypted archives) is opened with the first package read, not
+// at start.
+struct Zip {
+  decltype(&::zip_discard) discard = nullptr;
+  decltype(&::zip_error_init) error_init = nullptr;
+  decltype(&::zip_error_fini) error_fini = nullptr;
+  decltype(&::zip_source_buffer_create) source_buffer_create = nullptr;
+  decltype(&::zip_source_free) source_free = nullptr;
+  decltype(&::zip_open_from_source) open_from_source = nullptr;
+  decltype(&::zip_get_num_entries) get_num_entries = nullptr;
+  decltype(&::zip_get_name) get_name = nullptr;
+  decltype(&::zip_stat_init) stat_init = nullptr;
+  decltype(&::zip_stat_index) stat_index = nullptr;
+  decltype(&::zip_file_get_external_attributes) file_get_external_attributes = nullptr;
+  decltype(&::zip_fopen_index) fopen_index = nullptr;
+  decltype(&::zip_fread) fread = nullptr;
+  decltype(&::zip_fclose) fclose = nullptr;
+};
+
+// Opened on the first package read; none when it cannot be.
+const Zip* zip_library() {
+  static const Zip* loaded = []() -> const Zip* {
+    static Zip z;
+    using plat::libs::Symbol;
+    const bool opened = plat::libs::open_with(
+        "libzip.so.4", Symbol{"zip_discard", &z.discard}, Symbol{"zip_error_init", &z.error_init},
+        Symbol{"zip_error_fini", &z.error_fini}, Symbol{"zip_source_buffer_create", &z.source_buffer_create},
+        Symbol{"zip_source_free", &z.source_free}, Symbol{"zip_open_from_source", &z.open_from_source},
+        Symbol{"zip_get_num_entries", &z.get_num_entries}, Symbol{"zip_get_name", &z.get_name},
+        Symbol{"zip_stat_init", &z.stat_init}, Symbol{"zip_stat_index", &z.stat_index},
+        Symbol{"zip_file_get_external_attributes", &z.file_get_external_attributes},
+        Symbol{"zip_fopen_index", &z.fopen_index}, Symbol{"zip_fread", &z.fread}, Symbol{"zip_fclose", &z.fclose});
+    return opened ? &z : nullptr;
+  }();
+  return loaded;
+}
+
+// Past the reader's first check that the library opened.
+const Zip& zip() { return *zip_library(); }
+
 struct ArchiveCloser {
-  void operator()(zip_t* z) const { zip_discard(z); }
+  void operator()(zip_t* z) const { zip().discard(z); }
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
 struct FileCloser {
-  void operator()(zip_file_t* f) const { zip_fclose(f); }
+  void operator()(zip_file_t* f) const { zip().fclose(f); }
 };
 
 Archive open_archive(std::string_view bytes, int flags) {
   zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  zip().error_init(&error);
+  zip_source_t* source = zip().source_buffer_create(bytes.data(), bytes.size(), 0, &error);
   if (!source) return nullptr;
-  zip_t* archive = zip_open_from_source(source, flags | ZIP_RDONLY, &error);
-  if (!archive) zip_source_free(source);
-  zip_error_fini(&error);
+  zip_t* archive = zip().open_from_source(source, flags | ZIP_RDONLY, &error);
+  if (!archive) zip().source_free(source);
+  zip().error_fini(&error);
   return Archive(archive);
 }
 
@@ -87,7 +129,7 @@ std::vector<bool> unicode_path_entries(std::string_view b, std::size_t count) {
 }
 
 std::string entry_name(zip_t* archive, std::uint64_t index) {
-  const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+  const char* raw = zip().get_name(archive, index, ZIP_FL_ENC_RAW);
   return raw ? std::string(raw) : std::string();
 }
 
@@ -97,8 +139,8 @@ ThemeEntryInfo describe_package_entry(const PackageArchive& package, std::uint64
   zip_t* archive = package.zip;
   ThemeEntryInfo info;
   zip_stat_t st;
-  zip_stat_init(&st);
-  ok = zip_stat_index(archive, index, ZIP_FL_ENC_RAW, &st) == 0;
+  zip().stat_init(&st);
+  ok = zip().stat_index(archive, index, ZIP_FL_ENC_RAW, &st) == 0;
   if (!ok) return info;
   // Names become text with invalid sequences replaced.
   std::string raw = st.name ? st.name : "";
@@ -114,7 +156,7 @@ ThemeEntryInfo describe_package_entry(const PackageArchive& package, std::uint64
                                                    : theme::EntryMethod::other;
   zip_uint8_t opsys = 0;
   zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX) {
+  if (zip().file_get_external_attributes(archive, index, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX) {
     info.is_symlink = ((attributes >> 16) & S_IFMT) == S_IFLNK;
   }
   return info;
@@ -124,17 +166,17 @@ tl::expected<std::string, ThemePackageError> read_package_entry(const PackageArc
                                                                 std::uint64_t limit) {
   zip_t* archive = package.zip;
   zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat_index(archive, index, ZIP_FL_ENC_RAW, &st) != 0) return fail(Code::not_a_package);
+  zip().stat_init(&st);
+  if (zip().stat_index(archive, index, ZIP_FL_ENC_RAW, &st) != 0) return fail(Code::not_a_package);
   std::string name = st.name ? st.name : "";
   if (index < package.unicode_path.size() && package.unicode_path[index]) return fail_entry(Code::bad_entry_name, name);
-  std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive, index, 0));
+  std::unique_ptr<zip_file_t, FileCloser> file(zip().fopen_index(archive, index, 0));
   if (!file) return fail(Code::not_a_package);
   std::uint64_t n = std::min<std::uint64_t>(st.size, limit);
   std::string out(n + 1, '\0');
   std::uint64_t got = 0;
   while (got < n + 1) {
-    zip_int64_t r = zip_fread(file.get(), out.data() + got, n + 1 - got);
+    zip_int64_t r = zip().fread(file.get(), out.data() + got, n + 1 - got);
     if (r < 0) return fail(Code::not_a_package);
     if (r == 0) break;
     got += static_cast<std::uint64_t>(r);
@@ -167,10 +209,11 @@ std::optional<std::uint64_t> animation_duration_ms(std::string_view bytes, Image
 tl::expected<ThemePackage, ThemePackageError> read_theme_package(std::string_view bytes) {
   if (bytes.size() > max_package_bytes) return fail(Code::package_too_large);
   if (bytes.size() < 4 || bytes.substr(0, 4) != std::string_view("PK\x03\x04", 4)) return fail(Code::not_a_package);
+  if (!zip_library()) return fail(Code::io);
   Archive archive = open_archive(bytes, 0);
   if (!archive) return fail(Code::not_a_package);
 
-  zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  zip_int64_t count = zip().get_num_entries(archive.get(), 0);
   if (count < 0) return fail(Code::not_a_package);
   const PackageArchive opened{archive.get(), unicode_path_entries(bytes, static_cast<std::size_t>(count))};
   std::vector<ThemeEntryInfo> listing;

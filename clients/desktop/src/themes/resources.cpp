@@ -1,7 +1,9 @@
 #include "themes/resources.hpp"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 
 #include "config/preview_frames.hpp"
 #include "themes/art/sizes.hpp"
@@ -100,22 +102,25 @@ const std::vector<EncodedImage>& icon_handles(std::uint8_t collection) {
   return collection_handles(*slots, collection, first, art::icon_sizes);
 }
 
-const std::optional<RgbaImage>& login_backdrop_picture() {
-  static const auto* picture = [] {
-    std::string_view bytes = embedded_picture(0);
-    QImage image = QImage::fromData(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    if (image.isNull()) return new std::optional<RgbaImage>();
-    image = image.convertToFormat(QImage::Format_RGBA8888);
-    RgbaImage rgba{
-        static_cast<std::uint32_t>(image.width()), static_cast<std::uint32_t>(image.height()), {}, next_image_id()};
-    rgba.pixels.resize(std::size_t(rgba.width) * rgba.height * 4);
-    for (std::uint32_t y = 0; y < rgba.height; ++y) {
-      const uchar* row = image.constScanLine(static_cast<int>(y));
-      std::copy(row, row + rgba.width * 4, rgba.pixels.data() + std::size_t(y) * rgba.width * 4);
-    }
-    return new std::optional<RgbaImage>(std::move(rgba));
-  }();
-  return *picture;
+std::optional<RgbaImage> login_backdrop_picture() {
+  const std::string_view bytes = embedded_picture(0);
+  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  // The built-in backdrop is a JPEG: named so, only the JPEG reader is loaded.
+  QImageReader reader(&buffer, "jpeg");
+  reader.setAutoDetectImageFormat(false);
+  QImage image = reader.read();
+  if (image.isNull()) return std::nullopt;
+  image.convertTo(QImage::Format_RGBA8888);  // in place: both are 4 bytes a pixel
+  RgbaImage rgba{
+      static_cast<std::uint32_t>(image.width()), static_cast<std::uint32_t>(image.height()), {}, next_image_id()};
+  rgba.pixels.resize(std::size_t(rgba.width) * rgba.height * 4);
+  for (std::uint32_t y = 0; y < rgba.height; ++y) {
+    const uchar* row = image.constScanLine(static_cast<int>(y));
+    std::copy(row, row + rgba.width * 4, rgba.pixels.data() + std::size_t(y) * rgba.width * 4);
+  }
+  return rgba;
 }
 
 const PreviewTestFrames& preview_test_frames(std::uint32_t width, std::uint32_t height) {

@@ -1,8 +1,9 @@
 #pragma once
 // Process-wide values built by their first user and kept until the process
-// ends: the built-in pictures (login backdrop, mascot, logos), the stream
-// preview's test frames, the video frame placeholder, the custom art picture
-// cache, the memo of the own QR code and the channel of desktop events.
+// ends: the built-in pictures (mascot, logos; the login backdrop is decoded
+// when asked for and not kept), the stream preview's test frames, the video
+// frame placeholder, the custom art picture cache, the memo of the own QR
+// code and the channel of desktop events.
 // Concurrent first users wait for the one that builds; later reads take no lock.
 
 #include <array>
@@ -43,7 +44,9 @@ const std::vector<EncodedImage>& logo_handles(std::uint8_t collection);
 // above 6 counts as 0.
 const std::vector<EncodedImage>& icon_handles(std::uint8_t collection);
 // The login backdrop decoded to RGBA, or none when it cannot be decoded.
-const std::optional<RgbaImage>& login_backdrop_picture();
+// Decoded at each call and not kept: the login screen makes its picture for
+// the window from it and needs it again only when the window's size changes.
+std::optional<RgbaImage> login_backdrop_picture();
 
 // The stream preview's two test frames (grey 230, then grey 200), at the size
 // of the first call.

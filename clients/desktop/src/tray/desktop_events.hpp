@@ -17,6 +17,7 @@ enum class DesktopEvent : std::uint8_t {
   Quit = 2,             // "sair"
   ToggleMute = 3,       // "silenciar"
   RestartToUpdate = 4,  // "atualizar"
+  TrayShown = 5,        // the icon came into the tray, after the first frame
 };
 
 // Queues an event; dropped silently once the receiver has gone.

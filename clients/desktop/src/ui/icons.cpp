@@ -1,6 +1,8 @@
 #include "ui/icons.hpp"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -12,8 +14,15 @@ namespace tegul::ui {
 
 namespace {
 
+// The built-in pictures are PNG: named so, the reader loads no image plug-in
+// to find out.
 QImage decode(const themes::EncodedImage& picture) {
-  return QImage::fromData(reinterpret_cast<const uchar*>(picture.bytes.data()), static_cast<int>(picture.bytes.size()));
+  QByteArray bytes = QByteArray::fromRawData(picture.bytes.data(), static_cast<qsizetype>(picture.bytes.size()));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "png");
+  reader.setAutoDetectImageFormat(false);
+  return reader.read();
 }
 
 std::vector<std::uint8_t> rgba_bytes(const QImage& image) {

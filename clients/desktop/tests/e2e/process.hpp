@@ -29,6 +29,7 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   // False once the program has ended, by itself or by a signal.
   bool running();
   // The next line of output, within the time given (the last one may end

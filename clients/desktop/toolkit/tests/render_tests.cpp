@@ -404,6 +404,41 @@ TEST(Render, PicturesAreKeptAtTheirDisplaySizeWithRoundedCorners) {
   EXPECT_EQ(renderer.images().variants(), 1u);
 }
 
+// A picture read in place whose pixels nothing else keeps (a video frame its
+// tile has replaced, the last frames of a call that ended) goes with its
+// copies as soon as a frame is drawn without it; one its owner still keeps
+// (an animation's frame, drawn again in turn) stays a while.
+TEST(Render, AFrameNoOneKeepsGoesAtTheNextFrameWithItsCopies) {
+  tk::testing::ensure_application();
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  auto freed = std::make_shared<bool>(false);
+  auto pixels = std::shared_ptr<const std::vector<std::uint8_t>>(
+      new std::vector<std::uint8_t>(40 * 30 * 4, 255), [freed](const std::vector<std::uint8_t>* p) {
+        *freed = true;
+        delete p;
+      });
+  std::optional<Image> frame = Image::from_shared_rgba(40, 30, std::move(pixels));
+  Image kept = Image::from_rgba(40, 30, std::vector<std::uint8_t>(40 * 30 * 4, 255));
+  QImage target(100, 100, QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&target);
+  {
+    DisplayList both;
+    both.draw_image(*frame, {0, 0, 80, 60}, ImageDraw{});  // drawn larger: a copy at that size
+    both.draw_image(kept, {0, 0, 80, 60}, ImageDraw{});
+    renderer.draw(both, p);
+    renderer.trim();
+  }
+  EXPECT_EQ(renderer.images().size(), 2u);
+  EXPECT_EQ(renderer.images().variants(), 2u);
+  frame.reset();  // its tile moved on to the next frame
+  EXPECT_FALSE(*freed) << "the renderer still has it";
+  renderer.draw(DisplayList{}, p);
+  renderer.trim();
+  EXPECT_TRUE(*freed) << "the frame's pixels were let go";
+  EXPECT_EQ(renderer.images().size(), 1u) << "the kept picture stays";
+  EXPECT_EQ(renderer.images().variants(), 1u);
+}
+
 // A video frame fitted to its tile is copied as it comes, at whole pixels;
 // a picture with rounded corners, or one with transparency, still gets its
 // copy at that size.

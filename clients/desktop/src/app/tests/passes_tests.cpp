@@ -14,6 +14,7 @@
 #include "tk/testing.hpp"
 #include "vault/vault.hpp"
 #include "tasks/media_kit.hpp"
+#include "tray/desktop_events.hpp"
 #include "screens/chat/feed/outbox.hpp"
 #include "screens/chat/state.hpp"
 #include "themes/background.hpp"
@@ -97,6 +98,23 @@ TEST_F(Passes, TheTrayAndTheTaskbarHearOfChangesOnly) {
   update();
   EXPECT_EQ(app.badge_shown, (std::pair<std::uint32_t, bool>{0, false}));
   EXPECT_EQ(app.tray_state_sent->unread, 3u) << "the tray counts whatever the badge setting";
+}
+
+// The icon comes into the tray after the first frame: from then on the
+// settings know of it, the tray hears the state and closing the window hides
+// it there.
+TEST_F(Passes, ATrayThatShowsAfterTheStartTakesTheCloseButton) {
+  app.tray_available = false;
+  app.settings.tray.close_to_tray = true;
+  sign_in(1);
+  update();
+  EXPECT_FALSE(chat().tray_present);
+  app_update(app, tray_message(0, static_cast<std::uint8_t>(tray::DesktopEvent::TrayShown)));
+  EXPECT_TRUE(app.tray_available);
+  EXPECT_TRUE(chat().tray_present);
+  ASSERT_TRUE(app.tray_state_sent);
+  app_update(app, tray_message(1, 0));  // the window's close button
+  EXPECT_FALSE(app.window_shown) << "hidden in the tray, not ended";
 }
 
 TEST_F(Passes, TheLoginScreenIsShownOnceWhenTheWindowWasHidden) {

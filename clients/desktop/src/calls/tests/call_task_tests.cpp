@@ -5,6 +5,7 @@
 
 #include "audio/fake_host.hpp"
 #include "calls/call_task.hpp"
+#include "calls/frame_pool.hpp"
 #include "calls/tests/fake_room.hpp"
 #include "calls/tests/support.hpp"
 #include "runtime/spawn.hpp"
@@ -195,6 +196,58 @@ TEST(CallTask, JoiningPublishesTheMicrophoneAndLeavingEndsOnce) {
   EXPECT_EQ(c.marked("call_leave"), 1);
   EXPECT_GE(c.room->closes, 1);
   EXPECT_TRUE(mic->muted());
+}
+
+// What a call with video holds belongs to it: once it has ended, by leaving
+// or by the room going away under it, the frame pool keeps no buffer and
+// counts none in use, every capture is stopped and its video source let go,
+// and no received stream is read any more.
+TEST(CallTask, AnEndedCallReleasesItsFramesCapturesAndStreams) {
+  for (const bool leaves : {true, false}) {
+  SCOPED_TRACE(leaves ? "left" : "disconnected");
+  ASSERT_EQ(frame_pool_stats().in_frames, 0u);
+  ASSERT_EQ(frame_pool_stats().parked, 0u);
+  {
+    Call c;
+    c.cameras = {{"Webcam", CaptureTarget::camera_text("/dev/video0")}};
+    c.room->people = {{"a", "Ana", {}, false, {{"v1", TrackKind::video, TrackSource::camera}}}};
+    c.start();
+    c.state();
+    c.room->announce(room_event::TrackSubscribed{"a", "Ana", "v1", TrackKind::video, TrackSource::camera});
+    EXPECT_TRUE(c.after(command::ToggleCamera{}).camera_on);
+    EXPECT_TRUE(c.after(command::StartShare{CaptureTarget::screen_of(1)}).sharing);
+    // Frames of the remote camera, and of the own camera's preview, one
+    // after another, as the snapshots show them.
+    const auto own = c.room->published_track(TrackSource::camera);
+    ASSERT_TRUE(own);
+    for (int i = 0; i < 4; ++i) {
+      c.room->feed_video("v1", VideoFrame{0, std::make_shared<I420Frame>(I420Frame::blank(1280, 720))});
+      c.room->feed_video(own->id, VideoFrame{0, std::make_shared<I420Frame>(I420Frame::blank(640, 480))});
+      c.after(command::Other<13>{});
+    }
+    ASSERT_FALSE(c.last.frames.empty());
+    ASSERT_GT(frame_pool_stats().in_frames, 0u);
+    const std::vector<std::weak_ptr<VideoSource>> sources(c.fed.begin(), c.fed.end());
+    c.fed.clear();
+
+    if (leaves) {
+      EXPECT_EQ(call_command_send(c.handle, command::Leave{}), std::nullopt);
+    } else {
+      c.room->announce(room_event::Disconnected{});
+    }
+    while (!std::holds_alternative<event::Ended>(c.next().second)) {
+    }
+    plat::rt::testing::drain();
+    c.last = {};
+    c.kept.clear();
+    for (const auto& stop : c.stops) EXPECT_TRUE(stop->load()) << "a capture still runs";
+    for (const auto& source : sources) EXPECT_EQ(source.use_count(), 1) << "only the room's own record holds it";
+    EXPECT_EQ(c.room->open_video_streams(), 0u);
+    EXPECT_EQ(c.room->open_audio_streams(), 0u);
+  }
+  EXPECT_EQ(frame_pool_stats().in_frames, 0u) << "a frame of the call is still held";
+  EXPECT_EQ(frame_pool_stats().parked, 0u) << "the pool still keeps buffers for a call that ended";
+  }
 }
 
 TEST(CallTask, TheMicrophoneOpeningIsToldOnceWithoutTheAudioStatusAsked) {

@@ -43,6 +43,12 @@ std::size_t FakeRoom::open_audio_streams() const {
   return n;
 }
 
+std::size_t FakeRoom::open_video_streams() const {
+  std::size_t n = 0;
+  for (auto& [id, tx] : video_) n += tx.is_closed() ? 0 : 1;
+  return n;
+}
+
 std::shared_ptr<FakeTrack> FakeRoom::published_track(TrackSource source) const {
   for (auto it = published.rbegin(); it != published.rend(); ++it) {
     if (it->options.source == source) return it->track;

@@ -65,6 +65,7 @@ class FakeRoom final : public MediaRoom {
   void feed_audio(const std::string& track_id, std::vector<std::int16_t> samples);
   void feed_video(const std::string& track_id, VideoFrame frame);
   std::size_t open_audio_streams() const;
+  std::size_t open_video_streams() const;
   // The last track published with a source, or nullptr.
   std::shared_ptr<FakeTrack> published_track(TrackSource source) const;
   void remove_publication(const std::string& track_id);

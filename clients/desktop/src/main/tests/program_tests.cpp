@@ -208,7 +208,8 @@ TEST_F(ProgramTest, ALightRendererFailureEndsWithAFailureStatusAndNoRelaunch) {
                              {"QT_QPA_PLATFORM", "offscreen"}});
   EXPECT_NE(o.status, 0) << o.output;
   EXPECT_THAT(o.output, Not(HasSubstr(gpu_fallback)));
-  EXPECT_EQ(count(o.output, "bandeja tray_active="), 1) << o.output;
+  // The tray comes after the first frame, which a failed renderer never shows.
+  EXPECT_EQ(count(o.output, "bandeja tray_active="), 0) << o.output;
   EXPECT_FALSE(std::filesystem::exists(config / "settings.json"));
 }
 

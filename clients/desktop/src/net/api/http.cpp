@@ -114,7 +114,9 @@ std::string request_label(const HttpRequest& request) {
 
 void tls_provider_init() {
   // Qt's TLS backend loads OpenSSL once; asking for it here makes the first
-  // load happen on one thread, before any client races for it.
+  // load happen on one thread, before any client races for it. It is asked
+  // for only when the first TLS connection is made, so a program that has
+  // spoken only plain HTTP has not loaded it.
   static std::once_flag once;
   std::call_once(once, [] { (void)QSslSocket::supportsSsl(); });
 }
@@ -127,7 +129,6 @@ const std::string& user_agent() {
 HttpClient::HttpClient(HttpSettings settings) : settings_(std::move(settings)) {}
 
 HttpClient http_client_build(plat::rt::Clock* clock) {
-  tls_provider_init();
   HttpSettings s;
   s.user_agent = user_agent();
   s.idle_limit = main_idle_limit;

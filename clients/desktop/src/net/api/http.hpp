@@ -108,7 +108,8 @@ class HttpClient {
 // "GET /api/x" for a request: its method and its URL's path, never the query.
 std::string request_label(const HttpRequest& request);
 
-// Makes sure the TLS layer is ready for every client of the process.
+// Makes sure the TLS layer is ready for every client of the process; called
+// before each TLS socket is made (only the first call does anything).
 void tls_provider_init();
 
 // The longest the main client waits while no data moves, from connecting

@@ -94,7 +94,10 @@ struct WireExchange::Impl {
   void start() {
     if (request.reuse) socket = pool().take(request.origin);
     const bool reused = socket != nullptr;
-    if (!reused) socket.reset(request.origin.tls ? new QSslSocket : new QTcpSocket);
+    if (!reused) {
+      if (request.origin.tls) tls_provider_init();
+      socket.reset(request.origin.tls ? new QSslSocket : new QTcpSocket);
+    }
     QTcpSocket* s = socket.get();
     QObject::connect(s, &QIODevice::readyRead, [this] { on_data(); });
     QObject::connect(s, &QAbstractSocket::disconnected, [this] { on_closed(); });

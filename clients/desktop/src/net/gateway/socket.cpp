@@ -273,7 +273,7 @@ plat::rt::Task<std::unique_ptr<GatewaySocket>> GatewaySocket::connect(std::strin
   if (!address.isValid() || address.host().isEmpty() || (address.scheme() != QLatin1String("ws") && !secure)) {
     co_return nullptr;
   }
-  tls_provider_init();
+  if (secure) tls_provider_init();
   // Unbounded: while the session waits for the application it reads nothing,
   // and what arrives meanwhile waits here.
   auto [tx, rx] = plat::rt::channel<SocketMessage>(std::numeric_limits<std::size_t>::max());

@@ -216,6 +216,7 @@ plat::rt::Task<Outcome> PluginHttpClient::post(PluginHttpRequest request) const 
   for (const IpAddress& a : addresses)
     if (!allowed(a)) co_return failure(Kind::refused_address, a.text());
 
+  tls_provider_init();
   std::unique_ptr<QSslSocket, SocketDeleter> socket(new QSslSocket);
   socket->setProxy(QNetworkProxy::NoProxy);
   QSslConfiguration conf = QSslConfiguration::defaultConfiguration();

@@ -53,8 +53,8 @@ BackdropCache& cache() {
   return *c;
 }
 
-// The login screen was left: the window-size picture goes (the decoded
-// source stays), its memory given back.
+// The login screen was left: the window-size picture goes, its memory given
+// back.
 void release_window_picture() {
   BackdropCache& c = cache();
   {
@@ -127,14 +127,17 @@ std::optional<tk::Image> login_backdrop_image(float width, float height) {
   BackdropCache& c = cache();
   std::lock_guard hold(c.lock);
   if (c.image && c.size == target) return c.image;
-  const std::optional<themes::RgbaImage>& source = themes::login_backdrop_picture();
+  // Decoded for this size only: the 6 MB source is not worth keeping for a
+  // change of window size, which is rare and remakes the blur anyway.
+  std::optional<themes::RgbaImage> source = themes::login_backdrop_picture();
   if (!source) return std::nullopt;
   BackdropHold::on_last_release(&release_window_picture);
   themes::RgbaImage picture = backdrop_picture(*source, target);
+  source.reset();
   c.image = tk::Image::from_rgba(picture.width, picture.height, std::move(picture.pixels));
   c.size = target;
-  // The crop, scale and blur copies were large and are gone: give their
-  // memory back rather than keep it in the heap.
+  // The source, crop, scale and blur copies were large and are gone: give
+  // their memory back rather than keep it in the heap.
   malloc_trim(0);
   return c.image;
 }

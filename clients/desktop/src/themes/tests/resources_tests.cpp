@@ -63,13 +63,16 @@ TEST(BuiltInPictures, LogoCollectionsBuildApart) {
   EXPECT_NE(icon_handles(1).front().bytes, icon_handles(0).front().bytes);
 }
 
-TEST(BuiltInPictures, BackdropDecodesOnce) {
-  const auto& backdrop = login_backdrop_picture();
+// Decoded at each call, to the same picture each time.
+TEST(BuiltInPictures, BackdropDecodesToTheSamePictureEachTime) {
+  const auto backdrop = login_backdrop_picture();
   ASSERT_TRUE(backdrop);
   EXPECT_EQ(backdrop->width, 1672u);
   EXPECT_EQ(backdrop->height, 941u);
   EXPECT_EQ(backdrop->pixels.size(), 6'293'408u);
-  EXPECT_EQ(login_backdrop_picture()->id, backdrop->id);
+  const auto again = login_backdrop_picture();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->pixels, backdrop->pixels);
 }
 
 TEST(BuiltInValues, PreviewFramesAndPlaceholder) {

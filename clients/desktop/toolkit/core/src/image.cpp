@@ -84,6 +84,7 @@ Image Image::from_path(std::string path) {
 std::uint64_t Image::id() const { return data_->id; }
 Image::Kind Image::kind() const { return data_->kind; }
 bool Image::is_light() const { return data_->light; }
+bool Image::sole_holder() const { return data_.use_count() == 1 && (!data_->owned || data_->owned.use_count() == 1); }
 std::span<const std::uint8_t> Image::bytes() const { return data_->bytes; }
 const std::string& Image::path() const { return data_->path; }
 

@@ -48,6 +48,9 @@ class Image {
   // renderer already holds for the id.
   Image light_copy() const;
   bool is_light() const;
+  // Whether nothing but this handle keeps its pixels: no copy of it, no
+  // other handle over the same shared pixels and no owner of them.
+  bool sole_holder() const;
 
   // Raw access for renderers.
   std::span<const std::uint8_t> bytes() const;

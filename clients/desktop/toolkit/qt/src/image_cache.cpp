@@ -1,11 +1,10 @@
 // Decoded pictures, and pictures at their display size with rounded corners.
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainterPath>
 #include <cmath>
 #include <cstring>
 
+#include "image_reader.hpp"
 #include "render.hpp"
 
 namespace tk::render {
@@ -13,20 +12,8 @@ namespace tk::render {
 namespace {
 
 QImage decode(const Image& image) {
-  QImageReader reader;
-  QByteArray raw;
-  QBuffer buffer;
-  if (image.kind() == Image::Kind::Path) {
-    reader.setFileName(QString::fromStdString(image.path()));
-  } else {
-    auto bytes = image.bytes();
-    raw = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-    buffer.setData(raw);
-    buffer.open(QIODevice::ReadOnly);
-    reader.setDevice(&buffer);
-  }
-  reader.setAutoTransform(true);
-  QImage out = reader.read();
+  HandleReader r(image.kind(), image.bytes(), image.path());
+  QImage out = r.reader().read();
   return out.isNull() ? out : out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
@@ -174,13 +161,21 @@ void ImageCache::wait_for_decodes() { pool_.waitForDone(); }
 void ImageCache::trim() {
   // A picture and its copies stay a while after they were last drawn, so an
   // animation that steps through its frames (a GIF of up to that many)
-  // draws each from here instead of making it again.
+  // draws each from here instead of making it again. A picture read in place
+  // whose pixels nothing else keeps any more (a video frame its tile has
+  // replaced, a call's last frames once the call has ended) is never drawn
+  // again: it goes as soon as a frame is drawn without it, with its copies,
+  // rather than hold its pixels for that while.
   constexpr std::uint64_t kept_frames = 64;
   std::erase_if(entries_, [&](const auto& kv) {
     const Entry& e = kv.second;
-    return e.state != Entry::State::Decoding && e.used + kept_frames < generation_ && e.pinned.expired();
+    if (e.state == Entry::State::Decoding || !e.pinned.expired()) return false;
+    if (e.used + kept_frames < generation_) return true;
+    return e.pixels && e.used < generation_ && e.pixels->sole_holder();
   });
-  std::erase_if(variants_, [&](const auto& kv) { return kv.second.used + kept_frames < generation_; });
+  std::erase_if(variants_, [&](const auto& kv) {
+    return kv.second.used + kept_frames < generation_ || !entries_.contains(kv.first.id);
+  });
   ++generation_;
 }
 

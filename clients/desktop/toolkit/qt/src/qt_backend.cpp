@@ -140,6 +140,16 @@ class QtBackend final : public Backend {
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       if (runtime_) runtime_->fire_timers();
     });
+    idle_trim_.setSingleShot(true);
+    QObject::connect(&idle_trim_, &QTimer::timeout, [this] { painter_.trim(); });
+  }
+  // After each frame: the caches drop what that frame did not draw, and once
+  // the windows have stood still for a while they do so once more, for the
+  // pictures whose last holders let go after the last frame (a call's video
+  // once the call has ended and nothing moves on screen).
+  void frame_drawn() {
+    painter_.trim();
+    idle_trim_.start(idle_trim_after);
   }
   void attach(Runtime* rt) { runtime_ = rt; }
   bool attached() const { return runtime_ != nullptr; }
@@ -269,6 +279,8 @@ class QtBackend final : public Backend {
   render::Renderer painter_;
   std::unique_ptr<QOpenGLContext> context_;
   QTimer timer_;
+  static constexpr std::chrono::milliseconds idle_trim_after{2000};
+  QTimer idle_trim_;
   std::atomic<bool> woken_{false};
   bool exiting_ = false;
   std::optional<std::string> failure_;
@@ -360,7 +372,7 @@ bool TkWindow::event(QEvent* e) {
   switch (e->type()) {
     case QEvent::UpdateRequest:
       rt.redraw(id_);
-      backend_.painter().trim();
+      backend_.frame_drawn();
       return true;
     case QEvent::InputMethodQuery: {
       auto* q = static_cast<QInputMethodQueryEvent*>(e);

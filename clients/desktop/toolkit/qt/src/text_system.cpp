@@ -3,12 +3,10 @@
 
 #include "text_system.hpp"
 
-#include <QBuffer>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QTextCharFormat>
 #include <QTextLine>
 #include <unicode/uchar.h>
@@ -18,6 +16,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "image_reader.hpp"
 #include "long_runs.hpp"
 #include "render.hpp"
 #include "tk/image.hpp"
@@ -304,18 +303,8 @@ class QtTextSystem final : public TextSystem {
 };
 
 std::optional<Size> probe(Image::Kind kind, std::span<const std::uint8_t> bytes, const std::string& path) {
-  QImageReader reader;
-  QByteArray raw;
-  QBuffer buffer;
-  if (kind == Image::Kind::Path) {
-    reader.setFileName(QString::fromStdString(path));
-  } else {
-    raw = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-    buffer.setData(raw);
-    buffer.open(QIODevice::ReadOnly);
-    reader.setDevice(&buffer);
-  }
-  reader.setAutoTransform(true);
+  render::HandleReader r(kind, bytes, path);
+  QImageReader& reader = r.reader();
   QSize s = reader.size();
   if (!s.isValid()) return std::nullopt;
   if (reader.transformation() & QImageIOHandler::TransformationRotate90) s.transpose();

@@ -8,7 +8,7 @@
 namespace {
 
 void BM_BackdropPicture(benchmark::State& state) {
-  const auto& source = tegul::themes::login_backdrop_picture();
+  const auto source = tegul::themes::login_backdrop_picture();
   const tegul::login::BackdropSize size{static_cast<std::uint32_t>(state.range(0)),
                                         static_cast<std::uint32_t>(state.range(1))};
   for (auto _ : state) benchmark::DoNotOptimize(tegul::login::backdrop_picture(*source, size));

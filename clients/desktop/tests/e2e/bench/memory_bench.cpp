@@ -1,0 +1,431 @@
+// The program's start and memory beside the floor, and what calls leave
+// behind.
+//
+// "start": the real program on its login screen (fresh configuration
+// folder) and the barest Qt window that paints one line of text, at the
+// program's window size, one after the other on the same display, in the
+// light renderer against a raster window and in the rich one against an
+// OpenGL window: from process start to the first frame on screen, and the
+// resident memory 5 s after start, each run and as medians, with the largest
+// mappings of the last run of each (from /proc/PID/smaps).
+//
+// "calls": two real programs meet in the voice room on the stand-in media
+// server three times in a row, each time both with their camera on (the
+// programs' test pattern camera) and one sharing a window; the resident
+// memory of each before the call, while sharing and 10 s after leaving.
+//
+// The call run makes its own network namespace (run it as root) and needs
+// the test run's display and sound server, as /work/tools/ctest-env gives:
+//
+//   e2e_memory_bench [--program FILE] [start [runs]] [calls [count]]
+//
+// Both runs by default. --program runs another build of the program (an
+// older one, for figures to set these beside) in place of this build's.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "call_program.hpp"
+#include "display.hpp"
+#include "screens/chat/state.hpp"
+
+#include <QImage>
+
+extern char** environ;
+
+namespace tegul::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+int call_count = 3;
+std::string program_file = TEGUL_PROGRAM;
+
+// The resident set of a process in KiB, from /proc.
+std::optional<long> resident_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return std::nullopt;
+}
+
+std::string mib(std::optional<long> kib) {
+  if (!kib) return "none";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", double(*kib) / 1024.0);
+  return text;
+}
+
+// The resident memory of a process by what it maps (a file's name, [heap],
+// or anonymous memory), largest first.
+std::vector<std::pair<std::string, long>> mapped(pid_t pid) {
+  std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+  std::map<std::string, long> by_name;
+  std::string line, name;
+  while (std::getline(smaps, line)) {
+    std::istringstream words(line);
+    std::string first;
+    words >> first;
+    if (first.find('-') != std::string::npos && first.find(':') == std::string::npos) {
+      std::string perms, offset, device, inode;
+      name.clear();
+      words >> perms >> offset >> device >> inode >> name;
+      if (name.empty()) name = "[anonymous]";
+      if (name.rfind("/usr/lib/", 0) == 0 || name.rfind("/lib/", 0) == 0) name = fs::path(name).filename();
+    } else if (first == "Rss:") {
+      long kib = 0;
+      words >> kib;
+      by_name[name] += kib;
+    }
+  }
+  std::vector<std::pair<std::string, long>> out(by_name.begin(), by_name.end());
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  return out;
+}
+
+// Waits for the line "first_frame" on the pipe, at most `limit`.
+bool wait_first_frame(int fd, std::chrono::milliseconds limit) {
+  std::string seen;
+  const auto until = Clock::now() + limit;
+  while (Clock::now() < until) {
+    pollfd p{fd, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (poll(&p, 1, static_cast<int>(std::max<long long>(left, 0))) <= 0) return false;
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    seen.append(buffer, static_cast<std::size_t>(n));
+    if (seen.find("first_frame\n") != std::string::npos) return true;
+  }
+  return false;
+}
+
+struct StartRun {
+  std::optional<double> first_frame_ms;
+  std::optional<long> rss_kib;
+  std::vector<std::pair<std::string, long>> mapped;
+};
+
+// One start of a program, with a fresh configuration folder so the real
+// program shows its login screen; ended 5 s after its start.
+StartRun run_once(const std::vector<std::string>& argv, const std::string& renderer, int index) {
+  const auto dir = fs::temp_directory_path() / ("tegul-memory-bench-" + std::to_string(getpid()) + "-" +
+                                                std::to_string(index));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "runtime");
+  fs::permissions(dir / "runtime", fs::perms::owner_all);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "TEGUL_", 6) != 0) env.emplace_back(*e);
+  const std::vector<std::string> ours = {
+      "TEGUL_GRAPHICS=" + renderer,
+      "TEGUL_BENCH_FIRST_FRAME=1",
+      "TEGUL_PERF=0",
+      "TEGUL_CONFIG_DIR=" + (dir / "config").string(),
+      "TEGUL_LOG_DIR=" + (dir / "logs").string(),
+      "TEGUL_INSTANCE=bench-" + std::to_string(getpid()) + "-" + std::to_string(index),
+      "XDG_RUNTIME_DIR=" + (dir / "runtime").string(),
+      "TEGUL_API_URL=http://127.0.0.1:9"};
+  env.insert(env.end(), ours.begin(), ours.end());
+  std::vector<char*> envp;
+  for (std::string& v : env) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = argv;
+  std::vector<char*> argp;
+  for (std::string& a : args) argp.push_back(a.data());
+  argp.push_back(nullptr);
+
+  int out[2];
+  if (pipe(out) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const auto started = Clock::now();
+  const int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  StartRun run;
+  if (spawned == 0) {
+    if (wait_first_frame(out[0], std::chrono::seconds(20)))
+      run.first_frame_ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    std::this_thread::sleep_until(started + std::chrono::seconds(5));  // the figure is taken at 5 s
+    run.rss_kib = resident_kib(pid);
+    run.mapped = mapped(pid);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  close(out[0]);
+  fs::remove_all(dir);
+  return run;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct Medians {
+  double first_frame_ms = 0;
+  double rss_mib = 0;
+};
+
+Medians report(const char* what, const std::vector<StartRun>& runs) {
+  std::vector<double> frames, rss;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const StartRun& r = runs[i];
+    std::printf("  %-22s run %zu: first frame %s ms, resident at 5 s %s MiB\n", what, i + 1,
+                r.first_frame_ms ? std::to_string(int(*r.first_frame_ms)).c_str() : "none", mib(r.rss_kib).c_str());
+    if (r.first_frame_ms) frames.push_back(*r.first_frame_ms);
+    if (r.rss_kib) rss.push_back(double(*r.rss_kib) / 1024.0);
+  }
+  return {median(frames), median(rss)};
+}
+
+void print_mapped(const char* what, const std::vector<std::pair<std::string, long>>& mapped) {
+  std::printf("  largest mappings of %s, MiB:", what);
+  const std::size_t shown = std::min<std::size_t>(mapped.size(), 12);
+  for (std::size_t i = 0; i < shown; ++i)
+    std::printf("%s %s %.1f", i == 0 ? "" : ",", mapped[i].first.c_str(), double(mapped[i].second) / 1024.0);
+  std::printf("\n");
+}
+
+int run_start(int runs) {
+  bool all = true;
+  struct Pair {
+    const char* renderer;
+    const char* bare_name;
+    const char* bare_program;
+    double rss_allowance;  // MiB over the bare window the program may take
+  };
+  for (const Pair& p : {Pair{"light", "bare raster window", BARE_WINDOW_LIGHT, 30},
+                        Pair{"rich", "bare OpenGL window", BARE_WINDOW_RICH, 50}}) {
+    std::printf("%s renderer, %d runs each, taken in turns:\n", p.renderer, runs);
+    std::vector<StartRun> bare, program;
+    for (int i = 0; i < runs; ++i) {
+      bare.push_back(run_once({p.bare_program}, p.renderer, i));
+      program.push_back(run_once({program_file}, p.renderer, i));
+    }
+    const Medians b = report(p.bare_name, bare), t = report("Tegul", program);
+    print_mapped((std::string(p.bare_name) + " (last run)").c_str(), bare.back().mapped);
+    print_mapped("Tegul (last run)", program.back().mapped);
+    const double ratio = b.first_frame_ms > 0 ? t.first_frame_ms / b.first_frame_ms : 0;
+    std::printf("  medians: first frame %.0f ms beside %.0f ms (%.2fx), resident %.1f MiB beside %.1f MiB (+%.1f MiB,"
+                " allowed +%.0f)\n\n",
+                t.first_frame_ms, b.first_frame_ms, ratio, t.rss_mib, b.rss_mib, t.rss_mib - b.rss_mib,
+                p.rss_allowance);
+    all = all && !program.empty() && program.front().first_frame_ms.has_value();
+  }
+  return all ? 0 : 1;
+}
+
+// Both programs' resident memory at one moment.
+struct Sample {
+  std::optional<long> ana, bruno;
+};
+
+class CallMemory : public CallProgram {
+ protected:
+  Sample sample() { return {resident_kib(ana.program->pid()), resident_kib(bruno.program->pid())}; }
+
+  // Samples once a second for `span`; the largest of each.
+  Sample peak_over(std::chrono::seconds span) {
+    Sample peak;
+    for (auto end = Clock::now() + span; Clock::now() < end;) {
+      const Sample s = sample();
+      if (s.ana && (!peak.ana || *s.ana > *peak.ana)) peak.ana = s.ana;
+      if (s.bruno && (!peak.bruno || *s.bruno > *peak.bruno)) peak.bruno = s.bruno;
+      std::this_thread::sleep_for(std::chrono::seconds(1));  // a measuring interval, not a wait for a result
+    }
+    return peak;
+  }
+
+  void click_side(Side& side, tk::Point at) { ASSERT_TRUE(screen::click(side.window, at)); }
+
+  // Where the side's window shows what the twin draws in `area`, looked for
+  // along its row, up to `reach` pixels either way: the place with the
+  // fewest pixels unlike the twin's.
+  std::optional<tk::Rect> where_shown(const Side& side, tk::Rect area, int reach = 40) {
+    twin->harness->frame();
+    const fs::path picture = config.path() / "twin.png";
+    if (!twin->harness->save_png(twin->harness->main(), picture.string())) return std::nullopt;
+    const QImage expected(QString::fromStdString(picture.string()));
+    const int x0 = int(area.x), y0 = int(area.y), w = int(area.width), h = int(area.height);
+    const auto band = screen::pixels(side.window, {float(x0 - reach), float(y0), float(w + 2 * reach), float(h)});
+    if (!band) return std::nullopt;
+    const int band_width = w + 2 * reach;
+    std::optional<std::pair<std::size_t, int>> best;
+    for (int shift = -reach; shift <= reach; ++shift) {
+      std::size_t differing = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const QColor c = expected.pixelColor(x0 + x, y0 + y);
+          differing += near((*band)[std::size_t(y) * band_width + x + reach + shift],
+                            {float(c.redF()), float(c.greenF()), float(c.blueF()), 1})
+                           ? 0
+                           : 1;
+        }
+      if (!best || differing < best->first) best = {differing, shift};
+    }
+    if (!best || best->first > std::size_t(w * h / 10)) return std::nullopt;
+    area.x += float(best->second);
+    return area;
+  }
+
+  // One call: both join, both turn their camera on, Ana shares the plain
+  // window until Bruno sees it, 10 s of it, and both leave.
+  void one_call(int number, const tk::Rect& room, Sample& during) {
+    for (Side* side : {&ana, &bruno}) ASSERT_NO_FATAL_FAILURE(click_side(*side, room.center()));
+    ASSERT_TRUE(wait_for_record([&](const Record& r) { return r.to("POST", call_path()).size() == 2u * number; }));
+    twin_room->enter(twin->fake.friend_user());
+    twin->harness->click(room.center());
+    ASSERT_TRUE(twin->wait_for([&] {
+      const auto* chat = twin->chat();
+      return chat->call_ui && chat->call_ui->snapshot.connected && chat->call_ui->snapshot.stats;
+    }));
+    // Each sees the other's tile: both are in the room.
+    const auto avatar = twin_text_in("B", "call-panel");
+    ASSERT_TRUE(avatar) << "the twin draws no tile of the other person";
+    const tk::Point in_avatar{avatar->x - 6, avatar->center().y};
+    ASSERT_TRUE(shows_colour(ana, in_avatar, bruno_avatar)) << "Ana sees Bruno's tile";
+    ASSERT_TRUE(shows_colour(bruno, in_avatar, ana_avatar)) << "Bruno sees Ana's tile";
+    // Bruno's controls stay where they are now; Ana's grow with her share.
+    const auto camera = twin->harness->find_id("call-camera");
+    const auto bruno_leave = twin->harness->find_id("call-leave");
+    ASSERT_TRUE(camera && bruno_leave);
+    // The controls stand centred under the stage, beside a round-trip time
+    // that reads differently in each window: the camera is clicked where
+    // each window shows what the twin shows there.
+    for (Side* side : {&ana, &bruno}) {
+      const auto shown = where_shown(*side, *camera);
+      ASSERT_TRUE(shown) << side->name << "'s window shows no camera control";
+      ASSERT_NO_FATAL_FAILURE(click_side(*side, shown->center()));
+    }
+    twin->harness->click(camera->center());
+    ASSERT_TRUE(twin->wait_for([&] { return twin->chat()->call_ui->snapshot.camera_on; }));
+    ASSERT_NO_FATAL_FAILURE(share_the_plain_window(ana));
+    bool seen = false;
+    for (auto end = Clock::now() + std::chrono::seconds(60); !seen && Clock::now() < end;)
+      seen = shown_in(bruno, &PlainWindow::near) > 20'000;
+    ASSERT_TRUE(seen) << "Bruno's window never showed the shared window";
+    during = peak_over(std::chrono::seconds(10));
+    const auto ana_leave = twin->harness->find_id("call-leave");
+    ASSERT_TRUE(ana_leave);
+    ASSERT_NO_FATAL_FAILURE(click_side(ana, ana_leave->center()));
+    ASSERT_NO_FATAL_FAILURE(click_side(bruno, bruno_leave->center()));
+    ASSERT_TRUE(wait_for_record([&](const Record& r) { return r.to("DELETE", call_path()).size() == 2u * number; }));
+    twin->harness->click(ana_leave->center());
+    ASSERT_TRUE(twin->wait_for([&] { return !twin->chat()->call_ui; }));
+  }
+};
+
+TEST_F(CallMemory, CallsWithCameraAndScreenShare) {
+  NEEDS_X_DISPLAY();
+  program_env = {{"TEGUL_TEST_CAMERA", "1"}};
+  program_file = tegul::e2e::program_file;
+  PlainWindow shared;
+  ASSERT_TRUE(shared.shown());
+  ASSERT_NO_FATAL_FAILURE(make_devices(ana));
+  ASSERT_NO_FATAL_FAILURE(make_devices(bruno));
+  ASSERT_NO_FATAL_FAILURE(start_service_with_room());
+  ASSERT_NO_FATAL_FAILURE(start(ana));
+  ASSERT_NO_FATAL_FAILURE(start(bruno));
+  twin.emplace();
+  give_the_twin_a_room(true);
+  twin->start(size);
+  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("login-view"); }));
+  ASSERT_NO_FATAL_FAILURE(sign_in(ana));
+  ASSERT_NO_FATAL_FAILURE(sign_in(bruno));
+  ASSERT_TRUE(wait_for_record([](const Record& r) { return r.readies == 2; }));
+  twin->sign_in_by_typing(false);
+  ASSERT_TRUE(twin->ready());
+  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_text("Sala"); }));
+  const auto room = twin->harness->find_text("Sala");
+  ASSERT_TRUE(room);
+  for (Side* side : {&ana, &bruno}) {
+    window = side->window;
+    ASSERT_TRUE(shows_as_twin({room->x + 2, room->center().y}));
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(5));  // both settle on the chat screen before the first figure
+
+  for (Side* side : {&ana, &bruno})
+    print_mapped(("before the first call, " + side->name).c_str(), mapped(side->program->pid()));
+  std::printf("resident memory in MiB: before the call, largest while sharing, 10 s after leaving\n");
+  for (int number = 1; number <= call_count; ++number) {
+    const Sample before = sample();
+    Sample during;
+    ASSERT_NO_FATAL_FAILURE(one_call(number, *room, during));
+    std::this_thread::sleep_for(std::chrono::seconds(10));  // the figure is taken 10 s after leaving
+    const Sample after = sample();
+    std::printf("  call %d: Ana (shares, camera) %s / %s / %s   Bruno (camera) %s / %s / %s\n", number,
+                mib(before.ana).c_str(), mib(during.ana).c_str(), mib(after.ana).c_str(), mib(before.bruno).c_str(),
+                mib(during.bruno).c_str(), mib(after.bruno).c_str());
+    std::fflush(stdout);
+  }
+  for (Side* side : {&ana, &bruno}) {
+    print_mapped(("10 s after the last call, " + side->name).c_str(), mapped(side->program->pid()));
+  }
+  for (Side* side : {&ana, &bruno}) side->program->stop();
+  if (const char* keep = std::getenv("TEGUL_BENCH_KEEP_LOGS"))
+    for (Side* side : {&ana, &bruno})
+      fs::copy(side->logs(), fs::path(keep) / side->name, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+}  // namespace
+}  // namespace tegul::e2e
+
+int main(int argc, char** argv) {
+  // The stand-in server's script and the fixtures are found from the source
+  // tree, as the test run tells its programs.
+  setenv("TEGUL_SOURCE_DIR", TEGUL_SOURCE_TREE, 0);
+  // The namespace comes first, before any thread exists, so every program
+  // this one starts lives in it too.
+  tegul::e2e::standin_problem = tegul::e2e::standin.start();
+  int start_runs = 0;
+  bool calls = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--program" && i + 1 < argc) tegul::e2e::program_file = argv[++i];
+    const bool counted = i + 1 < argc && std::atoi(argv[i + 1]) > 0;
+    if (arg == "start") start_runs = counted ? std::atoi(argv[++i]) : 3;
+    if (arg == "calls") {
+      calls = true;
+      if (counted) tegul::e2e::call_count = std::atoi(argv[++i]);
+    }
+  }
+  if (start_runs == 0 && !calls) start_runs = 3, calls = true;
+  int result = 0;
+  if (start_runs > 0) result |= tegul::e2e::run_start(start_runs);
+  if (calls) {
+    int gtest_argc = 1;
+    ::testing::InitGoogleTest(&gtest_argc, argv);
+    result |= RUN_ALL_TESTS();
+  }
+  tegul::e2e::standin.stop();
+  return result;
+}
