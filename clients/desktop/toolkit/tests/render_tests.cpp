@@ -423,8 +423,10 @@ TEST(Render, AFrameNoOneKeepsGoesAtTheNextFrameWithItsCopies) {
   QPainter p(&target);
   {
     DisplayList both;
-    both.draw_image(*frame, {0, 0, 80, 60}, ImageDraw{});  // drawn larger: a copy at that size
-    both.draw_image(kept, {0, 0, 80, 60}, ImageDraw{});
+    ImageDraw rounded;  // drawn with rounded corners: a copy at that size
+    rounded.radius = Radius(6);
+    both.draw_image(*frame, {0, 0, 80, 60}, rounded);
+    both.draw_image(kept, {0, 0, 80, 60}, rounded);
     renderer.draw(both, p);
     renderer.trim();
   }
@@ -461,6 +463,56 @@ TEST(Render, AnOpaquePictureAtItsDisplaySizeIsDrawnWithoutACopy) {
   rounded.draw_image(frame, {10, 10, 40, 30}, how);
   renderer.draw(rounded, p);
   EXPECT_EQ(renderer.images().variants(), 1u);
+}
+
+// A window's backdrop is made for a size a little larger than the window
+// and stretched over it: the renderer scales it as it draws instead of
+// keeping a second copy at the window's size. One reduced to less than half,
+// or with transparency, still gets its copy, made with the averaging scale.
+TEST(Render, AStretchedOpaquePictureIsScaledAsItIsDrawnWithoutACopy) {
+  tk::testing::ensure_application();
+  // Left half red, right half blue, 48 x 40 shown at 40 x 36.
+  std::vector<std::uint8_t> px(48 * 40 * 4, 255);
+  for (std::size_t i = 0; i < px.size(); i += 4) {
+    const bool left = (i / 4) % 48 < 24;
+    px[i] = left ? 255 : 0;
+    px[i + 1] = 0;
+    px[i + 2] = left ? 0 : 255;
+  }
+  const Image backdrop = Image::from_rgba(48, 40, px);
+  std::vector<std::uint8_t> clear = px;
+  clear[3] = 254;
+  struct Case {
+    const char* what;
+    Image image;
+    Rect bounds;
+    std::size_t variants;
+  };
+  const Case cases[] = {
+      {"stretched a little", backdrop, {10, 10, 40, 36}, 0},
+      {"enlarged", backdrop, {0, 0, 96, 80}, 0},
+      {"reduced to less than half", backdrop, {10, 10, 20, 16}, 1},
+      {"with transparency", Image::from_rgba(48, 40, clear), {10, 10, 40, 36}, 1},
+  };
+  for (const Case& c : cases) {
+    render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+    DisplayList list;
+    list.draw_image(c.image, c.bounds, ImageDraw{});
+    QImage target(100, 100, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::black);
+    {
+      QPainter p(&target);
+      for (int frame = 0; frame < 2; ++frame) renderer.draw(list, p);
+    }
+    EXPECT_EQ(renderer.images().variants(), c.variants) << c.what;
+    const int y = int(c.bounds.y + c.bounds.height / 2);
+    const QRgb left = target.pixel(int(c.bounds.x + 2), y), right = target.pixel(int(c.bounds.right() - 3), y);
+    EXPECT_GT(qRed(left), 240) << c.what;
+    EXPECT_LT(qBlue(left), 15) << c.what;
+    EXPECT_GT(qBlue(right), 240) << c.what;
+    EXPECT_LT(qRed(right), 15) << c.what;
+    EXPECT_EQ(qRed(target.pixel(int(c.bounds.right()) + 1, y)), 0) << c.what << ": nothing past its bounds";
+  }
 }
 
 }  // namespace

@@ -299,6 +299,13 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
         QImage shown = *whole;
         shown.setDevicePixelRatio(dpr);
         p->drawImage(at, shown);
+      } else if (whole && whole->format() == QImage::Format_RGBX8888 && !d.how.source && d.how.radius.is_zero() &&
+                 2 * px.width() >= whole->width() && 2 * px.height() >= whole->height()) {
+        // An opaque picture read in place and stretched by less than half
+        // (a window's backdrop made for a slightly larger size) is scaled as
+        // it is drawn: a copy at the window's size would double what it holds.
+        p->setRenderHint(QPainter::SmoothPixmapTransform, d.how.filter == FilterMethod::Linear);
+        p->drawImage(target, *whole, QRectF(whole->rect()));
       } else if (const QImage* img = images_.at_size(d.image, px, d.how, float(dpr))) {
         QImage shown = *img;
         shown.setDevicePixelRatio(dpr);
