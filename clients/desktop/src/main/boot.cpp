@@ -1,5 +1,7 @@
 #include "main/boot.hpp"
 
+#include <malloc.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -129,7 +131,10 @@ tk::window::Settings main_window_settings(bool start_hidden, std::optional<tk::w
 
 std::string_view renderer_name(GraphicsMode mode) { return mode == GraphicsMode::rich ? "rich" : "light"; }
 
+void limit_heaps() { (void)mallopt(M_ARENA_MAX, 2); }
+
 int run(int argc, char** argv) {
+  limit_heaps();
   // The installer's update tool has no start-up hook on this system.
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const CommandLine command_line = parse_command_line(args);

@@ -40,6 +40,13 @@ tk::window::Settings main_window_settings(bool start_hidden, std::optional<tk::w
 // The toolkit's renderer for a graphics mode, as its variable spells it.
 std::string_view renderer_name(settings::GraphicsMode mode);
 
+// Keeps the process to two malloc heaps, whatever its number of threads: a
+// call's media threads number in the dozens, and with a heap each, what they
+// free stays spread over their heaps long after the call and grows with
+// every call. Each thread's own cache of small blocks still spares it the
+// heap's lock. Called first thing, before any thread starts.
+void limit_heaps();
+
 // Runs the program; gives the process's exit status.
 int run(int argc, char** argv);
 

@@ -1,3 +1,13 @@
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "main/boot.hpp"
@@ -30,6 +40,45 @@ TEST(Boot, TheMainWindowIsShownUnlessStartedHidden) {
 TEST(Boot, TheGraphicsModeNamesTheToolkitsRenderer) {
   EXPECT_EQ(renderer_name(GraphicsMode::rich), "rich");
   EXPECT_EQ(renderer_name(GraphicsMode::light), "light");
+}
+
+// The malloc heaps the process has, as the allocator itself lists them.
+int heap_count() {
+  char* text = nullptr;
+  std::size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  if (out == nullptr) return -1;
+  malloc_info(0, out);
+  std::fclose(out);
+  const std::string info(text, size);
+  std::free(text);
+  int heaps = 0;
+  for (std::size_t at = info.find("<heap nr="); at != std::string::npos; at = info.find("<heap nr=", at + 1)) ++heaps;
+  return heaps;
+}
+
+// Eight threads that allocate at the same time share the heaps there are
+// rather than each get one of its own.
+TEST(Boot, ThreadsShareTwoHeapsAtMost) {
+  limit_heaps();
+  const int before = heap_count();
+  ASSERT_GT(before, 0);
+  constexpr int threads = 8;
+  std::latch allocated(threads), done(1);
+  std::vector<void*> blocks(threads);
+  std::vector<std::thread> running;
+  for (int i = 0; i < threads; ++i)
+    running.emplace_back([&, i] {
+      blocks[i] = std::malloc(4096);
+      allocated.count_down();
+      done.wait();
+    });
+  allocated.wait();
+  const int during = heap_count();
+  done.count_down();
+  for (std::thread& t : running) t.join();
+  for (void* block : blocks) std::free(block);
+  EXPECT_LE(during, std::max(before, 2)) << "heaps before: " << before;
 }
 
 }  // namespace
