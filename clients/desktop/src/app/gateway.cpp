@@ -147,6 +147,14 @@ void on_reconnecting(ChatState& chat) {
                                    std::min<std::uint32_t>(1u << power, reconnect_wait_limit)};
 }
 
+// The gateway ended over a message too large to take: the banner says so
+// and waits for the user instead of counting down to an attempt.
+void on_gateway_too_large(ChatState& chat) {
+  chat.connection_state = 2;
+  chat.timed_banner.reset();
+  chat.reconnect = chat::Reconnect{chat.reconnect ? chat.reconnect->attempt : 0, 0, true};
+}
+
 tk::Task<AppMessage> on_guild_deleted(App& app, ChatState& chat, const json::Uuid& server) {
   const bool ends_call = chat.call_ui && server_has_channel(chat, server, chat.call_ui->channel);
   chat::apply_guild_deleted(chat, server);
@@ -211,6 +219,10 @@ tk::Task<AppMessage> apply_gateway_event(App& app, GatewayEventBox box) {
             return {};
           },
           [&](ev::SessionExpired&) { return sign_out_expired(app); },
+          [&](ev::TooLarge&) -> tk::Task<AppMessage> {
+            on_gateway_too_large(s);
+            return {};
+          },
           [&](ev::MessageCreate& e) -> tk::Task<AppMessage> {
             if (!e.message) return {};
             return on_message_created(app, s, take(*e.message, owned));

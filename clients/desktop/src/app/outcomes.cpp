@@ -10,6 +10,7 @@
 #include "app_message/payloads.hpp"
 #include "app_message/results.hpp"
 #include "app/session.hpp"
+#include "net/api/service_error.hpp"
 #include "screens/chat/looks/account.hpp"
 #include "screens/chat/pickers/animation.hpp"
 #include "screens/chat/pickers/attachment_cache.hpp"
@@ -337,7 +338,12 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
     case K::members_loaded: {
       auto loaded = message.take_payload<tasks::MembersLoaded>();
       if (!loaded) return Task{};
-      if (!loaded->result) return on_service_error(app, loaded->result.error());
+      if (!loaded->result) {
+        const net::ServiceError& error = loaded->result.error();
+        if (ChatState* chat = chat_screen(app); chat && !error.is(net::ServiceError::Kind::SessionExpired))
+          chat::apply_members_failed(*chat, loaded->id, net::api_error_text(error));
+        return on_service_error(app, error);
+      }
       if (ChatState* chat = chat_screen(app)) chat::apply_members_loaded(*chat, loaded->id, std::move(*loaded->result));
       return Task{};
     }

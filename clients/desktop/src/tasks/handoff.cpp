@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <iterator>
 #include <fstream>
+#include <vector>
 
+#include <QByteArray>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -18,14 +22,9 @@ namespace {
 
 using plat::rt::Task;
 
-constexpr std::size_t sniff_bytes = 64;
+// As much of the file as the desktop reads to tell its type by content.
+constexpr std::size_t sniff_bytes = 16 * 1024;
 constexpr std::size_t link_max_bytes = 2048;
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 // The extensions of programs, scripts, installers and launchers on the
 // desktops people use.
@@ -35,6 +34,77 @@ constexpr std::string_view running_extensions[] = {
     "bash", "zsh",   "csh", "ksh",  "fish", "run",     "appimage", "desktop", "deb", "rpm", "apk", "py",
     "pyw",  "pl",    "rb",  "php",  "elf",  "so",      "dll",     "command", "app", "dmg", "pkg", "action",
 };
+
+// The types of the shared MIME database that programs, scripts, installers
+// and launchers have; a type that is one of these or comes from one runs.
+constexpr const char* running_types[] = {
+    "application/x-executable",  // ELF and DOS programs, shell, Python, Perl, Ruby, Lua and other scripts, AppImages
+    "application/x-sharedlib",
+    "application/x-desktop",  // desktop launchers
+    "application/x-ms-dos-executable",
+    "application/x-msdownload",
+    "application/vnd.microsoft.portable-executable",
+    "application/x-msi",
+    "application/x-ms-shortcut",
+    "application/x-mswinurl",
+    "application/x-bat",
+    "application/x-java-archive",
+    "application/vnd.debian.binary-package",
+    "application/x-rpm",
+    "application/vnd.android.package-archive",
+    "application/x-apple-diskimage",
+    "application/vnd.appimage",
+    "application/vnd.flatpak",
+    "application/vnd.flatpak.ref",
+    "application/vnd.flatpak.repo",
+    "application/vnd.snap",
+    "application/x-php",
+    "text/vbscript",
+    "text/x-ms-regedit",
+};
+
+bool is_running_type(const QMimeType& type) {
+  if (!type.isValid()) return false;
+  // JSON reads as script to the database (its parent is JavaScript), yet it
+  // is data that no desktop runs.
+  if (type.name() == QLatin1String("application/json") || type.inherits(QStringLiteral("application/json"))) return false;
+  for (const char* running : running_types) {
+    if (type.name() == QLatin1String(running) || type.inherits(QString::fromLatin1(running))) return true;
+  }
+  return false;
+}
+
+// The name as a desktop would read its type from it: lower-cased, without
+// the dots, white space and invisible marks that may end it.
+QString name_as_read(std::string_view file_name) {
+  QString name = QString::fromUtf8(file_name.data(), static_cast<qsizetype>(file_name.size())).toLower();
+  while (!name.isEmpty()) {
+    const QChar last = name.back();
+    if (last != QLatin1Char('.') && !last.isSpace() && last.category() != QChar::Other_Format &&
+        last.category() != QChar::Other_Control)
+      break;
+    name.chop(1);
+  }
+  return name;
+}
+
+// Whether the name, or any of its extensions read alone, names a type that runs.
+bool name_runs(std::string_view file_name) {
+  const QString name = name_as_read(file_name);
+  const QStringList parts = name.split(QLatin1Char('.'));
+  for (qsizetype i = 1; i < parts.size(); ++i) {
+    const std::string extension = parts[i].trimmed().toStdString();
+    if (std::ranges::find(running_extensions, extension) != std::end(running_extensions)) return true;
+  }
+  const QMimeDatabase db;
+  std::vector<QString> names{name};
+  for (qsizetype i = 1; i < parts.size(); ++i) names.push_back(QStringLiteral("x.") + parts[i].trimmed());
+  for (const QString& n : names) {
+    for (const QMimeType& type : db.mimeTypesForFileName(n))
+      if (is_running_type(type)) return true;
+  }
+  return false;
+}
 
 Task<AppMessage> screen_clip_body(ProgramStarter start) {
   auto job = [start]() -> TextResult<bool> { return start_screen_clip_tool(start); };
@@ -65,7 +135,9 @@ Task<AppMessage> attachment_body(net::ApiClient client, media::TempStoreHandle s
     std::string head(sniff_bytes, '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    return runs_when_opened(file_name, head);
+    // The desktop's own reading of the copy it would be handed, too.
+    return runs_when_opened(file_name, head) ||
+           is_running_type(QMimeDatabase().mimeTypeForFile(QString::fromStdString(path.string())));
   };
   auto runs = co_await job_or(std::move(sniff), "Não consegui abrir o arquivo.");
   if (!runs) co_return attachment_opened(std::move(runs.error()));
@@ -84,11 +156,9 @@ AppMessage attachment_opened(AttachmentOpened text) {
 }
 
 bool runs_when_opened(std::string_view file_name, std::string_view first_bytes) {
-  const std::string name = lower_ascii(file_name);
-  if (const auto dot = name.rfind('.'); dot != std::string::npos) {
-    const std::string_view extension = std::string_view(name).substr(dot + 1);
-    if (std::ranges::find(running_extensions, extension) != std::end(running_extensions)) return true;
-  }
+  if (name_runs(file_name)) return true;
+  const QByteArray head(first_bytes.data(), static_cast<qsizetype>(first_bytes.size()));
+  if (is_running_type(QMimeDatabase().mimeTypeForData(head))) return true;
   static constexpr std::string_view signatures[] = {
       "\x7f" "ELF",       // Linux and other Unix programs
       "MZ",               // Windows programs and libraries

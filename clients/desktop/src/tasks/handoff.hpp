@@ -39,13 +39,17 @@ AppTask open_screen_clip_task(ProgramStarter start = start_detached_program);
 // normal form leaves unchanged.
 AppTask open_in_browser_task(std::string link, std::shared_ptr<plat::desktop::Shell> shell);
 // The attachment's local copy (downloaded when needed) opened by the desktop,
-// unless its name or its first bytes say it is a program or a script.
+// unless its name, its content or the type the desktop gives the copy say it
+// is a program or a script.
 AppTask open_attachment_file_task(net::ApiClient client, media::TempStoreHandle store, json::Uuid id,
                                   std::uint64_t declared_bytes, std::string url,
                                   std::string content_type, std::string file_name,
                                   std::shared_ptr<plat::desktop::Shell> shell);
 
-// Whether a file with this name and these first bytes could run when opened.
+// Whether a file with this name and these first bytes could run when opened:
+// any extension of the name (the dots and spaces that may end it left out)
+// is one of programs, scripts, installers or launchers, or the desktop's
+// MIME database gives the name or the bytes a type of theirs.
 bool runs_when_opened(std::string_view file_name, std::string_view first_bytes);
 // Whether the link equals its own normal form and may go to the browser.
 bool link_opens_as_is(std::string_view link);

@@ -24,6 +24,7 @@
 #include "env.hpp"
 #include "fake_picture_kit.hpp"
 #include "fake_service.hpp"
+#include "json/json.hpp"
 #include "platform/desktop/dialogs.hpp"
 #include "platform/desktop/shell.hpp"
 #include "settings/display.hpp"
@@ -181,6 +182,58 @@ TEST_F(Families, EveryRequestActionAsksTheServiceForItsOwnPath) {
     std::vector<std::string> wanted = c.requests;
     std::sort(wanted.begin(), wanted.end());
     EXPECT_EQ(asked(), wanted) << "tag " << static_cast<int>(c.action.tag);
+  }
+}
+
+// What the actions carry reaches the service's body: each choice the chat
+// screen numbers goes as the service's name for it, and what is left out
+// (no message reported, no expiry) is left out of the body.
+TEST_F(Families, RequestActionsSendWhatTheyCarry) {
+  const std::string me = "/api/users/@me";
+  const std::string server = "/api/guilds/" + id(50).to_string();
+  const std::string ana = "\"" + id(2).to_string() + "\"";
+  struct Case {
+    ChatAction action;
+    std::string request;  // method and path
+    std::string body;     // the JSON object sent
+  };
+  const std::vector<Case> cases = {
+      {{ActionTag::send_report, chat::ReportRequest{1, chat::MessageRef{id(10), 77}, "insultos", id(2), false}},
+       "POST /api/reports",
+       R"({"user_id":)" + ana + R"(,"reason":"harassment","details":"insultos","message_id":77,"channel_id":")" +
+           id(10).to_string() + "\"}"},
+      {{ActionTag::send_report, chat::ReportRequest{2, std::nullopt, std::nullopt, id(2), false}}, "POST /api/reports",
+       R"({"user_id":)" + ana + R"(,"reason":"inappropriate"})"},
+      {{ActionTag::send_report, chat::ReportRequest{9, std::nullopt, std::nullopt, id(2), false}}, "POST /api/reports",
+       R"({"user_id":)" + ana + R"(,"reason":"other"})"},
+      {{ActionTag::set_mute, chat::MuteRequest{1, true, 1, id(50), false}}, "PUT " + server + "/mute",
+       R"({"duration":"eight_hours","hide_unread":true})"},
+      {{ActionTag::set_mute, chat::MuteRequest{0, false, 2, id(10), false}},
+       "PUT /api/channels/" + id(10).to_string() + "/mute", R"({"duration":"one_week","hide_unread":false})"},
+      {{ActionTag::create_invite, chat::InviteCreate{id(50), 0, 5}}, "POST " + server + "/invites", R"({"max_uses":5})"},
+      {{ActionTag::create_invite, chat::InviteCreate{id(50), 3600, std::nullopt}}, "POST " + server + "/invites",
+       R"({"max_age_seconds":3600})"},
+      {{ActionTag::send_feedback, chat::FeedbackRequest{2, "gostei", std::string("Linux"), 0}}, "POST /api/feedback",
+       R"({"kind":"praise","message":"gostei","system_info":"Linux"})"},
+      {{ActionTag::set_status, std::uint8_t{2}}, "PUT " + me + "/status", R"({"status":"do_not_disturb"})"},
+      {{ActionTag::transfer_server, chat::ServerTransfer{id(50), id(2), "segredo"}}, "POST " + server + "/transfer",
+       R"({"new_owner_id":)" + ana + R"(,"password":"segredo"})"},
+      {{ActionTag::change_password, chat::PasswordChange{"velha", "nova-senha"}}, "PUT " + me + "/password",
+       R"({"current_password":"velha","new_password":"nova-senha"})"},
+      {{ActionTag::delete_account, std::string("segredo")}, "DELETE " + me, R"({"password":"segredo"})"},
+      {{ActionTag::save_own_profile, chat::ProfileUpdate{"Lia", "lendo", "Gosto de livros"}}, "PATCH " + me,
+       R"({"display_name":"Lia","status_text":"lendo","bio":"Gosto de livros"})"},
+  };
+  for (const Case& c : cases) {
+    fresh_service();
+    run(perform_action(app, c.action));
+    const auto& sent = service->requests();
+    const auto r = std::find_if(sent.begin(), sent.end(),
+                                [&](const auto& r) { return r.method + " " + r.target == c.request; });
+    ASSERT_NE(r, sent.end()) << c.request;
+    const auto got = json::parse_value(r->body), wanted = json::parse_value(c.body);
+    ASSERT_TRUE(wanted) << c.body;
+    EXPECT_TRUE(got && *got == *wanted) << c.request << "\n  sent   " << r->body << "\n  wanted " << c.body;
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "app_fixture.hpp"
 #include "calls/commands.hpp"
+#include "screens/chat/message.hpp"
 #include "screens/chat/state.hpp"
 #include "tasks/loading.hpp"
 #include "tasks/voice.hpp"
@@ -81,6 +82,36 @@ TEST_F(Gateway, TheReconnectBannerCountsTheClientsBackOff) {
   gateway(ev::Resumed{});
   EXPECT_EQ(chat().connection_state, 1);
   EXPECT_FALSE(chat().reconnect);
+}
+
+// A message too large to take ends the gateway for good: the banner says so
+// and counts down to nothing until "Tentar agora" connects again.
+TEST_F(Gateway, AMessageTooLargeStopsTheRetriesUntilTheUserAsks) {
+  sign_in(1);
+  chat().timed_banner = chat::TimedBanner{2, 5};
+  gateway(ev::Reconnecting{});
+  gateway(ev::TooLarge{});
+  EXPECT_EQ(chat().connection_state, 2);
+  EXPECT_FALSE(chat().timed_banner);
+  ASSERT_TRUE(chat().reconnect);
+  EXPECT_TRUE(chat().reconnect->stopped);
+  EXPECT_EQ(chat().reconnect->seconds_left, 0u);
+  EXPECT_EQ(chat().reconnect->attempt, 1u);
+
+  const std::uint64_t generation = app.chat_generation;
+  settle(app, app_update(app, chat_message({chat::MessageTag::second_tick, {}})));
+  EXPECT_TRUE(chat().reconnect && chat().reconnect->stopped) << "no countdown ends it";
+  EXPECT_EQ(app.chat_generation, generation) << "and nothing connects by itself";
+
+  settle(app, app_update(app, chat_message({chat::MessageTag::reconnect_now, {}})));
+  EXPECT_EQ(app.chat_generation, generation + 1) << "a new gateway starts";
+  ASSERT_TRUE(chat().reconnect);
+  EXPECT_FALSE(chat().reconnect->stopped) << "and is waited for";
+  gateway(ev::Reconnecting{});
+  EXPECT_EQ(chat().reconnect->seconds_left, 2u) << "its failures count on from the last attempt";
+  gateway(ready({guild(50)}, chat().conversations));
+  EXPECT_FALSE(chat().reconnect);
+  EXPECT_EQ(chat().connection_state, 1);
 }
 
 TEST_F(Gateway, AnExpiredSessionSignsOutFromAnyScreenAndOtherEventsNeedTheChatScreen) {

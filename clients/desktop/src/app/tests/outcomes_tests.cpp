@@ -11,6 +11,7 @@
 #include "screens/chat/state.hpp"
 #include "tasks/account.hpp"
 #include "tasks/calls.hpp"
+#include "tasks/conversation.hpp"
 #include "tasks/editing.hpp"
 #include "tasks/invitations.hpp"
 #include "tasks/loading.hpp"
@@ -132,6 +133,30 @@ TEST_F(Outcomes, WhereAnUnknownChannelLiesIsAskedAgainAfterAFailure) {
   run(message_in(61, 3));
   asked = requests_made();
   EXPECT_EQ(std::count(asked.begin(), asked.end(), channels), 2) << "the list is asked again after the failure";
+}
+
+// A member list that could not come says why in the panel that waits for
+// it, as well as on the alert line; an expired session only signs out.
+TEST_F(Outcomes, AFailedMemberListSaysWhyInItsPanel) {
+  const std::string lost = "Sem conexão com o servidor. Confira sua internet e tente de novo.";
+  const auto failed = [&](ServiceError error) {
+    deliver(with_payload(K::members_loaded, tasks::MembersLoaded{id(50), tl::unexpected(std::move(error))}));
+  };
+  failed(ServiceError::network("o corpo da resposta 200 passa de 16777216 bytes"));
+  EXPECT_EQ(chat().member_fetch_errors[id(50)], lost);
+  EXPECT_EQ(chat().notice, lost);
+  failed(ServiceError::server("Sem acesso."));
+  EXPECT_EQ(chat().member_fetch_errors[id(50)], "Sem acesso.");
+  EXPECT_FALSE(chat().member_fetch_errors.contains(id(51)));
+
+  chat().member_fetch_errors.clear();
+  chat().server_members[id(50)] = {};
+  failed(ServiceError::server("Sem acesso."));
+  EXPECT_FALSE(chat().member_fetch_errors.contains(id(50))) << "a list loaded meanwhile stays";
+
+  chat().server_members.clear();
+  deliver(with_payload(K::members_loaded, tasks::MembersLoaded{id(51), tl::unexpected(ServiceError::session_expired())}));
+  EXPECT_EQ(chat_screen(app), nullptr);
 }
 
 TEST_F(Outcomes, TheRoomPermissionEditorTakesOnlyItsChannelsAnswer) {

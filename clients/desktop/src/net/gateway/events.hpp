@@ -1,7 +1,7 @@
 #pragma once
 // The gateway client over the application's own events: the frames' events
-// come from the record layer's dispatch, and the client adds Reconnecting
-// and SessionExpired.
+// come from the record layer's dispatch, and the client adds Reconnecting,
+// SessionExpired and TooLarge.
 
 #include <string>
 
@@ -29,6 +29,7 @@ struct RecordEvents {
   static bool is_resumed(const Event& e) { return std::holds_alternative<records::event::Resumed>(e); }
   static Event reconnecting() { return records::event::Reconnecting{}; }
   static Event session_expired() { return records::event::SessionExpired{}; }
+  static Event too_large() { return records::event::TooLarge{}; }
 };
 
 // The application's gateway: what its gateway subscription runs with the

@@ -13,6 +13,7 @@
 //   static bool is_resumed(const Event&);
 //   static Event reconnecting();
 //   static Event session_expired();
+//   static Event too_large();
 //
 // Neither writes a log: they report through their events, their outcome and
 // the "gateway_connect" measure. Time comes from the clock they are given.
@@ -36,7 +37,8 @@
 namespace tegul::net {
 
 struct GatewaySessionEnd {
-  enum class Kind : std::uint8_t { AuthFailed, Reconnect, ReconnectNow, Stop };
+  // TooLarge: the service sent a message above the 1 MiB limit.
+  enum class Kind : std::uint8_t { AuthFailed, Reconnect, ReconnectNow, Stop, TooLarge };
   Kind kind = Kind::Reconnect;
   std::optional<std::string> token;  // AuthFailed: the access token the session sent
 
@@ -85,6 +87,7 @@ plat::rt::Task<GatewaySessionEnd> gateway_session(const std::string& url, const 
     auto first = co_await std::move(waiting);
     if (first.index() != 0) co_return end_with(Kind::Reconnect);
     auto& message = std::get<0>(first);
+    if (message && message->kind == MsgKind::too_large) co_return end_with(Kind::TooLarge);
     if (!message || message->kind != MsgKind::text) co_return end_with(Kind::Reconnect);
     auto frame = read_gateway_frame(message->text);
     if (!frame || frame->op != 4 || !frame->d) co_return end_with(Kind::Reconnect);
@@ -114,6 +117,7 @@ plat::rt::Task<GatewaySessionEnd> gateway_session(const std::string& url, const 
     switch (message->kind) {
       case MsgKind::end:
       case MsgKind::error: co_return end_with(Kind::Reconnect);
+      case MsgKind::too_large: co_return end_with(Kind::TooLarge);
       case MsgKind::close: co_return gateway_close_outcome(message->close_code, resume, token);
       case MsgKind::binary:
       case MsgKind::pong: continue;
@@ -148,11 +152,13 @@ plat::rt::Task<GatewaySessionEnd> gateway_session(const std::string& url, const 
   }
 }
 
-// Runs until the application stops listening or the session cannot be
-// authenticated again. A refresh that fails for a passing reason (no answer,
-// a rate limit, a server fault) does not spend the one renewal: the
-// supervisor backs off and tries again, so such a failure never signs the
-// user out.
+// Runs until the application stops listening, the session cannot be
+// authenticated again, or the service sends more than a message may hold
+// (the same message would come again on every connection, so it says so
+// with too_large and ends instead of reconnecting for ever). A refresh that
+// fails for a passing reason (no answer, a rate limit, a server fault) does
+// not spend the one renewal: the supervisor backs off and tries again, so
+// such a failure never signs the user out.
 template <class E>
 plat::rt::Task<void> gateway_supervisor(std::string url, ApiClient client, plat::rt::Sender<typename E::Event> events,
                                         GatewayOptions options = {}) {
@@ -166,6 +172,9 @@ plat::rt::Task<void> gateway_supervisor(std::string url, ApiClient client, plat:
     bool back_off = false;
     switch (end.kind) {
       case Kind::Stop: co_return;
+      case Kind::TooLarge:
+        co_await events.send(E::too_large());
+        co_return;
       case Kind::ReconnectNow: continue;
       case Kind::Reconnect:
         refresh_tried = false;

@@ -81,7 +81,7 @@ struct GatewaySocket::Impl {
   void push(SocketMessage m) {
     if (finished || !tx) return;
     bool last = m.kind == SocketMessage::Kind::end || m.kind == SocketMessage::Kind::error ||
-                m.kind == SocketMessage::Kind::close;
+                m.kind == SocketMessage::Kind::too_large || m.kind == SocketMessage::Kind::close;
     (void)tx->try_send(std::move(m));
     if (last) {
       finished = true;
@@ -170,9 +170,12 @@ struct GatewaySocket::Impl {
       header += bytes;
     }
     const bool control = opcode >= 8;
-    if ((control && (!fin || length > 125)) || length > max_message ||
-        (!control && message.size() + length > max_message)) {
+    if (control && (!fin || length > 125)) {
       drop(Kind::error);
+      return false;
+    }
+    if (length > max_message || (!control && message.size() + length > max_message)) {
+      drop(Kind::too_large);
       return false;
     }
     if (buffer.size() - header < length) return false;

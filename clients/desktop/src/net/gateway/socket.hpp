@@ -15,7 +15,8 @@
 namespace tegul::net {
 
 struct SocketMessage {
-  enum class Kind : std::uint8_t { text, binary, pong, close, end, error };
+  // too_large: a message or frame above 1 MiB ended the connection.
+  enum class Kind : std::uint8_t { text, binary, pong, close, end, error, too_large };
   Kind kind = Kind::text;
   std::string text;                       // text: the message
   std::optional<std::uint16_t> close_code;  // close: the service's code, when it gave one
@@ -41,11 +42,11 @@ std::vector<std::string> root_certificates_pem(const std::string& folder);
 class GatewaySocket {
  public:
   // Opens the websocket; nothing when the address, the connect, TLS or the
-  // upgrade fails. Messages and frames above 1 MiB are read errors.
+  // upgrade fails. Messages and frames above 1 MiB end it as too_large.
   static plat::rt::Task<std::unique_ptr<GatewaySocket>> connect(std::string url, GatewayTls tls);
   ~GatewaySocket();
 
-  // The messages as they arrive; after end or error nothing more comes.
+  // The messages as they arrive; after end, error or too_large nothing more comes.
   plat::rt::Receiver<SocketMessage>::Recv incoming();
   // Sends one text message and flushes it; false when that fails.
   bool send_text(const std::string& text);

@@ -177,6 +177,8 @@ struct MuteUpdate { records::MuteUpdate mute; };
 // Made by the gateway client, never read from a frame.
 struct Reconnecting {};
 struct SessionExpired {};
+// The service sent a message above the limit; the gateway gave up.
+struct TooLarge {};
 }  // namespace event
 
 using GatewayEvent =
@@ -188,7 +190,7 @@ using GatewayEvent =
                  event::GuildMemberAdd, event::GuildMemberProfileUpdate, event::UserUpdate, event::BlockAdd,
                  event::BlockRemove, event::RelationshipAdd, event::RelationshipRemove, event::PresenceUpdate,
                  event::PresenceSync, event::CallUpdate, event::CallInvite, event::VoiceStateUpdate,
-                 event::MuteUpdate, event::Reconnecting, event::SessionExpired>;
+                 event::MuteUpdate, event::Reconnecting, event::SessionExpired, event::TooLarge>;
 
 // The event of one frame: its opcode, event name `t` and payload `d` (null
 // when absent or null in the frame). Only dispatch frames (op 0) with a

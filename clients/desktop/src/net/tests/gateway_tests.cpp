@@ -4,6 +4,7 @@
 #include "net/gateway/session.hpp"
 #include "net_fixture.hpp"
 
+#include <cctype>
 #include <future>
 
 #include <QUrl>
@@ -43,6 +44,7 @@ struct TestEvents {
   static bool is_resumed(const Event& e) { return e.name == "RESUMED"; }
   static Event reconnecting() { return {"RECONNECTING", {}}; }
   static Event session_expired() { return {"SESSION_EXPIRED", {}}; }
+  static Event too_large() { return {"TOO_LARGE", {}}; }
 };
 
 class GatewayTest : public NetTest {
@@ -291,6 +293,67 @@ TEST_F(GatewayTest, EndsWhenTheApplicationStopsListening) {
   EXPECT_TRUE(run(std::move(*supervisor).join()).has_value());
   supervisor.reset();
 }
+
+// A frame text of exactly `bytes` bytes: `head`, a run of "x", then `tail`.
+std::string padded(const std::string& head, const std::string& tail, std::size_t bytes) {
+  return head + std::string(bytes - head.size() - tail.size(), 'x') + tail;
+}
+
+constexpr std::size_t limit = 1 << 20;  // the largest message the gateway takes
+
+// Whether a message of the service fits: a message of up to 1 MiB is read;
+// one byte more ends the gateway with TOO_LARGE, since the service would
+// send it again on every connection, and no reconnection follows.
+struct LimitCase {
+  const char* what;
+  enum class When : std::uint8_t { hello, ready, after_ready } when;
+  std::size_t bytes;
+  bool fits;
+};
+
+class GatewayLimit : public GatewayTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(GatewayLimit, AMessageOverTheLimitEndsTheGatewayInsteadOfReconnecting) {
+  const LimitCase& c = GetParam();
+  using When = LimitCase::When;
+  const std::string ready_head = R"({"op":0,"s":1,"t":"READY","d":{"session_id":"S1","servers":")";
+  if (c.when == When::hello) {
+    gateway.set_hello(padded(R"({"op":4,"d":{"heartbeat_interval":41250,"pad":")", R"("}})", c.bytes));
+    await_connection(0);
+  } else if (c.when == When::ready) {
+    await_sent(0, 1);
+    gateway.connection(0).send_text(padded(ready_head, R"("}})", c.bytes));
+  } else {
+    ready(0, "S1");
+    gateway.connection(0).send_text(padded(R"({"op":0,"s":2,"t":"MESSAGE_CREATE","d":{"content":")", R"("}})", c.bytes));
+  }
+  if (c.fits) {
+    EXPECT_EQ(next_event(), c.when == When::ready ? "READY" : "MESSAGE_CREATE");
+    EXPECT_TRUE(gateway.connection(0).open());
+    return;
+  }
+  EXPECT_EQ(next_event(), "TOO_LARGE");
+  EXPECT_TRUE(run(std::move(*supervisor).join()).has_value()) << "the gateway ended";
+  supervisor.reset();
+  advance(120s);
+  EXPECT_EQ(gateway.connections(), 1u) << "and connected no more";
+  EXPECT_TRUE(no_event());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GatewayLimit,
+    ::testing::Values(LimitCase{"a READY of exactly 1 MiB", LimitCase::When::ready, limit, true},
+                      LimitCase{"a READY one byte over", LimitCase::When::ready, limit + 1, false},
+                      LimitCase{"a READY of 3 MiB", LimitCase::When::ready, 3 * limit, false},
+                      LimitCase{"an event of exactly 1 MiB", LimitCase::When::after_ready, limit, true},
+                      LimitCase{"an event one byte over", LimitCase::When::after_ready, limit + 1, false},
+                      LimitCase{"a hello one byte over", LimitCase::When::hello, limit + 1, false}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+      return name;
+    });
 
 std::vector<std::string> connect_measures;
 void record_connect(std::string_view name, double ms, std::string_view detail) {

@@ -173,7 +173,8 @@ TEST(GatewaySocketTest, NeverSendsACloseFrame) {
   };
   const Case cases[] = {
       {"a close from the service", 0x8, std::string("\x0f\xa0", 2), Kind::close},
-      {"a message over 1 MiB", 0x1, std::string((1 << 20) + 1, 'x'), Kind::error},
+      {"a message over 1 MiB", 0x1, std::string((1 << 20) + 1, 'x'), Kind::too_large},
+      {"a binary message over 1 MiB", 0x2, std::string((1 << 20) + 1, 'x'), Kind::too_large},
       {"a frame of no known kind", 0x3, "", Kind::error},
   };
   for (const Case& c : cases) {

@@ -135,7 +135,12 @@ void set_user_online(ChatState& s, const Id& user, bool online) {
 }
 
 std::optional<Id> members_fetch_due(ChatState& s) {
-  auto due = [&](const Id& server) { return !s.server_members.contains(server) && s.member_fetches.insert(server).second; };
+  // A list asked for again is waited for again, whatever stopped the last one.
+  auto due = [&](const Id& server) {
+    if (s.server_members.contains(server) || !s.member_fetches.insert(server).second) return false;
+    s.member_fetch_errors.erase(server);
+    return true;
+  };
   if (s.selected_server && s.prefs.show_members && due(*s.selected_server)) return s.selected_server;
   // A server settings section that lists the members loads them, whether or
   // not the member panel is shown.

@@ -361,6 +361,9 @@ struct RingingCall {
 struct Reconnect {
   std::uint32_t attempt = 0;
   std::uint32_t seconds_left = 0;
+  // The gateway gave up: the service sent more than a message may hold, and
+  // only the user's "Tentar agora" connects again.
+  bool stopped = false;
 };
 
 struct TimedBanner {
@@ -746,6 +749,8 @@ struct ChatState {
   IdMap<std::vector<Member>> server_members;
   IdMap<ServerProfiles> server_profiles;
   IdSet member_fetches;
+  // Why a server's member list could not be loaded, until it is asked for again.
+  IdMap<std::string> member_fetch_errors;
   IdMap<std::vector<Role>> server_roles;
   IdMap<std::uint32_t> server_permissions;
   IdMap<IdMap<std::uint64_t>> read_receipts;  // channel, then user, to the last message read

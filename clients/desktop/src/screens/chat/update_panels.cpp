@@ -653,6 +653,7 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
     case MessageTag::reconnect_now:
       if (s.reconnect) {
         s.reconnect->seconds_left = 0;
+        s.reconnect->stopped = false;
         action = {ActionTag::reconnect_now, {}};
       }
       return true;

@@ -48,8 +48,29 @@ TEST_F(Handoff, ProgramsAndScriptsAreNeverOpenedButDocumentsAre) {
       {"nota.pdf", "\x7f" "ELF\x02\x01", false},
       {"abrir.pdf", "[Desktop Entry]\nExec=x", false},
       {"ponto.", "texto", true},
+      // What the desktop's own type for the file says.
+      {"leia.txt", "\n#!/bin/sh\nrm -rf ~", false},
+      {"leia.txt", "# atalho\n[Desktop Entry]\nExec=x", false},
+      {"leia.txt", "#!/usr/bin/env python3\nprint(1)", false},
+      {"dados.bin", "MZ\x90\x00\x03", false},
+      // Every extension of the name, whatever ends it.
+      {"x.desktop.", "oi", false},
+      {"x.desktop. . ", "oi", false},
+      {"fatura.exe.pdf", "%PDF-1.7", false},
+      {"instalar.AppImage", "oi", false},
+      {"pacote.deb", "!<arch>\n", false},
+      {"app.apk", "PK\x03\x04", false},
+      {"tema.jar", "PK\x03\x04", false},
+      {"rotina.pl", "print 1;", false},
+      // Documents and data open.
+      {"notas.txt", "\n\ncompras: pão, leite", true},
+      {"dados.json", R"({"a": 1})", true},
+      {"fotos.zip", "PK\x03\x04", true},
+      {"v1.2.3.tar.gz", "\x1f\x8b\x08", true},
+      {"foto.jpeg", "\xff\xd8\xff\xe0", true},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
     const std::size_t before = shell->opened.size();
     const AttachmentOpened got = open(c.name, c.bytes);
     if (c.opens) {

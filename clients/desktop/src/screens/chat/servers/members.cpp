@@ -82,6 +82,12 @@ void apply_members_loaded(ChatState& s, const Id& server, std::vector<Member> me
   bool loaded = profiles != s.server_profiles.end() && profiles->second.loaded;
   apply_server_profiles_to_members(s, server, loaded, members);
   s.server_members[server] = std::move(members);
+  s.member_fetch_errors.erase(server);
+}
+
+void apply_members_failed(ChatState& s, const Id& server, std::string text) {
+  if (s.server_members.contains(server)) return;  // a list loaded meanwhile stays
+  s.member_fetch_errors[server] = std::move(text);
 }
 
 void apply_channel_upsert(ChatState& s, Channel channel) {

@@ -3,6 +3,7 @@
 // profile store, and channel records arriving one by one.
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "net/records/gateway.hpp"
@@ -17,6 +18,9 @@ void apply_server_profiles_to_members(const ChatState& state, const Id& server, 
 void refresh_member_profile(ChatState& state, const Id& server);
 void apply_server_profile_update(ChatState& state, const records::ServerProfileUpdate& update);
 void apply_members_loaded(ChatState& state, const Id& server, std::vector<Member> members);
+// The server's member list could not be loaded: the members panel shows the
+// text in place of its wait until the list is asked for again.
+void apply_members_failed(ChatState& state, const Id& server, std::string text);
 void apply_channel_upsert(ChatState& state, Channel channel);
 
 inline constexpr std::chrono::seconds server_profiles_refresh{300};

@@ -1,3 +1,4 @@
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,6 +102,48 @@ TEST_F(Account, DeletionNeedsThePasswordAndNoOwnedServer) {
   EXPECT_TRUE(close_account_dialog(s));
   EXPECT_FALSE(s.account_dialogs.delete_open);
   EXPECT_TRUE(s.account_dialogs.password_open) << "one dialog per Escape";
+}
+
+// However an account dialog closes, the passwords typed into it are gone;
+// all but its own cancel button also mask them again.
+TEST_F(Account, ClosingADialogForgetsItsPasswords) {
+  const Id server = id(40);
+  struct Close {
+    const char* how;
+    std::function<void(Account&)> close;
+    bool masks;
+  };
+  const Close closes[] = {
+      {"its cancel button", [](Account& t) { t.form(t.s.account_dialogs.delete_open ? 14 : 15); }, false},
+      {"Escape", [](Account& t) { chat_update(t.s, {MessageTag::escape, {}}); }, true},
+      {"closing the settings", [](Account& t) { chat_update(t.s, {MessageTag::close_settings, {}}); }, true},
+      {"opening the server to hand over", [&](Account& t) { t.form(17, server); }, true},
+  };
+  for (const bool deleting : {true, false}) {
+    for (const Close& c : closes) {
+      SCOPED_TRACE(std::string(deleting ? "delete: " : "password: ") + c.how);
+      s.settings_section = 0;
+      s.account_dialogs.passwords_visible = false;
+      if (deleting) {
+        form(12);
+        form(11, {}, "segredo-de-apagar");
+      } else {
+        form(15);
+        form(4, {}, "senha-atual");
+        form(5, {}, "senha-nova-longa");
+        form(6, {}, "senha-nova-longa");
+      }
+      form(16);  // shown
+      c.close(*this);
+      const AccountDialogs& d = s.account_dialogs;
+      EXPECT_FALSE(d.delete_open || d.password_open);
+      EXPECT_EQ(d.delete_password, "");
+      EXPECT_EQ(d.current_password, "");
+      EXPECT_EQ(d.new_password, "");
+      EXPECT_EQ(d.repeat_password, "");
+      EXPECT_EQ(d.passwords_visible, !c.masks);
+    }
+  }
 }
 
 TEST(SessionDeviceLabel, NamesTheProgramsOwnDevicesAndKeepsOtherTexts) {

@@ -4,6 +4,8 @@
 #include "screens/chat/appliers.hpp"
 #include "screens/chat/lists.hpp"
 #include "screens/chat/dialogs/mutes.hpp"
+#include "screens/chat/servers/members.hpp"
+#include "screens/chat/update.hpp"
 
 namespace tegul::chat {
 namespace {
@@ -77,6 +79,31 @@ TEST(Lists, MemberArrivalsAskForAFreshListWhileTheMembersPanelIsOn) {
   s.prefs.show_members = false;
   s.member_fetches.clear();
   EXPECT_FALSE(members_fetch_due(s));
+}
+
+// Why a member list failed stays until the list is asked for again, which
+// showing the panel again does; the list's arrival also ends it.
+TEST(Lists, AFailedMemberListWaitsForTheNextAsk) {
+  ChatState s = signed_in(0);
+  Guild g;
+  g.id = id(50);
+  s.servers.push_back(g);
+  s.selected_server = g.id;
+  ASSERT_EQ(members_fetch_due(s), g.id);
+  apply_members_failed(s, g.id, "Sem acesso.");
+  EXPECT_EQ(s.member_fetch_errors[g.id], "Sem acesso.");
+  EXPECT_FALSE(members_fetch_due(s)) << "not asked again by itself";
+  EXPECT_EQ(s.member_fetch_errors[g.id], "Sem acesso.");
+  chat_update(s, {MessageTag::toggle_members, {}});
+  chat_update(s, {MessageTag::toggle_members, {}});
+  EXPECT_EQ(members_fetch_due(s), g.id);
+  EXPECT_FALSE(s.member_fetch_errors.contains(g.id)) << "the panel waits again";
+
+  apply_members_failed(s, g.id, "Sem acesso.");
+  apply_members_loaded(s, g.id, {});
+  EXPECT_FALSE(s.member_fetch_errors.contains(g.id));
+  apply_members_failed(s, g.id, "Sem acesso.");
+  EXPECT_FALSE(s.member_fetch_errors.contains(g.id)) << "a loaded list stays";
 }
 
 TEST(Lists, UpdatesWaitForAMovedDragAndTellANewGroupOwnerOnce) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -274,15 +275,25 @@ TEST_F(LoginScreen, WhileBusyNothingStartsAndAServiceErrorShowsItsLine) {
 }
 
 TEST_F(LoginScreen, TheEyeShowsAndHidesThePassword) {
+  // Whether the password field, focused, tells the input method it is one.
+  const auto masked = [&]() -> std::optional<bool> {
+    if (!h.click_text("Sua senha")) return std::nullopt;
+    h.frame();
+    const auto im = h.input_method(h.main());
+    return im ? std::optional(im->secure) : std::nullopt;
+  };
   type_into("Sua senha", "segredo");
   EXPECT_FALSE(form().show_password);
+  EXPECT_EQ(masked(), true);
   const auto field = h.find_text("Sua senha");
   ASSERT_TRUE(field);
   h.click({field->right() - 20, field->center().y});  // the eye at the field's right end
   EXPECT_TRUE(form().show_password);
   EXPECT_EQ(form().password, "segredo");
+  EXPECT_EQ(masked(), false);
   h.click({field->right() - 20, field->center().y});
   EXPECT_FALSE(form().show_password);
+  EXPECT_EQ(masked(), true);
 }
 
 TEST(LoginLayout, TheCardStandsRightOnWideWindowsAndScrollsOnLowOnes) {

@@ -54,6 +54,7 @@ struct TileModel {
   std::string track;  // the track the picture shows
   float width = 0, height = 0;
   std::uint8_t language = 0;
+  tk::Color tint;  // the frame's tint in the palette in use
   bool own = false;
   bool sharing = false;    // the own share is running
   bool connected = false;
@@ -107,6 +108,7 @@ TileModel tile_model(const ChatState& s, const CallUi& call, const UserProfile& 
     m.watch = std::find(stage.begin(), stage.end(), calls::StreamKey{id, calls::screen_stream}) == stage.end();
   }
   m.language = static_cast<std::uint8_t>(i18n::current_language());
+  m.tint = ui::tile_tint_color(tint_index(person.id));
   return m;
 }
 
@@ -179,7 +181,7 @@ Element build_tile(const TileModel& m) {
       .width(Length::fixed(m.width))
       .height(Length::fixed(m.height))
       .clip(true)
-      .style(ui::call_tile_frame_style(ui::tile_tint_color(tint_index(m.person.id)), tile_radius, speaks(entry)));
+      .style(ui::call_tile_frame_style(m.tint, tile_radius, speaks(entry)));
 }
 
 

@@ -61,7 +61,9 @@ Element centred_note(std::string text) {
 
 Element connection_banner(const Reconnect& r) {
   const std::string detail =
-      r.seconds_left != 0
+      r.stopped ? tr("O servidor mandou mais dados de uma vez do que o Tegul aceita, e a conexão parou. Tente de novo mais "
+                     "tarde.")
+      : r.seconds_left != 0
           ? fill_placeholders(tr("Tentando reconectar em {s} s (tentativa {n}). O que você mandar fica na fila."),
                               {{"s", std::to_string(r.seconds_left)}, {"n", std::to_string(r.attempt)}})
           : fill_placeholders(tr("Tentando reconectar agora (tentativa {n}). O que você mandar fica na fila."),

@@ -209,11 +209,12 @@ Element buttons(const ChatState& s, const Channel* c, bool narrow) {
                     message(MessageTag::toggle_members), s.prefs.show_members));
   if (s.reconnect) {
     Element dot = plain("\xE2\x97\x8F", 10).style(&amber);
+    const std::string state = s.reconnect->stopped ? tr("Sem conexão.") : tr("Reconectando…");
     if (narrow) {
-      Element bubble = tk::container(Element(plain(tr("Reconectando…"), 12))).padding({4, 8}).style(&ui::tooltip_box_style);
+      Element bubble = tk::container(Element(plain(state, 12))).padding({4, 8}).style(&ui::tooltip_box_style);
       row.push(tk::tooltip(std::move(dot), std::move(bubble), tk::TooltipPosition::Below).style(&tk::style::transparent));
     } else {
-      row.push(tk::container(Element(tk::row<ChatMessage>({std::move(dot), plain(tr("Reconectando…"), 12).style(&ui::muted_text_style)})
+      row.push(tk::container(Element(tk::row<ChatMessage>({std::move(dot), plain(state, 12).style(&ui::muted_text_style)})
                                          .spacing(6)
                                          .align_items(Alignment::Center)))
                    .padding({4, 10})

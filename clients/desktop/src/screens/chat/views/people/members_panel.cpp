@@ -111,7 +111,11 @@ Element server_member_list(const ChatState& s, const Id& server, float width) {
                                                 "members-hide")});
   Element body;
   if (!sections) {
-    body = tk::container(Element(plain(tr("Carregando…"), 13).style(&ui::muted_text_style)))
+    // Waiting for the list, or why it did not come.
+    const auto failed = s.member_fetch_errors.find(server);
+    tk::Text note = failed == s.member_fetch_errors.end() ? plain(tr("Carregando…"), 13).style(&ui::muted_text_style)
+                                                          : plain(failed->second, 13).style(&ui::danger_text_style);
+    body = tk::container(Element(note.width(Length::fill())))
                .width(Length::fill())
                .padding({body_top + 12, body_side + 8, 12, body_side + 8});
   } else {

@@ -201,8 +201,9 @@ std::uint64_t row_key(const ChatState& s, const Channel& c, const RowFacts& f, c
   key.add(c.id).add(conversation_title(s, c)).add(f.selected).add(f.unread).add(f.menu_unread).add(f.muted);
   key.add(f.typing).add(f.pinned).add(f.menu_open).add(local_day(now)).add(i18n::current_language());
   if (c.last_message) {
-    key.add(c.last_message->id).add(c.last_message->created_at).add(c.last_message->content);
-    key.add(c.last_message->has_attachment).add(c.last_message->has_sticker);
+    // The preview names a group's author as the group lists them now.
+    key.add(c.last_message->id).add(c.last_message->created_at).add(c.last_message->author_id);
+    key.add(preview_text(s, c, *c.last_message));
   }
   if (const records::UserProfile* other = c.channel_type == ChannelType::group ? nullptr : other_person(s, c)) {
     key.add(user_presence(s, other->id)).add(other->display_name);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "fixture.hpp"
+#include "i18n/language.hpp"
 #include "tk/widget/container.hpp"
 #include "screens/chat/labels.hpp"
 #include "screens/chat/views/call/call_view.hpp"
@@ -324,6 +326,47 @@ TEST(CallGrid, OneTwoFourAndNinePeopleEachGetATile) {
     EXPECT_TRUE(views::testing::texts_outside(h).empty()) << what;
     if (people != 2) views::testing::save_png(h, "chat_call_grid_" + std::to_string(people));
   }
+}
+
+// The grid and its tiles are kept from frame to frame: each tile follows a
+// change of anything it shows during the call.
+TEST(CallGrid, TilesFollowEverythingTheyShow) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(2);
+  const std::string ana = sm.state.voice_rooms[sm.voice].participants[1].user.id.to_string();
+  const auto entry = [ana](ChatState& s) -> calls::CallParticipant& {
+    for (calls::CallParticipant& p : s.call_ui->snapshot.participants)
+      if (p.identity == ana) return p;
+    throw std::logic_error("Ana is in the call");
+  };
+  const std::vector<views::testing::ShownChange> changes = {
+          {"the name", [](ChatState& s) { s.voice_rooms[s.call_ui->channel].participants[1].user.display_name = "Ana Prado"; },
+           {"Ana Prado"}, {"Ana Souza"}},
+          {"the picture",
+           [](ChatState& s) { views::testing::fetched_avatar(s.voice_rooms[s.call_ui->channel].participants[1].user); }},
+          {"muted", [&](ChatState& s) { entry(s).muted = true; }},
+          {"deafened", [&](ChatState& s) { entry(s).deafened = true; }},
+          {"speaking", [&](ChatState& s) { entry(s).speaking = true; }},
+          {"not connected yet",
+           [&](ChatState& s) { std::erase_if(s.call_ui->snapshot.participants, [&](const auto& p) { return p.identity == ana; }); },
+           {"Aguardando conexão"}},
+          {"a camera turned on",
+           [&](ChatState& s) {
+             entry(s).tracks.push_back({"c0", false});
+             s.call_ui->snapshot.frames.push_back(
+                 {.image = stand_in_frame(640, 360, 1), .key = "c0", .identity = ana, .name = "Ana Souza"});
+             calls::feed_frames(s.call_ui->frames, s.call_ui->snapshot.frames);
+           }},
+          {"a share", [&](ChatState& s) { entry(s).tracks.push_back({"s0", true}); }},
+          {"the own share", [](ChatState& s) { s.call_ui->snapshot.sharing = true; }},
+          {"the language", [](ChatState&) { i18n::set_current_language(settings::Language::en); }, {"You"}, {"Você"}},
+          {"the palette", [](ChatState&) { views::testing::set_appearance(1); }},
+  };
+  views::testing::expect_rows_follow(
+      sm.state, [](const ChatState& s) { return call_grid_view(s, *s.call_ui, 900, 560); }, {900, 560}, changes);
+  // The expanded call keeps its whole grid as well.
+  sm.state.call_ui->stage_open = true;
+  views::testing::expect_rows_follow(sm.state, [](const ChatState& s) { return call_grid_builder(s); }, {900, 560}, changes);
 }
 
 // The own tile is the call's first entry, whatever name the media room gave

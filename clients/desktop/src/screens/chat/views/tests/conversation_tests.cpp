@@ -12,6 +12,7 @@
 #include "screens/chat/views/root/keys.hpp"
 #include "screens/chat/views/root/root.hpp"
 #include "fixture.hpp"
+#include "themes/avatar_cache.hpp"
 #include "themes/pictures.hpp"
 #include "ui/fonts.hpp"
 #include "views_fixture.hpp"
@@ -438,6 +439,11 @@ TEST(Feed, RowsFollowEverythingTheyShow) {
          sm.state.server_profiles[sm.club].by_user[nickname.user_id] = nickname;
        },
        {"Aninha"}, {"Ana Souza"}},
+      {"the author renamed", [](Sample& sm) { message_at(sm, 0).author.display_name = "Ana Prado"; }, {"Ana Prado"},
+       {"Ana Souza"}},
+      {"the author's picture", [](Sample& sm) { views::testing::fetched_avatar(message_at(sm, 0).author); }, {}, {}},
+      {"the palette", [](Sample&) { views::testing::set_appearance(1); }, {}, {}},
+      {"the accent", [](Sample& sm) { sm.state.prefs.accent = settings::Accent::manga; }, {}, {}},
   };
   for (const Change& change : changes) {
     Sample sm = conversation_of({0});
@@ -454,6 +460,8 @@ TEST(Feed, RowsFollowEverythingTheyShow) {
     EXPECT_TRUE(h.memo_differences().empty()) << change.what;
     if (change.what == std::string("its picture loaded")) views::testing::save_png(h, "feed_row_picture_loaded");
     i18n::set_current_language(settings::Language::pt_br);
+    views::testing::set_appearance(0);
+    themes::avatar_cache_clear();
   }
 }
 
@@ -538,6 +546,32 @@ TEST(Composer, ShowsSendOrSaveAsTheStateAsks) {
   auto replying = pane(sm);
   EXPECT_TRUE(replying.find_text("Respondendo a"));
   EXPECT_TRUE(replying.find_text(" Ana"));
+}
+
+// The send button shows for a draft with text or for staged files, whatever
+// their caption, and sends when pressed; a blank draft alone has none.
+TEST(Composer, TheSendButtonShowsForTextOrStagedFiles) {
+  const std::string send = ui::icon_text(assets::icon_send);
+  const struct {
+    const char* draft;
+    bool files;
+    bool shown;
+  } cases[] = {
+      {"", false, false}, {"  \t", false, false}, {"oi", false, true}, {"", true, true}, {"   ", true, true}, {"veja", true, true},
+  };
+  for (const auto& c : cases) {
+    Sample sm = conversation_of({0});
+    sm.state.draft = c.draft;
+    if (c.files)
+      sm.state.staged_files.push_back(StagedFile{std::nullopt, "capa.png", std::make_shared<const std::vector<std::uint8_t>>(8, 0)});
+    auto h = pane(sm);
+    const std::string what = std::string("\"") + c.draft + "\"" + (c.files ? " with a file" : "");
+    EXPECT_EQ(h.find_text(send).has_value(), c.shown) << what;
+    if (!c.shown) continue;
+    published(h);
+    ASSERT_TRUE(h.click_text(send)) << what;
+    EXPECT_EQ(of_tag(published(h), MessageTag::send).size(), 1u) << what;
+  }
 }
 
 // While the staged files are being sent, the send and attach buttons are
@@ -646,6 +680,17 @@ TEST(ConnectionBanner, ShowsWhileTheGatewayIsDown) {
   published(down);
   ASSERT_TRUE(down.click_text("Tentar agora"));
   EXPECT_EQ(of_tag(published(down), MessageTag::reconnect_now).size(), 1u);
+
+  // Stopped over a message too large: what happened, and no countdown.
+  sm.state.reconnect = Reconnect{3, 0, true};
+  auto stopped = pane(sm);
+  EXPECT_TRUE(stopped.find_text(
+      "O servidor mandou mais dados de uma vez do que o Tegul aceita, e a conexão parou. Tente de novo mais tarde."));
+  EXPECT_FALSE(stopped.find_text("Tentando reconectar agora (tentativa 3). O que você mandar fica na fila."));
+  EXPECT_TRUE(views::testing::save_png(stopped, "chat_connection_banner_stopped"));
+  published(stopped);
+  ASSERT_TRUE(stopped.click_text("Tentar agora"));
+  EXPECT_EQ(of_tag(published(stopped), MessageTag::reconnect_now).size(), 1u);
 }
 
 // Who is typing, in the order they started, without the closing ellipsis.

@@ -10,6 +10,8 @@
 #include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/views/composer/gif_tab.hpp"
 #include "screens/chat/views/feed/gif.hpp"
+#include "screens/chat/views/root/root.hpp"
+#include "i18n/language.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -144,6 +146,35 @@ TEST(GifTab, OpensOnTrendingAndShowsEachStateOfItsResults) {
   t.screen.send(message(MessageTag::idle_12, {}));
   EXPECT_TRUE(t.screen.h.find_text(tr("GIFs ainda não estão disponíveis neste servidor.")));
   EXPECT_FALSE(t.screen.h.find_id("palette-search"));
+}
+
+// The grid's rows are kept from frame to frame: each follows a change of
+// anything it shows while the tab is open.
+TEST(GifTab, RowsFollowEverythingTheyShow) {
+  Tab t(6);
+  ASSERT_TRUE(t.screen.h.find_text(tr("Mais GIFs")));
+  views::testing::expect_rows_follow(
+      t.state(), [](const ChatState& s) { return chat_view(s, 1280, 800); }, {1280, 800},
+      {
+          {"a preview decoded", [](ChatState& s) { s.gifs.cache[result(1).preview_url].frames = frames_of(1, 220); }},
+          {"a GIF's menu", [](ChatState& s) { s.gifs.context_menu = result(1).id; }, {"Adicionar aos favoritos"}},
+          {"a favourite",
+           [](ChatState& s) {
+             s.gifs.context_menu = result(1).id;
+             s.prefs.palette.gif_favorites.push_back(result(1).id);
+           },
+           {"Tirar dos favoritos"}},
+          {"more loading", [](ChatState& s) { s.gifs.status = {GifStatus::Kind::loading, {}}; }, {"Carregando…"},
+           {"Mais GIFs"}},
+          {"the conversation closed",
+           [](ChatState& s) {
+             s.gifs.context_menu = result(1).id;
+             s.open_conversation.reset();
+           }},
+          {"the language", [](ChatState&) { i18n::set_current_language(settings::Language::en); }, {"More GIFs"},
+           {"Mais GIFs"}},
+          {"the palette", [](ChatState&) { views::testing::set_appearance(1); }},
+      });
 }
 
 TEST(GifTab, SearchesByTypingAndByQuickSearch) {

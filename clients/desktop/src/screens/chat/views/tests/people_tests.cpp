@@ -451,6 +451,11 @@ TEST(ConversationHeader, ServerTextChannelsHaveNoCallButtonsAndTheNarrowFormDrop
   EXPECT_FALSE(wide.find_text("Iniciar chamada"));
   EXPECT_TRUE(wide.find_text("Clube do Livro"));
   EXPECT_TRUE(wide.find_text("Reconectando…"));
+  sm.state.reconnect->stopped = true;
+  auto given_up = views::testing::harness([&] { return conversation_header_view(sm.state, 900); }, {900, 64});
+  EXPECT_TRUE(given_up.find_text("Sem conexão.")) << "a gateway that gave up is not reconnecting";
+  EXPECT_FALSE(given_up.find_text("Reconectando…"));
+  sm.state.reconnect->stopped = false;
   auto narrow = views::testing::harness([&] { return conversation_header_view(sm.state, 519.9f); }, {520, 64});
   EXPECT_TRUE(narrow.find_text("boas-vindas"));
   EXPECT_FALSE(narrow.find_text("Clube do Livro"));

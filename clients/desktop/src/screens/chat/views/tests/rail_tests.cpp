@@ -162,6 +162,28 @@ TEST(ServerRail, BadgesCountUnreadButNotWhatTheUserHid) {
   EXPECT_TRUE(hidden.find_text("17")) << "home: Ana, the trail group and Eduardo, whose mute hides nothing";
 }
 
+// The server tiles are kept from frame to frame: each follows a change of
+// anything it shows while the rail is on screen.
+TEST(ServerRail, TilesFollowEverythingTheyShow) {
+  Sample sm = sample();
+  views::testing::expect_rows_follow(
+      sm.state, [](const ChatState& s) { return server_rail_view(s, 1000); }, {1000, 120},
+      {
+          {"the name", [](ChatState& s) { s.servers[1].name = "Oficina Caju"; }, {"OC"}, {"EC"}},
+          {"the icon", [](ChatState& s) { s.server_icon_images[id(41)] = {"/icons/41.png", views::testing::solid_picture(240, 120, 0)}; },
+           {}, {"EC"}},
+          {"unread messages", [](ChatState& s) { s.unread[id(60)].count = 8; }, {"8"}, {"3"}},
+          {"unread counts hidden", [](ChatState& s) { s.hide_unread_ids.insert(id(41)); }, {}, {"3"}},
+          {"selected", [](ChatState& s) { s.selected_server = id(41); }, {}, {"3"}},
+          {"a call in a room of the server",
+           [&](ChatState& s) {
+             s.call_ui = CallUi{};
+             s.call_ui->channel = sm.voice;
+           }},
+          {"the palette", [](ChatState&) { views::testing::set_appearance(1); }},
+      });
+}
+
 TEST(ServerRail, WithNoServersTheHomeAndAddTilesRemain) {
   Sample sm = sample();
   sm.state.servers.clear();

@@ -2,6 +2,7 @@
 // stickers with their forms, the banner, the channels, the members table
 // with each member's menu, and the search over the sections.
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "i18n/language.hpp"
 #include "screens/chat/labels.hpp"
 #include "screens/chat/people/home_list.hpp"
+#include "screens/chat/views/root/root.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -399,6 +401,46 @@ TEST(ServerMembersList, ATableOfEveryMemberSearchedAndFilteredTheOwnerFirst) {
   }
 }
 
+// The table's rows are kept from frame to frame: each follows a change of
+// anything it shows while the table is on screen.
+TEST(ServerMembersList, RowsFollowEverythingTheyShow) {
+  Sample sm = with_members();
+  const json::Time bruno_joined = sm.state.server_members[id(40)][2].joined_at;
+  const std::string joined_pt = long_date_label(local_day(bruno_joined), static_cast<std::uint8_t>(settings::Language::pt_br));
+  const std::string joined_en = long_date_label(local_day(bruno_joined), static_cast<std::uint8_t>(settings::Language::en));
+  sm.state.layer_animations.motion_allowed = false;
+  sm.state.prefs.show_members = false;  // the members panel beside the conversation lists them too
+  Screen screen(std::move(sm.state));
+  open_section(screen, 4);
+  ASSERT_TRUE(screen.h.find_text("@bruno"));
+  const auto member = [](ChatState& s, const char* username) -> Member& {
+    for (Member& m : s.server_members[id(40)])
+      if (m.user.username == username) return m;
+    throw std::logic_error(username);
+  };
+  const auto leitores = [&](ChatState& s) -> Role& { return member(s, "bruno").roles.at(0); };
+  views::testing::expect_rows_follow(
+      screen.state(), [](const ChatState& s) { return chat_view(s, 1280, 800); }, {1280, 800},
+      {
+          {"a nickname", [&](ChatState& s) { member(s, "ana").nickname = "Aninha"; }, {"Aninha"}, {"Ana Souza"}},
+          {"the name", [&](ChatState& s) { member(s, "ana").user.display_name = "Ana Prado"; }, {"Ana Prado"},
+           {"Ana Souza"}},
+          {"the username", [&](ChatState& s) { member(s, "bruno").user.username = "bruno.lima"; }, {"@bruno.lima"},
+           {"@bruno"}},
+          {"the picture", [&](ChatState& s) { views::testing::fetched_avatar(member(s, "carla").user); }},
+          {"a role's name", [&](ChatState& s) { leitores(s).name = "Leitura"; }, {"Leitura"}},
+          {"a role's colour", [&](ChatState& s) { leitores(s).color = "#e06c75"; }},
+          {"the owner",
+           [&](ChatState& s) {
+             member(s, "lia").is_owner = false;
+             member(s, "ana").is_owner = true;
+           }},
+          {"the language", [](ChatState&) { i18n::set_current_language(settings::Language::en); }, {"Owner", joined_en},
+           {"Dono", joined_pt}},
+          {"the palette", [](ChatState&) { views::testing::set_appearance(1); }},
+      });
+}
+
 TEST(MemberActionsMenu, GivesARoleAndRemovesTheMemberFromTheirRow) {
   Screen screen(with_members().state);
   open_section(screen, 4);
@@ -547,6 +589,33 @@ TEST(ServerTransferSection, AMemberWithoutATitleIsShownWithTheDayTheyJoined) {
   open_section(screen, 7);
   EXPECT_TRUE(screen.h.find_text("Membro desde " + long_date_label(local_day(joined), i18n::current_language())));
   EXPECT_TRUE(screen.h.find_text(" Revisora ")) << "a title is shown as stored";
+}
+
+// The candidates' rows are kept from frame to frame: each follows a change of
+// anything it shows while the section is on screen.
+TEST(ServerTransferSection, CandidatesFollowEverythingTheyShow) {
+  Sample sm = with_members();
+  sm.state.layer_animations.motion_allowed = false;
+  sm.state.prefs.show_members = false;  // the members panel beside the conversation lists them too
+  Screen screen(std::move(sm.state));
+  open_section(screen, 7);
+  const auto member = [](ChatState& s, const char* username) -> Member& {
+    for (Member& m : s.server_members[id(40)])
+      if (m.user.username == username) return m;
+    throw std::logic_error(username);
+  };
+  views::testing::expect_rows_follow(
+      screen.state(), [](const ChatState& s) { return chat_view(s, 1280, 800); }, {1280, 800},
+      {
+          {"a nickname", [&](ChatState& s) { member(s, "ana").nickname = "Aninha"; }, {"Aninha"}, {"Ana Souza"}},
+          {"the name", [&](ChatState& s) { member(s, "ana").user.display_name = "Ana Prado"; }, {"Ana Prado"}, {"Ana Souza"}},
+          {"the picture", [&](ChatState& s) { views::testing::fetched_avatar(member(s, "ana").user); }},
+          {"a title", [&](ChatState& s) { member(s, "ana").title = "Revisora"; }, {"Revisora"}},
+          {"chosen", [](ChatState& s) { s.server_settings->transfer_target = id(2); }, {"Transferir para Ana Souza"}},
+          {"the language", [](ChatState&) { i18n::set_current_language(settings::Language::en); }, {},
+           {"Escolha quem vai receber"}},
+          {"the palette", [](ChatState&) { views::testing::set_appearance(1); }},
+      });
 }
 
 // A server of one person with one channel and one role: every count of it

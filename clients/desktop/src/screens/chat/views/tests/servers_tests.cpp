@@ -649,6 +649,9 @@ TEST(ServerSettingsView, OwnershipGoesOnlyToAChosenMemberWithThePassword) {
   EXPECT_FALSE(screen.state().server_settings->transfer_in_flight) << "no password yet";
   ASSERT_TRUE(screen.h.click_id("transfer-password"));
   screen.h.type_text("segredo-forte");
+  screen.h.frame();
+  ASSERT_TRUE(screen.h.input_method(screen.h.main()));
+  EXPECT_TRUE(screen.h.input_method(screen.h.main())->secure) << "the password is typed masked";
   ASSERT_TRUE(screen.h.click_text("Transferir para Bruno Lima"));
   ASSERT_TRUE(screen.h.click_text("Transferir para Bruno Lima"));
   const auto actions = screen.actions();

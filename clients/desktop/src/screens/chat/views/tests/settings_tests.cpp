@@ -6,12 +6,14 @@
 #include <any>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <tuple>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "assets/icons.hpp"
 #include "fixture.hpp"
 #include "i18n/language.hpp"
 #include "i18n/tr.hpp"
@@ -19,6 +21,7 @@
 #include "screens/chat/looks/settings_texts.hpp"
 #include "screens/chat/people/profile.hpp"
 #include "settings/display.hpp"
+#include "ui/fonts.hpp"
 #include "ui/theme_apply.hpp"
 #include "views_fixture.hpp"
 
@@ -439,7 +442,8 @@ TEST(PasswordDialog, RefusesWhatTheChecksRefuseAndSendsAGoodChange) {
   ASSERT_TRUE(screen.h.click_id("repeat-password"));
   screen.h.type_text("abcdefghiX");
   EXPECT_TRUE(screen.h.find_text("A confirmação não bate com a nova senha."));
-  EXPECT_FALSE(screen.h.find_text("abcdefghiX")) << "the typed password stays masked";
+  ASSERT_TRUE(screen.h.input_method(screen.h.main()));
+  EXPECT_TRUE(screen.h.input_method(screen.h.main())->secure) << "the typed password stays masked";
 
   screen.h.press_key(tk::Key::named(tk::Named::Backspace));
   screen.h.type_text("j");
@@ -448,6 +452,50 @@ TEST(PasswordDialog, RefusesWhatTheChecksRefuseAndSendsAGoodChange) {
   EXPECT_EQ(screen.actions(),
             (std::vector<ChatAction>{{ActionTag::change_password, PasswordChange{"velha-senha-1", "abcdefghij"}}}));
   EXPECT_TRUE(screen.h.find_text("Alterando…"));
+}
+
+// Whether the field takes its text masked, as it tells the input method
+// once focused; none when it is not there. A press on its caption first
+// leaves whichever field had the focus.
+std::optional<bool> masked(Screen& screen, const std::pair<std::string, std::string>& field) {
+  const auto& [id, caption] = field;
+  if (!screen.h.click_text(caption) || !screen.h.click_id(id)) return std::nullopt;
+  screen.h.frame();
+  const auto im = screen.h.input_method(screen.h.main());
+  if (!im) return std::nullopt;
+  return im->secure;
+}
+
+// Every password field of the account dialogs is masked until the eye of
+// any of them shows them all, and masked again by a second press.
+TEST(AccountDialogs, EveryPasswordFieldIsMaskedUntilTheEyeShowsIt) {
+  const std::string eye = ui::icon_text(assets::icon_eye), eye_off = ui::icon_text(assets::icon_eye_off);
+  using Fields = std::vector<std::pair<std::string, std::string>>;  // the field and its caption
+  struct Case {
+    const char* dialog;
+    const char* button;  // on the account page
+    Fields fields;
+  };
+  const Case cases[] = {
+      {"password", "Alterar",
+       {{"current-password", "Senha atual"}, {"new-password", "Nova senha"}, {"repeat-password", "Repita a nova senha"}}},
+      {"delete", "Excluir", {{"delete-password", "Sua senha, para confirmar"}}},
+      {"username", "Trocar", {{"username-password", "Sua senha"}}},
+  };
+  for (const Case& c : cases) {
+    ChatState state = still();
+    state.servers.erase(state.servers.begin());  // the user owns no server: deleting asks for the password
+    Screen screen(std::move(state));
+    open_at(screen, SettingsSection::account);
+    ASSERT_TRUE(screen.h.click_text(c.button)) << c.dialog;
+    for (const auto& field : c.fields) EXPECT_EQ(masked(screen, field), true) << c.dialog << ": " << field.first;
+    ASSERT_TRUE(screen.h.click_text(eye)) << c.dialog;
+    for (const auto& field : c.fields)
+      EXPECT_EQ(masked(screen, field), false) << c.dialog << ": " << field.first << " shown";
+    ASSERT_TRUE(screen.h.click_text(eye_off)) << c.dialog;
+    for (const auto& field : c.fields)
+      EXPECT_EQ(masked(screen, field), true) << c.dialog << ": " << field.first << " masked again";
+  }
 }
 
 // A new password over the limit stays whole in its field and is refused

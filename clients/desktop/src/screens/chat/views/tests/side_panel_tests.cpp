@@ -4,6 +4,7 @@
 // voice rooms and the panels of a docked call.
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,59 @@ TEST(ServerMemberList, SectionsRowsAndTheirStatusLines) {
   EXPECT_EQ(screen.state().user_card->id, id(2));
 }
 
+// The member rows are kept from frame to frame: each follows a change of
+// anything it shows while the list is on screen.
+TEST(ServerMemberList, RowsFollowEverythingTheyShow) {
+  Sample sm = crowded_server();
+  const Id club = sm.club;
+  const auto member = [club](ChatState& s, std::uint8_t n) -> Member& {
+    for (Member& m : s.server_members[club])
+      if (m.user.id == id(n)) return m;
+    throw std::logic_error("a member of the sample");
+  };
+  views::testing::expect_rows_follow(
+      sm.state, [](const ChatState& s) { return members_panel_view(s, 280).value_or(tk::space()); }, {280, 800},
+      {
+          {"a nickname", [&](ChatState& s) { member(s, 2).nickname = "Aninha"; }, {"Aninha"}, {"Ana Souza"}},
+          {"the name", [&](ChatState& s) { member(s, 4).user.display_name = "Carla Prado"; }, {"Carla Prado"}, {"Carla Dias"}},
+          {"the picture", [&](ChatState& s) { views::testing::fetched_avatar(member(s, 4).user); }},
+          {"the presence", [](ChatState& s) { s.user_statuses[id(2)] = UserStatus::do_not_disturb; }},
+          {"the own status", [](ChatState& s) { s.own_status = OwnStatus::do_not_disturb; }, {"Não perturbe"}, {"Invisível"}},
+          {"the title", [&](ChatState& s) { member(s, 2).title = "Cuida da agenda"; }, {"Cuida da agenda"},
+           {"Organiza os eventos"}},
+          {"leaving the voice room",
+           [](ChatState& s) {
+             auto& people = s.voice_rooms[id(56)].participants;
+             std::erase_if(people, [](const records::VoiceMember& m) { return m.user.id == id(3); });
+           },
+           {"Lê em voz alta"}},
+          {"the owner", [&](ChatState& s) { member(s, 1).is_owner = false; }},
+          {"the language", [](ChatState&) { i18n::set_current_language(settings::Language::en); }, {"Invisible"},
+           {"Invisível"}},
+          {"the palette", [](ChatState&) { views::testing::set_appearance(1); }},
+      });
+}
+
+TEST(GroupMemberList, RowsFollowEverythingTheyShow) {
+  Sample sm = home_on(id(15));
+  Channel& trail = sm.state.conversations[1];
+  trail.owner_id = id(7);
+  sm.state.online_users = {id(6)};
+  views::testing::expect_rows_follow(
+      sm.state, [](const ChatState& s) { return members_panel_view(s, 280).value_or(tk::space()); }, {280, 800},
+      {
+          {"the name", [](ChatState& s) { s.conversations[1].recipients[1].display_name = "Davi R."; }, {"Davi R."},
+           {"Davi Rocha"}},
+          {"the picture", [](ChatState& s) { views::testing::fetched_avatar(s.conversations[1].recipients[2]); }},
+          {"the presence", [](ChatState& s) { s.user_statuses[id(6)] = UserStatus::idle; }},
+          {"coming online", [](ChatState& s) { s.online_users.insert(id(7)); }},
+          {"the owner", [](ChatState& s) { s.conversations[1].owner_id = id(5); }},
+          {"the language", [](ChatState&) { i18n::set_current_language(settings::Language::en); }, {"Lia Martins (you)"},
+           {"Lia Martins (você)"}},
+          {"the palette", [](ChatState&) { views::testing::set_appearance(1); }},
+      });
+}
+
 // A row is drawn at half strength exactly when its member is listed among
 // those offline; the user, whatever the own status and whether or not the
 // service counts them online yet, is listed online and drawn in full.
@@ -225,6 +279,15 @@ TEST(ServerMemberList, WaitsForTheListAndBuildsOnlyTheRowsInView) {
   Screen waiting(std::move(loading.state));
   EXPECT_TRUE(waiting.h.find_text("Carregando…"));
   EXPECT_TRUE(waiting.h.find_text("Membros · 128"));
+
+  Sample failing = sample();
+  failing.state.server_members.clear();
+  failing.state.member_fetch_errors[failing.club] = "Sem acesso.";
+  Screen failed(std::move(failing.state));
+  EXPECT_TRUE(failed.h.find_text("Sem acesso.")) << "why the list did not come, in place of the wait";
+  EXPECT_FALSE(failed.h.find_text("Carregando…"));
+  EXPECT_TRUE(failed.h.find_text("Membros · 128"));
+  EXPECT_TRUE(views::testing::save_png(failed.h, "chat_members_failed"));
 
   Sample big = sample();
   std::vector<Member> members;

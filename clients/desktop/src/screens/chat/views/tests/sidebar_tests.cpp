@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "fixture.hpp"
 #include "i18n/language.hpp"
 #include "i18n/tr.hpp"
@@ -34,6 +36,34 @@ TEST(ServerSide, ListsTheChannelTreeWithUnreadCountsAndRoomMembers) {
   EXPECT_LT(h.find_text("CONVERSA")->y, h.find_text("leituras")->y);
   EXPECT_LT(h.find_text("Sala de leitura")->y, h.find_text("avisos")->y) << "the channel without category after the tree";
   views::testing::save_png(h, "chat_sidebar_server");
+}
+
+// The channel entries are kept from frame to frame: each follows a change of
+// anything it shows while the list is on screen.
+TEST(ServerSide, EntriesFollowEverythingTheyShow) {
+  Sample sm = sample();
+  const Id club = sm.club, reading = sm.reading, category = sm.category, voice = sm.voice;
+  const auto channel = [club](ChatState& s, const Id& c) -> Channel& {
+    for (Channel& ch : s.server_channels[club])
+      if (ch.id == c) return ch;
+    throw std::logic_error("a channel of the sample");
+  };
+  views::testing::expect_rows_follow(
+      sm.state, [](const ChatState& s) { return sidebar_view(s, width); }, {width, 760},
+      {
+          {"the name", [&](ChatState& s) { channel(s, reading).name = "leitura-livre"; }, {"leitura-livre"}, {"leituras"}},
+          {"a category's name", [&](ChatState& s) { channel(s, category).name = "Papo"; }, {"PAPO"}, {"CONVERSA"}},
+          {"unread messages", [&](ChatState& s) { s.unread[reading].count = 12; }, {"12"}, {"7"}},
+          {"unread counts hidden", [&](ChatState& s) { s.hide_unread_ids.insert(reading); }, {}, {"7"}},
+          {"opened", [&](ChatState& s) { s.open_conversation = reading; }, {}, {"7"}},
+          {"a category collapsed", [&](ChatState& s) { s.collapsed_categories.insert(category); }, {}, {"leituras"}},
+          {"hovered", [&](ChatState& s) { s.drop_hover = reading; }},
+          {"the right to manage channels", [](ChatState& s) { s.servers[0].owner_id = id(9); }, {}, {"Criar canal"}},
+          {"someone in a voice room renamed",
+           [&](ChatState& s) { s.voice_rooms[voice].participants[0].user.display_name = "Bruno L."; }, {"Bruno L."},
+           {"Bruno Lima"}},
+          {"the palette", [](ChatState&) { views::testing::set_appearance(1); }},
+      });
 }
 
 TEST(ServerSide, ClickingAChannelSelectsIt) {
@@ -218,18 +248,46 @@ TEST(HomeSide, TitlesAreCutOnlyWhereTheRowHasNoRoom) {
   }
 }
 
-// The conversation rows are memoised: they follow a language switch.
-TEST(HomeSide, RowsFollowTheLanguage) {
+// The conversation rows are kept from frame to frame: each follows a change
+// of anything it shows while the list is on screen.
+TEST(HomeSide, RowsFollowEverythingTheyShow) {
   Sample sm = sample();
   sm.state.home_selected = true;
-  auto h = sidebar_of(sm.state, 900);
-  ASSERT_TRUE(h.find_text("Você: Combinado, até lá!"));
-  i18n::set_current_language(settings::Language::en);
-  h.deliver(ChatMessage{MessageTag::idle_12, {}});  // views again
-  for (const char* text : {"You: Combinado, até lá!", "typing…", "Attachment"}) EXPECT_TRUE(h.find_text(text)) << text;
-  EXPECT_FALSE(h.find_text("digitando…"));
-  EXPECT_TRUE(h.memo_differences().empty());
-  i18n::set_current_language(settings::Language::pt_br);
+  const auto conversation = [](ChatState& s, const Id& c) -> Channel& {
+    for (Channel& ch : s.conversations)
+      if (ch.id == c) return ch;
+    throw std::logic_error("a conversation of the sample");
+  };
+  const auto recipient = [&](ChatState& s, const Id& c, const Id& user) -> UserProfile& {
+    for (UserProfile& r : conversation(s, c).recipients)
+      if (r.id == user) return r;
+    throw std::logic_error("a person of the conversation");
+  };
+  const Id ana = sm.ana, trail = sm.group;
+  views::testing::expect_rows_follow(
+      sm.state, [](const ChatState& s) { return sidebar_view(s, width); }, {width, 900},
+      {
+          {"the name", [&](ChatState& s) { recipient(s, ana, id(2)).display_name = "Ana Prado"; }, {"Ana Prado"},
+           {"Ana Souza"}},
+          {"the picture", [&](ChatState& s) { views::testing::fetched_avatar(recipient(s, ana, id(2))); }},
+          {"the presence", [](ChatState& s) { s.user_statuses[id(2)] = UserStatus::do_not_disturb; }},
+          {"the author of a group's last message renamed",
+           [&](ChatState& s) { recipient(s, trail, id(5)).display_name = "Davi R."; }, {},
+           {"Davi Rocha: Levo o café…"}},
+          {"a new last message", [&](ChatState& s) { conversation(s, ana).last_message->content = "Até amanhã"; },
+           {"Até amanhã"}, {"Você viu o capítulo novo?"}},
+          {"someone typing", [&](ChatState& s) { s.typing[ana] = {TypingEntry{id(2), Instant::max()}}; }, {},
+           {"Você viu o capítulo novo?"}},
+          {"unread messages", [&](ChatState& s) { s.unread[ana].count = 5; }, {"5"}},
+          {"muted", [&](ChatState& s) { s.muted_chats.insert(ana); s.mutes[ana] = std::nullopt; }},
+          {"opened", [&](ChatState& s) { s.open_conversation = ana; }},
+          {"its menu", [&](ChatState& s) { s.conversation_menu = ana; }, {"Desafixar do topo"}},
+          {"a group's picture",
+           [&](ChatState& s) { s.group_icon_images[trail].image = views::testing::solid_picture(30, 160, 90); }},
+          {"the language", [](ChatState&) { i18n::set_current_language(settings::Language::en); },
+           {"You: Combinado, até lá!", "typing…", "Attachment"}, {"digitando…"}},
+          {"the palette", [](ChatState&) { views::testing::set_appearance(1); }},
+      });
 }
 
 TEST(HomeSide, ChipsCountUnreadConversationsOfTheirKind) {

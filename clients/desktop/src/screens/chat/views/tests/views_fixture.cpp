@@ -1,6 +1,10 @@
 #include "views_fixture.hpp"
 
+#include <gtest/gtest.h>
+
 #include "assets/fonts.hpp"
+#include "i18n/language.hpp"
+#include "themes/avatar_cache.hpp"
 #include "fixture.hpp"
 #include "screens/chat/looks/frames.hpp"
 #include "screens/chat/update.hpp"
@@ -111,6 +115,38 @@ void Screen::key(tk::Key key, tk::Modifiers modifiers) {
 std::vector<ChatAction> Screen::actions() { return std::exchange(*actions_, {}); }
 
 json::Time sample_now() { return *json::Time::parse("2025-03-14T15:20:00Z"); }
+
+themes::ImageHandle solid_picture(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint32_t side) {
+  std::vector<std::uint8_t> pixels;
+  pixels.reserve(std::size_t(side) * side * 4);
+  for (std::uint32_t i = 0; i < side * side; ++i) pixels.insert(pixels.end(), {r, g, b, 255});
+  return themes::make_image_handle(side, side, std::move(pixels));
+}
+
+void fetched_avatar(const UserProfile& person, std::uint8_t shade) {
+  themes::avatar_cache_put(person.id.bytes, "https://cdn.example.com/" + person.id.to_string() + ".png",
+                           {solid_picture(shade, 40, 90), solid_picture(shade, 40, 90, 96)});
+}
+
+void expect_rows_follow(const ChatState& state, const std::function<Element(const ChatState&)>& view, tk::Size size,
+                        const std::vector<ShownChange>& changes) {
+  for (const ShownChange& change : changes) {
+    SCOPED_TRACE(change.what);
+    ChatState s = state;
+    auto h = harness([&] { return view(s); }, size);
+    h.frame();
+    for (const std::string& text : change.gone) EXPECT_TRUE(h.find_text(text)) << "before: " << text;
+    change.apply(s);
+    h.deliver(ChatMessage{MessageTag::idle_12, {}});  // views again
+    h.frame();
+    for (const std::string& text : change.shown) EXPECT_TRUE(h.find_text(text)) << "shown: " << text;
+    for (const std::string& text : change.gone) EXPECT_FALSE(h.find_text(text)) << "gone: " << text;
+    EXPECT_TRUE(h.memo_differences().empty());
+    i18n::set_current_language(settings::Language::pt_br);
+    set_appearance(0);
+    themes::avatar_cache_clear();
+  }
+}
 
 std::vector<tk::Rect> drawn_texts(tk::testing::Harness& h) {
   h.frame();

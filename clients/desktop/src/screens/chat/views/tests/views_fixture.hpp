@@ -11,6 +11,7 @@
 #include "json/time.hpp"
 #include "screens/chat/state.hpp"
 #include "screens/chat/views/common.hpp"
+#include "themes/pictures.hpp"
 #include "tk/testing.hpp"
 
 namespace tegul::chat::views::testing {
@@ -97,6 +98,25 @@ Sample loaded_conversation();
 
 // A person with a display name and a username of their own.
 UserProfile person(std::uint8_t n, std::string display_name, std::string username);
+
+// A change made to the state while a view shows it: the texts it brings
+// and those it takes away (each shown before the change).
+struct ShownChange {
+  std::string what;
+  std::function<void(ChatState&)> apply;
+  std::vector<std::string> shown = {}, gone = {};
+};
+// For each change: a copy of `state` on screen through `view`, the change,
+// the view built again, and its texts checked. The harness's memo check
+// fails the test where a kept row missed what the change touched. The
+// language, the appearance and the avatar cache are put back after each.
+void expect_rows_follow(const ChatState& state, const std::function<Element(const ChatState&)>& view, tk::Size size,
+                        const std::vector<ShownChange>& changes);
+
+// A picture of one colour, as a fetched avatar or icon.
+themes::ImageHandle solid_picture(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint32_t side = 8);
+// The person's avatar fetched into the cache, at both of its sizes.
+void fetched_avatar(const UserProfile& person, std::uint8_t shade = 200);
 
 // The clock every sample reads: 2025-03-14 15:20 UTC.
 json::Time sample_now();
