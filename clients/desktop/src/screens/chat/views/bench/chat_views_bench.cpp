@@ -409,7 +409,7 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
     b.runtime->redraw(b.id);
     b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{{1100, 500}}});
     b.runtime->redraw(b.id);
-    Figures idle, repaint, rebuilt, scrolling, arrival, dialog_on, dialog_off, card, card_beside;
+    Figures idle, repaint, rebuilt, scrolling, arrival, dialog_on, dialog_off, card;
     std::size_t rebuilt_on = 0, rebuilt_off = 0, rebuilt_menu = 0, rebuilt_picker = 0;
     const auto redraw = [&] { b.runtime->redraw(b.id); };
     const auto deliver = [&](std::optional<ChatMessage> m) {
@@ -426,18 +426,14 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
       b.wheel(-1e9f);
       b.runtime->redraw(b.id);
       b.measure(arrival, [&] { b.tick(true); }, redraw);
-      // A person's profile card opening over the feed, closed again untimed:
-      // in its corner, and beside a name pressed low in the feed.
+      // A person's profile card opening over the feed, closed again untimed.
       const chat::UserProfile ana = chat::testing::user(2, "Ana Souza");
-      const auto open_card = [&](Figures& into, ChatMessage open) {
-        b.measure(into, [&b, open] { b.runtime->deliver(std::any(open)); }, redraw, [&] {
-          b.runtime->deliver(std::any(ChatMessage{chat::MessageTag::escape, {}}));
-          b.runtime->redraw(b.id);
-        });
-      };
-      open_card(card, ChatMessage{chat::MessageTag::open_user_card, ana});
-      open_card(card_beside,
-                ChatMessage{chat::MessageTag::open_user_card, chat::ProfileAt{ana, chat::ScreenRect{340, 900, 80, 18}}});
+      b.measure(
+          card, [&] { b.runtime->deliver(std::any(ChatMessage{chat::MessageTag::open_user_card, ana})); }, redraw,
+          [&] {
+            b.runtime->deliver(std::any(ChatMessage{chat::MessageTag::escape, {}}));
+            b.runtime->redraw(b.id);
+          });
       if (count != 1000) continue;
       const auto open = b.delete_request(chat::MessageMenuMessage::Kind::ask_delete);
       const auto close = b.delete_request(chat::MessageMenuMessage::Kind::cancel_delete);
@@ -518,7 +514,6 @@ void run(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::si
                   reference > 0 ? move / reference : 0);
     }
     print("card open", count, card, reference);
-    print("card beside", count, card_beside, reference);
     if (count == 1000) {
       print("menu", count, menu, reference, "msgs", rebuilt_menu);
       print("picker", count, picker, reference, "msgs", rebuilt_picker);
