@@ -153,6 +153,13 @@ TEST_F(PeopleRoad, FriendsRequestsProfilesAGroupAndABlockThroughTheWindow) {
   const auto card = twin->harness->find_id("profile-card");
   const tk::Rect write = twin_text("Mensagem para @bruno");
   ASSERT_TRUE(card);
+  // The card opens beside the pressed name, reaching down past it, wholly
+  // inside the window, and the window shows it there.
+  EXPECT_GT(card->x, name.x) << "on the name's right";
+  EXPECT_LE(card->y, name.y);
+  EXPECT_GE(card->bottom(), name.y);
+  EXPECT_TRUE(tk::Rect::from({0, 0}, window_size).contains(*card));
+  EXPECT_TRUE(shows_area_as_twin(inside(write))) << "the window shows the card where the twin does";
   picture("card");
   // The more-options button ends the card's action row.
   ASSERT_NO_FATAL_FAILURE(press_at({card->right() - 16 - 19, write.center().y}));

@@ -207,6 +207,69 @@ TEST(Floating, ItScalesAboutItsCentre) {
   EXPECT_EQ(f.transform({10, 10, 20, 20}).apply({10, 10}), (Point{10, 10}));
 }
 
+// ---- beside ----
+
+// Content placed beside a rectangle: on its right, else on its left, its
+// top at the rectangle's top, and moved back inside the area at the edges.
+TEST(Beside, ItSitsBesideTheRectangleAndInsideTheArea) {
+  struct Case {
+    const char* name;
+    Rect anchor;
+    Point at;
+  };
+  const Size area{400, 300}, box{100, 80};
+  for (const Case& c : {Case{"room on the right", {20, 40, 50, 20}, {78, 40}},
+                        Case{"no room on the right", {330, 40, 60, 20}, {222, 40}},
+                        Case{"low: lifted to the bottom edge", {20, 270, 50, 20}, {78, 220}},
+                        Case{"above the area", {20, -30, 50, 20}, {78, 0}},
+                        Case{"no room on either side", {10, 10, 380, 20}, {0, 10}}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(beside_position(c.anchor, box, area, 8), c.at);
+    auto h = tk::testing::for_view<Msg>([&] {
+      return beside<Msg>(container<Msg>(space(Length::fixed(box.width), Length::fixed(box.height))).id("box").into(),
+                         c.anchor, 8)
+          .into();
+    }, area);
+    EXPECT_EQ(*h.find_id("box"), (Rect{c.at.x, c.at.y, box.width, box.height}));
+  }
+  // Content taller than the area gets the area's height, from its top.
+  EXPECT_EQ(beside_position({20, 200, 50, 20}, {100, 500}, area, 8), (Point{78, 0}));
+  // The shift moves it, where it is drawn and takes presses.
+  auto h = tk::testing::for_view<Msg>([] {
+    return beside<Msg>(button<Msg>(text("dentro")).on_press("pressed").width(100).height(40).into(), {20, 40, 50, 20}, 8)
+        .shift({0, 12})
+        .into();
+  }, area);
+  h.click({100, 45});
+  EXPECT_TRUE(h.take<Msg>().empty()) << "above its shifted place";
+  h.click({100, 70});
+  EXPECT_EQ(h.take<Msg>(), std::vector<Msg>{"pressed"});
+}
+
+// A press that gives its bounds tells where the pressed thing lies in the
+// window, wherever its parents put it (padded, scrolled).
+TEST(Beside, MouseAreasAndButtonsPressedGiveTheirBoundsInTheWindow) {
+  auto named = [](std::string what) {
+    return [what](Rect r) {
+      return what + " " + std::to_string(int(r.x)) + "," + std::to_string(int(r.y)) + " " + std::to_string(int(r.width)) +
+             "x" + std::to_string(int(r.height));
+    };
+  };
+  auto h = tk::testing::for_view<Msg>([&] {
+    auto area = mouse_area<Msg>(space(Length::fixed(60), Length::fixed(30))).on_press_bounds(named("area"));
+    auto pressed = button<Msg>(space(Length::fixed(40), Length::fixed(20))).padding(0).on_press_bounds(named("button"));
+    auto list = column<Msg>({space(Length::fill(), Length::fixed(250)).into<Msg>(), area.into(), pressed.into()});
+    return container<Msg>(scrollable<Msg>(list).height(200).id("list")).padding({30, 0, 0, 15}).into();
+  }, {300, 300});
+  h.scroll({50, 100}, {ScrollDelta::Unit::Pixels, 0, -100});
+  h.frame();
+  h.take_messages();
+  // The list scrolled to its end, 100 px: the area lies at 30 + 250 - 100.
+  h.click({40, 190});
+  h.click({30, 220});
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"area 15,180 60x30", "button 15,210 40x20"}));
+}
+
 // ---- inert ----
 
 TEST(Inert, BlockedContentIsShownButDeafAndLosesItsOverlays) {

@@ -538,6 +538,12 @@ struct MessageMenuMessage {
   std::uint8_t code = 0;  // shortcut: 0 reply, 1 edit, 2 copy, 3 delete after asking, 4 delete at once
   std::optional<MessageId> message;  // ask_delete
 };
+// open_user_card from a pressed element: the person, and where the element
+// lies so that the card opens beside it.
+struct ProfileAt {
+  records::UserProfile profile;
+  ScreenRect anchor;
+};
 // The user card's forms, and the answer to a public profile fetch.
 struct UserCardMessage {
   enum class Kind : std::uint8_t { tab = 1, toggle_menu = 2, toggle_manage = 3, call = 4, profile_loaded = 5 };
@@ -749,7 +755,7 @@ using MessagePayload =
                  MessageText, NewChannel, ByteId, BoolId, KeyPress, CallCommandMsg, FindBarMessage, AddFriendMessage,
                  AccountMessage, VoiceRuleMessage, TransferMessage, SeenCountsResult, ChatShortcut, PeopleMessage,
                  MessageMenuMessage, UserCardMessage,
-                 records::UserProfile, ChannelMenuMessage, GroupMenuMessage, AppearanceSetting, FeedbackMessage,
+                 records::UserProfile, ProfileAt, ChannelMenuMessage, GroupMenuMessage, AppearanceSetting, FeedbackMessage,
                  ProfileEditorMessage, UsernameFormMessage, ForwardMessage, PluginMessage, ArtMessage, LookBox, Boxed,
                  VoiceSettingsEdit, ServerSettingsEdit, ServerProfileBookMessage, IdPair, PickerMessage,
                  ViewerMessage, InboxBox, InviteBox, GifBox, ThemeStoreBox, ChannelBox>;

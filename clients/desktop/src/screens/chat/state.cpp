@@ -91,7 +91,7 @@ std::any layer_content(const ChatState& s, LayerKind kind) {
     case LayerKind::join_dialog: return copy_of(s.join_dialog);
     case LayerKind::channel_editor: return copy_of(s.channel_editor);
     case LayerKind::user_card:
-      return s.user_card ? std::any(UserCardCopy{*s.user_card, s.user_card_member, s.user_card_full}) : std::any();
+      return s.user_card ? std::any(UserCardCopy{*s.user_card, s.user_card_member, s.user_card_full, s.user_card_anchor}) : std::any();
     case LayerKind::settings: return copy_of(s.settings_section);
     case LayerKind::server_settings: return copy_of(s.server_settings);
     case LayerKind::server_profile: return copy_of(s.server_profile_editor);

@@ -823,6 +823,7 @@ struct ChatState {
   std::optional<ChannelEditor> channel_editor;
   std::optional<CropEditor> crop_session;
   std::optional<UserProfile> user_card;
+  std::optional<ScreenRect> user_card_anchor;  // what was pressed to open the card; none: its corner place
   bool user_card_role_menu = false;  // the card shows its role management
   bool user_card_menu_open = false;  // the card's more-options menu
   bool user_card_full = false;       // the card's layer shows the full profile instead
@@ -996,6 +997,7 @@ struct UserCardCopy {
   UserProfile person;
   std::optional<records::MemberProfile> member;
   bool full = false;
+  std::optional<ScreenRect> anchor;
 };
 
 // Which layers are open, in the processing order, and while layers animate

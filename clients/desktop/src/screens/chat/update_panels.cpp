@@ -453,7 +453,11 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
     case MessageTag::insert_mention: action = insert_mention(s, m.arg<Id>()); return true;
     case MessageTag::open_user_card:
       if (s.call_ui) s.call_ui->pending_text.reset();
-      action = open_user_card(s, std::move(m.arg<UserProfile>()));
+      if (ProfileAt* at = m.get<ProfileAt>()) {
+        action = open_user_card(s, std::move(at->profile), at->anchor);
+      } else {
+        action = open_user_card(s, std::move(m.arg<UserProfile>()));
+      }
       return true;
     case MessageTag::save_member_title: action = save_member_title(s); return true;
     case MessageTag::create_role: action = create_role(s); return true;

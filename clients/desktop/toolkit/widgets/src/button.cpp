@@ -86,7 +86,7 @@ Status Button::update(Tree& tree, const Event& event, Layout layout, Cursor curs
       shell.set_interest(tree, Tree::Interest::Pointer, false);
       shell.request_redraw();
       if (on_press_ && over) {
-        shell.publish(*on_press_);
+        shell.publish(on_press_bounds_ ? on_press_bounds_(layout.bounds()) : *on_press_);
         shell.capture_event();
         return Status::Captured;
       }

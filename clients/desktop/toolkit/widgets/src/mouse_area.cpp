@@ -50,7 +50,7 @@ Status MouseArea::update(Tree& tree, const Event& event, Layout layout, Cursor c
     switch (press->button) {
       case MouseButton::Left:
         if (press->clicks >= 2) handled |= fire(on_double_click_);
-        handled |= fire(on_press_);
+        handled |= on_press_bounds_ ? fire(on_press_bounds_(bounds)) : fire(on_press_);
         break;
       case MouseButton::Right: handled = fire(on_right_press_); break;
       case MouseButton::Middle: handled = fire(on_middle_press_); break;
@@ -82,7 +82,7 @@ Interaction MouseArea::mouse_interaction(const Tree& tree, Layout layout, Cursor
   if (!cursor.is_over(layout.bounds())) return Interaction::None;
   if (interaction_) return *interaction_;
   // An area that takes clicks keeps the layers below from looking hovered.
-  bool clickable = on_press_ || on_release_ || on_right_press_ || on_right_release_ || on_middle_press_ ||
+  bool clickable = on_press_ || on_press_bounds_ || on_release_ || on_right_press_ || on_right_release_ || on_middle_press_ ||
                    on_middle_release_ || on_double_click_;
   return clickable ? Interaction::Idle : Interaction::None;
 }

@@ -2,6 +2,7 @@
 // Every widget of the toolkit. Each also has its own header in tk/widget/,
 // for code that needs only one.
 
+#include "tk/widget/beside.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/canvas.hpp"
 #include "tk/widget/checkbox.hpp"

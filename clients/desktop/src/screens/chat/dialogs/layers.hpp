@@ -62,6 +62,16 @@ constexpr bool layer_is_modal(LayerKind kind) {
 
 using Instant = std::chrono::steady_clock::time_point;
 
+// A rectangle of the window in its pixels: where a pressed element lies,
+// for a layer that opens beside it.
+struct ScreenRect {
+  float x = 0;
+  float y = 0;
+  float width = 0;
+  float height = 0;
+  friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+};
+
 struct LayerAnimation {
   LayerKind kind = LayerKind::pins;
   std::optional<Instant> last_tick;

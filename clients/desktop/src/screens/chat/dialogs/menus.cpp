@@ -270,6 +270,7 @@ ChatAction kick_member_from_card(ChatState& s, const Id& user) {
   }
   s.kick_confirm.reset();
   s.user_card.reset();
+  s.user_card_anchor.reset();
   s.user_card_member.reset();
   return {ActionTag::remove_member, ServerItem{server, user, {}}};
 }

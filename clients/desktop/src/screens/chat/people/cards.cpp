@@ -16,6 +16,7 @@ constexpr std::size_t forward_target_limit = 5;
 bool close_user_card(ChatState& s) {
   bool was_open = s.user_card.has_value();
   s.user_card.reset();
+  s.user_card_anchor.reset();
   s.user_card_member.reset();
   s.user_card_role_menu = false;
   s.user_card_menu_open = false;
@@ -26,11 +27,12 @@ bool close_user_card(ChatState& s) {
   return was_open;
 }
 
-ChatAction open_user_card(ChatState& s, UserProfile profile) {
+ChatAction open_user_card(ChatState& s, UserProfile profile, std::optional<ScreenRect> anchor) {
   s.user_menu_open = false;
   close_user_card(s);
   Id user = profile.id;
   s.user_card = std::move(profile);
+  s.user_card_anchor = anchor;
   ChatAction member;
   ChatAction public_profile;
   if (user != s.own_user.id && s.profile_requests.insert(user).second) {

@@ -10,7 +10,9 @@
 
 namespace tegul::chat {
 
-ChatAction open_user_card(ChatState& state, UserProfile profile);
+// Opens the card of a person; `anchor` is what was pressed, which the card
+// opens beside (none: its corner place).
+ChatAction open_user_card(ChatState& state, UserProfile profile, std::optional<ScreenRect> anchor = std::nullopt);
 bool close_user_card(ChatState& state);
 ChatAction apply_member_profile(ChatState& state, records::MemberProfile profile);
 ChatAction save_member_title(ChatState& state);

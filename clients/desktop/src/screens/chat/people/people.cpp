@@ -84,12 +84,17 @@ ChatAction people_action_update(ChatState& s, PeopleMessage m) {
       if (m.profile.id != s.own_user.id && in_list(s.blocked_users, m.profile.id)) return {};
       s.message_menu.reset();
       s.user_card = std::move(m.profile);
+      s.user_card_anchor.reset();
       return {};
-    case Kind::close_card: s.user_card.reset(); return {};
+    case Kind::close_card:
+      s.user_card.reset();
+      s.user_card_anchor.reset();
+      return {};
     case Kind::call_user:
       if (!m.user || *m.user == s.own_user.id) return {};
       s.message_menu.reset();
       s.user_card.reset();
+      s.user_card_anchor.reset();
       return {ActionTag::call_user, *m.user};
     case Kind::second_action:
       if (!m.user) return {};

@@ -44,6 +44,32 @@ TEST(UserCard, AsksForWhatItShowsAndForgetsTheLastCard) {
   EXPECT_FALSE(s.user_card);
 }
 
+// The card remembers what was pressed to open it while it is open; its
+// closing animation keeps the place, and a card opened otherwise has none.
+TEST(UserCard, TheAnchorGoesWithTheCard) {
+  ChatState s = signed_in(0);
+  s.layer_animations.motion_allowed = true;
+  const ScreenRect name{412, 690, 84, 18};
+  chat_update(s, {MessageTag::open_user_card, ProfileAt{user(2, "Ana Souza"), name}});
+  ASSERT_TRUE(s.user_card);
+  EXPECT_EQ(s.user_card->id, id(2));
+  EXPECT_EQ(s.user_card_anchor, name);
+  chat_update(s, {MessageTag::escape, {}});
+  EXPECT_FALSE(s.user_card);
+  EXPECT_FALSE(s.user_card_anchor);
+  const UserCardCopy* closing = closing_card(s);
+  ASSERT_TRUE(closing);
+  EXPECT_EQ(closing->anchor, name) << "the closing card stays where it was";
+
+  chat_update(s, {MessageTag::open_user_card, ProfileAt{user(3), name}});
+  chat_update(s, {MessageTag::open_user_card, user(4)});
+  EXPECT_EQ(s.user_card->id, id(4));
+  EXPECT_FALSE(s.user_card_anchor) << "a card opened without a press has no anchor";
+  chat_update(s, {MessageTag::open_user_card, ProfileAt{user(3), name}});
+  chat_update(s, {MessageTag::people_action, PeopleMessage{PeopleMessage::Kind::open_card, user(5)}});
+  EXPECT_FALSE(s.user_card_anchor) << "nor one opened from a person's action";
+}
+
 TEST(Forward, FiveTargetsAtMostAndBlankCommentsAreLeftOut) {
   ChatState s = signed_in();
   s.messages[id(10)][7] = message(id(10), 7, user(2, "Ana Souza"), "  ");

@@ -38,6 +38,7 @@ class Button final : public SingleChild {
     bool pressed = false;
   };
   std::optional<std::any> on_press_;  // nothing: disabled
+  std::function<std::any(Rect)> on_press_bounds_;  // when set, makes the message in place of on_press_
   Padding padding_{5, 10};
   Length width_{}, height_{};
   bool clip_ = false;
@@ -70,12 +71,21 @@ class Button : public Builder<widget::Button, M, Button<M>>,
   }
   Button& on_press(M m) {
     this->widget().on_press_ = std::any(std::move(m));
+    this->widget().on_press_bounds_ = nullptr;
+    return *this;
+  }
+  // The message made from the button's own bounds in window coordinates
+  // when it is clicked (for something that opens beside it).
+  Button& on_press_bounds(std::function<M(Rect)> f) {
+    this->widget().on_press_ = std::any();
+    this->widget().on_press_bounds_ = [f = std::move(f)](Rect r) { return std::any(f(r)); };
     return *this;
   }
   // Enabled with the message, disabled without one.
   Button& on_press_maybe(std::optional<M> m) {
     if (m) return on_press(std::move(*m));
     this->widget().on_press_.reset();
+    this->widget().on_press_bounds_ = nullptr;
     return *this;
   }
 };

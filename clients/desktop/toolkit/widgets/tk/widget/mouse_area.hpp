@@ -24,6 +24,7 @@ class MouseArea final : public SingleChild {
   std::optional<std::any> on_press_, on_release_, on_right_press_, on_right_release_, on_middle_press_,
       on_middle_release_, on_double_click_, on_enter_, on_exit_;
   std::function<std::any(Point)> on_move_;  // relative to the area
+  std::function<std::any(Rect)> on_press_bounds_;  // the area's bounds in window coordinates
   std::function<std::any(ScrollDelta)> on_scroll_;
   std::optional<Interaction> interaction_;
 
@@ -52,6 +53,13 @@ class MouseArea : public Builder<widget::MouseArea, M, MouseArea<M>> {
     this->w_->content_ = std::move(content);
   }
   Self& on_press(M m) { return set(&widget::MouseArea::on_press_, std::move(m)); }
+  // A left press made into a message from the area's own bounds in window
+  // coordinates (what lies under the pointer, for something that opens
+  // beside it). It takes the place of on_press.
+  Self& on_press_bounds(std::function<M(Rect)> f) {
+    this->widget().on_press_bounds_ = [f = std::move(f)](Rect r) { return std::any(f(r)); };
+    return *this;
+  }
   Self& on_release(M m) { return set(&widget::MouseArea::on_release_, std::move(m)); }
   Self& on_right_press(M m) { return set(&widget::MouseArea::on_right_press_, std::move(m)); }
   Self& on_right_release(M m) { return set(&widget::MouseArea::on_right_release_, std::move(m)); }

@@ -98,7 +98,7 @@ Element person_chip(const ChatState& s, const CallUi& call, const CallPeopleEntr
                      .height(Length::fixed(chip_height))
                      .clip(true)
                      .style(ui::tile_speaking_style(ui::tile_tint_color(tint_index(person.profile->id)), speaks(p)));
-  return tk::mouse_area(std::move(chip)).on_press(message(MessageTag::open_user_card, *person.profile));
+  return tk::mouse_area(std::move(chip)).on_press_bounds(open_card_beside(*person.profile));
 }
 
 Element bottom_bar(const ChatState& s, const CallUi& call) {

@@ -168,7 +168,7 @@ Element mute_for_me_item(const ChatState& s, const calls::StreamKey& key, float 
 
 Element participant_press_area(const UserProfile& person, Element content) {
   return tk::mouse_area(std::move(content))
-      .on_press(message(MessageTag::open_user_card, person))
+      .on_press_bounds(open_card_beside(person))
       .on_right_press(call_menu_message(identity_of(person.id)));
 }
 

@@ -35,7 +35,7 @@ Element compact_bar(const ChatState& s, const CallUi& call) {
     faces.push(tk::button(avatar_view(*people[i].profile, face_size))
                    .padding(0)
                    .style(&tk::style::text_button)
-                   .on_press(message(MessageTag::open_user_card, *people[i].profile)));
+                   .on_press_bounds(open_card_beside(*people[i].profile)));
   Element row = tk::row<ChatMessage>({Element(faces), call_controls_view(s, call)}).spacing(10).align_items(Alignment::Center);
   return tk::container(Element(tk::column<ChatMessage>({plain(call_status_label(call), 11).style(&ui::muted_text_style), std::move(row)})
                                    .spacing(5)))

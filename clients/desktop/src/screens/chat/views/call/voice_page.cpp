@@ -38,7 +38,7 @@ Element member_row(const records::VoiceMember& m) {
                                       m.deafened ? call_icon(CallIcon::headphones) : absent_mark()})
                     .spacing(10)
                     .align_items(Alignment::Center);
-  return tk::button(std::move(row)).padding(0).style(&tk::style::text_button).on_press(message(MessageTag::open_user_card, m.user));
+  return tk::button(std::move(row)).padding(0).style(&tk::style::text_button).on_press_bounds(open_card_beside(m.user));
 }
 
 Element voice_channel_page(const ChatState& s, const Channel& c, float width) {

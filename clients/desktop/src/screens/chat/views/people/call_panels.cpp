@@ -58,7 +58,7 @@ Element person_button(Element content, const UserProfile& person) {
       .width(Length::fill())
       .padding({4, 6})
       .style(ui::menu_row_button_style(false))
-      .on_press(message(MessageTag::open_user_card, person));
+      .on_press_bounds(open_card_beside(person));
 }
 
 Element call_person_row(const ChatState& s, const CallUi& call, const UserProfile& person) {

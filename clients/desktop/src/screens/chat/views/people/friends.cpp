@@ -306,7 +306,7 @@ Element sidebar_person_row(const ChatState& s, const UserProfile& who, std::opti
                        .width(Length::fill())
                        .padding({6, 10})
                        .style(ui::list_row_button_style(false))
-                       .on_press(message(MessageTag::open_user_card, who));
+                       .on_press_bounds(open_card_beside(who));
   return tk::container(std::move(button)).id("sidebar-person-" + who.username).width(Length::fill());
 }
 

@@ -132,7 +132,7 @@ Element member_row(const MemberRowModel& m) {
       .width(Length::fill())
       .padding({6, 8})
       .style(ui::list_row_button_style(false))
-      .on_press(message(MessageTag::open_user_card, m.person));
+      .on_press_bounds(open_card_beside(m.person));
 }
 
 Element kept_member_row(MemberRowModel model) {

@@ -59,6 +59,7 @@ constexpr float manage_toggle_side = 22;
 constexpr float role_dot = 8;
 constexpr float placement_right = 328;
 constexpr float placement_top = 72;
+constexpr float anchor_gap = 8;
 constexpr std::size_t message_name_chars = 11;
 
 tk::TextStyle green(const tk::Theme&) { return {ui::success_green}; }
@@ -316,8 +317,11 @@ Element profile_card_view(const ChatState& s, const UserProfile& who) {
                      .padding(look.outline_width)
                      .clip(true)
                      .style(person_card_style(look, &ui::profile_card_default_style));
+  // Beside what was pressed to open it; in its corner when opened otherwise.
+  const std::optional<ScreenRect>& anchor = closing ? closing->anchor : s.user_card_anchor;
   return modal_frame(s, LayerKind::user_card, std::move(card), message(MessageTag::escape),
-                     ModalPlacement::top_right(placement_right, placement_top));
+                     anchor ? ModalPlacement::beside(*anchor, anchor_gap)
+                            : ModalPlacement::top_right(placement_right, placement_top));
 }
 
 }  // namespace tegul::chat::views

@@ -144,9 +144,15 @@ Element avatar_open_viewer(const records::UserProfile& profile, Element element)
       .interaction(tk::Interaction::Pointer);
 }
 
+std::function<ChatMessage(tk::Rect)> open_card_beside(const records::UserProfile& profile) {
+  return [profile](tk::Rect r) {
+    return message(MessageTag::open_user_card, ProfileAt{profile, ScreenRect{r.x, r.y, r.width, r.height}});
+  };
+}
+
 Element author_click_area(const records::UserProfile& profile, Element element) {
   return tk::mouse_area(std::move(element))
-      .on_press(message(MessageTag::open_user_card, profile))
+      .on_press_bounds(open_card_beside(profile))
       .interaction(tk::Interaction::Pointer);
 }
 

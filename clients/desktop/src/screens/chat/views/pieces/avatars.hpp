@@ -16,6 +16,7 @@
 #include "tk/theme.hpp"
 #include "screens/chat/views/common.hpp"
 #include "tk/color.hpp"
+#include "tk/geometry.hpp"
 
 namespace tegul::chat::views {
 
@@ -39,6 +40,9 @@ Element presence_dot(float d, ColourOf ring, std::uint8_t presence);
 Element conversation_icon_view(const ChatState& state, const records::Channel& conversation, float size);
 // Opens the picture in the media viewer when the person has one; else the element as it is.
 Element avatar_open_viewer(const records::UserProfile& profile, Element element);
+// The message that opens the person's profile card beside the pressed
+// element, made from that element's bounds (for on_press_bounds).
+std::function<ChatMessage(tk::Rect)> open_card_beside(const records::UserProfile& profile);
 // Opens the person's profile card.
 Element author_click_area(const records::UserProfile& profile, Element element);
 // The element with an unread counter at its upper right, in a box 8 px

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "settings/display.hpp"
+#include "tk/widget/beside.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/focus_scope.hpp"
 #include "tk/widget/mouse_area.hpp"
@@ -36,6 +37,43 @@ float backdrop_progress(const LayerAnimations& animations, LayerKind kind) {
   return 1.0f;
 }
 
+// The content where the placement puts it, `slide` pixels lower.
+Element placed(Element content, const ModalPlacement& placement, float slide) {
+  if (placement.kind == ModalPlacement::Kind::beside) {
+    const ScreenRect& a = placement.anchor;
+    return tk::beside(std::move(content), tk::Rect{a.x, a.y, a.width, a.height}, placement.first).shift({0, slide});
+  }
+  tk::Padding padding;
+  Alignment x = Alignment::Center, y = Alignment::Center;
+  switch (placement.kind) {
+    case ModalPlacement::Kind::centered:
+      padding = {placement.first + 2 * slide, placement.first, placement.first, placement.first};
+      break;
+    case ModalPlacement::Kind::inset:
+      padding = {placement.first + 2 * slide, placement.second, placement.second, placement.second};
+      x = Alignment::Start;
+      y = Alignment::Start;
+      break;
+    case ModalPlacement::Kind::top_center:
+      padding = {placement.first + slide, 0, 0, 0};
+      y = Alignment::Start;
+      break;
+    case ModalPlacement::Kind::top_right:
+      padding = {placement.second + slide, placement.first, 0, 0};
+      x = Alignment::End;
+      y = Alignment::Start;
+      break;
+    case ModalPlacement::Kind::beside: break;
+  }
+  padding.top = std::max(0.0f, padding.top);
+  return tk::container(std::move(content))
+      .width(Length::fill())
+      .height(Length::fill())
+      .padding(padding)
+      .align_x(x)
+      .align_y(y);
+}
+
 }  // namespace
 
 Element modal_frame(const ChatState& state, LayerKind kind, Element content, ChatMessage close,
@@ -50,36 +88,8 @@ Element modal_frame(const ChatState& state, LayerKind kind, Element content, Cha
   if (layer_is_modal(kind)) fill.style(ui::modal_scrim_factor_style(d));
   Element backdrop = tk::mouse_area(Element(fill)).on_press(std::move(press));
 
-  tk::Padding padding;
-  Alignment x = Alignment::Center, y = Alignment::Center;
-  switch (placement.kind) {
-    case ModalPlacement::Kind::centered:
-      padding = {placement.first + 2 * s, placement.first, placement.first, placement.first};
-      break;
-    case ModalPlacement::Kind::inset:
-      padding = {placement.first + 2 * s, placement.second, placement.second, placement.second};
-      x = Alignment::Start;
-      y = Alignment::Start;
-      break;
-    case ModalPlacement::Kind::top_center:
-      padding = {placement.first + s, 0, 0, 0};
-      y = Alignment::Start;
-      break;
-    case ModalPlacement::Kind::top_right:
-      padding = {placement.second + s, placement.first, 0, 0};
-      x = Alignment::End;
-      y = Alignment::Start;
-      break;
-  }
-  padding.top = std::max(0.0f, padding.top);
   if (layer_is_modal(kind)) content = Element(tk::focus_scope(std::move(content)));
-  Element layer = tk::container(Element(tk::opaque(std::move(content))))
-                      .width(Length::fill())
-                      .height(Length::fill())
-                      .padding(padding)
-                      .align_x(x)
-                      .align_y(y);
-  return tk::stack<ChatMessage>({std::move(backdrop), std::move(layer)})
+  return tk::stack<ChatMessage>({std::move(backdrop), placed(Element(tk::opaque(std::move(content))), placement, s)})
       .width(Length::fill())
       .height(Length::fill());
 }

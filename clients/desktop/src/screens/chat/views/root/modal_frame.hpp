@@ -12,15 +12,20 @@ namespace tegul::chat::views {
 
 // Where the content sits in the area the frame covers.
 struct ModalPlacement {
-  enum class Kind : std::uint8_t { centered, inset, top_center, top_right };
+  enum class Kind : std::uint8_t { centered, inset, top_center, top_right, beside };
   Kind kind = Kind::centered;
-  float first = 0;   // centered: the margin; inset: the top; top_center: the top; top_right: the right inset
+  float first = 0;   // centered: the margin; inset: the top; top_center: the top; top_right: the right inset;
+                     // beside: the gap to the rectangle
   float second = 0;  // inset: the sides and bottom; top_right: the top
+  ScreenRect anchor{};  // beside: the rectangle, in window pixels
 
   static ModalPlacement centered(float margin) { return {Kind::centered, margin, 0}; }
   static ModalPlacement inset(float top, float sides) { return {Kind::inset, top, sides}; }
   static ModalPlacement top_center(float top) { return {Kind::top_center, top, 0}; }
   static ModalPlacement top_right(float right, float top) { return {Kind::top_right, right, top}; }
+  // Beside the rectangle, `gap` away, its top at the rectangle's top, on its
+  // right or else on its left, and wholly inside the window.
+  static ModalPlacement beside(ScreenRect anchor, float gap) { return {Kind::beside, gap, 0, anchor}; }
 };
 
 // The content over its backdrop. A press outside the content sends `close`

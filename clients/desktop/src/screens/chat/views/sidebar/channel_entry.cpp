@@ -117,7 +117,7 @@ Element member_row(const ChatState& s, const Id& room, const records::VoiceMembe
   Element button = tk::button(Element(row))
                        .padding({3, 8})
                        .style(ui::menu_row_button_style(false))
-                       .on_press(message(MessageTag::open_user_card, m.user));
+                       .on_press_bounds(open_card_beside(m.user));
   return tk::container(std::move(button)).padding({0, 4, 0, 26});
 }
 

@@ -137,8 +137,12 @@ TEST(Avatars, ClicksOpenThePictureOrTheCard) {
   EXPECT_EQ(sent[0].tag, MessageTag::open_viewer_single);
   EXPECT_EQ(sent[0].get<records::UserProfile>()->avatar_url, with_picture.avatar_url);
   EXPECT_EQ(sent[1].tag, MessageTag::open_user_card);
-  EXPECT_EQ(sent[1].get<records::UserProfile>()->id, without.id);
-  EXPECT_FALSE(sent[1].get<records::UserProfile>()->avatar_url);
+  const ProfileAt* card = sent[1].get<ProfileAt>();
+  ASSERT_TRUE(card) << "the card opens beside the name";
+  EXPECT_EQ(card->profile.id, without.id);
+  EXPECT_FALSE(card->profile.avatar_url);
+  const tk::Rect name = *h.find_id("author");
+  EXPECT_EQ(card->anchor, (ScreenRect{name.x, name.y, name.width, name.height}));
 }
 
 TEST(Avatars, CountsAndBadgesFrameTheAvatar) {

@@ -8,6 +8,7 @@
 
 #include "fixture.hpp"
 #include "i18n/language.hpp"
+#include "screens/chat/text.hpp"
 #include "screens/chat/views/people/shared.hpp"
 #include "ui/colors.hpp"
 #include "views_fixture.hpp"
@@ -23,6 +24,8 @@ using views::testing::Sample;
 using views::testing::person;
 using views::testing::Screen;
 
+
+tk::Rect as_rect(const ScreenRect& r) { return {r.x, r.y, r.width, r.height}; }
 
 ChatMessage card_command(UserCardMessage::Kind kind) {
   UserCardMessage m;
@@ -49,6 +52,58 @@ TEST(ProfileCard, OpensFromANameInTheFeedAndAsksForTheProfiles) {
   EXPECT_TRUE(screen.h.find_id("profile-card")) << "still closing";
   screen.h.advance(std::chrono::milliseconds(130));
   EXPECT_FALSE(screen.h.find_id("profile-card"));
+}
+
+// The card opens beside the pressed name, its top at the name's top, on the
+// name's right, or on its left where the right has no room, and wholly
+// inside the window, near the window's top as at its bottom.
+TEST(ProfileCard, OpensBesideWhatWasPressedInsideTheWindow) {
+  enum class Place { top_name, bottom_name, right_edge };
+  // Names are drawn isolated from the text around them.
+  const std::vector<std::string> authors{isolated_name("Ana Souza"), isolated_name("Bruno Lima"), isolated_name("Carla Dias")};
+  for (const tk::Size window : {tk::Size{800, 480}, tk::Size{1920, 1080}}) {
+    for (const Place place : {Place::top_name, Place::bottom_name, Place::right_edge}) {
+      const std::string what = std::to_string(int(window.width)) + "x" + std::to_string(int(window.height)) + " " +
+                               (place == Place::top_name ? "top" : place == Place::bottom_name ? "bottom" : "right");
+      Screen screen(views::testing::loaded_conversation().state, window);
+      const std::optional<tk::Rect> feed = screen.h.find_id("feed");
+      ASSERT_TRUE(feed) << what;
+      if (place == Place::right_edge) {
+        // A person's row along the window's right edge (the member list's place).
+        screen.send({MessageTag::open_user_card,
+                     ProfileAt{user(2, "Ana Souza"), ScreenRect{window.width - 240, window.height - 60, 232, 44}}});
+      } else {
+        // The author names the feed shows, top to bottom.
+        std::vector<tk::Rect> names;
+        for (const views::testing::DrawnText& t : views::testing::drawn_text_runs(screen.h))
+          if (std::find(authors.begin(), authors.end(), t.text) != authors.end() && !t.cut &&
+              feed->contains(t.box.center()))
+            names.push_back(t.box);
+        ASSERT_GE(names.size(), 2u) << what;
+        std::sort(names.begin(), names.end(), [](const tk::Rect& a, const tk::Rect& b) { return a.y < b.y; });
+        const tk::Rect name = place == Place::top_name ? names.front() : names.back();
+        screen.h.click(name.center());
+        ASSERT_TRUE(screen.state().user_card_anchor) << what;
+        EXPECT_TRUE(as_rect(*screen.state().user_card_anchor).contains(name.center())) << what;
+      }
+      ASSERT_TRUE(screen.state().user_card) << what;
+      const tk::Rect anchor = as_rect(*screen.state().user_card_anchor);
+      const std::optional<tk::Rect> card = screen.h.find_id("profile-card");
+      ASSERT_TRUE(card) << what;
+      views::testing::save_png(screen.h, "profile-card-beside-" + std::to_string(int(window.width)) + "-" +
+                                             std::to_string(int(place)));
+      EXPECT_GE(card->x, 0) << what;
+      EXPECT_GE(card->y, 0) << what;
+      EXPECT_LE(card->right(), window.width) << what;
+      EXPECT_LE(card->bottom(), window.height) << what;
+      EXPECT_NEAR(card->y, std::min(anchor.y, window.height - card->height), 1) << what << ": top by the pressed top";
+      const bool on_right = card->x >= anchor.right(), on_left = card->right() <= anchor.x;
+      EXPECT_TRUE(on_right || on_left) << what << ": beside, not over it";
+      if (place == Place::right_edge) EXPECT_TRUE(on_left) << what << ": no room on the right";
+      if (on_right) EXPECT_LE(card->x - anchor.right(), 12) << what;
+      if (on_left) EXPECT_LE(anchor.x - card->right(), 12) << what;
+    }
+  }
 }
 
 // Someone else's card, away from any server: the relationship line and the
