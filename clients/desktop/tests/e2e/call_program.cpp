@@ -214,6 +214,30 @@ void CallProgram::sign_in(Side& side) {
 // The twin's call: a fake room where the other person is, with a
 // round-trip time like the real one's, so its controls sit where theirs
 // do; its share picker lists what the display shows, as theirs does.
+void CallProgram::start_both_signed_in(bool twin_camera, std::optional<tk::Rect>& room) {
+  ASSERT_NO_FATAL_FAILURE(make_devices(ana));
+  ASSERT_NO_FATAL_FAILURE(make_devices(bruno));
+  ASSERT_NO_FATAL_FAILURE(start_service_with_room());
+  ASSERT_NO_FATAL_FAILURE(start(ana));
+  ASSERT_NO_FATAL_FAILURE(start(bruno));
+  twin.emplace();
+  give_the_twin_a_room(twin_camera);
+  twin->start(size);
+  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("login-view"); }));
+  ASSERT_NO_FATAL_FAILURE(sign_in(ana));
+  ASSERT_NO_FATAL_FAILURE(sign_in(bruno));
+  ASSERT_TRUE(wait_for_record([](const Record& r) { return r.readies == 2; }));
+  twin->sign_in_by_typing(false);
+  ASSERT_TRUE(twin->ready());
+  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_text("Sala"); }));
+  room = twin->harness->find_text("Sala");
+  ASSERT_TRUE(room);
+  for (Side* side : {&ana, &bruno}) {
+    window = side->window;
+    ASSERT_TRUE(shows_as_twin({room->x + 2, room->center().y}));
+  }
+}
+
 void CallProgram::give_the_twin_a_room(bool with_camera) {
   tasks::set_platform_call_services(tasks::call_engine_services());
   twin_room.emplace(twin->fake, 1, [](const std::string&, const std::string&) { return std::string("ficha"); });

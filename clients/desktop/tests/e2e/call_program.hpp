@@ -111,6 +111,10 @@ class CallProgram : public Program {
   // do; its share picker lists what the display shows, as theirs does. With
   // a camera, it has the test pattern the programs get (TEGUL_TEST_CAMERA).
   void give_the_twin_a_room(bool with_camera = false);
+  // Both programs started and signed in through their windows, beside a
+  // twin with its room (a camera when asked) on the chat screen; `room` is
+  // where the twin draws the voice room, and both windows draw it there.
+  void start_both_signed_in(bool twin_camera, std::optional<tk::Rect>& room);
   // Where the twin draws a text inside the area of a widget, the largest
   // such when it draws it more than once.
   std::optional<tk::Rect> twin_text_in(const std::string& text, const std::string& within);

@@ -27,30 +27,11 @@ TEST_F(CallProgram, TwoProgramsMeetInTheVoiceRoomHearEachOtherAndOneSharesAWindo
   NEEDS_X_DISPLAY();
   PlainWindow shared;
   ASSERT_TRUE(shared.shown());
-  ASSERT_NO_FATAL_FAILURE(make_devices(ana));
-  ASSERT_NO_FATAL_FAILURE(make_devices(bruno));
-  ASSERT_NO_FATAL_FAILURE(start_service_with_room());
-  ASSERT_NO_FATAL_FAILURE(start(ana));
-  ASSERT_NO_FATAL_FAILURE(start(bruno));
-  twin.emplace();
-  give_the_twin_a_room();
-  twin->start(size);
-  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("login-view"); }));
-  ASSERT_NO_FATAL_FAILURE(sign_in(ana));
-  ASSERT_NO_FATAL_FAILURE(sign_in(bruno));
-  ASSERT_TRUE(wait_for_record([](const Record& r) { return r.readies == 2; }));
-  twin->sign_in_by_typing(false);
-  ASSERT_TRUE(twin->ready());
+  std::optional<tk::Rect> room;
+  ASSERT_NO_FATAL_FAILURE(start_both_signed_in(false, room));
 
   // Both click the voice room in the sidebar.
-  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_text("Sala"); }));
-  const auto room = twin->harness->find_text("Sala");
-  ASSERT_TRUE(room);
-  for (Side* side : {&ana, &bruno}) {
-    window = side->window;
-    ASSERT_TRUE(shows_as_twin({room->x + 2, room->center().y}));
-    ASSERT_TRUE(screen::click(side->window, room->center()));
-  }
+  for (Side* side : {&ana, &bruno}) ASSERT_TRUE(screen::click(side->window, room->center()));
   ASSERT_TRUE(wait_for_record([&](const Record& r) { return r.to("POST", call_path()).size() == 2; }));
   twin_room->enter(twin->fake.friend_user());
   twin->harness->click(room->center());
