@@ -20,7 +20,8 @@ tk::Task<AppMessage> forward_chat_message(App& app, chat::ChatMessage message) {
   chat::ChatOutcome outcome = chat::chat_update_outcome(*chat, std::move(message), app.now());
   // A tick that found nothing due asks for nothing: the screen stays as it is.
   if (outcome.unchanged) return tk::Task<AppMessage>().unchanged();
-  return run_chat_actions(app, std::move(outcome.action));
+  tk::Task<AppMessage> work = run_chat_actions(app, std::move(outcome.action));
+  return outcome.screen_kept ? work.unchanged() : work;
 }
 
 tk::Task<AppMessage> run_chat_actions(App& app, chat::ChatAction action) {

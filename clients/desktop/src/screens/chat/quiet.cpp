@@ -36,7 +36,7 @@ QuietFields quiet_fields(const ChatState& s) {
   f.new_below_count = s.new_below_count;
   f.hovered_message = s.hovered_message;
   f.highlighted_message = s.highlighted_message;
-  f.return_marker = s.return_marker;
+  if (s.feed_bottom_distance > floating_day_offset) f.return_marker = s.return_marker;
   f.unread_divider = s.unread_divider.has_value();
   f.layers_open = open_layers(s);
   f.background_clock_ms = s.look.animation_clock.total_ms;

@@ -14,6 +14,10 @@
 
 namespace tegul::chat {
 
+// How far from the newest end the feed shows the day of its topmost message;
+// nearer, no view reads the message at the top edge.
+constexpr float floating_day_offset = 80;
+
 // Whether the message is one of those; any other counts as a change.
 bool may_change_nothing(const ChatMessage& message);
 

@@ -118,10 +118,13 @@ ChatOutcome chat_update_outcome(ChatState& state, ChatMessage message, Instant n
   const bool quiet = may_change_nothing(message);
   const QuietFields before = quiet ? quiet_fields(state) : QuietFields{};
   ChatOutcome out{chat_update(state, std::move(message), now), false};
-  const bool same = quiet && out.action.is_nothing() && quiet_fields(state) == before;
+  // The read marks sent are kept only so that each is sent once.
+  const bool asks_nothing_shown = out.action.is_nothing() || out.action.tag == ActionTag::mark_read;
+  const bool same = quiet && asks_nothing_shown && quiet_fields(state) == before;
   // Whatever else changed, the screen built again shows the clock as it is now.
   const bool clock_kept = keep_shown_clock(state);
-  out.unchanged = same && clock_kept;
+  out.screen_kept = same && clock_kept;
+  out.unchanged = out.screen_kept && out.action.is_nothing();
   return out;
 }
 

@@ -13,10 +13,13 @@ namespace tegul::chat {
 ChatAction chat_update(ChatState& state, ChatMessage message, Instant now = std::chrono::steady_clock::now());
 // The whole update, and whether it left the state as it was: only a tick
 // that found nothing due or a report of what the state already holds can,
-// and only when it asks for nothing.
+// and only when it asks for nothing. A report may keep what the screen
+// shows and still ask for work whose record no view reads (the read mark
+// of a feed scrolled to a new message): the screen need not be built again.
 struct ChatOutcome {
   ChatAction action;
   bool unchanged = false;
+  bool screen_kept = false;
 };
 ChatOutcome chat_update_outcome(ChatState& state, ChatMessage message,
                                 Instant now = std::chrono::steady_clock::now());

@@ -75,6 +75,11 @@ TEST(ChatUpdate, OnlyATickThatFoundNothingDueOrAReportOfWhatIsKnownLeavesTheStat
       {"the feed where it was, with a new message to mark read",
        [](ChatState& s) { s.messages[id(10)][3] = message(id(10), 3, user(2), "novo"); },
        {MessageTag::feed_scrolled, TwoFloats{0, 900}}, false},
+      {"the message at the top edge near the newest end: no view reads it", nothing,
+       {MessageTag::set_return_marker, MessageId{1}}, true},
+      {"the message at the top edge far from the newest end, whose day the feed shows",
+       [](ChatState& s) { chat_update_outcome(s, {MessageTag::feed_scrolled, TwoFloats{400, 500}}, t0); },
+       {MessageTag::set_return_marker, MessageId{1}}, false},
       {"the member list scrolled: only the avatar fetches read it", nothing,
        {MessageTag::members_scrolled, 4900.0f}, true},
       {"the same message hovered", [](ChatState& s) { s.hovered_message = 2; },
@@ -122,6 +127,26 @@ TEST(ChatUpdate, OnlyATickThatFoundNothingDueOrAReportOfWhatIsKnownLeavesTheStat
     EXPECT_EQ(chat_update_outcome(s, c.message, t0).unchanged, c.unchanged);
     EXPECT_TRUE(chat_update_outcome(s, {MessageTag::idle_12, {}}, t0).unchanged) << "once built again";
   }
+}
+
+// A feed scrolled to a message not yet read asks for the read mark, whose
+// record no view reads: the screen stays as built. Asking for older
+// messages shows them loading, so that screen is built again.
+TEST(ChatUpdate, AReportThatAsksOnlyForTheReadMarkKeepsTheScreen) {
+  ChatState s = settled();
+  s.messages[id(10)][3] = message(id(10), 3, user(2), "novo");
+  ChatOutcome read = chat_update_outcome(s, {MessageTag::feed_scrolled, TwoFloats{0, 900}}, t0);
+  EXPECT_EQ(read.action.tag, ActionTag::mark_read);
+  EXPECT_FALSE(read.unchanged);
+  EXPECT_TRUE(read.screen_kept);
+
+  ChatOutcome older = chat_update_outcome(s, {MessageTag::feed_scrolled, TwoFloats{0, 10}}, t0);
+  EXPECT_FALSE(older.action.is_nothing());
+  EXPECT_FALSE(older.screen_kept);
+
+  ChatOutcome tick = chat_update_outcome(s, {MessageTag::idle_12, {}}, t0);
+  EXPECT_TRUE(tick.unchanged);
+  EXPECT_TRUE(tick.screen_kept);
 }
 
 }  // namespace

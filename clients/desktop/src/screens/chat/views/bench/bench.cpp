@@ -165,7 +165,7 @@ Bench::Bench(std::size_t count, QOpenGLContext* gl, std::optional<World> world)
     }
     // As the application does: a message that changed nothing keeps the
     // screen, unless the bench changed the state itself before it.
-    const bool unchanged = chat_update_outcome(sample.state, std::move(m), clock.now()).unchanged;
+    const bool unchanged = chat_update_outcome(sample.state, std::move(m), clock.now()).screen_kept;
     return unchanged && !std::exchange(changed_here, false) ? tk::Task<ChatMessage>().unchanged()
                                                             : tk::Task<ChatMessage>();
   };

@@ -118,7 +118,7 @@ struct CallBench {
         call.video_boxes[c->participant] = {c->value, c->height};  // as the core keeps them
         return tk::Task<ChatMessage>();
       }
-      const bool unchanged = chat::chat_update_outcome(sample.state, std::move(m), clock.now()).unchanged;
+      const bool unchanged = chat::chat_update_outcome(sample.state, std::move(m), clock.now()).screen_kept;
       return unchanged ? tk::Task<ChatMessage>().unchanged() : tk::Task<ChatMessage>();
     };
     app.view = [this, shown](int&, tk::WindowId) {

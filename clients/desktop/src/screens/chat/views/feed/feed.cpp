@@ -5,6 +5,7 @@
 
 #include "assets/icons.hpp"
 #include "screens/chat/labels.hpp"
+#include "screens/chat/quiet.hpp"
 #include "screens/chat/views/feed/row_model.hpp"
 #include "screens/chat/views/feed/rows.hpp"
 #include "screens/chat/views/pieces/counters.hpp"
@@ -24,7 +25,6 @@ namespace {
 using tk::Alignment;
 using tk::Length;
 
-constexpr float floating_day_offset = 80;
 constexpr float jump_offset = 240;
 constexpr float estimated_row = 56;
 constexpr tk::Padding feed_padding{6, 0, 10, 8};

@@ -75,7 +75,7 @@ tk::testing::Harness screen_harness(const Shared& shared, tk::Size size) {
     const bool views_again = m.tag == MessageTag::idle_12 || m.tag == MessageTag::idle_186;
     ChatOutcome outcome = chat_update_outcome(*shared.state, std::move(m));
     if (!outcome.action.is_nothing()) shared.actions->push_back(std::move(outcome.action));
-    return outcome.unchanged && !views_again ? tk::Task<ChatMessage>().unchanged() : tk::Task<ChatMessage>();
+    return outcome.screen_kept && !views_again ? tk::Task<ChatMessage>().unchanged() : tk::Task<ChatMessage>();
   };
   app.view = [shared, size](int&, tk::WindowId) { return chat_view(*shared.state, size.width, size.height); };
   app.theme = [](const int&, tk::WindowId) { return ui::product_toolkit_theme(ui::default_accent); };
