@@ -516,3 +516,32 @@ TEST(Render, AStretchedOpaquePictureIsScaledAsItIsDrawnWithoutACopy) {
 }
 
 }  // namespace
+
+// A paragraph drawn a second time is kept as a picture, but not when the
+// damage shows only a sliver of it (the ink of a row above reaching into
+// the strip a new row drew): that picture would cost all of its glyphs.
+// Drawn either way, its pixels are those of a whole drawing.
+TEST(Render, AParagraphDrawnAgainAsASliverGetsNoPicture) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> { return text("x"); }));
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  const Paragraph para = layout_text({"a sample line of text, long enough to see", {}, 16}, infinite);
+  DisplayList list;
+  list.draw_paragraph(para, {10, 10}, Color{0, 0, 0, 1});
+  const Color white{1, 1, 1, 1};
+  QImage kept(360, 50, QImage::Format_ARGB32_Premultiplied), whole(kept);
+  render::Renderer other([](std::function<void()> f) { f(); }, [] {});
+  other.present(whole, list, Damage::everything(), white);
+  kept.fill(Qt::red);
+  const float line = para.size().height;
+  for (float y = 0; y < 50; y += 2) {
+    Damage strip;
+    strip.rects = {Rect{0, y, 360, 2}};
+    renderer.present(kept, list, strip, white);
+  }
+  EXPECT_EQ(renderer.texts().size(), 0u) << "a paragraph " << line << " px high drawn in 2 px strips";
+  EXPECT_EQ(kept, whole);
+  renderer.present(kept, list, Damage::everything(), white);
+  renderer.present(kept, list, Damage::everything(), white);
+  EXPECT_EQ(renderer.texts().size(), 1u);
+  EXPECT_EQ(kept, whole);
+}

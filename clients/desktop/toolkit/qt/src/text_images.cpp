@@ -31,6 +31,12 @@ bool TextImages::draw(QPainter& p, const Paragraph& text, QPointF at, QColor col
   const QSize size(int(std::ceil(ink.width * ratio)) + 1, int(std::ceil(ink.height * ratio)) + 1);
   if (qint64(size.width()) * size.height() > max_pixels || size.isEmpty()) return false;
 
+  // A sliver of a paragraph (its ink reaching into a strip drawn again) is
+  // drawn straight: its picture would cost all of its glyphs and more.
+  if (p.hasClipping()) {
+    const QRectF shown = p.clipBoundingRect().intersected(QRectF(at.x() + ink.x, at.y() + ink.y, ink.width, ink.height));
+    if (2 * shown.width() * shown.height() < qreal(ink.width) * ink.height) return false;
+  }
   Key key{text.fingerprint(), color.rgba(), fx, fy, ratio};
   auto [it, fresh] = entries_.try_emplace(key);
   Entry& e = it->second;
