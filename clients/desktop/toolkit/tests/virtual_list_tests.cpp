@@ -122,6 +122,30 @@ Application<Feed, Msg> list_app(std::shared_ptr<Probe> probe, bool bottom = true
   return app;
 }
 
+// The same rows made from a model each (the row's id and height): `made`
+// counts the elements made.
+Application<Feed, Msg> model_app(std::shared_ptr<Probe> probe) {
+  Application<Feed, Msg> app = list_app(probe);
+  app.view = [probe](Feed& f, WindowId) -> Element<Msg> {
+    const int first = f.first;
+    using Model = std::pair<int, float>;
+    auto list = virtual_list<Msg>(
+        std::size_t(f.last - f.first), [first](std::size_t i) { return ElementKey(first + int(i)); }, {});
+    list.models<Model>(
+        [&f, first](std::size_t i) {
+          const int id = first + int(i);
+          auto it = f.heights.find(id);
+          return Model{id, it == f.heights.end() ? 30.f : it->second};
+        },
+        [probe](const Model& m) -> Element<Msg> {
+          ++probe->builds;
+          return container<Msg>(text("row " + std::to_string(m.first))).height(m.second).width(Length::fill());
+        });
+    return list.id("feed").margin(60).anchor_bottom();
+  };
+  return app;
+}
+
 // Where a row's text is, NaN when the row is not built.
 float row_y(tk::testing::Harness& h, int id) {
   auto r = h.find_text("row " + std::to_string(id));
@@ -275,6 +299,36 @@ TEST(VirtualList, RowsPromisedKeptAskOnlyTheOthersKeys) {
     plain.deliver(change);
     same_rows("scrolled up");
   }
+}
+
+// Rows made from models keep their elements while their models stay the
+// same: a new view makes only the rows that came or changed, and the rows
+// stand where the list made of plain rows puts them.
+TEST(VirtualList, RowsMadeFromModelsAreMadeAgainOnlyWhenTheirModelChanges) {
+  auto made = std::make_shared<Probe>(), plain_probe = std::make_shared<Probe>();
+  tk::testing::Harness h(model_app(made)), plain(list_app(plain_probe));
+  struct Step {
+    const char* what;
+    Msg change;
+    std::size_t made;
+  };
+  const Step steps[] = {
+      {"a row added", Append{1}, 1},
+      {"the oldest let go", Prepend{-1}, 0},
+      {"a row in view grown", Resize{9995, 70}, 1},
+      {"two added", Append{2}, 2},
+  };
+  for (const Step& step : steps) {
+    h.deliver(step.change);
+    plain.deliver(step.change);
+    EXPECT_EQ(work(h).made, step.made) << step.what;
+    for (int id = 9980; id < 10004; ++id) {
+      const float a = row_y(h, id), b = row_y(plain, id);
+      if (std::isnan(a) || std::isnan(b)) EXPECT_EQ(std::isnan(a), std::isnan(b)) << step.what << " row " << id;
+      else EXPECT_FLOAT_EQ(a, b) << step.what << " row " << id;
+    }
+  }
+  EXPECT_TRUE(built(h, 10002));
 }
 
 TEST(VirtualList, AStartAnchoredListKeepsItsTopRow) {

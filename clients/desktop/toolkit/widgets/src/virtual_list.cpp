@@ -14,6 +14,7 @@
 #include "tk/painter.hpp"
 #include "tk/text.hpp"
 #include "tk/theme.hpp"
+#include "tk/widget/lazy.hpp"
 
 namespace tk::widget {
 
@@ -412,7 +413,9 @@ bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, doubl
     for (std::size_t i = first; i <= last; ++i) {
       while (k < s.built.size() && s.built[k].index < i) ++k;
       if (k < s.built.size() && s.built[k].index == i) continue;
-      State::Built b{i, row_(i), s.generation, false, {}, 0};
+      State::Built b{i, {}, s.generation, false, {}, 0, {}};
+      make_row(b, true);
+      ++s.work.made;
       trees.insert(trees.begin() + long(k), Tree::make(b.element));
       s.built.insert(s.built.begin() + long(k), std::move(b));
     }
@@ -428,10 +431,12 @@ bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, doubl
     const std::size_t k = from_end ? s.built.size() - 1 - step : step;
     auto& b = s.built[k];
     if (b.generation != s.generation) {
-      b.element = row_(b.index);
-      trees[k].diff(b.element);
       b.generation = s.generation;
-      b.laid_out = false;
+      if (make_row(b, false)) {
+        ++s.work.made;
+        trees[k].diff(b.element);
+        b.laid_out = false;
+      }
     }
     const double top = s.top(b.index), view_top = view_top_of(s, vh);
     const bool in_view = top + s.height(b.index) >= view_top && top <= view_top + vh;
@@ -453,6 +458,20 @@ bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, doubl
   changed |= guess != s.estimate;
   s.estimate = guess;
   return changed;
+}
+
+bool VirtualList::make_row(State::Built& b, bool fresh) const {
+  if (!model_) {
+    b.element = row_(b.index);
+    return true;
+  }
+  std::any model = model_(b.index);
+  // Under the memo check every row is made again, so that the lazy
+  // elements inside are checked against fresh builds as before.
+  if (!fresh && same_model_(b.model, model) && !detail::memo_check_installed()) return false;
+  b.model = std::move(model);
+  b.element = build_(b.model);
+  return true;
 }
 
 void VirtualList::place(State& s, std::vector<Tree>& trees, float vh) const {

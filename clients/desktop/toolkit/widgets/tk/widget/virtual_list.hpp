@@ -23,6 +23,7 @@
 // it reads what it captured or the program's state, which does not change
 // in between.
 
+#include <any>
 #include <functional>
 #include <optional>
 #include <string>
@@ -70,7 +71,7 @@ class VirtualList final : public Widget {
     // What the rows' last change cost, over the layouts since: the keys
     // asked for and the rows laid out.
     struct Work {
-      std::size_t keys = 0, laid_out = 0;
+      std::size_t keys = 0, laid_out = 0, made = 0;  // made: rows whose element was built
     } work;
 
     // ---- the rows built: ascending by index, tree.children()[k] is built[k]'s ----
@@ -81,6 +82,7 @@ class VirtualList final : public Widget {
       bool laid_out = false;
       Limits limits;
       std::uint64_t layout_key = 0;
+      std::any model;  // what the element was built from, for rows built from models
     };
     std::vector<Built> built;
     std::uint64_t generation = 0;  // bumped by every view
@@ -132,6 +134,11 @@ class VirtualList final : public Widget {
   std::size_t count_ = 0;
   std::function<ElementKey(std::size_t)> key_;
   std::function<ElementBase(std::size_t)> row_;
+  // Rows built from models (see models() below): row i's model, whether two
+  // are the same, and the element made from one.
+  std::function<std::any(std::size_t)> model_;
+  std::function<bool(const std::any&, const std::any&)> same_model_;
+  std::function<ElementBase(const std::any&)> build_;
   std::optional<std::uint64_t> revision_;
   struct Kept {
     std::uint64_t since = 0;
@@ -167,6 +174,9 @@ class VirtualList final : public Widget {
   float estimate(const State& s) const;
   void sync(State& s, std::vector<Tree>& trees) const;
   bool sync_kept(State& s, std::vector<std::size_t>& to_new) const;
+  // Makes the built row's element for the current view; false when it kept
+  // the one it had, built from the same model.
+  bool make_row(State::Built& b, bool fresh) const;
   void resolve_position(State& s, float view_height) const;
   double view_top_of(State& s, float view_height) const;
   void hold_at(State& s, double view_top, float view_height) const;
@@ -192,6 +202,22 @@ class VirtualList : public Builder<widget::VirtualList, M, VirtualList<M>>,
     this->w_->count_ = count;
     this->w_->key_ = std::move(key);
     this->w_->row_ = [row = std::move(row)](std::size_t i) -> ElementBase { return row(i); };
+  }
+  // Rows made from a model each, in place of the row function: a built row
+  // whose model is the same as the one its element was made from keeps that
+  // element in a new view (nothing made, diffed or laid out again). The
+  // element must be a function of the model alone.
+  template <class Model>
+  VirtualList& models(std::function<Model(std::size_t)> model, std::function<Element<M>(const Model&)> build) {
+    auto& w = this->widget();
+    w.model_ = [model = std::move(model)](std::size_t i) { return std::any(model(i)); };
+    w.same_model_ = [](const std::any& a, const std::any& b) {
+      const Model* x = std::any_cast<Model>(&a);
+      const Model* y = std::any_cast<Model>(&b);
+      return x && y && *x == *y;
+    };
+    w.build_ = [build = std::move(build)](const std::any& m) -> ElementBase { return build(*std::any_cast<Model>(&m)); };
+    return *this;
   }
   // Offsets count from the end, and the list stays at the newest end of a feed.
   VirtualList& anchor_bottom() { return anchor(ScrollAnchor::End); }

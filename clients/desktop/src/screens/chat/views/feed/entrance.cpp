@@ -23,15 +23,21 @@ float entrance_offset_factor(float progress, bool closing) {
   return 1 - eased;
 }
 
-Element row_entrance_wrap(const ChatState& s, EntranceKind kind, std::uint64_t id, bool own, Element row) {
-  if (kind == EntranceKind::message) row = ui::top_probe(message(MessageTag::set_return_marker, MessageId{id}), std::move(row));
+float row_entrance_factor(const ChatState& s, EntranceKind kind, std::uint64_t id) {
   const EntranceKey key{static_cast<std::uint64_t>(kind), id};
   const auto& items = s.entrance_queue.items;
   auto it = std::find_if(items.begin(), items.end(), [&](const EntranceItem& e) { return e.key == key; });
-  if (it == items.end()) return row;
-  const float v = entrance_offset_factor(it->progress, it->quick);
+  return it == items.end() ? 0 : entrance_offset_factor(it->progress, it->quick);
+}
+
+Element row_entrance_wrap(EntranceKind kind, std::uint64_t id, bool own, float v, Element row) {
+  if (kind == EntranceKind::message) row = ui::top_probe(message(MessageTag::set_return_marker, MessageId{id}), std::move(row));
   if (v == 0) return row;
   return tk::floating(std::move(row)).translate({v * (own ? slide_side : -slide_side), v * slide_rise});
+}
+
+Element row_entrance_wrap(const ChatState& s, EntranceKind kind, std::uint64_t id, bool own, Element row) {
+  return row_entrance_wrap(kind, id, own, row_entrance_factor(s, kind, id), std::move(row));
 }
 
 float reaction_pop_scale(float progress) {

@@ -12,6 +12,10 @@ namespace tegul::chat::views {
 
 // The row wrapped for its entrance (kind 0 a stored message, 1 a waiting one).
 Element row_entrance_wrap(const ChatState& state, EntranceKind kind, std::uint64_t id, bool own, Element row);
+// The same in two steps: where the row's slide stands (0 in place), and the
+// row wrapped for it.
+float row_entrance_factor(const ChatState& state, EntranceKind kind, std::uint64_t id);
+Element row_entrance_wrap(EntranceKind kind, std::uint64_t id, bool own, float factor, Element row);
 
 // How far along its slide a row is drawn: 1 at the start, 0 in place.
 float entrance_offset_factor(float progress, bool closing);

@@ -85,10 +85,13 @@ Element feed_view(const ChatState& s, const Id& conversation, std::int64_t today
   const bool bubbles = s.prefs.density == settings::Density::bubbles;
   auto look = std::make_shared<const RowLook>(row_look(s));
   auto list = tk::virtual_list<ChatMessage>(
-                  count, [rows](std::size_t i) { return tk::ElementKey(feed_item_id((*rows)[i])); },
-                  [rows, pending, look, &s, &messages, today](std::size_t i) {
-                    return feed_item_view(s, *look, messages, *pending, (*rows)[i], today);
-                  });
+      count, [rows](std::size_t i) { return tk::ElementKey(feed_item_id((*rows)[i])); }, {});
+  // A row whose view model stayed the same keeps its element.
+  list.models<FeedRowView>(
+      [rows, pending, look, &s, &messages, today](std::size_t i) {
+        return feed_row_view(s, *look, messages, *pending, (*rows)[i], today);
+      },
+      &feed_row_element);
   if (rows->kept) list.kept_rows(rows->kept->since, rows->kept->from, rows->kept->to, rows->kept->shift);
   Element feed = list.id("feed")
                      .anchor_bottom()

@@ -124,6 +124,21 @@ MessageMenuModel message_menu_model(const ChatState& state, const Message& messa
 // The author as the selected server shows them: its nickname and picture there.
 UserProfile shown_profile(const ChatState& state, const UserProfile& author);
 // The model of a row; none when its message or waiting entry is gone.
+// What a feed row's element is made from, so that the feed's list keeps
+// the element of a row whose view model stayed the same: the row's model
+// (none: the row shows nothing), its kind and id, and where its entrance
+// slide stands.
+struct FeedRowView {
+  std::optional<FeedRowModel> model;
+  FeedItem::Kind kind = FeedItem::Kind::message;
+  std::uint64_t id = 0;
+  float entrance = 0;
+  friend bool operator==(const FeedRowView&, const FeedRowView&) = default;
+};
+FeedRowView feed_row_view(const ChatState& state, const RowLook& look, const MessageTree& messages,
+                          const std::vector<const OutboxEntry*>& pending, const FeedItem& item, std::int64_t today);
+Element feed_row_element(const FeedRowView& view);
+
 std::optional<FeedRowModel> feed_row_model(const ChatState& state, const RowLook& look, const MessageTree& messages,
                                            const std::vector<const OutboxEntry*>& pending, const FeedItem& item,
                                            std::int64_t today);

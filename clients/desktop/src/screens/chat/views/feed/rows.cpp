@@ -213,18 +213,28 @@ tk::ElementKey feed_message_key(MessageId message) {
   return tk::ElementKey(feed_item_id(item));
 }
 
-Element feed_item_view(const ChatState& s, const RowLook& look, const MessageTree& messages,
-                       const std::vector<const OutboxEntry*>& pending, const FeedItem& item, std::int64_t today) {
-  std::optional<FeedRowModel> model = feed_row_model(s, look, messages, pending, item, today);
-  if (!model) return tk::space();
-  Element row = tk::lazy<ChatMessage>(*model, [model = *model] { return build_item(model); }).width(Length::fill());
-  if (item.kind == Kind::message) {
-    return row_entrance_wrap(s, EntranceKind::message, item.id, model->own, std::move(row));
-  }
-  if (item.kind == Kind::pending) return row_entrance_wrap(s, EntranceKind::pending, item.id, true, std::move(row));
+FeedRowView feed_row_view(const ChatState& s, const RowLook& look, const MessageTree& messages,
+                          const std::vector<const OutboxEntry*>& pending, const FeedItem& item, std::int64_t today) {
+  FeedRowView v{feed_row_model(s, look, messages, pending, item, today), item.kind, item.id, 0};
+  if (v.model && item.kind == Kind::message) v.entrance = row_entrance_factor(s, EntranceKind::message, item.id);
+  if (v.model && item.kind == Kind::pending) v.entrance = row_entrance_factor(s, EntranceKind::pending, item.id);
+  return v;
+}
+
+Element feed_row_element(const FeedRowView& v) {
+  if (!v.model) return tk::space();
+  const FeedRowModel& model = *v.model;
+  Element row = tk::lazy<ChatMessage>(model, [model] { return build_item(model); }).width(Length::fill());
+  if (v.kind == Kind::message) return row_entrance_wrap(EntranceKind::message, v.id, model.own, v.entrance, std::move(row));
+  if (v.kind == Kind::pending) return row_entrance_wrap(EntranceKind::pending, v.id, true, v.entrance, std::move(row));
   // A divider or a notice at the top edge reports the message it stands for,
   // so that what the feed knows of its top never lags behind a jump.
-  return ui::top_probe(message(MessageTag::set_return_marker, MessageId{item.id}), std::move(row));
+  return ui::top_probe(message(MessageTag::set_return_marker, MessageId{v.id}), std::move(row));
+}
+
+Element feed_item_view(const ChatState& s, const RowLook& look, const MessageTree& messages,
+                       const std::vector<const OutboxEntry*>& pending, const FeedItem& item, std::int64_t today) {
+  return feed_row_element(feed_row_view(s, look, messages, pending, item, today));
 }
 
 }  // namespace tegul::chat::views

@@ -127,6 +127,7 @@ TEST(Feed, AnArrivalAmongAHundredThousandMessagesCostsItsOwnRow) {
   EXPECT_EQ(tk::lazy_work().built, 1u);
   EXPECT_EQ(tk::lazy_work().laid_out, 1u);
   EXPECT_LE(feed_work(h).keys, 4u) << "the new row's and those of the feed's new start";
+  EXPECT_EQ(feed_work(h).made, 1u) << "the other rows in view keep their elements";
 }
 
 // A bar appearing above the feed (the find bar, a message pinned) leaves
