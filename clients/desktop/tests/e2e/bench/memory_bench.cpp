@@ -204,12 +204,13 @@ struct Medians {
   double rss_mib = 0;
 };
 
-Medians report(const char* what, const std::vector<StartRun>& runs) {
+// `when`: when the resident memory was taken.
+Medians report(const char* what, const std::vector<StartRun>& runs, const char* when = "at 5 s") {
   std::vector<double> frames, rss;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const StartRun& r = runs[i];
-    std::printf("  %-22s run %zu: first frame %s ms, resident at 5 s %s MiB\n", what, i + 1,
-                r.first_frame_ms ? std::to_string(int(*r.first_frame_ms)).c_str() : "none", mib(r.rss_kib).c_str());
+    const std::string frame = r.first_frame_ms ? "first frame " + std::to_string(int(*r.first_frame_ms)) + " ms, " : "";
+    std::printf("  %-22s run %zu: %sresident %s %s MiB\n", what, i + 1, frame.c_str(), when, mib(r.rss_kib).c_str());
     if (r.first_frame_ms) frames.push_back(*r.first_frame_ms);
     if (r.rss_kib) rss.push_back(double(*r.rss_kib) / 1024.0);
   }
@@ -258,9 +259,31 @@ struct Sample {
   std::optional<long> ana, bruno;
 };
 
+// With TEGUL_BENCH_SMAPS set to a folder, each figure of the call run also
+// keeps both programs' /proc/PID/smaps and thread names there, named by the
+// side and the moment, for a closer look.
+void keep_smaps(pid_t pid, const std::string& name) {
+  const char* folder = std::getenv("TEGUL_BENCH_SMAPS");
+  if (!folder) return;
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::ofstream(fs::path(folder) / (name + ".smaps")) << std::ifstream(proc + "/smaps").rdbuf();
+  std::error_code ignored;
+  std::ofstream threads(fs::path(folder) / (name + ".threads"));
+  for (const auto& task : fs::directory_iterator(proc + "/task", ignored)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    std::getline(comm, line);
+    threads << line << "\n";
+  }
+}
+
 class CallMemory : public CallProgram {
  protected:
-  Sample sample() { return {resident_kib(ana.program->pid()), resident_kib(bruno.program->pid())}; }
+  Sample sample(const std::string& moment = {}) {
+    if (!moment.empty())
+      for (Side* side : {&ana, &bruno}) keep_smaps(side->program->pid(), side->name + "-" + moment);
+    return {resident_kib(ana.program->pid()), resident_kib(bruno.program->pid())};
+  }
 
   // Samples once a second for `span`; the largest of each.
   Sample peak_over(std::chrono::seconds span) {
@@ -367,11 +390,11 @@ TEST_F(CallMemory, CallsWithCameraAndScreenShare) {
     print_mapped(("before the first call, " + side->name).c_str(), mapped(side->program->pid()));
   std::printf("resident memory in MiB: before the call, largest while sharing, 10 s after leaving\n");
   for (int number = 1; number <= call_count; ++number) {
-    const Sample before = sample();
+    const Sample before = sample("before-" + std::to_string(number));
     Sample during;
     ASSERT_NO_FATAL_FAILURE(one_call(number, *room, during));
     std::this_thread::sleep_for(std::chrono::seconds(10));  // the figure is taken 10 s after leaving
-    const Sample after = sample();
+    const Sample after = sample("after-" + std::to_string(number));
     std::printf("  call %d: Ana (shares, camera) %s / %s / %s   Bruno (camera) %s / %s / %s\n", number,
                 mib(before.ana).c_str(), mib(during.ana).c_str(), mib(after.ana).c_str(), mib(before.bruno).c_str(),
                 mib(during.bruno).c_str(), mib(after.bruno).c_str());
@@ -470,7 +493,8 @@ TEST_F(ChatMemory, FiveThousandMessagesInTheOpenConversation) {
 
 int report_chat() {
   if (chat_runs.empty()) return 1;
-  const Medians b = report("bare raster window", bare_chat_runs), t = report("Tegul, chat screen", chat_runs);
+  const Medians b = report("bare raster window", bare_chat_runs),
+                t = report("Tegul, chat screen", chat_runs, "5 s after the last message");
   print_mapped("bare raster window (last run)", bare_chat_runs.back().mapped);
   print_mapped("Tegul on the chat screen (last run)", chat_runs.back().mapped);
   std::printf("  medians: resident %.1f MiB (%.1f MB) on the chat screen with %d messages, beside %.1f MiB for the bare"
