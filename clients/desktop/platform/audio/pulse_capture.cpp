@@ -239,12 +239,16 @@ private:
 
 class AppCapture final : public Stream {
 public:
+    // With the loop locked.
     AppCapture(std::shared_ptr<Loop> loop, std::shared_ptr<AppCaptureState> state)
-        : loop_(std::move(loop)), state_(std::move(state)) {}
+        : loop_(std::move(loop)), state_(std::move(state)) {
+        loop_->hold_locked();
+    }
     ~AppCapture() override {
         Lock lock(*loop_);
         state_->close_all_locked();
         state_.reset(); // answers still on their way find nothing
+        loop_->let_go_locked();
     }
 
     tl::expected<void, Error> start() override {
@@ -337,6 +341,7 @@ public:
         : loop_(std::move(loop)), state_(std::make_shared<WatchState>()) {
         state_->on_event = std::move(on_event);
         Lock lock(*loop_);
+        loop_->hold_locked();
         state_->ctx = loop_->context_locked();
         if (state_->ctx == nullptr) {
             return;
@@ -367,6 +372,7 @@ public:
             loop_->remove_listener(listener_);
         }
         state_.reset();
+        loop_->let_go_locked();
     }
 
 private:
@@ -384,14 +390,12 @@ tl::expected<std::unique_ptr<Stream>, Error> make_app_capture(std::shared_ptr<Lo
         return tl::unexpected(Error::build);
     }
     auto state = std::make_shared<AppCaptureState>(*loop, filter, config, std::move(on_input), std::move(on_error));
-    {
-        Lock lock(*loop);
-        if (!state->open_locked()) {
-            state->close_all_locked();
-            return tl::unexpected(Error::build);
-        }
+    Lock lock(*loop);
+    if (!state->open_locked()) {
+        state->close_all_locked();
+        return tl::unexpected(Error::build);
     }
-    return std::unique_ptr<Stream>(std::make_unique<AppCapture>(std::move(loop), std::move(state)));
+    return std::unique_ptr<Stream>(std::make_unique<AppCapture>(loop, std::move(state)));
 }
 
 std::unique_ptr<Watch> make_watch(std::shared_ptr<Loop> loop, std::function<void(const DeviceEvent &)> on_event) {

@@ -48,6 +48,13 @@ public:
     int add_listener(Listener listener);
     void remove_listener(int id);
 
+    // Streams, captures and watches hold the connection while they are open.
+    // When the last of them lets go, the connection closes, and with it the
+    // memory the server shares with the process; the next request opens it
+    // again.
+    void hold_locked() { ++holders_; }
+    void let_go_locked();
+
 private:
     void drop_context_locked();
     void dispatch_event(pa_subscription_event_type_t type, uint32_t index);
@@ -57,6 +64,7 @@ private:
     pa_context *ctx_ = nullptr;
     std::map<int, Listener> listeners_;
     int next_listener_ = 0;
+    std::size_t holders_ = 0;
 };
 
 // Holds the loop's lock (it may be taken again by the same thread).

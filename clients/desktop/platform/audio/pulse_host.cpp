@@ -41,13 +41,14 @@ std::optional<pa_sample_format_t> to_pulse(SampleFormat f) {
     }
 }
 
-// One record or playback stream on the server.
+// One record or playback stream on the server; made with the loop locked.
 class PulseStream final : public Stream {
 public:
     PulseStream(std::shared_ptr<Loop> loop, pa_stream *stream, SampleFormat format, std::uint16_t channels,
                 InputCallback on_input, OutputCallback on_output, ErrorCallback on_error)
         : loop_(std::move(loop)), stream_(stream), format_(format), frame_bytes_(sample_bytes(format) * channels),
           on_input_(std::move(on_input)), on_output_(std::move(on_output)), on_error_(std::move(on_error)) {
+        loop_->hold_locked();
         pa_stream_set_state_callback(stream_, &PulseStream::on_state, this);
         if (on_output_) {
             pa_stream_set_write_callback(stream_, &PulseStream::on_write, this);
@@ -63,6 +64,7 @@ public:
         pa_stream_set_read_callback(stream_, nullptr, nullptr);
         pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
+        loop_->let_go_locked();
     }
 
     // With the loop locked: waits until the stream is connected.

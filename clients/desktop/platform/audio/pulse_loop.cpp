@@ -125,6 +125,12 @@ bool Loop::wait_locked(pa_operation *op) {
     return done;
 }
 
+void Loop::let_go_locked() {
+    if (holders_ > 0 && --holders_ == 0) {
+        drop_context_locked();
+    }
+}
+
 void Loop::signal() { pa_threaded_mainloop_signal(loop_, 0); }
 
 int Loop::add_listener(Listener listener) {

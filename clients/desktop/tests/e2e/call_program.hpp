@@ -137,8 +137,6 @@ class CallProgram : public Program {
   std::optional<tegul::testing::FakeVoiceRoom> twin_room;
   // Set over the programs' own environment when they start.
   std::vector<std::pair<std::string, std::string>> program_env;
-  // The program both sides run; empty for the one of this build.
-  std::string program_file;
 };
 
 }  // namespace tegul::e2e

@@ -196,8 +196,10 @@ void Program::start_program() {
       {"TEGUL_TEST_PROBE_URL", "http://127.0.0.1:" + std::to_string(port) + "/"},
   };
   if (!private_keyring()) env.push_back({"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"});
-  program = std::make_unique<Child>(
-      Child::Options{{TEGUL_PROGRAM}, env, {"TEGUL_", "QT_QPA_PLATFORM", "SPDLOG_LEVEL"}, logs() / "saida.log"});
+  program = std::make_unique<Child>(Child::Options{{program_file.empty() ? std::string(TEGUL_PROGRAM) : program_file},
+                                                   env,
+                                                   {"TEGUL_", "QT_QPA_PLATFORM", "SPDLOG_LEVEL"},
+                                                   logs() / "saida.log"});
   ASSERT_TRUE(program->started());
   auto found = screen::find_window("Tegul", std::chrono::seconds(60));
   ASSERT_TRUE(found) << "the program's window never showed";

@@ -163,6 +163,8 @@ class Program : public ::testing::Test {
   std::optional<std::uint32_t> service_seed;  // what the fake's random faults draw from
   std::uint16_t port = 0;
   std::string session_token;
+  // The program started; empty for the one of this build.
+  std::string program_file;
   std::unique_ptr<Child> program;
   std::string window;
   tk::Size window_size;

@@ -118,14 +118,15 @@ TEST(Damage, PicturesDrawnFromTheDamageMatchPicturesDrawnWhole) {
 // picture again there (the window too, as the backdrop shows it), and the
 // picture goes with the dialog. Under an opaque page only the strip the
 // page leaves bare is drawn again.
-TEST(Damage, WhatLiesUnderALayerIsKeptAsAPictureAndDrawnAgainWhereItChanges) {
-  tk::testing::Harness h(feed_app());
-  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
-  render::ImageFrame frame;
-  QImage composed(300, 400, QImage::Format_ARGB32_Premultiplied), whole(composed);
-  const Color background = Theme::dark().palette().background;
-  const Size window = h.size(h.main());
-  auto step = [&](Msg m) -> const Damage& {
+// The feed drawn frame by frame into a window's picture with the picture
+// under its top layer beside it, each frame checked against the feed drawn
+// whole.
+struct LayeredFrames {
+  LayeredFrames() {
+    h.frame();
+    frame.present(renderer, composed, h.display_list(h.main()), h.damage(h.main()), background);
+  }
+  const Damage& step(Msg m) {
     h.deliver(m);
     h.frame();
     const Damage& d = h.damage(h.main());
@@ -133,10 +134,20 @@ TEST(Damage, WhatLiesUnderALayerIsKeptAsAPictureAndDrawnAgainWhereItChanges) {
     renderer.present(whole, h.display_list(h.main()), Damage::everything(), background);
     EXPECT_EQ(differing(composed, whole), 0);
     return d;
-  };
-  h.frame();
-  frame.present(renderer, composed, h.display_list(h.main()), h.damage(h.main()), background);
-  EXPECT_FALSE(layer_split(h.display_list(h.main()), window));
+  }
+  tk::testing::Harness h{feed_app()};
+  render::Renderer renderer{[](std::function<void()> f) { f(); }, [] {}};
+  render::ImageFrame frame;
+  QImage composed{300, 400, QImage::Format_ARGB32_Premultiplied}, whole{composed};
+  const Color background = Theme::dark().palette().background;
+};
+
+TEST(Damage, WhatLiesUnderALayerIsKeptAsAPictureAndDrawnAgainWhereItChanges) {
+  LayeredFrames frames;
+  auto& h = frames.h;
+  auto& frame = frames.frame;
+  const auto step = [&](Msg m) -> const Damage& { return frames.step(m); };
+  EXPECT_FALSE(layer_split(h.display_list(h.main()), h.size(h.main())));
   EXPECT_FALSE(h.damage(h.main()).beneath);
 
   {
@@ -181,6 +192,28 @@ TEST(Damage, WhatLiesUnderALayerIsKeptAsAPictureAndDrawnAgainWhereItChanges) {
     EXPECT_FALSE(d.beneath->rects.empty() && d.beneath->moves.empty()) << "the rows moved and one came in";
     EXPECT_TRUE(d.rects.empty() && d.moves.empty()) << "the page hides them all";
     step(Dialog{Dialog::Kind::none});
+  }
+}
+
+// The memory of the picture under a layer stays for the next layer until the
+// window trims it, which it does only while no layer is up; a layer opened
+// after that is drawn as the first one was.
+TEST(Damage, ThePictureKeptForTheNextLayerGoesWhenTrimmedWithNoLayerUp) {
+  LayeredFrames frames;
+  frames.frame.trim();
+  EXPECT_FALSE(frames.frame.holds_picture());
+  for (const Dialog::Kind kind : {Dialog::Kind::dimmed, Dialog::Kind::page}) {
+    SCOPED_TRACE(kind == Dialog::Kind::dimmed ? "a dialog" : "a page");
+    frames.step(Dialog{kind});
+    EXPECT_TRUE(frames.frame.holds_picture());
+    frames.frame.trim();
+    EXPECT_TRUE(frames.frame.holds_picture()) << "the layer is still up";
+    frames.step(Pulse{4});  // drawn under the layer from the picture kept
+    frames.step(Dialog{Dialog::Kind::none});
+    EXPECT_TRUE(frames.frame.holds_picture()) << "kept for the next layer";
+    frames.frame.trim();
+    EXPECT_FALSE(frames.frame.holds_picture());
+    frames.step(Pulse{5});
   }
 }
 

@@ -14,6 +14,9 @@
 #include <fstream>
 #include <mutex>
 #include <numbers>
+#include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/ring_streams.hpp"
@@ -230,6 +233,71 @@ TEST_F(PulseServer, AppCaptureFollowsTheChosenProcesses) {
     for (std::size_t i = 0; i < beep.size(); ++i) beep[i] = (i / 50) % 2 ? 7000 : -7000;
     own->ring.push(std::span<const std::int16_t>(beep));
     EXPECT_GE(mine.wait_for(480, loud).size(), 480u);
+}
+
+// The connections of this process that the sound server lists, once it has
+// settled on that many (it hears of a closed one a moment later); none when
+// it could not be asked.
+std::optional<std::size_t> connections_listed(std::size_t expected) {
+    const std::string mine = "application.process.id = \"" + std::to_string(::getpid()) + "\"";
+    std::optional<std::size_t> count;
+    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+        FILE *listing = ::popen("pactl list clients 2>/dev/null", "r");
+        if (listing == nullptr) {
+            return std::nullopt;
+        }
+        std::string text;
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, listing)) > 0;) {
+            text.append(chunk, n);
+        }
+        if (::pclose(listing) != 0) {
+            return std::nullopt;
+        }
+        count = 0;
+        for (std::size_t at = text.find(mine); at != std::string::npos; at = text.find(mine, at + 1)) {
+            ++*count;
+        }
+        if (*count == expected) {
+            break;
+        }
+        std::this_thread::sleep_for(50ms); // polling the server's list, not timing anything
+    }
+    return count;
+}
+
+// The connection, with the memory the server shares with the process, is
+// held only while a stream, a capture or a watch is open, and made again
+// for the next one.
+TEST_F(PulseServer, TheConnectionClosesWithTheLastStreamOrWatchAndOpensAgain) {
+    ASSERT_EQ(connections_listed(0), 0u);
+    auto mic = host->find_device("pulse:tegul_mic", Direction::input);
+    ASSERT_TRUE(mic);
+    auto watch = host->watch([](const DeviceEvent &) {});
+    Gathered first;
+    auto stream = host->build_stream(*mic, {1, 48000, SampleFormat::i16}, first.callback(), nullptr, nullptr);
+    ASSERT_TRUE(stream.has_value());
+    auto capture = host->build_app_capture({::getpid(), false}, {2, 48000, SampleFormat::i16}, first.callback(),
+                                           nullptr);
+    ASSERT_TRUE(capture.has_value());
+    EXPECT_EQ(connections_listed(1), 1u) << "one connection for all of them";
+    // Each one gone leaves the connection to the others, until the last.
+    watch.reset();
+    EXPECT_EQ(connections_listed(1), 1u);
+    stream->reset();
+    EXPECT_EQ(connections_listed(1), 1u);
+    capture->reset();
+    EXPECT_EQ(connections_listed(0), 0u) << "the last one closed the connection";
+
+    // The next stream connects again, and records.
+    Gathered again;
+    auto next = host->build_stream(*mic, {1, 48000, SampleFormat::i16}, again.callback(), nullptr, nullptr);
+    ASSERT_TRUE(next.has_value());
+    ASSERT_TRUE((*next)->start().has_value());
+    EXPECT_GE(again.wait_for(4800, [](auto) { return true; }).size(), 4800u);
+    EXPECT_EQ(connections_listed(1), 1u);
+    next->reset();
+    EXPECT_EQ(connections_listed(0), 0u);
 }
 
 } // namespace

@@ -14,13 +14,21 @@
 // programs' test pattern camera) and one sharing a window; the resident
 // memory of each before the call, while sharing and 10 s after leaving.
 //
+// "chat": the real program in the light renderer, its session restored
+// from the keyring, on the chat screen after READY, with the fake service's
+// friend writing 5,000 messages into the open conversation; its resident
+// memory once they are all in and it has settled, beside the bare raster
+// window's 5 s after start, taken in turns, each run and as medians, with
+// the largest mappings of the last run of each.
+//
 // The call run makes its own network namespace (run it as root) and needs
-// the test run's display and sound server, as /work/tools/ctest-env gives:
+// the test run's display, keyring and sound server, as /work/tools/run-env
+// gives:
 //
-//   e2e_memory_bench [--program FILE] [start [runs]] [calls [count]]
+//   e2e_memory_bench [--program FILE] [start [runs]] [chat [runs]] [calls [count]]
 //
-// Both runs by default. --program runs another build of the program (an
-// older one, for figures to set these beside) in place of this build's.
+// Start and calls by default. --program runs another build of the program
+// (an older one, for figures to set these beside) in place of this build's.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -60,6 +68,7 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 int call_count = 3;
+constexpr int chat_messages = 5000;
 std::string program_file = TEGUL_PROGRAM;
 
 // The resident set of a process in KiB, from /proc.
@@ -195,12 +204,13 @@ struct Medians {
   double rss_mib = 0;
 };
 
-Medians report(const char* what, const std::vector<StartRun>& runs) {
+// `when`: when the resident memory was taken.
+Medians report(const char* what, const std::vector<StartRun>& runs, const char* when = "at 5 s") {
   std::vector<double> frames, rss;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const StartRun& r = runs[i];
-    std::printf("  %-22s run %zu: first frame %s ms, resident at 5 s %s MiB\n", what, i + 1,
-                r.first_frame_ms ? std::to_string(int(*r.first_frame_ms)).c_str() : "none", mib(r.rss_kib).c_str());
+    const std::string frame = r.first_frame_ms ? "first frame " + std::to_string(int(*r.first_frame_ms)) + " ms, " : "";
+    std::printf("  %-22s run %zu: %sresident %s %s MiB\n", what, i + 1, frame.c_str(), when, mib(r.rss_kib).c_str());
     if (r.first_frame_ms) frames.push_back(*r.first_frame_ms);
     if (r.rss_kib) rss.push_back(double(*r.rss_kib) / 1024.0);
   }
@@ -249,9 +259,31 @@ struct Sample {
   std::optional<long> ana, bruno;
 };
 
+// With TEGUL_BENCH_SMAPS set to a folder, each figure of the call run also
+// keeps both programs' /proc/PID/smaps and thread names there, named by the
+// side and the moment, for a closer look.
+void keep_smaps(pid_t pid, const std::string& name) {
+  const char* folder = std::getenv("TEGUL_BENCH_SMAPS");
+  if (!folder) return;
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::ofstream(fs::path(folder) / (name + ".smaps")) << std::ifstream(proc + "/smaps").rdbuf();
+  std::error_code ignored;
+  std::ofstream threads(fs::path(folder) / (name + ".threads"));
+  for (const auto& task : fs::directory_iterator(proc + "/task", ignored)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    std::getline(comm, line);
+    threads << line << "\n";
+  }
+}
+
 class CallMemory : public CallProgram {
  protected:
-  Sample sample() { return {resident_kib(ana.program->pid()), resident_kib(bruno.program->pid())}; }
+  Sample sample(const std::string& moment = {}) {
+    if (!moment.empty())
+      for (Side* side : {&ana, &bruno}) keep_smaps(side->program->pid(), side->name + "-" + moment);
+    return {resident_kib(ana.program->pid()), resident_kib(bruno.program->pid())};
+  }
 
   // Samples once a second for `span`; the largest of each.
   Sample peak_over(std::chrono::seconds span) {
@@ -358,11 +390,11 @@ TEST_F(CallMemory, CallsWithCameraAndScreenShare) {
     print_mapped(("before the first call, " + side->name).c_str(), mapped(side->program->pid()));
   std::printf("resident memory in MiB: before the call, largest while sharing, 10 s after leaving\n");
   for (int number = 1; number <= call_count; ++number) {
-    const Sample before = sample();
+    const Sample before = sample("before-" + std::to_string(number));
     Sample during;
     ASSERT_NO_FATAL_FAILURE(one_call(number, *room, during));
     std::this_thread::sleep_for(std::chrono::seconds(10));  // the figure is taken 10 s after leaving
-    const Sample after = sample();
+    const Sample after = sample("after-" + std::to_string(number));
     std::printf("  call %d: Ana (shares, camera) %s / %s / %s   Bruno (camera) %s / %s / %s\n", number,
                 mib(before.ana).c_str(), mib(during.ana).c_str(), mib(after.ana).c_str(), mib(before.bruno).c_str(),
                 mib(during.bruno).c_str(), mib(after.bruno).c_str());
@@ -377,6 +409,100 @@ TEST_F(CallMemory, CallsWithCameraAndScreenShare) {
       fs::copy(side->logs(), fs::path(keep) / side->name, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
+// The chat runs, in turns: each test run is one of the bare window and one
+// of the program, and main prints the medians after the last.
+std::vector<StartRun> bare_chat_runs, chat_runs;
+
+class ChatMemory : public Program {
+ protected:
+  // The conversation the program opened: the one whose messages it asked
+  // for first.
+  std::optional<std::string> open_conversation() {
+    const auto record = record_of(port);
+    if (!record) return std::nullopt;
+    for (const Asked& a : record->requests) {
+      const std::string prefix = "/api/channels/", suffix = "/messages";
+      if (a.method == "GET" && a.path.starts_with(prefix) && a.path.ends_with(suffix))
+        return a.path.substr(prefix.size(), a.path.size() - prefix.size() - suffix.size());
+    }
+    return std::nullopt;
+  }
+
+  // The newest message the program has marked read in the conversation.
+  std::uint64_t read_up_to(const std::string& channel) {
+    std::uint64_t newest = 0;
+    const auto record = record_of(port);
+    if (!record) return 0;
+    for (const Asked& a : record->to("PUT", "/api/channels/" + channel + "/read")) {
+      const auto body = json::parse_value(a.body);
+      const json::Value* id = body && body->as_object() ? body->as_object()->find("message_id") : nullptr;
+      if (id && id->as_u64()) newest = std::max(newest, *id->as_u64());
+    }
+    return newest;
+  }
+};
+
+// Messages of everyday lengths, each told apart by its number.
+std::string chat_text(int n) {
+  static const char* const words[] = {"Bom dia, pessoal!", "Alguém viu o relatório de ontem?",
+                                      "Vou subir a nova versão depois do almoço, se ninguém se opuser.",
+                                      "ok", "Combinado. Eu reviso as notas e mando um resumo para todo mundo até sexta."};
+  return std::string(words[n % 5]) + " #" + std::to_string(n);
+}
+
+TEST_F(ChatMemory, FiveThousandMessagesInTheOpenConversation) {
+  NEEDS_X_DISPLAY();
+  ASSERT_TRUE(private_keyring()) << "the session is restored from the test run's keyring";
+  const int index = static_cast<int>(chat_runs.size());
+  bare_chat_runs.push_back(run_once({BARE_WINDOW_LIGHT}, "light", index));
+
+  program_file = tegul::e2e::program_file;
+  start_service(true);
+  ASSERT_NO_FATAL_FAILURE(keep_session(session_token));
+  ASSERT_NO_FATAL_FAILURE(start_program());
+  ASSERT_TRUE(chat_shown());
+  const auto channel = open_conversation();
+  ASSERT_TRUE(channel) << "no conversation was opened";
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // its first page drawn before the others come
+  const auto written = Clock::now();
+  for (int n = 1; n <= chat_messages; ++n)
+    ASSERT_NO_FATAL_FAILURE(order("friend-writes", R"({"channel_id":")" + *channel + R"(","content":")" +
+                                                       chat_text(n) + R"("})"));
+  const double writing_s = std::chrono::duration<double>(Clock::now() - written).count();
+  // The fake numbers what is written from 1001 on: the program has them all
+  // when it marks the last one read (the window has the focus, so each one
+  // shown is marked). Without the focus, the figure is taken all the same.
+  const std::uint64_t last = 1000 + chat_messages;
+  bool all_read = false;
+  for (auto end = Clock::now() + std::chrono::seconds(60); !all_read && Clock::now() < end;) {
+    all_read = read_up_to(*channel) >= last;
+    if (!all_read) std::this_thread::sleep_for(std::chrono::milliseconds(200));  // polling the fake's record
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(5));  // the figure is taken 5 s after the last is in
+  StartRun run;
+  run.rss_kib = resident_kib(program->pid());
+  run.mapped = mapped(program->pid());
+  chat_runs.push_back(run);
+  std::printf("  run %d: %d messages written in %.1f s, the last %s; resident %s MiB (bare window %s MiB)\n",
+              index + 1, chat_messages, writing_s, all_read ? "marked read" : "never marked read",
+              mib(run.rss_kib).c_str(), mib(bare_chat_runs.back().rss_kib).c_str());
+  std::fflush(stdout);
+  EXPECT_TRUE(program->running()) << "the program ended";
+  program->stop();
+}
+
+int report_chat() {
+  if (chat_runs.empty()) return 1;
+  const Medians b = report("bare raster window", bare_chat_runs),
+                t = report("Tegul, chat screen", chat_runs, "5 s after the last message");
+  print_mapped("bare raster window (last run)", bare_chat_runs.back().mapped);
+  print_mapped("Tegul on the chat screen (last run)", chat_runs.back().mapped);
+  std::printf("  medians: resident %.1f MiB (%.1f MB) on the chat screen with %d messages, beside %.1f MiB for the bare"
+              " window (+%.1f MiB)\n\n",
+              t.rss_mib, t.rss_mib * 1.048576, chat_messages, b.rss_mib, t.rss_mib - b.rss_mib);
+  return 0;
+}
+
 }  // namespace
 }  // namespace tegul::e2e
 
@@ -387,26 +513,37 @@ int main(int argc, char** argv) {
   // The namespace comes first, before any thread exists, so every program
   // this one starts lives in it too.
   tegul::e2e::standin_problem = tegul::e2e::standin.start();
-  int start_runs = 0;
+  int start_runs = 0, chat_runs = 0;
   bool calls = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--program" && i + 1 < argc) tegul::e2e::program_file = argv[++i];
     const bool counted = i + 1 < argc && std::atoi(argv[i + 1]) > 0;
     if (arg == "start") start_runs = counted ? std::atoi(argv[++i]) : 3;
+    if (arg == "chat") chat_runs = counted ? std::atoi(argv[++i]) : 3;
     if (arg == "calls") {
       calls = true;
       if (counted) tegul::e2e::call_count = std::atoi(argv[++i]);
     }
   }
-  if (start_runs == 0 && !calls) start_runs = 3, calls = true;
+  if (start_runs == 0 && chat_runs == 0 && !calls) start_runs = 3, calls = true;
   int result = 0;
   if (start_runs > 0) result |= tegul::e2e::run_start(start_runs);
-  if (calls) {
-    int gtest_argc = 1;
-    ::testing::InitGoogleTest(&gtest_argc, argv);
-    result |= RUN_ALL_TESTS();
+  // The chat and call runs are tests of the programs' fixtures, each mode
+  // run on its own.
+  int gtest_argc = 1;
+  ::testing::InitGoogleTest(&gtest_argc, argv);
+  const auto run_tests = [](const char* filter, int repeat) {
+    GTEST_FLAG_SET(filter, filter);
+    GTEST_FLAG_SET(repeat, repeat);
+    return RUN_ALL_TESTS();
+  };
+  if (chat_runs > 0) {
+    std::printf("chat screen, light renderer, %d runs each, taken in turns:\n", chat_runs);
+    result |= run_tests("ChatMemory.*", chat_runs);
+    result |= tegul::e2e::report_chat();
   }
+  if (calls) result |= run_tests("CallMemory.*", 1);
   tegul::e2e::standin.stop();
   return result;
 }

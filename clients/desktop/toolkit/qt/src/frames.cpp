@@ -66,6 +66,10 @@ QImage StoreFrame::image() {
   return image ? image->copy() : QImage();
 }
 
+void StoreFrame::trim() {
+  if (!under_.kept()) beneath_ = QImage();
+}
+
 bool GlFrame::supported() { return QOpenGLFramebufferObject::hasOpenGLFramebufferBlit(); }
 
 // The window's kept picture and the one under its layer, in framebuffers.
@@ -147,5 +151,9 @@ void GlFrame::present(Renderer& renderer, const DisplayList& list, Damage damage
 }
 
 QImage GlFrame::image() const { return picture_ ? picture_->toImage() : QImage(); }
+
+void GlFrame::trim() {
+  if (!under_.kept()) beneath_.reset();
+}
 
 }  // namespace tk::render

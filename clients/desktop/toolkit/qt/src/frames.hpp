@@ -23,6 +23,8 @@ class StoreFrame {
   // The kept picture, for tests: what the screen shows of the window, where
   // no other window covers it.
   QImage image();
+  // Lets go of the picture kept for the next layer while no layer is up.
+  void trim();
 
  private:
   QBackingStore store_;
@@ -42,6 +44,9 @@ class GlFrame {
   // The kept picture, for tests.
   QImage image() const;
   const Underlay& underlay() const { return under_; }
+  // Lets go of the picture kept for the next layer while no layer is up;
+  // the context must be current.
+  void trim();
 
  private:
   class Surfaces;

@@ -104,6 +104,8 @@ class TkWindow final : public QWindow {
   // Makes the drawing surface; an error text when it cannot.
   std::optional<std::string> prepare(bool transparent);
   void present(const DisplayList& list, Damage damage, const Appearance& a);
+  // Lets go of what is kept only for a layer that is not up.
+  void trim();
   void set_input_method(const std::optional<InputMethod>& im);
 
  protected:
@@ -141,12 +143,16 @@ class QtBackend final : public Backend {
       if (runtime_) runtime_->fire_timers();
     });
     idle_trim_.setSingleShot(true);
-    QObject::connect(&idle_trim_, &QTimer::timeout, [this] { painter_.trim(); });
+    QObject::connect(&idle_trim_, &QTimer::timeout, [this] {
+      painter_.trim();
+      for (auto& [id, w] : windows_) w->trim();
+    });
   }
   // After each frame: the caches drop what that frame did not draw, and once
   // the windows have stood still for a while they do so once more, for the
   // pictures whose last holders let go after the last frame (a call's video
-  // once the call has ended and nothing moves on screen).
+  // once the call has ended and nothing moves on screen); the windows then
+  // let go of the picture kept under a layer that has closed.
   void frame_drawn() {
     painter_.trim();
     idle_trim_.start(idle_trim_after);
@@ -328,6 +334,12 @@ void TkWindow::present(const DisplayList& list, Damage damage, const Appearance&
     renderer.repaint(list, p, Damage::everything(), a.background);
   }
   context->swapBuffers(this);
+}
+
+void TkWindow::trim() {
+  if (store_) return store_->trim();
+  QOpenGLContext* context = backend_.shared_context();
+  if (context && context->makeCurrent(this)) frame_.trim();
 }
 
 void TkWindow::set_input_method(const std::optional<InputMethod>& im) {

@@ -169,6 +169,10 @@ void ImageFrame::present(Renderer& renderer, QImage& target, const DisplayList& 
   renderer.trim();
 }
 
+void ImageFrame::trim() {
+  if (!under_.kept()) picture_ = QImage();
+}
+
 // ---- pictures in images ----
 
 void ImageSurfaces::paint_on(QImage& image, const std::function<void(QPainter&)>& paint) {

@@ -60,6 +60,10 @@ class ImageFrame {
  public:
   void present(Renderer& renderer, QImage& target, const DisplayList& list, const Damage& damage, Color background);
   const Underlay& underlay() const { return under_; }
+  // Lets go of the picture kept for the next layer while no layer is up.
+  void trim();
+  // Whether it holds memory for a picture under a layer, for tests.
+  bool holds_picture() const { return !picture_.isNull(); }
 
  private:
   Underlay under_;
