@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -118,7 +119,8 @@ Element create_channel_button() {
 }
 
 // The channel list of a server: each entry kept through its own key, each
-// run of entries through the keys of its entries, and the whole list
+// run of entries (a category and what it holds, cut into runs of at most
+// channels_per_run) through the keys of its entries, and the whole list
 // through the keys of all of them, so that a server of hundreds of channels
 // is not built or laid out again while none of them changed, and an entry
 // that cannot be kept (a voice room with people in it) costs its own run.
@@ -145,7 +147,10 @@ Element channel_list(const ChatState& s, const records::Guild& server) {
       if (row.in_category && c.parent_id && s.collapsed_categories.contains(*c.parent_id) && s.open_conversation != c.id)
         continue;
       const std::optional<std::uint64_t> key = channel_entry_key(s, c, row.in_category, manager);
-      if (entries->size() % channels_per_run == 0) runs.push_back({entries->size(), entries->size(), {}, true});
+      // A run starts at each category, and after as many entries as a run holds.
+      const bool category = c.channel_type == ChannelType::category;
+      if (runs.empty() || category || runs.back().to - runs.back().from == channels_per_run)
+        runs.push_back({entries->size(), entries->size(), {}, true});
       Run& run = runs.back();
       ++run.to;
       if (key) run.key.add(c.id).add(*key);
@@ -184,7 +189,9 @@ Element channel_list(const ChatState& s, const records::Guild& server) {
       };
       auto lazy = tk::lazy(lazy_key(run.keyed, run.key.value()), build_run);
       if (!run.keyed) lazy.as_plain();
-      channels.push(tk::ElementKey(std::uint64_t(r)), Element(lazy.width(Length::fill())));
+      // Known by its first entry, so that runs keep their trees when others come or go.
+      const tk::ElementKey id(RowKey().add(std::string_view("run")).add((*entries)[run.from].channel->id).value());
+      channels.push(id, Element(lazy.width(Length::fill())));
     }
     if (manager) {
       channels.push(create_channel_button());

@@ -95,6 +95,14 @@ TEST(ServerSide, ALongListComparesOnlyTheRunThatCannotBeKept) {
   h.deliver(message(MessageTag::idle_12));
   h.frame();
   EXPECT_LT(tk::lazy_work().diffed, 64u) << "the list, its runs and the room's run, of 507 entries";
+  // A category collapsed: the entries after it keep what they built.
+  tk::lazy_work() = {};
+  s.collapsed_categories.insert(sm.category);
+  h.deliver(message(MessageTag::idle_12));
+  h.frame();
+  EXPECT_FALSE(h.find_text("leituras"));
+  EXPECT_LT(tk::lazy_work().built, 8u) << "the category's run, the list and the room's run";
+  s.collapsed_categories.erase(sm.category);
   h.check_memoised(true);
   s.unread[added[40]] = UnreadEntry{77, true, sm.club};
   h.deliver(message(MessageTag::idle_12));
