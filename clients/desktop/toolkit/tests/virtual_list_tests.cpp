@@ -331,6 +331,22 @@ TEST(VirtualList, RowsMadeFromModelsAreMadeAgainOnlyWhenTheirModelChanges) {
   EXPECT_TRUE(built(h, 10002));
 }
 
+// A list shown for the first time has nothing to match its rows against:
+// it asks the keys of the rows it builds alone, and still finds a far row
+// by its key, and rows coming and going keep the view where it is.
+TEST(VirtualList, AListFirstShownAsksOnlyTheKeysOfTheRowsItBuilds) {
+  auto probe = std::make_shared<Probe>();
+  tk::testing::Harness h(list_app(probe, true, 10000, true), {.check_memoised = false});  // counts builds
+  EXPECT_LE(work(h).keys, std::size_t(probe->builds)) << "of 10,000 rows";
+  EXPECT_FLOAT_EQ(row_y(h, 9999), 270);
+  h.deliver(Msg{ToRow{2000, Alignment::Start}});
+  EXPECT_NEAR(row_y(h, 2000), 0, 0.5f);
+  EXPECT_FLOAT_EQ(row_y(h, 2001), row_y(h, 2000) + 30);
+  h.deliver(Msg{Append{2}});
+  h.deliver(Msg{Prepend{-3}});
+  EXPECT_NEAR(row_y(h, 2000), 0, 0.5f);
+}
+
 TEST(VirtualList, AStartAnchoredListKeepsItsTopRow) {
   auto probe = std::make_shared<Probe>();
   tk::testing::Harness h(list_app(probe, false));

@@ -267,8 +267,25 @@ void VirtualList::sync(State& s, std::vector<Tree>& trees) const {
         if (to_new[p] == old) return to_new[p + 1];
       return none;
     };
+  } else if (old_count == 0 && s.built.empty()) {
+    // Nothing to match: every row comes unmeasured, its key asked when it is built.
+    const std::size_t room = std::max(min_slots, n / 4);
+    const std::size_t slots = room + std::max(min_slots, 2 * n);
+    s.keys.assign(slots, 0);
+    s.heights.assign(slots, 0.f);
+    s.measured.assign(slots, 0);
+    s.first = room;
+    s.count = n;
+    s.keys_pending = n > 0;
+    // The sums of no height and of one unmeasured row per slot.
+    s.known_sums.assign(slots + 1, 0.0);
+    s.unknown_sums.resize(slots + 1);
+    s.unknown_sums[0] = 0;
+    for (std::size_t k = 1; k <= slots; ++k) s.unknown_sums[k] = std::int64_t(k & (~k + 1));
+    moved = [](std::size_t) { return none; };
   } else {
     // Into buffers kept from one view to the next.
+    s.keys_pending = false;
     auto& keys = s.scratch.keys;
     keys.resize(n);
     for (std::size_t i = 0; i < n; ++i) keys[i] = key_(i).value;
@@ -382,6 +399,11 @@ void VirtualList::resolve_position(State& s, float vh) const {
   if (s.wanted_row) {
     auto [key, align] = *s.wanted_row;
     s.wanted_row.reset();
+    if (s.keys_pending) {
+      for (std::size_t i = 0; i < s.count; ++i) s.keys[s.first + i] = key_(i).value;
+      s.work.keys += s.count;
+      s.keys_pending = false;
+    }
     const auto rows_begin = s.keys.begin() + long(s.first), rows_end = rows_begin + long(s.count);
     auto it = std::find(rows_begin, rows_end, key.value);
     if (it != rows_end) {
@@ -413,6 +435,10 @@ bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, doubl
     for (std::size_t i = first; i <= last; ++i) {
       while (k < s.built.size() && s.built[k].index < i) ++k;
       if (k < s.built.size() && s.built[k].index == i) continue;
+      if (s.keys_pending && s.keys[s.first + i] == 0) {  // not asked yet
+        s.keys[s.first + i] = key_(i).value;
+        ++s.work.keys;
+      }
       State::Built b{i, {}, s.generation, false, {}, 0, {}};
       make_row(b, true);
       ++s.work.made;

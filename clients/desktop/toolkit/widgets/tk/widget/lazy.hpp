@@ -38,9 +38,11 @@ using MemoCheck = std::function<void(const std::string& difference)>;
 MemoCheck set_memo_check(MemoCheck check);
 
 // How many lazy elements were built and laid out (rather than kept) since
-// the counts were last reset: what an interaction cost, for tests and benches.
+// the counts were last reset, and how many a new view handed over to be
+// compared with the kept ones: what an interaction cost, for tests and
+// benches.
 struct LazyWork {
-  std::size_t built = 0, laid_out = 0;
+  std::size_t built = 0, laid_out = 0, diffed = 0;
 };
 LazyWork& lazy_work();
 
@@ -76,7 +78,10 @@ class Lazy final : public Widget {
   Lengths size() const override { return {width_, height_}; }
   Tag tag() const override { return Tag::of<State>(); }
   std::any state() const override { return State{}; }
-  void diff(Tree& tree) const override { ensure(tree); }
+  void diff(Tree& tree) const override {
+    ++lazy_work().diffed;
+    ensure(tree);
+  }
 
   Size layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) const override {
     ensure(tree);

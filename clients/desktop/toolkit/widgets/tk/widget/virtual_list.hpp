@@ -59,6 +59,11 @@ class VirtualList final : public Widget {
     std::vector<std::int64_t> unknown_sums;
     std::optional<std::uint64_t> revision;
     bool synced = false;
+    // The list was first seen with nothing to match its rows against: the
+    // keys are asked only of the rows built, as they are built (a row never
+    // measured keeps nothing a key would carry), and of all the rows when
+    // one is looked for by its key. Until then the others' slots hold 0.
+    bool keys_pending = false;
     struct {
       std::vector<std::uint64_t> keys;
       std::vector<std::size_t> at, to_new;

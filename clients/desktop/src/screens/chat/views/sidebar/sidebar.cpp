@@ -1,6 +1,10 @@
 #include "screens/chat/views/sidebar/sidebar.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "assets/icons.hpp"
 #include "i18n/language.hpp"
@@ -38,6 +42,8 @@ constexpr float home_header_height = 60;
 constexpr float end_zone_height = 48;
 constexpr float scrollbar_width = 4;
 constexpr std::uint8_t friends_tab = 1;
+// The channel list is kept in runs of this many entries.
+constexpr std::size_t channels_per_run = 32;
 
 Element scroll(Element content) {
   const tk::Scrollbar bar{scrollbar_width, 0, scrollbar_width};
@@ -112,45 +118,80 @@ Element create_channel_button() {
       .on_press(message(MessageTag::new_channel, NewChannel{0, std::nullopt}));
 }
 
-// The channel list of a server: each entry kept through its own key, and
-// the whole list through the keys of all of them, so that a server of
-// hundreds of channels is not laid out again while none of them changed.
+// The channel list of a server: each entry kept through its own key, each
+// run of entries (a category and what it holds, cut into runs of at most
+// channels_per_run) through the keys of its entries, and the whole list
+// through the keys of all of them, so that a server of hundreds of channels
+// is not built or laid out again while none of them changed, and an entry
+// that cannot be kept (a voice room with people in it) costs its own run.
 Element channel_list(const ChatState& s, const records::Guild& server) {
   struct Entry {
     const Channel* channel;
     bool child;
     std::optional<std::uint64_t> key;
   };
+  struct Run {
+    std::size_t from = 0, to = 0;
+    RowKey key;
+    bool keyed = true;
+  };
   const bool manager = is_guild_owner(s, server.id, records::role_permission::manage_channels);
-  std::vector<Entry> entries;
-  bool all_keyed = true;
+  auto entries = std::make_shared<std::vector<Entry>>();
+  std::vector<Run> runs;
   RowKey list_key;
   if (auto tree = channel_tree(s, server.id)) {
     const std::vector<Channel>& list = s.server_channels.at(server.id);
-    entries.reserve(tree->size());
+    entries->reserve(tree->size());
     for (const ChannelTreeRow& row : *tree) {
       const Channel& c = list[row.at];
       if (row.in_category && c.parent_id && s.collapsed_categories.contains(*c.parent_id) && s.open_conversation != c.id)
         continue;
       const std::optional<std::uint64_t> key = channel_entry_key(s, c, row.in_category, manager);
-      entries.push_back({&c, row.in_category, key});
-      if (key) list_key.add(c.id).add(*key);
-      else all_keyed = false;
+      // A run starts at each category, and after as many entries as a run holds.
+      const bool category = c.channel_type == ChannelType::category;
+      if (runs.empty() || category || runs.back().to - runs.back().from == channels_per_run)
+        runs.push_back({entries->size(), entries->size(), {}, true});
+      Run& run = runs.back();
+      ++run.to;
+      if (key) run.key.add(c.id).add(*key);
+      else run.keyed = false;
+      entries->push_back({&c, row.in_category, key});
     }
   }
-  const auto build = [&s, entries = std::move(entries), manager] {
+  for (const Run& run : runs) list_key.add(run.keyed).add(run.key.value());
+  // Kept whole only when every run is, and no drag (which the end zone
+  // shows) is under way; a run or list not kept is built each time, in the
+  // same place.
+  const bool all_keyed = std::all_of(runs.begin(), runs.end(), [](const Run& r) { return r.keyed; }) && !s.channel_drag;
+  static std::uint64_t builds = 0;  // the interface thread's alone
+  const auto lazy_key = [](bool keyed, std::uint64_t key) { return std::pair<bool, std::uint64_t>{keyed, keyed ? key : ++builds}; };
+  const auto build = [&s, entries, runs = std::move(runs), manager, lazy_key] {
     tk::Column<ChatMessage> channels;
     channels.width(Length::fill());
-    for (const Entry& e : entries) {
-      const Channel& c = *e.channel;
-      const bool child = e.child;
-      const tk::ElementKey id(RowKey().add(c.id).value());
-      if (e.key) {
-        channels.push(id, Element(tk::lazy(*e.key, [&s, c, child, manager] { return channel_entry_view(s, c, child, manager); })
-                                      .width(Length::fill())));
-      } else {
-        channels.push(id, channel_entry_view(s, c, child, manager));
-      }
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      const Run& run = runs[r];
+      const auto build_run = [&s, entries, from = run.from, to = run.to, manager] {
+        tk::Column<ChatMessage> column;
+        column.width(Length::fill());
+        for (std::size_t i = from; i < to; ++i) {
+          const Entry& e = (*entries)[i];
+          const Channel* c = e.channel;
+          const bool child = e.child;
+          const tk::ElementKey id(RowKey().add(c->id).value());
+          if (e.key) {
+            column.push(id, Element(tk::lazy(*e.key, [&s, c, child, manager] { return channel_entry_view(s, *c, child, manager); })
+                                        .width(Length::fill())));
+          } else {
+            column.push(id, channel_entry_view(s, *c, child, manager));
+          }
+        }
+        return Element(column);
+      };
+      auto lazy = tk::lazy(lazy_key(run.keyed, run.key.value()), build_run);
+      if (!run.keyed) lazy.as_plain();
+      // Known by its first entry, so that runs keep their trees when others come or go.
+      const tk::ElementKey id(RowKey().add(std::string_view("run")).add((*entries)[run.from].channel->id).value());
+      channels.push(id, Element(lazy.width(Length::fill())));
     }
     if (manager) {
       channels.push(create_channel_button());
@@ -158,13 +199,8 @@ Element channel_list(const ChatState& s, const records::Guild& server) {
     }
     return Element(tk::container(Element(channels)).width(Length::fill()).padding({2, 8, 10, 8}));
   };
-  // Kept whole only when every entry is, and no drag (which the end zone
-  // shows) is under way; else built each time, in the same place.
-  static std::uint64_t builds = 0;  // the interface thread's alone
-  const bool kept = all_keyed && !s.channel_drag;
-  const std::pair<bool, std::uint64_t> key{kept, kept ? list_key.add(manager).add(i18n::current_language()).value() : ++builds};
-  auto lazy = tk::lazy(key, build);
-  if (!kept) lazy.as_plain();
+  auto lazy = tk::lazy(lazy_key(all_keyed, list_key.add(manager).add(i18n::current_language()).value()), build);
+  if (!all_keyed) lazy.as_plain();
   return lazy.width(Length::fill());
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "fixture.hpp"
 #include "i18n/language.hpp"
@@ -9,6 +11,7 @@
 #include "screens/chat/text.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/sidebar/sidebar.hpp"
+#include "tk/widget/lazy.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -64,6 +67,48 @@ TEST(ServerSide, EntriesFollowEverythingTheyShow) {
            {"Bruno Lima"}},
           {"the palette", [](ChatState&) { views::testing::set_appearance(1); }},
       });
+}
+
+// A server of hundreds of channels with people in a voice room: the view
+// built again hands over the runs of entries and the entries of the run
+// that holds the room, not every entry, and an entry in a kept run still
+// follows what it shows.
+TEST(ServerSide, ALongListComparesOnlyTheRunThatCannotBeKept) {
+  Sample sm = sample();
+  ChatState& s = sm.state;
+  std::vector<Channel>& channels = s.server_channels[sm.club];
+  std::vector<Id> added;
+  for (std::uint32_t i = 0; i < 500; ++i) {
+    Channel c;
+    c.id = id(70);
+    for (int b = 0; b < 4; ++b) c.id.bytes[10 + b] = static_cast<std::uint8_t>(i >> (8 * b));
+    c.guild_id = sm.club;
+    c.name = "canal-" + std::to_string(i);
+    c.position = static_cast<std::int32_t>(3 + i);
+    added.push_back(c.id);
+    channels.push_back(std::move(c));
+  }
+  auto h = sidebar_of(s, 2400);
+  h.check_memoised(false);  // counts what the view hands over
+  h.frame();
+  tk::lazy_work() = {};
+  h.deliver(message(MessageTag::idle_12));
+  h.frame();
+  EXPECT_LT(tk::lazy_work().diffed, 64u) << "the list, its runs and the room's run, of 507 entries";
+  // A category collapsed: the entries after it keep what they built.
+  tk::lazy_work() = {};
+  s.collapsed_categories.insert(sm.category);
+  h.deliver(message(MessageTag::idle_12));
+  h.frame();
+  EXPECT_FALSE(h.find_text("leituras"));
+  EXPECT_LT(tk::lazy_work().built, 8u) << "the category's run, the list and the room's run";
+  s.collapsed_categories.erase(sm.category);
+  h.check_memoised(true);
+  s.unread[added[40]] = UnreadEntry{77, true, sm.club};
+  h.deliver(message(MessageTag::idle_12));
+  h.frame();
+  EXPECT_TRUE(h.find_text("77")) << "canal-40's unread count, in a run that was kept";
+  EXPECT_TRUE(h.find_text("Carla Dias")) << "the room's people";
 }
 
 TEST(ServerSide, ClickingAChannelSelectsIt) {
