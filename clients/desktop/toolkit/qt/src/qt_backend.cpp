@@ -104,6 +104,7 @@ class TkWindow final : public QWindow {
   // Makes the drawing surface; an error text when it cannot.
   std::optional<std::string> prepare(bool transparent);
   void present(const DisplayList& list, Damage damage, const Appearance& a);
+  bool ready(const DisplayList& list, const Damage& damage);
   void set_input_method(const std::optional<InputMethod>& im);
 
  protected:
@@ -142,6 +143,9 @@ class QtBackend final : public Backend {
     });
     idle_trim_.setSingleShot(true);
     QObject::connect(&idle_trim_, &QTimer::timeout, [this] { painter_.trim(); });
+    painter_.images().on_made([this] {
+      if (runtime_) runtime_->pictures_made();
+    });
   }
   // After each frame: the caches drop what that frame did not draw, and once
   // the windows have stood still for a while they do so once more, for the
@@ -201,6 +205,10 @@ class QtBackend final : public Backend {
   void present(WindowId id, const DisplayList& list, const Damage& damage, const Appearance& a) override {
     if (auto* w = find(id)) w->present(list, damage, a);
     if (on_first_frame_) std::exchange(on_first_frame_, nullptr)();
+  }
+  bool ready(WindowId id, const DisplayList& list, const Damage& damage) override {
+    auto* w = find(id);
+    return !w || w->ready(list, damage);
   }
   void on_first_frame(std::function<void()> f) { on_first_frame_ = std::move(f); }
   void set_input_method(WindowId id, const std::optional<InputMethod>& im) override {
@@ -301,6 +309,12 @@ std::optional<std::string> TkWindow::prepare(bool transparent) {
   if (!context->makeCurrent(this)) return "the OpenGL context could not be made current";
   context->doneCurrent();
   return std::nullopt;
+}
+
+bool TkWindow::ready(const DisplayList& list, const Damage& damage) {
+  // A window that is not shown, or that will be drawn whole, waits for nothing.
+  if (!isExposed() || stale_) return true;
+  return backend_.painter().prepare(list, damage, devicePixelRatio());
 }
 
 void TkWindow::present(const DisplayList& list, Damage damage, const Appearance& a) {
