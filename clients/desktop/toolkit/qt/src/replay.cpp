@@ -1,9 +1,9 @@
 // Replaying display lists onto a QPainter.
 
 #include <QLinearGradient>
-#include <algorithm>
 #include <QPaintEngine>
 #include <QTextLine>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
