@@ -74,8 +74,11 @@ tk::Element<M> crop_area(const CropPicture& picture, const media::ZoomPan& zoom,
   const auto iw = static_cast<float>(picture.width), ih = static_cast<float>(picture.height);
   const media::ZoomPanRect shown = media::zoom_pan_visible(zoom, iw, ih, area.width, area.height);
   CropDrawn drawn = crop_drawn(picture, shown);
+  // Its copy at the size shown is made aside: until it is ready the window
+  // shows what it showed (the viewer still loading).
   tk::Element<M> image = tk::image(std::move(drawn.image))
                              .crop(drawn.source)
+                             .made_aside()
                              .width(tk::Length::fixed(shown.screen_width))
                              .height(tk::Length::fixed(shown.screen_height))
                              .into<M>();

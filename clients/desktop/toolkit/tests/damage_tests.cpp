@@ -217,6 +217,71 @@ TEST(Damage, ThePictureKeptForTheNextLayerGoesWhenTrimmedWithNoLayerUp) {
   }
 }
 
+// A window's two pictures in images, counting the pixels composed from the
+// picture under the layer (copied or dimmed into the window).
+class CountingSurfaces final : public render::Underlay::Surfaces {
+ public:
+  CountingSurfaces(QImage& window, QImage& picture) : images_(window, picture) {}
+  float composed = 0;
+  bool has_picture() const override { return images_.has_picture(); }
+  void make_picture() override { images_.make_picture(); }
+  void drop_picture() override { images_.drop_picture(); }
+  void window_to_picture() override { images_.window_to_picture(); }
+  void picture_to_window(const std::vector<Rect>& rects) override {
+    count(rects);
+    images_.picture_to_window(rects);
+  }
+  void move_window(const Damage::Move& m) override { images_.move_window(m); }
+  void move_picture(const Damage::Move& m) override { images_.move_picture(m); }
+  void paint_window(const std::function<void(QPainter&)>& paint) override { images_.paint_window(paint); }
+  void paint_picture(const std::function<void(QPainter&)>& paint) override { images_.paint_picture(paint); }
+  bool veil_into_window(const std::vector<Rect>& rects, Color veil) override {
+    count(rects);
+    return images_.veil_into_window(rects, veil);
+  }
+
+ private:
+  void count(const std::vector<Rect>& rects) {
+    for (const Rect& r : rects) composed += r.width * r.height;
+  }
+  render::ImageSurfaces images_;
+};
+
+// A change inside a dialog's opaque panel whose rectangle reaches past the
+// panel's edge by a pixel (a picture filling the panel): the window is
+// drawn from the panel on where the panel hides what lies beneath, and the
+// dimmed picture under the layer is laid only on the strip beyond it.
+TEST(Damage, AChangeInADialogsPanelComposesThePictureBeneathOnlyBesideThePanel) {
+  const Size window{300, 400};
+  const Quad panel{{20, 20, 260, 300}, {Color::rgb8(0x70, 0x74, 0x7c), 1, Radius(10)}, {}};
+  auto frame_with = [&](bool picture) {
+    DisplayList list;
+    list.fill_quad(Quad{{0, 0, 300, 400}}, Color::rgb8(0x30, 0x34, 0x3a));
+    for (float y = 0; y < 400; y += 40) list.fill_quad(Quad{{8, y + 3, 284, 34}, {Color::rgb8(0x60, 0x66, 0x70), 1, Radius(8)}}, Color::rgb8(0x50, 0x58, 0x60));
+    list.fill_quad(Quad{{0, 0, 300, 400}}, Color{0, 0, 0, 0.55f});
+    list.fill_quad(panel, Color::rgb8(0x38, 0x3a, 0x40));
+    // Drawn from just inside the panel's border to a pixel past its foot.
+    if (picture) list.fill_quad(Quad{{40, 60, 220, 261}}, Color::rgb8(0x20, 0x90, 0x60));
+    return list;
+  };
+  const DisplayList before = frame_with(false), after = frame_with(true);
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  render::Underlay underlay;
+  QImage composed(300, 400, QImage::Format_ARGB32_Premultiplied), beneath, whole(composed);
+  const Color background = Color::black();
+  CountingSurfaces surfaces(composed, beneath);
+  underlay.present(surfaces, renderer, before, damage_everything(before, window), background, QSize(300, 400));
+  surfaces.composed = 0;
+  const Damage d = damage_between(before, after, window);
+  ASSERT_TRUE(d.beneath);
+  ASSERT_FALSE(d.full);
+  underlay.present(surfaces, renderer, after, d, background, QSize(300, 400));
+  EXPECT_GT(surfaces.composed, 0) << "the pixel row past the panel's plain part";
+  EXPECT_LE(surfaces.composed, 222 * 4) << "only beside the panel";
+  renderer.present(whole, after, Damage::everything(), background);
+  EXPECT_EQ(differing(composed, whole), 0);
+}
+
 // Which command a repaint of a small rectangle starts from: the last box of
 // one opaque colour that hides everything under it there.
 TEST(Damage, ARepaintStartsAtTheLastOpaqueBoxThatHidesTheRectangle) {

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <mutex>
 
 #include "render.hpp"
+#include "runtime.hpp"
+#include "underlay.hpp"
 #include "tk/testing.hpp"
 #include "tk/widgets.hpp"
 
@@ -544,4 +547,169 @@ TEST(Render, AParagraphDrawnAgainAsASliverGetsNoPicture) {
   renderer.present(kept, list, Damage::everything(), white);
   EXPECT_EQ(renderer.texts().size(), 1u);
   EXPECT_EQ(kept, whole);
+}
+
+namespace {
+
+// Draws presented frames into an image as a window's light renderer does,
+// holding back a frame while copies it waits for are made; what the
+// renderer's workers hand back waits for `run_posted`.
+class Painting final : public detail::Backend {
+ public:
+  QImage target{800, 600, QImage::Format_ARGB32_Premultiplied};
+  render::ImageFrame frame;
+  render::Renderer painter{[this](std::function<void()> f) {
+                             std::lock_guard lock(mutex_);
+                             posted_.push_back(std::move(f));
+                           },
+                           [] {}};
+  int presents = 0;
+  bool made = false;
+  Painting() {
+    painter.images().on_made([this] { made = true; });
+  }
+  void run_posted() {
+    std::vector<std::function<void()>> work;
+    {
+      std::lock_guard lock(mutex_);
+      work.swap(posted_);
+    }
+    for (auto& f : work) f();
+  }
+
+  std::optional<std::string> open(WindowId, const window::Settings&) override { return std::nullopt; }
+  void close(WindowId) override {}
+  void set_title(WindowId, const std::string&) override {}
+  void request_redraw(WindowId) override {}
+  void present(WindowId, const DisplayList& list, const Damage& damage, const Appearance& a) override {
+    ++presents;
+    frame.present(painter, target, list, damage, a.background);
+  }
+  bool ready(WindowId, const DisplayList& list, const Damage& damage) override {
+    return painter.prepare(list, damage, 1);
+  }
+  void set_input_method(WindowId, const std::optional<InputMethod>&) override {}
+  std::shared_ptr<const void> allocate(const Image& image) override { return painter.images().pin(image); }
+  std::any command(WindowId, const window::Command&) override { return {}; }
+  void set_cursor(WindowId, Interaction) override {}
+  void clipboard_write(const std::string&) override {}
+  std::optional<std::string> clipboard_read() override { return {}; }
+  bool clipboard_write_image(const Image&) override { return false; }
+  void exit() override {}
+  void wake() override {}
+  void schedule(std::optional<Instant>) override {}
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::function<void()>> posted_;
+};
+
+// A photograph: red on the left half, blue on the right.
+Image photograph(std::uint32_t w, std::uint32_t h) {
+  std::vector<std::uint8_t> px(std::size_t(w) * h * 4, 255);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      std::uint8_t* p = &px[(std::size_t(y) * w + x) * 4];
+      p[0] = x < w / 2 ? 255 : 0;
+      p[1] = std::uint8_t(y * 255 / h);
+      p[2] = x < w / 2 ? 0 : 255;
+    }
+  return Image::from_rgba(w, h, std::move(px));
+}
+
+int differing(const QImage& a, const QImage& b) {
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+  return n;
+}
+
+}  // namespace
+
+// A photograph whose copy at the size shown is made aside: the frame that
+// first shows it waits, the window showing what it showed (the word
+// "loading"), until the copy comes back from the worker; then it is drawn
+// as a whole drawing draws it. A frame that waited too long is drawn with
+// the copy made at once; a picture not marked, or a window drawn whole,
+// never waits.
+TEST(Render, AFrameWaitsForThePicturesMadeAsideAndThenShowsThem) {
+  tk::testing::ensure_application();
+  const Image photo = photograph(1600, 1200);
+  struct Shown {
+    int picture = 0;  // 0 loading, else the picture at 360 / (picture) px wide
+    bool aside = true;
+  };
+  Application<Shown, Shown> app;
+  app.boot = [] { return std::pair{Shown{}, window::open({.size = {800, 600}}).discard<Shown>()}; };
+  app.update = [](Shown& s, Shown m) {
+    s = m;
+    return Task<Shown>();
+  };
+  app.view = [photo](Shown& s, WindowId) -> Element<Shown> {
+    if (s.picture == 0) return container<Shown>(text("loading").size(14)).width(Length::fill()).height(Length::fill()).center();
+    auto picture = image(photo).crop({0, 0, 1600, 1200}).width(Length::fixed(360.f / float(s.picture))).height(
+        Length::fixed(270.f / float(s.picture)));
+    if (s.aside) picture.made_aside();
+    return container<Shown>(picture.into<Shown>()).width(Length::fill()).height(Length::fill()).center();
+  };
+  Painting backend;
+  tk::testing::ManualClock clock;
+  detail::Runtime runtime(app.erase(), backend, clock);
+  runtime.start();
+  runtime.expose(WindowId{1});
+  auto frame = [&](Shown m) {
+    clock.advance(std::chrono::milliseconds(16));
+    runtime.deliver(std::any(m));
+    runtime.redraw(WindowId{1});
+  };
+  auto whole = [&] {
+    render::Renderer fresh([](std::function<void()> f) { f(); }, [] {});
+    QImage out(800, 600, QImage::Format_ARGB32_Premultiplied);
+    fresh.present(out, runtime.window(WindowId{1})->list, Damage::everything(), runtime.window(WindowId{1})->appearance.background);
+    return out;
+  };
+  ASSERT_EQ(backend.presents, 1);
+  const QImage loading = backend.target.copy();
+
+  frame(Shown{1});
+  EXPECT_EQ(backend.presents, 1) << "held back";
+  EXPECT_EQ(backend.painter.images().made_aside(), 1u);
+  EXPECT_EQ(differing(backend.target, loading), 0) << "still loading";
+  runtime.redraw(WindowId{1});
+  EXPECT_EQ(backend.painter.images().made_aside(), 1u) << "started once";
+  backend.painter.images().wait_for_decodes();
+  EXPECT_FALSE(backend.made) << "told on the thread that runs the posted work";
+  backend.run_posted();
+  ASSERT_TRUE(backend.made);
+  runtime.pictures_made();
+  runtime.redraw(WindowId{1});
+  EXPECT_EQ(backend.presents, 2);
+  EXPECT_EQ(qRed(backend.target.pixel(320, 300)), 255) << "the picture's left half";
+  EXPECT_EQ(differing(backend.target, whole()), 0);
+
+  // Another size, its copy not handed back for longer than a frame waits:
+  // drawn with the copy made at once.
+  frame(Shown{2});
+  EXPECT_EQ(backend.presents, 2);
+  for (int i = 0; i < 8 && backend.presents == 2; ++i) {
+    clock.advance(std::chrono::milliseconds(16));
+    runtime.refresh(WindowId{1});
+  }
+  EXPECT_EQ(backend.presents, 3);
+  EXPECT_EQ(differing(backend.target, whole()), 0);
+  backend.painter.images().wait_for_decodes();
+  backend.run_posted();  // the late copy changes nothing
+
+  // Not marked: drawn at once, with no copy made aside.
+  frame(Shown{3, false});
+  EXPECT_EQ(backend.presents, 4);
+  EXPECT_EQ(backend.painter.images().made_aside(), 2u);
+  EXPECT_EQ(differing(backend.target, whole()), 0);
+  // A window drawn whole waits for nothing.
+  frame(Shown{0});
+  runtime.deliver(std::any(Shown{4}));
+  runtime.expose(WindowId{1});
+  EXPECT_EQ(backend.presents, 6);
+  EXPECT_EQ(backend.painter.images().made_aside(), 2u);
+  EXPECT_EQ(differing(backend.target, whole()), 0);
 }

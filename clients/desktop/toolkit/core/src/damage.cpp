@@ -377,6 +377,19 @@ Rect plain_part(const DisplayList& list, std::size_t command, Rect within) {
   return q ? plain_inside(*q, list.extents()[command], within) : Rect{};
 }
 
+Rect hidden_part(const DisplayList& list, Rect area, std::size_t from) {
+  Rect best;
+  walk_under(list, list.commands().size(), area,
+             [&](std::size_t i, const draw::Command& c, const draw::Extent& e, bool blending) {
+               const auto* q = std::get_if<draw::FillQuad>(&c);
+               if (i < from || !q || blending) return true;
+               const Rect plain = inner_pixels(plain_inside(*q, e, area));
+               if (!plain.empty() && area_of(plain) >= area_of(best)) best = plain;
+               return true;
+             });
+  return best;
+}
+
 std::optional<std::uint32_t> layer_split(const DisplayList& list, Size window) {
   const Rect screen{0, 0, window.width, window.height};
   const auto& commands = list.commands();

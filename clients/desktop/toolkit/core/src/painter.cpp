@@ -274,6 +274,7 @@ void DisplayList::draw_image(const Image& image, Rect bounds, const ImageDraw& h
   Hasher h;
   h.mix(std::uint64_t{12}).mix(image.id()).mix(bounds).mix(how.opacity).mix(std::uint64_t(how.filter)).mix(how.radius);
   if (how.source) h.mix(*how.source);
+  if (how.made_aside) h.mix(std::uint64_t{1});
   add(draw::Picture{image, bounds, how}, h.h, bounds.expand(1));
 }
 

@@ -93,4 +93,11 @@ void subtract(Rect a, Rect b, std::vector<Rect>& out);
 // corners), as far as they overlap `within`; empty for any other command.
 Rect plain_part(const DisplayList& list, std::size_t command, Rect within);
 
+// The largest part of `area`, on whole pixels, where a box of one opaque
+// colour drawn straight at command `from` or later shows its colour alone:
+// there nothing drawn before that box shows. Empty when no such box reaches
+// the area. (A dialog's panel over a dimmed backdrop hides the backdrop and
+// the screen beneath it.)
+Rect hidden_part(const DisplayList& list, Rect area, std::size_t from);
+
 }  // namespace tk

@@ -25,6 +25,10 @@ struct ImageDraw {
   float opacity = 1;
   Radius radius{};
   std::optional<Rect> source;  // a crop of the image, in image pixels
+  // Its copy at the size shown is made on a worker thread when it is new
+  // and would take a while: meanwhile the window keeps showing the frame
+  // before (a photograph opening in a viewer that shows it is loading).
+  bool made_aside = false;
 };
 
 // A shape of straight and curved segments, for canvases.

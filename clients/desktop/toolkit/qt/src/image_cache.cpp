@@ -1,6 +1,7 @@
 // Decoded pictures, and pictures at their display size with rounded corners.
 
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -43,25 +44,36 @@ std::size_t ImageCache::VariantHash::operator()(const VariantKey& k) const {
   return mix(h, k.smooth);
 }
 
+// An opaque picture (video frames, backdrops) is read in place, the entry
+// keeping the handle and so its pixels alive; one with transparency is
+// converted once to the premultiplied form drawing wants.
+ImageCache::Read ImageCache::read_rgba(const Image& image) {
+  auto dims = image.dimensions().value_or(Size{});
+  auto bytes = image.bytes();
+  bool opaque = true;
+  for (std::size_t i = 3; i < bytes.size() && opaque; i += 4) opaque = bytes[i] == 0xff;
+  Read out{QImage(bytes.data(), int(dims.width), int(dims.height), int(dims.width) * 4,
+                  opaque ? QImage::Format_RGBX8888 : QImage::Format_RGBA8888),
+             opaque};
+  if (!out.image.isNull() && !opaque) out.image = out.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return out;
+}
+
+void ImageCache::take(Entry& e, const Image& image, Read read) {
+  e.image = std::move(read.image);
+  e.state = e.image.isNull() ? Entry::State::Failed : Entry::State::Ready;
+  if (!e.image.isNull() && read.in_place) e.pixels = image;
+}
+
 ImageCache::Entry& ImageCache::start(const Image& image, bool now) {
   auto [it, fresh] = entries_.try_emplace(image.id());
   Entry& e = it->second;
   e.used = generation_;
-  if (!fresh && !(now && e.state == Entry::State::Decoding)) return e;
-  if (image.kind() == Image::Kind::Rgba) {
-    auto dims = image.dimensions().value_or(Size{});
-    auto bytes = image.bytes();
-    // An opaque picture (video frames, backdrops) is read in place, the entry
-    // keeping the handle and so its pixels alive; one with transparency is
-    // converted once to the premultiplied form drawing wants.
-    bool opaque = true;
-    for (std::size_t i = 3; i < bytes.size() && opaque; i += 4) opaque = bytes[i] == 0xff;
-    e.image = QImage(bytes.data(), int(dims.width), int(dims.height), int(dims.width) * 4,
-                     opaque ? QImage::Format_RGBX8888 : QImage::Format_RGBA8888);
-    e.state = e.image.isNull() ? Entry::State::Failed : Entry::State::Ready;
-    if (e.image.isNull()) return e;
-    if (opaque) e.pixels = image;
-    else e.image = e.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const bool rgba = image.kind() == Image::Kind::Rgba;
+  // Pixels being read on a worker (`made`) are read here at once when wanted now.
+  if (!fresh && !((now || rgba) && e.state == Entry::State::Decoding)) return e;
+  if (rgba) {
+    take(e, image, read_rgba(image));
     return e;
   }
   if (now) {
@@ -96,52 +108,151 @@ const QImage* ImageCache::get(const Image& image) {
   return e.state == Entry::State::Ready ? &e.image : nullptr;
 }
 
-const QImage* ImageCache::at_size(const Image& image, QSize size, const ImageDraw& how, float device_scale) {
-  const QImage* full = get(image);
-  if (!full || size.width() <= 0 || size.height() <= 0) return nullptr;
-  QRectF crop = how.source ? QRectF(how.source->x, how.source->y, how.source->width, how.source->height)
-                           : QRectF(full->rect());
-  VariantKey k{image.id(),
-               size.width(),
-               size.height(),
-               {how.radius.top_left * device_scale, how.radius.top_right * device_scale,
-                how.radius.bottom_right * device_scale, how.radius.bottom_left * device_scale},
-               {float(crop.x()), float(crop.y()), float(crop.width()), float(crop.height())},
-               how.filter == FilterMethod::Linear};
-  auto [it, fresh] = variants_.try_emplace(k);
-  it->second.used = generation_;
-  if (!fresh) return &it->second.image;
+namespace {
 
+// The crop of `full` at `size` (device pixels) with the corners' radii
+// (device pixels), smooth or not.
+QImage make_copy(const QImage& full, QSize size, const QRectF& crop, const Radius& radius, bool smooth) {
   // Square corners on whole pixels: the picture's own scaling, which averages
   // what a pixel covers when reducing and is several times faster than
   // painting the picture through a transform.
   const QRect whole = crop.toAlignedRect();
-  if (how.radius.is_zero() && QRectF(whole) == crop && full->rect().contains(whole)) {
-    const QImage part = whole == full->rect() ? *full : full->copy(whole);
+  if (radius.is_zero() && QRectF(whole) == crop && full.rect().contains(whole)) {
+    const QImage part = whole == full.rect() ? full : full.copy(whole);
     const QImage scaled = part.size() == size ? part
                           : part.scaled(size, Qt::IgnoreAspectRatio,
-                                        k.smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
-    it->second.image = scaled.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    return &it->second.image;
+                                        smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+    // An opaque picture stays in a form that says so: it is copied onto the
+    // window rather than blended, to the same pixels.
+    return scaled.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   }
 
   QImage out(size, QImage::Format_ARGB32_Premultiplied);
   out.fill(Qt::transparent);
   QPainter p(&out);
-  p.setRenderHint(QPainter::SmoothPixmapTransform, k.smooth);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
   p.setRenderHint(QPainter::Antialiasing);
   QRectF target(0, 0, size.width(), size.height());
-  if (!how.radius.is_zero()) {
+  if (!radius.is_zero()) {
     Path shape;
-    shape.rounded_rectangle({0, 0, float(size.width()), float(size.height())},
-                            Radius{k.radii[0], k.radii[1], k.radii[2], k.radii[3]});
-    QPainterPath path = to_qpath(shape);
-    p.setClipPath(path);
+    shape.rounded_rectangle({0, 0, float(size.width()), float(size.height())}, radius);
+    p.setClipPath(to_qpath(shape));
   }
-  p.drawImage(target, *full, crop);
+  p.drawImage(target, full, crop);
   p.end();
-  it->second.image = std::move(out);
-  return &it->second.image;
+  return out;
+}
+
+QImage make_copy(const QImage& full, const QSize& size, const float (&crop)[4], const float (&radii)[4], bool smooth) {
+  return make_copy(full, size, QRectF(crop[0], crop[1], crop[2], crop[3]), Radius{radii[0], radii[1], radii[2], radii[3]},
+                   smooth);
+}
+
+// A copy that reads or writes fewer pixels than this is made when drawn,
+// in well under a millisecond.
+constexpr qint64 aside_pixels = qint64(1) << 18;
+
+}  // namespace
+
+ImageCache::VariantKey ImageCache::key_of(const Image& image, QRect full, QSize size, const ImageDraw& how,
+                                          float device_scale) {
+  const QRectF crop = how.source ? QRectF(how.source->x, how.source->y, how.source->width, how.source->height)
+                                 : QRectF(full);
+  return VariantKey{image.id(),
+                    size.width(),
+                    size.height(),
+                    {how.radius.top_left * device_scale, how.radius.top_right * device_scale,
+                     how.radius.bottom_right * device_scale, how.radius.bottom_left * device_scale},
+                    {float(crop.x()), float(crop.y()), float(crop.width()), float(crop.height())},
+                    how.filter == FilterMethod::Linear};
+}
+
+const QImage* ImageCache::at_size(const Image& image, QSize size, const ImageDraw& how, float device_scale) {
+  const QImage* full = get(image);
+  if (!full || size.width() <= 0 || size.height() <= 0) return nullptr;
+  const VariantKey k = key_of(image, full->rect(), size, how, device_scale);
+  auto [it, fresh] = variants_.try_emplace(k);
+  Variant& v = it->second;
+  v.used = generation_;
+  if (!fresh && v.ready) return &v.image;
+  // New, or still on its worker (which then hands back a copy no longer wanted).
+  v.image = make_copy(*full, QSize(k.width, k.height), k.crop, k.radii, k.smooth);
+  v.ready = true;
+  return &v.image;
+}
+
+namespace {
+bool large(const float (&crop)[4], QSize size) {
+  const qint64 read = qint64(crop[2]) * qint64(crop[3]), written = qint64(size.width()) * size.height();
+  return std::max(read, written) >= aside_pixels;
+}
+}  // namespace
+
+bool ImageCache::made(const Image& image, QSize size, const ImageDraw& how, float device_scale) {
+  if (size.width() <= 0 || size.height() <= 0) return true;
+  const bool rgba = image.kind() == Image::Kind::Rgba && !image.is_light();
+  auto found = entries_.find(image.id());
+  if (rgba && found == entries_.end()) return read_aside(image, size, how, device_scale);
+  if (rgba && found->second.state == Entry::State::Decoding) {
+    found->second.used = generation_;
+    return false;
+  }
+  const QImage* full = get(image);
+  if (!full || landing(*full, size, how) != Landing::from_copy) return true;
+  const VariantKey k = key_of(image, full->rect(), size, how, device_scale);
+  if (auto it = variants_.find(k); it != variants_.end()) {
+    it->second.used = generation_;
+    return it->second.ready;
+  }
+  if (!large(k.crop, size)) return true;
+  Variant& v = variants_[k];
+  v.used = generation_;
+  v.ready = false;
+  ++made_aside_;
+  // The handle goes along: a picture read in place keeps its pixels alive.
+  pool_.start([this, image, full = *full, k, alive = alive_] {
+    QImage copy = make_copy(full, QSize(k.width, k.height), k.crop, k.radii, k.smooth);
+    post_([this, k, alive, copy = std::move(copy)]() mutable {
+      if (!*alive) return;
+      auto it = variants_.find(k);
+      if (it == variants_.end() || it->second.ready) return;
+      it->second.image = std::move(copy);
+      it->second.ready = true;
+      if (on_made_) on_made_();
+    });
+  });
+  return false;
+}
+
+bool ImageCache::read_aside(const Image& image, QSize size, const ImageDraw& how, float device_scale) {
+  const Size dims = image.dimensions().value_or(Size{});
+  const VariantKey k = key_of(image, QRect(0, 0, int(dims.width), int(dims.height)), size, how, device_scale);
+  if (!large(k.crop, size)) return true;
+  Entry& e = entries_[image.id()];
+  e.used = generation_;
+  e.state = Entry::State::Decoding;
+  ++made_aside_;
+  pool_.start([this, image, size, how, k, alive = alive_] {
+    Read read = read_rgba(image);
+    const bool copied = !read.image.isNull() && landing(read.image, size, how) == Landing::from_copy;
+    QImage copy = copied ? make_copy(read.image, size, k.crop, k.radii, k.smooth) : QImage();
+    post_([this, image, k, copied, alive, read = std::move(read), copy = std::move(copy)]() mutable {
+      if (!*alive) return;
+      // Unless it was read at once meanwhile (drawn without waiting).
+      auto it = entries_.find(k.id);
+      if (it != entries_.end() && it->second.state == Entry::State::Decoding) take(it->second, image, std::move(read));
+      if (copied) {
+        auto [v, fresh] = variants_.try_emplace(k);
+        if (fresh || !v->second.ready) {
+          v->second.image = std::move(copy);
+          v->second.ready = true;
+          v->second.used = generation_;
+        }
+      }
+      if (on_made_) on_made_();
+    });
+  });
+  return false;
 }
 
 std::shared_ptr<const void> ImageCache::pin(const Image& image) {
@@ -174,6 +285,7 @@ void ImageCache::trim() {
     return e.pixels && e.used < generation_ && e.pixels->sole_holder();
   });
   std::erase_if(variants_, [&](const auto& kv) {
+    if (!kv.second.ready) return false;  // a worker is making it
     return kv.second.used + kept_frames < generation_ || !entries_.contains(kv.first.id);
   });
   ++generation_;

@@ -106,6 +106,7 @@ class TkWindow final : public QWindow {
   void present(const DisplayList& list, Damage damage, const Appearance& a);
   // Lets go of what is kept only for a layer that is not up.
   void trim();
+  bool ready(const DisplayList& list, const Damage& damage);
   void set_input_method(const std::optional<InputMethod>& im);
 
  protected:
@@ -146,6 +147,9 @@ class QtBackend final : public Backend {
     QObject::connect(&idle_trim_, &QTimer::timeout, [this] {
       painter_.trim();
       for (auto& [id, w] : windows_) w->trim();
+    });
+    painter_.images().on_made([this] {
+      if (runtime_) runtime_->pictures_made();
     });
   }
   // After each frame: the caches drop what that frame did not draw, and once
@@ -207,6 +211,10 @@ class QtBackend final : public Backend {
   void present(WindowId id, const DisplayList& list, const Damage& damage, const Appearance& a) override {
     if (auto* w = find(id)) w->present(list, damage, a);
     if (on_first_frame_) std::exchange(on_first_frame_, nullptr)();
+  }
+  bool ready(WindowId id, const DisplayList& list, const Damage& damage) override {
+    auto* w = find(id);
+    return !w || w->ready(list, damage);
   }
   void on_first_frame(std::function<void()> f) { on_first_frame_ = std::move(f); }
   void set_input_method(WindowId id, const std::optional<InputMethod>& im) override {
@@ -307,6 +315,12 @@ std::optional<std::string> TkWindow::prepare(bool transparent) {
   if (!context->makeCurrent(this)) return "the OpenGL context could not be made current";
   context->doneCurrent();
   return std::nullopt;
+}
+
+bool TkWindow::ready(const DisplayList& list, const Damage& damage) {
+  // A window that is not shown, or that will be drawn whole, waits for nothing.
+  if (!isExposed() || stale_) return true;
+  return backend_.painter().prepare(list, damage, devicePixelRatio());
 }
 
 void TkWindow::present(const DisplayList& list, Damage damage, const Appearance& a) {

@@ -23,6 +23,18 @@ namespace tk::render {
 QColor to_qcolor(Color c);
 QPainterPath to_qpath(const Path& path);
 
+// How a picture the painter does not scale lands in device pixels `px`.
+enum class Landing : std::uint8_t {
+  // An opaque picture made at its display size (a video frame fitted to its
+  // tile), copied as it is.
+  as_it_is,
+  // An opaque picture read in place and stretched by less than half (a
+  // window's backdrop made for a slightly larger size), scaled as drawn.
+  stretched,
+  from_copy,  // its copy at that size, with its corners rounded
+};
+Landing landing(const QImage& whole, QSize px, const ImageDraw& how);
+
 // Decoded pictures by image id, and copies of them at the size they are
 // shown at with their corners already rounded. Encoded data is decoded on a
 // worker thread; until it is ready the image draws nothing.
@@ -37,6 +49,15 @@ class ImageCache {
   // The picture's crop at a size in device pixels, with rounded corners
   // (radii in device pixels); made once and kept while it is drawn.
   const QImage* at_size(const Image& image, QSize size, const ImageDraw& how, float device_scale);
+  // Whether the picture is ready to draw at that size without reading its
+  // pixels or making its copy there. When it is large and not ready, its
+  // pixels are read (an RGBA picture not drawn before) and its copy made
+  // on a worker thread, once, and `on_made` is told through post when they
+  // are ready; drawn before then, they are made at once.
+  bool made(const Image& image, QSize size, const ImageDraw& how, float device_scale);
+  void on_made(std::function<void()> f) { on_made_ = std::move(f); }
+  // How many copies were started on a worker.
+  std::size_t made_aside() const { return made_aside_; }
   // Decodes now if needed and keeps the picture while the pin lives.
   std::shared_ptr<const void> pin(const Image& image);
   // Waits until every started decode has been handed back through post.
@@ -68,11 +89,23 @@ class ImageCache {
   struct Variant {
     QImage image;
     std::uint64_t used = 0;
+    bool ready = true;  // false while a worker makes it
   };
   Entry& start(const Image& image, bool now);
+  // Pixels in RGBA as drawing wants them; whether they are read in place.
+  struct Read {
+    QImage image;
+    bool in_place = false;
+  };
+  static Read read_rgba(const Image& image);
+  void take(Entry& e, const Image& image, Read read);
+  static VariantKey key_of(const Image& image, QRect full, QSize size, const ImageDraw& how, float device_scale);
+  bool read_aside(const Image& image, QSize size, const ImageDraw& how, float device_scale);
 
   Post post_;
   std::function<void()> on_ready_;
+  std::function<void()> on_made_;
+  std::size_t made_aside_ = 0;
   std::unordered_map<std::uint64_t, Entry> entries_;
   std::unordered_map<VariantKey, Variant, VariantHash> variants_;
   std::uint64_t generation_ = 1;
@@ -202,6 +235,11 @@ class Renderer {
   // Paints the commands from `from` on in each rectangle, over what the
   // painter's device shows there.
   void paint_over(const DisplayList& list, QPainter& painter, const std::vector<Rect>& rects, std::size_t from);
+  // Whether the frame can be drawn over the one before as the damage says
+  // without making there any picture's copy that is made aside
+  // (ImageDraw::made_aside); those missing are started on a worker. A
+  // window drawn whole never waits.
+  bool prepare(const DisplayList& list, const Damage& damage, qreal device_ratio);
   // Brings an image that shows the previous frame to this one: the moves,
   // then the repaint. (An ImageFrame also keeps the picture under a layer.)
   void present(QImage& target, const DisplayList& list, const Damage& damage, Color background);

@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPaintEngine>
 #include <QTextLine>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -135,6 +136,13 @@ struct Target {
 };
 
 }  // namespace
+
+Landing landing(const QImage& whole, QSize px, const ImageDraw& how) {
+  if (whole.format() != QImage::Format_RGBX8888 || how.source || !how.radius.is_zero()) return Landing::from_copy;
+  if (whole.size() == px) return Landing::as_it_is;
+  if (2 * px.width() >= whole.width() && 2 * px.height() >= whole.height()) return Landing::stretched;
+  return Landing::from_copy;
+}
 
 void Renderer::draw(const DisplayList& list, QPainter& root) { replay(list, root, nullptr); }
 
@@ -289,21 +297,17 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     if (t.type() <= QTransform::TxTranslate) {
       QSize px(int(std::lround(target.width() * dpr)), int(std::lround(target.height() * dpr)));
       const QImage* whole = images_.get(d.image);
-      if (whole && whole->size() == px && whole->format() == QImage::Format_RGBX8888 && !d.how.source &&
-          d.how.radius.is_zero()) {
-        // An opaque picture made at its display size (a video frame fitted
-        // to its tile) is copied as it is, at whole pixels of the device, so
-        // a part drawn again matches it drawn whole: no copy of its own.
+      const Landing lands = whole ? landing(*whole, px, d.how) : Landing::from_copy;
+      if (whole && lands == Landing::as_it_is) {
+        // Copied at whole pixels of the device, so a part drawn again
+        // matches it drawn whole: no copy of its own.
         const QPointF on_device = t.map(target.topLeft()) * dpr;
         const QPointF at = t.inverted().map(QPointF(std::round(on_device.x()), std::round(on_device.y())) / dpr);
         QImage shown = *whole;
         shown.setDevicePixelRatio(dpr);
         p->drawImage(at, shown);
-      } else if (whole && whole->format() == QImage::Format_RGBX8888 && !d.how.source && d.how.radius.is_zero() &&
-                 2 * px.width() >= whole->width() && 2 * px.height() >= whole->height()) {
-        // An opaque picture read in place and stretched by less than half
-        // (a window's backdrop made for a slightly larger size) is scaled as
-        // it is drawn: a copy at the window's size would double what it holds.
+      } else if (whole && lands == Landing::stretched) {
+        // A copy at the window's size would double what it holds.
         p->setRenderHint(QPainter::SmoothPixmapTransform, d.how.filter == FilterMethod::Linear);
         p->drawImage(target, *whole, QRectF(whole->rect()));
       } else if (const QImage* img = images_.at_size(d.image, px, d.how, float(dpr))) {
@@ -436,6 +440,37 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     else top.painter->restore();
     p = top.painter;
   }
+}
+
+bool Renderer::prepare(const DisplayList& list, const Damage& damage, qreal device_ratio) {
+  if (damage.full || damage.rects.empty()) return true;
+  const auto& commands = list.commands();
+  const auto& extents = list.extents();
+  bool ready = true;
+  // Whether each group open now scales what it holds; how many do.
+  std::vector<bool> scales;
+  int scaling = 0;
+  for (std::size_t i = 0; i < commands.size() && i < extents.size(); ++i) {
+    const draw::Command& c = commands[i];
+    if (std::holds_alternative<draw::Pop>(c)) {
+      if (!scales.empty()) scaling -= scales.back(), scales.pop_back();
+      continue;
+    }
+    if (draw::is_push(c)) {
+      const auto* t = std::get_if<draw::PushTransform>(&c);
+      scales.push_back(t && t->t.scale != 1);
+      scaling += scales.back();
+      continue;
+    }
+    const auto* d = std::get_if<draw::Picture>(&c);
+    if (!d || !d->how.made_aside || scaling > 0) continue;
+    const Rect& shown = extents[i].bounds;
+    if (std::none_of(damage.rects.begin(), damage.rects.end(), [&](const Rect& r) { return r.intersects(shown); }))
+      continue;
+    const QSize px(int(std::lround(d->bounds.width * device_ratio)), int(std::lround(d->bounds.height * device_ratio)));
+    if (!images_.made(d->image, px, d->how, float(device_ratio))) ready = false;
+  }
+  return ready;
 }
 
 void Renderer::present(QImage& target, const DisplayList& list, const Damage& damage, Color background) {

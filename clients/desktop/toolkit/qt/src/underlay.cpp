@@ -90,8 +90,8 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
   }
 
   // The window, where it is drawn again: over the picture copied there, or,
-  // where an opaque box from the layer on hides it, without it. An opaque
-  // page that starts the layer hides the picture over most of the window.
+  // where an opaque box from the layer on hides it (a page that starts the
+  // layer, a dialog's panel), without it.
   std::vector<Rect> wanted;
   if (damage.full) {
     wanted.push_back(screen);
@@ -102,18 +102,17 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     }
     wanted = damage.rects;
   }
-  const Rect page = plain_part(list, under.split, screen);
   std::vector<Rect> over, direct;
   std::vector<std::size_t> direct_from;
   QRegion shown;
   for (const Rect& r : wanted) {
     std::vector<Rect> parts;
-    const Rect hidden = r.intersection(page);
+    const Rect hidden = hidden_part(list, r, under.split);
     if (hidden.empty()) {
       parts.push_back(r);
     } else {
       parts.push_back(hidden);
-      subtract(r, page, parts);
+      subtract(r, hidden, parts);
     }
     for (const Rect& part : parts) {
       const std::size_t from = first_visible(list, part);

@@ -653,6 +653,11 @@ Status Runtime::dispatch(WindowId id, Event event) {
 
 // ---- drawing ----
 
+// How long a frame waits for its pictures (Backend::ready) at most: a
+// copy that comes later than a few frames is not worth a window that
+// stands still, as while a picture is zoomed by many wheel turns.
+constexpr auto longest_hold = std::chrono::milliseconds(100);
+
 void Runtime::redraw(WindowId id) {
   auto it = windows_.find(id);
   if (it == windows_.end()) return;
@@ -682,7 +687,19 @@ void Runtime::redraw(WindowId id) {
   record(frame, w.root, w.tree, w.theme, w.appearance, w.size, w.cursor);
   if (w.lost || frame.fingerprint() != w.presented) {
     // Only what changed since the frame shown is drawn again.
-    w.damage = w.lost || w.list.commands().empty() ? damage_everything(frame, w.size) : damage_between(w.list, frame, w.size);
+    Damage damage = w.lost || w.list.commands().empty() ? damage_everything(frame, w.size) : damage_between(w.list, frame, w.size);
+    // A frame whose pictures are still being made at their shown size waits
+    // for them a while, the window showing the frame before; past that
+    // while it is drawn, making them then.
+    if (!damage.full && (!w.held_since || now - *w.held_since < longest_hold) && !backend_.ready(id, frame, damage)) {
+      if (!w.held_since) w.held_since = now;
+      trim_text_cache();
+      if (frames_wanted()) want_redraw(w);
+      reschedule();
+      return;
+    }
+    w.held_since.reset();
+    w.damage = std::move(damage);
     w.presented = frame.fingerprint();
     w.lost = false;
     std::swap(w.list, frame);
@@ -713,6 +730,11 @@ void Runtime::repaint_all() {
     w.lost = true;
     want_redraw(w);
   }
+}
+
+void Runtime::pictures_made() {
+  for (auto& [id, w] : windows_)
+    if (w.held_since) want_redraw(w);
 }
 
 void Runtime::expose(WindowId id) {

@@ -28,6 +28,11 @@ class Backend {
   // presented before: the damage says what to move and draw again, or to
   // draw everything (when the window's pixels may have been lost, it is full).
   virtual void present(WindowId id, const DisplayList& list, const Damage& damage, const Appearance& appearance) = 0;
+  // Whether the frame can be presented now with that damage: false while
+  // copies of its pictures it waits for are made elsewhere (started here).
+  // The window then keeps showing the frame before, and once they are made
+  // the backend calls Runtime::pictures_made.
+  virtual bool ready(WindowId, const DisplayList&, const Damage&) { return true; }
   // Where the focused text field's caret is, for the platform's input
   // method; nothing when no field has the focus.
   virtual void set_input_method(WindowId id, const std::optional<InputMethod>& im) = 0;
@@ -73,6 +78,8 @@ class Runtime {
   // Something the lists refer to changed outside them (a picture finished
   // decoding): show every window again.
   void repaint_all();
+  // Pictures a frame held back waited for were made: that frame is drawn.
+  void pictures_made();
   // A message from outside, as a task's answer: updated at once.
   void deliver(std::any message);
   // Timers and delays that are due at the clock's current instant.
@@ -111,6 +118,8 @@ class Runtime {
     // event, a layout, a request): a redraw with nothing wanted and no
     // pixels lost draws nothing.
     bool redraw_wanted = true;
+    // Since when the frame to show waits for its pictures (Backend::ready).
+    std::optional<Instant> held_since;
   };
   const Window* window(WindowId id) const;
   std::vector<WindowId> window_ids() const;  // oldest first

@@ -47,6 +47,9 @@ class ImageView : public PlainBuilder<widget::ImageView, ImageView>, public with
   ImageView& border_radius(Radius r) { return widget().how_.radius = r, *this; }
   // Shows only this part of the picture, in image pixels.
   ImageView& crop(Rect source) { return widget().how_.source = source, *this; }
+  // Its copy at the size shown is made aside, the window showing the frame
+  // before until it is ready (ImageDraw::made_aside).
+  ImageView& made_aside() { return widget().how_.made_aside = true, *this; }
 };
 inline ImageView image(Image handle) { return ImageView(std::move(handle)); }
 inline ImageView image(std::shared_ptr<const ImageFeed> feed) { return ImageView(std::move(feed)); }

@@ -30,6 +30,16 @@ double mean(const std::vector<double>& v) {
   return v.empty() ? 0 : sum / double(v.size());
 }
 
+void Painting::run_posted(tk::detail::Runtime& runtime) {
+  std::vector<std::function<void()>> work;
+  {
+    std::lock_guard lock(posted_mutex_);
+    work.swap(posted_);
+  }
+  for (auto& f : work) f();
+  if (std::exchange(made_, false)) runtime.pictures_made();
+}
+
 void Painting::present(tk::WindowId, const tk::DisplayList& list, const tk::Damage& damage, const tk::Appearance& a) {
   const auto start = Clock::now();
   if (gl_) {

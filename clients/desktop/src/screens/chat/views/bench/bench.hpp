@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,17 +64,31 @@ extern Meter meter;
 // context (current, on a surface that stays).
 class Painting final : public tk::detail::Backend {
  public:
-  explicit Painting(QOpenGLContext* gl) : gl_(gl) {}
+  explicit Painting(QOpenGLContext* gl) : gl_(gl) {
+    painter.images().on_made([this] { made_ = true; });
+  }
+  Painting(const Painting&) = delete;
   QImage target{int(screen.width), int(screen.height), QImage::Format_ARGB32_Premultiplied};
   tk::render::GlFrame frame;
   tk::render::ImageFrame image;  // the light renderer's picture, with the one under a layer
-  tk::render::Renderer painter{[](std::function<void()> f) { f(); }, [] {}};
+  // What the renderer's workers hand back (decoded pictures, copies at
+  // their shown size) waits for `run_posted` on the bench's thread.
+  tk::render::Renderer painter{[this](std::function<void()> f) {
+                                 std::lock_guard lock(posted_mutex_);
+                                 posted_.push_back(std::move(f));
+                               },
+                               [] {}};
+  // Runs what the workers handed back; the runtime hears of the copies made.
+  void run_posted(tk::detail::Runtime& runtime);
 
   std::optional<std::string> open(tk::WindowId, const tk::window::Settings&) override { return std::nullopt; }
   void close(tk::WindowId) override {}
   void set_title(tk::WindowId, const std::string&) override {}
   void request_redraw(tk::WindowId) override {}
   void present(tk::WindowId, const tk::DisplayList& list, const tk::Damage& damage, const tk::Appearance& a) override;
+  bool ready(tk::WindowId, const tk::DisplayList& list, const tk::Damage& damage) override {
+    return painter.prepare(list, damage, gl_ ? 1 : target.devicePixelRatio());
+  }
   void set_input_method(tk::WindowId, const std::optional<tk::InputMethod>&) override {}
   std::shared_ptr<const void> allocate(const tk::Image& image) override { return painter.images().pin(image); }
   std::any command(tk::WindowId, const tk::window::Command&) override { return {}; }
@@ -87,6 +102,9 @@ class Painting final : public tk::detail::Backend {
 
  private:
   QOpenGLContext* gl_;
+  std::mutex posted_mutex_;
+  std::vector<std::function<void()>> posted_;
+  bool made_ = false;
 };
 
 struct Figures {
@@ -138,7 +156,10 @@ struct Bench {
   void wheel(float dy);
   // A wheel turn towards older messages; back the other way once the feed stops.
   void scroll();
-  void redraw() { runtime->redraw(id); }
+  void redraw() {
+    backend.run_posted(*runtime);
+    runtime->redraw(id);
+  }
   void expose() { runtime->expose(id); }
   void send(ChatMessage m) { runtime->deliver(std::any(std::move(m))); }
   // Wheel turns over the list under `at`, a turn down, then back up: the

@@ -5,7 +5,9 @@
 // pool runs them and the interface thread drawing its frames meanwhile;
 // beside it the time to decode that picture alone, the longest single step
 // of the interface thread in that time (the whole picture's arrival after
-// it included) and a full repaint of the same window on the same clock.
+// it included, and the frame that shows the fitted picture once its copy
+// at the size shown is made on a worker) and a full repaint of the same
+// window on the same clock.
 // A frame of three GIFs playing among the newest messages, and of an open
 // profile card whose banner and photo animate, each beside a repaint of
 // the same window, with the feed rows each tick builds again. In the rich
@@ -128,7 +130,8 @@ void run_viewer() {
     }
     return done.get();
   };
-  std::vector<double> repaint, alone, fitted_job, to_fitted, blocked, click_step, between, fitted_step, whole_step;
+  std::vector<double> repaint, alone, fitted_job, to_fitted, blocked, click_step, between, fitted_step, whole_step,
+      copy_step;
   for (int round = 0; round < viewer_rounds; ++round) {
     for (int i = 0; i < frames_per_round; ++i) repaint.push_back(step([&] {
       b.tick(false);
@@ -173,8 +176,13 @@ void run_viewer() {
       b.send(loaded(std::move(copy), false));
       redraw();
     });
+    // The frame that shows the picture, once its copy at the size shown is
+    // made on a worker (until then the viewer shows it is loading).
+    b.backend.painter.images().wait_for_decodes();
+    const double copied = step(redraw);
     fitted_step.push_back(shown);
-    longest = std::max({longest, clicked, shown});
+    copy_step.push_back(copied);
+    longest = std::max({longest, clicked, shown, copied});
     to_fitted.push_back(wall_ms(Wall::now() - click_start));
     fitted_job.push_back(job);
     std::future<themes::ImageHandle> whole = std::async(std::launch::async, [&] {
@@ -200,12 +208,15 @@ void run_viewer() {
               "%.3f ms; the whole picture's arrival %.3f ms)\n",
               median(blocked), reference > 0 ? median(blocked) / reference : 0,
               *std::max_element(blocked.begin(), blocked.end()), median(whole_step));
-  std::printf("steps      click %.3f ms, longest frame while decoding %.3f ms, the fitted picture shown %.3f ms\n",
-              median(click_step), median(between), median(fitted_step));
+  std::printf("steps      click %.3f ms, longest frame while decoding %.3f ms, the fitted picture shown %.3f ms (its "
+              "update %.3f ms, its frame once its copy is made %.3f ms; copies made on a worker %zu)\n",
+              median(click_step), median(between), std::max(median(fitted_step), median(copy_step)), median(fitted_step),
+              median(copy_step), b.backend.painter.images().made_aside());
   if (reference <= 0) return;
   goal_at_most("media viewer, the longest step of the interface thread", median(blocked) / reference, 0.5);
   goal_at_most("media viewer, the click", median(click_step) / reference, 0.5);
-  goal_at_most("media viewer, the fitted picture shown", median(fitted_step) / reference, 0.5);
+  goal_at_most("media viewer, the fitted picture shown",
+               std::max(median(fitted_step), median(copy_step)) / reference, 0.5);
   goal_at_most("media viewer, the whole picture shown", median(whole_step) / reference, 0.5);
 }
 
