@@ -193,6 +193,14 @@ TEST(Render, OpaquePicturesAreReadInPlaceAndOutliveTheirHandle) {
   ASSERT_TRUE(converted);
   EXPECT_NE(converted->constBits(), glass.bytes().data());
   EXPECT_EQ(converted->format(), QImage::Format_ARGB32_Premultiplied);
+  // A picture its maker says is opaque is taken at its word, unlooked at.
+  const Image frame = Image::from_opaque_rgba(4, 4, std::make_shared<const std::vector<std::uint8_t>>(seen));
+  const QImage* as_said = cache.get(frame);
+  ASSERT_TRUE(as_said);
+  EXPECT_EQ(as_said->constBits(), frame.bytes().data());
+  EXPECT_EQ(as_said->format(), QImage::Format_RGBX8888);
+  EXPECT_FALSE(Image::from_opaque_rgba(4, 3, std::make_shared<const std::vector<std::uint8_t>>(seen)).known_opaque())
+      << "a buffer of the wrong length gives the empty, see-through image";
   // The renderer keeps the pixels alive for as long as it keeps the picture.
   wall.reset();
   const QImage* kept = cache.get(light);

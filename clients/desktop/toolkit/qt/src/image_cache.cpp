@@ -76,8 +76,10 @@ ImageCache::Entry& ImageCache::start(const Image& image, bool now) {
     auto bytes = image.bytes();
     // An opaque picture (video frames, backdrops) is read in place, the entry
     // keeping the handle and so its pixels alive; one with transparency is
-    // converted once to the premultiplied form drawing wants.
-    const bool opaque = all_opaque(bytes);
+    // converted once to the premultiplied form drawing wants. A video frame
+    // says it is opaque: a look at each of its pixels would cost as much as
+    // drawing it.
+    const bool opaque = image.known_opaque() || all_opaque(bytes);
     e.image = QImage(bytes.data(), int(dims.width), int(dims.height), int(dims.width) * 4,
                      opaque ? QImage::Format_RGBX8888 : QImage::Format_RGBA8888);
     e.state = e.image.isNull() ? Entry::State::Failed : Entry::State::Ready;
