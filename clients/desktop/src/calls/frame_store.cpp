@@ -121,7 +121,7 @@ std::vector<VideoFrameEntry> FrameStore::collect() {
         FrameBuffer copy = frame_pool_take(buffer.size());
         std::memcpy(copy.data(), buffer.data(), buffer.size());
         mirror_frame(copy.data(), copy.size(), tw);
-        mirrored = tk::Image::from_shared_rgba(tw, th, pooled(std::move(copy)));
+        mirrored = tk::Image::from_opaque_rgba(tw, th, pooled(std::move(copy)));
       }
       std::optional<tk::Image> image;
       if (rotation != 0) {
@@ -134,7 +134,7 @@ std::vector<VideoFrameEntry> FrameStore::collect() {
         libyuv::ARGBRotate(buffer.data(), int(tw * 4), turned.data(), int(dw * 4), int(tw), int(th), mode);
         image = tk::Image::from_rgba(dw, dh, std::move(turned));
       } else {
-        image = tk::Image::from_shared_rgba(tw, th, pooled(std::move(buffer)));
+        image = tk::Image::from_opaque_rgba(tw, th, pooled(std::move(buffer)));
       }
       if (mirrored) image = *mirrored;
       insert(meta, std::move(*image), std::move(mirrored));

@@ -90,6 +90,23 @@ int differing(const QImage& a, const QImage& b) {
   return n;
 }
 
+// A 300 x 400 window drawn three ways from each frame: over the previous
+// picture from the damage, the same composed over the picture kept under a
+// top layer, and whole.
+struct ThreeWays {
+  render::Renderer renderer{[](std::function<void()> f) { f(); }, [] {}};
+  render::ImageFrame frame;
+  QImage kept{300, 400, QImage::Format_ARGB32_Premultiplied}, composed{kept}, whole{kept};
+  Color background = Theme::dark().palette().background;
+  // Draws the harness's last frame the three ways.
+  void draw(const tk::testing::Harness& h) {
+    const DisplayList& list = h.display_list(h.main());
+    renderer.present(kept, list, h.damage(h.main()), background);
+    frame.present(renderer, composed, list, h.damage(h.main()), background);
+    renderer.present(whole, list, Damage::everything(), background);
+  }
+};
+
 // Pictures drawn from each frame's damage over the previous picture match
 // pictures drawn whole, through hovers, scrolls, new rows, a button drawn
 // over the moving rows, a background that cannot be moved and changes under
@@ -320,6 +337,185 @@ TEST(Damage, ARepaintStartsAtTheLastOpaqueBoxThatHidesTheRectangle) {
   }
 }
 
+// Which commands a repaint draws where an opaque picture lies: from the
+// picture on where it hides everything under it, clear of the rounded
+// corners of the clip it is drawn in; from the box under it elsewhere.
+TEST(Damage, ARepaintUnderAnOpaquePictureStartsAtThePictureClearOfItsRoundedCorners) {
+  const Image frame = Image::from_rgba(200, 100, std::vector<std::uint8_t>(200 * 100 * 4, 0xff));
+  const Rect tile{50, 50, 200, 100}, area = tile;
+  const auto opaque = [&](const draw::Picture& d) { return d.image == frame; };
+  struct Case {
+    const char* what;
+    std::function<void(DisplayList&)> draw;
+    std::function<bool(const draw::Picture&)> opaque;
+    std::vector<VisiblePart> parts;
+    Rect area{50, 50, 200, 100};
+  };
+  const auto picture = [&](DisplayList& l, ImageDraw how = {}) { l.draw_image(frame, tile, how); };
+  const std::vector<Case> cases{
+      {"straight", [&](DisplayList& l) { picture(l); }, opaque, {{area, 2}}},
+      {"in a rounded clip: the corners' columns from the box",
+       [&](DisplayList& l) { l.with_clip(tile, [&] { picture(l); }, Radius(10)); }, opaque,
+       {{{61, 50, 178, 100}, 3}, {{50, 50, 11, 100}, 1}, {{239, 50, 11, 100}, 1}}},
+      {"between pixels: the pixels it covers whole",
+       [&](DisplayList& l) { l.draw_image(frame, {50.4f, 50.6f, 200, 100}, {}); }, opaque,
+       {{{51, 51, 199, 99}, 2}, {{50, 50, 201, 1}, 1}, {{50, 150, 201, 1}, 1}, {{50, 51, 1, 99}, 1}, {{250, 51, 1, 99}, 1}},
+       {50, 50, 201, 101}},
+      {"see-through", [&](DisplayList& l) { picture(l); }, [](const draw::Picture&) { return false; }, {{area, 1}}},
+      {"its own rounded corners", [&](DisplayList& l) { picture(l, {.radius = Radius(10)}); }, opaque, {{area, 1}}},
+      {"faded", [&](DisplayList& l) { picture(l, {.opacity = 0.5f}); }, opaque, {{area, 1}}},
+      {"in a layer that blends", [&](DisplayList& l) { l.with_layer(tile, [&] { picture(l); }, 0.5f); }, opaque,
+       {{area, 1}}},
+      {"a box over part of it",
+       [&](DisplayList& l) {
+         picture(l);
+         l.fill_quad(Quad{{40, 40, 220, 120}}, Color::rgb8(0x10, 0x90, 0x10));
+       },
+       opaque, {{area, 3}}},
+  };
+  for (const Case& c : cases) {
+    DisplayList list;
+    list.fill_quad(Quad{{0, 0, 400, 400}}, Gradient(1).add_stop(0, Color::black()).add_stop(1, Color::white()));
+    list.fill_quad(Quad{{20, 20, 300, 300}}, Color::rgb8(0x30, 0x30, 0x30));
+    c.draw(list);
+    EXPECT_EQ(visible_parts(list, c.area, std::size_t(-1), c.opaque), c.parts) << c.what;
+  }
+}
+
+// Two video tiles at fractional places, each its picture in a clip with
+// rounded corners of a bordered box (the second's larger than the tile), a
+// caption over the picture, and a dimmed dialog over them when asked. The
+// pictures come at the size shown, a frame replaced by the next as a
+// call's are.
+namespace tiles {
+struct Frame {
+  int tile;
+  std::uint8_t tint;
+  std::uint32_t width = 196, height = 146;
+  std::uint8_t alpha = 0xff;
+};
+struct Ring {
+  bool on;
+};
+struct Dim {
+  bool on;
+};
+using Msg = std::variant<Frame, Ring, Dim>;
+struct State {
+  bool ring = false, dim = false;
+};
+
+Image frame(const Frame& f) {
+  std::vector<std::uint8_t> px(std::size_t(f.width) * f.height * 4);
+  for (std::uint32_t y = 0; y < f.height; ++y)
+    for (std::uint32_t x = 0; x < f.width; ++x) {
+      std::uint8_t* p = &px[(std::size_t(y) * f.width + x) * 4];
+      p[0] = std::uint8_t(f.tint + 90 * x / f.width), p[1] = std::uint8_t(40 + 120 * y / f.height), p[2] = f.tint, p[3] = f.alpha;
+    }
+  return Image::from_rgba(f.width, f.height, std::move(px));
+}
+
+Application<State, Msg> app(std::array<std::shared_ptr<ImageFeed>, 2> feeds) {
+  Application<State, Msg> a;
+  a.boot = [] { return std::pair{State{}, window::open({.size = {300, 400}}).discard<Msg>()}; };
+  a.update = [feeds](State& s, Msg m) -> Task<Msg> {
+    if (auto* f = std::get_if<Frame>(&m)) feeds[std::size_t(f->tile)]->show(frame(*f));
+    if (auto* r = std::get_if<Ring>(&m)) s.ring = r->on;
+    if (auto* d = std::get_if<Dim>(&m)) s.dim = d->on;
+    return {};
+  };
+  a.view = [feeds](State& s, WindowId) -> Element<Msg> {
+    auto tile = [&](int i) {
+      const bool ring = i == 0 && s.ring;
+      auto caption = container<Msg>(text("Pessoa " + std::to_string(i + 1)).size(12)).padding(Padding(3, 6)).style(
+          [](const Theme&, ContainerStatus) {
+            ContainerStyle c;
+            c.background = Color{0, 0, 0, 0.5f};
+            c.border.radius = Radius(6);
+            return c;
+          });
+      // The first tile's picture inside its border; the second's larger
+      // than the tile, cut by the tile's edges between pixels.
+      auto picture = i == 0 ? image(feeds[0]).width(Length::fill()).height(Length::fill())
+                            : image(feeds[1]).width(Length::fixed(210)).height(Length::fixed(160));
+      auto layers = stack<Msg>({container<Msg>(picture.into<Msg>()).width(Length::fill()).height(Length::fill()).center().into(),
+                                container<Msg>(caption).width(Length::fill()).height(Length::fill()).padding(8).align_y(Alignment::End).into()});
+      return container<Msg>(layers).width(Length::fixed(200)).height(Length::fixed(150)).padding(i == 0 ? 2 : 0).clip(true).style(
+          [ring](const Theme&, ContainerStatus) {
+            ContainerStyle c;
+            c.background = Color::rgb8(0x2a, 0x2c, 0x30);
+            c.border = {ring ? Color::rgb8(0x30, 0xc0, 0x60) : Color::rgb8(0x50, 0x54, 0x5c), 2, Radius(12)};
+            c.snap = false;
+            return c;
+          });
+    };
+    auto column = container<Msg>(tk::column<Msg>({tile(0).into(), tile(1).into()}).spacing(9.3f))
+                      .width(Length::fill())
+                      .height(Length::fill())
+                      .padding(Padding(12.4f, 0, 0, 10.6f));
+    std::vector<Element<Msg>> layers{column.into()};
+    if (s.dim) layers.push_back(feed_scene::dialog_layer({feed_scene::Dialog::Kind::dimmed}).map([](feed_scene::Msg) { return Msg{}; }));
+    return stack<Msg>(std::move(layers));
+  };
+  return a;
+}
+}  // namespace tiles
+
+// A new frame in one tile draws that tile's picture alone again; drawn so
+// over the picture before, partly from the picture on, the window matches
+// the window drawn whole (straight, and composed over the picture kept
+// under a dialog): the rounded corners, the border, the ring and the
+// caption over the video as they are. Frames of another size, and one that
+// is see-through, are drawn under the same check.
+TEST(Damage, ANewFrameInOneTileDrawsThatTileAloneAndMatchesTheWindowDrawnWhole) {
+  std::array<std::shared_ptr<ImageFeed>, 2> feeds{std::make_shared<ImageFeed>(tiles::frame({0, 40})),
+                                                  std::make_shared<ImageFeed>(tiles::frame({1, 90, 210, 160}))};
+  tk::testing::Harness h(tiles::app(feeds));
+  ThreeWays drawn;
+  h.frame();
+  drawn.draw(h);
+  // The tiles' boxes: 10.6 .. 210.6 across, 12.4 .. 162.4 and 171.7 .. 321.7 down.
+  const Rect boxes[] = {{10.6f, 12.4f, 200, 150}, {10.6f, 171.7f, 200, 150}};
+  struct Step {
+    const char* what;
+    tiles::Msg m;
+    int tile = -1;  // the only tile drawn again
+  };
+  const Step steps[] = {
+      {"a frame in the first tile", tiles::Frame{0, 60}, 0},
+      {"a frame in the second tile", tiles::Frame{1, 120, 210, 160}, 1},
+      {"the first tile's speaking ring", tiles::Ring{true}},
+      {"a frame in the ringed tile", tiles::Frame{0, 80}, 0},
+      {"a larger frame, scaled to the tile", tiles::Frame{0, 30, 392, 292}, 0},
+      {"a see-through frame", tiles::Frame{1, 150, 210, 160, 0x80}, 1},
+      {"an opaque frame over it", tiles::Frame{1, 70, 210, 160}, 1},
+      {"a dialog over the tiles", tiles::Dim{true}},
+      {"a frame under the dialog", tiles::Frame{0, 100}},
+      {"the dialog closed", tiles::Dim{false}},
+      {"a frame after it", tiles::Frame{1, 110, 210, 160}, 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    h.deliver(step.m);
+    h.frame();
+    const Damage& d = h.damage(h.main());
+    if (step.tile >= 0) {
+      const Rect box = boxes[step.tile];
+      ASSERT_FALSE(d.full);
+      ASSERT_FALSE(d.rects.empty());
+      EXPECT_TRUE(d.moves.empty());
+      const Rect drawn = bounds_of(d);
+      EXPECT_GE(drawn.x, std::floor(box.x));
+      EXPECT_GE(drawn.y, std::floor(box.y));
+      EXPECT_LE(drawn.right(), std::ceil(box.right()));
+      EXPECT_LE(drawn.bottom(), std::ceil(box.bottom()));
+    }
+    drawn.draw(h);
+    EXPECT_EQ(differing(drawn.kept, drawn.whole), 0);
+    EXPECT_EQ(differing(drawn.composed, drawn.whole), 0);
+  }
+}
+
 // The feed in a panel with a border, rounded corners and a shadow, flush
 // with the panel's right and bottom edges, as a chat pane holds its feed:
 // the list's area takes in part of the border and a rounded corner.
@@ -408,13 +604,9 @@ Application<Feed, Msg> page_app() {
 
 TEST(Damage, AScrollOnAnOpaquePageMovesItsPixelsWhateverThePageHides) {
   tk::testing::Harness h(page_app());
-  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
-  render::ImageFrame frame;
-  QImage kept(300, 400, QImage::Format_ARGB32_Premultiplied), composed(kept), whole(kept);
-  const Color background = Theme::dark().palette().background;
+  ThreeWays drawn;
   h.frame();
-  renderer.present(kept, h.display_list(h.main()), h.damage(h.main()), background);
-  frame.present(renderer, composed, h.display_list(h.main()), h.damage(h.main()), background);
+  drawn.draw(h);
   for (const float dy : {-70.f, -90.f, 40.f}) {
     SCOPED_TRACE(dy);
     wheel(h, dy);
@@ -423,11 +615,9 @@ TEST(Damage, AScrollOnAnOpaquePageMovesItsPixelsWhateverThePageHides) {
     ASSERT_EQ(d.moves.size(), 1u);
     EXPECT_EQ(d.moves[0].delta, (Vector{0, dy}));
     EXPECT_LT(d.repainted_area(h.size(h.main())), 300 * 400 / 2);
-    renderer.present(kept, h.display_list(h.main()), d, background);
-    frame.present(renderer, composed, h.display_list(h.main()), d, background);
-    renderer.present(whole, h.display_list(h.main()), Damage::everything(), background);
-    EXPECT_EQ(differing(kept, whole), 0);
-    EXPECT_EQ(differing(composed, whole), 0);
+    drawn.draw(h);
+    EXPECT_EQ(differing(drawn.kept, drawn.whole), 0);
+    EXPECT_EQ(differing(drawn.composed, drawn.whole), 0);
   }
 }
 

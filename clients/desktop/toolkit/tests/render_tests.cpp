@@ -196,6 +196,14 @@ TEST(Render, OpaquePicturesAreReadInPlaceAndOutliveTheirHandle) {
   ASSERT_TRUE(converted);
   EXPECT_NE(converted->constBits(), glass.bytes().data());
   EXPECT_EQ(converted->format(), QImage::Format_ARGB32_Premultiplied);
+  // A picture its maker says is opaque is taken at its word, unlooked at.
+  const Image frame = Image::from_opaque_rgba(4, 4, std::make_shared<const std::vector<std::uint8_t>>(seen));
+  const QImage* as_said = cache.get(frame);
+  ASSERT_TRUE(as_said);
+  EXPECT_EQ(as_said->constBits(), frame.bytes().data());
+  EXPECT_EQ(as_said->format(), QImage::Format_RGBX8888);
+  EXPECT_FALSE(Image::from_opaque_rgba(4, 3, std::make_shared<const std::vector<std::uint8_t>>(seen)).known_opaque())
+      << "a buffer of the wrong length gives the empty, see-through image";
   // The renderer keeps the pixels alive for as long as it keeps the picture.
   wall.reset();
   const QImage* kept = cache.get(light);
@@ -466,6 +474,40 @@ TEST(Render, AnOpaquePictureAtItsDisplaySizeIsDrawnWithoutACopy) {
   rounded.draw_image(frame, {10, 10, 40, 30}, how);
   renderer.draw(rounded, p);
   EXPECT_EQ(renderer.images().variants(), 1u);
+}
+
+// An opaque frame at its display size is written straight into a window
+// kept in premultiplied pixels: it lands exactly where the painter draws it
+// into a window it cannot write so (plain ARGB), cut by clips whose edges
+// lie between pixels, and for a part of the window drawn again.
+TEST(Render, AnOpaqueFrameWrittenStraightMatchesThePaintersDrawing) {
+  tk::testing::ensure_application();
+  std::vector<std::uint8_t> px(40 * 30 * 4, 255);
+  for (std::size_t i = 0; i < px.size(); i += 4) px[i] = std::uint8_t(i / 4 % 40 * 6), px[i + 1] = std::uint8_t(i / 160 * 8);
+  const Image frame = Image::from_rgba(40, 30, px);
+  for (const float edge : {0.3f, 0.5f, 0.7f}) {
+    SCOPED_TRACE(edge);
+    DisplayList list;
+    list.fill_quad(Quad{{0, 0, 100, 100}}, Color::rgb8(0x20, 0x30, 0x40));
+    list.with_clip({14 + edge, 12 - edge, 30, 24 + 2 * edge}, [&] {
+      list.with_clip({10, 15 + edge, 60, 60}, [&] { list.draw_image(frame, {10 + edge, 10.4f, 40, 30}, ImageDraw{}); });
+    });
+    for (const std::optional<Rect> part : {std::optional<Rect>{}, std::optional<Rect>{Rect{12, 14, 20, 20}}}) {
+      QImage written(100, 100, QImage::Format_ARGB32_Premultiplied), painted(100, 100, QImage::Format_ARGB32);
+      for (QImage* target : {&written, &painted}) {
+        render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+        target->fill(Qt::black);
+        QPainter p(target);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (part) renderer.repaint_rects(list, p, {*part}, Color::black());
+        else renderer.draw(list, p);
+      }
+      int differ = 0;
+      for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) differ += written.pixel(x, y) != painted.pixel(x, y);
+      EXPECT_EQ(differ, 0) << (part ? "a part drawn again" : "drawn whole");
+    }
+  }
 }
 
 // A window's backdrop is made for a size a little larger than the window

@@ -32,6 +32,10 @@ TEST(FrameStore, FramesAreFittedIntoTheirBoxAtEvenSizes) {
     auto got = store.collect();
     ASSERT_EQ(got.size(), 1u) << c.w;
     EXPECT_EQ(size_of(got[0]), (std::pair<float, float>{c.ew, c.eh})) << c.w << "x" << c.h;
+    // A frame as converted says it is opaque, and is: renderers take its word.
+    EXPECT_TRUE(c.rotation != 0 || got[0].image.known_opaque()) << c.w;
+    const auto bytes = got[0].image.bytes();
+    for (std::size_t i = 3; i < bytes.size(); i += 4) ASSERT_EQ(bytes[i], 0xff) << c.w;
   }
   FrameStore store(false);
   store.store_pending(frame(7681, 10), meta("wide"));

@@ -23,6 +23,12 @@ constexpr std::size_t max_paired_rects = 96;
 // share of their own area, plus this many pixels.
 constexpr float merge_waste_share = 0.25f;
 constexpr float merge_waste_pixels = 64 * 64;
+// A rectangle drawn again is cut where an opaque picture hides part of it
+// only when that part is at least this share of it and this many pixels,
+// into at most this many parts.
+constexpr float split_least_share = 0.25f;
+constexpr float split_least_pixels = 64 * 64;
+constexpr std::size_t max_parts = 9;
 
 bool whole(Vector v) { return v.x == std::round(v.x) && v.y == std::round(v.y); }
 
@@ -115,27 +121,72 @@ Rect plain_along(const draw::FillQuad& q, const draw::Extent& e, Rect within, Ve
   return larger(plain, along.intersection(e.bounds.intersection(within)));
 }
 
+// What a command is drawn in, as far as hiding what lies under it goes:
+// layers that blend, and clips with rounded corners.
+class Under {
+ public:
+  // In a layer that blends or a clip with rounded corners, where even an
+  // opaque box does not hide what lies under it everywhere.
+  bool blending() const { return !open_.empty(); }
+  // In a layer that blends: nothing drawn there hides what lies under it.
+  bool see_through() const { return layers_ > 0; }
+  // The largest part of `r` clear of the rounded corners of the clips it
+  // is drawn in (the painter clips to their shapes exactly there).
+  Rect clear_of_corners(Rect r) const {
+    for (const Open& o : open_)
+      if (!o.layer) r = larger(r.intersection(o.wide), r.intersection(o.tall));
+    return r;
+  }
+
+ private:
+  template <class Visit>
+  friend void walk_under(const DisplayList&, std::size_t, const Rect&, Visit);
+  struct Open {
+    std::uint32_t end;
+    bool layer;
+    Rect wide, tall;  // for a clip: the bars across it clear of its corners
+  };
+  std::vector<Open> open_;
+  int layers_ = 0;
+};
+
 // Walks the commands before `end` that touch `area` (skipping groups that
-// lie elsewhere), telling `visit` whether each lies in a layer that blends
-// or a clip with rounded corners, where even an opaque box does not hide
-// what lies under it.
+// lie elsewhere), telling `visit` what each is drawn in (see Under).
 template <class Visit>
 void walk_under(const DisplayList& list, std::size_t end, const Rect& area, Visit visit) {
   const auto& commands = list.commands();
   const auto& extents = list.extents();
-  // Where the innermost such layer or clip ends.
-  std::vector<std::uint32_t> blending;
+  Under under;
+  // The scale each open group draws at, to place a rounded clip's corners.
+  std::vector<std::pair<std::uint32_t, float>> scales;
   for (std::size_t i = 0; i < end && i < commands.size();) {
     const auto& e = extents[i];
     if (!e.bounds.intersects(area)) {
       i = std::max<std::size_t>(e.end, i + 1);  // a group that lies elsewhere, or a command
       continue;
     }
-    while (!blending.empty() && i >= blending.back()) blending.pop_back();
+    while (!under.open_.empty() && i >= under.open_.back().end) {
+      under.layers_ -= under.open_.back().layer;
+      under.open_.pop_back();
+    }
+    while (!scales.empty() && i >= scales.back().first) scales.pop_back();
+    const float scale = scales.empty() ? 1 : scales.back().second;
     const draw::Command& c = commands[i];
-    if (auto* layer = std::get_if<draw::PushLayer>(&c); layer && layer->opacity < 1) blending.push_back(e.end);
-    if (auto* clip = std::get_if<draw::PushClip>(&c); clip && !clip->radius.is_zero()) blending.push_back(e.end);
-    if (draw::is_drawing(c) && !visit(i, c, e, !blending.empty())) return;
+    if (auto* t = std::get_if<draw::PushTransform>(&c)) scales.emplace_back(e.end, scale * t->t.scale);
+    if (auto* layer = std::get_if<draw::PushLayer>(&c); layer && layer->opacity < 1) {
+      under.open_.push_back({e.end, true, {}, {}});
+      ++under.layers_;
+    }
+    if (auto* clip = std::get_if<draw::PushClip>(&c); clip && !clip->radius.is_zero()) {
+      // Its window rectangle, cut by the clips around it, has its corners
+      // where the clip's own corners are or beyond them.
+      const Radius& r = clip->radius;
+      const float corner = std::max({r.top_left, r.top_right, r.bottom_right, r.bottom_left}) * scale + 1;
+      const Rect& b = e.bounds;
+      under.open_.push_back({e.end, false, {b.x, b.y + corner, b.width, b.height - 2 * corner},
+                             {b.x + corner, b.y, b.width - 2 * corner, b.height}});
+    }
+    if (draw::is_drawing(c) && !visit(i, c, e, under)) return;
     ++i;
   }
 }
@@ -149,7 +200,8 @@ void walk_under(const DisplayList& list, std::size_t end, const Rect& area, Visi
 Rect plain_backdrop(const DisplayList& list, const draw::Scope& scope, Vector delta) {
   Rect plain = scope.area;
   walk_under(list, scope.begin, scope.area,
-             [&](std::size_t, const draw::Command& c, const draw::Extent& e, bool blending) {
+             [&](std::size_t, const draw::Command& c, const draw::Extent& e, const Under& under) {
+               const bool blending = under.blending();
                const auto* q = std::get_if<draw::FillQuad>(&c);
                if (!e.bounds.intersects(plain) && (!q || blending)) return true;
                // Where it leaves what was there, or where it covers it plainly.
@@ -220,12 +272,55 @@ void subtract(Rect a, Rect b, std::vector<Rect>& out) {
 std::size_t first_visible(const DisplayList& list, Rect area, std::size_t end) {
   std::size_t first = 0;
   walk_under(list, std::min(end, list.commands().size()), area,
-             [&](std::size_t i, const draw::Command& c, const draw::Extent& e, bool blending) {
+             [&](std::size_t i, const draw::Command& c, const draw::Extent& e, const Under& under) {
                const auto* q = std::get_if<draw::FillQuad>(&c);
-               if (q && !blending && plain_inside(*q, e, area).contains(area)) first = i;
+               if (q && !under.blending() && plain_inside(*q, e, area).contains(area)) first = i;
                return true;
              });
   return first;
+}
+
+std::vector<VisiblePart> visible_parts(const DisplayList& list, Rect area, std::size_t end,
+                                       const std::function<bool(const draw::Picture&)>& opaque) {
+  std::vector<VisiblePart> parts{{area, 0}};
+  walk_under(list, std::min(end, list.commands().size()), area,
+             [&](std::size_t i, const draw::Command& c, const draw::Extent& e, const Under& under) {
+               if (const auto* q = std::get_if<draw::FillQuad>(&c); q && !under.blending()) {
+                 for (VisiblePart& p : parts)
+                   if (plain_inside(*q, e, p.area).contains(p.area)) p.first = i;
+                 return true;
+               }
+               const auto* picture = std::get_if<draw::Picture>(&c);
+               if (!picture || under.see_through() || picture->how.opacity < 1 || !picture->how.radius.is_zero() ||
+                   !opaque || !opaque(*picture))
+                 return true;
+               // The whole pixels it covers (its extent reaches a pixel
+               // further), clear of any rounded clip's corners.
+               const Rect& b = picture->bounds;
+               const float scale = e.drawn.width / (b.width + 2);
+               const Rect placed{e.drawn.x + scale, e.drawn.y + scale, b.width * scale, b.height * scale};
+               const Rect cover =
+                   inner_pixels(under.clear_of_corners(placed.intersection(e.bounds).intersection(area)));
+               if (cover.empty()) return true;
+               for (std::size_t k = 0, count = parts.size(); k < count; ++k) {
+                 VisiblePart& p = parts[k];
+                 if (cover.contains(p.area)) {
+                   p.first = i;
+                   continue;
+                 }
+                 const Rect hidden = cover.intersection(p.area);
+                 if (area_of(hidden) < split_least_share * area_of(p.area) || area_of(hidden) < split_least_pixels ||
+                     parts.size() + 4 > max_parts)
+                   continue;
+                 std::vector<Rect> rest;
+                 subtract(p.area, hidden, rest);
+                 const std::size_t first = p.first;
+                 p = {hidden, i};
+                 for (const Rect& r : rest) parts.push_back({r, first});
+               }
+               return true;
+             });
+  return parts;
 }
 
 bool Damage::repaints(Point p) const {
@@ -380,9 +475,9 @@ Rect plain_part(const DisplayList& list, std::size_t command, Rect within) {
 Rect hidden_part(const DisplayList& list, Rect area, std::size_t from) {
   Rect best;
   walk_under(list, list.commands().size(), area,
-             [&](std::size_t i, const draw::Command& c, const draw::Extent& e, bool blending) {
+             [&](std::size_t i, const draw::Command& c, const draw::Extent& e, const Under& under) {
                const auto* q = std::get_if<draw::FillQuad>(&c);
-               if (i < from || !q || blending) return true;
+               if (i < from || !q || under.blending()) return true;
                const Rect plain = inner_pixels(plain_inside(*q, e, area));
                if (!plain.empty() && area_of(plain) >= area_of(best)) best = plain;
                return true;

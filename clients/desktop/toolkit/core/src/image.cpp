@@ -11,6 +11,7 @@ struct Image::Data {
   std::uint64_t id = 0;
   Kind kind = Kind::Rgba;
   bool light = false;
+  bool opaque = false;  // said so by its maker
   std::shared_ptr<const std::vector<std::uint8_t>> owned;
   std::span<const std::uint8_t> bytes;
   std::string path;
@@ -41,14 +42,29 @@ Image Image::from_rgba(std::uint32_t width, std::uint32_t height, std::vector<st
   return Image(std::move(d));
 }
 
-Image Image::from_shared_rgba(std::uint32_t width, std::uint32_t height,
-                              std::shared_ptr<const std::vector<std::uint8_t>> pixels) {
-  if (!pixels || pixels->size() != std::size_t(width) * height * 4) return from_rgba(width, height, {});
-  auto d = fresh(Kind::Rgba);
+namespace {
+// Pixels shared with their owner under a fresh id; a buffer of the wrong
+// length gives the empty, see-through image.
+Image shared_pixels(std::uint32_t width, std::uint32_t height, std::shared_ptr<const std::vector<std::uint8_t>> pixels,
+                    bool opaque) {
+  if (!pixels || pixels->size() != std::size_t(width) * height * 4) return Image::from_rgba(width, height, {});
+  auto d = fresh(Image::Kind::Rgba);
   d->owned = std::move(pixels);
   d->bytes = *d->owned;
+  d->opaque = opaque;
   std::call_once(d->measured, [&] { d->size = Size{float(width), float(height)}; });
   return Image(std::move(d));
+}
+}  // namespace
+
+Image Image::from_shared_rgba(std::uint32_t width, std::uint32_t height,
+                              std::shared_ptr<const std::vector<std::uint8_t>> pixels) {
+  return shared_pixels(width, height, std::move(pixels), false);
+}
+
+Image Image::from_opaque_rgba(std::uint32_t width, std::uint32_t height,
+                              std::shared_ptr<const std::vector<std::uint8_t>> pixels) {
+  return shared_pixels(width, height, std::move(pixels), true);
 }
 
 Image Image::from_shared_rgba(std::uint32_t width, std::uint32_t height,
@@ -84,6 +100,7 @@ Image Image::from_path(std::string path) {
 std::uint64_t Image::id() const { return data_->id; }
 Image::Kind Image::kind() const { return data_->kind; }
 bool Image::is_light() const { return data_->light; }
+bool Image::known_opaque() const { return data_->opaque; }
 bool Image::sole_holder() const { return data_.use_count() == 1 && (!data_->owned || data_->owned.use_count() == 1); }
 std::span<const std::uint8_t> Image::bytes() const { return data_->bytes; }
 const std::string& Image::path() const { return data_->path; }

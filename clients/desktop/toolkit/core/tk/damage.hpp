@@ -11,6 +11,7 @@
 // changed.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -83,6 +84,20 @@ std::optional<std::uint32_t> layer_split(const DisplayList& list, Size window);
 // else 0 (everything, over the window's background). Only the commands
 // before `end` count.
 std::size_t first_visible(const DisplayList& list, Rect area, std::size_t end = std::size_t(-1));
+
+// A part of a rectangle to draw again, and the first command to draw there.
+struct VisiblePart {
+  Rect area;
+  std::size_t first = 0;
+  friend bool operator==(const VisiblePart&, const VisiblePart&) = default;
+};
+// The rectangle `area` of whole window pixels in parts, each with the
+// first command of the list to draw there, as first_visible gives it; the
+// part a picture that `opaque` says hides what lies under it covers whole
+// (clear of the rounded corners of a clip it is drawn in) starts from that
+// picture. The parts cover the area, each pixel once.
+std::vector<VisiblePart> visible_parts(const DisplayList& list, Rect area, std::size_t end,
+                                       const std::function<bool(const draw::Picture&)>& opaque);
 
 // The parts of `a` that are not in `b`, as up to four rectangles added to
 // `out`.

@@ -33,6 +33,11 @@ class Image {
   // renderer, so it is uploaded once however often a view wraps it again.
   static Image from_shared_rgba(std::uint32_t width, std::uint32_t height,
                                 std::shared_ptr<const std::vector<std::uint8_t>> pixels, std::uint64_t id);
+  // The same for pixels opaque throughout by how they were made (decoded
+  // video): their fourth bytes are never read, and a renderer draws them
+  // without looking at each pixel first.
+  static Image from_opaque_rgba(std::uint32_t width, std::uint32_t height,
+                                std::shared_ptr<const std::vector<std::uint8_t>> pixels);
   // Encoded bytes (PNG, JPEG, GIF, WebP, BMP); decoded on first draw.
   static Image from_bytes(std::vector<std::uint8_t> bytes);
   // Bytes that live for the whole process, such as embedded files; not copied.
@@ -48,6 +53,8 @@ class Image {
   // renderer already holds for the id.
   Image light_copy() const;
   bool is_light() const;
+  // Made by from_opaque_rgba.
+  bool known_opaque() const;
   // Whether nothing but this handle keeps its pixels: no copy of it, no
   // other handle over the same shared pixels and no owner of them.
   bool sole_holder() const;

@@ -25,6 +25,28 @@ std::uint64_t bits(float f) {
   return b;
 }
 
+// Whether every pixel of RGBA bytes is opaque. Read a block of words at a
+// time: a video frame is looked at in a fraction of a byte-by-byte walk.
+TK_PIXEL_LOOP bool all_opaque(std::span<const std::uint8_t> bytes) {
+  constexpr std::size_t block = 256;
+  const std::size_t pixels = bytes.size() / 4;
+  const std::uint8_t* p = bytes.data();
+  for (std::size_t i = 0; i < pixels; i += block) {
+    const std::size_t n = std::min(block, pixels - i);
+    std::uint32_t all = 0xffffffffu;
+    for (std::size_t k = 0; k < n; ++k) {
+      std::uint32_t w;
+      std::memcpy(&w, p + 4 * (i + k), 4);
+      all &= w;
+    }
+    // The fourth byte of each pixel, in the word as the machine reads it.
+    std::uint8_t alpha[4];
+    std::memcpy(alpha, &all, 4);
+    if (alpha[3] != 0xff) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ImageCache::ImageCache(Post post, std::function<void()> on_ready)
@@ -50,8 +72,9 @@ std::size_t ImageCache::VariantHash::operator()(const VariantKey& k) const {
 ImageCache::Read ImageCache::read_rgba(const Image& image) {
   auto dims = image.dimensions().value_or(Size{});
   auto bytes = image.bytes();
-  bool opaque = true;
-  for (std::size_t i = 3; i < bytes.size() && opaque; i += 4) opaque = bytes[i] == 0xff;
+  // A video frame says it is opaque: a look at each of its pixels would
+  // cost as much as drawing it.
+  const bool opaque = image.known_opaque() || all_opaque(bytes);
   Read out{QImage(bytes.data(), int(dims.width), int(dims.height), int(dims.width) * 4,
                   opaque ? QImage::Format_RGBX8888 : QImage::Format_RGBA8888),
              opaque};

@@ -18,6 +18,14 @@
 #include "tk/damage.hpp"
 #include "tk/display_list.hpp"
 
+// Loops over every pixel of a picture that the compiler makes for the wider
+// vector units as well, the one the processor has picked when loaded.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define TK_PIXEL_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define TK_PIXEL_LOOP
+#endif
+
 namespace tk::render {
 
 QColor to_qcolor(Color c);

@@ -106,6 +106,17 @@ QBrush brush(const Background& bg, const QRectF& r) {
 
 bool whole_pixels(qreal v) { return v == std::round(v); }
 
+// A row of opaque pixels, bytes R, G, B, A, written as the painter writes
+// them into a premultiplied window: each read as one word, 0xffRRGGBB.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+TK_PIXEL_LOOP void opaque_row(const uchar* from, quint32* to, int count) {
+  for (int x = 0; x < count; ++x) {
+    quint32 v;
+    std::memcpy(&v, from + std::size_t(x) * 4, 4);
+    to[x] = 0xff000000u | (v & 0xff) << 16 | (v & 0xff00) | (v >> 16 & 0xff);
+  }
+}
+
 bool visible(const Background& bg) { return !std::holds_alternative<Color>(bg) || std::get<Color>(bg).a > 0; }
 
 Qt::PenCapStyle cap(Stroke::Cap c) {
@@ -133,6 +144,7 @@ struct Target {
   QRect device;  // where the layer lands, in device pixels
   float opacity = 1;
   enum class Kind : std::uint8_t { Save, Layer } kind = Kind::Save;
+  std::optional<QRect> clip;  // the window's clip before the push, where known
 };
 
 }  // namespace
@@ -160,11 +172,20 @@ void Renderer::repaint(const DisplayList& list, QPainter& painter, const Damage&
 void Renderer::repaint_rects(const DisplayList& list, QPainter& painter, const std::vector<Rect>& rects,
                              Color background, std::size_t end) {
   // One rectangle at a time: a clip of one rectangle is the painter's fast
-  // one. What an opaque box covers there is not drawn under it.
-  for (const Rect& r : rects) {
+  // one. What an opaque box or an opaque picture covers there is not drawn
+  // under it.
+  const auto opaque = [&](const draw::Picture& d) {
+    const QImage* image = images_.get(d.image);
+    return image && !image->hasAlphaChannel();
+  };
+  std::vector<VisiblePart> parts;
+  for (const Rect& whole : rects) {
+    const std::vector<VisiblePart> cut = visible_parts(list, whole, end, opaque);
+    parts.insert(parts.end(), cut.begin(), cut.end());
+  }
+  for (const auto& [r, from] : parts) {
     const QRectF area(r.x, r.y, r.width, r.height);
     const std::vector<Rect> only{r};
-    const std::size_t from = first_visible(list, r, end);
     painter.save();
     painter.setClipRect(area);
     if (from == 0) {
@@ -287,6 +308,42 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     para->draw(*p, QPointF(t.at.x, t.at.y));
   };
 
+  // The window's pixels when they are an image, and the clip in them while
+  // it is made of rectangles only (as the painter rounds their edges).
+  QImage* into = raster && root.device() && root.device()->devType() == QInternal::Image
+                     ? static_cast<QImage*>(root.device())
+                     : nullptr;
+  std::optional<QRect> clip;
+  auto clip_by = [&](const QRectF& r) {
+    const QTransform& device = p->deviceTransform();
+    if (!clip || device.type() > QTransform::TxScale) return clip.reset();
+    const QRectF d = device.mapRect(r);
+    const int left = qRound(d.left()), top = qRound(d.top()), right = qRound(d.right()), bottom = qRound(d.bottom());
+    clip = clip->intersected(QRect(left, top, right - left, bottom - top));
+  };
+  // The painter comes clipped to the one rectangle drawn again, or not at all.
+  if (into && (!root.hasClipping() || (only && only->size() == 1))) {
+    clip = into->rect();
+    if (root.hasClipping()) clip_by(QRectF(only_bounds.x, only_bounds.y, only_bounds.width, only_bounds.height));
+  }
+
+  // An opaque picture drawn unscaled at whole pixels of a window kept in an
+  // image, in rectangular clips only: its pixels are written straight into
+  // the window's, as the painter would write them, in one pass (the
+  // painter converts each span into a buffer, then copies it, on its
+  // threads). False when the painter must draw it.
+  auto copy_opaque = [&](const QImage& picture, QPoint corner) {
+    if (p != &root || !into || !clip || p->opacity() < 1 ||
+        p->compositionMode() != QPainter::CompositionMode_SourceOver || picture.format() != QImage::Format_RGBX8888 ||
+        (into->format() != QImage::Format_ARGB32_Premultiplied && into->format() != QImage::Format_RGB32))
+      return false;
+    const QRect area = QRect(corner, picture.size()).intersected(*clip);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      opaque_row(picture.constScanLine(y - corner.y()) + std::size_t(area.x() - corner.x()) * 4,
+                 reinterpret_cast<quint32*>(into->scanLine(y)) + area.x(), area.width());
+    return true;
+  };
+
   auto draw_image = [&](const draw::Picture& d) {
     QRectF target(d.bounds.x, d.bounds.y, d.bounds.width, d.bounds.height);
     p->save();
@@ -302,10 +359,13 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
         // Copied at whole pixels of the device, so a part drawn again
         // matches it drawn whole: no copy of its own.
         const QPointF on_device = t.map(target.topLeft()) * dpr;
-        const QPointF at = t.inverted().map(QPointF(std::round(on_device.x()), std::round(on_device.y())) / dpr);
-        QImage shown = *whole;
-        shown.setDevicePixelRatio(dpr);
-        p->drawImage(at, shown);
+        const QPoint corner(int(std::round(on_device.x())), int(std::round(on_device.y())));
+        if (!copy_opaque(*whole, corner)) {
+          const QPointF at = t.inverted().map(QPointF(corner) / dpr);
+          QImage shown = *whole;
+          shown.setDevicePixelRatio(dpr);
+          p->drawImage(at, shown);
+        }
       } else if (whole && lands == Landing::stretched) {
         // A copy at the window's size would double what it holds.
         p->setRenderHint(QPainter::SmoothPixmapTransform, d.how.filter == FilterMethod::Linear);
@@ -327,10 +387,25 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     p->restore();
   };
 
+  // Whether what is drawn this time lies clear of a rounded box's corners
+  // (in the painter's coordinates), where its shape is its rectangle.
+  auto clear_of_corners = [&](const QRectF& r, const Radius& radius) {
+    const QTransform& t = p->worldTransform();
+    if (!only || p != &root || t.type() > QTransform::TxTranslate) return false;
+    const QRectF drawn =
+        QRectF(only_bounds.x, only_bounds.y, only_bounds.width, only_bounds.height).translated(-t.dx(), -t.dy());
+    const qreal corner = std::max({radius.top_left, radius.top_right, radius.bottom_right, radius.bottom_left}) + 1;
+    return r.adjusted(0, corner, 0, -corner).contains(drawn) || r.adjusted(corner, 0, -corner, 0).contains(drawn);
+  };
   auto clip_to = [&](const Rect& b, const Radius& radius) {
     QRectF r(b.x, b.y, b.width, b.height);
-    if (radius.is_zero()) p->setClipRect(r, Qt::IntersectClip);
-    else at_box(*p, paths_, r, radius, [&](const QPainterPath& shape) { p->setClipPath(shape, Qt::IntersectClip); });
+    if (radius.is_zero() || clear_of_corners(r, radius)) {
+      p->setClipRect(r, Qt::IntersectClip);
+      clip_by(r);
+      return;
+    }
+    clip.reset();
+    at_box(*p, paths_, r, radius, [&](const QPainterPath& shape) { p->setClipPath(shape, Qt::IntersectClip); });
   };
 
   const auto& commands = list.commands();
@@ -375,16 +450,16 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
             p->strokePath(to_qpath(*cmd.path), pen);
           } else if constexpr (std::is_same_v<T, draw::PushClip>) {
             p->save();
-            stack.emplace_back(p);
+            stack.emplace_back(p).clip = clip;
             clip_to(cmd.bounds, cmd.radius);
           } else if constexpr (std::is_same_v<T, draw::PushScroll>) {
             p->save();
-            stack.emplace_back(p);
+            stack.emplace_back(p).clip = clip;
             clip_to(cmd.bounds, {});
             p->translate(cmd.offset.x, cmd.offset.y);
           } else if constexpr (std::is_same_v<T, draw::PushTransform>) {
             p->save();
-            stack.emplace_back(p);
+            stack.emplace_back(p).clip = clip;
             p->translate(cmd.t.translation.x, cmd.t.translation.y);
             p->scale(cmd.t.scale, cmd.t.scale);
           } else if constexpr (std::is_same_v<T, draw::PushLayer>) {
@@ -393,13 +468,14 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
             if (cmd.opacity >= 1 || device.isEmpty()) {
               // Nothing to blend as a group: draw straight on.
               p->save();
-              stack.emplace_back(p);
+              stack.emplace_back(p).clip = clip;
               if (cmd.opacity < 1) p->setOpacity(0);
               return;
             }
             // A real offscreen layer: what is drawn inside is blended once,
             // so overlapping parts do not add up.
             Target layer(p);
+            layer.clip = clip;
             layer.kind = Target::Kind::Layer;
             layer.device = device;
             layer.opacity = cmd.opacity;
@@ -414,6 +490,7 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
             if (stack.empty()) return;
             Target top = std::move(stack.back());
             stack.pop_back();
+            clip = top.clip;
             if (top.kind == Target::Kind::Layer) {
               top.own->end();
               p = top.painter;

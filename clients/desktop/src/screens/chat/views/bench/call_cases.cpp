@@ -46,7 +46,7 @@ struct CameraPool {
         buffers.push_back(std::move(pixels));
       }
     }
-    return tk::Image::from_shared_rgba(width, height, buffers[next++ % buffers.size()]);
+    return tk::Image::from_opaque_rgba(width, height, buffers[next++ % buffers.size()]);
   }
 };
 

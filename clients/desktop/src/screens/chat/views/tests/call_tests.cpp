@@ -1,3 +1,5 @@
+#include <QImage>
+
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,8 @@
 #include <vector>
 
 #include "fixture.hpp"
+#include "render.hpp"
+#include "calls/tile.hpp"
 #include "i18n/language.hpp"
 #include "tk/widget/container.hpp"
 #include "screens/chat/labels.hpp"
@@ -468,6 +472,80 @@ TEST(CallGrid, NewFramesAreDrawnByTheKeptGridAndEachTileToldItsBox) {
   EXPECT_GT(std::abs(h.pixel(h.main(), middle).r - before.r), 0.1f) << "the new frame is drawn";
   take_boxes();
   EXPECT_EQ(boxes.size(), 3u);
+}
+
+// A call of two in its panel beside the conversation, the other person's
+// camera on the stage, its frames fitted to the box the stage told as the
+// call task fits them: each new frame draws that tile's picture alone
+// again, and the screen drawn so over the picture before matches the
+// screen drawn whole, the tile's rounded corners, its caption and the
+// speaking ring included.
+TEST(CallStage, ANewFrameDrawsItsTileAloneAndMatchesTheScreenDrawnWhole) {
+  views::testing::prepare_text();
+  Sample sm = in_voice_call(1, true);
+  CallUi& call = *sm.state.call_ui;
+  const std::string other = call.snapshot.frames[0].identity;
+  auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> box;
+  const auto next = [&](std::uint8_t tint) {
+    for (const ChatMessage& m : h.take<ChatMessage>())
+      if (m.tag == MessageTag::call_command && m.arg<CallCommandMsg>().command == command::video_box)
+        box = {m.arg<CallCommandMsg>().value, m.arg<CallCommandMsg>().height};
+    ASSERT_TRUE(box);
+    const auto size = calls::call_tile_size_within(640, 360, box->first, box->second);
+    ASSERT_TRUE(size);
+    call.snapshot.frames[0].image = stand_in_frame(size->first, size->second, tint);
+    calls::feed_frames(call.frames, call.snapshot.frames);
+    h.deliver(ChatMessage{MessageTag::close_banner, {}});
+    h.frame();
+  };
+  tk::render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  QImage kept(1280, 800, QImage::Format_ARGB32_Premultiplied), whole(kept);
+  const tk::Color background = tk::Color::black();
+  h.frame();
+  renderer.present(kept, h.display_list(h.main()), tk::Damage::everything(), background);
+  renderer.images().wait_for_decodes();  // the pictures decoded on the pool show from here
+  renderer.present(kept, h.display_list(h.main()), tk::Damage::everything(), background);
+  next(1);
+  renderer.present(kept, h.display_list(h.main()), h.damage(h.main()), background);
+  const auto tile = h.find_id("stage-tile-" + other + "-camera");
+  ASSERT_TRUE(tile);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool frame_only;
+  };
+  const Step steps[] = {
+      {"a new frame", [&] { next(3); }, true},
+      {"another", [&] { next(5); }, true},
+      {"the other person speaking",
+       [&] {
+         call.snapshot.participants[1].speaking = true;
+         h.deliver(ChatMessage{MessageTag::close_banner, {}});
+         h.frame();
+       },
+       false},
+      {"a new frame while speaking", [&] { next(7); }, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    const tk::Damage& d = h.damage(h.main());
+    if (step.frame_only) {
+      ASSERT_FALSE(d.full);
+      ASSERT_FALSE(d.rects.empty());
+      for (const tk::Rect& r : d.rects) {
+        EXPECT_GE(r.x, std::floor(tile->x));
+        EXPECT_GE(r.y, std::floor(tile->y));
+        EXPECT_LE(r.right(), std::ceil(tile->right()));
+        EXPECT_LE(r.bottom(), std::ceil(tile->bottom()));
+      }
+    }
+    renderer.present(kept, h.display_list(h.main()), d, background);
+    renderer.present(whole, h.display_list(h.main()), tk::Damage::everything(), background);
+    EXPECT_EQ(views::testing::differing_pixels(kept, whole), 0);
+  }
+  EXPECT_TRUE(views::testing::save_png(h, "chat_call_two_in_panel_speaking"));
 }
 
 // A group call of the user and `others` more, connected and in front, in a

@@ -24,6 +24,7 @@ namespace {
 
 using tk::Length;
 using namespace std::chrono_literals;
+using views::testing::differing_pixels;
 using views::testing::harness;
 using views::testing::RichGraphics;
 using views::testing::published;
@@ -325,19 +326,6 @@ TEST(ChatRoot, ABackgroundPictureShowsBehindAndSettingsCoverTheLayout) {
   sm.state.prefs.high_contrast = true;
   chat_view(sm.state, 1280, 800);
   EXPECT_FALSE(settings::display_settings().background_shown.load()) << "high contrast shows no picture";
-}
-
-// Pixels of two pictures that differ by more than a text's smoothing does
-// between a paragraph drawn straight and one copied from its kept picture.
-int differing_pixels(const QImage& a, const QImage& b) {
-  int n = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-      n += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)),
-                     std::abs(qAlpha(p) - qAlpha(q))}) > 8;
-    }
-  return n;
 }
 
 // The feed scrolled with the wheel, with what the chat update makes of the

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "assets/fonts.hpp"
 #include "i18n/language.hpp"
 #include "themes/avatar_cache.hpp"
@@ -32,6 +35,17 @@ RichGraphics::~RichGraphics() { settings::display_settings().rich_graphics.store
 tk::testing::Harness harness(std::function<Element()> view, tk::Size size) {
   prepare_text();
   return tk::testing::for_view<ChatMessage>(std::move(view), size, ui::product_toolkit_theme(ui::default_accent));
+}
+
+int differing_pixels(const QImage& a, const QImage& b) {
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      n += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)),
+                     std::abs(qAlpha(p) - qAlpha(q))}) > 8;
+    }
+  return n;
 }
 
 bool save_png(tk::testing::Harness& h, const std::string& name) {

@@ -3,6 +3,8 @@
 // needs, a harness showing one view under the program's own theme, and the
 // PNG each area leaves in the build folder for people to look at.
 
+#include <QImage>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -37,6 +39,10 @@ class RichGraphics {
 // A harness showing what `view` returns, under the product theme with the
 // default accent, in a window of the given size.
 tk::testing::Harness harness(std::function<Element()> view, tk::Size size = {800, 600});
+
+// Pixels of two pictures that differ by more than a text's smoothing does
+// between a paragraph drawn straight and one copied from its kept picture.
+int differing_pixels(const QImage& a, const QImage& b);
 
 // Renders the harness's window to <build>/<name>.png; false when it failed.
 bool save_png(tk::testing::Harness& h, const std::string& name);
