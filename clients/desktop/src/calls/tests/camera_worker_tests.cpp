@@ -74,7 +74,11 @@ TEST(CameraWorker, ListsCamerasByTheirTextOrIndexWithoutWaitingForACapture) {
   ASSERT_TRUE(listed.has_value());
   EXPECT_EQ(*listed, (std::vector<SourceEntry>{{"Webcam", CaptureTarget::camera_text("/dev/video0")},
                                                {"Sem nome", CaptureTarget::camera_index(3)}}));
-  EXPECT_TRUE(running.ready->try_recv().has_value()) << "ready after the first frame";
+  // The worker says it is ready once it has handed over its first frame: a
+  // moment after the source counted it.
+  bool ready = false;
+  EXPECT_TRUE(testing::wait_until([&] { return ready = ready || running.ready->try_recv().has_value(); }))
+      << "ready after the first frame";
   running.stop->store(true);
   ASSERT_TRUE(testing::wait_until([&] { return cameras->stopped.load(); }));
 }
