@@ -86,7 +86,8 @@ TEST(Boot, ThreadsShareTwoHeapsAtMost) {
 // to the largest block freed, and later frames of that size stay in the heap.
 TEST(Boot, LargeBlocksStayOutsideTheHeapAfterALargerOneIsFreed) {
   limit_heaps();
-  constexpr std::size_t larger = 8 << 20, frame = 2 << 20;
+  // Sizes no free room left in the heap by other work is likely to hold.
+  constexpr std::size_t larger = 30 << 20, frame = 16 << 20;
   void* first = std::malloc(larger);
   ASSERT_NE(first, nullptr);
   std::free(first);
