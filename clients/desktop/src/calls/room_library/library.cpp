@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 
 #include <spdlog/spdlog.h>
@@ -47,6 +48,7 @@ struct Library::Impl {
   std::mutex lock;
   std::map<std::uint64_t, Listener> async_listeners;
   std::map<std::uint64_t, Listener> handle_listeners;
+  std::set<std::uint64_t> kept;  // under the lock
 
   void dispatch(const room::Event& event) {
     std::uint64_t async_id = 0, handle = 0;
@@ -178,7 +180,22 @@ void Library::shut_down() {
 }
 
 void Library::drop_handle(std::uint64_t handle) {
-  if (handle != 0) impl_->drop(handle);
+  if (handle == 0) return;
+  impl_->drop(handle);
+  std::lock_guard guard(impl_->lock);
+  impl_->kept.erase(handle);
+}
+
+std::uint64_t Library::keep_handle(std::uint64_t handle) {
+  if (handle == 0) return 0;
+  std::lock_guard guard(impl_->lock);
+  impl_->kept.insert(handle);
+  return handle;
+}
+
+std::size_t Library::kept_handles() {
+  std::lock_guard guard(impl_->lock);
+  return impl_->kept.size();
 }
 
 std::uint64_t Library::next_async_id() { return impl_->async_ids.fetch_add(1); }

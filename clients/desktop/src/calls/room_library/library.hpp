@@ -55,6 +55,10 @@ class Library {
   // program afterwards. Called once, before the program ends.
   void shut_down();
   void drop_handle(std::uint64_t handle);
+  // A handle a room keeps in its picture of the call (the room itself, its
+  // people, their publications and tracks), counted until it is dropped.
+  std::uint64_t keep_handle(std::uint64_t handle);
+  std::size_t kept_handles();
 
   std::uint64_t next_async_id();
   using Listener = std::function<void(const room::Event&)>;

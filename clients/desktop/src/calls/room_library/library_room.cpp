@@ -229,8 +229,8 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
     const auto& result = answer->connect().result();
     {
       std::lock_guard guard(lock_);
-      room_ = result.room().handle().id();
-      local_handle_ = result.local_participant().handle().id();
+      room_ = lib_->keep_handle(result.room().handle().id());
+      local_handle_ = lib_->keep_handle(result.local_participant().handle().id());
       local_.identity = result.local_participant().info().identity();
       local_.name = result.local_participant().info().name();
       for (const auto& p : result.participants()) {
@@ -560,7 +560,7 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
     const std::string& identity = p.info().identity();
     auto [it, fresh] = people_.try_emplace(identity);
     if (fresh) order_.push_back(identity);
-    it->second.handle = p.handle().id();
+    replace_handle_locked(it->second.handle, p.handle().id());
     it->second.name = p.info().name();
     it->second.attributes = {p.info().attributes().begin(), p.info().attributes().end()};
   }
@@ -571,7 +571,7 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
     const auto& info = pub.info();
     auto [it, fresh] = person->second.publications.try_emplace(info.sid());
     if (fresh) person->second.order.push_back(info.sid());
-    it->second.handle = pub.handle().id();
+    replace_handle_locked(it->second.handle, pub.handle().id());
     it->second.info = PublicationInfo{info.sid(), kind_of(info.kind()), source_of(info.source()), info.muted(),
                                       it->second.info.subscribed, it->second.track_handle != 0};
   }
@@ -593,6 +593,14 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
     std::lock_guard guard(lock_);
     auto* pub = find_locked(identity, sid);
     return pub ? pub->track_handle : 0;
+  }
+
+  // A handle the library gives again for what the room knows already: the
+  // one it held before is dropped.
+  void replace_handle_locked(std::uint64_t& held, std::uint64_t fresh) {
+    if (held == fresh) return;
+    lib_->drop_handle(held);
+    held = lib_->keep_handle(fresh);
   }
 
   void drop_person_locked(RemotePerson& p) {
@@ -667,8 +675,7 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
         const auto& s = e.track_subscribed();
         const std::string& sid = s.track().info().sid();
         if (auto* pub = find_locked(s.participant_identity(), sid)) {
-          lib_->drop_handle(pub->track_handle);
-          pub->track_handle = s.track().handle().id();
+          replace_handle_locked(pub->track_handle, s.track().handle().id());
           pub->info.has_track = true;
           pub->info.subscribed = true;
           std::string name = people_.at(s.participant_identity()).name;
@@ -681,7 +688,10 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
       case R::kTrackUnsubscribed: {
         const auto& u = e.track_unsubscribed();
         if (auto* pub = find_locked(u.participant_identity(), u.track_sid())) {
-          pub->track_handle = 0;  // the library lets go of an unsubscribed track itself
+          // The library keeps an unsubscribed track, and all it holds, until
+          // its handle is dropped.
+          lib_->drop_handle(pub->track_handle);
+          pub->track_handle = 0;
           pub->info.has_track = false;
         }
         emit_locked(room_event::TrackUnsubscribed{u.participant_identity(), u.track_sid()});

@@ -19,9 +19,15 @@ void shut_down() {
   if (auto lib = room_library::Library::get()) (*lib)->shut_down();
 }
 
+std::size_t kept_handles() {
+  auto lib = room_library::Library::get();
+  return lib ? (*lib)->kept_handles() : 0;
+}
+
 constexpr RoomModule library_module{room_module_version,         room_library::new_room,
                                     room_library::new_converter, room_library::new_processor,
-                                    available,                   shut_down};
+                                    available,                   shut_down,
+                                    kept_handles};
 
 }  // namespace
 }  // namespace tegul::calls

@@ -34,9 +34,10 @@ struct RoomModule {
   std::unique_ptr<VoiceProcessor> (*processor)(const ProcessorOptions& options) = nullptr;
   bool (*available)() = nullptr;
   void (*shut_down)() = nullptr;
+  std::size_t (*kept_handles)() = nullptr;
 };
 
-inline constexpr std::uint32_t room_module_version = 1;
+inline constexpr std::uint32_t room_module_version = 2;
 // The module's file, beside the program's own.
 inline constexpr const char* room_module_file = "tegul_room.so";
 inline constexpr const char* room_module_entry = "tegul_room_module";

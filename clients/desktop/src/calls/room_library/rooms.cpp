@@ -17,7 +17,7 @@ constexpr RoomHost program_host{&make_waker, &wake};
 
 bool fits(const RoomModule& module) {
   return module.version == room_module_version && module.room && module.converter && module.processor &&
-         module.available && module.shut_down;
+         module.available && module.shut_down && module.kept_handles;
 }
 
 // The module once opened, for the shut-down.
@@ -98,6 +98,11 @@ RateConverterFactory library_converters() {
 bool room_library_available() {
   const RoomModule* module = program_module();
   return module && module->available();
+}
+
+std::size_t room_library_kept_handles() {
+  const RoomModule* module = opened.load();
+  return module ? module->kept_handles() : 0;
 }
 
 void room_library_shut_down() {

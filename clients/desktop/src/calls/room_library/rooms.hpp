@@ -29,5 +29,8 @@ bool room_library_available();
 // before it ends (from its main function, not from an exit handler: the
 // library's threads need the main thread's state still alive).
 void room_library_shut_down();
+// How many handles of the library's objects the rooms keep (their own, their
+// people's, publications' and tracks'); 0 once every room has gone.
+std::size_t room_library_kept_handles();
 
 }  // namespace tegul::calls

@@ -190,7 +190,8 @@ TEST_F(RealRoom, ASecondParticipantHearsTheToneAndSeesTheCamera) {
   })) << "the engine joined";
   ASSERT_EQ(call_command_send(handle, command::ToggleCamera{}), std::nullopt);
 
-  Listener listener;
+  std::optional<Listener> listening(std::in_place);
+  Listener& listener = *listening;
   ASSERT_TRUE(listener.join_as("ouvinte", "Ouvinte"));
 
   ASSERT_TRUE(pump_until([&] {
@@ -215,7 +216,8 @@ TEST_F(RealRoom, ASecondParticipantHearsTheToneAndSeesTheCamera) {
 
   // Someone joining now finds both tracks already there, with no event
   // announcing them, and still receives them.
-  Listener late;
+  std::optional<Listener> late_listening(std::in_place);
+  Listener& late = *late_listening;
   ASSERT_TRUE(late.join_as("atrasado", "Atrasado"));
   EXPECT_TRUE(pump_until([&] { return late.audio.size() >= 24000 && !late.frame_sizes.empty(); }, 40s))
       << "audio samples " << late.audio.size() << ", video frames " << late.frame_sizes.size();
@@ -226,6 +228,8 @@ TEST_F(RealRoom, ASecondParticipantHearsTheToneAndSeesTheCamera) {
     while (auto e = rx.try_recv()) ended = ended || std::holds_alternative<event::Ended>(e->second);
     return ended;
   }));
+  // Both listeners see the engine go before they leave themselves.
+  EXPECT_TRUE(pump_until([&] { return listener.room->remotes().size() == 1 && late.room->remotes().size() == 1; }));
   auto close = [](std::shared_ptr<MediaRoom> room) -> plat::rt::Task<void> { co_await room->close(); };
   bool closed = false;
   auto closing = [&]() -> plat::rt::Task<void> {
@@ -235,6 +239,14 @@ TEST_F(RealRoom, ASecondParticipantHearsTheToneAndSeesTheCamera) {
   };
   auto closer = plat::rt::spawn(closing());
   EXPECT_TRUE(pump_until([&] { return closed; }));
+
+  // Once every room has gone, none keeps a handle of the library: the
+  // tracks each listener was given, unsubscribed when the engine left, went
+  // with their handles.
+  listening.reset();
+  late_listening.reset();
+  EXPECT_TRUE(pump_until([] { return room_library_kept_handles() == 0; }, 10s))
+      << room_library_kept_handles() << " handles kept after the call";
 }
 
 TEST_F(RealRoom, AServerThatNeverAnswersEndsTheJoinWithTheTimeOutText) {
