@@ -131,10 +131,7 @@ tk::window::Settings main_window_settings(bool start_hidden, std::optional<tk::w
 
 std::string_view renderer_name(GraphicsMode mode) { return mode == GraphicsMode::rich ? "rich" : "light"; }
 
-void limit_heaps() {
-  (void)mallopt(M_ARENA_MAX, 2);
-  (void)mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-}
+void limit_heaps() { (void)mallopt(M_ARENA_MAX, 2); }
 
 int run(int argc, char** argv) {
   limit_heaps();

@@ -44,10 +44,7 @@ std::string_view renderer_name(settings::GraphicsMode mode);
 // call's media threads number in the dozens, and with a heap each, what they
 // free stays spread over their heaps long after the call and grows with
 // every call. Each thread's own cache of small blocks still spares it the
-// heap's lock. Blocks from 128 KiB up (video frames, capture and codec
-// buffers) are mapped on their own and go back to the system when freed,
-// rather than fill the heaps between the small blocks that stay. Called
-// first thing, before any thread starts.
+// heap's lock. Called first thing, before any thread starts.
 void limit_heaps();
 
 // Runs the program; gives the process's exit status.

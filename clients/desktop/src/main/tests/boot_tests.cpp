@@ -81,25 +81,5 @@ TEST(Boot, ThreadsShareTwoHeapsAtMost) {
   EXPECT_LE(during, std::max(before, 2)) << "heaps before: " << before;
 }
 
-// A large block freed goes back to the system at once, however large the
-// blocks freed before it: without a fixed threshold the allocator raises it
-// to the largest block freed, and later frames of that size stay in the heap.
-TEST(Boot, LargeBlocksStayOutsideTheHeapAfterALargerOneIsFreed) {
-  limit_heaps();
-  // Sizes no free room left in the heap by other work is likely to hold.
-  constexpr std::size_t larger = 30 << 20, frame = 16 << 20;
-  void* first = std::malloc(larger);
-  ASSERT_NE(first, nullptr);
-  std::free(first);
-  malloc_trim(0);  // the heap keeps no room a block of that size could come from
-  const std::size_t mapped_before = mallinfo2().hblkhd;
-  void* block = std::malloc(frame);
-  ASSERT_NE(block, nullptr);
-  const std::size_t mapped_during = mallinfo2().hblkhd;
-  std::free(block);
-  EXPECT_GE(mapped_during, mapped_before + frame) << "the block was taken from the heap";
-  EXPECT_EQ(mallinfo2().hblkhd, mapped_before) << "the block stayed mapped after it was freed";
-}
-
 }  // namespace
 }  // namespace tegul::startup
