@@ -1,5 +1,6 @@
 #include "screens/chat/views/conversation/viewer.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "assets/icons.hpp"
@@ -277,6 +278,11 @@ std::optional<Element> media_viewer_view(const ChatState& s) {
                       .style(&ui::viewer_stage_style);
   return modal_frame(s, LayerKind::media_viewer, tk::themer(panel_theme(s), std::move(panel)),
                      message(MessageTag::escape), ModalPlacement::inset(frame_top, frame_sides));
+}
+
+float media_viewer_top_bar_end() {
+  const float tallest = std::max(avatar_side, toolbar_glyph + 2 * toolbar_padding);
+  return frame_top + top_bar_padding.top + tallest + top_bar_padding.bottom;
 }
 
 }  // namespace tegul::chat::views

@@ -14,6 +14,9 @@ namespace tegul::chat::views {
 
 // The viewer while it is open; nothing otherwise.
 std::optional<Element> media_viewer_view(const ChatState& state);
+// Where the viewer's top bar ends, from the window's top: below it lies the
+// picture, with nothing of the viewer's own drawn over its top.
+float media_viewer_top_bar_end();
 
 // The arrow at a side of the viewer, sending `press`; without one, an empty
 // slot as wide, so the media keeps its place.

@@ -1,8 +1,10 @@
 // The information notice: one line a chat handler left for the user, in a
 // small card near the bottom of the window until "Entendi". Not modal: the
-// screen around it stays usable.
+// screen around it stays usable. Over the media viewer it stands at the top
+// of the picture, clear of the viewer's hints and thumbnails at its foot.
 
 #include "screens/chat/text.hpp"
+#include "screens/chat/views/conversation/viewer.hpp"
 #include "screens/chat/views/root/overlays.hpp"
 #include "tk/widget/button.hpp"
 #include "tk/widget/container.hpp"
@@ -18,6 +20,7 @@ using tk::Length;
 
 constexpr float notice_max_width = 620;
 constexpr float notice_bottom = 96;
+constexpr float notice_below_viewer_bar = 12;
 
 }  // namespace
 
@@ -35,12 +38,14 @@ std::optional<Element> information_notice_overlay(const ChatState& s) {
                      .padding({10, 16})
                      .max_width(notice_max_width)
                      .style(&ui::small_card_style);
+  const bool over_viewer = s.media_viewer.has_value();
   return Element(tk::container(std::move(card))
                      .width(Length::fill())
                      .height(Length::fill())
-                     .padding({0, 0, notice_bottom, 0})
+                     .padding(over_viewer ? tk::Padding{media_viewer_top_bar_end() + notice_below_viewer_bar, 0, 0, 0}
+                                          : tk::Padding{0, 0, notice_bottom, 0})
                      .align_x(Alignment::Center)
-                     .align_y(Alignment::End));
+                     .align_y(over_viewer ? Alignment::Start : Alignment::End));
 }
 
 }  // namespace tegul::chat::views

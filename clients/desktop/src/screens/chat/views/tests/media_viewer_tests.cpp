@@ -227,6 +227,42 @@ TEST(MediaViewer, OpensFromAPictureAndStepsThroughTheConversation) {
   EXPECT_TRUE(screen.actions().empty()) << "the current item is not loaded again";
 }
 
+// A notice that comes while the viewer shows a picture stands clear of the
+// viewer's top bar, its hint and its thumbnails, in a middling window and a
+// large one; once the viewer closes it goes back to the window's foot.
+TEST(MediaViewer, ANoticeLeavesTheViewersBarsHintAndThumbnailsUncovered) {
+  for (const tk::Size size : {tk::Size{1280, 800}, tk::Size{1920, 1080}}) {
+    SCOPED_TRACE(size.width);
+    Sample sm = with_media();
+    Screen screen(sm.state, size);
+    ChatState& s = screen.state();
+    click_trail_picture(screen);
+    ASSERT_TRUE(s.media_viewer);
+    screen.send(viewer(loaded_picture(s, 4000, 3000)));
+    s.notice = "O catálogo de plugins não está disponível no servidor.";
+    screen.send(message(MessageTag::idle_12));
+    const auto notice = screen.h.find_id("information-notice");
+    ASSERT_TRUE(notice);
+    for (const char* id : {"viewer-close", "viewer-thumbnails"}) {
+      const auto part = screen.h.find_id(id);
+      ASSERT_TRUE(part) << id;
+      EXPECT_FALSE(notice->intersects(*part)) << id;
+    }
+    const auto hint = screen.h.find_text("Roda do mouse dá zoom · arraste para mover");
+    ASSERT_TRUE(hint);
+    EXPECT_FALSE(notice->intersects(*hint));
+    EXPECT_LE(notice->bottom(), float(size.height));
+    if (size.width == 1920) views::testing::save_png(screen.h, "media_viewer_notice");
+
+    screen.send(message(MessageTag::escape));
+    screen.h.frame();
+    ASSERT_FALSE(s.media_viewer);
+    const auto at_foot = screen.h.find_id("information-notice");
+    ASSERT_TRUE(at_foot);
+    EXPECT_GT(at_foot->y, float(size.height) / 2) << "back near the window's foot";
+  }
+}
+
 // A video: "Abrindo o vídeo…" and no bar until the player has the file,
 // then a click on the stage or the play button plays and pauses, the sound
 // button mutes, and a drag of the slider seeks once it is let go.
