@@ -1,6 +1,7 @@
 // The real run loop on an X display (Xvfb in the test run).
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QThread>
@@ -35,6 +36,25 @@ TEST(Display, RichRendererRunsOrReportsAGraphicsError) {
     // Where OpenGL is missing the program must be told, so it can fall back.
     EXPECT_EQ(result.error().kind, tk::RunError::Kind::Graphics);
   }
+}
+
+// A window asked larger than the screen opens within the screen's room.
+TEST(Display, AWindowAskedLargerThanItsScreenOpensWithinIt) {
+  NEEDS_X_DISPLAY();
+  auto counts = std::make_shared<run_app::Counts>();
+  QSize room;
+  auto app = run_app::make(counts, 1, {8000, 6000});
+  auto update = app.update;
+  app.update = [&room, update](int& state, run_app::Msg m) {
+    if (QGuiApplication::primaryScreen()) room = QGuiApplication::primaryScreen()->availableGeometry().size();
+    return update(state, m);
+  };
+  auto result = tk::run(std::move(app), {.renderer = tk::Renderer::Light});
+  ASSERT_TRUE(result) << result.error().detail;
+  ASSERT_FALSE(room.isEmpty());
+  EXPECT_GT(counts->shown.width, 0);
+  EXPECT_LE(counts->shown.width, float(room.width()));
+  EXPECT_LE(counts->shown.height, float(room.height()));
 }
 
 void ensure_gui() {

@@ -14,17 +14,18 @@ enum class Msg { Frame, GiveUp };
 struct Counts {
   int frames = 0;
   bool gave_up = false;
+  tk::Size shown;  // the size the window's view was last laid out at
 };
 
 inline Msg on_frame(tk::Instant) { return Msg::Frame; }
 inline Msg on_give_up(tk::Instant) { return Msg::GiveUp; }
 
-inline tk::Application<int, Msg> make(std::shared_ptr<Counts> counts, int windows = 1) {
+inline tk::Application<int, Msg> make(std::shared_ptr<Counts> counts, int windows = 1, tk::Size size = {320, 200}) {
   using namespace std::chrono_literals;
   tk::Application<int, Msg> app;
-  app.boot = [windows] {
+  app.boot = [windows, size] {
     std::vector<tk::Task<Msg>> opens;
-    for (int i = 0; i < windows; ++i) opens.push_back(tk::window::open({.size = {320, 200}}).discard<Msg>());
+    for (int i = 0; i < windows; ++i) opens.push_back(tk::window::open({.size = size}).discard<Msg>());
     return std::pair{0, tk::Task<Msg>::batch(std::move(opens))};
   };
   app.update = [counts](int&, Msg m) -> tk::Task<Msg> {
@@ -33,8 +34,11 @@ inline tk::Application<int, Msg> make(std::shared_ptr<Counts> counts, int window
     if (counts->gave_up || counts->frames >= 3) return tk::exit();
     return {};
   };
-  app.view = [](int&, tk::WindowId) -> tk::Element<Msg> {
-    return tk::container<Msg>(tk::text("running")).width(tk::Length::fill()).height(tk::Length::fill()).center();
+  app.view = [counts](int&, tk::WindowId) -> tk::Element<Msg> {
+    return tk::responsive<Msg>([counts](tk::Size shown) {
+      counts->shown = shown;
+      return tk::container<Msg>(tk::text("running")).width(tk::Length::fill()).height(tk::Length::fill()).center();
+    });
   };
   app.subscription = [](const int&) {
     return tk::Subscription<Msg>::batch(

@@ -175,7 +175,12 @@ class QtBackend final : public Backend {
     if (s.level == window::Level::AlwaysOnBottom) flags |= Qt::WindowStaysOnBottomHint;
     if (s.mouse_passthrough) flags |= Qt::WindowTransparentForInput;
     w->setFlags(flags);
-    w->resize(QSize(int(s.size.width), int(s.size.height)));
+    // A window asked larger than its screen opens within it (a laptop's
+    // screen is often smaller than the size a program prefers).
+    QSize size(int(s.size.width), int(s.size.height));
+    if (w->screen()) size = size.boundedTo(w->screen()->availableGeometry().size());
+    if (s.min_size) size = size.expandedTo(QSize(int(s.min_size->width), int(s.min_size->height)));
+    w->resize(size);
     if (s.min_size) w->setMinimumSize(QSize(int(s.min_size->width), int(s.min_size->height)));
     if (s.max_size) w->setMaximumSize(QSize(int(s.max_size->width), int(s.max_size->height)));
     if (!s.resizable) {
@@ -186,7 +191,7 @@ class QtBackend final : public Backend {
       w->setPosition(QPoint(int(s.position.at.x), int(s.position.at.y)));
     } else if (s.position.kind == window::Position::Kind::Centered && w->screen()) {
       QRect area = w->screen()->availableGeometry();
-      w->setPosition(area.center() - QPoint(int(s.size.width / 2), int(s.size.height / 2)));
+      w->setPosition(area.center() - QPoint(size.width() / 2, size.height() / 2));
     }
     if (s.icon) w->setIcon(window_icon(*s.icon));
     if (auto error = w->prepare(s.transparent)) return error;
