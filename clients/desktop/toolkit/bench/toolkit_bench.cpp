@@ -17,6 +17,7 @@
 
 #include "render.hpp"
 #include "runtime.hpp"
+#include "tk/quiet_backend.hpp"
 #include "tk/testing.hpp"
 #include "tk/widgets.hpp"
 
@@ -148,28 +149,15 @@ Application<Feed, Msg> feed_app(int rows, Kind kind) {
 }
 
 // The light renderer without a screen: presented frames are painted into an image.
-class Painting final : public detail::Backend {
+class Painting final : public tk::testing::QuietBackend {
  public:
   QImage target{int(screen.width), int(screen.height), QImage::Format_ARGB32_Premultiplied};
   render::Renderer painter{[](std::function<void()> f) { f(); }, [] {}};
 
-  std::optional<std::string> open(WindowId, const window::Settings&) override { return std::nullopt; }
-  void close(WindowId) override {}
-  void set_title(WindowId, const std::string&) override {}
-  void request_redraw(WindowId) override {}
   void present(WindowId, const DisplayList& list, const Damage& damage, const Appearance& a) override {
     painter.present(target, list, damage, a.background);
   }
-  void set_input_method(WindowId, const std::optional<InputMethod>&) override {}
   std::shared_ptr<const void> allocate(const Image& image) override { return painter.images().pin(image); }
-  std::any command(WindowId, const window::Command&) override { return {}; }
-  void set_cursor(WindowId, Interaction) override {}
-  void clipboard_write(const std::string&) override {}
-  std::optional<std::string> clipboard_read() override { return {}; }
-  bool clipboard_write_image(const tk::Image&) override { return false; }
-  void exit() override {}
-  void wake() override {}
-  void schedule(std::optional<Instant>) override {}
 };
 
 struct Bench {

@@ -11,6 +11,7 @@
 #include "render.hpp"
 #include "runtime.hpp"
 #include "underlay.hpp"
+#include "tk/quiet_backend.hpp"
 #include "tk/testing.hpp"
 #include "tk/widgets.hpp"
 
@@ -596,7 +597,7 @@ namespace {
 // Draws presented frames into an image as a window's light renderer does,
 // holding back a frame while copies it waits for are made; what the
 // renderer's workers hand back waits for `run_posted`.
-class Painting final : public detail::Backend {
+class Painting final : public tk::testing::QuietBackend {
  public:
   QImage target{800, 600, QImage::Format_ARGB32_Premultiplied};
   render::ImageFrame frame;
@@ -619,10 +620,6 @@ class Painting final : public detail::Backend {
     for (auto& f : work) f();
   }
 
-  std::optional<std::string> open(WindowId, const window::Settings&) override { return std::nullopt; }
-  void close(WindowId) override {}
-  void set_title(WindowId, const std::string&) override {}
-  void request_redraw(WindowId) override {}
   void present(WindowId, const DisplayList& list, const Damage& damage, const Appearance& a) override {
     ++presents;
     frame.present(painter, target, list, damage, a.background);
@@ -630,16 +627,7 @@ class Painting final : public detail::Backend {
   bool ready(WindowId, const DisplayList& list, const Damage& damage) override {
     return painter.prepare(list, damage, 1);
   }
-  void set_input_method(WindowId, const std::optional<InputMethod>&) override {}
   std::shared_ptr<const void> allocate(const Image& image) override { return painter.images().pin(image); }
-  std::any command(WindowId, const window::Command&) override { return {}; }
-  void set_cursor(WindowId, Interaction) override {}
-  void clipboard_write(const std::string&) override {}
-  std::optional<std::string> clipboard_read() override { return {}; }
-  bool clipboard_write_image(const Image&) override { return false; }
-  void exit() override {}
-  void wake() override {}
-  void schedule(std::optional<Instant>) override {}
 
  private:
   std::mutex mutex_;

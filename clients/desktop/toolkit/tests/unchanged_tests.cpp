@@ -6,6 +6,7 @@
 #include <gtest/gtest-spi.h>
 
 #include "runtime.hpp"
+#include "tk/quiet_backend.hpp"
 #include "tk/testing.hpp"
 #include "tk/widgets.hpp"
 
@@ -80,24 +81,11 @@ Application<State, Msg> program(std::shared_ptr<Counts> counts) {
 }
 
 // The runtime over a backend that only counts.
-class Counting final : public detail::Backend {
+class Counting final : public tk::testing::QuietBackend {
  public:
   explicit Counting(std::shared_ptr<Counts> counts) : counts_(std::move(counts)) {}
-  std::optional<std::string> open(WindowId, const window::Settings&) override { return std::nullopt; }
-  void close(WindowId) override {}
-  void set_title(WindowId, const std::string&) override {}
   void request_redraw(WindowId) override { ++counts_->requests; }
   void present(WindowId, const DisplayList&, const Damage&, const Appearance&) override { ++counts_->presents; }
-  void set_input_method(WindowId, const std::optional<InputMethod>&) override {}
-  std::shared_ptr<const void> allocate(const Image&) override { return nullptr; }
-  std::any command(WindowId, const window::Command&) override { return {}; }
-  void set_cursor(WindowId, Interaction) override {}
-  void clipboard_write(const std::string&) override {}
-  std::optional<std::string> clipboard_read() override { return {}; }
-  bool clipboard_write_image(const Image&) override { return false; }
-  void exit() override {}
-  void wake() override {}
-  void schedule(std::optional<Instant>) override {}
 
  private:
   std::shared_ptr<Counts> counts_;

@@ -269,15 +269,26 @@ void subtract(Rect a, Rect b, std::vector<Rect>& out) {
   keep({cut.right(), cut.y, a.right() - cut.right(), cut.height});
 }
 
-std::size_t first_visible(const DisplayList& list, Rect area, std::size_t end) {
-  std::size_t first = 0;
-  walk_under(list, std::min(end, list.commands().size()), area,
+void first_visible(const DisplayList& list, std::span<VisiblePart> parts) {
+  if (parts.empty()) return;
+  Rect area = parts[0].area;
+  for (VisiblePart& p : parts) {
+    p.first = 0;
+    area = area.unite(p.area);
+  }
+  walk_under(list, list.commands().size(), area,
              [&](std::size_t i, const draw::Command& c, const draw::Extent& e, const Under& under) {
-               const auto* q = std::get_if<draw::FillQuad>(&c);
-               if (q && !under.blending() && plain_inside(*q, e, area).contains(area)) first = i;
+               if (const auto* q = std::get_if<draw::FillQuad>(&c); q && !under.blending())
+                 for (VisiblePart& p : parts)
+                   if (plain_inside(*q, e, p.area).contains(p.area)) p.first = i;
                return true;
              });
-  return first;
+}
+
+std::size_t first_visible(const DisplayList& list, Rect area) {
+  VisiblePart part{area};
+  first_visible(list, std::span(&part, 1));
+  return part.first;
 }
 
 std::vector<VisiblePart> visible_parts(const DisplayList& list, Rect area, std::size_t end,

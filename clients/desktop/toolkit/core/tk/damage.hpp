@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "tk/display_list.hpp"
@@ -81,9 +82,8 @@ std::optional<std::uint32_t> layer_split(const DisplayList& list, Size window);
 // The first command of the list to draw for the window pixels `area`: the
 // last box of one opaque colour, drawn straight, that covers the area clear
 // of its border and rounded corners (what lies under it is hidden there),
-// else 0 (everything, over the window's background). Only the commands
-// before `end` count.
-std::size_t first_visible(const DisplayList& list, Rect area, std::size_t end = std::size_t(-1));
+// else 0 (everything, over the window's background).
+std::size_t first_visible(const DisplayList& list, Rect area);
 
 // A part of a rectangle to draw again, and the first command to draw there.
 struct VisiblePart {
@@ -91,6 +91,9 @@ struct VisiblePart {
   std::size_t first = 0;
   friend bool operator==(const VisiblePart&, const VisiblePart&) = default;
 };
+// first_visible for each of `parts` (their `first` set) in one walk of the
+// list.
+void first_visible(const DisplayList& list, std::span<VisiblePart> parts);
 // The rectangle `area` of whole window pixels in parts, each with the
 // first command of the list to draw there, as first_visible gives it; the
 // part a picture that `opaque` says hides what lies under it covers whole

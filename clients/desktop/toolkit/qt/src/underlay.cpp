@@ -105,17 +105,21 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
   std::vector<Rect> over, direct;
   std::vector<std::size_t> direct_from;
   QRegion shown;
+  std::vector<Rect> cut;
+  std::vector<VisiblePart> parts;
   for (const Rect& r : wanted) {
-    std::vector<Rect> parts;
+    cut.clear();
     const Rect hidden = hidden_part(list, r, under.split);
     if (hidden.empty()) {
-      parts.push_back(r);
+      cut.push_back(r);
     } else {
-      parts.push_back(hidden);
-      subtract(r, hidden, parts);
+      cut.push_back(hidden);
+      subtract(r, hidden, cut);
     }
-    for (const Rect& part : parts) {
-      const std::size_t from = first_visible(list, part);
+    parts.clear();
+    for (const Rect& part : cut) parts.push_back({part});
+    first_visible(list, parts);
+    for (const auto& [part, from] : parts) {
       if (from >= under.split && from < list.commands().size()) {
         direct.push_back(part);
         direct_from.push_back(from);

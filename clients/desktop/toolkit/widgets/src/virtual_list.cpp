@@ -101,6 +101,16 @@ void fenwick_build(std::vector<T>& t, std::size_t slots, F value) {
 
 constexpr std::size_t min_slots = 64;
 
+// Arrays for n rows with room on both sides, for rows that come at either
+// end: the slot of the first row, and how many slots in all.
+struct Slots {
+  std::size_t room, total;
+};
+Slots slots_for(std::size_t n) {
+  const std::size_t room = std::max(min_slots, n / 4);
+  return {room, room + std::max(min_slots, 2 * n)};
+}
+
 }  // namespace
 
 double VirtualList::State::top(std::size_t i) const {
@@ -191,8 +201,7 @@ bool VirtualList::sync_kept(State& s, std::vector<std::size_t>& to_new) const {
   std::ptrdiff_t old_first = std::ptrdiff_t(s.first);  // where old row 0 lies, in the arrays as they will be
   if (base < 0 || std::size_t(base) + n > s.keys.size()) {
     // Out of slots at either end: the rows move to arrays with room on both sides.
-    const std::size_t room = std::max(min_slots, n / 4);
-    const std::size_t slots = room + std::max(min_slots, 2 * n);
+    const auto [room, slots] = slots_for(n);
     const std::ptrdiff_t moved_by = std::ptrdiff_t(room) - base;  // old slot + moved_by: new slot
     std::vector<std::uint64_t> keys(slots, 0);
     std::vector<float> heights(slots, 0.f);
@@ -269,8 +278,7 @@ void VirtualList::sync(State& s, std::vector<Tree>& trees) const {
     };
   } else if (old_count == 0 && s.built.empty()) {
     // Nothing to match: every row comes unmeasured, its key asked when it is built.
-    const std::size_t room = std::max(min_slots, n / 4);
-    const std::size_t slots = room + std::max(min_slots, 2 * n);
+    const auto [room, slots] = slots_for(n);
     s.keys.assign(slots, 0);
     s.heights.assign(slots, 0.f);
     s.measured.assign(slots, 0);
@@ -296,8 +304,7 @@ void VirtualList::sync(State& s, std::vector<Tree>& trees) const {
     match_keys(old_keys, keys, at);
     to_new.assign(old_count, none);
     // Room on both sides, for rows that come at either end.
-    const std::size_t room = std::max(min_slots, n / 4);
-    const std::size_t slots = room + std::max(min_slots, 2 * n);
+    const auto [room, slots] = slots_for(n);
     std::vector<std::uint64_t> new_keys(slots, 0);
     std::vector<float> heights(slots, 0.f);
     std::vector<std::uint8_t> measured(slots, 0);

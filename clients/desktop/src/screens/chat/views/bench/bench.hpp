@@ -22,6 +22,7 @@
 #include "render.hpp"
 #include "runtime.hpp"
 #include "screens/chat/message.hpp"
+#include "tk/quiet_backend.hpp"
 #include "tk/testing.hpp"
 #include "tk/widget/lazy.hpp"
 #include "screens/chat/views/feed/row_model.hpp"
@@ -62,7 +63,7 @@ extern Meter meter;
 // Draws presented frames into an image, as the light renderer does on
 // screen, or with the rich renderer's framebuffers when given an OpenGL
 // context (current, on a surface that stays).
-class Painting final : public tk::detail::Backend {
+class Painting final : public tk::testing::QuietBackend {
  public:
   explicit Painting(QOpenGLContext* gl) : gl_(gl) {
     painter.images().on_made([this] { made_ = true; });
@@ -81,24 +82,11 @@ class Painting final : public tk::detail::Backend {
   // Runs what the workers handed back; the runtime hears of the copies made.
   void run_posted(tk::detail::Runtime& runtime);
 
-  std::optional<std::string> open(tk::WindowId, const tk::window::Settings&) override { return std::nullopt; }
-  void close(tk::WindowId) override {}
-  void set_title(tk::WindowId, const std::string&) override {}
-  void request_redraw(tk::WindowId) override {}
   void present(tk::WindowId, const tk::DisplayList& list, const tk::Damage& damage, const tk::Appearance& a) override;
   bool ready(tk::WindowId, const tk::DisplayList& list, const tk::Damage& damage) override {
     return painter.prepare(list, damage, gl_ ? 1 : target.devicePixelRatio());
   }
-  void set_input_method(tk::WindowId, const std::optional<tk::InputMethod>&) override {}
   std::shared_ptr<const void> allocate(const tk::Image& image) override { return painter.images().pin(image); }
-  std::any command(tk::WindowId, const tk::window::Command&) override { return {}; }
-  void set_cursor(tk::WindowId, tk::Interaction) override {}
-  void clipboard_write(const std::string&) override {}
-  std::optional<std::string> clipboard_read() override { return {}; }
-  bool clipboard_write_image(const tk::Image&) override { return false; }
-  void exit() override {}
-  void wake() override {}
-  void schedule(std::optional<tk::Instant>) override {}
 
  private:
   QOpenGLContext* gl_;
