@@ -290,6 +290,17 @@ void CallProgram::click_both(Side& side, const std::string& id) {
   twin->harness->settle(20ms);
 }
 
+void CallProgram::join_the_room(const tk::Rect& room, std::size_t joins) {
+  for (Side* side : {&ana, &bruno}) ASSERT_TRUE(screen::click(side->window, room.center()));
+  ASSERT_TRUE(wait_for_record([&](const Record& r) { return r.to("POST", call_path()).size() == joins; }));
+  twin_room->enter(twin->fake.friend_user());
+  twin->harness->click(room.center());
+  ASSERT_TRUE(twin->wait_for([&] {
+    const auto* chat = twin->chat();
+    return chat->call_ui && chat->call_ui->snapshot.connected && chat->call_ui->snapshot.stats;
+  }));
+}
+
 void CallProgram::share_the_plain_window(Side& side) {
   ASSERT_NO_FATAL_FAILURE(click_both(side, "call-share"));
   ASSERT_TRUE(twin->wait_for([&] {

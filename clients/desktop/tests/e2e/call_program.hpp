@@ -120,6 +120,10 @@ class CallProgram : public Program {
   std::optional<tk::Rect> twin_text_in(const std::string& text, const std::string& within);
   // Clicks the real window where the twin draws the widget, and the twin too.
   void click_both(Side& side, const std::string& id);
+  // Both click the voice room where the twin draws it, until the service
+  // has had `joins` calls joined in all; the twin joins its room there too
+  // and waits until its call is connected.
+  void join_the_room(const tk::Rect& room, std::size_t joins);
   // The side shares the plain window: the share control, the windows' tab,
   // its tile and the start, where the twin's picker draws them.
   void share_the_plain_window(Side& side);

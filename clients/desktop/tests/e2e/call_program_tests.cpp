@@ -31,14 +31,7 @@ TEST_F(CallProgram, TwoProgramsMeetInTheVoiceRoomHearEachOtherAndOneSharesAWindo
   ASSERT_NO_FATAL_FAILURE(start_both_signed_in(false, room));
 
   // Both click the voice room in the sidebar.
-  for (Side* side : {&ana, &bruno}) ASSERT_TRUE(screen::click(side->window, room->center()));
-  ASSERT_TRUE(wait_for_record([&](const Record& r) { return r.to("POST", call_path()).size() == 2; }));
-  twin_room->enter(twin->fake.friend_user());
-  twin->harness->click(room->center());
-  ASSERT_TRUE(twin->wait_for([&] {
-    const auto* chat = twin->chat();
-    return chat->call_ui && chat->call_ui->snapshot.connected && chat->call_ui->snapshot.stats;
-  }));
+  ASSERT_NO_FATAL_FAILURE(join_the_room(*room, 2));
 
   // Each sees the other's tile: the other's avatar where the twin draws Bruno's.
   const auto avatar = twin_text_in("B", "call-panel");

@@ -332,14 +332,7 @@ class CallMemory : public CallProgram {
   // One call: both join, both turn their camera on, Ana shares the plain
   // window until Bruno sees it, 10 s of it, and both leave.
   void one_call(int number, const tk::Rect& room, Sample& during) {
-    for (Side* side : {&ana, &bruno}) ASSERT_NO_FATAL_FAILURE(click_side(*side, room.center()));
-    ASSERT_TRUE(wait_for_record([&](const Record& r) { return r.to("POST", call_path()).size() == 2u * number; }));
-    twin_room->enter(twin->fake.friend_user());
-    twin->harness->click(room.center());
-    ASSERT_TRUE(twin->wait_for([&] {
-      const auto* chat = twin->chat();
-      return chat->call_ui && chat->call_ui->snapshot.connected && chat->call_ui->snapshot.stats;
-    }));
+    ASSERT_NO_FATAL_FAILURE(join_the_room(room, 2u * number));
     // Each sees the other's tile: both are in the room.
     const auto avatar = twin_text_in("B", "call-panel");
     ASSERT_TRUE(avatar) << "the twin draws no tile of the other person";

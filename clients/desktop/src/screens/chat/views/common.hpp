@@ -4,6 +4,7 @@
 // views name, pictures, row keys) that nearly every area draws.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -14,6 +15,7 @@
 #include "tk/image.hpp"
 #include "tk/element.hpp"
 #include "tk/text.hpp"
+#include "tk/widget/lazy.hpp"
 #include "tk/widget/text.hpp"
 
 namespace tegul::chat::views {
@@ -54,6 +56,18 @@ class RowKey {
  private:
   std::uint64_t h_ = 0xcbf29ce484222325ull;
 };
+
+// What `build` returns, built again only when `key` changes while `kept`
+// holds; while it does not, built afresh on every view (for what reads more
+// of the state than a key could tell), in the same place in the tree.
+template <class K, class F>
+auto lazy_while(bool kept, K key, F build) {
+  static std::uint64_t builds = 0;  // the interface thread's alone
+  using Key = std::pair<std::optional<K>, std::uint64_t>;
+  auto lazy = tk::lazy(kept ? Key{std::move(key), 0} : Key{std::nullopt, ++builds}, std::move(build));
+  if (!kept) lazy.as_plain();
+  return lazy;
+}
 
 // A message without payload, or with one.
 inline ChatMessage message(MessageTag tag, MessagePayload payload = {}) { return ChatMessage{tag, std::move(payload)}; }

@@ -161,34 +161,45 @@ Bench::Bench(std::size_t count, QOpenGLContext* gl, std::optional<World> world)
   testing::add_conversation(sample);
   load_history(sample, count);
   if (world) load_world(sample, *world);
+  runtime = start_runtime(
+      backend, clock,
+      [this](ChatMessage m) {
+        // The bench's own arrivals come as the ten-second tick with `true`.
+        if (const bool* arrival = m.get<bool>(); m.tag == MessageTag::idle_12 && arrival && *arrival) {
+          arrive();
+          return false;
+        }
+        // As the application does: a message that changed nothing keeps the
+        // screen, unless the bench changed the state itself before it.
+        const bool unchanged = chat_update_outcome(sample.state, std::move(m), clock.now()).screen_kept;
+        return unchanged && !std::exchange(changed_here, false);
+      },
+      [this] { return chat_view(sample.state, screen.width, screen.height); }, id);
+}
+
+std::unique_ptr<tk::detail::Runtime> start_runtime(Painting& backend, tk::testing::ManualClock& clock,
+                                                   std::function<bool(ChatMessage)> update,
+                                                   std::function<Element()> view, tk::WindowId id) {
   tk::Application<int, ChatMessage> app;
   app.boot = [] {
     tk::window::Settings s;
     s.size = screen;
     return std::pair{0, tk::window::open(s).discard<ChatMessage>()};
   };
-  app.update = [this](int&, ChatMessage m) {
-    // The bench's own arrivals come as the ten-second tick with `true`.
-    if (const bool* arrival = m.get<bool>(); m.tag == MessageTag::idle_12 && arrival && *arrival) {
-      arrive();
-      return tk::Task<ChatMessage>();
-    }
-    // As the application does: a message that changed nothing keeps the
-    // screen, unless the bench changed the state itself before it.
-    const bool unchanged = chat_update_outcome(sample.state, std::move(m), clock.now()).screen_kept;
-    return unchanged && !std::exchange(changed_here, false) ? tk::Task<ChatMessage>().unchanged()
-                                                            : tk::Task<ChatMessage>();
+  app.update = [update = std::move(update)](int&, ChatMessage m) {
+    return update(std::move(m)) ? tk::Task<ChatMessage>().unchanged() : tk::Task<ChatMessage>();
   };
-  app.view = [this](int&, tk::WindowId) {
+  app.view = [view = std::move(view)](int&, tk::WindowId) {
     const auto start = Clock::now();
-    auto e = chat_view(sample.state, screen.width, screen.height);
+    auto e = view();
     meter.view += Clock::now() - start;
     return e;
   };
   app.theme = [](const int&, tk::WindowId) { return ui::product_toolkit_theme(ui::default_accent); };
-  runtime = std::make_unique<tk::detail::Runtime>(app.erase(), backend, clock);
+  auto runtime = std::make_unique<tk::detail::Runtime>(app.erase(), backend, clock);
   runtime->start();
   runtime->expose(id);
+  return runtime;
 }
 
 void Bench::arrive() {

@@ -25,6 +25,7 @@
 #include "tk/quiet_backend.hpp"
 #include "tk/testing.hpp"
 #include "tk/widget/lazy.hpp"
+#include "screens/chat/views/common.hpp"
 #include "screens/chat/views/feed/row_model.hpp"
 #include "views_fixture.hpp"
 
@@ -98,6 +99,14 @@ class Painting final : public tk::testing::QuietBackend {
 struct Figures {
   std::vector<double> update, view, layout, draw, total, drawn, moved, move;
 };
+
+// The toolkit's runtime over `backend`, started and with its window of the
+// bench's size exposed: each message goes to `update`, which tells whether
+// it left the screen as it was, and `view` builds the screen, its time
+// counted in the meter.
+std::unique_ptr<tk::detail::Runtime> start_runtime(Painting& backend, tk::testing::ManualClock& clock,
+                                                   std::function<bool(ChatMessage)> update,
+                                                   std::function<Element()> view, tk::WindowId id);
 
 // Runs `step` (which delivers or dispatches) and then `finish` (which
 // draws the frame), `frames` times, each `period` after the last on the

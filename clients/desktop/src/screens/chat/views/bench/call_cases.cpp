@@ -20,8 +20,6 @@
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/call/tiles.hpp"
 #include "screens/chat/views/root/root.hpp"
-#include "ui/colors.hpp"
-#include "ui/toolkit_theme.hpp"
 
 namespace tegul::chat::views::bench {
 namespace {
@@ -101,38 +99,27 @@ struct CallBench {
   CallBench(std::size_t others, CallShown shown, QOpenGLContext* gl)
       : sample(chat::views::testing::sample()), backend(gl), rich(gl != nullptr) {
     join_call(sample, others, shown == CallShown::call_view, pool);
-    tk::Application<int, ChatMessage> app;
-    app.boot = [] {
-      tk::window::Settings s;
-      s.size = screen;
-      return std::pair{0, tk::window::open(s).discard<ChatMessage>()};
-    };
-    app.update = [this](int&, ChatMessage m) {
-      chat::CallUi& call = *sample.state.call_ui;
-      // New camera frames come as the ten-second tick with `true`.
-      if (const bool* video = m.get<bool>(); m.tag == chat::MessageTag::idle_12 && video && *video) {
-        new_frames(call);
-        return tk::Task<ChatMessage>();
-      }
-      if (const auto* c = m.get<chat::CallCommandMsg>(); c && c->command == 33) {
-        call.video_boxes[c->participant] = {c->value, c->height};  // as the core keeps them
-        return tk::Task<ChatMessage>();
-      }
-      const bool unchanged = chat::chat_update_outcome(sample.state, std::move(m), clock.now()).screen_kept;
-      return unchanged ? tk::Task<ChatMessage>().unchanged() : tk::Task<ChatMessage>();
-    };
-    app.view = [this, shown](int&, tk::WindowId) {
-      const auto start = Clock::now();
-      auto e = shown == CallShown::grid
-                   ? chat::views::call_grid_view(sample.state, *sample.state.call_ui, screen.width, screen.height)
-                   : chat::views::chat_view(sample.state, screen.width, screen.height);
-      meter.view += Clock::now() - start;
-      return e;
-    };
-    app.theme = [](const int&, tk::WindowId) { return ui::product_toolkit_theme(ui::default_accent); };
-    runtime = std::make_unique<tk::detail::Runtime>(app.erase(), backend, clock);
-    runtime->start();
-    runtime->expose(id);
+    runtime = start_runtime(
+        backend, clock,
+        [this](ChatMessage m) {
+          chat::CallUi& call = *sample.state.call_ui;
+          // New camera frames come as the ten-second tick with `true`.
+          if (const bool* video = m.get<bool>(); m.tag == chat::MessageTag::idle_12 && video && *video) {
+            new_frames(call);
+            return false;
+          }
+          if (const auto* c = m.get<chat::CallCommandMsg>(); c && c->command == 33) {
+            call.video_boxes[c->participant] = {c->value, c->height};  // as the core keeps them
+            return false;
+          }
+          return chat::chat_update_outcome(sample.state, std::move(m), clock.now()).screen_kept;
+        },
+        [this, shown] {
+          return shown == CallShown::grid
+                     ? chat::views::call_grid_view(sample.state, *sample.state.call_ui, screen.width, screen.height)
+                     : chat::views::chat_view(sample.state, screen.width, screen.height);
+        },
+        id);
   }
 
   void new_frames(chat::CallUi& call) {

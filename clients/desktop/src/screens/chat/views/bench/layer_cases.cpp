@@ -108,16 +108,18 @@ void run_servers() {
     const Id club = b.sample.club;
     ChatState& s = b.sample.state;
     const auto redraw = [&] { b.redraw(); };
-    // The settings open or closed at once, drawn as they stand once their motion ended.
-    const auto show_settings = [&] {
-      b.send({MessageTag::select_guild, club});
+    // A layer opened or closed at once, drawn as it stands once its motion ended.
+    const auto settled = [&] {
       s.layer_animations = {};
       b.views_again();
     };
+    const auto show_settings = [&] {
+      b.send({MessageTag::select_guild, club});
+      settled();
+    };
     const auto hide_settings = [&] {
       b.send({MessageTag::escape, {}});
-      s.layer_animations = {};
-      b.views_again();
+      settled();
     };
     redraw();
     Figures repaint, opening, closing, sections, keystroke, scrolling;
@@ -127,8 +129,7 @@ void run_servers() {
       b.measure_repaint(repaint);
       b.measure(opening, show_settings, redraw, [&] {
         s.server_settings.reset();
-        s.layer_animations = {};
-        b.views_again();
+        settled();
         redraw();
       });
       b.measure(sections, [&] { b.send({MessageTag::server_settings_tab, std::uint8_t(++section % 9)}); }, redraw);
@@ -144,15 +145,13 @@ void run_servers() {
       b.measure_wheel_turns(scrolling, {1100, 600});
       s.server_settings.reset();
       b.send({MessageTag::open_switcher, {}});
-      s.layer_animations = {};
-      b.views_again();
+      settled();
       redraw();
       b.measure(keystroke, [&] {
         b.send({MessageTag::switcher_query, std::string(++typed % 2 ? "canal-4" : "canal-42")});
       }, redraw);
       s.switcher.reset();
-      s.layer_animations = {};
-      b.views_again();
+      settled();
       redraw();
     }
     print_world(worlds[k]);

@@ -61,19 +61,16 @@ constexpr float call_base_padding = 18;
 // so typing there leaves it alone; otherwise every build makes it afresh, as
 // a test or a setting may have changed what it reads without a message.
 struct ScreenKey {
-  bool kept = false;
-  std::uint64_t number = 0;  // the revision while kept, else the build's own number
+  std::uint64_t revision = 0;
   float width = 0, height = 0;
   friend bool operator==(const ScreenKey&, const ScreenKey&) = default;
 };
 
 Element kept_main_layout(const ChatState& s, float width, float height) {
-  static std::uint64_t builds = 0;  // the interface thread's alone
-  const bool kept = s.switcher.has_value();
-  const ScreenKey key{kept, kept ? s.screen_revision : ++builds, width, height};
-  auto lazy = tk::lazy(key, [&s, width, height] { return main_layout_view(s, width, height); });
-  if (!kept) lazy.as_plain();
-  return lazy.width(Length::fill()).height(Length::fill());
+  return lazy_while(s.switcher.has_value(), ScreenKey{s.screen_revision, width, height},
+                    [&s, width, height] { return main_layout_view(s, width, height); })
+      .width(Length::fill())
+      .height(Length::fill());
 }
 
 tk::Container<ChatMessage> full(Element e) { return tk::container(std::move(e)).width(Length::fill()).height(Length::fill()); }

@@ -163,9 +163,7 @@ Element channel_list(const ChatState& s, const records::Guild& server) {
   // shows) is under way; a run or list not kept is built each time, in the
   // same place.
   const bool all_keyed = std::all_of(runs.begin(), runs.end(), [](const Run& r) { return r.keyed; }) && !s.channel_drag;
-  static std::uint64_t builds = 0;  // the interface thread's alone
-  const auto lazy_key = [](bool keyed, std::uint64_t key) { return std::pair<bool, std::uint64_t>{keyed, keyed ? key : ++builds}; };
-  const auto build = [&s, entries, runs = std::move(runs), manager, lazy_key] {
+  const auto build = [&s, entries, runs = std::move(runs), manager] {
     tk::Column<ChatMessage> channels;
     channels.width(Length::fill());
     for (std::size_t r = 0; r < runs.size(); ++r) {
@@ -187,11 +185,9 @@ Element channel_list(const ChatState& s, const records::Guild& server) {
         }
         return Element(column);
       };
-      auto lazy = tk::lazy(lazy_key(run.keyed, run.key.value()), build_run);
-      if (!run.keyed) lazy.as_plain();
       // Known by its first entry, so that runs keep their trees when others come or go.
       const tk::ElementKey id(RowKey().add(std::string_view("run")).add((*entries)[run.from].channel->id).value());
-      channels.push(id, Element(lazy.width(Length::fill())));
+      channels.push(id, Element(lazy_while(run.keyed, run.key.value(), build_run).width(Length::fill())));
     }
     if (manager) {
       channels.push(create_channel_button());
@@ -199,9 +195,8 @@ Element channel_list(const ChatState& s, const records::Guild& server) {
     }
     return Element(tk::container(Element(channels)).width(Length::fill()).padding({2, 8, 10, 8}));
   };
-  auto lazy = tk::lazy(lazy_key(all_keyed, list_key.add(manager).add(i18n::current_language()).value()), build);
-  if (!all_keyed) lazy.as_plain();
-  return lazy.width(Length::fill());
+  return lazy_while(all_keyed, list_key.add(manager).add(i18n::current_language()).value(), build)
+      .width(Length::fill());
 }
 
 Element server_side(const ChatState& s, float width) {
