@@ -238,4 +238,23 @@ TEST(Layout, AnElidedTextInARowLeavesItsSiblingsWhole) {
   }
 }
 
+// A list that scrolls down a column gives way too: a box held to a height
+// keeps the rows after the list inside it, and the list takes what is left.
+TEST(Layout, AScrollingListInAColumnLeavesTheRowsAfterItInside) {
+  for (Length width : {Length::shrink(), Length::fill()}) {
+    Column<M> rows;
+    for (int i = 0; i < 20; ++i) rows.push(box(Length::fixed(100), Length::fixed(30)));
+    Element<M> list = scrollable<M>(Element<M>(std::move(rows))).width(Length::fill()).height(Length::shrink());
+    Column<M> card;
+    card.push(box(Length::fill(), Length::fixed(50)));
+    card.push(std::move(list));
+    card.push(box(Length::fixed(200), Length::fixed(20)));
+    Laid l(container<M>(card.spacing(10).width(width)).width(300).max_height(300), {800, 800});
+    const Tree& column = l.tree.children()[0];
+    const Rect footer = Layout(l.tree).child(0).child(2).bounds();
+    EXPECT_EQ(column.children()[1].size().height, 300 - 50 - 20 - 2 * 10.f) << "the list takes what is left";
+    EXPECT_LE(footer.y + footer.height, 300.f) << "the row after the list stays inside";
+  }
+}
+
 }  // namespace

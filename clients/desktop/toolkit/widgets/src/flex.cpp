@@ -3,6 +3,7 @@
 #include "tk/operation.hpp"
 #include "tk/painter.hpp"
 #include "tk/widget/flex.hpp"
+#include "tk/widget/scrollable.hpp"
 #include "tk/widget/text.hpp"
 
 namespace tk::widget {
@@ -10,8 +11,11 @@ namespace tk::widget {
 namespace {
 
 // A text that ends in an ellipsis where it does not fit gives way: it takes
-// the room its siblings leave, so they stay whole.
+// the room its siblings leave, so they stay whole. So does a list that
+// scrolls along the axis: the siblings after it stay in the box.
 bool gives_way(const ElementBase& child, bool vertical) {
+  if (const auto* list = dynamic_cast<const Scrollable*>(&child.widget()))
+    return list->direction_ != (vertical ? ScrollDirection::Horizontal : ScrollDirection::Vertical);
   if (vertical) return false;
   const auto* text = dynamic_cast<const Text*>(&child.widget());
   return text && text->elide_;

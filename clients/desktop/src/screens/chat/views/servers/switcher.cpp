@@ -199,7 +199,8 @@ std::optional<Element> switcher_layer(const ChatState& s) {
   const Switcher* switcher = layer_record(s, LayerKind::switcher, s.switcher);
   if (!switcher) return std::nullopt;
   const Switcher& sw = *switcher;
-  Element column = tk::column<ChatMessage>({header(sw), tabs(sw), result_list(s, sw), footer()}).spacing(12);
+  Element column =
+      tk::column<ChatMessage>({header(sw), tabs(sw), result_list(s, sw), footer()}).spacing(12).width(Length::fill());
   Element card = tk::container(std::move(column))
                      .id("quick-switcher")
                      .width(Length::fixed(card_width))

@@ -408,7 +408,12 @@ TEST(QuickSwitcher, FindsByTypingAndOpensTheChosenRowWithEnter) {
   Screen screen(sample().state);
   screen.key(tk::Key::character("k"), tk::Modifiers{.ctrl = true});
   ASSERT_TRUE(screen.state().switcher);
-  ASSERT_TRUE(screen.h.find_id("quick-switcher"));
+  const auto card = screen.h.find_id("quick-switcher");
+  const auto input = screen.h.find_id("switcher-input");
+  ASSERT_TRUE(card && input);
+  // The search box spans the card: only the key cap, the gaps and the
+  // paddings stand between the field and the card's right edge.
+  EXPECT_GT(input->x + input->width, card->x + card->width - 90) << "the field ends short of the card";
   EXPECT_FALSE(screen_below_answers(screen));
   screen.actions();
 
