@@ -352,6 +352,26 @@ TEST(FocusScope, TakesTheFocusForItsFirstFieldKeepsTabInsideAndGivesTheFocusBack
   EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"under:y"}));
 }
 
+// A form that waits for the user's click: nothing is focused on showing,
+// and Tab then steps through its fields all the same.
+TEST(FocusScope, AFormThatDoesNotFocusItsFirstFieldStillStepsWithTab) {
+  auto h = program([](const Page&) -> Element<Msg> {
+    auto field = [](const std::string& name) {
+      return text_input<Msg>(name, "").id(name).on_input([name](std::string v) { return name + ":" + v; }).into();
+    };
+    return focus_scope<Msg>(column<Msg>({field("a"), field("b")}).into()).focus_first(false).into();
+  });
+  h.frame();
+  EXPECT_EQ(h.focused(), std::nullopt) << "no field takes the focus by itself";
+  for (const char* expected : {"a", "b", "a"}) {
+    EXPECT_EQ(h.press_key(Key::named(Named::Tab)), Status::Captured);
+    EXPECT_EQ(h.focused(), expected);
+  }
+  h.take_messages();
+  h.type_text("x");
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"a:x"}));
+}
+
 TEST(FocusScope, WithoutFieldsTabStillStopsThere) {
   auto h = scoped({});
   ASSERT_TRUE(h.click_id("under"));

@@ -178,8 +178,9 @@ Element card(const LoginState& s) {
     parts.push_back(text_line(tr("Ao criar a conta, você aceita os Termos de uso e a Política de privacidade."), 12.5f,
                               1.5f, &ui::muted_text_style));
   parts.push_back(mode_switch(s));
-  return tk::container<LoginMessage>(
-             tk::column<LoginMessage>(std::move(parts)).spacing(14).width(Length::fill()).into())
+  // Tab steps between the form's fields; none is focused before a click.
+  Element form = tk::column<LoginMessage>(std::move(parts)).spacing(14).width(Length::fill()).into();
+  return tk::container<LoginMessage>(tk::focus_scope<LoginMessage>(std::move(form)).focus_first(false).into())
       .width(Length::fixed(s.register_ ? card_width_register : card_width_sign_in))
       .padding(Padding(34, 38))
       .style(&ui::login_card_style);

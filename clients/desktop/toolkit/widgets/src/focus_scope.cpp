@@ -60,7 +60,7 @@ Status FocusScope::update(Tree& tree, const Event& event, Layout layout, Cursor 
     std::optional<std::size_t> target;
     const std::size_t n = fields.found.size();
     if (!state.entered) {
-      if (!current && n > 0) target = 0;
+      if (focus_first_ && !current && n > 0) target = 0;
     } else if (n > 0) {
       if (key->modifiers.shift) target = current && *current > 0 ? *current - 1 : n - 1;
       else target = current ? (*current + 1) % n : 0;

@@ -274,6 +274,21 @@ TEST_F(LoginScreen, WhileBusyNothingStartsAndAServiceErrorShowsItsLine) {
   EXPECT_EQ(seen->submissions.size(), 2u);
 }
 
+TEST_F(LoginScreen, TabStepsFromTheEmailToThePasswordWithNoFieldFocusedBefore) {
+  h.type_text("x");
+  EXPECT_EQ(form().email, "") << "no field takes the keys before a click";
+  type_into("voce@exemplo.com", "ana@example.com");
+  h.press_key(tk::Key::named(tk::Named::Tab));
+  h.type_text("segredo");
+  EXPECT_EQ(form().email, "ana@example.com");
+  EXPECT_EQ(form().password, "segredo") << "Tab went on to the password";
+  h.press_key(tk::Key::named(tk::Named::Tab));
+  h.type_text("!");
+  EXPECT_EQ(form().email, "ana@example.com!") << "and from the last field back to the first";
+  enter();
+  EXPECT_EQ(seen->submissions.size(), 1u);
+}
+
 TEST_F(LoginScreen, TheEyeShowsAndHidesThePassword) {
   // Whether the password field, focused, tells the input method it is one.
   const auto masked = [&]() -> std::optional<bool> {

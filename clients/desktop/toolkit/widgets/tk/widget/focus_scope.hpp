@@ -5,7 +5,9 @@
 // last to the first, and never reach what lies outside, even when it has no
 // field at all. Fields outside are left alone: a field that had the focus
 // before the scope showed (behind an inert layer) still has it when the
-// scope goes, so the focus comes back where it was.
+// scope goes, so the focus comes back where it was. A form that leaves
+// the focus to the user's first click (`focus_first(false)`) keeps only the
+// stepping with Tab.
 
 #include "tk/builder.hpp"
 #include "tk/children.hpp"
@@ -19,6 +21,7 @@ class FocusScope final : public SingleChild {
   struct State {
     bool entered = false;  // the first field was offered the focus
   };
+  bool focus_first_ = true;
   Tag tag() const override { return Tag::of<State>(); }
   std::any state() const override { return State{}; }
 
@@ -41,6 +44,10 @@ class FocusScope : public Builder<widget::FocusScope, M, FocusScope<M>> {
   explicit FocusScope(Element<M> content)
       : Builder<widget::FocusScope, M, FocusScope<M>>(std::make_shared<widget::FocusScope>()) {
     this->w_->content_ = std::move(content);
+  }
+  FocusScope& focus_first(bool on) {
+    this->w_->focus_first_ = on;
+    return *this;
   }
 };
 

@@ -15,6 +15,7 @@
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/row.hpp"
+#include "tk/widget/scrollable.hpp"
 #include "tk/widget/space.hpp"
 #include "tk/widget/stack.hpp"
 #include "tk/widget/text_input.hpp"
@@ -43,6 +44,7 @@ constexpr float note_size = 13.5f;
 constexpr tk::Padding entry_padding{8, 10};
 constexpr float menu_right = 30;
 constexpr float menu_top = 52;
+constexpr tk::Scrollbar menu_scrollbar{4, 0, 4};
 
 Element menu_divider() {
   return tk::container(ui::divider_horizontal<ChatMessage>()).padding({4, 12}).width(Length::fill());
@@ -129,7 +131,13 @@ Element user_menu_view(const ChatState& s) {
                                             tk::container(status_picker_view(s)).padding({0, 6}).width(Length::fill()),
                                             menu_divider(), std::move(entries), menu_divider(), std::move(sign_out)})
                        .width(Length::fill());
-  return tk::container(std::move(column))
+  // In a window too low for the whole menu it scrolls, so signing out stays
+  // within reach.
+  Element list = tk::scrollable(std::move(column))
+                     .vertical_scrollbar(menu_scrollbar)
+                     .width(Length::fill())
+                     .height(Length::shrink());
+  return tk::container(std::move(list))
       .width(Length::fixed(menu_width))
       .clip(true)
       .style(&ui::floating_menu_style)

@@ -142,14 +142,26 @@ TEST(UserMenu, EscapeAndAPressBesideTheCardCloseIt) {
 }
 
 TEST(UserMenu, SignOutGoesThroughTheConfirmation) {
-  Screen screen(still());
-  screen.send({MessageTag::toggle_user_menu, {}});
-  screen.actions();
-  ASSERT_TRUE(screen.h.click_text("Sair da conta"));
-  ASSERT_TRUE(screen.h.find_text("Sair da conta?"));
-  EXPECT_TRUE(screen.actions().empty()) << "nothing happens before the confirmation";
-  ASSERT_TRUE(screen.h.click_text("Sair"));
-  EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::sign_out, {}}}));
+  for (tk::Size window : {tk::Size{1280, 800}, tk::Size{800, 480}}) {
+    SCOPED_TRACE(window.height);
+    Screen screen(still(), window);
+    screen.send({MessageTag::toggle_user_menu, {}});
+    screen.actions();
+    const auto menu = screen.h.find_id("user-menu");
+    ASSERT_TRUE(menu);
+    EXPECT_LE(menu->y + menu->height, window.height) << "the menu stays inside the window";
+    // In the low window the menu scrolls down to its last entry.
+    screen.h.scroll(menu->center(), tk::ScrollDelta{tk::ScrollDelta::Unit::Pixels, 0, -400});
+    screen.h.frame();
+    const auto entry = screen.h.find_text("Sair da conta");
+    ASSERT_TRUE(entry);
+    EXPECT_LE(entry->y + entry->height, menu->y + menu->height) << "the last entry is shown";
+    ASSERT_TRUE(screen.h.click_text("Sair da conta"));
+    ASSERT_TRUE(screen.h.find_text("Sair da conta?"));
+    EXPECT_TRUE(screen.actions().empty()) << "nothing happens before the confirmation";
+    ASSERT_TRUE(screen.h.click_text("Sair"));
+    EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::sign_out, {}}}));
+  }
 }
 
 TEST(SettingsScreen, OpensWithCtrlCommaAndClosesWithEscape) {
