@@ -142,6 +142,8 @@ bool close_top_layer(ChatState& s, ChatAction& action) {
       return true;
     }
   }
+  // The notifications panel lies beneath the layers, over the screen.
+  if (close_flag(s.inbox_open)) return true;
   if (close_opt(s.find_bar) || close_flag(s.blocked_list_open)) return true;
   if (close_opt(s.server_menu) || close_opt(s.conversation_menu) || close_opt(s.friend_menu)) return true;
   if (close_call_overlay(s)) return true;

@@ -436,12 +436,17 @@ TEST(ChatUpdate, EscapeClosesOneLayerPerPressThenTheSmallThings) {
   run(s, MessageTag::open_settings);
   EXPECT_EQ(s.layer_animations.opening.size(), 2u);
   s.reply_to = ReplyTarget{};
+  s.inbox_open = true;  // drawn beneath the layers
   run(s, MessageTag::escape);
   EXPECT_FALSE(s.switcher);
   EXPECT_TRUE(s.settings_section);
   run(s, MessageTag::escape);
   EXPECT_FALSE(s.settings_section);
   EXPECT_EQ(s.layer_animations.closing.size(), 2u);
+  EXPECT_TRUE(s.inbox_open);
+  run(s, MessageTag::escape);
+  EXPECT_FALSE(s.inbox_open) << "the notifications panel";
+  EXPECT_TRUE(s.reply_to);
   run(s, MessageTag::escape);
   EXPECT_FALSE(s.reply_to);
   ChatState quiet = with_messages();
