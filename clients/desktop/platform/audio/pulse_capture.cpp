@@ -42,7 +42,7 @@ public:
             }
         });
         auto *token = new std::weak_ptr<AppCaptureState>(weak);
-        return loop_.wait_locked(pa_context_get_sink_input_info_list(ctx_, &AppCaptureState::on_sink_input, token));
+        return loop_.wait_locked(pa().context_get_sink_input_info_list(ctx_, &AppCaptureState::on_sink_input, token));
     }
 
     // Streams made before the start wait corked. The server takes a cork
@@ -51,13 +51,13 @@ public:
     void start_locked() {
         started_ = true;
         for (auto &entry : sources_) {
-            if (pa_stream_get_state(entry.second.stream) == PA_STREAM_READY) {
+            if (pa().stream_get_state(entry.second.stream) == PA_STREAM_READY) {
                 uncork(entry.second.stream);
             }
         }
     }
 
-    bool alive_locked() const { return ctx_ != nullptr && pa_context_get_state(ctx_) == PA_CONTEXT_READY; }
+    bool alive_locked() const { return ctx_ != nullptr && pa().context_get_state(ctx_) == PA_CONTEXT_READY; }
 
     void close_all_locked() {
         if (listener_ != 0) {
@@ -80,8 +80,8 @@ private:
 
     void query_locked(std::uint32_t index) {
         auto *token = new std::weak_ptr<AppCaptureState>(weak_from_this());
-        if (pa_operation *op = pa_context_get_sink_input_info(ctx_, index, &AppCaptureState::on_sink_input, token)) {
-            pa_operation_unref(op); // answered later on the loop thread
+        if (pa_operation *op = pa().context_get_sink_input_info(ctx_, index, &AppCaptureState::on_sink_input, token)) {
+            pa().operation_unref(op); // answered later on the loop thread
         } else {
             delete token;
         }
@@ -103,7 +103,7 @@ private:
     }
 
     void consider_locked(const pa_sink_input_info &info) {
-        const char *pid_text = pa_proplist_gets(info.proplist, PA_PROP_APPLICATION_PROCESS_ID);
+        const char *pid_text = pa().proplist_gets(info.proplist, PA_PROP_APPLICATION_PROCESS_ID);
         std::int64_t pid = pid_text ? std::atoll(pid_text) : 0;
         bool in_tree = pid > 0 && in_process_tree(pid, filter_.pid);
         bool wanted = filter_.include ? in_tree : !in_tree;
@@ -117,22 +117,22 @@ private:
             return;
         }
         pa_sample_spec spec{PA_SAMPLE_S16LE, config_.sample_rate, static_cast<uint8_t>(config_.channels)};
-        pa_stream *stream = pa_stream_new(ctx_, "Som da tela", &spec, nullptr);
+        pa_stream *stream = pa().stream_new(ctx_, "Som da tela", &spec, nullptr);
         if (stream == nullptr) {
             return;
         }
-        pa_stream_set_monitor_stream(stream, info.index);
+        pa().stream_set_monitor_stream(stream, info.index);
         auto [in, out] = make_ring<std::int16_t>(config_.sample_rate / 5 * config_.channels);
         Source &source = sources_[info.index];
         source = Source{stream, info.sink, std::move(in), std::move(out)};
-        pa_stream_set_read_callback(stream, &AppCaptureState::on_read, this);
-        pa_stream_set_state_callback(stream, &AppCaptureState::on_state, this);
+        pa().stream_set_read_callback(stream, &AppCaptureState::on_read, this);
+        pa().stream_set_state_callback(stream, &AppCaptureState::on_state, this);
         pa_buffer_attr attr = low_latency(spec, false);
         auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE |
                                                     (started_ ? 0 : PA_STREAM_START_CORKED));
         // With no source named, the server records the monitor of the
         // program's own output.
-        if (pa_stream_connect_record(stream, nullptr, &attr, flags) < 0) {
+        if (pa().stream_connect_record(stream, nullptr, &attr, flags) < 0) {
             close_locked(source);
             sources_.erase(info.index);
         }
@@ -148,24 +148,24 @@ private:
 
     static void close_locked(Source &source) {
         if (source.stream != nullptr) {
-            pa_stream_set_read_callback(source.stream, nullptr, nullptr);
-            pa_stream_set_state_callback(source.stream, nullptr, nullptr);
-            pa_stream_disconnect(source.stream);
-            pa_stream_unref(source.stream);
+            pa().stream_set_read_callback(source.stream, nullptr, nullptr);
+            pa().stream_set_state_callback(source.stream, nullptr, nullptr);
+            pa().stream_disconnect(source.stream);
+            pa().stream_unref(source.stream);
             source.stream = nullptr;
         }
     }
 
     static void uncork(pa_stream *s) {
-        if (pa_operation *op = pa_stream_cork(s, 0, nullptr, nullptr)) {
-            pa_operation_unref(op);
+        if (pa_operation *op = pa().stream_cork(s, 0, nullptr, nullptr)) {
+            pa().operation_unref(op);
         }
     }
 
     static void on_state(pa_stream *s, void *data) {
         auto *self = static_cast<AppCaptureState *>(data);
-        const pa_stream_state_t state = pa_stream_get_state(s);
-        if (state == PA_STREAM_READY && self->started_ && pa_stream_is_corked(s) == 1) {
+        const pa_stream_state_t state = pa().stream_get_state(s);
+        if (state == PA_STREAM_READY && self->started_ && pa().stream_is_corked(s) == 1) {
             uncork(s);
         }
         // A program that stops playing ends its own stream; only a server that
@@ -183,16 +183,16 @@ private:
                 source = &entry.second;
             }
         }
-        while (pa_stream_readable_size(s) > 0) {
+        while (pa().stream_readable_size(s) > 0) {
             const void *buffer = nullptr;
             size_t n = 0;
-            if (pa_stream_peek(s, &buffer, &n) < 0 || n == 0) {
+            if (pa().stream_peek(s, &buffer, &n) < 0 || n == 0) {
                 break;
             }
             if (buffer != nullptr && source != nullptr) {
                 source->in.push(std::span(static_cast<const std::int16_t *>(buffer), n / 2));
             }
-            pa_stream_drop(s);
+            pa().stream_drop(s);
         }
         self->mix_ready();
     }
@@ -315,13 +315,13 @@ void on_server_event(const std::shared_ptr<WatchState> &state, pa_subscription_e
                                                                           : DeviceEvent::Kind::changed};
     pa_operation *op =
         direction == Direction::output
-            ? pa_context_get_sink_info_by_index(
+            ? pa().context_get_sink_info_by_index(
                   state->ctx, index,
                   [](pa_context *, const pa_sink_info *info, int eol, void *data) {
                       on_device_info(info, eol, data, Direction::output, false);
                   },
                   query)
-            : pa_context_get_source_info_by_index(
+            : pa().context_get_source_info_by_index(
                   state->ctx, index,
                   [](pa_context *, const pa_source_info *info, int eol, void *data) {
                       on_device_info(info, eol, data, Direction::input,
@@ -331,7 +331,7 @@ void on_server_event(const std::shared_ptr<WatchState> &state, pa_subscription_e
     if (op == nullptr) {
         delete query;
     } else {
-        pa_operation_unref(op);
+        pa().operation_unref(op);
     }
 }
 
@@ -348,8 +348,8 @@ public:
         }
         Collected sinks{loop_.get(), {}};
         Collected sources{loop_.get(), {}};
-        loop_->wait_locked(pa_context_get_sink_info_list(state_->ctx, collect_sink, &sinks));
-        loop_->wait_locked(pa_context_get_source_info_list(state_->ctx, collect_source, &sources));
+        loop_->wait_locked(pa().context_get_sink_info_list(state_->ctx, collect_sink, &sinks));
+        loop_->wait_locked(pa().context_get_source_info_list(state_->ctx, collect_source, &sources));
         for (auto &s : sinks.items) {
             state_->known[{Direction::output, s.index}] = s.name;
         }

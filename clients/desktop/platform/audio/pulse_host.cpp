@@ -49,21 +49,21 @@ public:
         : loop_(std::move(loop)), stream_(stream), format_(format), frame_bytes_(sample_bytes(format) * channels),
           on_input_(std::move(on_input)), on_output_(std::move(on_output)), on_error_(std::move(on_error)) {
         loop_->hold_locked();
-        pa_stream_set_state_callback(stream_, &PulseStream::on_state, this);
+        pa().stream_set_state_callback(stream_, &PulseStream::on_state, this);
         if (on_output_) {
-            pa_stream_set_write_callback(stream_, &PulseStream::on_write, this);
+            pa().stream_set_write_callback(stream_, &PulseStream::on_write, this);
         } else {
-            pa_stream_set_read_callback(stream_, &PulseStream::on_read, this);
+            pa().stream_set_read_callback(stream_, &PulseStream::on_read, this);
         }
     }
 
     ~PulseStream() override {
         Lock lock(*loop_);
-        pa_stream_set_state_callback(stream_, nullptr, nullptr);
-        pa_stream_set_write_callback(stream_, nullptr, nullptr);
-        pa_stream_set_read_callback(stream_, nullptr, nullptr);
-        pa_stream_disconnect(stream_);
-        pa_stream_unref(stream_);
+        pa().stream_set_state_callback(stream_, nullptr, nullptr);
+        pa().stream_set_write_callback(stream_, nullptr, nullptr);
+        pa().stream_set_read_callback(stream_, nullptr, nullptr);
+        pa().stream_disconnect(stream_);
+        pa().stream_unref(stream_);
         loop_->let_go_locked();
     }
 
@@ -71,7 +71,7 @@ public:
     bool wait_ready_locked() {
         auto deadline = std::chrono::steady_clock::now() + answer_wait;
         for (;;) {
-            auto state = pa_stream_get_state(stream_);
+            auto state = pa().stream_get_state(stream_);
             if (state == PA_STREAM_READY) {
                 return true;
             }
@@ -84,10 +84,10 @@ public:
 
     tl::expected<void, Error> start() override {
         Lock lock(*loop_);
-        if (pa_stream_get_state(stream_) != PA_STREAM_READY) {
+        if (pa().stream_get_state(stream_) != PA_STREAM_READY) {
             return tl::unexpected(Error::start);
         }
-        if (!loop_->wait_locked(pa_stream_cork(stream_, 0, &PulseStream::on_success, loop_.get()))) {
+        if (!loop_->wait_locked(pa().stream_cork(stream_, 0, &PulseStream::on_success, loop_.get()))) {
             return tl::unexpected(Error::start);
         }
         return {};
@@ -95,7 +95,7 @@ public:
 
     tl::expected<std::string, Error> device_id() const override {
         Lock lock(*loop_);
-        const char *name = pa_stream_get_state(stream_) == PA_STREAM_READY ? pa_stream_get_device_name(stream_)
+        const char *name = pa().stream_get_state(stream_) == PA_STREAM_READY ? pa().stream_get_device_name(stream_)
                                                                             : nullptr;
         if (name == nullptr) {
             return tl::unexpected(Error::device_id);
@@ -108,7 +108,7 @@ private:
 
     static void on_state(pa_stream *s, void *data) {
         auto *self = static_cast<PulseStream *>(data);
-        if (pa_stream_get_state(s) == PA_STREAM_FAILED && !self->failed_.exchange(true) && self->on_error_) {
+        if (pa().stream_get_state(s) == PA_STREAM_FAILED && !self->failed_.exchange(true) && self->on_error_) {
             self->on_error_();
         }
         self->loop_->signal();
@@ -119,32 +119,32 @@ private:
         while (nbytes >= self->frame_bytes_) {
             void *buffer = nullptr;
             size_t n = nbytes;
-            if (pa_stream_begin_write(s, &buffer, &n) < 0 || buffer == nullptr) {
+            if (pa().stream_begin_write(s, &buffer, &n) < 0 || buffer == nullptr) {
                 return;
             }
             n -= n % self->frame_bytes_;
             if (n == 0) {
-                pa_stream_cancel_write(s);
+                pa().stream_cancel_write(s);
                 return;
             }
             self->on_output_(OutputBlock{buffer, n / sample_bytes(self->format_), self->format_});
-            pa_stream_write(s, buffer, n, nullptr, 0, PA_SEEK_RELATIVE);
+            pa().stream_write(s, buffer, n, nullptr, 0, PA_SEEK_RELATIVE);
             nbytes -= std::min(nbytes, n);
         }
     }
 
     static void on_read(pa_stream *s, size_t, void *data) {
         auto *self = static_cast<PulseStream *>(data);
-        while (pa_stream_readable_size(s) > 0) {
+        while (pa().stream_readable_size(s) > 0) {
             const void *buffer = nullptr;
             size_t n = 0;
-            if (pa_stream_peek(s, &buffer, &n) < 0 || n == 0) {
+            if (pa().stream_peek(s, &buffer, &n) < 0 || n == 0) {
                 return;
             }
             if (buffer != nullptr) { // a hole has no data
                 self->on_input_(InputBlock{buffer, n / sample_bytes(self->format_), self->format_});
             }
-            pa_stream_drop(s);
+            pa().stream_drop(s);
         }
     }
 
@@ -172,8 +172,8 @@ public:
         }
         Collected sources{loop_.get(), {}};
         Collected sinks{loop_.get(), {}};
-        if (!loop_->wait_locked(pa_context_get_source_info_list(ctx, collect_source, &sources)) ||
-            !loop_->wait_locked(pa_context_get_sink_info_list(ctx, collect_sink, &sinks))) {
+        if (!loop_->wait_locked(pa().context_get_source_info_list(ctx, collect_source, &sources)) ||
+            !loop_->wait_locked(pa().context_get_sink_info_list(ctx, collect_sink, &sinks))) {
             return tl::unexpected(Error::enumeration);
         }
         std::vector<Device> out;
@@ -225,7 +225,7 @@ public:
             Loop *loop;
             std::string sink, source;
         } answer{loop_.get(), {}, {}};
-        bool ok = loop_->wait_locked(pa_context_get_server_info(
+        bool ok = loop_->wait_locked(pa().context_get_server_info(
             ctx,
             [](pa_context *, const pa_server_info *info, void *data) {
                 auto *a = static_cast<Answer *>(data);
@@ -288,12 +288,12 @@ public:
             return tl::unexpected(Error::build);
         }
         pa_sample_spec spec{*format, config.sample_rate, static_cast<uint8_t>(config.channels)};
-        if (!pa_sample_spec_valid(&spec)) {
+        if (!pa().sample_spec_valid(&spec)) {
             return tl::unexpected(Error::build);
         }
         pa_channel_map map;
-        pa_channel_map_init_extend(&map, config.channels, PA_CHANNEL_MAP_DEFAULT);
-        pa_stream *raw = pa_stream_new(ctx, playback ? "Saída" : "Microfone", &spec, &map);
+        pa().channel_map_init_extend(&map, config.channels, PA_CHANNEL_MAP_DEFAULT);
+        pa_stream *raw = pa().stream_new(ctx, playback ? "Saída" : "Microfone", &spec, &map);
         if (raw == nullptr) {
             return tl::unexpected(Error::build);
         }
@@ -304,8 +304,8 @@ public:
         // and its owner decides where to go next.
         auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY |
                                                     PA_STREAM_DONT_MOVE);
-        int rc = playback ? pa_stream_connect_playback(raw, device.key.c_str(), &attr, flags, nullptr, nullptr)
-                          : pa_stream_connect_record(raw, device.key.c_str(), &attr, flags);
+        int rc = playback ? pa().stream_connect_playback(raw, device.key.c_str(), &attr, flags, nullptr, nullptr)
+                          : pa().stream_connect_record(raw, device.key.c_str(), &attr, flags);
         if (rc < 0 || !stream->wait_ready_locked()) {
             return tl::unexpected(Error::build); // the stream goes under the lock, which may be taken again
 
@@ -336,8 +336,8 @@ private:
     std::optional<DeviceDetails> lookup_locked(pa_context *ctx, const Device &device) {
         Collected found{loop_.get(), {}};
         pa_operation *op = device.direction == Direction::output
-                               ? pa_context_get_sink_info_by_name(ctx, device.key.c_str(), collect_sink, &found)
-                               : pa_context_get_source_info_by_name(ctx, device.key.c_str(), collect_source, &found);
+                               ? pa().context_get_sink_info_by_name(ctx, device.key.c_str(), collect_sink, &found)
+                               : pa().context_get_source_info_by_name(ctx, device.key.c_str(), collect_source, &found);
         if (!loop_->wait_locked(op) || found.items.empty()) {
             return std::nullopt;
         }

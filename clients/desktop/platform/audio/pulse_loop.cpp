@@ -7,15 +7,91 @@
 #include <sstream>
 
 #include "audio/pulse_detail.hpp"
+#include "libs/system_library.hpp"
 
 namespace plat::audio::pulse {
 
+const Library *library() {
+    static const Library *loaded = []() -> const Library * {
+        static Library p;
+        using libs::Symbol;
+        const bool opened = libs::open_with("libpulse.so.0",
+            Symbol{"pa_channel_map_init_extend", &p.channel_map_init_extend},
+            Symbol{"pa_context_connect", &p.context_connect},
+            Symbol{"pa_context_disconnect", &p.context_disconnect},
+            Symbol{"pa_context_get_server_info", &p.context_get_server_info},
+            Symbol{"pa_context_get_sink_info_by_index", &p.context_get_sink_info_by_index},
+            Symbol{"pa_context_get_sink_info_by_name", &p.context_get_sink_info_by_name},
+            Symbol{"pa_context_get_sink_info_list", &p.context_get_sink_info_list},
+            Symbol{"pa_context_get_sink_input_info", &p.context_get_sink_input_info},
+            Symbol{"pa_context_get_sink_input_info_list", &p.context_get_sink_input_info_list},
+            Symbol{"pa_context_get_source_info_by_index", &p.context_get_source_info_by_index},
+            Symbol{"pa_context_get_source_info_by_name", &p.context_get_source_info_by_name},
+            Symbol{"pa_context_get_source_info_list", &p.context_get_source_info_list},
+            Symbol{"pa_context_get_state", &p.context_get_state},
+            Symbol{"pa_context_new_with_proplist", &p.context_new_with_proplist},
+            Symbol{"pa_context_set_state_callback", &p.context_set_state_callback},
+            Symbol{"pa_context_set_subscribe_callback", &p.context_set_subscribe_callback},
+            Symbol{"pa_context_subscribe", &p.context_subscribe},
+            Symbol{"pa_context_unref", &p.context_unref},
+            Symbol{"pa_gettimeofday", &p.gettimeofday},
+            Symbol{"pa_operation_cancel", &p.operation_cancel},
+            Symbol{"pa_operation_get_state", &p.operation_get_state},
+            Symbol{"pa_operation_unref", &p.operation_unref},
+            Symbol{"pa_proplist_free", &p.proplist_free},
+            Symbol{"pa_proplist_gets", &p.proplist_gets},
+            Symbol{"pa_proplist_new", &p.proplist_new},
+            Symbol{"pa_proplist_sets", &p.proplist_sets},
+            Symbol{"pa_sample_spec_valid", &p.sample_spec_valid},
+            Symbol{"pa_stream_begin_write", &p.stream_begin_write},
+            Symbol{"pa_stream_cancel_write", &p.stream_cancel_write},
+            Symbol{"pa_stream_connect_playback", &p.stream_connect_playback},
+            Symbol{"pa_stream_connect_record", &p.stream_connect_record},
+            Symbol{"pa_stream_cork", &p.stream_cork},
+            Symbol{"pa_stream_disconnect", &p.stream_disconnect},
+            Symbol{"pa_stream_drop", &p.stream_drop},
+            Symbol{"pa_stream_get_device_name", &p.stream_get_device_name},
+            Symbol{"pa_stream_get_state", &p.stream_get_state},
+            Symbol{"pa_stream_is_corked", &p.stream_is_corked},
+            Symbol{"pa_stream_new", &p.stream_new},
+            Symbol{"pa_stream_peek", &p.stream_peek},
+            Symbol{"pa_stream_readable_size", &p.stream_readable_size},
+            Symbol{"pa_stream_set_monitor_stream", &p.stream_set_monitor_stream},
+            Symbol{"pa_stream_set_read_callback", &p.stream_set_read_callback},
+            Symbol{"pa_stream_set_state_callback", &p.stream_set_state_callback},
+            Symbol{"pa_stream_set_write_callback", &p.stream_set_write_callback},
+            Symbol{"pa_stream_unref", &p.stream_unref},
+            Symbol{"pa_stream_write", &p.stream_write},
+            Symbol{"pa_threaded_mainloop_free", &p.threaded_mainloop_free},
+            Symbol{"pa_threaded_mainloop_get_api", &p.threaded_mainloop_get_api},
+            Symbol{"pa_threaded_mainloop_lock", &p.threaded_mainloop_lock},
+            Symbol{"pa_threaded_mainloop_new", &p.threaded_mainloop_new},
+            Symbol{"pa_threaded_mainloop_set_name", &p.threaded_mainloop_set_name},
+            Symbol{"pa_threaded_mainloop_signal", &p.threaded_mainloop_signal},
+            Symbol{"pa_threaded_mainloop_start", &p.threaded_mainloop_start},
+            Symbol{"pa_threaded_mainloop_stop", &p.threaded_mainloop_stop},
+            Symbol{"pa_threaded_mainloop_unlock", &p.threaded_mainloop_unlock},
+            Symbol{"pa_threaded_mainloop_wait", &p.threaded_mainloop_wait},
+            Symbol{"pa_timeval_add", &p.timeval_add},
+            Symbol{"pa_usec_to_bytes", &p.usec_to_bytes});
+        return opened ? &p : nullptr;
+    }();
+    return loaded;
+}
+
+const Library &pa() { return *library(); }
+
+// Without the client library there is no loop: every request then finds no
+// server.
 Loop::Loop(std::optional<std::string> server) : server_(std::move(server)) {
-    loop_ = pa_threaded_mainloop_new();
+    if (library() == nullptr) {
+        return;
+    }
+    loop_ = pa().threaded_mainloop_new();
     if (loop_ != nullptr) {
-        pa_threaded_mainloop_set_name(loop_, "tegul-pulse");
-        if (pa_threaded_mainloop_start(loop_) < 0) {
-            pa_threaded_mainloop_free(loop_);
+        pa().threaded_mainloop_set_name(loop_, "tegul-pulse");
+        if (pa().threaded_mainloop_start(loop_) < 0) {
+            pa().threaded_mainloop_free(loop_);
             loop_ = nullptr;
         }
     }
@@ -29,16 +105,16 @@ Loop::~Loop() {
         Lock lock(*this);
         drop_context_locked();
     }
-    pa_threaded_mainloop_stop(loop_);
-    pa_threaded_mainloop_free(loop_);
+    pa().threaded_mainloop_stop(loop_);
+    pa().threaded_mainloop_free(loop_);
 }
 
 void Loop::drop_context_locked() {
     if (ctx_ != nullptr) {
-        pa_context_set_state_callback(ctx_, nullptr, nullptr);
-        pa_context_set_subscribe_callback(ctx_, nullptr, nullptr);
-        pa_context_disconnect(ctx_);
-        pa_context_unref(ctx_);
+        pa().context_set_state_callback(ctx_, nullptr, nullptr);
+        pa().context_set_subscribe_callback(ctx_, nullptr, nullptr);
+        pa().context_disconnect(ctx_);
+        pa().context_unref(ctx_);
         ctx_ = nullptr;
     }
 }
@@ -47,26 +123,26 @@ pa_context *Loop::context_locked() {
     if (loop_ == nullptr) {
         return nullptr;
     }
-    if (ctx_ != nullptr && pa_context_get_state(ctx_) == PA_CONTEXT_READY) {
+    if (ctx_ != nullptr && pa().context_get_state(ctx_) == PA_CONTEXT_READY) {
         return ctx_;
     }
     drop_context_locked();
-    pa_proplist *props = pa_proplist_new();
-    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Tegul");
-    ctx_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), "Tegul", props);
-    pa_proplist_free(props);
+    pa_proplist *props = pa().proplist_new();
+    pa().proplist_sets(props, PA_PROP_APPLICATION_NAME, "Tegul");
+    ctx_ = pa().context_new_with_proplist(pa().threaded_mainloop_get_api(loop_), "Tegul", props);
+    pa().proplist_free(props);
     if (ctx_ == nullptr) {
         return nullptr;
     }
-    pa_context_set_state_callback(
+    pa().context_set_state_callback(
         ctx_, [](pa_context *, void *self) { static_cast<Loop *>(self)->signal(); }, this);
-    if (pa_context_connect(ctx_, server_ ? server_->c_str() : nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    if (pa().context_connect(ctx_, server_ ? server_->c_str() : nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         drop_context_locked();
         return nullptr;
     }
     auto deadline = std::chrono::steady_clock::now() + answer_wait;
     for (;;) {
-        auto state = pa_context_get_state(ctx_);
+        auto state = pa().context_get_state(ctx_);
         if (state == PA_CONTEXT_READY) {
             break;
         }
@@ -76,7 +152,7 @@ pa_context *Loop::context_locked() {
         }
         timed_wait_locked(std::chrono::milliseconds(100));
     }
-    pa_context_set_subscribe_callback(
+    pa().context_set_subscribe_callback(
         ctx_,
         [](pa_context *, pa_subscription_event_type_t type, uint32_t index, void *self) {
             static_cast<Loop *>(self)->dispatch_event(type, index);
@@ -84,8 +160,8 @@ pa_context *Loop::context_locked() {
         this);
     auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
                                                     PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK_INPUT);
-    if (pa_operation *op = pa_context_subscribe(ctx_, mask, nullptr, nullptr)) {
-        pa_operation_unref(op);
+    if (pa_operation *op = pa().context_subscribe(ctx_, mask, nullptr, nullptr)) {
+        pa().operation_unref(op);
     }
     return ctx_;
 }
@@ -93,17 +169,17 @@ pa_context *Loop::context_locked() {
 void Loop::timed_wait_locked(std::chrono::milliseconds ms) {
     // The loop wakes a waiter only by a signal; a timer keeps an answer that
     // never comes from holding the caller for ever.
-    pa_mainloop_api *api = pa_threaded_mainloop_get_api(loop_);
+    pa_mainloop_api *api = pa().threaded_mainloop_get_api(loop_);
     struct timeval tv;
-    pa_gettimeofday(&tv);
-    pa_timeval_add(&tv, static_cast<pa_usec_t>(ms.count()) * 1000);
+    pa().gettimeofday(&tv);
+    pa().timeval_add(&tv, static_cast<pa_usec_t>(ms.count()) * 1000);
     pa_time_event *ev = api->time_new(
         api, &tv,
         [](pa_mainloop_api *, pa_time_event *, const struct timeval *, void *loop) {
-            pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
+            pa().threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
         },
         loop_);
-    pa_threaded_mainloop_wait(loop_);
+    pa().threaded_mainloop_wait(loop_);
     api->time_free(ev);
 }
 
@@ -112,16 +188,16 @@ bool Loop::wait_locked(pa_operation *op) {
         return false;
     }
     auto deadline = std::chrono::steady_clock::now() + answer_wait;
-    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) {
+    while (pa().operation_get_state(op) == PA_OPERATION_RUNNING) {
         if (std::chrono::steady_clock::now() > deadline || ctx_ == nullptr ||
-            !PA_CONTEXT_IS_GOOD(pa_context_get_state(ctx_))) {
-            pa_operation_cancel(op);
+            !PA_CONTEXT_IS_GOOD(pa().context_get_state(ctx_))) {
+            pa().operation_cancel(op);
             break;
         }
         timed_wait_locked(std::chrono::milliseconds(100));
     }
-    bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
-    pa_operation_unref(op);
+    bool done = pa().operation_get_state(op) == PA_OPERATION_DONE;
+    pa().operation_unref(op);
     return done;
 }
 
@@ -131,7 +207,7 @@ void Loop::let_go_locked() {
     }
 }
 
-void Loop::signal() { pa_threaded_mainloop_signal(loop_, 0); }
+void Loop::signal() { pa().threaded_mainloop_signal(loop_, 0); }
 
 int Loop::add_listener(Listener listener) {
     int id = ++next_listener_;
@@ -155,8 +231,16 @@ void Loop::dispatch_event(pa_subscription_event_type_t type, uint32_t index) {
     }
 }
 
-Lock::Lock(Loop &loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_.raw()); }
-Lock::~Lock() { pa_threaded_mainloop_unlock(loop_.raw()); }
+Lock::Lock(Loop &loop) : loop_(loop) {
+    if (loop_.raw() != nullptr) {
+        pa().threaded_mainloop_lock(loop_.raw());
+    }
+}
+Lock::~Lock() {
+    if (loop_.raw() != nullptr) {
+        pa().threaded_mainloop_unlock(loop_.raw());
+    }
+}
 
 void collect_sink(pa_context *, const pa_sink_info *info, int eol, void *data) {
     auto *c = static_cast<Collected *>(data);
@@ -180,9 +264,9 @@ pa_buffer_attr low_latency(const pa_sample_spec &spec, bool playback) {
     constexpr auto any = static_cast<uint32_t>(-1);
     pa_buffer_attr attr{any, any, any, any, any};
     if (playback) {
-        attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(20'000, &spec));
+        attr.tlength = static_cast<uint32_t>(pa().usec_to_bytes(20'000, &spec));
     } else {
-        attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(10'000, &spec));
+        attr.fragsize = static_cast<uint32_t>(pa().usec_to_bytes(10'000, &spec));
     }
     return attr;
 }

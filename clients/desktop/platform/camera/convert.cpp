@@ -1,6 +1,6 @@
 // Camera pixel formats to RGBA through libyuv. libyuv names formats by their
 // 32-bit words: its "ARGB" is bytes B, G, R, A and its "ABGR" bytes R, G, B, A.
-#include <libyuv.h>
+#include "libs/yuv.hpp"
 
 #include "camera/camera.hpp"
 
@@ -23,7 +23,7 @@ std::optional<Mode> closest_mode(const std::vector<Mode> &modes, std::uint32_t w
 tl::expected<std::vector<std::uint8_t>, Error> to_rgba(const RawFrame &f, std::size_t max_jpeg_bytes,
                                                        std::uint32_t max_width, std::uint32_t max_height) {
     const int w = static_cast<int>(f.width), h = static_cast<int>(f.height);
-    if (f.data == nullptr || w <= 0 || h <= 0) {
+    if (f.data == nullptr || w <= 0 || h <= 0 || libs::yuv_library() == nullptr) {
         return tl::unexpected(Error::decode);
     }
     std::vector<std::uint8_t> bgra(std::size_t(w) * h * 4);
@@ -34,7 +34,7 @@ tl::expected<std::vector<std::uint8_t>, Error> to_rgba(const RawFrame &f, std::s
             return tl::unexpected(Error::decode);
         }
         int jw = 0, jh = 0;
-        if (libyuv::MJPGSize(f.data, f.length, &jw, &jh) != 0 || jw != w || jh != h ||
+        if (libs::yuv().MJPGSize(f.data, f.length, &jw, &jh) != 0 || jw != w || jh != h ||
             std::uint32_t(jw) > max_width || std::uint32_t(jh) > max_height) {
             return tl::unexpected(Error::decode);
         }
@@ -42,9 +42,9 @@ tl::expected<std::vector<std::uint8_t>, Error> to_rgba(const RawFrame &f, std::s
         const int cw = (w + 1) / 2, ch = (h + 1) / 2;
         std::vector<std::uint8_t> planes(std::size_t(w) * h + 2 * std::size_t(cw) * ch);
         std::uint8_t *y = planes.data(), *u = y + std::size_t(w) * h, *v = u + std::size_t(cw) * ch;
-        rc = libyuv::MJPGToI420(f.data, f.length, y, w, u, cw, v, cw, w, h, w, h);
+        rc = libs::yuv().MJPGToI420(f.data, f.length, y, w, u, cw, v, cw, w, h, w, h);
         if (rc == 0) {
-            rc = libyuv::J420ToARGB(y, w, u, cw, v, cw, bgra.data(), w * 4, w, h);
+            rc = libs::yuv().J420ToARGB(y, w, u, cw, v, cw, bgra.data(), w * 4, w, h);
         }
         break;
     }
@@ -52,13 +52,13 @@ tl::expected<std::vector<std::uint8_t>, Error> to_rgba(const RawFrame &f, std::s
         if (f.length < std::size_t(w) * h * 2) {
             return tl::unexpected(Error::decode);
         }
-        rc = libyuv::YUY2ToARGB(f.data, w * 2, bgra.data(), w * 4, w, h);
+        rc = libs::yuv().YUY2ToARGB(f.data, w * 2, bgra.data(), w * 4, w, h);
         break;
     case PixelFormat::nv12:
         if (f.length < std::size_t(w) * h * 3 / 2) {
             return tl::unexpected(Error::decode);
         }
-        rc = libyuv::NV12ToARGB(f.data, w, f.data + std::size_t(w) * h, w, bgra.data(), w * 4, w, h);
+        rc = libs::yuv().NV12ToARGB(f.data, w, f.data + std::size_t(w) * h, w, bgra.data(), w * 4, w, h);
         break;
     case PixelFormat::rgb:
     case PixelFormat::bgr:
@@ -66,21 +66,21 @@ tl::expected<std::vector<std::uint8_t>, Error> to_rgba(const RawFrame &f, std::s
             return tl::unexpected(Error::decode);
         }
         // libyuv's "RAW" is bytes R, G, B and its "RGB24" bytes B, G, R.
-        rc = f.format == PixelFormat::rgb ? libyuv::RAWToARGB(f.data, w * 3, bgra.data(), w * 4, w, h)
-                                          : libyuv::RGB24ToARGB(f.data, w * 3, bgra.data(), w * 4, w, h);
+        rc = f.format == PixelFormat::rgb ? libs::yuv().RAWToARGB(f.data, w * 3, bgra.data(), w * 4, w, h)
+                                          : libs::yuv().RGB24ToARGB(f.data, w * 3, bgra.data(), w * 4, w, h);
         break;
     case PixelFormat::grey:
         if (f.length < std::size_t(w) * h) {
             return tl::unexpected(Error::decode);
         }
-        rc = libyuv::J400ToARGB(f.data, w, bgra.data(), w * 4, w, h);
+        rc = libs::yuv().J400ToARGB(f.data, w, bgra.data(), w * 4, w, h);
         break;
     }
     if (rc != 0) {
         return tl::unexpected(Error::decode);
     }
     std::vector<std::uint8_t> rgba(bgra.size());
-    libyuv::ARGBToABGR(bgra.data(), w * 4, rgba.data(), w * 4, w, h);
+    libs::yuv().ARGBToABGR(bgra.data(), w * 4, rgba.data(), w * 4, w, h);
     return rgba;
 }
 

@@ -8,10 +8,39 @@
 #include <cstring>
 
 #include "capture/desktop.hpp"
+#include "libs/system_library.hpp"
 
 namespace plat::capture {
 
 namespace {
+
+// The composite extension's functions. Its library is opened with the first
+// capturer, not at start; XCB itself is loaded with the toolkit.
+struct Composite {
+    xcb_extension_t *id = nullptr;
+    decltype(&::xcb_composite_redirect_window) redirect_window = nullptr;
+    decltype(&::xcb_composite_unredirect_window) unredirect_window = nullptr;
+    decltype(&::xcb_composite_name_window_pixmap) name_window_pixmap = nullptr;
+};
+
+// Opened with the first capturer; none when it cannot be, and windows are
+// then read straight, as on a server without the extension.
+const Composite *composite_library() {
+    static const Composite *loaded = []() -> const Composite * {
+        static Composite x;
+        using libs::Symbol;
+        const bool opened = libs::open_with(
+            "libxcb-composite.so.0", Symbol{"xcb_composite_id", &x.id},
+            Symbol{"xcb_composite_redirect_window", &x.redirect_window},
+            Symbol{"xcb_composite_unredirect_window", &x.unredirect_window},
+            Symbol{"xcb_composite_name_window_pixmap", &x.name_window_pixmap});
+        return opened ? &x : nullptr;
+    }();
+    return loaded;
+}
+
+// Past the capturer's check that the library opened.
+const Composite &composite() { return *composite_library(); }
 
 template <typename T>
 struct Freed {
@@ -43,12 +72,13 @@ class X11Capturer final : public DesktopCapturer {
 public:
     X11Capturer(xcb_connection_t *c, SourceKind kind, bool share) : c_(c), kind_(kind), share_(share) {
         screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-        const xcb_query_extension_reply_t *ext = xcb_get_extension_data(c_, &xcb_composite_id);
-        composite_ = share_ && ext != nullptr && ext->present;
+        const xcb_query_extension_reply_t *ext =
+            share_ && composite_library() != nullptr ? xcb_get_extension_data(c_, composite().id) : nullptr;
+        composite_ = ext != nullptr && ext->present;
     }
     ~X11Capturer() override {
         if (redirected_ != 0) {
-            xcb_composite_unredirect_window(c_, redirected_, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+            composite().unredirect_window(c_, redirected_, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
         }
         xcb_disconnect(c_);
     }
@@ -86,7 +116,7 @@ public:
     void start(std::function<void(const Frame *)> on_frame) override {
         on_frame_ = std::move(on_frame);
         if (composite_ && kind_ == SourceKind::window && selected_ != 0) {
-            xcb_composite_redirect_window(c_, selected_, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+            composite().redirect_window(c_, selected_, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
             redirected_ = selected_;
         }
     }
@@ -104,7 +134,7 @@ public:
         }
         if (redirected_ != 0) {
             pixmap = xcb_generate_id(c_);
-            xcb_composite_name_window_pixmap(c_, selected_, pixmap);
+            composite().name_window_pixmap(c_, selected_, pixmap);
             drawable = pixmap;
         }
         Freed<xcb_get_image_reply_t> image{xcb_get_image_reply(

@@ -1,12 +1,11 @@
 #include "calls/capture_open.hpp"
 
-#include <libyuv.h>
-
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "i18n/tr.hpp"
+#include "libs/yuv.hpp"
 #include "runtime/select.hpp"
 #include "threads/names.hpp"
 
@@ -79,6 +78,7 @@ void push_video_frame(ConversionCache& cache, VideoSource& source, const std::ui
       length < std::size_t(stride) * height) {
     return;
   }
+  if (plat::libs::yuv_library() == nullptr) return;  // no conversions: no frames (the reason is logged once)
   const double bw = box == FrameBox::screen ? 1920 : 640;
   const double bh = box == FrameBox::screen ? std::min(height_limit, 1080u) : 480;
   const double s = std::min({bw / width, bh / height, 1.0});
@@ -90,7 +90,8 @@ void push_video_frame(ConversionCache& cache, VideoSource& source, const std::ui
   } else {
     full = I420Frame::blank(width, height);
   }
-  auto convert = order == PixelOrder::bgra ? libyuv::ARGBToI420 : libyuv::ABGRToI420;  // libyuv names words, not bytes
+  const plat::libs::Yuv& yuv = plat::libs::yuv();
+  auto convert = order == PixelOrder::bgra ? yuv.ARGBToI420 : yuv.ABGRToI420;  // libyuv names words, not bytes
   convert(data, int(stride), full.y.data(), int(width), full.u.data(), int(full.chroma_width()), full.v.data(),
           int(full.chroma_width()), int(width), int(height));
   if (!scaling) {
@@ -98,10 +99,10 @@ void push_video_frame(ConversionCache& cache, VideoSource& source, const std::ui
     return;
   }
   I420Frame scaled = I420Frame::blank(tw, th);
-  libyuv::I420Scale(full.y.data(), int(width), full.u.data(), int(full.chroma_width()), full.v.data(),
-                    int(full.chroma_width()), int(width), int(height), scaled.y.data(), int(tw), scaled.u.data(),
-                    int(scaled.chroma_width()), scaled.v.data(), int(scaled.chroma_width()), int(tw), int(th),
-                    libyuv::kFilterBox);
+  yuv.I420Scale(full.y.data(), int(width), full.u.data(), int(full.chroma_width()), full.v.data(),
+                int(full.chroma_width()), int(width), int(height), scaled.y.data(), int(tw), scaled.u.data(),
+                int(scaled.chroma_width()), scaled.v.data(), int(scaled.chroma_width()), int(tw), int(th),
+                libyuv::kFilterBox);
   cache.full = std::move(full);
   source.capture_frame(scaled);
 }

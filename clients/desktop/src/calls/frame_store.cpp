@@ -1,16 +1,17 @@
 #include "calls/frame_store.hpp"
 
-#include <libyuv.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "calls/frame_pool.hpp"
 #include "calls/tile.hpp"
+#include "libs/yuv.hpp"
 
 namespace tegul::calls {
 
 namespace {
+
+using plat::libs::yuv;
 
 // Pixels from the pool that go back to it when the last picture lets go.
 std::shared_ptr<const std::vector<std::uint8_t>> pooled(FrameBuffer buffer) {
@@ -27,14 +28,14 @@ void convert(const I420Frame& f, std::uint32_t tw, std::uint32_t th, std::uint8_
   I420Frame scaled;
   if (tw != f.width || th != f.height) {
     scaled = I420Frame::blank(tw, th);
-    libyuv::I420Scale(f.y.data(), int(f.width), f.u.data(), int(f.chroma_width()), f.v.data(), int(f.chroma_width()),
-                      int(f.width), int(f.height), scaled.y.data(), int(tw), scaled.u.data(), int(scaled.chroma_width()),
-                      scaled.v.data(), int(scaled.chroma_width()), int(tw), int(th), libyuv::kFilterBox);
+    yuv().I420Scale(f.y.data(), int(f.width), f.u.data(), int(f.chroma_width()), f.v.data(), int(f.chroma_width()),
+                    int(f.width), int(f.height), scaled.y.data(), int(tw), scaled.u.data(), int(scaled.chroma_width()),
+                    scaled.v.data(), int(scaled.chroma_width()), int(tw), int(th), libyuv::kFilterBox);
     src = &scaled;
   }
   // libyuv's "ABGR" stores the bytes R, G, B, A.
-  libyuv::I420ToABGR(src->y.data(), int(src->width), src->u.data(), int(src->chroma_width()), src->v.data(),
-                     int(src->chroma_width()), out, int(tw * 4), int(tw), int(th));
+  yuv().I420ToABGR(src->y.data(), int(src->width), src->u.data(), int(src->chroma_width()), src->v.data(),
+                   int(src->chroma_width()), out, int(tw * 4), int(tw), int(th));
 }
 
 }  // namespace
@@ -101,7 +102,7 @@ std::vector<VideoFrameEntry> FrameStore::collect() {
         }
         continue;
       }
-      if (!p.frame.buffer) continue;
+      if (!p.frame.buffer || plat::libs::yuv_library() == nullptr) continue;  // none is drawn without libyuv
       const I420Frame& f = *p.frame.buffer;
       const std::uint32_t w = f.width, h = f.height;
       const int rotation = p.frame.rotation;
@@ -131,7 +132,7 @@ std::vector<VideoFrameEntry> FrameStore::collect() {
         libyuv::RotationMode mode = rotation == 90    ? libyuv::kRotate90
                                     : rotation == 180 ? libyuv::kRotate180
                                                       : libyuv::kRotate270;
-        libyuv::ARGBRotate(buffer.data(), int(tw * 4), turned.data(), int(dw * 4), int(tw), int(th), mode);
+        yuv().ARGBRotate(buffer.data(), int(tw * 4), turned.data(), int(dw * 4), int(tw), int(th), mode);
         image = tk::Image::from_rgba(dw, dh, std::move(turned));
       } else {
         image = tk::Image::from_opaque_rgba(tw, th, pooled(std::move(buffer)));

@@ -4,11 +4,13 @@
 // from its banner, a word of 300,000 characters drawn while clicks are still
 // answered, and what the service was asked and what the program wrote
 // to its logs read back; a session kept in the Secret Service restored at
-// start without the login screen; and the roads of a kept session that cannot
+// start without the login screen; the roads of a kept session that cannot
 // be renewed at once: the service out of reach at start, the renewal refused,
-// and the service started again knowing nothing of the session.
+// and the service started again knowing nothing of the session; and the
+// libraries left out of the start until first used.
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -444,6 +446,42 @@ TEST_F(Program, RepliesFromTheMessageMenuAndFindsAWord) {
   ASSERT_TRUE(record);
   EXPECT_EQ(record->to("POST", channel).size(), 1u) << "one request for the reply";
   expect_no_secrets(end_and_read_logs(), *record);
+}
+
+// The file names of the libraries process `pid` has mapped.
+std::vector<std::string> mapped_libraries(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::vector<std::string> names;
+  for (std::string line; std::getline(maps, line);) {
+    const auto slash = line.rfind('/');
+    if (slash != std::string::npos && line.find(".so", slash) != std::string::npos)
+      names.push_back(line.substr(slash + 1));
+  }
+  return names;
+}
+
+// The libraries of calls, shared screens, idle time and friend codes are
+// opened when first used: the program on its login screen has none of them
+// (nor the codec libraries the sound server's client brings).
+TEST_F(Program, TheLoginScreenHasNoneOfTheLibrariesOpenedAtFirstUse) {
+  NEEDS_X_DISPLAY();
+  if (private_keyring()) forget_session();
+  start_service();
+  ASSERT_NO_FATAL_FAILURE(start_program());
+  twin.emplace();
+  twin->start(window_size);
+  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("login-view"); }));
+  const auto email = twin->harness->find_text(i18n::tr("voce@exemplo.com"));
+  ASSERT_TRUE(email);
+  ASSERT_TRUE(shows_area_as_twin(inside(*email)));
+  const std::vector<std::string> mapped = mapped_libraries(program->pid());
+  ASSERT_FALSE(mapped.empty());
+  for (const char* later : {"libpulse.so", "libsndfile.so", "libyuv.so", "libqrencode.so", "libXss.so",
+                            "libxcb-composite.so"}) {
+    const bool found = std::any_of(mapped.begin(), mapped.end(),
+                                   [&](const std::string& name) { return name.rfind(later, 0) == 0; });
+    EXPECT_FALSE(found) << later << " is mapped on the login screen";
+  }
 }
 
 }  // namespace

@@ -86,5 +86,29 @@ TEST_F(X11Desktop, ListsTheScreenAndATitledWindowAndCapturesIt) {
     EXPECT_EQ(failures, 1) << "a window that went away fails its captures";
 }
 
+// A shared window is read through the composite extension (the test's
+// display has it): the part another window covers comes out as the window
+// itself draws it, not as the screen shows it.
+TEST_F(X11Desktop, ASharedWindowCoveredByAnotherIsCapturedAsItDrawsItself) {
+    TestWindow shared("Janela coberta", 0x000000ff); // blue
+    TestWindow cover("Janela por cima", 0x0000ff00); // green, over the same place
+    auto windows = make_desktop_capturer(SourceKind::window, true);
+    ASSERT_TRUE(windows);
+    ASSERT_TRUE(windows->select(shared.id));
+    std::uint8_t pixel[4] = {};
+    int frames = 0;
+    windows->start([&](const Frame *f) {
+        if (f != nullptr) {
+            ++frames;
+            std::memcpy(pixel, f->data + f->stride * 40 + 4 * 60, 4);
+        }
+    });
+    windows->capture_frame();
+    ASSERT_EQ(frames, 1);
+    EXPECT_EQ(pixel[0], 255); // blue
+    EXPECT_EQ(pixel[1], 0);   // green
+    EXPECT_EQ(pixel[2], 0);   // red
+}
+
 } // namespace
 } // namespace plat::capture
