@@ -297,7 +297,8 @@ void run_members_panel() {
 // The settings screen over 1,000 loaded messages, light renderer: opening
 // it and closing it, going from section to section, one keystroke of its
 // search, and a change of language that redraws every text, each beside a
-// full repaint of the same window measured in the same rounds.
+// full repaint of the same window (the settings screen shown) measured in
+// the same rounds, and the chat screen's full repaint beside that.
 void run_settings() {
   std::printf("settings screen over 1000 msgs, 1920x1080, light renderer, median of %d frames in %d rounds\n",
               rounds * frames_per_round, rounds);
@@ -314,7 +315,14 @@ void run_settings() {
     const std::string query = "notificações e sons";
     std::size_t typed = 0;
     bool english = false;
+    Figures chat;
     for (int round = 0; round < rounds; ++round) {
+      // The chat screen drawn whole, beside the settings screen drawn whole.
+      close();
+      redraw();
+      b.measure_repaint(chat);
+      open();
+      redraw();
       b.measure_repaint(repaint);
       // The screen opened over the chat and closed again, each beside the other.
       b.measure(opening, open, redraw, [&] {
@@ -347,6 +355,7 @@ void run_settings() {
     const std::size_t n = members_of(worlds[k]);
     const double reference = median(repaint.total);
     print("repaint", n, repaint, reference, "mbrs");
+    print("chat", n, chat, reference, "mbrs");
     opened[k] = print("opening", n, opening, reference, "mbrs");
     closed[k] = print("closing", n, closing, reference, "mbrs");
     print("sections", n, sections, reference, "mbrs");
