@@ -3,6 +3,8 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +12,7 @@
 
 #include "render.hpp"
 #include "runtime.hpp"
+#include "text_system.hpp"
 #include "underlay.hpp"
 #include "tk/quiet_backend.hpp"
 #include "tk/testing.hpp"
@@ -590,6 +593,105 @@ TEST(Render, AParagraphDrawnAgainAsASliverGetsNoPicture) {
   renderer.present(kept, list, Damage::everything(), white);
   EXPECT_EQ(renderer.texts().size(), 1u);
   EXPECT_EQ(kept, whole);
+}
+
+namespace {
+
+// Counts the runs of text a painter hands to it, drawing nothing.
+class CountingEngine final : public QPaintEngine {
+ public:
+  CountingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+  int texts = 0;
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  void updateState(const QPaintEngineState&) override {}
+  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+  void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+  void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+  void drawPath(const QPainterPath&) override {}
+  void drawLines(const QLineF*, int) override {}
+  void drawRects(const QRectF*, int) override {}
+  void drawTextItem(const QPointF&, const QTextItem&) override { ++texts; }
+  Type type() const override { return QPaintEngine::User; }
+};
+
+class CountingDevice final : public QPaintDevice {
+ public:
+  mutable CountingEngine engine;
+  QPaintEngine* paintEngine() const override { return &engine; }
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth: return 400;
+      case PdmHeight: return 300;
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY: return 96;
+      case PdmDepth: return 32;
+      case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+      default: return 1;
+    }
+  }
+};
+
+// The paragraphs a strip test draws: wrapped lines, capitals with accents
+// above them, a larger span and an underlined one, at fractional sizes.
+std::vector<Paragraph> strip_paragraphs() {
+  std::vector<Paragraph> out;
+  out.push_back(layout_text({"uma linha, depois outra, e mais uma para quebrar", {}, 16}, 140));
+  out.push_back(layout_text({"ÁÉÍÓÚ ÂÊÔ gjpqy ÇÃÕ Å", {}, 15.5f, 1.0f}, 90));
+  // The underlined line has nothing that reaches below its baseline but the line.
+  std::vector<Span> spans{Span("maior\n"), Span("sublinhado"), Span("\ne o resto que desce gjpq")};
+  spans[0].size = 24;
+  spans[1].underline = true;
+  ParagraphSpec spec;
+  spec.spans = spans;
+  spec.content_hash = hash_spans(spans);
+  spec.size = 14.5f;
+  spec.line_height = 1.1f;
+  out.push_back(text_system()->shape(spec, 150));
+  return out;
+}
+
+}  // namespace
+
+TEST(Render, ALineOutsideTheClipIsNotDrawnAndStripsMatchTheWholeParagraph) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> { return text("x"); }));
+  const Color white{1, 1, 1, 1};
+  for (const Paragraph& para : strip_paragraphs()) {
+    ASSERT_GE(para.line_count(), 3u);
+    DisplayList list;
+    list.draw_paragraph(para, {10, 10.25f}, Color{0, 0, 0, 1});
+    QImage kept(220, 150, QImage::Format_ARGB32_Premultiplied), whole(kept);
+    render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+    renderer.present(whole, list, Damage::everything(), white);
+    kept.fill(Qt::red);
+    for (float y = 0; y < 150; ++y) {
+      Damage strip;
+      strip.rects = {Rect{0, y, 220, 1}};
+      renderer.present(kept, list, strip, white);
+    }
+    EXPECT_EQ(kept, whole) << para.shaped()->text() << ", drawn again in 1 px strips";
+
+    // Through a clip around one line's middle only that line is drawn, and
+    // nothing through one clear of the paragraph.
+    const auto* shaped = static_cast<const qt::QtParagraph*>(para.shaped());
+    const auto drawn = [&](std::optional<QRectF> clip) {
+      CountingDevice device;
+      QPainter p(&device);
+      if (clip) p.setClipRect(*clip);
+      shaped->draw(p, QPointF(10, 10.25));
+      p.end();
+      return device.engine.texts;
+    };
+    const int all = drawn(std::nullopt);
+    EXPECT_EQ(drawn(QRectF(0, 0, 400, 300)), all);
+    const LineMetrics middle = para.line(1);
+    const int one = drawn(QRectF(0, 10.25 + middle.baseline - 2, 400, 2));
+    EXPECT_GT(one, 0);
+    EXPECT_LT(one, all) << para.shaped()->text();
+    EXPECT_EQ(drawn(QRectF(0, 10.25 + para.size().height + 20, 400, 5)), 0);
+  }
 }
 
 namespace {

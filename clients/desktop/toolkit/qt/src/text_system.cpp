@@ -6,13 +6,16 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
+#include <QRawFont>
 #include <QTextCharFormat>
 #include <QTextLine>
 #include <unicode/uchar.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 
@@ -329,6 +332,17 @@ void install() {
 // ---- drawing ----
 
 void QtParagraph::draw(QPainter& p, QPointF at) const {
+  // A clip that leaves out part of the paragraph (a strip drawn again over
+  // the edge of a message) keeps the lines whose ink lies wholly outside it
+  // from being drawn at all: their glyphs would only be clipped away.
+  const std::vector<std::pair<float, float>>* reach = nullptr;
+  float top = 0, bottom = 0;  // the clip's rows, from the paragraph's top
+  if (p.hasClipping()) {
+    const QRectF clip = p.clipBoundingRect();
+    top = float(clip.top() - at.y());
+    bottom = float(clip.bottom() - at.y());
+    if (top > -overhang || bottom < box.height + overhang) reach = &line_reach();
+  }
   const bool scaled = scale != 1;
   if (scaled) {
     p.save();
@@ -336,8 +350,55 @@ void QtParagraph::draw(QPainter& p, QPointF at) const {
     p.scale(scale, scale);
     at = {0, 0};
   }
-  for (int i = 0; i < layout->lineCount(); ++i) layout->lineAt(i).draw(&p, at + QPointF(line_offsets[std::size_t(i)], 0));
+  for (int i = 0; i < layout->lineCount(); ++i) {
+    if (reach && ((*reach)[std::size_t(i)].second <= top || (*reach)[std::size_t(i)].first >= bottom)) continue;
+    layout->lineAt(i).draw(&p, at + QPointF(line_offsets[std::size_t(i)], 0));
+  }
   if (scaled) p.restore();
+}
+
+const std::vector<std::pair<float, float>>& QtParagraph::line_reach() const {
+  if (!line_reach_.empty()) return line_reach_;
+  // The bounds of each line's glyphs (accents above capitals reach past its
+  // box; most lines leave the spacing of their box bare) and of the lines
+  // drawn under, over or through the text (as Qt places them: an underline
+  // at most a pixel below the font's underline position), widened by the
+  // pixels smoothing may touch beside them. A wavy underline takes the box.
+  bool under = false, over = false, through = false, wavy = false;
+  const auto note = [&](const QFont& f, QTextCharFormat::UnderlineStyle style) {
+    under = under || f.underline() || style != QTextCharFormat::NoUnderline;
+    over = over || f.overline();
+    through = through || f.strikeOut();
+    wavy = wavy || (style != QTextCharFormat::NoUnderline && style != QTextCharFormat::SingleUnderline);
+  };
+  note(layout->font(), QTextCharFormat::NoUnderline);
+  for (const QTextLayout::FormatRange& r : layout->formats()) note(r.format.font(), r.format.underlineStyle());
+  constexpr float smoothing = 2;
+  for (int i = 0; i < layout->lineCount(); ++i) {
+    const float box_top = line_tops[std::size_t(i)], box_bottom = box_top + line_boxes[std::size_t(i)];
+    float top = wavy ? box_top : std::numeric_limits<float>::max();
+    float bottom = wavy ? box_bottom : std::numeric_limits<float>::lowest();
+    const auto cover = [&](qreal from, qreal to) {
+      top = std::min(top, float(from * scale));
+      bottom = std::max(bottom, float(to * scale));
+    };
+    for (const QGlyphRun& run : layout->lineAt(i).glyphRuns()) {
+      const QRawFont font = run.rawFont();
+      const QList<quint32> glyphs = run.glyphIndexes();
+      const QList<QPointF> places = run.positions();
+      const qreal thickness = font.lineThickness();
+      for (qsizetype g = 0; g < glyphs.size() && g < places.size(); ++g) {
+        const qreal baseline = places[g].y();
+        const QRectF ink = font.boundingRect(glyphs[g]);
+        if (!ink.isEmpty()) cover(baseline + ink.top(), baseline + ink.bottom());
+        if (under) cover(baseline, baseline + std::ceil(font.underlinePosition()) + 1 + thickness);
+        if (over || through) cover(baseline - font.ascent() - thickness, baseline + thickness);
+      }
+    }
+    if (top > bottom) top = bottom = box_top;  // nothing drawn
+    line_reach_.push_back({top - smoothing, bottom + smoothing});
+  }
+  return line_reach_;
 }
 
 // ---- paragraph queries ----

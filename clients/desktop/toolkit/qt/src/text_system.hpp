@@ -27,7 +27,7 @@ class QtParagraph final : public ShapedText {
   float overhang = 2;  // how far glyphs may reach past the box, in pixels
 
   // Draws the lines with their top-left at the point, in the pen's colour
-  // where spans have none.
+  // where spans have none; under a clip, only the lines whose ink reaches it.
   void draw(QPainter& p, QPointF at) const;
   Size size() const override { return box; }
   Rect ink_bounds() const override { return Rect{0, 0, box.width, box.height}.expand(overhang); }
@@ -49,8 +49,13 @@ class QtParagraph final : public ShapedText {
   int line_at_y(float y) const;
   int line_of(int pos) const;
   float x_of(int line, int pos) const;
+  // The rows each line's ink may cover, in pixels from the paragraph's top.
+  const std::vector<std::pair<float, float>>& line_reach() const;
   // Byte offset of each UTF-16 position, made when first needed.
   mutable std::vector<std::size_t> bytes_;
+  // What line_reach answers, made the first time a clip leaves out part of
+  // the paragraph.
+  mutable std::vector<std::pair<float, float>> line_reach_;
 };
 
 // Makes the text system and the image header probe current, once.
