@@ -650,6 +650,9 @@ std::vector<Paragraph> strip_paragraphs() {
   spec.size = 14.5f;
   spec.line_height = 1.1f;
   out.push_back(text_system()->shape(spec, 150));
+  out.push_back(layout_text({"linha com 😀 e 👍🏽 no meio de tudo isso", {}, 17.5f}, 120));
+  // Marks stacked above and below letters reach far past a line's box.
+  out.push_back(layout_text({"Ẫ Ỗ Ǻ a\u030d\u030e\u0304\u0305 x\u0316\u0317\u0318 Ậ Ặ ǭ Ẫ Ỗ", {}, 16, 1.0f}, 70));
   return out;
 }
 
@@ -692,6 +695,45 @@ TEST(Render, ALineOutsideTheClipIsNotDrawnAndStripsMatchTheWholeParagraph) {
     EXPECT_LT(one, all) << para.shaped()->text();
     EXPECT_EQ(drawn(QRectF(0, 10.25 + para.size().height + 20, 400, 5)), 0);
   }
+}
+
+// What a paragraph tells of its ink holds every pixel it draws, and above
+// and below its box no more than its glyphs need: a new message's strip
+// drawn again reaches into the row above only as far as its own glyphs.
+TEST(Render, AParagraphsInkBoundsHoldAllItDrawsAndLittleBeyondItsGlyphs) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> { return text("x"); }));
+  std::vector<Paragraph> paragraphs = strip_paragraphs();
+  paragraphs.push_back(layout_text({"sem nada que suba ou desça", {}, 16}, infinite));
+  for (const Paragraph& para : paragraphs) {
+    const QPointF at(20, 20.25);
+    QImage image(320, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+      QPainter p(&image);
+      p.setPen(Qt::black);
+      static_cast<const qt::QtParagraph*>(para.shaped())->draw(p, at);
+    }
+    const Rect ink = para.ink_bounds().translate({float(at.x()), float(at.y())});
+    int top = image.height(), bottom = -1, left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, y)) > 0) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    const std::string text = para.shaped()->text();
+    ASSERT_GE(bottom, 0) << text;
+    EXPECT_GE(float(top), std::floor(ink.y)) << text;
+    EXPECT_LE(float(bottom + 1), std::ceil(ink.y + ink.height)) << text;
+    EXPECT_GE(float(left), std::floor(ink.x)) << text;
+    EXPECT_LE(float(right + 1), std::ceil(ink.x + ink.width)) << text;
+  }
+  // Glyphs that keep to their box leave the ink at most the smoothing beyond it.
+  const Paragraph plain = paragraphs.back();
+  EXPECT_GE(plain.ink_bounds().y, -2.0f);
+  EXPECT_LE(plain.ink_bounds().y + plain.ink_bounds().height, plain.size().height + 2.0f);
 }
 
 namespace {

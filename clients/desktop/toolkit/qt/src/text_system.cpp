@@ -341,7 +341,8 @@ void QtParagraph::draw(QPainter& p, QPointF at) const {
     const QRectF clip = p.clipBoundingRect();
     top = float(clip.top() - at.y());
     bottom = float(clip.bottom() - at.y());
-    if (top > -overhang || bottom < box.height + overhang) reach = &line_reach();
+    const Rect ink = ink_bounds();
+    if (top > ink.y || bottom < ink.y + ink.height) reach = &line_reach();
   }
   const bool scaled = scale != 1;
   if (scaled) {
@@ -358,32 +359,42 @@ void QtParagraph::draw(QPainter& p, QPointF at) const {
 }
 
 const std::vector<std::pair<float, float>>& QtParagraph::line_reach() const {
-  if (!line_reach_.empty()) return line_reach_;
+  if (!line_reach_.empty() || layout->lineCount() == 0) return line_reach_;
   // The bounds of each line's glyphs (accents above capitals reach past its
   // box; most lines leave the spacing of their box bare) and of the lines
   // drawn under, over or through the text (as Qt places them: an underline
   // at most a pixel below the font's underline position), widened by the
-  // pixels smoothing may touch beside them. A wavy underline takes the box.
-  bool under = false, over = false, through = false, wavy = false;
+  // pixels smoothing may touch beside them. A wavy underline, and colour
+  // emoji (whose pictures need not keep to their glyphs' bounds), take the
+  // box and the overhang.
+  bool under = false, over = false, through = false, boxed = false;
   const auto note = [&](const QFont& f, QTextCharFormat::UnderlineStyle style) {
     under = under || f.underline() || style != QTextCharFormat::NoUnderline;
     over = over || f.overline();
     through = through || f.strikeOut();
-    wavy = wavy || (style != QTextCharFormat::NoUnderline && style != QTextCharFormat::SingleUnderline);
+    boxed = boxed || (style != QTextCharFormat::NoUnderline && style != QTextCharFormat::SingleUnderline);
   };
   note(layout->font(), QTextCharFormat::NoUnderline);
-  for (const QTextLayout::FormatRange& r : layout->formats()) note(r.format.font(), r.format.underlineStyle());
+  for (const QTextLayout::FormatRange& r : layout->formats()) {
+    note(r.format.font(), r.format.underlineStyle());
+    boxed = boxed || r.format.fontFamilies().toStringList() == emoji_families();
+  }
   constexpr float smoothing = 2;
   for (int i = 0; i < layout->lineCount(); ++i) {
     const float box_top = line_tops[std::size_t(i)], box_bottom = box_top + line_boxes[std::size_t(i)];
-    float top = wavy ? box_top : std::numeric_limits<float>::max();
-    float bottom = wavy ? box_bottom : std::numeric_limits<float>::lowest();
+    if (boxed) {
+      line_reach_.push_back({box_top - overhang, box_bottom + overhang});
+      continue;
+    }
+    float top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
     const auto cover = [&](qreal from, qreal to) {
       top = std::min(top, float(from * scale));
       bottom = std::max(bottom, float(to * scale));
     };
+    bool emoji = false;  // drawn by a colour font all the same, as a fallback
     for (const QGlyphRun& run : layout->lineAt(i).glyphRuns()) {
       const QRawFont font = run.rawFont();
+      emoji = emoji || emoji_families().contains(font.familyName());
       const QList<quint32> glyphs = run.glyphIndexes();
       const QList<QPointF> places = run.positions();
       const qreal thickness = font.lineThickness();
@@ -395,10 +406,23 @@ const std::vector<std::pair<float, float>>& QtParagraph::line_reach() const {
         if (over || through) cover(baseline - font.ascent() - thickness, baseline + thickness);
       }
     }
-    if (top > bottom) top = bottom = box_top;  // nothing drawn
-    line_reach_.push_back({top - smoothing, bottom + smoothing});
+    if (emoji) line_reach_.push_back({box_top - overhang, box_bottom + overhang});
+    else if (top > bottom) line_reach_.push_back({box_top - smoothing, box_top + smoothing});  // nothing drawn
+    else line_reach_.push_back({top - smoothing, bottom + smoothing});
   }
   return line_reach_;
+}
+
+Rect QtParagraph::ink_bounds() const {
+  if (ink_) return *ink_;
+  // The box, and any ink beyond it.
+  float top = 0, bottom = box.height;
+  for (const auto& [from, to] : line_reach()) {
+    top = std::min(top, from);
+    bottom = std::max(bottom, to);
+  }
+  ink_ = Rect{-overhang, top, box.width + 2 * overhang, bottom - top};
+  return *ink_;
 }
 
 // ---- paragraph queries ----
