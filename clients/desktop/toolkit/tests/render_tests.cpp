@@ -3,6 +3,8 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +12,7 @@
 
 #include "render.hpp"
 #include "runtime.hpp"
+#include "text_system.hpp"
 #include "underlay.hpp"
 #include "tk/quiet_backend.hpp"
 #include "tk/testing.hpp"
@@ -590,6 +593,147 @@ TEST(Render, AParagraphDrawnAgainAsASliverGetsNoPicture) {
   renderer.present(kept, list, Damage::everything(), white);
   EXPECT_EQ(renderer.texts().size(), 1u);
   EXPECT_EQ(kept, whole);
+}
+
+namespace {
+
+// Counts the runs of text a painter hands to it, drawing nothing.
+class CountingEngine final : public QPaintEngine {
+ public:
+  CountingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+  int texts = 0;
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  void updateState(const QPaintEngineState&) override {}
+  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+  void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+  void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+  void drawPath(const QPainterPath&) override {}
+  void drawLines(const QLineF*, int) override {}
+  void drawRects(const QRectF*, int) override {}
+  void drawTextItem(const QPointF&, const QTextItem&) override { ++texts; }
+  Type type() const override { return QPaintEngine::User; }
+};
+
+class CountingDevice final : public QPaintDevice {
+ public:
+  mutable CountingEngine engine;
+  QPaintEngine* paintEngine() const override { return &engine; }
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth: return 400;
+      case PdmHeight: return 300;
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY: return 96;
+      case PdmDepth: return 32;
+      case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+      default: return 1;
+    }
+  }
+};
+
+// The paragraphs a strip test draws: wrapped lines, capitals with accents
+// above them, a larger span and an underlined one, at fractional sizes.
+std::vector<Paragraph> strip_paragraphs() {
+  std::vector<Paragraph> out;
+  out.push_back(layout_text({"uma linha, depois outra, e mais uma para quebrar", {}, 16}, 140));
+  out.push_back(layout_text({"ÁÉÍÓÚ ÂÊÔ gjpqy ÇÃÕ Å", {}, 15.5f, 1.0f}, 90));
+  // The underlined line has nothing that reaches below its baseline but the line.
+  std::vector<Span> spans{Span("maior\n"), Span("sublinhado"), Span("\ne o resto que desce gjpq")};
+  spans[0].size = 24;
+  spans[1].underline = true;
+  ParagraphSpec spec;
+  spec.spans = spans;
+  spec.content_hash = hash_spans(spans);
+  spec.size = 14.5f;
+  spec.line_height = 1.1f;
+  out.push_back(text_system()->shape(spec, 150));
+  out.push_back(layout_text({"linha com 😀 e 👍🏽 no meio de tudo isso", {}, 17.5f}, 120));
+  // Marks stacked above and below letters reach far past a line's box.
+  out.push_back(layout_text({"Ẫ Ỗ Ǻ a\u030d\u030e\u0304\u0305 x\u0316\u0317\u0318 Ậ Ặ ǭ Ẫ Ỗ", {}, 16, 1.0f}, 70));
+  return out;
+}
+
+}  // namespace
+
+TEST(Render, ALineOutsideTheClipIsNotDrawnAndStripsMatchTheWholeParagraph) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> { return text("x"); }));
+  const Color white{1, 1, 1, 1};
+  for (const Paragraph& para : strip_paragraphs()) {
+    ASSERT_GE(para.line_count(), 3u);
+    DisplayList list;
+    list.draw_paragraph(para, {10, 10.25f}, Color{0, 0, 0, 1});
+    QImage kept(220, 150, QImage::Format_ARGB32_Premultiplied), whole(kept);
+    render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+    renderer.present(whole, list, Damage::everything(), white);
+    kept.fill(Qt::red);
+    for (float y = 0; y < 150; ++y) {
+      Damage strip;
+      strip.rects = {Rect{0, y, 220, 1}};
+      renderer.present(kept, list, strip, white);
+    }
+    EXPECT_EQ(kept, whole) << para.shaped()->text() << ", drawn again in 1 px strips";
+
+    // Through a clip around one line's middle only that line is drawn, and
+    // nothing through one clear of the paragraph.
+    const auto* shaped = static_cast<const qt::QtParagraph*>(para.shaped());
+    const auto drawn = [&](std::optional<QRectF> clip) {
+      CountingDevice device;
+      QPainter p(&device);
+      if (clip) p.setClipRect(*clip);
+      shaped->draw(p, QPointF(10, 10.25));
+      p.end();
+      return device.engine.texts;
+    };
+    const int all = drawn(std::nullopt);
+    EXPECT_EQ(drawn(QRectF(0, 0, 400, 300)), all);
+    const LineMetrics middle = para.line(1);
+    const int one = drawn(QRectF(0, 10.25 + middle.baseline - 2, 400, 2));
+    EXPECT_GT(one, 0);
+    EXPECT_LT(one, all) << para.shaped()->text();
+    EXPECT_EQ(drawn(QRectF(0, 10.25 + para.size().height + 20, 400, 5)), 0);
+  }
+}
+
+// What a paragraph tells of its ink holds every pixel it draws, and above
+// and below its box no more than its glyphs need: a new message's strip
+// drawn again reaches into the row above only as far as its own glyphs.
+TEST(Render, AParagraphsInkBoundsHoldAllItDrawsAndLittleBeyondItsGlyphs) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> { return text("x"); }));
+  std::vector<Paragraph> paragraphs = strip_paragraphs();
+  paragraphs.push_back(layout_text({"sem nada que suba ou desça", {}, 16}, infinite));
+  for (const Paragraph& para : paragraphs) {
+    const QPointF at(20, 20.25);
+    QImage image(320, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+      QPainter p(&image);
+      p.setPen(Qt::black);
+      static_cast<const qt::QtParagraph*>(para.shaped())->draw(p, at);
+    }
+    const Rect ink = para.ink_bounds().translate({float(at.x()), float(at.y())});
+    int top = image.height(), bottom = -1, left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, y)) > 0) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    const std::string text = para.shaped()->text();
+    ASSERT_GE(bottom, 0) << text;
+    EXPECT_GE(float(top), std::floor(ink.y)) << text;
+    EXPECT_LE(float(bottom + 1), std::ceil(ink.y + ink.height)) << text;
+    EXPECT_GE(float(left), std::floor(ink.x)) << text;
+    EXPECT_LE(float(right + 1), std::ceil(ink.x + ink.width)) << text;
+  }
+  // Glyphs that keep to their box leave the ink at most the smoothing beyond it.
+  const Paragraph plain = paragraphs.back();
+  EXPECT_GE(plain.ink_bounds().y, -2.0f);
+  EXPECT_LE(plain.ink_bounds().y + plain.ink_bounds().height, plain.size().height + 2.0f);
 }
 
 namespace {

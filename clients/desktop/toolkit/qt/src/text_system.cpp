@@ -6,13 +6,16 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
+#include <QRawFont>
 #include <QTextCharFormat>
 #include <QTextLine>
 #include <unicode/uchar.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 
@@ -329,6 +332,18 @@ void install() {
 // ---- drawing ----
 
 void QtParagraph::draw(QPainter& p, QPointF at) const {
+  // A clip that leaves out part of the paragraph (a strip drawn again over
+  // the edge of a message) keeps the lines whose ink lies wholly outside it
+  // from being drawn at all: their glyphs would only be clipped away.
+  const std::vector<std::pair<float, float>>* reach = nullptr;
+  float top = 0, bottom = 0;  // the clip's rows, from the paragraph's top
+  if (p.hasClipping()) {
+    const QRectF clip = p.clipBoundingRect();
+    top = float(clip.top() - at.y());
+    bottom = float(clip.bottom() - at.y());
+    const Rect ink = ink_bounds();
+    if (top > ink.y || bottom < ink.y + ink.height) reach = &line_reach();
+  }
   const bool scaled = scale != 1;
   if (scaled) {
     p.save();
@@ -336,8 +351,78 @@ void QtParagraph::draw(QPainter& p, QPointF at) const {
     p.scale(scale, scale);
     at = {0, 0};
   }
-  for (int i = 0; i < layout->lineCount(); ++i) layout->lineAt(i).draw(&p, at + QPointF(line_offsets[std::size_t(i)], 0));
+  for (int i = 0; i < layout->lineCount(); ++i) {
+    if (reach && ((*reach)[std::size_t(i)].second <= top || (*reach)[std::size_t(i)].first >= bottom)) continue;
+    layout->lineAt(i).draw(&p, at + QPointF(line_offsets[std::size_t(i)], 0));
+  }
   if (scaled) p.restore();
+}
+
+const std::vector<std::pair<float, float>>& QtParagraph::line_reach() const {
+  if (!line_reach_.empty() || layout->lineCount() == 0) return line_reach_;
+  // The bounds of each line's glyphs (accents above capitals reach past its
+  // box; most lines leave the spacing of their box bare) and of the lines
+  // drawn under, over or through the text (as Qt places them: an underline
+  // at most a pixel below the font's underline position), widened by the
+  // pixels smoothing may touch beside them. A wavy underline, and colour
+  // emoji (whose pictures need not keep to their glyphs' bounds), take the
+  // box and the overhang.
+  bool under = false, over = false, through = false, boxed = false;
+  const auto note = [&](const QFont& f, QTextCharFormat::UnderlineStyle style) {
+    under = under || f.underline() || style != QTextCharFormat::NoUnderline;
+    over = over || f.overline();
+    through = through || f.strikeOut();
+    boxed = boxed || (style != QTextCharFormat::NoUnderline && style != QTextCharFormat::SingleUnderline);
+  };
+  note(layout->font(), QTextCharFormat::NoUnderline);
+  for (const QTextLayout::FormatRange& r : layout->formats()) {
+    note(r.format.font(), r.format.underlineStyle());
+    boxed = boxed || r.format.fontFamilies().toStringList() == emoji_families();
+  }
+  constexpr float smoothing = 2;
+  for (int i = 0; i < layout->lineCount(); ++i) {
+    const float box_top = line_tops[std::size_t(i)], box_bottom = box_top + line_boxes[std::size_t(i)];
+    if (boxed) {
+      line_reach_.push_back({box_top - overhang, box_bottom + overhang});
+      continue;
+    }
+    float top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
+    const auto cover = [&](qreal from, qreal to) {
+      top = std::min(top, float(from * scale));
+      bottom = std::max(bottom, float(to * scale));
+    };
+    bool emoji = false;  // drawn by a colour font all the same, as a fallback
+    for (const QGlyphRun& run : layout->lineAt(i).glyphRuns()) {
+      const QRawFont font = run.rawFont();
+      emoji = emoji || emoji_families().contains(font.familyName());
+      const QList<quint32> glyphs = run.glyphIndexes();
+      const QList<QPointF> places = run.positions();
+      const qreal thickness = font.lineThickness();
+      for (qsizetype g = 0; g < glyphs.size() && g < places.size(); ++g) {
+        const qreal baseline = places[g].y();
+        const QRectF ink = font.boundingRect(glyphs[g]);
+        if (!ink.isEmpty()) cover(baseline + ink.top(), baseline + ink.bottom());
+        if (under) cover(baseline, baseline + std::ceil(font.underlinePosition()) + 1 + thickness);
+        if (over || through) cover(baseline - font.ascent() - thickness, baseline + thickness);
+      }
+    }
+    if (emoji) line_reach_.push_back({box_top - overhang, box_bottom + overhang});
+    else if (top > bottom) line_reach_.push_back({box_top - smoothing, box_top + smoothing});  // nothing drawn
+    else line_reach_.push_back({top - smoothing, bottom + smoothing});
+  }
+  return line_reach_;
+}
+
+Rect QtParagraph::ink_bounds() const {
+  if (ink_) return *ink_;
+  // The box, and any ink beyond it.
+  float top = 0, bottom = box.height;
+  for (const auto& [from, to] : line_reach()) {
+    top = std::min(top, from);
+    bottom = std::max(bottom, to);
+  }
+  ink_ = Rect{-overhang, top, box.width + 2 * overhang, bottom - top};
+  return *ink_;
 }
 
 // ---- paragraph queries ----

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "tk/text.hpp"
@@ -24,13 +25,15 @@ class QtParagraph final : public ShapedText {
   std::vector<std::pair<int, int>> spans;    // UTF-16 start and length of each span
   std::uint64_t hash = 0;
 
-  float overhang = 2;  // how far glyphs may reach past the box, in pixels
+  float overhang = 2;  // how far glyphs may reach past the box sideways, in pixels
 
   // Draws the lines with their top-left at the point, in the pen's colour
-  // where spans have none.
+  // where spans have none; under a clip, only the lines whose ink reaches it.
   void draw(QPainter& p, QPointF at) const;
   Size size() const override { return box; }
-  Rect ink_bounds() const override { return Rect{0, 0, box.width, box.height}.expand(overhang); }
+  // The box, beside it by the overhang, above and below it as far as the
+  // lines' ink reaches.
+  Rect ink_bounds() const override;
   std::size_t line_count() const override { return line_tops.size(); }
   LineMetrics line(std::size_t i) const override;
   const std::string& text() const override { return utf8; }
@@ -49,8 +52,14 @@ class QtParagraph final : public ShapedText {
   int line_at_y(float y) const;
   int line_of(int pos) const;
   float x_of(int line, int pos) const;
+  // The rows each line's ink may cover, in pixels from the paragraph's top.
+  const std::vector<std::pair<float, float>>& line_reach() const;
   // Byte offset of each UTF-16 position, made when first needed.
   mutable std::vector<std::size_t> bytes_;
+  // What line_reach and ink_bounds answer, made when first asked (when the
+  // paragraph is first drawn).
+  mutable std::vector<std::pair<float, float>> line_reach_;
+  mutable std::optional<Rect> ink_;
 };
 
 // Makes the text system and the image header probe current, once.
