@@ -731,7 +731,13 @@ TEST(CallStats, FiguresOfTheConnection) {
   ASSERT_TRUE(chip);
   h.move_to(chip->center());  // the card shows while the chip is hovered
   h.frame();
-  EXPECT_TRUE(h.find_text("Medido a cada 2 s, só neste computador. Boa: até 150 ms e 1% de perda."));
+  const auto note = h.find_text("Medido a cada 2 s, só neste computador. Boa: até 150 ms e 1% de perda.");
+  const auto value = h.find_text("1,2 %");
+  ASSERT_TRUE(note && value);
+  // The figures span the 270 px card: a value ends at the card's 12 px
+  // padding and its row's 10 px one, whatever the footnote's lines measure.
+  const float card_right = note->x - 12 + 270;
+  EXPECT_EQ(value->x + value->width, card_right - 12 - 10) << "the figures end short of the card";
   views::testing::save_png(h, "chat_call_stats");
 }
 
