@@ -992,6 +992,14 @@ TEST(VoiceBar, ANarrowPaneGetsTheCompactStripOfADirectCall) {
   EXPECT_TRUE(narrow.find_id("voice-bar-compact"));
   auto wide = harness([&] { return *voice_bar_view(s, 400); }, {400, 400});
   EXPECT_TRUE(wide.find_id("voice-bar")) << "400 px wide: the full form with its stage";
+  // The status line above the stage is short; the stage still spans the bar
+  // (the own tile stands in its middle), not the line's width.
+  const auto bar = wide.find_id("voice-bar");
+  const auto own = wide.find_id("tile-" + s.own_user.id.to_string());
+  ASSERT_TRUE(bar && own);
+  EXPECT_NEAR(own->center().x, bar->center().x, 1) << "the stage shrinks to the status line";
+  auto pane = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  views::testing::save_png(pane, "chat_call_voice_bar_connecting");
   EXPECT_FALSE(wide.find_id("voice-bar-compact"));
   s.open_conversation = sm.reading;
   EXPECT_FALSE(voice_bar_view(s, 800)) << "another conversation is open";
