@@ -599,7 +599,15 @@ TEST(CallLayouts, EachLayoutWithOneTwoFourAndNinePeople) {
         const std::string name = faces ? ellipsize_chars(names[i], 8) : std::string(names[i]);
         EXPECT_TRUE(h.find_text(name)) << what << ": " << name;
       }
+      // However many people, the controls keep their size: the leave button's
+      // label stays on one line and the button inside the pane.
+      const auto leave = h.find_id("call-leave");
+      const auto pane = h.find_id(l.shown);
+      ASSERT_TRUE(leave && pane) << what;
+      EXPECT_LT(leave->height, 50) << what << ": the leave button is squeezed";
+      EXPECT_LE(leave->x + leave->width, pane->x + pane->width) << what;
       if (people == 4) views::testing::save_png(h, "chat_call_layout_" + std::to_string(int(l.layout)) + "_4");
+      if (people == 9 && faces) views::testing::save_png(h, "chat_call_layout_2_9");
     }
   }
 }
