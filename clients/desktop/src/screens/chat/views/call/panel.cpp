@@ -28,6 +28,7 @@
 #include "tk/widget/container.hpp"
 #include "tk/widget/responsive.hpp"
 #include "tk/widget/row.hpp"
+#include "tk/widget/scrollable.hpp"
 #include "tk/widget/space.hpp"
 #include "tk/widget/stack.hpp"
 #include "ui/accent_styles.hpp"
@@ -60,6 +61,9 @@ constexpr float strip_height = 170;
 constexpr float top_strip_allowance = 330, faces_strip_allowance = 150, conversation_floor = 200;
 constexpr float face_size = 30;
 constexpr std::size_t face_name_chars = 8;
+// The faces' row scrolls without a bar of its own: the people panel lists
+// everyone the row has no room for.
+constexpr tk::Scrollbar faces_scrollbar{0, 0, 0};
 constexpr float menu_card_width = 330;
 constexpr std::size_t group_limit = 20;
 
@@ -218,7 +222,10 @@ Element faces_strip(const ChatState& s, const CallUi& call) {
                   .spacing(6)
                   .align_items(Alignment::Center));
   }
-  Element row = tk::row<ChatMessage>({Element(faces), Element(news), call_controls_view(s, call), call_layout_menu_view(s)})
+  // The faces give way to the controls: with more people than the pane
+  // holds, the row of faces scrolls and the controls stay whole.
+  Element faces_row = tk::scrollable(Element(faces)).direction(tk::ScrollDirection::Horizontal).scrollbar(faces_scrollbar);
+  Element row = tk::row<ChatMessage>({std::move(faces_row), Element(news), call_controls_view(s, call), call_layout_menu_view(s)})
                     .spacing(16)
                     .align_items(Alignment::Center);
   return tk::container(std::move(row)).width(Length::fill()).padding({10, 14});

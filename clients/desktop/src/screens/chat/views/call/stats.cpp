@@ -69,7 +69,8 @@ Element card(const calls::CallStats& stats) {
   Element well = tk::container(Element(figures.width(Length::fill()))).width(Length::fill()).style(&ui::well_box_style);
   Element note = plain(tr("Medido a cada 2 s, só neste computador. Boa: até 150 ms e 1% de perda."), note_text)
                      .style(&ui::muted_text_style);
-  Element column = tk::column<ChatMessage>({std::move(heading), std::move(well), std::move(note)}).spacing(8);
+  Element column =
+      tk::column<ChatMessage>({std::move(heading), std::move(well), std::move(note)}).spacing(8).width(Length::fill());
   return tk::container(std::move(column))
       .width(Length::fixed(card_width))
       .padding({10, 12})

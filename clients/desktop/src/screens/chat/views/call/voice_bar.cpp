@@ -58,7 +58,7 @@ std::optional<Element> voice_bar_view(const ChatState& s, float w) {
   // push the controls and the composer out of the window.
   h = std::min(h, std::max(call.view_height * max_height_share, 180.0f));
   tk::Column<ChatMessage> column;
-  column.spacing(10);
+  column.spacing(10).width(Length::fill());
   if (!call.dialing) column.push(plain(call_status_label(call), 12).style(&ui::muted_text_style));
   column.push(tk::container(call_stage_builder(s)).width(Length::fill()).height(Length::fixed(h)));
   column.push(tk::container(call_controls_view(s, call)).width(Length::fill()).center_x());

@@ -126,7 +126,8 @@ std::optional<Element> light_mode_card_overlay(const ChatState& s) {
                             .align_items(Alignment::Center)
                             .wrap(10),
                         plain(tr("O app reabre sozinho ao trocar."), 12).style(&ui::muted_text_style)})
-                       .spacing(10);
+                       .spacing(10)
+                       .width(Length::fill());
   Element card =
       tk::container(std::move(column)).padding(suggestion_padding).max_width(suggestion_max_width).style(&ui::small_card_style);
   return Element(tk::container(std::move(card))

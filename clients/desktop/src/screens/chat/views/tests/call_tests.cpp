@@ -599,7 +599,15 @@ TEST(CallLayouts, EachLayoutWithOneTwoFourAndNinePeople) {
         const std::string name = faces ? ellipsize_chars(names[i], 8) : std::string(names[i]);
         EXPECT_TRUE(h.find_text(name)) << what << ": " << name;
       }
+      // However many people, the controls keep their size: the leave button's
+      // label stays on one line and the button inside the pane.
+      const auto leave = h.find_id("call-leave");
+      const auto pane = h.find_id(l.shown);
+      ASSERT_TRUE(leave && pane) << what;
+      EXPECT_LT(leave->height, 50) << what << ": the leave button is squeezed";
+      EXPECT_LE(leave->x + leave->width, pane->x + pane->width) << what;
       if (people == 4) views::testing::save_png(h, "chat_call_layout_" + std::to_string(int(l.layout)) + "_4");
+      if (people == 9 && faces) views::testing::save_png(h, "chat_call_layout_2_9");
     }
   }
 }
@@ -731,7 +739,13 @@ TEST(CallStats, FiguresOfTheConnection) {
   ASSERT_TRUE(chip);
   h.move_to(chip->center());  // the card shows while the chip is hovered
   h.frame();
-  EXPECT_TRUE(h.find_text("Medido a cada 2 s, só neste computador. Boa: até 150 ms e 1% de perda."));
+  const auto note = h.find_text("Medido a cada 2 s, só neste computador. Boa: até 150 ms e 1% de perda.");
+  const auto value = h.find_text("1,2 %");
+  ASSERT_TRUE(note && value);
+  // The figures span the 270 px card: a value ends at the card's 12 px
+  // padding and its row's 10 px one, whatever the footnote's lines measure.
+  const float card_right = note->x - 12 + 270;
+  EXPECT_EQ(value->x + value->width, card_right - 12 - 10) << "the figures end short of the card";
   views::testing::save_png(h, "chat_call_stats");
 }
 
@@ -986,6 +1000,14 @@ TEST(VoiceBar, ANarrowPaneGetsTheCompactStripOfADirectCall) {
   EXPECT_TRUE(narrow.find_id("voice-bar-compact"));
   auto wide = harness([&] { return *voice_bar_view(s, 400); }, {400, 400});
   EXPECT_TRUE(wide.find_id("voice-bar")) << "400 px wide: the full form with its stage";
+  // The status line above the stage is short; the stage still spans the bar
+  // (the own tile stands in its middle), not the line's width.
+  const auto bar = wide.find_id("voice-bar");
+  const auto own = wide.find_id("tile-" + s.own_user.id.to_string());
+  ASSERT_TRUE(bar && own);
+  EXPECT_NEAR(own->center().x, bar->center().x, 1) << "the stage shrinks to the status line";
+  auto pane = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+  views::testing::save_png(pane, "chat_call_voice_bar_connecting");
   EXPECT_FALSE(wide.find_id("voice-bar-compact"));
   s.open_conversation = sm.reading;
   EXPECT_FALSE(voice_bar_view(s, 800)) << "another conversation is open";

@@ -369,6 +369,10 @@ TEST(LightModeCard, OffersTheLightModeAboveTheScreenWithoutBlockingIt) {
     screen.key(escape);
     const auto card = screen.h.find_text("O Tegul parece pesado neste computador");
     ASSERT_TRUE(card);
+    // The body is longer than a line, so the card takes its whole 380 px:
+    // the title spans it, less the 18 px paddings, 24 px from the right edge.
+    EXPECT_EQ(card->width, 380 - 2 * 18.f) << "the card stands narrower than its texts ask";
+    EXPECT_EQ(card->x + card->width, 1280 - 24 - 18.f);
     EXPECT_TRUE(screen_below_answers(screen)) << "the card blocks nothing";
     ASSERT_TRUE(screen.h.click_text(button));
     EXPECT_FALSE(screen.state().slow_hint_visible);
