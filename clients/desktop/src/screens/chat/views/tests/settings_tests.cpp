@@ -791,7 +791,9 @@ TEST(SettingsPictures, EverySectionInBothPalettesAndTheLongestInRussianAndJapane
   theme.name = "Caju Maduro";
   theme.author_name = "Lia";
   theme.has_background = true;
-  theme.package_sha256 = std::string(64, 'a');
+  // A digest of its own: the run keeps the first palettes applied under a
+  // digest, and other tests apply theirs under theirs.
+  theme.package_sha256 = std::string(64, 'f');
   records::StoreTheme official = theme;
   official.id = id(91);
   official.name = "Noite de São João";
@@ -836,6 +838,7 @@ TEST(SettingsPictures, EverySectionInBothPalettesAndTheLongestInRussianAndJapane
   ASSERT_TRUE(palettes);
   const settings::AppliedTheme* applied = settings::theme_intern_applied(theme.package_sha256, palettes->theme);
   ASSERT_TRUE(applied);
+  EXPECT_EQ(*applied, palettes->theme) << "the pictures show this test's colours";
   settings::display_settings().applied_theme.store(applied);
   for (std::uint8_t palette : {0, 1}) {
     views::testing::set_appearance(palette);
