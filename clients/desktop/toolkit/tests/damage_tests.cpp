@@ -299,6 +299,50 @@ TEST(Damage, AChangeInADialogsPanelComposesThePictureBeneathOnlyBesideThePanel) 
   EXPECT_EQ(differing(composed, whole), 0);
 }
 
+// The passes that lay a dimmed backdrop over the picture under a layer
+// write what the painter writes for the colour painted over a copy of the
+// window: every value of every channel under every alpha, at odd places and
+// widths, where the backdrop's rectangles overlap; and the pass that takes
+// the window as it dims it leaves the window's own pixels in the picture.
+TEST(Damage, ABackdropLaidInOnePassMatchesThePainterOverACopyOfTheWindow) {
+  tk::testing::ensure_application();
+  QImage window(263, 256, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 263; ++x) {
+      const uint a = uint(y);
+      window.setPixel(x, y, qRgba(uint(x) % (a + 1), uint(x * 7 + 3) % (a + 1), uint(255 - x) % (a + 1), a));
+    }
+  const std::vector<Rect> rects{{3, 1, 201, 120}, {150, 50, 111, 199}, {0, 200, 7, 56}};
+  QRegion region;
+  for (const Rect& r : rects) region += QRect(int(r.x), int(r.y), int(r.width), int(r.height));
+  for (const Color veil : {Color{0, 0, 0, 0.55f}, Color{0.2f, 0.4f, 0.9f, 0.3f}, Color{1, 1, 1, 0.9f}, Color{0, 0, 0, 0.004f}}) {
+    SCOPED_TRACE(veil.a);
+    QImage painted = window.copy();
+    {
+      QPainter p(&painted);
+      p.setClipRegion(region);
+      p.fillRect(painted.rect(), render::to_qcolor(veil));
+    }
+    QImage taken = window.copy(), picture;
+    render::ImageSurfaces one_pass(taken, picture);
+    one_pass.make_picture();
+    ASSERT_TRUE(one_pass.take_veiled(rects, veil));
+    EXPECT_EQ(differing(picture, window), 0) << "the picture under the layer";
+    EXPECT_EQ(differing(taken, painted), 0) << "taken and dimmed in one pass";
+
+    QImage dimmed(window.size(), window.format()), kept = window.copy();
+    dimmed.fill(Qt::red);
+    render::ImageSurfaces from_picture(dimmed, kept);
+    ASSERT_TRUE(from_picture.veil_into_window(rects, veil));
+    int wrong = 0;
+    for (const QRect& r : region)
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) wrong += dimmed.pixel(x, y) != painted.pixel(x, y);
+    EXPECT_EQ(wrong, 0) << "dimmed from the picture kept";
+    EXPECT_EQ(dimmed.pixel(262, 0), QColor(Qt::red).rgba()) << "nothing beside the rectangles";
+  }
+}
+
 // Which command a repaint of a small rectangle starts from: the last box of
 // one opaque colour that hides everything under it there.
 TEST(Damage, ARepaintStartsAtTheLastOpaqueBoxThatHidesTheRectangle) {

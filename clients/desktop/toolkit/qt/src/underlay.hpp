@@ -40,6 +40,11 @@ class Underlay {
     // picture would; false when the surface cannot (then it is copied and
     // the colour painted).
     virtual bool veil_into_window(const std::vector<Rect>&, Color) { return false; }
+    // Copies the window into the picture and lays the see-through colour
+    // over the window's rectangles in the same pass, exactly as
+    // window_to_picture then veil_into_window would; false when the surface
+    // cannot.
+    virtual bool take_veiled(const std::vector<Rect>&, Color) { return false; }
   };
 
   // Brings both pictures to the frame and draws what the damage says.
@@ -87,6 +92,7 @@ class ImageSurfaces final : public Underlay::Surfaces {
   void paint_window(const std::function<void(QPainter&)>& paint) override { paint_on(window_, paint); }
   void paint_picture(const std::function<void(QPainter&)>& paint) override { paint_on(picture_, paint); }
   bool veil_into_window(const std::vector<Rect>& rects, Color veil) override;
+  bool take_veiled(const std::vector<Rect>& rects, Color veil) override;
 
   static void paint_on(QImage& image, const std::function<void(QPainter&)>& paint);
 
