@@ -299,12 +299,13 @@ TEST(Damage, AChangeInADialogsPanelComposesThePictureBeneathOnlyBesideThePanel) 
   EXPECT_EQ(differing(composed, whole), 0);
 }
 
-// The passes that lay a dimmed backdrop over the picture under a layer
-// write what the painter writes for the colour painted over a copy of the
-// window: every value of every channel under every alpha, at odd places and
-// widths, where the backdrop's rectangles overlap; and the pass that takes
-// the window as it dims it leaves the window's own pixels in the picture.
-TEST(Damage, ABackdropLaidInOnePassMatchesThePainterOverACopyOfTheWindow) {
+// The passes that take the window into the picture under a layer write
+// what the painter writes for a dimmed backdrop painted over a copy of the
+// window and for opaque boxes filled beside it: every value of every
+// channel under every alpha, at odd places and widths, where the backdrop's
+// rectangles overlap; the picture keeps the window's own pixels. The pass
+// that dims from the picture kept writes the same.
+TEST(Damage, AWindowTakenInOnePassMatchesThePainterOverACopyOfTheWindow) {
   tk::testing::ensure_application();
   QImage window(263, 256, QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < 256; ++y)
@@ -313,6 +314,8 @@ TEST(Damage, ABackdropLaidInOnePassMatchesThePainterOverACopyOfTheWindow) {
       window.setPixel(x, y, qRgba(uint(x) % (a + 1), uint(x * 7 + 3) % (a + 1), uint(255 - x) % (a + 1), a));
     }
   const std::vector<Rect> rects{{3, 1, 201, 120}, {150, 50, 111, 199}, {0, 200, 7, 56}};
+  const std::vector<Rect> filled{{20, 130, 100, 60}, {9, 125, 13, 3}};
+  const std::vector<Color> fills{Color::rgb8(0x38, 0x3a, 0x40), Color::rgb8(0xf0, 0x10, 0x80)};
   QRegion region;
   for (const Rect& r : rects) region += QRect(int(r.x), int(r.y), int(r.width), int(r.height));
   for (const Color veil : {Color{0, 0, 0, 0.55f}, Color{0.2f, 0.4f, 0.9f, 0.3f}, Color{1, 1, 1, 0.9f}, Color{0, 0, 0, 0.004f}}) {
@@ -322,13 +325,26 @@ TEST(Damage, ABackdropLaidInOnePassMatchesThePainterOverACopyOfTheWindow) {
       QPainter p(&painted);
       p.setClipRegion(region);
       p.fillRect(painted.rect(), render::to_qcolor(veil));
+      p.setClipping(false);
+      for (std::size_t i = 0; i < filled.size(); ++i)
+        p.fillRect(QRectF(filled[i].x, filled[i].y, filled[i].width, filled[i].height), render::to_qcolor(fills[i]));
     }
-    QImage taken = window.copy(), picture;
-    render::ImageSurfaces one_pass(taken, picture);
-    one_pass.make_picture();
-    ASSERT_TRUE(one_pass.take_veiled(rects, veil));
-    EXPECT_EQ(differing(picture, window), 0) << "the picture under the layer";
-    EXPECT_EQ(differing(taken, painted), 0) << "taken and dimmed in one pass";
+    for (const bool with_fills : {false, true}) {
+      SCOPED_TRACE(with_fills ? "with boxes filled" : "dimmed alone");
+      QImage taken = window.copy(), picture;
+      render::ImageSurfaces one_pass(taken, picture);
+      one_pass.make_picture();
+      render::Underlay::Surfaces::Taking taking{rects, veil};
+      if (with_fills) taking.filled = filled, taking.fills = fills;
+      ASSERT_TRUE(one_pass.take_window(taking));
+      EXPECT_EQ(differing(picture, window), 0) << "the picture under the layer";
+      QImage expected = painted.copy();
+      if (!with_fills)
+        for (const Rect& f : filled)
+          for (int y = int(f.y); y < int(f.bottom()); ++y)
+            for (int x = int(f.x); x < int(f.right()); ++x) expected.setPixel(x, y, window.pixel(x, y));
+      EXPECT_EQ(differing(taken, expected), 0) << "taken in one pass";
+    }
 
     QImage dimmed(window.size(), window.format()), kept = window.copy();
     dimmed.fill(Qt::red);

@@ -97,6 +97,21 @@ void veil_row(const quint32* from, quint32* to, quint32* keep, int n, quint32 co
   }
 }
 
+// `n` pixels of `row` copied to `keep` as they are read, and `colour`
+// written in their place.
+void fill_row(quint32* row, quint32* keep, int n, quint32 colour) {
+  int x = 0;
+#if defined(__SSE2__)
+  for (; x < n && (reinterpret_cast<std::uintptr_t>(keep + x) & 15) != 0; ++x) keep[x] = row[x], row[x] = colour;
+  const __m128i fill = _mm_set1_epi32(int(colour));
+  for (; x + 4 <= n; x += 4) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(keep + x), _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), fill);
+  }
+#endif
+  for (; x < n; ++x) keep[x] = row[x], row[x] = colour;
+}
+
 // A copy of `bytes` bytes written past the caches, as the kept copy above.
 void copy_aside(uchar* to, const uchar* from, std::size_t bytes) {
   std::size_t i = 0;
@@ -232,18 +247,42 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
   // A see-through box at the foot of the layer (a dimmed backdrop) is laid
   // over the picture as it is copied.
   std::size_t top = under.split;
+  std::optional<Color> veil;
   if (top < list.commands().size() && !over.empty())
     if (const auto* q = std::get_if<draw::FillQuad>(&list.commands()[top]))
-      if (const auto* veil = std::get_if<Color>(&q->background); veil && veil->a < 1) {
-        bool laid = to_take && surfaces.take_veiled(over, *veil);
-        if (laid) {
-          to_take = false;
-        } else {
-          take();
-          laid = surfaces.veil_into_window(over, *veil);
-        }
-        if (laid) ++top, differs.reset();
-      }
+      if (const auto* colour = std::get_if<Color>(&q->background); colour && colour->a < 1) veil = *colour;
+  bool laid = false;
+  if (to_take) {
+    // The window read once as it is taken: the backdrop laid where it shows,
+    // and where the window is drawn from an opaque box of one colour, the
+    // box's colour written (the drawing there starts after the box).
+    Surfaces::Taking taking;
+    if (veil) taking.veiled = over, taking.veil = *veil;
+    std::vector<std::size_t> filled;
+    QRegion parts;
+    for (const Rect& r : over) parts += to_qrect(r);
+    for (std::size_t i = 0; i < direct.size(); ++i) {
+      const Rect& r = direct[i];
+      const auto* q = std::get_if<draw::FillQuad>(&list.commands()[direct_from[i]]);
+      const auto* colour = q ? std::get_if<Color>(&q->background) : nullptr;
+      const QRect area = to_qrect(r);
+      if (!colour || colour->a < 1 || from_qrect(area) != r || parts.intersects(area)) continue;
+      parts += area;
+      taking.filled.push_back(r);
+      taking.fills.push_back(*colour);
+      filled.push_back(i);
+    }
+    if ((veil || !filled.empty()) && surfaces.take_window(taking)) {
+      to_take = false;
+      laid = veil.has_value();
+      for (const std::size_t i : filled) ++direct_from[i];
+    }
+  }
+  if (veil && !laid) {
+    take();
+    laid = surfaces.veil_into_window(over, *veil);
+  }
+  if (laid) ++top, differs.reset();
   take();
   if (top == under.split) {
     if (differs) {
@@ -258,7 +297,8 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
   if (!direct.empty() || (!over.empty() && top < list.commands().size()))
     surfaces.paint_window([&](QPainter& p) {
       if (top < list.commands().size()) renderer.paint_over(list, p, over, top);
-      for (std::size_t i = 0; i < direct.size(); ++i) renderer.paint_over(list, p, {direct[i]}, direct_from[i]);
+      for (std::size_t i = 0; i < direct.size(); ++i)
+        if (direct_from[i] < list.commands().size()) renderer.paint_over(list, p, {direct[i]}, direct_from[i]);
     });
   if (!under.keep) let_go(surfaces);
 }
@@ -321,27 +361,38 @@ bool ImageSurfaces::veil_into_window(const std::vector<Rect>& rects, Color veil)
   return true;
 }
 
-bool ImageSurfaces::take_veiled(const std::vector<Rect>& rects, Color veil) {
+bool ImageSurfaces::take_window(const Taking& taking) {
+  const qreal ratio = window_.devicePixelRatio();
   if (!blends(window_.format()) || picture_.format() != window_.format() || picture_.size() != window_.size() ||
-      picture_.bytesPerLine() != window_.bytesPerLine())
+      picture_.bytesPerLine() != window_.bytesPerLine() || taking.filled.size() != taking.fills.size() ||
+      (!taking.filled.empty() && ratio != std::round(ratio)))
     return false;
-  const quint32 colour = premultiplied(veil);
   // Each pixel is read once: veiled where asked (the rectangles may
-  // overlap, their union does not), only copied elsewhere.
-  QRegion dimmed;
-  for (const Rect& r : rects) dimmed += on_device(r, window_.devicePixelRatio()).intersected(window_.rect());
-  for (const QRect& area : dimmed)
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-      auto* row = reinterpret_cast<quint32*>(window_.scanLine(y)) + area.x();
-      veil_row(row, row, reinterpret_cast<quint32*>(picture_.scanLine(y)) + area.x(), area.width(), colour);
-    }
-  const std::size_t bytes = std::size_t(window_.depth() / 8);
-  for (const QRect& area : QRegion(window_.rect()).subtracted(dimmed))
+  // overlap, their union does not), filled where asked, only copied
+  // elsewhere.
+  QRegion done;
+  const auto kept = [&](int y, int x) { return reinterpret_cast<quint32*>(picture_.scanLine(y)) + x; };
+  const auto shown = [&](int y, int x) { return reinterpret_cast<quint32*>(window_.scanLine(y)) + x; };
+  if (!taking.veiled.empty()) {
+    const quint32 colour = premultiplied(taking.veil);
+    for (const Rect& r : taking.veiled) done += on_device(r, ratio).intersected(window_.rect());
+    for (const QRect& area : done)
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        veil_row(shown(y, area.x()), shown(y, area.x()), kept(y, area.x()), area.width(), colour);
+  }
+  for (std::size_t i = 0; i < taking.filled.size(); ++i) {
+    const QRegion area = QRegion(on_device(taking.filled[i], ratio).intersected(window_.rect())).subtracted(done);
+    const quint32 colour = premultiplied(taking.fills[i]);
+    for (const QRect& part : area)
+      for (int y = part.top(); y <= part.bottom(); ++y) fill_row(shown(y, part.x()), kept(y, part.x()), part.width(), colour);
+    done += area;
+  }
+  for (const QRect& area : QRegion(window_.rect()).subtracted(done))
     for (int y = area.top(); y <= area.bottom(); ++y)
-      copy_aside(picture_.scanLine(y) + qsizetype(area.x()) * qsizetype(bytes),
-                 window_.constScanLine(y) + qsizetype(area.x()) * qsizetype(bytes), std::size_t(area.width()) * bytes);
+      copy_aside(reinterpret_cast<uchar*>(kept(y, area.x())), reinterpret_cast<const uchar*>(shown(y, area.x())),
+                 std::size_t(area.width()) * sizeof(quint32));
   done_aside();
-  picture_.setDevicePixelRatio(window_.devicePixelRatio());
+  picture_.setDevicePixelRatio(ratio);
   return true;
 }
 
