@@ -299,6 +299,55 @@ TEST(Damage, AChangeInADialogsPanelComposesThePictureBeneathOnlyBesideThePanel) 
   EXPECT_EQ(differing(composed, whole), 0);
 }
 
+// A new picture in a dialog's opaque panel, drawn from the picture on where
+// it hides the panel: at a fractional place, in a rounded clip, under a
+// caption, and a see-through one, which is drawn over the panel; the window
+// composed over the picture under the layer matches the window drawn whole.
+TEST(Damage, ANewPictureInADialogsPanelMatchesTheWindowDrawnWhole) {
+  const auto picture = [](std::uint8_t tint, std::uint8_t alpha) {
+    std::vector<std::uint8_t> px(120 * 90 * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+      px[i] = std::uint8_t(i / 4 % 120 * 2 + tint), px[i + 1] = std::uint8_t(i / 480 * 2), px[i + 2] = tint;
+      px[i + 3] = alpha;
+    }
+    return Image::from_rgba(120, 90, std::move(px));
+  };
+  struct Case {
+    const char* what;
+    std::uint8_t alpha;
+    std::optional<Radius> clip;
+  };
+  for (const Case& c : {Case{"opaque", 0xff, {}}, Case{"in a rounded clip", 0xff, Radius(12)}, Case{"see-through", 0x80, {}}}) {
+    SCOPED_TRACE(c.what);
+    const auto frame_with = [&](const Image& shown) {
+      DisplayList list;
+      list.fill_quad(Quad{{0, 0, 300, 400}}, Color::rgb8(0x30, 0x34, 0x3a));
+      for (float y = 0; y < 400; y += 40) list.fill_quad(Quad{{8, y + 3, 284, 34}}, Color::rgb8(0x50, 0x58, 0x60));
+      list.fill_quad(Quad{{0, 0, 300, 400}}, Color{0, 0, 0, 0.55f});
+      list.fill_quad(Quad{{20, 20, 260, 300}, {Color::rgb8(0x70, 0x74, 0x7c), 1, Radius(10)}, {}}, Color::rgb8(0x38, 0x3a, 0x40));
+      const Rect at{40.5f, 60.25f, 200, 150};
+      if (c.clip) list.with_clip(at, [&] { list.draw_image(shown, at, ImageDraw{}); }, *c.clip);
+      else list.draw_image(shown, at, ImageDraw{});
+      list.fill_quad(Quad{{60, 180, 80, 20}}, Color{0, 0, 0, 0.5f});  // a caption over it
+      return list;
+    };
+    const Size window_size{300, 400};
+    const Image first = picture(0x10, c.alpha), second = picture(0x60, c.alpha);
+    const DisplayList before = frame_with(first), after = frame_with(second);
+    render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+    render::ImageFrame frame;
+    QImage composed(300, 400, QImage::Format_ARGB32_Premultiplied), whole(composed);
+    const Color background = Color::black();
+    frame.present(renderer, composed, before, damage_everything(before, window_size), background);
+    renderer.present(whole, after, Damage::everything(), background);  // the new picture known to the renderer
+    const Damage d = damage_between(before, after, window_size);
+    ASSERT_TRUE(d.beneath);
+    ASSERT_FALSE(d.full);
+    frame.present(renderer, composed, after, d, background);
+    EXPECT_EQ(differing(composed, whole), 0);
+  }
+}
+
 // The passes that take the window into the picture under a layer write
 // what the painter writes for a dimmed backdrop painted over a copy of the
 // window and for opaque boxes filled beside it: every value of every

@@ -226,8 +226,12 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     first_visible(list, parts);
     for (const auto& [part, from] : parts) {
       if (from >= under.split && from < list.commands().size()) {
-        direct.push_back(part);
-        direct_from.push_back(from);
+        // Inside the layer's opaque box, what an opaque picture covers is
+        // drawn from the picture on.
+        for (const auto& [piece, first] : renderer.visible_parts(list, part, list.commands().size())) {
+          direct.push_back(piece);
+          direct_from.push_back(std::max(first, from));
+        }
       } else {
         over.push_back(part);
         shown += to_qrect(part);
