@@ -299,6 +299,115 @@ TEST(Damage, AChangeInADialogsPanelComposesThePictureBeneathOnlyBesideThePanel) 
   EXPECT_EQ(differing(composed, whole), 0);
 }
 
+// A new picture in a dialog's opaque panel, drawn from the picture on where
+// it hides the panel: at a fractional place, in a rounded clip, under a
+// caption, and a see-through one, which is drawn over the panel; the window
+// composed over the picture under the layer matches the window drawn whole.
+TEST(Damage, ANewPictureInADialogsPanelMatchesTheWindowDrawnWhole) {
+  const auto picture = [](std::uint8_t tint, std::uint8_t alpha) {
+    std::vector<std::uint8_t> px(120 * 90 * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+      px[i] = std::uint8_t(i / 4 % 120 * 2 + tint), px[i + 1] = std::uint8_t(i / 480 * 2), px[i + 2] = tint;
+      px[i + 3] = alpha;
+    }
+    return Image::from_rgba(120, 90, std::move(px));
+  };
+  struct Case {
+    const char* what;
+    std::uint8_t alpha;
+    std::optional<Radius> clip;
+  };
+  for (const Case& c : {Case{"opaque", 0xff, {}}, Case{"in a rounded clip", 0xff, Radius(12)}, Case{"see-through", 0x80, {}}}) {
+    SCOPED_TRACE(c.what);
+    const auto frame_with = [&](const Image& shown) {
+      DisplayList list;
+      list.fill_quad(Quad{{0, 0, 300, 400}}, Color::rgb8(0x30, 0x34, 0x3a));
+      for (float y = 0; y < 400; y += 40) list.fill_quad(Quad{{8, y + 3, 284, 34}}, Color::rgb8(0x50, 0x58, 0x60));
+      list.fill_quad(Quad{{0, 0, 300, 400}}, Color{0, 0, 0, 0.55f});
+      list.fill_quad(Quad{{20, 20, 260, 300}, {Color::rgb8(0x70, 0x74, 0x7c), 1, Radius(10)}, {}}, Color::rgb8(0x38, 0x3a, 0x40));
+      const Rect at{40.5f, 60.25f, 200, 150};
+      if (c.clip) list.with_clip(at, [&] { list.draw_image(shown, at, ImageDraw{}); }, *c.clip);
+      else list.draw_image(shown, at, ImageDraw{});
+      list.fill_quad(Quad{{60, 180, 80, 20}}, Color{0, 0, 0, 0.5f});  // a caption over it
+      return list;
+    };
+    const Size window_size{300, 400};
+    const Image first = picture(0x10, c.alpha), second = picture(0x60, c.alpha);
+    const DisplayList before = frame_with(first), after = frame_with(second);
+    render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+    render::ImageFrame frame;
+    QImage composed(300, 400, QImage::Format_ARGB32_Premultiplied), whole(composed);
+    const Color background = Color::black();
+    frame.present(renderer, composed, before, damage_everything(before, window_size), background);
+    renderer.present(whole, after, Damage::everything(), background);  // the new picture known to the renderer
+    const Damage d = damage_between(before, after, window_size);
+    ASSERT_TRUE(d.beneath);
+    ASSERT_FALSE(d.full);
+    frame.present(renderer, composed, after, d, background);
+    EXPECT_EQ(differing(composed, whole), 0);
+  }
+}
+
+// The passes that take the window into the picture under a layer write
+// what the painter writes for a dimmed backdrop painted over a copy of the
+// window and for opaque boxes filled beside it: every value of every
+// channel under every alpha, at odd places and widths, where the backdrop's
+// rectangles overlap; the picture keeps the window's own pixels. The pass
+// that dims from the picture kept writes the same.
+TEST(Damage, AWindowTakenInOnePassMatchesThePainterOverACopyOfTheWindow) {
+  tk::testing::ensure_application();
+  QImage window(263, 256, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 263; ++x) {
+      const uint a = uint(y);
+      window.setPixel(x, y, qRgba(uint(x) % (a + 1), uint(x * 7 + 3) % (a + 1), uint(255 - x) % (a + 1), a));
+    }
+  const std::vector<Rect> rects{{3, 1, 201, 120}, {150, 50, 111, 199}, {0, 200, 7, 56}};
+  const std::vector<Rect> filled{{20, 130, 100, 60}, {9, 125, 13, 3}};
+  const std::vector<Color> fills{Color::rgb8(0x38, 0x3a, 0x40), Color::rgb8(0xf0, 0x10, 0x80)};
+  QRegion region;
+  for (const Rect& r : rects) region += QRect(int(r.x), int(r.y), int(r.width), int(r.height));
+  for (const Color veil : {Color{0, 0, 0, 0.55f}, Color{0.2f, 0.4f, 0.9f, 0.3f}, Color{1, 1, 1, 0.9f}, Color{0, 0, 0, 0.004f}}) {
+    SCOPED_TRACE(veil.a);
+    QImage painted = window.copy();
+    {
+      QPainter p(&painted);
+      p.setClipRegion(region);
+      p.fillRect(painted.rect(), render::to_qcolor(veil));
+      p.setClipping(false);
+      for (std::size_t i = 0; i < filled.size(); ++i)
+        p.fillRect(QRectF(filled[i].x, filled[i].y, filled[i].width, filled[i].height), render::to_qcolor(fills[i]));
+    }
+    for (const bool with_fills : {false, true}) {
+      SCOPED_TRACE(with_fills ? "with boxes filled" : "dimmed alone");
+      QImage taken = window.copy(), picture;
+      render::ImageSurfaces one_pass(taken, picture);
+      one_pass.make_picture();
+      render::Underlay::Surfaces::Taking taking{rects, veil};
+      if (with_fills) taking.filled = filled, taking.fills = fills;
+      ASSERT_TRUE(one_pass.take_window(taking));
+      EXPECT_EQ(differing(picture, window), 0) << "the picture under the layer";
+      QImage expected = painted.copy();
+      if (!with_fills)
+        for (const Rect& f : filled)
+          for (int y = int(f.y); y < int(f.bottom()); ++y)
+            for (int x = int(f.x); x < int(f.right()); ++x) expected.setPixel(x, y, window.pixel(x, y));
+      EXPECT_EQ(differing(taken, expected), 0) << "taken in one pass";
+    }
+
+    QImage dimmed(window.size(), window.format()), kept = window.copy();
+    dimmed.fill(Qt::red);
+    render::ImageSurfaces from_picture(dimmed, kept);
+    ASSERT_TRUE(from_picture.veil_into_window(rects, veil));
+    int wrong = 0;
+    for (const QRect& r : region)
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) wrong += dimmed.pixel(x, y) != painted.pixel(x, y);
+    EXPECT_EQ(wrong, 0) << "dimmed from the picture kept";
+    EXPECT_EQ(dimmed.pixel(262, 0), QColor(Qt::red).rgba()) << "nothing beside the rectangles";
+  }
+}
+
 // Which command a repaint of a small rectangle starts from: the last box of
 // one opaque colour that hides everything under it there.
 TEST(Damage, ARepaintStartsAtTheLastOpaqueBoxThatHidesTheRectangle) {

@@ -28,26 +28,43 @@ records::Message* MessageTree::edit(MessageId id) {
 void MessageTree::clear() {
   map_.clear();
   pinned_.clear();
+  with_attachments_.clear();
   touched_.clear();
   all_touched_ = false;
 }
 
-const std::set<MessageId>& MessageTree::pinned() const {
+void MessageTree::refresh() const {
+  const auto file = [&](MessageId id, const records::Message* m) {
+    if (m && m->pinned) pinned_.insert(id);
+    else pinned_.erase(id);
+    if (m && !m->attachments.empty()) with_attachments_.insert(id);
+    else with_attachments_.erase(id);
+  };
   if (all_touched_) {
     pinned_.clear();
-    for (const auto& [id, m] : map_)
+    with_attachments_.clear();
+    for (const auto& [id, m] : map_) {
       if (m.pinned) pinned_.insert(pinned_.end(), id);
+      if (!m.attachments.empty()) with_attachments_.insert(with_attachments_.end(), id);
+    }
     all_touched_ = false;
-    touched_.clear();
-    return pinned_;
-  }
-  for (const MessageId id : touched_) {
-    auto it = map_.find(id);
-    if (it != map_.end() && it->second.pinned) pinned_.insert(id);
-    else pinned_.erase(id);
+  } else {
+    for (const MessageId id : touched_) {
+      auto it = map_.find(id);
+      file(id, it != map_.end() ? &it->second : nullptr);
+    }
   }
   touched_.clear();
+}
+
+const std::set<MessageId>& MessageTree::pinned() const {
+  refresh();
   return pinned_;
+}
+
+const std::set<MessageId>& MessageTree::with_attachments() const {
+  refresh();
+  return with_attachments_;
 }
 
 }  // namespace tegul::chat

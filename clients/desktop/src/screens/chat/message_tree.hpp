@@ -1,12 +1,14 @@
 #pragma once
 // A conversation's cached messages, oldest first: a map from id to message
-// that keeps, beside the messages, an index of the pinned ones, so that
-// what the screen shows of them costs what is pinned, not what is loaded.
+// that keeps, beside the messages, indexes of the pinned ones and of those
+// with attachments, so that what the screen shows of them (the pinned bar,
+// the media viewer's gallery) costs what is pinned or attached, not what is
+// loaded.
 //
-// The index follows the messages by itself: every way of changing the map
+// The indexes follow the messages by itself: every way of changing the map
 // goes through this class, and any access that could change a message (a
 // non-const find, emplace or operator[], an erase) marks that message to be
-// looked at again before the index is next read. Walks (begin, rbegin,
+// looked at again before an index is next read. Walks (begin, rbegin,
 // lower_bound...) give only const iterators, so that no message changes
 // unseen; erasing a range marks them all, and the next read counts again.
 // Reading through a const tree marks nothing.
@@ -60,6 +62,8 @@ class MessageTree {
 
   // The ids of the pinned messages, oldest first.
   const std::set<MessageId>& pinned() const;
+  // The ids of the messages with attachments, oldest first.
+  const std::set<MessageId>& with_attachments() const;
 
   // ---- changing ----
   // A walk gives only const iterators, even over a tree that may change:
@@ -116,10 +120,12 @@ class MessageTree {
     return std::forward<R>(result);
   }
   void touch(MessageId id);
+  // Brings the indexes up to the messages touched since they were last read.
+  void refresh() const;
 
   Map map_;
-  // The index, true but for the messages touched since it was last read.
-  mutable std::set<MessageId> pinned_;
+  // The indexes, true but for the messages touched since they were last read.
+  mutable std::set<MessageId> pinned_, with_attachments_;
   mutable std::vector<MessageId> touched_;
   mutable bool all_touched_ = false;
 };

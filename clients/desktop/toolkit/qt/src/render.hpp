@@ -240,6 +240,9 @@ class Renderer {
   // background or from the last opaque box there that hides what lies under it.
   void repaint_rects(const DisplayList& list, QPainter& painter, const std::vector<Rect>& rects, Color background,
                      std::size_t end = std::size_t(-1));
+  // tk::visible_parts with the pictures whose pixels are all opaque hiding
+  // what lies under them.
+  std::vector<VisiblePart> visible_parts(const DisplayList& list, Rect area, std::size_t end);
   // Paints the commands from `from` on in each rectangle, over what the
   // painter's device shows there.
   void paint_over(const DisplayList& list, QPainter& painter, const std::vector<Rect>& rects, std::size_t from);

@@ -169,18 +169,21 @@ void Renderer::repaint(const DisplayList& list, QPainter& painter, const Damage&
   repaint_rects(list, painter, damage.rects, background);
 }
 
+std::vector<VisiblePart> Renderer::visible_parts(const DisplayList& list, Rect area, std::size_t end) {
+  return tk::visible_parts(list, area, end, [&](const draw::Picture& d) {
+    const QImage* image = images_.get(d.image);
+    return image && !image->hasAlphaChannel();
+  });
+}
+
 void Renderer::repaint_rects(const DisplayList& list, QPainter& painter, const std::vector<Rect>& rects,
                              Color background, std::size_t end) {
   // One rectangle at a time: a clip of one rectangle is the painter's fast
   // one. What an opaque box or an opaque picture covers there is not drawn
   // under it.
-  const auto opaque = [&](const draw::Picture& d) {
-    const QImage* image = images_.get(d.image);
-    return image && !image->hasAlphaChannel();
-  };
   std::vector<VisiblePart> parts;
   for (const Rect& whole : rects) {
-    const std::vector<VisiblePart> cut = visible_parts(list, whole, end, opaque);
+    const std::vector<VisiblePart> cut = visible_parts(list, whole, end);
     parts.insert(parts.end(), cut.begin(), cut.end());
   }
   for (const auto& [r, from] : parts) {

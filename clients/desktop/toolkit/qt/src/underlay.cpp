@@ -3,9 +3,15 @@
 #include "underlay.hpp"
 
 #include <QRgba64>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tk::render {
 
@@ -42,6 +48,96 @@ QRect on_device(const Rect& r, qreal ratio) {
                int(std::lround(r.height * ratio)));
 }
 
+// What the raster painter does for a box of one see-through colour over a
+// premultiplied pixel: the colour premultiplied (`colour`), then each channel
+// scaled by what the colour lets through, rounded as the painter rounds, and
+// the colour added.
+quint32 veiled(quint32 d, quint32 colour, quint32 through) {
+  quint32 rb = (d & 0xff00ff) * through;
+  rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+  quint32 ag = ((d >> 8) & 0xff00ff) * through;
+  ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+  return colour + (ag | rb);
+}
+
+// `n` pixels of `from` written veiled to `to` (which may be `from`); with
+// `keep`, each pixel is also copied there as it is read. The kept copy is
+// written past the caches: it is read again only when what lies under the
+// layer shows once more, and so leaves the window's own pixels where they
+// were.
+void veil_row(const quint32* from, quint32* to, quint32* keep, int n, quint32 colour) {
+  const quint32 through = 255 - qAlpha(colour);
+  int x = 0;
+#if defined(__SSE2__)
+  if (keep)
+    for (; x < n && (reinterpret_cast<std::uintptr_t>(keep + x) & 15) != 0; ++x) {
+      keep[x] = from[x];
+      to[x] = veiled(from[x], colour, through);
+    }
+  // Each channel in a 16-bit lane: c * through + (c * through >> 8) + 0x80
+  // stays under 2^16, so the lanes compute exactly what the words above do.
+  const __m128i zero = _mm_setzero_si128(), t = _mm_set1_epi16(short(through)), half = _mm_set1_epi16(0x80),
+                added = _mm_set1_epi32(int(colour));
+  const auto scaled = [&](__m128i c) {
+    c = _mm_mullo_epi16(c, t);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(c, _mm_srli_epi16(c, 8)), half), 8);
+  };
+  for (; x + 4 <= n; x += 4) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+    if (keep) _mm_stream_si128(reinterpret_cast<__m128i*>(keep + x), d);
+    const __m128i lo = scaled(_mm_unpacklo_epi8(d, zero)), hi = scaled(_mm_unpackhi_epi8(d, zero));
+    // No channel carries: the scaled channel is at most `through`, the colour's at most its alpha.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_add_epi8(_mm_packus_epi16(lo, hi), added));
+  }
+#endif
+  for (; x < n; ++x) {
+    const quint32 d = from[x];
+    if (keep) keep[x] = d;
+    to[x] = veiled(d, colour, through);
+  }
+}
+
+// `n` pixels of `row` copied to `keep` as they are read, and `colour`
+// written in their place.
+void fill_row(quint32* row, quint32* keep, int n, quint32 colour) {
+  int x = 0;
+#if defined(__SSE2__)
+  for (; x < n && (reinterpret_cast<std::uintptr_t>(keep + x) & 15) != 0; ++x) keep[x] = row[x], row[x] = colour;
+  const __m128i fill = _mm_set1_epi32(int(colour));
+  for (; x + 4 <= n; x += 4) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(keep + x), _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), fill);
+  }
+#endif
+  for (; x < n; ++x) keep[x] = row[x], row[x] = colour;
+}
+
+// A copy of `bytes` bytes written past the caches, as the kept copy above.
+void copy_aside(uchar* to, const uchar* from, std::size_t bytes) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const std::size_t head = std::min(bytes, (16 - (reinterpret_cast<std::uintptr_t>(to) & 15)) & 15);
+  std::memcpy(to, from, head);
+  for (i = head; i + 64 <= bytes; i += 64) {
+    const auto* f = reinterpret_cast<const __m128i*>(from + i);
+    auto* t = reinterpret_cast<__m128i*>(to + i);
+    const __m128i a = _mm_loadu_si128(f), b = _mm_loadu_si128(f + 1), c = _mm_loadu_si128(f + 2),
+                  d = _mm_loadu_si128(f + 3);
+    _mm_stream_si128(t, a);
+    _mm_stream_si128(t + 1, b);
+    _mm_stream_si128(t + 2, c);
+    _mm_stream_si128(t + 3, d);
+  }
+#endif
+  std::memcpy(to + i, from + i, bytes - i);
+}
+
+void done_aside() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
+
 }  // namespace
 
 void Underlay::let_go(Surfaces& surfaces) {
@@ -67,10 +163,17 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
   // showed it alone, else carried on from the frame before (drawn again
   // whole when there is none to carry on). Once taken, the window still
   // shows it wherever it is not moved or drawn again below.
+  // The copy from the window waits for the first step that changes either
+  // picture, so that a dimming pass can take it as it reads the window.
   std::optional<QRegion> differs;
+  bool to_take = false;
+  const auto take = [&] {
+    if (to_take) surfaces.window_to_picture();
+    to_take = false;
+  };
   if (under.from_window && !under.full) {
     if (!surfaces.has_picture()) surfaces.make_picture();
-    surfaces.window_to_picture();
+    to_take = true;
     stale_ = QRegion();
     differs.emplace();
   } else if (under.full || !kept_ || !surfaces.has_picture()) {
@@ -82,6 +185,7 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     stale_ = QRegion(all);
   } else {
     for (const Damage::Move& m : under.moves) {
+      take();
       surfaces.move_picture(m);
       stale_ = moved(stale_, m);
       if (differs) *differs += to_qrect(m.area);
@@ -97,6 +201,7 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     wanted.push_back(screen);
   } else {
     for (const Damage::Move& m : damage.moves) {
+      take();
       surfaces.move_window(m);
       if (differs) *differs += to_qrect(m.area);
     }
@@ -121,8 +226,12 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     first_visible(list, parts);
     for (const auto& [part, from] : parts) {
       if (from >= under.split && from < list.commands().size()) {
-        direct.push_back(part);
-        direct_from.push_back(from);
+        // Inside the layer's opaque box, what an opaque picture covers is
+        // drawn from the picture on.
+        for (const auto& [piece, first] : renderer.visible_parts(list, part, list.commands().size())) {
+          direct.push_back(piece);
+          direct_from.push_back(std::max(first, from));
+        }
       } else {
         over.push_back(part);
         shown += to_qrect(part);
@@ -133,6 +242,7 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
   const QRegion due = stale_.intersected(shown);
   if (!due.isEmpty()) {
     const std::vector<Rect> rects = pieces(due);
+    take();
     surfaces.paint_picture([&](QPainter& p) { renderer.repaint_rects(list, p, rects, background, under.split); });
     stale_ -= due;
     if (differs)
@@ -141,10 +251,43 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
   // A see-through box at the foot of the layer (a dimmed backdrop) is laid
   // over the picture as it is copied.
   std::size_t top = under.split;
+  std::optional<Color> veil;
   if (top < list.commands().size() && !over.empty())
     if (const auto* q = std::get_if<draw::FillQuad>(&list.commands()[top]))
-      if (const auto* veil = std::get_if<Color>(&q->background); veil && veil->a < 1 && surfaces.veil_into_window(over, *veil))
-        ++top, differs.reset();
+      if (const auto* colour = std::get_if<Color>(&q->background); colour && colour->a < 1) veil = *colour;
+  bool laid = false;
+  if (to_take) {
+    // The window read once as it is taken: the backdrop laid where it shows,
+    // and where the window is drawn from an opaque box of one colour, the
+    // box's colour written (the drawing there starts after the box).
+    Surfaces::Taking taking;
+    if (veil) taking.veiled = over, taking.veil = *veil;
+    std::vector<std::size_t> filled;
+    QRegion parts;
+    for (const Rect& r : over) parts += to_qrect(r);
+    for (std::size_t i = 0; i < direct.size(); ++i) {
+      const Rect& r = direct[i];
+      const auto* q = std::get_if<draw::FillQuad>(&list.commands()[direct_from[i]]);
+      const auto* colour = q ? std::get_if<Color>(&q->background) : nullptr;
+      const QRect area = to_qrect(r);
+      if (!colour || colour->a < 1 || from_qrect(area) != r || parts.intersects(area)) continue;
+      parts += area;
+      taking.filled.push_back(r);
+      taking.fills.push_back(*colour);
+      filled.push_back(i);
+    }
+    if ((veil || !filled.empty()) && surfaces.take_window(taking)) {
+      to_take = false;
+      laid = veil.has_value();
+      for (const std::size_t i : filled) ++direct_from[i];
+    }
+  }
+  if (veil && !laid) {
+    take();
+    laid = surfaces.veil_into_window(over, *veil);
+  }
+  if (laid) ++top, differs.reset();
+  take();
   if (top == under.split) {
     if (differs) {
       // Only where the picture no longer matches the window it was taken from.
@@ -158,7 +301,8 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
   if (!direct.empty() || (!over.empty() && top < list.commands().size()))
     surfaces.paint_window([&](QPainter& p) {
       if (top < list.commands().size()) renderer.paint_over(list, p, over, top);
-      for (std::size_t i = 0; i < direct.size(); ++i) renderer.paint_over(list, p, {direct[i]}, direct_from[i]);
+      for (std::size_t i = 0; i < direct.size(); ++i)
+        if (direct_from[i] < list.commands().size()) renderer.paint_over(list, p, {direct[i]}, direct_from[i]);
     });
   if (!under.keep) let_go(surfaces);
 }
@@ -195,38 +339,64 @@ void ImageSurfaces::make_picture() {
 }
 
 void ImageSurfaces::window_to_picture() {
-  if (picture_.bytesPerLine() == window_.bytesPerLine() && picture_.sizeInBytes() == window_.sizeInBytes())
-    std::memcpy(picture_.bits(), window_.constBits(), std::size_t(window_.sizeInBytes()));
-  else
+  if (picture_.bytesPerLine() == window_.bytesPerLine() && picture_.sizeInBytes() == window_.sizeInBytes()) {
+    copy_aside(picture_.bits(), window_.constBits(), std::size_t(window_.sizeInBytes()));
+    done_aside();
+  } else {
     picture_ = window_.copy();
+  }
   picture_.setDevicePixelRatio(window_.devicePixelRatio());
 }
 
+namespace {
+bool blends(QImage::Format f) { return f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_RGB32; }
+quint32 premultiplied(Color c) { return qPremultiply(to_qcolor(c).rgba64()).toArgb32(); }
+}  // namespace
+
 bool ImageSurfaces::veil_into_window(const std::vector<Rect>& rects, Color veil) {
-  // What the raster painter does for a box of one see-through colour over
-  // premultiplied pixels: the colour premultiplied, then each pixel scaled
-  // by what the colour lets through and the colour added.
-  const auto blends = [](QImage::Format f) {
-    return f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_RGB32;
-  };
   if (!blends(window_.format()) || picture_.format() != window_.format()) return false;
-  const quint32 colour = qPremultiply(to_qcolor(veil).rgba64()).toArgb32();
-  const quint32 through = 255 - qAlpha(colour);
+  const quint32 colour = premultiplied(veil);
   for (const Rect& r : rects) {
     const QRect area = on_device(r, window_.devicePixelRatio()).intersected(window_.rect());
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-      const auto* from = reinterpret_cast<const quint32*>(picture_.constScanLine(y)) + area.x();
-      auto* to = reinterpret_cast<quint32*>(window_.scanLine(y)) + area.x();
-      for (int x = 0; x < area.width(); ++x) {
-        const quint32 d = from[x];
-        quint32 rb = (d & 0xff00ff) * through;
-        rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-        quint32 ag = ((d >> 8) & 0xff00ff) * through;
-        ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-        to[x] = colour + (ag | rb);
-      }
-    }
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      veil_row(reinterpret_cast<const quint32*>(picture_.constScanLine(y)) + area.x(),
+               reinterpret_cast<quint32*>(window_.scanLine(y)) + area.x(), nullptr, area.width(), colour);
   }
+  return true;
+}
+
+bool ImageSurfaces::take_window(const Taking& taking) {
+  const qreal ratio = window_.devicePixelRatio();
+  if (!blends(window_.format()) || picture_.format() != window_.format() || picture_.size() != window_.size() ||
+      picture_.bytesPerLine() != window_.bytesPerLine() || taking.filled.size() != taking.fills.size() ||
+      (!taking.filled.empty() && ratio != std::round(ratio)))
+    return false;
+  // Each pixel is read once: veiled where asked (the rectangles may
+  // overlap, their union does not), filled where asked, only copied
+  // elsewhere.
+  QRegion done;
+  const auto kept = [&](int y, int x) { return reinterpret_cast<quint32*>(picture_.scanLine(y)) + x; };
+  const auto shown = [&](int y, int x) { return reinterpret_cast<quint32*>(window_.scanLine(y)) + x; };
+  if (!taking.veiled.empty()) {
+    const quint32 colour = premultiplied(taking.veil);
+    for (const Rect& r : taking.veiled) done += on_device(r, ratio).intersected(window_.rect());
+    for (const QRect& area : done)
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        veil_row(shown(y, area.x()), shown(y, area.x()), kept(y, area.x()), area.width(), colour);
+  }
+  for (std::size_t i = 0; i < taking.filled.size(); ++i) {
+    const QRegion area = QRegion(on_device(taking.filled[i], ratio).intersected(window_.rect())).subtracted(done);
+    const quint32 colour = premultiplied(taking.fills[i]);
+    for (const QRect& part : area)
+      for (int y = part.top(); y <= part.bottom(); ++y) fill_row(shown(y, part.x()), kept(y, part.x()), part.width(), colour);
+    done += area;
+  }
+  for (const QRect& area : QRegion(window_.rect()).subtracted(done))
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      copy_aside(reinterpret_cast<uchar*>(kept(y, area.x())), reinterpret_cast<const uchar*>(shown(y, area.x())),
+                 std::size_t(area.width()) * sizeof(quint32));
+  done_aside();
+  picture_.setDevicePixelRatio(ratio);
   return true;
 }
 

@@ -40,6 +40,17 @@ class Underlay {
     // picture would; false when the surface cannot (then it is copied and
     // the colour painted).
     virtual bool veil_into_window(const std::vector<Rect>&, Color) { return false; }
+    // What the window's pixels become as they are copied into the picture.
+    struct Taking {
+      std::vector<Rect> veiled;  // the see-through colour laid over, as veil_into_window does
+      Color veil;
+      std::vector<Rect> filled;  // each written with its opaque colour, on whole pixels
+      std::vector<Color> fills;
+    };
+    // Copies the window into the picture and changes the window as asked
+    // in the same pass, exactly as window_to_picture, then veil_into_window
+    // and filling the rectangles would; false when the surface cannot.
+    virtual bool take_window(const Taking&) { return false; }
   };
 
   // Brings both pictures to the frame and draws what the damage says.
@@ -87,6 +98,7 @@ class ImageSurfaces final : public Underlay::Surfaces {
   void paint_window(const std::function<void(QPainter&)>& paint) override { paint_on(window_, paint); }
   void paint_picture(const std::function<void(QPainter&)>& paint) override { paint_on(picture_, paint); }
   bool veil_into_window(const std::vector<Rect>& rects, Color veil) override;
+  bool take_window(const Taking& taking) override;
 
   static void paint_on(QImage& image, const std::function<void(QPainter&)>& paint);
 

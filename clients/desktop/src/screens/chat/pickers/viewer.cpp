@@ -84,7 +84,9 @@ ChatAction open_viewer_at_attachment(ChatState& s, const Id& attachment) {
   std::optional<std::uint64_t> position;
   if (s.open_conversation) {
     if (auto tree = s.messages.find(*s.open_conversation); tree != s.messages.end()) {
-      for (const auto& [id, m] : tree->second) {
+      const MessageTree& messages = tree->second;
+      for (const MessageId at : messages.with_attachments()) {
+        const Message& m = messages.at(at);
         for (const auto& a : m.attachments) {
           auto item = attachment_viewer_item(a, m);
           if (!item) continue;

@@ -1,5 +1,6 @@
 // What the state keeps beside its large fields follows them through every
-// way they change: the pinned messages of a conversation, the revisions of
+// way they change: the pinned messages of a conversation and those with
+// attachments, the revisions of
 // the counted fields, and what the views derive from those.
 
 #include <gtest/gtest.h>
@@ -29,14 +30,26 @@ std::set<MessageId> counted_pins(const MessageTree& t) {
   return out;
 }
 
+std::set<MessageId> counted_attached(const MessageTree& t) {
+  std::set<MessageId> out;
+  for (const auto& [at, m] : t.map())
+    if (!m.attachments.empty()) out.insert(at);
+  return out;
+}
+
 Message pinned(Message m) {
   m.pinned = true;
   return m;
 }
 
-// After each change, read or not read before it, the index holds exactly
-// the pinned messages a count over the map finds.
-TEST(MessageTree, ThePinnedIndexFollowsEveryChange) {
+Message attached(Message m) {
+  m.attachments.emplace_back();
+  return m;
+}
+
+// After each change, read or not read before it, the indexes hold exactly
+// the pinned messages and those with attachments a count over the map finds.
+TEST(MessageTree, TheIndexesFollowEveryChange) {
   const Id c = id(10);
   const UserProfile ana = user(2, "Ana");
   struct Step {
@@ -47,16 +60,22 @@ TEST(MessageTree, ThePinnedIndexFollowsEveryChange) {
       {"emplaced", [&](MessageTree& t) { t.emplace(1, pinned(message(c, 1, ana))); }},
       {"through operator[]", [&](MessageTree& t) { t[2] = pinned(message(c, 2, ana)); }},
       {"an ordinary one", [&](MessageTree& t) { t.try_emplace(3, message(c, 3, ana)); }},
+      {"with an attachment", [&](MessageTree& t) { t.emplace(4, attached(message(c, 4, ana))); }},
       {"pinned through edit", [&](MessageTree& t) { t.edit(3)->pinned = true; }},
+      {"an attachment through edit", [&](MessageTree& t) { t.edit(1)->attachments.emplace_back(); }},
       {"unpinned through find", [&](MessageTree& t) { t.find(1)->second.pinned = false; }},
+      {"its attachment dropped through at", [&](MessageTree& t) { t.at(4).attachments.clear(); }},
       {"unpinned through at", [&](MessageTree& t) { t.at(2).pinned = false; }},
-      {"replaced", [&](MessageTree& t) { t.insert_or_assign(2, pinned(message(c, 2, ana))); }},
+      {"replaced", [&](MessageTree& t) { t.insert_or_assign(2, pinned(attached(message(c, 2, ana)))); }},
       {"the oldest let go", [&](MessageTree& t) { t.erase(t.cbegin()); }},
       {"erased by id", [&](MessageTree& t) { t.erase(2); }},
       {"extracted", [&](MessageTree& t) { t.extract(3); }},
       {"many at once",
        [&](MessageTree& t) {
-         for (MessageId i = 10; i < 2000; ++i) t.emplace(i, i % 7 == 0 ? pinned(message(c, i, ana)) : message(c, i, ana));
+         for (MessageId i = 10; i < 2000; ++i) {
+           Message m = i % 7 == 0 ? pinned(message(c, i, ana)) : message(c, i, ana);
+           t.emplace(i, i % 5 == 0 ? attached(std::move(m)) : std::move(m));
+         }
        }},
       {"a range erased", [&](MessageTree& t) { t.erase(t.lower_bound(100), t.upper_bound(500)); }},
       {"by predicate", [&](MessageTree& t) { erase_if(t, [](const auto& e) { return e.first % 2 == 0; }); }},
@@ -66,9 +85,13 @@ TEST(MessageTree, ThePinnedIndexFollowsEveryChange) {
     MessageTree t;
     for (const Step& step : steps) {
       step.change(t);
-      if (read_between) EXPECT_EQ(t.pinned(), counted_pins(t)) << step.what;
+      if (read_between) {
+        EXPECT_EQ(t.pinned(), counted_pins(t)) << step.what;
+        EXPECT_EQ(t.with_attachments(), counted_attached(t)) << step.what;
+      }
     }
-    EXPECT_EQ(t.pinned(), counted_pins(t)) << "read at the end";
+    EXPECT_EQ(t.with_attachments(), counted_attached(t)) << "read at the end";
+    EXPECT_EQ(t.pinned(), counted_pins(t)) << "read at the end, after the other index";
   }
   // A copy carries its index along.
   MessageTree t;
