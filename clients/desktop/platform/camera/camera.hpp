@@ -71,6 +71,18 @@ std::optional<Mode> closest_mode(const std::vector<Mode> &modes, std::uint32_t w
 tl::expected<std::vector<std::uint8_t>, Error> to_rgba(const RawFrame &frame, std::size_t max_jpeg_bytes,
                                                        std::uint32_t max_width, std::uint32_t max_height);
 
+// The buffers one camera's frames are turned into, kept from frame to frame
+// so a running camera stops allocating: `rgba` holds the picture after each
+// successful to_rgba, the others are its working space.
+struct RgbaBuffers {
+    std::vector<std::uint8_t> bgra;
+    std::vector<std::uint8_t> planes;
+    std::vector<std::uint8_t> rgba;
+};
+// As above, into `into.rgba`, reusing what the buffers hold.
+tl::expected<void, Error> to_rgba(const RawFrame &frame, std::size_t max_jpeg_bytes, std::uint32_t max_width,
+                                  std::uint32_t max_height, RgbaBuffers &into);
+
 // The system's cameras.
 std::shared_ptr<CameraSystem> system_cameras();
 // One camera of moving bars, for runs of the whole program where no camera

@@ -22,11 +22,21 @@ std::optional<Mode> closest_mode(const std::vector<Mode> &modes, std::uint32_t w
 
 tl::expected<std::vector<std::uint8_t>, Error> to_rgba(const RawFrame &f, std::size_t max_jpeg_bytes,
                                                        std::uint32_t max_width, std::uint32_t max_height) {
+    RgbaBuffers buffers;
+    if (auto done = to_rgba(f, max_jpeg_bytes, max_width, max_height, buffers); !done) {
+        return tl::unexpected(done.error());
+    }
+    return std::move(buffers.rgba);
+}
+
+tl::expected<void, Error> to_rgba(const RawFrame &f, std::size_t max_jpeg_bytes, std::uint32_t max_width,
+                                  std::uint32_t max_height, RgbaBuffers &into) {
     const int w = static_cast<int>(f.width), h = static_cast<int>(f.height);
     if (f.data == nullptr || w <= 0 || h <= 0 || libs::yuv_library() == nullptr) {
         return tl::unexpected(Error::decode);
     }
-    std::vector<std::uint8_t> bgra(std::size_t(w) * h * 4);
+    std::vector<std::uint8_t> &bgra = into.bgra;
+    bgra.resize(std::size_t(w) * h * 4); // every pixel is written over below
     int rc = -1;
     switch (f.format) {
     case PixelFormat::mjpeg: {
@@ -40,7 +50,8 @@ tl::expected<std::vector<std::uint8_t>, Error> to_rgba(const RawFrame &f, std::s
         }
         // JPEG keeps full-range YCbCr: decode to planes, then convert as such.
         const int cw = (w + 1) / 2, ch = (h + 1) / 2;
-        std::vector<std::uint8_t> planes(std::size_t(w) * h + 2 * std::size_t(cw) * ch);
+        std::vector<std::uint8_t> &planes = into.planes;
+        planes.resize(std::size_t(w) * h + 2 * std::size_t(cw) * ch);
         std::uint8_t *y = planes.data(), *u = y + std::size_t(w) * h, *v = u + std::size_t(cw) * ch;
         rc = libs::yuv().MJPGToI420(f.data, f.length, y, w, u, cw, v, cw, w, h, w, h);
         if (rc == 0) {
@@ -79,9 +90,10 @@ tl::expected<std::vector<std::uint8_t>, Error> to_rgba(const RawFrame &f, std::s
     if (rc != 0) {
         return tl::unexpected(Error::decode);
     }
-    std::vector<std::uint8_t> rgba(bgra.size());
+    std::vector<std::uint8_t> &rgba = into.rgba;
+    rgba.resize(bgra.size());
     libs::yuv().ARGBToABGR(bgra.data(), w * 4, rgba.data(), w * 4, w, h);
-    return rgba;
+    return {};
 }
 
 } // namespace plat::camera

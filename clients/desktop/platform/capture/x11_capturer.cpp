@@ -1,7 +1,13 @@
 // Screens and windows of the X server, read with XCB: the whole screen from
 // its root window, a window through the composite extension when the server
 // has it (so covered parts are right too), else straight from the window.
+// Where the server shares memory with us, every frame of a share is written
+// into one segment kept for the capturer's life, rather than sent over the
+// connection into a new buffer each time.
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <xcb/composite.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -68,6 +74,51 @@ std::string property_text(xcb_connection_t *c, xcb_window_t w, xcb_atom_t proper
     return std::string(value, static_cast<std::size_t>(xcb_get_property_value_length(r.p)));
 }
 
+// A segment of memory shared with the X server, attached on both sides.
+// Made private to this process's user and marked for removal at once, so it
+// goes when both sides let go of it, even if the process ends abruptly.
+class SharedSegment {
+public:
+    SharedSegment(xcb_connection_t *c, std::size_t size) : c_(c) {
+        const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+        if (id < 0) {
+            return;
+        }
+        void *at = shmat(id, nullptr, 0);
+        if (at != reinterpret_cast<void *>(-1)) {
+            seg_ = xcb_generate_id(c_);
+            Freed<xcb_generic_error_t> refused{xcb_request_check(c_, xcb_shm_attach_checked(c_, seg_, id, 0))};
+            if (refused) {
+                shmdt(at);
+                seg_ = 0;
+            } else {
+                data_ = static_cast<std::uint8_t *>(at);
+                size_ = size;
+            }
+        }
+        shmctl(id, IPC_RMID, nullptr);
+    }
+    ~SharedSegment() {
+        if (data_ != nullptr) {
+            xcb_shm_detach(c_, seg_);
+            xcb_flush(c_);
+            shmdt(data_);
+        }
+    }
+    SharedSegment(const SharedSegment &) = delete;
+    SharedSegment &operator=(const SharedSegment &) = delete;
+    bool attached() const { return data_ != nullptr; }
+    xcb_shm_seg_t id() const { return seg_; }
+    std::uint8_t *data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    xcb_connection_t *c_;
+    xcb_shm_seg_t seg_ = 0;
+    std::uint8_t *data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 class X11Capturer final : public DesktopCapturer {
 public:
     X11Capturer(xcb_connection_t *c, SourceKind kind, bool share) : c_(c), kind_(kind), share_(share) {
@@ -75,11 +126,15 @@ public:
         const xcb_query_extension_reply_t *ext =
             share_ && composite_library() != nullptr ? xcb_get_extension_data(c_, composite().id) : nullptr;
         composite_ = ext != nullptr && ext->present;
+        // A share reads frame after frame into its segment; a preview reads one.
+        const xcb_query_extension_reply_t *shm = xcb_get_extension_data(c_, &xcb_shm_id);
+        shared_ = share_ && shm != nullptr && shm->present;
     }
     ~X11Capturer() override {
         if (redirected_ != 0) {
             composite().unredirect_window(c_, redirected_, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
         }
+        segment_.reset();
         xcb_disconnect(c_);
     }
 
@@ -137,20 +192,26 @@ public:
             composite().name_window_pixmap(c_, selected_, pixmap);
             drawable = pixmap;
         }
-        Freed<xcb_get_image_reply_t> image{xcb_get_image_reply(
-            c_,
-            xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0, geometry->width, geometry->height,
-                          ~0u),
-            nullptr)};
+        std::uint8_t *data = nullptr;
+        std::size_t length = 0;
+        Freed<xcb_get_image_reply_t> image{nullptr};
+        if (!read_shared(drawable, geometry->width, geometry->height, data, length)) {
+            image.p = xcb_get_image_reply(
+                c_,
+                xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0, geometry->width, geometry->height, ~0u),
+                nullptr);
+            if (image && image->depth >= 24) {
+                data = xcb_get_image_data(image.p);
+                length = static_cast<std::size_t>(xcb_get_image_data_length(image.p));
+            }
+        }
         if (pixmap != 0) {
             xcb_free_pixmap(c_, pixmap);
         }
-        if (!image || image->depth < 24) {
+        if (data == nullptr) {
             on_frame_(nullptr);
             return;
         }
-        auto *data = xcb_get_image_data(image.p);
-        std::size_t length = static_cast<std::size_t>(xcb_get_image_data_length(image.p));
         std::uint32_t stride = static_cast<std::uint32_t>(length / geometry->height);
         if (stride < 4u * geometry->width) {
             on_frame_(nullptr);
@@ -167,6 +228,38 @@ public:
     }
 
 private:
+    // Reads the drawable into the shared segment, made or grown for its size
+    // first; false when the server shares no memory with us (the connection
+    // then reads every frame from here on) or the read failed, so the frame
+    // is read over the connection instead.
+    bool read_shared(xcb_drawable_t drawable, std::uint16_t width, std::uint16_t height, std::uint8_t *&data,
+                     std::size_t &length) {
+        if (!shared_) {
+            return false;
+        }
+        // Depth 24 and 32 images come as 4 bytes a pixel, rows unpadded.
+        const std::size_t wanted = std::size_t(width) * height * 4;
+        if (!segment_ || segment_->size() < wanted) {
+            segment_.reset();
+            segment_ = std::make_unique<SharedSegment>(c_, wanted);
+            if (!segment_->attached()) {
+                segment_.reset();
+                shared_ = false;
+                return false;
+            }
+        }
+        Freed<xcb_shm_get_image_reply_t> reply{xcb_shm_get_image_reply(
+            c_,
+            xcb_shm_get_image(c_, drawable, 0, 0, width, height, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_->id(), 0),
+            nullptr)};
+        if (!reply || reply->depth < 24 || reply->size > segment_->size()) {
+            return false;
+        }
+        data = segment_->data();
+        length = reply->size;
+        return true;
+    }
+
     // The windows a window manager lists, else the mapped children of the root.
     std::vector<xcb_window_t> windows() {
         std::vector<xcb_window_t> out;
@@ -203,6 +296,8 @@ private:
     xcb_window_t selected_ = 0;
     xcb_window_t redirected_ = 0;
     std::function<void(const Frame *)> on_frame_;
+    bool shared_ = false;
+    std::unique_ptr<SharedSegment> segment_;
 };
 
 } // namespace

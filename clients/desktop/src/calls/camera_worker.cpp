@@ -83,6 +83,7 @@ std::optional<std::string> capture(CameraWorker::State& state, CameraOpen& reque
   if (!(*camera)->start()) return i18n::tr("Não consegui abrir a câmera. Confira a permissão de câmera do Tegul no sistema.");
   BackgroundPipeline pipeline(request.background, state.segmenters);
   ConversionCache cache;
+  plat::camera::RgbaBuffers rgba;
   bool delivered = false;
   while (!request.stop->load()) {
     const auto began = std::chrono::steady_clock::now();
@@ -90,12 +91,12 @@ std::optional<std::string> capture(CameraWorker::State& state, CameraOpen& reque
     if (!frame) return i18n::tr("A câmera foi desconectada ou parou de responder.");
     if (frame->width > max_width || frame->height > max_height) return i18n::tr("A resolução da câmera excede o limite.");
     if (request.stop->load()) break;
-    auto rgba = plat::camera::to_rgba(*frame, max_jpeg_bytes, max_width, max_height);
-    if (!rgba || rgba->size() < std::size_t(frame->width) * frame->height * 4) {
+    const auto converted = plat::camera::to_rgba(*frame, max_jpeg_bytes, max_width, max_height, rgba);
+    if (!converted || rgba.rgba.size() < std::size_t(frame->width) * frame->height * 4) {
       return i18n::tr("A câmera devolveu uma imagem inválida.");
     }
-    if (auto effect = pipeline.frame(*rgba, frame->width, frame->height); !effect) return effect.error();
-    push_video_frame(cache, *request.source, rgba->data(), rgba->size(), frame->width * 4, frame->width,
+    if (auto effect = pipeline.frame(rgba.rgba, frame->width, frame->height); !effect) return effect.error();
+    push_video_frame(cache, *request.source, rgba.rgba.data(), rgba.rgba.size(), frame->width * 4, frame->width,
                      frame->height, PixelOrder::rgba, FrameBox::camera, 480);
     if (!delivered) {
       delivered = true;

@@ -22,6 +22,13 @@ std::uint32_t even_side(double v) {
   return n < 3 ? 2 : n;
 }
 
+// The picture kept in `slot`, made anew when the size changed. Every pixel
+// of it is written over by the conversion that follows.
+I420Frame& kept_picture(std::optional<I420Frame>& slot, std::uint32_t width, std::uint32_t height) {
+  if (!slot || slot->width != width || slot->height != height) slot = I420Frame::blank(width, height);
+  return *slot;
+}
+
 void post(plat::rt::Sender<CaptureEnded>& events, std::string text) {
   (void)events.try_send(CaptureEnded{CaptureEnded::Kind::screen, std::move(text)});
 }
@@ -84,26 +91,21 @@ void push_video_frame(ConversionCache& cache, VideoSource& source, const std::ui
   const double s = std::min({bw / width, bh / height, 1.0});
   const std::uint32_t tw = even_side(width * s), th = even_side(height * s);
   const bool scaling = tw != width || th != height;
-  I420Frame full;
-  if (scaling && cache.full && cache.full->width == width && cache.full->height == height) {
-    full = std::move(*cache.full);
-  } else {
-    full = I420Frame::blank(width, height);
-  }
+  I420Frame& full = kept_picture(cache.full, width, height);
   const plat::libs::Yuv& yuv = plat::libs::yuv();
   auto convert = order == PixelOrder::bgra ? yuv.ARGBToI420 : yuv.ABGRToI420;  // libyuv names words, not bytes
   convert(data, int(stride), full.y.data(), int(width), full.u.data(), int(full.chroma_width()), full.v.data(),
           int(full.chroma_width()), int(width), int(height));
   if (!scaling) {
+    cache.scaled.reset();
     source.capture_frame(full);
     return;
   }
-  I420Frame scaled = I420Frame::blank(tw, th);
+  I420Frame& scaled = kept_picture(cache.scaled, tw, th);
   yuv.I420Scale(full.y.data(), int(width), full.u.data(), int(full.chroma_width()), full.v.data(),
                 int(full.chroma_width()), int(width), int(height), scaled.y.data(), int(tw), scaled.u.data(),
                 int(scaled.chroma_width()), scaled.v.data(), int(scaled.chroma_width()), int(tw), int(th),
                 libyuv::kFilterBox);
-  cache.full = std::move(full);
   source.capture_frame(scaled);
 }
 

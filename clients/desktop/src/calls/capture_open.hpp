@@ -20,9 +20,12 @@
 
 namespace tegul::calls {
 
-// The full-size I420 picture kept between frames of one capture.
+// The I420 pictures one capture converts into, kept from frame to frame
+// while the capture's size holds: the full-size one and the one fitted into
+// its box.
 struct ConversionCache {
   std::optional<I420Frame> full;
+  std::optional<I420Frame> scaled;
 };
 
 enum class PixelOrder : std::uint8_t { bgra, rgba };

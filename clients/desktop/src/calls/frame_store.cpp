@@ -22,12 +22,17 @@ std::shared_ptr<const std::vector<std::uint8_t>> pooled(FrameBuffer buffer) {
   });
 }
 
-// The I420 frame scaled to tw x th and converted to bytes R, G, B, A.
-void convert(const I420Frame& f, std::uint32_t tw, std::uint32_t th, std::uint8_t* out) {
+// The I420 frame scaled to tw x th (through `scaled`, whose room is kept for
+// the next frame) and converted to bytes R, G, B, A.
+void convert(const I420Frame& f, std::uint32_t tw, std::uint32_t th, I420Frame& scaled, std::uint8_t* out) {
   const I420Frame* src = &f;
-  I420Frame scaled;
   if (tw != f.width || th != f.height) {
-    scaled = I420Frame::blank(tw, th);
+    // Every pixel is written over by the scaling.
+    scaled.width = tw;
+    scaled.height = th;
+    scaled.y.resize(std::size_t(tw) * th);
+    scaled.u.resize(std::size_t(scaled.chroma_width()) * scaled.chroma_height());
+    scaled.v.resize(scaled.u.size());
     yuv().I420Scale(f.y.data(), int(f.width), f.u.data(), int(f.chroma_width()), f.v.data(), int(f.chroma_width()),
                     int(f.width), int(f.height), scaled.y.data(), int(tw), scaled.u.data(), int(scaled.chroma_width()),
                     scaled.v.data(), int(scaled.chroma_width()), int(tw), int(th), libyuv::kFilterBox);
@@ -116,7 +121,7 @@ std::vector<VideoFrameEntry> FrameStore::collect() {
       if (!fitted) continue;
       const auto [tw, th] = *fitted;
       FrameBuffer buffer = frame_pool_take(std::size_t(tw) * 4 * th);
-      convert(f, tw, th, buffer.data());
+      convert(f, tw, th, scaled_, buffer.data());
       std::optional<tk::Image> mirrored;
       if (rotation == 0 && !meta.is_screen && meta.is_local && mirror_.load()) {
         FrameBuffer copy = frame_pool_take(buffer.size());

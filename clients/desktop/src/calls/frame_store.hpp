@@ -60,6 +60,7 @@ class FrameStore {
   mutable std::mutex pending_lock_;
   std::map<std::string, Pending> pending_;
   std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> shown_sizes_;  // under the pending lock
+  I420Frame scaled_;  // under the pending lock: where frames are scaled before conversion
   std::mutex frames_lock_;
   std::map<std::string, VideoFrameEntry> frames_;
   std::atomic<bool> own_share_hidden_{false};

@@ -41,6 +41,37 @@ TEST(Camera, EachFormatBecomesRgbaInTheRightOrder) {
     EXPECT_TRUE(rgba_of(PixelFormat::yuyv, {1, 2}, 2, 1).empty()) << "a short frame is refused";
 }
 
+// One camera's buffers, used for frame after frame of changing sizes and
+// formats, give each frame the picture a fresh conversion gives, and a
+// frame no larger than the last is turned in the room already there.
+TEST(Camera, KeptBuffersGiveEachFrameItsOwnPicture) {
+    struct Case {
+        PixelFormat format;
+        std::vector<std::uint8_t> data;
+        std::uint32_t w, h;
+    };
+    const std::vector<Case> frames{
+        {PixelFormat::rgb, {200, 100, 50, 1, 2, 3, 9, 8, 7, 4, 5, 6}, 2, 2},
+        {PixelFormat::grey, {0, 255}, 2, 1},
+        {PixelFormat::yuyv, {235, 128, 16, 128, 81, 90, 81, 240, 16, 128, 235, 128, 41, 240, 41, 110}, 4, 2},
+        {PixelFormat::nv12, {16, 16, 16, 16, 235, 235, 235, 235, 128, 128, 90, 240}, 2, 4},
+        {PixelFormat::bgr, {50, 100, 200}, 1, 1},
+    };
+    RgbaBuffers kept;
+    const std::uint8_t *room = nullptr;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const Case &c = frames[i];
+        ASSERT_TRUE(to_rgba(RawFrame{c.data.data(), c.data.size(), c.w, c.h, c.format}, 8 << 20, 3840, 2160, kept))
+            << i;
+        EXPECT_EQ(kept.rgba, rgba_of(c.format, c.data, c.w, c.h)) << "frame " << i;
+        if (i == 0) room = kept.rgba.data();
+        if (i == 1) EXPECT_EQ(kept.rgba.data(), room) << "a smaller frame reuses the buffer";
+    }
+    const std::vector<std::uint8_t> short_frame{1, 2};
+    EXPECT_FALSE(to_rgba(RawFrame{short_frame.data(), short_frame.size(), 2, 1, PixelFormat::yuyv}, 8 << 20, 3840, 2160,
+                         kept));
+}
+
 TEST(Camera, MjpegIsDecodedWithinItsLimits) {
     QImage red(32, 16, QImage::Format_RGB32);
     red.fill(QColor(220, 20, 20));

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "capture/desktop.hpp"
 #include "display.hpp"
@@ -108,6 +110,52 @@ TEST_F(X11Desktop, ASharedWindowCoveredByAnotherIsCapturedAsItDrawsItself) {
     EXPECT_EQ(pixel[0], 255); // blue
     EXPECT_EQ(pixel[1], 0);   // green
     EXPECT_EQ(pixel[2], 0);   // red
+}
+
+// Mappings of memory shared through the system's segments in this process.
+int shared_segments() {
+    std::ifstream maps("/proc/self/maps");
+    int count = 0;
+    for (std::string line; std::getline(maps, line);) {
+        count += line.find("/SYSV") != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+// Frames are read into one segment shared with the server, made anew when
+// the window grows, and gone with the capturer.
+TEST_F(X11Desktop, FramesComeThroughOneSharedSegmentThatGoesWithTheCapturer) {
+    TestWindow window("Janela que cresce", 0x000080ff); // blue 255, green 128, red 0
+    const int before = shared_segments();
+    auto windows = make_desktop_capturer(SourceKind::window, true);
+    ASSERT_TRUE(windows);
+    ASSERT_TRUE(windows->select(window.id));
+    std::uint32_t width = 0, height = 0;
+    std::uint8_t pixel[4] = {};
+    windows->start([&](const Frame *f) {
+        ASSERT_NE(f, nullptr);
+        width = f->width;
+        height = f->height;
+        std::memcpy(pixel, f->data + f->stride * (f->height - 1) + 4 * (f->width - 1), 4);
+    });
+    for (const std::uint32_t grown : {0u, 200u}) {
+        if (grown != 0) {
+            const std::uint32_t size[] = {grown + 100, grown};
+            xcb_configure_window(window.c, window.id, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+            xcb_clear_area(window.c, 0, window.id, 0, 0, 0, 0);
+            window.xcb_aux_sync();
+        }
+        windows->capture_frame();
+        EXPECT_EQ(width, grown != 0 ? grown + 100 : 120u);
+        EXPECT_EQ(height, grown != 0 ? grown : 80u);
+        EXPECT_EQ(pixel[0], 255) << "blue, in the far corner";
+        EXPECT_EQ(pixel[1], 128);
+        EXPECT_EQ(pixel[2], 0);
+        EXPECT_EQ(pixel[3], 255);
+        EXPECT_EQ(shared_segments(), before + 1) << "one segment, grown with the window";
+    }
+    windows.reset();
+    EXPECT_EQ(shared_segments(), before);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <spdlog/spdlog.h>
 
 #include "calls/media_room.hpp"
+#include "calls/picture_pool.hpp"
 #include "calls/room_library/library.hpp"
 #include "room_messages.pb.h"
 
@@ -431,7 +432,10 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
     auto [tx, rx] = plat::rt::channel<std::vector<std::int16_t>>(16);
     auto sender = std::make_shared<std::optional<plat::rt::Sender<std::vector<std::int16_t>>>>(std::move(tx));
     Library* lib = lib_;
-    lib_->on_handle(handle, [sender, lib](const room::Event& e) {
+    // Pictures in use at once: the one filled here, the channel's two, the
+    // one waiting in the frame store and the one being converted.
+    auto pictures = std::make_shared<PicturePool>(5);
+    lib_->on_handle(handle, [sender, lib, pictures](const room::Event& e) {
       const auto& ev = e.audio_stream_event();
       if (ev.has_frame_received()) {
         const auto& frame = ev.frame_received().frame();
@@ -529,7 +533,10 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
     auto [tx, rx] = plat::rt::channel<VideoFrame>(2);
     auto sender = std::make_shared<std::optional<plat::rt::Sender<VideoFrame>>>(std::move(tx));
     Library* lib = lib_;
-    lib_->on_handle(handle, [sender, lib](const room::Event& e) {
+    // Pictures in use at once: the one filled here, the channel's two, the
+    // one waiting in the frame store and the one being converted.
+    auto pictures = std::make_shared<PicturePool>(5);
+    lib_->on_handle(handle, [sender, lib, pictures](const room::Event& e) {
       const auto& ev = e.video_stream_event();
       if (!ev.has_frame_received()) {
         sender->reset();
@@ -538,12 +545,16 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
       const auto& buffer = ev.frame_received().buffer();
       const auto& info = buffer.info();
       if (*sender && info.type() == room::I420 && info.components_size() == 3) {
-        auto frame = std::make_shared<I420Frame>();
+        std::shared_ptr<I420Frame> frame = pictures->take();
         frame->width = info.width();
         frame->height = info.height();
         auto copy = [](const room::VideoBufferInfo::ComponentInfo& c, std::vector<std::uint8_t>& to) {
           auto* p = reinterpret_cast<const std::uint8_t*>(c.data_ptr());
-          if (p != nullptr) to.assign(p, p + c.size());
+          if (p != nullptr) {
+            to.assign(p, p + c.size());
+          } else {
+            to.clear();
+          }
         };
         copy(info.components(0), frame->y);
         copy(info.components(1), frame->u);

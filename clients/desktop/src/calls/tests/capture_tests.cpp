@@ -46,6 +46,45 @@ TEST(PushVideoFrame, FramesAreFittedIntoTheirBoxAtEvenSizes) {
   EXPECT_TRUE(source.frames.empty()) << "a frame shorter than its rows is dropped";
 }
 
+// A capture converts into the same pictures frame after frame while its
+// size holds, and each frame still shows its own pixels; a new size gets
+// pictures of its own.
+TEST(PushVideoFrame, AStreamOfOneSizeReusesItsPictures) {
+  struct Case {
+    std::uint32_t w, h;
+    FrameBox box;
+    bool scaled;
+  };
+  for (auto c : {Case{64, 32, FrameBox::camera, false}, Case{1280, 720, FrameBox::camera, true}}) {
+    SizeRecorder source;
+    ConversionCache cache;
+    const std::uint8_t* room = nullptr;
+    for (const std::uint8_t grey : {40, 200, 120}) {
+      std::vector<std::uint8_t> px(std::size_t(c.w) * c.h * 4, grey);
+      push_video_frame(cache, source, px.data(), px.size(), c.w * 4, c.w, c.h, PixelOrder::bgra, c.box, 1080);
+      const std::optional<I420Frame>& kept = c.scaled ? cache.scaled : cache.full;
+      ASSERT_TRUE(kept) << c.w << ": the picture sent is kept for the next frame";
+      const I420Frame& sent = *kept;
+      if (room == nullptr) room = sent.y.data();
+      EXPECT_EQ(sent.y.data(), room) << c.w << ": the same picture again";
+      ASSERT_FALSE(source.last_y.empty());
+      SizeRecorder fresh;
+      ConversionCache none;
+      push_video_frame(none, fresh, px.data(), px.size(), c.w * 4, c.w, c.h, PixelOrder::bgra, c.box, 1080);
+      EXPECT_EQ(source.last_y, fresh.last_y) << c.w << ": grey " << int(grey);
+    }
+  }
+  SizeRecorder source;
+  ConversionCache cache;
+  std::vector<std::uint8_t> big(1280 * 720 * 4, 90), small(64 * 32 * 4, 90);
+  push_video_frame(cache, source, big.data(), big.size(), 1280 * 4, 1280, 720, PixelOrder::bgra, FrameBox::camera, 1080);
+  push_video_frame(cache, source, small.data(), small.size(), 64 * 4, 64, 32, PixelOrder::bgra, FrameBox::camera, 1080);
+  EXPECT_EQ(source.frames.back(), (std::pair<std::uint32_t, std::uint32_t>{64, 32}));
+  EXPECT_FALSE(cache.scaled) << "a size that needs no scaling keeps no scaled picture";
+  ASSERT_TRUE(cache.full);
+  EXPECT_EQ(cache.full->width, 64u);
+}
+
 TEST(PushVideoFrame, PixelOrderDecidesTheColour) {
   // A pure blue pixel in each order: luma of blue is low, of red higher.
   std::vector<std::uint8_t> blue_bgra{255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};

@@ -58,6 +58,41 @@ TEST(FrameStore, AShownSizeFitsTheTracksFramesToItsBoxTurnedWithTheFrame) {
   EXPECT_EQ(size_of(store.collect().front()), (std::pair<float, float>{640, 360}));
 }
 
+// Tracks of different sizes and colours scaled one after another in one
+// store, larger and smaller, each come out as they do alone.
+TEST(FrameStore, EachScaledTrackShowsItsOwnPicture) {
+  struct Case {
+    std::uint32_t w, h;
+    std::uint8_t y, u, v;
+    const char* key;
+  };
+  const Case cases[] = {{1280, 720, 80, 90, 200, "wide"}, {2560, 1440, 170, 200, 60, "large"},
+                        {700, 400, 120, 60, 140, "small"}};
+  auto coloured = [](const Case& c) {
+    I420Frame f = I420Frame::blank(c.w, c.h);
+    std::fill(f.y.begin(), f.y.end(), c.y);
+    std::fill(f.u.begin(), f.u.end(), c.u);
+    std::fill(f.v.begin(), f.v.end(), c.v);
+    return VideoFrame{0, std::make_shared<I420Frame>(std::move(f))};
+  };
+  FrameStore together(false);
+  std::map<std::string, std::vector<std::uint8_t>> shown;
+  for (int round = 0; round < 2; ++round)
+    for (const Case& c : cases) {
+      together.store_pending(coloured(c), meta(c.key));
+      for (const auto& e : together.collect())
+        if (e.key == c.key) shown[c.key].assign(e.image.bytes().begin(), e.image.bytes().end());
+    }
+  for (const Case& c : cases) {
+    FrameStore alone(false);
+    alone.store_pending(coloured(c), meta(c.key));
+    const auto got = alone.collect();
+    ASSERT_EQ(got.size(), 1u);
+    const std::vector<std::uint8_t> expected(got[0].image.bytes().begin(), got[0].image.bytes().end());
+    EXPECT_EQ(shown[c.key], expected) << c.key;
+  }
+}
+
 TEST(FrameStore, OnlyTheOwnUnrotatedCameraIsMirrored) {
   FrameStore store(true);
   store.store_pending(frame(4, 2), meta("own", false, true));
