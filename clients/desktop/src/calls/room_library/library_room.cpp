@@ -432,10 +432,7 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
     auto [tx, rx] = plat::rt::channel<std::vector<std::int16_t>>(16);
     auto sender = std::make_shared<std::optional<plat::rt::Sender<std::vector<std::int16_t>>>>(std::move(tx));
     Library* lib = lib_;
-    // Pictures in use at once: the one filled here, the channel's two, the
-    // one waiting in the frame store and the one being converted.
-    auto pictures = std::make_shared<PicturePool>(5);
-    lib_->on_handle(handle, [sender, lib, pictures](const room::Event& e) {
+    lib_->on_handle(handle, [sender, lib](const room::Event& e) {
       const auto& ev = e.audio_stream_event();
       if (ev.has_frame_received()) {
         const auto& frame = ev.frame_received().frame();
