@@ -269,6 +269,14 @@ void subtract(Rect a, Rect b, std::vector<Rect>& out) {
   keep({cut.right(), cut.y, a.right() - cut.right(), cut.height});
 }
 
+namespace {
+// Each of `parts` that the box at command `i` covers plainly starts from it.
+void start_under_box(std::span<VisiblePart> parts, std::size_t i, const draw::FillQuad& q, const draw::Extent& e) {
+  for (VisiblePart& p : parts)
+    if (plain_inside(q, e, p.area).contains(p.area)) p.first = i;
+}
+}  // namespace
+
 void first_visible(const DisplayList& list, std::span<VisiblePart> parts) {
   if (parts.empty()) return;
   Rect area = parts[0].area;
@@ -279,8 +287,7 @@ void first_visible(const DisplayList& list, std::span<VisiblePart> parts) {
   walk_under(list, list.commands().size(), area,
              [&](std::size_t i, const draw::Command& c, const draw::Extent& e, const Under& under) {
                if (const auto* q = std::get_if<draw::FillQuad>(&c); q && !under.blending())
-                 for (VisiblePart& p : parts)
-                   if (plain_inside(*q, e, p.area).contains(p.area)) p.first = i;
+                 start_under_box(parts, i, *q, e);
                return true;
              });
 }
@@ -297,8 +304,7 @@ std::vector<VisiblePart> visible_parts(const DisplayList& list, Rect area, std::
   walk_under(list, std::min(end, list.commands().size()), area,
              [&](std::size_t i, const draw::Command& c, const draw::Extent& e, const Under& under) {
                if (const auto* q = std::get_if<draw::FillQuad>(&c); q && !under.blending()) {
-                 for (VisiblePart& p : parts)
-                   if (plain_inside(*q, e, p.area).contains(p.area)) p.first = i;
+                 start_under_box(parts, i, *q, e);
                  return true;
                }
                const auto* picture = std::get_if<draw::Picture>(&c);

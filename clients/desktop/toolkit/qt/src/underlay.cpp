@@ -263,15 +263,15 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     Surfaces::Taking taking;
     if (veil) taking.veiled = over, taking.veil = *veil;
     std::vector<std::size_t> filled;
-    QRegion parts;
-    for (const Rect& r : over) parts += to_qrect(r);
+    QRegion taken;  // drawn over the picture, or already filled
+    for (const Rect& r : over) taken += to_qrect(r);
     for (std::size_t i = 0; i < direct.size(); ++i) {
       const Rect& r = direct[i];
       const auto* q = std::get_if<draw::FillQuad>(&list.commands()[direct_from[i]]);
       const auto* colour = q ? std::get_if<Color>(&q->background) : nullptr;
       const QRect area = to_qrect(r);
-      if (!colour || colour->a < 1 || from_qrect(area) != r || parts.intersects(area)) continue;
-      parts += area;
+      if (!colour || colour->a < 1 || from_qrect(area) != r || taken.intersects(area)) continue;
+      taken += area;
       taking.filled.push_back(r);
       taking.fills.push_back(*colour);
       filled.push_back(i);
