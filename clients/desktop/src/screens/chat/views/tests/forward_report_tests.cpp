@@ -159,6 +159,27 @@ TEST(ReportDialog, ReportsAMessageFromItsMenu) {
   EXPECT_FALSE(s.report_dialog);
 }
 
+// The details box reads as one field: a press anywhere in it, below the
+// first line too, puts the typing there.
+TEST(ReportDialog, APressAnywhereInTheDetailsBoxTypesIntoIt) {
+  Sample sm = loaded_conversation();
+  Screen screen(sm.state);
+  screen.send(message(MessageTag::toggle_message_menu, bruno_last));
+  ASSERT_TRUE(screen.h.click_text("Denunciar"));
+  screen.h.frame();
+  const auto counter = screen.h.find_text("0 / 500");
+  const auto field = screen.h.find_id("report-details");
+  ASSERT_TRUE(counter && field);
+  for (const tk::Point at : {tk::Point{field->x + 40, counter->y - 20}, tk::Point{counter->x - 60, counter->center().y}}) {
+    screen.h.click(at);
+    screen.h.frame();
+    EXPECT_EQ(screen.h.focused(), std::optional<std::string>("report-details")) << at.x << "," << at.y;
+  }
+  screen.h.type_text("abc");
+  screen.h.frame();
+  EXPECT_TRUE(screen.h.find_text("3 / 500"));
+}
+
 // For people to look at: both dialogs in both palettes.
 TEST(ForwardReportDialogs, Pictures) {
   for (std::uint8_t mode : {0, 1}) {
