@@ -107,7 +107,8 @@ TEST(FriendsPage, TheAddButtonKeepsItsGlyphWhereItsLabelWouldNotFit) {
 // translation do not fit beside the title: the tabs give way and scroll, and
 // the add button stays whole inside the page.
 TEST(FriendsPage, TheAddButtonStaysInsideTheSmallestWindow) {
-  for (settings::Language language : {settings::Language::ru, settings::Language::de, settings::Language::pt_br}) {
+  for (settings::Language language : {settings::Language::pt_br, settings::Language::en, settings::Language::es, settings::Language::ja,
+                                       settings::Language::ru, settings::Language::de, settings::Language::fr}) {
     i18n::set_current_language(language);
     Screen screen(friends_home().state, {800, 480});
     const auto add = screen.h.find_id("friends-add");
