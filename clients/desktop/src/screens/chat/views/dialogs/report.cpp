@@ -19,7 +19,6 @@
 #include "tk/widget/container.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/space.hpp"
-#include "tk/widget/stack.hpp"
 #include "tk/widget/text_input.hpp"
 #include "ui/control_styles.hpp"
 #include "ui/dialog_styles.hpp"
@@ -36,7 +35,7 @@ using tk::Length;
 
 constexpr float dialog_width = 520;
 constexpr float frame_margin = 16;
-constexpr float details_height = 88, details_padding = 12, details_text = 14;
+constexpr float details_height = 88;
 constexpr std::size_t details_limit = 500;
 
 ChatMessage report(PeopleMessage::Kind kind) {
@@ -99,33 +98,17 @@ Element reasons(const ReportDialog& d) {
   return tk::container(Element(column)).width(Length::fill()).clip(true).style(&ui::card_well_style);
 }
 
-// The field reaches down to the box's padding, so a press anywhere in the
-// box types into it; its line stays at the top and the counter lies over its
-// foot.
 Element details(const ReportDialog& d) {
-  Element field = tk::text_input<ChatMessage>(tr("Conte o que aconteceu (opcional)"), d.details)
-                      .id("report-details")
-                      .on_input([](std::string text) {
-                        PeopleMessage m;
-                        m.kind = PeopleMessage::Kind::details;
-                        m.text = std::move(text);
-                        return message(MessageTag::people_action, std::move(m));
-                      })
-                      .size(details_text)
-                      .padding({0, 0, details_height - 2 * details_padding - details_text * 1.3f, 0})
-                      .width(Length::fill())
-                      .style(&ui::bare_input_style);
-  const std::string count = fill_placeholders(tr("{n} / 500"), {{"n", std::to_string(count_chars(d.details))}});
-  Element counter = tk::container(Element(plain(count, 12).style(&ui::muted_text_style)))
-                        .width(Length::fill())
-                        .height(Length::fill())
-                        .align_x(Alignment::End)
-                        .align_y(Alignment::End);
-  return tk::container(Element(tk::stack<ChatMessage>({std::move(field), std::move(counter)})))
-      .width(Length::fill())
-      .height(Length::fixed(details_height))
-      .padding(details_padding)
-      .style(&ui::card_well_style);
+  auto field = tk::text_input<ChatMessage>(tr("Conte o que aconteceu (opcional)"), d.details)
+                   .id("report-details")
+                   .on_input([](std::string text) {
+                     PeopleMessage m;
+                     m.kind = PeopleMessage::Kind::details;
+                     m.text = std::move(text);
+                     return message(MessageTag::people_action, std::move(m));
+                   });
+  return counted_text_box(std::move(field), fill_placeholders(tr("{n} / 500"), {{"n", std::to_string(count_chars(d.details))}}),
+                          details_height);
 }
 
 }  // namespace
