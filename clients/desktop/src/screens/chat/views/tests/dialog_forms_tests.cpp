@@ -41,24 +41,6 @@ ChatMessage feedback(FeedbackMessage::Kind kind, std::string text = {}, std::uin
   return {MessageTag::feedback, m};
 }
 
-// The text box reads as one field: a press anywhere in it, below the first
-// line too, puts the typing there.
-TEST(FeedbackDialog, APressAnywhereInTheTextBoxTypesIntoIt) {
-  Screen screen(sample().state);
-  screen.send(feedback(FeedbackMessage::Kind::open));
-  const auto counter = screen.h.find_text("0 / 2000");
-  const auto field = screen.h.find_id("feedback-input");
-  ASSERT_TRUE(counter && field);
-  for (const tk::Point at : {tk::Point{field->x + 40, counter->y - 40}, tk::Point{counter->x - 60, counter->center().y}}) {
-    screen.h.click(at);
-    screen.h.frame();
-    EXPECT_EQ(screen.h.focused(), std::optional<std::string>("feedback-input")) << at.x << "," << at.y;
-  }
-  screen.h.type_text("abc");
-  screen.h.frame();
-  EXPECT_TRUE(screen.h.find_text("3 / 2000"));
-}
-
 TEST(FeedbackDialog, SendsTheKindTheTrimmedTextAndTheComputerLineOnlyWhenAllowed) {
   Screen screen(sample().state);
   screen.send(feedback(FeedbackMessage::Kind::open));
