@@ -52,7 +52,9 @@ Element tab_button(std::string text, std::uint8_t tab, bool selected, float size
   PickerMessage p;
   p.kind = PickerMessage::Kind::tab;
   p.value = tab;
-  Element content = label(std::move(text), size, true).width(Length::fill()).height(Length::fill()).center();
+  // One line whatever the room: beside the GIF service's credit a tab is
+  // narrower than some labels, which then end in an ellipsis.
+  Element content = label(std::move(text), size, true).elide().width(Length::fill()).height(Length::fill()).center();
   return tk::button(std::move(content))
       .width(Length::fill())
       .height(Length::fixed(tab_height))

@@ -54,24 +54,11 @@ Element kind_chips(std::uint8_t current) {
 }
 
 Element text_box(const FeedbackDialog& d) {
-  Element input = tk::text_input<ChatMessage>(tr("Conte o que aconteceu ou o que você quer ver"), d.text)
-                      .id("feedback-input")
-                      .on_input([](std::string text) { return feedback(Kind::text, 0, std::move(text)); })
-                      .on_submit(feedback(Kind::send))
-                      .size(14)
-                      .padding(0)
-                      .width(Length::fill())
-                      .style(&ui::bare_input_style);
-  Element counter = tk::container(Element(plain(std::to_string(count_chars(d.text)) + " / " + std::to_string(text_limit), 12)
-                                              .style(&ui::muted_text_style)))
-                        .width(Length::fill())
-                        .align_x(Alignment::End);
-  return tk::container(Element(tk::column<ChatMessage>({std::move(input), tk::space(Length::fill(), Length::fill()),
-                                                        std::move(counter)})))
-      .width(Length::fill())
-      .height(Length::fixed(text_box_height))
-      .padding(12)
-      .style(&ui::card_well_style);
+  auto input = tk::text_input<ChatMessage>(tr("Conte o que aconteceu ou o que você quer ver"), d.text)
+                   .id("feedback-input")
+                   .on_input([](std::string text) { return feedback(Kind::text, 0, std::move(text)); })
+                   .on_submit(feedback(Kind::send));
+  return counted_text_box(std::move(input), std::to_string(count_chars(d.text)) + " / " + std::to_string(text_limit), text_box_height);
 }
 
 Element data_row(const ChatState& s, const FeedbackDialog& d) {

@@ -99,26 +99,16 @@ Element reasons(const ReportDialog& d) {
 }
 
 Element details(const ReportDialog& d) {
-  Element field = tk::text_input<ChatMessage>(tr("Conte o que aconteceu (opcional)"), d.details)
-                      .id("report-details")
-                      .on_input([](std::string text) {
-                        PeopleMessage m;
-                        m.kind = PeopleMessage::Kind::details;
-                        m.text = std::move(text);
-                        return message(MessageTag::people_action, std::move(m));
-                      })
-                      .size(14)
-                      .padding(0)
-                      .width(Length::fill())
-                      .style(&ui::bare_input_style);
-  const std::string count = fill_placeholders(tr("{n} / 500"), {{"n", std::to_string(count_chars(d.details))}});
-  Element counter = tk::container(Element(plain(count, 12).style(&ui::muted_text_style))).width(Length::fill()).align_x(Alignment::End);
-  return tk::container(Element(tk::column<ChatMessage>({std::move(field), tk::space(Length::fill(), Length::fill()), std::move(counter)})
-                                   .height(Length::fill())))
-      .width(Length::fill())
-      .height(Length::fixed(details_height))
-      .padding(12)
-      .style(&ui::card_well_style);
+  auto field = tk::text_input<ChatMessage>(tr("Conte o que aconteceu (opcional)"), d.details)
+                   .id("report-details")
+                   .on_input([](std::string text) {
+                     PeopleMessage m;
+                     m.kind = PeopleMessage::Kind::details;
+                     m.text = std::move(text);
+                     return message(MessageTag::people_action, std::move(m));
+                   });
+  return counted_text_box(std::move(field), fill_placeholders(tr("{n} / 500"), {{"n", std::to_string(count_chars(d.details))}}),
+                          details_height);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include "tk/widget/row.hpp"
 #include "tk/widget/scrollable.hpp"
 #include "tk/widget/space.hpp"
+#include "tk/widget/stack.hpp"
 #include "ui/action_button_styles.hpp"
 #include "ui/card_styles.hpp"
+#include "ui/control_styles.hpp"
 #include "ui/dialog_styles.hpp"
 #include "ui/dividers.hpp"
 #include "ui/fonts.hpp"
@@ -135,5 +137,23 @@ Element secondary_action_button(std::string text, ChatMessage message) {
 }
 
 Element cancel_button(ChatMessage message) { return secondary_action_button(tr("Cancelar"), std::move(message)); }
+
+Element counted_text_box(tk::TextInput<ChatMessage> field, std::string count, float height) {
+  constexpr float text_size = 14, inset = 12;
+  Element input = field.size(text_size)
+                      .padding({0, 0, height - 2 * inset - text_size * 1.3f, 0})
+                      .width(Length::fill())
+                      .style(&ui::bare_input_style);
+  Element counter = tk::container(Element(plain(std::move(count), 12).style(&ui::muted_text_style)))
+                        .width(Length::fill())
+                        .height(Length::fill())
+                        .align_x(Alignment::End)
+                        .align_y(Alignment::End);
+  return tk::container(Element(tk::stack<ChatMessage>({std::move(input), std::move(counter)})))
+      .width(Length::fill())
+      .height(Length::fixed(height))
+      .padding(inset)
+      .style(&ui::card_well_style);
+}
 
 }  // namespace tegul::chat::views

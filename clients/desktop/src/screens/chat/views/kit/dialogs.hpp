@@ -10,6 +10,7 @@
 
 #include "screens/chat/views/common.hpp"
 #include "tk/widget/column.hpp"
+#include "tk/widget/text_input.hpp"
 
 namespace tegul::chat::views {
 
@@ -43,6 +44,12 @@ Element compact_dialog_title_row(std::string title, ChatMessage close);
 Element dialog_paragraph(std::string text);
 // The same at a size of its own (a hint below a title).
 Element dialog_paragraph(std::string text, float size);
+
+// A text field at 14 px in a well box of the height, 12 px in from its edges,
+// with the count of what it holds at the box's foot. The field reaches down
+// to the box's padding, so a press anywhere in the box types into it; its
+// line stays at the top and the count lies over its foot.
+Element counted_text_box(tk::TextInput<ChatMessage> field, std::string count, float height);
 
 // A footer button, 38 px high: an optional glyph and the label, red for
 // danger, else in the accent; disabled without a message.

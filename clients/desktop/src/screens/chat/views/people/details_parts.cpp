@@ -67,11 +67,15 @@ Element details_section_header(std::string title, std::optional<ChatMessage> see
 }
 
 Element details_action_tile(char32_t glyph, std::string text, ChatMessage press, float size, std::string id) {
-  Element face = tk::container(Element(tk::column<ChatMessage>({icon(glyph, 17).center(), label(std::move(text), size, true).wrapping(tk::Wrapping::None)})
+  // The glyph takes its own height only: with a taller line the label would
+  // run past the tile's padding and lose its descenders to the clip.
+  Element face = tk::container(Element(tk::column<ChatMessage>({icon(glyph, 17).line_height(1.0f).center(),
+                                                                label(std::move(text), size, true).wrapping(tk::Wrapping::None)})
                                            .spacing(3)
                                            .align_items(Alignment::Center)))
                      .width(Length::fill())
-                     .center_x()
+                     .height(Length::fill())
+                     .center()
                      .clip(true);
   Element button = tk::button(std::move(face))
                        .width(Length::fill())

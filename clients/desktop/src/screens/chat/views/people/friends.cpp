@@ -111,7 +111,12 @@ Element header_bar(const ChatState& s, float width) {
                     .style(ui::primary_button_style(8))
                     .on_press(message(MessageTag::add_friend_dialog, AddFriendMessage{AddFriendMessage::Kind::open, 0}));
   if (glyph_only) add = with_tooltip(std::move(add), add_text, true);
-  Element row = tk::row<ChatMessage>({label(tr("Amigos"), 17, true), tk::horizontal_space(), std::move(tabs), std::move(add)})
+  add = tk::container(std::move(add)).id("friends-add");
+  // Where even the glyph does not fit beside the tabs (the smallest window,
+  // a long translation), the tabs give way and scroll: the add button stays
+  // whole at the end of the bar.
+  Element tab_strip = tk::scrollable(std::move(tabs)).direction(tk::ScrollDirection::Horizontal).scrollbar(tk::Scrollbar{0, 0, 0});
+  Element row = tk::row<ChatMessage>({label(tr("Amigos"), 17, true), tk::horizontal_space(), std::move(tab_strip), std::move(add)})
                     .spacing(header_gap)
                     .align_items(Alignment::Center)
                     .width(Length::fill());

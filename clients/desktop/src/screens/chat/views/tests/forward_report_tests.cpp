@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -157,6 +159,48 @@ TEST(ReportDialog, ReportsAMessageFromItsMenu) {
 
   screen.key(tk::Key::named(tk::Named::Escape));
   EXPECT_FALSE(s.report_dialog);
+}
+
+// A box that holds a field and the count of its characters reads as one
+// field: a press anywhere in it, below the first line too, puts the typing
+// there (the report's details, the feedback's text).
+TEST(CountedTextBox, APressAnywhereInTheBoxTypesIntoIt) {
+  struct Case {
+    const char* field;
+    const char* empty;
+    const char* typed;
+    std::function<void(Screen&)> open;
+  };
+  const Case cases[] = {
+      {"report-details", "0 / 500", "3 / 500",
+       [](Screen& screen) {
+         screen.send(message(MessageTag::toggle_message_menu, bruno_last));
+         ASSERT_TRUE(screen.h.click_text("Denunciar"));
+         screen.h.frame();
+       }},
+      {"feedback-input", "0 / 2000", "3 / 2000",
+       [](Screen& screen) {
+         FeedbackMessage open;
+         open.kind = FeedbackMessage::Kind::open;
+         screen.send({MessageTag::feedback, open});
+       }},
+  };
+  for (const Case& c : cases) {
+    Sample sm = loaded_conversation();
+    Screen screen(sm.state);
+    c.open(screen);
+    const auto counter = screen.h.find_text(c.empty);
+    const auto field = screen.h.find_id(c.field);
+    ASSERT_TRUE(counter && field) << c.field;
+    for (const tk::Point at : {tk::Point{field->x + 40, counter->y - 20}, tk::Point{counter->x - 60, counter->center().y}}) {
+      screen.h.click(at);
+      screen.h.frame();
+      EXPECT_EQ(screen.h.focused(), std::optional<std::string>(c.field)) << at.x << "," << at.y;
+    }
+    screen.h.type_text("abc");
+    screen.h.frame();
+    EXPECT_TRUE(screen.h.find_text(c.typed)) << c.field;
+  }
 }
 
 // For people to look at: both dialogs in both palettes.

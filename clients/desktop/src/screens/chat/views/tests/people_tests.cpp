@@ -103,6 +103,26 @@ TEST(FriendsPage, TheAddButtonKeepsItsGlyphWhereItsLabelWouldNotFit) {
   EXPECT_TRUE(narrow.state().add_friend_dialog);
 }
 
+// In the smallest window even the glyph and the four tabs of a long
+// translation do not fit beside the title: the tabs give way and scroll, and
+// the add button stays whole inside the page.
+TEST(FriendsPage, TheAddButtonStaysInsideTheSmallestWindow) {
+  for (settings::Language language : {settings::Language::pt_br, settings::Language::en, settings::Language::es, settings::Language::ja,
+                                       settings::Language::ru, settings::Language::de, settings::Language::fr}) {
+    i18n::set_current_language(language);
+    Screen screen(friends_home().state, {800, 480});
+    const auto add = screen.h.find_id("friends-add");
+    const auto page = screen.h.find_text(i18n::tr("Amigos"));
+    ASSERT_TRUE(add && page) << int(language);
+    EXPECT_LE(add->right(), 800 - 16) << int(language) << ": inside the pane";
+    EXPECT_GT(add->width, 30) << int(language) << ": the glyph whole";
+    screen.h.click_id("friends-add");
+    screen.h.frame();
+    EXPECT_TRUE(screen.state().add_friend_dialog) << int(language);
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 TEST(FriendsPage, EmptyListsAndSearchesThatMatchNobodyShowTheTabsText) {
   Sample sm = friends_home();
   sm.state.relationships.clear();

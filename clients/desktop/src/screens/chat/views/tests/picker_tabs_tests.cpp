@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "fixture.hpp"
+#include "i18n/language.hpp"
+#include "i18n/tr.hpp"
+#include "settings/values.hpp"
 #include "screens/chat/pickers/picker.hpp"
 #include "screens/chat/views/composer/picker.hpp"
 #include "themes/resources.hpp"
@@ -423,6 +426,34 @@ TEST(PickerTabs, Pictures) {
   }
   themes::art_cache_clear();
   views::testing::set_appearance(0);
+}
+
+
+// With the GIF service's credit in the header the four tab buttons are
+// narrower than their labels: each label stays on one line (cut with an
+// ellipsis) rather than breaking inside a word, in every language.
+TEST(PickerTabs, LabelsStayOnOneLineBesideTheGifCredit) {
+  for (::tegul::settings::Language language : {::tegul::settings::Language::pt_br, ::tegul::settings::Language::ru, ::tegul::settings::Language::fr}) {
+    i18n::set_current_language(language);
+    Sample sm = loaded_conversation();
+    sm.state.gifs.config = records::GifConfig{"giphy", "chave", "pg", "pt"};
+    Screen screen(sm.state, {1280, 800});
+    screen.send(open_for(0));
+    const auto card = screen.h.find_id("picker");
+    const auto row = screen.h.find_text(i18n::tr("Emojis"));  // as tall as its button
+    ASSERT_TRUE(card && row);
+    std::size_t texts = 0;
+    for (const tk::draw::Command& c : screen.h.display_list(screen.h.main()).commands()) {
+      const auto* t = std::get_if<tk::draw::Text>(&c);
+      if (!t) continue;
+      const float middle = t->at.y + t->paragraph.size().height / 2;
+      if (middle < row->y || middle >= row->bottom() || t->at.x < card->x || t->at.x >= card->right()) continue;
+      ++texts;
+      EXPECT_EQ(t->paragraph.line_count(), 1u) << t->paragraph.shaped()->text();
+    }
+    EXPECT_GE(texts, 4u) << "the four tabs at least";
+  }
+  i18n::set_current_language(::tegul::settings::Language::pt_br);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "fixture.hpp"
 #include "screens/chat/people/avatars.hpp"
 #include "i18n/language.hpp"
+#include "i18n/tr.hpp"
+#include "screens/chat/views/people/details_parts.hpp"
 #include "screens/chat/views/people/people.hpp"
 #include "screens/chat/views/call/model.hpp"
 #include "screens/chat/views/people/side_panel.hpp"
@@ -447,6 +449,22 @@ TEST(DetailsPanel, TilesAndTabsSendTheirMessages) {
   ASSERT_TRUE(screen.h.click_id("details-close"));
   EXPECT_FALSE(screen.state().prefs.show_members);
   EXPECT_FALSE(screen.h.find_id("details-panel"));
+}
+
+// A tile's glyph and label stand whole inside its padding, the label's
+// descenders too ("Ligar" must not read "Liqar"), at the nominal size and at
+// the smallest one a long language shrinks it to.
+TEST(DetailsPanel, TileLabelsStandWholeInsideTheirTiles) {
+  for (float size : {11.5f, 8.0f}) {
+    auto h = views::testing::harness(
+        [&] { return people::details_action_tile(U'\uE133', "Ligar", ChatMessage{MessageTag::open_dm, id(11)}, size, "tile"); },
+        {80, 80});
+    const auto tile = h.find_id("tile");
+    const auto label = h.find_text("Ligar");
+    ASSERT_TRUE(tile && label) << size;
+    EXPECT_NEAR(label->height, size * 1.3f, 0.01f) << size << ": the whole line, nothing cut";
+    EXPECT_LE(label->bottom(), tile->bottom() - 9) << size << ": within the tile's padding";
+  }
 }
 
 // Ana's conversation with messages, some with pictures already decoded.
