@@ -12,6 +12,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TK_WIDE_VEIL 1
+#include <immintrin.h>
+#endif
 
 namespace tk::render {
 
@@ -60,14 +64,59 @@ quint32 veiled(quint32 d, quint32 colour, quint32 through) {
   return colour + (ag | rb);
 }
 
+#if defined(TK_WIDE_VEIL)
+
+// Each channel of a pixel in a 16-bit lane, scaled as `veiled` scales it.
+__attribute__((target("avx2"))) inline __m256i scaled_wide(__m256i c, __m256i through) {
+  c = _mm256_mullo_epi16(c, through);
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(c, _mm256_srli_epi16(c, 8)), _mm256_set1_epi16(0x80)), 8);
+}
+
+// What veil_row does eight pixels at a time, up to the last whole eight:
+// how many pixels it did. (Unpacking and packing stay within each half of
+// the register, so the pixels come back in their order.)
+__attribute__((target("avx2"))) int veil_wide(const quint32* from, quint32* to, quint32* keep, int n, quint32 colour,
+                                              quint32 through) {
+  int x = 0;
+  if (keep)
+    for (; x < n && (reinterpret_cast<std::uintptr_t>(keep + x) & 31) != 0; ++x) {
+      keep[x] = from[x];
+      to[x] = veiled(from[x], colour, through);
+    }
+  const __m256i zero = _mm256_setzero_si256(), t = _mm256_set1_epi16(short(through)),
+                added = _mm256_set1_epi32(int(colour));
+  for (; x + 8 <= n; x += 8) {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
+    if (keep) _mm256_stream_si256(reinterpret_cast<__m256i*>(keep + x), d);
+    const __m256i lo = scaled_wide(_mm256_unpacklo_epi8(d, zero), t), hi = scaled_wide(_mm256_unpackhi_epi8(d, zero), t);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), _mm256_add_epi8(_mm256_packus_epi16(lo, hi), added));
+  }
+  return x;
+}
+
+bool wide() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 // `n` pixels of `from` written veiled to `to` (which may be `from`); with
 // `keep`, each pixel is also copied there as it is read. The kept copy is
 // written past the caches: it is read again only when what lies under the
 // layer shows once more, and so leaves the window's own pixels where they
-// were.
+// were. The wider vector units, where the processor has them, halve the
+// work per pixel; the pass is bound by that as much as by memory.
 void veil_row(const quint32* from, quint32* to, quint32* keep, int n, quint32 colour) {
   const quint32 through = 255 - qAlpha(colour);
   int x = 0;
+#if defined(TK_WIDE_VEIL)
+  if (wide()) {
+    x = veil_wide(from, to, keep, n, colour, through);
+    from += x, to += x, n -= x;
+    if (keep) keep += x;
+    x = 0;
+  }
+#endif
 #if defined(__SSE2__)
   if (keep)
     for (; x < n && (reinterpret_cast<std::uintptr_t>(keep + x) & 15) != 0; ++x) {
