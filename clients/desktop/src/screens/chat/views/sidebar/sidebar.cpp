@@ -118,13 +118,13 @@ Element create_channel_button() {
       .on_press(message(MessageTag::new_channel, NewChannel{0, std::nullopt}));
 }
 
-// The channel list of a server: each entry kept through its own key, each
+// The channel entries of a server: each entry kept through its own key, each
 // run of entries (a category and what it holds, cut into runs of at most
 // channels_per_run) through the keys of its entries, and the whole list
 // through the keys of all of them, so that a server of hundreds of channels
 // is not built or laid out again while none of them changed, and an entry
 // that cannot be kept (a voice room with people in it) costs its own run.
-Element channel_list(const ChatState& s, const records::Guild& server) {
+Element channel_entries(const ChatState& s, const Id& server, bool manager) {
   struct Entry {
     const Channel* channel;
     bool child;
@@ -135,12 +135,11 @@ Element channel_list(const ChatState& s, const records::Guild& server) {
     RowKey key;
     bool keyed = true;
   };
-  const bool manager = is_guild_owner(s, server.id, records::role_permission::manage_channels);
   auto entries = std::make_shared<std::vector<Entry>>();
   std::vector<Run> runs;
   RowKey list_key;
-  if (auto tree = channel_tree(s, server.id)) {
-    const std::vector<Channel>& list = s.server_channels.at(server.id);
+  if (auto tree = channel_tree(s, server)) {
+    const std::vector<Channel>& list = s.server_channels.at(server);
     entries->reserve(tree->size());
     for (const ChannelTreeRow& row : *tree) {
       const Channel& c = list[row.at];
@@ -196,6 +195,17 @@ Element channel_list(const ChatState& s, const records::Guild& server) {
     return Element(tk::container(Element(channels)).width(Length::fill()).padding({2, 8, 10, 8}));
   };
   return lazy_while(all_keyed, list_key.add(manager).add(i18n::current_language()).value(), build)
+      .width(Length::fill());
+}
+
+// The list as a whole is kept by a key that costs nothing per channel
+// (channel_list_key); when that key moves, the entries' own keys tell which
+// parts to build again.
+Element channel_list(const ChatState& s, const records::Guild& server) {
+  const bool manager = is_guild_owner(s, server.id, records::role_permission::manage_channels);
+  const std::optional<std::uint64_t> key = channel_list_key(s, server.id, manager);
+  return lazy_while(key.has_value(), key.value_or(0),
+                    [&s, server = server.id, manager] { return channel_entries(s, server, manager); })
       .width(Length::fill());
 }
 
