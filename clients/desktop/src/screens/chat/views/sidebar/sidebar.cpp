@@ -125,8 +125,10 @@ Element create_channel_button() {
 // is not built or laid out again while none of them changed, and an entry
 // that cannot be kept (a voice room with people in it) costs its own run.
 Element channel_entries(const ChatState& s, const Id& server, bool manager) {
+  // By id, looked up when built: a kept run or entry may be built again
+  // (the memo check) after the lists moved to other storage.
   struct Entry {
-    const Channel* channel;
+    Id channel;
     bool child;
     std::optional<std::uint64_t> key;
   };
@@ -154,7 +156,7 @@ Element channel_entries(const ChatState& s, const Id& server, bool manager) {
       ++run.to;
       if (key) run.key.add(c.id).add(*key);
       else run.keyed = false;
-      entries->push_back({&c, row.in_category, key});
+      entries->push_back({c.id, row.in_category, key});
     }
   }
   for (const Run& run : runs) list_key.add(run.keyed).add(run.key.value());
@@ -172,20 +174,21 @@ Element channel_entries(const ChatState& s, const Id& server, bool manager) {
         column.width(Length::fill());
         for (std::size_t i = from; i < to; ++i) {
           const Entry& e = (*entries)[i];
-          const Channel* c = e.channel;
-          const bool child = e.child;
-          const tk::ElementKey id(RowKey().add(c->id).value());
+          const auto build_entry = [&s, channel = e.channel, child = e.child, manager] {
+            const auto listing = server_listing(s, channel);
+            return listing ? channel_entry_view(s, *listing->second, child, manager) : Element(tk::space());
+          };
+          const tk::ElementKey id(RowKey().add(e.channel).value());
           if (e.key) {
-            column.push(id, Element(tk::lazy(*e.key, [&s, c, child, manager] { return channel_entry_view(s, *c, child, manager); })
-                                        .width(Length::fill())));
+            column.push(id, Element(tk::lazy(*e.key, build_entry).width(Length::fill())));
           } else {
-            column.push(id, channel_entry_view(s, *c, child, manager));
+            column.push(id, build_entry());
           }
         }
         return Element(column);
       };
       // Known by its first entry, so that runs keep their trees when others come or go.
-      const tk::ElementKey id(RowKey().add(std::string_view("run")).add((*entries)[run.from].channel->id).value());
+      const tk::ElementKey id(RowKey().add(std::string_view("run")).add((*entries)[run.from].channel).value());
       channels.push(id, Element(lazy_while(run.keyed, run.key.value(), build_run).width(Length::fill())));
     }
     if (manager) {

@@ -275,6 +275,58 @@ TEST(ServerBannerSection, OffersToChooseABannerAndToChangeOrRemoveALoadedOne) {
   EXPECT_EQ(actions[0], (ChatAction{ActionTag::remove_server_banner, id(40)}));
 }
 
+// The tree is kept from frame to frame: it follows every change of the
+// server's channels while the section is on screen.
+TEST(ServerChannelsSection, TheTreeFollowsEveryChangeOfTheChannels) {
+  const auto channel = [](ChatState& s, std::uint8_t n) -> Channel& {
+    for (Channel& c : s.server_channels[id(40)])
+      if (c.id == id(n)) return c;
+    throw std::logic_error("a channel of the sample");
+  };
+  const auto glyph_x = [](Screen& screen, const char* name) {
+    const auto at = screen.h.find_id(std::string("channel-glyph-") + name);
+    return at ? at->x : -1.0f;
+  };
+  struct Change {
+    const char* what;
+    std::function<void(ChatState&)> apply;
+    std::vector<std::string> shown, gone;  // the channels' edit buttons
+    std::function<void(Screen&)> check = {};
+  };
+  const std::vector<Change> changes{
+      {"added",
+       [&](ChatState& s) {
+         Channel c = channel(s, 55);
+         c.id = id(58);
+         c.name = "novidades";
+         s.server_channels[id(40)].push_back(std::move(c));
+       },
+       {"novidades"}},
+      {"removed", [](ChatState& s) { std::erase_if(s.server_channels[id(40)], [](const Channel& c) { return c.id == id(53); }); },
+       {}, {"spoilers"}},
+      {"renamed", [&](ChatState& s) { channel(s, 52).name = "leitura-livre"; }, {"leitura-livre"}, {"leituras"}},
+      {"reordered", [&](ChatState& s) { std::swap(channel(s, 51).position, channel(s, 53).position); }, {}, {},
+       [](Screen& screen) {
+         EXPECT_GT(screen.h.find_id("channel-edit-boas-vindas")->y, screen.h.find_id("channel-edit-spoilers")->y);
+       }},
+      {"taken out of its category", [&](ChatState& s) { channel(s, 52).parent_id.reset(); }, {}, {},
+       [&](Screen& screen) { EXPECT_EQ(glyph_x(screen, "leituras"), glyph_x(screen, "avisos")); }},
+      {"another server selected", [](ChatState& s) { s.selected_server = id(41); }, {}, {"leituras"}},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    Screen screen(sample().state);
+    open_section(screen, 2);
+    ASSERT_TRUE(screen.h.find_id("channel-edit-leituras"));
+    change.apply(screen.state());
+    redraw(screen);
+    for (const std::string& name : change.shown) EXPECT_TRUE(screen.h.find_id("channel-edit-" + name)) << name;
+    for (const std::string& name : change.gone) EXPECT_FALSE(screen.h.find_id("channel-edit-" + name)) << name;
+    if (change.check) change.check(screen);
+    EXPECT_TRUE(screen.h.memo_differences().empty());
+  }
+}
+
 TEST(ServerChannelsSection, ListsTheTreeWithItsButtonsAndOpensTheChannelEditor) {
   Sample sm = sample();
   Channel lower;
