@@ -13,6 +13,8 @@
 #include "screens/chat/labels.hpp"
 #include "screens/chat/people/home_list.hpp"
 #include "screens/chat/views/root/root.hpp"
+#include "tk/operation.hpp"
+#include "tk/widget/virtual_list.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -667,7 +669,48 @@ TEST(ServerTransferSection, CandidatesFollowEverythingTheyShow) {
           {"the language", [](ChatState&) { i18n::set_current_language(settings::Language::en); }, {},
            {"Escolha quem vai receber"}},
           {"the palette", [](ChatState&) { views::testing::set_appearance(1); }},
+          // The list keeps its rows' keys while the members and the search hold.
+          {"a member joins",
+           [&](ChatState& s) {
+             Member m = member(s, "ana");
+             m.user = views::testing::person(8, "Gabi Teles", "gabi");
+             s.server_members[id(40)].insert(s.server_members[id(40)].begin(), std::move(m));
+           },
+           {"Gabi Teles"}},
+          {"a member leaves",
+           [](ChatState& s) { std::erase_if(s.server_members[id(40)], [](const Member& m) { return m.user.username == "ana"; }); },
+           {}, {"Ana Souza"}},
+          {"members reordered", [](ChatState& s) { std::reverse(s.server_members[id(40)].begin(), s.server_members[id(40)].end()); }},
+          {"searched", [](ChatState& s) { s.server_settings->transfer_search = "bruno"; }, {"Bruno Lima"}, {"Ana Souza"}},
       });
+}
+
+// The candidates' list keeps its rows' keys while the members, the user and
+// the search hold, and takes the new ones when the members move.
+TEST(ServerTransferSection, TheCandidatesKeysFollowTheMembersOrder) {
+  Sample sm = with_members();
+  sm.state.layer_animations.motion_allowed = false;
+  Screen screen(std::move(sm.state));
+  open_section(screen, 7);
+  const auto first_key = [&] {
+    struct Read final : tk::Operation {
+      std::optional<std::uint64_t> key;
+      void scrollable(tk::operation::Scrollable& state, const std::string* id, tk::Rect, tk::Rect, tk::Vector) override {
+        if (auto* s = dynamic_cast<tk::widget::VirtualList::State*>(&state); s && id && *id == "transfer-candidates")
+          key = s->keys[s->first];
+      }
+    } read;
+    screen.h.operate(read);
+    return read.key;
+  };
+  const auto key_of = [](const Id& person) { return std::optional<std::uint64_t>(RowKey().add(person).value()); };
+  EXPECT_EQ(first_key(), key_of(id(2))) << "Ana, the first member who is not the user";
+  redraw(screen);
+  EXPECT_EQ(first_key(), key_of(id(2)));
+  std::vector<Member>& members = screen.state().server_members[id(40)];
+  std::reverse(members.begin(), members.end());
+  redraw(screen);
+  EXPECT_EQ(first_key(), key_of(id(4))) << "Carla, first now";
 }
 
 // A server of one person with one channel and one role: every count of it
