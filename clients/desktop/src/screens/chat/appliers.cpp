@@ -57,7 +57,7 @@ void apply_guilds(ChatState& s, std::vector<Guild> servers) {
 }
 
 void apply_guild_deleted(ChatState& s, const Id& server) {
-  std::erase_if(s.servers, [&](const Guild& g) { return g.id == server; });
+  std::erase_if(s.servers.edit(), [&](const Guild& g) { return g.id == server; });
   refresh_art_targets(s);
   if (auto channels = s.server_channels.find(server); channels != s.server_channels.end()) {
     for (const auto& c : channels->second) {

@@ -33,7 +33,7 @@ void record_statuses(ChatState& s, const Channel& conversation) {
 void apply_guild(ChatState& s, Guild server) { apply_guilds(s, {std::move(server)}); }
 
 void apply_guild_member(ChatState& s, const Id& server) {
-  auto g = find_by_id(s.servers, server);
+  auto g = find_by_id(s.servers.edit(), server);
   if (g != s.servers.end() && g->member_count < std::numeric_limits<std::uint32_t>::max()) ++g->member_count;
   s.server_members.erase(server);
   s.member_fetches.erase(server);

@@ -721,9 +721,9 @@ struct ChatState {
   std::optional<models::NamedLimits> account_limits;
 
   // Servers, conversations and selection.
-  std::vector<Guild> servers;
   // The large fields count their changes (counted.hpp): what the views
   // derive from them is kept until one of them changes (indexes.hpp).
+  Counted<std::vector<Guild>> servers;
   Counted<std::vector<Channel>> conversations;  // most recently active first
   Counted<IdMap<std::vector<Channel>>> server_channels;
   Counted<IdMap<records::VoiceRoom>> voice_rooms;  // the participants of each voice channel
@@ -746,7 +746,7 @@ struct ChatState {
   std::optional<Id> open_conversation;
   std::vector<Id> recent_conversations;
   std::vector<Id> pinned_conversations;
-  IdSet collapsed_categories;
+  Counted<IdSet> collapsed_categories;
   Counted<IdMap<std::vector<Member>>> server_members;
   IdMap<ServerProfiles> server_profiles;
   IdSet member_fetches;
@@ -778,7 +778,7 @@ struct ChatState {
   IdMap<std::string> pin_requests;
   IdMap<std::vector<TypingEntry>> typing;
   std::optional<std::pair<Id, Instant>> last_typing_sent;
-  IdMap<UnreadEntry> unread;
+  Counted<IdMap<UnreadEntry>> unread;
   ChannelsToPlace channels_to_place;
   IdMap<MessageId> own_read_positions;
   // The read mark last sent for each conversation (newest message id,
@@ -787,7 +787,7 @@ struct ChatState {
   SeenCountsState seen_counts;
   std::optional<UnreadDivider> unread_divider;
   IdMap<std::optional<json::Time>> mutes;
-  IdSet hide_unread_ids;
+  Counted<IdSet> hide_unread_ids;
   IdSet muted_chats;
   IdMap<PendingMute> pending_mutes;
   std::optional<MuteDialog> mute_dialog;
@@ -917,7 +917,7 @@ struct ChatState {
 
   // Server icons, server banners and group icons: the loaded ones, and the
   // (target, path) pairs still to fetch, taken whole by the application core.
-  IdMap<LoadedIcon> server_icon_images;
+  Counted<IdMap<LoadedIcon>> server_icon_images;
   IdMap<LoadedIcon> server_banner_images;
   IdMap<LoadedIcon> group_icon_images;
   std::vector<std::pair<Id, std::string>> art_targets;

@@ -125,7 +125,7 @@ ChatAction server_menu_update(ChatState& s, std::uint8_t kind, const Id& server,
   s.server_menu.reset();
   switch (kind) {
     case 0:
-      std::erase_if(s.unread, [&](const auto& entry) { return entry.second.server == server; });
+      std::erase_if(s.unread.edit(), [&](const auto& entry) { return entry.second.server == server; });
       return {ActionTag::mark_server_read, server};
     case 3:
       if (!s.selected_server || s.home_selected) return {};

@@ -250,35 +250,48 @@ Element server_rail_view(const ChatState& s, float width) {
   const float dock_width = std::min(width - outer_padding.horizontal(), dock_max_width);
   const bool scrolls = row_width(s.servers.size(), animate) > dock_width - dock_padding.horizontal() + 0.5f;
   const float bar_room = scrolls ? scrollbar_width + scrollbar_gap : 0;
-  // The tiles' models, gathered first: with hundreds of servers the row is
-  // kept whole while none of them changed, and each tile while it did not.
-  const IdMap<std::uint64_t> sums = server_unread_sums(s);
+  // The row is kept first by what it reads (the revisions of the servers,
+  // their icons and the unread counts, the selection, the call, the tiles'
+  // sizes), which costs nothing per server; when that moves, by the tiles'
+  // models, so that with hundreds of servers only a tile that changed is
+  // built again.
   const std::optional<Id> call = server_in_call(s);
-  std::vector<ServerTile> tiles;
-  tiles.reserve(s.servers.size());
-  RowKey row_key;
-  for (std::size_t i = 0; i < s.servers.size(); ++i) {
-    const std::int64_t index = static_cast<std::int64_t>(i) + 1;
-    tiles.push_back(server_tile_model(s, s.servers[i], {index, tile_size(s, i + 1, animate), animate}, sums, call));
-    row_key.add(tiles.back().key());
-  }
-  const Tile home{0, tile_size(s, 0, animate), animate};
-  const std::size_t add = s.servers.size() + 1;
-  const Tile plus{static_cast<std::int64_t>(add), tile_size(s, add, animate), animate};
-  // What the home and add tiles show besides their place.
-  const std::uint32_t home_count = s.home_selected ? 0 : home_unread(s);
-  row_key.add(home.size).add(plus.size).add(animate).add(s.home_selected).add(home_count).add(s.join_dialog.has_value());
-  row_key.add(bar_room);
-  row_key.add(settings::icon_collection_in_use()).add(i18n::current_language());
-  Element tiles_row = tk::lazy(row_key.value(), [&s, tiles = std::move(tiles), home, plus, animate, bar_room] {
-    tk::Row<ChatMessage> row;
-    row.spacing(animate ? spacing_animated : spacing_still).align_items(Alignment::End).padding({0, 0, bar_room, 0});
-    row.push("home", home_tile(s, home));
-    row.push(separator());
-    for (const ServerTile& m : tiles) row.push(tk::ElementKey(RowKey().add(m.id).value()), tk::lazy(m.key(), [m] { return build_server_tile(m); }));
-    row.push(separator());
-    row.push("add", add_tile(s, plus));
-    return Element(row);
+  RowKey read_key;
+  read_key.add(s.servers.revision()).add(s.server_icon_images.revision()).add(s.unread.revision());
+  read_key.add(s.hide_unread_ids.revision()).add(s.conversations.revision());
+  read_key.add(s.home_selected).add(s.selected_server.has_value()).add(s.selected_server.value_or(Id{}));
+  read_key.add(call.has_value()).add(call.value_or(Id{})).add(s.join_dialog.has_value());
+  read_key.add(animate).add(bar_room).add(settings::icon_collection_in_use()).add(i18n::current_language());
+  if (animate)
+    for (const RailRow& row : s.server_rail_hover.rows) read_key.add(row.value);
+  Element tiles_row = tk::lazy(read_key.value(), [&s, call, animate, bar_room] {
+    const IdMap<std::uint64_t> sums = server_unread_sums(s);
+    std::vector<ServerTile> tiles;
+    tiles.reserve(s.servers.size());
+    RowKey row_key;
+    for (std::size_t i = 0; i < s.servers.size(); ++i) {
+      const std::int64_t index = static_cast<std::int64_t>(i) + 1;
+      tiles.push_back(server_tile_model(s, s.servers[i], {index, tile_size(s, i + 1, animate), animate}, sums, call));
+      row_key.add(tiles.back().key());
+    }
+    const Tile home{0, tile_size(s, 0, animate), animate};
+    const std::size_t add = s.servers.size() + 1;
+    const Tile plus{static_cast<std::int64_t>(add), tile_size(s, add, animate), animate};
+    // What the home and add tiles show besides their place.
+    const std::uint32_t home_count = s.home_selected ? 0 : home_unread(s);
+    row_key.add(home.size).add(plus.size).add(animate).add(s.home_selected).add(home_count).add(s.join_dialog.has_value());
+    row_key.add(bar_room);
+    row_key.add(settings::icon_collection_in_use()).add(i18n::current_language());
+    return tk::lazy(row_key.value(), [&s, tiles = std::move(tiles), home, plus, animate, bar_room] {
+      tk::Row<ChatMessage> row;
+      row.spacing(animate ? spacing_animated : spacing_still).align_items(Alignment::End).padding({0, 0, bar_room, 0});
+      row.push("home", home_tile(s, home));
+      row.push(separator());
+      for (const ServerTile& m : tiles) row.push(tk::ElementKey(RowKey().add(m.id).value()), tk::lazy(m.key(), [m] { return build_server_tile(m); }));
+      row.push(separator());
+      row.push("add", add_tile(s, plus));
+      return Element(row);
+    });
   });
 
   const tk::Scrollbar bar = scrolls ? tk::Scrollbar{scrollbar_width, 0, scrollbar_width} : tk::Scrollbar{0, 0, 0};

@@ -15,6 +15,7 @@
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/image.hpp"
+#include "tk/widget/lazy.hpp"
 #include "tk/widget/row.hpp"
 #include "ui/accent_styles.hpp"
 #include "ui/action_button_styles.hpp"
@@ -126,14 +127,23 @@ Element server_channels_section(const ChatState& s, const ServerSettings&) {
                             glyph_label_button(assets::icon_layout_grid, 14, tr("Criar categoria"), new_channel(2),
                                                ui::secondary_radius_button_style(8), 6)})
           .spacing(8);
-  tk::Column<ChatMessage> list;
-  list.spacing(4).width(Length::fill());
-  if (s.selected_server) {
-    if (auto channels = s.server_channels.find(*s.selected_server); channels != s.server_channels.end()) {
-      for (const TreeRow& row : sorted_channel_tree(channels->second)) list.push(channel_entry(*row.channel, row.in_category));
-    }
-  }
-  return tk::column<ChatMessage>({std::move(tip), std::move(buttons), Element(list)}).spacing(section_spacing).width(Length::fill());
+  // The tree reads the channels' records alone: kept while the server's
+  // lists are as they were, so that hundreds of channels are not sorted,
+  // built and laid out again on every frame the section shows.
+  RowKey key;
+  key.add(s.selected_server.has_value()).add(s.selected_server.value_or(Id{})).add(s.server_channels.revision());
+  Element list = tk::lazy(key.value(), [&s] {
+                   tk::Column<ChatMessage> column;
+                   column.spacing(4).width(Length::fill());
+                   if (s.selected_server) {
+                     if (auto channels = s.server_channels.find(*s.selected_server); channels != s.server_channels.end()) {
+                       for (const TreeRow& row : sorted_channel_tree(channels->second))
+                         column.push(channel_entry(*row.channel, row.in_category));
+                     }
+                   }
+                   return Element(column);
+                 }).width(Length::fill());
+  return tk::column<ChatMessage>({std::move(tip), std::move(buttons), std::move(list)}).spacing(section_spacing).width(Length::fill());
 }
 
 }  // namespace tegul::chat::views

@@ -117,28 +117,65 @@ Element member_row(const CandidateRow& m) {
 
 }  // namespace
 
+namespace {
+
+// Who may receive the server: every member but the user that the search
+// finds, as places in the server's list of members. Kept while the members,
+// the user and the search hold: with thousands of members the walk over
+// them cost more than the rest of the frame.
+struct Candidates {
+  std::vector<std::uint32_t> at;
+  std::uint64_t revision = 0;  // changes whenever the candidates may have
+};
+
+std::shared_ptr<const Candidates> kept_candidates(const ChatState& s, const ServerSettings& ss,
+                                                  const std::vector<Member>& members) {
+  struct Key {
+    Id server;
+    std::uint64_t members = 0;
+    Id user;
+    std::string search;
+    bool operator==(const Key&) const = default;
+  };
+  static std::optional<Key> kept_key;
+  static std::shared_ptr<const Candidates> kept;
+  static std::uint64_t made = 0;
+  Key key{ss.server_id, s.server_members.revision(), s.own_user.id, ss.transfer_search};
+  if (kept_key == key) return kept;
+  auto out = std::make_shared<Candidates>();
+  const std::string query = to_lower(trim(ss.transfer_search));
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const Member& m = members[i];
+    if (m.user.id == s.own_user.id || (!query.empty() && !member_matches(m, query))) continue;
+    out->at.push_back(static_cast<std::uint32_t>(i));
+  }
+  out->revision = ++made;
+  kept_key = std::move(key);
+  kept = std::move(out);
+  return kept;
+}
+
+}  // namespace
+
 Element server_transfer_section(const ChatState& s, const ServerSettings& ss) {
   const std::vector<Member>& members = members_of(s, ss.server_id);
-  const std::string query = to_lower(trim(ss.transfer_search));
-  // A server may have thousands of members: only the rows in view are built.
-  auto candidates = std::make_shared<std::vector<const Member*>>();
-  for (const Member& m : members) {
-    if (m.user.id == s.own_user.id || (!query.empty() && !member_matches(m, query))) continue;
-    candidates->push_back(&m);
-  }
+  const std::shared_ptr<const Candidates> candidates = kept_candidates(s, ss, members);
   const std::optional<Id> chosen = ss.transfer_target;
-  Element list = candidates->empty()
+  Element list = candidates->at.empty()
                      ? Element(plain(tr("Ninguém para receber o servidor ainda."), 13).style(&ui::muted_text_style))
                      : Element(tk::virtual_list<ChatMessage>(
-                                   candidates->size(),
-                                   [candidates](std::size_t i) { return tk::ElementKey(RowKey().add((*candidates)[i]->user.id).value()); },
-                                   [candidates, chosen](std::size_t i) -> Element {
-                                     const Member& m = *(*candidates)[i];
+                                   candidates->at.size(),
+                                   [candidates, &members](std::size_t i) {
+                                     return tk::ElementKey(RowKey().add(members[candidates->at[i]].user.id).value());
+                                   },
+                                   [candidates, &members, chosen](std::size_t i) -> Element {
+                                     const Member& m = members[candidates->at[i]];
                                      CandidateRow row = candidate_row(m, chosen == m.user.id);
                                      return tk::lazy<ChatMessage>(candidate_key(row), [row] { return member_row(row); })
                                          .width(Length::fill());
                                    })
                                    .id("transfer-candidates")
+                                   .revision(candidates->revision)
                                    .estimated_row_height(candidate_height)
                                    .scrollbar(tk::Scrollbar{4, 0, 4})
                                    .width(Length::fill())

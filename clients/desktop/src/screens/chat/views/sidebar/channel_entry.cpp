@@ -1,6 +1,7 @@
 #include "screens/chat/views/sidebar/channel_entry.hpp"
 
 #include "assets/icons.hpp"
+#include "i18n/language.hpp"
 #include "models/unicode.hpp"
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/dialogs/mutes.hpp"
@@ -183,6 +184,30 @@ std::optional<std::uint64_t> channel_entry_key(const ChatState& s, const Channel
   key.add(c.id).add(c.name).add(c.channel_type).add(is_child).add(selected).add(s.drop_hover == c.id);
   key.add(unread_count(s, c, selected)).add(s.collapsed_categories.contains(c.id));
   key.add(manager);
+  return key.value();
+}
+
+std::optional<std::uint64_t> channel_list_key(const ChatState& s, const Id& server, bool manager) {
+  if (s.channel_drag || s.channel_menu) return std::nullopt;
+  RowKey key;
+  key.add(server).add(manager).add(i18n::current_language());
+  key.add(s.server_channels.revision()).add(s.voice_rooms.revision()).add(s.unread.revision());
+  key.add(s.hide_unread_ids.revision()).add(s.collapsed_categories.revision());
+  key.add(s.open_conversation.has_value()).add(s.open_conversation.value_or(Id{}));
+  key.add(s.drop_hover.has_value()).add(s.drop_hover.value_or(Id{}));
+  // The people in the server's rooms: their pictures come and go with the
+  // picture cache, and their microphones follow the call shown.
+  for (const auto& [room, record] : s.voice_rooms) {
+    if (record.participants.empty()) continue;
+    const auto listing = server_listing(s, room);
+    if (!listing || listing->first != server) continue;
+    key.add(room);
+    for (const records::VoiceMember& m : record.participants) {
+      const themes::ImageHandle picture = avatar_picture(m.user, member_avatar);
+      const auto [muted, deafened] = member_marks(s, room, m);
+      key.add(m.user.id).add(picture ? picture->id : 0).add(muted).add(deafened);
+    }
+  }
   return key.value();
 }
 

@@ -17,5 +17,10 @@ Element channel_entry_view(const ChatState& state, const records::Channel& chann
 // its room), which is built every time.
 std::optional<std::uint64_t> channel_entry_key(const ChatState& state, const records::Channel& channel, bool is_child,
                                                bool manager);
+// The key of a server's whole channel list, made without looking at each
+// channel: the revisions of the fields its entries read, what is selected
+// and hovered, and what the people in its voice rooms show. None while a
+// channel's menu is open or a drag is under way, when the list reads more.
+std::optional<std::uint64_t> channel_list_key(const ChatState& state, const Id& server, bool manager);
 
 }  // namespace tegul::chat::views

@@ -118,15 +118,17 @@ Element create_channel_button() {
       .on_press(message(MessageTag::new_channel, NewChannel{0, std::nullopt}));
 }
 
-// The channel list of a server: each entry kept through its own key, each
+// The channel entries of a server: each entry kept through its own key, each
 // run of entries (a category and what it holds, cut into runs of at most
 // channels_per_run) through the keys of its entries, and the whole list
 // through the keys of all of them, so that a server of hundreds of channels
 // is not built or laid out again while none of them changed, and an entry
 // that cannot be kept (a voice room with people in it) costs its own run.
-Element channel_list(const ChatState& s, const records::Guild& server) {
+Element channel_entries(const ChatState& s, const Id& server, bool manager) {
+  // By id, looked up when built: a kept run or entry may be built again
+  // (the memo check) after the lists moved to other storage.
   struct Entry {
-    const Channel* channel;
+    Id channel;
     bool child;
     std::optional<std::uint64_t> key;
   };
@@ -135,12 +137,11 @@ Element channel_list(const ChatState& s, const records::Guild& server) {
     RowKey key;
     bool keyed = true;
   };
-  const bool manager = is_guild_owner(s, server.id, records::role_permission::manage_channels);
   auto entries = std::make_shared<std::vector<Entry>>();
   std::vector<Run> runs;
   RowKey list_key;
-  if (auto tree = channel_tree(s, server.id)) {
-    const std::vector<Channel>& list = s.server_channels.at(server.id);
+  if (auto tree = channel_tree(s, server)) {
+    const std::vector<Channel>& list = s.server_channels.at(server);
     entries->reserve(tree->size());
     for (const ChannelTreeRow& row : *tree) {
       const Channel& c = list[row.at];
@@ -155,7 +156,7 @@ Element channel_list(const ChatState& s, const records::Guild& server) {
       ++run.to;
       if (key) run.key.add(c.id).add(*key);
       else run.keyed = false;
-      entries->push_back({&c, row.in_category, key});
+      entries->push_back({c.id, row.in_category, key});
     }
   }
   for (const Run& run : runs) list_key.add(run.keyed).add(run.key.value());
@@ -173,20 +174,21 @@ Element channel_list(const ChatState& s, const records::Guild& server) {
         column.width(Length::fill());
         for (std::size_t i = from; i < to; ++i) {
           const Entry& e = (*entries)[i];
-          const Channel* c = e.channel;
-          const bool child = e.child;
-          const tk::ElementKey id(RowKey().add(c->id).value());
+          const auto build_entry = [&s, channel = e.channel, child = e.child, manager] {
+            const auto listing = server_listing(s, channel);
+            return listing ? channel_entry_view(s, *listing->second, child, manager) : Element(tk::space());
+          };
+          const tk::ElementKey id(RowKey().add(e.channel).value());
           if (e.key) {
-            column.push(id, Element(tk::lazy(*e.key, [&s, c, child, manager] { return channel_entry_view(s, *c, child, manager); })
-                                        .width(Length::fill())));
+            column.push(id, Element(tk::lazy(*e.key, build_entry).width(Length::fill())));
           } else {
-            column.push(id, channel_entry_view(s, *c, child, manager));
+            column.push(id, build_entry());
           }
         }
         return Element(column);
       };
       // Known by its first entry, so that runs keep their trees when others come or go.
-      const tk::ElementKey id(RowKey().add(std::string_view("run")).add((*entries)[run.from].channel->id).value());
+      const tk::ElementKey id(RowKey().add(std::string_view("run")).add((*entries)[run.from].channel).value());
       channels.push(id, Element(lazy_while(run.keyed, run.key.value(), build_run).width(Length::fill())));
     }
     if (manager) {
@@ -196,6 +198,17 @@ Element channel_list(const ChatState& s, const records::Guild& server) {
     return Element(tk::container(Element(channels)).width(Length::fill()).padding({2, 8, 10, 8}));
   };
   return lazy_while(all_keyed, list_key.add(manager).add(i18n::current_language()).value(), build)
+      .width(Length::fill());
+}
+
+// The list as a whole is kept by a key that costs nothing per channel
+// (channel_list_key); when that key moves, the entries' own keys tell which
+// parts to build again.
+Element channel_list(const ChatState& s, const records::Guild& server) {
+  const bool manager = is_guild_owner(s, server.id, records::role_permission::manage_channels);
+  const std::optional<std::uint64_t> key = channel_list_key(s, server.id, manager);
+  return lazy_while(key.has_value(), key.value_or(0),
+                    [&s, server = server.id, manager] { return channel_entries(s, server, manager); })
       .width(Length::fill());
 }
 

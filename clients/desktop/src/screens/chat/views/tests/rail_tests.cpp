@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
+#include "i18n/language.hpp"
 #include "screens/chat/columns.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/rail/rail.hpp"
@@ -181,6 +182,22 @@ TEST(ServerRail, TilesFollowEverythingTheyShow) {
              s.call_ui->channel = sm.voice;
            }},
           {"the palette", [](ChatState&) { views::testing::set_appearance(1); }},
+          // The row as a whole is kept while none of the fields it reads moved.
+          {"a server added",
+           [](ChatState& s) {
+             records::Guild g = s.servers[1];
+             g.id = id(44);
+             g.name = "Novo Horizonte";
+             s.servers.push_back(std::move(g));
+           },
+           {"NH"}},
+          {"a server removed", [](ChatState& s) { s.servers.erase(s.servers.begin() + 2); }, {}, {"TS"}},
+          {"servers reordered", [](ChatState& s) { std::swap(s.servers[1], s.servers[3]); }},
+          {"unread messages in a conversation", [](ChatState& s) { s.unread[s.conversations[0].id] = UnreadEntry{5, false, std::nullopt}; }},
+          {"a conversation gone", [](ChatState& s) { s.conversations.erase(s.conversations.begin()); }},
+          {"the home selected", [](ChatState& s) { s.home_selected = true; }},
+          {"the entrance open", [](ChatState& s) { s.join_dialog = JoinDialog{}; }},
+          {"the language", [](ChatState&) { i18n::set_current_language(settings::Language::en); }},
       });
 }
 

@@ -13,6 +13,8 @@
 #include "screens/chat/labels.hpp"
 #include "screens/chat/people/home_list.hpp"
 #include "screens/chat/views/root/root.hpp"
+#include "tk/operation.hpp"
+#include "tk/widget/virtual_list.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -273,6 +275,58 @@ TEST(ServerBannerSection, OffersToChooseABannerAndToChangeOrRemoveALoadedOne) {
   actions = screen.actions();
   ASSERT_EQ(actions.size(), 1u);
   EXPECT_EQ(actions[0], (ChatAction{ActionTag::remove_server_banner, id(40)}));
+}
+
+// The tree is kept from frame to frame: it follows every change of the
+// server's channels while the section is on screen.
+TEST(ServerChannelsSection, TheTreeFollowsEveryChangeOfTheChannels) {
+  const auto channel = [](ChatState& s, std::uint8_t n) -> Channel& {
+    for (Channel& c : s.server_channels[id(40)])
+      if (c.id == id(n)) return c;
+    throw std::logic_error("a channel of the sample");
+  };
+  const auto glyph_x = [](Screen& screen, const char* name) {
+    const auto at = screen.h.find_id(std::string("channel-glyph-") + name);
+    return at ? at->x : -1.0f;
+  };
+  struct Change {
+    const char* what;
+    std::function<void(ChatState&)> apply;
+    std::vector<std::string> shown, gone;  // the channels' edit buttons
+    std::function<void(Screen&)> check = {};
+  };
+  const std::vector<Change> changes{
+      {"added",
+       [&](ChatState& s) {
+         Channel c = channel(s, 55);
+         c.id = id(58);
+         c.name = "novidades";
+         s.server_channels[id(40)].push_back(std::move(c));
+       },
+       {"novidades"}},
+      {"removed", [](ChatState& s) { std::erase_if(s.server_channels[id(40)], [](const Channel& c) { return c.id == id(53); }); },
+       {}, {"spoilers"}},
+      {"renamed", [&](ChatState& s) { channel(s, 52).name = "leitura-livre"; }, {"leitura-livre"}, {"leituras"}},
+      {"reordered", [&](ChatState& s) { std::swap(channel(s, 51).position, channel(s, 53).position); }, {}, {},
+       [](Screen& screen) {
+         EXPECT_GT(screen.h.find_id("channel-edit-boas-vindas")->y, screen.h.find_id("channel-edit-spoilers")->y);
+       }},
+      {"taken out of its category", [&](ChatState& s) { channel(s, 52).parent_id.reset(); }, {}, {},
+       [&](Screen& screen) { EXPECT_EQ(glyph_x(screen, "leituras"), glyph_x(screen, "avisos")); }},
+      {"another server selected", [](ChatState& s) { s.selected_server = id(41); }, {}, {"leituras"}},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    Screen screen(sample().state);
+    open_section(screen, 2);
+    ASSERT_TRUE(screen.h.find_id("channel-edit-leituras"));
+    change.apply(screen.state());
+    redraw(screen);
+    for (const std::string& name : change.shown) EXPECT_TRUE(screen.h.find_id("channel-edit-" + name)) << name;
+    for (const std::string& name : change.gone) EXPECT_FALSE(screen.h.find_id("channel-edit-" + name)) << name;
+    if (change.check) change.check(screen);
+    EXPECT_TRUE(screen.h.memo_differences().empty());
+  }
 }
 
 TEST(ServerChannelsSection, ListsTheTreeWithItsButtonsAndOpensTheChannelEditor) {
@@ -615,7 +669,48 @@ TEST(ServerTransferSection, CandidatesFollowEverythingTheyShow) {
           {"the language", [](ChatState&) { i18n::set_current_language(settings::Language::en); }, {},
            {"Escolha quem vai receber"}},
           {"the palette", [](ChatState&) { views::testing::set_appearance(1); }},
+          // The list keeps its rows' keys while the members and the search hold.
+          {"a member joins",
+           [&](ChatState& s) {
+             Member m = member(s, "ana");
+             m.user = views::testing::person(8, "Gabi Teles", "gabi");
+             s.server_members[id(40)].insert(s.server_members[id(40)].begin(), std::move(m));
+           },
+           {"Gabi Teles"}},
+          {"a member leaves",
+           [](ChatState& s) { std::erase_if(s.server_members[id(40)], [](const Member& m) { return m.user.username == "ana"; }); },
+           {}, {"Ana Souza"}},
+          {"members reordered", [](ChatState& s) { std::reverse(s.server_members[id(40)].begin(), s.server_members[id(40)].end()); }},
+          {"searched", [](ChatState& s) { s.server_settings->transfer_search = "bruno"; }, {"Bruno Lima"}, {"Ana Souza"}},
       });
+}
+
+// The candidates' list keeps its rows' keys while the members, the user and
+// the search hold, and takes the new ones when the members move.
+TEST(ServerTransferSection, TheCandidatesKeysFollowTheMembersOrder) {
+  Sample sm = with_members();
+  sm.state.layer_animations.motion_allowed = false;
+  Screen screen(std::move(sm.state));
+  open_section(screen, 7);
+  const auto first_key = [&] {
+    struct Read final : tk::Operation {
+      std::optional<std::uint64_t> key;
+      void scrollable(tk::operation::Scrollable& state, const std::string* id, tk::Rect, tk::Rect, tk::Vector) override {
+        if (auto* s = dynamic_cast<tk::widget::VirtualList::State*>(&state); s && id && *id == "transfer-candidates")
+          key = s->keys[s->first];
+      }
+    } read;
+    screen.h.operate(read);
+    return read.key;
+  };
+  const auto key_of = [](const Id& person) { return std::optional<std::uint64_t>(RowKey().add(person).value()); };
+  EXPECT_EQ(first_key(), key_of(id(2))) << "Ana, the first member who is not the user";
+  redraw(screen);
+  EXPECT_EQ(first_key(), key_of(id(2)));
+  std::vector<Member>& members = screen.state().server_members[id(40)];
+  std::reverse(members.begin(), members.end());
+  redraw(screen);
+  EXPECT_EQ(first_key(), key_of(id(4))) << "Carla, first now";
 }
 
 // A server of one person with one channel and one role: every count of it

@@ -66,6 +66,35 @@ TEST(ServerSide, EntriesFollowEverythingTheyShow) {
            [&](ChatState& s) { s.voice_rooms[voice].participants[0].user.display_name = "Bruno L."; }, {"Bruno L."},
            {"Bruno Lima"}},
           {"the palette", [](ChatState&) { views::testing::set_appearance(1); }},
+          // The list as a whole is kept while none of the fields it reads moved.
+          {"a channel added",
+           [&](ChatState& s) {
+             Channel c = channel(s, reading);
+             c.id = id(58);
+             c.name = "clube-de-poesia";
+             s.server_channels[club].push_back(std::move(c));
+           },
+           {"clube-de-poesia"}},
+          {"a channel removed",
+           [&](ChatState& s) { std::erase_if(s.server_channels[club], [&](const Channel& c) { return c.id == reading; }); },
+           {}, {"leituras"}},
+          {"channels reordered", [&](ChatState& s) { std::swap(channel(s, reading).position, channel(s, id(51)).position); }},
+          {"a category's channel moved out of it", [&](ChatState& s) { channel(s, reading).parent_id.reset(); }},
+          {"someone joins a voice room",
+           [&](ChatState& s) { s.voice_rooms[voice].participants.push_back({chat::testing::user(6, "Eduardo Nunes"), false, false}); },
+           {"Eduardo Nunes"}},
+          {"someone leaves a voice room", [&](ChatState& s) { s.voice_rooms[voice].participants.pop_back(); }, {}, {"Carla Dias"}},
+          {"the picture of someone in a voice room arrives",
+           [&](ChatState& s) { views::testing::fetched_avatar(s.voice_rooms.get().at(voice).participants[0].user, 200); }},
+          {"a microphone muted in the call shown",
+           [&](ChatState& s) {
+             s.call_ui = CallUi{};
+             s.call_ui->channel = voice;
+             const UserProfile& bruno = s.voice_rooms.get().at(voice).participants[0].user;
+             s.call_ui->snapshot.participants.push_back({.identity = bruno.id.to_string(), .name = bruno.display_name, .muted = true, .deafened = true});
+           }},
+          {"unread messages in another server", [](ChatState& s) { s.unread[id(60)].count = 4; }},
+          {"the language", [](ChatState&) { i18n::set_current_language(settings::Language::en); }, {}, {"Criar canal"}},
       });
 }
 
