@@ -140,11 +140,17 @@ Element pending_bubble_row(const FeedRowModel& r) {
                                            .width(Length::fill())
                                            .align_x(Alignment::End)});
   }
-  Element bubble = tk::container(std::move(content))
-                       .padding({9, 14})
-                       .max_width(bubble_max_width)
-                       .style(ui::queued_bubble_style(first_of_run, failed));
-  return tk::container(Element(tk::row<ChatMessage>({tk::space(Length::fill(), Length::fixed(1)), std::move(bubble)})))
+  auto box = tk::container(std::move(content));
+  box.padding({9, 14}).max_width(bubble_max_width).style(ui::queued_bubble_style(first_of_run, failed));
+  if (failed) {
+    // The reason wraps across the bubble and the buttons need their room: the
+    // bubble takes the row's width up to its widest, at the right.
+    return tk::container(Element(std::move(box.width(Length::fill()))))
+        .width(Length::fill())
+        .align_x(Alignment::End)
+        .padding({first_of_run ? 12.0f : 0.0f, 0, 0, 0});
+  }
+  return tk::container(Element(tk::row<ChatMessage>({tk::space(Length::fill(), Length::fixed(1)), Element(std::move(box))})))
       .width(Length::fill())
       .padding({first_of_run ? 12.0f : 0.0f, 0, 0, 0});
 }

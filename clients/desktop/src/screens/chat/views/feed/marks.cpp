@@ -77,9 +77,10 @@ Element message_send_state_view(const OutboxEntry& e, float text_size, bool conn
                           .style(ui::quiet_button_style(8))
                           .on_press(message(MessageTag::discard_outbox, std::uint64_t{e.local_id}));
     const std::string why = fill_placeholders(tr("Não enviada · {reason}"), {{"reason", e.error_text}});
-    column.push(tk::row<ChatMessage>({plain(why, 12).style(&ui::danger_text_style), std::move(retry), std::move(discard)})
-                    .spacing(6)
-                    .align_items(Alignment::Center));
+    // The reason wraps on its own line: a long one (no connection, in a long
+    // language) would otherwise squeeze the buttons beside it.
+    column.push(plain(why, 12).width(tk::Length::fill()).style(&ui::danger_text_style));
+    column.push(tk::row<ChatMessage>({std::move(retry), std::move(discard)}).spacing(8).align_items(Alignment::Center));
   } else {
     const std::string line = connection_down ? tr("Na fila · vai quando a conexão voltar") : tr("enviando…");
     column.push(plain(line, 12).style(&ui::muted_text_style));

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "fixture.hpp"
 #include "assets/icons.hpp"
+#include "i18n/language.hpp"
+#include "i18n/tr.hpp"
+#include "net/api/service_error.hpp"
 #include "screens/chat/views/feed/rows.hpp"
 #include "ui/fonts.hpp"
 #include "views_fixture.hpp"
@@ -166,6 +170,49 @@ TEST(FeedRows, TheOwnMessagesReadMarkStaysInsideTheFeed) {
       }
     }
   }
+}
+
+// A message that could not be sent keeps its reason and both of its buttons
+// whole inside the feed, the longest reason (no connection) in long
+// languages included, in the smallest window and a wide one.
+TEST(FeedRows, AFailedMessageKeepsItsReasonAndButtonsWholeInsideTheFeed) {
+  for (auto language : {settings::Language::pt_br, settings::Language::de, settings::Language::ru}) {
+    i18n::set_current_language(language);
+    for (tk::Size size : {tk::Size{800, 480}, tk::Size{1920, 1080}}) {
+      for (auto density : {settings::Density::comfortable, settings::Density::compact, settings::Density::bubbles}) {
+        Sample sm = sample();
+        add_conversation(sm);
+        sm.state.prefs.density = density;
+        ASSERT_TRUE(send_queue_push(sm.state.outbox, *sm.state.open_conversation, "Chego às oito.", std::nullopt));
+        OutboxEntry& entry = sm.state.outbox.entries.back();
+        entry.state = OutboxState::Failed;
+        entry.error_text = net::api_error_text(net::ServiceError::network("refused"));
+        Screen screen(std::move(sm.state), size);
+        const tk::Rect feed = *screen.h.find_id("feed");
+        const auto runs = views::testing::drawn_text_runs(screen.h);
+        const std::string where = std::to_string(static_cast<int>(language)) + " " + std::to_string(size.width) + " " +
+                                  std::to_string(static_cast<int>(density));
+        for (const char* button : {"Tentar de novo", "Descartar"}) {
+          const auto drawn = std::find_if(runs.begin(), runs.end(), [&](const auto& r) { return r.text == i18n::tr(button); });
+          ASSERT_NE(drawn, runs.end()) << button << ", " << where;
+          EXPECT_LT(drawn->box.height, 12 * 1.3f * 1.5f) << button << " on one line, " << where;
+          EXPECT_LE(drawn->box.right(), feed.right()) << button << ", " << where;
+        }
+        if (size.width == 800 && language != settings::Language::de) {
+          const char* name[] = {"feed_failed_message_smallest_bubbles", "feed_failed_message_smallest",
+                                "feed_failed_message_smallest_compact"};
+          const std::string suffix = language == settings::Language::ru ? "_ru" : "";
+          EXPECT_TRUE(views::testing::save_png(screen.h, std::string(name[static_cast<int>(density)]) + suffix));
+        }
+        for (const auto& r : runs) {
+          const bool in_feed = r.box.x >= feed.x && r.box.x < feed.right() && r.box.y >= feed.y && r.box.bottom() <= feed.bottom();
+          if (!in_feed) continue;
+          EXPECT_LE(r.box.right(), feed.right()) << r.text << ", " << where;
+        }
+      }
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
 }
 
 }  // namespace
