@@ -619,6 +619,49 @@ TEST(AppearancePage, AppliesAStoreThemeAndGoesBackToTheDefaultThroughTheConfirma
   EXPECT_TRUE(screen.h.find_text("Usar")) << "the store theme is no longer in use";
 }
 
+// A store card stays 240 px wide in every language, whatever its state:
+// its tags and buttons keep their words on one line each.
+TEST(AppearancePage, TheStoreCardsKeepTheirTagsAndButtonsWholeInEveryLanguage) {
+  Sample sm = sample();
+  records::StoreTheme theme;
+  theme.id = id(90);
+  theme.name = "Caju Maduro";
+  theme.author_name = "Lia";
+  theme.has_background = true;
+  records::StoreTheme official = theme;
+  official.id = id(91);
+  official.name = "Noite de São João";
+  official.official = true;
+  sm.state.theme_store.themes = {theme, official};
+  sm.state.theme_store.download = official.id;
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    Screen screen(still(sm.state));
+    open_at(screen, SettingsSection::appearance);
+    const tk::Rect page = *screen.h.find_id("settings-page");
+    screen.h.scroll(page.center(), {tk::ScrollDelta::Unit::Lines, 0, -4});
+    screen.h.frame();
+    struct Shown {
+      const char* text;
+      std::size_t times;
+      float size;
+    };
+    for (const Shown c : {Shown{"Prévia", 2, 13.5f}, Shown{"Baixando…", 1, 13.5f}, Shown{"Com fundo", 2, 11.5f},
+                          Shown{"Equipe Tegul", 1, 11.5f}}) {
+      const std::string text = i18n::tr(c.text);
+      const auto drawn = drawn_in(screen, text, page);
+      ASSERT_EQ(drawn.size(), c.times) << text;
+      for (const tk::Rect& r : drawn) {
+        EXPECT_LT(std::lround(r.height / (c.size * 1.3f)), 2) << text << " in " << int(language);
+        EXPECT_LT(r.width, 240 - 2 * 14) << text << " in " << int(language);
+      }
+    }
+    if (language == static_cast<std::uint8_t>(settings::Language::ru))
+      EXPECT_TRUE(views::testing::save_png(screen.h, "settings_appearance_store_download_ru"));
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 TEST(AppearancePage, OnlyAThemeTheCatalogueListsIsCalledFromTheStore) {
   Sample sm = sample();
   records::StoreTheme listed;
@@ -872,3 +915,4 @@ TEST(SettingsPictures, EverySectionInBothPalettesAndTheLongestInRussianAndJapane
 
 }  // namespace
 }  // namespace tegul::chat::views
+
