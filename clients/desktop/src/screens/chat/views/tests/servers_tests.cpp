@@ -3,6 +3,7 @@
 // opens (create a server or join one) and an opened invitation; each sends
 // its request, shows the answer or the refusal, and leaves the screen
 // answering once it closes.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "config/build_settings.hpp"
+#include "i18n/language.hpp"
+#include "i18n/tr.hpp"
 #include "fixture.hpp"
 #include "screens/chat/dialogs/inbox.hpp"
 #include "screens/chat/servers/dialogs.hpp"
@@ -154,6 +157,30 @@ TEST(InviteDialogView, AsksForACodeShowsItsLinkAndSendsItToAFriend) {
   ASSERT_TRUE(screen.h.click_text("Pronto"));
   EXPECT_FALSE(screen.state().invite_dialog);
   EXPECT_TRUE(screen_below_answers(screen));
+}
+
+// The expiry and uses choices read on one line inside their pills in
+// every language.
+TEST(InviteDialogView, TheChoicesFitTheirPillsInEveryLanguage) {
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    ChatState s = sample().state;
+    s.invite_dialog = InviteDialog{};
+    s.invite_dialog->server = id(40);
+    s.invite_dialog->code = "ABCD2345";
+    Screen screen(std::move(s));
+    const auto drawn = testing::drawn_text_runs(screen.h, true);
+    for (const char* choice : {"1 dia", "7 dias", "Nunca", "1", "10", "Sem limite"}) {
+      const std::string text = i18n::tr(choice);
+      const auto run = std::ranges::find(drawn, text, &tk::testing::DrawnText::text);
+      ASSERT_NE(run, drawn.end()) << text;
+      EXPECT_LT(run->box.height, 2 * 13 * 1.3f - 1) << text << ": one line";
+      EXPECT_FALSE(run->cut) << text;
+    }
+    if (language == static_cast<std::uint8_t>(settings::Language::ru))
+      EXPECT_TRUE(views::testing::save_png(screen.h, "invite_dialog_ru"));
+  }
+  i18n::set_current_language(settings::Language::pt_br);
 }
 
 // The "+" tile of the rail.
