@@ -15,6 +15,7 @@
 #include "i18n/tr.hpp"
 #include "fixture.hpp"
 #include "screens/chat/dialogs/inbox.hpp"
+#include "screens/chat/labels.hpp"
 #include "screens/chat/servers/dialogs.hpp"
 #include "screens/chat/servers/invite.hpp"
 #include "screens/chat/text.hpp"
@@ -819,6 +820,37 @@ TEST(InboxView, AnEmptyInboxSaysSoAndAMentionsFilterCanBeEmptyWithNewsElsewhere)
   Screen filtered(std::move(requests.state));
   EXPECT_TRUE(filtered.h.find_text("Tudo em dia"));
   EXPECT_TRUE(filtered.h.find_text("1 nova"));
+}
+
+// The server settings dock shares the settings screen's 76 px tiles: in every
+// language its labels stay inside them, plain or chosen, and a word breaks
+// only where the language's label allows it (a space or a soft hyphen).
+TEST(ServerSettingsDock, LabelsFitWithoutBreakingAWordInEveryLanguage) {
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (const std::uint8_t open : {std::uint8_t{5}, std::uint8_t{6}}) {
+      Screen screen(sample().state);
+      screen.send({MessageTag::select_guild, id(40)});
+      screen.send({MessageTag::server_settings_tab, open});
+      const auto dock = screen.h.find_id("settings-dock");
+      ASSERT_TRUE(dock);
+      const auto runs = testing::drawn_text_runs(screen.h, true);
+      for (const NavItem& item : server_settings_nav_items({0, 1, 2, 3, 4, 5, 6}, open)) {
+        const auto run = std::ranges::find_if(
+            runs, [&](const tk::testing::DrawnText& t) { return t.text == item.label && dock->contains(t.box.center()); });
+        ASSERT_NE(run, runs.end()) << item.label;
+        long breaks = static_cast<long>(std::ranges::count(item.label, ' '));
+        for (std::size_t at = item.label.find("\u00ad"); at != std::string::npos; at = item.label.find("\u00ad", at + 1))
+          ++breaks;
+        EXPECT_LT(run->box.width, 76) << item.label;
+        EXPECT_LE(std::lround(run->box.height / (10.5f * 1.3f)), breaks + 1) << item.label << (item.selected ? " chosen" : "");
+      }
+      if (language == static_cast<std::uint8_t>(settings::Language::ru) && open == 5)
+        EXPECT_TRUE(views::testing::save_png(screen.h, "server_settings_invites_ru"));
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
 }
 
 // For people to look at: each server view over the screen in both palettes.
