@@ -585,6 +585,60 @@ TEST(ServerSettingsView, ARoleEditRoundTripsThroughTheRolesEditor) {
   EXPECT_EQ(screen.state().server_settings->pending_role_delete, id(90)) << "deletion waits for its confirmation";
 }
 
+// Beside the role list while there is room, under it in the smallest
+// window: either way the explanation and the editor keep their words whole.
+TEST(ServerSettingsView, TheRoleDetailGoesUnderTheListInTheSmallestWindow) {
+  struct Case {
+    tk::Size window;
+    bool beside;
+  };
+  for (const Case c : {Case{{1280, 800}, true}, Case{{800, 480}, false}}) {
+    Sample sm = sample();
+    records::Role readers;
+    readers.id = id(90);
+    readers.name = "Leitores";
+    sm.state.server_roles[id(40)] = {readers};
+    Screen screen(std::move(sm.state), c.window);
+    screen.send({MessageTag::select_guild, id(40)});
+    screen.send({MessageTag::server_settings_tab, std::uint8_t{3}});
+    const auto title = screen.h.find_text("Cargos e permissões");
+    ASSERT_TRUE(title);
+    for (const char* detail : {"Gerenciar canais", "Expulsar membros"}) {
+      if (std::string_view(detail) == "Expulsar membros") {
+        ServerSettingsEdit pick;
+        pick.kind = ServerSettingsEdit::Kind::select_role;
+        pick.id = id(90);
+        screen.send({MessageTag::server_settings_edit, pick});
+      }
+      // What lies under the list is brought into view first.
+      screen.h.scroll({title->x + 20, title->y + 120}, {tk::ScrollDelta::Unit::Lines, 0, -4});
+      screen.h.frame();
+      const auto runs = testing::drawn_text_runs(screen.h, true);
+      const auto shown = std::ranges::find(runs, std::string(detail), &tk::testing::DrawnText::text);
+      ASSERT_NE(shown, runs.end()) << detail << " at " << c.window.width;
+      EXPECT_EQ(shown->box.x > title->x + 300, c.beside) << detail << " at " << c.window.width;
+      EXPECT_EQ(std::lround(shown->box.height / (14 * 1.3f)), 1) << detail << " at " << c.window.width << ": one line";
+    }
+  }
+}
+
+// In the smallest window the role filter beside the 300 px search box goes
+// under it whole rather than being cut at the pane's edge.
+TEST(ServerSettingsView, TheMembersRoleFilterStaysWholeInTheSmallestWindow) {
+  for (const tk::Size window : {tk::Size{1280, 800}, tk::Size{800, 480}}) {
+    Screen screen(sample().state, window);
+    screen.send({MessageTag::select_guild, id(40)});
+    screen.send({MessageTag::server_settings_tab, std::uint8_t{4}});
+    const auto runs = testing::drawn_text_runs(screen.h, true);
+    const auto filter = std::ranges::find(runs, std::string("Todos os cargos"), &tk::testing::DrawnText::text);
+    const auto pane = screen.h.find_text("Clique em … para cargos e expulsar.");
+    ASSERT_NE(filter, runs.end()) << window.width;
+    ASSERT_TRUE(pane);
+    EXPECT_FALSE(filter->cut) << window.width;
+    EXPECT_GE(filter->box.width, 90) << window.width << ": the whole label";
+  }
+}
+
 TEST(ServerSettingsView, TheMembersListBuildsOnlyTheRowsInViewAndSearches) {
   Sample sm = sample();
   std::vector<Member>& members = sm.state.server_members[id(40)];
