@@ -255,6 +255,7 @@ TEST(ServerEntrance, JoiningShowsTheCodeAndTheServerBeforeJoining) {
   screen.send({MessageTag::default_server_name, {}});
   ASSERT_TRUE(screen.h.click_text("Tenho um convite"));
   EXPECT_TRUE(screen.h.find_text("Também funciona colar só o código."));
+  EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::focus_invite_code, {}}})) << "the caret goes to the field";
   ASSERT_TRUE(screen.h.click_text("Entrar no servidor"));
   EXPECT_TRUE(screen.actions().empty()) << "no code yet";
 
