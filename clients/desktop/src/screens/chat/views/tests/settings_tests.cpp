@@ -619,21 +619,30 @@ TEST(AppearancePage, AppliesAStoreThemeAndGoesBackToTheDefaultThroughTheConfirma
   EXPECT_TRUE(screen.h.find_text("Usar")) << "the store theme is no longer in use";
 }
 
-// A store card stays 240 px wide in every language, whatever its state:
-// its tags and buttons keep their words on one line each.
-TEST(AppearancePage, TheStoreCardsKeepTheirTagsAndButtonsWholeInEveryLanguage) {
-  Sample sm = sample();
+// The store's two sample themes: Lia's, with a background, and one of the
+// Tegul team. Each has a digest of its own: the run keeps the first
+// palettes applied under a digest, and other tests apply theirs under theirs.
+std::vector<records::StoreTheme> sample_store_themes() {
   records::StoreTheme theme;
   theme.id = id(90);
   theme.name = "Caju Maduro";
   theme.author_name = "Lia";
   theme.has_background = true;
+  theme.package_sha256 = std::string(64, 'f');
   records::StoreTheme official = theme;
   official.id = id(91);
   official.name = "Noite de São João";
   official.official = true;
-  sm.state.theme_store.themes = {theme, official};
-  sm.state.theme_store.download = official.id;
+  official.package_sha256 = std::string(64, 'b');
+  return {theme, official};
+}
+
+// A store card stays 240 px wide in every language, whatever its state:
+// its tags and buttons keep their words on one line each.
+TEST(AppearancePage, TheStoreCardsKeepTheirTagsAndButtonsWholeInEveryLanguage) {
+  Sample sm = sample();
+  sm.state.theme_store.themes = sample_store_themes();
+  sm.state.theme_store.download = sm.state.theme_store.themes[1].id;
   for (std::uint8_t language = 0; language < 7; ++language) {
     i18n::set_current_language(static_cast<settings::Language>(language));
     Screen screen(still(sm.state));
@@ -829,20 +838,8 @@ TEST(SettingsScreen, LabelsFitWithoutBreakingAWordInEveryLanguage) {
 // Japanese, and the user menu.
 TEST(SettingsPictures, EverySectionInBothPalettesAndTheLongestInRussianAndJapanese) {
   Sample sm = sample();
-  records::StoreTheme theme;
-  theme.id = id(90);
-  theme.name = "Caju Maduro";
-  theme.author_name = "Lia";
-  theme.has_background = true;
-  // A digest of its own: the run keeps the first palettes applied under a
-  // digest, and other tests apply theirs under theirs.
-  theme.package_sha256 = std::string(64, 'f');
-  records::StoreTheme official = theme;
-  official.id = id(91);
-  official.name = "Noite de São João";
-  official.official = true;
-  official.package_sha256 = std::string(64, 'b');
-  sm.state.theme_store.themes = {theme, official};
+  sm.state.theme_store.themes = sample_store_themes();
+  const records::StoreTheme theme = sm.state.theme_store.themes[0];
   sm.state.blocked_users = {user(7, "Caio Prado")};
   records::IndexPlugin plugin;
   plugin.id = "tradutor";
