@@ -833,6 +833,33 @@ TEST(SettingsScreen, LabelsFitWithoutBreakingAWordInEveryLanguage) {
   i18n::set_current_language(settings::Language::pt_br);
 }
 
+// The unsaved bar keeps its words whole in every language: beside its
+// buttons in a wide window, above them in the smallest one.
+TEST(ProfileEditor, TheUnsavedBarKeepsItsWordsWholeInTheSmallestWindow) {
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (const tk::Size window : {tk::Size{1280, 800}, tk::Size{800, 480}}) {
+      ChatState s = still();
+      s.display_name_input = "Lia M.";
+      Screen screen(std::move(s), window);
+      open_at(screen, SettingsSection::profile);
+      const auto bar = screen.h.find_id("unsaved-bar");
+      ASSERT_TRUE(bar) << window.width;
+      const std::string text = i18n::tr("Você tem alterações não salvas.");
+      const auto drawn = drawn_in(screen, text, *bar);
+      const auto undo = drawn_in(screen, i18n::tr("Desfazer"), *bar);
+      ASSERT_EQ(drawn.size(), 1u) << text;
+      ASSERT_EQ(undo.size(), 1u);
+      EXPECT_FALSE(broken_inside_a_word(drawn[0], text, 13.5f)) << text << " at " << window.width;
+      EXPECT_EQ(drawn[0].y + drawn[0].height < undo[0].y, window.width == 800) << text << " at " << window.width;
+      if (language == static_cast<std::uint8_t>(settings::Language::ru) && window.width == 800)
+        EXPECT_TRUE(views::testing::save_png(screen.h, "settings_profile_unsaved_800_ru"));
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 // Every section in both palettes in the program's own look, the appearance
 // page with a store theme in use, the longest sections in Russian and
 // Japanese, and the user menu.
@@ -912,4 +939,5 @@ TEST(SettingsPictures, EverySectionInBothPalettesAndTheLongestInRussianAndJapane
 
 }  // namespace
 }  // namespace tegul::chat::views
+
 
