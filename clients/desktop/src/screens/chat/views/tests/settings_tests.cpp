@@ -17,6 +17,7 @@
 #include "fixture.hpp"
 #include "i18n/language.hpp"
 #include "i18n/tr.hpp"
+#include "screens/chat/people/card_styles.hpp"
 #include "screens/chat/looks/look.hpp"
 #include "screens/chat/looks/settings_texts.hpp"
 #include "screens/chat/people/profile.hpp"
@@ -855,6 +856,32 @@ TEST(ProfileEditor, TheUnsavedBarKeepsItsWordsWholeInTheSmallestWindow) {
       EXPECT_EQ(drawn[0].y + drawn[0].height < undo[0].y, window.width == 800) << text << " at " << window.width;
       if (language == static_cast<std::uint8_t>(settings::Language::ru) && window.width == 800)
         EXPECT_TRUE(views::testing::save_png(screen.h, "settings_profile_unsaved_800_ru"));
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
+// The card style tiles are 78 px wide: in every language each style's name,
+// with the check of the chosen one before it, keeps its words whole.
+TEST(ProfileEditor, TheStyleNamesKeepTheirWordsWholeInEveryLanguage) {
+  std::vector<std::pair<std::optional<std::string>, std::string>> chosen{{std::nullopt, "Padrão"}};
+  for (const ProfileStylePreset& preset : profile_style_presets())
+    chosen.emplace_back(std::string(preset.key), std::string(preset.name));
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (const auto& [key, portuguese] : chosen) {
+      ChatState s = still();
+      s.saved_profile_style = key;
+      Screen screen(std::move(s), {1280, 1500});
+      open_at(screen, SettingsSection::profile);
+      const tk::Rect page = *screen.h.find_id("settings-page");
+      const std::string name = i18n::tr_with_context("estilo|" + portuguese);
+      const auto drawn = drawn_in(screen, name, page);
+      ASSERT_FALSE(drawn.empty()) << name;
+      EXPECT_FALSE(broken_inside_a_word(drawn.back(), name, 12)) << name << " chosen, in " << int(language);
+      if (language == static_cast<std::uint8_t>(settings::Language::ru) && key == "jabuticaba")
+        EXPECT_TRUE(views::testing::save_png(screen.h, "settings_profile_styles_ru"));
     }
   }
   i18n::set_current_language(settings::Language::pt_br);
