@@ -119,6 +119,7 @@ TEST_F(Actions, FrameActionsRunWidgetAndClipboardOperationsOrNothing) {
   const std::pair<ActionTag, const char*> focus[] = {
       {ActionTag::focus_composer, "composer-input"}, {ActionTag::focus_edit, "edit-input"},
       {ActionTag::focus_find, "find-input"},         {ActionTag::focus_add_friend, "friend-input"},
+      {ActionTag::focus_server_name, "server-name-input"}, {ActionTag::focus_invite_code, "invite-code-input"},
   };
   for (const auto& [tag, widget] : focus) {
     const auto task = perform_action(app, {tag, {}});

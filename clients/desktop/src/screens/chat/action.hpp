@@ -178,6 +178,8 @@ enum class ActionTag : std::uint8_t {
   unblock = 162,      // Id: the person
   reveal_message = 163,  // MessageRef: the feed scrolls to the message, whose highlight then fades
   focus_picker_search = 164,
+  focus_server_name = 165,
+  focus_invite_code = 166,
 };
 
 struct ChatAction;

@@ -374,7 +374,12 @@ std::vector<NavItem> server_settings_nav_items(const std::vector<std::uint8_t>& 
   std::vector<NavItem> out;
   for (std::uint8_t section : sections) {
     if (section >= 7) continue;
-    std::string text = section == 3 ? tr("Cargos") : section == 6 ? tr("Emojis") : server_settings_section_title(section);
+    // The dock's tiles are the settings screen's: a title one word longer
+    // than a tile has a dock word of its own where a language needs it.
+    std::string text = section == 3   ? tr("Cargos")
+                       : section == 5 ? i18n::tr_with_context("doca|Convites")
+                       : section == 6 ? tr("Emojis")
+                                      : server_settings_section_title(section);
     out.push_back({ChatMessage{MessageTag::server_settings_tab, section}, glyphs[section], std::move(text),
                    section == current});
   }

@@ -42,7 +42,9 @@ ChatAction join_dialog_choose(ChatState& s, std::uint8_t choice) {
   if (!open_and_idle(s) || choice > 1) return {};
   s.join_dialog->choice = choice;
   s.join_dialog->error.reset();
-  return {};
+  // The field of the form that now shows takes the typing: the one that had
+  // the focus went with the other form.
+  return {choice == 0 ? ActionTag::focus_server_name : ActionTag::focus_invite_code, {}};
 }
 
 ChatAction join_dialog_retry(ChatState& s) {

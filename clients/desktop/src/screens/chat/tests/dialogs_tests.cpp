@@ -80,8 +80,17 @@ TEST(JoinDialog, TypedCodeAsksForItsPreviewOnceAndJoinsWithIt) {
   ChatState s = signed_in(0);
   EXPECT_TRUE(run(s, MessageTag::join_code, std::string("ABCD2345")).is_nothing()) << "dialog closed";
   run(s, MessageTag::default_server_name);
-  run(s, MessageTag::join_choose, std::uint8_t{1});
-  EXPECT_EQ(s.join_dialog->choice, 1);
+  // Each tab puts the caret in its own field, so typing after the switch
+  // lands in the form that shows.
+  struct Switch {
+    std::uint8_t choice;
+    ActionTag focus;
+  };
+  for (const Switch c : {Switch{1, ActionTag::focus_invite_code}, Switch{0, ActionTag::focus_server_name},
+                         Switch{1, ActionTag::focus_invite_code}}) {
+    EXPECT_EQ(run(s, MessageTag::join_choose, c.choice), (ChatAction{c.focus, {}})) << int(c.choice);
+    EXPECT_EQ(s.join_dialog->choice, c.choice);
+  }
 
   EXPECT_TRUE(run(s, MessageTag::join_paste_code).is_nothing());
   EXPECT_EQ(s.join_dialog->error, "Cole o código do convite.");

@@ -23,8 +23,10 @@ tk::Image toolkit_image(const themes::ImageHandle& picture) {
   return tk::Image::from_shared_rgba(picture->width, picture->height, std::move(pixels), picture->id);
 }
 
-Element with_tooltip(Element control, std::string text, bool below) {
-  Element bubble = tk::container(Element(plain(std::move(text), 12))).padding({4, 8}).style(&ui::tooltip_box_style);
+Element with_tooltip(Element control, std::string text, bool below, std::optional<float> text_width) {
+  Element tip = plain(std::move(text), 12);
+  if (text_width) tip = tk::container(std::move(tip)).max_width(*text_width);
+  Element bubble = tk::container(std::move(tip)).padding({4, 8}).style(&ui::tooltip_box_style);
   return tk::tooltip(std::move(control), std::move(bubble), below ? tk::TooltipPosition::Below : tk::TooltipPosition::Above)
       .gap(0)
       .style(&tk::style::transparent);

@@ -35,8 +35,8 @@ tk::Text plain(std::string text, float size);
 tk::Image toolkit_image(const themes::ImageHandle& picture);
 
 // The control with its tip, 12 px text in the tooltip box, shown beside it
-// (above unless `below`) with no gap.
-Element with_tooltip(Element control, std::string text, bool below = false);
+// (above unless `below`) with no gap. A long tip wraps at `text_width`.
+Element with_tooltip(Element control, std::string text, bool below = false, std::optional<float> text_width = {});
 
 // The key of a lazy row: a running hash of everything its picture shows.
 class RowKey {

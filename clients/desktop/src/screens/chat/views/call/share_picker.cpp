@@ -236,15 +236,17 @@ Element screen_picker(const ChatState& s, const CallUi& call, const SharePickerS
   if (p.notice) column.push(plain(*p.notice, 12).style(&ui::muted_text_style));
   column.push(source_area(s, p));
   tk::Column<ChatMessage> options;
-  options.spacing(24);
+  options.spacing(24).width(Length::fill());
   if (auto chips = stream_fps_choices_view(s)) {
+    // The chips share the section's width; it is the tip that stays narrow.
     Element tipped = with_tooltip(std::move(*chips),
                                   tr("Mais quadros por segundo deixam o movimento mais suave, mas usam mais internet e "
                                      "processador. Para texto e telas paradas, 15 basta."),
-                                  true);
+                                  true, fps_tip_width);
     options.push(tk::column<ChatMessage>({option_label(tr("Quadros por segundo"), tr("15 é o padrão: texto e telas paradas")),
-                                          tk::container(std::move(tipped)).max_width(fps_tip_width)})
-                     .spacing(10));
+                                          tk::container(std::move(tipped)).width(Length::fill()).id("share-fps")})
+                     .spacing(10)
+                     .width(Length::fill()));
   }
   options.push(sound_section(call, p));
   column.push(Element(options));

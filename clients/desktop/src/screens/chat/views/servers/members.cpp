@@ -248,7 +248,10 @@ Element members_section(const ChatState& s, const ServerSettings& ss) {
           .width(Length::fill())
           .style(&ui::bare_input_style)
           .on_input([](std::string text) { return settings_edit(Edit::member_search, std::move(text)); }),
-      14, Length::fixed(search_width));
+      14, Length::fill());
+  // 300 px wide while the role filter has its room beside it; in the
+  // smallest window the box gives way so that the filter is not cut.
+  search = tk::container(std::move(search)).width(Length::fill()).max_width(search_width);
   // The role filter's choices: every role, after "Todos os cargos".
   std::vector<RoleFilterOption> options{{tr("Todos os cargos"), std::nullopt}};
   for (const Role& r : roles) options.push_back({r.name, r.id});

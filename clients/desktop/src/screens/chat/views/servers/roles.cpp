@@ -14,6 +14,7 @@
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
+#include "tk/widget/responsive.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/space.hpp"
 #include "tk/widget/text_input.hpp"
@@ -32,6 +33,8 @@ using tk::Length;
 using Edit = ServerSettingsEdit::Kind;
 
 constexpr float list_width = 300;
+constexpr float column_gap = 18;
+constexpr float detail_min_width = 280;
 constexpr float name_height = 40;
 constexpr float name_radius = 12;
 constexpr float swatch_side = 22;
@@ -191,8 +194,16 @@ Element roles_section(const ChatState& s, const ServerSettings& ss) {
   static const std::vector<Role> no_roles;
   auto it = s.server_roles.find(ss.server_id);
   const std::vector<Role>& roles = it == s.server_roles.end() ? no_roles : it->second;
+  Element list = role_list(s, ss, roles);
   Element detail = ss.edited_role ? role_editor(s, ss, *ss.edited_role) : permission_guide();
-  return tk::row<ChatMessage>({role_list(s, ss, roles), std::move(detail)}).spacing(18).width(Length::fill());
+  // The detail column stands beside the list while it keeps a readable
+  // width; in a narrower window (the smallest one) it goes under the list.
+  return tk::responsive<ChatMessage>([list, detail](tk::Size size) -> Element {
+           if (size.width >= list_width + column_gap + detail_min_width)
+             return tk::row<ChatMessage>({list, detail}).spacing(column_gap).width(Length::fill());
+           return tk::column<ChatMessage>({list, detail}).spacing(column_gap).width(Length::fill());
+         })
+      .height(Length::shrink());
 }
 
 bool role_changed(const ChatState& s, const ServerSettings& ss) {

@@ -6,6 +6,7 @@
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
+#include "tk/widget/responsive.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/space.hpp"
 #include "ui/action_button_styles.hpp"
@@ -34,6 +35,8 @@ constexpr tk::Padding titled_padding{18, 20};
 constexpr float titled_size = 16.5f;
 constexpr float strip_spacing = 4;
 constexpr float check_glyph = 12;
+constexpr float bar_spacing = 10;
+constexpr float bar_beside_width = 540;
 
 Element column_of(std::vector<Element> blocks, float spacing) {
   tk::Column<ChatMessage> column;
@@ -195,13 +198,23 @@ Element unsaved_changes_bar(ChatMessage undo, std::optional<ChatMessage> save) {
     if (m) b.on_press(std::move(*m));
     return Element(b);
   };
-  Element row = tk::row<ChatMessage>({plain(tr("Você tem alterações não salvas."), 13.5f).width(Length::fill()),
-                                      button(tr("Desfazer"), std::move(undo), ui::ghost_button_style(false)),
-                                      button(tr("Salvar alterações"), std::move(save), ui::primary_button_style(8))})
-                    .spacing(10)
-                    .align_items(Alignment::Center)
-                    .width(Length::fill());
-  return tk::container(std::move(row)).width(Length::fill()).padding({8, 10, 8, 16}).style(&ui::raised_notice_style).id("unsaved-bar");
+  Element text = plain(tr("Você tem alterações não salvas."), 13.5f).width(Length::fill());
+  Element buttons = tk::row<ChatMessage>({button(tr("Desfazer"), std::move(undo), ui::ghost_button_style(false)),
+                                          button(tr("Salvar alterações"), std::move(save), ui::primary_button_style(8))})
+                        .spacing(bar_spacing)
+                        .align_items(Alignment::Center);
+  // The text stands beside the buttons; where the bar is too narrow for
+  // that (the smallest window, a long language) it goes above them, so no
+  // word of it breaks.
+  Element content = tk::responsive<ChatMessage>([text, buttons](tk::Size size) -> Element {
+                      if (size.width >= bar_beside_width)
+                        return tk::row<ChatMessage>({text, buttons}).spacing(bar_spacing).align_items(Alignment::Center).width(Length::fill());
+                      return tk::column<ChatMessage>({text, tk::container(buttons).width(Length::fill()).align_x(Alignment::End)})
+                          .spacing(bar_spacing)
+                          .width(Length::fill());
+                    })
+                        .height(Length::shrink());
+  return tk::container(std::move(content)).width(Length::fill()).padding({8, 10, 8, 16}).style(&ui::raised_notice_style).id("unsaved-bar");
 }
 
 Element settings_note(std::string text, float size, float line_height) {

@@ -166,6 +166,16 @@ ui::CardLook card_look(const std::optional<StyleLook>& look, float radius) {
   return {1, look->colours.first, look->colours.second, look->outline, radius, true};
 }
 
+// A tile is 78 px wide: where a language's name of a style is one word
+// longer than that, the tile has a word of its own with a soft hyphen.
+// No preset: the default look.
+std::string style_tile_name(const ProfileStylePreset* preset) {
+  if (!preset) return i18n::tr_with_context("estilo|Padrão");
+  if (preset->key == "jabuticaba") return i18n::tr_with_context("estilo|Jabuticaba");
+  if (preset->key == "maresia") return i18n::tr_with_context("estilo|Maresia");
+  return tr(std::string(preset->name));
+}
+
 // A tile of the style: "Aa" in the style's colours, then its name, with a
 // check on the chosen one.
 Element style_tile(std::string name, bool selected, std::optional<StyleLook> look, ChatMessage press) {
@@ -176,8 +186,9 @@ Element style_tile(std::string name, bool selected, std::optional<StyleLook> loo
                     .height(Length::fixed(tile_sample_height))
                     .center()
                     .style(ui::card_preset_style(card_look(look, look ? look->radius : 0)));
+  // The check stands above a name that leaves it no room beside.
   tk::Row<ChatMessage> caption_row;
-  caption_row.spacing(4).align_items(Alignment::Center);
+  caption_row.spacing(4).align_items(Alignment::Center).wrap(2);
   if (selected) caption_row.push(icon(assets::icon_check, 11).style(&ui::accent_soft_text_style));
   caption_row.push(plain(std::move(name), 12));
   Element column = tk::column<ChatMessage>({std::move(box), Element(caption_row)})
@@ -197,9 +208,9 @@ Element style_card(const ChatState& s) {
   const ProfileStylePreset* chosen = key ? profile_style_preset(*key) : nullptr;
   tk::Row<ChatMessage> tiles;
   tiles.spacing(8).wrap(8);
-  tiles.push(style_tile(tr("Padrão"), !chosen, std::nullopt, edit(Kind::style_picked)));
+  tiles.push(style_tile(style_tile_name(nullptr), !chosen, std::nullopt, edit(Kind::style_picked)));
   for (const ProfileStylePreset& preset : profile_style_presets()) {
-    tiles.push(style_tile(tr(preset.name), chosen == &preset, preset_look(preset), edit(Kind::style_picked, std::string(preset.key))));
+    tiles.push(style_tile(style_tile_name(&preset), chosen == &preset, preset_look(preset), edit(Kind::style_picked, std::string(preset.key))));
   }
   tk::Column<ChatMessage> content;
   content.spacing(6).width(Length::fill());

@@ -13,6 +13,7 @@
 #include "render.hpp"
 #include "calls/tile.hpp"
 #include "i18n/language.hpp"
+#include "i18n/tr.hpp"
 #include "tk/widget/container.hpp"
 #include "screens/chat/labels.hpp"
 #include "screens/chat/views/call/call_view.hpp"
@@ -1073,6 +1074,33 @@ TEST(SharePicker, ChoosingAWindowAndStartingTheShare) {
     views::testing::save_png(look, palette ? "chat_call_share_picker_light" : "chat_call_share_picker_dark");
   }
   views::testing::set_appearance(0);
+}
+
+TEST(SharePicker, TheFrameRateChipsSpanTheOptionsAndTheirTipWraps) {
+  views::testing::prepare_text();
+  ChatState s = with_picker(2, 3);
+  const std::string tip =
+      "Mais quadros por segundo deixam o movimento mais suave, mas usam mais internet e processador. Para texto e "
+      "telas paradas, 15 basta.";
+  for (const auto language : {settings::Language::pt_br, settings::Language::de}) {
+    i18n::set_current_language(language);
+    auto h = harness([&] { return chat_view(s, 1280, 800); }, {1280, 800});
+    const auto chips = h.find_id("share-fps");
+    const auto close = h.find_id("share-close");
+    ASSERT_TRUE(chips && close) << int(language);
+    // The chips do not follow the length of the hint above them.
+    EXPECT_NEAR(chips->x + chips->width, close->x + close->width, 1) << int(language);
+    const auto fifteen = h.find_id("fps-15");
+    ASSERT_TRUE(fifteen);
+    h.move_to(fifteen->center());
+    h.frame();
+    const auto shown = h.find_text(i18n::tr(tip));
+    ASSERT_TRUE(shown) << int(language);
+    EXPECT_LE(shown->width, 320.5f) << int(language);
+    EXPECT_GT(shown->height, 20) << int(language) << ": the tip wraps";
+    if (language == settings::Language::de) views::testing::save_png(h, "chat_call_share_picker_fps_tip_de");
+  }
+  i18n::set_current_language(settings::Language::pt_br);
 }
 
 TEST(SharePicker, ColumnsEmptyTabsAndLoading) {

@@ -3,6 +3,7 @@
 // opens (create a server or join one) and an opened invitation; each sends
 // its request, shows the answer or the refusal, and leaves the screen
 // answering once it closes.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "config/build_settings.hpp"
+#include "i18n/language.hpp"
+#include "i18n/tr.hpp"
 #include "fixture.hpp"
 #include "screens/chat/dialogs/inbox.hpp"
+#include "screens/chat/labels.hpp"
 #include "screens/chat/servers/dialogs.hpp"
 #include "screens/chat/servers/invite.hpp"
 #include "screens/chat/text.hpp"
@@ -156,6 +160,30 @@ TEST(InviteDialogView, AsksForACodeShowsItsLinkAndSendsItToAFriend) {
   EXPECT_TRUE(screen_below_answers(screen));
 }
 
+// The expiry and uses choices read on one line inside their pills in
+// every language.
+TEST(InviteDialogView, TheChoicesFitTheirPillsInEveryLanguage) {
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    ChatState s = sample().state;
+    s.invite_dialog = InviteDialog{};
+    s.invite_dialog->server = id(40);
+    s.invite_dialog->code = "ABCD2345";
+    Screen screen(std::move(s));
+    const auto drawn = testing::drawn_text_runs(screen.h, true);
+    for (const char* choice : {"1 dia", "7 dias", "Nunca", "1", "10", "Sem limite"}) {
+      const std::string text = i18n::tr(choice);
+      const auto run = std::ranges::find(drawn, text, &tk::testing::DrawnText::text);
+      ASSERT_NE(run, drawn.end()) << text;
+      EXPECT_LT(run->box.height, 2 * 13 * 1.3f - 1) << text << ": one line";
+      EXPECT_FALSE(run->cut) << text;
+    }
+    if (language == static_cast<std::uint8_t>(settings::Language::ru))
+      EXPECT_TRUE(views::testing::save_png(screen.h, "invite_dialog_ru"));
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 // The "+" tile of the rail.
 void open_entrance(Screen& screen) {
   const tk::Rect rail = *screen.h.find_id("server-rail");
@@ -227,6 +255,7 @@ TEST(ServerEntrance, JoiningShowsTheCodeAndTheServerBeforeJoining) {
   screen.send({MessageTag::default_server_name, {}});
   ASSERT_TRUE(screen.h.click_text("Tenho um convite"));
   EXPECT_TRUE(screen.h.find_text("Também funciona colar só o código."));
+  EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::focus_invite_code, {}}})) << "the caret goes to the field";
   ASSERT_TRUE(screen.h.click_text("Entrar no servidor"));
   EXPECT_TRUE(screen.actions().empty()) << "no code yet";
 
@@ -557,6 +586,60 @@ TEST(ServerSettingsView, ARoleEditRoundTripsThroughTheRolesEditor) {
   EXPECT_EQ(screen.state().server_settings->pending_role_delete, id(90)) << "deletion waits for its confirmation";
 }
 
+// Beside the role list while there is room, under it in the smallest
+// window: either way the explanation and the editor keep their words whole.
+TEST(ServerSettingsView, TheRoleDetailGoesUnderTheListInTheSmallestWindow) {
+  struct Case {
+    tk::Size window;
+    bool beside;
+  };
+  for (const Case c : {Case{{1280, 800}, true}, Case{{800, 480}, false}}) {
+    Sample sm = sample();
+    records::Role readers;
+    readers.id = id(90);
+    readers.name = "Leitores";
+    sm.state.server_roles[id(40)] = {readers};
+    Screen screen(std::move(sm.state), c.window);
+    screen.send({MessageTag::select_guild, id(40)});
+    screen.send({MessageTag::server_settings_tab, std::uint8_t{3}});
+    const auto title = screen.h.find_text("Cargos e permissões");
+    ASSERT_TRUE(title);
+    for (const char* detail : {"Gerenciar canais", "Expulsar membros"}) {
+      if (std::string_view(detail) == "Expulsar membros") {
+        ServerSettingsEdit pick;
+        pick.kind = ServerSettingsEdit::Kind::select_role;
+        pick.id = id(90);
+        screen.send({MessageTag::server_settings_edit, pick});
+      }
+      // What lies under the list is brought into view first.
+      screen.h.scroll({title->x + 20, title->y + 120}, {tk::ScrollDelta::Unit::Lines, 0, -4});
+      screen.h.frame();
+      const auto runs = testing::drawn_text_runs(screen.h, true);
+      const auto shown = std::ranges::find(runs, std::string(detail), &tk::testing::DrawnText::text);
+      ASSERT_NE(shown, runs.end()) << detail << " at " << c.window.width;
+      EXPECT_EQ(shown->box.x > title->x + 300, c.beside) << detail << " at " << c.window.width;
+      EXPECT_EQ(std::lround(shown->box.height / (14 * 1.3f)), 1) << detail << " at " << c.window.width << ": one line";
+    }
+  }
+}
+
+// In the smallest window the role filter beside the 300 px search box goes
+// under it whole rather than being cut at the pane's edge.
+TEST(ServerSettingsView, TheMembersRoleFilterStaysWholeInTheSmallestWindow) {
+  for (const tk::Size window : {tk::Size{1280, 800}, tk::Size{800, 480}}) {
+    Screen screen(sample().state, window);
+    screen.send({MessageTag::select_guild, id(40)});
+    screen.send({MessageTag::server_settings_tab, std::uint8_t{4}});
+    const auto runs = testing::drawn_text_runs(screen.h, true);
+    const auto filter = std::ranges::find(runs, std::string("Todos os cargos"), &tk::testing::DrawnText::text);
+    const auto pane = screen.h.find_text("Clique em … para cargos e expulsar.");
+    ASSERT_NE(filter, runs.end()) << window.width;
+    ASSERT_TRUE(pane);
+    EXPECT_FALSE(filter->cut) << window.width;
+    EXPECT_GE(filter->box.width, 90) << window.width << ": the whole label";
+  }
+}
+
 TEST(ServerSettingsView, TheMembersListBuildsOnlyTheRowsInViewAndSearches) {
   Sample sm = sample();
   std::vector<Member>& members = sm.state.server_members[id(40)];
@@ -792,6 +875,37 @@ TEST(InboxView, AnEmptyInboxSaysSoAndAMentionsFilterCanBeEmptyWithNewsElsewhere)
   Screen filtered(std::move(requests.state));
   EXPECT_TRUE(filtered.h.find_text("Tudo em dia"));
   EXPECT_TRUE(filtered.h.find_text("1 nova"));
+}
+
+// The server settings dock shares the settings screen's 76 px tiles: in every
+// language its labels stay inside them, plain or chosen, and a word breaks
+// only where the language's label allows it (a space or a soft hyphen).
+TEST(ServerSettingsDock, LabelsFitWithoutBreakingAWordInEveryLanguage) {
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (const std::uint8_t open : {std::uint8_t{5}, std::uint8_t{6}}) {
+      Screen screen(sample().state);
+      screen.send({MessageTag::select_guild, id(40)});
+      screen.send({MessageTag::server_settings_tab, open});
+      const auto dock = screen.h.find_id("settings-dock");
+      ASSERT_TRUE(dock);
+      const auto runs = testing::drawn_text_runs(screen.h, true);
+      for (const NavItem& item : server_settings_nav_items({0, 1, 2, 3, 4, 5, 6}, open)) {
+        const auto run = std::ranges::find_if(
+            runs, [&](const tk::testing::DrawnText& t) { return t.text == item.label && dock->contains(t.box.center()); });
+        ASSERT_NE(run, runs.end()) << item.label;
+        long breaks = static_cast<long>(std::ranges::count(item.label, ' '));
+        for (std::size_t at = item.label.find("\u00ad"); at != std::string::npos; at = item.label.find("\u00ad", at + 1))
+          ++breaks;
+        EXPECT_LT(run->box.width, 76) << item.label;
+        EXPECT_LE(std::lround(run->box.height / (10.5f * 1.3f)), breaks + 1) << item.label << (item.selected ? " chosen" : "");
+      }
+      if (language == static_cast<std::uint8_t>(settings::Language::ru) && open == 5)
+        EXPECT_TRUE(views::testing::save_png(screen.h, "server_settings_invites_ru"));
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
 }
 
 // For people to look at: each server view over the screen in both palettes.

@@ -17,6 +17,7 @@
 #include "fixture.hpp"
 #include "i18n/language.hpp"
 #include "i18n/tr.hpp"
+#include "screens/chat/people/card_styles.hpp"
 #include "screens/chat/looks/look.hpp"
 #include "screens/chat/looks/settings_texts.hpp"
 #include "screens/chat/people/profile.hpp"
@@ -619,6 +620,58 @@ TEST(AppearancePage, AppliesAStoreThemeAndGoesBackToTheDefaultThroughTheConfirma
   EXPECT_TRUE(screen.h.find_text("Usar")) << "the store theme is no longer in use";
 }
 
+// The store's two sample themes: Lia's, with a background, and one of the
+// Tegul team. Each has a digest of its own: the run keeps the first
+// palettes applied under a digest, and other tests apply theirs under theirs.
+std::vector<records::StoreTheme> sample_store_themes() {
+  records::StoreTheme theme;
+  theme.id = id(90);
+  theme.name = "Caju Maduro";
+  theme.author_name = "Lia";
+  theme.has_background = true;
+  theme.package_sha256 = std::string(64, 'f');
+  records::StoreTheme official = theme;
+  official.id = id(91);
+  official.name = "Noite de São João";
+  official.official = true;
+  official.package_sha256 = std::string(64, 'b');
+  return {theme, official};
+}
+
+// A store card stays 240 px wide in every language, whatever its state:
+// its tags and buttons keep their words on one line each.
+TEST(AppearancePage, TheStoreCardsKeepTheirTagsAndButtonsWholeInEveryLanguage) {
+  Sample sm = sample();
+  sm.state.theme_store.themes = sample_store_themes();
+  sm.state.theme_store.download = sm.state.theme_store.themes[1].id;
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    Screen screen(still(sm.state));
+    open_at(screen, SettingsSection::appearance);
+    const tk::Rect page = *screen.h.find_id("settings-page");
+    screen.h.scroll(page.center(), {tk::ScrollDelta::Unit::Lines, 0, -4});
+    screen.h.frame();
+    struct Shown {
+      const char* text;
+      std::size_t times;
+      float size;
+    };
+    for (const Shown c : {Shown{"Prévia", 2, 13.5f}, Shown{"Baixando…", 1, 13.5f}, Shown{"Com fundo", 2, 11.5f},
+                          Shown{"Equipe Tegul", 1, 11.5f}}) {
+      const std::string text = i18n::tr(c.text);
+      const auto drawn = drawn_in(screen, text, page);
+      ASSERT_EQ(drawn.size(), c.times) << text;
+      for (const tk::Rect& r : drawn) {
+        EXPECT_LT(std::lround(r.height / (c.size * 1.3f)), 2) << text << " in " << int(language);
+        EXPECT_LT(r.width, 240 - 2 * 14) << text << " in " << int(language);
+      }
+    }
+    if (language == static_cast<std::uint8_t>(settings::Language::ru))
+      EXPECT_TRUE(views::testing::save_png(screen.h, "settings_appearance_store_download_ru"));
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 TEST(AppearancePage, OnlyAThemeTheCatalogueListsIsCalledFromTheStore) {
   Sample sm = sample();
   records::StoreTheme listed;
@@ -781,25 +834,66 @@ TEST(SettingsScreen, LabelsFitWithoutBreakingAWordInEveryLanguage) {
   i18n::set_current_language(settings::Language::pt_br);
 }
 
+// The unsaved bar keeps its words whole in every language: beside its
+// buttons in a wide window, above them in the smallest one.
+TEST(ProfileEditor, TheUnsavedBarKeepsItsWordsWholeInTheSmallestWindow) {
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (const tk::Size window : {tk::Size{1280, 800}, tk::Size{800, 480}}) {
+      ChatState s = still();
+      s.display_name_input = "Lia M.";
+      Screen screen(std::move(s), window);
+      open_at(screen, SettingsSection::profile);
+      const auto bar = screen.h.find_id("unsaved-bar");
+      ASSERT_TRUE(bar) << window.width;
+      const std::string text = i18n::tr("Você tem alterações não salvas.");
+      const auto drawn = drawn_in(screen, text, *bar);
+      const auto undo = drawn_in(screen, i18n::tr("Desfazer"), *bar);
+      ASSERT_EQ(drawn.size(), 1u) << text;
+      ASSERT_EQ(undo.size(), 1u);
+      EXPECT_FALSE(broken_inside_a_word(drawn[0], text, 13.5f)) << text << " at " << window.width;
+      EXPECT_EQ(drawn[0].y + drawn[0].height < undo[0].y, window.width == 800) << text << " at " << window.width;
+      if (language == static_cast<std::uint8_t>(settings::Language::ru) && window.width == 800)
+        EXPECT_TRUE(views::testing::save_png(screen.h, "settings_profile_unsaved_800_ru"));
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
+// The card style tiles are 78 px wide: in every language each style's name,
+// with the check of the chosen one before it, keeps its words whole.
+TEST(ProfileEditor, TheStyleNamesKeepTheirWordsWholeInEveryLanguage) {
+  std::vector<std::pair<std::optional<std::string>, std::string>> chosen{{std::nullopt, "Padrão"}};
+  for (const ProfileStylePreset& preset : profile_style_presets())
+    chosen.emplace_back(std::string(preset.key), std::string(preset.name));
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (const auto& [key, portuguese] : chosen) {
+      ChatState s = still();
+      s.saved_profile_style = key;
+      Screen screen(std::move(s), {1280, 1500});
+      open_at(screen, SettingsSection::profile);
+      const tk::Rect page = *screen.h.find_id("settings-page");
+      const std::string name = i18n::tr_with_context("estilo|" + portuguese);
+      const auto drawn = drawn_in(screen, name, page);
+      ASSERT_FALSE(drawn.empty()) << name;
+      EXPECT_FALSE(broken_inside_a_word(drawn.back(), name, 12)) << name << " chosen, in " << int(language);
+      if (language == static_cast<std::uint8_t>(settings::Language::ru) && key == "jabuticaba")
+        EXPECT_TRUE(views::testing::save_png(screen.h, "settings_profile_styles_ru"));
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 // Every section in both palettes in the program's own look, the appearance
 // page with a store theme in use, the longest sections in Russian and
 // Japanese, and the user menu.
 TEST(SettingsPictures, EverySectionInBothPalettesAndTheLongestInRussianAndJapanese) {
   Sample sm = sample();
-  records::StoreTheme theme;
-  theme.id = id(90);
-  theme.name = "Caju Maduro";
-  theme.author_name = "Lia";
-  theme.has_background = true;
-  // A digest of its own: the run keeps the first palettes applied under a
-  // digest, and other tests apply theirs under theirs.
-  theme.package_sha256 = std::string(64, 'f');
-  records::StoreTheme official = theme;
-  official.id = id(91);
-  official.name = "Noite de São João";
-  official.official = true;
-  official.package_sha256 = std::string(64, 'b');
-  sm.state.theme_store.themes = {theme, official};
+  sm.state.theme_store.themes = sample_store_themes();
+  const records::StoreTheme theme = sm.state.theme_store.themes[0];
   sm.state.blocked_users = {user(7, "Caio Prado")};
   records::IndexPlugin plugin;
   plugin.id = "tradutor";
@@ -872,3 +966,5 @@ TEST(SettingsPictures, EverySectionInBothPalettesAndTheLongestInRussianAndJapane
 
 }  // namespace
 }  // namespace tegul::chat::views
+
+

@@ -292,8 +292,10 @@ Element theme_store_card_view(const ChatState& s, const records::StoreTheme& the
                                                       s.theme_store.download ? std::nullopt
                                                                              : std::optional(store(ThemeStoreMessage::Kind::use_theme, theme.id)),
                                                       true);
+  // The card keeps its width in every language: a tag or a button that does
+  // not fit beside the one before it goes to the next line whole.
   tk::Row<ChatMessage> author;
-  author.spacing(6).align_items(Alignment::Center);
+  author.spacing(6).align_items(Alignment::Center).wrap(6);
   if (theme.official) {
     author.push(tag(assets::icon_sparkles, tr("Equipe Tegul"), &ui::muted_text_style));
   } else {
@@ -311,7 +313,8 @@ Element theme_store_card_view(const ChatState& s, const records::StoreTheme& the
                       tk::row<ChatMessage>({std::move(state_button),
                                             store_button(assets::icon_eye, tr("Prévia"),
                                                          store(ThemeStoreMessage::Kind::open_preview, theme.id), false)})
-                          .spacing(8)})
+                          .spacing(8)
+                          .wrap(8)})
                      .spacing(8)
                      .padding({12, 14})
                      .width(Length::fill());
