@@ -19,12 +19,28 @@ std::optional<std::uint64_t> identity_of(const ElementBase& e) {
 }
 }  // namespace
 
+namespace {
+std::uint64_t overlay_trees = 0;  // the interface thread's alone
+}  // namespace
+
+std::uint64_t Tree::overlay_trees_made() { return overlay_trees; }
+
+void Tree::note_overlay(const Widget& w) {
+  if (!w.shows_overlay()) {
+    own_ &= std::uint8_t(~shown_overlay);
+  } else if (!(own_ & shown_overlay)) {
+    own_ |= shown_overlay;
+    ++overlay_trees;
+  }
+}
+
 Tree Tree::make(const Widget& w) {
   Tree t;
   t.tag_ = w.tag();
   t.state_ = w.state();
   if (auto* id = w.id()) t.id_ = *id;
   t.children_ = w.children();
+  t.note_overlay(w);
   return t;
 }
 
@@ -54,6 +70,7 @@ void Tree::diff(const ElementBase& e) {
   const Widget& w = e.widget();
   if (tag_ == w.tag() && same_identity(e)) {
     w.diff(*this);
+    note_overlay(w);
   } else {
     *this = make(e);
   }
@@ -155,6 +172,7 @@ class MapWidget final : public Widget {
     auto o = inner_.widget().overlay(tree, layout, viewport);
     return o ? mapped_overlay(std::move(o), fn_) : nullptr;
   }
+  bool shows_overlay() const override { return inner_.widget().shows_overlay(); }
 
  private:
   ElementBase inner_;
@@ -165,6 +183,7 @@ class EmptyWidget final : public Widget {
  public:
   Size layout(Tree&, const Limits& limits, const LayoutContext&) const override { return limits.min; }
   void draw(const Tree&, Painter&, const Theme&, const InheritedStyle&, Layout, Cursor, const Rect&) const override {}
+  bool shows_overlay() const override { return false; }
 };
 
 }  // namespace

@@ -23,6 +23,7 @@ class MultiChild : public Widget {
   void operate(Tree& tree, Layout layout, Operation& op) const override;
   // The children's overlays, as one group.
   std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, const Rect& viewport) const override;
+  bool shows_overlay() const override { return false; }
 };
 
 // The box a container or button style draws around its content.
@@ -47,6 +48,8 @@ class SingleChild : public Widget {
                 const Rect& viewport) const override;
   Interaction mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const override;
   std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, const Rect& viewport) const override;
+  // A subclass that shows an overlay of its own says so (see Widget).
+  bool shows_overlay() const override { return false; }
 
  protected:
   // Lays the content out at the widget's top-left, taking its size.
@@ -58,6 +61,10 @@ class SingleChild : public Widget {
   void draw_in_box(const StyledBox& box, bool clip, const Tree& tree, Painter& p, const Theme& theme,
                    const InheritedStyle& style, Layout layout, Cursor cursor, const Rect& viewport) const;
 };
+
+// A child's overlay; nothing, without a walk, when its tree wants no
+// Interest::Overlay (no widget in it shows one).
+std::unique_ptr<Overlay> child_overlay(const ElementBase& child, Tree& tree, Layout layout, const Rect& viewport);
 
 // Whether a window event is a redraw.
 bool is_redraw(const Event& e);

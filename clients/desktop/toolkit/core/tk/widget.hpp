@@ -96,8 +96,22 @@ class Tree {
   // scrolls away still sees the cursor leave). A widget says what it holds
   // through Shell::set_interest in update (or set_interest in operate); the
   // runtime gathers it into the ancestors before the next event.
-  enum class Interest : std::uint8_t { Focus = 1, Pointer = 2 };
-  bool wants(Interest i) const { return ((own_ | below_) & std::uint8_t(i)) != 0; }
+  //
+  // Overlays are gathered only from subtrees that may hold one: a widget
+  // whose overlay follows its state (a hovered tooltip) says so with
+  // Interest::Overlay while it shows one, and a widget that may show one
+  // whatever its state says so from Widget::shows_overlay, which the tree
+  // notes when made or diffed.
+  enum class Interest : std::uint8_t { Focus = 1, Pointer = 2, Overlay = 4 };
+  bool wants(Interest i) const {
+    const std::uint8_t bits = i == Interest::Overlay ? std::uint8_t(4 | shown_overlay) : std::uint8_t(i);
+    return ((own_ | below_) & bits) != 0;
+  }
+  // Counts the trees that started to show overlays of their widget's own
+  // since the program started: while it holds, the interests gathered into
+  // a window's trees still hold every such tree (the runtime gathers again
+  // when it moved).
+  static std::uint64_t overlay_trees_made();
   // The widget's own interest; answers whether it changed.
   bool set_interest(Interest i, bool on) {
     const std::uint8_t before = own_;
@@ -116,6 +130,10 @@ class Tree {
  private:
   bool same_identity(const ElementBase& e) const;
   void identify(const ElementBase& e);
+  // Notes whether the widget shows overlays of its own.
+  void note_overlay(const Widget& w);
+  // Beside the interests: the widget may show an overlay whatever its state.
+  static constexpr std::uint8_t shown_overlay = 8;
 
   Tag tag_{};
   bool keyed_ = false;
@@ -317,8 +335,14 @@ class Widget {
     return Interaction::None;
   }
   // What the widget (or its children) shows above all content. Children
-  // outside the viewport (the part of the window that shows them) may be skipped.
+  // outside the viewport (the part of the window that shows them) may be
+  // skipped, and so may children whose trees want no Interest::Overlay.
   virtual std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, const Rect& viewport) const { return nullptr; }
+  // Whether overlay() may hand out an overlay of the widget's own (not one
+  // of its children's) whatever the state: true unless the widget says
+  // otherwise. A widget whose own overlay follows its state answers false
+  // and holds Interest::Overlay while it shows one.
+  virtual bool shows_overlay() const { return true; }
 };
 
 }  // namespace tk
