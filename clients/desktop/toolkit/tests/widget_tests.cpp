@@ -529,6 +529,53 @@ TEST(Redraws, WidgetsAreDrawnAgainWhenTheyAskAndOnlyWhileInView) {
   EXPECT_EQ(hidden->redraws, 0);
 }
 
+// A wrapper, taking no redraws itself, that counts the redraws reaching it.
+class RedrawsSeen final : public SingleChild {
+ public:
+  RedrawsSeen(Element<Msg> content, std::shared_ptr<int> seen) : seen_(std::move(seen)) { content_ = std::move(content); }
+  Size layout(Tree& tree, const Limits& l, const LayoutContext& ctx) const override {
+    return layout_content(tree, l, ctx);
+  }
+  void draw(const Tree& tree, Painter& p, const Theme& t, const InheritedStyle& s, Layout layout, Cursor c,
+            const Rect& v) const override {
+    draw_content(tree, p, t, s, layout, c, v);
+  }
+  Status update(Tree& tree, const Event& e, Layout layout, Cursor c, Shell& shell, const Rect& v) const override {
+    if (is_redraw(e)) ++*seen_;
+    return SingleChild::update(tree, e, layout, c, shell, v);
+  }
+
+ private:
+  std::shared_ptr<int> seen_;
+};
+
+TEST(Redraws, OnlySubtreesThatTakeThemAreWalked) {
+  auto plain = std::make_shared<int>(0), watched = std::make_shared<int>(0), late = std::make_shared<int>(0);
+  auto counts = std::make_shared<Counts>(), later = std::make_shared<Counts>();
+  tk::testing::Harness h(program([&](State& s) -> Element<Msg> {
+    Column<Msg> column;
+    column.push(Element<Msg>(std::make_shared<RedrawsSeen>(
+        container<Msg>(row<Msg>({text("plain"), button<Msg>(text("press")).on_press("press")})).padding(4), plain)));
+    column.push(Element<Msg>(std::make_shared<RedrawsSeen>(container<Msg>(counter(counts)).padding(4), watched)));
+    // A box that takes redraws, made inside a memoised element while laid out.
+    if (s.version > 0) {
+      column.push(Element<Msg>(std::make_shared<RedrawsSeen>(
+          lazy(s.version, [later] { return container<Msg>(counter(later)).padding(4); }).into(), late)));
+    }
+    return column;
+  }));
+  h.frame();
+  h.frame();
+  EXPECT_EQ(*plain, 0) << "nothing in the plain box takes redraws";
+  EXPECT_GE(*watched, 2);
+  EXPECT_GE(counts->redraws, 2);
+  h.deliver(Msg("bump"));
+  h.frame();
+  EXPECT_GE(*late, 1);
+  EXPECT_GE(later->redraws, 1) << "a box made while laid out takes the next redraw";
+  EXPECT_EQ(*plain, 0);
+}
+
 TEST(Redraws, FramesCarryTheirInstantWhileSubscribed) {
   std::vector<Instant> frames;
   Application<int, Instant> app;

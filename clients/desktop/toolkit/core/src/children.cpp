@@ -101,7 +101,7 @@ bool routed(const Event& e, const Tree& child, const Rect& bounds, const Rect& v
     if (in_view || child.wants(I::Pointer)) return true;
     return std::holds_alternative<ButtonPressed>(*m) && child.wants(I::Focus);
   }
-  if (is_redraw(e)) return in_view || child.wants(I::Focus);
+  if (is_redraw(e)) return (in_view && child.wants(I::Redraw)) || child.wants(I::Focus);
   if (window_event_as<window_event::Resized>(e) || window_event_as<window_event::Moved>(e)) return in_view;
   return true;
 }

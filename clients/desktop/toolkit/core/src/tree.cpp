@@ -20,18 +20,15 @@ std::optional<std::uint64_t> identity_of(const ElementBase& e) {
 }  // namespace
 
 namespace {
-std::uint64_t overlay_trees = 0;  // the interface thread's alone
+std::uint64_t marked_trees = 0;  // the interface thread's alone
 }  // namespace
 
-std::uint64_t Tree::overlay_trees_made() { return overlay_trees; }
+std::uint64_t Tree::trees_marked() { return marked_trees; }
 
-void Tree::note_overlay(const Widget& w) {
-  if (!w.shows_overlay()) {
-    own_ &= std::uint8_t(~shown_overlay);
-  } else if (!(own_ & shown_overlay)) {
-    own_ |= shown_overlay;
-    ++overlay_trees;
-  }
+void Tree::note_widget(const Widget& w) {
+  const std::uint8_t marks = std::uint8_t((w.shows_overlay() ? shown_overlay : 0) | (w.takes_redraws() ? taken_redraws : 0));
+  if (marks & ~own_) ++marked_trees;
+  own_ = std::uint8_t((own_ & ~(shown_overlay | taken_redraws)) | marks);
 }
 
 Tree Tree::make(const Widget& w) {
@@ -40,7 +37,7 @@ Tree Tree::make(const Widget& w) {
   t.state_ = w.state();
   if (auto* id = w.id()) t.id_ = *id;
   t.children_ = w.children();
-  t.note_overlay(w);
+  t.note_widget(w);
   return t;
 }
 
@@ -70,7 +67,7 @@ void Tree::diff(const ElementBase& e) {
   const Widget& w = e.widget();
   if (tag_ == w.tag() && same_identity(e)) {
     w.diff(*this);
-    note_overlay(w);
+    note_widget(w);
   } else {
     *this = make(e);
   }
@@ -173,6 +170,7 @@ class MapWidget final : public Widget {
     return o ? mapped_overlay(std::move(o), fn_) : nullptr;
   }
   bool shows_overlay() const override { return inner_.widget().shows_overlay(); }
+  bool takes_redraws() const override { return inner_.widget().takes_redraws(); }
 
  private:
   ElementBase inner_;
@@ -184,6 +182,7 @@ class EmptyWidget final : public Widget {
   Size layout(Tree&, const Limits& limits, const LayoutContext&) const override { return limits.min; }
   void draw(const Tree&, Painter&, const Theme&, const InheritedStyle&, Layout, Cursor, const Rect&) const override {}
   bool shows_overlay() const override { return false; }
+  bool takes_redraws() const override { return false; }
 };
 
 }  // namespace

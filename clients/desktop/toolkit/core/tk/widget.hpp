@@ -97,21 +97,24 @@ class Tree {
   // through Shell::set_interest in update (or set_interest in operate); the
   // runtime gathers it into the ancestors before the next event.
   //
-  // Overlays are gathered only from subtrees that may hold one: a widget
-  // whose overlay follows its state (a hovered tooltip) says so with
-  // Interest::Overlay while it shows one, and a widget that may show one
-  // whatever its state says so from Widget::shows_overlay, which the tree
-  // notes when made or diffed.
-  enum class Interest : std::uint8_t { Focus = 1, Pointer = 2, Overlay = 4 };
+  // Overlays are gathered only from subtrees that may hold one, and redraws
+  // go only to subtrees that take them (and to the focused widget): a
+  // widget whose overlay follows its state (a hovered tooltip) says so with
+  // Interest::Overlay while it shows one, and a widget that may show one or
+  // takes redraws whatever its state says so from Widget::shows_overlay or
+  // Widget::takes_redraws, which the tree notes when made or diffed.
+  enum class Interest : std::uint8_t { Focus = 1, Pointer = 2, Overlay = 4, Redraw = 16 };
   bool wants(Interest i) const {
-    const std::uint8_t bits = i == Interest::Overlay ? std::uint8_t(4 | shown_overlay) : std::uint8_t(i);
+    std::uint8_t bits = std::uint8_t(i);
+    if (i == Interest::Overlay) bits |= shown_overlay;
+    if (i == Interest::Redraw) bits |= taken_redraws;
     return ((own_ | below_) & bits) != 0;
   }
-  // Counts the trees that started to show overlays of their widget's own
-  // since the program started: while it holds, the interests gathered into
-  // a window's trees still hold every such tree (the runtime gathers again
-  // when it moved).
-  static std::uint64_t overlay_trees_made();
+  // Counts the trees that began to show overlays of their widget's own or
+  // to take redraws since the program started: while it holds, the
+  // interests gathered into a window's trees still hold every such tree
+  // (the runtime gathers again when it moved).
+  static std::uint64_t trees_marked();
   // The widget's own interest; answers whether it changed.
   bool set_interest(Interest i, bool on) {
     const std::uint8_t before = own_;
@@ -130,10 +133,11 @@ class Tree {
  private:
   bool same_identity(const ElementBase& e) const;
   void identify(const ElementBase& e);
-  // Notes whether the widget shows overlays of its own.
-  void note_overlay(const Widget& w);
-  // Beside the interests: the widget may show an overlay whatever its state.
-  static constexpr std::uint8_t shown_overlay = 8;
+  // Notes whether the widget shows overlays of its own and takes redraws.
+  void note_widget(const Widget& w);
+  // Beside the interests: the widget may show an overlay whatever its
+  // state; it takes redraws whatever its state.
+  static constexpr std::uint8_t shown_overlay = 8, taken_redraws = 32;
 
   Tag tag_{};
   bool keyed_ = false;
@@ -343,6 +347,12 @@ class Widget {
   // otherwise. A widget whose own overlay follows its state answers false
   // and holds Interest::Overlay while it shows one.
   virtual bool shows_overlay() const { return true; }
+  // Whether update() needs the redraw events (RedrawRequested) of the
+  // frames the widget is in view for, as an animation or a watcher of its
+  // own size does: true unless the widget says otherwise. A widget that
+  // answers false still sees them while it has the focus, and passes them
+  // on to its children with reaches() as any other event.
+  virtual bool takes_redraws() const { return true; }
 };
 
 }  // namespace tk

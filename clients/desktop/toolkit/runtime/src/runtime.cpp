@@ -75,24 +75,25 @@ class PostingEmitter final : public Emitter, public std::enable_shared_from_this
 
 namespace {
 
-// Trees that began to show overlays of their own since the window's
-// interests were last gathered (made while laid out, say) are gathered into
-// their ancestors before the overlays are looked for.
-void settle_overlays(Runtime::Window& w) {
-  if (w.overlays_gathered == Tree::overlay_trees_made()) return;
+// Trees that began to show overlays of their own or to take redraws since
+// the window's interests were last gathered (made while laid out, say) are
+// gathered into their ancestors before the overlays are looked for and
+// before an event is routed.
+void settle_marks(Runtime::Window& w) {
+  if (w.marks_gathered == Tree::trees_marked()) return;
   w.tree.gather();
-  w.overlays_gathered = Tree::overlay_trees_made();
+  w.marks_gathered = Tree::trees_marked();
 }
 
 // The overlays of a window, lowest first: the root's, then any overlay each
 // of them opens in turn. Gathered once per event and once per frame.
 // Only subtrees that want Interest::Overlay are walked: the window's tree
 // must hold every tree made or diffed into showing an overlay of its own
-// (settle_overlays).
+// (settle_marks).
 struct Overlays {
   std::vector<std::unique_ptr<Overlay>> items;
 
-  explicit Overlays(Runtime::Window& w) : Overlays((settle_overlays(w), w.root), w.tree, w.theme, w.size) {}
+  explicit Overlays(Runtime::Window& w) : Overlays((settle_marks(w), w.root), w.tree, w.theme, w.size) {}
   Overlays(const ElementBase& root, Tree& tree, const Theme& theme, Size size) {
     if (!root || !tree.wants(Tree::Interest::Overlay)) return;
     LayoutContext ctx{theme};
@@ -268,7 +269,7 @@ void Runtime::check_kept_views() {
     copy.diff(fresh);
     lay_out(fresh, copy, theme, w.size);
     copy.gather();
-    settle_overlays(w);
+    settle_marks(w);
     DisplayList kept, now;
     record(kept, w.root, w.tree, w.theme, w.appearance, w.size, w.cursor);
     record(now, fresh, copy, theme, look, w.size, w.cursor);
@@ -698,7 +699,7 @@ void Runtime::redraw(WindowId id) {
   if (it == windows_.end()) return;
   Window& w = it->second;
   DisplayList& frame = w.drawing;
-  settle_overlays(w);
+  settle_marks(w);
   record(frame, w.root, w.tree, w.theme, w.appearance, w.size, w.cursor);
   if (w.lost || frame.fingerprint() != w.presented) {
     // Only what changed since the frame shown is drawn again.

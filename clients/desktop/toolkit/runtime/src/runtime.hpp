@@ -120,9 +120,9 @@ class Runtime {
     bool redraw_wanted = true;
     // Since when the frame to show waits for its pictures (Backend::ready).
     std::optional<Instant> held_since;
-    // Tree::overlay_trees_made() when the tree's interests were last
-    // gathered whole for the overlays.
-    std::uint64_t overlays_gathered = std::uint64_t(-1);
+    // Tree::trees_marked() when the tree's interests were last gathered
+    // whole for the overlays and redraws.
+    std::uint64_t marks_gathered = std::uint64_t(-1);
   };
   const Window* window(WindowId id) const;
   std::vector<WindowId> window_ids() const;  // oldest first

@@ -126,6 +126,7 @@ class Lazy final : public Widget {
     return e ? child_overlay(*e, tree.children()[0], layout.child(0), viewport) : nullptr;
   }
   bool shows_overlay() const override { return false; }
+  bool takes_redraws() const override { return false; }
 
  private:
   // Builds when the key changed (or on first show) and diffs the new

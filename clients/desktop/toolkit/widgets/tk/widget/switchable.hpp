@@ -34,6 +34,7 @@ class Switchable : public Widget {
 
   Lengths size() const override { return {width_, Length::shrink()}; }
   bool shows_overlay() const override { return false; }
+  bool takes_redraws() const override { return false; }
   Tag tag() const override { return Tag::of<State>(); }
   std::any state() const override { return State{}; }
   void operate(Tree& tree, Layout layout, Operation& op) const override;
