@@ -122,7 +122,8 @@ void Tree::gather() {
 void Tree::gather_routed() {
   below_ = 0;
   for (auto& c : children_) {
-    if (c.route_ != 1 || c.own_ || c.below_) {
+    // (What widgets show or take whatever their state is no event changes.)
+    if (c.route_ != 1 || ((c.own_ | c.below_) & ~(shown_overlay | taken_redraws))) {
       c.route_ &= 1;
       c.gather_routed();
     }
