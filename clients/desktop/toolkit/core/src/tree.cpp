@@ -38,6 +38,7 @@ Tree Tree::make(const Widget& w) {
   if (auto* id = w.id()) t.id_ = *id;
   t.children_ = w.children();
   t.note_widget(w);
+  t.touch();
   return t;
 }
 
@@ -115,6 +116,17 @@ void Tree::gather() {
   below_ = 0;
   for (auto& c : children_) {
     c.gather();
+    below_ |= c.own_ | c.below_;
+  }
+}
+
+void Tree::gather_touched(std::uint64_t since) {
+  // Neither made nor laid out since: nothing below changed what it shows
+  // or takes whatever its state, and events are gathered as they go.
+  if (touched_ < since) return;
+  below_ = 0;
+  for (auto& c : children_) {
+    c.gather_touched(since);
     below_ |= c.own_ | c.below_;
   }
 }

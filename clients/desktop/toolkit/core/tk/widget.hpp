@@ -123,6 +123,14 @@ class Tree {
   }
   // Gathers what every widget of the subtree holds into its ancestors.
   void gather();
+  // The same over the trees made or laid out from the instant `since` of
+  // the touch clock on (see touch); the others are as last gathered.
+  void gather_touched(std::uint64_t since);
+  // Notes that the tree was laid out now (layout_child does).
+  void touch() { touched_ = touches_; }
+  // Moves the touch clock on and answers its new instant: trees touched
+  // from now on are touched at it or later.
+  static std::uint64_t advance_touches() { return ++touches_; }
   // The same after an event: skips the subtrees routing kept the event from
   // (they changed nothing) unless they hold an interest, and forgets which
   // it let in.
@@ -150,6 +158,8 @@ class Tree {
   // 1: routing decides which events reach the tree; 2: it let one in since
   // the last gather. Bookkeeping of routing, not state.
   mutable std::uint8_t route_ = 0;
+  std::uint64_t touched_ = 0;  // the touch clock when last made or laid out
+  static inline std::uint64_t touches_ = 1;  // the interface thread's alone
 };
 
 // A tree placed in window coordinates: what draw, update and operations see.

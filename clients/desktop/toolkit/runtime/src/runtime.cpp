@@ -81,7 +81,9 @@ namespace {
 // before an event is routed.
 void settle_marks(Runtime::Window& w) {
   if (w.marks_gathered == Tree::trees_marked()) return;
-  w.tree.gather();
+  // Only trees made or laid out since the last time can hold new marks.
+  w.tree.gather_touched(w.touched_since);
+  w.touched_since = Tree::advance_touches();
   w.marks_gathered = Tree::trees_marked();
 }
 

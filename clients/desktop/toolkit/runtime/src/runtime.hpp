@@ -123,6 +123,7 @@ class Runtime {
     // Tree::trees_marked() when the tree's interests were last gathered
     // whole for the overlays and redraws.
     std::uint64_t marks_gathered = std::uint64_t(-1);
+    std::uint64_t touched_since = 0;  // the touch clock at that gathering
   };
   const Window* window(WindowId id) const;
   std::vector<WindowId> window_ids() const;  // oldest first
