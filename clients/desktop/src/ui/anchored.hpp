@@ -50,6 +50,8 @@ class Anchored final : public tk::Widget {
   tk::Interaction mouse_interaction(const tk::Tree& tree, tk::Layout layout, tk::Cursor cursor,
                                     const tk::Rect& viewport) const override;
   std::unique_ptr<tk::Overlay> overlay(tk::Tree& tree, tk::Layout layout, const tk::Rect& viewport) const override;
+  bool shows_overlay() const override { return open_; }
+  bool takes_redraws() const override { return false; }
 };
 
 }  // namespace widget

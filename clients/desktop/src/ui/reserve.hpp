@@ -17,6 +17,8 @@ class Reserve final : public tk::Widget {
 
   tk::Lengths size() const override { return {tk::Length::shrink(), tk::Length::shrink()}; }
   std::vector<tk::Tree> children() const override { return {tk::Tree::make(content_)}; }
+  bool shows_overlay() const override { return false; }
+  bool takes_redraws() const override { return false; }
   void diff(tk::Tree& tree) const override;
   tk::Size layout(tk::Tree& tree, const tk::Limits& limits, const tk::LayoutContext& ctx) const override;
   void draw(const tk::Tree&, tk::Painter&, const tk::Theme&, const tk::InheritedStyle&, tk::Layout, tk::Cursor,

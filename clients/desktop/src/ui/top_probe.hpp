@@ -32,6 +32,8 @@ class TopProbe final : public tk::SingleChild {
             tk::Layout layout, tk::Cursor cursor, const tk::Rect& viewport) const override {
     draw_content(tree, p, theme, style, layout, cursor, viewport);
   }
+  // Follows its place at each redraw.
+  bool takes_redraws() const override { return true; }
   tk::Status update(tk::Tree& tree, const tk::Event& event, tk::Layout layout, tk::Cursor cursor, tk::Shell& shell,
                     const tk::Rect& viewport) const override;
 };

@@ -408,6 +408,70 @@ TEST(Tooltip, ShownWhileHoveredKeptInsideTheWindowAndPassive) {
   EXPECT_FALSE(h.find_text("a rather long tooltip text that is wide"));
 }
 
+// A wrapper that counts how often the overlays are looked for in it.
+class OverlayWalks final : public SingleChild {
+ public:
+  OverlayWalks(Element<Msg> content, std::shared_ptr<int> walks) : walks_(std::move(walks)) {
+    content_ = std::move(content);
+  }
+  Size layout(Tree& tree, const Limits& l, const LayoutContext& ctx) const override {
+    return layout_content(tree, l, ctx);
+  }
+  void draw(const Tree& tree, Painter& p, const Theme& t, const InheritedStyle& s, Layout layout, Cursor c,
+            const Rect& v) const override {
+    draw_content(tree, p, t, s, layout, c, v);
+  }
+  std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, const Rect& viewport) const override {
+    ++*walks_;
+    return SingleChild::overlay(tree, layout, viewport);
+  }
+
+ private:
+  std::shared_ptr<int> walks_;
+};
+
+TEST(Overlays, OnlySubtreesThatMayShowOneAreWalked) {
+  auto plain = std::make_shared<int>(0), tipped = std::make_shared<int>(0);
+  tk::testing::Harness h(program([&](State& s) -> Element<Msg> {
+    Column<Msg> column;
+    column.push(Element<Msg>(std::make_shared<OverlayWalks>(container<Msg>(text("plain")).padding(4), plain)));
+    column.push(Element<Msg>(std::make_shared<OverlayWalks>(
+        tooltip<Msg>(button<Msg>(text("tipped")).on_press("tipped"), text("the tip"), TooltipPosition::Right), tipped)));
+    // A pop-up that comes in a memoised element, built while the column is
+    // laid out (first view: a new row; then a kept row whose key changed).
+    const auto popup = [&s](const char* menu) {
+      return [&s, menu] {
+        return s.version > 0 ? Element<Msg>(std::make_shared<Popup>(text("anchor"), text(s.version == 1 ? menu : "menu 2")))
+                             : Element<Msg>(text("no menu"));
+      };
+    };
+    if (s.version > 0) column.push(ElementKey("late"), lazy(s.version, popup("late menu")));
+    column.push(ElementKey("kept"), lazy(s.version, popup("menu 1")));
+    return column;
+  }));
+  h.frame();
+  EXPECT_EQ(*plain, 0);
+  EXPECT_EQ(*tipped, 0) << "a tooltip not hovered shows nothing";
+  h.move_to(h.find_text("tipped")->center());
+  EXPECT_TRUE(h.find_text("the tip"));
+  EXPECT_GT(*tipped, 0);
+  h.move_to({390, 290});
+  EXPECT_FALSE(h.find_text("the tip"));
+  *tipped = 0;
+  h.frame();
+  EXPECT_EQ(*tipped, 0) << "the tooltip no longer hovered";
+  // Pop-ups made inside kept elements, at layout, show at once.
+  h.deliver(Msg("bump"));
+  h.frame();
+  EXPECT_TRUE(h.find_text("late menu"));
+  EXPECT_TRUE(h.find_text("menu 1"));
+  h.deliver(Msg("bump"));
+  h.frame();
+  EXPECT_FALSE(h.find_text("menu 1"));
+  EXPECT_TRUE(h.find_text("menu 2"));
+  EXPECT_EQ(*plain, 0) << "nothing in the plain box shows an overlay";
+}
+
 TEST(Opaque, TakesEveryPressOverItsBoundsAndShowsTheIdleCursor) {
   tk::testing::Harness h(program([](State&) -> Element<Msg> {
     auto card = opaque<Msg>(container<Msg>(button<Msg>(text("inside")).on_press("inside")).padding(30));
@@ -463,6 +527,53 @@ TEST(Redraws, WidgetsAreDrawnAgainWhenTheyAskAndOnlyWhileInView) {
   EXPECT_EQ(ticking->redraws, first + 4);
   // The box 1000 px down never was in view.
   EXPECT_EQ(hidden->redraws, 0);
+}
+
+// A wrapper, taking no redraws itself, that counts the redraws reaching it.
+class RedrawsSeen final : public SingleChild {
+ public:
+  RedrawsSeen(Element<Msg> content, std::shared_ptr<int> seen) : seen_(std::move(seen)) { content_ = std::move(content); }
+  Size layout(Tree& tree, const Limits& l, const LayoutContext& ctx) const override {
+    return layout_content(tree, l, ctx);
+  }
+  void draw(const Tree& tree, Painter& p, const Theme& t, const InheritedStyle& s, Layout layout, Cursor c,
+            const Rect& v) const override {
+    draw_content(tree, p, t, s, layout, c, v);
+  }
+  Status update(Tree& tree, const Event& e, Layout layout, Cursor c, Shell& shell, const Rect& v) const override {
+    if (is_redraw(e)) ++*seen_;
+    return SingleChild::update(tree, e, layout, c, shell, v);
+  }
+
+ private:
+  std::shared_ptr<int> seen_;
+};
+
+TEST(Redraws, OnlySubtreesThatTakeThemAreWalked) {
+  auto plain = std::make_shared<int>(0), watched = std::make_shared<int>(0), late = std::make_shared<int>(0);
+  auto counts = std::make_shared<Counts>(), later = std::make_shared<Counts>();
+  tk::testing::Harness h(program([&](State& s) -> Element<Msg> {
+    Column<Msg> column;
+    column.push(Element<Msg>(std::make_shared<RedrawsSeen>(
+        container<Msg>(row<Msg>({text("plain"), button<Msg>(text("press")).on_press("press")})).padding(4), plain)));
+    column.push(Element<Msg>(std::make_shared<RedrawsSeen>(container<Msg>(counter(counts)).padding(4), watched)));
+    // A box that takes redraws, made inside a memoised element while laid out.
+    if (s.version > 0) {
+      column.push(Element<Msg>(std::make_shared<RedrawsSeen>(
+          lazy(s.version, [later] { return container<Msg>(counter(later)).padding(4); }).into(), late)));
+    }
+    return column;
+  }));
+  h.frame();
+  h.frame();
+  EXPECT_EQ(*plain, 0) << "nothing in the plain box takes redraws";
+  EXPECT_GE(*watched, 2);
+  EXPECT_GE(counts->redraws, 2);
+  h.deliver(Msg("bump"));
+  h.frame();
+  EXPECT_GE(*late, 1);
+  EXPECT_GE(later->redraws, 1) << "a box made while laid out takes the next redraw";
+  EXPECT_EQ(*plain, 0);
 }
 
 TEST(Redraws, FramesCarryTheirInstantWhileSubscribed) {

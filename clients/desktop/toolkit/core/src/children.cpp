@@ -27,9 +27,11 @@ std::unique_ptr<Overlay> MultiChild::overlay(Tree& tree, Layout layout, const Re
   // Children out of view show nothing above the window either.
   std::vector<std::unique_ptr<Overlay>> out;
   for (std::size_t i = 0; i < children_.size(); ++i) {
+    Tree& child = tree.children()[i];
+    if (!child.wants(Tree::Interest::Overlay)) continue;
     Layout cl = layout.child(i);
     if (!cl.bounds().intersects(viewport)) continue;
-    if (auto o = children_[i].widget().overlay(tree.children()[i], cl, viewport)) out.push_back(std::move(o));
+    if (auto o = children_[i].widget().overlay(child, cl, viewport)) out.push_back(std::move(o));
   }
   return overlay_group(std::move(out));
 }
@@ -53,7 +55,12 @@ Interaction SingleChild::mouse_interaction(const Tree& tree, Layout layout, Curs
 }
 
 std::unique_ptr<Overlay> SingleChild::overlay(Tree& tree, Layout layout, const Rect& viewport) const {
-  return content_.widget().overlay(tree.children()[0], layout.child(0), viewport);
+  return child_overlay(content_, tree.children()[0], layout.child(0), viewport);
+}
+
+std::unique_ptr<Overlay> child_overlay(const ElementBase& child, Tree& tree, Layout layout, const Rect& viewport) {
+  if (!tree.wants(Tree::Interest::Overlay)) return nullptr;
+  return child.widget().overlay(tree, layout, viewport);
 }
 
 Size SingleChild::layout_content(Tree& tree, const Limits& limits, const LayoutContext& ctx) const {
@@ -94,7 +101,7 @@ bool routed(const Event& e, const Tree& child, const Rect& bounds, const Rect& v
     if (in_view || child.wants(I::Pointer)) return true;
     return std::holds_alternative<ButtonPressed>(*m) && child.wants(I::Focus);
   }
-  if (is_redraw(e)) return in_view || child.wants(I::Focus);
+  if (is_redraw(e)) return (in_view && child.wants(I::Redraw)) || child.wants(I::Focus);
   if (window_event_as<window_event::Resized>(e) || window_event_as<window_event::Moved>(e)) return in_view;
   return true;
 }

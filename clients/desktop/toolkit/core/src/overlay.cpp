@@ -240,6 +240,8 @@ Interaction ElementOverlay::mouse_interaction(Cursor cursor) const {
 void ElementOverlay::operate(Operation& op) { content_.widget().operate(tree_, Layout(tree_), op); }
 
 std::unique_ptr<Overlay> ElementOverlay::overlay() {
+  // Its trees were made or laid out just now: what they show is gathered first.
+  tree_.gather();
   return content_.widget().overlay(tree_, Layout(tree_), Rect{0, 0, window_.width, window_.height});
 }
 

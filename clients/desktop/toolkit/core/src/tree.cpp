@@ -19,12 +19,26 @@ std::optional<std::uint64_t> identity_of(const ElementBase& e) {
 }
 }  // namespace
 
+namespace {
+std::uint64_t marked_trees = 0;  // the interface thread's alone
+}  // namespace
+
+std::uint64_t Tree::trees_marked() { return marked_trees; }
+
+void Tree::note_widget(const Widget& w) {
+  const std::uint8_t marks = std::uint8_t((w.shows_overlay() ? shown_overlay : 0) | (w.takes_redraws() ? taken_redraws : 0));
+  if (marks & ~own_) ++marked_trees;
+  own_ = std::uint8_t((own_ & ~(shown_overlay | taken_redraws)) | marks);
+}
+
 Tree Tree::make(const Widget& w) {
   Tree t;
   t.tag_ = w.tag();
   t.state_ = w.state();
   if (auto* id = w.id()) t.id_ = *id;
   t.children_ = w.children();
+  t.note_widget(w);
+  t.touch();
   return t;
 }
 
@@ -54,6 +68,7 @@ void Tree::diff(const ElementBase& e) {
   const Widget& w = e.widget();
   if (tag_ == w.tag() && same_identity(e)) {
     w.diff(*this);
+    note_widget(w);
   } else {
     *this = make(e);
   }
@@ -105,10 +120,22 @@ void Tree::gather() {
   }
 }
 
+void Tree::gather_touched(std::uint64_t since) {
+  // Neither made nor laid out since: nothing below changed what it shows
+  // or takes whatever its state, and events are gathered as they go.
+  if (touched_ < since) return;
+  below_ = 0;
+  for (auto& c : children_) {
+    c.gather_touched(since);
+    below_ |= c.own_ | c.below_;
+  }
+}
+
 void Tree::gather_routed() {
   below_ = 0;
   for (auto& c : children_) {
-    if (c.route_ != 1 || c.own_ || c.below_) {
+    // (What widgets show or take whatever their state is no event changes.)
+    if (c.route_ != 1 || ((c.own_ | c.below_) & ~(shown_overlay | taken_redraws))) {
       c.route_ &= 1;
       c.gather_routed();
     }
@@ -155,6 +182,8 @@ class MapWidget final : public Widget {
     auto o = inner_.widget().overlay(tree, layout, viewport);
     return o ? mapped_overlay(std::move(o), fn_) : nullptr;
   }
+  bool shows_overlay() const override { return inner_.widget().shows_overlay(); }
+  bool takes_redraws() const override { return inner_.widget().takes_redraws(); }
 
  private:
   ElementBase inner_;
@@ -165,6 +194,8 @@ class EmptyWidget final : public Widget {
  public:
   Size layout(Tree&, const Limits& limits, const LayoutContext&) const override { return limits.min; }
   void draw(const Tree&, Painter&, const Theme&, const InheritedStyle&, Layout, Cursor, const Rect&) const override {}
+  bool shows_overlay() const override { return false; }
+  bool takes_redraws() const override { return false; }
 };
 
 }  // namespace

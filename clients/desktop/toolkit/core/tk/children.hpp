@@ -23,6 +23,8 @@ class MultiChild : public Widget {
   void operate(Tree& tree, Layout layout, Operation& op) const override;
   // The children's overlays, as one group.
   std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, const Rect& viewport) const override;
+  bool shows_overlay() const override { return false; }
+  bool takes_redraws() const override { return false; }
 };
 
 // The box a container or button style draws around its content.
@@ -47,6 +49,9 @@ class SingleChild : public Widget {
                 const Rect& viewport) const override;
   Interaction mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const override;
   std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, const Rect& viewport) const override;
+  // A subclass that shows an overlay of its own or takes redraws says so (see Widget).
+  bool shows_overlay() const override { return false; }
+  bool takes_redraws() const override { return false; }
 
  protected:
   // Lays the content out at the widget's top-left, taking its size.
@@ -59,6 +64,10 @@ class SingleChild : public Widget {
                    const InheritedStyle& style, Layout layout, Cursor cursor, const Rect& viewport) const;
 };
 
+// A child's overlay; nothing, without a walk, when its tree wants no
+// Interest::Overlay (no widget in it shows one).
+std::unique_ptr<Overlay> child_overlay(const ElementBase& child, Tree& tree, Layout layout, const Rect& viewport);
+
 // Whether a window event is a redraw.
 bool is_redraw(const Event& e);
 // Whether a child sees an event, so that nothing walks every widget of a
@@ -66,8 +75,9 @@ bool is_redraw(const Event& e);
 // focused widget; the pointer's moves, presses and releases to the children
 // in view and to those hovered or dragging (Tree::Interest), and presses
 // also to the focused one (it loses the focus); wheel turns, redraws and
-// window resizes to the children in view (redraws also to the focused one,
-// whose caret blinks); other window events to every child. A widget hands
+// window resizes to the children in view (redraws only to those whose
+// subtrees take them, Tree::Interest::Redraw, and to the focused one, whose
+// caret blinks); other window events to every child. A widget hands
 // a child an event only when this says so: the runtime then gathers
 // interests only where events went.
 bool reaches(const Event& e, const Tree& child, const Rect& child_bounds, const Rect& view);

@@ -68,6 +68,7 @@ class Element : public ElementBase {
 // parent's top-left until the parent moves it.
 inline Size layout_child(const ElementBase& child, Tree& tree, const Limits& limits, const LayoutContext& ctx) {
   Size s = child.widget().layout(tree, limits, ctx);
+  tree.touch();
   tree.move_to({0, 0});
   tree.set_size(s);
   return s;

@@ -96,8 +96,25 @@ class Tree {
   // scrolls away still sees the cursor leave). A widget says what it holds
   // through Shell::set_interest in update (or set_interest in operate); the
   // runtime gathers it into the ancestors before the next event.
-  enum class Interest : std::uint8_t { Focus = 1, Pointer = 2 };
-  bool wants(Interest i) const { return ((own_ | below_) & std::uint8_t(i)) != 0; }
+  //
+  // Overlays are gathered only from subtrees that may hold one, and redraws
+  // go only to subtrees that take them (and to the focused widget): a
+  // widget whose overlay follows its state (a hovered tooltip) says so with
+  // Interest::Overlay while it shows one, and a widget that may show one or
+  // takes redraws whatever its state says so from Widget::shows_overlay or
+  // Widget::takes_redraws, which the tree notes when made or diffed.
+  enum class Interest : std::uint8_t { Focus = 1, Pointer = 2, Overlay = 4, Redraw = 16 };
+  bool wants(Interest i) const {
+    std::uint8_t bits = std::uint8_t(i);
+    if (i == Interest::Overlay) bits |= shown_overlay;
+    if (i == Interest::Redraw) bits |= taken_redraws;
+    return ((own_ | below_) & bits) != 0;
+  }
+  // Counts the trees that began to show overlays of their widget's own or
+  // to take redraws since the program started: while it holds, the
+  // interests gathered into a window's trees still hold every such tree
+  // (the runtime gathers again when it moved).
+  static std::uint64_t trees_marked();
   // The widget's own interest; answers whether it changed.
   bool set_interest(Interest i, bool on) {
     const std::uint8_t before = own_;
@@ -106,6 +123,14 @@ class Tree {
   }
   // Gathers what every widget of the subtree holds into its ancestors.
   void gather();
+  // The same over the trees made or laid out from the instant `since` of
+  // the touch clock on (see touch); the others are as last gathered.
+  void gather_touched(std::uint64_t since);
+  // Notes that the tree was laid out now (layout_child does).
+  void touch() { touched_ = touches_; }
+  // Moves the touch clock on and answers its new instant: trees touched
+  // from now on are touched at it or later.
+  static std::uint64_t advance_touches() { return ++touches_; }
   // The same after an event: skips the subtrees routing kept the event from
   // (they changed nothing) unless they hold an interest, and forgets which
   // it let in.
@@ -116,6 +141,11 @@ class Tree {
  private:
   bool same_identity(const ElementBase& e) const;
   void identify(const ElementBase& e);
+  // Notes whether the widget shows overlays of its own and takes redraws.
+  void note_widget(const Widget& w);
+  // Beside the interests: the widget may show an overlay whatever its
+  // state; it takes redraws whatever its state.
+  static constexpr std::uint8_t shown_overlay = 8, taken_redraws = 32;
 
   Tag tag_{};
   bool keyed_ = false;
@@ -128,6 +158,8 @@ class Tree {
   // 1: routing decides which events reach the tree; 2: it let one in since
   // the last gather. Bookkeeping of routing, not state.
   mutable std::uint8_t route_ = 0;
+  std::uint64_t touched_ = 0;  // the touch clock when last made or laid out
+  static inline std::uint64_t touches_ = 1;  // the interface thread's alone
 };
 
 // A tree placed in window coordinates: what draw, update and operations see.
@@ -317,8 +349,20 @@ class Widget {
     return Interaction::None;
   }
   // What the widget (or its children) shows above all content. Children
-  // outside the viewport (the part of the window that shows them) may be skipped.
+  // outside the viewport (the part of the window that shows them) may be
+  // skipped, and so may children whose trees want no Interest::Overlay.
   virtual std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, const Rect& viewport) const { return nullptr; }
+  // Whether overlay() may hand out an overlay of the widget's own (not one
+  // of its children's) whatever the state: true unless the widget says
+  // otherwise. A widget whose own overlay follows its state answers false
+  // and holds Interest::Overlay while it shows one.
+  virtual bool shows_overlay() const { return true; }
+  // Whether update() needs the redraw events (RedrawRequested) of the
+  // frames the widget is in view for, as an animation or a watcher of its
+  // own size does: true unless the widget says otherwise. A widget that
+  // answers false still sees them while it has the focus, and passes them
+  // on to its children with reaches() as any other event.
+  virtual bool takes_redraws() const { return true; }
 };
 
 }  // namespace tk

@@ -75,14 +75,29 @@ class PostingEmitter final : public Emitter, public std::enable_shared_from_this
 
 namespace {
 
+// Trees that began to show overlays of their own or to take redraws since
+// the window's interests were last gathered (made while laid out, say) are
+// gathered into their ancestors before the overlays are looked for and
+// before an event is routed.
+void settle_marks(Runtime::Window& w) {
+  if (w.marks_gathered == Tree::trees_marked()) return;
+  // Only trees made or laid out since the last time can hold new marks.
+  w.tree.gather_touched(w.touched_since);
+  w.touched_since = Tree::advance_touches();
+  w.marks_gathered = Tree::trees_marked();
+}
+
 // The overlays of a window, lowest first: the root's, then any overlay each
 // of them opens in turn. Gathered once per event and once per frame.
+// Only subtrees that want Interest::Overlay are walked: the window's tree
+// must hold every tree made or diffed into showing an overlay of its own
+// (settle_marks).
 struct Overlays {
   std::vector<std::unique_ptr<Overlay>> items;
 
-  explicit Overlays(Runtime::Window& w) : Overlays(w.root, w.tree, w.theme, w.size) {}
+  explicit Overlays(Runtime::Window& w) : Overlays((settle_marks(w), w.root), w.tree, w.theme, w.size) {}
   Overlays(const ElementBase& root, Tree& tree, const Theme& theme, Size size) {
-    if (!root) return;
+    if (!root || !tree.wants(Tree::Interest::Overlay)) return;
     LayoutContext ctx{theme};
     auto next = root.widget().overlay(tree, Layout(tree), Rect{0, 0, size.width, size.height});
     while (next && items.size() < 8) {
@@ -115,7 +130,7 @@ void record(DisplayList& frame, const ElementBase& root, Tree& tree, const Theme
   if (!root) return;
   Rect viewport{0, 0, size.width, size.height};
   InheritedStyle style{appearance.text_color};
-  Overlays overlays(root, tree, theme, size);
+  Overlays overlays(root, tree, theme, size);  // the caller settled the tree's overlays
   root.widget().draw(tree, frame, theme, style, Layout(tree), overlays.cursor_below(0, cursor), viewport);
   frame.flush_deferred();  // floating content, under the overlays
   for (std::size_t i = 0; i < overlays.items.size(); ++i) {
@@ -255,6 +270,8 @@ void Runtime::check_kept_views() {
     Tree copy = w.tree;
     copy.diff(fresh);
     lay_out(fresh, copy, theme, w.size);
+    copy.gather();
+    settle_marks(w);
     DisplayList kept, now;
     record(kept, w.root, w.tree, w.theme, w.appearance, w.size, w.cursor);
     record(now, fresh, copy, theme, look, w.size, w.cursor);
@@ -684,6 +701,7 @@ void Runtime::redraw(WindowId id) {
   if (it == windows_.end()) return;
   Window& w = it->second;
   DisplayList& frame = w.drawing;
+  settle_marks(w);
   record(frame, w.root, w.tree, w.theme, w.appearance, w.size, w.cursor);
   if (w.lost || frame.fingerprint() != w.presented) {
     // Only what changed since the frame shown is drawn again.

@@ -120,6 +120,10 @@ class Runtime {
     bool redraw_wanted = true;
     // Since when the frame to show waits for its pictures (Backend::ready).
     std::optional<Instant> held_since;
+    // Tree::trees_marked() when the tree's interests were last gathered
+    // whole for the overlays and redraws.
+    std::uint64_t marks_gathered = std::uint64_t(-1);
+    std::uint64_t touched_since = 0;  // the touch clock at that gathering
   };
   const Window* window(WindowId id) const;
   std::vector<WindowId> window_ids() const;  // oldest first

@@ -1,5 +1,6 @@
 // Responsive elements.
 
+#include "tk/children.hpp"
 #include "tk/overlay.hpp"
 #include "tk/widget/responsive.hpp"
 
@@ -53,7 +54,7 @@ Interaction Responsive::mouse_interaction(const Tree& tree, Layout layout, Curso
 
 std::unique_ptr<Overlay> Responsive::overlay(Tree& tree, Layout layout, const Rect& viewport) const {
   auto* e = built(tree);
-  return e ? e->widget().overlay(tree.children()[0], layout.child(0), viewport) : nullptr;
+  return e ? child_overlay(*e, tree.children()[0], layout.child(0), viewport) : nullptr;
 }
 
 }  // namespace tk::widget

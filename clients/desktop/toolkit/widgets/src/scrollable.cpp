@@ -195,7 +195,7 @@ Interaction Scrollable::mouse_interaction(const Tree& tree, Layout layout, Curso
 }
 
 std::unique_ptr<Overlay> Scrollable::overlay(Tree& tree, Layout layout, const Rect& viewport) const {
-  return content_.widget().overlay(tree.children()[0], content_layout(tree, layout), viewport.intersection(layout.bounds()));
+  return child_overlay(content_, tree.children()[0], content_layout(tree, layout), viewport.intersection(layout.bounds()));
 }
 
 }  // namespace widget

@@ -34,6 +34,7 @@ Status Tooltip::update(Tree& tree, const Event& event, Layout layout, Cursor cur
     if (over != state.hovered || (over && position_ == TooltipPosition::FollowCursor)) shell.request_redraw();
     state.hovered = over;
     shell.set_interest(tree, Tree::Interest::Pointer, over);
+    shell.set_interest(tree, Tree::Interest::Overlay, over);
     if (over) state.cursor = *cursor.position;
   }
   if (!reaches(event, tree.children()[0], layout.child(0).bounds(), viewport)) return Status::Ignored;
@@ -45,7 +46,7 @@ Interaction Tooltip::mouse_interaction(const Tree& tree, Layout layout, Cursor c
 }
 
 std::unique_ptr<Overlay> Tooltip::overlay(Tree& tree, Layout layout, const Rect& viewport) const {
-  auto inner = content_.widget().overlay(tree.children()[0], layout.child(0), viewport);
+  auto inner = child_overlay(content_, tree.children()[0], layout.child(0), viewport);
   const State& state = tree.state<State>();
   if (!state.hovered) return inner;
   ElementOverlay::Options o;

@@ -696,7 +696,7 @@ std::unique_ptr<Overlay> VirtualList::overlay(Tree& tree, Layout layout, const R
   for (std::size_t k = 0; k < s.built.size(); ++k) {
     Layout row = row_layout(tree, layout, k);
     if (!row.bounds().intersects(view)) continue;
-    if (auto o = s.built[k].element.widget().overlay(tree.children()[k], row, view)) out.push_back(std::move(o));
+    if (auto o = child_overlay(s.built[k].element, tree.children()[k], row, view)) out.push_back(std::move(o));
   }
   return overlay_group(std::move(out));
 }

@@ -32,6 +32,8 @@ class FocusScope final : public SingleChild {
             Cursor cursor, const Rect& viewport) const override {
     draw_content(tree, p, theme, style, layout, cursor, viewport);
   }
+  // Its first frame gives the focus to its first field.
+  bool takes_redraws() const override { return true; }
   Status update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
                 const Rect& viewport) const override;
 };

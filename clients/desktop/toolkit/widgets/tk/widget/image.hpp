@@ -26,6 +26,8 @@ class ImageView final : public Widget {
   ImageDraw how_{};
 
   Lengths size() const override { return {width_, height_}; }
+  bool shows_overlay() const override { return false; }
+  bool takes_redraws() const override { return false; }
   Size layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) const override;
   void draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
             Cursor cursor, const Rect& viewport) const override;

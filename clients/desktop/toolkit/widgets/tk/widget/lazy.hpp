@@ -123,8 +123,10 @@ class Lazy final : public Widget {
   }
   std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, const Rect& viewport) const override {
     auto* e = built(tree);
-    return e ? e->widget().overlay(tree.children()[0], layout.child(0), viewport) : nullptr;
+    return e ? child_overlay(*e, tree.children()[0], layout.child(0), viewport) : nullptr;
   }
+  bool shows_overlay() const override { return false; }
+  bool takes_redraws() const override { return false; }
 
  private:
   // Builds when the key changed (or on first show) and diffs the new

@@ -77,6 +77,7 @@ class PickList final : public Widget {
   MenuStyleFn menu_style_ = &style::menu;
 
   Lengths size() const override { return {width_, Length::shrink()}; }
+  bool takes_redraws() const override { return false; }
   Size layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) const override;
   void draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
             Cursor cursor, const Rect& viewport) const override;

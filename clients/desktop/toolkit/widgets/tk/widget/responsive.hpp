@@ -27,6 +27,8 @@ class Responsive final : public Widget {
   };
 
   Lengths size() const override { return {width_, height_}; }
+  bool shows_overlay() const override { return false; }
+  bool takes_redraws() const override { return false; }
   Tag tag() const override { return Tag::of<State>(); }
   std::any state() const override { return State{}; }
   void diff(Tree&) const override {}

@@ -114,6 +114,8 @@ class Scrollable final : public SingleChild {
   std::any state() const override;
   const std::string* id() const override { return id_.empty() ? nullptr : &id_; }
   void operate(Tree& tree, Layout layout, Operation& op) const override;
+  // Reports the viewport at each redraw.
+  bool takes_redraws() const override { return static_cast<bool>(on_scroll_); }
   Status update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
                 const Rect& viewport) const override;
   Interaction mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const override;

@@ -34,6 +34,8 @@ class Sensor final : public SingleChild {
   }
   Tag tag() const override { return Tag::of<State>(); }
   std::any state() const override { return State{}; }
+  // Sees every redraw while in view, to tell when it is first shown.
+  bool takes_redraws() const override { return true; }
   Status update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
                 const Rect& viewport) const override;
 };

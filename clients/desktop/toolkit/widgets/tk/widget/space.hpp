@@ -10,6 +10,8 @@ class Space final : public Widget {
  public:
   Length width_{}, height_{};
   Lengths size() const override { return {width_, height_}; }
+  bool shows_overlay() const override { return false; }
+  bool takes_redraws() const override { return false; }
   Size layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) const override;
   void draw(const Tree&, Painter&, const Theme&, const InheritedStyle&, Layout, Cursor, const Rect&) const override {}
 };

@@ -33,6 +33,8 @@ class Switchable : public Widget {
   Length width_{};
 
   Lengths size() const override { return {width_, Length::shrink()}; }
+  bool shows_overlay() const override { return false; }
+  bool takes_redraws() const override { return false; }
   Tag tag() const override { return Tag::of<State>(); }
   std::any state() const override { return State{}; }
   void operate(Tree& tree, Layout layout, Operation& op) const override;

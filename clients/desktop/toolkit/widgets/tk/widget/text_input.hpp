@@ -107,6 +107,8 @@ class TextInput final : public Widget {
   TextInputStyleFn style_ = &style::text_input;
 
   Lengths size() const override { return {width_, Length::shrink()}; }
+  bool shows_overlay() const override { return false; }
+  bool takes_redraws() const override { return false; }
   Size layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) const override;
   void draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
             Cursor cursor, const Rect& viewport) const override;

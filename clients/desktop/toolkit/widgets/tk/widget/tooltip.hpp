@@ -25,6 +25,9 @@ class Tooltip final : public Widget {
   float gap_ = 0;
 
   Lengths size() const override { return content_.widget().size_hint(); }
+  // The tip shows while hovered, which the tree says (Interest::Overlay).
+  bool shows_overlay() const override { return false; }
+  bool takes_redraws() const override { return false; }
   Size layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) const override;
   void draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
             Cursor cursor, const Rect& viewport) const override;
