@@ -12,13 +12,6 @@ namespace {
 
 using i18n::tr;
 
-// Answers kept until their key moves.
-template <class Key, class Value>
-struct Kept {
-  std::optional<Key> key;
-  std::shared_ptr<const Value> value;
-};
-
 struct SectionsKey {
   Id server;
   std::uint64_t members = 0, online = 0, statuses = 0;

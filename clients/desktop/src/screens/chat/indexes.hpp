@@ -22,6 +22,14 @@
 
 namespace tegul::chat {
 
+// An answer kept until its key moves (the views' own derived lists keep
+// theirs the same way).
+template <class Key, class Value>
+struct Kept {
+  std::optional<Key> key;
+  std::shared_ptr<const Value> value;
+};
+
 // The member list of the selected server in its sections (each hoisted
 // role, highest first, its present members before the others; then
 // everyone else present; then everyone else), as positions in the server's

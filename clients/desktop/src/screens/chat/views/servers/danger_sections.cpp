@@ -7,6 +7,7 @@
 #include "assets/icons.hpp"
 #include "i18n/language.hpp"
 #include "i18n/tr.hpp"
+#include "screens/chat/indexes.hpp"
 #include "screens/chat/labels.hpp"
 #include "screens/chat/people/home_list.hpp"
 #include "screens/chat/text.hpp"
@@ -137,11 +138,10 @@ std::shared_ptr<const Candidates> kept_candidates(const ChatState& s, const Serv
     std::string search;
     bool operator==(const Key&) const = default;
   };
-  static std::optional<Key> kept_key;
-  static std::shared_ptr<const Candidates> kept;
+  static Kept<Key, Candidates> kept;
   static std::uint64_t made = 0;
   Key key{ss.server_id, s.server_members.revision(), s.own_user.id, ss.transfer_search};
-  if (kept_key == key) return kept;
+  if (kept.key == key) return kept.value;
   auto out = std::make_shared<Candidates>();
   const std::string query = to_lower(trim(ss.transfer_search));
   for (std::size_t i = 0; i < members.size(); ++i) {
@@ -150,9 +150,8 @@ std::shared_ptr<const Candidates> kept_candidates(const ChatState& s, const Serv
     out->at.push_back(static_cast<std::uint32_t>(i));
   }
   out->revision = ++made;
-  kept_key = std::move(key);
-  kept = std::move(out);
-  return kept;
+  kept = {std::move(key), std::move(out)};
+  return kept.value;
 }
 
 }  // namespace
