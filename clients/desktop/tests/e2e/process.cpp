@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <utility>
 #include <thread>
 
@@ -94,8 +95,18 @@ bool Child::running() {
   if (pid_ <= 0) return false;
   int status = 0;
   if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
-  pid_ = -1;
+  ended(status);
   return false;
+}
+
+void Child::ended(int status) {
+  pid_ = -1;
+  if (WIFEXITED(status))
+    ended_how_ = "exit status " + std::to_string(WEXITSTATUS(status));
+  else if (WIFSIGNALED(status))
+    ended_how_ = "signal " + std::to_string(WTERMSIG(status)) + " (" + ::strsignal(WTERMSIG(status)) + ")";
+  else
+    ended_how_ = "status " + std::to_string(status);
 }
 
 std::optional<int> Child::stop(std::chrono::milliseconds within) {
@@ -110,14 +121,14 @@ std::optional<int> Child::wait(std::chrono::milliseconds within) {
   int status = 0;
   while (std::chrono::steady_clock::now() < end) {
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
+      ended(status);
       return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));  // polling the child's end
   }
   ::kill(pid_, SIGKILL);
   ::waitpid(pid_, &status, 0);
-  pid_ = -1;
+  ended(status);
   return std::nullopt;
 }
 

@@ -40,9 +40,15 @@ class Child {
   std::optional<int> stop(std::chrono::milliseconds within = std::chrono::seconds(10));
   // Waits for the program to end by itself, and kills it after the time given.
   std::optional<int> wait(std::chrono::milliseconds within);
+  // How the program ended ("exit status 1", "signal 6 (Aborted)"), once it
+  // has; empty while it runs.
+  const std::string& ended_how() const { return ended_how_; }
 
  private:
+  void ended(int status);
+
   pid_t pid_ = -1;
+  std::string ended_how_;
   int output_ = -1;
   std::string buffer_;
 };

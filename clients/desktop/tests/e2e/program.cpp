@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <thread>
 
@@ -162,7 +163,32 @@ void Program::SetUp() {
   tasks::set_platform_picture_kit(tasks::make_media_picture_kit(nullptr, nullptr));
 }
 
-void Program::TearDown() { tasks::set_platform_picture_kit(nullptr); }
+namespace {
+
+// The last lines of a file, for a failed test's output.
+std::string tail_of(const fs::path& file, std::size_t lines) {
+  std::ifstream in(file, std::ios::binary);
+  std::string all(std::istreambuf_iterator<char>(in), {});
+  std::size_t from = all.size();
+  for (std::size_t seen = 0; from > 0 && seen <= lines; --from)
+    if (all[from - 1] == '\n') ++seen;
+  return all.substr(from);
+}
+
+}  // namespace
+
+void Program::TearDown() {
+  tasks::set_platform_picture_kit(nullptr);
+  // A failed run's folders go with the test: say how the program ended and
+  // what it last wrote, while they are still there.
+  if (!HasFailure() || !program) return;
+  const bool runs = program->running();
+  std::cerr << "the program " << (runs ? "was still running" : "ended: " + program->ended_how()) << "\n";
+  std::error_code error;
+  for (const auto& entry : fs::recursive_directory_iterator(logs(), error))
+    if (entry.is_regular_file())
+      std::cerr << "--- the end of " << entry.path().filename().string() << ":\n" << tail_of(entry.path(), 60) << "\n";
+}
 
 void Program::start_service(bool with_session) {
   std::vector<std::string> argv{TEGUL_FAKE_SERVICE};
