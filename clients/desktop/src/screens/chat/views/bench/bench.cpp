@@ -304,6 +304,12 @@ double print(const char* name, std::size_t count, const Figures& f, double refer
   return ratio;
 }
 
+void print_move(const char* what, std::size_t count, const Figures& f, double reference, const char* unit) {
+  const double move = median(f.move);
+  std::printf("%-11s %6zu %-6s %s's pixel move alone %.3f ms  %6.3fx repaint\n", "", count, unit, what, move,
+              reference > 0 ? move / reference : 0);
+}
+
 namespace {
 
 struct Verdict {

@@ -188,6 +188,9 @@ struct Bench {
 // ratio to it.
 double print(const char* name, std::size_t count, const Figures& f, double reference, const char* unit = "msgs",
              std::optional<std::size_t> rows_rebuilt = std::nullopt);
+// Under such a line, the light renderer's move of pixels the frame made,
+// timed alone: the least a frame that moves them can cost.
+void print_move(const char* what, std::size_t count, const Figures& f, double reference, const char* unit = "msgs");
 
 // ---- goals ----
 // Each is printed under its figure and again in the summary at the end.

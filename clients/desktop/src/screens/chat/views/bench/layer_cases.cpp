@@ -122,7 +122,7 @@ void run_servers() {
       settled();
     };
     redraw();
-    Figures repaint, opening, closing, sections, keystroke, scrolling;
+    Figures repaint, page, opening, closing, sections, keystroke, scrolling;
     std::uint8_t section = 0;
     int typed = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -137,6 +137,12 @@ void run_servers() {
         show_settings();
         redraw();
       });
+      // The page drawn whole: every pixel of the window changes when it
+      // opens, so this is the least its opening can cost.
+      s.server_settings.reset();
+      show_settings();
+      redraw();
+      b.measure_repaint(page);
       // The members table, a wheel turn down and back.
       s.server_settings.reset();
       show_settings();
@@ -158,11 +164,13 @@ void run_servers() {
     const double reference = median(repaint.total);
     const std::size_t n = members_of(worlds[k]);
     print("repaint", n, repaint, reference, "mbrs");
+    print("page whole", n, page, reference, "mbrs");
     opened[k] = print("settings", n, opening, reference, "mbrs");
     closed[k] = print("closing", n, closing, reference, "mbrs");
     switched[k] = print("sections", n, sections, reference, "mbrs");
     typed_in[k] = print("switcher", n, keystroke, reference, "mbrs");
     scrolled[k] = print("members", n, scrolling, reference, "mbrs");
+    print_move("the table", n, scrolling, reference, "mbrs");
   }
   goals_of_worlds("server settings open", opened, layer_most, layer_share);
   goals_of_worlds("server settings close", closed, layer_most, layer_share);

@@ -168,11 +168,7 @@ void run_screen(const char* renderer, QOpenGLContext* gl, std::initializer_list<
     r["rebuilt"][count] = print("rebuilt", count, rebuilt, reference);
     r["scrolling"][count] = print("scrolling", count, scrolling, reference);
     r["arrival"][count] = print("arrival", count, arrival, reference, "msgs", rebuilt_arrival);
-    if (!gl) {
-      const double move = median(arrival.move);
-      std::printf("%-11s %6zu %-6s the arrival's pixel move alone %.3f ms  %6.3fx repaint\n", "", count, "msgs", move,
-                  reference > 0 ? move / reference : 0);
-    }
+    if (!gl) print_move("the arrival", count, arrival, reference);
     r["card open"][count] = print("card open", count, card, reference);
     r["card close"][count] = print("card close", count, card_close, reference);
     r["menu"][count] = print("menu", count, menu, reference, "msgs", rebuilt_menu);
