@@ -10,6 +10,7 @@
 // picker's server emoji and sticker tabs.
 
 #include <array>
+#include <cstring>
 #include <cstdio>
 #include <string>
 
@@ -41,6 +42,18 @@ void goals_of_worlds(const std::string& name, const std::array<double, 2>& ratio
   if (share > 0) goal_within(name + ", " + world_name(worlds[1]), ratio[1], ratio[0], share, world_name(worlds[0]));
 }
 
+// The window's pixels copied once into an image of their own, timed
+// `frames_per_round` times: the least a frame can cost that changes every
+// pixel from what the window showed (a backdrop laid over it).
+void copy_window(const QImage& window, QImage& into, std::vector<double>& out) {
+  if (into.size() != window.size()) into = QImage(window.size(), window.format());
+  for (int i = 0; i < frames_per_round; ++i) {
+    const auto start = Clock::now();
+    std::memcpy(into.bits(), window.constBits(), static_cast<std::size_t>(window.sizeInBytes()));
+    out.push_back(ms(Clock::now() - start));
+  }
+}
+
 constexpr double layer_most = 0.5;
 constexpr double layer_share = 0.20;
 constexpr double list_scroll_most = 0.3;
@@ -61,8 +74,11 @@ void run_layers() {
     const auto open_card = [&] { b.send(ChatMessage{MessageTag::open_user_card, ana}); };
     const auto escape = [&] { b.send(ChatMessage{MessageTag::escape, {}}); };
     Figures repaint, on, off, card, uncard;
+    QImage copy;
+    std::vector<double> copied;
     for (int round = 0; round < rounds; ++round) {
       b.measure_repaint(repaint);
+      copy_window(b.backend.target, copy, copied);
       b.measure(on, [&] { b.send(*open); }, redraw, [&] {
         b.send(*close);
         redraw();
@@ -89,6 +105,8 @@ void run_layers() {
     const std::size_t n = members_of(worlds[k]);
     print("repaint", n, repaint, reference, "mbrs");
     dialog_on[k] = print("dialog on", n, on, reference, "mbrs");
+    std::printf("%-11s %6zu %-6s the window's pixels copied once %.3f ms  %6.3fx repaint\n", "", n, "mbrs",
+                median(copied), reference > 0 ? median(copied) / reference : 0);
     dialog_off[k] = print("dialog off", n, off, reference, "mbrs");
     card_open[k] = print("card open", n, card, reference, "mbrs");
     card_close[k] = print("card close", n, uncard, reference, "mbrs");
