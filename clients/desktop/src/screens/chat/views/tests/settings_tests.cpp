@@ -797,6 +797,31 @@ bool broken_inside_a_word(const tk::Rect& drawn, const std::string& text, float 
   return std::lround(drawn.height / (size * 1.3f)) > breaks + 1;
 }
 
+// The camera effect tiles share their rows three by three: in every
+// language each effect's name keeps its words whole in its tile, in the
+// smallest window and in a large one.
+TEST(VoiceSection, TheEffectNamesKeepTheirWordsWholeInTheirTiles) {
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    // Tall enough that the page shows the whole grid without scrolling.
+    for (const float width : {800.0f, 1920.0f}) {
+      Screen screen(still(), {width, 1800});
+      open_at(screen, SettingsSection::voice);
+      const tk::Rect page = *screen.h.find_id("settings-page");
+      for (std::uint8_t effect = 0; effect < 11; ++effect) {
+        const std::string name = camera_effect_label(effect);
+        const auto drawn = drawn_in(screen, name, page);
+        ASSERT_FALSE(drawn.empty()) << name;
+        EXPECT_FALSE(broken_inside_a_word(drawn.back(), name, 13)) << name << " at " << width;
+      }
+      if (language == static_cast<std::uint8_t>(settings::Language::de) && width == 800)
+        EXPECT_TRUE(views::testing::save_png(screen.h, "settings_voice_effects_800_de"));
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 // In every language the dock labels stay within their 76 px tiles, plain
 // or chosen, and no word of a dock label, a GIF choice or a font's name
 // breaks across lines (Japanese, which breaks between any two characters,
