@@ -797,6 +797,28 @@ bool broken_inside_a_word(const tk::Rect& drawn, const std::string& text, float 
   return std::lround(drawn.height / (size * 1.3f)) > breaks + 1;
 }
 
+// Each page's title stands beside its mascot and the close button: in the
+// smallest window it keeps its words whole in every language, and a
+// Japanese title stays on one line.
+TEST(SettingsScreen, EveryPageTitleKeepsItsWordsWholeInTheSmallestWindow) {
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (std::uint8_t section = 0; section < 13; ++section) {
+      Screen screen(still(), {800, 480});
+      open_at(screen, static_cast<SettingsSection>(section));
+      const std::string title = settings_section_title(section);
+      const auto drawn = drawn_in(screen, title, *screen.h.find_id("settings-page"));
+      ASSERT_FALSE(drawn.empty()) << title;
+      const bool japanese = language == static_cast<std::uint8_t>(settings::Language::ja);
+      EXPECT_FALSE(japanese ? std::lround(drawn[0].height / (23 * 1.3f)) > 1 : broken_inside_a_word(drawn[0], title, 23))
+          << title;
+      if (language == static_cast<std::uint8_t>(settings::Language::ru) && section == 2)
+        EXPECT_TRUE(views::testing::save_png(screen.h, "settings_privacy_800_ru"));
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 // The camera effect tiles share their rows three by three: in every
 // language each effect's name keeps its words whole in its tile, in the
 // smallest window and in a large one.
