@@ -819,6 +819,45 @@ TEST(SettingsScreen, EveryPageTitleKeepsItsWordsWholeInTheSmallestWindow) {
   i18n::set_current_language(settings::Language::pt_br);
 }
 
+// An installed plug-in's header holds its name and its controls: in the
+// smallest window the controls go under the name, and in every language
+// their words stay whole inside the page and they still answer.
+TEST(PluginsSection, AnInstalledPluginsControlsStayWholeInTheSmallestWindow) {
+  InstalledPlugin installed;
+  installed.id = "resumo";
+  installed.name = "Resumo";
+  installed.version = "1.2.0";
+  installed.description = "Resume a conversa.";
+  records::IndexPlugin newer;
+  newer.id = "resumo";
+  newer.version = "2.0.0";
+  newer.name = "Resumo";
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (const float width : {800.0f, 1280.0f}) {
+      ChatState s = still();
+      s.installed_plugins = {installed};
+      s.plugin_catalogue = {newer};
+      Screen screen(std::move(s), {width, 1200});
+      open_at(screen, SettingsSection::plugins);
+      const tk::Rect page = *screen.h.find_id("settings-page");
+      for (const std::string& text : {i18n::tr("Desinstalar"), i18n::tr("Desligado"),
+                                      i18n::fill_placeholders(i18n::tr("Atualizar para v{version}"), {{"version", "2.0.0"}})}) {
+        const auto drawn = drawn_in(screen, text, page);
+        ASSERT_EQ(drawn.size(), 1u) << text << " at " << width;
+        EXPECT_FALSE(broken_inside_a_word(drawn[0], text, 13)) << text << " at " << width;
+        EXPECT_LE(drawn[0].right(), page.right()) << text << " at " << width;
+      }
+      ASSERT_TRUE(screen.h.click_text(i18n::tr("Desinstalar")));
+      EXPECT_TRUE(has_action(screen.actions(), ActionTag::uninstall_plugin)) << width;
+      if (language == static_cast<std::uint8_t>(settings::Language::fr) && width == 800)
+        EXPECT_TRUE(views::testing::save_png(screen.h, "settings_plugins_800_fr"));
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 // The camera effect tiles share their rows three by three: in every
 // language each effect's name keeps its words whole in its tile, in the
 // smallest window and in a large one.
