@@ -3,6 +3,7 @@
 // Ctrl+comma, each section through the dock, the search, the profile's
 // unsaved-changes bar, the appearance page and the account dialogs.
 #include <algorithm>
+#include <cctype>
 #include <any>
 #include <cmath>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "screens/chat/looks/settings_texts.hpp"
 #include "screens/chat/people/profile.hpp"
 #include "settings/display.hpp"
+#include "tk/display_list.hpp"
 #include "ui/fonts.hpp"
 #include "ui/theme_apply.hpp"
 #include "views_fixture.hpp"
@@ -883,9 +885,33 @@ TEST(VoiceSection, TheEffectNamesKeepTheirWordsWholeInTheirTiles) {
   i18n::set_current_language(settings::Language::pt_br);
 }
 
+// Whether a paragraph the window draws with exactly this text ends a line
+// between two letters, where no space or soft hyphen is: a broken word.
+bool drawn_broken_inside_a_word(tk::testing::Harness& h, const std::string& text) {
+  const auto letter = [](std::string_view s, std::size_t at) {
+    const auto c = static_cast<unsigned char>(s[at]);
+    return c < 0x80 ? std::isalnum(c) != 0 : c >= 0xC3 && c < 0xE2;  // Latin and Cyrillic letters
+  };
+  h.frame();
+  const tk::DisplayList& list = h.display_list(h.main());
+  for (const auto& command : list.commands()) {
+    const auto* drawn = std::get_if<tk::draw::Text>(&command);
+    if (!drawn || drawn->paragraph.shaped()->text() != text) continue;
+    for (std::size_t l = 0; l + 1 < drawn->paragraph.line_count(); ++l) {
+      const std::size_t end = drawn->paragraph.line(l).end;
+      if (end == 0 || end >= text.size()) continue;
+      std::size_t before = end - 1;
+      while (before > 0 && (static_cast<unsigned char>(text[before]) & 0xC0) == 0x80) --before;
+      if (letter(text, before) && letter(text, end)) return true;
+    }
+  }
+  return false;
+}
+
 // In every language the dock labels stay within their 76 px tiles, plain
-// or chosen, and no word of a dock label, a GIF choice or a font's name
-// breaks across lines (Japanese, which breaks between any two characters,
+// or chosen, and no word of a dock label, a GIF choice, a font's name, the
+// shortcuts row or an icon collection's name breaks across lines, in the
+// smallest window too (Japanese, which breaks between any two characters,
 // aside).
 TEST(SettingsScreen, LabelsFitWithoutBreakingAWordInEveryLanguage) {
   for (std::uint8_t language = 0; language < 7; ++language) {
@@ -915,6 +941,27 @@ TEST(SettingsScreen, LabelsFitWithoutBreakingAWordInEveryLanguage) {
         EXPECT_FALSE(broken_inside_a_word(drawn[0], text, size)) << text;
       }
       if (language == 0) EXPECT_TRUE(views::testing::save_png(screen.h, "settings_accessibility_default"));
+    }
+    // The choices and rows whose room is smallest in the smallest window
+    // (tall, so that the pages show whole): the GIF choice under its
+    // caption, the shortcuts row beside its button, the icon tiles.
+    struct Narrow {
+      SettingsSection section;
+      std::string text;
+    };
+    std::vector<Narrow> narrow{{SettingsSection::accessibility, i18n::tr("Tocam sozinhos")},
+                               {SettingsSection::accessibility, i18n::tr("Ao passar o mouse")},
+                               {SettingsSection::accessibility, i18n::tr("Atalhos do teclado")},
+                               {SettingsSection::accessibility, i18n::tr("Ctrl / mostra todos")},
+                               {SettingsSection::accessibility, i18n::tr("Ver atalhos")}};
+    for (std::uint8_t collection = 0; collection < 7; ++collection)
+      narrow.push_back({SettingsSection::appearance, theme_display_name(collection)});
+    for (const Narrow& n : narrow) {
+      Screen screen(still(), {800, 2400});
+      open_at(screen, n.section);
+      const auto drawn = drawn_in(screen, n.text, *screen.h.find_id("settings-page"));
+      ASSERT_FALSE(drawn.empty()) << n.text;
+      EXPECT_FALSE(drawn_broken_inside_a_word(screen.h, n.text)) << n.text << " in the smallest window";
     }
   }
   i18n::set_current_language(settings::Language::pt_br);
