@@ -384,7 +384,7 @@ TEST(Overlays, AnOutsidePressDismissesWithoutClickingThrough) {
   EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"item", "dismiss", "dismiss", "dismiss"}));
 }
 
-TEST(Tooltip, ShownWhileHoveredKeptInsideTheWindowAndPassive) {
+TEST(Tooltip, ShownWhileHoveredKeptInsideTheWindowPassiveAndPutAwayByAPress) {
   tk::testing::Harness h(program([](State&) -> Element<Msg> {
     auto corner = tooltip<Msg>(button<Msg>(text("edge")).on_press("edge"),
                                text("a rather long tooltip text that is wide"), TooltipPosition::Right)
@@ -401,11 +401,18 @@ TEST(Tooltip, ShownWhileHoveredKeptInsideTheWindowAndPassive) {
   // No room on the right: it goes to the left, inside the window.
   EXPECT_LT(tip->right(), edge->x);
   EXPECT_GE(tip->x, 0);
-  // The tip takes no events: the press reaches the button.
+  // The tip takes no events: the press reaches the button, and puts the tip
+  // away while the cursor stays on the button (it would lie over what the
+  // press opened); it comes back once the cursor left and returned.
   h.click(edge->center());
   EXPECT_EQ(h.take<Msg>(), std::vector<Msg>{"edge"});
+  EXPECT_FALSE(h.find_text("a rather long tooltip text that is wide")) << "pressed";
+  h.move_to({edge->center().x + 1, edge->center().y});
+  EXPECT_FALSE(h.find_text("a rather long tooltip text that is wide")) << "moved on the pressed button";
   h.move_to({5, 5});
   EXPECT_FALSE(h.find_text("a rather long tooltip text that is wide"));
+  h.move_to(edge->center());
+  EXPECT_TRUE(h.find_text("a rather long tooltip text that is wide")) << "hovered again";
 }
 
 // A wrapper that counts how often the overlays are looked for in it.

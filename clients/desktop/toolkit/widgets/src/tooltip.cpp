@@ -33,9 +33,14 @@ Status Tooltip::update(Tree& tree, const Event& event, Layout layout, Cursor cur
     bool over = cursor.is_over(layout.bounds());
     if (over != state.hovered || (over && position_ == TooltipPosition::FollowCursor)) shell.request_redraw();
     state.hovered = over;
+    if (!over) state.pressed = false;
     shell.set_interest(tree, Tree::Interest::Pointer, over);
-    shell.set_interest(tree, Tree::Interest::Overlay, over);
+    shell.set_interest(tree, Tree::Interest::Overlay, over && !state.pressed);
     if (over) state.cursor = *cursor.position;
+  } else if (mouse_event<ButtonPressed>(event) && state.hovered && !state.pressed && cursor.is_over(layout.bounds())) {
+    state.pressed = true;
+    shell.request_redraw();
+    shell.set_interest(tree, Tree::Interest::Overlay, false);
   }
   if (!reaches(event, tree.children()[0], layout.child(0).bounds(), viewport)) return Status::Ignored;
   return content_.widget().update(tree.children()[0], event, layout.child(0), cursor, shell, viewport);
@@ -48,7 +53,7 @@ Interaction Tooltip::mouse_interaction(const Tree& tree, Layout layout, Cursor c
 std::unique_ptr<Overlay> Tooltip::overlay(Tree& tree, Layout layout, const Rect& viewport) const {
   auto inner = child_overlay(content_, tree.children()[0], layout.child(0), viewport);
   const State& state = tree.state<State>();
-  if (!state.hovered) return inner;
+  if (!state.hovered || state.pressed) return inner;
   ElementOverlay::Options o;
   o.interactive = false;
   o.placement.gap = gap_;

@@ -224,11 +224,18 @@ std::string theme_display_name(std::uint8_t value) {
   return tr(names[value < names.size() ? value : 0]);
 }
 
+// A tile holds a third of the grid beside its dot: where a language's name
+// of a backdrop is one word longer than that, the tile has a shorter one.
 std::string camera_effect_label(std::uint8_t effect) {
   static constexpr std::array<std::string_view, 11> labels{"Nenhum", "Desfocar", "Desfocar mais", "Grafite", "Preto",
                                                            "Laranja", "Verde",  "Azul",          "Roxo",    "Pôr do sol",
                                                            "Aurora"};
-  return tr(labels[effect < labels.size() ? effect : 0]);
+  switch (effect) {
+    case 5: return i18n::tr_with_context("efeito|Laranja");
+    case 8: return i18n::tr_with_context("efeito|Roxo");
+    case 9: return i18n::tr_with_context("efeito|Pôr do sol");
+    default: return tr(labels[effect < labels.size() ? effect : 0]);
+  }
 }
 
 std::optional<std::uint32_t> camera_effect_dot(std::uint8_t effect) {

@@ -1,7 +1,9 @@
 #pragma once
 // A tooltip: content that shows another element beside it while the cursor
 // is over it, above everything, kept inside the window (it moves to the
-// opposite side when it does not fit on its own). The tip sits in a box
+// opposite side when it does not fit on its own). A press on the content
+// puts the tip away until the cursor leaves it: what the press opens is not
+// covered by the tip of the control that opened it. The tip sits in a box
 // with padding (5 by default) and a container style.
 
 #include "tk/builder.hpp"
@@ -17,6 +19,7 @@ class Tooltip final : public Widget {
  public:
   struct State {
     bool hovered = false;
+    bool pressed = false;  // pressed while hovered: no tip until the cursor leaves
     Point cursor;
   };
   ElementBase content_;

@@ -8,6 +8,7 @@
 
 #include "assets/icons.hpp"
 #include "i18n/language.hpp"
+#include "i18n/tr.hpp"
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/indexes.hpp"
 #include "screens/chat/navigation.hpp"
@@ -61,9 +62,12 @@ Element sidebar_tabs(const ChatState& s) {
   return tk::container(std::move(row)).width(Length::fill()).padding(3).style(&ui::plain_card_style);
 }
 
+// Beside the title in the narrowest sidebar the button's label has some
+// 70 px: where a language's "Novo grupo" is longer, the header has a shorter
+// one of its own.
 Element home_header() {
   Element row = tk::row<ChatMessage>({label(tr("Início"), 16.5f, true), tk::horizontal_space(),
-                                      sidebar_row_button(assets::icon_plus, tr("Novo grupo"),
+                                      sidebar_row_button(assets::icon_plus, i18n::tr_with_context("início|Novo grupo"),
                                                          message(MessageTag::group_dialog_first, std::uint8_t{0}))})
                     .align_items(Alignment::Center)
                     .width(Length::fill());

@@ -3,6 +3,7 @@
 // Ctrl+comma, each section through the dock, the search, the profile's
 // unsaved-changes bar, the appearance page and the account dialogs.
 #include <algorithm>
+#include <cctype>
 #include <any>
 #include <cmath>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "screens/chat/looks/settings_texts.hpp"
 #include "screens/chat/people/profile.hpp"
 #include "settings/display.hpp"
+#include "tk/display_list.hpp"
 #include "ui/fonts.hpp"
 #include "ui/theme_apply.hpp"
 #include "views_fixture.hpp"
@@ -797,9 +799,119 @@ bool broken_inside_a_word(const tk::Rect& drawn, const std::string& text, float 
   return std::lround(drawn.height / (size * 1.3f)) > breaks + 1;
 }
 
+// Each page's title stands beside its mascot and the close button: in the
+// smallest window it keeps its words whole in every language, and a
+// Japanese title stays on one line.
+TEST(SettingsScreen, EveryPageTitleKeepsItsWordsWholeInTheSmallestWindow) {
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (std::uint8_t section = 0; section < 13; ++section) {
+      Screen screen(still(), {800, 480});
+      open_at(screen, static_cast<SettingsSection>(section));
+      const std::string title = settings_section_title(section);
+      const auto drawn = drawn_in(screen, title, *screen.h.find_id("settings-page"));
+      ASSERT_FALSE(drawn.empty()) << title;
+      const bool japanese = language == static_cast<std::uint8_t>(settings::Language::ja);
+      EXPECT_FALSE(japanese ? std::lround(drawn[0].height / (23 * 1.3f)) > 1 : broken_inside_a_word(drawn[0], title, 23))
+          << title;
+      if (language == static_cast<std::uint8_t>(settings::Language::ru) && section == 2)
+        EXPECT_TRUE(views::testing::save_png(screen.h, "settings_privacy_800_ru"));
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
+// An installed plug-in's header holds its name and its controls: in the
+// smallest window the controls go under the name, and in every language
+// their words stay whole inside the page and they still answer.
+TEST(PluginsSection, AnInstalledPluginsControlsStayWholeInTheSmallestWindow) {
+  InstalledPlugin installed;
+  installed.id = "resumo";
+  installed.name = "Resumo";
+  installed.version = "1.2.0";
+  installed.description = "Resume a conversa.";
+  records::IndexPlugin newer;
+  newer.id = "resumo";
+  newer.version = "2.0.0";
+  newer.name = "Resumo";
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (const float width : {800.0f, 1280.0f}) {
+      ChatState s = still();
+      s.installed_plugins = {installed};
+      s.plugin_catalogue = {newer};
+      Screen screen(std::move(s), {width, 1200});
+      open_at(screen, SettingsSection::plugins);
+      const tk::Rect page = *screen.h.find_id("settings-page");
+      for (const std::string& text : {i18n::tr("Desinstalar"), i18n::tr("Desligado"),
+                                      i18n::fill_placeholders(i18n::tr("Atualizar para v{version}"), {{"version", "2.0.0"}})}) {
+        const auto drawn = drawn_in(screen, text, page);
+        ASSERT_EQ(drawn.size(), 1u) << text << " at " << width;
+        EXPECT_FALSE(broken_inside_a_word(drawn[0], text, 13)) << text << " at " << width;
+        EXPECT_LE(drawn[0].right(), page.right()) << text << " at " << width;
+      }
+      ASSERT_TRUE(screen.h.click_text(i18n::tr("Desinstalar")));
+      EXPECT_TRUE(has_action(screen.actions(), ActionTag::uninstall_plugin)) << width;
+      if (language == static_cast<std::uint8_t>(settings::Language::fr) && width == 800)
+        EXPECT_TRUE(views::testing::save_png(screen.h, "settings_plugins_800_fr"));
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
+// The camera effect tiles share their rows three by three: in every
+// language each effect's name keeps its words whole in its tile, in the
+// smallest window and in a large one.
+TEST(VoiceSection, TheEffectNamesKeepTheirWordsWholeInTheirTiles) {
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    // Tall enough that the page shows the whole grid without scrolling.
+    for (const float width : {800.0f, 1920.0f}) {
+      Screen screen(still(), {width, 1800});
+      open_at(screen, SettingsSection::voice);
+      const tk::Rect page = *screen.h.find_id("settings-page");
+      for (std::uint8_t effect = 0; effect < 11; ++effect) {
+        const std::string name = camera_effect_label(effect);
+        const auto drawn = drawn_in(screen, name, page);
+        ASSERT_FALSE(drawn.empty()) << name;
+        EXPECT_FALSE(broken_inside_a_word(drawn.back(), name, 13)) << name << " at " << width;
+      }
+      if (language == static_cast<std::uint8_t>(settings::Language::de) && width == 800)
+        EXPECT_TRUE(views::testing::save_png(screen.h, "settings_voice_effects_800_de"));
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
+// Whether a paragraph the window draws with exactly this text ends a line
+// between two letters, where no space or soft hyphen is: a broken word.
+bool drawn_broken_inside_a_word(tk::testing::Harness& h, const std::string& text) {
+  const auto letter = [](std::string_view s, std::size_t at) {
+    const auto c = static_cast<unsigned char>(s[at]);
+    return c < 0x80 ? std::isalnum(c) != 0 : c >= 0xC3 && c < 0xE2;  // Latin and Cyrillic letters
+  };
+  h.frame();
+  const tk::DisplayList& list = h.display_list(h.main());
+  for (const auto& command : list.commands()) {
+    const auto* drawn = std::get_if<tk::draw::Text>(&command);
+    if (!drawn || drawn->paragraph.shaped()->text() != text) continue;
+    for (std::size_t l = 0; l + 1 < drawn->paragraph.line_count(); ++l) {
+      const std::size_t end = drawn->paragraph.line(l).end;
+      if (end == 0 || end >= text.size()) continue;
+      std::size_t before = end - 1;
+      while (before > 0 && (static_cast<unsigned char>(text[before]) & 0xC0) == 0x80) --before;
+      if (letter(text, before) && letter(text, end)) return true;
+    }
+  }
+  return false;
+}
+
 // In every language the dock labels stay within their 76 px tiles, plain
-// or chosen, and no word of a dock label, a GIF choice or a font's name
-// breaks across lines (Japanese, which breaks between any two characters,
+// or chosen, and no word of a dock label, a GIF choice, a font's name, the
+// shortcuts row or an icon collection's name breaks across lines, in the
+// smallest window too (Japanese, which breaks between any two characters,
 // aside).
 TEST(SettingsScreen, LabelsFitWithoutBreakingAWordInEveryLanguage) {
   for (std::uint8_t language = 0; language < 7; ++language) {
@@ -829,6 +941,27 @@ TEST(SettingsScreen, LabelsFitWithoutBreakingAWordInEveryLanguage) {
         EXPECT_FALSE(broken_inside_a_word(drawn[0], text, size)) << text;
       }
       if (language == 0) EXPECT_TRUE(views::testing::save_png(screen.h, "settings_accessibility_default"));
+    }
+    // The choices and rows whose room is smallest in the smallest window
+    // (tall, so that the pages show whole): the GIF choice under its
+    // caption, the shortcuts row beside its button, the icon tiles.
+    struct Narrow {
+      SettingsSection section;
+      std::string text;
+    };
+    std::vector<Narrow> narrow{{SettingsSection::accessibility, i18n::tr("Tocam sozinhos")},
+                               {SettingsSection::accessibility, i18n::tr("Ao passar o mouse")},
+                               {SettingsSection::accessibility, i18n::tr("Atalhos do teclado")},
+                               {SettingsSection::accessibility, i18n::tr("Ctrl / mostra todos")},
+                               {SettingsSection::accessibility, i18n::tr("Ver atalhos")}};
+    for (std::uint8_t collection = 0; collection < 7; ++collection)
+      narrow.push_back({SettingsSection::appearance, theme_display_name(collection)});
+    for (const Narrow& n : narrow) {
+      Screen screen(still(), {800, 2400});
+      open_at(screen, n.section);
+      const auto drawn = drawn_in(screen, n.text, *screen.h.find_id("settings-page"));
+      ASSERT_FALSE(drawn.empty()) << n.text;
+      EXPECT_FALSE(drawn_broken_inside_a_word(screen.h, n.text)) << n.text << " in the smallest window";
     }
   }
   i18n::set_current_language(settings::Language::pt_br);

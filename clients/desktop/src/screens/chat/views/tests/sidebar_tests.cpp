@@ -277,6 +277,31 @@ TEST(HomeSide, ListsPinnedThenRecentConversationsWithTheirPreviews) {
   views::testing::save_png(h, "chat_sidebar_home");
 }
 
+// In the narrowest sidebar the home header's new group button keeps its
+// label on one line beside the title, inside the sidebar, in every language.
+TEST(HomeSide, TheNewGroupButtonStaysOnOneLineInTheNarrowestSidebar) {
+  const float narrowest = left_column_width(800);
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    Sample sm = sample();
+    sm.state.home_selected = true;
+    auto h = harness([&] { return sidebar_view(sm.state, narrowest); }, {narrowest, 760});
+    const std::string title_text = i18n::tr("Início"), button_text = i18n::tr_with_context("início|Novo grupo");
+    const auto title = h.find_text(title_text);
+    const auto button = h.find_text(button_text);
+    if (!title || !button) {
+      ADD_FAILURE() << title_text << " / " << button_text << " not drawn";
+      continue;
+    }
+    EXPECT_LT(button->bottom(), 60) << button_text << ": in the header";
+    EXPECT_LT(button->height, 13 * 1.3f * 1.5f) << button_text << ": one line";
+    EXPECT_LE(button->right(), narrowest) << button_text;
+    EXPECT_LT(title->height, 16.5f * 1.3f * 1.5f) << title_text << ": one line";
+    if (language == static_cast<std::uint8_t>(settings::Language::ru)) views::testing::save_png(h, "chat_sidebar_home_narrowest_ru");
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 // A conversation's title is cut only where its row has no room left, and
 // then ends in an ellipsis; the group tag and the time beside it stay whole.
 TEST(HomeSide, TitlesAreCutOnlyWhereTheRowHasNoRoom) {

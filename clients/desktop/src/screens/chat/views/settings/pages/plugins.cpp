@@ -11,6 +11,7 @@
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
+#include "tk/widget/responsive.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/space.hpp"
 #include "tk/widget/text_input.hpp"
@@ -82,29 +83,52 @@ Element field_input(const ChatState& s, const InstalledPlugin& p, const PluginFi
       .width(Length::fill());
 }
 
-Element installed_card(const ChatState& s, const InstalledPlugin& p) {
-  tk::Row<ChatMessage> controls;
-  controls.spacing(10).align_items(Alignment::Center);
+// The name and the controls share the header row; where the card is
+// narrower than this (the smallest window), the controls go under the name
+// and wrap whole, so no word of them breaks.
+constexpr float head_beside_width = 560;
+
+Element installed_head(const ChatState& s, const InstalledPlugin& p) {
+  std::vector<Element> controls;
   if (p.revoked) {
-    controls.push(plain(tr("Revogado pelo desenvolvedor"), 13).style(&ui::danger_text_style));
+    controls.push_back(plain(tr("Revogado pelo desenvolvedor"), 13).style(&ui::danger_text_style));
   } else {
     if (const records::IndexPlugin* offer = update_offer(s, p)) {
-      controls.push(text_button(i18n::fill_placeholders(tr("Atualizar para v{version}"), {{"version", offer->version}}),
-                                by_id(MessageTag::install_plugin, p.id)));
+      controls.push_back(text_button(i18n::fill_placeholders(tr("Atualizar para v{version}"), {{"version", offer->version}}),
+                                     by_id(MessageTag::install_plugin, p.id)));
     }
-    controls.push(plain(p.enabled ? tr("Ligado") : tr("Desligado"), 13).style(&ui::muted_text_style));
-    controls.push(tk::toggler<ChatMessage>(p.enabled)
-                      .size(28)
-                      .style(&ui::toggler_style)
-                      .on_toggle([id = p.id](bool) { return message(MessageTag::switch_plugin, id); }));
+    controls.push_back(tk::row<ChatMessage>({plain(p.enabled ? tr("Ligado") : tr("Desligado"), 13).style(&ui::muted_text_style),
+                                             tk::toggler<ChatMessage>(p.enabled)
+                                                 .size(28)
+                                                 .style(&ui::toggler_style)
+                                                 .on_toggle([id = p.id](bool) { return message(MessageTag::switch_plugin, id); })})
+                           .spacing(10)
+                           .align_items(Alignment::Center));
   }
-  controls.push(text_button(tr("Desinstalar"), by_id(MessageTag::uninstall_plugin, p.id)));
-  Element head = tk::row<ChatMessage>({icon(assets::icon_puzzle, 18), label(i18n::translate_server_text(p.name), 16, true),
-                                       plain("v" + p.version, 11).style(&ui::muted_text_style),
-                                       Element(tk::space(Length::fill(), Length::shrink())), Element(controls)})
-                     .spacing(10)
-                     .align_items(Alignment::Center)
-                     .width(Length::fill());
+  controls.push_back(text_button(tr("Desinstalar"), by_id(MessageTag::uninstall_plugin, p.id)));
+  Element version = plain("v" + p.version, 11).style(&ui::muted_text_style);
+  return tk::responsive<ChatMessage>([name = i18n::translate_server_text(p.name), version, controls](tk::Size size) -> Element {
+           Element puzzle = icon(assets::icon_puzzle, 18);
+           if (size.width >= head_beside_width) {
+             return tk::row<ChatMessage>({puzzle, label(name, 16, true), version, Element(tk::space(Length::fill(), Length::shrink())),
+                                          tk::row<ChatMessage>(controls).spacing(10).align_items(Alignment::Center)})
+                 .spacing(10)
+                 .align_items(Alignment::Center)
+                 .width(Length::fill());
+           }
+           Element title = tk::row<ChatMessage>({puzzle, label(name, 16, true).width(Length::fill()), version})
+                               .spacing(10)
+                               .align_items(Alignment::Center)
+                               .width(Length::fill());
+           return tk::column<ChatMessage>({std::move(title), tk::row<ChatMessage>(controls).spacing(10).wrap(8).align_items(Alignment::Center)})
+               .spacing(8)
+               .width(Length::fill());
+         })
+      .height(Length::shrink());
+}
+
+Element installed_card(const ChatState& s, const InstalledPlugin& p) {
+  Element head = installed_head(s, p);
   tk::Column<ChatMessage> column;
   column.spacing(8).width(Length::fill());
   column.push(std::move(head));
