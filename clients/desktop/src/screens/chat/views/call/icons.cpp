@@ -170,7 +170,10 @@ Element leave_button(ChatMessage press, std::string text, bool bold, float box, 
                   .center();
     padding = tk::Padding(8);
   } else {
-    content = tk::row<ChatMessage>({call_icon(CallIcon::leave, 20), Element(label(std::move(text), leave_label_size, bold))})
+    // The label stays on one line: broken, a one-word label would lose a
+    // letter or two to the next line.
+    content = tk::row<ChatMessage>({call_icon(CallIcon::leave, 20),
+                                    Element(label(std::move(text), leave_label_size, bold).wrapping(tk::Wrapping::None))})
                   .spacing(bold ? 6 : 5)
                   .align_items(Alignment::Center);
   }

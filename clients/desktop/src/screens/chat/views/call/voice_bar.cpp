@@ -12,6 +12,7 @@
 #include "tk/widget/container.hpp"
 #include "tk/widget/responsive.hpp"
 #include "tk/widget/row.hpp"
+#include "tk/widget/scrollable.hpp"
 #include "tk/widget/space.hpp"
 #include "tk/widget/stack.hpp"
 #include "ui/text_styles.hpp"
@@ -36,7 +37,11 @@ Element compact_bar(const ChatState& s, const CallUi& call) {
                    .padding(0)
                    .style(&tk::style::text_button)
                    .on_press_bounds(open_card_beside(*people[i].profile)));
-  Element row = tk::row<ChatMessage>({Element(faces), call_controls_view(s, call)}).spacing(10).align_items(Alignment::Center);
+  // The faces give way to the controls, whose labels stay whole in every
+  // language: in a pane too narrow for both the faces scroll.
+  Element faces_row = tk::scrollable(Element(faces)).direction(tk::ScrollDirection::Horizontal).scrollbar(tk::Scrollbar{0, 0, 0});
+  Element row =
+      tk::row<ChatMessage>({std::move(faces_row), call_controls_view(s, call)}).spacing(10).align_items(Alignment::Center);
   return tk::container(Element(tk::column<ChatMessage>({plain(call_status_label(call), 11).style(&ui::muted_text_style), std::move(row)})
                                    .spacing(5)))
       .id("voice-bar-compact")

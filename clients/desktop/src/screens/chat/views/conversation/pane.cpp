@@ -138,8 +138,10 @@ Element empty_conversation(const ChatState& s, const Channel* c) {
     subtitle = tr("Mande a primeira mensagem para começar.");
     suggestions = {tr("Oi!"), tr("E aí, tudo bem?"), tr("Bora marcar alguma coisa?")};
   }
+  // In a narrow pane (the chat beside a call) the suggestions go onto
+  // further lines whole, never one letter per line at the edge.
   tk::Row<ChatMessage> chips;
-  chips.spacing(8);
+  chips.spacing(8).wrap(8);
   for (std::string& text : suggestions) {
     ChatMessage fill = message(MessageTag::set_draft, text);
     chips.push(tk::button(Element(label(std::move(text), 13, true))).padding({7, 14}).style(&ui::suggestion_chip_style).on_press(std::move(fill)));

@@ -133,7 +133,9 @@ Element sidebar_row_button(char32_t code_point, std::string text, ChatMessage me
 Element tab_with_count(std::uint8_t current, std::string text, std::uint8_t index, std::uint32_t count) {
   tk::Row<ChatMessage> row;
   row.spacing(6).align_items(Alignment::Center);
-  row.push(label(std::move(text), 13, true));
+  // One line: in the narrow sidebar of a small window a long label ends in
+  // an ellipsis rather than breaking inside its word.
+  row.push(label(std::move(text), 13, true).elide());
   if (count > 0) row.push(count_pill_99(count));
   Element centred = tk::container(Element(row)).width(Length::fill()).height(Length::fill()).center();
   return tk::button(std::move(centred))

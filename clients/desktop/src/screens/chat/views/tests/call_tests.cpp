@@ -1012,6 +1012,20 @@ TEST(VoiceBar, ANarrowPaneGetsTheCompactStripOfADirectCall) {
   EXPECT_FALSE(wide.find_id("voice-bar-compact"));
   s.open_conversation = sm.reading;
   EXPECT_FALSE(voice_bar_view(s, 800)) << "another conversation is open";
+  s.open_conversation = sm.ana;
+  // Longer labels than "Sair" take the room of the faces, never a letter
+  // of their own to a second line.
+  for (settings::Language language : {settings::Language::pt_br, settings::Language::en, settings::Language::es, settings::Language::ja,
+                                       settings::Language::ru, settings::Language::de, settings::Language::fr}) {
+    i18n::set_current_language(language);
+    auto strip = harness([&] { return *voice_bar_view(s, 399); }, {399, 200});
+    const auto leave = strip.find_text(i18n::tr("Sair"));
+    ASSERT_TRUE(leave) << int(language);
+    EXPECT_LT(leave->height, 13 * 1.3f * 1.5f) << int(language) << ": the leave label on one line";
+    EXPECT_LE(leave->right(), 399) << int(language);
+    EXPECT_TRUE(views::testing::texts_outside(strip).empty()) << int(language);
+  }
+  i18n::set_current_language(settings::Language::pt_br);
 }
 
 ChatState with_picker(std::size_t screens, std::size_t windows) {

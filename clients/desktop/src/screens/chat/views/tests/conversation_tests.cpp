@@ -591,6 +591,29 @@ TEST(Feed, ShowsWhatStandsInPlaceOfAnEmptyFeed) {
   EXPECT_EQ(fills[0].arg<std::string>(), "Oi, pessoal!");
 }
 
+// Beside a call the pane is narrow: the suggestions of an empty direct
+// conversation go onto further lines, each whole and on one line.
+TEST(Feed, TheSuggestionsOfAnEmptyConversationStayWholeInANarrowPane) {
+  constexpr float narrow = 280;
+  for (settings::Language language : {settings::Language::pt_br, settings::Language::en, settings::Language::es, settings::Language::ja,
+                                       settings::Language::ru, settings::Language::de, settings::Language::fr}) {
+    i18n::set_current_language(language);
+    Sample sm = sample();
+    sm.state.home_selected = true;
+    sm.state.open_conversation = sm.ana;
+    sm.state.messages[sm.ana].clear();
+    auto h = pane(sm, {narrow, 700});
+    for (const char* text : {"Oi!", "E aí, tudo bem?", "Bora marcar alguma coisa?"}) {
+      const auto at = h.find_text(i18n::tr(text));
+      ASSERT_TRUE(at) << int(language) << " " << text;
+      EXPECT_LT(at->height, 13 * 1.3f * 1.5f) << i18n::tr(text) << ": one line";
+      EXPECT_GE(at->x, 0) << i18n::tr(text);
+      EXPECT_LE(at->right(), narrow) << i18n::tr(text);
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 // Typing sends the whole text; Enter sends and no key makes a new line.
 TEST(Composer, EmitsTheDraftAndSendsOnEnter) {
   Sample sm = conversation_of({0});

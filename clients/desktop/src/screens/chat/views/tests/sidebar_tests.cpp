@@ -302,6 +302,26 @@ TEST(HomeSide, TheNewGroupButtonStaysOnOneLineInTheNarrowestSidebar) {
   i18n::set_current_language(settings::Language::pt_br);
 }
 
+// The two tabs of the home side keep their labels on one line in the
+// narrowest sidebar: a label longer than its half ends in an ellipsis.
+TEST(HomeSide, TheTabLabelsStayOnOneLineInTheNarrowestSidebar) {
+  const float narrowest = left_column_width(800);
+  for (settings::Language language : {settings::Language::pt_br, settings::Language::en, settings::Language::es, settings::Language::ja,
+                                       settings::Language::ru, settings::Language::de, settings::Language::fr}) {
+    i18n::set_current_language(language);
+    Sample sm = sample();
+    sm.state.home_selected = true;
+    auto h = harness([&] { return sidebar_view(sm.state, narrowest); }, {narrowest, 760});
+    for (auto [text, tab_end] : {std::pair{"Conversas", narrowest / 2}, std::pair{"Amigos", narrowest}}) {
+      const auto at = h.find_text(i18n::tr(text));
+      ASSERT_TRUE(at) << int(language) << " " << text;
+      EXPECT_LT(at->height, 13 * 1.3f * 1.5f) << i18n::tr(text) << ": one line";
+      EXPECT_LE(at->right(), tab_end) << i18n::tr(text) << ": inside its tab";
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 // A conversation's title is cut only where its row has no room left, and
 // then ends in an ellipsis; the group tag and the time beside it stay whole.
 TEST(HomeSide, TitlesAreCutOnlyWhereTheRowHasNoRoom) {
