@@ -4,6 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "calls/call_heaps.hpp"
 #include "calls/call_state.hpp"
 #include "i18n/tr.hpp"
 #include "perf/log.hpp"
@@ -107,6 +108,7 @@ plat::rt::Task<std::optional<std::string>> call_runtime(const CallStart& start, 
                                                         std::uint64_t generation, CallEnvironment& env) {
   plat::rt::Clock& clock = env.clock ? *env.clock : plat::rt::system_clock();
   const Instant started = clock.now();
+  CallHeaps heaps;
 
   std::shared_ptr<MediaRoom> room = env.rooms();
   auto connected = co_await connect_bounded(room, start, clock);
@@ -231,6 +233,7 @@ plat::rt::Task<std::optional<std::string>> call_runtime(const CallStart& start, 
     }
   }
 
+  heaps.release();  // before the room and the call let go of their buffers
   co_await room->close();
   last_sent.reset();
   s.reset();
