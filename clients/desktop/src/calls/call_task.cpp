@@ -84,7 +84,9 @@ namespace {
 // The call's frames, captures and codec buffers were freed across the heaps
 // of the threads that used them, and the interface lets go of the last
 // frames it drew a moment after the call ends: once that has happened, the
-// free memory goes back to the system rather than stay in those heaps.
+// free memory goes back to the system rather than stay in those heaps (the
+// free blocks inside each heap and the main heap's top; the top of the
+// others goes as it is freed, see CallHeaps).
 constexpr auto memory_back_after = 5s;
 
 void give_memory_back_later() {
