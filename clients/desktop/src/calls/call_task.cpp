@@ -4,6 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "calls/call_heaps.hpp"
 #include "calls/call_state.hpp"
 #include "i18n/tr.hpp"
 #include "perf/log.hpp"
@@ -83,7 +84,9 @@ namespace {
 // The call's frames, captures and codec buffers were freed across the heaps
 // of the threads that used them, and the interface lets go of the last
 // frames it drew a moment after the call ends: once that has happened, the
-// free memory goes back to the system rather than stay in those heaps.
+// free memory goes back to the system rather than stay in those heaps (the
+// free blocks inside each heap and the main heap's top; the top of the
+// others goes as it is freed, see CallHeaps).
 constexpr auto memory_back_after = 5s;
 
 void give_memory_back_later() {
@@ -107,6 +110,7 @@ plat::rt::Task<std::optional<std::string>> call_runtime(const CallStart& start, 
                                                         std::uint64_t generation, CallEnvironment& env) {
   plat::rt::Clock& clock = env.clock ? *env.clock : plat::rt::system_clock();
   const Instant started = clock.now();
+  CallHeaps heaps;
 
   std::shared_ptr<MediaRoom> room = env.rooms();
   auto connected = co_await connect_bounded(room, start, clock);
@@ -231,6 +235,7 @@ plat::rt::Task<std::optional<std::string>> call_runtime(const CallStart& start, 
     }
   }
 
+  heaps.release();  // before the room and the call let go of their buffers
   co_await room->close();
   last_sent.reset();
   s.reset();

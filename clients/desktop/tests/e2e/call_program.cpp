@@ -282,10 +282,10 @@ std::optional<tk::Rect> CallProgram::twin_text_in(const std::string& text, const
 }
 
 // Clicks the real window where the twin draws the widget, and the twin too.
-void CallProgram::click_both(Side& side, const std::string& id) {
+void CallProgram::click_both(Side& side, const std::string& id, std::optional<tk::Point> side_at) {
   const auto at = twin->harness->find_id(id);
   ASSERT_TRUE(at) << "the twin draws no " << id;
-  ASSERT_TRUE(screen::click(side.window, at->center()));
+  ASSERT_TRUE(screen::click(side.window, side_at.value_or(at->center())));
   twin->harness->click(at->center());
   twin->harness->settle(20ms);
 }
@@ -301,8 +301,8 @@ void CallProgram::join_the_room(const tk::Rect& room, std::size_t joins) {
   }));
 }
 
-void CallProgram::share_the_plain_window(Side& side) {
-  ASSERT_NO_FATAL_FAILURE(click_both(side, "call-share"));
+void CallProgram::share_the_plain_window(Side& side, std::optional<tk::Point> share_at) {
+  ASSERT_NO_FATAL_FAILURE(click_both(side, "call-share", share_at));
   ASSERT_TRUE(twin->wait_for([&] {
     const auto& ui = twin->chat()->call_ui;
     return ui && ui->share_picker && !ui->share_picker->loading;

@@ -118,15 +118,18 @@ class CallProgram : public Program {
   // Where the twin draws a text inside the area of a widget, the largest
   // such when it draws it more than once.
   std::optional<tk::Rect> twin_text_in(const std::string& text, const std::string& within);
-  // Clicks the real window where the twin draws the widget, and the twin too.
-  void click_both(Side& side, const std::string& id);
+  // Clicks the real window where the twin draws the widget (or at `side_at`,
+  // where that window shows it), and the twin too.
+  void click_both(Side& side, const std::string& id, std::optional<tk::Point> side_at = std::nullopt);
   // Both click the voice room where the twin draws it, until the service
   // has had `joins` calls joined in all; the twin joins its room there too
   // and waits until its call is connected.
   void join_the_room(const tk::Rect& room, std::size_t joins);
   // The side shares the plain window: the share control, the windows' tab,
-  // its tile and the start, where the twin's picker draws them.
-  void share_the_plain_window(Side& side);
+  // its tile and the start, where the twin's picker draws them. The share
+  // control is clicked at `share_at` in the side's window when given (where
+  // that window shows it, when its controls stand apart from the twin's).
+  void share_the_plain_window(Side& side, std::optional<tk::Point> share_at = std::nullopt);
   // Waits until the window shows the colour at the point.
   bool shows_colour(const Side& side, tk::Point at, tk::Color colour, std::chrono::seconds limit = 40s);
   // What the side's speaker plays, for a while.

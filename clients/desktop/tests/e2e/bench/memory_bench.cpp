@@ -353,7 +353,11 @@ class CallMemory : public CallProgram {
     }
     twin->harness->click(camera->center());
     ASSERT_TRUE(twin->wait_for([&] { return twin->chat()->call_ui->snapshot.camera_on; }));
-    ASSERT_NO_FATAL_FAILURE(share_the_plain_window(ana));
+    const auto share = twin->harness->find_id("call-share");
+    ASSERT_TRUE(share);
+    const auto share_shown = where_shown(ana, *share);
+    ASSERT_TRUE(share_shown) << "Ana's window shows no share control";
+    ASSERT_NO_FATAL_FAILURE(share_the_plain_window(ana, share_shown->center()));
     bool seen = false;
     for (auto end = Clock::now() + std::chrono::seconds(60); !seen && Clock::now() < end;)
       seen = shown_in(bruno, &PlainWindow::near) > 20'000;
