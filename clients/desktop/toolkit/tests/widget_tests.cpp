@@ -185,6 +185,36 @@ TEST(Lazy, AKeptElementDrawsTheNewestPictureOfItsFeed) {
   EXPECT_EQ(counts->layouts, 1);
 }
 
+// A kept element is laid out again when a widget inside it asks (here a
+// list scrolled to rows it has not built), while the lazy elements beside
+// it keep their layout.
+TEST(Lazy, AKeptElementIsLaidOutAgainWhenAWidgetInsideAsks) {
+  auto counts = std::make_shared<Counts>();
+  tk::testing::Harness h(program([counts](State&) -> Element<Msg> {
+    auto list = lazy(0, [] {
+      return virtual_list<Msg>(
+                 200, [](std::size_t i) { return ElementKey(i); },
+                 [](std::size_t i) {
+                   return container<Msg>(text("row " + std::to_string(i))).height(Length::fixed(20)).into();
+                 })
+          .width(Length::fixed(300))
+          .height(Length::fixed(200))
+          .into();
+    });
+    auto beside = lazy(0, [counts] { return counter<Msg>(counts); });
+    return column<Msg>({list.into(), beside.into()});
+  }), {.check_memoised = false});  // counts layouts
+  ASSERT_TRUE(h.find_text("row 0"));
+  EXPECT_FALSE(h.find_text("row 100"));
+  EXPECT_EQ(counts->layouts, 1);
+
+  h.scroll({100, 100}, {ScrollDelta::Unit::Pixels, 0, -2000});
+  h.frame();
+  EXPECT_TRUE(h.find_text("row 100")) << "the rows scrolled to are built and placed";
+  EXPECT_FALSE(h.find_text("row 0"));
+  EXPECT_EQ(counts->layouts, 1) << "the element beside keeps its layout";
+}
+
 TEST(Lazy, AnElementShownTwiceKeepsTwoLayouts) {
   Element<Msg> shared = container<Msg>(text("twice")).width(Length::fill()).padding(4);
   tk::testing::Harness h(program([shared](State&) -> Element<Msg> {
