@@ -82,6 +82,7 @@ void run_layers() {
         redraw();
       });
       escape();
+      b.finish_animations();
       redraw();
     }
     print_world(worlds[k]);
