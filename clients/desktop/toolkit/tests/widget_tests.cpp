@@ -41,6 +41,31 @@ class Counter final : public Widget {
   Size size_;
 };
 
+// A box that grows by 20 px each time it is pressed: its height is its own
+// state, so it asks for a new layout itself, with no message to the program.
+class Grower final : public Widget {
+ public:
+  struct Grown {
+    float height = 20;
+  };
+  Tag tag() const override { return Tag::of<Grown>(); }
+  std::any state() const override { return Grown{}; }
+  Size layout(Tree& tree, const Limits& l, const LayoutContext&) const override {
+    return l.clamp({100, tree.state<Grown>().height});
+  }
+  void draw(const Tree&, Painter& p, const Theme&, const InheritedStyle&, Layout layout, Cursor,
+            const Rect&) const override {
+    p.fill_quad(Quad{layout.bounds()}, Color{0.5f, 0, 0, 1});
+  }
+  Status update(Tree& tree, const Event& e, Layout layout, Cursor cursor, Shell& shell, const Rect&) const override {
+    if (!mouse_event<ButtonPressed>(e) || !cursor.is_over(layout.bounds())) return Status::Ignored;
+    tree.state<Grown>().height += 20;
+    shell.invalidate_layout();
+    shell.capture_event();
+    return Status::Captured;
+  }
+};
+
 template <class M = Msg>
 Element<M> counter(std::shared_ptr<Counts> c, Size s = {100, 20}) {
   return Element<M>(std::make_shared<Counter>(std::move(c), s));
@@ -183,6 +208,65 @@ TEST(Lazy, AKeptElementDrawsTheNewestPictureOfItsFeed) {
   EXPECT_NEAR(h.pixel(h.main(), {40, 60}).r, 200 / 255.0f, 0.01f);
   EXPECT_EQ(counts->builds, 1);
   EXPECT_EQ(counts->layouts, 1);
+}
+
+// A kept element is laid out again when a widget inside it asks (a box
+// that grew, a list scrolled to rows it has not built), while the lazy
+// elements beside it keep their layout.
+TEST(Lazy, AKeptElementIsLaidOutAgainWhenAWidgetInsideAsks) {
+  {
+    tk::testing::Harness h(program([](State&) -> Element<Msg> {
+      auto grower = lazy(0, [] { return Element<Msg>(std::make_shared<Grower>()); });
+      return column<Msg>({grower.into(), text("below")});
+    }));
+    ASSERT_TRUE(h.find_text("below"));
+    EXPECT_FLOAT_EQ(h.find_text("below")->y, 20);
+    h.click({50, 10});
+    h.frame();
+    EXPECT_FLOAT_EQ(h.find_text("below")->y, 40) << "the box grew inside the kept element";
+  }
+  {
+    // A virtual list keeps its rows' layouts in the same way.
+    tk::testing::Harness h(program([](State&) -> Element<Msg> {
+      return virtual_list<Msg>(
+                 3, [](std::size_t i) { return ElementKey(i); },
+                 [](std::size_t i) {
+                   return i == 1 ? Element<Msg>(std::make_shared<Grower>()) : text("row " + std::to_string(i)).into<Msg>();
+                 })
+          .height(Length::fixed(200))
+          .into();
+    }));
+    ASSERT_TRUE(h.find_text("row 2"));
+    const float before = h.find_text("row 2")->y;
+    h.click({50, h.find_text("row 0")->height + 10});
+    h.frame();
+    EXPECT_FLOAT_EQ(h.find_text("row 2")->y, before + 20) << "the row grew";
+  }
+
+  auto counts = std::make_shared<Counts>();
+  tk::testing::Harness h(program([counts](State&) -> Element<Msg> {
+    auto list = lazy(0, [] {
+      return virtual_list<Msg>(
+                 200, [](std::size_t i) { return ElementKey(i); },
+                 [](std::size_t i) {
+                   return container<Msg>(text("row " + std::to_string(i))).height(Length::fixed(20)).into();
+                 })
+          .width(Length::fixed(300))
+          .height(Length::fixed(200))
+          .into();
+    });
+    auto beside = lazy(0, [counts] { return counter<Msg>(counts); });
+    return column<Msg>({list.into(), beside.into()});
+  }), {.check_memoised = false});  // counts layouts
+  ASSERT_TRUE(h.find_text("row 0"));
+  EXPECT_FALSE(h.find_text("row 100"));
+  EXPECT_EQ(counts->layouts, 1);
+
+  h.scroll({100, 100}, {ScrollDelta::Unit::Pixels, 0, -2000});
+  h.frame();
+  EXPECT_TRUE(h.find_text("row 100")) << "the rows scrolled to are built and placed";
+  EXPECT_FALSE(h.find_text("row 0"));
+  EXPECT_EQ(counts->layouts, 1) << "the element beside keeps its layout";
 }
 
 TEST(Lazy, AnElementShownTwiceKeepsTwoLayouts) {

@@ -224,7 +224,14 @@ class Shell {
   bool redraw_requested() const { return redraw_; }
   std::optional<Instant> redraw_requested_at() const { return redraw_at_; }
   // Lay the window out again before it is drawn.
-  void invalidate_layout() { relayout_ = true; }
+  void invalidate_layout() {
+    relayout_ = true;
+    ++layout_requests_;
+  }
+  // How many times widgets asked for a new layout through this shell: a
+  // widget that keeps its children's layout (lazy) sees whether one of them
+  // asked while it handed them an event.
+  std::uint32_t layout_requests() const { return layout_requests_; }
   // Says whether the tree's widget has the keyboard focus, or follows the
   // pointer while hovered or dragging (see Tree::Interest).
   void set_interest(Tree& tree, Tree::Interest i, bool on) {
@@ -248,6 +255,7 @@ class Shell {
     captured_ |= inner.captured_;
     redraw_ |= inner.redraw_;
     relayout_ |= inner.relayout_;
+    layout_requests_ += inner.layout_requests_;
     interests_changed_ |= inner.interests_changed_;
     if (inner.redraw_at_) request_redraw_at(*inner.redraw_at_);
     if (inner.input_method_) input_method_ = inner.input_method_;
@@ -270,6 +278,7 @@ class Shell {
   Sink sink_;
   Instant now_;
   bool captured_ = false, redraw_ = false, relayout_ = false, interests_changed_ = false;
+  std::uint32_t layout_requests_ = 0;
   std::optional<Instant> redraw_at_;
   std::optional<InputMethod> input_method_;
   operation::Focusable* focus_taker_ = nullptr;

@@ -645,7 +645,10 @@ Status VirtualList::update(Tree& tree, const Event& event, Layout layout, Cursor
         [&](std::size_t k) {
           Layout row = row_layout(tree, layout, k);
           if (!reaches(event, trees[k], row.bounds(), view)) return Status::Ignored;
+          const std::uint32_t asked = shell.layout_requests();
           Status st = s.built[k].element.widget().update(trees[k], event, row, rows_cursor, shell, view);
+          // A row that asked for a new layout is measured again.
+          if (shell.layout_requests() != asked) s.built[k].laid_out = false;
           return shell.is_event_captured() ? Status::Captured : st;
         });
     if (status == Status::Ignored && !shell.is_event_captured()) {

@@ -2,8 +2,8 @@
 // A lazy element: lazy(key, build) calls build only when the key differs
 // from the one it was last built with. Until then it keeps the element,
 // its state subtree and its layout for the last limits: an unchanged key
-// skips building, diffing and (at unchanged limits and text settings)
-// layout altogether. The key must change exactly when the picture does
+// skips building, diffing and (at unchanged limits and text settings, and
+// while no widget inside asked for a new layout) layout altogether. The key must change exactly when the picture does
 // (content revision, width, hover or selection, display settings...).
 //
 // The element's lengths are not known before it is built: a lazy element
@@ -114,7 +114,12 @@ class Lazy final : public Widget {
                 const Rect& viewport) const override {
     auto* e = built(tree);
     if (!e || !reaches(event, tree.children()[0], layout.child(0).bounds(), viewport)) return Status::Ignored;
-    return e->widget().update(tree.children()[0], event, layout.child(0), cursor, shell, viewport);
+    const std::uint32_t asked = shell.layout_requests();
+    const Status status = e->widget().update(tree.children()[0], event, layout.child(0), cursor, shell, viewport);
+    // A widget inside that asked for a new layout (a list scrolled to rows
+    // it has not built) gets one: the kept layout no longer holds.
+    if (shell.layout_requests() != asked) tree.state<State>().laid_out = false;
+    return status;
   }
   Interaction mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const override {
     auto* e = built(tree);

@@ -223,6 +223,14 @@ void Bench::views_again() {
   tick(false);
 }
 
+void Bench::finish_animations() {
+  // The first frame starts the clock of an animation, the second runs it out.
+  for (int i = 0; i < 2; ++i) {
+    clock.advance(std::chrono::milliseconds(500));
+    send(ChatMessage{MessageTag::frame, clock.now()});
+  }
+}
+
 void Bench::wheel(float dy) {
   runtime->dispatch(id, tk::MouseEvent{tk::WheelScrolled{{tk::ScrollDelta::Unit::Pixels, 0, dy}}});
 }

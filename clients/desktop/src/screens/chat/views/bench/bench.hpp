@@ -150,6 +150,10 @@ struct Bench {
   void tick(bool arrival);
   // The screen built again after the bench changed the state itself.
   void views_again();
+  // Delivers the frames that carry the layers' opening and closing
+  // animations to their end, as the program's frame clock would: the bench
+  // delivers no frames of its own, so a closing card would stay drawn.
+  void finish_animations();
   void wheel(float dy);
   // A wheel turn towards older messages; back the other way once the feed stops.
   void scroll();

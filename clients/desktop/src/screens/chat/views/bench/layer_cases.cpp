@@ -98,6 +98,7 @@ void run_layers() {
         redraw();
       });
       escape();
+      b.finish_animations();
       redraw();
     }
     print_world(worlds[k]);

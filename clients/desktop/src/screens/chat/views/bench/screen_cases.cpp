@@ -87,6 +87,7 @@ void run_screen(const char* renderer, QOpenGLContext* gl, std::initializer_list<
         redraw();
       });
       escape();
+      b.finish_animations();
       redraw();
       for (int i = 0; i < frames_per_round; ++i) {
         auto rows = b.feed_rows();
