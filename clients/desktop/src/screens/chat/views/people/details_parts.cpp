@@ -68,9 +68,10 @@ Element details_section_header(std::string title, std::optional<ChatMessage> see
 
 Element details_action_tile(char32_t glyph, std::string text, ChatMessage press, float size, std::string id) {
   // The glyph takes its own height only: with a taller line the label would
-  // run past the tile's padding and lose its descenders to the clip.
+  // run past the tile's padding and lose its descenders to the clip. A label
+  // longer than the tile even at the smallest size ends in an ellipsis.
   Element face = tk::container(Element(tk::column<ChatMessage>({icon(glyph, 17).line_height(1.0f).center(),
-                                                                label(std::move(text), size, true).wrapping(tk::Wrapping::None)})
+                                                                label(std::move(text), size, true).elide()})
                                            .spacing(3)
                                            .align_items(Alignment::Center)))
                      .width(Length::fill())

@@ -465,6 +465,18 @@ TEST(DetailsPanel, TileLabelsStandWholeInsideTheirTiles) {
     EXPECT_NEAR(label->height, size * 1.3f, 0.01f) << size << ": the whole line, nothing cut";
     EXPECT_LE(label->bottom(), tile->bottom() - 9) << size << ": within the tile's padding";
   }
+  // A label the tile cannot hold even at the smallest size (French "Mettre en
+  // sourdine" in a 51 px tile) ends in an ellipsis inside the tile.
+  auto narrow = views::testing::harness(
+      [] { return people::details_action_tile(U'\uE05A', "Mettre en sourdine", ChatMessage{MessageTag::open_dm, id(11)}, 8, "tile"); },
+      {51, 80});
+  const auto tile = narrow.find_id("tile");
+  const auto runs = views::testing::drawn_text_runs(narrow);
+  const auto label = std::find_if(runs.begin(), runs.end(), [](const auto& r) { return r.text.starts_with("Mettre"); });
+  ASSERT_TRUE(tile);
+  ASSERT_NE(label, runs.end());
+  EXPECT_TRUE(label->text.ends_with("…")) << label->text;
+  EXPECT_LE(label->box.right(), tile->right() + 0.5f) << label->text;
 }
 
 // Ana's conversation with messages, some with pictures already decoded.
