@@ -1,5 +1,6 @@
 // The small rules of the settings screen: the section search, the password
-// strength, version triples, card colours and the licence list's versions.
+// strength, a session's last use, version triples, card colours and the
+// licence list's versions.
 #include <gtest/gtest.h>
 
 #include "i18n/language.hpp"
@@ -53,6 +54,33 @@ TEST(PasswordStrength, CountsCharactersAndClasses) {
   for (const auto& [password, level] : cases) EXPECT_EQ(password_strength(password), level) << password;
   EXPECT_FALSE(password_strength_text(0));
   EXPECT_EQ(password_strength_text(1), "Curta demais: pelo menos 10 caracteres.");
+}
+
+// A session's last use reads as a time ago in every language: the span
+// ("3 dias", "5 min") goes where the language says how long ago.
+TEST(SessionLastUsed, ReadsAsATimeAgoInEveryLanguage) {
+  const json::Time now{1'700'000'000, 0};
+  const auto ago = [&](std::int64_t seconds) { return json::Time{now.seconds - seconds, 0}; };
+  struct Case {
+    settings::Language language;
+    std::int64_t age;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {settings::Language::pt_br, 3 * 86'400, "Usado há 3 dias"},
+      {settings::Language::en, 3 * 86'400, "Used 3 days ago"},
+      {settings::Language::en, 300, "Used 5 min ago"},
+      {settings::Language::es, 3 * 86'400, "Usado hace 3 días"},
+      {settings::Language::fr, 3 * 86'400, "Utilisé il y a 3 jours"},
+      {settings::Language::de, 3 * 86'400, "Vor 3 Tagen verwendet"},
+      {settings::Language::ja, 3 * 86'400, "3 日前に使用"},
+      {settings::Language::ru, 3 * 86'400, "Использовано 3 дн. назад"},
+  };
+  for (const Case& c : cases) {
+    i18n::set_current_language(c.language);
+    EXPECT_EQ(session_last_used_text(ago(c.age), now), c.shown);
+  }
+  i18n::set_current_language(settings::Language::pt_br);
 }
 
 TEST(VersionTriple, ReadsThreeUnsigned32BitNumbers) {

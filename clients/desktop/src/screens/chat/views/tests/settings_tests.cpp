@@ -944,7 +944,8 @@ TEST(SettingsScreen, LabelsFitWithoutBreakingAWordInEveryLanguage) {
     }
     // The choices and rows whose room is smallest in the smallest window
     // (tall, so that the pages show whole): the GIF choice under its
-    // caption, the shortcuts row beside its button, the icon tiles.
+    // caption, the shortcuts row beside its button, the icon tiles and the
+    // appearance rows beside their choices.
     struct Narrow {
       SettingsSection section;
       std::string text;
@@ -956,8 +957,10 @@ TEST(SettingsScreen, LabelsFitWithoutBreakingAWordInEveryLanguage) {
                                {SettingsSection::accessibility, i18n::tr("Ver atalhos")}};
     for (std::uint8_t collection = 0; collection < 7; ++collection)
       narrow.push_back({SettingsSection::appearance, theme_display_name(collection)});
+    for (const char* title : {"Modo", "Cor de destaque", "Mensagens", "Desempenho"})
+      narrow.push_back({SettingsSection::appearance, i18n::tr(title)});
     for (const Narrow& n : narrow) {
-      Screen screen(still(), {800, 2400});
+      Screen screen(still(), {800, 3000});
       open_at(screen, n.section);
       const auto drawn = drawn_in(screen, n.text, *screen.h.find_id("settings-page"));
       ASSERT_FALSE(drawn.empty()) << n.text;

@@ -56,6 +56,10 @@ constexpr float icon_tile_width = 84;
 constexpr float icon_mark = 44;
 constexpr float swatch_side = 32;
 constexpr float text_slider_width = 200;
+// Below this page width the general card's wide choices go under their
+// texts, which keep their words whole beside nothing.
+constexpr float general_beside_width = 600;
+constexpr float stacked_bottom = 12;
 constexpr std::uint8_t icon_collections = 7;
 constexpr float tag_inset = 6;
 constexpr float picker_max_width = 460;
@@ -601,7 +605,7 @@ Element accent_swatches(const ChatState& s) {
   return row;
 }
 
-Element graphics_choice(const ChatState& s) {
+Element graphics_choice(const ChatState& s, Alignment align) {
   const bool rich = s.prefs.graphics == settings::GraphicsMode::rich;
   const auto option = [](std::string text, bool selected, bool value, std::string tip) {
     Element button = tk::button(Element(label(std::move(text), 13.5f, true)))
@@ -617,13 +621,22 @@ Element graphics_choice(const ChatState& s) {
                       .padding(3)
                       .style(&ui::outline_box_style);
   tk::Column<ChatMessage> column;
-  column.spacing(10).align_items(Alignment::End);
+  column.spacing(10).align_items(align);
   column.push(std::move(frame));
   if (rich != running_rich()) column.push(small_button(assets::icon_refresh_cw, tr("Reiniciar agora"), message(MessageTag::restart_now)));
   return column;
 }
 
-Element general_card(const ChatState& s) {
+// A row of the general card: its control beside its texts, or under them
+// when stacked.
+Element general_row(std::string title, std::vector<std::string> lines, Element control, bool stacked) {
+  if (!stacked) return lines_row(std::move(title), std::move(lines), std::move(control));
+  Element texts = lines_row(std::move(title), std::move(lines), Element(tk::space(Length::shrink(), Length::shrink())));
+  return tk::column<ChatMessage>({std::move(texts), std::move(control)}).padding({0, 0, stacked_bottom, 0}).width(Length::fill());
+}
+
+Element general_card(const ChatState& s, float width) {
+  const bool stacked = width < general_beside_width;
   const auto& p = s.prefs;
   std::vector<Element> rows;
   if (p.high_contrast) {
@@ -635,15 +648,15 @@ Element general_card(const ChatState& s) {
                        .padding({10, 0})
                        .align_items(Alignment::Center));
   }
-  rows.push_back(settings_row(std::nullopt, tr("Modo"), {},
-                              choice_strip(theme_mode_choices(static_cast<std::uint8_t>(p.theme)), false)));
-  rows.push_back(settings_row(std::nullopt, tr("Cor de destaque"),
-                              tr("Vale para o Escuro e o Claro do Tegul; um tema pode trazer a dele."), accent_swatches(s)));
-  rows.push_back(settings_row(std::nullopt, tr("Mensagens"), {},
-                              choice_strip(density_choices(static_cast<std::uint8_t>(p.density)), false)));
+  rows.push_back(general_row(tr("Modo"), {}, choice_strip(theme_mode_choices(static_cast<std::uint8_t>(p.theme)), false), stacked));
+  rows.push_back(general_row(tr("Cor de destaque"), {tr("Vale para o Escuro e o Claro do Tegul; um tema pode trazer a dele.")},
+                             accent_swatches(s), stacked));
+  rows.push_back(general_row(tr("Mensagens"), {}, choice_strip(density_choices(static_cast<std::uint8_t>(p.density)), false),
+                             stacked));
   std::vector<std::string> performance{tr("Leve gasta menos memória, mas não anima o fundo nem desfoca.")};
   if ((p.graphics == settings::GraphicsMode::rich) != running_rich()) performance.push_back(tr("Vale ao reabrir o Tegul"));
-  rows.push_back(lines_row(tr("Desempenho"), std::move(performance), graphics_choice(s)));
+  rows.push_back(general_row(tr("Desempenho"), std::move(performance),
+                             graphics_choice(s, stacked ? Alignment::Start : Alignment::End), stacked));
   const int scale = static_cast<int>(p.text_scale);
   Element text_size = tk::column<ChatMessage>(
                           {plain(std::to_string(scale) + "%", 12.5f).style(&ui::muted_text_style),
@@ -708,7 +721,7 @@ Element appearance_view(const ChatState& s, float width) {
   blocks.push_back(own_background_card(s, width));
   if (auto card = background_and_panels_card(s)) blocks.push_back(std::move(*card));
   blocks.push_back(app_icon_card(s));
-  blocks.push_back(general_card(s));
+  blocks.push_back(general_card(s, width));
   return settings_column(std::move(blocks), 16);
 }
 
