@@ -263,6 +263,84 @@ TEST(Render, ColourEmojiAndFractionalSizes) {
   EXPECT_LT(width_at(10), width_at(10.5f));
 }
 
+// A paragraph shaped in an earlier frame is given again for the same text,
+// looks and width only, and what is kept of paragraphs off screen stays
+// within bounds of count and memory.
+TEST(Render, ParagraphsKeptAcrossFramesAreGivenOnlyForTheSameTextAndLooks) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> { return text("x"); }));
+  TextSystem& system = *text_system();
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) system.trim();
+  };
+  struct Shape {
+    std::string text = "Ana Souza \U0001F44D 12:30, e uma linha que quebra";
+    Font font;
+    float size = 15, line_height = 1.3f, scale = 1, width = 120;
+    Alignment align = Alignment::Start;
+    Wrapping wrapping = Wrapping::Word;
+  };
+  const auto shape = [&](const Shape& s) {
+    std::vector<Span> spans{Span(s.text)};
+    ParagraphSpec spec;
+    spec.spans = spans;
+    spec.content_hash = hash_spans(spans);
+    spec.font = s.font;
+    spec.size = s.size;
+    spec.line_height = s.line_height;
+    spec.scale = s.scale;
+    spec.align_x = s.align;
+    spec.wrapping = s.wrapping;
+    return system.shape(spec, s.width);
+  };
+  const Paragraph first = shape({});
+  ASSERT_GT(first.line_count(), 1u);
+  frames(5);
+  const std::uint64_t shaped = system.work().paragraphs;
+  EXPECT_EQ(shape({}).shaped(), first.shaped()) << "the same paragraph, some frames later";
+  EXPECT_EQ(system.work().paragraphs, shaped) << "and not shaped again";
+
+  const std::pair<const char*, std::function<void(Shape&)>> changes[] = {
+      {"text", [](Shape& s) { s.text += "!"; }},
+      {"family", [](Shape& s) { s.font = Font::named("DejaVu Serif"); }},
+      {"weight", [](Shape& s) { s.font = Font::bold(); }},
+      {"monospace", [](Shape& s) { s.font = Font::mono(); }},
+      {"size", [](Shape& s) { s.size = 15.5f; }},
+      {"line height", [](Shape& s) { s.line_height = 1.5f; }},
+      {"width", [](Shape& s) { s.width = 90; }},
+      {"text scale", [](Shape& s) { s.scale = 1.25f; }},
+      {"alignment", [](Shape& s) { s.align = Alignment::Center; }},
+      {"wrapping", [](Shape& s) { s.wrapping = Wrapping::None; }},
+  };
+  for (const auto& [what, change] : changes) {
+    Shape s;
+    change(s);
+    const Paragraph other = shape(s);
+    EXPECT_NE(other.shaped(), first.shaped()) << what;
+    EXPECT_NE(other.fingerprint(), first.fingerprint()) << what;
+    frames(3);
+  }
+  // The default font changing: the same spec now means another font.
+  const Font font = default_font();
+  const float size = default_text_size();
+  set_default_font(Font{font.family, Weight::Bold, font.monospace}, size);
+  const Paragraph bold = shape({});
+  set_default_font(font, size);
+  EXPECT_NE(bold.shaped(), first.shaped()) << "text settings";
+  EXPECT_GT(bold.line(0).width, first.line(0).width) << "text settings";
+
+  // Thousands of names in one frame all stay through the next; later only
+  // a bounded number of them does.
+  for (int i = 0; i < 3000; ++i) shape({.text = "Pessoa " + std::to_string(i), .wrapping = Wrapping::None});
+  system.trim();
+  EXPECT_GE(system.cached(), 3000u) << "used in the frame just ended";
+  frames(2);
+  EXPECT_LT(system.cached(), 1500u);
+  // Long texts are bounded by the memory they hold before their count.
+  for (int i = 0; i < 200; ++i) shape({.text = std::string(20000, char('a' + i % 26)) + std::to_string(i)});
+  frames(3);
+  EXPECT_LT(system.cached(), 10u);
+}
+
 // An emoji made of several characters (joined by U+200D, asked for as emoji
 // with U+FE0F, given a skin tone, or a keycap) is one picture as wide as a
 // single emoji, alone or amid other text.

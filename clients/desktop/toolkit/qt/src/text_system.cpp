@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <list>
 #include <optional>
 #include <unordered_map>
 
@@ -234,6 +235,8 @@ struct Key {
   float size, line_height, scale;
   Alignment align;
   Wrapping wrapping;
+  // The default font and size an empty family and size stand for.
+  std::uint64_t settings;
   bool operator==(const Key&) const = default;
 };
 struct KeyHash {
@@ -241,14 +244,32 @@ struct KeyHash {
     std::uint64_t h = mix(k.content, std::hash<std::string>{}(k.family));
     h = mix(h, std::uint64_t(k.weight) | std::uint64_t(k.mono) << 4 | std::uint64_t(k.align) << 8 |
                    std::uint64_t(k.wrapping) << 12);
+    h = mix(h, k.settings);
     return mix(mix(mix(h, bits(k.size)), bits(k.line_height)), bits(k.scale));
   }
 };
 
+// A paragraph no longer on screen stays a while for texts that come back
+// (names, times, reaction chips in rows scrolled into view): shaping them
+// again costs as much as the first time, colour emoji most of all, whose
+// glyph metrics Qt's font engine loads again (decoding their pictures) for
+// every paragraph that holds them. Bounded by count and by an estimate of
+// the memory the paragraphs hold.
+constexpr std::size_t kept_paragraphs = 768;
+constexpr std::size_t kept_bytes = std::size_t(2) << 20;
+
+// What a shaped paragraph holds besides its text: the layout, its lines
+// and, for each UTF-16 unit, the glyphs and their attributes.
+std::size_t bytes_of(const QtParagraph& p) {
+  return 1024 + std::size_t(p.layout->text().size()) * 48 + std::size_t(p.layout->lineCount()) * 96;
+}
+
 struct Shaped {
+  Key key;
   float width;  // the width it was shaped for
   std::shared_ptr<const QtParagraph> paragraph;
   std::uint64_t used;
+  std::size_t bytes;
 };
 
 class QtTextSystem final : public TextSystem {
@@ -256,21 +277,27 @@ class QtTextSystem final : public TextSystem {
   Paragraph shape(const ParagraphSpec& spec, float max_width) override {
     const float width = spec.wrapping == Wrapping::Word ? max_width : infinite;
     Key k{spec.content_hash, spec.font.family, spec.font.weight, spec.font.monospace, spec.size, spec.line_height,
-          spec.scale, spec.align_x, spec.wrapping};
-    auto& list = entries_[k];
-    for (auto& e : list) {
+          spec.scale, spec.align_x, spec.wrapping, text_settings_generation()};
+    auto& list = index_[k];
+    for (const auto it : list) {
       // The same width, or one line that fits this width too.
-      const bool fits = e.paragraph->line_count() <= 1 && e.paragraph->box.width <= width + 1e-3f;
-      if (e.width == width || fits) {
-        e.used = generation_;
-        return Paragraph(e.paragraph);
+      const QtParagraph& p = *it->paragraph;
+      const bool fits = p.line_count() <= 1 && p.box.width <= width + 1e-3f;
+      if (it->width == width || fits) {
+        it->used = generation_;
+        order_.splice(order_.begin(), order_, it);
+        return Paragraph(it->paragraph);
       }
     }
     std::uint64_t hash = mix(KeyHash{}(k), bits(width));
-    list.push_back({width, shape_now(spec, width, hash), generation_});
+    auto p = shape_now(spec, width, hash);
+    const std::size_t bytes = bytes_of(*p);
+    order_.push_front({std::move(k), width, std::move(p), generation_, bytes});
+    list.push_back(order_.begin());
+    bytes_ += bytes;
     ++work_.paragraphs;
-    work_.units += std::uint64_t(list.back().paragraph->layout->text().size());
-    return Paragraph(list.back().paragraph);
+    work_.units += std::uint64_t(order_.front().paragraph->layout->text().size());
+    return Paragraph(order_.front().paragraph);
   }
 
   std::string load_font(std::span<const std::uint8_t> bytes) override {
@@ -281,26 +308,41 @@ class QtTextSystem final : public TextSystem {
     return families.isEmpty() ? std::string() : families.front().toStdString();
   }
 
+  // Paragraphs used since the previous call always stay; of the older ones,
+  // the most recently used stay within the bounds.
   void trim() override {
-    for (auto it = entries_.begin(); it != entries_.end();) {
-      std::erase_if(it->second, [&](const Shaped& e) { return e.used + 1 < generation_; });
-      it = it->second.empty() ? entries_.erase(it) : std::next(it);
+    while (!order_.empty() && order_.back().used + 1 < generation_ &&
+           (order_.size() > kept_paragraphs || bytes_ > kept_bytes)) {
+      drop_last();
     }
     ++generation_;
   }
 
-  std::size_t cached() const override {
-    std::size_t n = 0;
-    for (auto& [k, list] : entries_) n += list.size();
-    return n;
-  }
+  std::size_t cached() const override { return order_.size(); }
 
   TextWork work() const override { return work_; }
 
-  void clear() { entries_.clear(); }
+  void clear() {
+    index_.clear();
+    order_.clear();
+    bytes_ = 0;
+  }
 
  private:
-  std::unordered_map<Key, std::vector<Shaped>, KeyHash> entries_;
+  using Order = std::list<Shaped>;
+
+  void drop_last() {
+    const auto last = std::prev(order_.end());
+    auto found = index_.find(last->key);
+    std::erase(found->second, last);
+    if (found->second.empty()) index_.erase(found);
+    bytes_ -= last->bytes;
+    order_.pop_back();
+  }
+
+  Order order_;  // most recently used first
+  std::unordered_map<Key, std::vector<Order::iterator>, KeyHash> index_;
+  std::size_t bytes_ = 0;
   TextWork work_;
   std::uint64_t generation_ = 1;
 };
