@@ -239,14 +239,15 @@ struct Key {
   std::uint64_t settings;
   bool operator==(const Key&) const = default;
 };
+// The content and looks, which a paragraph's fingerprint is made of.
+std::uint64_t look_hash(const Key& k) {
+  std::uint64_t h = mix(k.content, std::hash<std::string>{}(k.family));
+  h = mix(h, std::uint64_t(k.weight) | std::uint64_t(k.mono) << 4 | std::uint64_t(k.align) << 8 |
+                 std::uint64_t(k.wrapping) << 12);
+  return mix(mix(mix(h, bits(k.size)), bits(k.line_height)), bits(k.scale));
+}
 struct KeyHash {
-  std::size_t operator()(const Key& k) const {
-    std::uint64_t h = mix(k.content, std::hash<std::string>{}(k.family));
-    h = mix(h, std::uint64_t(k.weight) | std::uint64_t(k.mono) << 4 | std::uint64_t(k.align) << 8 |
-                   std::uint64_t(k.wrapping) << 12);
-    h = mix(h, k.settings);
-    return mix(mix(mix(h, bits(k.size)), bits(k.line_height)), bits(k.scale));
-  }
+  std::size_t operator()(const Key& k) const { return mix(look_hash(k), k.settings); }
 };
 
 // A paragraph no longer on screen stays a while for texts that come back
@@ -289,7 +290,7 @@ class QtTextSystem final : public TextSystem {
         return Paragraph(it->paragraph);
       }
     }
-    std::uint64_t hash = mix(KeyHash{}(k), bits(width));
+    std::uint64_t hash = mix(look_hash(k), bits(width));
     auto p = shape_now(spec, width, hash);
     const std::size_t bytes = bytes_of(*p);
     order_.push_front({std::move(k), width, std::move(p), generation_, bytes});
