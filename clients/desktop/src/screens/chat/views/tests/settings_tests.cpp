@@ -958,22 +958,27 @@ TEST(SettingsScreen, LabelsFitWithoutBreakingAWordInEveryLanguage) {
     struct Narrow {
       SettingsSection section;
       std::string text;
+      std::uint16_t text_scale = 100;
     };
     std::vector<Narrow> narrow{{SettingsSection::accessibility, i18n::tr("Tocam sozinhos")},
                                {SettingsSection::accessibility, i18n::tr("Ao passar o mouse")},
                                {SettingsSection::accessibility, i18n::tr("Atalhos do teclado")},
                                {SettingsSection::accessibility, i18n::tr("Ctrl / mostra todos")},
                                {SettingsSection::accessibility, i18n::tr("Ver atalhos")}};
-    for (std::uint8_t collection = 0; collection < 7; ++collection)
+    for (std::uint8_t collection = 0; collection < 7; ++collection) {
       narrow.push_back({SettingsSection::appearance, theme_display_name(collection)});
+      narrow.push_back({SettingsSection::appearance, theme_display_name(collection), 130});
+    }
     for (const char* title : {"Modo", "Cor de destaque", "Mensagens", "Desempenho"})
       narrow.push_back({SettingsSection::appearance, i18n::tr(title)});
     for (const Narrow& n : narrow) {
-      Screen screen(still(), {800, 3000});
+      ChatState state = still();
+      state.prefs.text_scale = n.text_scale;
+      Screen screen(std::move(state), {800, 3000});
       open_at(screen, n.section);
       const auto drawn = drawn_in(screen, n.text, *screen.h.find_id("settings-page"));
       ASSERT_FALSE(drawn.empty()) << n.text;
-      EXPECT_FALSE(drawn_broken_inside_a_word(screen.h, n.text)) << n.text << " in the smallest window";
+      EXPECT_FALSE(drawn_broken_inside_a_word(screen.h, n.text)) << n.text << " in the smallest window at " << n.text_scale;
     }
   }
   i18n::set_current_language(settings::Language::pt_br);
