@@ -124,7 +124,10 @@ tk::Theme app_theme(const App& app, tk::WindowId window) {
   const settings::Accent accent = chat::derive_effective_accent(app.settings, themes::failed_boot_theme_hash());
   // The overlay shows over a game: nothing of its window but its panel.
   if (is_overlay_window(app, window)) return ui::overlay_toolkit_theme(ui::accent_color(accent));
-  return ui::product_toolkit_theme(ui::accent_color(accent));
+  // The text size holds to the slider's range, whatever a hand-edited file says.
+  tk::Theme theme = ui::product_toolkit_theme(ui::accent_color(accent));
+  theme.set_text_scale(chat::text_scale_from(float(app.settings.text_scale)) / 100.f);
+  return theme;
 }
 
 }  // namespace tegul::app

@@ -295,6 +295,21 @@ TEST_F(Families, SettingsApplyTheirLookAtOnceAndAskTheSystemOnlyForItsTheme) {
   display.spacing.store(0);
 }
 
+TEST_F(Families, SavedTextSizeScalesTheWindowsTextWithinTheSlidersRange) {
+  struct Case {
+    std::uint16_t saved;
+    float scale;
+  };
+  // A hand-edited file is held to the slider's 85..130 in steps of 5.
+  const Case cases[] = {{120, 1.2f}, {85, 0.85f}, {130, 1.3f}, {0, 0.85f}, {500, 1.3f}, {102, 1.f}, {100, 1.f}};
+  for (const Case& c : cases) {
+    settings::Settings s;
+    s.text_scale = c.saved;
+    perform_action(app, {ActionTag::save_settings, chat::SettingsBox{std::make_shared<settings::Settings>(s)}});
+    EXPECT_FLOAT_EQ(app_theme(app, tk::WindowId{1}).text_scale(), c.scale) << c.saved;
+  }
+}
+
 TEST_F(Families, StartWithTheSessionShowsWhatTheSystemHoldsAfterTheChange) {
   EXPECT_EQ(perform_action(app, {ActionTag::set_autostart, chat::Autostart{true, true}}).units(), 0u);
   EXPECT_EQ(writes, (std::vector<std::pair<bool, bool>>{{true, true}}));

@@ -207,6 +207,10 @@ TEST_F(Overlay, ItsWindowIsTitledThemedAndDrawnAsTheOverlay) {
   EXPECT_EQ(app_window_title(app, tk::WindowId{1}), "Tegul");
   EXPECT_EQ(app_theme(app, tk::WindowId{40}).palette().background.a, 0.0f);
   EXPECT_GT(app_theme(app, tk::WindowId{1}).palette().background.a, 0.0f);
+  // The overlay has its own size: the text size setting is for the main windows.
+  app.settings.text_scale = 130;
+  EXPECT_FLOAT_EQ(app_theme(app, tk::WindowId{40}).text_scale(), 1.f);
+  EXPECT_FLOAT_EQ(app_theme(app, tk::WindowId{1}).text_scale(), 1.3f);
 }
 
 }  // namespace

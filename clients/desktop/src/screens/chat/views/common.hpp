@@ -30,6 +30,11 @@ tk::Text label(std::string text, float size, bool bold = false);
 // A text in the interface's default (reading) font at a size, line height 1.3.
 tk::Text plain(std::string text, float size);
 
+// A width sized for a text at 100 %, grown with a larger text size (the
+// saved percent, held to the slider's range as the window's theme holds it),
+// so that the text keeps its lines as it grows; smaller text has room enough.
+float text_room(std::uint16_t text_scale, float width);
+
 // A picture the program keeps, as the toolkit draws it: the same picture id,
 // so wrapping it again in every build costs nothing.
 tk::Image toolkit_image(const themes::ImageHandle& picture);

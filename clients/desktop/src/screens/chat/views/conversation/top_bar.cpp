@@ -101,7 +101,7 @@ Element side_controls(const ChatState& s) {
 
 Element search_box() {
   Element content = tk::row<ChatMessage>({icon(assets::icon_search, 16),
-                                          plain(tr("Buscar ou ir para uma conversa"), 13.5f).wrapping(tk::Wrapping::None).width(Length::fill()),
+                                          plain(tr("Buscar ou ir para uma conversa"), 13.5f).elide().width(Length::fill()),
                                           shortcut_keycap("Ctrl K")})
                         .spacing(8)
                         .align_items(Alignment::Center);

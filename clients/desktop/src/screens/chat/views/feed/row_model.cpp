@@ -176,6 +176,7 @@ RowLook row_look(const ChatState& s) {
   look.appearance = d.appearance.load(std::memory_order_relaxed);
   look.spacing = d.spacing.load(std::memory_order_relaxed);
   look.language = i18n::current_language();
+  look.text_scale = s.prefs.text_scale;
   look.underline_links = d.underline_links.load(std::memory_order_relaxed);
   if (s.find_bar) look.find = std::string(trim(s.find_bar->query));
   return look;

@@ -32,6 +32,7 @@ struct RowLook {
   std::uint8_t appearance = 0;  // bit 0 light, bit 1 high contrast
   std::uint8_t spacing = 0;     // the reader's line spacing
   std::uint8_t language = 0;
+  std::uint16_t text_scale = 100;  // the saved text size, percent
   bool underline_links = true;
   std::string find;  // the find bar's trimmed query; empty: nothing marked
   friend bool operator==(const RowLook&, const RowLook&) = default;

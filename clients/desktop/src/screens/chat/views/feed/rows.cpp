@@ -78,7 +78,7 @@ Element message_row(const FeedRowModel& r) {
                                         .size(12)
                                         .line_height(1.3f)
                                         .style(&ui::muted_text_style)
-                                        .width(Length::fixed(compact_time_width)),
+                                        .width(Length::fixed(text_room(r.look.text_scale, compact_time_width))),
                                     author_line(r, m, false), std::move(body)})
                   .spacing(10)
                   .align_items(Alignment::Start);
@@ -152,7 +152,7 @@ Element pending_row(const FeedRowModel& r) {
   Element state = message_send_state_view(e, 14, r.connection_down);
   Element row;
   if (compact) {
-    row = tk::row<ChatMessage>({tk::space(Length::fixed(compact_time_width), Length::fixed(1)),
+    row = tk::row<ChatMessage>({tk::space(Length::fixed(text_room(r.look.text_scale, compact_time_width)), Length::fixed(1)),
                                 label(isolated_name(r.person.display_name), 14, true), std::move(state)})
               .spacing(10);
   } else {

@@ -65,11 +65,14 @@ struct Facts {
   bool muted = false;
   bool pinned = false;
   bool menu_open = false;
+  // How much larger than at 100 % the window draws text.
+  float grown = 1;
 };
 
 Facts facts_of(const ChatState& s, const Channel& c, const UserProfile& person) {
   Facts f;
   f.presence = user_presence(s, person.id);
+  f.grown = text_room(s.prefs.text_scale, 1);
   auto rel = std::find_if(s.relationships.begin(), s.relationships.end(), [&](const records::Relationship& r) { return r.user.id == person.id; });
   if (rel != s.relationships.end()) f.relationship = rel->kind;
   f.blocked = std::any_of(s.blocked_users.begin(), s.blocked_users.end(), [&](const UserProfile& u) { return u.id == person.id; });
@@ -174,13 +177,14 @@ Element profile_block(const Channel& c, const UserProfile& person, const Facts& 
 
 Element action_tiles(const Channel& c, const Facts& f, float width) {
   const std::vector<std::string> labels{tr("Ligar"), tr("Vídeo"), f.muted ? tr("Reativar") : tr("Silenciar"), tr("Buscar")};
-  const float size = fitted_size(labels, 11.5f, tile_label_room((row_width(width) - 3 * tile_gap) / 4));
-  return tk::container(Element(tk::row<ChatMessage>({details_action_tile(assets::icon_phone, labels[0], call_start_message(c.id, false), size, "details-call"),
-                                                     details_action_tile(assets::icon_video, labels[1], call_start_message(c.id, true), size, "details-video"),
+  // The labels fit as the window draws them: a larger text takes a smaller size and taller tiles.
+  const float size = fitted_size(labels, 11.5f, tile_label_room((row_width(width) - 3 * tile_gap) / 4) / f.grown);
+  return tk::container(Element(tk::row<ChatMessage>({details_action_tile(assets::icon_phone, labels[0], call_start_message(c.id, false), size, "details-call", f.grown),
+                                                     details_action_tile(assets::icon_video, labels[1], call_start_message(c.id, true), size, "details-video", f.grown),
                                                      details_action_tile(f.muted ? assets::icon_bell : assets::icon_bell_off, labels[2],
-                                                                         message(MessageTag::set_conversation_mute, c.id), size, "details-mute"),
+                                                                         message(MessageTag::set_conversation_mute, c.id), size, "details-mute", f.grown),
                                                      details_action_tile(assets::icon_search, labels[3],
-                                                                         message(MessageTag::find_bar, FindBarMessage{}), size, "details-search")})
+                                                                         message(MessageTag::find_bar, FindBarMessage{}), size, "details-search", f.grown)})
                                    .spacing(tile_gap)
                                    .width(Length::fill())))
       .width(Length::fill())
@@ -213,7 +217,7 @@ Element tab_bar(const ChatState& s, float width) {
 
 Element footer(const UserProfile& person, const Facts& f, float width) {
   const std::vector<std::string> labels{f.blocked ? tr("Desbloquear") : tr("Bloquear"), tr("Denunciar")};
-  const float size = fitted_size(labels, 13, danger_label_room((row_width(width) - footer_gap) / 2));
+  const float size = fitted_size(labels, 13, danger_label_room((row_width(width) - footer_gap) / 2) / f.grown);
   return tk::container(Element(tk::row<ChatMessage>({details_danger_button(assets::icon_ban, labels[0], block_message(person, f.blocked), size),
                                                      details_danger_button(assets::icon_flag, labels[1],
                                                                            people_message(PeopleMessage::Kind::open_report, person), size)})

@@ -66,7 +66,7 @@ Element details_section_header(std::string title, std::optional<ChatMessage> see
   return tk::container(Element(row)).width(Length::fill()).padding({14, 18, 6, 18});
 }
 
-Element details_action_tile(char32_t glyph, std::string text, ChatMessage press, float size, std::string id) {
+Element details_action_tile(char32_t glyph, std::string text, ChatMessage press, float size, std::string id, float grown) {
   // The glyph takes its own height only: with a taller line the label would
   // run past the tile's padding and lose its descenders to the clip. A label
   // longer than the tile even at the smallest size ends in an ellipsis.
@@ -80,7 +80,7 @@ Element details_action_tile(char32_t glyph, std::string text, ChatMessage press,
                      .clip(true);
   Element button = tk::button(std::move(face))
                        .width(Length::fill())
-                       .height(Length::fixed(tile_height))
+                       .height(Length::fixed(tile_height * grown))
                        .padding({9, tile_side_padding})
                        .style(&ui::neutral_frame_button_style)
                        .on_press(std::move(press));

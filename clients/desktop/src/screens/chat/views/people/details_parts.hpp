@@ -27,7 +27,9 @@ float estimated_label_width(std::string_view text, float size);
 // the edge. One size for the row, so its labels match.
 float fitted_size(const std::vector<std::string>& texts, float nominal, float width);
 // A 54 px high tile of a glyph over its label, taking its share of the row.
-Element details_action_tile(char32_t glyph, std::string text, ChatMessage press, float label_size, std::string id = {});
+// `grown`: how much larger than at 100 % the window draws text (the tile grows as much taller).
+Element details_action_tile(char32_t glyph, std::string text, ChatMessage press, float label_size, std::string id = {},
+                            float grown = 1);
 // The room a tile's label has in a tile `width` wide.
 float tile_label_room(float width);
 // A red outlined button 34 px high, taking its share of the row.

@@ -184,7 +184,9 @@ std::optional<Element> invite_dialog_overlay(const ChatState& s) {
   Element content = tk::column<ChatMessage>({tk::container(Element(body)).width(Length::fill()).padding({22, 20, 18, 22}),
                                              ui::hairline_divider<ChatMessage>(), footer()})
                         .width(Length::fill());
-  return dialog_backdrop(dialog_card({tr("Convidar"), assets::icon_user_plus, false}, std::move(content), width),
+  // Larger text keeps the choices on one line in their pills in a wider card.
+  return dialog_backdrop(dialog_card({tr("Convidar"), assets::icon_user_plus, false}, std::move(content),
+                                     text_room(s.prefs.text_scale, width)),
                          invite(Kind::close));
 }
 

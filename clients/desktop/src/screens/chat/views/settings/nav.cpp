@@ -40,16 +40,16 @@ Element tile_box_of(Element glyph, tk::ContainerStyleFn style) {
       .style(std::move(style));
 }
 
-Element back_tile(ChatMessage back) {
+Element back_tile(ChatMessage back, float width) {
   Element column = tk::column<ChatMessage>({tile_box_of(icon(assets::icon_chevron_left, tile_glyph), &ui::accent_fill_style),
                                             label(tr("Voltar"), tile_label, true)})
                        .spacing(5)
                        .align_items(Alignment::Center)
-                       .width(Length::fixed(tile_width));
+                       .width(Length::fixed(width));
   return tk::button(std::move(column)).padding(0).style(&tk::style::text_button).on_press(std::move(back));
 }
 
-Element entry_tile(const NavItem& item, tk::Color accent) {
+Element entry_tile(const NavItem& item, tk::Color accent, float width) {
   tk::Text glyph = icon(item.glyph, tile_glyph);
   if (item.selected) {
     glyph.color(accent);
@@ -67,7 +67,7 @@ Element entry_tile(const NavItem& item, tk::Color accent) {
   Element column = tk::column<ChatMessage>({std::move(box), std::move(text), std::move(bar)})
                        .spacing(3)
                        .align_items(Alignment::Center)
-                       .width(Length::fixed(tile_width));
+                       .width(Length::fixed(width));
   return tk::button(std::move(column)).padding(0).style(&tk::style::text_button).on_press(item.message);
 }
 
@@ -82,11 +82,13 @@ Element rule(bool vertical) {
 template <class Line>
 void fill(Line& line, const ChatState& s, const NavGroups& groups, ChatMessage back, bool vertical) {
   const tk::Color accent = ui::accent_color(s.effective_accent);
-  line.push(back_tile(std::move(back)));
+  // Larger text keeps the labels' lines in wider tiles.
+  const float width = text_room(s.prefs.text_scale, tile_width);
+  line.push(back_tile(std::move(back), width));
   for (const auto& group : groups) {
     if (group.empty()) continue;
     line.push(rule(vertical));
-    for (const NavItem& item : group) line.push(entry_tile(item, accent));
+    for (const NavItem& item : group) line.push(entry_tile(item, accent, width));
   }
 }
 

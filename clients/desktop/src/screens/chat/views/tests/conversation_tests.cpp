@@ -827,6 +827,22 @@ TEST(TypingLine, NamesThoseTyping) {
   EXPECT_TRUE(many.find_text("Várias pessoas estão digitando"));
 }
 
+// In the smallest window at the largest text size the search box's words end
+// in an ellipsis before its keycap, never cut under it.
+TEST(TopBar, TheSearchWordsEndBeforeTheKeycapAtTheLargestTextSize) {
+  ChatState state = sample().state;
+  state.prefs.text_scale = 130;
+  views::testing::Screen screen(std::move(state), {800, 480});
+  const auto runs = views::testing::drawn_text_runs(screen.h);
+  const auto words = std::ranges::find_if(runs, [](const auto& r) { return r.text.starts_with("Buscar ou"); });
+  const auto keycap = std::ranges::find(runs, std::string("Ctrl K"), &tk::testing::DrawnText::text);
+  ASSERT_NE(words, runs.end());
+  ASSERT_NE(keycap, runs.end());
+  EXPECT_TRUE(words->text.ends_with("…")) << words->text;
+  EXPECT_FALSE(words->cut) << words->text;
+  EXPECT_LT(words->box.right(), keycap->box.x) << words->text;
+}
+
 // The top bar: its empty parts move and maximise the window, its controls
 // take their own presses, and the bell counts what waits for the user.
 TEST(TopBar, MovesTheWindowFromItsEmptyPartsAndCountsWhatWaits) {

@@ -138,6 +138,26 @@ TEST(FeedRows, GroupsByAuthorDayAndTime) {
   }
 }
 
+// In compact rows the times keep one line in their column at every text
+// size, the largest too.
+TEST(FeedRows, CompactTimesKeepOneLineAtEveryTextSize) {
+  for (const std::uint16_t text_scale : {std::uint16_t{85}, std::uint16_t{100}, std::uint16_t{130}}) {
+    Sample sm = sample();
+    add_conversation(sm);
+    sm.state.prefs.density = settings::Density::compact;
+    sm.state.prefs.text_scale = text_scale;
+    Screen screen(std::move(sm.state));
+    const auto runs = views::testing::drawn_text_runs(screen.h);
+    int times = 0;
+    for (const auto& r : runs) {
+      if (r.text.size() != 5 || r.text[2] != ':') continue;
+      ++times;
+      EXPECT_LT(r.box.height, 12 * 1.3f * text_scale / 100.f * 1.5f) << r.text << " on one line at " << text_scale;
+    }
+    EXPECT_GT(times, 3) << text_scale;
+  }
+}
+
 // The read mark after the user's own last message in a group stays whole
 // inside the feed, clear of its scrollbar, however long the message and
 // whatever the row density, in the smallest window and a wide one.

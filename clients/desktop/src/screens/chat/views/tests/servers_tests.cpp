@@ -165,21 +165,26 @@ TEST(InviteDialogView, AsksForACodeShowsItsLinkAndSendsItToAFriend) {
 TEST(InviteDialogView, TheChoicesFitTheirPillsInEveryLanguage) {
   for (std::uint8_t language = 0; language < 7; ++language) {
     i18n::set_current_language(static_cast<settings::Language>(language));
-    ChatState s = sample().state;
-    s.invite_dialog = InviteDialog{};
-    s.invite_dialog->server = id(40);
-    s.invite_dialog->code = "ABCD2345";
-    Screen screen(std::move(s));
-    const auto drawn = testing::drawn_text_runs(screen.h, true);
-    for (const char* choice : {"1 dia", "7 dias", "Nunca", "1", "10", "Sem limite"}) {
-      const std::string text = i18n::tr(choice);
-      const auto run = std::ranges::find(drawn, text, &tk::testing::DrawnText::text);
-      ASSERT_NE(run, drawn.end()) << text;
-      EXPECT_LT(run->box.height, 2 * 13 * 1.3f - 1) << text << ": one line";
-      EXPECT_FALSE(run->cut) << text;
+    // At the largest text size too, in the smallest window.
+    for (const auto& [text_scale, size] : {std::pair{std::uint16_t{100}, tk::Size{1280, 800}},
+                                           std::pair{std::uint16_t{130}, tk::Size{800, 480}}}) {
+      ChatState s = sample().state;
+      s.invite_dialog = InviteDialog{};
+      s.invite_dialog->server = id(40);
+      s.invite_dialog->code = "ABCD2345";
+      s.prefs.text_scale = text_scale;
+      Screen screen(std::move(s), size);
+      const auto drawn = testing::drawn_text_runs(screen.h, true);
+      for (const char* choice : {"1 dia", "7 dias", "Nunca", "1", "10", "Sem limite"}) {
+        const std::string text = i18n::tr(choice);
+        const auto run = std::ranges::find(drawn, text, &tk::testing::DrawnText::text);
+        ASSERT_NE(run, drawn.end()) << text;
+        EXPECT_LT(run->box.height, 2 * 13 * 1.3f * text_scale / 100.f - 1) << text << ": one line at " << text_scale;
+        EXPECT_FALSE(run->cut) << text << " at " << text_scale;
+      }
+      if (text_scale == 100 && language == static_cast<std::uint8_t>(settings::Language::ru))
+        EXPECT_TRUE(views::testing::save_png(screen.h, "invite_dialog_ru"));
     }
-    if (language == static_cast<std::uint8_t>(settings::Language::ru))
-      EXPECT_TRUE(views::testing::save_png(screen.h, "invite_dialog_ru"));
   }
   i18n::set_current_language(settings::Language::pt_br);
 }
@@ -885,24 +890,32 @@ TEST(ServerSettingsDock, LabelsFitWithoutBreakingAWordInEveryLanguage) {
     if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;
     i18n::set_current_language(static_cast<settings::Language>(language));
     for (const std::uint8_t open : {std::uint8_t{5}, std::uint8_t{6}}) {
-      Screen screen(sample().state);
-      screen.send({MessageTag::select_guild, id(40)});
-      screen.send({MessageTag::server_settings_tab, open});
-      const auto dock = screen.h.find_id("settings-dock");
-      ASSERT_TRUE(dock);
-      const auto runs = testing::drawn_text_runs(screen.h, true);
-      for (const NavItem& item : server_settings_nav_items({0, 1, 2, 3, 4, 5, 6}, open)) {
-        const auto run = std::ranges::find_if(
-            runs, [&](const tk::testing::DrawnText& t) { return t.text == item.label && dock->contains(t.box.center()); });
-        ASSERT_NE(run, runs.end()) << item.label;
-        long breaks = static_cast<long>(std::ranges::count(item.label, ' '));
-        for (std::size_t at = item.label.find("\u00ad"); at != std::string::npos; at = item.label.find("\u00ad", at + 1))
-          ++breaks;
-        EXPECT_LT(run->box.width, 76) << item.label;
-        EXPECT_LE(std::lround(run->box.height / (10.5f * 1.3f)), breaks + 1) << item.label << (item.selected ? " chosen" : "");
+      // The tiles grow with the largest text size, its labels keeping their lines.
+      for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{130}}) {
+        ChatState state = sample().state;
+        state.prefs.text_scale = text_scale;
+        const float scale = text_scale / 100.f;
+        Screen screen(std::move(state));
+        screen.send({MessageTag::select_guild, id(40)});
+        screen.send({MessageTag::server_settings_tab, open});
+        const auto dock = screen.h.find_id("settings-dock");
+        ASSERT_TRUE(dock);
+        const auto runs = testing::drawn_text_runs(screen.h, true);
+        for (const NavItem& item : server_settings_nav_items({0, 1, 2, 3, 4, 5, 6}, open)) {
+          const auto run = std::ranges::find_if(
+              runs, [&](const tk::testing::DrawnText& t) { return t.text == item.label && dock->contains(t.box.center()); });
+          ASSERT_NE(run, runs.end()) << item.label;
+          long breaks = static_cast<long>(std::ranges::count(item.label, ' '));
+          for (std::size_t at = item.label.find("\u00ad"); at != std::string::npos; at = item.label.find("\u00ad", at + 1))
+            ++breaks;
+          EXPECT_LT(run->box.width, 76 * scale) << item.label << " at " << text_scale;
+          EXPECT_LE(std::lround(run->box.height / (10.5f * scale * 1.3f)), breaks + 1)
+              << item.label << (item.selected ? " chosen" : "") << " at " << text_scale;
+        }
+        if (text_scale != 100) continue;
+        if (language == static_cast<std::uint8_t>(settings::Language::ru) && open == 5)
+          EXPECT_TRUE(views::testing::save_png(screen.h, "server_settings_invites_ru"));
       }
-      if (language == static_cast<std::uint8_t>(settings::Language::ru) && open == 5)
-        EXPECT_TRUE(views::testing::save_png(screen.h, "server_settings_invites_ru"));
     }
   }
   i18n::set_current_language(settings::Language::pt_br);

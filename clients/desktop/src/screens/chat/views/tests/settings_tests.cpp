@@ -908,8 +908,8 @@ bool drawn_broken_inside_a_word(tk::testing::Harness& h, const std::string& text
   return false;
 }
 
-// In every language the dock labels stay within their 76 px tiles, plain
-// or chosen, and no word of a dock label, a GIF choice, a font's name, the
+// In every language the dock labels stay within their tiles (76 px, wider
+// with larger text), plain or chosen, and no word of a dock label, a GIF choice, a font's name, the
 // shortcuts row or an icon collection's name breaks across lines, in the
 // smallest window too (Japanese, which breaks between any two characters,
 // aside).
@@ -918,20 +918,29 @@ TEST(SettingsScreen, LabelsFitWithoutBreakingAWordInEveryLanguage) {
     if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;
     i18n::set_current_language(static_cast<settings::Language>(language));
     for (std::uint8_t open = 0; open < 13; ++open) {
-      Screen screen(still());
-      open_at(screen, static_cast<SettingsSection>(open));
-      const auto dock = screen.h.find_id("settings-dock");
-      ASSERT_TRUE(dock);
-      // The chosen tile's label in bold, and with the last section open every other one plain.
-      for (std::uint8_t section = 0; section < 13; ++section) {
-        if (section != open && open != 12) continue;
-        const std::string text = settings_section_label(section);
-        const auto drawn = drawn_in(screen, text, *dock);
-        ASSERT_EQ(drawn.size(), 1u) << text;
-        EXPECT_LT(drawn[0].width, 76) << text << (section == open ? " chosen" : "");
-        EXPECT_FALSE(broken_inside_a_word(drawn[0], text, 10.5f)) << text << (section == open ? " chosen" : "");
+      // The tiles grow with the largest text size, its labels keeping their lines.
+      for (const std::uint16_t text_scale : {std::uint16_t{130}, std::uint16_t{100}}) {
+        ChatState state = still();
+        state.prefs.text_scale = text_scale;
+        Screen screen(std::move(state));
+        open_at(screen, static_cast<SettingsSection>(open));
+        const auto dock = screen.h.find_id("settings-dock");
+        ASSERT_TRUE(dock);
+        const float scale = text_scale / 100.f;
+        // The chosen tile's label in bold, and with the last section open every other one plain.
+        for (std::uint8_t section = 0; section < 13; ++section) {
+          if (section != open && open != 12) continue;
+          const std::string text = settings_section_label(section);
+          const auto drawn = drawn_in(screen, text, *dock);
+          ASSERT_EQ(drawn.size(), 1u) << text;
+          const std::string where = (section == open ? " chosen at " : " at ") + std::to_string(text_scale);
+          EXPECT_LT(drawn[0].width, 76 * scale) << text << where;
+          EXPECT_FALSE(broken_inside_a_word(drawn[0], text, 10.5f * scale)) << text << where;
+        }
       }
       if (open != 6) continue;
+      Screen screen(still());
+      open_at(screen, static_cast<SettingsSection>(open));
       const tk::Rect page = *screen.h.find_id("settings-page");
       for (const auto& [text, size] : {std::pair{i18n::tr("Tocam sozinhos"), 13.0f}, std::pair{i18n::tr("Ao passar o mouse"), 13.0f},
                                        std::pair{std::string("OpenDyslexic"), 14.0f},
@@ -949,22 +958,27 @@ TEST(SettingsScreen, LabelsFitWithoutBreakingAWordInEveryLanguage) {
     struct Narrow {
       SettingsSection section;
       std::string text;
+      std::uint16_t text_scale = 100;
     };
     std::vector<Narrow> narrow{{SettingsSection::accessibility, i18n::tr("Tocam sozinhos")},
                                {SettingsSection::accessibility, i18n::tr("Ao passar o mouse")},
                                {SettingsSection::accessibility, i18n::tr("Atalhos do teclado")},
                                {SettingsSection::accessibility, i18n::tr("Ctrl / mostra todos")},
                                {SettingsSection::accessibility, i18n::tr("Ver atalhos")}};
-    for (std::uint8_t collection = 0; collection < 7; ++collection)
+    for (std::uint8_t collection = 0; collection < 7; ++collection) {
       narrow.push_back({SettingsSection::appearance, theme_display_name(collection)});
+      narrow.push_back({SettingsSection::appearance, theme_display_name(collection), 130});
+    }
     for (const char* title : {"Modo", "Cor de destaque", "Mensagens", "Desempenho"})
       narrow.push_back({SettingsSection::appearance, i18n::tr(title)});
     for (const Narrow& n : narrow) {
-      Screen screen(still(), {800, 3000});
+      ChatState state = still();
+      state.prefs.text_scale = n.text_scale;
+      Screen screen(std::move(state), {800, 3000});
       open_at(screen, n.section);
       const auto drawn = drawn_in(screen, n.text, *screen.h.find_id("settings-page"));
       ASSERT_FALSE(drawn.empty()) << n.text;
-      EXPECT_FALSE(drawn_broken_inside_a_word(screen.h, n.text)) << n.text << " in the smallest window";
+      EXPECT_FALSE(drawn_broken_inside_a_word(screen.h, n.text)) << n.text << " in the smallest window at " << n.text_scale;
     }
   }
   i18n::set_current_language(settings::Language::pt_br);

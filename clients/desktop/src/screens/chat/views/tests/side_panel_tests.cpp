@@ -479,6 +479,32 @@ TEST(DetailsPanel, TileLabelsStandWholeInsideTheirTiles) {
   EXPECT_LE(label->box.right(), tile->right() + 0.5f) << label->text;
 }
 
+// At the largest text size the tiles grow taller and their labels take a
+// size that fits: whole lines inside the tiles in every language, and the
+// Portuguese ones without an ellipsis.
+TEST(DetailsPanel, TileLabelsStayWholeAtTheLargestTextSize) {
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    Sample sm = ana_details();
+    sm.state.prefs.text_scale = 130;
+    Screen screen(std::move(sm.state));
+    const auto runs = views::testing::drawn_text_runs(screen.h);
+    for (const char* id : {"details-call", "details-video", "details-mute", "details-search"}) {
+      const auto tile = screen.h.find_id(id);
+      ASSERT_TRUE(tile) << id;
+      const auto label = std::find_if(runs.begin(), runs.end(), [&](const auto& r) {
+        return tile->contains(r.box.center()) && r.box.height > 0 && !r.text.empty() && r.box.y > tile->y + 20;
+      });
+      ASSERT_NE(label, runs.end()) << id << " in " << int(language);
+      EXPECT_FALSE(label->cut) << label->text << " in " << int(language);
+      // The longest translations still end in an ellipsis at the smallest size.
+      if (language == 0) EXPECT_FALSE(label->text.ends_with("…")) << label->text;
+      EXPECT_LE(label->box.bottom(), tile->bottom() - 9) << label->text << " in " << int(language);
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 // Ana's conversation with messages, some with pictures already decoded.
 void add_pictures(ChatState& s, const Id& conversation, const std::vector<std::size_t>& per_message, MessageId first = 100) {
   MessageId next = first;

@@ -10,6 +10,7 @@
 #include "themes/avatar_cache.hpp"
 #include "fixture.hpp"
 #include "screens/chat/looks/frames.hpp"
+#include "screens/chat/looks/prefs.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/root/keys.hpp"
 #include "screens/chat/views/root/root.hpp"
@@ -92,7 +93,12 @@ tk::testing::Harness screen_harness(const Shared& shared, tk::Size size) {
     return outcome.screen_kept && !views_again ? tk::Task<ChatMessage>().unchanged() : tk::Task<ChatMessage>();
   };
   app.view = [shared, size](int&, tk::WindowId) { return chat_view(*shared.state, size.width, size.height); };
-  app.theme = [](const int&, tk::WindowId) { return ui::product_toolkit_theme(ui::default_accent); };
+  // The text size the state holds, as the program's windows take it.
+  app.theme = [shared](const int&, tk::WindowId) {
+    tk::Theme theme = ui::product_toolkit_theme(ui::default_accent);
+    theme.set_text_scale(text_scale_from(static_cast<float>(shared.state->prefs.text_scale)) / 100.f);
+    return theme;
+  };
   // Frames while something animates, as the program has them: layers open
   // and close as the harness's clock moves on.
   app.subscription = [shared](const int&) {

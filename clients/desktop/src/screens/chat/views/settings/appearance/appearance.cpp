@@ -557,7 +557,7 @@ std::optional<Element> background_and_panels_card(const ChatState& s) {
   return titled_section_card(tr("Fundo e painéis"), tr("Como o fundo aparece e se mexe, em todas as telas."), Element(content));
 }
 
-Element icon_collection_tile(std::uint8_t collection, bool selected) {
+Element icon_collection_tile(std::uint8_t collection, bool selected, float width) {
   tk::Row<ChatMessage> mark;
   mark.spacing(4).align_items(Alignment::Start);
   mark.push(Element(ui::logo_image(collection, icon_mark).into<ChatMessage>()));
@@ -567,7 +567,7 @@ Element icon_collection_tile(std::uint8_t collection, bool selected) {
                        .align_items(Alignment::Center)
                        .width(Length::fill());
   return tk::button(std::move(column))
-      .width(Length::fixed(icon_tile_width))
+      .width(Length::fixed(width))
       .padding(8)
       .style(ui::mode_tile_button_style(selected))
       .on_press(appearance(10, collection));
@@ -576,8 +576,10 @@ Element icon_collection_tile(std::uint8_t collection, bool selected) {
 Element app_icon_card(const ChatState& s) {
   tk::Row<ChatMessage> tiles;
   tiles.spacing(8).wrap(8);
+  // Larger text keeps the names whole in wider tiles.
+  const float width = text_room(s.prefs.text_scale, icon_tile_width);
   for (std::uint8_t c = 0; c < icon_collections; ++c)
-    tiles.push(icon_collection_tile(c, static_cast<std::uint8_t>(s.prefs.icon_collection) == c));
+    tiles.push(icon_collection_tile(c, static_cast<std::uint8_t>(s.prefs.icon_collection) == c, width));
   return titled_section_card(tr("Ícone do app"),
                              tr("Troca o ícone da janela, o da bandeja e a marca da barra do topo. O ícone do programa "
                                 "instalado não muda."),
