@@ -20,9 +20,11 @@ tk::Text label(std::string text, float size, bool bold) {
 
 tk::Text plain(std::string text, float size) { return tk::text(std::move(text)).size(size).line_height(1.3f); }
 
-float text_room(std::uint16_t text_scale, float width) {
-  return width * std::max(1.f, static_cast<float>(text_scale_from(static_cast<float>(text_scale))) / 100.f);
+float text_growth(std::uint16_t text_scale) {
+  return std::max(1.f, static_cast<float>(text_scale_from(static_cast<float>(text_scale))) / 100.f);
 }
+
+float text_room(std::uint16_t text_scale, float width) { return width * text_growth(text_scale); }
 
 tk::Image toolkit_image(const themes::ImageHandle& picture) {
   if (!picture) return tk::Image::from_rgba(0, 0, {});

@@ -34,6 +34,8 @@ tk::Text plain(std::string text, float size);
 // saved percent, held to the slider's range as the window's theme holds it),
 // so that the text keeps its lines as it grows; smaller text has room enough.
 float text_room(std::uint16_t text_scale, float width);
+// The factor text_room grows by: 1 at 100 % and below.
+float text_growth(std::uint16_t text_scale);
 
 // A picture the program keeps, as the toolkit draws it: the same picture id,
 // so wrapping it again in every build costs nothing.

@@ -72,7 +72,7 @@ struct Facts {
 Facts facts_of(const ChatState& s, const Channel& c, const UserProfile& person) {
   Facts f;
   f.presence = user_presence(s, person.id);
-  f.grown = text_room(s.prefs.text_scale, 1);
+  f.grown = text_growth(s.prefs.text_scale);
   auto rel = std::find_if(s.relationships.begin(), s.relationships.end(), [&](const records::Relationship& r) { return r.user.id == person.id; });
   if (rel != s.relationships.end()) f.relationship = rel->kind;
   f.blocked = std::any_of(s.blocked_users.begin(), s.blocked_users.end(), [&](const UserProfile& u) { return u.id == person.id; });
