@@ -244,7 +244,7 @@ class Renderer {
   // what lies under them.
   std::vector<VisiblePart> visible_parts(const DisplayList& list, Rect area, std::size_t end);
   // Paints the commands from `from` on in each rectangle, over what the
-  // painter's device shows there.
+  // painter's device shows there; where rectangles overlap, once.
   void paint_over(const DisplayList& list, QPainter& painter, const std::vector<Rect>& rects, std::size_t from);
   // Whether the frame can be drawn over the one before as the damage says
   // without making there any picture's copy that is made aside

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "render.hpp"
 #include "text_system.hpp"
@@ -106,6 +107,28 @@ QBrush brush(const Background& bg, const QRectF& r) {
 
 bool whole_pixels(qreal v) { return v == std::round(v); }
 
+// The union of the rectangles as a clip of the raster painter, when each
+// lies on whole pixels both in the painter's coordinates and on its
+// device: there a clip of their union holds exactly the pixels that a clip
+// of each one holds.
+std::optional<QRegion> whole_pixel_region(const QPainter& painter, const std::vector<Rect>& rects) {
+  const QTransform& device = painter.deviceTransform();
+  if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster ||
+      device.type() > QTransform::TxScale || device.m11() != device.m22())
+    return std::nullopt;
+  QRegion region;
+  for (const Rect& r : rects) {
+    const QRectF logical(r.x, r.y, r.width, r.height);
+    const QRectF on_device = device.mapRect(logical);
+    if (!whole_pixels(logical.x()) || !whole_pixels(logical.y()) || !whole_pixels(logical.width()) ||
+        !whole_pixels(logical.height()) || !whole_pixels(on_device.x()) || !whole_pixels(on_device.y()) ||
+        !whole_pixels(on_device.width()) || !whole_pixels(on_device.height()))
+      return std::nullopt;
+    region += logical.toRect();
+  }
+  return region;
+}
+
 // A row of opaque pixels, bytes R, G, B, A, written as the painter writes
 // them into a premultiplied window: each read as one word, 0xffRRGGBB.
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
@@ -203,12 +226,34 @@ void Renderer::repaint_rects(const DisplayList& list, QPainter& painter, const s
 
 void Renderer::paint_over(const DisplayList& list, QPainter& painter, const std::vector<Rect>& rects,
                           std::size_t from) {
-  for (const Rect& r : rects) {
-    const std::vector<Rect> only{r};
+  // On whole pixels of an image, the rectangles are drawn in one pass
+  // clipped to their union: a shape that reaches several of them (a
+  // dialog's rounded card amid the backdrop around it) is traced once, not
+  // once in each, and a pixel where two overlap is drawn over once.
+  if (const std::optional<QRegion> within = rects.size() > 1 ? whole_pixel_region(painter, rects) : std::nullopt) {
     painter.save();
-    painter.setClipRect(QRectF(r.x, r.y, r.width, r.height));
-    replay(list, painter, &only, from);
+    painter.setClipRegion(*within);
+    replay(list, painter, &rects, from);
     painter.restore();
+    return;
+  }
+  // Else one rectangle at a time, each without what the ones before it
+  // hold, so that no pixel is drawn over twice.
+  std::vector<Rect> left, cut;
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    left.assign(1, rects[i]);
+    for (std::size_t j = 0; j < i && !left.empty(); ++j) {
+      cut.clear();
+      for (const Rect& piece : left) subtract(piece, rects[j], cut);
+      left.swap(cut);
+    }
+    for (const Rect& r : left) {
+      const std::vector<Rect> only{r};
+      painter.save();
+      painter.setClipRect(QRectF(r.x, r.y, r.width, r.height));
+      replay(list, painter, &only, from);
+      painter.restore();
+    }
   }
 }
 
