@@ -1,14 +1,18 @@
-// Composing a window's top layer over what lies under it: the layer drawn
-// over several rectangles.
+// Composing a window's top layer over what lies under it: the passes that
+// dim the window into the picture kept beneath, wherever the two images'
+// rows lie in memory, and the layer drawn over several rectangles.
 
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 #include "render.hpp"
 #include "tk/testing.hpp"
+#include "underlay.hpp"
 
 namespace {
 
@@ -19,6 +23,65 @@ int differing(const QImage& a, const QImage& b, const QRect& within) {
   for (int y = within.top(); y <= within.bottom(); ++y)
     for (int x = within.left(); x <= within.right(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
   return n;
+}
+
+// An image whose pixels start `offset` bytes past a 64-byte boundary, in
+// memory of its own.
+struct PlacedImage {
+  PlacedImage(int width, int height, int offset)
+      : memory(new uchar[std::size_t(width) * 4 * std::size_t(height) + 128]),
+        image(memory.get() + (64 - reinterpret_cast<std::uintptr_t>(memory.get()) % 64) + offset, width, height,
+              width * 4, QImage::Format_ARGB32_Premultiplied) {}
+  std::unique_ptr<uchar[]> memory;
+  QImage image;
+};
+
+// The window dimmed as it is taken into the picture under the layer, and
+// dimmed again from that picture, at every place of both images' rows
+// within the processor's widest blocks: the same pixels as the painter
+// laying the backdrop over a copy of the window, and the picture the
+// window's own. The width is odd and the rectangles start at odd columns,
+// so each row has a head and a tail outside the blocks.
+TEST(Composition, AWindowDimmedAtAnyPlaceInMemoryMatchesThePainter) {
+  tk::testing::ensure_application();
+  constexpr int width = 75, height = 6;
+  const std::vector<Rect> rects{{1, 0, 70, 4}, {9, 2, 66, 4}};
+  QRegion region;
+  for (const Rect& r : rects) region += QRect(int(r.x), int(r.y), int(r.width), int(r.height));
+  const auto pixel = [](int x, int y) {
+    const uint a = uint(x * 37 + y * 11) % 256;
+    return qRgba(uint(x * 5) % (a + 1), uint(y * 41 + x) % (a + 1), uint(255 - x) % (a + 1), a);
+  };
+  for (const Color veil : {Color{0, 0, 0, 0.38f}, Color{0.02f, 0.02f, 0.03f, 0.72f}, Color{0.9f, 0.3f, 0.1f, 0.5f}}) {
+    PlacedImage original(width, height, 0);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) original.image.setPixel(x, y, pixel(x, y));
+    QImage painted = original.image.copy();
+    {
+      QPainter p(&painted);
+      p.setClipRegion(region);
+      p.fillRect(painted.rect(), render::to_qcolor(veil));
+    }
+    for (int window_at = 0; window_at < 64; window_at += 4)
+      for (int picture_at = 0; picture_at < 32; picture_at += 4) {
+        SCOPED_TRACE(::testing::Message() << "alpha " << veil.a << ", window at " << window_at << ", picture at "
+                                          << picture_at);
+        PlacedImage window(width, height, window_at), picture(width, height, picture_at);
+        for (int y = 0; y < height; ++y)
+          std::memcpy(window.image.scanLine(y), original.image.constScanLine(y), std::size_t(width) * 4);
+        picture.image.fill(Qt::red);
+        render::ImageSurfaces surfaces(window.image, picture.image);
+        ASSERT_TRUE(surfaces.take_window({rects, veil}));
+        EXPECT_EQ(differing(picture.image, original.image, original.image.rect()), 0) << "the picture kept";
+        EXPECT_EQ(differing(window.image, painted, painted.rect()), 0) << "the window taken";
+
+        window.image.fill(Qt::red);
+        ASSERT_TRUE(surfaces.veil_into_window(rects, veil));
+        int wrong = 0;
+        for (const QRect& r : region) wrong += differing(window.image, painted, r);
+        EXPECT_EQ(wrong, 0) << "the window dimmed from the picture";
+      }
+  }
 }
 
 // A layer drawn over rectangles that overlap, as the picture under a layer

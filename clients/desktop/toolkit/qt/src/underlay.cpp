@@ -72,26 +72,52 @@ __attribute__((target("avx2"))) inline __m256i scaled_wide(__m256i c, __m256i th
   return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(c, _mm256_srli_epi16(c, 8)), _mm256_set1_epi16(0x80)), 8);
 }
 
-// What veil_row does eight pixels at a time, up to the last whole eight:
-// how many pixels it did. (Unpacking and packing stay within each half of
-// the register, so the pixels come back in their order.)
-__attribute__((target("avx2"))) int veil_wide(const quint32* from, quint32* to, quint32* keep, int n, quint32 colour,
-                                              quint32 through) {
-  int x = 0;
-  if (keep)
-    for (; x < n && (reinterpret_cast<std::uintptr_t>(keep + x) & 31) != 0; ++x) {
-      keep[x] = from[x];
-      to[x] = veiled(from[x], colour, through);
-    }
+// How veil_eights writes the kept copy of each eight pixels.
+enum class Keeping : std::uint8_t { none, aside_32, aside_16, cached };
+
+// Eight pixels at a time from `x` on, up to the last whole eight, veiled
+// from `from` into `to` (there on 32-byte blocks) and kept as `how` says.
+template <Keeping how>
+__attribute__((target("avx2"))) int veil_eights(const quint32* from, quint32* to, quint32* keep, int x, int n,
+                                                quint32 colour, quint32 through) {
   const __m256i zero = _mm256_setzero_si256(), t = _mm256_set1_epi16(short(through)),
                 added = _mm256_set1_epi32(int(colour));
   for (; x + 8 <= n; x += 8) {
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
-    if (keep) _mm256_stream_si256(reinterpret_cast<__m256i*>(keep + x), d);
+    if constexpr (how == Keeping::aside_32) {
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(keep + x), d);
+    } else if constexpr (how == Keeping::aside_16) {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(keep + x), _mm256_castsi256_si128(d));
+      _mm_stream_si128(reinterpret_cast<__m128i*>(keep + x + 4), _mm256_extracti128_si256(d, 1));
+    } else if constexpr (how == Keeping::cached) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(keep + x), d);
+    }
     const __m256i lo = scaled_wide(_mm256_unpacklo_epi8(d, zero), t), hi = scaled_wide(_mm256_unpackhi_epi8(d, zero), t);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), _mm256_add_epi8(_mm256_packus_epi16(lo, hi), added));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(to + x), _mm256_add_epi8(_mm256_packus_epi16(lo, hi), added));
   }
   return x;
+}
+
+// What veil_row does eight pixels at a time, up to the last whole eight:
+// how many pixels it did. (Unpacking and packing stay within each half of
+// the register, so the pixels come back in their order.) The window's
+// pixels are written on whole 32-byte blocks, none split between two cache
+// lines: an image's rows start wherever its memory and its width put them,
+// and split writes cost the pass up to half as much again where the
+// window's pixels are in the caches. The kept copy goes past the caches in
+// the widest blocks its own place allows.
+__attribute__((target("avx2"))) int veil_wide(const quint32* from, quint32* to, quint32* keep, int n, quint32 colour,
+                                              quint32 through) {
+  int x = 0;
+  for (; x < n && (reinterpret_cast<std::uintptr_t>(to + x) & 31) != 0; ++x) {
+    if (keep) keep[x] = from[x];
+    to[x] = veiled(from[x], colour, through);
+  }
+  if (!keep) return veil_eights<Keeping::none>(from, to, keep, x, n, colour, through);
+  const std::uintptr_t kept_at = reinterpret_cast<std::uintptr_t>(keep + x);
+  if ((kept_at & 31) == 0) return veil_eights<Keeping::aside_32>(from, to, keep, x, n, colour, through);
+  if ((kept_at & 15) == 0) return veil_eights<Keeping::aside_16>(from, to, keep, x, n, colour, through);
+  return veil_eights<Keeping::cached>(from, to, keep, x, n, colour, through);
 }
 
 bool wide() {
