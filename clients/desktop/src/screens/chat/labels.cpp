@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <unordered_map>
 
 #include "assets/icons.hpp"
 #include "i18n/language.hpp"
@@ -107,6 +108,22 @@ std::string name_initials(std::string_view name) {
   std::string out = first_upper(words.front());
   if (words.size() >= 2) out += first_upper(words.back());
   return out;
+}
+
+std::int64_t feed_local_day(const records::Time& time) {
+  // Offsets from UTC change only on whole hours: one conversion per hour seen.
+  static std::unordered_map<std::int64_t, long> offsets;
+  const std::int64_t hour = time.seconds >= 0 ? time.seconds / 3600 : (time.seconds - 3599) / 3600;
+  auto it = offsets.find(hour);
+  if (it == offsets.end()) {
+    if (offsets.size() > 100'000) offsets.clear();
+    const time_t t = static_cast<time_t>(hour * 3600);
+    struct tm local {};
+    const long offset = ::localtime_r(&t, &local) ? local.tm_gmtoff : 0;
+    it = offsets.emplace(hour, offset).first;
+  }
+  const std::int64_t shifted = time.seconds + it->second;
+  return shifted >= 0 ? shifted / 86'400 : (shifted - 86'399) / 86'400;
 }
 
 std::string day_label(std::int64_t day, std::int64_t today) { return day_label(day, today, i18n::current_language()); }

@@ -21,6 +21,9 @@ namespace tegul::chat {
 // and that of the last word when there are two or more; "?" for a blank name.
 std::string name_initials(std::string_view display_name);
 
+// Days since 1970-01-01 of a time's local date, fast for many times close together.
+std::int64_t feed_local_day(const records::Time& time);
+
 // The feed's label of a local calendar day (days since 1970-01-01, as
 // local_day gives them) seen from today: "HOJE", "ONTEM", else the short
 // date, with the year when it is another year's, all upper-cased.

@@ -1,6 +1,7 @@
 #include "screens/chat/quiet.hpp"
 
 #include "screens/chat/dialogs/mutes.hpp"
+#include "screens/chat/labels.hpp"
 #include "screens/chat/looks/look.hpp"
 
 namespace tegul::chat {
@@ -27,16 +28,30 @@ bool may_change_nothing(const ChatMessage& m) {
   }
 }
 
+std::optional<std::int64_t> floating_day(const ChatState& s, const Id& conversation) {
+  if (!s.return_marker || s.return_marker->first != conversation || s.feed_bottom_distance <= floating_day_offset) {
+    return std::nullopt;
+  }
+  auto tree = s.messages.find(conversation);
+  if (tree == s.messages.end()) return std::nullopt;
+  const MessageTree& messages = tree->second;
+  auto it = messages.find(s.return_marker->second);
+  if (it == messages.end() || it == messages.begin()) return std::nullopt;
+  const std::int64_t day = feed_local_day(it->second.created_at);
+  if (feed_local_day(std::prev(it)->second.created_at) != day) return std::nullopt;
+  return day;
+}
+
 QuietFields quiet_fields(const ChatState& s) {
   QuietFields f;
   for (const auto& [conversation, entries] : s.typing) f.typing += entries.size() + 1;
   if (s.reconnect) f.reconnect_seconds = s.reconnect->seconds_left;
   if (s.timed_banner) f.banner_seconds = s.timed_banner->seconds_left;
-  f.feed_bottom_distance = s.feed_bottom_distance;
+  f.jump_button = s.feed_bottom_distance > jump_button_offset;
   f.new_below_count = s.new_below_count;
   f.hovered_message = s.hovered_message;
   f.highlighted_message = s.highlighted_message;
-  if (s.feed_bottom_distance > floating_day_offset) f.return_marker = s.return_marker;
+  if (s.open_conversation) f.floating_day = floating_day(s, *s.open_conversation);
   f.unread_divider = s.unread_divider.has_value();
   f.layers_open = open_layers(s);
   f.background_clock_ms = s.look.animation_clock.total_ms;

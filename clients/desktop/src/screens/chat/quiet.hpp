@@ -17,22 +17,33 @@ namespace tegul::chat {
 // How far from the newest end the feed shows the day of its topmost message;
 // nearer, no view reads the message at the top edge.
 constexpr float floating_day_offset = 80;
+// How far from the newest end the feed shows the button that jumps back there.
+constexpr float jump_button_offset = 240;
+
+// The local day (days since 1970-01-01) that the feed's floating chip shows:
+// that of the message at the top edge, while the feed is scrolled away from
+// its newest end and that message does not open its day (its divider shows
+// the day then). None: no chip.
+std::optional<std::int64_t> floating_day(const ChatState& state, const Id& conversation);
 
 // Whether the message is one of those; any other counts as a change.
 bool may_change_nothing(const ChatMessage& message);
 
 // Everything those messages (and the update's own wrap-up) can change that a
 // view reads. The member list's scroll is read only by the avatar fetches,
-// which come back as a task when it asks for new ones.
+// which come back as a task when it asks for new ones. The feed's place is
+// read only as what it shows: whether the jump button shows and which day
+// the floating chip shows, so a wheel turn that changes neither leaves the
+// screen as the feed's own scrolling left it.
 struct QuietFields {
   std::size_t typing = 0;
   std::optional<std::uint32_t> reconnect_seconds;
   std::optional<std::uint32_t> banner_seconds;
-  float feed_bottom_distance = 0;
+  bool jump_button = false;
   std::uint32_t new_below_count = 0;
   std::optional<MessageId> hovered_message;
   std::optional<MessageId> highlighted_message;
-  std::optional<std::pair<Id, MessageId>> return_marker;
+  std::optional<std::int64_t> floating_day;
   bool unread_divider = false;
   std::array<bool, layer_kind_count> layers_open{};
   std::uint64_t background_clock_ms = 0;

@@ -58,6 +58,15 @@ TEST(ChatUpdate, OnlyATickThatFoundNothingDueOrAReportOfWhatIsKnownLeavesTheStat
   const auto nothing = [](ChatState&) {};
   const auto typing = [](ChatState& s) { apply_typing(s, {id(10), id(2)}, t0); };
   const auto later = [](std::int64_t seconds) { return [seconds](ChatState&) { wall.seconds += seconds; }; };
+  const auto scrolled = [](float bottom, float top) {
+    return [bottom, top](ChatState& s) { chat_update_outcome(s, {MessageTag::feed_scrolled, TwoFloats{bottom, top}}, t0); };
+  };
+  const auto at_top = [](MessageId m) {
+    return [m](ChatState& s) { chat_update_outcome(s, {MessageTag::set_return_marker, m}, t0); };
+  };
+  const auto both = [](auto... steps) {
+    return [=](ChatState& s) { (steps(s), ...); };
+  };
   const ChatMessage idle{MessageTag::idle_12, {}};
   const Case cases[] = {
       {"the ten-second tick", nothing, idle, true},
@@ -71,15 +80,40 @@ TEST(ChatUpdate, OnlyATickThatFoundNothingDueOrAReportOfWhatIsKnownLeavesTheStat
       {"a second once the countdown ended", [](ChatState& s) { s.reconnect = Reconnect{1, 0}; },
        {MessageTag::second_tick, {}}, true},
       {"the feed where it was, read", nothing, {MessageTag::feed_scrolled, TwoFloats{0, 900}}, true},
-      {"the feed scrolled", nothing, {MessageTag::feed_scrolled, TwoFloats{100, 800}}, false},
       {"the feed where it was, with a new message to mark read",
        [](ChatState& s) { s.messages[id(10)][3] = message(id(10), 3, user(2), "novo"); },
        {MessageTag::feed_scrolled, TwoFloats{0, 900}}, false},
+      // The feed's place, as far as the views show it: the jump button, and
+      // the day of the message at the top edge.
+      {"the feed scrolled a little from its newest end", nothing, {MessageTag::feed_scrolled, TwoFloats{100, 800}}, true},
+      {"the feed scrolled far enough for the jump button", nothing, {MessageTag::feed_scrolled, TwoFloats{300, 700}},
+       false},
+      {"the feed scrolled on with the jump button shown", scrolled(300, 700),
+       {MessageTag::feed_scrolled, TwoFloats{500, 700}}, true},
+      {"the feed scrolled back where the jump button goes", scrolled(300, 700),
+       {MessageTag::feed_scrolled, TwoFloats{100, 900}}, false},
+      {"the feed scrolled back where the floating day goes", both(scrolled(200, 700), at_top(2)),
+       {MessageTag::feed_scrolled, TwoFloats{60, 900}}, false},
+      {"the feed scrolled on under the same floating day", both(scrolled(200, 700), at_top(2)),
+       {MessageTag::feed_scrolled, TwoFloats{230, 700}}, true},
       {"the message at the top edge near the newest end: no view reads it", nothing,
+       {MessageTag::set_return_marker, MessageId{2}}, true},
+      {"the message at the top edge far from the newest end, whose day the feed shows", scrolled(400, 700),
+       {MessageTag::set_return_marker, MessageId{2}}, false},
+      {"the first message at the top edge: its divider shows the day", scrolled(400, 700),
        {MessageTag::set_return_marker, MessageId{1}}, true},
-      {"the message at the top edge far from the newest end, whose day the feed shows",
-       [](ChatState& s) { chat_update_outcome(s, {MessageTag::feed_scrolled, TwoFloats{400, 500}}, t0); },
-       {MessageTag::set_return_marker, MessageId{1}}, false},
+      {"another message of the same day at the top edge",
+       both(scrolled(400, 700), at_top(2), [](ChatState& s) { s.messages[id(10)][3] = message(id(10), 3, user(2), "e aí"); }),
+       {MessageTag::set_return_marker, MessageId{3}}, true},
+      {"a message of the next day at the top edge",
+       both(scrolled(400, 700), at_top(2),
+            [](ChatState& s) {
+              for (MessageId m : {3, 4}) {
+                s.messages[id(10)][m] = message(id(10), m, user(2), "amanhã");
+                s.messages[id(10)][m].created_at.seconds = 2 * 86'400;
+              }
+            }),
+       {MessageTag::set_return_marker, MessageId{4}}, false},
       {"the member list scrolled: only the avatar fetches read it", nothing,
        {MessageTag::members_scrolled, 4900.0f}, true},
       {"the same message hovered", [](ChatState& s) { s.hovered_message = 2; },

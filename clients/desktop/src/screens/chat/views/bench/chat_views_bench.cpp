@@ -22,7 +22,8 @@
 //     repaint    the same, with the whole window drawn again: the reference;
 //     rebuilt    the screen built and laid out again as well (a change the
 //                whole screen follows), then drawn whole;
-//     scrolling  a wheel turn of 240 px towards older messages, then a frame;
+//     scrolling  a wheel turn of 240 px towards older messages, then a frame,
+//                and the light renderer's pixel move of the feed it draws alone;
 //     arrival    another person's message stored in the open conversation
 //                (update + redraw), with the rows it built, and the light
 //                renderer's pixel move of the feed it draws alone;

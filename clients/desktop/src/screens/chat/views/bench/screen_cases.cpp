@@ -168,6 +168,7 @@ void run_screen(const char* renderer, QOpenGLContext* gl, std::initializer_list<
     print("repaint", count, repaint, reference);
     r["rebuilt"][count] = print("rebuilt", count, rebuilt, reference);
     r["scrolling"][count] = print("scrolling", count, scrolling, reference);
+    if (!gl) print_move("the turn", count, scrolling, reference);
     r["arrival"][count] = print("arrival", count, arrival, reference, "msgs", rebuilt_arrival);
     if (!gl) print_move("the arrival", count, arrival, reference);
     r["card open"][count] = print("card open", count, card, reference);

@@ -25,7 +25,6 @@ namespace {
 using tk::Alignment;
 using tk::Length;
 
-constexpr float jump_offset = 240;
 constexpr float estimated_row = 56;
 constexpr tk::Padding feed_padding{6, 0, 10, 8};
 constexpr tk::Padding bubble_feed_padding{18, 28, 18, 28};
@@ -59,17 +58,10 @@ Element jump_button(std::uint32_t below) {
 }
 
 // The day of the topmost visible message, when no divider shows it.
-std::optional<Element> floating_day(const ChatState& s, const Id& conversation, const MessageTree& messages,
-                                    std::int64_t today) {
-  if (!s.return_marker || s.return_marker->first != conversation || s.feed_bottom_distance <= floating_day_offset ||
-      messages.empty()) {
-    return std::nullopt;
-  }
-  auto it = messages.find(s.return_marker->second);
-  if (it == messages.end() || it == messages.begin()) return std::nullopt;
-  const std::int64_t day = feed_local_day(it->second.created_at);
-  if (feed_local_day(std::prev(it)->second.created_at) != day) return std::nullopt;
-  Element chip = tk::container(Element(label(day_label(day, today), 12, true).style(&ui::muted_text_style)))
+std::optional<Element> floating_day_chip(const ChatState& s, const Id& conversation, std::int64_t today) {
+  const std::optional<std::int64_t> day = floating_day(s, conversation);
+  if (!day) return std::nullopt;
+  Element chip = tk::container(Element(label(day_label(*day, today), 12, true).style(&ui::muted_text_style)))
                      .padding({4, 12})
                      .style(&ui::jump_card_style);
   return Element(tk::container(std::move(chip)).width(Length::fill()).padding({8, 0, 0, 0}).align_x(Alignment::Center));
@@ -105,8 +97,8 @@ Element feed_view(const ChatState& s, const Id& conversation, std::int64_t today
   if (s.notice) padding.bottom += notice_room;
   tk::Stack<ChatMessage> stack;
   stack.push(tk::container(std::move(feed)).width(Length::fill()).height(Length::fill()).padding(padding).align_y(Alignment::End));
-  if (auto day = floating_day(s, conversation, messages, today)) stack.push(std::move(*day));
-  if (s.feed_bottom_distance > jump_offset) stack.push(jump_button(s.new_below_count));
+  if (auto day = floating_day_chip(s, conversation, today)) stack.push(std::move(*day));
+  if (s.feed_bottom_distance > jump_button_offset) stack.push(jump_button(s.new_below_count));
   return Element(stack.width(Length::fill()).height(Length::fill()));
 }
 

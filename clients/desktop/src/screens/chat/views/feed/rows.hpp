@@ -72,7 +72,4 @@ struct RowLook;
 Element feed_item_view(const ChatState& state, const RowLook& look, const MessageTree& messages,
                        const std::vector<const OutboxEntry*>& pending, const FeedItem& item, std::int64_t today);
 
-// Days since 1970-01-01 of a time's local date, fast for many times close together.
-std::int64_t feed_local_day(const records::Time& time);
-
 }  // namespace tegul::chat::views

@@ -1,7 +1,5 @@
-#include <ctime>
-#include <unordered_map>
-
 #include "screens/chat/feed/mentions.hpp"
+#include "screens/chat/labels.hpp"
 #include "screens/chat/views/feed/rows.hpp"
 #include "screens/chat/views/common.hpp"
 
@@ -169,22 +167,6 @@ FeedRows walk_all(const MessageTree& messages, const std::optional<UnreadMark>& 
 }
 
 }  // namespace
-
-std::int64_t feed_local_day(const records::Time& time) {
-  // Offsets from UTC change only on whole hours: one conversion per hour seen.
-  static std::unordered_map<std::int64_t, long> offsets;
-  const std::int64_t hour = time.seconds >= 0 ? time.seconds / 3600 : (time.seconds - 3599) / 3600;
-  auto it = offsets.find(hour);
-  if (it == offsets.end()) {
-    if (offsets.size() > 100'000) offsets.clear();
-    const time_t t = static_cast<time_t>(hour * 3600);
-    struct tm local {};
-    const long offset = ::localtime_r(&t, &local) ? local.tm_gmtoff : 0;
-    it = offsets.emplace(hour, offset).first;
-  }
-  const std::int64_t shifted = time.seconds + it->second;
-  return shifted >= 0 ? shifted / 86'400 : (shifted - 86'399) / 86'400;
-}
 
 std::vector<FeedItem> FeedRows::all() const {
   std::vector<FeedItem> out;

@@ -78,15 +78,6 @@ struct Jump {
   }
 };
 
-bool asks_for(const ChatAction& a, ActionTag tag) {
-  if (a.tag == tag) return true;
-  if (const auto* list = std::get_if<ActionList>(&a.payload)) {
-    for (const ChatAction& inner : *list)
-      if (asks_for(inner, tag)) return true;
-  }
-  return false;
-}
-
 TEST(Jump, TheNewestPageHoldingTheMessageHighlightsIt) {
   Jump j;
   ASSERT_EQ(j.opened.size(), 1u);

@@ -414,6 +414,15 @@ void add_conversation(Sample& sm) {
   s.connection_state = 1;
 }
 
+bool asks_for(const ChatAction& a, ActionTag tag) {
+  if (a.tag == tag) return true;
+  if (const auto* list = std::get_if<ActionList>(&a.payload)) {
+    for (const ChatAction& inner : *list)
+      if (asks_for(inner, tag)) return true;
+  }
+  return false;
+}
+
 Sample loaded_conversation() {
   Sample sm = sample();
   add_conversation(sm);

@@ -102,6 +102,9 @@ void add_conversation(Sample& sample);
 // that open at once.
 Sample loaded_conversation();
 
+// Whether the action, or one in the list it is, asks for `tag`.
+bool asks_for(const ChatAction& action, ActionTag tag);
+
 // A person with a display name and a username of their own.
 UserProfile person(std::uint8_t n, std::string display_name, std::string username);
 
