@@ -124,7 +124,9 @@ bool changes_server_settings_alone(const ChatState& s, const ChatMessage& m) {
   if (!s.server_settings) return false;
   if (m.tag == MessageTag::server_settings_tab) {
     const std::uint8_t* section = m.get<std::uint8_t>();
-    return section && *section != art_section;
+    // The emoji section loads the own art lists when they are not loaded,
+    // which the composer's picker shows too.
+    return section && (*section != art_section || s.own_art_loaded);
   }
   if (m.tag != MessageTag::server_settings_edit) return false;
   const ServerSettingsEdit* edit = m.get<ServerSettingsEdit>();

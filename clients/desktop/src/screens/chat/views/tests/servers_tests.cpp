@@ -498,19 +498,22 @@ TEST(ServerSettingsView, ItsSectionsAndFieldsKeepTheScreenBeneathWhichStillShows
     const char* what;
     ChatMessage message;
     bool kept;
+    bool art_loaded = false;
   };
   const std::vector<Case> cases{
       {"a section", {MessageTag::server_settings_tab, std::uint8_t{3}}, true},
+      {"the emoji section", {MessageTag::server_settings_tab, std::uint8_t{6}}, true, true},
       {"the members section", {MessageTag::server_settings_tab, std::uint8_t{4}}, true},
       {"the name typed", {MessageTag::server_settings_edit, ServerSettingsEdit{Kind::name, "Clube"}}, true},
       {"the search typed", {MessageTag::server_settings_edit, ServerSettingsEdit{Kind::search_typed, "car"}}, true},
       {"a member searched", {MessageTag::server_settings_edit, ServerSettingsEdit{Kind::member_search, "an"}}, true},
-      {"the emoji section, which drops the art edits", {MessageTag::server_settings_tab, std::uint8_t{6}}, false},
+      {"the emoji section, which loads the own art", {MessageTag::server_settings_tab, std::uint8_t{6}}, false},
       {"the overview saved", {MessageTag::server_settings_edit, ServerSettingsEdit{Kind::save_overview, {}}}, false},
       {"the members panel", {MessageTag::toggle_members, {}}, false},
   };
   for (const Case& c : cases) {
     ChatState s = sample().state;
+    s.own_art_loaded = c.art_loaded;
     chat_update(s, {MessageTag::select_guild, id(40)});
     ASSERT_TRUE(s.server_settings);
     const std::uint64_t opened = s.screen_revision;
@@ -526,10 +529,12 @@ TEST(ServerSettingsView, ItsSectionsAndFieldsKeepTheScreenBeneathWhichStillShows
   // once: the harness's memo check fails on a kept screen gone stale.
   Sample sm = sample();
   sm.state.layer_animations.motion_allowed = false;
+  sm.state.own_art_loaded = true;
   Screen screen(sm.state);
   screen.send({MessageTag::select_guild, id(40)});
   ASSERT_TRUE(screen.state().server_settings);
   ASSERT_TRUE(screen.state().layer_animations.opening.empty());
+  screen.send({MessageTag::server_settings_tab, std::uint8_t{6}});
   screen.send({MessageTag::server_settings_tab, std::uint8_t{2}});
   screen.send({MessageTag::server_settings_tab, std::uint8_t{3}});
   const bool shown = screen.state().prefs.show_members;

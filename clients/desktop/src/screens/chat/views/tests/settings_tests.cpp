@@ -189,7 +189,7 @@ TEST(SettingsScreen, ItsSectionsAndSearchKeepTheScreenBeneathWhichStillShowsWhat
   const std::vector<Case> cases{
       {"a section", section(SettingsSection::privacy), true},
       {"the search typed", {MessageTag::settings_search, std::string("som")}, true},
-      {"the looks, which open the theme store", section(SettingsSection::appearance), false},
+      {"the looks, which load the theme store", section(SettingsSection::appearance), true},
       {"a setting changed", {MessageTag::toggle_notify_preview, {}}, false},
   };
   for (const Case& c : cases) {
@@ -209,6 +209,7 @@ TEST(SettingsScreen, ItsSectionsAndSearchKeepTheScreenBeneathWhichStillShowsWhat
   Screen screen(still());
   screen.send({MessageTag::open_settings, {}});
   screen.send(section(SettingsSection::privacy));
+  screen.send(section(SettingsSection::appearance));
   screen.send({MessageTag::toggle_members, {}});
   screen.send(section(SettingsSection::notifications));
   screen.key(escape);
