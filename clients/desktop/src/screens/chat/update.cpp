@@ -6,6 +6,7 @@
 
 #include "screens/chat/pickers/attachments.hpp"
 #include "screens/chat/people/cards.hpp"
+#include "screens/chat/people/profile.hpp"
 #include "screens/chat/looks/frames.hpp"
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/dialogs/menus_update.hpp"
@@ -15,6 +16,7 @@
 #include "screens/chat/dialogs/shortcuts.hpp"
 #include "screens/chat/people/social.hpp"
 #include "screens/chat/feed/store.hpp"
+#include "screens/chat/servers/server_settings.hpp"
 #include "screens/chat/servers/switcher.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/feed/typing.hpp"
@@ -102,7 +104,11 @@ ChatAction save_settings(const ChatState& state, ActionTag tag) {
 
 ChatAction chat_update(ChatState& state, ChatMessage message, Instant now) {
   LayerSnapshot before = snapshot_layers(state);
-  if (!changes_switcher_alone(message.tag)) ++state.screen_revision;
+  // What changes the switcher or an open settings page alone leaves the
+  // screen beneath as it was.
+  if (!changes_switcher_alone(message.tag) && !changes_server_settings_alone(state, message) &&
+      !changes_settings_alone(state, message))
+    ++state.screen_revision;
   if (message.tag == MessageTag::react || message.tag == MessageTag::pin ||
       message.tag == MessageTag::forward_message) {
     state.message_menu.reset();

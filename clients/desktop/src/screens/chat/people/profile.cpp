@@ -253,6 +253,14 @@ ChatAction settings_section_opened(ChatState& s, std::uint8_t section) {
   }
 }
 
+bool changes_settings_alone(const ChatState& s, const ChatMessage& m) {
+  if (!s.settings_section) return false;
+  if (m.tag == MessageTag::settings_search) return true;
+  // Opening a section asks for what it shows; the store's loading state the
+  // looks set is read by that section alone.
+  return m.tag == MessageTag::open_settings_section && m.get<std::uint8_t>();
+}
+
 ChatAction quick_toggle(ChatState& s, std::uint8_t kind, bool on) {
   switch (kind) {
     case 0: {

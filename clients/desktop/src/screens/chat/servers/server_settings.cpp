@@ -120,6 +120,30 @@ ChatAction server_settings_select_tab(ChatState& s, std::uint8_t section, Instan
   return {};
 }
 
+bool changes_server_settings_alone(const ChatState& s, const ChatMessage& m) {
+  if (!s.server_settings) return false;
+  if (m.tag == MessageTag::server_settings_tab) {
+    const std::uint8_t* section = m.get<std::uint8_t>();
+    // The emoji section loads the own art lists when they are not loaded,
+    // which the composer's picker shows too.
+    return section && (*section != art_section || s.own_art_loaded);
+  }
+  if (m.tag != MessageTag::server_settings_edit) return false;
+  const ServerSettingsEdit* edit = m.get<ServerSettingsEdit>();
+  if (!edit) return false;
+  using Kind = ServerSettingsEdit::Kind;
+  switch (edit->kind) {
+    case Kind::name:
+    case Kind::topic:
+    case Kind::member_search:
+    case Kind::member_role_filter:
+    case Kind::member_menu:
+    case Kind::delete_confirmation:
+    case Kind::search_typed: return true;
+    default: return false;
+  }
+}
+
 ChatAction server_settings_edit_update(ChatState& s, ServerSettingsEdit edit) {
   if (!s.server_settings) return {};
   ServerSettings& ss = *s.server_settings;

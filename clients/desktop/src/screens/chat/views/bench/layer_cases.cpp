@@ -322,7 +322,7 @@ void run_members_panel() {
 }
 
 // The settings screen over 1,000 loaded messages, light renderer: opening
-// it and closing it, going from section to section, one keystroke of its
+// it and closing it (at once), going from section to section, one keystroke of its
 // search, and a change of language that redraws every text, each beside a
 // full repaint of the same window (the settings screen shown) measured in
 // the same rounds, and the chat screen's full repaint beside that.
@@ -332,6 +332,11 @@ void run_settings() {
   std::array<double, 2> opened{}, closed{};
   for (std::size_t k = 0; k < worlds.size(); ++k) {
     Bench b(1000, nullptr, worlds[k]);
+    // The screen opens and closes at once, as with motion turned off: the
+    // bench delivers no frames of its own, so a motion once started would
+    // stay at its first frame (the page slid down over the chat, or still
+    // drawn over it after closing) through every later case.
+    b.sample.state.layer_animations.motion_allowed = false;
     b.send(ChatMessage{MessageTag::open_settings, {}});
     b.redraw();
     Figures repaint, opening, closing, sections, keystroke, language;

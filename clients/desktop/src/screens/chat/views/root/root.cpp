@@ -57,17 +57,31 @@ constexpr std::uint64_t default_upload_limit = 20ull * 1024 * 1024;
 constexpr float call_base_padding = 18;
 
 // What the screen beneath the layers is built from. Under the open quick
-// switcher it is kept while the state's revision and the window's size hold,
-// so typing there leaves it alone; otherwise every build makes it afresh, as
-// a test or a setting may have changed what it reads without a message.
+// switcher, and under a settings page that has come to rest over it, it is
+// kept while the state's revision and the window's size hold, so typing or
+// going from section to section there leaves it alone; otherwise every build
+// makes it afresh, as a test or a setting may have changed what it reads
+// without a message.
 struct ScreenKey {
   std::uint64_t revision = 0;
   float width = 0, height = 0;
   friend bool operator==(const ScreenKey&, const ScreenKey&) = default;
 };
 
+// Whether a settings page (the user's or a server's) is open and done moving in.
+bool page_at_rest(const ChatState& s) {
+  const LayerAnimations& motion = s.layer_animations;
+  for (const LayerKind kind : {LayerKind::settings, LayerKind::server_settings}) {
+    const bool moving = closing_layer(motion, kind) ||
+                        std::any_of(motion.opening.begin(), motion.opening.end(),
+                                    [kind](const LayerAnimation& a) { return a.kind == kind; });
+    if (layer_is_open(s, kind) && !moving) return true;
+  }
+  return false;
+}
+
 Element kept_main_layout(const ChatState& s, float width, float height) {
-  return lazy_while(s.switcher.has_value(), ScreenKey{s.screen_revision, width, height},
+  return lazy_while(s.switcher.has_value() || page_at_rest(s), ScreenKey{s.screen_revision, width, height},
                     [&s, width, height] { return main_layout_view(s, width, height); })
       .width(Length::fill())
       .height(Length::fill());

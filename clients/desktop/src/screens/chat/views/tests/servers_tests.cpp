@@ -492,6 +492,60 @@ TEST(QuickSwitcher, TypingKeepsTheScreenBeneathWhichStillShowsWhatElseChanges) {
   EXPECT_EQ(screen.state().selected_server, sm.club);
 }
 
+TEST(ServerSettingsView, ItsSectionsAndFieldsKeepTheScreenBeneathWhichStillShowsWhatElseChanges) {
+  using Kind = ServerSettingsEdit::Kind;
+  struct Case {
+    const char* what;
+    ChatMessage message;
+    bool kept;
+    bool art_loaded = false;
+  };
+  const std::vector<Case> cases{
+      {"a section", {MessageTag::server_settings_tab, std::uint8_t{3}}, true},
+      {"the emoji section", {MessageTag::server_settings_tab, std::uint8_t{6}}, true, true},
+      {"the members section", {MessageTag::server_settings_tab, std::uint8_t{4}}, true},
+      {"the name typed", {MessageTag::server_settings_edit, ServerSettingsEdit{Kind::name, "Clube"}}, true},
+      {"the search typed", {MessageTag::server_settings_edit, ServerSettingsEdit{Kind::search_typed, "car"}}, true},
+      {"a member searched", {MessageTag::server_settings_edit, ServerSettingsEdit{Kind::member_search, "an"}}, true},
+      {"the emoji section, which loads the own art", {MessageTag::server_settings_tab, std::uint8_t{6}}, false},
+      {"the overview saved", {MessageTag::server_settings_edit, ServerSettingsEdit{Kind::save_overview, {}}}, false},
+      {"the members panel", {MessageTag::toggle_members, {}}, false},
+  };
+  for (const Case& c : cases) {
+    ChatState s = sample().state;
+    s.own_art_loaded = c.art_loaded;
+    chat_update(s, {MessageTag::select_guild, id(40)});
+    ASSERT_TRUE(s.server_settings);
+    const std::uint64_t opened = s.screen_revision;
+    chat_update(s, c.message);
+    EXPECT_EQ(s.screen_revision == opened, c.kept) << c.what;
+  }
+  ChatState closed = sample().state;
+  const std::uint64_t before = closed.screen_revision;
+  chat_update(closed, {MessageTag::server_settings_tab, std::uint8_t{3}});
+  EXPECT_GT(closed.screen_revision, before) << "no settings open";
+
+  // Under the page at rest, what changes the screen beneath is built at
+  // once: the harness's memo check fails on a kept screen gone stale.
+  Sample sm = sample();
+  sm.state.layer_animations.motion_allowed = false;
+  sm.state.own_art_loaded = true;
+  Screen screen(sm.state);
+  screen.send({MessageTag::select_guild, id(40)});
+  ASSERT_TRUE(screen.state().server_settings);
+  ASSERT_TRUE(screen.state().layer_animations.opening.empty());
+  screen.send({MessageTag::server_settings_tab, std::uint8_t{6}});
+  screen.send({MessageTag::server_settings_tab, std::uint8_t{2}});
+  screen.send({MessageTag::server_settings_tab, std::uint8_t{3}});
+  const bool shown = screen.state().prefs.show_members;
+  screen.send({MessageTag::toggle_members, {}});
+  EXPECT_NE(screen.state().prefs.show_members, shown);
+  screen.send({MessageTag::server_settings_tab, std::uint8_t{0}});
+  screen.key(tk::Key::named(tk::Named::Escape));
+  EXPECT_FALSE(screen.state().server_settings);
+  EXPECT_TRUE(screen_below_answers(screen));
+}
+
 TEST(ServerSettingsView, TheOwnerRenamesTheServerThroughTheUnsavedBar) {
   Screen screen(sample().state);
   screen.send({MessageTag::server_menu, BoolId{true, id(40)}});

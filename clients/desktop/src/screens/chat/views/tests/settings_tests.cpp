@@ -22,6 +22,7 @@
 #include "screens/chat/looks/look.hpp"
 #include "screens/chat/looks/settings_texts.hpp"
 #include "screens/chat/people/profile.hpp"
+#include "screens/chat/update.hpp"
 #include "settings/display.hpp"
 #include "tk/display_list.hpp"
 #include "ui/fonts.hpp"
@@ -177,6 +178,43 @@ TEST(SettingsScreen, OpensWithCtrlCommaAndClosesWithEscape) {
   screen.key(escape);
   EXPECT_FALSE(screen.state().settings_section);
   EXPECT_FALSE(screen.h.find_id("settings-screen"));
+}
+
+TEST(SettingsScreen, ItsSectionsAndSearchKeepTheScreenBeneathWhichStillShowsWhatElseChanges) {
+  struct Case {
+    const char* what;
+    ChatMessage message;
+    bool kept;
+  };
+  const std::vector<Case> cases{
+      {"a section", section(SettingsSection::privacy), true},
+      {"the search typed", {MessageTag::settings_search, std::string("som")}, true},
+      {"the looks, which load the theme store", section(SettingsSection::appearance), true},
+      {"a setting changed", {MessageTag::toggle_notify_preview, {}}, false},
+  };
+  for (const Case& c : cases) {
+    ChatState s = still();
+    chat_update(s, {MessageTag::open_settings, {}});
+    const std::uint64_t opened = s.screen_revision;
+    chat_update(s, c.message);
+    EXPECT_EQ(s.screen_revision == opened, c.kept) << c.what;
+  }
+  ChatState closed = still();
+  const std::uint64_t before = closed.screen_revision;
+  chat_update(closed, {MessageTag::settings_search, std::string("som")});
+  EXPECT_GT(closed.screen_revision, before) << "no settings open";
+
+  // Under the screen at rest, what changes the chat screen beneath is built
+  // at once: the harness's memo check fails on a kept screen gone stale.
+  Screen screen(still());
+  screen.send({MessageTag::open_settings, {}});
+  screen.send(section(SettingsSection::privacy));
+  screen.send(section(SettingsSection::appearance));
+  screen.send({MessageTag::toggle_members, {}});
+  screen.send(section(SettingsSection::notifications));
+  screen.key(escape);
+  EXPECT_FALSE(screen.h.find_id("settings-screen"));
+  EXPECT_TRUE(screen.h.find_id("server-rail"));
 }
 
 TEST(SettingsScreen, EachDockTileOpensItsSectionFromTheState) {

@@ -157,6 +157,7 @@ void expect_rows_follow(const ChatState& state, const std::function<Element(cons
     h.frame();
     for (const std::string& text : change.gone) EXPECT_TRUE(h.find_text(text)) << "before: " << text;
     change.apply(s);
+    ++s.screen_revision;  // as the update marks every message but those changing a layer alone
     h.deliver(ChatMessage{MessageTag::idle_12, {}});  // views again
     h.frame();
     for (const std::string& text : change.shown) EXPECT_TRUE(h.find_text(text)) << "shown: " << text;
