@@ -731,3 +731,70 @@ TEST(Damage, AScrollOnAnOpaquePageMovesItsPixelsWhateverThePageHides) {
 }
 
 }  // namespace
+
+// A large panel with a border, rounded corners and a shadow, and a change
+// beside one of its corners: each part drawn again is drawn into the
+// window's pixels there alone (the painter works a shape out over its
+// whole device, the panel as large as the window), and the window then
+// matches the frame drawn whole, with what lies in the part as it is: the
+// panel's corner, border and shadow, a gradient, a layer that blends, a
+// rounded clip, a box between pixels and an opaque picture.
+TEST(Damage, APartDrawnAgainBesideALargePanelsCornerMatchesTheWindowDrawnWhole) {
+  const Color panel_colour = Color::rgb8(0xf4, 0xf4, 0xf6), edge = Color::rgb8(0x9a, 0x9c, 0xa4);
+  const Quad panel{{24.f, 18.f, 560.f, 460.f}, {edge, 2, Radius(16)}, {Color{0, 0, 0, 0.4f}, 0, 4, 12}};
+  std::vector<std::uint8_t> px(40 * 30 * 4);
+  for (std::size_t i = 0; i < px.size(); i += 4) px[i] = std::uint8_t(i % 251), px[i + 1] = 90, px[i + 2] = 200, px[i + 3] = 0xff;
+  const Image picture = Image::from_rgba(40, 30, std::move(px));
+  const Color green = Color::rgb8(0x30, 0xa0, 0x50);
+  struct Case {
+    const char* what;
+    std::function<void(DisplayList&)> change;
+  };
+  const std::vector<Case> cases{
+      {"a box in the corner", [&](DisplayList& l) { l.fill_quad(Quad{{560, 22, 20, 14}, {}, {}}, green); }},
+      {"a rounded box across the border",
+       [&](DisplayList& l) { l.fill_quad(Quad{{566, 30, 30, 30}, {Color::black(), 1, Radius(10)}, {}}, green); }},
+      {"a box between pixels",
+       [&](DisplayList& l) { l.fill_quad(Quad{{561.3f, 470.6f, 17.2f, 11.5f}, {}, {}, false}, green); }},
+      {"a gradient",
+       [&](DisplayList& l) {
+         l.fill_quad(Quad{{540, 440, 50, 44}, {{}, 0, Radius(8)}, {}},
+                     Gradient(1).add_stop(0, Color::black()).add_stop(1, Color::white()));
+       }},
+      {"a layer that blends",
+       [&](DisplayList& l) {
+         l.with_layer({520, 10, 80, 60}, [&] {
+           l.fill_quad(Quad{{530, 14, 50, 40}, {{}, 0, Radius(6)}, {}}, green);
+           l.fill_quad(Quad{{550, 24, 40, 30}}, Color::rgb8(0xc0, 0x30, 0x30));
+         }, 0.5f);
+       }},
+      {"a rounded clip", [&](DisplayList& l) { l.with_clip({20, 440, 40, 40}, [&] { l.fill_quad(Quad{{10, 430, 60, 60}}, green); }, Radius(14)); }},
+      {"an opaque picture", [&](DisplayList& l) { l.draw_image(picture, {550, 450, 40, 30}, {}); }},
+  };
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  const Color background = Color::rgb8(0x20, 0x22, 0x28);
+  const Size window{640, 500};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto frame = [&](bool changed) {
+      DisplayList l;
+      l.fill_quad(panel, panel_colour);
+      l.fill_quad(Quad{{60, 60, 300, 40}, {{}, 0, Radius(6)}, {}}, Color::rgb8(0xdd, 0xde, 0xe4));
+      if (changed) c.change(l);
+      return l;
+    };
+    const DisplayList before = frame(false), after = frame(true);
+    QImage kept(int(window.width), int(window.height), QImage::Format_ARGB32_Premultiplied), whole(kept);
+    // Twice, so that what the renderer keeps of a picture is in use too.
+    for (int i = 0; i < 2; ++i) {
+      renderer.present(kept, before, Damage::everything(), background);
+      const Damage d = damage_between(before, after, window);
+      ASSERT_FALSE(d.full);
+      ASSERT_FALSE(d.rects.empty());
+      EXPECT_LT(d.repainted_area(window), 0.1f * window.width * window.height);
+      renderer.present(kept, after, d, background);
+      renderer.present(whole, after, Damage::everything(), background);
+      EXPECT_EQ(differing(kept, whole), 0);
+    }
+  }
+}

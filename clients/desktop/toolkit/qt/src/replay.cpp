@@ -186,18 +186,49 @@ void Renderer::repaint_rects(const DisplayList& list, QPainter& painter, const s
     const std::vector<VisiblePart> cut = visible_parts(list, whole, end);
     parts.insert(parts.end(), cut.begin(), cut.end());
   }
+  // The window's pixels, when they are an image the painter draws into as
+  // it stands (no transform, clip or layer of its own): each part is then
+  // drawn by a painter of its own over those pixels of the image alone.
+  // The painter works out a shape across the whole of its device, however
+  // little of it the clip shows: a panel's rounded corner in a small part
+  // would cost as much as the panel drawn whole.
+  QImage* window = painter.device() && painter.device()->devType() == QInternal::Image &&
+                           painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+                           !painter.hasClipping() && painter.deviceTransform().isIdentity() &&
+                           painter.compositionMode() == QPainter::CompositionMode_SourceOver && painter.opacity() == 1
+                       ? static_cast<QImage*>(painter.device())
+                       : nullptr;
   for (const auto& [r, from] : parts) {
     const QRectF area(r.x, r.y, r.width, r.height);
     const std::vector<Rect> only{r};
-    painter.save();
-    painter.setClipRect(area);
-    if (from == 0) {
-      painter.setCompositionMode(QPainter::CompositionMode_Source);
-      painter.fillRect(area, to_qcolor(background));
-      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    auto draw_part = [&](QPainter& p, QPoint offset) {
+      p.save();
+      p.setClipRect(area);
+      if (from == 0) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(area, to_qcolor(background));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      }
+      replay(list, p, &only, from, end, offset);
+      p.restore();
+    };
+    const QRect pixels(int(r.x), int(r.y), int(r.width), int(r.height));
+    if (window && window->devicePixelRatio() == 1 && QRectF(pixels) == area && window->rect().contains(pixels) &&
+        !pixels.isEmpty()) {
+      // The pixels of the part, read and written in place (the window's
+      // painter draws into the same memory).
+      uchar* at = const_cast<uchar*>(window->constBits()) + qsizetype(pixels.y()) * window->bytesPerLine() +
+                  qsizetype(pixels.x()) * (window->depth() / 8);
+      QImage view(at, pixels.width(), pixels.height(), window->bytesPerLine(), window->format());
+      QPainter p(&view);
+      p.setRenderHints(painter.renderHints());
+      // Window coordinates as before: only the device is moved.
+      p.setWindow(pixels);
+      p.setViewport(QRect(QPoint(0, 0), pixels.size()));
+      draw_part(p, pixels.topLeft());
+    } else {
+      draw_part(painter, {});
     }
-    replay(list, painter, &only, from, end);
-    painter.restore();
   }
 }
 
@@ -213,7 +244,7 @@ void Renderer::paint_over(const DisplayList& list, QPainter& painter, const std:
 }
 
 void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector<Rect>* only, std::size_t from,
-                      std::size_t end) {
+                      std::size_t end, QPoint origin) {
   std::vector<Target> stack;
   QPainter* p = &root;
   const qreal dpr = root.device() ? root.device()->devicePixelRatioF() : 1;
@@ -340,9 +371,11 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
         p->compositionMode() != QPainter::CompositionMode_SourceOver || picture.format() != QImage::Format_RGBX8888 ||
         (into->format() != QImage::Format_ARGB32_Premultiplied && into->format() != QImage::Format_RGB32))
       return false;
-    const QRect area = QRect(corner, picture.size()).intersected(*clip);
+    // The device holds the window's pixels from `origin` on.
+    const QPoint at = corner - origin;
+    const QRect area = QRect(at, picture.size()).intersected(*clip);
     for (int y = area.top(); y <= area.bottom(); ++y)
-      opaque_row(picture.constScanLine(y - corner.y()) + std::size_t(area.x() - corner.x()) * 4,
+      opaque_row(picture.constScanLine(y - at.y()) + std::size_t(area.x() - at.x()) * 4,
                  reinterpret_cast<quint32*>(into->scanLine(y)) + area.x(), area.width());
     return true;
   };
