@@ -798,3 +798,35 @@ TEST(Damage, APartDrawnAgainBesideALargePanelsCornerMatchesTheWindowDrawnWhole) 
     }
   }
 }
+
+// Rectangles drawn again cover the same pixels once each: a menu's
+// rectangle over the strip of the row it opened from draws their overlap
+// once, not twice.
+TEST(Damage, OverlappingRectanglesGiveWayToThoseBeforeThem) {
+  struct Case {
+    const char* what;
+    std::vector<Rect> rects;
+  };
+  const std::vector<Case> cases{
+      {"apart", {{0, 0, 10, 10}, {20, 0, 10, 10}}},
+      {"side by side", {{0, 0, 10, 10}, {10, 0, 10, 10}}},
+      {"a strip across a tall one", {{30, 0, 20, 60}, {0, 40, 80, 8}}},
+      {"one inside another", {{0, 0, 40, 40}, {10, 10, 5, 5}}},
+      {"a larger one after a smaller", {{10, 10, 5, 5}, {0, 0, 40, 40}}},
+      {"three over each other", {{0, 0, 30, 30}, {20, 20, 30, 30}, {10, 10, 30, 30}}},
+      {"the same twice", {{5, 5, 12, 7}, {5, 5, 12, 7}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<Rect> out = without_overlaps(c.rects);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.front(), c.rects.front());
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 80; ++x) {
+        const Point at{x + 0.5f, y + 0.5f};
+        const bool wanted = std::any_of(c.rects.begin(), c.rects.end(), [&](const Rect& r) { return r.contains(at); });
+        const auto times = std::count_if(out.begin(), out.end(), [&](const Rect& r) { return r.contains(at); });
+        ASSERT_EQ(times, wanted ? 1 : 0) << x << "," << y;
+      }
+  }
+}

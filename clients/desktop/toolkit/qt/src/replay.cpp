@@ -180,9 +180,9 @@ void Renderer::repaint_rects(const DisplayList& list, QPainter& painter, const s
                              Color background, std::size_t end) {
   // One rectangle at a time: a clip of one rectangle is the painter's fast
   // one. What an opaque box or an opaque picture covers there is not drawn
-  // under it.
+  // under it. A pixel in two rectangles is drawn in one of them.
   std::vector<VisiblePart> parts;
-  for (const Rect& whole : rects) {
+  for (const Rect& whole : without_overlaps(rects)) {
     const std::vector<VisiblePart> cut = visible_parts(list, whole, end);
     parts.insert(parts.end(), cut.begin(), cut.end());
   }
