@@ -106,6 +106,9 @@ QBrush brush(const Background& bg, const QRectF& r) {
 
 bool whole_pixels(qreal v) { return v == std::round(v); }
 
+// Boxes of more pixels than this are drawn in pieces where they can be.
+constexpr qint64 large_box = 96 * 96;
+
 // A row of opaque pixels, bytes R, G, B, A, written as the painter writes
 // them into a premultiplied window: each read as one word, 0xffRRGGBB.
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
@@ -258,6 +261,26 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     return std::any_of(only->begin(), only->end(), [&](const Rect& r) { return r.intersects(b); });
   };
 
+  const bool raster = root.paintEngine() && root.paintEngine()->type() == QPaintEngine::Raster;
+  // The window's pixels when they are an image, and the clip in them while
+  // it is made of rectangles only (as the painter rounds their edges).
+  QImage* into = raster && root.device() && root.device()->devType() == QInternal::Image
+                     ? static_cast<QImage*>(root.device())
+                     : nullptr;
+  std::optional<QRect> clip;
+  auto clip_by = [&](const QRectF& r) {
+    const QTransform& device = p->deviceTransform();
+    if (!clip || device.type() > QTransform::TxScale) return clip.reset();
+    const QRectF d = device.mapRect(r);
+    const int left = qRound(d.left()), top = qRound(d.top()), right = qRound(d.right()), bottom = qRound(d.bottom());
+    clip = clip->intersected(QRect(left, top, right - left, bottom - top));
+  };
+  // The painter comes clipped to the one rectangle drawn again, or not at all.
+  if (into && (!root.hasClipping() || (only && only->size() == 1))) {
+    clip = into->rect();
+    if (root.hasClipping()) clip_by(QRectF(only_bounds.x, only_bounds.y, only_bounds.width, only_bounds.height));
+  }
+
   // Under a damage rectangle that no corner of the box reaches, on whole
   // pixels, the box and its border band are plain rectangles: filled as
   // such, the pixels are those of the shapes, without tracing shapes as
@@ -287,6 +310,89 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
            clear_of(radius.bottom_right, true, true) && clear_of(radius.bottom_left, false, true);
   };
 
+  // The box and its border band as plain rectangles (where no corner of
+  // the box is drawn).
+  auto fill_straight = [&](const QRectF& r, const Quad& q, const Background& background, bool border) {
+    if (visible(background)) p->fillRect(r, to_qcolor(std::get<Color>(background)));
+    if (border) {
+      const qreal w = std::min<qreal>(q.border.width, std::min(r.width(), r.height()) / 2);
+      const QColor edge = to_qcolor(q.border.color);
+      // The bands overlap only in the corners, which lie outside what is drawn.
+      p->fillRect(QRectF(r.left(), r.top(), r.width(), w), edge);
+      p->fillRect(QRectF(r.left(), r.bottom() - w, r.width(), w), edge);
+      p->fillRect(QRectF(r.left(), r.top(), w, r.height()), edge);
+      p->fillRect(QRectF(r.right() - w, r.top(), w, r.height()), edge);
+    }
+  };
+  // The box and its border band as shapes.
+  auto fill_shaped = [&](QPainter& on, const QRectF& r, const Quad& q, const Background& background) {
+    on.setPen(Qt::NoPen);
+    if (visible(background)) {
+      if (q.border.radius.is_zero() && std::holds_alternative<Color>(background)) {
+        on.fillRect(r, to_qcolor(std::get<Color>(background)));
+      } else {
+        at_box(on, paths_, r, q.border.radius, [&](const QPainterPath& shape) {
+          on.fillPath(shape, brush(background, QRectF(QPointF(0, 0), r.size())));
+        });
+      }
+    }
+    if (q.border.width > 0 && q.border.color.a > 0) {
+      // The band inside the box's edge, as wide as the border.
+      on.translate(r.topLeft());
+      on.fillPath(paths_.ring(r.size(), q.border.radius, q.border.width), to_qcolor(q.border.color));
+      on.translate(-r.topLeft());
+    }
+  };
+  // A large box with rounded corners on whole pixels of the window's image:
+  // its middle and the bands between its corners filled as rectangles, and
+  // each corner drawn shows shaped by a painter of those pixels alone (the
+  // painter works a shape out over its whole device, so the shape of a
+  // panel costs what the panel covers however little of it is drawn).
+  // The pixels are those of the shapes drawn whole. False when the box is
+  // not drawn so.
+  auto in_pieces = [&](const QRectF& r, const Quad& q, const Background& background, bool border) {
+    if (p != &root || !into || !clip || p->compositionMode() != QPainter::CompositionMode_SourceOver) return false;
+    const QTransform& device = p->deviceTransform();
+    if (device.type() > QTransform::TxTranslate) return false;
+    const QRectF d = device.mapRect(r);
+    if (!whole_pixels(d.x()) || !whole_pixels(d.y()) || !whole_pixels(d.width()) || !whole_pixels(d.height()) ||
+        (border && !whole_pixels(q.border.width)))
+      return false;
+    const Radius& radius = q.border.radius;
+    const qreal round = std::max({radius.top_left, radius.top_right, radius.bottom_right, radius.bottom_left});
+    if (round <= 0) return false;
+    const int s = int(std::ceil(std::max<qreal>(round, border ? q.border.width : 0))) + 1;
+    const QRect box(int(d.x()), int(d.y()), int(d.width()), int(d.height()));
+    if (box.width() < 4 * s || box.height() < 4 * s || qint64(box.width()) * box.height() < large_box) return false;
+    const QRect shown = box.intersected(*clip);
+    const int right = box.x() + box.width() - s, bottom = box.y() + box.height() - s;
+    const QTransform to_logical = device.inverted();
+    for (const QRect& piece : {QRect(box.x(), box.y() + s, box.width(), box.height() - 2 * s),
+                               QRect(box.x() + s, box.y(), box.width() - 2 * s, s),
+                               QRect(box.x() + s, bottom, box.width() - 2 * s, s)}) {
+      const QRect part = piece.intersected(shown);
+      if (part.isEmpty()) continue;
+      p->save();
+      p->setClipRect(to_logical.mapRect(QRectF(part)), Qt::IntersectClip);
+      fill_straight(r, q, background, border);
+      p->restore();
+    }
+    for (const QPoint corner : {QPoint(box.x(), box.y()), QPoint(right, box.y()), QPoint(right, bottom),
+                                QPoint(box.x(), bottom)}) {
+      const QRect part = QRect(corner, QSize(s, s)).intersected(shown);
+      if (part.isEmpty()) continue;
+      uchar* at = const_cast<uchar*>(into->constBits()) + qsizetype(part.y()) * into->bytesPerLine() +
+                  qsizetype(part.x()) * (into->depth() / 8);
+      QImage pixels(at, part.width(), part.height(), into->bytesPerLine(), into->format());
+      QPainter on(&pixels);
+      on.setRenderHints(p->renderHints());
+      on.setOpacity(p->opacity());
+      on.setWorldTransform(device * QTransform::fromTranslate(-part.x(), -part.y()));
+      fill_shaped(on, r, q, background);
+    }
+    return true;
+  };
+
   auto fill_quad = [&](const draw::FillQuad& f) {
     const Quad& q = f.quad;
     QRectF r = to_qrect(q.bounds, q.snap);
@@ -301,38 +407,13 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
       }
     }
     const bool border = q.border.width > 0 && q.border.color.a > 0;
-    if (!std::holds_alternative<Gradient>(f.background) && straight_within(r, q, border)) {
-      if (visible(f.background)) p->fillRect(r, to_qcolor(std::get<Color>(f.background)));
-      if (border) {
-        const qreal w = std::min<qreal>(q.border.width, std::min(r.width(), r.height()) / 2);
-        const QColor edge = to_qcolor(q.border.color);
-        // The bands overlap only in the corners, which lie outside the damage.
-        p->fillRect(QRectF(r.left(), r.top(), r.width(), w), edge);
-        p->fillRect(QRectF(r.left(), r.bottom() - w, r.width(), w), edge);
-        p->fillRect(QRectF(r.left(), r.top(), w, r.height()), edge);
-        p->fillRect(QRectF(r.right() - w, r.top(), w, r.height()), edge);
-      }
-      return;
+    if (!std::holds_alternative<Gradient>(f.background)) {
+      if (straight_within(r, q, border)) return fill_straight(r, q, f.background, border);
+      if (in_pieces(r, q, f.background, border)) return;
     }
-    p->setPen(Qt::NoPen);
-    if (visible(f.background)) {
-      if (q.border.radius.is_zero() && std::holds_alternative<Color>(f.background)) {
-        p->fillRect(r, to_qcolor(std::get<Color>(f.background)));
-      } else {
-        at_box(*p, paths_, r, q.border.radius, [&](const QPainterPath& shape) {
-          p->fillPath(shape, brush(f.background, QRectF(QPointF(0, 0), r.size())));
-        });
-      }
-    }
-    if (q.border.width > 0 && q.border.color.a > 0) {
-      // The band inside the box's edge, as wide as the border.
-      p->translate(r.topLeft());
-      p->fillPath(paths_.ring(r.size(), q.border.radius, q.border.width), to_qcolor(q.border.color));
-      p->translate(-r.topLeft());
-    }
+    fill_shaped(*p, r, q, f.background);
   };
 
-  const bool raster = root.paintEngine() && root.paintEngine()->type() == QPaintEngine::Raster;
   auto draw_text = [&](const draw::Text& t) {
     auto* para = static_cast<const qt::QtParagraph*>(t.paragraph.shaped());
     if (!para) return;
@@ -341,25 +422,6 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     p->setPen(color);
     para->draw(*p, QPointF(t.at.x, t.at.y));
   };
-
-  // The window's pixels when they are an image, and the clip in them while
-  // it is made of rectangles only (as the painter rounds their edges).
-  QImage* into = raster && root.device() && root.device()->devType() == QInternal::Image
-                     ? static_cast<QImage*>(root.device())
-                     : nullptr;
-  std::optional<QRect> clip;
-  auto clip_by = [&](const QRectF& r) {
-    const QTransform& device = p->deviceTransform();
-    if (!clip || device.type() > QTransform::TxScale) return clip.reset();
-    const QRectF d = device.mapRect(r);
-    const int left = qRound(d.left()), top = qRound(d.top()), right = qRound(d.right()), bottom = qRound(d.bottom());
-    clip = clip->intersected(QRect(left, top, right - left, bottom - top));
-  };
-  // The painter comes clipped to the one rectangle drawn again, or not at all.
-  if (into && (!root.hasClipping() || (only && only->size() == 1))) {
-    clip = into->rect();
-    if (root.hasClipping()) clip_by(QRectF(only_bounds.x, only_bounds.y, only_bounds.width, only_bounds.height));
-  }
 
   // An opaque picture drawn unscaled at whole pixels of a window kept in an
   // image, in rectangular clips only: its pixels are written straight into
