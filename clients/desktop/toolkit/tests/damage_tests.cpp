@@ -299,6 +299,36 @@ TEST(Damage, AChangeInADialogsPanelComposesThePictureBeneathOnlyBesideThePanel) 
   EXPECT_EQ(differing(composed, whole), 0);
 }
 
+// Two see-through bars over a dimmed backdrop change and cross each other:
+// their rectangles overlap, and the window composed over the picture kept
+// under the layer has them once there, as drawn whole.
+TEST(Damage, CrossingChangesOverABackdropAreComposedOnceWhereTheyOverlap) {
+  const Size window{300, 400};
+  auto frame_with = [&](float alpha) {
+    DisplayList list;
+    list.fill_quad(Quad{{0, 0, 300, 400}}, Color::rgb8(0x30, 0x34, 0x3a));
+    for (float y = 0; y < 400; y += 40) list.fill_quad(Quad{{8, y + 3, 284, 34}, {Color::rgb8(0x60, 0x66, 0x70), 1, Radius(8)}}, Color::rgb8(0x50, 0x58, 0x60));
+    list.fill_quad(Quad{{0, 0, 300, 400}}, Color{0, 0, 0, 0.55f});
+    list.fill_quad(Quad{{10, 100, 280, 12}}, Color{1, 1, 1, alpha});
+    list.fill_quad(Quad{{140, 10, 12, 380}}, Color{1, 0.8f, 0.2f, alpha});
+    return list;
+  };
+  const DisplayList before = frame_with(0.3f), after = frame_with(0.45f);
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  render::ImageFrame frame;
+  QImage composed(300, 400, QImage::Format_ARGB32_Premultiplied), whole(composed);
+  const Color background = Color::black();
+  frame.present(renderer, composed, before, damage_everything(before, window), background);
+  const Damage d = damage_between(before, after, window);
+  ASSERT_TRUE(d.beneath);
+  ASSERT_FALSE(d.full);
+  ASSERT_EQ(d.rects.size(), 2u);
+  ASSERT_TRUE(d.rects[0].intersects(d.rects[1]));
+  frame.present(renderer, composed, after, d, background);
+  renderer.present(whole, after, Damage::everything(), background);
+  EXPECT_EQ(differing(composed, whole), 0);
+}
+
 // A new picture in a dialog's opaque panel, drawn from the picture on where
 // it hides the panel: at a fractional place, in a rounded clip, under a
 // caption, and a see-through one, which is drawn over the panel; the window
