@@ -299,6 +299,36 @@ TEST(Damage, AChangeInADialogsPanelComposesThePictureBeneathOnlyBesideThePanel) 
   EXPECT_EQ(differing(composed, whole), 0);
 }
 
+// Two see-through bars over a dimmed backdrop change and cross each other:
+// their rectangles overlap, and the window composed over the picture kept
+// under the layer has them once there, as drawn whole.
+TEST(Damage, CrossingChangesOverABackdropAreComposedOnceWhereTheyOverlap) {
+  const Size window{300, 400};
+  auto frame_with = [&](float alpha) {
+    DisplayList list;
+    list.fill_quad(Quad{{0, 0, 300, 400}}, Color::rgb8(0x30, 0x34, 0x3a));
+    for (float y = 0; y < 400; y += 40) list.fill_quad(Quad{{8, y + 3, 284, 34}, {Color::rgb8(0x60, 0x66, 0x70), 1, Radius(8)}}, Color::rgb8(0x50, 0x58, 0x60));
+    list.fill_quad(Quad{{0, 0, 300, 400}}, Color{0, 0, 0, 0.55f});
+    list.fill_quad(Quad{{10, 100, 280, 12}}, Color{1, 1, 1, alpha});
+    list.fill_quad(Quad{{140, 10, 12, 380}}, Color{1, 0.8f, 0.2f, alpha});
+    return list;
+  };
+  const DisplayList before = frame_with(0.3f), after = frame_with(0.45f);
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  render::ImageFrame frame;
+  QImage composed(300, 400, QImage::Format_ARGB32_Premultiplied), whole(composed);
+  const Color background = Color::black();
+  frame.present(renderer, composed, before, damage_everything(before, window), background);
+  const Damage d = damage_between(before, after, window);
+  ASSERT_TRUE(d.beneath);
+  ASSERT_FALSE(d.full);
+  ASSERT_EQ(d.rects.size(), 2u);
+  ASSERT_TRUE(d.rects[0].intersects(d.rects[1]));
+  frame.present(renderer, composed, after, d, background);
+  renderer.present(whole, after, Damage::everything(), background);
+  EXPECT_EQ(differing(composed, whole), 0);
+}
+
 // A new picture in a dialog's opaque panel, drawn from the picture on where
 // it hides the panel: at a fractional place, in a rounded clip, under a
 // caption, and a see-through one, which is drawn over the panel; the window
@@ -731,3 +761,102 @@ TEST(Damage, AScrollOnAnOpaquePageMovesItsPixelsWhateverThePageHides) {
 }
 
 }  // namespace
+
+// A large panel with a border, rounded corners and a shadow, and a change
+// beside one of its corners: each part drawn again is drawn into the
+// window's pixels there alone (the painter works a shape out over its
+// whole device, the panel as large as the window), and the window then
+// matches the frame drawn whole, with what lies in the part as it is: the
+// panel's corner, border and shadow, a gradient, a layer that blends, a
+// rounded clip, a box between pixels and an opaque picture.
+TEST(Damage, APartDrawnAgainBesideALargePanelsCornerMatchesTheWindowDrawnWhole) {
+  const Color panel_colour = Color::rgb8(0xf4, 0xf4, 0xf6), edge = Color::rgb8(0x9a, 0x9c, 0xa4);
+  const Quad panel{{24.f, 18.f, 560.f, 460.f}, {edge, 2, Radius(16)}, {Color{0, 0, 0, 0.4f}, 0, 4, 12}};
+  std::vector<std::uint8_t> px(40 * 30 * 4);
+  for (std::size_t i = 0; i < px.size(); i += 4) px[i] = std::uint8_t(i % 251), px[i + 1] = 90, px[i + 2] = 200, px[i + 3] = 0xff;
+  const Image picture = Image::from_rgba(40, 30, std::move(px));
+  const Color green = Color::rgb8(0x30, 0xa0, 0x50);
+  struct Case {
+    const char* what;
+    std::function<void(DisplayList&)> change;
+  };
+  const std::vector<Case> cases{
+      {"a box in the corner", [&](DisplayList& l) { l.fill_quad(Quad{{560, 22, 20, 14}, {}, {}}, green); }},
+      {"a rounded box across the border",
+       [&](DisplayList& l) { l.fill_quad(Quad{{566, 30, 30, 30}, {Color::black(), 1, Radius(10)}, {}}, green); }},
+      {"a box between pixels",
+       [&](DisplayList& l) { l.fill_quad(Quad{{561.3f, 470.6f, 17.2f, 11.5f}, {}, {}, false}, green); }},
+      {"a gradient",
+       [&](DisplayList& l) {
+         l.fill_quad(Quad{{540, 440, 50, 44}, {{}, 0, Radius(8)}, {}},
+                     Gradient(1).add_stop(0, Color::black()).add_stop(1, Color::white()));
+       }},
+      {"a layer that blends",
+       [&](DisplayList& l) {
+         l.with_layer({520, 10, 80, 60}, [&] {
+           l.fill_quad(Quad{{530, 14, 50, 40}, {{}, 0, Radius(6)}, {}}, green);
+           l.fill_quad(Quad{{550, 24, 40, 30}}, Color::rgb8(0xc0, 0x30, 0x30));
+         }, 0.5f);
+       }},
+      {"a rounded clip", [&](DisplayList& l) { l.with_clip({20, 440, 40, 40}, [&] { l.fill_quad(Quad{{10, 430, 60, 60}}, green); }, Radius(14)); }},
+      {"an opaque picture", [&](DisplayList& l) { l.draw_image(picture, {550, 450, 40, 30}, {}); }},
+  };
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  const Color background = Color::rgb8(0x20, 0x22, 0x28);
+  const Size window{640, 500};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto frame = [&](bool changed) {
+      DisplayList l;
+      l.fill_quad(panel, panel_colour);
+      l.fill_quad(Quad{{60, 60, 300, 40}, {{}, 0, Radius(6)}, {}}, Color::rgb8(0xdd, 0xde, 0xe4));
+      if (changed) c.change(l);
+      return l;
+    };
+    const DisplayList before = frame(false), after = frame(true);
+    QImage kept(int(window.width), int(window.height), QImage::Format_ARGB32_Premultiplied), whole(kept);
+    // Twice, so that what the renderer keeps of a picture is in use too.
+    for (int i = 0; i < 2; ++i) {
+      renderer.present(kept, before, Damage::everything(), background);
+      const Damage d = damage_between(before, after, window);
+      ASSERT_FALSE(d.full);
+      ASSERT_FALSE(d.rects.empty());
+      EXPECT_LT(d.repainted_area(window), 0.1f * window.width * window.height);
+      renderer.present(kept, after, d, background);
+      renderer.present(whole, after, Damage::everything(), background);
+      EXPECT_EQ(differing(kept, whole), 0);
+    }
+  }
+}
+
+// Rectangles drawn again cover the same pixels once each: a menu's
+// rectangle over the strip of the row it opened from draws their overlap
+// once, not twice.
+TEST(Damage, OverlappingRectanglesGiveWayToThoseBeforeThem) {
+  struct Case {
+    const char* what;
+    std::vector<Rect> rects;
+  };
+  const std::vector<Case> cases{
+      {"apart", {{0, 0, 10, 10}, {20, 0, 10, 10}}},
+      {"side by side", {{0, 0, 10, 10}, {10, 0, 10, 10}}},
+      {"a strip across a tall one", {{30, 0, 20, 60}, {0, 40, 80, 8}}},
+      {"one inside another", {{0, 0, 40, 40}, {10, 10, 5, 5}}},
+      {"a larger one after a smaller", {{10, 10, 5, 5}, {0, 0, 40, 40}}},
+      {"three over each other", {{0, 0, 30, 30}, {20, 20, 30, 30}, {10, 10, 30, 30}}},
+      {"the same twice", {{5, 5, 12, 7}, {5, 5, 12, 7}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<Rect> out = without_overlaps(c.rects);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.front(), c.rects.front());
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 80; ++x) {
+        const Point at{x + 0.5f, y + 0.5f};
+        const bool wanted = std::any_of(c.rects.begin(), c.rects.end(), [&](const Rect& r) { return r.contains(at); });
+        const auto times = std::count_if(out.begin(), out.end(), [&](const Rect& r) { return r.contains(at); });
+        ASSERT_EQ(times, wanted ? 1 : 0) << x << "," << y;
+      }
+  }
+}

@@ -592,6 +592,71 @@ TEST(Render, AnOpaqueFrameWrittenStraightMatchesThePaintersDrawing) {
   }
 }
 
+// A large box with rounded corners is drawn in pieces: its middle and the
+// bands of its border between the corners as rectangles, each corner shaped
+// over its own pixels. The pixels are those of the box's shapes drawn
+// whole, as the painter draws them, over what lies under it, whatever its
+// corners, border and colours, where a clip cuts it and where it lies
+// between pixels (drawn as shapes then).
+TEST(Render, ALargeRoundedBoxDrawnInPiecesMatchesItsShapesDrawnWhole) {
+  tk::testing::ensure_application();
+  const Color fill = Color::rgb8(0xf2, 0xf3, 0xf5), edge = Color::rgb8(0x8a, 0x8c, 0x94);
+  struct Case {
+    const char* what;
+    Rect bounds;
+    Radius radius;
+    float border;
+    Color fill, edge;
+    std::optional<Rect> clip;
+  };
+  const Case cases[] = {
+      {"a panel", {20, 16, 300, 220}, Radius(16), 1, fill, edge, {}},
+      {"a wide border", {20, 16, 300, 220}, Radius(12), 3, fill, edge, {}},
+      {"no border", {20, 16, 300, 220}, Radius(13), 0, fill, edge, {}},
+      {"corners of their own", {20, 16, 300, 220}, Radius{4, 20, 0, 9}, 2, fill, edge, {}},
+      {"a border wider than the corners", {20, 16, 300, 220}, Radius(2), 6, fill, edge, {}},
+      {"see-through", {20, 16, 300, 220}, Radius(10), 2, Color{0.2f, 0.4f, 0.9f, 0.5f}, Color{0, 0, 0, 0.3f}, {}},
+      {"a clip across a corner", {20, 16, 300, 220}, Radius(16), 1, fill, edge, Rect{250, 4, 90, 60}},
+      {"a clip inside", {20, 16, 300, 220}, Radius(16), 1, fill, edge, Rect{60, 60, 100, 80}},
+      {"between pixels", {20.4f, 16.7f, 300, 220}, Radius(16), 1, fill, edge, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Quad quad{c.bounds, {c.edge, c.border, c.radius}, {}};
+    DisplayList list;
+    if (c.clip) list.with_clip(*c.clip, [&] { list.fill_quad(quad, c.fill); });
+    else list.fill_quad(quad, c.fill);
+    QImage drawn(360, 260, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x) drawn.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, (x + y) % 256));
+    QImage shapes = drawn.copy();
+    render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+    {
+      QPainter p(&drawn);
+      p.setRenderHint(QPainter::Antialiasing);
+      renderer.draw(list, p);
+    }
+    {
+      // The box's shapes as the painter draws them whole.
+      render::PathCache paths;
+      QPainter p(&shapes);
+      p.setRenderHint(QPainter::Antialiasing);
+      if (c.clip) p.setClipRect(QRectF(c.clip->x, c.clip->y, c.clip->width, c.clip->height));
+      const QRectF r(c.bounds.x, c.bounds.y, c.bounds.width, c.bounds.height);
+      const QRectF at(std::round(r.x()), std::round(r.y()), std::round(r.right()) - std::round(r.x()),
+                      std::round(r.bottom()) - std::round(r.y()));
+      p.setPen(Qt::NoPen);
+      p.translate(at.topLeft());
+      p.fillPath(paths.rounded(at.size(), c.radius), render::to_qcolor(c.fill));
+      if (c.border > 0) p.fillPath(paths.ring(at.size(), c.radius, c.border), render::to_qcolor(c.edge));
+    }
+    int differ = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x) differ += drawn.pixel(x, y) != shapes.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+  }
+}
+
 // A window's backdrop is made for a size a little larger than the window
 // and stretched over it: the renderer scales it as it draws instead of
 // keeping a second copy at the window's size. One reduced to less than half,

@@ -269,6 +269,22 @@ void subtract(Rect a, Rect b, std::vector<Rect>& out) {
   keep({cut.right(), cut.y, a.right() - cut.right(), cut.height});
 }
 
+std::vector<Rect> without_overlaps(std::span<const Rect> rects) {
+  std::vector<Rect> out, pieces, rest;
+  for (const Rect& r : rects) {
+    pieces.assign(1, r);
+    for (const Rect& kept : out) {
+      if (!kept.intersects(r)) continue;
+      rest.clear();
+      for (const Rect& p : pieces) subtract(p, kept, rest);
+      pieces.swap(rest);
+    }
+    for (const Rect& p : pieces)
+      if (!p.empty()) out.push_back(p);
+  }
+  return out;
+}
+
 namespace {
 // Each of `parts` that the box at command `i` covers plainly starts from it.
 void start_under_box(std::span<VisiblePart> parts, std::size_t i, const draw::FillQuad& q, const draw::Extent& e) {

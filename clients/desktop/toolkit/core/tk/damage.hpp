@@ -106,6 +106,10 @@ std::vector<VisiblePart> visible_parts(const DisplayList& list, Rect area, std::
 // `out`.
 void subtract(Rect a, Rect b, std::vector<Rect>& out);
 
+// The same pixels as `rects`, each in one rectangle only: where rectangles
+// overlap, the later ones give way to those before them.
+std::vector<Rect> without_overlaps(std::span<const Rect> rects);
+
 // The window pixels where an opaque box of one colour drawn straight shows
 // its colour alone (inside its border band, away from its rounded
 // corners), as far as they overlap `within`; empty for any other command.

@@ -264,8 +264,9 @@ class Renderer {
  private:
   // Replays the commands before `end`; with `only`, just those that touch
   // its rectangles, drawing nothing before command `from` (hidden there).
+  // The painter's device holds the window's pixels from `origin` on.
   void replay(const DisplayList& list, QPainter& painter, const std::vector<Rect>* only, std::size_t from = 0,
-              std::size_t end = std::size_t(-1));
+              std::size_t end = std::size_t(-1), QPoint origin = {});
   ImageCache images_;
   ShadowCache shadows_;
   PathCache paths_;

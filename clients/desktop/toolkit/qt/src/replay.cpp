@@ -107,6 +107,9 @@ QBrush brush(const Background& bg, const QRectF& r) {
 
 bool whole_pixels(qreal v) { return v == std::round(v); }
 
+// Boxes of more pixels than this are drawn in pieces where they can be.
+constexpr qint64 large_box = 96 * 96;
+
 // The union of the rectangles as a clip of the raster painter, when each
 // lies on whole pixels both in the painter's coordinates and on its
 // device: there a clip of their union holds exactly the pixels that a clip
@@ -203,24 +206,55 @@ void Renderer::repaint_rects(const DisplayList& list, QPainter& painter, const s
                              Color background, std::size_t end) {
   // One rectangle at a time: a clip of one rectangle is the painter's fast
   // one. What an opaque box or an opaque picture covers there is not drawn
-  // under it.
+  // under it. A pixel in two rectangles is drawn in one of them.
   std::vector<VisiblePart> parts;
-  for (const Rect& whole : rects) {
+  for (const Rect& whole : without_overlaps(rects)) {
     const std::vector<VisiblePart> cut = visible_parts(list, whole, end);
     parts.insert(parts.end(), cut.begin(), cut.end());
   }
+  // The window's pixels, when they are an image the painter draws into as
+  // it stands (no transform, clip or layer of its own): each part is then
+  // drawn by a painter of its own over those pixels of the image alone.
+  // The painter works out a shape across the whole of its device, however
+  // little of it the clip shows: a panel's rounded corner in a small part
+  // would cost as much as the panel drawn whole.
+  QImage* window = painter.device() && painter.device()->devType() == QInternal::Image &&
+                           painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+                           !painter.hasClipping() && painter.deviceTransform().isIdentity() &&
+                           painter.compositionMode() == QPainter::CompositionMode_SourceOver && painter.opacity() == 1
+                       ? static_cast<QImage*>(painter.device())
+                       : nullptr;
   for (const auto& [r, from] : parts) {
     const QRectF area(r.x, r.y, r.width, r.height);
     const std::vector<Rect> only{r};
-    painter.save();
-    painter.setClipRect(area);
-    if (from == 0) {
-      painter.setCompositionMode(QPainter::CompositionMode_Source);
-      painter.fillRect(area, to_qcolor(background));
-      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    auto draw_part = [&](QPainter& p, QPoint offset) {
+      p.save();
+      p.setClipRect(area);
+      if (from == 0) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(area, to_qcolor(background));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      }
+      replay(list, p, &only, from, end, offset);
+      p.restore();
+    };
+    const QRect pixels(int(r.x), int(r.y), int(r.width), int(r.height));
+    if (window && window->devicePixelRatio() == 1 && QRectF(pixels) == area && window->rect().contains(pixels) &&
+        !pixels.isEmpty()) {
+      // The pixels of the part, read and written in place (the window's
+      // painter draws into the same memory).
+      uchar* at = const_cast<uchar*>(window->constBits()) + qsizetype(pixels.y()) * window->bytesPerLine() +
+                  qsizetype(pixels.x()) * (window->depth() / 8);
+      QImage view(at, pixels.width(), pixels.height(), window->bytesPerLine(), window->format());
+      QPainter p(&view);
+      p.setRenderHints(painter.renderHints());
+      // Window coordinates as before: only the device is moved.
+      p.setWindow(pixels);
+      p.setViewport(QRect(QPoint(0, 0), pixels.size()));
+      draw_part(p, pixels.topLeft());
+    } else {
+      draw_part(painter, {});
     }
-    replay(list, painter, &only, from, end);
-    painter.restore();
   }
 }
 
@@ -258,7 +292,7 @@ void Renderer::paint_over(const DisplayList& list, QPainter& painter, const std:
 }
 
 void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector<Rect>* only, std::size_t from,
-                      std::size_t end) {
+                      std::size_t end, QPoint origin) {
   std::vector<Target> stack;
   QPainter* p = &root;
   const qreal dpr = root.device() ? root.device()->devicePixelRatioF() : 1;
@@ -271,6 +305,26 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     if (!b.intersects(only_bounds)) return false;
     return std::any_of(only->begin(), only->end(), [&](const Rect& r) { return r.intersects(b); });
   };
+
+  const bool raster = root.paintEngine() && root.paintEngine()->type() == QPaintEngine::Raster;
+  // The window's pixels when they are an image, and the clip in them while
+  // it is made of rectangles only (as the painter rounds their edges).
+  QImage* into = raster && root.device() && root.device()->devType() == QInternal::Image
+                     ? static_cast<QImage*>(root.device())
+                     : nullptr;
+  std::optional<QRect> clip;
+  auto clip_by = [&](const QRectF& r) {
+    const QTransform& device = p->deviceTransform();
+    if (!clip || device.type() > QTransform::TxScale) return clip.reset();
+    const QRectF d = device.mapRect(r);
+    const int left = qRound(d.left()), top = qRound(d.top()), right = qRound(d.right()), bottom = qRound(d.bottom());
+    clip = clip->intersected(QRect(left, top, right - left, bottom - top));
+  };
+  // The painter comes clipped to the one rectangle drawn again, or not at all.
+  if (into && (!root.hasClipping() || (only && only->size() == 1))) {
+    clip = into->rect();
+    if (root.hasClipping()) clip_by(QRectF(only_bounds.x, only_bounds.y, only_bounds.width, only_bounds.height));
+  }
 
   // Under a damage rectangle that no corner of the box reaches, on whole
   // pixels, the box and its border band are plain rectangles: filled as
@@ -301,6 +355,89 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
            clear_of(radius.bottom_right, true, true) && clear_of(radius.bottom_left, false, true);
   };
 
+  // The box and its border band as plain rectangles (where no corner of
+  // the box is drawn).
+  auto fill_straight = [&](const QRectF& r, const Quad& q, const Background& background, bool border) {
+    if (visible(background)) p->fillRect(r, to_qcolor(std::get<Color>(background)));
+    if (border) {
+      const qreal w = std::min<qreal>(q.border.width, std::min(r.width(), r.height()) / 2);
+      const QColor edge = to_qcolor(q.border.color);
+      // The bands overlap only in the corners, which lie outside what is drawn.
+      p->fillRect(QRectF(r.left(), r.top(), r.width(), w), edge);
+      p->fillRect(QRectF(r.left(), r.bottom() - w, r.width(), w), edge);
+      p->fillRect(QRectF(r.left(), r.top(), w, r.height()), edge);
+      p->fillRect(QRectF(r.right() - w, r.top(), w, r.height()), edge);
+    }
+  };
+  // The box and its border band as shapes.
+  auto fill_shaped = [&](QPainter& on, const QRectF& r, const Quad& q, const Background& background) {
+    on.setPen(Qt::NoPen);
+    if (visible(background)) {
+      if (q.border.radius.is_zero() && std::holds_alternative<Color>(background)) {
+        on.fillRect(r, to_qcolor(std::get<Color>(background)));
+      } else {
+        at_box(on, paths_, r, q.border.radius, [&](const QPainterPath& shape) {
+          on.fillPath(shape, brush(background, QRectF(QPointF(0, 0), r.size())));
+        });
+      }
+    }
+    if (q.border.width > 0 && q.border.color.a > 0) {
+      // The band inside the box's edge, as wide as the border.
+      on.translate(r.topLeft());
+      on.fillPath(paths_.ring(r.size(), q.border.radius, q.border.width), to_qcolor(q.border.color));
+      on.translate(-r.topLeft());
+    }
+  };
+  // A large box with rounded corners on whole pixels of the window's image:
+  // its middle and the bands between its corners filled as rectangles, and
+  // each corner drawn shows shaped by a painter of those pixels alone (the
+  // painter works a shape out over its whole device, so the shape of a
+  // panel costs what the panel covers however little of it is drawn).
+  // The pixels are those of the shapes drawn whole. False when the box is
+  // not drawn so.
+  auto in_pieces = [&](const QRectF& r, const Quad& q, const Background& background, bool border) {
+    if (p != &root || !into || !clip || p->compositionMode() != QPainter::CompositionMode_SourceOver) return false;
+    const QTransform& device = p->deviceTransform();
+    if (device.type() > QTransform::TxTranslate) return false;
+    const QRectF d = device.mapRect(r);
+    if (!whole_pixels(d.x()) || !whole_pixels(d.y()) || !whole_pixels(d.width()) || !whole_pixels(d.height()) ||
+        (border && !whole_pixels(q.border.width)))
+      return false;
+    const Radius& radius = q.border.radius;
+    const qreal round = std::max({radius.top_left, radius.top_right, radius.bottom_right, radius.bottom_left});
+    if (round <= 0) return false;
+    const int s = int(std::ceil(std::max<qreal>(round, border ? q.border.width : 0))) + 1;
+    const QRect box(int(d.x()), int(d.y()), int(d.width()), int(d.height()));
+    if (box.width() < 4 * s || box.height() < 4 * s || qint64(box.width()) * box.height() < large_box) return false;
+    const QRect shown = box.intersected(*clip);
+    const int right = box.x() + box.width() - s, bottom = box.y() + box.height() - s;
+    const QTransform to_logical = device.inverted();
+    for (const QRect& piece : {QRect(box.x(), box.y() + s, box.width(), box.height() - 2 * s),
+                               QRect(box.x() + s, box.y(), box.width() - 2 * s, s),
+                               QRect(box.x() + s, bottom, box.width() - 2 * s, s)}) {
+      const QRect part = piece.intersected(shown);
+      if (part.isEmpty()) continue;
+      p->save();
+      p->setClipRect(to_logical.mapRect(QRectF(part)), Qt::IntersectClip);
+      fill_straight(r, q, background, border);
+      p->restore();
+    }
+    for (const QPoint corner : {QPoint(box.x(), box.y()), QPoint(right, box.y()), QPoint(right, bottom),
+                                QPoint(box.x(), bottom)}) {
+      const QRect part = QRect(corner, QSize(s, s)).intersected(shown);
+      if (part.isEmpty()) continue;
+      uchar* at = const_cast<uchar*>(into->constBits()) + qsizetype(part.y()) * into->bytesPerLine() +
+                  qsizetype(part.x()) * (into->depth() / 8);
+      QImage pixels(at, part.width(), part.height(), into->bytesPerLine(), into->format());
+      QPainter on(&pixels);
+      on.setRenderHints(p->renderHints());
+      on.setOpacity(p->opacity());
+      on.setWorldTransform(device * QTransform::fromTranslate(-part.x(), -part.y()));
+      fill_shaped(on, r, q, background);
+    }
+    return true;
+  };
+
   auto fill_quad = [&](const draw::FillQuad& f) {
     const Quad& q = f.quad;
     QRectF r = to_qrect(q.bounds, q.snap);
@@ -315,38 +452,13 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
       }
     }
     const bool border = q.border.width > 0 && q.border.color.a > 0;
-    if (!std::holds_alternative<Gradient>(f.background) && straight_within(r, q, border)) {
-      if (visible(f.background)) p->fillRect(r, to_qcolor(std::get<Color>(f.background)));
-      if (border) {
-        const qreal w = std::min<qreal>(q.border.width, std::min(r.width(), r.height()) / 2);
-        const QColor edge = to_qcolor(q.border.color);
-        // The bands overlap only in the corners, which lie outside the damage.
-        p->fillRect(QRectF(r.left(), r.top(), r.width(), w), edge);
-        p->fillRect(QRectF(r.left(), r.bottom() - w, r.width(), w), edge);
-        p->fillRect(QRectF(r.left(), r.top(), w, r.height()), edge);
-        p->fillRect(QRectF(r.right() - w, r.top(), w, r.height()), edge);
-      }
-      return;
+    if (!std::holds_alternative<Gradient>(f.background)) {
+      if (straight_within(r, q, border)) return fill_straight(r, q, f.background, border);
+      if (in_pieces(r, q, f.background, border)) return;
     }
-    p->setPen(Qt::NoPen);
-    if (visible(f.background)) {
-      if (q.border.radius.is_zero() && std::holds_alternative<Color>(f.background)) {
-        p->fillRect(r, to_qcolor(std::get<Color>(f.background)));
-      } else {
-        at_box(*p, paths_, r, q.border.radius, [&](const QPainterPath& shape) {
-          p->fillPath(shape, brush(f.background, QRectF(QPointF(0, 0), r.size())));
-        });
-      }
-    }
-    if (q.border.width > 0 && q.border.color.a > 0) {
-      // The band inside the box's edge, as wide as the border.
-      p->translate(r.topLeft());
-      p->fillPath(paths_.ring(r.size(), q.border.radius, q.border.width), to_qcolor(q.border.color));
-      p->translate(-r.topLeft());
-    }
+    fill_shaped(*p, r, q, f.background);
   };
 
-  const bool raster = root.paintEngine() && root.paintEngine()->type() == QPaintEngine::Raster;
   auto draw_text = [&](const draw::Text& t) {
     auto* para = static_cast<const qt::QtParagraph*>(t.paragraph.shaped());
     if (!para) return;
@@ -355,25 +467,6 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     p->setPen(color);
     para->draw(*p, QPointF(t.at.x, t.at.y));
   };
-
-  // The window's pixels when they are an image, and the clip in them while
-  // it is made of rectangles only (as the painter rounds their edges).
-  QImage* into = raster && root.device() && root.device()->devType() == QInternal::Image
-                     ? static_cast<QImage*>(root.device())
-                     : nullptr;
-  std::optional<QRect> clip;
-  auto clip_by = [&](const QRectF& r) {
-    const QTransform& device = p->deviceTransform();
-    if (!clip || device.type() > QTransform::TxScale) return clip.reset();
-    const QRectF d = device.mapRect(r);
-    const int left = qRound(d.left()), top = qRound(d.top()), right = qRound(d.right()), bottom = qRound(d.bottom());
-    clip = clip->intersected(QRect(left, top, right - left, bottom - top));
-  };
-  // The painter comes clipped to the one rectangle drawn again, or not at all.
-  if (into && (!root.hasClipping() || (only && only->size() == 1))) {
-    clip = into->rect();
-    if (root.hasClipping()) clip_by(QRectF(only_bounds.x, only_bounds.y, only_bounds.width, only_bounds.height));
-  }
 
   // An opaque picture drawn unscaled at whole pixels of a window kept in an
   // image, in rectangular clips only: its pixels are written straight into
@@ -385,9 +478,11 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
         p->compositionMode() != QPainter::CompositionMode_SourceOver || picture.format() != QImage::Format_RGBX8888 ||
         (into->format() != QImage::Format_ARGB32_Premultiplied && into->format() != QImage::Format_RGB32))
       return false;
-    const QRect area = QRect(corner, picture.size()).intersected(*clip);
+    // The device holds the window's pixels from `origin` on.
+    const QPoint at = corner - origin;
+    const QRect area = QRect(at, picture.size()).intersected(*clip);
     for (int y = area.top(); y <= area.bottom(); ++y)
-      opaque_row(picture.constScanLine(y - corner.y()) + std::size_t(area.x() - corner.x()) * 4,
+      opaque_row(picture.constScanLine(y - at.y()) + std::size_t(area.x() - at.x()) * 4,
                  reinterpret_cast<quint32*>(into->scanLine(y)) + area.x(), area.width());
     return true;
   };

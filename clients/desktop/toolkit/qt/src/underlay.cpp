@@ -280,7 +280,8 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
       surfaces.move_window(m);
       if (differs) *differs += to_qrect(m.area);
     }
-    wanted = damage.rects;
+    // Each pixel once: the layer is drawn over the picture copied there.
+    wanted = without_overlaps(damage.rects);
   }
   std::vector<Rect> over, direct;
   std::vector<std::size_t> direct_from;
