@@ -40,6 +40,20 @@ TEST(SettingsSearch, MatchesTitlesAndDescriptionsIgnoringOnlyLetterCase) {
   EXPECT_TRUE(english) << "the search reads the texts in the interface language";
 }
 
+// Each section's line under its title reads in the interface language.
+TEST(SettingsSections, DescriptionsReadInEveryLanguage) {
+  std::vector<std::string> portuguese;
+  for (std::uint8_t section = 0; section < 13; ++section) portuguese.push_back(settings_section_description(section));
+  for (std::uint8_t language = 1; language < 7; ++language) {
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (std::uint8_t section = 0; section < 13; ++section) {
+      if (portuguese[section].empty()) continue;
+      EXPECT_NE(settings_section_description(section), portuguese[section]) << "section " << int(section) << " in " << int(language);
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 TEST(PasswordStrength, CountsCharactersAndClasses) {
   const std::vector<std::pair<std::string, std::uint8_t>> cases = {
       {"", 0},

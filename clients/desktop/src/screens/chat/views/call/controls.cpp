@@ -42,7 +42,7 @@ Element call_controls_view(const ChatState& s, const CallUi& call) {
   const calls::CallSnapshot& snap = call.snapshot;
   tk::Row<ChatMessage> row;
   row.spacing(6).align_items(Alignment::Center);
-  if (snap.stats && snap.connected) row.push(call_stats_panel(*snap.stats));
+  if (snap.stats && snap.connected) row.push(call_stats_panel(*snap.stats, s.prefs.text_scale));
   row.push(microphone_button(s, call));
   row.push(sound_button(call));
   if (!call.dialing) {

@@ -93,7 +93,7 @@ std::optional<Element> call_dock_view(const ChatState& s, float width) {
 
   tk::Row<ChatMessage> controls;
   controls.spacing(6).align_items(Alignment::Center);
-  if (width >= stats_from && call.snapshot.stats && call.snapshot.connected) controls.push(call_stats_panel(*call.snapshot.stats));
+  if (width >= stats_from && call.snapshot.stats && call.snapshot.connected) controls.push(call_stats_panel(*call.snapshot.stats, s.prefs.text_scale));
   controls.push(microphone_button(s, call));
   controls.push(sound_button(call));
   controls.push(call_control_button({.icon = CallIcon::screen,

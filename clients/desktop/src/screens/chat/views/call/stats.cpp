@@ -1,5 +1,6 @@
 #include "screens/chat/views/call/stats.hpp"
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,7 @@ using tk::Length;
 
 constexpr float chip_glyph = 14, chip_text = 12, heading_text = 13, row_text = 12.5f, note_text = 11.5f;
 constexpr float card_width = 270;
+constexpr float row_gap = 8;
 constexpr const char* dash = "\xE2\x80\x94";  // —
 
 // The quality's colour: green, amber or red, else the muted text.
@@ -42,7 +44,26 @@ tk::TextStyleFn quality_colour(std::uint8_t quality) {
 
 std::string millis(std::uint32_t ms) { return fill_placeholders(tr("{ms} ms"), {{"ms", ms}}); }
 
-Element card(const calls::CallStats& stats) {
+// The speed as the card draws it: where it needs two lines it breaks
+// between its two directions only, each figure whole with its unit.
+std::string speed_lines(const std::string& speed) {
+  static constexpr std::string_view between = " \xC2\xB7 ";  // " · "
+  std::string out;
+  for (std::size_t i = 0; i < speed.size(); ++i) {
+    if (speed.compare(i, between.size(), between) == 0) {
+      out += between;
+      i += between.size() - 1;
+    } else if (speed[i] == ' ') {
+      out += "\xC2\xA0";  // no-break space
+    } else {
+      out += speed[i];
+      if (speed[i] == '/') out += "\xE2\x81\xA0";  // word joiner
+    }
+  }
+  return out;
+}
+
+Element card(const calls::CallStats& stats, std::uint16_t text_scale) {
   const StatFigures f = stat_figures(stats);
   const tk::TextStyleFn colour = quality_colour(stats.quality);
   Element heading = tk::row<ChatMessage>(
@@ -55,7 +76,7 @@ Element card(const calls::CallStats& stats) {
   const std::pair<std::string, std::string> rows[] = {{tr("Ping"), f.ping},
                                                       {tr("Perda de pacotes"), f.loss},
                                                       {tr("Jitter"), f.jitter},
-                                                      {tr("Velocidade"), f.speed},
+                                                      {tr("Velocidade"), speed_lines(f.speed)},
                                                       {tr("Caminho"), f.path}};
   tk::Column<ChatMessage> figures;
   bool first = true;
@@ -72,7 +93,8 @@ Element card(const calls::CallStats& stats) {
   Element column =
       tk::column<ChatMessage>({std::move(heading), std::move(well), std::move(note)}).spacing(8).width(Length::fill());
   return tk::container(std::move(column))
-      .width(Length::fixed(card_width))
+      // Larger text keeps the rows' lines in a wider card.
+      .width(Length::fixed(text_room(text_scale, card_width)))
       .padding({10, 12})
       .style(&ui::tooltip_box_style);
 }
@@ -100,14 +122,17 @@ StatFigures stat_figures(const calls::CallStats& s) {
 }
 
 Element stat_row(std::string name, std::string value) {
-  return tk::container(Element(tk::row<ChatMessage>({plain(std::move(name), row_text).style(&ui::muted_text_style).width(Length::fill()),
-                                                     label(std::move(value), row_text, true)})
+  // The name keeps its words whole; a long value gives way onto further
+  // lines, flush right.
+  return tk::container(Element(tk::row<ChatMessage>({plain(std::move(name), row_text).style(&ui::muted_text_style),
+                                                     label(std::move(value), row_text, true).align_x(Alignment::End).width(Length::fill())})
+                                   .spacing(row_gap)
                                    .align_items(Alignment::Center)))
       .width(Length::fill())
       .padding({7, 10});
 }
 
-Element call_stats_panel(const calls::CallStats& stats) {
+Element call_stats_panel(const calls::CallStats& stats, std::uint16_t text_scale) {
   const tk::TextStyleFn colour = quality_colour(stats.quality);
   Element chip = tk::container(Element(tk::row<ChatMessage>(
                                            {icon(assets::icon_signal, chip_glyph).style(colour),
@@ -117,7 +142,7 @@ Element call_stats_panel(const calls::CallStats& stats) {
                                            .align_items(Alignment::Center)))
                      .id("call-stats")
                      .padding({6, 9});
-  return tk::tooltip(std::move(chip), card(stats), tk::TooltipPosition::Above).gap(4).style(&tk::style::transparent);
+  return tk::tooltip(std::move(chip), card(stats, text_scale), tk::TooltipPosition::Above).gap(4).style(&tk::style::transparent);
 }
 
 }  // namespace tegul::chat::views

@@ -1,7 +1,8 @@
 #pragma once
 // The connection chip of a running call: the signal glyph and the ping,
 // coloured by the measured quality, and above it, while the pointer rests
-// on it, the card with ping, loss, jitter, speed and path.
+// on it, the card with ping, loss, jitter, speed and path, wider with a
+// larger text size (the saved percent).
 
 #include <cstdint>
 #include <string>
@@ -11,7 +12,7 @@
 
 namespace tegul::chat::views {
 
-Element call_stats_panel(const calls::CallStats& stats);
+Element call_stats_panel(const calls::CallStats& stats, std::uint16_t text_scale);
 
 // The card's figures as texts: "12 ms", "1,2 %", "↓1,2 Mbit/s · ↑—", "Direto".
 struct StatFigures {

@@ -132,8 +132,10 @@ Element build_tile(const TileModel& m) {
   tk::Row<ChatMessage> caption;
   caption.spacing(6).align_items(Alignment::Center);
   if (m.own && m.sharing) caption.push(call_icon(CallIcon::screen, 20));
+  // One line: in a small tile a long name (or the line of its state) ends
+  // in an ellipsis, the marks beside it whole.
   caption.push(tk::row<ChatMessage>({label(m.own ? tr("Você") : m.person.display_name, m.height > large_name_above ? 14 : 12, true)
-                                         .wrapping(tk::Wrapping::None),
+                                         .elide(),
                                      participant_status_marks(entry)})
                    .spacing(6)
                    .align_items(Alignment::Center));
@@ -143,7 +145,7 @@ Element build_tile(const TileModel& m) {
   } else if (!entry && m.connected) {
     state_line = tr("Aguardando conexão");
   }
-  if (state_line) caption.push(plain(*state_line, 12).style(&ui::muted_text_style).wrapping(tk::Wrapping::None));
+  if (state_line) caption.push(plain(*state_line, 12).style(&ui::muted_text_style).elide());
   Element pill = tk::container(Element(caption)).padding({4, 8}).clip(true).style(&ui::video_label_style);
   Element caption_layer = tk::container(std::move(pill))
                               .width(Length::fill())

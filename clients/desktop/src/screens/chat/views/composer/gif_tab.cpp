@@ -38,6 +38,7 @@ using tk::Length;
 
 constexpr std::size_t columns = 3;
 constexpr float cell_width = 116;
+constexpr float credit_size = 11;
 constexpr float cell_height = 87;
 constexpr float grid_spacing = 4;
 constexpr float menu_width = 220;
@@ -81,10 +82,16 @@ Element search_input(const GifPickerState& g) {
 }
 
 Element mode_row(const GifPickerState& g) {
-  return tk::row<ChatMessage>({gif_mode_chip(tr("Em alta"), g.tab == GifTab::trending, GifTab::trending),
-                               gif_mode_chip(tr("Favoritos"), g.tab == GifTab::favourites, GifTab::favourites),
-                               gif_mode_chip(tr("Recentes"), g.tab == GifTab::recent, GifTab::recent)})
-      .spacing(4);
+  tk::Row<ChatMessage> row({gif_mode_chip(tr("Em alta"), g.tab == GifTab::trending, GifTab::trending),
+                            gif_mode_chip(tr("Favoritos"), g.tab == GifTab::favourites, GifTab::favourites),
+                            gif_mode_chip(tr("Recentes"), g.tab == GifTab::recent, GifTab::recent)});
+  row.spacing(4).align_items(Alignment::Center).width(Length::fill());
+  // The service's credit at the end of the row, clear of the picker's tab labels.
+  if (std::string credit = gif_attribution_text(g); !credit.empty()) {
+    row.push(tk::space(Length::fill(), Length::fixed(1)));
+    row.push(plain(std::move(credit), credit_size).style(&ui::muted_text_style));
+  }
+  return row;
 }
 
 Element quick_searches(const GifPickerState& g) {

@@ -27,7 +27,6 @@
 #include "ui/feed_styles.hpp"
 #include "ui/field_styles.hpp"
 #include "ui/overlay_styles.hpp"
-#include "ui/reserve.hpp"
 #include "ui/row_button_styles.hpp"
 #include "ui/text_styles.hpp"
 
@@ -38,6 +37,11 @@ using tk::Alignment;
 using tk::Length;
 
 constexpr float picker_width = 372;
+constexpr float card_padding = 8;
+// The card stands this far from the pane's sides.
+constexpr float card_inset = 24;
+// The conversation pane passes its width less this as the size hint.
+constexpr float hint_below_pane = 200;
 constexpr float cell_width = 40;
 constexpr std::size_t columns = 8;
 constexpr std::size_t built_rows = 6;  // one more than can show
@@ -78,13 +82,9 @@ Element header(const ChatState& s) {
   tabs.push(tab_button("GIFs", picker_tab_gifs, s.picker_tab == picker_tab_gifs, size));
   tk::Row<ChatMessage> row;
   row.spacing(4).align_items(Alignment::Center);
+  // The GIF service's credit stands in its tab's body, so every tab keeps
+  // the room its label needs and the tabs stay where they are.
   row.push(tk::container(Element(tabs)).width(Length::fill()).padding(3).style(&ui::plain_card_style));
-  // The GIF service's credit shows on its tab; the other tabs keep its room,
-  // so the tab buttons stay where they are.
-  if (std::string credit = gif_attribution_text(s.gifs); !credit.empty()) {
-    Element text = plain(std::move(credit), 11).style(&ui::muted_text_style);
-    row.push(s.picker_tab == picker_tab_gifs ? std::move(text) : Element(ui::reserve(std::move(text))));
-  }
   row.push(tk::button(Element(icon(assets::icon_x, 14).center()))
                .padding(6)
                .style(ui::active_icon_button_style(false))
@@ -322,9 +322,17 @@ Element picker_load_error(float height, const std::optional<std::string>& reason
 std::optional<Element> picker_view(const ChatState& s, float width) {
   if (!s.picker_open) return std::nullopt;
   Element body = tk::container(tab_body(s, width)).width(Length::fill()).height(Length::fixed(body_height(width))).clip(true);
-  Element column = tk::column<ChatMessage>({header(s), std::move(body)}).spacing(8).width(Length::fixed(picker_width));
-  Element card = tk::container(std::move(column)).id("picker").padding(8).style(&ui::tooltip_box_style);
-  return tk::container(Element(tk::opaque(std::move(card)))).width(Length::fill()).padding({0, 24, 6, 24}).align_x(Alignment::End).align_y(Alignment::Start);
+  // Larger text keeps the tab labels whole in a wider card, as far as the
+  // pane has room for it.
+  const float pane_room = width + hint_below_pane - 2 * (card_inset + card_padding);
+  const float column_width = std::max(picker_width, std::min(text_room(s.prefs.text_scale, picker_width), pane_room));
+  Element column = tk::column<ChatMessage>({header(s), std::move(body)}).spacing(8).width(Length::fixed(column_width));
+  Element card = tk::container(std::move(column)).id("picker").padding(card_padding).style(&ui::tooltip_box_style);
+  return tk::container(Element(tk::opaque(std::move(card))))
+      .width(Length::fill())
+      .padding({0, card_inset, 6, card_inset})
+      .align_x(Alignment::End)
+      .align_y(Alignment::Start);
 }
 
 }  // namespace tegul::chat::views

@@ -170,7 +170,7 @@ std::optional<Element> incoming_call_banner_overlay(const ChatState& s) {
   Element buttons =
       tk::row<ChatMessage>({call_button(assets::icon_phone_off, handled ? tr("Dispensar") : tr("Recusar"),
                                         &ui::danger_button_style, call(dismiss_ringing)),
-                            call_button(assets::icon_phone, handled ? tr("Entrar") : tr("Atender"),
+                            call_button(assets::icon_phone, handled ? i18n::tr_with_context("chamada|Entrar") : tr("Atender"),
                                         &ui::success_button_style, call(answer_call, invite.channel_id, false)),
                             std::move(video)})
           .spacing(8)
@@ -184,7 +184,8 @@ std::optional<Element> incoming_call_banner_overlay(const ChatState& s) {
                        .spacing(10);
   Element card = tk::container(std::move(column))
                      .id("incoming-call")
-                     .width(Length::fixed(banner_width))
+                     // Larger text keeps the buttons' labels on one line in a wider card.
+                     .width(Length::fixed(text_room(s.prefs.text_scale, banner_width)))
                      .padding(14)
                      .style(&ui::floating_card_style);
   return top_right(std::move(card), banner_top);

@@ -130,6 +130,16 @@ Element sidebar_row_button(char32_t code_point, std::string text, ChatMessage me
       .on_press(std::move(message));
 }
 
+Element sidebar_glyph_button(char32_t code_point, std::string text, ChatMessage message) {
+  Element button = tk::button(Element(tk::container(Element(icon(code_point, 15))).width(Length::fill()).height(Length::fill()).center()))
+                       .width(Length::fixed(row_button_height))
+                       .height(Length::fixed(row_button_height))
+                       .padding(0)
+                       .style(ui::outlined_row_button_style(10))
+                       .on_press(std::move(message));
+  return with_tooltip(std::move(button), std::move(text), true);
+}
+
 Element tab_with_count(std::uint8_t current, std::string text, std::uint8_t index, std::uint32_t count) {
   tk::Row<ChatMessage> row;
   row.spacing(6).align_items(Alignment::Center);

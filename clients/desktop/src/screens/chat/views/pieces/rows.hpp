@@ -29,6 +29,8 @@ Element header_icon_button(char32_t glyph, std::string tooltip, ChatMessage mess
 Element square_icon_button(char32_t glyph, ChatMessage message);
 // A small outlined button of a glyph and a label, 34 px high.
 Element sidebar_row_button(char32_t glyph, std::string label, ChatMessage message);
+// Its glyph alone on the same 34 px square button, the label in a tooltip below.
+Element sidebar_glyph_button(char32_t glyph, std::string label, ChatMessage message);
 // A sidebar tab filling its share of the width, with a counter when count > 0.
 Element tab_with_count(std::uint8_t current, std::string label, std::uint8_t index, std::uint32_t count);
 // The pencil or bin beside a custom emoji or sticker: the glyph, red for

@@ -105,7 +105,7 @@ Element name_column(const JoinDialog& d) {
       .width(Length::fill());
 }
 
-Element template_tile(const JoinDialog& d, std::uint8_t which) {
+Element template_tile(const JoinDialog& d, std::uint8_t which, float height) {
   static constexpr std::array<std::array<const char*, 2>, template_count> texts{{
       {"Amigos", "#geral, #fotos e uma sala de voz"},
       {"Estudos", "#avisos, #dúvidas e sala de estudo"},
@@ -116,17 +116,18 @@ Element template_tile(const JoinDialog& d, std::uint8_t which) {
                      .spacing(3);
   auto tile = tk::button(std::move(text))
                   .width(Length::fill())
-                  .height(Length::fixed(template_height))
+                  .height(Length::fixed(height))
                   .padding({10, 12})
                   .style(ui::template_tile_style(chosen));
   if (!d.busy) tile.on_press(message(MessageTag::join_second_choice, which));
-  return tile;
+  return tk::container(Element(tile)).width(Length::fill()).id("server-template-" + std::to_string(which));
 }
 
-Element create_form(const JoinDialog& d) {
+Element create_form(const JoinDialog& d, std::uint16_t text_scale) {
   tk::Row<ChatMessage> templates;
   templates.spacing(10).width(Length::fill());
-  for (std::uint8_t i = 0; i < template_count; ++i) templates.push(template_tile(d, i));
+  // Larger text keeps the tiles' lines in a wider card and taller tiles.
+  for (std::uint8_t i = 0; i < template_count; ++i) templates.push(template_tile(d, i, text_room(text_scale, template_height)));
   return tk::column<ChatMessage>({tk::row<ChatMessage>({icon_column(d), name_column(d)}).spacing(16).width(Length::fill()),
                                   tk::column<ChatMessage>({form_field_label(tr("Comece com")), muted(tr("Dá para mudar tudo depois"), 12)})
                                       .spacing(2),
@@ -198,13 +199,13 @@ Element server_entrance_view(const ChatState& s, const JoinDialog& d) {
                      .spacing(2)
                      .width(Length::fill());
   body.push(tk::container(std::move(tabs)).width(Length::fill()).padding(3).style(&ui::card_well_style));
-  body.push(tk::container(d.choice == 1 ? join_form(d) : create_form(d)).width(Length::fill()).padding({14, 0}));
+  body.push(tk::container(d.choice == 1 ? join_form(d) : create_form(d, s.prefs.text_scale)).width(Length::fill()).padding({14, 0}));
   if (d.error) body.push(plain(*d.error, 13).style(&ui::danger_text_style));
   std::vector<Element> buttons;
   buttons.push_back(cancel_button(close_entrance));
   buttons.push_back(action_button(std::nullopt, entrance_submit_label(d), entrance_submit(d), false));
   Element card = confirm_dialog({tr("Criar"), assets::icon_server, false}, std::move(body), std::nullopt,
-                                std::move(buttons), entrance_width);
+                                std::move(buttons), text_room(s.prefs.text_scale, entrance_width));
   return modal_frame(s, LayerKind::join_dialog, std::move(card), close_entrance,
                      ModalPlacement::centered(0));
 }

@@ -5,6 +5,7 @@
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
+#include "tk/widget/responsive.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/scrollable.hpp"
 #include "tk/widget/space.hpp"
@@ -31,6 +32,7 @@ constexpr float rule_length = 30;
 constexpr tk::Padding rule_padding{0, 6, 14, 6};
 constexpr tk::Padding strip_padding{8, 12};
 constexpr float line_gap = 6;
+constexpr tk::Padding dock_padding{0, 16, 12, 16};
 
 Element tile_box_of(Element glyph, tk::ContainerStyleFn style) {
   return tk::container(std::move(glyph))
@@ -80,10 +82,7 @@ Element rule(bool vertical) {
 }
 
 template <class Line>
-void fill(Line& line, const ChatState& s, const NavGroups& groups, ChatMessage back, bool vertical) {
-  const tk::Color accent = ui::accent_color(s.effective_accent);
-  // Larger text keeps the labels' lines in wider tiles.
-  const float width = text_room(s.prefs.text_scale, tile_width);
+void fill(Line& line, tk::Color accent, float width, const NavGroups& groups, ChatMessage back, bool vertical) {
   line.push(back_tile(std::move(back), width));
   for (const auto& group : groups) {
     if (group.empty()) continue;
@@ -92,22 +91,65 @@ void fill(Line& line, const ChatState& s, const NavGroups& groups, ChatMessage b
   }
 }
 
+// Larger text keeps the labels' lines in wider tiles.
+float tile_width_for(const ChatState& s) { return text_room(s.prefs.text_scale, tile_width); }
+
+// How many lines the dock's tiles take when they wrap in `room` px, each
+// line filled left to right as the row does.
+int dock_lines(float room, const NavGroups& groups, float width) {
+  std::vector<float> items{width};
+  for (const auto& group : groups) {
+    if (group.empty()) continue;
+    items.push_back(1 + rule_padding.horizontal());
+    items.insert(items.end(), group.size(), width);
+  }
+  int lines = 1;
+  float line = -tile_gap;
+  for (float item : items) {
+    if (line > 0 && line + tile_gap + item > room + 0.01f) {
+      ++lines;
+      line = -tile_gap;
+    }
+    line += tile_gap + item;
+  }
+  return lines;
+}
+
 }  // namespace
 
 Element settings_page_frame(const ChatState& s, NavGroups groups, ChatMessage back) {
-  tk::Row<ChatMessage> row;
-  // A little room between the tiles, so that labels as wide as a tile stay
-  // apart; a window too narrow for them all puts the rest on a second line,
-  // every section in sight.
-  row.padding(strip_padding).spacing(tile_gap).align_items(Alignment::Start).wrap(line_gap);
-  fill(row, s, groups, std::move(back), true);
-  return tk::container(Element(row)).width(Length::fill()).center_x().padding({0, 16, 12, 16}).id("settings-dock");
+  const tk::Color accent = ui::accent_color(s.effective_accent);
+  const float width = tile_width_for(s);
+  return tk::responsive<ChatMessage>([accent, width, groups = std::move(groups), back = std::move(back)](tk::Size size) {
+           tk::Row<ChatMessage> row;
+           // A little room between the tiles, so that labels as wide as a
+           // tile stay apart.
+           row.padding(strip_padding).spacing(tile_gap).align_items(Alignment::Start);
+           fill(row, accent, width, groups, back, true);
+           // A window too narrow for them all puts the rest on a second line,
+           // every section in sight; where two lines cannot hold them (larger
+           // text in a small window) they keep one line that scrolls sideways,
+           // so the page above keeps most of the window.
+           const float room = size.width - dock_padding.horizontal() - strip_padding.horizontal();
+           Element strip = Element(row);
+           if (dock_lines(room, groups, width) <= 2) {
+             strip = Element(row.wrap(line_gap));
+           } else {
+             strip = tk::scrollable(Element(row))
+                         .direction(tk::ScrollDirection::Horizontal)
+                         .horizontal_scrollbar(tk::Scrollbar{3, 0, 3})
+                         .width(Length::fill());
+           }
+           return tk::container(std::move(strip)).width(Length::fill()).center_x().padding(dock_padding).id("settings-dock");
+         })
+      .width(Length::fill())
+      .height(Length::shrink());
 }
 
 Element settings_nav_rail(const ChatState& s, NavGroups groups, ChatMessage back) {
   tk::Column<ChatMessage> column;
   column.padding(strip_padding).align_items(Alignment::Center);
-  fill(column, s, groups, std::move(back), false);
+  fill(column, ui::accent_color(s.effective_accent), tile_width_for(s), groups, std::move(back), false);
   return tk::scrollable(Element(column)).vertical_scrollbar(tk::Scrollbar{3, 0, 3}).height(Length::fill());
 }
 

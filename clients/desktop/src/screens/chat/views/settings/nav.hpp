@@ -14,8 +14,8 @@ namespace tegul::chat::views {
 
 using NavGroups = std::vector<std::vector<NavItem>>;
 
-// The row of tiles (scrolling sideways when the window is narrow), centred
-// under the page.
+// The row of tiles, centred under the page: on a second line where the
+// window is narrow, on one line scrolling sideways where two cannot hold them.
 Element settings_page_frame(const ChatState& state, NavGroups groups, ChatMessage back);
 // The column of tiles, scrolling up and down.
 Element settings_nav_rail(const ChatState& state, NavGroups groups, ChatMessage back);

@@ -9,6 +9,7 @@
 #include "assets/icons.hpp"
 #include "i18n/language.hpp"
 #include "i18n/tr.hpp"
+#include "screens/chat/columns.hpp"
 #include "screens/chat/handlers.hpp"
 #include "screens/chat/indexes.hpp"
 #include "screens/chat/navigation.hpp"
@@ -64,11 +65,15 @@ Element sidebar_tabs(const ChatState& s) {
 
 // Beside the title in the narrowest sidebar the button's label has some
 // 70 px: where a language's "Novo grupo" is longer, the header has a shorter
-// one of its own.
-Element home_header() {
+// one of its own. Larger text needs a sidebar as much wider; in a narrower
+// one the button keeps its glyph, the label in its tooltip.
+Element home_header(const ChatState& s, float width) {
+  const ChatMessage open = message(MessageTag::group_dialog_first, std::uint8_t{0});
+  Element button = width >= text_room(s.prefs.text_scale, left_column_min)
+                       ? sidebar_row_button(assets::icon_plus, i18n::tr_with_context("início|Novo grupo"), open)
+                       : sidebar_glyph_button(assets::icon_plus, tr("Novo grupo"), open);
   Element row = tk::row<ChatMessage>({label(tr("Início"), 16.5f, true), tk::horizontal_space(),
-                                      sidebar_row_button(assets::icon_plus, i18n::tr_with_context("início|Novo grupo"),
-                                                         message(MessageTag::group_dialog_first, std::uint8_t{0}))})
+                                      tk::container(std::move(button)).id("home-new-group")})
                     .align_items(Alignment::Center)
                     .width(Length::fill());
   return tk::container(std::move(row))
@@ -78,8 +83,8 @@ Element home_header() {
       .center_y();
 }
 
-Element home_side(const ChatState& s) {
-  Element header = tk::column<ChatMessage>({home_header(), ui::hairline_divider<ChatMessage>()});
+Element home_side(const ChatState& s, float width) {
+  Element header = tk::column<ChatMessage>({home_header(s, width), ui::hairline_divider<ChatMessage>()});
   if (s.sidebar_tab == friends_tab) {
     Element block = tk::column<ChatMessage>({sidebar_tabs(s), scroll(sidebar_friends(s))})
                         .spacing(10)
@@ -239,7 +244,7 @@ Element server_side(const ChatState& s, float width) {
 }  // namespace
 
 Element sidebar_view(const ChatState& s, float width) {
-  Element side = s.home_selected ? home_side(s) : server_side(s, width);
+  Element side = s.home_selected ? home_side(s, width) : server_side(s, width);
   return tk::container(std::move(side))
       .id("sidebar")
       .width(Length::fixed(width))

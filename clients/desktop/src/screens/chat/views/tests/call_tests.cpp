@@ -316,6 +316,38 @@ TEST(CameraPanel, EachBackgroundEffectOverTheOwnPicture) {
   EXPECT_EQ(sent[0].arg<VoiceSettingsEdit>().value, 1) << "the settings count the light blur as 1";
 }
 
+// In the smallest window with the largest text a name too long for its
+// tile ends in an ellipsis inside the tile, in the expanded call and in the
+// call beside the conversation, its marks whole.
+TEST(CallGrid, TileNamesStayInsideTheirTilesWithTheLargestText) {
+  views::testing::prepare_text();
+  for (const auto language : {settings::Language::pt_br, settings::Language::ru}) {
+    i18n::set_current_language(language);
+    for (const bool stage : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << "language " << int(language) << (stage ? " expanded" : " beside"));
+      Sample sm = in_voice_call(8);
+      sm.state.prefs.text_scale = 130;
+      sm.state.call_ui->stage_open = stage;
+      sm.state.call_ui->snapshot.participants[5].muted = true;  // Eduardo Nunes
+      views::testing::Screen screen(sm.state, {800, 480});
+      const auto runs = views::testing::drawn_text_runs(screen.h);
+      for (std::size_t i = 0; i < 8; ++i) {
+        const auto tile = screen.h.find_id("tile-" + sm.state.call_ui->snapshot.participants[i + 1].identity);
+        ASSERT_TRUE(tile) << names[i];
+        const auto name = std::ranges::find_if(runs, [&](const auto& r) { return tile->contains(r.box.center()) && r.text.size() > 3; });
+        ASSERT_NE(name, runs.end()) << names[i];
+        std::string shown = name->text;
+        if (shown.ends_with("…")) shown.resize(shown.size() - std::string("…").size());
+        EXPECT_TRUE(!shown.empty() && std::string_view(names[i]).starts_with(shown)) << names[i] << " shows " << name->text;
+        EXPECT_FALSE(name->cut) << name->text;
+        EXPECT_TRUE(tile->contains(name->box)) << name->text;
+      }
+      if (!stage && language == settings::Language::ru) views::testing::save_png(screen.h, "chat_call_beside_800_130_ru");
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 TEST(CallGrid, OneTwoFourAndNinePeopleEachGetATile) {
   views::testing::prepare_text();
   for (std::size_t people : {1u, 2u, 4u, 9u}) {
@@ -735,7 +767,7 @@ TEST(CallStats, FiguresOfTheConnection) {
     EXPECT_EQ(f.path, c.figures.path);
   }
   views::testing::prepare_text();
-  auto h = harness([&] { return Element(tk::container(call_stats_panel(cases[1].stats)).width(tk::Length::fill()).height(tk::Length::fill()).align_y(tk::Alignment::End).padding(24)); }, {420, 420});
+  auto h = harness([&] { return Element(tk::container(call_stats_panel(cases[1].stats, 100)).width(tk::Length::fill()).height(tk::Length::fill()).align_y(tk::Alignment::End).padding(24)); }, {420, 420});
   const auto chip = h.find_id("call-stats");
   ASSERT_TRUE(chip);
   h.move_to(chip->center());  // the card shows while the chip is hovered
@@ -748,6 +780,50 @@ TEST(CallStats, FiguresOfTheConnection) {
   const float card_right = note->x - 12 + 270;
   EXPECT_EQ(value->x + value->width, card_right - 12 - 10) << "the figures end short of the card";
   views::testing::save_png(h, "chat_call_stats");
+}
+
+// The card's names keep their words whole on one line inside the card,
+// beside the longest figures, in every language and with the largest text;
+// the speed breaks between its directions only.
+TEST(CallStats, NamesStayWholeBesideTheirFiguresInEveryLanguage) {
+  views::testing::prepare_text();
+  const calls::CallStats stats{
+      .rtt_ms = 42, .loss_permille = 12, .jitter_ms = 5, .send_kbps = 900, .receive_kbps = 1250, .relayed = true, .quality = 1};
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{130}}) {
+      SCOPED_TRACE(::testing::Message() << "language " << int(language) << " at " << text_scale);
+      const float line = 12.5f * 1.3f * text_scale / 100.f;
+      auto h = harness(
+          [&] {
+            return Element(tk::container(call_stats_panel(stats, text_scale))
+                               .width(tk::Length::fill())
+                               .height(tk::Length::fill())
+                               .align_y(tk::Alignment::End)
+                               .padding(24));
+          },
+          {480, 560}, text_scale);
+      h.move_to(h.find_id("call-stats")->center());
+      h.frame();
+      const auto runs = views::testing::drawn_text_runs(h);
+      const auto note = std::ranges::find(runs, i18n::tr("Medido a cada 2 s, só neste computador. Boa: até 150 ms e 1% de perda."),
+                                          &views::testing::DrawnText::text);
+      ASSERT_NE(note, runs.end());
+      for (const char* name : {"Ping", "Perda de pacotes", "Jitter", "Velocidade", "Caminho"}) {
+        const auto run = std::ranges::find(runs, i18n::tr(name), &views::testing::DrawnText::text);
+        ASSERT_NE(run, runs.end()) << name;
+        EXPECT_LT(run->box.height, 1.5f * line) << run->text << ": one line";
+        EXPECT_FALSE(run->cut) << run->text;
+      }
+      const auto speed = std::ranges::find_if(runs, [](const auto& r) { return r.text.starts_with("\xE2\x86\x93"); });
+      ASSERT_NE(speed, runs.end());
+      EXPECT_LT(speed->box.height, 2.5f * line) << "two lines at most";
+      // The figures end at the card's 12 px padding and its row's 10 px one.
+      EXPECT_LE(speed->box.right(), note->box.x - 12 + 270 * std::max(1.f, text_scale / 100.f) - 22 + 0.5f) << "inside the card";
+      if (language == 4 && text_scale == 130) views::testing::save_png(h, "chat_call_stats_130_ru");
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
 }
 
 TEST(CallView, ExpandedCallTakesTheBodyAndItsTogglesSendTheirActions) {

@@ -16,6 +16,8 @@
 #include "screens/chat/pickers/gif_picker.hpp"
 #include "screens/chat/looks/theme_gallery.hpp"
 #include "screens/chat/pickers/picker.hpp"
+#include "i18n/language.hpp"
+#include "i18n/tr.hpp"
 #include "settings/display.hpp"
 #include "views_fixture.hpp"
 
@@ -434,6 +436,38 @@ TEST(IncomingCallBanner, TellsWhoCallsAndAnswersWithOrWithoutTheCamera) {
   ASSERT_TRUE(screen.h.click_text("Recusar"));
   EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{command(0, id(10), false), command(0, id(10), true),
                                                        command(10, std::nullopt, false)}));
+}
+
+// The banner's buttons keep their labels on one line inside the card, before
+// and after the call was taken elsewhere, in every language, in the
+// smallest window and with the largest text.
+TEST(IncomingCallBanner, TheButtonLabelsStayOnOneLineInEveryLanguage) {
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{130}}) {
+      for (const bool handled : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "language " << int(language) << " at " << text_scale << (handled ? " handled" : ""));
+        Sample sm = sample();
+        sm.state.prefs.text_scale = text_scale;
+        sm.state.ringing_call = RingingCall{records::CallInvite{id(10), user(2, "Ana Souza"), false}, {}, handled};
+        Screen screen(std::move(sm.state), {800, 480});
+        const auto banner = screen.h.find_id("incoming-call");
+        ASSERT_TRUE(banner);
+        const auto runs = views::testing::drawn_text_runs(screen.h);
+        for (const std::string& text : {handled ? i18n::tr("Dispensar") : i18n::tr("Recusar"),
+                                        handled ? i18n::tr_with_context("chamada|Entrar") : i18n::tr("Atender")}) {
+          const auto run = std::ranges::find_if(runs, [&](const auto& r) { return r.text == text && banner->contains(r.box.center()); });
+          ASSERT_NE(run, runs.end()) << text;
+          EXPECT_LT(run->box.height, 1.5f * 13.5f * 1.3f * text_scale / 100.f) << text << ": one line";
+          EXPECT_FALSE(run->cut) << text;
+          EXPECT_TRUE(banner->contains(run->box)) << text;
+        }
+        if (language == static_cast<std::uint8_t>(settings::Language::ru) && text_scale == 130 && handled)
+          views::testing::save_png(screen.h, "card_incoming_call_800_130_ru");
+      }
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
 }
 
 TEST(FriendAcceptedNotice, SaysHiToTheFriendShownAndClosesWithEveryButton) {

@@ -432,26 +432,44 @@ TEST(PickerTabs, Pictures) {
 // With the GIF service's credit in the header the four tab buttons are
 // narrower than their labels: each label stays on one line (cut with an
 // ellipsis) rather than breaking inside a word, in every language.
-TEST(PickerTabs, LabelsStayOnOneLineBesideTheGifCredit) {
-  for (::tegul::settings::Language language : {::tegul::settings::Language::pt_br, ::tegul::settings::Language::ru, ::tegul::settings::Language::fr}) {
-    i18n::set_current_language(language);
-    Sample sm = loaded_conversation();
-    sm.state.gifs.config = records::GifConfig{"giphy", "chave", "pg", "pt"};
-    Screen screen(sm.state, {1280, 800});
-    screen.send(open_for(0));
-    const auto card = screen.h.find_id("picker");
-    const auto row = screen.h.find_text(i18n::tr("Emojis"));  // as tall as its button
-    ASSERT_TRUE(card && row);
-    std::size_t texts = 0;
-    for (const tk::draw::Command& c : screen.h.display_list(screen.h.main()).commands()) {
-      const auto* t = std::get_if<tk::draw::Text>(&c);
-      if (!t) continue;
-      const float middle = t->at.y + t->paragraph.size().height / 2;
-      if (middle < row->y || middle >= row->bottom() || t->at.x < card->x || t->at.x >= card->right()) continue;
-      ++texts;
-      EXPECT_EQ(t->paragraph.line_count(), 1u) << t->paragraph.shaped()->text();
+// Every tab label stays whole on one line, on the emoji tab and on the GIF
+// tab with the service's credit shown, in the smallest window and with the
+// largest text, in every language.
+TEST(PickerTabs, LabelsStayWholeOnOneLineBesideTheGifCredit) {
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    i18n::set_current_language(static_cast<::tegul::settings::Language>(language));
+    for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{130}}) {
+      for (const std::uint8_t tab : {std::uint8_t{0}, std::uint8_t{3}}) {
+        SCOPED_TRACE(::testing::Message() << "language " << int(language) << " at " << text_scale << " on tab " << int(tab));
+        Sample sm = loaded_conversation();
+        sm.state.gifs.config = records::GifConfig{"giphy", "chave", "pg", "pt"};
+        sm.state.prefs.text_scale = text_scale;
+        Screen screen(sm.state, {800, 480});
+        screen.send(open_for(0));
+        screen.send(to_chat(picker(PickerMessage::Kind::tab, tab)));
+        const auto card = screen.h.find_id("picker");
+        const auto row = screen.h.find_text(i18n::tr("Emojis"));  // as tall as its button
+        ASSERT_TRUE(card && row);
+        std::size_t texts = 0;
+        for (const tk::draw::Command& c : screen.h.display_list(screen.h.main()).commands()) {
+          const auto* t = std::get_if<tk::draw::Text>(&c);
+          if (!t) continue;
+          const float middle = t->at.y + t->paragraph.size().height / 2;
+          if (middle < row->y || middle >= row->bottom() || t->at.x < card->x || t->at.x >= card->right()) continue;
+          ++texts;
+          const std::string& text = t->paragraph.shaped()->text();
+          EXPECT_EQ(t->paragraph.line_count(), 1u) << text;
+          EXPECT_FALSE(text.ends_with("…")) << text;
+        }
+        EXPECT_GE(texts, 4u) << "the four tabs at least";
+        if (tab == 3) {
+          const auto credit = screen.h.find_text(i18n::tr("Powered By GIPHY"));
+          ASSERT_TRUE(credit) << "the credit shows on the GIF tab";
+          EXPECT_TRUE(card->contains(*credit));
+        }
+        if (tab == 3 && text_scale == 130 && language == 0) views::testing::save_png(screen.h, "picker_gifs_800_130");
+      }
     }
-    EXPECT_GE(texts, 4u) << "the four tabs at least";
   }
   i18n::set_current_language(::tegul::settings::Language::pt_br);
 }

@@ -236,6 +236,37 @@ TEST(ServerEntrance, CreatesAServerWithTheTemplateAndShowsTheRefusal) {
   EXPECT_TRUE(screen_below_answers(screen));
 }
 
+// The starting templates' names and contents stand whole inside their
+// tiles in every language, in the smallest window and with the largest text.
+TEST(ServerEntrance, TheTemplateTilesHoldTheirTextsInEveryLanguage) {
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{130}}) {
+      SCOPED_TRACE(::testing::Message() << "language " << int(language) << " at " << text_scale);
+      ChatState s = sample().state;
+      s.prefs.text_scale = text_scale;
+      s.join_dialog.emplace();
+      Screen screen(std::move(s), {800, 480});
+      const auto runs = testing::drawn_text_runs(screen.h, true);
+      for (std::uint8_t which = 0; which < 3; ++which) {
+        const auto tile = screen.h.find_id("server-template-" + std::to_string(which));
+        ASSERT_TRUE(tile) << int(which);
+        std::size_t texts = 0;
+        for (const auto& run : runs) {
+          if (!tile->contains(run.box.center())) continue;
+          ++texts;
+          EXPECT_TRUE(tile->contains(run.box)) << run.text << ": inside its tile";
+          EXPECT_FALSE(run.cut) << run.text;
+        }
+        EXPECT_EQ(texts, 2u) << "the name and what it brings, tile " << int(which);
+      }
+      if (language == static_cast<std::uint8_t>(settings::Language::de) && text_scale == 130)
+        EXPECT_TRUE(views::testing::save_png(screen.h, "server_entrance_800_130_de"));
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 TEST(ServerEntrance, TheIconTileAsksForAPictureAndRemoverDropsIt) {
   Screen screen(sample().state);
   screen.send({MessageTag::default_server_name, {}});

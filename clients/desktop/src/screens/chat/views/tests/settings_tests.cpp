@@ -247,34 +247,53 @@ TEST(SettingsScreen, EachDockTileOpensItsSectionFromTheState) {
 
 // In the smallest window every tile of the dock shows whole, in the window
 // and clear of the others, in Portuguese and in languages with longer
-// labels, and the last one opens its section.
+// labels, and the last one opens its section. With the largest text the
+// tiles keep one line that scrolls sideways, so the page keeps at least the
+// room it has at 100 %, and the last tile is reached by the wheel.
 TEST(SettingsScreen, InTheSmallestWindowEveryDockTileShowsAndAnswers) {
   struct Portuguese {
     ~Portuguese() { i18n::set_current_language(settings::Language::pt_br); }
   } afterwards;
   for (auto language : {settings::Language::pt_br, settings::Language::de, settings::Language::ru}) {
     i18n::set_current_language(language);
-    Screen screen(still(), {800, 480});
-    screen.send({MessageTag::open_settings, {}});
-    screen.h.frame();
-    const tk::Rect window{0, 0, 800, 480};
-    const tk::Rect dock = *screen.h.find_id("settings-dock");
-    EXPECT_TRUE(window.contains(dock));
-    std::vector<views::testing::DrawnText> labels;
-    for (const auto& run : views::testing::drawn_text_runs_over(screen.h, *screen.h.find_id("settings-screen")))
-      if (dock.intersects(run.box) && run.text.size() > 3) labels.push_back(run);  // not the tiles' glyphs
-    EXPECT_EQ(labels.size(), 14u) << "\"Voltar\" and every section";
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-      EXPECT_TRUE(dock.contains(labels[i].box)) << labels[i].text;
-      EXPECT_FALSE(labels[i].cut) << labels[i].text;
-      for (std::size_t j = i + 1; j < labels.size(); ++j) EXPECT_FALSE(labels[i].box.intersects(labels[j].box)) << labels[i].text;
+    float page_at_100 = 0;
+    for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{130}}) {
+      SCOPED_TRACE(text_scale);
+      ChatState state = still();
+      state.prefs.text_scale = text_scale;
+      Screen screen(std::move(state), {800, 480});
+      screen.send({MessageTag::open_settings, {}});
+      screen.h.frame();
+      const tk::Rect window{0, 0, 800, 480};
+      const tk::Rect dock = *screen.h.find_id("settings-dock");
+      EXPECT_TRUE(window.contains(dock));
+      const float page = screen.h.find_id("settings-page")->height;
+      if (text_scale == 100) page_at_100 = page;
+      EXPECT_GE(page, page_at_100) << "the page keeps its room";
+      if (text_scale != 100) {
+        screen.h.scroll(dock.center(), tk::ScrollDelta{tk::ScrollDelta::Unit::Pixels, 0, -2000});
+        screen.h.frame();
+      }
+      std::vector<views::testing::DrawnText> labels;
+      for (const auto& run : views::testing::drawn_text_runs_over(screen.h, *screen.h.find_id("settings-screen")))
+        if (dock.intersects(run.box) && run.text.size() > 3) labels.push_back(run);  // not the tiles' glyphs
+      if (text_scale == 100) EXPECT_EQ(labels.size(), 14u) << "\"Voltar\" and every section";
+      for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (text_scale == 100) {
+          EXPECT_TRUE(dock.contains(labels[i].box)) << labels[i].text;
+          EXPECT_FALSE(labels[i].cut) << labels[i].text;
+        }
+        for (std::size_t j = i + 1; j < labels.size(); ++j) EXPECT_FALSE(labels[i].box.intersects(labels[j].box)) << labels[i].text;
+      }
+      const auto about = std::find_if(labels.begin(), labels.end(), [](const auto& l) { return l.text == settings_section_title(12); });
+      ASSERT_NE(about, labels.end());
+      EXPECT_TRUE(dock.contains(about->box)) << "the last tile in sight";
+      screen.h.click(about->box.center());
+      screen.h.frame();
+      EXPECT_EQ(screen.state().settings_section, std::optional<std::uint8_t>(12));
+      if (language == settings::Language::de)
+        views::testing::save_png(screen.h, text_scale == 100 ? "settings_dock_smallest_de" : "settings_dock_smallest_130_de");
     }
-    const auto about = std::find_if(labels.begin(), labels.end(), [](const auto& l) { return l.text == settings_section_title(12); });
-    ASSERT_NE(about, labels.end());
-    screen.h.click(about->box.center());
-    screen.h.frame();
-    EXPECT_EQ(screen.state().settings_section, std::optional<std::uint8_t>(12));
-    if (language == settings::Language::de) views::testing::save_png(screen.h, "settings_dock_smallest_de");
   }
 }
 

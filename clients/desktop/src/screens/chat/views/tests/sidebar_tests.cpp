@@ -278,26 +278,47 @@ TEST(HomeSide, ListsPinnedThenRecentConversationsWithTheirPreviews) {
 }
 
 // In the narrowest sidebar the home header's new group button keeps its
-// label on one line beside the title, inside the sidebar, in every language.
+// label on one line beside the title, inside the sidebar, in every
+// language. With the largest text the narrowest sidebar keeps the button's
+// glyph, its label in the tooltip, and a sidebar wide enough the label.
 TEST(HomeSide, TheNewGroupButtonStaysOnOneLineInTheNarrowestSidebar) {
   const float narrowest = left_column_width(800);
   for (std::uint8_t language = 0; language < 7; ++language) {
     i18n::set_current_language(static_cast<settings::Language>(language));
-    Sample sm = sample();
-    sm.state.home_selected = true;
-    auto h = harness([&] { return sidebar_view(sm.state, narrowest); }, {narrowest, 760});
-    const std::string title_text = i18n::tr("Início"), button_text = i18n::tr_with_context("início|Novo grupo");
-    const auto title = h.find_text(title_text);
-    const auto button = h.find_text(button_text);
-    if (!title || !button) {
-      ADD_FAILURE() << title_text << " / " << button_text << " not drawn";
-      continue;
+    for (const auto& [text_scale, width] : {std::pair{std::uint16_t{100}, narrowest}, std::pair{std::uint16_t{130}, narrowest},
+                                            std::pair{std::uint16_t{130}, left_column_width(1920)}}) {
+      SCOPED_TRACE(::testing::Message() << "language " << int(language) << " at " << text_scale << " in " << width);
+      const float scale = text_scale / 100.f;
+      Sample sm = sample();
+      sm.state.home_selected = true;
+      sm.state.prefs.text_scale = text_scale;
+      auto h = harness([&] { return sidebar_view(sm.state, width); }, {width, 760}, text_scale);
+      const std::string title_text = i18n::tr("Início"), button_text = i18n::tr_with_context("início|Novo grupo");
+      const auto title = h.find_text(title_text);
+      const auto button = h.find_id("home-new-group");
+      ASSERT_TRUE(title && button);
+      EXPECT_LT(title->height, 16.5f * 1.3f * scale * 1.5f) << title_text << ": one line";
+      EXPECT_LE(title->right(), button->x) << title_text << " beside the button";
+      EXPECT_LT(button->bottom(), 60) << "in the header";
+      EXPECT_LE(button->right(), width);
+      if (language == static_cast<std::uint8_t>(settings::Language::ru) && width == narrowest)
+        views::testing::save_png(h, text_scale == 100 ? "chat_sidebar_home_narrowest_ru" : "chat_sidebar_home_narrowest_130_ru");
+      auto label = h.find_text(button_text);
+      if (label && !button->intersects(*label)) label.reset();  // a group's tag in the list
+      if (text_scale == 100 || width > narrowest) ASSERT_TRUE(label) << button_text << ": the label where there is room";
+      if (label) {
+        EXPECT_LT(label->height, 13 * 1.3f * scale * 1.5f) << button_text << ": one line";
+        EXPECT_TRUE(button->contains(*label)) << button_text;
+      } else {
+        h.move_to(button->center());
+        h.advance(std::chrono::seconds(1));
+        EXPECT_TRUE(h.find_text(i18n::tr("Novo grupo"))) << "the glyph alone, its label in the tooltip";
+      }
+      h.click(button->center());
+      const auto sent = published(h);
+      ASSERT_FALSE(sent.empty());
+      EXPECT_EQ(sent.back().tag, MessageTag::group_dialog_first);
     }
-    EXPECT_LT(button->bottom(), 60) << button_text << ": in the header";
-    EXPECT_LT(button->height, 13 * 1.3f * 1.5f) << button_text << ": one line";
-    EXPECT_LE(button->right(), narrowest) << button_text;
-    EXPECT_LT(title->height, 16.5f * 1.3f * 1.5f) << title_text << ": one line";
-    if (language == static_cast<std::uint8_t>(settings::Language::ru)) views::testing::save_png(h, "chat_sidebar_home_narrowest_ru");
   }
   i18n::set_current_language(settings::Language::pt_br);
 }

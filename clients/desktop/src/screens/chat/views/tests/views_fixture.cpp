@@ -33,9 +33,11 @@ RichGraphics::RichGraphics(bool on) : saved_(settings::display_settings().rich_g
 }
 RichGraphics::~RichGraphics() { settings::display_settings().rich_graphics.store(saved_); }
 
-tk::testing::Harness harness(std::function<Element()> view, tk::Size size) {
+tk::testing::Harness harness(std::function<Element()> view, tk::Size size, std::uint16_t text_scale) {
   prepare_text();
-  return tk::testing::for_view<ChatMessage>(std::move(view), size, ui::product_toolkit_theme(ui::default_accent));
+  tk::Theme theme = ui::product_toolkit_theme(ui::default_accent);
+  theme.set_text_scale(text_scale_from(static_cast<float>(text_scale)) / 100.f);
+  return tk::testing::for_view<ChatMessage>(std::move(view), size, std::move(theme));
 }
 
 int differing_pixels(const QImage& a, const QImage& b) {

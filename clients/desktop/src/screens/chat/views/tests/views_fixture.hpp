@@ -37,8 +37,9 @@ class RichGraphics {
 };
 
 // A harness showing what `view` returns, under the product theme with the
-// default accent, in a window of the given size.
-tk::testing::Harness harness(std::function<Element()> view, tk::Size size = {800, 600});
+// default accent and the text size (a saved percent), in a window of the
+// given size.
+tk::testing::Harness harness(std::function<Element()> view, tk::Size size = {800, 600}, std::uint16_t text_scale = 100);
 
 // Pixels of two pictures that differ by more than a text's smoothing does
 // between a paragraph drawn straight and one copied from its kept picture.
