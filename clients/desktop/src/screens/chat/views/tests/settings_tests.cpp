@@ -1011,8 +1011,9 @@ TEST(ProfileEditor, TheUnsavedBarKeepsItsWordsWholeInTheSmallestWindow) {
   i18n::set_current_language(settings::Language::pt_br);
 }
 
-// The card style tiles are 78 px wide: in every language each style's name,
-// with the check of the chosen one before it, keeps its words whole.
+// The card style tiles are 78 px wide (wider with larger text): in every
+// language each style's name, with the check of the chosen one before it,
+// keeps its words whole, at the largest text size too.
 TEST(ProfileEditor, TheStyleNamesKeepTheirWordsWholeInEveryLanguage) {
   std::vector<std::pair<std::optional<std::string>, std::string>> chosen{{std::nullopt, "Padrão"}};
   for (const ProfileStylePreset& preset : profile_style_presets())
@@ -1020,18 +1021,23 @@ TEST(ProfileEditor, TheStyleNamesKeepTheirWordsWholeInEveryLanguage) {
   for (std::uint8_t language = 0; language < 7; ++language) {
     if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;
     i18n::set_current_language(static_cast<settings::Language>(language));
-    for (const auto& [key, portuguese] : chosen) {
-      ChatState s = still();
-      s.saved_profile_style = key;
-      Screen screen(std::move(s), {1280, 1500});
-      open_at(screen, SettingsSection::profile);
-      const tk::Rect page = *screen.h.find_id("settings-page");
-      const std::string name = i18n::tr_with_context("estilo|" + portuguese);
-      const auto drawn = drawn_in(screen, name, page);
-      ASSERT_FALSE(drawn.empty()) << name;
-      EXPECT_FALSE(broken_inside_a_word(drawn.back(), name, 12)) << name << " chosen, in " << int(language);
-      if (language == static_cast<std::uint8_t>(settings::Language::ru) && key == "jabuticaba")
-        EXPECT_TRUE(views::testing::save_png(screen.h, "settings_profile_styles_ru"));
+    for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{130}}) {
+      for (const auto& [key, portuguese] : chosen) {
+        ChatState s = still();
+        s.saved_profile_style = key;
+        s.prefs.text_scale = text_scale;
+        Screen screen(std::move(s), {1280, 2000});
+        open_at(screen, SettingsSection::profile);
+        const tk::Rect page = *screen.h.find_id("settings-page");
+        const std::string name = i18n::tr_with_context("estilo|" + portuguese);
+        const auto drawn = drawn_in(screen, name, page);
+        ASSERT_FALSE(drawn.empty()) << name;
+        EXPECT_FALSE(broken_inside_a_word(drawn.back(), name, 12 * text_scale / 100.f))
+            << name << " chosen, in " << int(language) << " at " << text_scale;
+        if (language == static_cast<std::uint8_t>(settings::Language::ru) && key == "jabuticaba")
+          EXPECT_TRUE(views::testing::save_png(screen.h, "settings_profile_styles_ru" +
+                                                             (text_scale == 100 ? std::string() : "_" + std::to_string(text_scale))));
+      }
     }
   }
   i18n::set_current_language(settings::Language::pt_br);
