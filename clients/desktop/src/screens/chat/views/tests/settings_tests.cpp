@@ -984,28 +984,46 @@ TEST(SettingsScreen, LabelsFitWithoutBreakingAWordInEveryLanguage) {
   i18n::set_current_language(settings::Language::pt_br);
 }
 
-// The unsaved bar keeps its words whole in every language: beside its
-// buttons in a wide window, above them in the smallest one.
+// The unsaved bar keeps its words whole in every language, at the largest
+// text size too: beside its buttons in a wide window, above them in the
+// smallest one.
 TEST(ProfileEditor, TheUnsavedBarKeepsItsWordsWholeInTheSmallestWindow) {
   for (std::uint8_t language = 0; language < 7; ++language) {
     if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;
     i18n::set_current_language(static_cast<settings::Language>(language));
-    for (const tk::Size window : {tk::Size{1280, 800}, tk::Size{800, 480}}) {
-      ChatState s = still();
-      s.display_name_input = "Lia M.";
-      Screen screen(std::move(s), window);
-      open_at(screen, SettingsSection::profile);
-      const auto bar = screen.h.find_id("unsaved-bar");
-      ASSERT_TRUE(bar) << window.width;
-      const std::string text = i18n::tr("Você tem alterações não salvas.");
-      const auto drawn = drawn_in(screen, text, *bar);
-      const auto undo = drawn_in(screen, i18n::tr("Desfazer"), *bar);
-      ASSERT_EQ(drawn.size(), 1u) << text;
-      ASSERT_EQ(undo.size(), 1u);
-      EXPECT_FALSE(broken_inside_a_word(drawn[0], text, 13.5f)) << text << " at " << window.width;
-      EXPECT_EQ(drawn[0].y + drawn[0].height < undo[0].y, window.width == 800) << text << " at " << window.width;
-      if (language == static_cast<std::uint8_t>(settings::Language::ru) && window.width == 800)
-        EXPECT_TRUE(views::testing::save_png(screen.h, "settings_profile_unsaved_800_ru"));
+    for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{130}}) {
+      for (const tk::Size window : {tk::Size{1280, 800}, tk::Size{800, 480}}) {
+        ChatState s = still();
+        s.display_name_input = "Lia M.";
+        s.prefs.text_scale = text_scale;
+        Screen screen(std::move(s), window);
+        open_at(screen, SettingsSection::profile);
+        const auto bar = screen.h.find_id("unsaved-bar");
+        ASSERT_TRUE(bar) << window.width;
+        const std::string text = i18n::tr("Você tem alterações não salvas.");
+        const auto drawn = drawn_in(screen, text, *bar);
+        const auto undo = drawn_in(screen, i18n::tr("Desfazer"), *bar);
+        const std::string where = " at " + std::to_string(window.width) + ", " + std::to_string(text_scale) + " %";
+        // Both buttons and the text inside the bar, the buttons' labels on one line.
+        const auto save = drawn_in(screen, i18n::tr("Salvar alterações"), *bar);
+        ASSERT_EQ(drawn.size(), 1u) << text << where;
+        ASSERT_EQ(undo.size(), 1u) << where;
+        ASSERT_EQ(save.size(), 1u) << where;
+        const float scale = text_scale / 100.f;
+        EXPECT_FALSE(broken_inside_a_word(drawn[0], text, 13.5f * scale)) << text << where;
+        for (const auto& run : views::testing::drawn_text_runs(screen.h)) {
+          if (run.text != i18n::tr("Desfazer") && run.text != i18n::tr("Salvar alterações")) continue;
+          EXPECT_LT(run.box.height, 2 * 13 * 1.3f * scale) << run.text << where;
+          EXPECT_FALSE(run.cut) << run.text << where;
+          EXPECT_TRUE(run.box.x >= bar->x && run.box.right() <= bar->right() && run.box.y >= bar->y &&
+                      run.box.bottom() <= bar->bottom())
+              << run.text << where;
+        }
+        if (text_scale == 100) EXPECT_EQ(drawn[0].y + drawn[0].height < undo[0].y, window.width == 800) << text << where;
+        if (language == static_cast<std::uint8_t>(settings::Language::ru) && window.width == 800)
+          EXPECT_TRUE(views::testing::save_png(screen.h, "settings_profile_unsaved_800_ru" +
+                                                             (text_scale == 100 ? std::string() : "_" + std::to_string(text_scale))));
+      }
     }
   }
   i18n::set_current_language(settings::Language::pt_br);
