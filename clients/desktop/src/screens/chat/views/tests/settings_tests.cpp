@@ -862,24 +862,30 @@ TEST(PluginsSection, AnInstalledPluginsControlsStayWholeInTheSmallestWindow) {
 
 // The camera effect tiles share their rows three by three: in every
 // language each effect's name keeps its words whole in its tile, in the
-// smallest window and in a large one.
+// smallest window and in a large one, at the largest text size too.
 TEST(VoiceSection, TheEffectNamesKeepTheirWordsWholeInTheirTiles) {
   for (std::uint8_t language = 0; language < 7; ++language) {
     if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;
     i18n::set_current_language(static_cast<settings::Language>(language));
     // Tall enough that the page shows the whole grid without scrolling.
-    for (const float width : {800.0f, 1920.0f}) {
-      Screen screen(still(), {width, 1800});
-      open_at(screen, SettingsSection::voice);
-      const tk::Rect page = *screen.h.find_id("settings-page");
-      for (std::uint8_t effect = 0; effect < 11; ++effect) {
-        const std::string name = camera_effect_label(effect);
-        const auto drawn = drawn_in(screen, name, page);
-        ASSERT_FALSE(drawn.empty()) << name;
-        EXPECT_FALSE(broken_inside_a_word(drawn.back(), name, 13)) << name << " at " << width;
+    for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{130}}) {
+      for (const float width : {800.0f, 1920.0f}) {
+        ChatState s = still();
+        s.prefs.text_scale = text_scale;
+        Screen screen(std::move(s), {width, 2400});
+        open_at(screen, SettingsSection::voice);
+        const tk::Rect page = *screen.h.find_id("settings-page");
+        for (std::uint8_t effect = 0; effect < 11; ++effect) {
+          const std::string name = camera_effect_label(effect);
+          const auto drawn = drawn_in(screen, name, page);
+          ASSERT_FALSE(drawn.empty()) << name;
+          EXPECT_FALSE(broken_inside_a_word(drawn.back(), name, 13 * text_scale / 100.f))
+              << name << " at " << width << ", " << text_scale << " %";
+        }
+        if (language == static_cast<std::uint8_t>(settings::Language::de) && width == 800)
+          EXPECT_TRUE(views::testing::save_png(screen.h, "settings_voice_effects_800_de" +
+                                                             (text_scale == 100 ? std::string() : "_" + std::to_string(text_scale))));
       }
-      if (language == static_cast<std::uint8_t>(settings::Language::de) && width == 800)
-        EXPECT_TRUE(views::testing::save_png(screen.h, "settings_voice_effects_800_de"));
     }
   }
   i18n::set_current_language(settings::Language::pt_br);
