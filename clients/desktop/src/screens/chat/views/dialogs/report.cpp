@@ -141,7 +141,8 @@ std::optional<Element> report_dialog_view(const ChatState& s) {
                                   d.sending ? std::nullopt : std::optional<ChatMessage>(report(PeopleMessage::Kind::submit)),
                                   false));
   Element card = confirm_dialog({tr("Denúncia"), assets::icon_flag, true}, std::move(body),
-                                tr("A pessoa não fica sabendo quem denunciou."), std::move(buttons), dialog_width);
+                                tr("A pessoa não fica sabendo quem denunciou."), std::move(buttons),
+                                text_room(s.prefs.text_scale, dialog_width));
   return modal_frame(s, LayerKind::report_dialog, std::move(card), close, ModalPlacement::centered(frame_margin));
 }
 

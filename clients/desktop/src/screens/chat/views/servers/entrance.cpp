@@ -105,7 +105,7 @@ Element name_column(const JoinDialog& d) {
       .width(Length::fill());
 }
 
-Element template_tile(const JoinDialog& d, std::uint8_t which) {
+Element template_tile(const JoinDialog& d, std::uint8_t which, float height) {
   static constexpr std::array<std::array<const char*, 2>, template_count> texts{{
       {"Amigos", "#geral, #fotos e uma sala de voz"},
       {"Estudos", "#avisos, #dúvidas e sala de estudo"},
@@ -116,17 +116,19 @@ Element template_tile(const JoinDialog& d, std::uint8_t which) {
                      .spacing(3);
   auto tile = tk::button(std::move(text))
                   .width(Length::fill())
-                  .height(Length::fixed(template_height))
+                  .height(Length::fixed(height))
                   .padding({10, 12})
                   .style(ui::template_tile_style(chosen));
   if (!d.busy) tile.on_press(message(MessageTag::join_second_choice, which));
   return tile;
 }
 
-Element create_form(const JoinDialog& d) {
+// The dialog and its template tiles grow with larger text.
+Element create_form(const ChatState& s, const JoinDialog& d) {
   tk::Row<ChatMessage> templates;
   templates.spacing(10).width(Length::fill());
-  for (std::uint8_t i = 0; i < template_count; ++i) templates.push(template_tile(d, i));
+  const float height = text_room(s.prefs.text_scale, template_height);
+  for (std::uint8_t i = 0; i < template_count; ++i) templates.push(template_tile(d, i, height));
   return tk::column<ChatMessage>({tk::row<ChatMessage>({icon_column(d), name_column(d)}).spacing(16).width(Length::fill()),
                                   tk::column<ChatMessage>({form_field_label(tr("Comece com")), muted(tr("Dá para mudar tudo depois"), 12)})
                                       .spacing(2),
@@ -198,13 +200,13 @@ Element server_entrance_view(const ChatState& s, const JoinDialog& d) {
                      .spacing(2)
                      .width(Length::fill());
   body.push(tk::container(std::move(tabs)).width(Length::fill()).padding(3).style(&ui::card_well_style));
-  body.push(tk::container(d.choice == 1 ? join_form(d) : create_form(d)).width(Length::fill()).padding({14, 0}));
+  body.push(tk::container(d.choice == 1 ? join_form(d) : create_form(s, d)).width(Length::fill()).padding({14, 0}));
   if (d.error) body.push(plain(*d.error, 13).style(&ui::danger_text_style));
   std::vector<Element> buttons;
   buttons.push_back(cancel_button(close_entrance));
   buttons.push_back(action_button(std::nullopt, entrance_submit_label(d), entrance_submit(d), false));
   Element card = confirm_dialog({tr("Criar"), assets::icon_server, false}, std::move(body), std::nullopt,
-                                std::move(buttons), entrance_width);
+                                std::move(buttons), text_room(s.prefs.text_scale, entrance_width));
   return modal_frame(s, LayerKind::join_dialog, std::move(card), close_entrance,
                      ModalPlacement::centered(0));
 }
@@ -264,7 +266,7 @@ Element invite_accept_view(const ChatState& s, const AcceptInvite& d) {
   buttons.push_back(secondary_action_button(tr("Agora não"), close));
   buttons.push_back(action_button(std::nullopt, std::move(primary), std::move(confirm), false));
   Element card = confirm_dialog({tr("Convidar"), assets::icon_user_plus, false}, std::move(body), std::nullopt,
-                                std::move(buttons), accept_width);
+                                std::move(buttons), text_room(s.prefs.text_scale, accept_width));
   return modal_frame(s, LayerKind::accept_invite, std::move(card), close,
                      ModalPlacement::centered(0));
 }
