@@ -606,29 +606,6 @@ TEST(RootLayers, EachModalLayerFitsTheSmallestWindow) {
   i18n::set_current_language(settings::Language::pt_br);
 }
 
-// Whether the window draws a text that ends a line between two letters, where
-// no space or soft hyphen is: a word broken (Latin and Cyrillic letters).
-std::optional<std::string> word_broken_in(tk::testing::Harness& h) {
-  const auto letter = [](std::string_view s, std::size_t at) {
-    const auto c = static_cast<unsigned char>(s[at]);
-    return c < 0x80 ? std::isalpha(c) != 0 : c >= 0xC3 && c < 0xE2;
-  };
-  h.frame();
-  for (const auto& command : h.display_list(h.main()).commands()) {
-    const auto* drawn = std::get_if<tk::draw::Text>(&command);
-    if (!drawn || !drawn->paragraph) continue;
-    const std::string& text = drawn->paragraph.shaped()->text();
-    for (std::size_t l = 0; l + 1 < drawn->paragraph.line_count(); ++l) {
-      const std::size_t end = drawn->paragraph.line(l).end;
-      if (end == 0 || end >= text.size()) continue;
-      std::size_t before = end - 1;
-      while (before > 0 && (static_cast<unsigned char>(text[before]) & 0xC0) == 0x80) --before;
-      if (letter(text, before) && letter(text, end)) return text;
-    }
-  }
-  return std::nullopt;
-}
-
 // At the largest text size every modal layer keeps its words whole, in
 // every language with spaces between words (the theme store's preview,
 // which draws its demonstration chat in a look of its own, aside).
@@ -645,7 +622,7 @@ TEST(RootLayers, EachModalLayerKeepsItsWordsWholeAtTheLargestTextSize) {
       layer.open(sm.state);
       SCOPED_TRACE(std::string(layer.name) + " in " + std::to_string(language));
       Screen screen(std::move(sm.state));
-      const auto broken = word_broken_in(screen.h);
+      const auto broken = views::testing::word_broken_in(screen.h);
       EXPECT_FALSE(broken) << layer.name << " in " << int(language) << ": " << broken.value_or("");
     }
   }
