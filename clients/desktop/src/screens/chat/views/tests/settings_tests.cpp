@@ -872,11 +872,11 @@ TEST(VoiceSection, TheEffectNamesKeepTheirWordsWholeInTheirTiles) {
       for (const float width : {800.0f, 1920.0f}) {
         ChatState s = still();
         s.prefs.text_scale = text_scale;
-        Screen screen(std::move(s), {width, 2400});
+        Screen screen(std::move(s), {width, text_scale == 100 ? 1800.0f : 2400.0f});
         open_at(screen, SettingsSection::voice);
         const tk::Rect page = *screen.h.find_id("settings-page");
         for (std::uint8_t effect = 0; effect < 11; ++effect) {
-          const std::string name = camera_effect_label(effect);
+          const std::string name = camera_effect_label(effect, text_scale > 100);
           const auto drawn = drawn_in(screen, name, page);
           ASSERT_FALSE(drawn.empty()) << name;
           EXPECT_FALSE(broken_inside_a_word(drawn.back(), name, 13 * text_scale / 100.f))
@@ -1050,7 +1050,7 @@ TEST(ProfileEditor, TheStyleNamesKeepTheirWordsWholeInEveryLanguage) {
         ChatState s = still();
         s.saved_profile_style = key;
         s.prefs.text_scale = text_scale;
-        Screen screen(std::move(s), {1280, 2000});
+        Screen screen(std::move(s), {1280, text_scale == 100 ? 1500.0f : 2000.0f});
         open_at(screen, SettingsSection::profile);
         const tk::Rect page = *screen.h.find_id("settings-page");
         const std::string name = i18n::tr_with_context("estilo|" + portuguese);

@@ -140,7 +140,7 @@ Element camera_effect_tile(std::uint8_t value, bool selected, bool dot_above) {
                         .height(Length::fixed(14))
                         .style(ui::circle_swatch_style(ui::rgb(*dot), 14)));
   }
-  tk::Text name = label(camera_effect_label(value), 13, true);
+  tk::Text name = label(camera_effect_label(value, dot_above), 13, true);
   if (dot_above) name.align_x(Alignment::Center);
   parts.push_back(std::move(name));
   Element content = dot_above ? Element(tk::column<ChatMessage>(std::move(parts)).spacing(4).align_items(Alignment::Center))
