@@ -894,24 +894,7 @@ TEST(VoiceSection, TheEffectNamesKeepTheirWordsWholeInTheirTiles) {
 // Whether a paragraph the window draws with exactly this text ends a line
 // between two letters, where no space or soft hyphen is: a broken word.
 bool drawn_broken_inside_a_word(tk::testing::Harness& h, const std::string& text) {
-  const auto letter = [](std::string_view s, std::size_t at) {
-    const auto c = static_cast<unsigned char>(s[at]);
-    return c < 0x80 ? std::isalnum(c) != 0 : c >= 0xC3 && c < 0xE2;  // Latin and Cyrillic letters
-  };
-  h.frame();
-  const tk::DisplayList& list = h.display_list(h.main());
-  for (const auto& command : list.commands()) {
-    const auto* drawn = std::get_if<tk::draw::Text>(&command);
-    if (!drawn || drawn->paragraph.shaped()->text() != text) continue;
-    for (std::size_t l = 0; l + 1 < drawn->paragraph.line_count(); ++l) {
-      const std::size_t end = drawn->paragraph.line(l).end;
-      if (end == 0 || end >= text.size()) continue;
-      std::size_t before = end - 1;
-      while (before > 0 && (static_cast<unsigned char>(text[before]) & 0xC0) == 0x80) --before;
-      if (letter(text, before) && letter(text, end)) return true;
-    }
-  }
-  return false;
+  return views::testing::word_broken_in(h, text).has_value();
 }
 
 // In every language the dock labels stay within their tiles (76 px, wider

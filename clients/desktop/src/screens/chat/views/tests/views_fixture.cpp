@@ -423,7 +423,7 @@ Sample loaded_conversation() {
   return sm;
 }
 
-std::optional<std::string> word_broken_in(tk::testing::Harness& h) {
+std::optional<std::string> word_broken_in(tk::testing::Harness& h, std::optional<std::string> only) {
   const auto letter = [](std::string_view s, std::size_t at) {
     const auto c = static_cast<unsigned char>(s[at]);
     return c < 0x80 ? std::isalpha(c) != 0 : c >= 0xC3 && c < 0xE2;
@@ -433,6 +433,7 @@ std::optional<std::string> word_broken_in(tk::testing::Harness& h) {
     const auto* drawn = std::get_if<tk::draw::Text>(&command);
     if (!drawn || !drawn->paragraph) continue;
     const std::string& text = drawn->paragraph.shaped()->text();
+    if (only && text != *only) continue;
     for (std::size_t l = 0; l + 1 < drawn->paragraph.line_count(); ++l) {
       const std::size_t end = drawn->paragraph.line(l).end;
       if (end == 0 || end >= text.size()) continue;
