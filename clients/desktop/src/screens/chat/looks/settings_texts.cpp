@@ -225,12 +225,15 @@ std::string theme_display_name(std::uint8_t value) {
 }
 
 // A tile holds a third of the grid beside its dot: where a language's name
-// of a backdrop is one word longer than that, the tile has a shorter one.
-std::string camera_effect_label(std::uint8_t effect) {
+// of a backdrop is one word longer than that, the tile has a shorter one,
+// and with larger text a blur's long word may break at its hyphen.
+std::string camera_effect_label(std::uint8_t effect, bool larger_text) {
   static constexpr std::array<std::string_view, 11> labels{"Nenhum", "Desfocar", "Desfocar mais", "Grafite", "Preto",
                                                            "Laranja", "Verde",  "Azul",          "Roxo",    "Pôr do sol",
                                                            "Aurora"};
   switch (effect) {
+    case 1: return larger_text ? i18n::tr_with_context("efeito|Desfocar") : tr(labels[1]);
+    case 2: return larger_text ? i18n::tr_with_context("efeito|Desfocar mais") : tr(labels[2]);
     case 5: return i18n::tr_with_context("efeito|Laranja");
     case 8: return i18n::tr_with_context("efeito|Roxo");
     case 9: return i18n::tr_with_context("efeito|Pôr do sol");

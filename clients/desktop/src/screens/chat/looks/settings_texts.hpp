@@ -86,7 +86,8 @@ std::string theme_display_name(std::uint8_t value);
 // The camera background effects in the voice settings' order: 0 none, 1 a
 // light and 2 a strong blur, 3 to 10 the eight backdrops. Their labels, and
 // the colour (0xRRGGBB) of a backdrop's dot.
-std::string camera_effect_label(std::uint8_t effect);
+// With larger text, a blur's long word may break at a hyphen.
+std::string camera_effect_label(std::uint8_t effect, bool larger_text = false);
 std::optional<std::uint32_t> camera_effect_dot(std::uint8_t effect);
 
 }  // namespace tegul::chat

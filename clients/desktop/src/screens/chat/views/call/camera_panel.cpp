@@ -192,7 +192,7 @@ Element preview(const ChatState& s, const CallUi& call) {
   return tk::stack<ChatMessage>({camera_preview_box(), std::move(hint)}).width(Length::fill());
 }
 
-Element effect_choice(std::uint8_t value, bool selected) {
+Element effect_choice(std::uint8_t value, bool selected, float height) {
   Element swatch;
   if (value == no_effect) {
     swatch = icon(assets::icon_ban, 12);
@@ -210,7 +210,7 @@ Element effect_choice(std::uint8_t value, bool selected) {
                     .align_items(Alignment::Center);
   return tk::container(Element(tk::button(Element(tk::container(std::move(row)).width(Length::fill()).height(Length::fill()).center()))
                                    .width(Length::fill())
-                                   .height(Length::fixed(cell_height))
+                                   .height(Length::fixed(height))
                                    .padding({0, 6})
                                    .style(ui::option_button_style(selected))
                                    .on_press(effect_message(value))))
@@ -218,7 +218,8 @@ Element effect_choice(std::uint8_t value, bool selected) {
       .width(Length::fill());
 }
 
-Element effect_grid(std::uint8_t current) {
+// The card and its cells grow with larger text, so the names keep their words.
+Element effect_grid(std::uint8_t current, float height) {
   tk::Column<ChatMessage> rows;
   rows.spacing(5);
   for (std::size_t first = 0; first < effect_order.size(); first += 3) {
@@ -226,9 +227,9 @@ Element effect_grid(std::uint8_t current) {
     row.spacing(5).width(Length::fill());
     for (std::size_t i = first; i < first + 3; ++i) {
       if (i < effect_order.size()) {
-        row.push(effect_choice(effect_order[i], effect_order[i] == current));
+        row.push(effect_choice(effect_order[i], effect_order[i] == current, height));
       } else {
-        row.push(tk::space(Length::fill(), Length::fixed(cell_height)));
+        row.push(tk::space(Length::fill(), Length::fixed(height)));
       }
     }
     rows.push(Element(row));
@@ -250,7 +251,7 @@ Element options_card(const ChatState& s, const CallUi& call) {
                     .spacing(6)
                     .align_items(Alignment::Center));
   }
-  column.push(effect_grid(camera_effect_value(s.prefs.audio.camera_effect)));
+  column.push(effect_grid(camera_effect_value(s.prefs.audio.camera_effect), text_room(s.prefs.text_scale, cell_height)));
   Element words = tk::column<ChatMessage>({plain(tr("Espelhar minha câmera"), 13.5f),
                                            tk::text(tr("Você se vê como num espelho. Quem assiste continua vendo o vídeo normal."))
                                                .size(12)
@@ -275,7 +276,7 @@ Element options_card(const ChatState& s, const CallUi& call) {
                   .width(Length::fill()));
   return tk::container(Element(column))
       .id("camera-options")
-      .width(Length::fixed(card_width))
+      .width(Length::fixed(text_room(s.prefs.text_scale, card_width)))
       .padding(12)
       .style(&ui::floating_menu_style);
 }
@@ -292,18 +293,21 @@ std::uint8_t camera_effect_value(const settings::Effect& effect) {
   return no_effect;
 }
 
+// A cell holds a third of the grid beside its swatch: the names the voice
+// settings' effect tiles use, shorter where a language's own is one word too
+// long for a third.
 std::string camera_effect_label(std::uint8_t value) {
   switch (value) {
     case 0: return tr("Grafite");
     case 1: return tr("Preto");
-    case 2: return tr("Laranja");
+    case 2: return i18n::tr_with_context("efeito|Laranja");
     case 3: return tr("Verde");
     case 4: return tr("Azul");
-    case 5: return tr("Roxo");
-    case 6: return tr("Pôr do sol");
+    case 5: return i18n::tr_with_context("efeito|Roxo");
+    case 6: return i18n::tr_with_context("efeito|Pôr do sol");
     case 7: return tr("Aurora");
-    case blur: return tr("Desfocar");
-    case strong_blur: return tr("Desfocar mais");
+    case blur: return i18n::tr_with_context("efeito|Desfocar");
+    case strong_blur: return i18n::tr_with_context("efeito|Desfocar mais");
     default: return tr("Nenhum");
   }
 }

@@ -53,12 +53,13 @@ Element kind_chips(std::uint8_t current) {
   return row;
 }
 
-Element text_box(const FeedbackDialog& d) {
+Element text_box(const ChatState& s, const FeedbackDialog& d) {
   auto input = tk::text_input<ChatMessage>(tr("Conte o que aconteceu ou o que você quer ver"), d.text)
                    .id("feedback-input")
                    .on_input([](std::string text) { return feedback(Kind::text, 0, std::move(text)); })
                    .on_submit(feedback(Kind::send));
-  return counted_text_box(std::move(input), std::to_string(count_chars(d.text)) + " / " + std::to_string(text_limit), text_box_height);
+  return counted_text_box(std::move(input), std::to_string(count_chars(d.text)) + " / " + std::to_string(text_limit), text_box_height,
+                          s.prefs.text_scale);
 }
 
 Element data_row(const ChatState& s, const FeedbackDialog& d) {
@@ -93,7 +94,7 @@ std::optional<Element> feedback_dialog_overlay(const ChatState& s) {
   tk::Column<ChatMessage> body;
   body.push(compact_dialog_title_row(tr("Enviar feedback"), feedback(Kind::close)));
   body.push(kind_chips(d.kind));
-  body.push(text_box(d));
+  body.push(text_box(s, d));
   body.push(data_row(s, d));
   if (d.error) body.push(plain(*d.error, 13).style(&ui::danger_text_style).width(Length::fill()));
   const bool can_send = !d.sending && !trim(d.text).empty();

@@ -98,7 +98,7 @@ Element reasons(const ReportDialog& d) {
   return tk::container(Element(column)).width(Length::fill()).clip(true).style(&ui::card_well_style);
 }
 
-Element details(const ReportDialog& d) {
+Element details(const ChatState& s, const ReportDialog& d) {
   auto field = tk::text_input<ChatMessage>(tr("Conte o que aconteceu (opcional)"), d.details)
                    .id("report-details")
                    .on_input([](std::string text) {
@@ -108,7 +108,7 @@ Element details(const ReportDialog& d) {
                      return message(MessageTag::people_action, std::move(m));
                    });
   return counted_text_box(std::move(field), fill_placeholders(tr("{n} / 500"), {{"n", std::to_string(count_chars(d.details))}}),
-                          details_height);
+                          details_height, s.prefs.text_scale);
 }
 
 }  // namespace
@@ -123,7 +123,7 @@ std::optional<Element> report_dialog_view(const ChatState& s) {
   body.push(dialog_title_row(fill_placeholders(tr("Denunciar {nome}"), {{"nome", name}}), close));
   if (d.message) body.push(quote(s, d, name));
   body.push(reasons(d));
-  body.push(details(d));
+  body.push(details(s, d));
   body.push(tk::checkbox<ChatMessage>(tr("Bloquear também"), d.also_block)
                 .on_toggle([](bool on) {
                   PeopleMessage m;
@@ -141,7 +141,8 @@ std::optional<Element> report_dialog_view(const ChatState& s) {
                                   d.sending ? std::nullopt : std::optional<ChatMessage>(report(PeopleMessage::Kind::submit)),
                                   false));
   Element card = confirm_dialog({tr("Denúncia"), assets::icon_flag, true}, std::move(body),
-                                tr("A pessoa não fica sabendo quem denunciou."), std::move(buttons), dialog_width);
+                                tr("A pessoa não fica sabendo quem denunciou."), std::move(buttons),
+                                text_room(s.prefs.text_scale, dialog_width));
   return modal_frame(s, LayerKind::report_dialog, std::move(card), close, ModalPlacement::centered(frame_margin));
 }
 

@@ -51,7 +51,8 @@ std::optional<Element> sign_out_confirmation_overlay(const ChatState& s) {
   buttons.push_back(secondary_action_button(tr("Continuar no Tegul"), stay));
   buttons.push_back(action_button(assets::icon_log_out, i18n::tr_with_context("conta|Sair"), message(MessageTag::sign_out), true));
   return dialog_backdrop(
-      confirm_dialog({tr("Conta"), assets::icon_log_out, false}, std::move(body), std::nullopt, std::move(buttons), width),
+      confirm_dialog({tr("Conta"), assets::icon_log_out, false}, std::move(body), std::nullopt, std::move(buttons),
+                     text_room(s.prefs.text_scale, width)),
       stay);
 }
 

@@ -1,5 +1,7 @@
 #include "screens/chat/views/kit/dialogs.hpp"
 
+#include <algorithm>
+
 #include "assets/icons.hpp"
 #include "screens/chat/text.hpp"
 #include "tk/widget/button.hpp"
@@ -138,10 +140,11 @@ Element secondary_action_button(std::string text, ChatMessage message) {
 
 Element cancel_button(ChatMessage message) { return secondary_action_button(tr("Cancelar"), std::move(message)); }
 
-Element counted_text_box(tk::TextInput<ChatMessage> field, std::string count, float height) {
+Element counted_text_box(tk::TextInput<ChatMessage> field, std::string count, float height, std::uint16_t text_scale) {
   constexpr float text_size = 14, inset = 12;
+  const float line = text_room(text_scale, text_size * 1.3f);
   Element input = field.size(text_size)
-                      .padding({0, 0, height - 2 * inset - text_size * 1.3f, 0})
+                      .padding({0, 0, std::max(0.f, height - 2 * inset - line), 0})
                       .width(Length::fill())
                       .style(&ui::bare_input_style);
   Element counter = tk::container(Element(plain(std::move(count), 12).style(&ui::muted_text_style)))

@@ -48,8 +48,9 @@ Element dialog_paragraph(std::string text, float size);
 // A text field at 14 px in a well box of the height, 12 px in from its edges,
 // with the count of what it holds at the box's foot. The field reaches down
 // to the box's padding, so a press anywhere in the box types into it; its
-// line stays at the top and the count lies over its foot.
-Element counted_text_box(tk::TextInput<ChatMessage> field, std::string count, float height);
+// line stays at the top and the count lies over its foot. The box keeps its
+// height at every text size: a larger text's line takes from the reach.
+Element counted_text_box(tk::TextInput<ChatMessage> field, std::string count, float height, std::uint16_t text_scale);
 
 // A footer button, 38 px high: an optional glyph and the label, red for
 // danger, else in the accent; disabled without a message.

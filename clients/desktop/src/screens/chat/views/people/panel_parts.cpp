@@ -53,7 +53,9 @@ Element side_panel_card(Element content, float width, std::string id) {
 Element panel_header(std::string title, std::vector<Element> buttons) {
   tk::Row<ChatMessage> row;
   row.spacing(2).align_items(Alignment::Center).width(Length::fill());
-  row.push(label(std::move(title), 17, true).width(Length::fill()).wrapping(tk::Wrapping::None));
+  // One line; where the buttons leave it too little room (larger text, a
+  // long count), it ends in "…" before them.
+  row.push(label(std::move(title), 17, true).width(Length::fill()).wrapping(tk::Wrapping::None).elide());
   const bool bare = buttons.empty();
   for (Element& b : buttons) row.push(std::move(b));
   return tk::container(Element(row))

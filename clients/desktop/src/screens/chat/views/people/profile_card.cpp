@@ -307,12 +307,14 @@ Element profile_card_view(const ChatState& s, const UserProfile& who) {
   UserProfile shown = who;
   if (const records::ServerProfile* sp = selected_server_profile(s, who.id)) shown = models::effective_member_profile(who, *sp);
   const PersonLook look = person_look(s, who.id, banner_radius);
+  // Wider with larger text, so that its fields and buttons keep their words.
+  const float width = text_room(s.prefs.text_scale, card_width);
   Element content = tk::column<ChatMessage>({header(s, who, shown, look),
                                              tk::scrollable(card_body(s, who, shown, look)).width(Length::fill()).height(Length::shrink())})
-                        .width(Length::fixed(card_width));
+                        .width(Length::fixed(width));
   Element card = tk::container(std::move(content))
                      .id("profile-card")
-                     .width(Length::fixed(card_width))
+                     .width(Length::fixed(width))
                      .max_height(card_max_height)
                      .padding(look.outline_width)
                      .clip(true)

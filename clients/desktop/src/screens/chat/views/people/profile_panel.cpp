@@ -223,7 +223,7 @@ Element common_section(const ChatState& s, const UserProfile& who) {
                                       .width(Length::fill())
                                       .max_height(common_height)})
       .spacing(10)
-      .width(Length::fixed(common_width));
+      .width(Length::fixed(text_room(s.prefs.text_scale, common_width)));  // its tabs keep their words with larger text
 }
 
 }  // namespace

@@ -120,7 +120,9 @@ Element square_icon_button(char32_t code_point, ChatMessage message) {
 }
 
 Element sidebar_row_button(char32_t code_point, std::string text, ChatMessage message) {
-  Element row = tk::row<ChatMessage>({icon(code_point, 15), label(std::move(text), 13, true)})
+  // One line in the fixed height: where even a line of its own in the
+  // narrowest sidebar is too short (larger text), the label ends in "…".
+  Element row = tk::row<ChatMessage>({icon(code_point, 15), label(std::move(text), 13, true).wrapping(tk::Wrapping::None).elide()})
                     .spacing(6)
                     .align_items(Alignment::Center);
   return tk::button(Element(tk::container(std::move(row)).height(Length::fill()).center_y()))

@@ -265,7 +265,7 @@ Element invite_accept_view(const ChatState& s, const AcceptInvite& d) {
   buttons.push_back(secondary_action_button(tr("Agora não"), close));
   buttons.push_back(action_button(std::nullopt, std::move(primary), std::move(confirm), false));
   Element card = confirm_dialog({tr("Convidar"), assets::icon_user_plus, false}, std::move(body), std::nullopt,
-                                std::move(buttons), accept_width);
+                                std::move(buttons), text_room(s.prefs.text_scale, accept_width));
   return modal_frame(s, LayerKind::accept_invite, std::move(card), close,
                      ModalPlacement::centered(0));
 }

@@ -199,17 +199,19 @@ Element unsaved_changes_bar(ChatMessage undo, std::optional<ChatMessage> save) {
     return Element(b);
   };
   Element text = plain(tr("Você tem alterações não salvas."), 13.5f).width(Length::fill());
-  Element buttons = tk::row<ChatMessage>({button(tr("Desfazer"), std::move(undo), ui::ghost_button_style(false)),
-                                          button(tr("Salvar alterações"), std::move(save), ui::primary_button_style(8))})
-                        .spacing(bar_spacing)
-                        .align_items(Alignment::Center);
+  tk::Row<ChatMessage> buttons = tk::row<ChatMessage>({button(tr("Desfazer"), std::move(undo), ui::ghost_button_style(false)),
+                                                       button(tr("Salvar alterações"), std::move(save), ui::primary_button_style(8))});
+  buttons.spacing(bar_spacing).align_items(Alignment::Center);
   // The text stands beside the buttons; where the bar is too narrow for
   // that (the smallest window, a long language) it goes above them, so no
-  // word of it breaks.
+  // word of it breaks, and a button that finds no room beside the other
+  // (larger text) goes under it, whole.
   Element content = tk::responsive<ChatMessage>([text, buttons](tk::Size size) -> Element {
                       if (size.width >= bar_beside_width)
-                        return tk::row<ChatMessage>({text, buttons}).spacing(bar_spacing).align_items(Alignment::Center).width(Length::fill());
-                      return tk::column<ChatMessage>({text, tk::container(buttons).width(Length::fill()).align_x(Alignment::End)})
+                        return tk::row<ChatMessage>({text, Element(buttons)}).spacing(bar_spacing).align_items(Alignment::Center).width(Length::fill());
+                      tk::Row<ChatMessage> below = buttons;
+                      below.wrap(bar_spacing);
+                      return tk::column<ChatMessage>({text, tk::container(Element(below)).width(Length::fill()).align_x(Alignment::End)})
                           .spacing(bar_spacing)
                           .width(Length::fill());
                     })

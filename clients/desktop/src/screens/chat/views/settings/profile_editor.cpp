@@ -166,8 +166,8 @@ ui::CardLook card_look(const std::optional<StyleLook>& look, float radius) {
   return {1, look->colours.first, look->colours.second, look->outline, radius, true};
 }
 
-// A tile is 78 px wide: where a language's name of a style is one word
-// longer than that, the tile has a word of its own with a soft hyphen.
+// A tile is 78 px wide (wider with larger text): where a language's name
+// of a style is one word longer than that, the tile has a word of its own with a soft hyphen.
 // No preset: the default look.
 std::string style_tile_name(const ProfileStylePreset* preset) {
   if (!preset) return i18n::tr_with_context("estilo|Padrão");
@@ -178,7 +178,7 @@ std::string style_tile_name(const ProfileStylePreset* preset) {
 
 // A tile of the style: "Aa" in the style's colours, then its name, with a
 // check on the chosen one.
-Element style_tile(std::string name, bool selected, std::optional<StyleLook> look, ChatMessage press) {
+Element style_tile(std::string name, float width, bool selected, std::optional<StyleLook> look, ChatMessage press) {
   tk::Text sample = label("Aa", tile_sample_text, true);
   if (look) sample.color(look->colours.third);
   Element box = tk::container(Element(std::move(sample)))
@@ -196,7 +196,7 @@ Element style_tile(std::string name, bool selected, std::optional<StyleLook> loo
                        .align_items(Alignment::Center)
                        .width(Length::fill());
   return tk::button(std::move(column))
-      .width(Length::fixed(tile_width))
+      .width(Length::fixed(width))
       .padding(6)
       .style(ui::choice_tile_button_style(selected))
       .on_press(std::move(press));
@@ -208,9 +208,11 @@ Element style_card(const ChatState& s) {
   const ProfileStylePreset* chosen = key ? profile_style_preset(*key) : nullptr;
   tk::Row<ChatMessage> tiles;
   tiles.spacing(8).wrap(8);
-  tiles.push(style_tile(style_tile_name(nullptr), !chosen, std::nullopt, edit(Kind::style_picked)));
+  const float width = text_room(s.prefs.text_scale, tile_width);
+  tiles.push(style_tile(style_tile_name(nullptr), width, !chosen, std::nullopt, edit(Kind::style_picked)));
   for (const ProfileStylePreset& preset : profile_style_presets()) {
-    tiles.push(style_tile(style_tile_name(&preset), chosen == &preset, preset_look(preset), edit(Kind::style_picked, std::string(preset.key))));
+    tiles.push(style_tile(style_tile_name(&preset), width, chosen == &preset, preset_look(preset),
+                          edit(Kind::style_picked, std::string(preset.key))));
   }
   tk::Column<ChatMessage> content;
   content.spacing(6).width(Length::fill());

@@ -228,11 +228,18 @@ Element settings_user_card(const ChatState& s) {
 Element settings_screen_view(const ChatState& s, std::uint8_t section, float width) {
   tk::Column<ChatMessage> pane;
   pane.width(Length::fill()).height(Length::fill());
-  pane.push(page_header(section));
+  const bool unsaved = section == 0 && profile_has_unsaved_changes(s);
+  // Where the page is too short for the header and the unsaved bar (the
+  // smallest window with larger text), the header gives way, so the bar's
+  // buttons stay whole and within reach.
+  if (unsaved)
+    pane.push(tk::scrollable(page_header(section)).vertical_scrollbar(tk::Scrollbar{0, 0, 0}).width(Length::fill()));
+  else
+    pane.push(page_header(section));
   // Keyed by the section: another section's page starts at its top, not
   // where the last one was scrolled to.
   pane.push(tk::ElementKey(section), page_body(s, section, width));
-  if (section == 0 && profile_has_unsaved_changes(s)) {
+  if (unsaved) {
     const std::size_t name = count_chars(trim(s.display_name_input));
     std::optional<ChatMessage> save;
     if (name >= 2 && name <= 32) save = profile_edit(ProfileEditorMessage::Kind::save);

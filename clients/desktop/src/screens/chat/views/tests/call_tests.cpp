@@ -348,6 +348,28 @@ TEST(CallGrid, TileNamesStayInsideTheirTilesWithTheLargestText) {
   i18n::set_current_language(settings::Language::pt_br);
 }
 
+// The camera panel's effect names keep their words whole in their cells in
+// every language with spaces between words, at the largest text size too
+// (where the card and its cells grow).
+TEST(CameraPanel, TheEffectNamesKeepTheirWordsWholeAtEveryTextSize) {
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{130}}) {
+      Sample sm = in_voice_call(1);
+      sm.state.prefs.text_scale = text_scale;
+      sm.state.call_ui->camera_options_open = true;
+      views::testing::Screen screen(std::move(sm.state), {1280, 800});
+      ASSERT_TRUE(screen.h.find_id("camera-options"));
+      const auto broken = views::testing::word_broken_in(screen.h);
+      EXPECT_FALSE(broken) << int(language) << " at " << text_scale << ": " << broken.value_or("");
+      if (language == static_cast<std::uint8_t>(settings::Language::es) && text_scale == 130)
+        EXPECT_TRUE(views::testing::save_png(screen.h, "chat_call_camera_panel_large_text_es"));
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 TEST(CallGrid, OneTwoFourAndNinePeopleEachGetATile) {
   views::testing::prepare_text();
   for (std::size_t people : {1u, 2u, 4u, 9u}) {

@@ -606,6 +606,29 @@ TEST(RootLayers, EachModalLayerFitsTheSmallestWindow) {
   i18n::set_current_language(settings::Language::pt_br);
 }
 
+// At the largest text size every modal layer keeps its words whole, in
+// every language with spaces between words (the theme store's preview,
+// which draws its demonstration chat in a look of its own, aside).
+TEST(RootLayers, EachModalLayerKeepsItsWordsWholeAtTheLargestTextSize) {
+  std::vector<Layer> layers = modal_layers();
+  for (Layer& framed : framed_layers()) layers.push_back(std::move(framed));
+  std::erase_if(layers, [](const Layer& l) { return std::string_view(l.name) == "theme store preview"; });
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (const Layer& layer : layers) {
+      Sample sm = conversation();
+      sm.state.prefs.text_scale = 130;
+      layer.open(sm.state);
+      SCOPED_TRACE(std::string(layer.name) + " in " + std::to_string(language));
+      Screen screen(std::move(sm.state));
+      const auto broken = views::testing::word_broken_in(screen.h);
+      EXPECT_FALSE(broken) << layer.name << " in " << int(language) << ": " << broken.value_or("");
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 TEST(RootLayers, WithAllOpenOnlyTheTopmostAnswersAndEscapeUncoversThemOneByOne) {
   Sample sm = conversation();
   const std::vector<Layer> layers = modal_layers();

@@ -163,7 +163,8 @@ TEST(ReportDialog, ReportsAMessageFromItsMenu) {
 
 // A box that holds a field and the count of its characters reads as one
 // field: a press anywhere in it, below the first line too, puts the typing
-// there (the report's details, the feedback's text).
+// there (the report's details, the feedback's text). Its placeholder shows
+// whole inside it at every text size.
 TEST(CountedTextBox, APressAnywhereInTheBoxTypesIntoIt) {
   struct Case {
     const char* field;
@@ -185,21 +186,34 @@ TEST(CountedTextBox, APressAnywhereInTheBoxTypesIntoIt) {
          screen.send({MessageTag::feedback, open});
        }},
   };
-  for (const Case& c : cases) {
-    Sample sm = loaded_conversation();
-    Screen screen(sm.state);
-    c.open(screen);
-    const auto counter = screen.h.find_text(c.empty);
-    const auto field = screen.h.find_id(c.field);
-    ASSERT_TRUE(counter && field) << c.field;
-    for (const tk::Point at : {tk::Point{field->x + 40, counter->y - 20}, tk::Point{counter->x - 60, counter->center().y}}) {
-      screen.h.click(at);
+  for (const std::uint16_t text_scale : {std::uint16_t{85}, std::uint16_t{100}, std::uint16_t{130}}) {
+    for (const Case& c : cases) {
+      Sample sm = loaded_conversation();
+      sm.state.prefs.text_scale = text_scale;
+      Screen screen(sm.state);
+      c.open(screen);
+      const auto counter = screen.h.find_text(c.empty);
+      const auto field = screen.h.find_id(c.field);
+      ASSERT_TRUE(counter && field) << c.field;
+      const std::string where = std::string(c.field) + " at " + std::to_string(text_scale);
+      int placeholders = 0;
+      for (const auto& run : views::testing::drawn_text_runs(screen.h, true)) {
+        if (!field->contains(run.box.center()) || run.text == c.empty) continue;
+        ++placeholders;
+        EXPECT_FALSE(run.cut) << run.text << " in " << where;
+        EXPECT_LE(run.box.right(), field->right() + 0.5f) << run.text << " in " << where;
+        EXPECT_LE(run.box.bottom(), counter->y) << run.text << " in " << where;
+      }
+      EXPECT_EQ(placeholders, 1) << where;
+      for (const tk::Point at : {tk::Point{field->x + 40, counter->y - 20}, tk::Point{counter->x - 60, counter->center().y}}) {
+        screen.h.click(at);
+        screen.h.frame();
+        EXPECT_EQ(screen.h.focused(), std::optional<std::string>(c.field)) << at.x << "," << at.y << " in " << where;
+      }
+      screen.h.type_text("abc");
       screen.h.frame();
-      EXPECT_EQ(screen.h.focused(), std::optional<std::string>(c.field)) << at.x << "," << at.y;
+      EXPECT_TRUE(screen.h.find_text(c.typed)) << where;
     }
-    screen.h.type_text("abc");
-    screen.h.frame();
-    EXPECT_TRUE(screen.h.find_text(c.typed)) << c.field;
   }
 }
 

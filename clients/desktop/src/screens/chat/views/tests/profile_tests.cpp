@@ -212,6 +212,36 @@ TEST(ProfileCard, TheOwnCardEditsTheProfileAndTheOwnerManagesTitleAndRoles) {
   EXPECT_TRUE(screen.state().settings_section);
 }
 
+// The owner's title field shows the member's title whole, at the largest
+// text size too (the card widens with larger text), and so does the
+// card's own line of it.
+TEST(ProfileCard, TheMembersTitleShowsWholeAtEveryTextSize) {
+  for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{130}}) {
+    Sample sm = sample();  // the user owns the selected server
+    sm.state.prefs.text_scale = text_scale;
+    const UserProfile ana = person(2, "Ana Souza", "ana.souza");
+    records::MemberProfile member;
+    member.user = ana;
+    member.title = "Organiza os eventos";
+    member.joined_at = *json::Time::parse("2024-03-15T12:00:00Z");
+    sm.state.user_card = ana;
+    sm.state.user_card_member = member;
+    sm.state.member_title_input = "Organiza os eventos";
+    Screen screen(std::move(sm.state));
+    screen.send(card_command(UserCardMessage::Kind::toggle_manage));
+    ASSERT_TRUE(screen.h.find_text("Gerenciar")) << text_scale;
+    const auto card = screen.h.find_id("profile-card");
+    ASSERT_TRUE(card);
+    int shown = 0;
+    for (const auto& run : views::testing::drawn_text_runs(screen.h, true)) {
+      if (run.text != "Organiza os eventos") continue;
+      ++shown;
+      EXPECT_FALSE(run.cut) << "at " << text_scale;
+    }
+    EXPECT_EQ(shown, 2) << "the title and its field at " << text_scale;
+  }
+}
+
 TEST(ProfilePanel, ShowsTheActionsEachPersonAllowsAndWhatIsShared) {
   struct Case {
     const char* name;

@@ -970,6 +970,30 @@ TEST(InboxView, AnEmptyInboxSaysSoAndAMentionsFilterCanBeEmptyWithNewsElsewhere)
 // The server settings dock shares the settings screen's 76 px tiles: in every
 // language its labels stay inside them, plain or chosen, and a word breaks
 // only where the language's label allows it (a space or a soft hyphen).
+// Each page's description under its title reads in the language shown.
+TEST(ServerSettingsView, EachPageDescribesItselfInTheLanguageShown) {
+  const std::pair<std::uint8_t, const char*> pages[] = {
+      {0, "Nome, ícone e o básico do servidor."},
+      {1, "A imagem no alto do servidor, vista por quem abre o perfil dele."},
+      {2, "Canais e categorias. Arraste na lista do servidor para reordenar."},
+      {3, "Quem está sem cargo não tem nenhuma permissão."},
+      {4, "Clique em … para cargos e expulsar."},
+      {5, "Revogar um convite não tira quem já entrou."},
+      {6, "Imagens do servidor para usar nas mensagens."},
+  };
+  for (std::uint8_t language = 1; language < 7; ++language) {
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (const auto& [section, portuguese] : pages) {
+      Screen screen(sample().state);
+      screen.send({MessageTag::select_guild, id(40)});
+      screen.send({MessageTag::server_settings_tab, section});
+      EXPECT_FALSE(screen.h.find_text(portuguese)) << portuguese << " in " << int(language);
+      EXPECT_TRUE(screen.h.find_text(i18n::tr(portuguese))) << portuguese << " in " << int(language);
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 TEST(ServerSettingsDock, LabelsFitWithoutBreakingAWordInEveryLanguage) {
   for (std::uint8_t language = 0; language < 7; ++language) {
     if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;

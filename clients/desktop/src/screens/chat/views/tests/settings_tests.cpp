@@ -919,24 +919,30 @@ TEST(PluginsSection, AnInstalledPluginsControlsStayWholeInTheSmallestWindow) {
 
 // The camera effect tiles share their rows three by three: in every
 // language each effect's name keeps its words whole in its tile, in the
-// smallest window and in a large one.
+// smallest window and in a large one, at the largest text size too.
 TEST(VoiceSection, TheEffectNamesKeepTheirWordsWholeInTheirTiles) {
   for (std::uint8_t language = 0; language < 7; ++language) {
     if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;
     i18n::set_current_language(static_cast<settings::Language>(language));
     // Tall enough that the page shows the whole grid without scrolling.
-    for (const float width : {800.0f, 1920.0f}) {
-      Screen screen(still(), {width, 1800});
-      open_at(screen, SettingsSection::voice);
-      const tk::Rect page = *screen.h.find_id("settings-page");
-      for (std::uint8_t effect = 0; effect < 11; ++effect) {
-        const std::string name = camera_effect_label(effect);
-        const auto drawn = drawn_in(screen, name, page);
-        ASSERT_FALSE(drawn.empty()) << name;
-        EXPECT_FALSE(broken_inside_a_word(drawn.back(), name, 13)) << name << " at " << width;
+    for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{130}}) {
+      for (const float width : {800.0f, 1920.0f}) {
+        ChatState s = still();
+        s.prefs.text_scale = text_scale;
+        Screen screen(std::move(s), {width, text_scale == 100 ? 1800.0f : 2400.0f});
+        open_at(screen, SettingsSection::voice);
+        const tk::Rect page = *screen.h.find_id("settings-page");
+        for (std::uint8_t effect = 0; effect < 11; ++effect) {
+          const std::string name = camera_effect_label(effect, text_scale > 100);
+          const auto drawn = drawn_in(screen, name, page);
+          ASSERT_FALSE(drawn.empty()) << name;
+          EXPECT_FALSE(broken_inside_a_word(drawn.back(), name, 13 * text_scale / 100.f))
+              << name << " at " << width << ", " << text_scale << " %";
+        }
+        if (language == static_cast<std::uint8_t>(settings::Language::de) && width == 800)
+          EXPECT_TRUE(views::testing::save_png(screen.h, "settings_voice_effects_800_de" +
+                                                             (text_scale == 100 ? std::string() : "_" + std::to_string(text_scale))));
       }
-      if (language == static_cast<std::uint8_t>(settings::Language::de) && width == 800)
-        EXPECT_TRUE(views::testing::save_png(screen.h, "settings_voice_effects_800_de"));
     }
   }
   i18n::set_current_language(settings::Language::pt_br);
@@ -945,24 +951,7 @@ TEST(VoiceSection, TheEffectNamesKeepTheirWordsWholeInTheirTiles) {
 // Whether a paragraph the window draws with exactly this text ends a line
 // between two letters, where no space or soft hyphen is: a broken word.
 bool drawn_broken_inside_a_word(tk::testing::Harness& h, const std::string& text) {
-  const auto letter = [](std::string_view s, std::size_t at) {
-    const auto c = static_cast<unsigned char>(s[at]);
-    return c < 0x80 ? std::isalnum(c) != 0 : c >= 0xC3 && c < 0xE2;  // Latin and Cyrillic letters
-  };
-  h.frame();
-  const tk::DisplayList& list = h.display_list(h.main());
-  for (const auto& command : list.commands()) {
-    const auto* drawn = std::get_if<tk::draw::Text>(&command);
-    if (!drawn || drawn->paragraph.shaped()->text() != text) continue;
-    for (std::size_t l = 0; l + 1 < drawn->paragraph.line_count(); ++l) {
-      const std::size_t end = drawn->paragraph.line(l).end;
-      if (end == 0 || end >= text.size()) continue;
-      std::size_t before = end - 1;
-      while (before > 0 && (static_cast<unsigned char>(text[before]) & 0xC0) == 0x80) --before;
-      if (letter(text, before) && letter(text, end)) return true;
-    }
-  }
-  return false;
+  return views::testing::word_broken_in(h, text).has_value();
 }
 
 // In every language the dock labels stay within their tiles (76 px, wider
@@ -1041,35 +1030,54 @@ TEST(SettingsScreen, LabelsFitWithoutBreakingAWordInEveryLanguage) {
   i18n::set_current_language(settings::Language::pt_br);
 }
 
-// The unsaved bar keeps its words whole in every language: beside its
-// buttons in a wide window, above them in the smallest one.
+// The unsaved bar keeps its words whole in every language, at the largest
+// text size too: beside its buttons in a wide window, above them in the
+// smallest one.
 TEST(ProfileEditor, TheUnsavedBarKeepsItsWordsWholeInTheSmallestWindow) {
   for (std::uint8_t language = 0; language < 7; ++language) {
     if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;
     i18n::set_current_language(static_cast<settings::Language>(language));
-    for (const tk::Size window : {tk::Size{1280, 800}, tk::Size{800, 480}}) {
-      ChatState s = still();
-      s.display_name_input = "Lia M.";
-      Screen screen(std::move(s), window);
-      open_at(screen, SettingsSection::profile);
-      const auto bar = screen.h.find_id("unsaved-bar");
-      ASSERT_TRUE(bar) << window.width;
-      const std::string text = i18n::tr("Você tem alterações não salvas.");
-      const auto drawn = drawn_in(screen, text, *bar);
-      const auto undo = drawn_in(screen, i18n::tr("Desfazer"), *bar);
-      ASSERT_EQ(drawn.size(), 1u) << text;
-      ASSERT_EQ(undo.size(), 1u);
-      EXPECT_FALSE(broken_inside_a_word(drawn[0], text, 13.5f)) << text << " at " << window.width;
-      EXPECT_EQ(drawn[0].y + drawn[0].height < undo[0].y, window.width == 800) << text << " at " << window.width;
-      if (language == static_cast<std::uint8_t>(settings::Language::ru) && window.width == 800)
-        EXPECT_TRUE(views::testing::save_png(screen.h, "settings_profile_unsaved_800_ru"));
+    for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{130}}) {
+      for (const tk::Size window : {tk::Size{1280, 800}, tk::Size{800, 480}}) {
+        ChatState s = still();
+        s.display_name_input = "Lia M.";
+        s.prefs.text_scale = text_scale;
+        Screen screen(std::move(s), window);
+        open_at(screen, SettingsSection::profile);
+        const auto bar = screen.h.find_id("unsaved-bar");
+        ASSERT_TRUE(bar) << window.width;
+        const std::string text = i18n::tr("Você tem alterações não salvas.");
+        const auto drawn = drawn_in(screen, text, *bar);
+        const auto undo = drawn_in(screen, i18n::tr("Desfazer"), *bar);
+        const std::string where = " at " + std::to_string(window.width) + ", " + std::to_string(text_scale) + " %";
+        // Both buttons and the text inside the bar, the buttons' labels on one line.
+        const auto save = drawn_in(screen, i18n::tr("Salvar alterações"), *bar);
+        ASSERT_EQ(drawn.size(), 1u) << text << where;
+        ASSERT_EQ(undo.size(), 1u) << where;
+        ASSERT_EQ(save.size(), 1u) << where;
+        const float scale = text_scale / 100.f;
+        EXPECT_FALSE(broken_inside_a_word(drawn[0], text, 13.5f * scale)) << text << where;
+        for (const auto& run : views::testing::drawn_text_runs(screen.h)) {
+          if (run.text != i18n::tr("Desfazer") && run.text != i18n::tr("Salvar alterações")) continue;
+          EXPECT_LT(run.box.height, 2 * 13 * 1.3f * scale) << run.text << where;
+          EXPECT_FALSE(run.cut) << run.text << where;
+          EXPECT_TRUE(run.box.x >= bar->x && run.box.right() <= bar->right() && run.box.y >= bar->y &&
+                      run.box.bottom() <= bar->bottom())
+              << run.text << where;
+        }
+        if (text_scale == 100) EXPECT_EQ(drawn[0].y + drawn[0].height < undo[0].y, window.width == 800) << text << where;
+        if (language == static_cast<std::uint8_t>(settings::Language::ru) && window.width == 800)
+          EXPECT_TRUE(views::testing::save_png(screen.h, "settings_profile_unsaved_800_ru" +
+                                                             (text_scale == 100 ? std::string() : "_" + std::to_string(text_scale))));
+      }
     }
   }
   i18n::set_current_language(settings::Language::pt_br);
 }
 
-// The card style tiles are 78 px wide: in every language each style's name,
-// with the check of the chosen one before it, keeps its words whole.
+// The card style tiles are 78 px wide (wider with larger text): in every
+// language each style's name, with the check of the chosen one before it,
+// keeps its words whole, at the largest text size too.
 TEST(ProfileEditor, TheStyleNamesKeepTheirWordsWholeInEveryLanguage) {
   std::vector<std::pair<std::optional<std::string>, std::string>> chosen{{std::nullopt, "Padrão"}};
   for (const ProfileStylePreset& preset : profile_style_presets())
@@ -1077,18 +1085,23 @@ TEST(ProfileEditor, TheStyleNamesKeepTheirWordsWholeInEveryLanguage) {
   for (std::uint8_t language = 0; language < 7; ++language) {
     if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;
     i18n::set_current_language(static_cast<settings::Language>(language));
-    for (const auto& [key, portuguese] : chosen) {
-      ChatState s = still();
-      s.saved_profile_style = key;
-      Screen screen(std::move(s), {1280, 1500});
-      open_at(screen, SettingsSection::profile);
-      const tk::Rect page = *screen.h.find_id("settings-page");
-      const std::string name = i18n::tr_with_context("estilo|" + portuguese);
-      const auto drawn = drawn_in(screen, name, page);
-      ASSERT_FALSE(drawn.empty()) << name;
-      EXPECT_FALSE(broken_inside_a_word(drawn.back(), name, 12)) << name << " chosen, in " << int(language);
-      if (language == static_cast<std::uint8_t>(settings::Language::ru) && key == "jabuticaba")
-        EXPECT_TRUE(views::testing::save_png(screen.h, "settings_profile_styles_ru"));
+    for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{130}}) {
+      for (const auto& [key, portuguese] : chosen) {
+        ChatState s = still();
+        s.saved_profile_style = key;
+        s.prefs.text_scale = text_scale;
+        Screen screen(std::move(s), {1280, text_scale == 100 ? 1500.0f : 2000.0f});
+        open_at(screen, SettingsSection::profile);
+        const tk::Rect page = *screen.h.find_id("settings-page");
+        const std::string name = i18n::tr_with_context("estilo|" + portuguese);
+        const auto drawn = drawn_in(screen, name, page);
+        ASSERT_FALSE(drawn.empty()) << name;
+        EXPECT_FALSE(broken_inside_a_word(drawn.back(), name, 12 * text_scale / 100.f))
+            << name << " chosen, in " << int(language) << " at " << text_scale;
+        if (language == static_cast<std::uint8_t>(settings::Language::ru) && key == "jabuticaba")
+          EXPECT_TRUE(views::testing::save_png(screen.h, "settings_profile_styles_ru" +
+                                                             (text_scale == 100 ? std::string() : "_" + std::to_string(text_scale))));
+      }
     }
   }
   i18n::set_current_language(settings::Language::pt_br);

@@ -301,6 +301,27 @@ TEST(ServerMemberList, WaitsForTheListAndBuildsOnlyTheRowsInView) {
   }
   big.state.server_members[big.club] = std::move(members);
   big.state.online_users.clear();
+  // The header keeps its title inside its own room, before the buttons, in
+  // every language at the largest text size (ending in "…" where it must).
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    ChatState large = big.state;
+    large.prefs.text_scale = 130;
+    Screen scaled(std::move(large));
+    const auto hide = scaled.h.find_id("members-hide");
+    ASSERT_TRUE(hide);
+    int titles = 0;
+    for (const auto& run : views::testing::drawn_text_runs(scaled.h)) {
+      const float middle = run.box.center().y;
+      if (middle < hide->y || middle > hide->bottom() || run.box.x >= hide->x - 34 || run.box.x < hide->x - 300) continue;
+      ++titles;
+      EXPECT_LT(run.box.right(), hide->x - 34) << run.text << " runs under the buttons";
+    }
+    EXPECT_GE(titles, 1) << int(language);
+    if (language == static_cast<std::uint8_t>(settings::Language::ru))
+      EXPECT_TRUE(views::testing::save_png(scaled.h, "members_panel_large_text_ru"));
+  }
+  i18n::set_current_language(settings::Language::pt_br);
   Screen screen(std::move(big.state));
   EXPECT_TRUE(screen.h.find_text("Membros · 10000"));
   EXPECT_TRUE(screen.h.find_text("Membro 10000"));

@@ -12,6 +12,8 @@
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/sidebar/sidebar.hpp"
 #include "tk/widget/lazy.hpp"
+#include "ui/colors.hpp"
+#include "ui/toolkit_theme.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -238,16 +240,28 @@ TEST(ServerSide, TheHeaderButtonsKeepTheirWordsWholeInTheNarrowestSidebar) {
   for (auto language : {settings::Language::pt_br, settings::Language::ru, settings::Language::de}) {
     i18n::set_current_language(language);
     for (bool muted : {false, true}) {
-      Sample sm = sample();
-      if (muted) sm.state.muted_chats.insert(sm.club);
-      auto h = harness([&] { return sidebar_view(sm.state, narrowest); }, {narrowest, 760});
-      for (const char* text : {"Convidar", muted ? "Reativar" : "Silenciar"}) {
-        const auto at = h.find_text(i18n::tr(text));
-        ASSERT_TRUE(at) << text;
-        EXPECT_LT(at->height, 13 * 1.3f * 1.5f) << i18n::tr(text) << ": one line";
-        EXPECT_LE(at->right(), narrowest) << i18n::tr(text);
+      // At the largest text size too, where a label that finds no room ends in "…".
+      for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{130}}) {
+        Sample sm = sample();
+        if (muted) sm.state.muted_chats.insert(sm.club);
+        sm.state.prefs.text_scale = text_scale;
+        views::testing::prepare_text();
+        tk::Theme theme = ui::product_toolkit_theme(ui::default_accent);
+        theme.set_text_scale(text_scale / 100.f);
+        auto h = tk::testing::for_view<ChatMessage>([&] { return sidebar_view(sm.state, narrowest); }, {narrowest, 760}, theme);
+        for (const auto& run : views::testing::drawn_text_runs(h)) {
+          if (run.box.y > 300 || run.box.height > 3 * 13 * 1.3f * text_scale / 100.f) continue;
+          const bool button = run.text.starts_with(i18n::tr("Convidar").substr(0, 3)) ||
+                              run.text.starts_with(i18n::tr(muted ? "Reativar" : "Silenciar").substr(0, 3));
+          if (!button) continue;
+          EXPECT_LT(run.box.height, 13 * 1.3f * 1.5f * text_scale / 100.f) << run.text << ": one line at " << text_scale;
+          EXPECT_LE(run.box.right(), narrowest) << run.text << " at " << text_scale;
+        }
+        if (text_scale == 100) {
+          for (const char* text : {"Convidar", muted ? "Reativar" : "Silenciar"}) EXPECT_TRUE(h.find_text(i18n::tr(text))) << text;
+          if (language == settings::Language::pt_br && !muted) views::testing::save_png(h, "chat_sidebar_narrowest");
+        }
       }
-      if (language == settings::Language::pt_br && !muted) views::testing::save_png(h, "chat_sidebar_narrowest");
     }
   }
   i18n::set_current_language(settings::Language::pt_br);

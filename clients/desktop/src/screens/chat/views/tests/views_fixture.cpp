@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "assets/fonts.hpp"
@@ -432,6 +433,28 @@ Sample loaded_conversation() {
   sm.state.unread_divider.reset();
   sm.state.layer_animations.motion_allowed = false;
   return sm;
+}
+
+std::optional<std::string> word_broken_in(tk::testing::Harness& h, std::optional<std::string> only) {
+  const auto letter = [](std::string_view s, std::size_t at) {
+    const auto c = static_cast<unsigned char>(s[at]);
+    return c < 0x80 ? std::isalpha(c) != 0 : c >= 0xC3 && c < 0xE2;
+  };
+  h.frame();
+  for (const auto& command : h.display_list(h.main()).commands()) {
+    const auto* drawn = std::get_if<tk::draw::Text>(&command);
+    if (!drawn || !drawn->paragraph) continue;
+    const std::string& text = drawn->paragraph.shaped()->text();
+    if (only && text != *only) continue;
+    for (std::size_t l = 0; l + 1 < drawn->paragraph.line_count(); ++l) {
+      const std::size_t end = drawn->paragraph.line(l).end;
+      if (end == 0 || end >= text.size()) continue;
+      std::size_t before = end - 1;
+      while (before > 0 && (static_cast<unsigned char>(text[before]) & 0xC0) == 0x80) --before;
+      if (letter(text, before) && letter(text, end)) return text;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace tegul::chat::views::testing

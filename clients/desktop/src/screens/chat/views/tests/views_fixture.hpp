@@ -144,5 +144,9 @@ std::vector<DrawnText> drawn_text_runs_over(tk::testing::Harness& h, std::option
 std::vector<tk::Rect> drawn_text_boxes(tk::testing::Harness& h, bool above_backdrop = false);
 // Those that leave the area (the whole window by default): empty when all fits.
 std::vector<tk::Rect> texts_outside(tk::testing::Harness& h, std::optional<tk::Rect> area = std::nullopt);
+// A text a fresh frame draws (any, or only those reading `only`) with a line
+// ending between two letters, where no space or soft hyphen is: a word
+// broken (Latin and Cyrillic letters).
+std::optional<std::string> word_broken_in(tk::testing::Harness& h, std::optional<std::string> only = std::nullopt);
 
 }  // namespace tegul::chat::views::testing

@@ -130,17 +130,22 @@ std::uint8_t effect_value(const settings::Effect& e) {
   return static_cast<std::uint8_t>(e.kind);
 }
 
-Element camera_effect_tile(std::uint8_t value, bool selected) {
-  tk::Row<ChatMessage> content;
-  content.spacing(8).align_items(Alignment::Center);
+// The dot stands beside the name; with larger text, whose names would
+// break in a third of the grid beside it, above the name.
+Element camera_effect_tile(std::uint8_t value, bool selected, bool dot_above) {
+  std::vector<Element> parts;
   if (auto dot = camera_effect_dot(value)) {
-    content.push(tk::container(Element(tk::space()))
-                     .width(Length::fixed(14))
-                     .height(Length::fixed(14))
-                     .style(ui::circle_swatch_style(ui::rgb(*dot), 14)));
+    parts.push_back(tk::container(Element(tk::space()))
+                        .width(Length::fixed(14))
+                        .height(Length::fixed(14))
+                        .style(ui::circle_swatch_style(ui::rgb(*dot), 14)));
   }
-  content.push(label(camera_effect_label(value), 13, true));
-  return tk::button(Element(tk::container(Element(content)).width(Length::fill()).center_x()))
+  tk::Text name = label(camera_effect_label(value, dot_above), 13, true);
+  if (dot_above) name.align_x(Alignment::Center);
+  parts.push_back(std::move(name));
+  Element content = dot_above ? Element(tk::column<ChatMessage>(std::move(parts)).spacing(4).align_items(Alignment::Center))
+                              : Element(tk::row<ChatMessage>(std::move(parts)).spacing(8).align_items(Alignment::Center));
+  return tk::button(Element(tk::container(std::move(content)).width(Length::fill()).center_x()))
       .width(Length::fill_portion(1))
       .padding({8, 6})
       .style(ui::option_button_style(selected))
@@ -149,6 +154,7 @@ Element camera_effect_tile(std::uint8_t value, bool selected) {
 
 Element effect_grid(const ChatState& s) {
   const std::uint8_t current = effect_value(s.prefs.audio.camera_effect);
+  const bool dot_above = text_growth(s.prefs.text_scale) > 1;
   tk::Column<ChatMessage> grid;
   grid.spacing(effect_gap).width(Length::fill());
   for (std::uint8_t first = 0; first < 11; first += 3) {
@@ -156,7 +162,7 @@ Element effect_grid(const ChatState& s) {
     row.spacing(effect_gap).width(Length::fill());
     for (std::uint8_t v = first; v < first + 3; ++v) {
       if (v < 11) {
-        row.push(camera_effect_tile(v, v == current));
+        row.push(camera_effect_tile(v, v == current, dot_above));
       } else {
         row.push(Element(tk::space(Length::fill_portion(1), Length::shrink())));
       }
