@@ -52,7 +52,10 @@ void Showcase::diff(tk::Tree& tree) const {
 
 tk::Size Showcase::layout(tk::Tree& tree, const tk::Limits& limits, const tk::LayoutContext& ctx) const {
   AppearanceSwap swap(appearance_);
-  tk::layout_child(content_, tree.children()[0], tk::Limits{{0, 0}, design_size_}, ctx);
+  // Laid out under the theme it is drawn with: the demonstration keeps its
+  // own text size, whatever the window's.
+  const tk::Theme scoped = scoped_theme(with_process_graphics(appearance_), accent_of(ctx.theme));
+  tk::layout_child(content_, tree.children()[0], tk::Limits{{0, 0}, design_size_}, tk::LayoutContext{scoped});
   const float t = showcase_scale(limits.max, design_size_);
   return {design_size_.width * t, design_size_.height * t};
 }

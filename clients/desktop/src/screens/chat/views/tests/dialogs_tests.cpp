@@ -607,12 +607,12 @@ TEST(RootLayers, EachModalLayerFitsTheSmallestWindow) {
 }
 
 // At the largest text size every modal layer keeps its words whole, in
-// every language with spaces between words (the theme store's preview,
-// which draws its demonstration chat in a look of its own, aside).
+// every language with spaces between words; the theme store's preview lays
+// its demonstration chat out at the size it is drawn at, which the memo
+// check holds it to.
 TEST(RootLayers, EachModalLayerKeepsItsWordsWholeAtTheLargestTextSize) {
   std::vector<Layer> layers = modal_layers();
   for (Layer& framed : framed_layers()) layers.push_back(std::move(framed));
-  std::erase_if(layers, [](const Layer& l) { return std::string_view(l.name) == "theme store preview"; });
   for (std::uint8_t language = 0; language < 7; ++language) {
     if (language == static_cast<std::uint8_t>(settings::Language::ja)) continue;
     i18n::set_current_language(static_cast<settings::Language>(language));
