@@ -107,6 +107,15 @@ QBrush brush(const Background& bg, const QRectF& r) {
 
 bool whole_pixels(qreal v) { return v == std::round(v); }
 
+// The pixels of `area` (inside `image`) as an image of their own, read and
+// written in place: a painter of it draws into the same memory as one of
+// the whole image, and works out its shapes over those pixels alone.
+QImage pixels_of(QImage& image, const QRect& area) {
+  uchar* at = const_cast<uchar*>(image.constBits()) + qsizetype(area.y()) * image.bytesPerLine() +
+              qsizetype(area.x()) * (image.depth() / 8);
+  return QImage(at, area.width(), area.height(), image.bytesPerLine(), image.format());
+}
+
 // Boxes of more pixels than this are drawn in pieces where they can be.
 constexpr qint64 large_box = 96 * 96;
 
@@ -241,11 +250,7 @@ void Renderer::repaint_rects(const DisplayList& list, QPainter& painter, const s
     const QRect pixels(int(r.x), int(r.y), int(r.width), int(r.height));
     if (window && window->devicePixelRatio() == 1 && QRectF(pixels) == area && window->rect().contains(pixels) &&
         !pixels.isEmpty()) {
-      // The pixels of the part, read and written in place (the window's
-      // painter draws into the same memory).
-      uchar* at = const_cast<uchar*>(window->constBits()) + qsizetype(pixels.y()) * window->bytesPerLine() +
-                  qsizetype(pixels.x()) * (window->depth() / 8);
-      QImage view(at, pixels.width(), pixels.height(), window->bytesPerLine(), window->format());
+      QImage view = pixels_of(*window, pixels);
       QPainter p(&view);
       p.setRenderHints(painter.renderHints());
       // Window coordinates as before: only the device is moved.
@@ -273,21 +278,12 @@ void Renderer::paint_over(const DisplayList& list, QPainter& painter, const std:
   }
   // Else one rectangle at a time, each without what the ones before it
   // hold, so that no pixel is drawn over twice.
-  std::vector<Rect> left, cut;
-  for (std::size_t i = 0; i < rects.size(); ++i) {
-    left.assign(1, rects[i]);
-    for (std::size_t j = 0; j < i && !left.empty(); ++j) {
-      cut.clear();
-      for (const Rect& piece : left) subtract(piece, rects[j], cut);
-      left.swap(cut);
-    }
-    for (const Rect& r : left) {
-      const std::vector<Rect> only{r};
-      painter.save();
-      painter.setClipRect(QRectF(r.x, r.y, r.width, r.height));
-      replay(list, painter, &only, from);
-      painter.restore();
-    }
+  for (const Rect& r : without_overlaps(rects)) {
+    const std::vector<Rect> only{r};
+    painter.save();
+    painter.setClipRect(QRectF(r.x, r.y, r.width, r.height));
+    replay(list, painter, &only, from);
+    painter.restore();
   }
 }
 
@@ -426,9 +422,7 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
                                 QPoint(box.x(), bottom)}) {
       const QRect part = QRect(corner, QSize(s, s)).intersected(shown);
       if (part.isEmpty()) continue;
-      uchar* at = const_cast<uchar*>(into->constBits()) + qsizetype(part.y()) * into->bytesPerLine() +
-                  qsizetype(part.x()) * (into->depth() / 8);
-      QImage pixels(at, part.width(), part.height(), into->bytesPerLine(), into->format());
+      QImage pixels = pixels_of(*into, part);
       QPainter on(&pixels);
       on.setRenderHints(p->renderHints());
       on.setOpacity(p->opacity());
