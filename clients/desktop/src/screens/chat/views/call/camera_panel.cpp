@@ -5,6 +5,7 @@
 
 #include "assets/icons.hpp"
 #include "i18n/tr.hpp"
+#include "screens/chat/looks/settings_texts.hpp"
 #include "screens/chat/views/call/model.hpp"
 #include "screens/chat/views/kit/settings.hpp"
 #include "tk/widget/button.hpp"
@@ -49,11 +50,15 @@ constexpr std::array<std::uint8_t, 11> effect_order{8, 9, 10, 0, 1, 2, 3, 4, 5, 
 tk::TextStyle white(const tk::Theme&) { return {tk::Color::white()}; }
 tk::TextStyle faint_text(const tk::Theme& theme) { return {ui::colors_of(theme).text().with_alpha(0.4f)}; }
 
+// The settings count 0 off, 1 and 2 the blurs, 3 to 10 the backdrops.
+std::uint8_t settings_value(std::uint8_t value) {
+  return value == no_effect ? 0 : value == blur ? 1 : value == strong_blur ? 2 : static_cast<std::uint8_t>(value + 3);
+}
+
 ChatMessage effect_message(std::uint8_t value) {
   VoiceSettingsEdit edit;
   edit.kind = VoiceSettingsEdit::Kind::camera_effect;
-  // The settings count 0 off, 1 and 2 the blurs, 3 to 10 the backdrops.
-  edit.value = value == no_effect ? 0 : value == blur ? 1 : value == strong_blur ? 2 : static_cast<std::uint8_t>(value + 3);
+  edit.value = settings_value(value);
   return message(MessageTag::voice_settings, std::move(edit));
 }
 
@@ -294,23 +299,9 @@ std::uint8_t camera_effect_value(const settings::Effect& effect) {
 }
 
 // A cell holds a third of the grid beside its swatch: the names the voice
-// settings' effect tiles use, shorter where a language's own is one word too
-// long for a third.
-std::string camera_effect_label(std::uint8_t value) {
-  switch (value) {
-    case 0: return tr("Grafite");
-    case 1: return tr("Preto");
-    case 2: return i18n::tr_with_context("efeito|Laranja");
-    case 3: return tr("Verde");
-    case 4: return tr("Azul");
-    case 5: return i18n::tr_with_context("efeito|Roxo");
-    case 6: return i18n::tr_with_context("efeito|Pôr do sol");
-    case 7: return tr("Aurora");
-    case blur: return i18n::tr_with_context("efeito|Desfocar");
-    case strong_blur: return i18n::tr_with_context("efeito|Desfocar mais");
-    default: return tr("Nenhum");
-  }
-}
+// settings' effect tiles use with larger text, whose blurs may break at a
+// hyphen.
+std::string camera_effect_label(std::uint8_t value) { return chat::camera_effect_label(settings_value(value), true); }
 
 Element camera_panel_view(const ChatState& s, const CallUi& call) {
   tk::Stack<ChatMessage> stack;
