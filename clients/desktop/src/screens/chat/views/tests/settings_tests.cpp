@@ -25,6 +25,7 @@
 #include "screens/chat/update.hpp"
 #include "settings/display.hpp"
 #include "tk/display_list.hpp"
+#include "tk/operation.hpp"
 #include "ui/fonts.hpp"
 #include "ui/theme_apply.hpp"
 #include "views_fixture.hpp"
@@ -178,6 +179,45 @@ TEST(SettingsScreen, OpensWithCtrlCommaAndClosesWithEscape) {
   screen.key(escape);
   EXPECT_FALSE(screen.state().settings_section);
   EXPECT_FALSE(screen.h.find_id("settings-screen"));
+}
+
+// However the settings open, what is typed next lands in their search, Tab
+// steps among their own fields and never reaches the composer hidden beneath,
+// Escape still closes them, and the composer has the keys again afterwards.
+TEST(SettingsScreen, TypingRightAfterOpeningLandsInTheSearch) {
+  for (bool from_menu : {false, true}) {
+    for (bool composer_first : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << (from_menu ? "user menu" : "Ctrl+comma") << (composer_first ? ", composer focused" : ""));
+      Screen screen(still());
+      if (composer_first) ASSERT_TRUE(screen.h.click_id("composer-input"));
+      if (from_menu) {
+        ASSERT_TRUE(screen.h.click_id("own-avatar"));
+        ASSERT_TRUE(screen.h.click_text("Configurações"));
+      } else {
+        tk::Modifiers ctrl;
+        ctrl.ctrl = true;
+        screen.key(tk::Key::character(","), ctrl);
+      }
+      ASSERT_TRUE(screen.h.find_id("settings-screen"));
+      // The update's focus change, as the window carries it out.
+      if (has_action(screen.actions(), ActionTag::focus_settings_search))
+        screen.h.operate(*tk::operation::focus("settings-search"));
+      screen.h.frame();
+      EXPECT_EQ(screen.h.focused(), std::optional<std::string>("settings-search"));
+      screen.h.type_text("som");
+      EXPECT_EQ(screen.state().settings_search, "som");
+      for (int i = 0; i < 6; ++i) {
+        screen.key(tk::Key::named(tk::Named::Tab));
+        EXPECT_NE(screen.h.focused(), std::optional<std::string>("composer-input")) << "Tab " << i;
+      }
+      screen.h.type_text("x");
+      EXPECT_EQ(screen.state().draft, "");
+      screen.key(escape);
+      EXPECT_FALSE(screen.state().settings_section);
+      screen.h.type_text("z");
+      EXPECT_EQ(screen.state().draft, "");
+    }
+  }
 }
 
 TEST(SettingsScreen, ItsSectionsAndSearchKeepTheScreenBeneathWhichStillShowsWhatElseChanges) {
