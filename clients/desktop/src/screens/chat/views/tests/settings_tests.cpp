@@ -337,6 +337,37 @@ TEST(SettingsScreen, InTheSmallestWindowEveryDockTileShowsAndAnswers) {
   }
 }
 
+// Where larger text puts the dock's tiles on two lines, they share them
+// evenly: no tile stands alone on the second.
+TEST(SettingsScreen, WithLargerTextTheDockTilesShareTheirTwoLinesEvenly) {
+  for (const float width : {1100.0f, 1280.0f, 1440.0f}) {
+    SCOPED_TRACE(width);
+    ChatState state = still();
+    state.prefs.text_scale = 130;
+    Screen screen(std::move(state), {width, 900});
+    screen.send({MessageTag::open_settings, {}});
+    screen.h.frame();
+    const tk::Rect dock = *screen.h.find_id("settings-dock");
+    std::vector<float> lines;
+    std::vector<int> tiles;
+    for (const auto& run : views::testing::drawn_text_runs_over(screen.h, *screen.h.find_id("settings-screen"))) {
+      if (!dock.intersects(run.box) || run.text.size() <= 3) continue;  // not the tiles' glyphs
+      EXPECT_TRUE(dock.contains(run.box)) << run.text;
+      auto line = std::find_if(lines.begin(), lines.end(), [&](float y) { return std::abs(y - run.box.y) < 4; });
+      if (line == lines.end()) {
+        lines.push_back(run.box.y);
+        tiles.push_back(1);
+      } else {
+        ++tiles[line - lines.begin()];
+      }
+    }
+    ASSERT_EQ(lines.size(), 2u) << "two lines at this width";
+    EXPECT_EQ(tiles[0] + tiles[1], 14);
+    EXPECT_LE(std::abs(tiles[0] - tiles[1]), 2) << tiles[0] << " and " << tiles[1];
+    if (width == 1440.0f) views::testing::save_png(screen.h, "settings_dock_1440_130");
+  }
+}
+
 // A section opens at its top, wherever the page before it was scrolled to;
 // within a section the place stays while it is rebuilt.
 TEST(SettingsScreen, ASectionOpensAtItsTopWhereverThePreviousWasScrolled) {
