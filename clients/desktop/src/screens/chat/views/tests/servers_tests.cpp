@@ -5,6 +5,7 @@
 // answering once it closes.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,45 @@ TEST(ServerMenu, ListsWhatTheUserMayDoInTheServer) {
     for (const std::string& text : c.shown) EXPECT_TRUE(screen.h.find_text(text)) << c.name << ": " << text;
     for (const std::string& text : c.hidden) EXPECT_FALSE(screen.h.find_text(text)) << c.name << ": " << text;
   }
+}
+
+// With larger text each entry keeps the lines it has at 100 % (where a long
+// translation wraps, it does so by whole words), and the card stays inside
+// the smallest window.
+TEST(ServerMenu, EachEntryKeepsItsLinesWithLargerText) {
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (const Id& server : {id(40), id(41)}) {
+      std::map<std::string, std::size_t> at_100;
+      for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{85}, std::uint16_t{130}}) {
+        SCOPED_TRACE(::testing::Message() << "language " << int(language) << " at " << text_scale);
+        Sample sm = sample();
+        sm.state.prefs.text_scale = text_scale;
+        Screen screen(std::move(sm.state), {800, 480});
+        screen.send({MessageTag::server_menu, BoolId{true, server}});
+        const auto menu = screen.h.find_id("server-menu");
+        ASSERT_TRUE(menu);
+        EXPECT_LE(menu->right(), 800.0f) << "inside the window";
+        EXPECT_FALSE(views::testing::word_broken_in(screen.h));
+        std::size_t entries = 0;
+        for (const tk::draw::Command& c : screen.h.display_list(screen.h.main()).commands()) {
+          const auto* t = std::get_if<tk::draw::Text>(&c);
+          if (!t || !menu->contains(t->at)) continue;
+          const std::string& text = t->paragraph.shaped()->text();
+          if (text_scale == 100) {
+            at_100[text] = t->paragraph.line_count();
+          } else if (auto kept = at_100.find(text); kept != at_100.end()) {  // not what lies beneath
+            ++entries;
+            EXPECT_LE(t->paragraph.line_count(), kept->second) << text;
+          }
+        }
+        if (text_scale != 100) EXPECT_GE(entries, 3u);
+        if (language == static_cast<std::uint8_t>(settings::Language::de) && text_scale == 130 && server == id(41))
+          views::testing::save_png(screen.h, "server_menu_de_130");
+      }
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
 }
 
 TEST(ServerMenu, OpensFromTheNameAndEachEntryClosesIt) {
