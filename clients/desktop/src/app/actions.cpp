@@ -305,6 +305,7 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
     case ActionTag::focus_picker_search: return focus("palette-search");
     case ActionTag::focus_server_name: return focus("server-name-input");
     case ActionTag::focus_invite_code: return focus("invite-code-input");
+    case ActionTag::focus_settings_search: return focus("settings-search");
 
     // Reconnecting the gateway now: a new generation restarts its stream
     // and leaves the answers of every chat task still running unread.

@@ -224,6 +224,21 @@ TEST_F(Focus, FieldsThatOpenFocusedTakeTheKeysWithoutAClick) {
   if (twin->chat()->picker_open) ASSERT_NO_FATAL_FAILURE(chord("Escape", tk::Key::named(tk::Named::Escape)));
   ASSERT_TRUE(twin->wait_for([&] { return !twin->chat()->picker_open; }));
 
+  // The settings, opened with Ctrl+comma while the composer has the keys:
+  // their search takes what is typed next, and the composer hidden beneath
+  // gets none of it; Escape closes them.
+  const auto typing_here = twin->harness->find_id("composer-input");
+  ASSERT_TRUE(typing_here);
+  ASSERT_NO_FATAL_FAILURE(press_as_twin({typing_here->x + 4, typing_here->center().y}));
+  ASSERT_NO_FATAL_FAILURE(chord("ctrl+comma", tk::Key::character(","), ctrl));
+  ASSERT_TRUE(twin->wait_for([&] { return twin->shows_id("settings-search"); }));
+  ASSERT_NO_FATAL_FAILURE(type_both("idio", twin->harness->find_id("settings-search")->x));
+  EXPECT_EQ(twin->chat()->settings_search, "idio");
+  EXPECT_TRUE(twin->chat()->draft.empty());
+  ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_focus_settings.png")));
+  ASSERT_NO_FATAL_FAILURE(chord("Escape", tk::Key::named(tk::Named::Escape)));
+  ASSERT_TRUE(twin->wait_for([&] { return !twin->chat()->settings_section; }));
+
   // A dialog: the quick switcher's field, whose first result Return opens.
   ASSERT_NO_FATAL_FAILURE(click_feed());
   ASSERT_NO_FATAL_FAILURE(chord("ctrl+k", tk::Key::character("k"), ctrl));

@@ -120,6 +120,7 @@ TEST_F(Actions, FrameActionsRunWidgetAndClipboardOperationsOrNothing) {
       {ActionTag::focus_composer, "composer-input"}, {ActionTag::focus_edit, "edit-input"},
       {ActionTag::focus_find, "find-input"},         {ActionTag::focus_add_friend, "friend-input"},
       {ActionTag::focus_server_name, "server-name-input"}, {ActionTag::focus_invite_code, "invite-code-input"},
+      {ActionTag::focus_settings_search, "settings-search"},
   };
   for (const auto& [tag, widget] : focus) {
     const auto task = perform_action(app, {tag, {}});

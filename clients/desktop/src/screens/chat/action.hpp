@@ -180,6 +180,7 @@ enum class ActionTag : std::uint8_t {
   focus_picker_search = 164,
   focus_server_name = 165,
   focus_invite_code = 166,
+  focus_settings_search = 167,
 };
 
 struct ChatAction;

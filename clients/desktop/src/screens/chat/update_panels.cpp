@@ -192,18 +192,20 @@ bool update_settings_and_account(ChatAction& action, ChatState& s, ChatMessage& 
       return true;
     }
     case MessageTag::open_settings:
+    case MessageTag::open_settings_section: {
       close_people_popovers(s);
-      if (!s.settings_section) s.settings_section = 0;
+      const bool was_closed = !s.settings_section;
+      if (m.tag == MessageTag::open_settings_section) s.settings_section = m.arg<std::uint8_t>();
+      else if (was_closed) s.settings_section = 0;
       action = settings_section_opened(s, *s.settings_section);
+      // The screen that opens takes what is typed next in its search, away
+      // from the field beneath it that had the keys.
+      if (was_closed) action = batch_of({ChatAction{ActionTag::focus_settings_search, {}}, std::move(action)});
       return true;
+    }
     case MessageTag::close_settings:
       s.settings_section.reset();
       forget_account_secrets(s);
-      return true;
-    case MessageTag::open_settings_section:
-      close_people_popovers(s);
-      s.settings_section = m.arg<std::uint8_t>();
-      action = settings_section_opened(s, *s.settings_section);
       return true;
     case MessageTag::test_notification:
       action = {ActionTag::show_notification,

@@ -96,8 +96,10 @@ Element mode_row(const GifPickerState& g) {
 
 Element quick_searches(const GifPickerState& g) {
   static constexpr std::array<const char*, 5> searches = {"Bom dia", "Rindo", "Parabéns", "Obrigado", "Amor"};
+  // Long translations, or larger text in a card the pane keeps from
+  // growing: the chips that do not fit go whole to a second line.
   tk::Row<ChatMessage> row;
-  row.spacing(4);
+  row.spacing(4).width(Length::fill()).wrap(4);
   for (const char* search : searches) {
     std::string text = tr(search);
     const bool selected = g.search == text;

@@ -157,11 +157,12 @@ Element menu_entry(char32_t glyph, std::string text, ChatMessage press) {
 Element friend_actions(const ChatState& s, const UserProfile& who) {
   Element more = row_action(assets::icon_ellipsis, tr("Mais"), message(MessageTag::friend_menu, who.id), "friend-more-" + who.username);
   if (s.friend_menu == who.id) {
+    // Larger text widens the card, so its entries keep their words whole.
     Element card = tk::container(Element(tk::column<ChatMessage>(
                                              {menu_entry(assets::icon_user_minus, tr("Remover amigo"), message(MessageTag::row_second, who.id)),
                                               menu_entry(assets::icon_ban, tr("Bloquear"), people_message(PeopleMessage::Kind::ask_block, who))})
                                              .spacing(2)
-                                             .width(Length::fixed(row_menu_width))))
+                                             .width(Length::fixed(text_room(s.prefs.text_scale, row_menu_width)))))
                        .padding(6)
                        .style(&ui::floating_menu_style);
     more = ui::anchored(std::move(more), std::move(card), true, true).on_dismiss(message(MessageTag::friend_menu, who.id));

@@ -316,9 +316,11 @@ std::optional<Element> inbox_overlay(const ChatState& s) {
                     .padding({14, 14, 4, 16});
   std::optional<Element> list = entry_list(s);
   Element list_section = tk::container(list ? std::move(*list) : empty_state()).width(Length::fill()).max_height(list_max_height).padding(4);
+  // Larger text widens the panel, so the filter tabs keep their names and
+  // counts whole.
   Element panel = tk::container(Element(tk::column<ChatMessage>({std::move(top), std::move(list_section)}).spacing(4)))
                       .id("inbox")
-                      .width(Length::fixed(panel_width))
+                      .width(Length::fixed(text_room(s.prefs.text_scale, panel_width)))
                       .style(&ui::inbox_panel_style);
   Element backdrop = tk::mouse_area(Element(tk::space(Length::fill(), Length::fill()))).on_press(inbox(Kind::close));
   Element holder = tk::container(Element(tk::opaque(std::move(panel)))).width(Length::fill()).padding({52, 20, 0, 0}).align_x(Alignment::End);

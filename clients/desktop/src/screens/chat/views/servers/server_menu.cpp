@@ -119,8 +119,9 @@ const Guild* listed(const ChatState& s, const Id& id) {
 std::optional<Element> server_menu_view(const ChatState& s, const Id& server) {
   const Guild* guild = listed(s, server);
   if (!guild) return std::nullopt;
+  // Larger text widens the card, so each entry keeps to its one line.
   tk::Column<ChatMessage> column;
-  column.spacing(1).width(Length::fixed(menu_width));
+  column.spacing(1).width(Length::fixed(text_room(s.prefs.text_scale, menu_width)));
   for (ServerMenuEntry& e : menu_entries(s, *guild)) {
     if (e.separator) column.push(tk::container(ui::hairline_divider<ChatMessage>()).width(Length::fill()).padding(4));
     column.push(entry_view(std::move(e)));

@@ -206,7 +206,7 @@ Element crop_tool_button(char32_t glyph, std::string text, CropTool tool, bool e
                               : std::nullopt);
 }
 
-Element crop_editor_view(const ChatState&, const CropSession& s) {
+Element crop_editor_view(const ChatState& state, const CropSession& s) {
   const KindTexts texts = texts_of(s.target.kind);
   const std::string hint = s.target.kind == CropKind::banner
                                ? tr("Arraste para mover · roda do mouse aproxima · proporção 3:1")
@@ -224,9 +224,11 @@ Element crop_editor_view(const ChatState&, const CropSession& s) {
   // The banner's preview is wider than the card's body leaves it: the card
   // grows by what the well needs, so the preview keeps its size and a drag
   // moves the picture as far as the pointer.
+  // Larger text widens the card, so the footer's three buttons keep their
+  // labels on one line.
   const float well = preview_size(s.target.kind).width + 2 * (frame_padding + well_padding);
   return dialog_with_actions({tr("Perfil"), assets::icon_image, false}, std::move(body), pick_another_button(),
-                             std::move(buttons), std::max(dialog_width, well + body_sides));
+                             std::move(buttons), std::max(text_room(state.prefs.text_scale, dialog_width), well + body_sides));
 }
 
 std::optional<Element> crop_editor_layer(const ChatState& s) {

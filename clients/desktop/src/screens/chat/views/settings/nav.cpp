@@ -115,12 +115,26 @@ int dock_lines(float room, const NavGroups& groups, float width) {
   return lines;
 }
 
+// The narrowest room in which the tiles still take `lines` lines: there
+// they share the lines evenly instead of leaving the last one a tile or two.
+float even_room(float room, const NavGroups& groups, float width, int lines) {
+  float low = 0, high = room;
+  while (high - low > 0.5f) {
+    const float middle = (low + high) / 2;
+    if (dock_lines(middle, groups, width) <= lines) high = middle;
+    else low = middle;
+  }
+  return high;
+}
+
 }  // namespace
 
 Element settings_page_frame(const ChatState& s, NavGroups groups, ChatMessage back) {
   const tk::Color accent = ui::accent_color(s.effective_accent);
   const float width = tile_width_for(s);
-  return tk::responsive<ChatMessage>([accent, width, groups = std::move(groups), back = std::move(back)](tk::Size size) {
+  const bool larger_text = text_growth(s.prefs.text_scale) > 1;
+  return tk::responsive<ChatMessage>([accent, width, larger_text, groups = std::move(groups),
+                                      back = std::move(back)](tk::Size size) {
            tk::Row<ChatMessage> row;
            // A little room between the tiles, so that labels as wide as a
            // tile stay apart.
@@ -132,7 +146,11 @@ Element settings_page_frame(const ChatState& s, NavGroups groups, ChatMessage ba
            // so the page above keeps most of the window.
            const float room = size.width - dock_padding.horizontal() - strip_padding.horizontal();
            Element strip = Element(row);
-           if (dock_lines(room, groups, width) <= 2) {
+           const int lines = dock_lines(room, groups, width);
+           if (lines <= 2) {
+             // Tiles grown with larger text share two lines evenly.
+             if (lines == 2 && larger_text)
+               row.width(Length::fixed(even_room(room, groups, width, 2) + strip_padding.horizontal()));
              strip = Element(row.wrap(line_gap));
            } else {
              strip = tk::scrollable(Element(row))

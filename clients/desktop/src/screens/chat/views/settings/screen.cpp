@@ -22,6 +22,7 @@
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
+#include "tk/widget/focus_scope.hpp"
 #include "tk/widget/image.hpp"
 #include "tk/widget/responsive.hpp"
 #include "tk/widget/row.hpp"
@@ -272,9 +273,11 @@ Element settings_screen_view(const ChatState& s, std::uint8_t section, float wid
 Element settings_layer(const ChatState& s) {
   const std::uint8_t* shown = layer_record(s, LayerKind::settings, s.settings_section);
   const std::uint8_t section = shown ? *shown : 0;
-  Element screen = tk::responsive<ChatMessage>([&s, section](tk::Size size) {
+  // What is typed as the screen shows goes to its search, its first field,
+  // and Tab steps among its own fields only.
+  Element screen = tk::focus_scope(Element(tk::responsive<ChatMessage>([&s, section](tk::Size size) {
     return settings_screen_view(s, section, size.width);
-  });
+  })));
   return modal_frame(s, LayerKind::settings, std::move(screen), message(MessageTag::close_settings),
                      ModalPlacement::inset(frame_top, 0));
 }

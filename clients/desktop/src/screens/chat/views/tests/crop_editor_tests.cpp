@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
+#include "i18n/language.hpp"
 #include "media/crop.hpp"
 #include "screens/chat/people/profile.hpp"
 #include "screens/chat/views/settings/crop_editor.hpp"
@@ -191,6 +192,26 @@ TEST(CropEditor, EveryKindHasItsTitleHintAndSaveLabel) {
     }
   }
   EXPECT_FALSE(crop_editor_layer(still())) << "nothing without a session";
+}
+
+// The footer's buttons ("Сменить изображение", "Отмена", "Сохранить фото")
+// keep their words whole with the largest text, in every language.
+TEST(CropEditor, TheFooterKeepsItsWordsWholeAtTheLargestTextSize) {
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (const CropKind kind : {CropKind::profile_photo, CropKind::server_icon, CropKind::banner}) {
+      ChatState s = still();
+      s.prefs.text_scale = 130;
+      s.crop_session = media::crop_session_new(quarters(1200, 700), {kind, chat::testing::id(50)});
+      auto h = harness([&] { return *crop_editor_layer(s); }, {1280, 800}, 130);
+      const auto broken = views::testing::word_broken_in(h);
+      EXPECT_FALSE(broken) << "language " << int(language) << ", kind " << int(kind) << ": " << broken.value_or("");
+      EXPECT_TRUE(views::testing::texts_outside(h).empty()) << "language " << int(language);
+      if (language == static_cast<std::uint8_t>(settings::Language::ru) && kind == CropKind::profile_photo)
+        EXPECT_TRUE(views::testing::save_png(h, "crop_editor_photo_ru_130"));
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
 }
 
 }  // namespace

@@ -188,6 +188,28 @@ TEST(FriendsPage, TheRowMenuRemovesOrAsksToBlockAndMessageOpensTheConversation) 
   EXPECT_EQ(screen.actions(), (std::vector<ChatAction>{{ActionTag::open_direct, id(20)}}));
 }
 
+// The row menu's entries ("Удалить из друзей", "Заблокировать") keep their
+// words whole in every language, with larger text too.
+TEST(FriendsPage, TheRowMenuKeepsItsWordsWholeInEveryLanguage) {
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{130}}) {
+      Sample sm = friends_home();
+      sm.state.prefs.text_scale = text_scale;
+      sm.state.friend_menu = id(2);
+      Screen screen(std::move(sm.state), {800, 480});
+      for (const char* entry : {"Remover amigo", "Bloquear"}) {
+        ASSERT_TRUE(screen.h.find_text(i18n::tr(entry))) << entry;
+        const auto broken = views::testing::word_broken_in(screen.h, i18n::tr(entry));
+        EXPECT_FALSE(broken) << "language " << int(language) << " at " << text_scale << ": " << broken.value_or("");
+      }
+      if (language == static_cast<std::uint8_t>(settings::Language::ru) && text_scale == 130)
+        EXPECT_TRUE(views::testing::save_png(screen.h, "people_friend_menu_ru_130"));
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 TEST(SidebarFriends, RequestsThenFriendsOnlineAndOfflineEachOpeningTheCard) {
   Screen screen(friends_home().state);
   for (const char* text : {"Pedidos · 1", "quer ser seu amigo", "Online · 2", "Offline · 1"})

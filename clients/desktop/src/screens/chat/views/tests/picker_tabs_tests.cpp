@@ -463,6 +463,14 @@ TEST(PickerTabs, LabelsStayWholeOnOneLineBesideTheGifCredit) {
         }
         EXPECT_GE(texts, 4u) << "the four tabs at least";
         if (tab == 3) {
+          // The quick searches ("Любовь") stay whole and inside the card.
+          for (const char* search : {"Bom dia", "Rindo", "Parabéns", "Obrigado", "Amor"}) {
+            const auto chip = screen.h.find_text(i18n::tr(search));
+            ASSERT_TRUE(chip) << search;
+            EXPECT_TRUE(card->contains(*chip)) << i18n::tr(search);
+            EXPECT_FALSE(views::testing::word_broken_in(screen.h, i18n::tr(search))) << i18n::tr(search);
+            EXPECT_LT(chip->height, 1.5f * 11 * 1.3f * text_scale / 100) << i18n::tr(search) << ": one line";
+          }
           const auto credit = screen.h.find_text(i18n::tr("Powered By GIPHY"));
           ASSERT_TRUE(credit) << "the credit shows on the GIF tab";
           EXPECT_TRUE(card->contains(*credit));

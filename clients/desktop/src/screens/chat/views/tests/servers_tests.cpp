@@ -5,6 +5,7 @@
 // answering once it closes.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,45 @@ TEST(ServerMenu, ListsWhatTheUserMayDoInTheServer) {
     for (const std::string& text : c.shown) EXPECT_TRUE(screen.h.find_text(text)) << c.name << ": " << text;
     for (const std::string& text : c.hidden) EXPECT_FALSE(screen.h.find_text(text)) << c.name << ": " << text;
   }
+}
+
+// With larger text each entry keeps the lines it has at 100 % (where a long
+// translation wraps, it does so by whole words), and the card stays inside
+// the smallest window.
+TEST(ServerMenu, EachEntryKeepsItsLinesWithLargerText) {
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (const Id& server : {id(40), id(41)}) {
+      std::map<std::string, std::size_t> at_100;
+      for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{85}, std::uint16_t{130}}) {
+        SCOPED_TRACE(::testing::Message() << "language " << int(language) << " at " << text_scale);
+        Sample sm = sample();
+        sm.state.prefs.text_scale = text_scale;
+        Screen screen(std::move(sm.state), {800, 480});
+        screen.send({MessageTag::server_menu, BoolId{true, server}});
+        const auto menu = screen.h.find_id("server-menu");
+        ASSERT_TRUE(menu);
+        EXPECT_LE(menu->right(), 800.0f) << "inside the window";
+        EXPECT_FALSE(views::testing::word_broken_in(screen.h));
+        std::size_t entries = 0;
+        for (const tk::draw::Command& c : screen.h.display_list(screen.h.main()).commands()) {
+          const auto* t = std::get_if<tk::draw::Text>(&c);
+          if (!t || !menu->contains(t->at)) continue;
+          const std::string& text = t->paragraph.shaped()->text();
+          if (text_scale == 100) {
+            at_100[text] = t->paragraph.line_count();
+          } else if (auto kept = at_100.find(text); kept != at_100.end()) {  // not what lies beneath
+            ++entries;
+            EXPECT_LE(t->paragraph.line_count(), kept->second) << text;
+          }
+        }
+        if (text_scale != 100) EXPECT_GE(entries, 3u);
+        if (language == static_cast<std::uint8_t>(settings::Language::de) && text_scale == 130 && server == id(41))
+          views::testing::save_png(screen.h, "server_menu_de_130");
+      }
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
 }
 
 TEST(ServerMenu, OpensFromTheNameAndEachEntryClosesIt) {
@@ -938,6 +978,44 @@ TEST(InboxView, OpensFromTheBellGroupsByDayAndFilters) {
   screen.h.click({640, 700});  // beside the panel
   EXPECT_FALSE(screen.state().inbox_open);
   EXPECT_TRUE(screen.h.click_text("leituras")) << "the screen answers again";
+}
+
+// The filter tabs keep their names on one line and their counts whole, in
+// every language, with the largest text too, in the smallest window.
+TEST(InboxView, TheFilterTabsKeepTheirNamesAndCountsWholeInEveryLanguage) {
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{130}}) {
+      SCOPED_TRACE(::testing::Message() << "language " << int(language) << " at " << text_scale);
+      Sample sm = with_inbox();
+      sm.state.inbox_open = true;
+      sm.state.prefs.text_scale = text_scale;
+      Screen screen(std::move(sm.state), {800, 480});
+      const auto panel = screen.h.find_id("inbox");
+      ASSERT_TRUE(panel);
+      EXPECT_TRUE(tk::Rect(0, 0, 800, 480).contains(*panel)) << "inside the window";
+      const auto tray_top = screen.h.find_text(i18n::tr("Todas"));
+      ASSERT_TRUE(tray_top);
+      // The names and counts along the tray, left to right: each clear of
+      // the next (a squeezed tab lets its count run into its neighbour's name).
+      std::vector<views::testing::DrawnText> row;
+      for (const auto& run : views::testing::drawn_text_runs(screen.h))
+        if (panel->contains(run.box.center()) && std::abs(run.box.center().y - tray_top->center().y) <= 4) row.push_back(run);
+      std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.box.x < b.box.x; });
+      EXPECT_EQ(row.size(), 8u) << "four names, each with its count";
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        EXPECT_FALSE(row[i].cut) << row[i].text;
+        if (i + 1 < row.size()) EXPECT_GE(row[i + 1].box.x - row[i].box.right(), 3.0f) << row[i].text << " and " << row[i + 1].text;
+      }
+      for (const tk::draw::Command& c : screen.h.display_list(screen.h.main()).commands()) {
+        const auto* t = std::get_if<tk::draw::Text>(&c);
+        if (t && panel->contains(t->at) && std::abs(t->at.y - tray_top->y) < 4) EXPECT_EQ(t->paragraph.line_count(), 1u) << t->paragraph.shaped()->text();
+      }
+      if (language == static_cast<std::uint8_t>(settings::Language::ja) && text_scale == 130)
+        views::testing::save_png(screen.h, "inbox_ja_130_800");
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
 }
 
 TEST(InboxView, ABlockedPersonsEntriesAreNeitherListedNorCounted) {

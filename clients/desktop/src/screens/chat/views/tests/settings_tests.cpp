@@ -25,6 +25,7 @@
 #include "screens/chat/update.hpp"
 #include "settings/display.hpp"
 #include "tk/display_list.hpp"
+#include "tk/operation.hpp"
 #include "ui/fonts.hpp"
 #include "ui/theme_apply.hpp"
 #include "views_fixture.hpp"
@@ -180,6 +181,45 @@ TEST(SettingsScreen, OpensWithCtrlCommaAndClosesWithEscape) {
   EXPECT_FALSE(screen.h.find_id("settings-screen"));
 }
 
+// However the settings open, what is typed next lands in their search, Tab
+// steps among their own fields and never reaches the composer hidden beneath,
+// Escape still closes them, and the composer has the keys again afterwards.
+TEST(SettingsScreen, TypingRightAfterOpeningLandsInTheSearch) {
+  for (bool from_menu : {false, true}) {
+    for (bool composer_first : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << (from_menu ? "user menu" : "Ctrl+comma") << (composer_first ? ", composer focused" : ""));
+      Screen screen(still());
+      if (composer_first) ASSERT_TRUE(screen.h.click_id("composer-input"));
+      if (from_menu) {
+        ASSERT_TRUE(screen.h.click_id("own-avatar"));
+        ASSERT_TRUE(screen.h.click_text("Configurações"));
+      } else {
+        tk::Modifiers ctrl;
+        ctrl.ctrl = true;
+        screen.key(tk::Key::character(","), ctrl);
+      }
+      ASSERT_TRUE(screen.h.find_id("settings-screen"));
+      // The update's focus change, as the window carries it out.
+      if (has_action(screen.actions(), ActionTag::focus_settings_search))
+        screen.h.operate(*tk::operation::focus("settings-search"));
+      screen.h.frame();
+      EXPECT_EQ(screen.h.focused(), std::optional<std::string>("settings-search"));
+      screen.h.type_text("som");
+      EXPECT_EQ(screen.state().settings_search, "som");
+      for (int i = 0; i < 6; ++i) {
+        screen.key(tk::Key::named(tk::Named::Tab));
+        EXPECT_NE(screen.h.focused(), std::optional<std::string>("composer-input")) << "Tab " << i;
+      }
+      screen.h.type_text("x");
+      EXPECT_EQ(screen.state().draft, "");
+      screen.key(escape);
+      EXPECT_FALSE(screen.state().settings_section);
+      screen.h.type_text("z");
+      EXPECT_EQ(screen.state().draft, "");
+    }
+  }
+}
+
 TEST(SettingsScreen, ItsSectionsAndSearchKeepTheScreenBeneathWhichStillShowsWhatElseChanges) {
   struct Case {
     const char* what;
@@ -294,6 +334,37 @@ TEST(SettingsScreen, InTheSmallestWindowEveryDockTileShowsAndAnswers) {
       if (language == settings::Language::de)
         views::testing::save_png(screen.h, text_scale == 100 ? "settings_dock_smallest_de" : "settings_dock_smallest_130_de");
     }
+  }
+}
+
+// Where larger text puts the dock's tiles on two lines, they share them
+// evenly: no tile stands alone on the second.
+TEST(SettingsScreen, WithLargerTextTheDockTilesShareTheirTwoLinesEvenly) {
+  for (const float width : {1100.0f, 1280.0f, 1440.0f}) {
+    SCOPED_TRACE(width);
+    ChatState state = still();
+    state.prefs.text_scale = 130;
+    Screen screen(std::move(state), {width, 900});
+    screen.send({MessageTag::open_settings, {}});
+    screen.h.frame();
+    const tk::Rect dock = *screen.h.find_id("settings-dock");
+    std::vector<float> lines;
+    std::vector<int> tiles;
+    for (const auto& run : views::testing::drawn_text_runs_over(screen.h, *screen.h.find_id("settings-screen"))) {
+      if (!dock.intersects(run.box) || run.text.size() <= 3) continue;  // not the tiles' glyphs
+      EXPECT_TRUE(dock.contains(run.box)) << run.text;
+      auto line = std::find_if(lines.begin(), lines.end(), [&](float y) { return std::abs(y - run.box.y) < 4; });
+      if (line == lines.end()) {
+        lines.push_back(run.box.y);
+        tiles.push_back(1);
+      } else {
+        ++tiles[line - lines.begin()];
+      }
+    }
+    ASSERT_EQ(lines.size(), 2u) << "two lines at this width";
+    EXPECT_EQ(tiles[0] + tiles[1], 14);
+    EXPECT_LE(std::abs(tiles[0] - tiles[1]), 2) << tiles[0] << " and " << tiles[1];
+    if (width == 1440.0f) views::testing::save_png(screen.h, "settings_dock_1440_130");
   }
 }
 
