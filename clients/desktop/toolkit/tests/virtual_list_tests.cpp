@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -471,6 +472,75 @@ TEST(VirtualList, AResizeLaysOutTheRowsInViewAndTheOthersWhenTheyComeIntoView) {
   auto scrolled = h.find_text("row 99990 with words that wrap when narrow");
   ASSERT_TRUE(scrolled);
   EXPECT_FLOAT_EQ(scrolled->height, after->height);
+}
+
+// Rows of kinds, each kind of one height: a header of 100 px, every tenth
+// row a title of 24 px, the others 40 px and the last 60 px, in a list that
+// starts at its top. With the kinds told, the list knows where every row
+// starts before most are built.
+Application<Feed, Msg> kinds_app(std::shared_ptr<Probe> probe, bool kinds) {
+  Application<Feed, Msg> app = list_app(probe, false, 1000);
+  app.view = [probe, kinds](Feed& f, WindowId) -> Element<Msg> {
+    const std::size_t count = std::size_t(f.last - f.first);
+    auto kind = [count](std::size_t i) -> std::uint8_t { return i == 0 ? 0 : i + 1 == count ? 3 : i % 10 == 0 ? 1 : 2; };
+    auto list = virtual_list<Msg>(count, [](std::size_t i) { return ElementKey(int(i)); },
+                                  [probe, kind](std::size_t i) -> Element<Msg> {
+                                    static constexpr std::array<float, 4> heights{100, 24, 40, 60};
+                                    const float h = heights[kind(i)];
+                                    return lazy(std::pair{int(i), h}, [probe, i, h] {
+                                      ++probe->builds;
+                                      return container<Msg>(text("row " + std::to_string(i))).height(h).width(Length::fill());
+                                    });
+                                  })
+                    .id("feed")
+                    .margin(60)
+                    .on_scroll([](const Viewport& v) { return Msg{Scrolled{v}}; });
+    if (kinds) list.kinds(kind);
+    return list;
+  };
+  return app;
+}
+
+float kinds_total(std::size_t count) {
+  float total = 100 + 60;
+  for (std::size_t i = 1; i + 1 < count; ++i) total += i % 10 == 0 ? 24 : 40;
+  return total;
+}
+
+TEST(VirtualList, RowsOfKindsStandWhereTheyLieBeforeTheyAreBuilt) {
+  auto probe = std::make_shared<Probe>();
+  tk::testing::Harness h(kinds_app(probe, true), {.check_memoised = false});  // counts builds
+  // The rows in view and one of each kind not shown, of 1,000.
+  EXPECT_LE(probe->builds, 16);
+  EXPECT_LE(work(h).made, 16u);
+  h.frame();
+  auto v = last_report(h);
+  ASSERT_TRUE(v);
+  EXPECT_FLOAT_EQ(v->content_bounds.height, kinds_total(1000));
+  // At the end, every row lies where the whole list puts it.
+  h.deliver(Msg{Snap{1}});
+  EXPECT_FLOAT_EQ(row_y(h, 999), 300 - 60);
+  EXPECT_FLOAT_EQ(row_y(h, 998), 300 - 60 - 40);
+  EXPECT_FLOAT_EQ(row_y(h, 991), 300 - 60 - 8 * 40);
+  // Back at the top by the wheel.
+  wheel(h, kinds_total(1000));
+  EXPECT_FLOAT_EQ(row_y(h, 0), 0);
+  EXPECT_FLOAT_EQ(row_y(h, 1), 100);
+  // A row that changes kind (the new last one, measured at the end) counts
+  // at its new kind's height until it is laid out again.
+  h.deliver(Msg{Append{-1}});
+  h.frame();
+  v = last_report(h);
+  ASSERT_TRUE(v);
+  EXPECT_FLOAT_EQ(v->content_bounds.height, kinds_total(999));
+
+  // Without the kinds, the rows not built count at the mean of those built.
+  auto other = std::make_shared<Probe>();
+  tk::testing::Harness plain(kinds_app(other, false), {.check_memoised = false});
+  plain.frame();
+  v = last_report(plain);
+  ASSERT_TRUE(v);
+  EXPECT_GT(std::abs(v->content_bounds.height - kinds_total(1000)), 1000);
 }
 
 TEST(VirtualList, AnEmptyOrEmptiedListTakesRowsAgainAtItsNewestEnd) {

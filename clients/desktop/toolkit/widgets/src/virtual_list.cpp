@@ -113,10 +113,18 @@ Slots slots_for(std::size_t n) {
 
 }  // namespace
 
+double VirtualList::State::unknown_height(std::size_t from_slot, std::size_t to_slot) const {
+  double sum = 0;
+  for (const Kind& kind : row_kinds) {
+    const auto unknown = fenwick_prefix(kind.unknown_sums, to_slot) - fenwick_prefix(kind.unknown_sums, from_slot);
+    if (unknown) sum += double(unknown) * kind.estimate;
+  }
+  return sum;
+}
+
 double VirtualList::State::top(std::size_t i) const {
   const double known = fenwick_prefix(known_sums, first + i) - fenwick_prefix(known_sums, first);
-  const auto unknown = fenwick_prefix(unknown_sums, first + i) - fenwick_prefix(unknown_sums, first);
-  return known + double(unknown) * estimate + double(i) * spacing;
+  return known + unknown_height(first, first + i) + double(i) * spacing;
 }
 
 double VirtualList::State::content_height() const { return count == 0 ? 0 : top(count) - spacing; }
@@ -125,7 +133,8 @@ void VirtualList::State::set_slot(std::size_t k, std::uint64_t key, float h, boo
   const double known_before = measured[k] ? heights[k] : 0.0, known_after = is_measured ? h : 0.0;
   const std::int64_t unknown_before = measured[k] ? 0 : 1, unknown_after = is_measured ? 0 : 1;
   if (known_after != known_before) fenwick_add(known_sums, k, known_after - known_before);
-  if (unknown_after != unknown_before) fenwick_add(unknown_sums, k, unknown_after - unknown_before);
+  if (unknown_after != unknown_before)
+    fenwick_add(row_kinds[kind_of_slot(k)].unknown_sums, k, unknown_after - unknown_before);
   keys[k] = key;
   heights[k] = is_measured ? h : 0.f;
   measured[k] = is_measured ? 1 : 0;
@@ -136,7 +145,10 @@ void VirtualList::State::set_height(std::size_t i, float h) { set_slot(first + i
 void VirtualList::State::rebuild_sums() {
   const std::size_t slots = keys.size();
   fenwick_build(known_sums, slots, [&](std::size_t k) { return measured[k] ? double(heights[k]) : 0.0; });
-  fenwick_build(unknown_sums, slots, [&](std::size_t k) { return std::int64_t(measured[k] ? 0 : 1); });
+  for (std::size_t c = 0; c < row_kinds.size(); ++c) {
+    fenwick_build(row_kinds[c].unknown_sums, slots,
+                  [&](std::size_t k) { return std::int64_t(!measured[k] && kind_of_slot(k) == c ? 1 : 0); });
+  }
 }
 
 void VirtualList::State::move_origin(std::size_t i) {
@@ -205,17 +217,19 @@ bool VirtualList::sync_kept(State& s, std::vector<std::size_t>& to_new) const {
     const std::ptrdiff_t moved_by = std::ptrdiff_t(room) - base;  // old slot + moved_by: new slot
     std::vector<std::uint64_t> keys(slots, 0);
     std::vector<float> heights(slots, 0.f);
-    std::vector<std::uint8_t> measured(slots, 0);
+    std::vector<std::uint8_t> measured(slots, 0), kinds(s.kinds.empty() ? 0 : slots, 0);
     for (std::size_t j = 0; j < old_count; ++j) {
       const std::ptrdiff_t slot = old_first + std::ptrdiff_t(j) + moved_by;
       if (slot < 0 || slot >= std::ptrdiff_t(slots)) continue;
       keys[std::size_t(slot)] = s.keys[s.first + j];
       heights[std::size_t(slot)] = s.heights[s.first + j];
       measured[std::size_t(slot)] = s.measured[s.first + j];
+      if (!kinds.empty()) kinds[std::size_t(slot)] = s.kinds[s.first + j];
     }
     s.keys = std::move(keys);
     s.heights = std::move(heights);
     s.measured = std::move(measured);
+    s.kinds = std::move(kinds);
     s.rebuild_sums();
     old_first += moved_by;
     base = std::ptrdiff_t(room);
@@ -267,6 +281,7 @@ void VirtualList::sync(State& s, std::vector<Tree>& trees) const {
   // Where each old row went, or none.
   std::function<std::size_t(std::size_t)> moved;
   if (kept_ && shown && *shown == kept_->since && sync_kept(s, to_new)) {
+    ask_kinds(s);
     // to_new holds pairs (old index, new index) of the rows tracked.
     const Kept k = *kept_;
     moved = [&to_new, k](std::size_t old) {
@@ -285,11 +300,13 @@ void VirtualList::sync(State& s, std::vector<Tree>& trees) const {
     s.first = room;
     s.count = n;
     s.keys_pending = n > 0;
-    // The sums of no height and of one unmeasured row per slot.
+    // The sums of no height and of one unmeasured row per slot, all of kind 0.
+    s.kinds.clear();
     s.known_sums.assign(slots + 1, 0.0);
-    s.unknown_sums.resize(slots + 1);
-    s.unknown_sums[0] = 0;
-    for (std::size_t k = 1; k <= slots; ++k) s.unknown_sums[k] = std::int64_t(k & (~k + 1));
+    for (State::Kind& kind : s.row_kinds) kind.unknown_sums.assign(slots + 1, 0);
+    auto& unknown = s.row_kinds[0].unknown_sums;
+    for (std::size_t k = 1; k <= slots; ++k) unknown[k] = std::int64_t(k & (~k + 1));
+    ask_kinds(s);
     moved = [](std::size_t) { return none; };
   } else {
     // Into buffers kept from one view to the next.
@@ -299,7 +316,10 @@ void VirtualList::sync(State& s, std::vector<Tree>& trees) const {
     for (std::size_t i = 0; i < n; ++i) keys[i] = key_(i).value;
     s.work.keys += n;
     const std::span<const std::uint64_t> old_keys(s.keys.data() + s.first, old_count);
-    if (old_count == n && std::equal(keys.begin(), keys.end(), old_keys.begin())) return;
+    if (old_count == n && std::equal(keys.begin(), keys.end(), old_keys.begin())) {
+      ask_kinds(s);
+      return;
+    }
     auto& at = s.scratch.at;
     match_keys(old_keys, keys, at);
     to_new.assign(old_count, none);
@@ -307,20 +327,23 @@ void VirtualList::sync(State& s, std::vector<Tree>& trees) const {
     const auto [room, slots] = slots_for(n);
     std::vector<std::uint64_t> new_keys(slots, 0);
     std::vector<float> heights(slots, 0.f);
-    std::vector<std::uint8_t> measured(slots, 0);
+    std::vector<std::uint8_t> measured(slots, 0), kinds(s.kinds.empty() ? 0 : slots, 0);
     std::copy(keys.begin(), keys.end(), new_keys.begin() + long(room));
     for (std::size_t i = 0; i < n; ++i) {
       if (at[i] == none) continue;
       to_new[at[i]] = i;
       heights[room + i] = s.heights[s.first + at[i]];
       measured[room + i] = s.measured[s.first + at[i]];
+      if (!kinds.empty()) kinds[room + i] = s.kinds[s.first + at[i]];
     }
     s.keys = std::move(new_keys);
     s.heights = std::move(heights);
     s.measured = std::move(measured);
+    s.kinds = std::move(kinds);
     s.first = room;
     s.count = n;
     s.rebuild_sums();
+    ask_kinds(s);
     moved = [&to_new, old_count](std::size_t old) { return old < old_count ? to_new[old] : none; };
   }
 
@@ -473,23 +496,91 @@ bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, doubl
     }
     const double top = s.top(b.index), view_top = view_top_of(s, vh);
     const bool in_view = top + s.height(b.index) >= view_top && top <= view_top + vh;
-    if (b.laid_out && b.layout_key == key && (b.limits == row_limits || !in_view)) continue;
+    if (b.laid_out && b.layout_key == key && (b.limits == row_limits || !in_view) && s.measured[s.first + b.index])
+      continue;
     const float h = layout_child(b.element, trees[k], row_limits, ctx).height;
     b.laid_out = true;
     b.limits = row_limits;
     b.layout_key = key;
-    s.measured_total += h;
-    ++s.measured_count;
-    ++s.work.laid_out;
+    count_measured(s, b.index, h);
     if (!s.measured[s.first + b.index] || s.heights[s.first + b.index] != h) {
       s.set_height(b.index, h);
       changed = true;
     }
   }
-  // Rows not measured yet count at the mean of those that were.
+  changed |= measure_one_of_each_kind(s, row_limits, ctx);
+  changed |= update_estimates(s);
+  return changed;
+}
+
+void VirtualList::count_measured(State& s, std::size_t i, float h) const {
+  s.measured_total += h;
+  ++s.measured_count;
+  State::Kind& kind = s.row_kinds[s.kind_of_slot(s.first + i)];
+  kind.measured_total += h;
+  ++kind.measured_count;
+  ++s.work.laid_out;
+}
+
+bool VirtualList::update_estimates(State& s) const {
+  // Rows not measured yet count at the estimate, or in a list of kinds at
+  // the mean of those of their kind that were.
   const float guess = estimate(s);
-  changed |= guess != s.estimate;
+  bool changed = guess != s.estimate;
   s.estimate = guess;
+  for (State::Kind& kind : s.row_kinds) {
+    const float e = kind_ && kind.measured_count ? float(kind.measured_total / double(kind.measured_count)) : guess;
+    changed |= e != kind.estimate;
+    kind.estimate = e;
+  }
+  return changed;
+}
+
+void VirtualList::ask_kinds(State& s) const {
+  if (!kind_) {
+    if (!s.kinds.empty()) {
+      s.kinds.clear();
+      s.rebuild_sums();
+    }
+    return;
+  }
+  // A row that became of another kind is measured again.
+  const bool known = s.kinds.size() == s.keys.size();
+  if (!known) s.kinds.assign(s.keys.size(), 0);
+  for (std::size_t i = 0; i < s.count; ++i) {
+    const std::size_t slot = s.first + i;
+    const std::uint8_t kind = std::min<std::uint8_t>(kind_(i), max_row_kinds - 1);
+    if (known && s.kinds[slot] != kind) s.measured[slot] = 0, s.heights[slot] = 0;
+    s.kinds[slot] = kind;
+    if (kind >= s.row_kinds.size()) s.row_kinds.resize(kind + 1u);
+  }
+  s.rebuild_sums();
+}
+
+bool VirtualList::measure_one_of_each_kind(State& s, const Limits& row_limits, const LayoutContext& ctx) const {
+  if (!kind_) return false;
+  bool changed = false;
+  for (std::size_t c = 0; c < s.row_kinds.size(); ++c) {
+    const auto& unknown = s.row_kinds[c].unknown_sums;
+    if (s.row_kinds[c].measured_count || fenwick_prefix(unknown, s.first + s.count) == fenwick_prefix(unknown, s.first))
+      continue;
+    // A row of a kind none of whose rows was measured: laid out on its own
+    // (not kept built), its height then stands for the others'.
+    std::size_t i = 0;
+    while (i < s.count && (s.measured[s.first + i] || s.kinds[s.first + i] != c)) ++i;
+    if (i == s.count) continue;
+    if (s.keys_pending && s.keys[s.first + i] == 0) {
+      s.keys[s.first + i] = key_(i).value;
+      ++s.work.keys;
+    }
+    const ElementBase element = model_ ? build_(model_(i)) : row_(i);
+    ++s.work.made;
+    Tree tree = Tree::make(element);
+    const float h = layout_child(element, tree, row_limits, ctx).height;
+    count_measured(s, i, h);
+    s.set_height(i, h);
+    changed = true;
+  }
   return changed;
 }
 
@@ -542,7 +633,7 @@ Size VirtualList::layout(Tree& tree, const Limits& limits, const LayoutContext& 
   auto& trees = tree.children();
   if (!s.synced) sync(s, trees);
   s.anchor = anchor_;
-  s.estimate = estimate(s);
+  update_estimates(s);
   s.spacing = spacing_;
   const Limits l = limits.width(width_).height(height_);
   const float width = std::isfinite(l.max.width) ? l.max.width : l.min.width;

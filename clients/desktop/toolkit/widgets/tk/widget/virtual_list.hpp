@@ -42,6 +42,7 @@ struct Frame;
 
 class VirtualList final : public Widget {
  public:
+  static constexpr std::uint8_t max_row_kinds = 16;
   struct State final : Scrollable::State {
     // ---- the rows, by index ----
     // Row i is kept in slot first + i of the arrays below: rows let go at
@@ -51,12 +52,19 @@ class VirtualList final : public Widget {
     std::size_t first = 0, count = 0;
     std::vector<std::uint64_t> keys;     // by slot
     std::vector<float> heights;          // by slot, as last measured (at any width)
-    std::vector<std::uint8_t> measured;  // by slot: whether the row has been; others count at the estimate
+    std::vector<std::uint8_t> measured;  // by slot: whether the row has been; others count at their kind's estimate
+    std::vector<std::uint8_t> kinds;     // by slot, for lists of rows of kinds; empty: all of kind 0
     // Over the slots, as Fenwick trees: the sums of the measured heights
-    // and the counts of the rows not measured, so that where a row starts
-    // costs a logarithm of the rows, whatever changed.
+    // and, per kind, the counts of the rows not measured, so that where a
+    // row starts costs a logarithm of the rows, whatever changed.
     std::vector<double> known_sums;
-    std::vector<std::int64_t> unknown_sums;
+    struct Kind {
+      std::vector<std::int64_t> unknown_sums;
+      double measured_total = 0;
+      std::size_t measured_count = 0;
+      float estimate = 0;  // the height its rows not measured count at
+    };
+    std::vector<Kind> row_kinds{1};
     std::optional<std::uint64_t> revision;
     bool synced = false;
     // The list was first seen with nothing to match its rows against: the
@@ -120,7 +128,10 @@ class VirtualList final : public Widget {
     }
 
     std::uint64_t key(std::size_t i) const { return keys[first + i]; }
-    float height(std::size_t i) const { return measured[first + i] ? heights[first + i] : estimate; }
+    std::uint8_t kind_of_slot(std::size_t k) const { return kinds.empty() ? 0 : kinds[k]; }
+    float height(std::size_t i) const {
+      return measured[first + i] ? heights[first + i] : row_kinds[kind_of_slot(first + i)].estimate;
+    }
     double top(std::size_t i) const;
     double content_height() const;
     // Row i measured at h.
@@ -129,6 +140,8 @@ class VirtualList final : public Widget {
     void set_slot(std::size_t k, std::uint64_t key, float h, bool is_measured);
     // The sums made afresh from the slots as they stand.
     void rebuild_sums();
+    // Every unmeasured row counting at its kind's estimate.
+    double unknown_height(std::size_t from_slot, std::size_t to_slot) const;
     // Makes row i the origin, keeping the rows' coordinates when the rows
     // from the old origin to it are measured.
     void move_origin(std::size_t i);
@@ -144,6 +157,7 @@ class VirtualList final : public Widget {
   std::function<std::any(std::size_t)> model_;
   std::function<bool(const std::any&, const std::any&)> same_model_;
   std::function<ElementBase(const std::any&)> build_;
+  std::function<std::uint8_t(std::size_t)> kind_;
   std::optional<std::uint64_t> revision_;
   struct Kept {
     std::uint64_t since = 0;
@@ -188,6 +202,10 @@ class VirtualList final : public Widget {
   void hold_at(State& s, double view_top, float view_height) const;
   bool measure(State& s, std::vector<Tree>& trees, double from, double to, float view_height,
                const LayoutContext& ctx) const;
+  void ask_kinds(State& s) const;
+  bool measure_one_of_each_kind(State& s, const Limits& row_limits, const LayoutContext& ctx) const;
+  void count_measured(State& s, std::size_t i, float h) const;
+  bool update_estimates(State& s) const;
   void place(State& s, std::vector<Tree>& trees, float view_height) const;
   void drop_far_rows(Tree& tree, Layout layout, Shell& shell, const Rect& viewport) const;
   Layout row_layout(const Tree& tree, Layout layout, std::size_t k) const;
@@ -243,6 +261,17 @@ class VirtualList : public Builder<widget::VirtualList, M, VirtualList<M>>,
   // The height of rows not yet measured; by default the mean of those measured.
   VirtualList& estimated_row_height(float px) {
     this->widget().estimate_ = px;
+    return *this;
+  }
+  // Rows of a few kinds (numbered from 0, at most max_row_kinds), each kind
+  // as tall as its rows measured: a row not measured counts at the mean of
+  // its kind's, and the list lays out one row of each kind it holds
+  // before placing the view, so that where every row starts, and the
+  // scrollbar's handle, are right from the first frame on when the rows of
+  // a kind are of one height. The kinds are asked of every row when the
+  // revision changes: for lists of hundreds of rows, not of a feed's.
+  VirtualList& kinds(std::function<std::uint8_t(std::size_t)> kind_of) {
+    this->widget().kind_ = std::move(kind_of);
     return *this;
   }
   // Promises that the row count and keys change only when the revision

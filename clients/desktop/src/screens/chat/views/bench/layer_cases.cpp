@@ -3,7 +3,8 @@
 // the shown one with 10,000 members and 500 channels), beside a full
 // repaint of the same window in the same run: the delete confirmation and
 // the profile card over 1,000 messages; the server settings (opening,
-// closing, switching sections, a wheel turn over the members table) and a
+// closing, switching sections, entering the channels section and a wheel
+// turn over it, a wheel turn over the members table) and a
 // keystroke in the quick switcher; the members panel (opening, closing, a
 // wheel turn over its list); the settings screen (opening, closing,
 // sections, a keystroke of its search, a change of language). And the
@@ -121,9 +122,10 @@ void run_layers() {
 void run_servers() {
   std::printf("server views over 50 msgs, 1920x1080, light renderer, median of %d frames in %d rounds\n",
               rounds * frames_per_round, rounds);
-  std::array<double, 2> opened{}, closed{}, switched{}, typed_in{}, scrolled{};
+  std::array<double, 2> opened{}, closed{}, switched{}, entered{}, turned{}, typed_in{}, scrolled{};
   for (std::size_t k = 0; k < worlds.size(); ++k) {
     Bench b(50, nullptr, worlds[k]);
+    const auto tab = [&](std::uint8_t section) { b.send({MessageTag::server_settings_tab, section}); };
     const Id club = b.sample.club;
     ChatState& s = b.sample.state;
     const auto redraw = [&] { b.redraw(); };
@@ -141,7 +143,7 @@ void run_servers() {
       settled();
     };
     redraw();
-    Figures repaint, page, opening, closing, sections, keystroke, scrolling;
+    Figures repaint, page, opening, closing, sections, channels, channel_turns, keystroke, scrolling;
     std::uint8_t section = 0;
     int typed = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -151,7 +153,15 @@ void run_servers() {
         settled();
         redraw();
       });
-      b.measure(sections, [&] { b.send({MessageTag::server_settings_tab, std::uint8_t(++section % 9)}); }, redraw);
+      b.measure(sections, [&] { tab(std::uint8_t(++section % 9)); }, redraw);
+      // The channels section entered from the overview, and a wheel turn over it.
+      b.measure(channels, [&] { tab(2); }, redraw, [&] {
+        tab(0);
+        redraw();
+      });
+      b.measure_wheel_turns(channel_turns, {1100, 600});
+      tab(std::uint8_t(section % 9));
+      redraw();
       b.measure(closing, hide_settings, redraw, [&] {
         show_settings();
         redraw();
@@ -187,6 +197,8 @@ void run_servers() {
     opened[k] = print("settings", n, opening, reference, "mbrs");
     closed[k] = print("closing", n, closing, reference, "mbrs");
     switched[k] = print("sections", n, sections, reference, "mbrs");
+    entered[k] = print("channels", n, channels, reference, "mbrs");
+    turned[k] = print("chan-scroll", n, channel_turns, reference, "mbrs");
     typed_in[k] = print("switcher", n, keystroke, reference, "mbrs");
     scrolled[k] = print("members", n, scrolling, reference, "mbrs");
     print_move("the table", n, scrolling, reference, "mbrs");
@@ -194,6 +206,8 @@ void run_servers() {
   goals_of_worlds("server settings open", opened, layer_most, layer_share);
   goals_of_worlds("server settings close", closed, layer_most, layer_share);
   goals_of_worlds("server settings section", switched, layer_most, layer_share);
+  goals_of_worlds("channels section entered", entered, layer_most, layer_share);
+  goals_of_worlds("channels section scroll", turned, list_scroll_most, 0);
   goals_of_worlds("quick switcher keystroke", typed_in, 0.17, 0, " (held)");
   goals_of_worlds("members table scroll", scrolled, list_scroll_most, 0);
 }

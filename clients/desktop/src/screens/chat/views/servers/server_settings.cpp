@@ -204,6 +204,9 @@ Element right_pane(const ChatState& s, const ServerSettings& ss) {
   if (ss.section == members_section_index || ss.section == transfer_section) {
     // The lists of members scroll by themselves, building only the rows in view.
     column.push(tk::container(std::move(body)).width(Length::fill()).height(Length::fill()).padding({4, 28, 20, 28}));
+  } else if (ss.section == channels_section) {
+    // So does the channels' list, with the pane's padding in its rows.
+    column.push(tk::container(std::move(body)).width(Length::fill()).height(Length::fill()));
   } else {
     column.push(tk::scrollable(Element(tk::container(std::move(body)).width(Length::fill()).padding({4, 28, 20, 28})))
                     .vertical_scrollbar(bar)

@@ -329,6 +329,70 @@ TEST(ServerChannelsSection, TheTreeFollowsEveryChangeOfTheChannels) {
   }
 }
 
+// Ten categories of 49 channels each after the sample's own: 500 rows in
+// the tree, of which a screen shows about fifteen.
+Sample with_many_channels() {
+  Sample sm = sample();
+  sm.state.layer_animations.motion_allowed = false;
+  std::vector<Channel>& channels = sm.state.server_channels[id(40)];
+  const auto numbered = [](std::uint32_t n) {
+    Id i = id(200);
+    i.bytes[10] = static_cast<std::uint8_t>(n);
+    i.bytes[11] = static_cast<std::uint8_t>(n >> 8);
+    return i;
+  };
+  std::int32_t position = 100;
+  for (std::uint32_t g = 0; g < 10; ++g) {
+    Channel category;
+    category.id = numbered(g * 50);
+    category.guild_id = id(40);
+    category.name = "grupo-" + std::to_string(g);
+    category.channel_type = records::ChannelType::category;
+    category.position = position++;
+    channels.push_back(category);
+    for (std::uint32_t c = 1; c < 50; ++c) {
+      Channel channel;
+      channel.id = numbered(g * 50 + c);
+      channel.guild_id = id(40);
+      channel.parent_id = category.id;
+      channel.name = "canal-" + std::to_string(g * 50 + c);
+      channel.position = position++;
+      channels.push_back(std::move(channel));
+    }
+  }
+  return sm;
+}
+
+// Only the rows in view are built, and at the end of the list the last
+// channel stands where the whole list puts it: 20 px above the pane's
+// bottom, its neighbours 4 px apart.
+TEST(ServerChannelsSection, HundredsOfChannelsBuildOnlyTheRowsInViewDownToTheLast) {
+  Screen screen(with_many_channels().state);
+  open_section(screen, 2);
+  const auto built = [&] {
+    std::size_t n = 0;
+    for (std::uint32_t k = 1; k < 500; ++k)
+      if (k % 50 && screen.h.find_id("channel-edit-canal-" + std::to_string(k))) ++n;
+    return n;
+  };
+  EXPECT_LT(built(), 40u) << "of 490 channels";
+  EXPECT_TRUE(screen.h.find_text("Dica: dá para mover direto na lista do servidor, arrastando o canal com o mouse."));
+  const auto first = screen.h.find_id("channel-edit-boas-vindas"), second = screen.h.find_id("channel-edit-leituras");
+  ASSERT_TRUE(first && second);
+  const float pitch = second->y - first->y;
+  screen.h.scroll(first->center(), {tk::ScrollDelta::Unit::Pixels, 0, -100000});
+  EXPECT_LT(built(), 40u);
+  const auto last = screen.h.find_id("channel-edit-canal-499"), before = screen.h.find_id("channel-edit-canal-498");
+  ASSERT_TRUE(last && before);
+  EXPECT_FLOAT_EQ(last->y - before->y, pitch);
+  // The button is 6 px inside its row; the list scrolls by whole pixels.
+  const auto list = screen.h.find_id("server-channels");
+  ASSERT_TRUE(list);
+  EXPECT_NEAR(list->y + list->height - (last->y + last->height + 6), 20, 0.5f);
+  EXPECT_TRUE(screen.h.memo_differences().empty());
+  EXPECT_TRUE(views::testing::save_png(screen.h, "server_settings_channels_end"));
+}
+
 TEST(ServerChannelsSection, ListsTheTreeWithItsButtonsAndOpensTheChannelEditor) {
   Sample sm = sample();
   Channel lower;
