@@ -8,6 +8,9 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "feed_scene.hpp"
 #include "frames.hpp"
 #include "display.hpp"
@@ -105,17 +108,25 @@ TEST(Display, TheLightRendererDrawsOnlyWhatChangedOverTheWindowsPixels) {
   });
 }
 
+// An OpenGL context made current on an offscreen surface, for the rich
+// renderer's framebuffers.
+struct OpenGl {
+  QOffscreenSurface surface;
+  QOpenGLContext context;
+  bool current() {
+    surface.create();
+    return context.create() && context.makeCurrent(&surface) && tk::render::GlFrame::supported();
+  }
+  ~OpenGl() { context.doneCurrent(); }
+};
+
 // The rich renderer keeps its picture in a framebuffer: drawn frame by
 // frame from the damage it matches the picture drawn whole.
 TEST(Display, TheRichRendererDrawsOnlyWhatChangedOverItsKeptPicture) {
   NEEDS_X_DISPLAY();
   ensure_gui();
-  QOffscreenSurface surface;
-  surface.create();
-  QOpenGLContext context;
-  ASSERT_TRUE(context.create());
-  ASSERT_TRUE(context.makeCurrent(&surface));
-  ASSERT_TRUE(tk::render::GlFrame::supported());
+  OpenGl gl;
+  ASSERT_TRUE(gl.current());
 
   tk::testing::Harness h(feed_scene::feed_app());
   tk::render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
@@ -130,7 +141,64 @@ TEST(Display, TheRichRendererDrawsOnlyWhatChangedOverItsKeptPicture) {
     ASSERT_EQ(a.size(), size);
     EXPECT_EQ(differing(a, b), 0) << "after " << what;
   });
-  context.doneCurrent();
+}
+
+// Qt's OpenGL painter blends the edges of shapes only when multisampling,
+// which the rich renderer's framebuffers do without: its rounded boxes and
+// their borders still show their edges blended as the light renderer's do,
+// whatever the corners, border, colours and pixels per unit.
+TEST(Display, TheRichRendererBlendsRoundedEdgesAsTheLightRendererDoes) {
+  NEEDS_X_DISPLAY();
+  ensure_gui();
+  OpenGl gl;
+  ASSERT_TRUE(gl.current());
+
+  const tk::Color background = tk::Color::rgb8(0x1e, 0x1f, 0x22), fill = tk::Color::rgb8(0xf2, 0xf3, 0xf5);
+  const tk::Color edge = tk::Color::rgb8(0x5a, 0x8c, 0xf4);
+  struct Case {
+    const char* what;
+    tk::Rect bounds;
+    tk::Radius radius;
+    float border;
+    tk::Color fill;
+    qreal ratio;
+  };
+  const Case cases[] = {
+      {"a filled box", {10, 10, 120, 40}, tk::Radius(12), 0, fill, 1},
+      {"a ring", {10, 10, 120, 40}, tk::Radius(8), 1, tk::Color::transparent(), 1},
+      {"a wide border, corners of their own", {10, 10, 120, 40}, tk::Radius{4, 16, 0, 9}, 3, fill, 1},
+      {"a pill", {10, 10, 90, 24}, tk::Radius(999), 1, fill, 1},
+      {"a round dot", {10, 10, 32, 32}, tk::Radius(16), 0, fill, 1},
+      {"see-through", {10, 10, 120, 40}, tk::Radius(10), 2, tk::Color{0.2f, 0.4f, 0.9f, 0.5f}, 1},
+      {"twice the pixels", {10, 10, 120, 40}, tk::Radius(12), 1, fill, 2},
+      {"one and a half the pixels", {10, 10, 120, 40}, tk::Radius(7), 1, fill, 1.5},
+  };
+  tk::render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tk::DisplayList list;
+    list.fill_quad(tk::Quad{c.bounds, {edge, c.border, c.radius}, {}}, c.fill);
+    const QSize size(int(std::lround(150 * c.ratio)), int(std::lround(70 * c.ratio)));
+    tk::render::GlFrame rich;
+    rich.present(renderer, list, tk::Damage::everything(), background, size, c.ratio);
+    QImage light(size, QImage::Format_ARGB32_Premultiplied);
+    light.setDevicePixelRatio(c.ratio);
+    renderer.present(light, list, tk::Damage::everything(), background);
+    const QImage drawn = rich.image();
+    ASSERT_EQ(drawn.size(), size);
+    // Pixels whose colours lie further apart than blending rounds them.
+    int apart = 0, covered = 0;
+    const QRgb plain = light.pixel(0, 0);
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x) {
+        const QRgb a = drawn.pixel(x, y), b = light.pixel(x, y);
+        apart += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                           std::abs(qBlue(a) - qBlue(b))}) > 6;
+        covered += b != plain;
+      }
+    EXPECT_GT(covered, 0);
+    EXPECT_EQ(apart, 0);
+  }
 }
 
 }  // namespace

@@ -187,6 +187,43 @@ class PathCache {
   std::uint64_t generation_ = 1;
 };
 
+// The corners of rounded boxes of one colour as antialiased pictures, for
+// surfaces whose painter draws shapes with stair-stepped edges (OpenGL
+// without multisampling): a box's four corners drawn once by the raster
+// painter into one picture, by radii, border, colours, scale and where the
+// box falls between device pixels, and copied from then on.
+class CornerCache {
+ public:
+  struct Key {
+    float radii[4];        // top-left, then clockwise; at most half the box's side
+    float border;          // the border's width
+    float ratio;           // device pixels per unit
+    float left, top, right, bottom;  // from the outer pixel edges in to the box's edges, in device pixels, under 1
+    quint64 fill, edge;    // the colours, as QRgba64
+    bool operator==(const Key&) const = default;
+  };
+  // Where corner k (0 top-left, then clockwise) lies in the box's picture,
+  // empty for a square corner without border.
+  static QRect corner(const Key& key, int k);
+  // The box's picture, square, its corners where `corner` says and what
+  // lies between them the same all along; `paint` draws, at the origin,
+  // the box of the given size with the key's radii.
+  const QPixmap& get(const Key& key, const std::function<void(QPainter&, QSizeF box)>& paint);
+  void trim();
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const;
+  };
+  struct Entry {
+    QPixmap picture;
+    std::uint64_t used = 0;
+  };
+  std::unordered_map<Key, Entry, KeyHash> entries_;
+  std::uint64_t generation_ = 1;
+};
+
 // Paragraphs drawn into images, by colour and by where they fall between
 // pixels, and copied from then on: blending an image costs a fraction of
 // blending its glyphs one by one. A paragraph gets its image the second
@@ -259,6 +296,7 @@ class Renderer {
   ImageCache& images() { return images_; }
   ShadowCache& shadows() { return shadows_; }
   PathCache& paths() { return paths_; }
+  CornerCache& corners() { return corners_; }
   TextImages& texts() { return texts_; }
 
  private:
@@ -270,6 +308,7 @@ class Renderer {
   ImageCache images_;
   ShadowCache shadows_;
   PathCache paths_;
+  CornerCache corners_;
   TextImages texts_;
 };
 

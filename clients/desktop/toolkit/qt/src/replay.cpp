@@ -432,6 +432,80 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     return true;
   };
 
+  // A rounded box of one colour on a surface whose painter draws shapes
+  // with stair-stepped edges (OpenGL without multisampling): copied from
+  // its picture drawn by the raster painter, which blends its edges as the
+  // light renderer does, the corners as they are and what lies between
+  // them stretched. False when the box is not drawn so.
+  auto from_corners = [&](const QRectF& r, const Quad& q, const Background& background, bool border) {
+    const QPaintEngine* engine = p->paintEngine();
+    if (!engine || engine->type() == QPaintEngine::Raster || q.border.radius.is_zero() ||
+        p->compositionMode() != QPainter::CompositionMode_SourceOver || r.isEmpty())
+      return false;
+    const QTransform& device = p->deviceTransform();
+    const qreal limit = std::min(r.width(), r.height()) / 2;
+    // Where the border fills the box, its band has no inner edge.
+    if (device.type() > QTransform::TxScale || device.m11() != device.m22() || device.m11() <= 0 ||
+        (border && q.border.width >= limit))
+      return false;
+    const float ratio = float(device.m11());
+    const QRectF d = device.mapRect(r);
+    const Radius& radius = q.border.radius;
+    const float width = border ? q.border.width : 0;
+    const QColor fill = visible(background) ? to_qcolor(std::get<Color>(background)) : QColor(Qt::transparent);
+    const QColor edge = border ? to_qcolor(q.border.color) : QColor(Qt::transparent);
+    // The pixel edges just outside the box's, and how far in its edges lie.
+    const QRect outer = d.toAlignedRect();
+    const CornerCache::Key key{{std::min(radius.top_left, float(limit)), std::min(radius.top_right, float(limit)),
+                                std::min(radius.bottom_right, float(limit)), std::min(radius.bottom_left, float(limit))},
+                               width,
+                               ratio,
+                               float(d.left() - outer.left()),
+                               float(d.top() - outer.top()),
+                               float(outer.left() + outer.width() - d.right()),
+                               float(outer.top() + outer.height() - d.bottom()),
+                               fill.rgba64(),
+                               edge.rgba64()};
+    // The box's picture in nine pieces: its corners as they are, the
+    // straight edges between them and the middle stretched, each the same
+    // all along.
+    QRect from[4];
+    for (int k = 0; k < 4; ++k) from[k] = CornerCache::corner(key, k);
+    // At least a pixel each, for the box's edge between pixels.
+    const int left = std::max({1, from[0].width(), from[3].width()});
+    const int right = std::max({1, from[1].width(), from[2].width()});
+    const int top = std::max({1, from[0].height(), from[1].height()});
+    const int bottom = std::max({1, from[3].height(), from[2].height()});
+    // Corners that would reach each other are drawn as shapes.
+    if (left + right > outer.width() || top + bottom > outer.height()) return false;
+    Quad shape = q;
+    shape.border.width = width;
+    shape.border.radius = Radius{key.radii[0], key.radii[1], key.radii[2], key.radii[3]};
+    const QPixmap& picture = corners_.get(key, [&](QPainter& on, QSizeF box) {
+      shape.bounds = {0, 0, float(box.width()), float(box.height())};
+      fill_shaped(on, QRectF(QPointF(0, 0), box), shape, background);
+    });
+    const int side = picture.width();
+    const int xs[4] = {0, left, side - right, side}, ys[4] = {0, top, side - bottom, side};
+    const int to_x[4] = {outer.left(), outer.left() + left, outer.left() + outer.width() - right,
+                         outer.left() + outer.width()};
+    const int to_y[4] = {outer.top(), outer.top() + top, outer.top() + outer.height() - bottom,
+                         outer.top() + outer.height()};
+    p->save();
+    p->resetTransform();
+    p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) {
+        const QRect from_piece(QPoint(xs[i], ys[j]), QPoint(xs[i + 1] - 1, ys[j + 1] - 1));
+        const QRect to_piece(QPoint(to_x[i], to_y[j]), QPoint(to_x[i + 1] - 1, to_y[j + 1] - 1));
+        if (from_piece.isEmpty() || to_piece.isEmpty()) continue;
+        p->drawPixmap(QRectF(QPointF(to_piece.topLeft()) / dpr, QSizeF(to_piece.size()) / dpr), picture,
+                      QRectF(from_piece));
+      }
+    p->restore();
+    return true;
+  };
+
   auto fill_quad = [&](const draw::FillQuad& f) {
     const Quad& q = f.quad;
     QRectF r = to_qrect(q.bounds, q.snap);
@@ -442,13 +516,15 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
         p->setPen(Qt::NoPen);
         QRectF s = r.translated(q.shadow.offset_x, q.shadow.offset_y);
         if (q.border.radius.is_zero()) p->fillRect(s, to_qcolor(q.shadow.color));
-        else at_box(*p, paths_, s, q.border.radius, [&](const QPainterPath& shape) { p->fillPath(shape, to_qcolor(q.shadow.color)); });
+        else if (!from_corners(s, Quad{q.bounds, {{}, 0, q.border.radius}}, q.shadow.color, false))
+          at_box(*p, paths_, s, q.border.radius,
+                 [&](const QPainterPath& shape) { p->fillPath(shape, to_qcolor(q.shadow.color)); });
       }
     }
     const bool border = q.border.width > 0 && q.border.color.a > 0;
     if (!std::holds_alternative<Gradient>(f.background)) {
       if (straight_within(r, q, border)) return fill_straight(r, q, f.background, border);
-      if (in_pieces(r, q, f.background, border)) return;
+      if (in_pieces(r, q, f.background, border) || from_corners(r, q, f.background, border)) return;
     }
     fill_shaped(*p, r, q, f.background);
   };
@@ -730,6 +806,7 @@ void Renderer::trim() {
   images_.trim();
   shadows_.trim();
   paths_.trim();
+  corners_.trim();
   texts_.trim();
 }
 
