@@ -180,6 +180,7 @@ enum class ActionTag : std::uint8_t {
   focus_picker_search = 164,
   focus_server_name = 165,
   focus_invite_code = 166,
+  reveal_switcher_row = 167,  // std::uint8_t: the quick switcher's list scrolls to show the row
 };
 
 struct ChatAction;
