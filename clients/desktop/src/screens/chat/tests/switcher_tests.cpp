@@ -235,7 +235,7 @@ TEST_F(Switching, KeysOpenTypeStepAndPick) {
   EXPECT_EQ(step(+1), shows(2));
   EXPECT_EQ(s.switcher->selected, 2) << "three channel rows: the last stays selected";
 
-  chat_update(s, {MessageTag::switcher_query, std::string("zzz")});
+  EXPECT_EQ(chat_update(s, {MessageTag::switcher_query, std::string("zzz")}), shows(0)) << "the list back at its top";
   EXPECT_EQ(s.switcher->selected, 0);
   EXPECT_TRUE(step(+1).is_nothing());
   EXPECT_EQ(s.switcher->selected, 0) << "no rows: nothing moves";
