@@ -83,6 +83,8 @@ void step(ChatAction& action, ChatState& s, std::int64_t delta, Instant now) {
   auto rows = static_cast<std::int64_t>(switcher_row_count(s));
   if (rows == 0) return;
   s.switcher->selected = std::clamp<std::int64_t>(s.switcher->selected + delta, 0, rows - 1);
+  // The chosen row may lie beyond the part of the list in view.
+  action = {ActionTag::reveal_switcher_row, static_cast<std::uint8_t>(s.switcher->selected)};
 }
 
 }  // namespace
