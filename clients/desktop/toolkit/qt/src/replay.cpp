@@ -37,6 +37,11 @@ QPainterPath to_qpath(const Path& path) {
 
 // ---- rounded boxes ----
 
+// Shapes of boxes up to this many pixels are kept as pictures, in all up to
+// this many bytes.
+constexpr qint64 most_kept_shape = 128 * 128;
+constexpr std::size_t max_shape_bytes = 16u << 20;
+
 std::size_t PathCache::KeyHash::operator()(const Key& k) const {
   std::size_t h = 0;
   for (float v : k.values) h = h * 1000003u ^ std::hash<float>{}(v);
@@ -67,6 +72,39 @@ const QPainterPath& PathCache::get(QSizeF size, const Radius& radius, float widt
   }
   return it->second.path;
 }
+
+std::size_t ShapeImages::KeyHash::operator()(const Key& k) const {
+  std::size_t h = std::size_t(k.width) * 1000003u ^ std::size_t(k.height);
+  h = h * 1000003u ^ std::hash<float>{}(k.border);
+  for (float v : k.radii) h = h * 1000003u ^ std::hash<float>{}(v);
+  return (h * 1000003u ^ k.color) * 2 + k.smooth;
+}
+
+const QImage* ShapeImages::get(const QPainterPath& shape, QSize size, float border, const Radius& radius, QColor color,
+                               bool smooth) {
+  const Key key{size.width(),
+                size.height(),
+                border,
+                {radius.top_left, radius.top_right, radius.bottom_right, radius.bottom_left},
+                color.rgba(),
+                smooth};
+  auto [it, fresh] = entries_.try_emplace(key);
+  Entry& e = it->second;
+  e.used = generation_;
+  if (fresh) return nullptr;
+  if (e.image.isNull()) {
+    e.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    e.image.fill(Qt::transparent);
+    QPainter on(&e.image);
+    on.setRenderHint(QPainter::Antialiasing, smooth);
+    on.setPen(Qt::NoPen);
+    on.fillPath(shape, color);
+    bytes_ += std::size_t(e.image.sizeInBytes());
+  }
+  return &e.image;
+}
+
+void ShapeImages::trim() { trim_pictures(entries_, bytes_, generation_, max_shape_bytes); }
 
 void PathCache::trim() {
   std::erase_if(entries_, [&](const auto& kv) { return kv.second.used + 8 < generation_; });
@@ -432,6 +470,39 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     return true;
   };
 
+  // A small rounded box on whole pixels of the window's image, in a clip
+  // of rectangles: its shape and its border band copied from their kept
+  // pictures. False when it is drawn otherwise (the first time, too).
+  auto from_pictures = [&](const QRectF& r, const Quad& q, const Background& background) {
+    if (p != &root || !into || !clip || p->compositionMode() != QPainter::CompositionMode_SourceOver ||
+        p->opacity() != 1 || q.border.radius.is_zero() || !std::holds_alternative<Color>(background))
+      return false;
+    const QTransform& device = p->deviceTransform();
+    if (device.type() > QTransform::TxTranslate) return false;
+    const QRectF d = device.mapRect(r);
+    if (!whole_pixels(d.x()) || !whole_pixels(d.y()) || !whole_pixels(d.width()) || !whole_pixels(d.height()) ||
+        d.isEmpty() || qint64(d.width()) * qint64(d.height()) > most_kept_shape)
+      return false;
+    const QSize size(int(d.width()), int(d.height()));
+    const bool smooth = p->testRenderHint(QPainter::Antialiasing);
+    const Color fill = std::get<Color>(background);
+    const bool border = q.border.width > 0 && q.border.color.a > 0;
+    const QImage* box = fill.a > 0 ? shapes_.get(paths_.rounded(r.size(), q.border.radius), size, 0, q.border.radius,
+                                                 to_qcolor(fill), smooth)
+                                   : nullptr;
+    const QImage* band = border ? shapes_.get(paths_.ring(r.size(), q.border.radius, q.border.width), size,
+                                              q.border.width, q.border.radius, to_qcolor(q.border.color), smooth)
+                                : nullptr;
+    if ((fill.a > 0 && !box) || (border && !band)) return false;
+    p->save();
+    p->resetTransform();
+    const QPoint at(int(d.x()), int(d.y()));
+    if (box) p->drawImage(at, *box);
+    if (band) p->drawImage(at, *band);
+    p->restore();
+    return true;
+  };
+
   auto fill_quad = [&](const draw::FillQuad& f) {
     const Quad& q = f.quad;
     QRectF r = to_qrect(q.bounds, q.snap);
@@ -449,6 +520,7 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     if (!std::holds_alternative<Gradient>(f.background)) {
       if (straight_within(r, q, border)) return fill_straight(r, q, f.background, border);
       if (in_pieces(r, q, f.background, border)) return;
+      if (from_pictures(r, q, f.background)) return;
     }
     fill_shaped(*p, r, q, f.background);
   };
@@ -731,6 +803,7 @@ void Renderer::trim() {
   shadows_.trim();
   paths_.trim();
   texts_.trim();
+  shapes_.trim();
 }
 
 }  // namespace tk::render
