@@ -631,10 +631,10 @@ int differing(const QImage& a, const QImage& b) {
 
 // A large box with rounded corners is drawn in pieces: its middle and the
 // bands of its border between the corners as rectangles, each corner shaped
-// over its own pixels. The pixels are those of the box's shapes drawn
-// whole, as the painter draws them, over what lies under it, whatever its
-// corners, border and colours, where a clip cuts it and where it lies
-// between pixels (drawn as shapes then).
+// over its own pixels, then copied from its kept pictures. The pixels are
+// those of the box's shapes drawn whole, as the painter draws them, over
+// what lies under it, whatever its corners, border and colours, where a
+// clip cuts it and where it lies between pixels (drawn as shapes then).
 TEST(Render, ALargeRoundedBoxDrawnInPiecesMatchesItsShapesDrawnWhole) {
   tk::testing::ensure_application();
   const Color fill = Color::rgb8(0xf2, 0xf3, 0xf5), edge = Color::rgb8(0x8a, 0x8c, 0x94);
@@ -657,22 +657,28 @@ TEST(Render, ALargeRoundedBoxDrawnInPiecesMatchesItsShapesDrawnWhole) {
       {"a clip inside", {20, 16, 300, 220}, Radius(16), 1, fill, edge, Rect{60, 60, 100, 80}},
       {"between pixels", {20.4f, 16.7f, 300, 220}, Radius(16), 1, fill, edge, {}},
   };
+  // One after the other on one renderer, as boxes of one size that differ.
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Quad quad{c.bounds, {c.edge, c.border, c.radius}, {}};
     DisplayList list;
     if (c.clip) list.with_clip(*c.clip, [&] { list.fill_quad(quad, c.fill); });
     else list.fill_quad(quad, c.fill);
-    QImage drawn = noisy(360, 260);
-    QImage shapes = drawn.copy();
-    render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
-    {
-      QPainter p(&drawn);
-      p.setRenderHint(QPainter::Antialiasing);
-      renderer.draw(list, p);
-    }
+    const QImage under = noisy(360, 260);
+    QImage shapes = under.copy();
     paint_box_shapes(shapes, c.bounds, c.radius, c.border, c.fill, c.edge, true, c.clip);
-    EXPECT_EQ(differing(drawn, shapes), 0);
+    // The third time its corners are copied from their kept pictures.
+    for (const char* time : {"first", "second", "third"}) {
+      SCOPED_TRACE(time);
+      QImage drawn = under.copy();
+      {
+        QPainter p(&drawn);
+        p.setRenderHint(QPainter::Antialiasing);
+        renderer.draw(list, p);
+      }
+      EXPECT_EQ(differing(drawn, shapes), 0);
+    }
   }
 }
 

@@ -238,24 +238,25 @@ class TextImages {
   std::size_t bytes_ = 0;
 };
 
-// Small rounded boxes and their border bands, each shape drawn once in its
-// colour into a picture of its own and copied from then on: the painter
-// works an antialiased shape out afresh each time, at many times the cost
-// of copying its pixels, and a picture blended at whole pixels gives the
-// pixels the shape gives there. A shape gets its picture the second time
-// it is drawn, as a paragraph does.
+// Small rounded boxes and their border bands (and the corners of large
+// ones), each shape drawn once in its colour into a picture of its own and
+// copied from then on: the painter works an antialiased shape out afresh
+// each time, at many times the cost of copying its pixels, and a picture
+// blended at whole pixels gives the pixels the shape gives there. A shape
+// gets its picture the second time it is drawn, as a paragraph does.
 class ShapeImages {
  public:
-  // The picture of the shape filled with the colour at the origin, the
-  // box `size` pixels large; null on a first sighting (draw it straight).
-  const QImage* get(const QPainterPath& shape, QSize size, float border, const Radius& radius, QColor color,
+  // The pixels `area` (in the box's pixels, from its top-left) of the shape
+  // of a box `box` pixels large filled with the colour; null on a first
+  // sighting (draw it straight).
+  const QImage* get(const QPainterPath& shape, QSize box, QRect area, float border, const Radius& radius, QColor color,
                     bool smooth);
   void trim();
   std::size_t size() const { return entries_.size(); }
 
  private:
   struct Key {
-    int width, height;
+    int box[2], area[4];
     float border;  // 0: the box itself, else the band of that width inside its edge
     float radii[4];
     QRgb color;
