@@ -629,6 +629,22 @@ int differing(const QImage& a, const QImage& b) {
   return differ;
 }
 
+// The list drawn by the renderer over `under` a first, a second and a third
+// time (its kept pictures made the second) shows `expected` each time.
+void expect_drawn_thrice_as(render::Renderer& renderer, const DisplayList& list, const QImage& under,
+                            const QImage& expected) {
+  for (const char* time : {"first", "second", "third"}) {
+    SCOPED_TRACE(time);
+    QImage drawn = under.copy();
+    {
+      QPainter p(&drawn);
+      p.setRenderHint(QPainter::Antialiasing);
+      renderer.draw(list, p);
+    }
+    EXPECT_EQ(differing(drawn, expected), 0);
+  }
+}
+
 // A large box with rounded corners is drawn in pieces: its middle and the
 // bands of its border between the corners as rectangles, each corner shaped
 // over its own pixels, then copied from its kept pictures. The pixels are
@@ -669,16 +685,7 @@ TEST(Render, ALargeRoundedBoxDrawnInPiecesMatchesItsShapesDrawnWhole) {
     QImage shapes = under.copy();
     paint_box_shapes(shapes, c.bounds, c.radius, c.border, c.fill, c.edge, true, c.clip);
     // The third time its corners are copied from their kept pictures.
-    for (const char* time : {"first", "second", "third"}) {
-      SCOPED_TRACE(time);
-      QImage drawn = under.copy();
-      {
-        QPainter p(&drawn);
-        p.setRenderHint(QPainter::Antialiasing);
-        renderer.draw(list, p);
-      }
-      EXPECT_EQ(differing(drawn, shapes), 0);
-    }
+    expect_drawn_thrice_as(renderer, list, under, shapes);
   }
 }
 
@@ -730,16 +737,7 @@ TEST(Render, SmallRoundedBoxesCopiedFromTheirKeptShapesMatchTheShapesDrawnStraig
     const QImage under = noisy(120, 80);
     QImage shapes = under.copy();
     paint_box_shapes(shapes, c.bounds, c.radius, c.border, c.fill, c.edge, c.snap, c.clip, c.clip_radius);
-    for (const char* time : {"first", "second", "third"}) {
-      SCOPED_TRACE(time);
-      QImage drawn = under.copy();
-      {
-        QPainter p(&drawn);
-        p.setRenderHint(QPainter::Antialiasing);
-        renderer.draw(list, p);
-      }
-      EXPECT_EQ(differing(drawn, shapes), 0);
-    }
+    expect_drawn_thrice_as(renderer, list, under, shapes);
   }
   // The boxes on whole pixels in clips of rectangles were copied.
   EXPECT_GE(renderer.shapes().size(), 12u);

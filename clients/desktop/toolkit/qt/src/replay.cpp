@@ -432,8 +432,9 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     const QSize size(int(r.width()), int(r.height()));
     const bool smooth = p->testRenderHint(QPainter::Antialiasing);
     const Radius& radius = q.border.radius;
-    const QImage* box =
-        fill.a > 0 ? shapes_.get(paths_.rounded(r.size(), radius), size, area, 0, radius, to_qcolor(fill), smooth) : nullptr;
+    const QImage* box = fill.a > 0 ? shapes_.get(paths_.rounded(r.size(), radius), size, area, 0, radius,
+                                                 to_qcolor(fill), smooth)
+                                   : nullptr;
     const QImage* band = border ? shapes_.get(paths_.ring(r.size(), radius, q.border.width), size, area, q.border.width,
                                               radius, to_qcolor(q.border.color), smooth)
                                 : nullptr;
