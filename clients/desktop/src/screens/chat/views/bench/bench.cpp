@@ -215,6 +215,7 @@ void Bench::arrive() {
   m.reactions.clear();
   tree.emplace(m.id, std::move(m));
   if (tree.size() > 1) tree.erase(tree.cbegin());  // the history keeps its length
+  ++s.screen_revision;  // as the gateway's message does
 }
 
 void Bench::tick(bool arrival) { runtime->deliver(std::any(ChatMessage{MessageTag::idle_12, arrival})); }
