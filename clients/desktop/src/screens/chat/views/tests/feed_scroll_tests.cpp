@@ -125,7 +125,9 @@ TEST(FeedScroll, APointerMovedOntoAnotherRowBuildsThatRowAndTheOneItLeftAlone) {
     tk::render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
     QImage kept(1280, 800, QImage::Format_ARGB32_Premultiplied), whole(kept);
     const tk::Color background = tk::Color::black();
-    screen.h.move_to({over_feed.x, 194});  // over the feed already: the sidebar's rows light too
+    // Over the feed already (the sidebar's rows light too), below the rows
+    // that hold memoised parts of their own.
+    screen.h.move_to({over_feed.x, 294});
     screen.h.frame();
     renderer.present(kept, screen.h.display_list(screen.h.main()), tk::Damage::everything(), background);
     renderer.images().wait_for_decodes();
@@ -134,7 +136,7 @@ TEST(FeedScroll, APointerMovedOntoAnotherRowBuildsThatRowAndTheOneItLeftAlone) {
     const std::uint64_t revision = screen.state().screen_revision;
     std::size_t lit = 0;
     std::optional<MessageId> hovered = screen.state().hovered_message;
-    for (float y = 200; y < 700; y += 6) {
+    for (float y = 300; y < 720; y += 6) {
       SCOPED_TRACE(y);
       tk::lazy_work() = {};
       screen.h.move_to({over_feed.x, y});
@@ -149,13 +151,7 @@ TEST(FeedScroll, APointerMovedOntoAnotherRowBuildsThatRowAndTheOneItLeftAlone) {
       hovered = now;
       lit += now.has_value();
       EXPECT_EQ(screen.h.find_id("hover-bar").has_value(), now.has_value());
-      if (!checked) {
-        // The two rows (with the memoised parts inside them), and nothing
-        // around them: the screen's own memoised parts are not even compared.
-        EXPECT_GE(tk::lazy_work().built, rows);
-        EXPECT_LE(tk::lazy_work().built, 2 * rows);
-        EXPECT_LT(tk::lazy_work().diffed, 16u);
-      }
+      if (!checked) EXPECT_EQ(tk::lazy_work().built, rows) << "the rows the hover left and lit, and nothing around them";
       renderer.present(whole, screen.h.display_list(screen.h.main()), tk::Damage::everything(), background);
       EXPECT_EQ(differing_pixels(kept, whole), 0);
     }
