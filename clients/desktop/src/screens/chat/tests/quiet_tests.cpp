@@ -173,7 +173,15 @@ TEST(ChatUpdate, OnlyATickThatFoundNothingDueOrAReportOfWhatIsKnownLeavesTheStat
     SCOPED_TRACE(c.what);
     ChatState s = settled();
     c.before(s);
-    EXPECT_EQ(chat_update_outcome(s, c.message, t0).unchanged, c.unchanged);
+    const std::uint64_t revision = s.screen_revision;
+    const ChatOutcome out = chat_update_outcome(s, c.message, t0);
+    EXPECT_EQ(out.unchanged, c.unchanged);
+    // A new hover, and a report of a list's place that changed nothing
+    // shown, leave the screen's revision; everything else raises it.
+    const MessageTag tag = c.message.tag;
+    const bool place = tag == MessageTag::feed_scrolled || tag == MessageTag::members_scrolled ||
+                       tag == MessageTag::set_return_marker || tag == MessageTag::clear_return_marker;
+    EXPECT_EQ(s.screen_revision == revision, tag == MessageTag::hover_message || (place && out.screen_kept));
     EXPECT_TRUE(chat_update_outcome(s, {MessageTag::idle_12, {}}, t0).unchanged) << "once built again";
   }
 }
