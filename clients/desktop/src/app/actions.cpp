@@ -12,6 +12,7 @@
 #include "app/window_tasks.hpp"
 #include "app/forward.hpp"
 #include "screens/chat/views/feed/rows.hpp"
+#include "screens/chat/views/servers/servers.hpp"
 #include "net/api/client.hpp"
 #include "tasks/art.hpp"
 #include "tasks/banners.hpp"
@@ -298,6 +299,10 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
       });
     case ActionTag::focus_edit: return focus("edit-input");
     case ActionTag::focus_switcher: return focus("switcher-input");
+    case ActionTag::reveal_switcher_row:
+      return with_action_payload<std::uint8_t>(action, [](std::uint8_t row) {
+        return tk::widget::scroll_into_view(chat::views::switcher_list_id, chat::views::switcher_row_id(row));
+      });
     case ActionTag::focus_find: return focus("find-input");
     case ActionTag::focus_add_friend: return focus("friend-input");
     case ActionTag::focus_group_name: return focus("group-name-input");

@@ -208,11 +208,13 @@ Task app_update(App& app, AppMessage message) {
   tasks.push_back(app_update_match(app, std::move(message)));
   const bool unchanged = tasks.front().is_unchanged();
   after_update_passes(app, tasks);
-  // The chat screen's own messages raise its revision themselves.
-  if (chat::ChatState* chat = chat_screen(app); chat && kind != K::chat) ++chat->screen_revision;
   // The passes start what the state asks for: when they start nothing after
   // a message that changed nothing, nothing the windows show changed either.
   const bool passes_idle = std::all_of(tasks.begin() + 1, tasks.end(), [](const Task& t) { return t.units() == 0; });
+  // The chat screen's own messages raise its revision themselves, unless
+  // they changed nothing shown; what the passes started may change it then.
+  if (chat::ChatState* chat = chat_screen(app); chat && (kind != K::chat || (unchanged && !passes_idle)))
+    ++chat->screen_revision;
   Task work = Task::batch(std::move(tasks));
   if (unchanged && passes_idle) work = work.unchanged();
   note_update_time(app, std::chrono::steady_clock::now() - started, name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tk/overlay.hpp"
 #include "tk/painter.hpp"
 
 namespace tegul::ui::widget {
@@ -46,6 +47,21 @@ tk::Interaction CornerLayer::mouse_interaction(const tk::Tree& tree, tk::Layout 
   if (over != tk::Interaction::None) return over;
   if (cursor.is_over(layout.child(1).bounds())) return tk::Interaction::Idle;
   return children_[0].widget().mouse_interaction(tree.children()[0], layout.child(0), cursor, viewport);
+}
+
+std::unique_ptr<tk::Overlay> CornerLayer::overlay(tk::Tree& tree, tk::Layout layout, const tk::Rect& viewport) const {
+  if (!layout.bounds().intersects(viewport)) return nullptr;
+  auto& trees = tree.children();
+  std::vector<std::unique_ptr<tk::Overlay>> out;
+  if (trees[0].wants(tk::Tree::Interest::Overlay)) {
+    if (auto o = children_[0].widget().overlay(trees[0], layout.child(0), viewport)) out.push_back(std::move(o));
+  }
+  if (trees[1].wants(tk::Tree::Interest::Overlay)) {
+    const float hidden = viewport.y - layout.child(1).bounds().y;
+    const tk::Layout corner = hidden > 0 ? layout.child(1, {0, hidden}) : layout.child(1);
+    if (auto o = children_[1].widget().overlay(trees[1], corner, viewport)) out.push_back(std::move(o));
+  }
+  return tk::overlay_group(std::move(out));
 }
 
 }  // namespace tegul::ui::widget

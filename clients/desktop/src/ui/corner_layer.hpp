@@ -4,6 +4,8 @@
 // keeps its own size however low the base is, lies above the base for the
 // pointer, and is drawn after the rest of the innermost clip around it, so
 // it stays above the rows that follow in a list. The base decides the size.
+// What the corner opens above the window (the row's menu) hangs from the top
+// of the view when the base's top is scrolled away, beside the part in view.
 
 #include "tk/builder.hpp"
 #include "tk/children.hpp"
@@ -25,6 +27,7 @@ class CornerLayer final : public tk::MultiChild {
                     const tk::Rect& viewport) const override;
   tk::Interaction mouse_interaction(const tk::Tree& tree, tk::Layout layout, tk::Cursor cursor,
                                     const tk::Rect& viewport) const override;
+  std::unique_ptr<tk::Overlay> overlay(tk::Tree& tree, tk::Layout layout, const tk::Rect& viewport) const override;
 };
 
 }  // namespace widget

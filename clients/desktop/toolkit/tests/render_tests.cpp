@@ -592,12 +592,65 @@ TEST(Render, AnOpaqueFrameWrittenStraightMatchesThePaintersDrawing) {
   }
 }
 
+// Many colours, so that a pixel drawn wrong over them shows.
+QImage noisy(int width, int height) {
+  QImage out(width, height, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) out.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, (x + y) % 256));
+  return out;
+}
+
+// A box's shapes (its fill, then its border band) as the painter draws them
+// straight, in the clip (rounded when given a radius).
+void paint_box_shapes(QImage& into, Rect bounds, Radius radius, float border, Color fill, Color edge, bool snap,
+                      std::optional<Rect> clip, Radius clip_radius = {}) {
+  render::PathCache paths;
+  QPainter p(&into);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (clip) {
+    const QRectF c(clip->x, clip->y, clip->width, clip->height);
+    if (clip_radius.is_zero()) p.setClipRect(c);
+    else p.setClipPath(paths.rounded(c.size(), clip_radius).translated(c.topLeft()));
+  }
+  const QRectF r(bounds.x, bounds.y, bounds.width, bounds.height);
+  const QRectF at = snap ? QRectF(std::round(r.x()), std::round(r.y()), std::round(r.right()) - std::round(r.x()),
+                                  std::round(r.bottom()) - std::round(r.y()))
+                         : r;
+  p.setPen(Qt::NoPen);
+  p.translate(at.topLeft());
+  if (fill.a > 0) p.fillPath(paths.rounded(at.size(), radius), render::to_qcolor(fill));
+  if (border > 0) p.fillPath(paths.ring(at.size(), radius, border), render::to_qcolor(edge));
+}
+
+int differing(const QImage& a, const QImage& b) {
+  int differ = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) differ += a.pixel(x, y) != b.pixel(x, y);
+  return differ;
+}
+
+// The list drawn by the renderer over `under` a first, a second and a third
+// time (its kept pictures made the second) shows `expected` each time.
+void expect_drawn_thrice_as(render::Renderer& renderer, const DisplayList& list, const QImage& under,
+                            const QImage& expected) {
+  for (const char* time : {"first", "second", "third"}) {
+    SCOPED_TRACE(time);
+    QImage drawn = under.copy();
+    {
+      QPainter p(&drawn);
+      p.setRenderHint(QPainter::Antialiasing);
+      renderer.draw(list, p);
+    }
+    EXPECT_EQ(differing(drawn, expected), 0);
+  }
+}
+
 // A large box with rounded corners is drawn in pieces: its middle and the
 // bands of its border between the corners as rectangles, each corner shaped
-// over its own pixels. The pixels are those of the box's shapes drawn
-// whole, as the painter draws them, over what lies under it, whatever its
-// corners, border and colours, where a clip cuts it and where it lies
-// between pixels (drawn as shapes then).
+// over its own pixels, then copied from its kept pictures. The pixels are
+// those of the box's shapes drawn whole, as the painter draws them, over
+// what lies under it, whatever its corners, border and colours, where a
+// clip cuts it and where it lies between pixels (drawn as shapes then).
 TEST(Render, ALargeRoundedBoxDrawnInPiecesMatchesItsShapesDrawnWhole) {
   tk::testing::ensure_application();
   const Color fill = Color::rgb8(0xf2, 0xf3, 0xf5), edge = Color::rgb8(0x8a, 0x8c, 0x94);
@@ -620,41 +673,74 @@ TEST(Render, ALargeRoundedBoxDrawnInPiecesMatchesItsShapesDrawnWhole) {
       {"a clip inside", {20, 16, 300, 220}, Radius(16), 1, fill, edge, Rect{60, 60, 100, 80}},
       {"between pixels", {20.4f, 16.7f, 300, 220}, Radius(16), 1, fill, edge, {}},
   };
+  // One after the other on one renderer, as boxes of one size that differ.
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Quad quad{c.bounds, {c.edge, c.border, c.radius}, {}};
     DisplayList list;
     if (c.clip) list.with_clip(*c.clip, [&] { list.fill_quad(quad, c.fill); });
     else list.fill_quad(quad, c.fill);
-    QImage drawn(360, 260, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < drawn.height(); ++y)
-      for (int x = 0; x < drawn.width(); ++x) drawn.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, (x + y) % 256));
-    QImage shapes = drawn.copy();
-    render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
-    {
-      QPainter p(&drawn);
-      p.setRenderHint(QPainter::Antialiasing);
-      renderer.draw(list, p);
-    }
-    {
-      // The box's shapes as the painter draws them whole.
-      render::PathCache paths;
-      QPainter p(&shapes);
-      p.setRenderHint(QPainter::Antialiasing);
-      if (c.clip) p.setClipRect(QRectF(c.clip->x, c.clip->y, c.clip->width, c.clip->height));
-      const QRectF r(c.bounds.x, c.bounds.y, c.bounds.width, c.bounds.height);
-      const QRectF at(std::round(r.x()), std::round(r.y()), std::round(r.right()) - std::round(r.x()),
-                      std::round(r.bottom()) - std::round(r.y()));
-      p.setPen(Qt::NoPen);
-      p.translate(at.topLeft());
-      p.fillPath(paths.rounded(at.size(), c.radius), render::to_qcolor(c.fill));
-      if (c.border > 0) p.fillPath(paths.ring(at.size(), c.radius, c.border), render::to_qcolor(c.edge));
-    }
-    int differ = 0;
-    for (int y = 0; y < drawn.height(); ++y)
-      for (int x = 0; x < drawn.width(); ++x) differ += drawn.pixel(x, y) != shapes.pixel(x, y);
-    EXPECT_EQ(differ, 0);
+    const QImage under = noisy(360, 260);
+    QImage shapes = under.copy();
+    paint_box_shapes(shapes, c.bounds, c.radius, c.border, c.fill, c.edge, true, c.clip);
+    // The third time its corners are copied from their kept pictures.
+    expect_drawn_thrice_as(renderer, list, under, shapes);
   }
+}
+
+// Small rounded boxes are copied from pictures of their shapes kept from
+// the second time they are drawn. The pixels are those of the shapes drawn
+// straight, over what lies under them, the first time, the second and
+// after, however the box before differed (its colours, corners, border or
+// size), where a clip cuts it, and where it is drawn as shapes (between
+// pixels, in a rounded clip).
+TEST(Render, SmallRoundedBoxesCopiedFromTheirKeptShapesMatchTheShapesDrawnStraight) {
+  tk::testing::ensure_application();
+  const Color fill = Color::rgb8(0xf2, 0xf3, 0xf5), edge = Color::rgb8(0x8a, 0x8c, 0x94);
+  struct Case {
+    const char* what;
+    Rect bounds;
+    Radius radius;
+    float border;
+    Color fill, edge;
+    bool snap = true;
+    std::optional<Rect> clip = {};
+    Radius clip_radius = {};
+  };
+  // One after the other on one renderer: each differs from the one before
+  // in one thing only.
+  const Case cases[] = {
+      {"a button", {20, 16, 30, 30}, Radius(10), 1, fill, edge},
+      {"another fill", {20, 16, 30, 30}, Radius(10), 1, Color::rgb8(0x30, 0x60, 0xd0), edge},
+      {"another edge", {20, 16, 30, 30}, Radius(10), 1, Color::rgb8(0x30, 0x60, 0xd0), Color::rgb8(0xd0, 0x20, 0x20)},
+      {"other corners", {20, 16, 30, 30}, Radius(6), 1, Color::rgb8(0x30, 0x60, 0xd0), Color::rgb8(0xd0, 0x20, 0x20)},
+      {"a wider border", {20, 16, 30, 30}, Radius(6), 2, Color::rgb8(0x30, 0x60, 0xd0), Color::rgb8(0xd0, 0x20, 0x20)},
+      {"corners of their own", {20, 16, 30, 30}, Radius{4, 10, 0, 8}, 2, fill, edge},
+      {"another size", {20, 16, 31, 30}, Radius{4, 10, 0, 8}, 2, fill, edge},
+      {"see-through", {20, 16, 31, 30}, Radius(10), 1, Color{0.2f, 0.4f, 0.9f, 0.3f}, Color{0, 0, 0, 0.2f}},
+      {"no border", {20, 16, 31, 30}, Radius(10), 0, Color{0.2f, 0.4f, 0.9f, 0.3f}, edge},
+      {"a border alone", {20, 16, 31, 30}, Radius(10), 1, Color{}, edge},
+      {"a tab", {12, 20, 82.5f, 28}, Radius(13), 1, fill, edge},
+      {"a clip across it", {20, 16, 30, 30}, Radius(10), 1, fill, edge, true, Rect{10, 10, 27, 60}},
+      {"between pixels", {20.4f, 16.7f, 30, 30}, Radius(10), 1, fill, edge, false},
+      {"in a rounded clip across it", {20, 16, 30, 30}, Radius(10), 1, fill, edge, true, Rect{26, 12, 40, 40},
+       Radius(12)},
+  };
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Quad quad{c.bounds, {c.edge, c.border, c.radius}, {}, c.snap};
+    DisplayList list;
+    if (c.clip) list.with_clip(*c.clip, [&] { list.fill_quad(quad, c.fill); }, c.clip_radius);
+    else list.fill_quad(quad, c.fill);
+    const QImage under = noisy(120, 80);
+    QImage shapes = under.copy();
+    paint_box_shapes(shapes, c.bounds, c.radius, c.border, c.fill, c.edge, c.snap, c.clip, c.clip_radius);
+    expect_drawn_thrice_as(renderer, list, under, shapes);
+  }
+  // The boxes on whole pixels in clips of rectangles were copied.
+  EXPECT_GE(renderer.shapes().size(), 12u);
 }
 
 // A window's backdrop is made for a size a little larger than the window
@@ -932,13 +1018,6 @@ Image photograph(std::uint32_t w, std::uint32_t h) {
       p[2] = x < w / 2 ? 0 : 255;
     }
   return Image::from_rgba(w, h, std::move(px));
-}
-
-int differing(const QImage& a, const QImage& b) {
-  int n = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
-  return n;
 }
 
 }  // namespace

@@ -21,7 +21,10 @@ struct Snap {
 struct Jump {
   float y;
 };
-using Msg = std::variant<Scrolled, Older, Newer, Snap, Jump>;
+struct Show {
+  int row;
+};
+using Msg = std::variant<Scrolled, Older, Newer, Snap, Jump, Show>;
 
 // A feed of 30 rows of 40 px in a 400×200 window; rows can be loaded above
 // (older) and appended below (newer).
@@ -46,12 +49,13 @@ Application<Feed, Msg> feed_app(bool bottom, Scrollbar bar = {}) {
     if (std::holds_alternative<Newer>(m)) ++f.last;
     if (auto* s = std::get_if<Snap>(&m)) return widget::snap_to("feed", 0, s->y);
     if (auto* j = std::get_if<Jump>(&m)) return widget::scroll_to("feed", 0, j->y);
+    if (auto* r = std::get_if<Show>(&m)) return widget::scroll_into_view("feed", "row-" + std::to_string(r->row));
     return {};
   };
   app.view = [bar](Feed& f, WindowId) -> Element<Msg> {
     Column<Msg> rows;
     for (int i = f.first; i < f.last; ++i)
-      rows.push(i, container<Msg>(text("row " + std::to_string(i))).height(40).width(Length::fill()));
+      rows.push(i, container<Msg>(text("row " + std::to_string(i))).id("row-" + std::to_string(i)).height(40).width(Length::fill()));
     auto s = scrollable<Msg>(rows.width(Length::fill()))
                  .id("feed")
                  .width(Length::fill())
@@ -108,6 +112,26 @@ TEST(Scrollable, TheBottomAnchorKeepsTheNewestEndInViewAndOlderRowsDoNotMoveIt) 
   // Absolute offsets count from the anchor too.
   h.deliver(Msg{Jump{80}});
   EXPECT_FLOAT_EQ(row_y(h, 30), 240);
+}
+
+// A row brought into view moves the view by the least that shows it whole,
+// from either anchor; a row already whole in view moves nothing.
+TEST(Scrollable, ARowBroughtIntoViewMovesTheViewByTheLeast) {
+  for (const bool bottom : {false, true}) {
+    tk::testing::Harness h(feed_app(bottom));
+    if (bottom) h.deliver(Msg{Snap{1}});  // the oldest end, as the start-anchored one opens
+    EXPECT_FLOAT_EQ(row_y(h, 0), 0) << bottom;
+    h.deliver(Msg{Show{3}});
+    EXPECT_FLOAT_EQ(row_y(h, 0), 0) << "row 3 is already whole in view; " << bottom;
+    h.deliver(Msg{Show{7}});
+    EXPECT_FLOAT_EQ(row_y(h, 7), 160) << "its bottom at the view's bottom; " << bottom;
+    h.deliver(Msg{Show{2}});
+    EXPECT_FLOAT_EQ(row_y(h, 2), 0) << "its top at the view's top; " << bottom;
+    h.deliver(Msg{Show{29}});
+    EXPECT_FLOAT_EQ(row_y(h, 29), 160) << bottom;
+    h.deliver(Msg{Show{99}});
+    EXPECT_FLOAT_EQ(row_y(h, 29), 160) << "no such row: nothing moves; " << bottom;
+  }
 }
 
 TEST(Scrollable, TheOffsetFromTheStartSurvivesRebuilds) {

@@ -269,6 +269,45 @@ TEST(Lazy, AKeptElementIsLaidOutAgainWhenAWidgetInsideAsks) {
   EXPECT_EQ(counts->layouts, 1) << "the element beside keeps its layout";
 }
 
+// A list inside a kept element whose rows are made from models reads them
+// again when the element is touched: the row whose model changed is built
+// again, and nothing else is; without a new touch the element stays as kept.
+TEST(Lazy, ATouchedElementLetsTheListsInsideReadTheirRowsAgain) {
+  auto counts = std::make_shared<Counts>();
+  auto rows_built = std::make_shared<int>(0);
+  tk::testing::Harness h(program(
+      [counts, rows_built](State& s) -> Element<Msg> {
+        return lazy(0, [counts, rows_built, &s] {
+                 ++counts->builds;
+                 auto list = virtual_list<Msg>(s.rows.size(), [](std::size_t i) { return ElementKey(i); }, {});
+                 list.models<std::string>([&s](std::size_t i) { return s.rows[i]; },
+                                          [rows_built](const std::string& row) {
+                                            ++*rows_built;
+                                            return Element<Msg>(text(row));
+                                          });
+                 return column<Msg>({counter(counts), list.height(Length::fixed(200)).into()}).into();
+               })
+            .touch(std::uint64_t(s.version))
+            .into();
+      },
+      [](State& s, const Msg& m) {
+        if (m == "rename") s.rows[1] = "B" + std::to_string(s.version);
+        return Task<Msg>();
+      }),
+      {.check_memoised = false});  // counts builds, and shows a kept element on its own
+  EXPECT_TRUE(h.find_text("b"));
+  EXPECT_EQ(*rows_built, 3);
+  h.deliver(Msg("rename"));
+  h.frame();
+  EXPECT_TRUE(h.find_text("b")) << "the same touch: kept as it was";
+  h.deliver(Msg("bump"));
+  h.frame();
+  EXPECT_FALSE(h.find_text("b"));
+  EXPECT_TRUE(h.find_text("B0")) << "touched: the list read its rows again";
+  EXPECT_EQ(*rows_built, 4) << "the row that changed, alone";
+  EXPECT_EQ(counts->builds, 1) << "the kept element itself is not built again";
+}
+
 TEST(Lazy, AnElementShownTwiceKeepsTwoLayouts) {
   Element<Msg> shared = container<Msg>(text("twice")).width(Length::fill()).padding(4);
   tk::testing::Harness h(program([shared](State&) -> Element<Msg> {

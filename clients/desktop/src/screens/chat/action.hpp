@@ -181,6 +181,7 @@ enum class ActionTag : std::uint8_t {
   focus_server_name = 165,
   focus_invite_code = 166,
   focus_settings_search = 167,
+  reveal_switcher_row = 168,  // std::uint8_t: the quick switcher's list scrolls to show the row
 };
 
 struct ChatAction;

@@ -18,6 +18,12 @@ bool may_change_nothing(const ChatMessage& m) {
     case MessageTag::highlight_shown:
     case MessageTag::set_return_marker:
     case MessageTag::clear_return_marker: return true;
+    case MessageTag::picker: {
+      // The picker's grid says where it stands whenever it shows afresh (on
+      // opening, on each search); only another first row is shown.
+      const PickerMessage* picker = m.get<PickerMessage>();
+      return picker && picker->kind == PickerMessage::Kind::scroll;
+    }
     case MessageTag::look: {
       // The background animation's clock moves only while the background
       // plays; a tick while it is still changes nothing shown.
@@ -55,6 +61,7 @@ QuietFields quiet_fields(const ChatState& s) {
   f.unread_divider = s.unread_divider.has_value();
   f.layers_open = open_layers(s);
   f.background_clock_ms = s.look.animation_clock.total_ms;
+  f.picker_first_row = s.picker_first_row;
   return f;
 }
 

@@ -34,7 +34,8 @@ bool may_change_nothing(const ChatMessage& message);
 // which come back as a task when it asks for new ones. The feed's place is
 // read only as what it shows: whether the jump button shows and which day
 // the floating chip shows, so a wheel turn that changes neither leaves the
-// screen as the feed's own scrolling left it.
+// screen as the feed's own scrolling left it. The picker's grid is read as
+// the first row it builds.
 struct QuietFields {
   std::size_t typing = 0;
   std::optional<std::uint32_t> reconnect_seconds;
@@ -47,6 +48,7 @@ struct QuietFields {
   bool unread_divider = false;
   std::array<bool, layer_kind_count> layers_open{};
   std::uint64_t background_clock_ms = 0;
+  std::uint32_t picker_first_row = 0;
   friend bool operator==(const QuietFields&, const QuietFields&) = default;
 };
 QuietFields quiet_fields(const ChatState& state);

@@ -83,6 +83,8 @@ void step(ChatAction& action, ChatState& s, std::int64_t delta, Instant now) {
   auto rows = static_cast<std::int64_t>(switcher_row_count(s));
   if (rows == 0) return;
   s.switcher->selected = std::clamp<std::int64_t>(s.switcher->selected + delta, 0, rows - 1);
+  // The chosen row may lie beyond the part of the list in view.
+  action = {ActionTag::reveal_switcher_row, static_cast<std::uint8_t>(s.switcher->selected)};
 }
 
 }  // namespace
@@ -105,9 +107,10 @@ ChatAction save_settings(const ChatState& state, ActionTag tag) {
 ChatAction chat_update(ChatState& state, ChatMessage message, Instant now) {
   LayerSnapshot before = snapshot_layers(state);
   // What changes the switcher or an open settings page alone leaves the
-  // screen beneath as it was.
-  if (!changes_switcher_alone(message.tag) && !changes_server_settings_alone(state, message) &&
-      !changes_settings_alone(state, message))
+  // screen beneath as it was, and so does a new hovered message: the feed's
+  // rows read it themselves (see the screen's view).
+  if (message.tag != MessageTag::hover_message && !changes_switcher_alone(message.tag) &&
+      !changes_server_settings_alone(state, message) && !changes_settings_alone(state, message))
     ++state.screen_revision;
   if (message.tag == MessageTag::react || message.tag == MessageTag::pin ||
       message.tag == MessageTag::forward_message) {
@@ -123,6 +126,11 @@ ChatAction chat_update(ChatState& state, ChatMessage message, Instant now) {
 ChatOutcome chat_update_outcome(ChatState& state, ChatMessage message, Instant now) {
   const bool quiet = may_change_nothing(message);
   const QuietFields before = quiet ? quiet_fields(state) : QuietFields{};
+  const std::uint64_t revision = state.screen_revision;
+  // The reports of a list's place that come with every wheel turn.
+  const bool scroll_report = message.tag == MessageTag::feed_scrolled || message.tag == MessageTag::members_scrolled ||
+                             message.tag == MessageTag::set_return_marker ||
+                             message.tag == MessageTag::clear_return_marker;
   ChatOutcome out{chat_update(state, std::move(message), now), false};
   // The read marks sent are kept only so that each is sent once.
   const bool asks_nothing_shown = out.action.is_nothing() || out.action.tag == ActionTag::mark_read;
@@ -131,6 +139,10 @@ ChatOutcome chat_update_outcome(ChatState& state, ChatMessage message, Instant n
   const bool clock_kept = keep_shown_clock(state);
   out.screen_kept = same && clock_kept;
   out.unchanged = out.screen_kept && out.action.is_nothing();
+  // Such a report that changed nothing shown leaves the screen's revision, so
+  // that the hover after it (the row the turn brought under the pointer)
+  // still finds the screen as it was built.
+  if (out.screen_kept && scroll_report) state.screen_revision = revision;
   return out;
 }
 
@@ -261,7 +273,10 @@ bool update_message_actions(ChatAction& action, ChatState& s, ChatMessage& m) {
     return s.selected_server && is_guild_owner(s, *s.selected_server, records::role_permission::moderate_messages);
   };
   switch (m.tag) {
-    case MessageTag::hover_message: s.hovered_message = m.arg<std::optional<MessageId>>(); return true;
+    case MessageTag::hover_message:
+      s.hovered_message = m.arg<std::optional<MessageId>>();
+      s.hover_alone_at = s.screen_revision;
+      return true;
     case MessageTag::reply_to: {
       s.message_menu.reset();
       if (const Message* msg = open_message(m.arg<MessageId>())) {

@@ -679,12 +679,15 @@ bool update_lists_and_dialogs(ChatAction& action, ChatState& s, ChatMessage& m, 
       if (s.switcher) {
         s.switcher->query = std::move(m.arg<std::string>());
         s.switcher->selected = 0;
+        // The list may stand scrolled down from the arrows of the last query.
+        action = {ActionTag::reveal_switcher_row, std::uint8_t{0}};
       }
       return true;
     case MessageTag::switcher_filter:
       if (s.switcher) {
         s.switcher->filter = m.arg<std::uint8_t>();
         s.switcher->selected = 0;
+        action = {ActionTag::reveal_switcher_row, std::uint8_t{0}};
       }
       return true;
     case MessageTag::switcher_pick_selected:

@@ -58,6 +58,32 @@ class Scroll final : public Operation {
   Alignment align_ = Alignment::Start;
 };
 
+class IntoView final : public Operation {
+ public:
+  IntoView(std::string id, std::string target) : id_(std::move(id)), target_(std::move(target)) {}
+  void scrollable(Scrollable& state, const std::string* id, Rect bounds, Rect, Vector) override {
+    if (!done_ && same(id, id_)) scroll_ = {&state, bounds};
+  }
+  void container(const std::string* id, Rect bounds, const std::function<void(Operation&)>& children) override {
+    if (done_) return;
+    if (scroll_.state && same(id, target_)) {
+      scroll_.state->scroll_into_view(bounds, scroll_.view);
+      done_ = true;
+      return;
+    }
+    children(*this);
+  }
+
+ private:
+  struct Found {
+    Scrollable* state = nullptr;
+    Rect view;
+  };
+  std::string id_, target_;
+  Found scroll_;
+  bool done_ = false;
+};
+
 class Focused final : public Operation {
  public:
   void focusable(Focusable& state, const std::string* id) override {
@@ -144,6 +170,9 @@ std::unique_ptr<Operation> scroll_to(std::string id, AbsoluteOffset offset) {
 }
 std::unique_ptr<Operation> scroll_to_row(std::string id, ElementKey key, Alignment align) {
   return std::make_unique<Scroll>(std::move(id), key, align);
+}
+std::unique_ptr<Operation> scroll_into_view(std::string id, std::string target) {
+  return std::make_unique<IntoView>(std::move(id), std::move(target));
 }
 std::unique_ptr<Operation> find_bounds(std::string id) { return std::make_unique<FindBounds>(std::move(id)); }
 std::unique_ptr<Operation> find_text(std::string content) { return std::make_unique<FindText>(std::move(content)); }

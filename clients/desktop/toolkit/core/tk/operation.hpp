@@ -46,6 +46,10 @@ class Scrollable {
   // (Start), its middle at the middle (Center) or its bottom at the bottom
   // (End). Only lists of keyed rows have rows to bring.
   virtual void scroll_to_row(ElementKey key, Alignment align) {}
+  // Scrolls by the least that brings the target inside the view, both in
+  // the coordinates the operation sees; a target larger than the view shows
+  // its start. Scrollables that keep no offset of their own ignore it.
+  virtual void scroll_into_view(Rect target, Rect view) {}
 };
 
 class TextEditing {
@@ -92,6 +96,9 @@ std::unique_ptr<Operation> focused();
 std::unique_ptr<Operation> snap_to(std::string id, RelativeOffset offset);
 std::unique_ptr<Operation> scroll_to(std::string id, AbsoluteOffset offset);
 std::unique_ptr<Operation> scroll_to_row(std::string id, ElementKey key, Alignment align);
+// Scrolls the scrollable with the id so that its widget with the target id
+// stands inside its view (a keyboard choice in a list).
+std::unique_ptr<Operation> scroll_into_view(std::string id, std::string target);
 // Answers the bounds of the widget with the id, or nothing.
 std::unique_ptr<Operation> find_bounds(std::string id);
 // Answers the bounds of the first text with exactly this content, or nothing

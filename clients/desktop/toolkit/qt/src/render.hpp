@@ -224,6 +224,23 @@ class CornerCache {
   std::uint64_t generation_ = 1;
 };
 
+// Drops the kept pictures not drawn in the last frames (past `most` bytes,
+// all but those of the last frame) and moves the frame count on. Each
+// entry holds an `image` and the frame it was last `used` in.
+template <class Entries>
+void trim_pictures(Entries& entries, std::size_t& bytes, std::uint64_t& generation, std::size_t most) {
+  const std::uint64_t keep = bytes > most ? 1 : 8;
+  for (auto it = entries.begin(); it != entries.end();) {
+    if (it->second.used + keep < generation) {
+      bytes -= std::size_t(it->second.image.sizeInBytes());
+      it = entries.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  ++generation;
+}
+
 // Paragraphs drawn into images, by colour and by where they fall between
 // pixels, and copied from then on: blending an image costs a fraction of
 // blending its glyphs one by one. A paragraph gets its image the second
@@ -244,6 +261,43 @@ class TextImages {
     QRgb color;
     qreal x, y;  // where it falls between device pixels (exactly: glyphs snap to them)
     qreal ratio;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const;
+  };
+  struct Entry {
+    QImage image;  // none yet after the first sighting
+    std::uint64_t used = 0;
+  };
+  std::unordered_map<Key, Entry, KeyHash> entries_;
+  std::uint64_t generation_ = 1;
+  std::size_t bytes_ = 0;
+};
+
+// Small rounded boxes and their border bands (and the corners of large
+// ones), each shape drawn once in its colour into a picture of its own and
+// copied from then on: the painter works an antialiased shape out afresh
+// each time, at many times the cost of copying its pixels, and a picture
+// blended at whole pixels gives the pixels the shape gives there. A shape
+// gets its picture the second time it is drawn, as a paragraph does.
+class ShapeImages {
+ public:
+  // The pixels `area` (in the box's pixels, from its top-left) of the shape
+  // of a box `box` pixels large filled with the colour; null on a first
+  // sighting (draw it straight).
+  const QImage* get(const QPainterPath& shape, QSize box, QRect area, float border, const Radius& radius, QColor color,
+                    bool smooth);
+  void trim();
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  struct Key {
+    int box[2], area[4];
+    float border;  // 0: the box itself, else the band of that width inside its edge
+    float radii[4];
+    QRgb color;
+    bool smooth;
     bool operator==(const Key&) const = default;
   };
   struct KeyHash {
@@ -298,6 +352,7 @@ class Renderer {
   PathCache& paths() { return paths_; }
   CornerCache& corners() { return corners_; }
   TextImages& texts() { return texts_; }
+  ShapeImages& shapes() { return shapes_; }
 
  private:
   // Replays the commands before `end`; with `only`, just those that touch
@@ -310,6 +365,7 @@ class Renderer {
   PathCache paths_;
   CornerCache corners_;
   TextImages texts_;
+  ShapeImages shapes_;
 };
 
 }  // namespace tk::render

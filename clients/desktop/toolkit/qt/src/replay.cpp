@@ -37,6 +37,11 @@ QPainterPath to_qpath(const Path& path) {
 
 // ---- rounded boxes ----
 
+// Shapes of boxes up to this many pixels are kept as pictures, in all up to
+// this many bytes.
+constexpr qint64 most_kept_shape = 128 * 128;
+constexpr std::size_t max_shape_bytes = 16u << 20;
+
 std::size_t PathCache::KeyHash::operator()(const Key& k) const {
   std::size_t h = 0;
   for (float v : k.values) h = h * 1000003u ^ std::hash<float>{}(v);
@@ -67,6 +72,42 @@ const QPainterPath& PathCache::get(QSizeF size, const Radius& radius, float widt
   }
   return it->second.path;
 }
+
+std::size_t ShapeImages::KeyHash::operator()(const Key& k) const {
+  std::size_t h = 0;
+  for (int v : k.box) h = h * 1000003u ^ std::size_t(v);
+  for (int v : k.area) h = h * 1000003u ^ std::size_t(v);
+  h = h * 1000003u ^ std::hash<float>{}(k.border);
+  for (float v : k.radii) h = h * 1000003u ^ std::hash<float>{}(v);
+  return (h * 1000003u ^ k.color) * 2 + k.smooth;
+}
+
+const QImage* ShapeImages::get(const QPainterPath& shape, QSize box, QRect area, float border, const Radius& radius,
+                               QColor color, bool smooth) {
+  const Key key{{box.width(), box.height()},
+                {area.x(), area.y(), area.width(), area.height()},
+                border,
+                {radius.top_left, radius.top_right, radius.bottom_right, radius.bottom_left},
+                color.rgba(),
+                smooth};
+  auto [it, fresh] = entries_.try_emplace(key);
+  Entry& e = it->second;
+  e.used = generation_;
+  if (fresh) return nullptr;
+  if (e.image.isNull()) {
+    e.image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    e.image.fill(Qt::transparent);
+    QPainter on(&e.image);
+    on.setRenderHint(QPainter::Antialiasing, smooth);
+    on.setPen(Qt::NoPen);
+    on.translate(-area.topLeft());
+    on.fillPath(shape, color);
+    bytes_ += std::size_t(e.image.sizeInBytes());
+  }
+  return &e.image;
+}
+
+void ShapeImages::trim() { trim_pictures(entries_, bytes_, generation_, max_shape_bytes); }
 
 void PathCache::trim() {
   std::erase_if(entries_, [&](const auto& kv) { return kv.second.used + 8 < generation_; });
@@ -384,6 +425,28 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
       on.translate(-r.topLeft());
     }
   };
+  // The pixels `area` of the box (on whole pixels of the window's image, in
+  // the box's pixels from its top-left) and of its border band copied from
+  // their kept pictures to `at` on the device. False on a first sighting.
+  auto copy_shapes = [&](const QRectF& r, const Quad& q, const Color& fill, bool border, QRect area, QPoint at) {
+    const QSize size(int(r.width()), int(r.height()));
+    const bool smooth = p->testRenderHint(QPainter::Antialiasing);
+    const Radius& radius = q.border.radius;
+    const QImage* box = fill.a > 0 ? shapes_.get(paths_.rounded(r.size(), radius), size, area, 0, radius,
+                                                 to_qcolor(fill), smooth)
+                                   : nullptr;
+    const QImage* band = border ? shapes_.get(paths_.ring(r.size(), radius, q.border.width), size, area, q.border.width,
+                                              radius, to_qcolor(q.border.color), smooth)
+                                : nullptr;
+    if ((fill.a > 0 && !box) || (border && !band)) return false;
+    p->save();
+    p->resetTransform();
+    if (box) p->drawImage(at, *box);
+    if (band) p->drawImage(at, *band);
+    p->restore();
+    return true;
+  };
+
   // A large box with rounded corners on whole pixels of the window's image:
   // its middle and the bands between its corners filled as rectangles, and
   // each corner drawn shows shaped by a painter of those pixels alone (the
@@ -422,6 +485,9 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
                                 QPoint(box.x(), bottom)}) {
       const QRect part = QRect(corner, QSize(s, s)).intersected(shown);
       if (part.isEmpty()) continue;
+      if (p->opacity() == 1 && std::holds_alternative<Color>(background) &&
+          copy_shapes(r, q, std::get<Color>(background), border, QRect(corner - box.topLeft(), QSize(s, s)), corner))
+        continue;
       QImage pixels = pixels_of(*into, part);
       QPainter on(&pixels);
       on.setRenderHints(p->renderHints());
@@ -506,6 +572,24 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     return true;
   };
 
+  // A small rounded box on whole pixels of the window's image, in a clip
+  // of rectangles: its shape and its border band copied from their kept
+  // pictures. False when it is drawn otherwise (the first time, too).
+  auto from_pictures = [&](const QRectF& r, const Quad& q, const Background& background) {
+    if (p != &root || !into || !clip || p->compositionMode() != QPainter::CompositionMode_SourceOver ||
+        p->opacity() != 1 || q.border.radius.is_zero() || !std::holds_alternative<Color>(background))
+      return false;
+    const QTransform& device = p->deviceTransform();
+    if (device.type() > QTransform::TxTranslate) return false;
+    const QRectF d = device.mapRect(r);
+    if (!whole_pixels(d.x()) || !whole_pixels(d.y()) || !whole_pixels(d.width()) || !whole_pixels(d.height()) ||
+        d.isEmpty() || qint64(d.width()) * qint64(d.height()) > most_kept_shape)
+      return false;
+    const bool border = q.border.width > 0 && q.border.color.a > 0;
+    return copy_shapes(r, q, std::get<Color>(background), border, QRect(0, 0, int(d.width()), int(d.height())),
+                       QPoint(int(d.x()), int(d.y())));
+  };
+
   auto fill_quad = [&](const draw::FillQuad& f) {
     const Quad& q = f.quad;
     QRectF r = to_qrect(q.bounds, q.snap);
@@ -524,7 +608,9 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     const bool border = q.border.width > 0 && q.border.color.a > 0;
     if (!std::holds_alternative<Gradient>(f.background)) {
       if (straight_within(r, q, border)) return fill_straight(r, q, f.background, border);
-      if (in_pieces(r, q, f.background, border) || from_corners(r, q, f.background, border)) return;
+      if (in_pieces(r, q, f.background, border) || from_pictures(r, q, f.background) ||
+          from_corners(r, q, f.background, border))
+        return;
     }
     fill_shaped(*p, r, q, f.background);
   };
@@ -808,6 +894,7 @@ void Renderer::trim() {
   paths_.trim();
   corners_.trim();
   texts_.trim();
+  shapes_.trim();
 }
 
 }  // namespace tk::render

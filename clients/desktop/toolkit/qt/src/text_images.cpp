@@ -63,17 +63,7 @@ bool TextImages::draw(QPainter& p, const Paragraph& text, QPointF at, QColor col
 }
 
 void TextImages::trim() {
-  // Those not drawn lately go; past the memory bound, the oldest first.
-  const std::uint64_t keep = bytes_ > max_bytes ? 1 : 8;
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->second.used + keep < generation_) {
-      bytes_ -= std::size_t(it->second.image.sizeInBytes());
-      it = entries_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  ++generation_;
+  trim_pictures(entries_, bytes_, generation_, max_bytes);
 }
 
 }  // namespace tk::render

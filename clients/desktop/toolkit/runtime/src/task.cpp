@@ -221,6 +221,9 @@ Task<Nothing> scroll_to(std::string id, float x, float y) {
 Task<Nothing> scroll_to_row(std::string id, ElementKey key, Alignment align) {
   return operate([id = std::move(id), key, align] { return operation::scroll_to_row(id, key, align); });
 }
+Task<Nothing> scroll_into_view(std::string id, std::string target) {
+  return operate([id = std::move(id), target = std::move(target)] { return operation::scroll_into_view(id, target); });
+}
 }  // namespace widget
 
 Task<std::variant<Allocation, AllocationError>> allocate_image(Image image) {

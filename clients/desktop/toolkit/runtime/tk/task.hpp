@@ -239,6 +239,9 @@ Task<Nothing> snap_to(std::string id, float x, float y);
 Task<Nothing> scroll_to(std::string id, float x, float y);
 // Brings the row with the key of the virtual list with the id into view.
 Task<Nothing> scroll_to_row(std::string id, ElementKey key, Alignment align = Alignment::Start);
+// Scrolls the scrollable with the id by the least that shows its widget with
+// the target id.
+Task<Nothing> scroll_into_view(std::string id, std::string target);
 // Runs a program's own operation and answers what its finish() returns.
 template <class T>
 Task<T> custom(std::function<std::unique_ptr<Operation>()> make) {

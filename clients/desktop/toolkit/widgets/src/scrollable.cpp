@@ -84,6 +84,25 @@ void Scrollable::State::scroll_by(AbsoluteOffset delta, Rect, Rect) {
   clamp();
 }
 
+namespace {
+// How far the content must move up (left) for [start, start + size) to lie
+// within [view_start, view_start + view_size).
+float shortfall(float start, float size, float view_start, float view_size) {
+  if (start < view_start || size > view_size) return start - view_start;
+  return std::max(0.f, start + size - (view_start + view_size));
+}
+}  // namespace
+
+void Scrollable::State::scroll_into_view(Rect target, Rect view) {
+  const Vector move{shortfall(target.x, target.width, view.x, view.width),
+                    shortfall(target.y, target.height, view.y, view.height)};
+  // The offset counts from the anchor: from the end it runs the other way.
+  if (anchor == ScrollAnchor::Start) offset = {offset.x + move.x, offset.y + move.y};
+  else offset = {offset.x - move.x, offset.y - move.y};
+  pending_snap.reset();
+  clamp();
+}
+
 // ---- widget ----
 
 std::any Scrollable::state() const {

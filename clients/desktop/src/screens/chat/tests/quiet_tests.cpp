@@ -67,6 +67,13 @@ TEST(ChatUpdate, OnlyATickThatFoundNothingDueOrAReportOfWhatIsKnownLeavesTheStat
   const auto both = [](auto... steps) {
     return [=](ChatState& s) { (steps(s), ...); };
   };
+  const auto picker = [](PickerMessage::Kind kind, float offset = 0) {
+    PickerMessage p;
+    p.kind = kind;
+    p.offset = offset;
+    return ChatMessage{MessageTag::picker, p};
+  };
+  const auto picker_open = [picker](ChatState& s) { chat_update_outcome(s, picker(PickerMessage::Kind::open), t0); };
   const ChatMessage idle{MessageTag::idle_12, {}};
   const Case cases[] = {
       {"the ten-second tick", nothing, idle, true},
@@ -119,6 +126,14 @@ TEST(ChatUpdate, OnlyATickThatFoundNothingDueOrAReportOfWhatIsKnownLeavesTheStat
       {"the same message hovered", [](ChatState& s) { s.hovered_message = 2; },
        {MessageTag::hover_message, std::optional<MessageId>{2}}, true},
       {"another message hovered", nothing, {MessageTag::hover_message, std::optional<MessageId>{2}}, false},
+      // The picker's grid reports where it stands as it first shows.
+      {"the picker's grid at the row it shows", picker_open, picker(PickerMessage::Kind::scroll, 0), true},
+      {"the picker's grid moved within the row it shows", picker_open, picker(PickerMessage::Kind::scroll, 20), true},
+      {"the picker's grid scrolled to its next row", picker_open, picker(PickerMessage::Kind::scroll, 38), false},
+      {"the picker's grid scrolled back to its first row",
+       both(picker_open, [picker](ChatState& s) { chat_update_outcome(s, picker(PickerMessage::Kind::scroll, 80), t0); }),
+       picker(PickerMessage::Kind::scroll, 10), false},
+      {"another message of the picker", picker_open, picker(PickerMessage::Kind::move), false},
       {"the background animation's clock", nothing, frame_tick(), true},
       {"the background animation's clock while it plays",
        [](ChatState& s) {
@@ -158,7 +173,15 @@ TEST(ChatUpdate, OnlyATickThatFoundNothingDueOrAReportOfWhatIsKnownLeavesTheStat
     SCOPED_TRACE(c.what);
     ChatState s = settled();
     c.before(s);
-    EXPECT_EQ(chat_update_outcome(s, c.message, t0).unchanged, c.unchanged);
+    const std::uint64_t revision = s.screen_revision;
+    const ChatOutcome out = chat_update_outcome(s, c.message, t0);
+    EXPECT_EQ(out.unchanged, c.unchanged);
+    // A new hover, and a report of a list's place that changed nothing
+    // shown, leave the screen's revision; everything else raises it.
+    const MessageTag tag = c.message.tag;
+    const bool place = tag == MessageTag::feed_scrolled || tag == MessageTag::members_scrolled ||
+                       tag == MessageTag::set_return_marker || tag == MessageTag::clear_return_marker;
+    EXPECT_EQ(s.screen_revision == revision, tag == MessageTag::hover_message || (place && out.screen_kept));
     EXPECT_TRUE(chat_update_outcome(s, {MessageTag::idle_12, {}}, t0).unchanged) << "once built again";
   }
 }

@@ -224,18 +224,20 @@ TEST_F(Switching, KeysOpenTypeStepAndPick) {
   EXPECT_EQ(chat_update(s, {MessageTag::open_switcher, {}}).tag, ActionTag::focus_switcher);
   EXPECT_TRUE(chat_update(s, {MessageTag::open_switcher, {}}).is_nothing()) << "already open";
   chat_update(s, {MessageTag::switcher_filter, std::uint8_t{4}});
-  auto step = [&](std::int64_t delta) { chat_update(s, {MessageTag::step, delta}); };
+  auto step = [&](std::int64_t delta) { return chat_update(s, {MessageTag::step, delta}); };
+  // Each step brings the chosen row into the list's view.
+  auto shows = [](std::uint8_t row) { return ChatAction{ActionTag::reveal_switcher_row, row}; };
 
-  step(-1);
+  EXPECT_EQ(step(-1), shows(0));
   EXPECT_EQ(s.switcher->selected, 0) << "the first row stays selected";
+  EXPECT_EQ(step(+1), shows(1));
   step(+1);
-  step(+1);
-  step(+1);
+  EXPECT_EQ(step(+1), shows(2));
   EXPECT_EQ(s.switcher->selected, 2) << "three channel rows: the last stays selected";
 
-  chat_update(s, {MessageTag::switcher_query, std::string("zzz")});
+  EXPECT_EQ(chat_update(s, {MessageTag::switcher_query, std::string("zzz")}), shows(0)) << "the list back at its top";
   EXPECT_EQ(s.switcher->selected, 0);
-  step(+1);
+  EXPECT_TRUE(step(+1).is_nothing());
   EXPECT_EQ(s.switcher->selected, 0) << "no rows: nothing moves";
   EXPECT_TRUE(chat_update(s, {MessageTag::switcher_pick_selected, {}}).is_nothing());
   EXPECT_TRUE(s.switcher) << "nothing to open";

@@ -6,6 +6,12 @@
 // while no widget inside asked for a new layout) layout altogether. The key must change exactly when the picture does
 // (content revision, width, hover or selection, display settings...).
 //
+// A kept element may hold parts that read the program's state when laid
+// out and check it themselves (a virtual list's rows built from models): with
+// touch(t), a new t under the same key diffs the kept element against its
+// tree again and lays it out anew, so those parts read the state again and
+// build what changed, while the rest is kept as it was.
+//
 // The element's lengths are not known before it is built: a lazy element
 // is Shrink on both axes unless told otherwise with width() and height().
 //
@@ -16,6 +22,7 @@
 // reported.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -65,9 +72,11 @@ class Lazy final : public Widget {
   std::function<ElementBase()> build_;
   Length width_{}, height_{};
   bool keep_layout_ = true;  // false: laid out again each time and never checked, as a plain element
+  std::uint64_t touch_ = 0;
 
   struct State {
     std::optional<K> key;
+    std::uint64_t touch = 0;
     ElementBase element;
     bool laid_out = false;
     Limits limits;
@@ -138,10 +147,18 @@ class Lazy final : public Widget {
   // element against the kept subtree; an unchanged key does nothing.
   void ensure(Tree& tree) const {
     State& s = tree.state<State>();
-    if (s.key && *s.key == key_) return;
+    if (s.key && *s.key == key_) {
+      if (s.touch != touch_ && !tree.children().empty()) {
+        s.touch = touch_;
+        tree.children()[0].diff(s.element);
+        s.laid_out = false;
+      }
+      return;
+    }
     ++lazy_work().built;
     s.element = build_();
     s.key = key_;
+    s.touch = touch_;
     s.laid_out = false;
     if (tree.children().empty()) tree.children().push_back(Tree::make(s.element));
     else tree.children()[0].diff(s.element);
@@ -166,6 +183,12 @@ class Lazy : public Builder<widget::Lazy<K>, M, Lazy<M, K>>, public with::Size<L
   // build, which keeps the element's place in the tree when it later holds.
   Lazy& as_plain() {
     this->widget().keep_layout_ = false;
+    return *this;
+  }
+  // The kept element is diffed again and laid out anew when `t` changes
+  // (see the top of this header).
+  Lazy& touch(std::uint64_t t) {
+    this->widget().touch_ = t;
     return *this;
   }
 };

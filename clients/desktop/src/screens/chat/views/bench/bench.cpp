@@ -10,6 +10,7 @@
 #include "fixture.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/root/root.hpp"
+#include "tk/operation.hpp"
 #include "ui/colors.hpp"
 #include "ui/toolkit_theme.hpp"
 
@@ -214,6 +215,7 @@ void Bench::arrive() {
   m.reactions.clear();
   tree.emplace(m.id, std::move(m));
   if (tree.size() > 1) tree.erase(tree.cbegin());  // the history keeps its length
+  ++s.screen_revision;  // as the gateway's message does
 }
 
 void Bench::tick(bool arrival) { runtime->deliver(std::any(ChatMessage{MessageTag::idle_12, arrival})); }
@@ -260,6 +262,30 @@ void Bench::measure_repaint(Figures& f) {
 MessageId Bench::newest() const {
   const ChatState& s = sample.state;
   return std::prev(s.messages.at(*s.open_conversation).end())->first;
+}
+
+std::optional<tk::Rect> Bench::find_text(const std::string& text) {
+  auto op = tk::operation::find_text(text);
+  return std::any_cast<std::optional<tk::Rect>>(runtime->operate(*op));
+}
+
+std::pair<tk::Point, tk::Point> Bench::two_message_rows(float x, float y) {
+  // The spans of y over which each message is hovered, top to bottom.
+  std::vector<std::pair<MessageId, std::pair<float, float>>> spans;
+  for (float at = y; at < screen.height && spans.size() < 3; at += 2) {
+    move_to({x, at});
+    const std::optional<MessageId> hovered = sample.state.hovered_message;
+    if (!hovered) continue;
+    if (spans.empty() || spans.back().first != *hovered) spans.push_back({*hovered, {at, at}});
+    spans.back().second.second = at;
+  }
+  redraw();
+  // The first span may have begun above y: the next two are whole.
+  const auto middle = [&](std::size_t i) {
+    const auto& [from, to] = spans.at(std::min(i, spans.size() - 1)).second;
+    return tk::Point{x, (from + to) / 2};
+  };
+  return {middle(1), middle(2)};
 }
 
 namespace {

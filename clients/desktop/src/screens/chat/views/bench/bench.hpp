@@ -170,6 +170,13 @@ struct Bench {
   // A full repaint of the window after an update that changed nothing.
   void measure_repaint(Figures& f);
   MessageId newest() const;
+  // Where the text shows in the window, if it does.
+  std::optional<tk::Rect> find_text(const std::string& text);
+  // Two points over the feed, at x, in the middle of two neighbouring message
+  // rows (the first under y or below it): the pointer moved from one to the
+  // other changes the hovered message.
+  std::pair<tk::Point, tk::Point> two_message_rows(float x, float y);
+  void move_to(tk::Point at) { runtime->dispatch(id, tk::MouseEvent{tk::CursorMoved{at}}); }
   static ChatMessage picker(PickerMessage p) { return ChatMessage{MessageTag::picker, std::move(p)}; }
 
   // The elements the feed's memoised rows hold now (kept, so that a row

@@ -104,12 +104,16 @@ struct CallBench {
         [this](ChatMessage m) {
           chat::CallUi& call = *sample.state.call_ui;
           // New camera frames come as the ten-second tick with `true`.
+          // What the core changes comes in its own messages, which raise the
+          // screen's revision.
           if (const bool* video = m.get<bool>(); m.tag == chat::MessageTag::idle_12 && video && *video) {
             new_frames(call);
+            ++sample.state.screen_revision;
             return false;
           }
           if (const auto* c = m.get<chat::CallCommandMsg>(); c && c->command == 33) {
             call.video_boxes[c->participant] = {c->value, c->height};  // as the core keeps them
+            ++sample.state.screen_revision;
             return false;
           }
           return chat::chat_update_outcome(sample.state, std::move(m), clock.now()).screen_kept;

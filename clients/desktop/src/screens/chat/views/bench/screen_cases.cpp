@@ -1,5 +1,5 @@
 // The chat screen with 1,000, 10,000 and 100,000 messages in the open
-// conversation: idle, repaint, rebuilt, scrolling, arrival, the profile
+// conversation: idle, repaint, rebuilt, scrolling, hover, arrival, the profile
 // card, the message menu, the picker and its search and grid, the find bar
 // and the delete confirmation, each beside the repaint of the same run.
 
@@ -49,10 +49,11 @@ void run_screen(const char* renderer, QOpenGLContext* gl, std::initializer_list<
   for (const std::size_t count : counts) {
     Bench b(count, gl);
     b.redraw();
-    b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{{1100, 500}}});
+    const tk::Point cursor{1100, 500};
+    b.move_to(cursor);
     b.redraw();
-    Figures idle, repaint, rebuilt, scrolling, arrival, dialog_on, dialog_off, card, card_close;
-    std::size_t rebuilt_on = 0, rebuilt_off = 0, rebuilt_menu = 0, rebuilt_picker = 0, rebuilt_arrival = 0;
+    Figures idle, repaint, rebuilt, scrolling, arrival, dialog_on, dialog_off, card, card_close, hover, hover_channel;
+    std::size_t rebuilt_hover = 0, rebuilt_hover_channel = 0, rebuilt_on = 0, rebuilt_off = 0, rebuilt_menu = 0, rebuilt_picker = 0, rebuilt_arrival = 0;
     const auto redraw = [&] { b.redraw(); };
     const auto deliver = [&](std::optional<ChatMessage> m) {
       return [&b, m] {
@@ -71,6 +72,27 @@ void run_screen(const char* renderer, QOpenGLContext* gl, std::initializer_list<
       b.measure(scrolling, [&] { b.scroll(); }, redraw);
       // Back at the newest end, where arrivals show.
       b.wheel(-1e9f);
+      redraw();
+      // The pointer moving from one message row to the next, and from one
+      // channel row to the next, with the feed rows each move built again.
+      const auto messages = b.two_message_rows(cursor.x, 400);
+      const auto channel = [&](const char* name) {
+        const std::optional<tk::Rect> at = b.find_text(name);
+        return at ? at->center() : tk::Point{};
+      };
+      const std::pair<tk::Point, tk::Point> channels{channel("boas-vindas"), channel("leituras")};
+      const auto measure_hover = [&](Figures& f, std::pair<tk::Point, tk::Point> at, std::size_t& most) {
+        b.move_to(at.second);
+        redraw();
+        for (int i = 0; i < frames_per_round; ++i) {
+          auto rows = b.feed_rows();
+          b.measure(f, [&] { b.move_to(i % 2 ? at.second : at.first); }, redraw, {}, 1);
+          most = std::max(most, b.rows_built_since(rows));
+        }
+      };
+      measure_hover(hover, messages, rebuilt_hover);
+      measure_hover(hover_channel, channels, rebuilt_hover_channel);
+      b.move_to(cursor);
       redraw();
       for (int i = 0; i < frames_per_round; ++i) {
         auto rows = b.feed_rows();
@@ -169,6 +191,8 @@ void run_screen(const char* renderer, QOpenGLContext* gl, std::initializer_list<
     r["rebuilt"][count] = print("rebuilt", count, rebuilt, reference);
     r["scrolling"][count] = print("scrolling", count, scrolling, reference);
     if (!gl) print_move("the turn", count, scrolling, reference);
+    print("hover", count, hover, reference, "msgs", rebuilt_hover);
+    print("hover-chan", count, hover_channel, reference, "msgs", rebuilt_hover_channel);
     r["arrival"][count] = print("arrival", count, arrival, reference, "msgs", rebuilt_arrival);
     if (!gl) print_move("the arrival", count, arrival, reference);
     r["card open"][count] = print("card open", count, card, reference);

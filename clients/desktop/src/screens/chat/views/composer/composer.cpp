@@ -157,13 +157,13 @@ std::optional<Element> bar(const ChatState& s) {
     const std::string rest = " · " + tr("Esc cancela") + " · " + tr("Enter salva");
     title = tk::row<ChatMessage>({label(tr("Editando"), 13, true).style(&ui::accent_text_style), plain(rest, 13).style(&ui::accent_text_style)});
     const Message* m = message_in_open_channel(s, s.editing->message);
-    preview = plain(m ? notify::notification_preview_text(m->content) : std::string(), 13).wrapping(tk::Wrapping::None).style(&ui::muted_text_style);
+    preview = plain(m ? notify::notification_preview_text(m->content) : std::string(), 13).elide().style(&ui::muted_text_style);
     close = message(MessageTag::escape);
   } else if (s.reply_to) {
     glyph = assets::icon_reply;
     title = tk::row<ChatMessage>({plain(tr("Respondendo a"), 13).style(&ui::accent_text_style),
                                   label(" " + first_word(s.reply_to->author_name), 13, true).style(&ui::accent_text_style)});
-    preview = plain(s.reply_to->excerpt, 13).wrapping(tk::Wrapping::None).style(&ui::muted_text_style);
+    preview = plain(s.reply_to->excerpt, 13).elide().style(&ui::muted_text_style);
     close = message(MessageTag::cancel_reply);
   } else {
     return std::nullopt;

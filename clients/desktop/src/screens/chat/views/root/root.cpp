@@ -61,7 +61,10 @@ constexpr float call_base_padding = 18;
 // kept while the state's revision and the window's size hold, so typing or
 // going from section to section there leaves it alone; otherwise every build
 // makes it afresh, as a test or a setting may have changed what it reads
-// without a message.
+// without a message, unless the hovered message alone changed since the last
+// one. The feed's rows read the hover from their models when the list is laid
+// out, so a new hover diffs the kept screen again (its touch) and the list
+// builds the row it lit and the one it left.
 struct ScreenKey {
   std::uint64_t revision = 0;
   float width = 0, height = 0;
@@ -80,11 +83,23 @@ bool page_at_rest(const ChatState& s) {
   return false;
 }
 
+std::uint64_t hover_touch(const ChatState& s) {
+  RowKey key;
+  key.add(s.hovered_message.has_value()).add(s.hovered_message.value_or(MessageId{}));
+  return key.value();
+}
+
 Element kept_main_layout(const ChatState& s, float width, float height) {
-  return lazy_while(s.switcher.has_value() || page_at_rest(s), ScreenKey{s.screen_revision, width, height},
-                    [&s, width, height] { return main_layout_view(s, width, height); })
-      .width(Length::fill())
-      .height(Length::fill());
+  static std::uint64_t builds = 0;  // the interface thread's alone
+  const bool kept = s.switcher.has_value() || page_at_rest(s);
+  const bool hover_alone = s.hover_alone_at == s.screen_revision;
+  // A build afresh takes a number of its own; the builds after a hover alone
+  // take that of the last one, at the same revision.
+  const std::pair<ScreenKey, std::uint64_t> key{ScreenKey{s.screen_revision, width, height},
+                                                kept ? 0 : hover_alone ? builds : ++builds};
+  auto screen = tk::lazy(key, [&s, width, height] { return main_layout_view(s, width, height); }).touch(hover_touch(s));
+  if (!kept && !hover_alone) screen.as_plain();
+  return screen.width(Length::fill()).height(Length::fill());
 }
 
 tk::Container<ChatMessage> full(Element e) { return tk::container(std::move(e)).width(Length::fill()).height(Length::fill()); }

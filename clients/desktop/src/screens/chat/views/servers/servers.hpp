@@ -36,6 +36,9 @@ std::optional<Element> room_permissions_layer(const ChatState& state);
 std::optional<Element> server_profile_layer(const ChatState& state);
 // The quick switcher while it is open.
 std::optional<Element> switcher_layer(const ChatState& state);
+// The ids of the quick switcher's scrolling list and of its rows, by index.
+inline constexpr const char* switcher_list_id = "switcher-results";
+std::string switcher_row_id(std::int64_t index);
 // The server settings while they are open.
 std::optional<Element> server_settings_layer(const ChatState& state);
 // The notifications inbox under the bell while it is open, on a backdrop

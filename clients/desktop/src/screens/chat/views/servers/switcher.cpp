@@ -169,20 +169,25 @@ Element result_list(const ChatState& s, const Switcher& sw) {
     column.push(tk::container(Element(plain(tr("Nada encontrado."), 13).style(&ui::muted_text_style))).padding({10, 4}));
     return column;
   }
-  if (results.front().target.kind != Kind::message) column.push(switcher_section_caption(tr("Ir para")));
   bool messages_captioned = false;
   for (std::size_t i = 0; i < results.size(); ++i) {
+    std::optional<Element> caption;
+    if (i == 0 && results[i].target.kind != Kind::message) caption = switcher_section_caption(tr("Ir para"));
     if (results[i].target.kind == Kind::message && !messages_captioned) {
       messages_captioned = true;
       const std::string q = to_lower(trim(sw.query));
       const std::size_t total = switcher_message_search(s, q).size();
-      column.push(switcher_section_caption(i18n::fill_placeholders(tr("Mensagens · {n}"), {{"n", total}})));
+      caption = switcher_section_caption(i18n::fill_placeholders(tr("Mensagens · {n}"), {{"n", total}}));
     }
     const auto index = static_cast<std::int64_t>(i);
-    column.push(result_row(s, results[i], index, index == sw.selected));
+    Element row = result_row(s, results[i], index, index == sw.selected);
+    // A caption goes with the row under it, so that a row brought into view
+    // by the arrows shows its caption too.
+    if (caption) row = tk::column<ChatMessage>({std::move(*caption), std::move(row)}).spacing(2).width(Length::fill());
+    column.push(tk::container(std::move(row)).id(switcher_row_id(index)).width(Length::fill()));
   }
   const tk::Scrollbar bar{scrollbar_width, 0, scrollbar_width};
-  return tk::scrollable(Element(column)).vertical_scrollbar(bar).width(Length::fill()).height(Length::shrink());
+  return tk::scrollable(Element(column)).id(switcher_list_id).vertical_scrollbar(bar).width(Length::fill()).height(Length::shrink());
 }
 
 Element footer() {
@@ -194,6 +199,8 @@ Element footer() {
 }
 
 }  // namespace
+
+std::string switcher_row_id(std::int64_t index) { return "switcher-row-" + std::to_string(index); }
 
 std::optional<Element> switcher_layer(const ChatState& s) {
   const Switcher* switcher = layer_record(s, LayerKind::switcher, s.switcher);

@@ -663,6 +663,43 @@ TEST(Composer, ShowsSendOrSaveAsTheStateAsks) {
   EXPECT_TRUE(replying.find_text(" Ana"));
 }
 
+// The edit and reply bars keep their preview on one line before the close
+// button: a long one ends in an ellipsis, a long word included; a short one
+// shows whole.
+TEST(Composer, TheBarPreviewEndsBeforeTheCloseButton) {
+  const std::string word(120, 'x');
+  const std::string words = "Quem puder, traga o livro com as marcações e as perguntas para o encontro de sábado";
+  const std::string close = ui::icon_text(assets::icon_x);
+  for (const bool editing : {true, false}) {
+    for (const std::string& text : {word, words, std::string("Até amanhã")}) {
+      Sample sm = conversation_of({4});
+      const std::string what = (editing ? "editing " : "replying ") + text;
+      if (editing) {
+        message_at(sm, 4).content = text;
+        sm.state.editing = EditingMessage{text, first_id + 4};
+      } else {
+        sm.state.reply_to = ReplyTarget{"Ana Souza", text, first_id + 4};
+      }
+      auto h = pane(sm, {560, 700});
+      const auto runs = views::testing::drawn_text_runs(h);
+      const auto button = std::ranges::find(runs, close, &tk::testing::DrawnText::text);
+      ASSERT_NE(button, runs.end()) << what;
+      // The preview beside the close button, not the message in the feed
+      // above nor the edit field below, which hold the same text.
+      const auto shown = std::ranges::find_if(runs, [&](const auto& r) {
+        return r.text.starts_with(text.substr(0, 4)) && r.box.bottom() > button->box.y && r.box.y < button->box.bottom();
+      });
+      ASSERT_NE(shown, runs.end()) << what;
+      EXPECT_LT(shown->box.right(), button->box.x) << what;
+      if (text.size() < 20) {
+        EXPECT_EQ(shown->text, text) << what;
+      } else {
+        EXPECT_TRUE(shown->text.ends_with("…")) << what << ": " << shown->text;
+      }
+    }
+  }
+}
+
 // The send button shows for a draft with text or for staged files, whatever
 // their caption, and sends when pressed; a blank draft alone has none.
 TEST(Composer, TheSendButtonShowsForTextOrStagedFiles) {

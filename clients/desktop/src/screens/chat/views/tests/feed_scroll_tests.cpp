@@ -1,12 +1,16 @@
 // The feed turned by the wheel as the program runs it: a report of the
 // feed's place keeps the screen unless what it shows changes (the jump
 // button, the floating day), the hover follows the row the wheel brings
-// under the cursor, and older messages are asked for as the top comes near.
+// under the cursor, and older messages are asked for as the top comes near;
+// a hover that moves to another row builds that row and the one it left.
+#include <QImage>
+
 #include <set>
 
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
+#include "render.hpp"
 #include "tk/widget/lazy.hpp"
 #include "views_fixture.hpp"
 
@@ -105,6 +109,58 @@ TEST(FeedScroll, ATurnThatChangesNothingElseShownBuildsNothing) {
     screen.h.frame();
     EXPECT_EQ(screen.state().hovered_message, hovered);
     EXPECT_EQ(tk::lazy_work().diffed, 0u) << "a turn of " << dy << " px";
+  }
+}
+
+// The pointer going down the feed row by row: each time it lights another
+// message, the row it left and the one it entered are built again and
+// nothing else is (the screen around them is kept, the memo check comparing
+// it with a fresh build all the while), and the window drawn in part shows
+// what it shows drawn whole.
+TEST(FeedScroll, APointerMovedOntoAnotherRowBuildsThatRowAndTheOneItLeftAlone) {
+  for (const bool checked : {true, false}) {
+    SCOPED_TRACE(checked ? "memo check on" : "memo check off, builds counted");
+    Screen screen(loaded_conversation().state);
+    screen.h.check_memoised(checked);
+    tk::render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+    QImage kept(1280, 800, QImage::Format_ARGB32_Premultiplied), whole(kept);
+    const tk::Color background = tk::Color::black();
+    // Over the feed already (the sidebar's rows light too), below the rows
+    // that hold memoised parts of their own.
+    screen.h.move_to({over_feed.x, 294});
+    screen.h.frame();
+    renderer.present(kept, screen.h.display_list(screen.h.main()), tk::Damage::everything(), background);
+    renderer.images().wait_for_decodes();
+    renderer.present(kept, screen.h.display_list(screen.h.main()), tk::Damage::everything(), background);
+    std::uint64_t presented = shown(screen);
+    const std::uint64_t revision = screen.state().screen_revision;
+    std::size_t lit = 0;
+    std::optional<MessageId> hovered = screen.state().hovered_message;
+    for (float y = 300; y < 720; y += 6) {
+      SCOPED_TRACE(y);
+      tk::lazy_work() = {};
+      screen.h.move_to({over_feed.x, y});
+      screen.h.frame();
+      if (shown(screen) != presented) {
+        presented = shown(screen);
+        renderer.present(kept, screen.h.display_list(screen.h.main()), screen.h.damage(screen.h.main()), background);
+      }
+      const std::optional<MessageId> now = screen.state().hovered_message;
+      if (now == hovered) continue;
+      const std::size_t rows = std::size_t(hovered.has_value()) + std::size_t(now.has_value());
+      hovered = now;
+      lit += now.has_value();
+      EXPECT_EQ(screen.h.find_id("hover-bar").has_value(), now.has_value());
+      if (!checked) EXPECT_EQ(tk::lazy_work().built, rows) << "the rows the hover left and lit, and nothing around them";
+      renderer.present(whole, screen.h.display_list(screen.h.main()), tk::Damage::everything(), background);
+      EXPECT_EQ(differing_pixels(kept, whole), 0);
+    }
+    EXPECT_GE(lit, 4u) << "the pointer went over several rows";
+    EXPECT_EQ(screen.state().screen_revision, revision) << "the hover raises no revision";
+    // Anything else builds the screen again, and the hover shows as before.
+    screen.send(ChatMessage{MessageTag::idle_12, {}});
+    EXPECT_GT(screen.state().screen_revision, revision);
+    EXPECT_EQ(screen.h.find_id("hover-bar").has_value(), hovered.has_value());
   }
 }
 

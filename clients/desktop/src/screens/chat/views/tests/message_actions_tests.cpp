@@ -221,6 +221,35 @@ TEST(MessageMenu, OpensOnARightClickAndActs) {
   EXPECT_FALSE(screen.h.find_id("message-menu"));
 }
 
+// A message taller than the feed whose top, with its hover bar, is scrolled
+// away: a right click on the part in view opens its menu beside that part,
+// from the top of the feed, inside the window, and the menu answers.
+TEST(MessageMenu, OpensBesideALongMessageWhoseTopIsScrolledAway) {
+  Sample sm = short_conversation();
+  sm.state.layer_animations.motion_allowed = false;
+  std::string text;
+  for (int i = 0; i < 80; ++i) text += "Perfeito, quem puder traga o livro. ";
+  const MessageId last = first_id + 23;
+  sm.state.messages[*sm.state.open_conversation].at(last).content = text;
+  Screen screen(sm.state, {800, 480});
+  ChatState& s = screen.state();
+  const auto feed = screen.h.find_id("feed");
+  ASSERT_TRUE(feed);
+  screen.h.move_to({feed->x + feed->width / 2, feed->y + feed->height / 2});
+  screen.h.press(tk::MouseButton::Right);
+  screen.h.release(tk::MouseButton::Right);
+  screen.h.advance(std::chrono::milliseconds(400));
+  ASSERT_EQ(s.message_menu, last);
+  const auto menu = screen.h.find_id("message-menu");
+  ASSERT_TRUE(menu) << "the menu shows";
+  EXPECT_GE(menu->y, feed->y) << "below the top of the feed";
+  EXPECT_LE(menu->bottom(), 480);
+  ASSERT_TRUE(screen.h.click_text("Responder"));
+  screen.h.frame();
+  ASSERT_TRUE(s.reply_to);
+  EXPECT_EQ(s.reply_to->message, last);
+}
+
 // Opens the menu of a message and clicks one of its entries; the actions
 // the chat update returned.
 std::vector<ChatAction> choose(Screen& screen, MessageId id, const std::string& entry) {

@@ -19,8 +19,10 @@
 #include "screens/chat/labels.hpp"
 #include "screens/chat/servers/dialogs.hpp"
 #include "screens/chat/servers/invite.hpp"
+#include "screens/chat/servers/switcher.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/update.hpp"
+#include "screens/chat/views/servers/servers.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -540,6 +542,63 @@ TEST(QuickSwitcher, FindsByTypingAndOpensTheChosenRowWithEnter) {
   EXPECT_FALSE(screen.state().switcher);
   EXPECT_EQ(screen.state().open_conversation, id(55));
   EXPECT_TRUE(screen_below_answers(screen));
+}
+
+// In the smallest window the list shows a few rows: the row the arrows
+// choose is brought into view, below as above.
+TEST(QuickSwitcher, TheRowTheArrowsChooseComesIntoView) {
+  Screen screen(sample().state, {800, 480});
+  screen.send({MessageTag::open_switcher, {}});
+  screen.send({MessageTag::switcher_query, std::string("a")});
+  const std::size_t rows = switcher_results(screen.state(), *screen.state().switcher).size();
+  ASSERT_GE(rows, 6u) << "more rows than the list shows";
+  screen.actions();
+  // What the application does with the update's answers.
+  auto reveal = [&] {
+    for (const ChatAction& a : screen.actions()) {
+      if (a.tag != ActionTag::reveal_switcher_row) continue;
+      auto op = tk::operation::scroll_into_view(switcher_list_id, switcher_row_id(a.as<std::uint8_t>()));
+      screen.h.operate(*op);
+    }
+  };
+  auto press = [&](tk::Named key) {
+    screen.key(tk::Key::named(key));
+    reveal();
+  };
+  auto shown = [&] {
+    const auto list = screen.h.find_id(switcher_list_id);
+    const auto row = screen.h.find_id(switcher_row_id(screen.state().switcher->selected));
+    return list && row && row->y >= list->y - 0.5f && row->bottom() <= list->bottom() + 0.5f;
+  };
+  // The first row with its caption above it.
+  auto shown_first = [&] {
+    const auto list = screen.h.find_id(switcher_list_id);
+    const auto caption = screen.h.find_text("Ir para");
+    return list && caption && caption->y >= list->y - 0.5f;
+  };
+  ASSERT_TRUE(shown());
+  for (std::size_t i = 1; i < rows; ++i) {
+    press(tk::Named::ArrowDown);
+    EXPECT_TRUE(shown()) << "row " << screen.state().switcher->selected;
+  }
+  for (std::size_t i = 1; i < rows; ++i) {
+    press(tk::Named::ArrowUp);
+    EXPECT_TRUE(shown()) << "row " << screen.state().switcher->selected;
+  }
+  EXPECT_EQ(screen.state().switcher->selected, 0);
+  EXPECT_TRUE(shown_first()) << "the first row's caption comes back with it";
+
+  // Down to the last row, then another query or tab: the first row, chosen
+  // again, shows.
+  for (const ChatMessage& next : {ChatMessage{MessageTag::switcher_query, std::string("a ")},
+                                  ChatMessage{MessageTag::switcher_filter, std::uint8_t{0}}}) {
+    for (std::size_t i = 1; i < rows; ++i) press(tk::Named::ArrowDown);
+    ASSERT_FALSE(shown_first()) << "scrolled down";
+    screen.send(next);
+    reveal();
+    EXPECT_EQ(screen.state().switcher->selected, 0);
+    EXPECT_TRUE(shown_first());
+  }
 }
 
 TEST(QuickSwitcher, TypingKeepsTheScreenBeneathWhichStillShowsWhatElseChanges) {
