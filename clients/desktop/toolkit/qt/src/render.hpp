@@ -224,22 +224,44 @@ class CornerCache {
   std::uint64_t generation_ = 1;
 };
 
-// Drops the kept pictures not drawn in the last frames (past `most` bytes,
-// all but those of the last frame) and moves the frame count on. Each
-// entry holds an `image` and the frame it was last `used` in.
-template <class Entries>
-void trim_pictures(Entries& entries, std::size_t& bytes, std::uint64_t& generation, std::size_t most) {
-  const std::uint64_t keep = bytes > most ? 1 : 8;
-  for (auto it = entries.begin(); it != entries.end();) {
-    if (it->second.used + keep < generation) {
-      bytes -= std::size_t(it->second.image.sizeInBytes());
-      it = entries.erase(it);
-    } else {
-      ++it;
-    }
+// Pictures kept by a key, each with the frame it was last drawn in. A
+// picture is made the second time its key is seen (`image` stays null
+// after the first sighting), and `trim` drops those not drawn in the last
+// frames (past `most` bytes, all but those of the last frame).
+template <class Key, class Hash>
+class KeptPictures {
+ public:
+  struct Entry {
+    QImage image;
+    std::uint64_t used = 0;
+  };
+  // The key's entry, marked as drawn this frame; null on its first sighting.
+  Entry* sight(const Key& key) {
+    auto [it, fresh] = entries_.try_emplace(key);
+    it->second.used = generation_;
+    return fresh ? nullptr : &it->second;
   }
-  ++generation;
-}
+  // Counts the picture just made for an entry.
+  void made(const Entry& e) { bytes_ += std::size_t(e.image.sizeInBytes()); }
+  void trim(std::size_t most) {
+    const std::uint64_t keep = bytes_ > most ? 1 : 8;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+      if (it->second.used + keep < generation_) {
+        bytes_ -= std::size_t(it->second.image.sizeInBytes());
+        it = entries_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    ++generation_;
+  }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  std::unordered_map<Key, Entry, Hash> entries_;
+  std::uint64_t generation_ = 1;
+  std::size_t bytes_ = 0;
+};
 
 // Paragraphs drawn into images, by colour and by where they fall between
 // pixels, and copied from then on: blending an image costs a fraction of
@@ -253,7 +275,7 @@ class TextImages {
   // a picture).
   bool draw(QPainter& p, const Paragraph& text, QPointF at, QColor color);
   void trim();
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size() const { return kept_.size(); }
 
  private:
   struct Key {
@@ -266,13 +288,7 @@ class TextImages {
   struct KeyHash {
     std::size_t operator()(const Key& k) const;
   };
-  struct Entry {
-    QImage image;  // none yet after the first sighting
-    std::uint64_t used = 0;
-  };
-  std::unordered_map<Key, Entry, KeyHash> entries_;
-  std::uint64_t generation_ = 1;
-  std::size_t bytes_ = 0;
+  KeptPictures<Key, KeyHash> kept_;
 };
 
 // Small rounded boxes and their border bands (and the corners of large
@@ -289,7 +305,7 @@ class ShapeImages {
   const QImage* get(const QPainterPath& shape, QSize box, QRect area, float border, const Radius& radius, QColor color,
                     bool smooth);
   void trim();
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size() const { return kept_.size(); }
 
  private:
   struct Key {
@@ -303,13 +319,7 @@ class ShapeImages {
   struct KeyHash {
     std::size_t operator()(const Key& k) const;
   };
-  struct Entry {
-    QImage image;  // none yet after the first sighting
-    std::uint64_t used = 0;
-  };
-  std::unordered_map<Key, Entry, KeyHash> entries_;
-  std::uint64_t generation_ = 1;
-  std::size_t bytes_ = 0;
+  KeptPictures<Key, KeyHash> kept_;
 };
 
 // The rectangles of a damage, as a region of the window.

@@ -90,10 +90,9 @@ const QImage* ShapeImages::get(const QPainterPath& shape, QSize box, QRect area,
                 {radius.top_left, radius.top_right, radius.bottom_right, radius.bottom_left},
                 color.rgba(),
                 smooth};
-  auto [it, fresh] = entries_.try_emplace(key);
-  Entry& e = it->second;
-  e.used = generation_;
-  if (fresh) return nullptr;
+  auto* kept = kept_.sight(key);
+  if (!kept) return nullptr;
+  auto& e = *kept;
   if (e.image.isNull()) {
     e.image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
     e.image.fill(Qt::transparent);
@@ -102,12 +101,12 @@ const QImage* ShapeImages::get(const QPainterPath& shape, QSize box, QRect area,
     on.setPen(Qt::NoPen);
     on.translate(-area.topLeft());
     on.fillPath(shape, color);
-    bytes_ += std::size_t(e.image.sizeInBytes());
+    kept_.made(e);
   }
   return &e.image;
 }
 
-void ShapeImages::trim() { trim_pictures(entries_, bytes_, generation_, max_shape_bytes); }
+void ShapeImages::trim() { kept_.trim(max_shape_bytes); }
 
 void PathCache::trim() {
   std::erase_if(entries_, [&](const auto& kv) { return kv.second.used + 8 < generation_; });

@@ -38,10 +38,9 @@ bool TextImages::draw(QPainter& p, const Paragraph& text, QPointF at, QColor col
     if (2 * shown.width() * shown.height() < qreal(ink.width) * ink.height) return false;
   }
   Key key{text.fingerprint(), color.rgba(), fx, fy, ratio};
-  auto [it, fresh] = entries_.try_emplace(key);
-  Entry& e = it->second;
-  e.used = generation_;
-  if (fresh) return false;
+  auto* kept = kept_.sight(key);
+  if (!kept) return false;
+  auto& e = *kept;
   if (e.image.isNull()) {
     e.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     e.image.fill(Qt::transparent);
@@ -53,7 +52,7 @@ bool TextImages::draw(QPainter& p, const Paragraph& text, QPointF at, QColor col
       q.setPen(color);
       static_cast<const qt::QtParagraph*>(text.shaped())->draw(q, QPointF(0, 0));
     }
-    bytes_ += std::size_t(e.image.sizeInBytes());
+    kept_.made(e);
   }
   p.save();
   p.resetTransform();
@@ -63,7 +62,7 @@ bool TextImages::draw(QPainter& p, const Paragraph& text, QPointF at, QColor col
 }
 
 void TextImages::trim() {
-  trim_pictures(entries_, bytes_, generation_, max_bytes);
+  kept_.trim(max_bytes);
 }
 
 }  // namespace tk::render
