@@ -325,6 +325,10 @@ void CallProgram::share_the_plain_window(Side& side, std::optional<tk::Point> sh
   ASSERT_TRUE(screen::click(side.window, begin->center()));
   twin->harness->click(begin->center());
   ASSERT_TRUE(twin->wait_for([&] { return twin->chat()->call_ui->snapshot.sharing; }));
+  // The side's window says it is live where the twin does.
+  const auto live = twin->harness->find_text("AO VIVO");
+  ASSERT_TRUE(live);
+  ASSERT_TRUE(shows_area_as_twin(*live)) << side.name << "'s window never said it shares";
 }
 
 // Waits until the window shows the colour at the point.

@@ -7,6 +7,7 @@
 // of the display and the other sees its picture, and both leave. Where to
 // click is where the twin draws it: the program in process at the same size,
 // in a call on a fake room with the same two people.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -52,10 +53,12 @@ TEST_F(CallProgram, TwoProgramsMeetInTheVoiceRoomHearEachOtherAndOneSharesAWindo
   ASSERT_NO_FATAL_FAILURE(share_the_plain_window(ana));
 
   // Bruno sees its picture.
-  bool seen = false;
-  for (auto end = std::chrono::steady_clock::now() + 60s; !seen && std::chrono::steady_clock::now() < end;)
-    seen = shown_in(bruno, &PlainWindow::near) > 20'000;
-  EXPECT_TRUE(seen) << "Bruno's window never showed the shared window";
+  std::size_t most = 0;
+  for (auto end = std::chrono::steady_clock::now() + 60s; most <= 20'000 && std::chrono::steady_clock::now() < end;)
+    most = std::max(most, shown_in(bruno, &PlainWindow::near));
+  // Ana's own tile shows what her program captures: where the picture stops.
+  EXPECT_GT(most, 20'000u) << "Bruno's window never showed the shared window (at most " << most
+                           << " of its pixels); Ana's shows " << shown_in(ana, &PlainWindow::near);
   ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_call_two_programs.png")));
   EXPECT_TRUE(save_window(ana.window, "e2e_call_program_ana.png"));
   EXPECT_TRUE(save_window(bruno.window, "e2e_call_program_bruno.png"));
