@@ -76,18 +76,23 @@ void stop_video_reader(CallState& s, const std::string& key) {
   s.frames->remove_track(key);
 }
 
+// The room sends each change of a subscription on its own, so two changes in
+// a row may reach the server in either order: a publication is asked only
+// when it is not already as wanted (an unwatched share announced and watched
+// a moment later would otherwise be asked off, then on, and may end off).
 void apply_subscriptions(CallState& s) {
   struct Candidate {
     SubscriptionCandidate c;
     std::string track_id;
+    bool subscribed = false;
   };
   std::vector<Candidate> candidates;
   for (auto& p : s.room->remotes()) {
     for (auto& pub : p.publications) {
       if (pub.kind == TrackKind::video) {
-        candidates.push_back({{p.identity, is_screen_source(pub.source)}, pub.track_id});
+        candidates.push_back({{p.identity, is_screen_source(pub.source)}, pub.track_id, pub.subscribed});
       } else {
-        s.room->set_subscribed(p.identity, pub.track_id, true);
+        if (!pub.subscribed) s.room->set_subscribed(p.identity, pub.track_id, true);
         if (pub.has_track) s.room->set_audio_enabled(p.identity, pub.track_id, !s.deafened);
       }
     }
@@ -100,7 +105,7 @@ void apply_subscriptions(CallState& s) {
   auto levels = plan_subscriptions(plain, s.focus, 6);
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     auto& c = candidates[i];
-    s.room->set_subscribed(c.c.identity, c.track_id, levels[i] != 0);
+    if (c.subscribed != (levels[i] != 0)) s.room->set_subscribed(c.c.identity, c.track_id, levels[i] != 0);
     if (levels[i] != 0) {
       s.room->set_video_quality(c.c.identity, c.track_id,
                                 levels[i] == 1 ? VideoQuality::low : levels[i] == 2 ? VideoQuality::medium

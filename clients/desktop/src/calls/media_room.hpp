@@ -31,8 +31,8 @@ struct PublicationInfo {
   TrackKind kind = TrackKind::audio;
   TrackSource source = TrackSource::unknown;
   bool muted = false;
-  bool subscribed = false;
-  bool has_track = false;  // the track itself has arrived
+  bool subscribed = false;  // as last asked, or as the room last said
+  bool has_track = false;   // the track itself has arrived
   friend bool operator==(const PublicationInfo&, const PublicationInfo&) = default;
 };
 

@@ -4,6 +4,7 @@
 #include <any>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <numbers>
 #include <sstream>
@@ -373,6 +374,18 @@ bool CallProgram::hears(const Side& side, int hz, std::chrono::seconds limit) {
 std::size_t CallProgram::shown_in(const Side& side, bool (*matches)(const screen::Rgb&)) {
   const auto shown = screen::pixels(side.window, {0, 0, size.width, size.height});
   return shown ? static_cast<std::size_t>(std::count_if(shown->begin(), shown->end(), matches)) : 0;
+}
+
+std::string CallProgram::output_tail(const Side& side, std::size_t lines) {
+  std::ifstream in(side.logs() / "saida.log");
+  std::deque<std::string> last;
+  for (std::string line; std::getline(in, line);) {
+    last.push_back(std::move(line));
+    if (last.size() > lines) last.pop_front();
+  }
+  std::string out;
+  for (const auto& line : last) out += line + "\n";
+  return out;
 }
 
 std::string CallProgram::call_path() const { return "/api/channels/" + twin->fake.voice_channel().id.to_string() + "/call"; }

@@ -137,6 +137,8 @@ class CallProgram : public Program {
   // The side hears the tone: its last second loud and at the tone's pitch.
   bool hears(const Side& side, int hz, std::chrono::seconds limit = 60s);
   std::size_t shown_in(const Side& side, bool (*matches)(const screen::Rgb&));
+  // The last lines the side's program wrote on its output.
+  static std::string output_tail(const Side& side, std::size_t lines = 40);
   std::string call_path() const;
   const tk::Size size{960, 720};
   Side ana{"ana", FakeTegul::email, FakeTegul::password, 440, 0};

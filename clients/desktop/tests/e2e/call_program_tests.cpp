@@ -58,7 +58,8 @@ TEST_F(CallProgram, TwoProgramsMeetInTheVoiceRoomHearEachOtherAndOneSharesAWindo
     most = std::max(most, shown_in(bruno, &PlainWindow::near));
   // Ana's own tile shows what her program captures: where the picture stops.
   EXPECT_GT(most, 20'000u) << "Bruno's window never showed the shared window (at most " << most
-                           << " of its pixels); Ana's shows " << shown_in(ana, &PlainWindow::near);
+                           << " of its pixels); Ana's shows " << shown_in(ana, &PlainWindow::near) << "\nAna's output:\n"
+                           << output_tail(ana) << "\nBruno's output:\n" << output_tail(bruno);
   ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_call_two_programs.png")));
   EXPECT_TRUE(save_window(ana.window, "e2e_call_program_ana.png"));
   EXPECT_TRUE(save_window(bruno.window, "e2e_call_program_bruno.png"));

@@ -701,6 +701,9 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
           lib_->drop_handle(pub->track_handle);
           pub->track_handle = 0;
           pub->info.has_track = false;
+          // Whatever asked it off, it is off now: the next pass over the
+          // publications asks again if it is wanted.
+          pub->info.subscribed = false;
         }
         emit_locked(room_event::TrackUnsubscribed{u.participant_identity(), u.track_sid()});
         break;

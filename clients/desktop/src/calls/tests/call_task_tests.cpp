@@ -333,6 +333,41 @@ TEST(CallTask, RemotePeopleAreListedByNameAfterTheUser) {
   EXPECT_TRUE(c.room->subscribed["v9"]);
 }
 
+// The room sends each change on its own and two in a row may reach the
+// server swapped: a share announced while nobody watches it and watched a
+// moment later must be asked on once, never off first.
+TEST(CallTask, EachSubscriptionIsAskedOnlyWhenItChanges) {
+  Call c;
+  c.room->people = {{"a", "Ana", {}, false, {{"a1", TrackKind::audio, TrackSource::microphone}}}};
+  c.start();
+  c.state();
+  c.after(command::SetFocus{SubscriptionFocus{{}, true}});
+  c.room->people[0].publications.push_back({"v9", TrackKind::video, TrackSource::screen_share});
+  c.room->announce(room_event::Other{});
+  c.after(command::SetFocus{SubscriptionFocus{{{"a", true}}, true}});
+  c.room->announce(room_event::Other{});
+  c.after(command::Other<13>{});
+  const auto asked = [&](const std::string& track) {
+    std::vector<bool> out;
+    for (const auto& [id, on] : c.room->asked) {
+      if (id == track) out.push_back(on);
+    }
+    return out;
+  };
+  EXPECT_EQ(asked("v9"), std::vector<bool>{true});
+  EXPECT_EQ(asked("a1"), std::vector<bool>{true});
+  // Taken off by the room, a wanted track is asked again.
+  c.room->announce(room_event::TrackUnsubscribed{"a", "v9"});
+  c.room->people[0].publications[1].subscribed = false;
+  c.after(command::Other<13>{});
+  EXPECT_EQ(asked("v9"), (std::vector<bool>{true, true}));
+  // No longer watched, it is asked off once.
+  c.after(command::SetFocus{SubscriptionFocus{{}, true}});
+  c.room->announce(room_event::Other{});
+  c.after(command::Other<13>{});
+  EXPECT_EQ(asked("v9"), (std::vector<bool>{true, true, false}));
+}
+
 TEST(CallTask, SixteenVoicesPlayAndASeventeenthWaitsForAFreePlace) {
   Call c;
   c.start();

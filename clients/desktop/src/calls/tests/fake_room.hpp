@@ -54,6 +54,7 @@ class FakeRoom final : public MediaRoom {
   std::vector<Published> published;
   std::vector<std::string> unpublished;
   std::map<std::string, bool> subscribed;  // track id
+  std::vector<std::pair<std::string, bool>> asked;  // each subscription change asked, in order
   std::map<std::string, VideoQuality> quality;
   std::map<std::string, bool> audio_enabled;
   int closes = 0;
@@ -75,7 +76,16 @@ class FakeRoom final : public MediaRoom {
   plat::rt::Receiver<RoomEvent> take_events() override;
   LocalParticipantInfo local() override { return local_info; }
   std::vector<RemoteParticipantInfo> remotes() override { return people; }
-  void set_subscribed(const std::string&, const std::string& track_id, bool on) override { subscribed[track_id] = on; }
+  // Kept as the library keeps it: the publication says what was last asked.
+  void set_subscribed(const std::string& identity, const std::string& track_id, bool on) override {
+    subscribed[track_id] = on;
+    asked.emplace_back(track_id, on);
+    for (auto& p : people) {
+      for (auto& pub : p.publications) {
+        if (p.identity == identity && pub.track_id == track_id) pub.subscribed = on;
+      }
+    }
+  }
   void set_video_quality(const std::string&, const std::string& track_id, VideoQuality q) override {
     quality[track_id] = q;
   }

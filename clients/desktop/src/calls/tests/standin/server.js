@@ -5,7 +5,9 @@
 // persistence; it prints "ready" once it listens.
 //
 // Environment: STANDIN_PORT (default 7880), STANDIN_SECRET (the key of the
-// HS256 tokens), STANDIN_SILENT=1 (accept connections and never answer).
+// HS256 tokens), STANDIN_SILENT=1 (accept connections and never answer),
+// STANDIN_DEBUG=1 (say on stderr what each participant publishes, asks for
+// and is sent).
 import crypto from 'node:crypto';
 import http from 'node:http';
 
@@ -135,6 +137,7 @@ class Participant {
       }
       case 'answer':
         await this.subscriber.setRemoteDescription({ type: 'answer', sdp: value.sdp });
+        if (process.env.STANDIN_DEBUG) console.error(this.identity, 'answered', this.forwarded.size, 'tracks');
         this.negotiating = false;
         if (this.renegotiate) await this.negotiate();
         break;
@@ -149,7 +152,7 @@ class Participant {
         break;
       }
       case 'addTrack': {
-        if (process.env.STANDIN_DEBUG) console.error('addTrack', value.cid, value.type, value.source, value.width, value.height, value.layers?.length);
+        if (process.env.STANDIN_DEBUG) console.error(this.identity, 'addTrack', value.cid, value.type, value.source, value.width, value.height, value.layers?.length);
         const sid = nextSid('TR');
         const info = new lk.TrackInfo({
           sid, type: value.type, name: value.name, source: value.source, muted: value.muted,
@@ -171,7 +174,7 @@ class Participant {
         break;
       }
       case 'subscription':
-        if (process.env.STANDIN_DEBUG) console.error('subscription', value.trackSids, value.subscribe);
+        if (process.env.STANDIN_DEBUG) console.error(this.identity, 'subscription', value.trackSids, value.subscribe);
         for (const trackSid of value.trackSids) {
           if (value.subscribe) this.subscribe(trackSid);
           else this.unsubscribe(trackSid);
@@ -196,7 +199,7 @@ class Participant {
   onPublishedMedia(transceiver, media) {
     const cid = transceiver.receiver.remoteTrackId ?? this.cids?.get(transceiver.mid);
     const track = this.byCid.get(cid);
-    if (process.env.STANDIN_DEBUG) console.error('media', cid, media.kind, media.rid, !!track);
+    if (process.env.STANDIN_DEBUG) console.error(this.identity, 'media', cid, media.kind, media.rid, !!track);
     if (!track) return;
     track.layers.set(media.rid ?? '', media);
     track.receiver = transceiver.receiver;
@@ -244,6 +247,7 @@ class Participant {
     const track = f.owner.tracks.get(trackSid);
     const layer = track && Participant.bestLayer(track);
     if (!layer || f.source === layer) return;
+    if (process.env.STANDIN_DEBUG) console.error(this.identity, 'forwards', trackSid, layer.kind, layer.rid ?? '');
     f.subscription?.unSubscribe();
     f.source = layer;
     f.subscription = layer.onReceiveRtp.subscribe((rtp) => {
