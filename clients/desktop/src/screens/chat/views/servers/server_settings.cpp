@@ -22,6 +22,7 @@
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
+#include "tk/widget/focus_scope.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/scrollable.hpp"
 #include "tk/widget/space.hpp"
@@ -264,7 +265,10 @@ std::optional<Element> server_settings_layer(const ChatState& s) {
                         .width(Length::fill())
                         .height(Length::fill())
                         .style(&ui::page_background_style);
-  return modal_frame(s, LayerKind::server_settings, std::move(content), close_settings, ModalPlacement::inset(top_offset, 0));
+  // What is typed as the page shows goes to its search, its first field, and
+  // Tab steps among the page's own fields only.
+  return modal_frame(s, LayerKind::server_settings, Element(tk::focus_scope(std::move(content))), close_settings,
+                     ModalPlacement::inset(top_offset, 0));
 }
 
 }  // namespace tegul::chat::views

@@ -23,6 +23,7 @@
 #include "screens/chat/text.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/servers/servers.hpp"
+#include "tk/operation.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -30,6 +31,7 @@ namespace {
 
 using chat::testing::id;
 using chat::testing::user;
+using views::testing::asks_for;
 using views::testing::sample;
 using views::testing::Sample;
 using views::testing::Screen;
@@ -716,6 +718,47 @@ TEST(ServerSettingsView, TheOwnerRenamesTheServerThroughTheUnsavedBar) {
   screen.key(tk::Key::named(tk::Named::Escape));
   EXPECT_FALSE(screen.state().server_settings);
   EXPECT_TRUE(screen_below_answers(screen));
+}
+
+// Opened from the server menu, the page takes what is typed next in its
+// search, Tab steps through its fields in reading order and never reaches the
+// composer beneath, and after Escape the composer has the keys again.
+TEST(ServerSettingsView, TypingRightAfterOpeningLandsInTheSearchAndTabStepsThroughTheFields) {
+  for (bool composer_first : {false, true}) {
+    SCOPED_TRACE(composer_first ? "composer focused before" : "nothing focused before");
+    Screen screen(sample().state);
+    if (composer_first) ASSERT_TRUE(screen.h.click_id("composer-input"));
+    screen.send({MessageTag::server_menu, BoolId{true, id(40)}});
+    ASSERT_TRUE(screen.h.click_text("Configurações do servidor"));
+    // The update's focus change, as the window carries it out.
+    const std::vector<ChatAction> opened = screen.actions();
+    if (std::ranges::any_of(opened, [](const ChatAction& a) { return asks_for(a, ActionTag::focus_server_settings_search); }))
+      screen.h.operate(*tk::operation::focus("server-settings-search"));
+    screen.h.frame();
+    EXPECT_EQ(screen.h.focused(), std::optional<std::string>("server-settings-search"));
+    screen.h.type_text("car");
+    EXPECT_EQ(screen.state().server_settings->search, "car");
+    screen.send({MessageTag::server_settings_edit, ServerSettingsEdit{ServerSettingsEdit::Kind::search_typed, ""}});
+
+    // The overview's name and topic follow the search, then it comes round.
+    const std::vector<std::string> order{"server-settings-name", "server-settings-topic", "server-settings-search"};
+    for (const std::string& expected : order) {
+      screen.key(tk::Key::named(tk::Named::Tab));
+      EXPECT_EQ(screen.h.focused(), std::optional<std::string>(expected));
+    }
+    screen.key(tk::Key::named(tk::Named::Tab));
+    screen.h.type_text("!");
+    EXPECT_EQ(screen.state().server_settings->edited_name, "Clube do Livro!");
+    EXPECT_EQ(screen.state().draft, "");
+    tk::Modifiers shift;
+    shift.shift = true;
+    screen.key(tk::Key::named(tk::Named::Tab), shift);
+    EXPECT_EQ(screen.h.focused(), std::optional<std::string>("server-settings-search"));
+
+    screen.key(tk::Key::named(tk::Named::Escape));
+    EXPECT_FALSE(screen.state().server_settings);
+    EXPECT_TRUE(screen_below_answers(screen));
+  }
 }
 
 TEST(ServerSettingsView, AMemberWhoManagesEmojiSeesOnlyThatSection) {
