@@ -311,6 +311,9 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
     case ActionTag::focus_server_name: return focus("server-name-input");
     case ActionTag::focus_invite_code: return focus("invite-code-input");
     case ActionTag::focus_settings_search: return focus("settings-search");
+    case ActionTag::focus_server_settings_search: return focus("server-settings-search");
+    case ActionTag::focus_art_upload_name: return focus("art-upload-name");
+    case ActionTag::focus_art_edit_name: return focus("art-edit-name");
 
     // Reconnecting the gateway now: a new generation restarts its stream
     // and leaves the answers of every chat task still running unread.

@@ -121,6 +121,8 @@ TEST_F(Actions, FrameActionsRunWidgetAndClipboardOperationsOrNothing) {
       {ActionTag::focus_find, "find-input"},         {ActionTag::focus_add_friend, "friend-input"},
       {ActionTag::focus_server_name, "server-name-input"}, {ActionTag::focus_invite_code, "invite-code-input"},
       {ActionTag::focus_settings_search, "settings-search"},
+      {ActionTag::focus_server_settings_search, "server-settings-search"},
+      {ActionTag::focus_art_upload_name, "art-upload-name"}, {ActionTag::focus_art_edit_name, "art-edit-name"},
   };
   for (const auto& [tag, widget] : focus) {
     const auto task = perform_action(app, {tag, {}});

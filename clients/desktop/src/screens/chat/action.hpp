@@ -182,6 +182,9 @@ enum class ActionTag : std::uint8_t {
   focus_invite_code = 166,
   focus_settings_search = 167,
   reveal_switcher_row = 168,  // std::uint8_t: the quick switcher's list scrolls to show the row
+  focus_server_settings_search = 169,
+  focus_art_upload_name = 170,
+  focus_art_edit_name = 171,
 };
 
 struct ChatAction;

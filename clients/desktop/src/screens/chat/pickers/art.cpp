@@ -199,6 +199,8 @@ ChatAction art_update(ChatState& s, ArtMessage m, Instant now) {
         s.art_upload = ArtUpload{PickedArtFile{std::move(*m.file), std::move(m.text), m.width, m.height}, std::move(name),
                                  {}, art_kind};
         s.art_form_error.reset();
+        // The name of the picked file is what the user adjusts next.
+        return {ActionTag::focus_art_upload_name, {}};
       }
       return {};
     case Kind::upload_name:
@@ -248,7 +250,7 @@ ChatAction art_update(ChatState& s, ArtMessage m, Instant now) {
         }
       }
       s.art_edit = std::move(edit);
-      return {};
+      return {ActionTag::focus_art_edit_name, {}};
     }
     case Kind::save_edit: {
       auto server = managed_server(s);

@@ -42,7 +42,9 @@ void select_guild(ChatAction& action, ChatState& s, const Id& server) {
   s.server_settings = std::move(settings);
 
   ChatAction art = owner ? ChatAction{} : load_own_art_unless_known(s);
-  action = batch_of({std::move(selected), std::move(art)});
+  // The page takes what is typed next in its search, away from the field
+  // beneath it that had the keys.
+  action = batch_of({std::move(selected), std::move(art), ChatAction{ActionTag::focus_server_settings_search, {}}});
 }
 
 }  // namespace tegul::chat

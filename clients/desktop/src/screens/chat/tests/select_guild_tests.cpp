@@ -46,13 +46,18 @@ struct SelectGuild : ::testing::Test {
   ChatAction run(std::uint8_t server) { return chat_update(s, {MessageTag::select_guild, id(server)}); }
 };
 
+// The page that opens takes the keys in its search, after what else the
+// opening asks for.
+const ChatAction focus_search{ActionTag::focus_server_settings_search, {}};
+ChatAction then_focus(ChatAction first) { return batch_of({std::move(first), focus_search}); }
+
 TEST_F(SelectGuild, TheOwnerGetsTheOverviewOfAFreshlySelectedServer) {
   s.server_settings = ServerSettings{};
   s.server_settings->server_id = id(41);
   s.server_settings->section = 3;
   s.server_settings->edited_name = "Outro";
   s.server_settings->edited_topic = "velho";
-  EXPECT_EQ(run(40), (ChatAction{ActionTag::fetch_newest, id(50)})) << "its first text channel opens";
+  EXPECT_EQ(run(40), then_focus({ActionTag::fetch_newest, id(50)})) << "its first text channel opens";
   EXPECT_EQ(s.selected_server, id(40));
   EXPECT_FALSE(s.home_selected);
   EXPECT_FALSE(s.server_menu);
@@ -70,9 +75,10 @@ TEST_F(SelectGuild, ArtManagersStartOnTheirPageAndLoadTheArtOnlyWhenNeverLoaded)
   ChatAction action = run(41);
   ASSERT_EQ(action.tag, ActionTag::batch);
   const auto& list = action.as<ActionList>();
-  ASSERT_EQ(list.size(), 2u);
+  ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0], (ChatAction{ActionTag::fetch_newest, id(60)})) << "the request first";
   EXPECT_EQ(list[1], (ChatAction{ActionTag::art_request, ArtRequest{}}));
+  EXPECT_EQ(list[2], focus_search);
   EXPECT_TRUE(s.own_art_loading);
   EXPECT_EQ(s.server_settings->section, 6);
   EXPECT_EQ(s.server_settings->edited_topic, "") << "a channel without a topic";
@@ -80,11 +86,11 @@ TEST_F(SelectGuild, ArtManagersStartOnTheirPageAndLoadTheArtOnlyWhenNeverLoaded)
   // Already selected, and the lists on their way: the settings reopen fresh
   // and nothing is asked for.
   s.server_settings->section = 2;
-  EXPECT_TRUE(run(41).is_nothing());
+  EXPECT_EQ(run(41), focus_search);
   EXPECT_EQ(s.server_settings->section, 6);
   s.own_art_loading = false;
   s.own_art_loaded = true;
-  EXPECT_TRUE(run(41).is_nothing());
+  EXPECT_EQ(run(41), focus_search);
 }
 
 TEST_F(SelectGuild, OthersOnlyCloseTheMenu) {
@@ -117,7 +123,7 @@ TEST_F(SelectGuild, OpeningAnOwnedServerFromTheDeleteAccountDialogGoesToItsTrans
   s.account_dialogs.delete_open = true;
   s.account_dialogs.passwords_visible = true;
   ChatAction action = chat_update(s, {MessageTag::account_section, AccountMessage{17, id(40), {}}});
-  EXPECT_EQ(action, (ChatAction{ActionTag::fetch_newest, id(50)}));
+  EXPECT_EQ(action, then_focus({ActionTag::fetch_newest, id(50)}));
   EXPECT_FALSE(s.settings_section);
   EXPECT_FALSE(s.account_dialogs.delete_open);
   EXPECT_FALSE(s.account_dialogs.passwords_visible);

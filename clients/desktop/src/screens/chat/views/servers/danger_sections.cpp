@@ -19,6 +19,7 @@
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/lazy.hpp"
+#include "tk/widget/responsive.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/text_input.hpp"
 #include "tk/widget/virtual_list.hpp"
@@ -36,6 +37,9 @@ using Kind = TransferMessage::Kind;
 
 constexpr float search_height = 36;
 constexpr float password_height = 42;
+constexpr float columns_gap = 24;
+// The least width of the password's column, at 100 %, for its label's words.
+constexpr float password_column = 125;
 constexpr float field_radius = 11;
 constexpr float member_avatar = 36;
 constexpr float candidate_height = 50;
@@ -236,11 +240,21 @@ Element server_transfer_section(const ChatState& s, const ServerSettings& ss) {
   right.push(std::move(button));
   if (ss.settings_error) right.push(plain(*ss.settings_error, 13).style(&ui::danger_text_style));
 
+  // The password beside the list while its column holds its words; with
+  // larger text in a narrow pane it goes under the list.
+  const float room = text_room(s.prefs.text_scale, password_column);
+  Element main = tk::responsive<ChatMessage>([left, right = Element(right), room](tk::Size size) -> Element {
+                   if ((size.width - columns_gap) * 7 / 20 >= room)
+                     return tk::row<ChatMessage>({left, right}).spacing(columns_gap).width(Length::fill()).height(Length::fill());
+                   return tk::column<ChatMessage>({left, right}).spacing(16).width(Length::fill()).height(Length::fill());
+                 })
+                     .width(Length::fill())
+                     .height(Length::fill());
   return tk::column<ChatMessage>(
              {warning_box(assets::icon_circle_alert, 17,
                           tr("Você deixa de ser o dono e perde o poder de apagar o servidor e dar cargos. Só o novo dono pode devolver."),
                           {12, 16}),
-              tk::row<ChatMessage>({std::move(left), Element(right)}).spacing(24).width(Length::fill()).height(Length::fill())})
+              std::move(main)})
       .spacing(16)
       .width(Length::fill())
       .height(Length::fill());

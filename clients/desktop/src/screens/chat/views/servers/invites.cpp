@@ -82,8 +82,10 @@ Element invite_row(const records::GuildInvite& invite, const json::Time& now) {
 
 Element invites_section(const ChatState& s, const ServerSettings& ss) {
   const json::Time now = s.utc_now();
+  // A heading longer than its column (a long word in a narrow window) ends
+  // in an ellipsis rather than breaking inside the word.
   auto heading = [](std::string text, std::uint16_t portion) {
-    return label(std::move(text), 12, true).style(&ui::muted_text_style).width(Length::fill_portion(portion));
+    return label(std::move(text), 12, true).elide().style(&ui::muted_text_style).width(Length::fill_portion(portion));
   };
   tk::Column<ChatMessage> table;
   table.width(Length::fill());

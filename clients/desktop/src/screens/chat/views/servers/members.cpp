@@ -270,8 +270,9 @@ Element members_section(const ChatState& s, const ServerSettings& ss) {
                         .spacing(8)
                         .align_items(Alignment::Center);
 
+  // As the invitations' headings: one line, an ellipsis where the column is too narrow.
   auto heading = [](std::string text, std::uint16_t portion) {
-    return plain(std::move(text), 12).style(&ui::muted_text_style).width(Length::fill_portion(portion));
+    return plain(std::move(text), 12).elide().style(&ui::muted_text_style).width(Length::fill_portion(portion));
   };
   Element header = tk::container(Element(tk::row<ChatMessage>({heading(tr("Membro"), 5), heading(tr("Cargos"), 5), heading(tr("Entrou em"), 3),
                                                                 tk::space(Length::fixed(actions_column), Length::shrink())})

@@ -22,6 +22,8 @@
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
+#include "tk/widget/focus_scope.hpp"
+#include "tk/widget/responsive.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/scrollable.hpp"
 #include "tk/widget/space.hpp"
@@ -52,6 +54,11 @@ constexpr float strip_gap = 28;
 constexpr float header_icon = 56;
 constexpr float close_side = 34;
 constexpr float scrollbar_width = 4;
+// The least height of the members and the ownership pages at 100 %: what
+// stands above their lists (and the password, which can go under the list)
+// with a row of the list.
+constexpr float least_members_body = 160;
+constexpr float least_transfer_body = 300;
 constexpr std::uint8_t overview_section = 0;
 constexpr std::uint8_t banner_section = 1;
 constexpr std::uint8_t channels_section = 2;
@@ -202,8 +209,24 @@ Element right_pane(const ChatState& s, const ServerSettings& ss) {
   Element body = server_settings_sections_view(s, ss);
   const tk::Scrollbar bar{scrollbar_width, 0, scrollbar_width};
   if (ss.section == members_section_index || ss.section == transfer_section) {
-    // The lists of members scroll by themselves, building only the rows in view.
-    column.push(tk::container(std::move(body)).width(Length::fill()).height(Length::fill()).padding({4, 28, 20, 28}));
+    // The lists of members scroll by themselves, building only the rows in
+    // view. In a window too low to hold what stands above the list and a row
+    // of it (the smallest one with larger text), the page scrolls instead,
+    // the list keeping that least room.
+    const float least = (ss.section == members_section_index ? least_members_body : least_transfer_body) *
+                        text_growth(s.prefs.text_scale);
+    column.push(tk::responsive<ChatMessage>([body = std::move(body), least, bar](tk::Size size) -> Element {
+                  const tk::Padding padding{4, 28, 20, 28};
+                  if (size.height - padding.vertical() >= least)
+                    return tk::container(body).width(Length::fill()).height(Length::fill()).padding(padding);
+                  Element held = tk::container(body).width(Length::fill()).height(Length::fixed(least));
+                  return tk::scrollable(Element(tk::container(std::move(held)).width(Length::fill()).padding(padding)))
+                      .vertical_scrollbar(bar)
+                      .width(Length::fill())
+                      .height(Length::fill());
+                })
+                    .width(Length::fill())
+                    .height(Length::fill()));
   } else if (ss.section == channels_section) {
     // So does the channels' list, with the pane's padding in its rows.
     column.push(tk::container(std::move(body)).width(Length::fill()).height(Length::fill()));
@@ -264,7 +287,10 @@ std::optional<Element> server_settings_layer(const ChatState& s) {
                         .width(Length::fill())
                         .height(Length::fill())
                         .style(&ui::page_background_style);
-  return modal_frame(s, LayerKind::server_settings, std::move(content), close_settings, ModalPlacement::inset(top_offset, 0));
+  // What is typed as the page shows goes to its search, its first field, and
+  // Tab steps among the page's own fields only.
+  return modal_frame(s, LayerKind::server_settings, Element(tk::focus_scope(std::move(content))), close_settings,
+                     ModalPlacement::inset(top_offset, 0));
 }
 
 }  // namespace tegul::chat::views

@@ -82,6 +82,13 @@ ChatMessage sample_art() {
                     {sticker(130, id(40), "livro", "Uma pilha de livros"), sticker(131, id(40), "aceno")});
 }
 
+// Carries out the focus change the update asked for, as the window does.
+void focus_as_asked(Screen& screen, ActionTag tag, const char* field) {
+  for (const ChatAction& a : screen.actions())
+    if (views::testing::asks_for(a, tag)) screen.h.operate(*tk::operation::focus(field));
+  screen.h.frame();
+}
+
 std::vector<ArtRequest> art_requests(Screen& screen) {
   std::vector<ArtRequest> out;
   for (const ChatAction& a : screen.actions())
@@ -162,9 +169,16 @@ TEST(ServerArtSection, ThePickedFilesFormChecksTheNameAndSendsIt) {
   picked.text = "Gato Feliz.png";
   picked.width = 96;
   picked.height = 64;
+  screen.actions();
   screen.send({MessageTag::art_fetched, picked});
   EXPECT_TRUE(screen.h.find_text("Gato Feliz.png (96×64)"));
   ASSERT_TRUE(screen.h.find_id("art-upload-name"));
+  // What is typed as the form shows adjusts the name taken from the file.
+  focus_as_asked(screen, ActionTag::focus_art_upload_name, "art-upload-name");
+  EXPECT_EQ(screen.h.focused(), std::optional<std::string>("art-upload-name"));
+  const std::string proposed = screen.state().art_upload->name;
+  screen.h.type_text("2");
+  EXPECT_EQ(screen.state().art_upload->name, proposed + "2");
   EXPECT_FALSE(screen.h.find_id("art-upload-description")) << "an emoji has no description";
   screen.actions();
   ASSERT_TRUE(screen.h.click_text("Enviar figurinha"));
@@ -204,8 +218,12 @@ TEST(ServerArtSection, ARowTurnsIntoItsRenameFormOrItsDeleteQuestion) {
   Screen screen(sample().state);
   open_section(screen, 6);
   screen.send(sample_art());
+  screen.actions();
   screen.send(art_message(ArtKindMessage::open_edit, false, id(120)));
   ASSERT_TRUE(screen.h.find_id("art-edit-name"));
+  focus_as_asked(screen, ActionTag::focus_art_edit_name, "art-edit-name");
+  screen.h.type_text("s");
+  EXPECT_EQ(screen.state().art_edit->name, "gatos") << "typing right away renames";
   EXPECT_FALSE(screen.h.find_id("art-edit-description")) << "an emoji has no description";
   EXPECT_FALSE(screen.h.find_text(":gato:"));
 

@@ -23,6 +23,7 @@
 #include "screens/chat/text.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/servers/servers.hpp"
+#include "tk/operation.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -30,6 +31,7 @@ namespace {
 
 using chat::testing::id;
 using chat::testing::user;
+using views::testing::asks_for;
 using views::testing::sample;
 using views::testing::Sample;
 using views::testing::Screen;
@@ -718,6 +720,47 @@ TEST(ServerSettingsView, TheOwnerRenamesTheServerThroughTheUnsavedBar) {
   EXPECT_TRUE(screen_below_answers(screen));
 }
 
+// Opened from the server menu, the page takes what is typed next in its
+// search, Tab steps through its fields in reading order and never reaches the
+// composer beneath, and after Escape the composer has the keys again.
+TEST(ServerSettingsView, TypingRightAfterOpeningLandsInTheSearchAndTabStepsThroughTheFields) {
+  for (bool composer_first : {false, true}) {
+    SCOPED_TRACE(composer_first ? "composer focused before" : "nothing focused before");
+    Screen screen(sample().state);
+    if (composer_first) ASSERT_TRUE(screen.h.click_id("composer-input"));
+    screen.send({MessageTag::server_menu, BoolId{true, id(40)}});
+    ASSERT_TRUE(screen.h.click_text("Configurações do servidor"));
+    // The update's focus change, as the window carries it out.
+    const std::vector<ChatAction> opened = screen.actions();
+    if (std::ranges::any_of(opened, [](const ChatAction& a) { return asks_for(a, ActionTag::focus_server_settings_search); }))
+      screen.h.operate(*tk::operation::focus("server-settings-search"));
+    screen.h.frame();
+    EXPECT_EQ(screen.h.focused(), std::optional<std::string>("server-settings-search"));
+    screen.h.type_text("car");
+    EXPECT_EQ(screen.state().server_settings->search, "car");
+    screen.send({MessageTag::server_settings_edit, ServerSettingsEdit{ServerSettingsEdit::Kind::search_typed, ""}});
+
+    // The overview's name and topic follow the search, then it comes round.
+    const std::vector<std::string> order{"server-settings-name", "server-settings-topic", "server-settings-search"};
+    for (const std::string& expected : order) {
+      screen.key(tk::Key::named(tk::Named::Tab));
+      EXPECT_EQ(screen.h.focused(), std::optional<std::string>(expected));
+    }
+    screen.key(tk::Key::named(tk::Named::Tab));
+    screen.h.type_text("!");
+    EXPECT_EQ(screen.state().server_settings->edited_name, "Clube do Livro!");
+    EXPECT_EQ(screen.state().draft, "");
+    tk::Modifiers shift;
+    shift.shift = true;
+    screen.key(tk::Key::named(tk::Named::Tab), shift);
+    EXPECT_EQ(screen.h.focused(), std::optional<std::string>("server-settings-search"));
+
+    screen.key(tk::Key::named(tk::Named::Escape));
+    EXPECT_FALSE(screen.state().server_settings);
+    EXPECT_TRUE(screen_below_answers(screen));
+  }
+}
+
 TEST(ServerSettingsView, AMemberWhoManagesEmojiSeesOnlyThatSection) {
   Sample sm = sample();
   sm.state.server_permissions[id(41)] = records::role_permission::manage_art;
@@ -827,6 +870,66 @@ TEST(ServerSettingsView, TheMembersRoleFilterStaysWholeInTheSmallestWindow) {
     EXPECT_FALSE(filter->cut) << window.width;
     EXPECT_GE(filter->box.width, 90) << window.width << ": the whole label";
   }
+}
+
+// The pages whose lists scroll by themselves, in the smallest window with
+// the largest text: what stands above the list keeps its words whole inside
+// the pane and the list keeps a row's room (the page scrolls to it); the
+// tables' headings stay on one line. A larger window keeps the list filling
+// the pane.
+TEST(ServerSettingsView, TheListPagesKeepTheirFieldsAndARowInTheSmallestWindow) {
+  struct Case {
+    std::uint8_t section;
+    const char* list;  // the id of its scrolling list; none for the invitations' table
+  };
+  for (settings::Language language : {settings::Language::pt_br, settings::Language::ru, settings::Language::de,
+                                      settings::Language::fr}) {
+    i18n::set_current_language(language);
+    for (const Case c : {Case{4, "server-members"}, Case{5, nullptr}, Case{7, "transfer-candidates"}}) {
+      for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{130}}) {
+        SCOPED_TRACE(::testing::Message() << "section " << int(c.section) << " in " << int(language) << " at " << text_scale);
+        ChatState state = sample().state;
+        state.prefs.text_scale = text_scale;
+        Screen screen(std::move(state), {800, 480});
+        screen.send({MessageTag::select_guild, id(40)});
+        screen.send({MessageTag::server_settings_tab, c.section});
+        if (c.section == 5) {
+          records::GuildInvite invite;
+          invite.code = "ABCD2345";
+          invite.creator = user(2, "Ana Souza");
+          invite.uses = 3;
+          invite.max_uses = 10;
+          screen.state().server_settings->server_invites = std::vector<records::GuildInvite>{invite};
+          redraw(screen);
+        }
+        const auto title = screen.h.find_text(server_settings_section_title(c.section));
+        const auto dock = screen.h.find_id("settings-dock");
+        ASSERT_TRUE(title && dock);
+        for (const auto& t : testing::drawn_text_runs(screen.h, true)) {
+          // The pane's texts: those of the left panel and the dock stay out.
+          if (t.box.y < title->y || t.box.x < title->x - 30 || dock->contains(t.box.center())) continue;
+          EXPECT_FALSE(t.cut) << '"' << t.text << "\" is cut";
+          EXPECT_LE(t.box.y + t.box.height, dock->y + 1) << '"' << t.text << "\" runs over the dock";
+        }
+        const auto broken = views::testing::word_broken_in(screen.h);
+        EXPECT_FALSE(broken) << broken.value_or("");
+        if (!c.list) continue;
+        // Brought into view by the wheel where the page scrolls.
+        screen.h.scroll({title->x + 40, title->y + 120}, {tk::ScrollDelta::Unit::Lines, 0, -6});
+        screen.h.frame();
+        const auto list = screen.h.find_id(c.list);
+        ASSERT_TRUE(list);
+        EXPECT_GE(list->height, 40.f);
+      }
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+  Screen large(sample().state, {1280, 800});
+  large.send({MessageTag::select_guild, id(40)});
+  large.send({MessageTag::server_settings_tab, std::uint8_t{4}});
+  const auto list = large.h.find_id("server-members");
+  ASSERT_TRUE(list);
+  EXPECT_GT(list->height, 300.f) << "the list fills the pane";
 }
 
 TEST(ServerSettingsView, TheMembersListBuildsOnlyTheRowsInViewAndSearches) {
