@@ -197,4 +197,77 @@ TEST(Scrollable, BothDirectionsScrollAndClipTheirContent) {
   EXPECT_NEAR(outside.r, Theme::dark().palette().background.r, 0.02f);
 }
 
+// A form in a 400×200 window: a field above a scrolled column of 20 rows
+// of 40 px with a field after rows 4 and 14, and a field at the end of an
+// inner scrollable of 100 px that follows.
+Application<Feed, std::string> form_app() {
+  Application<Feed, std::string> app;
+  app.boot = [] {
+    window::Settings s;
+    s.size = {400, 200};
+    return std::pair{Feed{}, window::open(s).discard<std::string>()};
+  };
+  app.update = [](Feed&, std::string m) -> Task<std::string> { return widget::focus(m); };
+  app.view = [](Feed&, WindowId) -> Element<std::string> {
+    auto field = [](const std::string& id) { return text_input<std::string>(id, "").id(id).into(); };
+    auto row = [](const std::string& t) { return container<std::string>(text(t)).height(40).width(Length::fill()).into(); };
+    Column<std::string> rows;
+    for (int i = 0; i < 20; ++i) {
+      rows.push(row("row " + std::to_string(i)));
+      if (i == 4) rows.push(field("middle"));
+      if (i == 14) rows.push(field("late"));
+    }
+    Column<std::string> inner;
+    for (int i = 0; i < 6; ++i) inner.push(row("inner " + std::to_string(i)));
+    inner.push(field("deep"));
+    rows.push(scrollable<std::string>(inner.width(Length::fill())).id("inner").height(100).width(Length::fill()).into());
+    auto body = scrollable<std::string>(rows.width(Length::fill())).id("body").width(Length::fill()).height(Length::fill());
+    return focus_scope<std::string>(column<std::string>({field("top"), body.into()}).height(Length::fill())).into();
+  };
+  return app;
+}
+
+// The keys and the program move the focus onto fields scrolled out of view:
+// each comes into view by the least movement of every scrollable around it,
+// and a field in view moves nothing.
+TEST(Scrollable, AFieldTheFocusMovesOntoComesIntoView) {
+  tk::testing::Harness h(form_app());
+  h.frame();
+  ASSERT_EQ(h.focused(), std::optional<std::string>("top"));
+  // Inside the window (scroll offsets are whole pixels).
+  auto shown = [&](const std::string& id) {
+    const std::optional<Rect> r = h.find_id(id);
+    return r && r->y >= -0.5f && r->y + r->height <= 200.5f;
+  };
+  const Modifiers shift{.shift = true};
+  struct Step {
+    std::string what, focused;
+    std::function<void()> act;
+  };
+  const std::vector<Step> steps{
+      {"Tab onto a field just below the view", "middle", [&] { h.press_key(Key::named(Named::Tab)); }},
+      {"Tab onto one far below", "late", [&] { h.press_key(Key::named(Named::Tab)); }},
+      {"Tab into the inner scrollable", "deep", [&] { h.press_key(Key::named(Named::Tab)); }},
+      {"Shift+Tab back above the view", "late", [&] { h.press_key(Key::named(Named::Tab), shift); }},
+      {"the program focusing one", "deep", [&] { h.deliver(std::string("deep")); }},
+      {"and one far above", "middle", [&] { h.deliver(std::string("middle")); }},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    h.frame();
+    EXPECT_EQ(h.focused(), std::optional<std::string>(step.focused)) << step.what;
+    EXPECT_TRUE(shown(step.focused)) << step.what;
+    EXPECT_TRUE(shown("top")) << step.what;
+  }
+  // Back in view by the least: the middle field's top at the view's top,
+  // just under the top field.
+  EXPECT_FLOAT_EQ(h.find_id("middle")->y, h.find_id("top")->y + h.find_id("top")->height);
+  // A field in view moves nothing.
+  const float row5 = h.find_text("row 5")->y;
+  h.press_key(Key::named(Named::Tab), shift);
+  h.press_key(Key::named(Named::Tab));
+  h.frame();
+  EXPECT_FLOAT_EQ(h.find_text("row 5")->y, row5);
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include "tk/operation.hpp"
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tk::operation {
 
@@ -8,16 +10,78 @@ namespace {
 
 bool same(const std::string* id, const std::string& wanted) { return id && *id == wanted; }
 
-class Focus final : public Operation {
+// Follows the scrollables and containers the walk is inside, so that a
+// field met on the way can be brought into view in each scrollable around
+// it. A field announces itself inside its own container.
+class Enclosing : public Operation {
+ public:
+  void scrollable(Scrollable& state, const std::string*, Rect bounds, Rect, Vector) override {
+    announced_ = {&state, bounds};
+  }
+  void container(const std::string*, Rect bounds, const std::function<void(Operation&)>& children) override {
+    // A scrollable's content is walked inside the container it opens next.
+    const bool scrolls = announced_.state != nullptr;
+    if (scrolls) chain_.push_back(std::exchange(announced_, {}));
+    const Rect outer = std::exchange(inner_, bounds);
+    children(*this);
+    inner_ = outer;
+    if (scrolls) chain_.pop_back();
+  }
+
+ protected:
+  // Scrolls the innermost scrollable by the least that shows the field in
+  // the container walked now, then each one around it to show what the one
+  // inside shows of the field. Answers whether one of them moved.
+  bool reveal_current() {
+    Rect target = inner_;
+    bool any = false;
+    for (auto it = chain_.rbegin(); it != chain_.rend(); ++it) {
+      const Vector moved = it->state->scroll_into_view(target, it->view);
+      any = any || !(moved == Vector{});
+      target = target.translate({-moved.x, -moved.y});
+      const Rect shown = target.intersection(it->view);
+      if (shown.width > 0 && shown.height > 0) target = shown;
+    }
+    return any;
+  }
+
+ private:
+  struct Around {
+    Scrollable* state = nullptr;
+    Rect view;
+  };
+  std::vector<Around> chain_;
+  Around announced_;
+  Rect inner_;
+};
+
+class Focus final : public Enclosing {
  public:
   explicit Focus(std::optional<std::string> id) : id_(std::move(id)) {}
   void focusable(Focusable& state, const std::string* id) override {
-    if (id_ && same(id, *id_)) state.focus();
-    else state.unfocus();
+    if (id_ && same(id, *id_)) {
+      state.focus();
+      reveal_current();
+    } else {
+      state.unfocus();
+    }
   }
 
  private:
   std::optional<std::string> id_;
+};
+
+class RevealFocused final : public Enclosing {
+ public:
+  void focusable(Focusable& state, const std::string*) override {
+    if (done_ || !state.is_focused()) return;
+    done_ = true;
+    moved_ = reveal_current();
+  }
+  std::any finish() override { return moved_; }
+
+ private:
+  bool done_ = false, moved_ = false;
 };
 
 class Editing final : public Operation {
@@ -161,6 +225,7 @@ std::unique_ptr<Operation> move_cursor_to_end(std::string id) {
 std::unique_ptr<Operation> move_cursor_to_front(std::string id) {
   return std::make_unique<Editing>(std::move(id), Editing::What::Front);
 }
+std::unique_ptr<Operation> reveal_focused() { return std::make_unique<RevealFocused>(); }
 std::unique_ptr<Operation> focused() { return std::make_unique<Focused>(); }
 std::unique_ptr<Operation> snap_to(std::string id, RelativeOffset offset) {
   return std::make_unique<Scroll>(std::move(id), offset, std::nullopt);

@@ -48,8 +48,9 @@ class Scrollable {
   virtual void scroll_to_row(ElementKey key, Alignment align) {}
   // Scrolls by the least that brings the target inside the view, both in
   // the coordinates the operation sees; a target larger than the view shows
-  // its start. Scrollables that keep no offset of their own ignore it.
-  virtual void scroll_into_view(Rect target, Rect view) {}
+  // its start. Answers how far the content moved up and left. Scrollables
+  // that keep no offset of their own ignore it.
+  virtual Vector scroll_into_view(Rect target, Rect view) { return {}; }
 };
 
 class TextEditing {
@@ -86,11 +87,17 @@ class Operation {
 };
 
 namespace operation {
+// Focuses the field with the id, takes the focus from the others and
+// scrolls the scrollables around the field by the least that shows it.
 std::unique_ptr<Operation> focus(std::string id);
 std::unique_ptr<Operation> unfocus_all();
 std::unique_ptr<Operation> select_all(std::string id);
 std::unique_ptr<Operation> move_cursor_to_end(std::string id);
 std::unique_ptr<Operation> move_cursor_to_front(std::string id);
+// Scrolls the scrollables around the focused field by the least that shows
+// it, the innermost first (the keys moved onto a field out of view);
+// answers whether one of them moved.
+std::unique_ptr<Operation> reveal_focused();
 // Answers the id of the focused widget, if one has the focus.
 std::unique_ptr<Operation> focused();
 std::unique_ptr<Operation> snap_to(std::string id, RelativeOffset offset);

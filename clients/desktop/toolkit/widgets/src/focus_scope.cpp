@@ -2,6 +2,7 @@
 
 #include "tk/widget/focus_scope.hpp"
 
+#include <any>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -69,6 +70,10 @@ Status FocusScope::update(Tree& tree, const Event& event, Layout layout, Cursor 
     if (target) {
       FocusOne focus(*target);
       SingleChild::operate(tree, layout, focus);
+      // A field the keys step onto comes into view where it is scrolled away.
+      auto reveal = operation::reveal_focused();
+      SingleChild::operate(tree, layout, *reveal);
+      if (std::any_cast<bool>(reveal->finish())) shell.invalidate_layout();
       tree.gather();
       shell.interests_moved();
       shell.request_redraw();

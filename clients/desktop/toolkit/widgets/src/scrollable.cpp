@@ -93,7 +93,8 @@ float shortfall(float start, float size, float view_start, float view_size) {
 }
 }  // namespace
 
-void Scrollable::State::scroll_into_view(Rect target, Rect view) {
+Vector Scrollable::State::scroll_into_view(Rect target, Rect view) {
+  const Vector before = scrolling::whole(translation());
   const Vector move{shortfall(target.x, target.width, view.x, view.width),
                     shortfall(target.y, target.height, view.y, view.height)};
   // The offset counts from the anchor: from the end it runs the other way.
@@ -101,6 +102,8 @@ void Scrollable::State::scroll_into_view(Rect target, Rect view) {
   else offset = {offset.x - move.x, offset.y - move.y};
   pending_snap.reset();
   clamp();
+  const Vector after = scrolling::whole(translation());
+  return {after.x - before.x, after.y - before.y};
 }
 
 // ---- widget ----

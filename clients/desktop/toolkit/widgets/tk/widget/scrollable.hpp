@@ -92,7 +92,7 @@ class Scrollable final : public SingleChild {
     void snap_to(RelativeOffset offset) override;
     void scroll_to(AbsoluteOffset offset) override;
     void scroll_by(AbsoluteOffset delta, Rect bounds, Rect content_bounds) override;
-    void scroll_into_view(Rect target, Rect view) override;
+    Vector scroll_into_view(Rect target, Rect view) override;
     Vector max_offset() const;
     void clamp();
     // How far the content is moved up and left.

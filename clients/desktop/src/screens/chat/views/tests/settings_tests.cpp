@@ -218,6 +218,24 @@ TEST(SettingsScreen, TypingRightAfterOpeningLandsInTheSearch) {
       EXPECT_EQ(screen.state().draft, "");
     }
   }
+  // In the smallest window with the largest text the search lies below the
+  // user card's fold: it comes into sight as it takes the keys.
+  ChatState large = still();
+  large.prefs.text_scale = 130;
+  Screen small(std::move(large), {800, 480});
+  tk::Modifiers ctrl;
+  ctrl.ctrl = true;
+  small.key(tk::Key::character(","), ctrl);
+  ASSERT_TRUE(has_action(small.actions(), ActionTag::focus_settings_search));
+  small.h.operate(*tk::operation::focus("settings-search"));
+  small.h.frame();
+  const std::optional<tk::Rect> search = small.h.find_id("settings-search");
+  const std::optional<tk::Rect> card = small.h.find_id("settings-user-card");
+  const std::optional<tk::Rect> sign_out = small.h.find_text("Sair da conta");
+  ASSERT_TRUE(search && card && sign_out);
+  EXPECT_GE(search->y, card->y);
+  EXPECT_LE(search->y + search->height, sign_out->y) << "above the card's sign-out button";
+  views::testing::save_png(small.h, "settings_search_focused_800_130");
 }
 
 TEST(SettingsScreen, ItsSectionsAndSearchKeepTheScreenBeneathWhichStillShowsWhatElseChanges) {
