@@ -308,6 +308,44 @@ TEST(Lazy, ATouchedElementLetsTheListsInsideReadTheirRowsAgain) {
   EXPECT_EQ(counts->builds, 1) << "the kept element itself is not built again";
 }
 
+// A lazy element inside a kept one, told how to read its key again, is
+// built again when the kept element is touched and that key moved; one
+// beside it without keeps what it was built from until the kept element is.
+TEST(Lazy, APartOfATouchedElementReadsItsKeyAgain) {
+  auto builds = std::make_shared<int>(0);
+  tk::testing::Harness h(program(
+      [builds](State& s) -> Element<Msg> {
+        return lazy(0, [builds, &s] {
+                 ++*builds;
+                 const auto first = [&s] { return s.rows[0]; };
+                 return column<Msg>({lazy(first(), [&s] { return Element<Msg>(text("re " + s.rows[0])); })
+                                         .rekey(first)
+                                         .into(),
+                                     lazy(s.rows[0], [&s] { return Element<Msg>(text("as " + s.rows[0])); }).into()})
+                     .into();
+               })
+            .touch(std::uint64_t(s.version))
+            .into();
+      },
+      [](State& s, const Msg& m) {
+        if (m == "rename") s.rows[0] = "z" + std::to_string(s.version);
+        return Task<Msg>();
+      }),
+      {.check_memoised = false});  // shows a kept element on its own
+  EXPECT_TRUE(h.find_text("re a"));
+  h.deliver(Msg("rename"));
+  h.frame();
+  EXPECT_TRUE(h.find_text("re a")) << "not touched: kept as it was";
+  h.deliver(Msg("bump"));
+  h.frame();
+  EXPECT_TRUE(h.find_text("re z0")) << "touched: the key read again";
+  EXPECT_TRUE(h.find_text("as a")) << "without a way to read its key again";
+  h.deliver(Msg("bump"));
+  h.frame();
+  EXPECT_TRUE(h.find_text("re z0")) << "touched again, the same key";
+  EXPECT_EQ(*builds, 1) << "the kept element itself is not built again";
+}
+
 TEST(Lazy, AnElementShownTwiceKeepsTwoLayouts) {
   Element<Msg> shared = container<Msg>(text("twice")).width(Length::fill()).padding(4);
   tk::testing::Harness h(program([shared](State&) -> Element<Msg> {

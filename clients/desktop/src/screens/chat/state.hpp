@@ -840,11 +840,12 @@ struct ChatState {
   std::optional<Switcher> switcher;
   // Raised by every update but the quick switcher's own typing and tabs (and
   // the other messages that change only what a layer shows) and the hovered
-  // message's, so the screen beneath is built again only when it may differ.
+  // message's or channel's, so the screen beneath is built again only when it
+  // may differ.
   std::uint64_t screen_revision = 0;
-  // The revision at which the hovered message last changed: while it is the
-  // revision, nothing else changed since, and the screen is kept as it was
-  // but for the rows the hover lights (see the screen's view).
+  // The revision at which the hovered message or channel last changed: while
+  // it is the revision, nothing else changed since, and the screen is kept as
+  // it was but for the rows the hover lights (see the screen's view).
   std::optional<std::uint64_t> hover_alone_at;
 
   // Menus and popovers that do not animate.

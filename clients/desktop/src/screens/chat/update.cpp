@@ -104,13 +104,31 @@ ChatAction save_settings(const ChatState& state, ActionTag tag) {
   return {tag, SettingsBox{std::make_shared<const settings::Settings>(settings_snapshot(state))}};
 }
 
+namespace {
+
+// The pointer moving onto another row of a list whose rows read the hover
+// from the state themselves: the feed's message rows (from their models) and
+// the channel list's entries (through the list's key, read again), while no
+// channel is dragged.
+bool moves_hover_alone(const ChatState& s, const ChatMessage& m) {
+  switch (m.tag) {
+    case MessageTag::hover_message: return true;
+    case MessageTag::drag_over:
+    case MessageTag::drag_leave: return !s.channel_drag;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 ChatAction chat_update(ChatState& state, ChatMessage message, Instant now) {
   LayerSnapshot before = snapshot_layers(state);
   // What changes the switcher or an open settings page alone leaves the
-  // screen beneath as it was, and so does a new hovered message: the feed's
-  // rows read it themselves (see the screen's view).
-  if (message.tag != MessageTag::hover_message && !changes_switcher_alone(message.tag) &&
-      !changes_server_settings_alone(state, message) && !changes_settings_alone(state, message))
+  // screen beneath as it was, and so does a hover that the rows read
+  // themselves (see the screen's view).
+  const bool hover_alone = moves_hover_alone(state, message);
+  if (!hover_alone && !changes_switcher_alone(message.tag) && !changes_server_settings_alone(state, message) &&
+      !changes_settings_alone(state, message))
     ++state.screen_revision;
   if (message.tag == MessageTag::react || message.tag == MessageTag::pin ||
       message.tag == MessageTag::forward_message) {
@@ -120,6 +138,7 @@ ChatAction chat_update(ChatState& state, ChatMessage message, Instant now) {
   chat_update_match(action, state, message, now);
   sync_layer_animations(state, before);
   if (state.unread_divider && state.open_conversation != state.unread_divider->channel) state.unread_divider.reset();
+  if (hover_alone) state.hover_alone_at = state.screen_revision;
   return action;
 }
 
@@ -273,10 +292,7 @@ bool update_message_actions(ChatAction& action, ChatState& s, ChatMessage& m) {
     return s.selected_server && is_guild_owner(s, *s.selected_server, records::role_permission::moderate_messages);
   };
   switch (m.tag) {
-    case MessageTag::hover_message:
-      s.hovered_message = m.arg<std::optional<MessageId>>();
-      s.hover_alone_at = s.screen_revision;
-      return true;
+    case MessageTag::hover_message: s.hovered_message = m.arg<std::optional<MessageId>>(); return true;
     case MessageTag::reply_to: {
       s.message_menu.reset();
       if (const Message* msg = open_message(m.arg<MessageId>())) {

@@ -126,6 +126,10 @@ TEST(ChatUpdate, OnlyATickThatFoundNothingDueOrAReportOfWhatIsKnownLeavesTheStat
       {"the same message hovered", [](ChatState& s) { s.hovered_message = 2; },
        {MessageTag::hover_message, std::optional<MessageId>{2}}, true},
       {"another message hovered", nothing, {MessageTag::hover_message, std::optional<MessageId>{2}}, false},
+      {"a channel hovered", nothing, {MessageTag::drag_over, id(10)}, false},
+      {"the hovered channel left", [](ChatState& s) { s.drop_hover = id(10); }, {MessageTag::drag_leave, id(10)}, false},
+      {"a channel passed over by one dragged", [](ChatState& s) { s.channel_drag = ChannelDrag{id(11), {}, false, 0}; },
+       {MessageTag::drag_over, id(10)}, false},
       // The picker's grid reports where it stands as it first shows.
       {"the picker's grid at the row it shows", picker_open, picker(PickerMessage::Kind::scroll, 0), true},
       {"the picker's grid moved within the row it shows", picker_open, picker(PickerMessage::Kind::scroll, 20), true},
@@ -176,12 +180,15 @@ TEST(ChatUpdate, OnlyATickThatFoundNothingDueOrAReportOfWhatIsKnownLeavesTheStat
     const std::uint64_t revision = s.screen_revision;
     const ChatOutcome out = chat_update_outcome(s, c.message, t0);
     EXPECT_EQ(out.unchanged, c.unchanged);
-    // A new hover, and a report of a list's place that changed nothing
-    // shown, leave the screen's revision; everything else raises it.
+    // A new hover (of a message, or of a channel while none is dragged), and
+    // a report of a list's place that changed nothing shown, leave the
+    // screen's revision; everything else raises it.
     const MessageTag tag = c.message.tag;
     const bool place = tag == MessageTag::feed_scrolled || tag == MessageTag::members_scrolled ||
                        tag == MessageTag::set_return_marker || tag == MessageTag::clear_return_marker;
-    EXPECT_EQ(s.screen_revision == revision, tag == MessageTag::hover_message || (place && out.screen_kept));
+    const bool hover = tag == MessageTag::hover_message ||
+                       ((tag == MessageTag::drag_over || tag == MessageTag::drag_leave) && !s.channel_drag);
+    EXPECT_EQ(s.screen_revision == revision, hover || (place && out.screen_kept));
     EXPECT_TRUE(chat_update_outcome(s, {MessageTag::idle_12, {}}, t0).unchanged) << "once built again";
   }
 }

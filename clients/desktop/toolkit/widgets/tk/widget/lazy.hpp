@@ -10,7 +10,10 @@
 // out and check it themselves (a virtual list's rows built from models): with
 // touch(t), a new t under the same key diffs the kept element against its
 // tree again and lays it out anew, so those parts read the state again and
-// build what changed, while the rest is kept as it was.
+// build what changed, while the rest is kept as it was. A lazy element
+// inside it that is kept by a key read from the state can be told how to
+// read that key again (rekey(f)): diffed again as part of the kept element,
+// it asks f for its key and is built again when the key moved.
 //
 // The element's lengths are not known before it is built: a lazy element
 // is Shrink on both axes unless told otherwise with width() and height().
@@ -68,8 +71,9 @@ template <class K>
 class Lazy final : public Widget {
  public:
   Lazy(K key, std::function<ElementBase()> build) : key_(std::move(key)), build_(std::move(build)) {}
-  K key_;
+  mutable K key_;  // read again by rekey_ when this element is diffed again
   std::function<ElementBase()> build_;
+  std::function<K()> rekey_;
   Length width_{}, height_{};
   bool keep_layout_ = true;  // false: laid out again each time and never checked, as a plain element
   std::uint64_t touch_ = 0;
@@ -77,6 +81,7 @@ class Lazy final : public Widget {
   struct State {
     std::optional<K> key;
     std::uint64_t touch = 0;
+    const Widget* by = nullptr;  // the element last diffed against the tree
     ElementBase element;
     bool laid_out = false;
     Limits limits;
@@ -89,6 +94,8 @@ class Lazy final : public Widget {
   std::any state() const override { return State{}; }
   void diff(Tree& tree) const override {
     ++lazy_work().diffed;
+    // The same element diffed again: the one around it was kept and touched.
+    if (rekey_ && tree.state<State>().by == this) key_ = rekey_();
     ensure(tree);
   }
 
@@ -147,6 +154,7 @@ class Lazy final : public Widget {
   // element against the kept subtree; an unchanged key does nothing.
   void ensure(Tree& tree) const {
     State& s = tree.state<State>();
+    s.by = this;
     if (s.key && *s.key == key_) {
       if (s.touch != touch_ && !tree.children().empty()) {
         s.touch = touch_;
@@ -189,6 +197,13 @@ class Lazy : public Builder<widget::Lazy<K>, M, Lazy<M, K>>, public with::Size<L
   // (see the top of this header).
   Lazy& touch(std::uint64_t t) {
     this->widget().touch_ = t;
+    return *this;
+  }
+  // How to read the key again when a kept element around this one is
+  // touched (see the top of this header): `key` must give what the view
+  // would give as the key now.
+  Lazy& rekey(std::function<K()> key) {
+    this->widget().rekey_ = std::move(key);
     return *this;
   }
 };

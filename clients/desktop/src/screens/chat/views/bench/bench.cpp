@@ -290,27 +290,43 @@ std::pair<tk::Point, tk::Point> Bench::two_message_rows(float x, float y) {
 
 namespace {
 
-void walk_rows(const tk::Tree& tree, bool in_feed, std::vector<tk::ElementBase>& out) {
-  in_feed = in_feed || tree.id() == "feed";
-  if (in_feed && tree.tag() == tk::Tag::of<Bench::RowState>()) out.push_back(tree.state<Bench::RowState>().element);
-  for (const tk::Tree& child : tree.children()) walk_rows(child, in_feed, out);
+// The elements of the memoised rows of state S inside the part with the id.
+template <class S>
+void walk_rows(const tk::Tree& tree, std::string_view area, bool inside, std::vector<tk::ElementBase>& out) {
+  inside = inside || tree.id() == area;
+  if (inside && tree.tag() == tk::Tag::of<S>()) out.push_back(tree.state<S>().element);
+  for (const tk::Tree& child : tree.children()) walk_rows<S>(child, area, inside, out);
+}
+
+std::size_t built_since(const std::vector<tk::ElementBase>& before, const std::vector<tk::ElementBase>& now) {
+  std::size_t built = 0;
+  for (const tk::ElementBase& row : now) {
+    built += std::none_of(before.begin(), before.end(),
+                          [&](const tk::ElementBase& old) { return &old.widget() == &row.widget(); });
+  }
+  return built;
 }
 
 }  // namespace
 
 std::vector<tk::ElementBase> Bench::feed_rows() const {
   std::vector<tk::ElementBase> out;
-  walk_rows(runtime->window(id)->tree, false, out);
+  walk_rows<RowState>(runtime->window(id)->tree, "feed", false, out);
   return out;
 }
 
 std::size_t Bench::rows_built_since(const std::vector<tk::ElementBase>& before) const {
-  std::size_t built = 0;
-  for (const tk::ElementBase& row : feed_rows()) {
-    built += std::none_of(before.begin(), before.end(),
-                          [&](const tk::ElementBase& old) { return &old.widget() == &row.widget(); });
-  }
-  return built;
+  return built_since(before, feed_rows());
+}
+
+std::vector<tk::ElementBase> Bench::channel_rows() const {
+  std::vector<tk::ElementBase> out;
+  walk_rows<EntryState>(runtime->window(id)->tree, "sidebar", false, out);
+  return out;
+}
+
+std::size_t Bench::channel_rows_built_since(const std::vector<tk::ElementBase>& before) const {
+  return built_since(before, channel_rows());
 }
 
 std::optional<ChatMessage> Bench::delete_request(MessageMenuMessage::Kind kind) const {
@@ -325,7 +341,7 @@ std::optional<ChatMessage> Bench::delete_request(MessageMenuMessage::Kind kind) 
 }
 
 double print(const char* name, std::size_t count, const Figures& f, double reference, const char* unit,
-             std::optional<std::size_t> rows_rebuilt) {
+             std::optional<std::size_t> rows_rebuilt, std::optional<std::size_t> channel_rows_rebuilt) {
   const double frame = median(f.total);
   const double ratio = reference > 0 ? frame / reference : 0;
   std::printf(
@@ -334,6 +350,7 @@ double print(const char* name, std::size_t count, const Figures& f, double refer
       name, count, unit, median(f.update), median(f.view), median(f.layout), median(f.draw), frame, ratio,
       100 * mean(f.drawn), 100 * mean(f.moved));
   if (rows_rebuilt) std::printf("  feed rows built again %zu", *rows_rebuilt);
+  if (channel_rows_rebuilt) std::printf(", channel rows %zu", *channel_rows_rebuilt);
   std::printf("\n");
   return ratio;
 }

@@ -185,6 +185,10 @@ struct Bench {
   std::vector<tk::ElementBase> feed_rows() const;
   // How many of the feed's rows hold an element they did not hold before.
   std::size_t rows_built_since(const std::vector<tk::ElementBase>& before) const;
+  // The same for the memoised entries of the sidebar's channel list.
+  using EntryState = tk::widget::Lazy<std::uint64_t>::State;
+  std::vector<tk::ElementBase> channel_rows() const;
+  std::size_t channel_rows_built_since(const std::vector<tk::ElementBase>& before) const;
 
   // The message menu's request for one of the user's own messages, the newest.
   std::optional<ChatMessage> delete_request(MessageMenuMessage::Kind kind) const;
@@ -198,7 +202,8 @@ struct Bench {
 // Prints a line of figures beside the run's repaint and returns the frame's
 // ratio to it.
 double print(const char* name, std::size_t count, const Figures& f, double reference, const char* unit = "msgs",
-             std::optional<std::size_t> rows_rebuilt = std::nullopt);
+             std::optional<std::size_t> rows_rebuilt = std::nullopt,
+             std::optional<std::size_t> channel_rows_rebuilt = std::nullopt);
 // Under such a line, the light renderer's move of pixels the frame made,
 // timed alone: the least a frame that moves them can cost.
 void print_move(const char* what, std::size_t count, const Figures& f, double reference, const char* unit = "msgs");

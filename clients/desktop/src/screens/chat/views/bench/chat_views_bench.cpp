@@ -25,8 +25,10 @@
 //     scrolling  a wheel turn of 240 px towards older messages, then a frame,
 //                and the light renderer's pixel move of the feed it draws alone;
 //     hover      the pointer moving from one message row to the next, then a
-//                frame, with the feed rows one move built again (goal: two);
-//     hover-chan the same across two channel rows of the sidebar;
+//                frame, with the feed rows one move built again (goal: two)
+//                and the sidebar's channel rows;
+//     hover-chan the same across two channel rows of the sidebar (goal: two
+//                channel rows, no feed row);
 //     arrival    another person's message stored in the open conversation
 //                (update + redraw), with the rows it built, and the light
 //                renderer's pixel move of the feed it draws alone;

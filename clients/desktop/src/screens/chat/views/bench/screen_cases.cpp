@@ -53,6 +53,7 @@ void run_screen(const char* renderer, QOpenGLContext* gl, std::initializer_list<
     b.move_to(cursor);
     b.redraw();
     Figures idle, repaint, rebuilt, scrolling, arrival, dialog_on, dialog_off, card, card_close, hover, hover_channel;
+    std::size_t channels_hover = 0, channels_hover_channel = 0;  // channel entries built
     std::size_t rebuilt_hover = 0, rebuilt_hover_channel = 0, rebuilt_on = 0, rebuilt_off = 0, rebuilt_menu = 0, rebuilt_picker = 0, rebuilt_arrival = 0;
     const auto redraw = [&] { b.redraw(); };
     const auto deliver = [&](std::optional<ChatMessage> m) {
@@ -81,17 +82,20 @@ void run_screen(const char* renderer, QOpenGLContext* gl, std::initializer_list<
         return at ? at->center() : tk::Point{};
       };
       const std::pair<tk::Point, tk::Point> channels{channel("boas-vindas"), channel("leituras")};
-      const auto measure_hover = [&](Figures& f, std::pair<tk::Point, tk::Point> at, std::size_t& most) {
+      const auto measure_hover = [&](Figures& f, std::pair<tk::Point, tk::Point> at, std::size_t& most,
+                                     std::size_t& most_channels) {
         b.move_to(at.second);
         redraw();
         for (int i = 0; i < frames_per_round; ++i) {
           auto rows = b.feed_rows();
+          auto entries = b.channel_rows();
           b.measure(f, [&] { b.move_to(i % 2 ? at.second : at.first); }, redraw, {}, 1);
           most = std::max(most, b.rows_built_since(rows));
+          most_channels = std::max(most_channels, b.channel_rows_built_since(entries));
         }
       };
-      measure_hover(hover, messages, rebuilt_hover);
-      measure_hover(hover_channel, channels, rebuilt_hover_channel);
+      measure_hover(hover, messages, rebuilt_hover, channels_hover);
+      measure_hover(hover_channel, channels, rebuilt_hover_channel, channels_hover_channel);
       b.move_to(cursor);
       redraw();
       for (int i = 0; i < frames_per_round; ++i) {
@@ -191,8 +195,8 @@ void run_screen(const char* renderer, QOpenGLContext* gl, std::initializer_list<
     r["rebuilt"][count] = print("rebuilt", count, rebuilt, reference);
     r["scrolling"][count] = print("scrolling", count, scrolling, reference);
     if (!gl) print_move("the turn", count, scrolling, reference);
-    print("hover", count, hover, reference, "msgs", rebuilt_hover);
-    print("hover-chan", count, hover_channel, reference, "msgs", rebuilt_hover_channel);
+    print("hover", count, hover, reference, "msgs", rebuilt_hover, channels_hover);
+    print("hover-chan", count, hover_channel, reference, "msgs", rebuilt_hover_channel, channels_hover_channel);
     r["arrival"][count] = print("arrival", count, arrival, reference, "msgs", rebuilt_arrival);
     if (!gl) print_move("the arrival", count, arrival, reference);
     r["card open"][count] = print("card open", count, card, reference);

@@ -61,10 +61,11 @@ constexpr float call_base_padding = 18;
 // kept while the state's revision and the window's size hold, so typing or
 // going from section to section there leaves it alone; otherwise every build
 // makes it afresh, as a test or a setting may have changed what it reads
-// without a message, unless the hovered message alone changed since the last
-// one. The feed's rows read the hover from their models when the list is laid
-// out, so a new hover diffs the kept screen again (its touch) and the list
-// builds the row it lit and the one it left.
+// without a message, unless the hovered message or channel alone changed
+// since the last one. The feed's rows read the hover from their models when
+// the list is laid out, and the channel list reads its key again, so a new
+// hover diffs the kept screen again (its touch) and each list builds the row
+// it lit and the one it left.
 struct ScreenKey {
   std::uint64_t revision = 0;
   float width = 0, height = 0;
@@ -86,6 +87,7 @@ bool page_at_rest(const ChatState& s) {
 std::uint64_t hover_touch(const ChatState& s) {
   RowKey key;
   key.add(s.hovered_message.has_value()).add(s.hovered_message.value_or(MessageId{}));
+  key.add(s.drop_hover.has_value()).add(s.drop_hover.value_or(Id{}));
   return key.value();
 }
 

@@ -212,13 +212,24 @@ Element channel_entries(const ChatState& s, const Id& server, bool manager) {
 
 // The list as a whole is kept by a key that costs nothing per channel
 // (channel_list_key); when that key moves, the entries' own keys tell which
-// parts to build again.
+// parts to build again. The key is read again when the screen around the
+// list is kept and touched by a new hovered channel, so the list builds the
+// entry the hover left and the one it lit.
 Element channel_list(const ChatState& s, const records::Guild& server) {
-  const bool manager = is_guild_owner(s, server.id, records::role_permission::manage_channels);
-  const std::optional<std::uint64_t> key = channel_list_key(s, server.id, manager);
-  return lazy_while(key.has_value(), key.value_or(0),
-                    [&s, server = server.id, manager] { return channel_entries(s, server, manager); })
-      .width(Length::fill());
+  static std::uint64_t builds = 0;  // the interface thread's alone
+  // Without a key (a menu open, a drag under way) the list is built afresh
+  // on every view and every touch, in the same place in the tree.
+  using Key = std::pair<std::optional<std::uint64_t>, std::uint64_t>;
+  const auto key = [&s, server = server.id] {
+    const auto list = channel_list_key(s, server, is_guild_owner(s, server, records::role_permission::manage_channels));
+    return list ? Key{list, 0} : Key{std::nullopt, ++builds};
+  };
+  const Key now = key();
+  auto list = tk::lazy(now, [&s, server = server.id] {
+                return channel_entries(s, server, is_guild_owner(s, server, records::role_permission::manage_channels));
+              }).rekey(key);
+  if (!now.first) list.as_plain();
+  return list.width(Length::fill());
 }
 
 Element server_side(const ChatState& s, float width) {

@@ -1,3 +1,5 @@
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -5,6 +7,7 @@
 #include <vector>
 
 #include "fixture.hpp"
+#include "render.hpp"
 #include "i18n/language.hpp"
 #include "i18n/tr.hpp"
 #include "screens/chat/columns.hpp"
@@ -140,6 +143,55 @@ TEST(ServerSide, ALongListComparesOnlyTheRunThatCannotBeKept) {
   h.frame();
   EXPECT_TRUE(h.find_text("77")) << "canal-40's unread count, in a run that was kept";
   EXPECT_TRUE(h.find_text("Carla Dias")) << "the room's people";
+}
+
+// The pointer going down the channel list as the program runs it: each
+// entry it lights, and the one it left, are built again while the screen
+// around them is kept (its revision held, the memo check comparing it with
+// a fresh build all the while), and the window drawn in part shows what it
+// shows drawn whole, the owner's edit button on the lit entry included.
+TEST(ServerSide, APointerMovedOntoAnotherChannelBuildsThatEntryAndTheOneItLeft) {
+  for (const bool checked : {true, false}) {
+    SCOPED_TRACE(checked ? "memo check on" : "memo check off, builds counted");
+    views::testing::Screen screen(views::testing::loaded_conversation().state);
+    screen.h.check_memoised(checked);
+    tk::render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+    QImage kept(1280, 800, QImage::Format_ARGB32_Premultiplied), whole(kept);
+    const tk::Color background = tk::Color::black();
+    const std::optional<tk::Rect> first = screen.h.find_text("boas-vindas");
+    const std::optional<tk::Rect> last = screen.h.find_text("avisos");
+    ASSERT_TRUE(first && last);
+    const float x = first->x + 40;
+    screen.h.move_to({x, first->y - 40});
+    screen.h.frame();
+    const auto present = [&](QImage& into, const tk::Damage& damage) {
+      renderer.present(into, screen.h.display_list(screen.h.main()), damage, background);
+    };
+    present(kept, tk::Damage::everything());
+    renderer.images().wait_for_decodes();
+    present(kept, tk::Damage::everything());
+    const std::uint64_t revision = screen.state().screen_revision;
+    std::size_t lit = 0;
+    std::optional<Id> hovered = screen.state().drop_hover;
+    for (float y = first->y; y < last->bottom(); y += 5) {
+      SCOPED_TRACE(y);
+      tk::lazy_work() = {};
+      screen.h.move_to({x, y});
+      screen.h.frame();
+      present(kept, screen.h.damage(screen.h.main()));
+      const std::optional<Id> now = screen.state().drop_hover;
+      if (now == hovered) continue;
+      // The two entries, the run of entries holding them and the list's
+      // two levels; a build of the screen makes some 18.
+      if (!checked) EXPECT_LE(tk::lazy_work().built, 6u) << "the entries the hover left and lit, and their list";
+      hovered = now;
+      lit += now.has_value();
+      present(whole, tk::Damage::everything());
+      EXPECT_EQ(views::testing::differing_pixels(kept, whole), 0);
+    }
+    EXPECT_GE(lit, 5u) << "the pointer went over several channels";
+    EXPECT_EQ(screen.state().screen_revision, revision) << "the hover raises no revision";
+  }
 }
 
 TEST(ServerSide, ClickingAChannelSelectsIt) {
