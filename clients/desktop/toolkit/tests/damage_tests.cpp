@@ -113,8 +113,10 @@ struct ThreeWays {
 struct Lines {
   int rows = 40;
   int hovered = -1;
+  bool page = false;  // an opaque page over the feed, with a strip at its right bare
+  float bare = 20;    // the strip's width
 };
-using LinesMsg = std::variant<Hover, Append>;
+using LinesMsg = std::variant<Hover, Append, Dialog>;
 
 Application<Lines, LinesMsg> lines_app() {
   Application<Lines, LinesMsg> app;
@@ -122,6 +124,10 @@ Application<Lines, LinesMsg> lines_app() {
   app.update = [](Lines& l, LinesMsg m) -> Task<LinesMsg> {
     if (auto* h = std::get_if<Hover>(&m)) l.hovered = h->row;
     if (std::holds_alternative<Append>(m)) ++l.rows;
+    if (auto* d = std::get_if<Dialog>(&m)) {
+      l.page = d->kind == Dialog::Kind::page;
+      l.bare = d->text == 0 ? 20 : 28;
+    }
     return {};
   };
   app.view = [](Lines& l, WindowId) -> Element<LinesMsg> {
@@ -150,11 +156,22 @@ Application<Lines, LinesMsg> lines_app() {
                     })
                     .id("feed")
                     .anchor_bottom();
-    return container<LinesMsg>(list).width(Length::fill()).height(Length::fill()).style([](const Theme& t, ContainerStatus) {
-      ContainerStyle s;
-      s.background = t.palette().background;
-      return s;
-    });
+    Element<LinesMsg> feed =
+        container<LinesMsg>(list).width(Length::fill()).height(Length::fill()).style([](const Theme& t, ContainerStatus) {
+          ContainerStyle s;
+          s.background = t.palette().background;
+          return s;
+        });
+    if (!l.page) return feed;
+    auto page = container<LinesMsg>(text("page").size(14)).width(Length::fill()).height(Length::fill()).style(
+        [](const Theme&, ContainerStatus) {
+          ContainerStyle s;
+          s.background = Color::rgb8(0x24, 0x26, 0x2a);
+          return s;
+        });
+    Element<LinesMsg> over =
+        container<LinesMsg>(page).width(Length::fill()).height(Length::fill()).padding(Padding(0, l.bare, 0, 0));
+    return stack<LinesMsg>({feed, over});
   };
   return app;
 }
@@ -227,6 +244,19 @@ TEST(Damage, AMoveLeavesThePlainBackdropBesideShortLinesAsItIs) {
   h.deliver(LinesMsg{Append{}});
   h.frame();
   check("a new row back at the newest end");
+  // Under a page the rows keep moving in the picture kept beneath it, where
+  // parts wait to be drawn again until the page leaves them bare.
+  auto step_with = [&](LinesMsg m, const char* what) {
+    h.deliver(m);
+    h.frame();
+    check(what);
+  };
+  step_with(Hover{46 - 12}, "a row's bar");
+  step_with(Dialog{Dialog::Kind::page}, "a page over the rows");
+  step_with(Hover{-1}, "the bar gone under the page");
+  step_with(Append{}, "a new row under the page");
+  step_with(Dialog{Dialog::Kind::page, 1}, "more of the rows bare");
+  step_with(Dialog{Dialog::Kind::none}, "the page closed");
 }
 
 // Pictures drawn from each frame's damage over the previous picture match
