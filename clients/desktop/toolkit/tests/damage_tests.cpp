@@ -107,6 +107,158 @@ struct ThreeWays {
   }
 };
 
+// A feed of short lines of text of their own lengths, a wide code-like box
+// every seventh row and a bar behind the hovered row, as a chat feed shows
+// them: most of its width is its plain backdrop.
+struct Lines {
+  int rows = 40;
+  int hovered = -1;
+  bool page = false;  // an opaque page over the feed, with a strip at its right bare
+  float bare = 20;    // the strip's width
+};
+using LinesMsg = std::variant<Hover, Append, Dialog>;
+
+Application<Lines, LinesMsg> lines_app() {
+  Application<Lines, LinesMsg> app;
+  app.boot = [] { return std::pair{Lines{}, window::open({.size = {300, 400}}).discard<LinesMsg>()}; };
+  app.update = [](Lines& l, LinesMsg m) -> Task<LinesMsg> {
+    if (auto* h = std::get_if<Hover>(&m)) l.hovered = h->row;
+    if (std::holds_alternative<Append>(m)) ++l.rows;
+    if (auto* d = std::get_if<Dialog>(&m)) {
+      l.page = d->kind == Dialog::Kind::page;
+      l.bare = d->text == 0 ? 20 : 28;
+    }
+    return {};
+  };
+  app.view = [](Lines& l, WindowId) -> Element<LinesMsg> {
+    auto list = virtual_list<LinesMsg>(
+                    std::size_t(l.rows), [](std::size_t i) { return ElementKey(i); },
+                    [&l](std::size_t n) {
+                      const int i = int(n);
+                      const bool lit = i == l.hovered;
+                      return lazy(std::pair{i, lit}, [i, lit] {
+                        const bool wide = i % 7 == 3;
+                        Element<LinesMsg> words =
+                            text((wide ? "box " : "line ") + std::to_string(i) + std::string(std::size_t(i * 5 % 11), '.')).size(13);
+                        auto box = [](bool on, bool wide) {
+                          return [on, wide](const Theme&, ContainerStatus) {
+                            ContainerStyle s;
+                            if (on) s.background = Color::rgb8(0x50, 0x58, 0x60);
+                            if (wide) s.border = {Color::rgb8(0x60, 0x66, 0x70), 1, Radius(4)};
+                            return s;
+                          };
+                        };
+                        if (wide) words = container<LinesMsg>(words).padding(6).width(Length::fill()).style(box(false, true));
+                        return mouse_area<LinesMsg>(
+                                   container<LinesMsg>(words).padding(Padding(4, 10)).width(Length::fill()).style(box(lit, false)))
+                            .on_enter(Hover{i});
+                      });
+                    })
+                    .id("feed")
+                    .anchor_bottom();
+    Element<LinesMsg> feed =
+        container<LinesMsg>(list).width(Length::fill()).height(Length::fill()).style([](const Theme& t, ContainerStatus) {
+          ContainerStyle s;
+          s.background = t.palette().background;
+          return s;
+        });
+    if (!l.page) return feed;
+    auto page = container<LinesMsg>(text("page").size(14)).width(Length::fill()).height(Length::fill()).style(
+        [](const Theme&, ContainerStatus) {
+          ContainerStyle s;
+          s.background = Color::rgb8(0x24, 0x26, 0x2a);
+          return s;
+        });
+    Element<LinesMsg> over =
+        container<LinesMsg>(page).width(Length::fill()).height(Length::fill()).padding(Padding(0, l.bare, 0, 0));
+    return stack<LinesMsg>({feed, over});
+  };
+  return app;
+}
+
+// A new row moves the feed's pixels only where the frame before drew
+// something, at a pixel or at the one that moves onto it: the plain
+// backdrop beside short lines stays as it is. Drawn from the damage, the
+// window still matches the frame drawn whole, through new rows, a hovered
+// row's bar, scrolls and a new row while scrolled away.
+TEST(Damage, AMoveLeavesThePlainBackdropBesideShortLinesAsItIs) {
+  tk::testing::Harness h(lines_app());
+  ThreeWays drawn;
+  h.frame();
+  drawn.draw(h);
+  int step = 0;
+  auto check = [&](const char* what) {
+    drawn.draw(h);
+    EXPECT_EQ(differing(drawn.kept, drawn.whole), 0) << what << " (step " << step << ")";
+    EXPECT_EQ(differing(drawn.composed, drawn.whole), 0) << "composed, " << what << " (step " << step << ")";
+    ++step;
+  };
+  for (int i = 0; i < 3; ++i) {
+    h.deliver(LinesMsg{Append{}});
+    h.frame();
+    const Damage& d = h.damage(h.main());
+    ASSERT_EQ(d.moves.size(), 1u);
+    const Damage::Move& m = d.moves[0];
+    ASSERT_FALSE(m.bands.empty()) << "the move is cut into bands";
+    float moved = 0;
+    for (std::size_t k = 0; k < m.bands.size(); ++k) {
+      const Rect& b = m.bands[k];
+      EXPECT_TRUE(m.area.contains(b)) << k;
+      if (k > 0) EXPECT_GE(b.y, m.bands[k - 1].bottom()) << "top to bottom, none overlapping";
+      moved += b.width * b.height;
+    }
+    EXPECT_LT(moved, 0.7f * m.area.width * m.area.height);
+    // The wide boxes' lines move whole; beside a short line nothing moves.
+    auto in_bands = [&](Point p) {
+      return std::any_of(m.bands.begin(), m.bands.end(), [&](const Rect& b) { return b.contains(p); });
+    };
+    std::size_t boxes = 0;
+    for (int row = 0; row < 50; ++row) {
+      if (row % 7 != 3) continue;
+      const std::optional<Rect> box = h.find_text("box " + std::to_string(row) + std::string(std::size_t(row * 5 % 11), '.'));
+      if (!box || !m.area.contains(Point{280, box->center().y})) continue;
+      EXPECT_TRUE(in_bands({280, box->center().y})) << row;
+      ++boxes;
+    }
+    EXPECT_GT(boxes, 0u);
+    std::size_t beside = 0;
+    for (float y = m.area.y; y < m.area.bottom(); y += 1) beside += !in_bands({280, y});
+    EXPECT_GT(beside, 40u) << "lines whose right side keeps its pixels";
+    check("a new row");
+  }
+  h.move_to({150, 300});
+  h.frame();
+  check("a hover");
+  h.deliver(LinesMsg{Append{}});
+  h.frame();
+  check("a new row under the hovered bar");
+  for (const float dy : {70.f, -25.f, 130.f}) {
+    wheel(h, dy);
+    check("a scroll");
+  }
+  h.deliver(LinesMsg{Append{}});
+  h.frame();
+  check("a new row while scrolled away");
+  wheel(h, -1000);
+  check("a scroll back to the newest end");
+  h.deliver(LinesMsg{Append{}});
+  h.frame();
+  check("a new row back at the newest end");
+  // Under a page the rows keep moving in the picture kept beneath it, where
+  // parts wait to be drawn again until the page leaves them bare.
+  auto step_with = [&](LinesMsg m, const char* what) {
+    h.deliver(m);
+    h.frame();
+    check(what);
+  };
+  step_with(Hover{46 - 12}, "a row's bar");
+  step_with(Dialog{Dialog::Kind::page}, "a page over the rows");
+  step_with(Hover{-1}, "the bar gone under the page");
+  step_with(Append{}, "a new row under the page");
+  step_with(Dialog{Dialog::Kind::page, 1}, "more of the rows bare");
+  step_with(Dialog{Dialog::Kind::none}, "the page closed");
+}
+
 // Pictures drawn from each frame's damage over the previous picture match
 // pictures drawn whole, through hovers, scrolls, new rows, a button drawn
 // over the moving rows, a background that cannot be moved and changes under

@@ -29,6 +29,9 @@ constexpr float merge_waste_pixels = 64 * 64;
 constexpr float split_least_share = 0.25f;
 constexpr float split_least_pixels = 64 * 64;
 constexpr std::size_t max_parts = 9;
+// A move is cut into bands only when they leave out more than this share
+// of its area.
+constexpr float move_bands_share = 0.85f;
 
 bool whole(Vector v) { return v.x == std::round(v.x) && v.y == std::round(v.y); }
 
@@ -211,6 +214,46 @@ Rect plain_backdrop(const DisplayList& list, const draw::Scope& scope, Vector de
                return true;
              });
   return plain;
+}
+
+// The bands of a moved area (whole pixels) whose pixels a move along y
+// changes: the lines where the frame before draws anything from the moved
+// scope on (its content and what lies over it), at a pixel or at the one
+// that moves onto it, each as wide as what is drawn on those lines. Under
+// the rest lies the backdrop alone, plain along the move. None when a
+// sideways move or what is drawn leaves too little out to be worth it.
+std::vector<Rect> moving_bands(const DisplayList& list, std::size_t from, std::size_t to, Rect area, Vector delta) {
+  if (delta.x != 0 || area.height <= 0) return {};
+  const auto lines = std::size_t(area.height);
+  std::vector<float> left(lines, area.right()), right(lines, area.x);
+  const auto& commands = list.commands();
+  const auto& extents = list.extents();
+  auto reach = [&](Rect r) {
+    r = outer_pixels(r).intersection(area);
+    if (r.empty()) return;
+    for (auto y = std::size_t(r.y - area.y), end = std::size_t(r.bottom() - area.y); y < end && y < lines; ++y) {
+      left[y] = std::min(left[y], r.x);
+      right[y] = std::max(right[y], r.right());
+    }
+  };
+  for (std::size_t k = from; k < to && k < commands.size(); ++k) {
+    if (!draw::is_drawing(commands[k])) continue;
+    const Rect& b = extents[k].bounds;
+    reach(b);
+    reach(b.translate(delta));
+  }
+  std::vector<Rect> bands;
+  float moved = 0;
+  for (std::size_t y = 0; y < lines; ++y) {
+    if (right[y] <= left[y]) continue;
+    moved += right[y] - left[y];
+    const float top = area.y + float(y);
+    Rect* last = bands.empty() ? nullptr : &bands.back();
+    if (last && last->bottom() == top && last->x == left[y] && last->right() == right[y]) last->height += 1;
+    else bands.push_back({left[y], top, right[y] - left[y], 1});
+  }
+  if (moved > move_bands_share * area.width * area.height) return {};
+  return bands;
 }
 
 // What drawing the union of two rectangles draws that neither holds
@@ -425,7 +468,7 @@ Damage diff(const Part& b_part, const Part& a_part, Size window) {
                                        .intersection(plain_backdrop(after, as[j], delta)));
     if (area.empty() || std::abs(delta.x) >= area.width || std::abs(delta.y) >= area.height) continue;
     moved_in[j] = j;
-    moves[j] = {area, delta};
+    moves[j] = {area, delta, moving_bands(before, bs[i].begin, b_part.end, area, delta)};
     d.moves.push_back(moves[j]);
     // What of the area stays (edge pixels only partly its own, what lies
     // over a border) is drawn again, and so is what the move uncovers.

@@ -26,6 +26,11 @@ struct Damage {
   struct Move {
     Rect area;
     Vector delta;
+    // Where in the area the move changes pixels: bands across it, top to
+    // bottom, none overlapping (none: the whole area). Outside them the
+    // frame before shows the plain backdrop both at a pixel and at the one
+    // that moves onto it, so the pixel already shows what the move brings.
+    std::vector<Rect> bands;
     friend bool operator==(const Move&, const Move&) = default;
   };
   std::vector<Move> moves;  // applied first, in order

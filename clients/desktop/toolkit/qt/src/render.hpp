@@ -324,8 +324,9 @@ class ShapeImages {
 
 // The rectangles of a damage, as a region of the window.
 QRegion region(const Damage& damage);
-// Moves the pixels of an area of an image as a scroll does; the area and
-// delta are in window pixels, the image has the given device pixel ratio.
+// Moves the pixels of an area of an image as a scroll does (within the
+// move's bands when it has some); the area and delta are in window pixels,
+// the image has the given device pixel ratio.
 void move_pixels(QImage& image, const Damage::Move& move, qreal ratio);
 
 class Renderer {

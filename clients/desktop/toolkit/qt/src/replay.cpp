@@ -874,16 +874,41 @@ void move_pixels(QImage& image, const Damage::Move& move, qreal ratio) {
   // The part of the area that stays in it once moved, where it comes from.
   const QRect to = area.translated(dx, dy).intersected(area);
   if (to.isEmpty() || image.depth() % 8 != 0) return;
-  const QRect from = to.translated(-dx, -dy);
   const int bytes = image.depth() / 8;
-  const std::size_t row = std::size_t(to.width()) * std::size_t(bytes);
   const qsizetype line = image.bytesPerLine();
   uchar* const pixels = image.bits();
   auto at = [&](int x, int y) { return pixels + qsizetype(y) * line + qsizetype(x) * bytes; };
-  // Rows in the order that reads each before it is written over.
-  for (int k = 0; k < to.height(); ++k) {
-    const int y = dy > 0 ? to.height() - 1 - k : k;
-    std::memmove(at(to.x(), to.y() + y), at(from.x(), from.y() + y), row);
+  // The parts of `to` written, top to bottom, each in the window's pixels
+  // (a band's edges rounded outwards).
+  std::vector<QRect> parts;
+  if (move.bands.empty()) parts.push_back(to);
+  for (const Rect& b : move.bands) {
+    const int l = int(std::floor(b.x * ratio)), t = int(std::floor(b.y * ratio));
+    const QRect part = QRect(l, t, int(std::ceil(b.right() * ratio)) - l, int(std::ceil(b.bottom() * ratio)) - t).intersected(to);
+    if (part.isEmpty()) continue;
+    // Bands rounded outwards may share a line: it is written once, as wide
+    // as both.
+    if (!parts.empty() && part.top() <= parts.back().bottom()) {
+      const QRect last = parts.back();
+      const QRect joined(QPoint(std::min(last.left(), part.left()), part.top()),
+                         QPoint(std::max(last.right(), part.right()), std::max(last.bottom(), part.bottom())));
+      parts.back().setBottom(part.top() - 1);
+      if (parts.back().isEmpty()) parts.pop_back();
+      parts.push_back(joined);
+    } else {
+      parts.push_back(part);
+    }
+  }
+  // Lines in the order that reads each before it is written over: the
+  // parts lie top to bottom, so the whole of them is walked in that order.
+  const bool from_bottom = dy > 0;
+  for (std::size_t n = 0; n < parts.size(); ++n) {
+    const QRect& part = parts[from_bottom ? parts.size() - 1 - n : n];
+    const std::size_t row = std::size_t(part.width()) * std::size_t(bytes);
+    for (int k = 0; k < part.height(); ++k) {
+      const int y = part.top() + (from_bottom ? part.height() - 1 - k : k);
+      std::memmove(at(part.left(), y), at(part.left() - dx, y - dy), row);
+    }
   }
 }
 

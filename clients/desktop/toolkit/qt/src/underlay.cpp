@@ -261,7 +261,15 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
   } else {
     for (const Damage::Move& m : under.moves) {
       take();
-      surfaces.move_picture(m);
+      // A move's bands trust the pixels to show the frame before: where the
+      // picture is out of date in the area, all of it moves.
+      if (!m.bands.empty() && stale_.intersects(to_qrect(m.area))) {
+        Damage::Move whole = m;
+        whole.bands.clear();
+        surfaces.move_picture(whole);
+      } else {
+        surfaces.move_picture(m);
+      }
       stale_ = moved(stale_, m);
       if (differs) *differs += to_qrect(m.area);
     }

@@ -60,8 +60,13 @@ void Painting::present(tk::WindowId, const tk::DisplayList& list, const tk::Dama
   meter.paint += Clock::now() - start;
   const double window = double(screen.width) * screen.height;
   meter.drawn += damage.repainted_area(screen) / window;
+  // What a move copies: its bands, or its whole area.
   if (!damage.full)
-    for (const tk::Damage::Move& m : damage.moves) meter.moved += double(m.area.width) * m.area.height / window;
+    for (const tk::Damage::Move& m : damage.moves) {
+      double copied = m.bands.empty() ? double(m.area.width) * m.area.height : 0;
+      for (const tk::Rect& b : m.bands) copied += double(b.width) * b.height;
+      meter.moved += copied / window;
+    }
 }
 
 void measure_frames(tk::testing::ManualClock& clock, Figures& f, const std::function<void()>& step,

@@ -8,10 +8,10 @@
 // window's pixels). Each figure is printed beside its ratio to a full
 // repaint of the same window in the same run (an update that changes
 // nothing, with the whole window drawn again as after it was uncovered),
-// with the share of the window drawn again and moved, and, where the feed
-// could build rows again, the most feed rows one frame built again. The
-// cases take turns in rounds, so that a change in the machine's load weighs
-// on all of them alike.
+// with the share of the window drawn again and moved (the pixels a move
+// copies), and, where the feed could build rows again, the most feed rows
+// one frame built again. The cases take turns in rounds, so that a change in
+// the machine's load weighs on all of them alike.
 //
 // The runs (each may be named on the command line to run it alone; by
 // default all of them run):
