@@ -50,9 +50,7 @@ std::size_t CornerCache::KeyHash::operator()(const Key& k) const {
 }
 
 const QPixmap& CornerCache::get(const Key& key, const std::function<void(QPainter&, QSizeF box)>& paint) {
-  auto [it, fresh] = entries_.try_emplace(key);
-  it->second.used = generation_;
-  if (fresh) {
+  return pictures_.get(key, [&](QPixmap& picture) {
     const int side = 2 * half_side(key);
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -61,14 +59,8 @@ const QPixmap& CornerCache::get(const Key& key, const std::function<void(QPainte
     p.setTransform(QTransform(key.ratio, 0, 0, key.ratio, key.left, key.top));
     paint(p, QSizeF((side - key.left - key.right) / key.ratio, (side - key.top - key.bottom) / key.ratio));
     p.end();
-    it->second.picture = QPixmap::fromImage(std::move(image));
-  }
-  return it->second.picture;
-}
-
-void CornerCache::trim() {
-  std::erase_if(entries_, [&](const auto& kv) { return kv.second.used + 8 < generation_; });
-  ++generation_;
+    picture = QPixmap::fromImage(std::move(image));
+  });
 }
 
 }  // namespace tk::render

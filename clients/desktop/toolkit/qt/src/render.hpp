@@ -159,6 +159,34 @@ class ShadowCache {
 // close to a Gaussian of the given standard deviation.
 void blur_alpha(QImage& image, float sigma);
 
+// Things made once by a key and kept while they are drawn: `trim`, called
+// once a frame, drops those not asked for in the last eight frames.
+template <class Key, class Hash, class Value>
+class RecentlyUsed {
+ public:
+  // The value kept for the key, made by `make(value)` the first time.
+  template <class Make>
+  const Value& get(const Key& key, Make&& make) {
+    auto [it, fresh] = entries_.try_emplace(key);
+    it->second.used = generation_;
+    if (fresh) make(it->second.value);
+    return it->second.value;
+  }
+  void trim() {
+    std::erase_if(entries_, [&](const auto& kv) { return kv.second.used + 8 < generation_; });
+    ++generation_;
+  }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    Value value;
+    std::uint64_t used = 0;
+  };
+  std::unordered_map<Key, Entry, Hash> entries_;
+  std::uint64_t generation_ = 1;
+};
+
 // The shapes of rounded boxes and of their borders by size, radii and
 // width, made at the origin once and drawn translated, frame after frame.
 class PathCache {
@@ -167,8 +195,8 @@ class PathCache {
   // The band a border of the width covers inside the box: filled, it costs
   // a tenth of stroking the box's outline.
   const QPainterPath& ring(QSizeF size, const Radius& radius, float width);
-  void trim();
-  std::size_t size() const { return entries_.size(); }
+  void trim() { paths_.trim(); }
+  std::size_t size() const { return paths_.size(); }
 
  private:
   const QPainterPath& get(QSizeF size, const Radius& radius, float width);
@@ -179,12 +207,7 @@ class PathCache {
   struct KeyHash {
     std::size_t operator()(const Key& k) const;
   };
-  struct Entry {
-    QPainterPath path;
-    std::uint64_t used = 0;
-  };
-  std::unordered_map<Key, Entry, KeyHash> entries_;
-  std::uint64_t generation_ = 1;
+  RecentlyUsed<Key, KeyHash, QPainterPath> paths_;
 };
 
 // The corners of rounded boxes of one colour as antialiased pictures, for
@@ -209,19 +232,14 @@ class CornerCache {
   // lies between them the same all along; `paint` draws, at the origin,
   // the box of the given size with the key's radii.
   const QPixmap& get(const Key& key, const std::function<void(QPainter&, QSizeF box)>& paint);
-  void trim();
-  std::size_t size() const { return entries_.size(); }
+  void trim() { pictures_.trim(); }
+  std::size_t size() const { return pictures_.size(); }
 
  private:
   struct KeyHash {
     std::size_t operator()(const Key& k) const;
   };
-  struct Entry {
-    QPixmap picture;
-    std::uint64_t used = 0;
-  };
-  std::unordered_map<Key, Entry, KeyHash> entries_;
-  std::uint64_t generation_ = 1;
+  RecentlyUsed<Key, KeyHash, QPixmap> pictures_;
 };
 
 // Pictures kept by a key, each with the frame it was last drawn in. A

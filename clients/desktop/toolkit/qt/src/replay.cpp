@@ -54,9 +54,7 @@ const QPainterPath& PathCache::ring(QSizeF size, const Radius& radius, float wid
 const QPainterPath& PathCache::get(QSizeF size, const Radius& radius, float width) {
   Key key{{float(size.width()), float(size.height()), radius.top_left, radius.top_right, radius.bottom_right,
            radius.bottom_left, width}};
-  auto [it, fresh] = entries_.try_emplace(key);
-  it->second.used = generation_;
-  if (fresh) {
+  return paths_.get(key, [&](QPainterPath& path) {
     const float w = key.values[0], h = key.values[1];
     Path shape;
     shape.rounded_rectangle({0, 0, w, h}, radius);
@@ -67,10 +65,9 @@ const QPainterPath& PathCache::get(QSizeF size, const Radius& radius, float widt
                               Radius{less(radius.top_left), less(radius.top_right), less(radius.bottom_right),
                                      less(radius.bottom_left)});
     }
-    it->second.path = to_qpath(shape);
-    it->second.path.setFillRule(Qt::OddEvenFill);
-  }
-  return it->second.path;
+    path = to_qpath(shape);
+    path.setFillRule(Qt::OddEvenFill);
+  });
 }
 
 std::size_t ShapeImages::KeyHash::operator()(const Key& k) const {
@@ -107,11 +104,6 @@ const QImage* ShapeImages::get(const QPainterPath& shape, QSize box, QRect area,
 }
 
 void ShapeImages::trim() { kept_.trim(max_shape_bytes); }
-
-void PathCache::trim() {
-  std::erase_if(entries_, [&](const auto& kv) { return kv.second.used + 8 < generation_; });
-  ++generation_;
-}
 
 namespace {
 
