@@ -10,6 +10,12 @@ namespace {
 
 bool same(const std::string* id, const std::string& wanted) { return id && *id == wanted; }
 
+// A scrollable met on the walk, with the view it shows.
+struct ScrollPlace {
+  Scrollable* state = nullptr;
+  Rect view;
+};
+
 // Follows the scrollables and containers the walk is inside, so that a
 // field met on the way can be brought into view in each scrollable around
 // it. A field announces itself inside its own container.
@@ -46,12 +52,8 @@ class Enclosing : public Operation {
   }
 
  private:
-  struct Around {
-    Scrollable* state = nullptr;
-    Rect view;
-  };
-  std::vector<Around> chain_;
-  Around announced_;
+  std::vector<ScrollPlace> chain_;
+  ScrollPlace announced_;
   Rect inner_;
 };
 
@@ -139,12 +141,8 @@ class IntoView final : public Operation {
   }
 
  private:
-  struct Found {
-    Scrollable* state = nullptr;
-    Rect view;
-  };
   std::string id_, target_;
-  Found scroll_;
+  ScrollPlace scroll_;
   bool done_ = false;
 };
 
