@@ -1,6 +1,7 @@
 #include "calls/frame_pool.hpp"
 
 #include <atomic>
+#include <iterator>
 #include <mutex>
 
 namespace tegul::calls {
@@ -9,7 +10,7 @@ namespace {
 
 struct Pool {
   std::mutex lock;
-  std::vector<FrameBuffer> parked;  // guarded by lock
+  std::vector<FrameBuffer> parked;  // guarded by lock; the one kept longest first
   std::atomic<std::uint64_t> users{0};
   std::atomic<std::uint64_t> in_frames{0};
 };
@@ -41,11 +42,10 @@ FrameBuffer frame_pool_take(std::size_t length) {
   Pool& p = pool();
   if (p.users.load() != 0) {
     std::lock_guard guard(p.lock);
-    for (auto& b : p.parked) {
-      if (b.size() != length) continue;
-      FrameBuffer taken = std::move(b);
-      b = std::move(p.parked.back());
-      p.parked.pop_back();
+    for (auto it = p.parked.rbegin(); it != p.parked.rend(); ++it) {
+      if (it->size() != length) continue;
+      FrameBuffer taken = std::move(*it);
+      p.parked.erase(std::next(it).base());
       return taken;
     }
   }
@@ -57,12 +57,21 @@ void frame_pool_note_taken(std::size_t length) { pool().in_frames.fetch_add(leng
 void frame_pool_return(FrameBuffer buffer) {
   Pool& p = pool();
   p.in_frames.fetch_sub(buffer.size());
-  if (p.users.load() == 0) return;  // freed on leaving
-  std::lock_guard guard(p.lock);
-  std::size_t total = 0;
-  for (const auto& b : p.parked) total += b.size();
-  if (p.parked.size() >= frame_pool_max_parked || total + buffer.size() > frame_pool_max_bytes) return;
-  p.parked.push_back(std::move(buffer));
+  if (p.users.load() == 0 || buffer.size() > frame_pool_max_bytes) return;  // freed here
+  std::vector<FrameBuffer> freed;
+  {
+    std::lock_guard guard(p.lock);
+    p.parked.push_back(std::move(buffer));
+    std::size_t total = 0;
+    for (const auto& b : p.parked) total += b.size();
+    std::size_t first_kept = 0;
+    while (p.parked.size() - first_kept > frame_pool_max_parked || total > frame_pool_max_bytes) {
+      total -= p.parked[first_kept].size();
+      freed.push_back(std::move(p.parked[first_kept++]));
+    }
+    p.parked.erase(p.parked.begin(), p.parked.begin() + std::ptrdiff_t(first_kept));
+  }
+  // The buffers go here, after the lock is released.
 }
 
 FramePoolStats frame_pool_stats() {

@@ -1,7 +1,6 @@
 #include "calls/frame_store.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 #include "calls/frame_pool.hpp"
 #include "calls/tile.hpp"
@@ -122,15 +121,16 @@ std::vector<VideoFrameEntry> FrameStore::collect() {
       const auto [tw, th] = *fitted;
       FrameBuffer buffer = frame_pool_take(std::size_t(tw) * 4 * th);
       convert(f, tw, th, scaled_, buffer.data());
+      // The own camera is shown mirrored only: its one picture is both.
       std::optional<tk::Image> mirrored;
       if (rotation == 0 && !meta.is_screen && meta.is_local && mirror_.load()) {
-        FrameBuffer copy = frame_pool_take(buffer.size());
-        std::memcpy(copy.data(), buffer.data(), buffer.size());
-        mirror_frame(copy.data(), copy.size(), tw);
-        mirrored = tk::Image::from_opaque_rgba(tw, th, pooled(std::move(copy)));
+        mirror_frame(buffer.data(), buffer.size(), tw);
+        mirrored = tk::Image::from_opaque_rgba(tw, th, pooled(std::move(buffer)));
       }
       std::optional<tk::Image> image;
-      if (rotation != 0) {
+      if (mirrored) {
+        image = *mirrored;
+      } else if (rotation != 0) {
         const bool quarter = rotation == 90 || rotation == 270;
         const std::uint32_t dw = quarter ? th : tw, dh = quarter ? tw : th;
         std::vector<std::uint8_t> turned(buffer.size());
@@ -142,7 +142,6 @@ std::vector<VideoFrameEntry> FrameStore::collect() {
       } else {
         image = tk::Image::from_opaque_rgba(tw, th, pooled(std::move(buffer)));
       }
-      if (mirrored) image = *mirrored;
       insert(meta, std::move(*image), std::move(mirrored));
     }
   }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "calls/frame_pool.hpp"
 
 namespace tegul::calls {
@@ -34,7 +37,7 @@ TEST_F(FramePool, WithoutUsersNothingIsKept) {
   frame_pool_return(std::move(fresh));
 }
 
-TEST_F(FramePool, ReusesBuffersOfTheSameSizeUpToItsLimits) {
+TEST_F(FramePool, ReusesBuffersOfTheSameSizeUpToTheByteLimit) {
   frame_pool_add_user();
   FrameBuffer a = take(full_hd);
   a[0] = 9;
@@ -43,7 +46,7 @@ TEST_F(FramePool, ReusesBuffersOfTheSameSizeUpToItsLimits) {
   frame_pool_return(std::move(a));
   frame_pool_return(std::move(b));  // exactly the byte limit
   EXPECT_EQ(frame_pool_stats().parked, 2 * full_hd);
-  frame_pool_return(std::move(c));  // a third is freed
+  frame_pool_return(std::move(c));  // the one kept longest makes way
   EXPECT_EQ(frame_pool_stats().parked, 2 * full_hd);
   EXPECT_EQ(frame_pool_stats().in_frames, 0u);
 
@@ -51,18 +54,67 @@ TEST_F(FramePool, ReusesBuffersOfTheSameSizeUpToItsLimits) {
   EXPECT_EQ(other.size(), 64u);
   EXPECT_EQ(frame_pool_stats().parked, 2 * full_hd);
   FrameBuffer reused = take(full_hd);
+  EXPECT_EQ(reused.size(), full_hd);
   EXPECT_EQ(frame_pool_stats().parked, full_hd);
-  frame_pool_return(std::move(other));  // one parked, and the bytes fit
+  frame_pool_return(std::move(other));
   EXPECT_EQ(frame_pool_stats().parked, full_hd + 64);
-  frame_pool_return(std::move(reused));  // two parked already
+  frame_pool_return(std::move(reused));  // over the limit: the full-HD one kept longest goes
   EXPECT_EQ(frame_pool_stats().parked, full_hd + 64);
+  FrameBuffer small = take(64);
+  EXPECT_EQ(frame_pool_stats().parked, full_hd) << "the small one was kept";
+  frame_pool_return(std::move(small));
 }
 
 TEST_F(FramePool, ABufferOverTheByteLimitIsFreed) {
   frame_pool_add_user();
   frame_pool_return(take(full_hd));
-  frame_pool_return(take(full_hd + 4));
+  frame_pool_return(take(2 * full_hd + 4));
   EXPECT_EQ(frame_pool_stats().parked, full_hd);
+}
+
+// The streams of a call, each at its own size, as the frame store takes
+// and gives back their buffers: a new frame's buffer is taken while the
+// picture before it is still shown. A buffer from the pool keeps the mark
+// of the stream that gave it back; a new one is all zeros.
+TEST_F(FramePool, SteadyStreamsOfManySizesStopAllocating) {
+  frame_pool_add_user();
+  const std::vector<std::size_t> sizes = {932'800, 514'080, 78'848, 78'848 + 4, 1280 * 720 * 4, 64, 4096, 100'000};
+  const auto mark = [](std::size_t stream) { return std::uint8_t(stream + 1); };
+  std::vector<FrameBuffer> shown;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    shown.push_back(take(sizes[i]));
+    shown.back()[0] = mark(i);
+  }
+  std::uint64_t all = 0;
+  for (std::size_t s : sizes) all += s;
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      FrameBuffer next = take(sizes[i]);
+      if (round > 0) EXPECT_EQ(next[0], mark(i)) << "round " << round << ": stream " << i << " got a new buffer";
+      next[0] = mark(i);
+      frame_pool_return(std::exchange(shown[i], std::move(next)));
+    }
+    EXPECT_EQ(frame_pool_stats().parked, all) << "one buffer kept for each stream, round " << round;
+  }
+  for (FrameBuffer& b : shown) frame_pool_return(std::move(b));
+}
+
+// A window resized mid-call: the buffers of the sizes no longer shown make
+// way for those of the new one.
+TEST_F(FramePool, SizesNoLongerShownMakeWay) {
+  frame_pool_add_user();
+  for (std::size_t s = 1; s <= frame_pool_max_parked; ++s) frame_pool_return(take(s * 1000));
+  FrameBuffer shown = take(777);
+  shown[0] = 7;
+  for (int frame = 0; frame < 3; ++frame) {
+    FrameBuffer next = take(777);
+    if (frame > 0) EXPECT_EQ(next[0], 7) << "frame " << frame << " got a new buffer";
+    next[0] = 7;
+    frame_pool_return(std::exchange(shown, std::move(next)));
+  }
+  EXPECT_EQ(frame_pool_stats().parked, (frame_pool_max_parked * (frame_pool_max_parked + 1) / 2 - 1) * 1000 + 777)
+      << "the size kept longest made way";
+  frame_pool_return(std::move(shown));
 }
 
 TEST_F(FramePool, TheLastUserLeavingFreesEverything) {

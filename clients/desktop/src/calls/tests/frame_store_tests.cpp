@@ -94,17 +94,31 @@ TEST(FrameStore, EachScaledTrackShowsItsOwnPicture) {
 }
 
 TEST(FrameStore, OnlyTheOwnUnrotatedCameraIsMirrored) {
+  // Light on the left, dark on the right.
+  const auto halves = [](int rotation = 0) {
+    auto f = std::make_shared<I420Frame>(I420Frame::blank(4, 2));
+    for (std::size_t i = 0; i < f->y.size(); ++i) f->y[i] = i % 4 < 2 ? 235 : 16;
+    return VideoFrame{rotation, f};
+  };
   FrameStore store(true);
-  store.store_pending(frame(4, 2), meta("own", false, true));
-  store.store_pending(frame(4, 2), meta("theirs", false, false));
-  store.store_pending(frame(4, 2), meta("share", true, true));
-  store.store_pending(frame(4, 2, 180), meta("turned", false, true));
+  store.store_pending(halves(), meta("own", false, true));
+  store.store_pending(halves(), meta("theirs", false, false));
+  store.store_pending(halves(), meta("share", true, true));
+  store.store_pending(halves(180), meta("turned", false, true));
   auto got = store.collect();
   ASSERT_EQ(got.size(), 4u);
+  std::map<std::string, std::vector<std::uint8_t>> rows;
   for (auto& e : got) {
     EXPECT_EQ(e.mirrored.has_value(), e.key == "own") << e.key;
     if (e.mirrored) EXPECT_EQ(e.mirrored->id(), e.image.id());
+    const auto bytes = e.image.bytes();
+    rows[e.key].assign(bytes.begin(), bytes.begin() + 16);  // the first row of 4 pixels
   }
+  ASSERT_GT(rows["theirs"][0], rows["theirs"][12]);
+  for (int pixel = 0; pixel < 4; ++pixel)
+    for (int byte = 0; byte < 4; ++byte)
+      EXPECT_EQ(rows["own"][pixel * 4 + byte], rows["theirs"][(3 - pixel) * 4 + byte]) << pixel;
+  EXPECT_EQ(rows["share"], rows["theirs"]);
 }
 
 TEST(FrameStore, AHiddenOwnShareIsThePlaceholderAndEightTracksAtMost) {
