@@ -2,7 +2,7 @@
 // The process-wide pool of RGBA frame buffers of the shown video streams:
 // buffers are kept after their frames are dropped and handed out again for
 // frames of the same size, so steady streams stop allocating, each stream
-// at its own size. Up to two buffers for each of the tracks a call shows
+// at its own size. Up to sixteen buffers (two for each of eight streams)
 // and at most two full-HD frames' worth of bytes are kept; past either, the
 // buffers kept longest go first, so a size no longer shown makes way for
 // the ones that are. While no stream is shown nothing is kept. The pool also
