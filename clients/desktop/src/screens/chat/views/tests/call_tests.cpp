@@ -880,6 +880,32 @@ TEST(CallView, ExpandedCallTakesTheBodyAndItsTogglesSendTheirActions) {
   EXPECT_FALSE(elsewhere.find_id("call-view")) << "the expanded call of another conversation";
 }
 
+// A room of the longest name (100 characters) in the smallest window: the
+// call's title ends in an ellipsis before the buttons beside it, in the
+// room's panel and over the expanded call, and every button stays inside.
+TEST(CallView, ALongRoomNameEndsInAnEllipsisBeforeTheButtons) {
+  views::testing::prepare_text();
+  const std::string name = "Sala de conversa dos amigos que jogam nas sextas à noite e falam de tudo um pouco " + std::string(18, 'x');
+  for (const bool expanded : {false, true}) {
+    SCOPED_TRACE(expanded);
+    Sample sm = in_voice_call(1);
+    sm.state.call_ui->title = name;
+    sm.state.call_ui->stage_open = expanded;
+    auto h = harness([&] { return chat_view(sm.state, 800, 480); }, {800, 480});
+    const auto runs = views::testing::drawn_text_runs(h);
+    const auto title = std::find_if(runs.begin(), runs.end(), [](const auto& r) { return r.text.starts_with("Sala de conversa dos"); });
+    ASSERT_NE(title, runs.end());
+    EXPECT_TRUE(title->text.ends_with("…")) << title->text;
+    const auto beside = h.find_id(expanded ? "call-view-people" : "call-expand");
+    const auto last = h.find_id(expanded ? "call-view-back" : "call-expand");
+    ASSERT_TRUE(beside && last);
+    EXPECT_LE(title->box.right(), beside->x) << "before the buttons, not under them";
+    EXPECT_LE(last->right(), 800.f) << "the buttons inside the window";
+    EXPECT_GE(beside->width, 30.f) << "the buttons whole";
+    EXPECT_GE(last->width, 30.f);
+  }
+}
+
 TEST(CallView, TheExpandedCallSitsUnderTheTitleBarUnlessFullScreen) {
   views::testing::prepare_text();
   Sample sm = in_voice_call(3);
