@@ -109,7 +109,7 @@ Element back_to_chat_button(const ChatState& s, const CallUi& call) {
 Element header(const ChatState& s, const CallUi& call) {
   tk::Row<ChatMessage> status;
   status.spacing(8).align_items(Alignment::Center);
-  status.push(plain(call_panel_status(s, call), 12).style(&ui::muted_text_style).wrapping(tk::Wrapping::None));
+  status.push(plain(call_panel_status(s, call), 12).style(&ui::muted_text_style).elide());
   if (call.snapshot.stats) status.push(call_stats_panel(*call.snapshot.stats, s.prefs.text_scale));
   Element titles = tk::column<ChatMessage>({label(call.title, 15, true).elide(), Element(status)}).spacing(2);
 
