@@ -322,10 +322,11 @@ TEST(ServerSide, TheHeaderButtonsKeepTheirWordsWholeInTheNarrowestSidebar) {
   i18n::set_current_language(settings::Language::pt_br);
 }
 
-// A name of the longest kind (100 characters) for the server and for a
-// channel ends in an ellipsis where its line has no room left: the menu's
+// A name of the longest kind (100 characters) for the server, a channel and
+// a category ends in an ellipsis where its line has no room left: the menu's
 // chevron after the server's name, and the unread count and the pencil of a
-// hovered channel, stay whole beside them, inside the sidebar.
+// hovered channel, stay whole beside them, inside the sidebar; in the
+// channel's menu the category takes one line.
 TEST(ServerSide, HundredCharacterNamesEndInAnEllipsisBesideWhatStaysWhole) {
   const std::string server_name = std::string("Servidor dos amigos que jogam nas sextas à noite e conversam ") + std::string(39, 'x');
   const std::string channel_name = "conversas-sobre-trilhas-e-acampamentos-no-fim-de-semana-" + std::string(44, 'y');
@@ -367,6 +368,20 @@ TEST(ServerSide, HundredCharacterNamesEndInAnEllipsisBesideWhatStaysWhole) {
     EXPECT_GE(pencil->box.x, count->box.right());
     EXPECT_LE(pencil->box.right(), at);
     if (at == width) views::testing::save_png(h, "chat_sidebar_long_names");
+
+    // Its menu's list of places to move it to: a category of the longest
+    // name takes one line there too.
+    const std::string category_name = "Eventos e encontros do grupo de trilhas " + std::string(60, 'z');
+    for (Channel& c : sm.state.server_channels[sm.club])
+      if (c.id == sm.category) c.name = category_name;
+    sm.state.channel_menu = ChannelMenu{sm.reading, true};
+    auto moving = harness([&] { return sidebar_view(sm.state, at); }, {at, 760});
+    const auto listed = views::testing::drawn_text_runs(moving);
+    const auto place = std::find_if(listed.begin(), listed.end(), [](const auto& r) { return r.text.starts_with("Eventos e"); });
+    ASSERT_NE(place, listed.end());
+    EXPECT_TRUE(place->text.ends_with("…")) << place->text;
+    EXPECT_LT(place->box.height, 14 * 1.3f * 1.5f) << "one line";
+    EXPECT_LE(place->box.right(), at);
   }
 }
 
