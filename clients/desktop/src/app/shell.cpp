@@ -50,6 +50,13 @@ Element full_window(Element content, std::string id) {
 
 Element loading_view() { return full_window(tk::text(i18n::tr("Carregando…")), "loading-view"); }
 
+// The offline screen centred in the window; in a window shorter than the
+// screen (the smallest one), it scrolls, so its tips stay within reach.
+Element offline_screen_view(const screen::Offline& offline) {
+  Element across = tk::container(offline_view(offline)).width(tk::Length::fill()).center_x();
+  return full_window(tk::scrollable(std::move(across)).width(tk::Length::fill()), "offline-view");
+}
+
 // The chat screen at the size of the area it is given; its messages reach
 // the application as chat messages.
 Element chat_screen_view(const std::shared_ptr<chat::ChatState>& state) {
@@ -94,7 +101,7 @@ Element screen_view(const App& app) {
         if constexpr (std::is_same_v<S, screen::Loading>) return loading_view();
         if constexpr (std::is_same_v<S, screen::Login>) return login_screen_view(screen);
         if constexpr (std::is_same_v<S, screen::Chat>) return chat_screen_view(screen.state);
-        if constexpr (std::is_same_v<S, screen::Offline>) return full_window(offline_view(screen), "offline-view");
+        if constexpr (std::is_same_v<S, screen::Offline>) return offline_screen_view(screen);
       },
       app.screen);
 }

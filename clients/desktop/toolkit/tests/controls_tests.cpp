@@ -368,6 +368,39 @@ TEST_F(Picking, ArrowKeysMoveTheHighlightFromTheSelectionAndEnterChooses) {
   EXPECT_EQ(h.press_key(Key::named(Named::ArrowDown)), Status::Ignored);
 }
 
+// A label longer than the field ends in an ellipsis, in the field before
+// its arrow and in the open menu, never cut off at the edge; a short one is
+// drawn whole.
+TEST(PickList, ALabelLongerThanTheFieldEndsInAnEllipsis) {
+  const std::string long_one = "Eventos e encontros do grupo de trilhas de fim de semana";
+  auto d = std::make_shared<Devices>();
+  d->options.push_back(long_one);
+  d->selected = long_one;
+  auto h = devices_app(d);
+  const auto drawn = [&](const std::string& start) {
+    h.frame();
+    for (const auto& t : tk::testing::drawn_texts(h.display_list(h.main())))
+      if (t.text.starts_with(start)) return std::optional<tk::testing::DrawnText>(t);
+    return std::optional<tk::testing::DrawnText>();
+  };
+  auto field = drawn("Eventos e encontros");
+  ASSERT_TRUE(field);
+  EXPECT_TRUE(field->text.ends_with("\xE2\x80\xA6")) << field->text;
+  EXPECT_FALSE(field->cut) << "whole letters, the ellipsis last";
+  EXPECT_LE(field->box.right(), 20 + 220.f);
+  ASSERT_TRUE(h.click_text(long_one));
+  for (const auto& t : tk::testing::drawn_texts(h.display_list(h.main()))) {
+    if (t.text.starts_with("Eventos e encontros")) EXPECT_TRUE(t.text.ends_with("\xE2\x80\xA6")) << t.text;
+    if (t.text.starts_with("Padr")) EXPECT_EQ(t.text, "Padrão do sistema");
+    EXPECT_FALSE(t.cut) << t.text;
+  }
+  // Chosen by the whole label all the same.
+  h.press_key(Key::named(Named::ArrowUp));
+  h.press_key(Key::named(Named::ArrowDown));
+  h.press_key(Key::named(Named::Enter));
+  EXPECT_EQ(h.take<std::string>(), std::vector<std::string>{long_one});
+}
+
 TEST(PickList, AMenuWithoutRoomBelowOpensAboveAndOneTooLongScrolls) {
   auto d = std::make_shared<Devices>();
   d->top = 230;

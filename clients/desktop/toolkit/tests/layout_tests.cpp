@@ -217,24 +217,37 @@ TEST(Layout, ImageKeepsAspectWhenOneSideIsFree) {
 
 // In a row an elided text gives way: its siblings keep their own widths,
 // wherever they stand, and it ends in an ellipsis in the room they leave.
+// So it does inside a row of its own beside a glyph (a channel's sign and
+// name) or a column over a short line (a title over its status), that row
+// or column giving way in turn.
 TEST(Layout, AnElidedTextInARowLeavesItsSiblingsWhole) {
+  enum class Held { alone, beside_glyph, over_line };
   for (bool time_first : {false, true}) {
-    SCOPED_TRACE(time_first);
-    Row<M> r;
-    Element<M> title = text("Trilha de sábado com o clube inteiro").size(14).elide();
-    Element<M> time = text("15:17").size(11.5f);
-    if (time_first) r.push(std::move(time)), r.push(std::move(title));
-    else r.push(std::move(title)), r.push(std::move(time));
-    r.push(space(Length::fill(), Length::fixed(1)));
-    Laid l(container<M>(r.spacing(6).width(Length::fill())).width(160), {400, 400});
-    const Tree& row = l.tree.children()[0];
-    const std::size_t title_at = time_first ? 1 : 0, time_at = time_first ? 0 : 1;
-    const Paragraph& cut = widget::Text::paragraph(row.children()[title_at]);
-    const Paragraph& whole = widget::Text::paragraph(row.children()[time_at]);
-    EXPECT_EQ(whole.line_count(), 1u) << "the time stays on one line";
-    EXPECT_EQ(whole.shaped()->text(), "15:17");
-    EXPECT_TRUE(cut.shaped()->text().ends_with("\xE2\x80\xA6")) << cut.shaped()->text();
-    EXPECT_LE(cut.size().width + 6 + whole.size().width, 160.5f) << "both inside the row";
+    for (Held held : {Held::alone, Held::beside_glyph, Held::over_line}) {
+      SCOPED_TRACE(std::to_string(time_first) + " " + std::to_string(int(held)));
+      Row<M> r;
+      Element<M> title = text("Trilha de sábado com o clube inteiro").size(14).elide();
+      if (held == Held::beside_glyph) title = row<M>({box(Length::fixed(16), Length::fixed(16)), std::move(title)}).spacing(8).into();
+      if (held == Held::over_line) title = column<M>({std::move(title), text("2 na sala").size(12)}).into();
+      Element<M> time = text("15:17").size(11.5f);
+      if (time_first) r.push(std::move(time)), r.push(std::move(title));
+      else r.push(std::move(title)), r.push(std::move(time));
+      r.push(space(Length::fill(), Length::fixed(1)));
+      Laid l(container<M>(r.spacing(6).width(Length::fill())).width(160), {400, 400});
+      const Tree& row = l.tree.children()[0];
+      const std::size_t title_at = time_first ? 1 : 0, time_at = time_first ? 0 : 1;
+      const Tree& held_tree = row.children()[title_at];
+      const Tree& title_tree = held == Held::alone          ? held_tree
+                               : held == Held::beside_glyph ? held_tree.children()[1]
+                                                            : held_tree.children()[0];
+      const Paragraph& cut = widget::Text::paragraph(title_tree);
+      const Paragraph& whole = widget::Text::paragraph(row.children()[time_at]);
+      const float glyph_room = held == Held::beside_glyph ? 16 + 8 : 0;
+      EXPECT_EQ(whole.line_count(), 1u) << "the time stays on one line";
+      EXPECT_EQ(whole.shaped()->text(), "15:17");
+      EXPECT_TRUE(cut.shaped()->text().ends_with("\xE2\x80\xA6")) << cut.shaped()->text();
+      EXPECT_LE(glyph_room + cut.size().width + 6 + whole.size().width, 160.5f) << "all inside the row";
+    }
   }
 }
 

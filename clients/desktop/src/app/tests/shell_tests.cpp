@@ -101,6 +101,33 @@ TEST(Shell, TheOfflineScreenCountsDownAndCannotRetryTwiceAtOnce) {
   EXPECT_TRUE(probing.take<AppMessage>().empty()) << "no retry while one runs";
 }
 
+// In the smallest window the offline screen is taller than the room it has:
+// the wheel brings its tips into view and the button still answers. In a
+// window it fits, it stays centred and nothing moves.
+TEST(Shell, TheOfflineScreenScrollsToItsTipsInTheSmallestWindow) {
+  auto app = std::make_shared<App>();
+  app->screen = screen::Offline{1, 4, false, false};
+  const std::string last_tip = "Se usa VPN ou proxy, tente desligar e abrir de novo.";
+  auto small = tk::testing::for_view<AppMessage>([app] { return app_shell_view(*app, tk::WindowId{1}); }, {800, 480});
+  ASSERT_TRUE(small.find_text(last_tip));
+  EXPECT_GT(small.find_text(last_tip)->bottom(), 480.f) << "below the window at first";
+  for (int i = 0; i < 20 && small.find_text(last_tip)->bottom() > 480.f; ++i)
+    small.scroll({400, 240}, {tk::ScrollDelta::Unit::Lines, 0, -1});
+  EXPECT_LE(small.find_text(last_tip)->bottom(), 480.f) << "the wheel brings the tips into view";
+  EXPECT_GE(small.find_text(last_tip)->y, 0.f);
+  small.save_png(small.main(), tk::testing::output_path("app_offline_smallest.png"));
+  ASSERT_TRUE(small.click_text("Tentar agora"));
+  auto retried = small.take<AppMessage>();
+  ASSERT_EQ(retried.size(), 1u);
+  EXPECT_EQ(retried[0].kind, AppMessageKind::offline_retry);
+
+  auto roomy = shell_of(app);
+  const tk::Rect title = *roomy.find_text("Caiu a conexão"), tip = *roomy.find_text(last_tip);
+  EXPECT_NEAR(title.center().x, 640, 1) << "centred across";
+  roomy.scroll({640, 400}, {tk::ScrollDelta::Unit::Lines, 0, -3});
+  EXPECT_EQ(roomy.find_text(last_tip)->y, tip.y) << "nothing to scroll where it fits";
+}
+
 }  // namespace
 }  // namespace tegul::app
 

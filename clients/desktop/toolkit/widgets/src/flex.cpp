@@ -1,5 +1,7 @@
 // Columns and rows: children along one axis sharing its space.
 
+#include <algorithm>
+
 #include "tk/operation.hpp"
 #include "tk/painter.hpp"
 #include "tk/widget/flex.hpp"
@@ -11,12 +13,18 @@ namespace tk::widget {
 namespace {
 
 // A text that ends in an ellipsis where it does not fit gives way: it takes
-// the room its siblings leave, so they stay whole. So does a list that
-// scrolls along the axis: the siblings after it stay in the box.
+// the room its siblings leave, so they stay whole. So does a row or a column
+// holding one (an icon and its name, a title over its status line), and a
+// list that scrolls along the axis: the siblings after it stay in the box.
 bool gives_way(const ElementBase& child, bool vertical) {
   if (const auto* list = dynamic_cast<const Scrollable*>(&child.widget()))
     return list->direction_ != (vertical ? ScrollDirection::Horizontal : ScrollDirection::Vertical);
   if (vertical) return false;
+  if (const auto* flex = dynamic_cast<const Flex*>(&child.widget())) {
+    if (flex->wrap_line_spacing_) return false;
+    return std::any_of(flex->children_.begin(), flex->children_.end(),
+                       [](const auto& c) { return gives_way(c, false); });
+  }
   const auto* text = dynamic_cast<const Text*>(&child.widget());
   return text && text->elide_;
 }

@@ -7,6 +7,7 @@
 #include "tk/overlay.hpp"
 #include "tk/painter.hpp"
 #include "tk/widget/pick_list.hpp"
+#include "tk/widget/text.hpp"
 
 namespace tk {
 
@@ -62,6 +63,16 @@ class Menu final : public Overlay {
     for (std::size_t i = 0; i < list_.labels_.size(); ++i) list_.shape_option(s.options[i], i, scale);
     row_ = list_.line_box(scale) + list_.padding_.vertical();
     edge_ = list_.menu_style_(ctx.theme).border.width;
+    // The menu is as wide as the field: a longer label ends in an ellipsis.
+    const float room = std::max(0.f, field_.width - 2 * edge_ - list_.padding_.horizontal());
+    s.option_cuts.resize(list_.labels_.size());
+    s.options_elided.assign(list_.labels_.size(), false);
+    for (std::size_t i = 0; i < list_.labels_.size(); ++i) {
+      const Paragraph& whole = s.options[i].paragraph;
+      if (whole.size().width <= room + 0.5f) continue;
+      shape_elided(s.option_cuts[i], whole, list_.labels_[i], one_line(list_.labels_[i], list_.hashes_[i], list_), room, scale);
+      s.options_elided[i] = true;
+    }
     const float content = row_ * float(list_.labels_.size()) + 2 * edge_;
     const float below = window.height - field_.bottom(), above = field_.y;
     float height = content, y = field_.bottom();
@@ -96,7 +107,7 @@ class Menu final : public Overlay {
       if (row.y >= inner_.bottom()) break;
       const bool lit = s.highlighted == i;
       if (lit) p.fill_quad({row, {}, {}, false}, ms.selected_background);
-      const Paragraph& text = s.options[i].paragraph;
+      const Paragraph& text = s.options_elided[i] ? s.option_cuts[i].paragraph : s.options[i].paragraph;
       p.draw_paragraph(text, {row.x + list_.padding_.left, row.y + (row.height - text.size().height) / 2},
                        lit ? ms.selected_text_color : ms.text_color);
     }
@@ -232,8 +243,19 @@ Size PickList::layout(Tree& tree, const Limits& limits, const LayoutContext& ctx
   widest = std::max(widest, shown.size().width);
   Limits l = limits.width(width_);
   const float arrow = arrow_width(line);
-  return l.resolve(width_, Length::shrink(),
-                   {widest + line * 0.5f + arrow + padding_.horizontal(), line + padding_.vertical()});
+  const Size size = l.resolve(width_, Length::shrink(),
+                              {widest + line * 0.5f + arrow + padding_.horizontal(), line + padding_.vertical()});
+  // A label longer than the field's room ends in an ellipsis before the arrow.
+  const float room = std::max(0.f, size.width - padding_.horizontal() - arrow - line * 0.5f);
+  s.field_elided = shown && shown.size().width > room + 0.5f;
+  if (s.field_elided) {
+    const bool placeholder = !selected_ || *selected_ >= labels_.size();
+    Span span(placeholder_);
+    const Span& label = placeholder ? span : labels_[*selected_];
+    shape_elided(s.field_cut, shown, label, one_line(label, placeholder ? placeholder_hash_ : hashes_[*selected_], *this), room,
+                 scale);
+  }
+  return size;
 }
 
 PickListStatus PickList::status(const Tree& tree, Layout layout, Cursor cursor) const {
@@ -248,7 +270,8 @@ void PickList::draw(const Tree& tree, Painter& p, const Theme& theme, const Inhe
   draw_background(p, b, s.background, s.border, {});
   const float line = line_box(theme.text_scale());
   const float arrow = arrow_width(line);
-  const Paragraph& text = tree.state<State>().field.paragraph;
+  const State& state = tree.state<State>();
+  const Paragraph& text = state.field_elided ? state.field_cut.paragraph : state.field.paragraph;
   if (text) {
     const bool placeholder = !selected_ || *selected_ >= labels_.size();
     const Rect area{b.x + padding_.left, b.y, std::max(0.f, b.width - padding_.horizontal() - arrow - line * 0.5f),

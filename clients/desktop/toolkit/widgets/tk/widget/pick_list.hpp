@@ -61,6 +61,11 @@ class PickList final : public Widget {
     float scroll = 0;  // of the menu's entries
     KeptParagraph field;
     std::vector<KeptParagraph> options;
+    // Labels longer than their room, ending in an ellipsis where it runs out.
+    KeptParagraph field_cut;
+    bool field_elided = false;
+    std::vector<KeptParagraph> option_cuts;
+    std::vector<bool> options_elided;
   };
   std::vector<Span> labels_;
   std::vector<std::uint64_t> hashes_;

@@ -43,7 +43,7 @@ bool has_chat(const ChatState& s) {
 }
 
 Element top_bar(const ChatState& s, const CallUi& call, std::size_t stage_streams) {
-  Element titles = tk::column<ChatMessage>({label(call.title, 15, true).wrapping(tk::Wrapping::None),
+  Element titles = tk::column<ChatMessage>({label(call.title, 15, true).elide(),
                                             plain(call_label_with_elapsed(call, call_status_label(call)), 12)
                                                 .style(&ui::muted_text_style)
                                                 .wrapping(tk::Wrapping::None)})

@@ -109,9 +109,9 @@ Element back_to_chat_button(const ChatState& s, const CallUi& call) {
 Element header(const ChatState& s, const CallUi& call) {
   tk::Row<ChatMessage> status;
   status.spacing(8).align_items(Alignment::Center);
-  status.push(plain(call_panel_status(s, call), 12).style(&ui::muted_text_style).wrapping(tk::Wrapping::None));
+  status.push(plain(call_panel_status(s, call), 12).style(&ui::muted_text_style).elide());
   if (call.snapshot.stats) status.push(call_stats_panel(*call.snapshot.stats, s.prefs.text_scale));
-  Element titles = tk::column<ChatMessage>({label(call.title, 15, true).wrapping(tk::Wrapping::None), Element(status)}).spacing(2);
+  Element titles = tk::column<ChatMessage>({label(call.title, 15, true).elide(), Element(status)}).spacing(2);
 
   tk::Row<ChatMessage> row;
   row.spacing(6).align_items(Alignment::Center).width(Length::fill()).padding({12, 14, 10, 18});

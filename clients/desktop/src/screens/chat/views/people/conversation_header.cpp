@@ -122,9 +122,9 @@ Element identity(const ChatState& s, const Channel& c, bool narrow) {
   }
   tk::Column<ChatMessage> names;
   names.spacing(1).width(Length::fill());
-  names.push(label(std::move(title), 16, true).wrapping(tk::Wrapping::None));
+  names.push(label(std::move(title), 16, true).elide());
   if (!narrow)
-    names.push(plain(std::move(subtitle), 12.5f).wrapping(tk::Wrapping::None).style(typing_shown ? &ui::accent_soft_text_style : &ui::muted_text_style));
+    names.push(plain(std::move(subtitle), 12.5f).elide().style(typing_shown ? &ui::accent_soft_text_style : &ui::muted_text_style));
   return tk::row<ChatMessage>({std::move(tile), Element(names)}).spacing(12).align_items(Alignment::Center).width(Length::fill());
 }
 

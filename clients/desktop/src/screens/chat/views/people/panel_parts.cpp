@@ -117,9 +117,9 @@ Element panel_close_button(ChatMessage press, std::string id) {
 Element member_row(const MemberRowModel& m) {
   auto panel_ring = [](const tk::Theme& theme) { return ui::colors_of(theme).panel(); };
   Element picture = avatar_with_presence(avatar_view(m.shown, member_row_avatar, m.picture), member_row_avatar, panel_ring, m.presence);
-  tk::Text name = label(m.name, 14, true).wrapping(tk::Wrapping::None);
+  tk::Text name = label(m.name, 14, true).elide();
   if (m.dimmed) name.style(&ui::dimmed_text_style);
-  tk::Text status = plain(m.status, 12).wrapping(tk::Wrapping::None);
+  tk::Text status = plain(m.status, 12).elide();
   if (m.green) {
     status.style(m.dimmed ? &ui::dimmed_success_text_style : &ui::success_text_style);
   } else {

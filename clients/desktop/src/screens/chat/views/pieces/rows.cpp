@@ -83,7 +83,7 @@ Element category_choice_item(std::string name, std::optional<Id> category, bool 
   tk::Row<ChatMessage> row;
   row.spacing(10).align_items(Alignment::Center);
   row.push(icon(assets::icon_layout_grid, 14).style(&ui::muted_text_style));
-  row.push(plain(std::move(name), 14).width(Length::fill()));
+  row.push(plain(std::move(name), 14).elide().width(Length::fill()));
   if (current) row.push(icon(assets::icon_check, 13).style(&ui::accent_text_style));
   ChannelMenuMessage move;
   move.kind = ChannelMenuMessage::Kind::move_to;

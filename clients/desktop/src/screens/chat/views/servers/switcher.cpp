@@ -147,7 +147,7 @@ std::string main_line(const SwitcherResult& r) {
 
 Element result_row(const ChatState& s, const SwitcherResult& r, std::int64_t index, bool selected) {
   Element lines = tk::column<ChatMessage>({label(main_line(r), 14.5f, true),
-                                           plain(r.subtitle, 12.5f).wrapping(tk::Wrapping::None).style(&ui::muted_text_style)})
+                                           plain(r.subtitle, 12.5f).elide().style(&ui::muted_text_style)})
                       .spacing(1)
                       .width(Length::fill());
   tk::Row<ChatMessage> row;

@@ -64,13 +64,13 @@ Element leading(const ChatState& s, const Channel& c, bool selected, std::uint32
   switch (c.channel_type) {
     case ChannelType::voice:
       return tk::row<ChatMessage>({icon(assets::icon_volume, 16).style(&ui::muted_text_style),
-                                   plain(isolated_name(c.name), 14).wrapping(tk::Wrapping::None).style(&ui::muted_text_style)})
+                                   plain(isolated_name(c.name), 14).elide().style(&ui::muted_text_style)})
           .spacing(8)
           .align_items(Alignment::Center);
     case ChannelType::category: {
       const char32_t chevron = s.collapsed_categories.contains(c.id) ? assets::icon_chevron_right : assets::icon_chevron_down;
       return tk::row<ChatMessage>({icon(chevron, 12).style(&ui::muted_text_style),
-                                   label(isolated_name(models::to_upper(c.name)), 11.5f, true).wrapping(tk::Wrapping::None).style(&ui::muted_text_style)})
+                                   label(isolated_name(models::to_upper(c.name)), 11.5f, true).elide().style(&ui::muted_text_style)})
           .spacing(5)
           .align_items(Alignment::Center);
     }
@@ -81,7 +81,7 @@ Element leading(const ChatState& s, const Channel& c, bool selected, std::uint32
                          .center_x();
       const bool strong = selected || unread > 0;
       return tk::row<ChatMessage>({std::move(hash), label(isolated_name(c.name), 14, strong)
-                                                        .wrapping(tk::Wrapping::None)
+                                                        .elide()
                                                         .style(strong ? &ui::body_text_style : &ui::muted_text_style)})
           .spacing(8)
           .align_items(Alignment::Center);

@@ -82,7 +82,7 @@ Element server_header_view(const ChatState& s, const records::Guild& server, flo
   if (auto banner = banner_block(s, server, width)) column.push(std::move(*banner));
 
   const bool menu_open = s.server_menu == server.id;
-  Element name = tk::row<ChatMessage>({label(isolated_name(server.name), 17, true).wrapping(tk::Wrapping::None).width(Length::fill()),
+  Element name = tk::row<ChatMessage>({label(isolated_name(server.name), 17, true).elide().width(Length::fill()),
                                        icon(assets::icon_chevron_down, 16).style(&ui::muted_text_style)})
                      .spacing(6)
                      .align_items(Alignment::Center);

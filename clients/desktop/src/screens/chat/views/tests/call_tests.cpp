@@ -880,6 +880,40 @@ TEST(CallView, ExpandedCallTakesTheBodyAndItsTogglesSendTheirActions) {
   EXPECT_FALSE(elsewhere.find_id("call-view")) << "the expanded call of another conversation";
 }
 
+// A room and a server of the longest names (100 characters) in the
+// smallest window: the call's title, and in the room's panel the server's
+// line under it, end in an ellipsis before the buttons beside them, in the
+// room's panel and over the expanded call, and every button stays whole.
+TEST(CallView, ALongRoomNameEndsInAnEllipsisBeforeTheButtons) {
+  views::testing::prepare_text();
+  const std::string name = "Sala de conversa dos amigos que jogam nas sextas à noite e falam de tudo um pouco " + std::string(18, 'x');
+  for (const bool expanded : {false, true}) {
+    SCOPED_TRACE(expanded);
+    Sample sm = in_voice_call(1);
+    sm.state.call_ui->title = name;
+    sm.state.servers[0].name = "Servidor dos amigos que jogam nas sextas à noite e conversam " + std::string(39, 'x');
+    sm.state.call_ui->stage_open = expanded;
+    auto h = harness([&] { return chat_view(sm.state, 800, 480); }, {800, 480});
+    const auto runs = views::testing::drawn_text_runs(h);
+    const auto title = std::find_if(runs.begin(), runs.end(), [](const auto& r) { return r.text.starts_with("Sala de conversa dos"); });
+    ASSERT_NE(title, runs.end());
+    EXPECT_TRUE(title->text.ends_with("…")) << title->text;
+    const auto beside = h.find_id(expanded ? "call-view-people" : "call-expand");
+    const auto last = h.find_id(expanded ? "call-view-back" : "call-expand");
+    ASSERT_TRUE(beside && last);
+    EXPECT_LE(title->box.right(), beside->x) << "before the buttons, not under them";
+    const auto server = std::find_if(runs.begin(), runs.end(), [](const auto& r) { return r.text.starts_with("Servidor dos amigos"); });
+    if (!expanded) {
+      ASSERT_NE(server, runs.end()) << "the room's server under its name";
+      EXPECT_TRUE(server->text.ends_with("…")) << server->text;
+      EXPECT_LE(server->box.right(), beside->x);
+    }
+    EXPECT_LE(last->right(), 800.f) << "the buttons inside the window";
+    EXPECT_GE(beside->width, 30.f) << "the buttons whole";
+    EXPECT_GE(last->width, 30.f);
+  }
+}
+
 TEST(CallView, TheExpandedCallSitsUnderTheTitleBarUnlessFullScreen) {
   views::testing::prepare_text();
   Sample sm = in_voice_call(3);

@@ -1,16 +1,20 @@
 // The friends page, the sidebar's friends tab and the add-friend dialog,
 // driven through the whole chat screen as the program runs it.
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "assets/icons.hpp"
 #include "fixture.hpp"
 #include "i18n/language.hpp"
 #include "i18n/tr.hpp"
 #include "screens/chat/people/groups.hpp"
 #include "screens/chat/views/people/people.hpp"
+#include "ui/fonts.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -504,6 +508,34 @@ TEST(ConversationHeader, ServerTextChannelsHaveNoCallButtonsAndTheNarrowFormDrop
   EXPECT_FALSE(narrow.find_text("Reconectando…")) << "only the dot, with its tip";
   auto at_520 = views::testing::harness([&] { return conversation_header_view(sm.state, 520); }, {520, 64});
   EXPECT_TRUE(at_520.find_text("Clube do Livro"));
+}
+
+// A channel and a server of the longest names (100 characters): the title
+// and the line under it end in an ellipsis before the buttons, never under
+// them, in the wide form and in the narrow one.
+TEST(ConversationHeader, LongNamesEndInAnEllipsisBeforeTheButtons) {
+  const std::string channel_name = "conversas-sobre-trilhas-e-acampamentos-no-fim-de-semana-" + std::string(44, 'y');
+  const std::string server_name = std::string("Servidor dos amigos que jogam nas sextas à noite e conversam ") + std::string(39, 'x');
+  for (const float width : {520.f, 519.f, 900.f}) {
+    SCOPED_TRACE(width);
+    Sample sm = sample();
+    sm.state.servers[0].name = server_name;
+    for (Channel& c : sm.state.server_channels[sm.club])
+      if (c.id == *sm.state.open_conversation) c.name = channel_name;
+    auto header = views::testing::harness([&] { return conversation_header_view(sm.state, width); }, {width, 64});
+    const auto runs = views::testing::drawn_text_runs(header);
+    const auto pin = std::find_if(runs.begin(), runs.end(), [](const auto& r) { return r.text == ui::icon_text(assets::icon_pin); });
+    ASSERT_NE(pin, runs.end());
+    std::size_t names = 0;
+    for (const auto& r : runs) {
+      if (r.text.find("conversas-sobre") == std::string::npos && r.text.find("Servidor dos amigos") == std::string::npos) continue;
+      ++names;
+      EXPECT_TRUE(r.text.ends_with("…")) << r.text;
+      if (std::abs(r.box.center().y - pin->box.center().y) < 12) EXPECT_LE(r.box.right(), pin->box.x) << r.text;
+      EXPECT_LE(r.box.right(), width) << r.text;
+    }
+    EXPECT_EQ(names, width < 520 ? 1u : 2u) << "the title, and in the wide form the server under it";
+  }
 }
 
 // For people to look at: the page on each tab and the dialog's two tabs, in

@@ -546,6 +546,26 @@ TEST(QuickSwitcher, FindsByTypingAndOpensTheChosenRowWithEnter) {
   EXPECT_TRUE(screen_below_answers(screen));
 }
 
+// A channel's server of the longest name (100 characters) ends the row's
+// second line in an ellipsis before the chosen row's "↵", on one line.
+TEST(QuickSwitcher, ALongServerNameEndsInAnEllipsisBeforeTheEnterKey) {
+  Sample sm = sample();
+  const std::string name = std::string("Servidor dos amigos que jogam nas sextas à noite e conversam ") + std::string(39, 'x');
+  sm.state.servers[0].name = name;
+  Screen screen(std::move(sm.state), {800, 480});
+  screen.key(tk::Key::character("k"), tk::Modifiers{.ctrl = true});
+  screen.send({MessageTag::switcher_query, std::string("leit")});
+  ASSERT_TRUE(screen.h.find_text("#leituras"));
+  const auto runs = views::testing::drawn_text_runs(screen.h, true);
+  const auto subtitle = std::find_if(runs.begin(), runs.end(), [](const auto& r) { return r.text.starts_with("Servidor dos amigos"); });
+  const auto enter = std::find_if(runs.begin(), runs.end(), [](const auto& r) { return r.text == "↵"; });
+  ASSERT_NE(subtitle, runs.end());
+  ASSERT_NE(enter, runs.end());
+  EXPECT_TRUE(subtitle->text.ends_with("…")) << subtitle->text;
+  EXPECT_LT(subtitle->box.height, 12.5f * 1.3f * 1.5f) << "one line";
+  EXPECT_LE(subtitle->box.right(), enter->box.x) << "before the key cap, not under it";
+}
+
 // In the smallest window the list shows a few rows: the row the arrows
 // choose is brought into view, below as above.
 TEST(QuickSwitcher, TheRowTheArrowsChooseComesIntoView) {

@@ -15,6 +15,7 @@
 #include "i18n/language.hpp"
 #include "i18n/tr.hpp"
 #include "screens/chat/views/people/details_parts.hpp"
+#include "screens/chat/views/people/panel_parts.hpp"
 #include "screens/chat/views/people/people.hpp"
 #include "screens/chat/views/call/model.hpp"
 #include "screens/chat/views/people/side_panel.hpp"
@@ -189,6 +190,32 @@ TEST(ServerMemberList, SectionsRowsAndTheirStatusLines) {
   ASSERT_TRUE(screen.h.click_text("Organiza os eventos"));
   ASSERT_TRUE(screen.state().user_card);
   EXPECT_EQ(screen.state().user_card->id, id(2));
+}
+
+// A name of the longest kind and the line of a voice room of the longest
+// name stay on one line inside the row, ending in an ellipsis.
+TEST(ServerMemberList, LongNamesAndRoomsEndInAnEllipsisInsideTheRow) {
+  constexpr float width = 240;
+  people::MemberRowModel m;
+  m.person = user(2, "Maria Eduarda Albuquerque Santos");
+  m.shown = m.person;
+  m.name = m.person.display_name;
+  m.status = "Na Sala de conversa dos amigos que jogam nas sextas à noite e falam de tudo um pouco";
+  m.green = true;
+  for (const bool owner : {false, true}) {
+    SCOPED_TRACE(owner);
+    m.owner = owner;
+    auto h = views::testing::harness([&] { return people::member_row(m); }, {width, 60});
+    std::size_t cut = 0;
+    for (const auto& r : views::testing::drawn_text_runs(h)) {
+      if (!r.text.starts_with("Maria") && !r.text.starts_with("Na Sala")) continue;
+      ++cut;
+      EXPECT_TRUE(r.text.ends_with("…")) << r.text;
+      EXPECT_LT(r.box.height, 14 * 1.3f * 1.5f) << r.text << ": one line";
+      EXPECT_LE(r.box.right(), width - 8) << r.text << ": inside the row";
+    }
+    EXPECT_EQ(cut, 2u);
+  }
 }
 
 // The member rows are kept from frame to frame: each follows a change of

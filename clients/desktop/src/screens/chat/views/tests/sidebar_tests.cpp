@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "assets/icons.hpp"
 #include "fixture.hpp"
 #include "render.hpp"
 #include "i18n/language.hpp"
@@ -16,6 +18,7 @@
 #include "screens/chat/views/sidebar/sidebar.hpp"
 #include "tk/widget/lazy.hpp"
 #include "ui/colors.hpp"
+#include "ui/fonts.hpp"
 #include "ui/toolkit_theme.hpp"
 #include "views_fixture.hpp"
 
@@ -317,6 +320,69 @@ TEST(ServerSide, TheHeaderButtonsKeepTheirWordsWholeInTheNarrowestSidebar) {
     }
   }
   i18n::set_current_language(settings::Language::pt_br);
+}
+
+// A name of the longest kind (100 characters) for the server, a channel and
+// a category ends in an ellipsis where its line has no room left: the menu's
+// chevron after the server's name, and the unread count and the pencil of a
+// hovered channel, stay whole beside them, inside the sidebar; in the
+// channel's menu the category takes one line.
+TEST(ServerSide, HundredCharacterNamesEndInAnEllipsisBesideWhatStaysWhole) {
+  const std::string server_name = std::string("Servidor dos amigos que jogam nas sextas à noite e conversam ") + std::string(39, 'x');
+  const std::string channel_name = "conversas-sobre-trilhas-e-acampamentos-no-fim-de-semana-" + std::string(44, 'y');
+  for (const float at : {width, left_column_width(800)}) {
+    SCOPED_TRACE(at);
+    Sample sm = sample();
+    sm.state.servers[0].name = server_name;
+    for (Channel& c : sm.state.server_channels[sm.club])
+      if (c.id == sm.reading) c.name = channel_name;
+    sm.state.drop_hover = sm.reading;  // the pointer on it: its pencil shows
+    auto h = harness([&] { return sidebar_view(sm.state, at); }, {at, 760});
+    const auto runs = views::testing::drawn_text_runs(h);
+    const auto run = [&](const std::string& name) {
+      const std::string whole = chat::isolated_name(name);
+      const std::string start = whole.substr(0, whole.find(name) + 8);
+      return std::find_if(runs.begin(), runs.end(), [&](const auto& r) { return r.text.starts_with(start); });
+    };
+    const auto beside = [&](const tk::Rect& line, const std::string& text) {
+      return std::find_if(runs.begin(), runs.end(), [&](const auto& r) {
+        return r.text == text && std::abs(r.box.center().y - line.center().y) < 12;
+      });
+    };
+    const auto server = run(server_name);
+    ASSERT_NE(server, runs.end());
+    EXPECT_TRUE(server->text.ends_with("…")) << server->text;
+    const auto chevron = beside(server->box, ui::icon_text(assets::icon_chevron_down));
+    ASSERT_NE(chevron, runs.end()) << "the menu's chevron on the name's line";
+    EXPECT_GE(chevron->box.x, server->box.right()) << "after the name, not under it";
+    EXPECT_LE(chevron->box.right(), at);
+
+    const auto channel = run(channel_name);
+    ASSERT_NE(channel, runs.end());
+    EXPECT_TRUE(channel->text.ends_with("…")) << channel->text;
+    const auto count = beside(channel->box, "7");
+    const auto pencil = beside(channel->box, ui::icon_text(assets::icon_pencil));
+    ASSERT_NE(count, runs.end()) << "the unread count on the channel's line";
+    ASSERT_NE(pencil, runs.end()) << "the pencil on the channel's line";
+    EXPECT_GE(count->box.x, channel->box.right());
+    EXPECT_GE(pencil->box.x, count->box.right());
+    EXPECT_LE(pencil->box.right(), at);
+    if (at == width) views::testing::save_png(h, "chat_sidebar_long_names");
+
+    // Its menu's list of places to move it to: a category of the longest
+    // name takes one line there too.
+    const std::string category_name = "Eventos e encontros do grupo de trilhas " + std::string(60, 'z');
+    for (Channel& c : sm.state.server_channels[sm.club])
+      if (c.id == sm.category) c.name = category_name;
+    sm.state.channel_menu = ChannelMenu{sm.reading, true};
+    auto moving = harness([&] { return sidebar_view(sm.state, at); }, {at, 760});
+    const auto listed = views::testing::drawn_text_runs(moving);
+    const auto place = std::find_if(listed.begin(), listed.end(), [](const auto& r) { return r.text.starts_with("Eventos e"); });
+    ASSERT_NE(place, listed.end());
+    EXPECT_TRUE(place->text.ends_with("…")) << place->text;
+    EXPECT_LT(place->box.height, 14 * 1.3f * 1.5f) << "one line";
+    EXPECT_LE(place->box.right(), at);
+  }
 }
 
 TEST(ServerSide, WithoutAServerOnlyTheDividerIsLeft) {
