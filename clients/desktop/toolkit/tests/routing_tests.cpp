@@ -122,6 +122,82 @@ TEST(Routing, AHoveredRowScrolledOutOfViewSeesTheCursorLeave) {
   EXPECT_EQ(h.take<Msg>(), std::vector<Msg>{"exit 6"});
 }
 
+// The rows under the window's layers: a panel over the right half that
+// takes the pointer, or a dialog over everything that leaves the rows deaf.
+struct Layered {
+  std::string layer;  // "", "panel" or "dialog"
+};
+
+Application<Layered, Msg> layered_app(bool follows) {
+  Application<Layered, Msg> app;
+  app.boot = [] {
+    window::Settings s;
+    s.size = {300, 200};
+    return std::pair{Layered{}, window::open(s).discard<Msg>()};
+  };
+  app.update = [](Layered& l, Msg m) -> Task<Msg> {
+    if (m.starts_with("open ")) l.layer = m.substr(5);
+    if (m == "close") l.layer.clear();
+    return {};
+  };
+  app.view = [follows](Layered& l, WindowId) -> Element<Msg> {
+    Column<Msg> rows;
+    for (int i = 0; i < 4; ++i) {
+      auto n = std::to_string(i);
+      rows.push(i, mouse_area<Msg>(container<Msg>(text("row " + n)).height(50).width(Length::fill()))
+                       .on_enter("enter " + n)
+                       .on_exit("exit " + n));
+    }
+    Stack<Msg> layers;
+    layers.width(Length::fill()).height(Length::fill()).hover_follows_layers(follows);
+    layers.push(inert<Msg>(l.layer == "dialog", rows.width(Length::fill()).into()).into());
+    if (l.layer == "panel")
+      layers.push(container<Msg>(mouse_area<Msg>(container<Msg>(text("panel")).width(150).height(Length::fill()))
+                                     .on_press("pressed"))
+                      .width(Length::fill())
+                      .align_x(Alignment::End)
+                      .into());
+    if (l.layer == "dialog")
+      layers.push(mouse_area<Msg>(container<Msg>(text("dialog")).width(Length::fill()).height(Length::fill()))
+                      .on_press("close")
+                      .into());
+    return layers;
+  };
+  return app;
+}
+
+// A layer that goes while the pointer stays put leaves what now lies under
+// the pointer hovered and the row it was over before the layer came left;
+// a layer that comes under a still pointer takes the hover from the rows.
+TEST(Routing, HoverFollowsTheLayersThatComeAndGoUnderAStillPointer) {
+  struct Case {
+    std::string layer;
+    std::vector<Msg> on_close;
+  };
+  // Row 1 sees the pointer go onto the panel, but is deaf under the dialog.
+  for (const Case& c : {Case{"panel", {"close", "enter 3"}}, Case{"dialog", {"close", "exit 1", "enter 3"}}}) {
+    SCOPED_TRACE(c.layer);
+    tk::testing::Harness h(layered_app(true));
+    h.move_to({50, 60});
+    EXPECT_EQ(h.take<Msg>(), std::vector<Msg>{"enter 1"});
+    h.deliver(Msg("open " + c.layer));
+    h.move_to({250, 160});  // over the layer, above row 3
+    h.take<Msg>();
+    h.deliver(Msg("close"));
+    EXPECT_EQ(h.take<Msg>(), c.on_close);
+    // The panel comes under the still pointer: row 3 is left.
+    h.deliver(Msg("open panel"));
+    EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"open panel", "exit 3"}));
+  }
+  // A stack that does not ask for it leaves the hover where it was.
+  tk::testing::Harness h(layered_app(false));
+  h.move_to({50, 60});
+  h.deliver(Msg("open panel"));
+  h.move_to({250, 160});
+  h.deliver(Msg("close"));
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"enter 1", "open panel", "exit 1", "close"}));
+}
+
 // A feed of 5,000 rows in a virtual list, one of them a field being edited.
 struct Editing {
   std::string value = "draft";

@@ -220,6 +220,7 @@ void Runtime::process() {
       check_kept_views();
     }
     run_asked_operations();
+    move_pointers_again();
   }
   processing_ = false;
   reschedule();
@@ -231,7 +232,9 @@ void Runtime::rebuild() {
     if (it == windows_.end()) continue;
     Window& w = it->second;
     w.root = program_.view(id);
+    const std::uint64_t layers = Tree::layers_moved();
     w.tree.diff(w.root);
+    if (Tree::layers_moved() != layers && w.cursor) w.hover_stale = true;
     std::string title = program_.title(id);
     if (title != w.title) {
       w.title = title;
@@ -245,6 +248,15 @@ void Runtime::rebuild() {
     relayout(w);
     update_cursor(w);
     want_redraw(w);
+  }
+}
+
+void Runtime::move_pointers_again() {
+  for (WindowId id : std::vector<WindowId>(order_)) {
+    auto it = windows_.find(id);
+    if (it == windows_.end() || !std::exchange(it->second.hover_stale, false) || !it->second.cursor) continue;
+    // What the moves publish is handled by the processing under way.
+    dispatch(id, MouseEvent{CursorMoved{*it->second.cursor}});
   }
 }
 
