@@ -493,12 +493,23 @@ Damage diff(const Part& b_part, const Part& a_part, Size window) {
     if (draw::is_drawing(after.commands()[k])) a.emplace_back(ae[k].hash, k);
   std::sort(b.begin(), b.end());
   std::sort(a.begin(), a.end());
+  // Those that went and came outside the moved areas, by where they land
+  // and how they look: one drawn again at the same pixels changed none (a
+  // scrolled area that grew or shrank at its top moves its content's
+  // coordinates and leaves the rows where they were).
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> went, came;
   std::size_t x = 0, y = 0;
   while (x < b.size() || y < a.size()) {
     if (y == a.size() || (x < b.size() && b[x].first < a[y].first)) {
-      add(stale(be[b[x++].second]));
+      const auto& e = be[b[x].second];
+      if (e.placed && moved_before(e.scope) == none) went.emplace_back(e.placed, b[x].second);
+      else add(stale(e));
+      ++x;
     } else if (x == b.size() || a[y].first < b[x].first) {
-      add(ae[a[y++].second].bounds);
+      const auto& e = ae[a[y].second];
+      if (e.placed && moved_after(e.scope) == none) came.emplace_back(e.placed, a[y].second);
+      else add(e.bounds);
+      ++y;
     } else {
       const auto& eb = be[b[x++].second];
       const auto& ea = ae[a[y++].second];
@@ -509,6 +520,13 @@ Damage diff(const Part& b_part, const Part& a_part, Size window) {
       add(stale(eb));
       add(ea.bounds);
     }
+  }
+  std::sort(went.begin(), went.end());
+  std::sort(came.begin(), came.end());
+  for (x = 0, y = 0; x < went.size() || y < came.size();) {
+    if (y == came.size() || (x < went.size() && went[x].first < came[y].first)) add(be[went[x++].second].bounds);
+    else if (x == went.size() || came[y].first < went[x].first) add(ae[came[y++].second].bounds);
+    else ++x, ++y;
   }
 
   // What is drawn over a moved area after its content moved along with it:
