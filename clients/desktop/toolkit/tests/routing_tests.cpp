@@ -198,6 +198,56 @@ TEST(Routing, HoverFollowsTheLayersThatComeAndGoUnderAStillPointer) {
   EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"enter 1", "open panel", "exit 1", "close"}));
 }
 
+// A drop-down above the rows whose options, once open, lie over them.
+Application<int, Msg> drop_down_app() {
+  Application<int, Msg> app;
+  app.boot = [] {
+    window::Settings s;
+    s.size = {300, 400};
+    return std::pair{0, window::open(s).discard<Msg>()};
+  };
+  app.update = [](int&, Msg) -> Task<Msg> { return {}; };
+  app.view = [](int&, WindowId) -> Element<Msg> {
+    Column<Msg> rows;
+    rows.width(Length::fill());
+    rows.push(0, pick_list<Msg>({"um", "dois", "três", "quatro"}, std::nullopt,
+                                [](std::string o) { return "chose " + o; })
+                     .width(Length::fill()));
+    for (int i = 0; i < 6; ++i) {
+      auto n = std::to_string(i);
+      rows.push(i + 1, mouse_area<Msg>(container<Msg>(text("row " + n)).height(50).width(Length::fill()))
+                           .on_enter("enter " + n)
+                           .on_exit("exit " + n));
+    }
+    return rows;
+  };
+  return app;
+}
+
+// The options close under a pointer that stayed over them, by Escape or by
+// a choice: the row they covered there hears the pointer.
+TEST(Routing, HoverComesBackUnderADropDownsOptionsWhenTheyClose) {
+  for (const std::string way : {"escape", "choice"}) {
+    SCOPED_TRACE(way);
+    tk::testing::Harness h(drop_down_app());
+    h.click({150, 10});
+    h.take<Msg>();
+    const std::optional<Rect> option = h.find_text("dois");
+    ASSERT_TRUE(option) << "the options are open";
+    h.move_to(option->center());
+    const std::vector<Msg> over = h.take<Msg>();
+    EXPECT_TRUE(std::none_of(over.begin(), over.end(), [](const Msg& m) { return m.starts_with("enter"); }))
+        << "the rows under the options do not see the pointer";
+    if (way == "escape") h.press_key(Key::named(Named::Escape));
+    else h.click(option->center());
+    std::vector<Msg> after = h.take<Msg>();
+    std::erase_if(after, [](const Msg& m) { return m.starts_with("chose"); });
+    ASSERT_FALSE(h.find_text("dois")) << "closed";
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_TRUE(after[0].starts_with("enter ")) << after[0];
+  }
+}
+
 // A feed of 5,000 rows in a virtual list, one of them a field being edited.
 struct Editing {
   std::string value = "draft";

@@ -195,6 +195,9 @@ void Runtime::deliver(std::any message) {
 void Runtime::process() {
   if (processing_) return;
   processing_ = true;
+  // The pointer is moved again once: a layer that comes or goes with that
+  // move waits for the next event (hover never chases itself).
+  bool moved_again = false;
   // Every pending message first (and those their tasks answer at once),
   // then one rebuild, one layout and one redraw request per window, then
   // the widget operations the updates asked for: an update that shows a
@@ -220,7 +223,7 @@ void Runtime::process() {
       check_kept_views();
     }
     run_asked_operations();
-    move_pointers_again();
+    if (!moved_again) moved_again = move_pointers_again();
   }
   processing_ = false;
   reschedule();
@@ -251,13 +254,16 @@ void Runtime::rebuild() {
   }
 }
 
-void Runtime::move_pointers_again() {
+bool Runtime::move_pointers_again() {
+  bool moved = false;
   for (WindowId id : std::vector<WindowId>(order_)) {
     auto it = windows_.find(id);
     if (it == windows_.end() || !std::exchange(it->second.hover_stale, false) || !it->second.cursor) continue;
     // What the moves publish is handled by the processing under way.
     dispatch(id, MouseEvent{CursorMoved{*it->second.cursor}});
+    moved = true;
   }
+  return moved;
 }
 
 void Runtime::check_unchanged_updates(std::function<void(const std::string&)> report) {
@@ -640,6 +646,7 @@ Status Runtime::dispatch(WindowId id, Event event) {
   // Any other event may change what a widget shows.
   else w.redraw_wanted = true;
 
+  const std::uint64_t layers = Tree::layers_moved();
   std::vector<std::any> published;
   Shell shell([&](std::any m) { published.push_back(std::move(m)); }, now);
   shell.read_clipboard = [this] { return backend_.clipboard_read(); };
@@ -670,7 +677,12 @@ Status Runtime::dispatch(WindowId id, Event event) {
   }
   for (auto& m : published) enqueue(std::move(m));
   notify_listeners(id, event, status);
+  // A drop-down's options that closed under the cursor uncover what lies
+  // beneath it.
+  const bool layers_moved = Tree::layers_moved() != layers && !mouse_event<CursorMoved>(event);
+  if (layers_moved && w.cursor) w.hover_stale = true;
   process();
+  if (layers_moved && !processing_) move_pointers_again();
   // What lies under a cursor that stayed put changed with the scroll: hover
   // follows, and a hovered row scrolled out of view sees the cursor leave.
   if (mouse_event<WheelScrolled>(event) && status == Status::Captured) {

@@ -168,8 +168,9 @@ class Runtime {
   void process();
   void rebuild();
   // Moves the pointer again where it stands in the windows whose layers
-  // came or went, so that hover follows what now lies under it.
-  void move_pointers_again();
+  // came or went, so that hover follows what now lies under it; answers
+  // whether it moved one.
+  bool move_pointers_again();
   // Runs the widget operations asked for so far, in order, on the windows
   // as they are now.
   void run_asked_operations();
