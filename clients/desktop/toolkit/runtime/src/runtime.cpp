@@ -234,10 +234,11 @@ void Runtime::rebuild() {
     auto it = windows_.find(id);
     if (it == windows_.end()) continue;
     Window& w = it->second;
+    // Menus and drop-downs shown over the window, as layers are.
+    const std::size_t overlays = w.cursor ? Overlays(w).items.size() : 0;
     w.root = program_.view(id);
     const std::uint64_t layers = Tree::layers_moved();
     w.tree.diff(w.root);
-    if (Tree::layers_moved() != layers && w.cursor) w.hover_stale = true;
     std::string title = program_.title(id);
     if (title != w.title) {
       w.title = title;
@@ -249,6 +250,7 @@ void Runtime::rebuild() {
     if (!(look.background == w.appearance.background)) w.lost = true;
     w.appearance = look;
     relayout(w);
+    if (w.cursor && (Tree::layers_moved() != layers || Overlays(w).items.size() != overlays)) w.hover_stale = true;
     update_cursor(w);
     want_redraw(w);
   }
@@ -646,7 +648,7 @@ Status Runtime::dispatch(WindowId id, Event event) {
   // Any other event may change what a widget shows.
   else w.redraw_wanted = true;
 
-  const std::uint64_t layers = Tree::layers_moved();
+  std::size_t overlays_shown = 0;
   std::vector<std::any> published;
   Shell shell([&](std::any m) { published.push_back(std::move(m)); }, now);
   shell.read_clipboard = [this] { return backend_.clipboard_read(); };
@@ -656,6 +658,7 @@ Status Runtime::dispatch(WindowId id, Event event) {
     Rect viewport{0, 0, w.size.width, w.size.height};
     // The top overlay first, down to the content; a captured event stops.
     Overlays overlays(w);
+    overlays_shown = overlays.items.size();
     for (std::size_t i = overlays.items.size(); i-- > 0 && status == Status::Ignored && !shell.is_event_captured();)
       status = overlays.items[i]->update(event, overlays.cursor_below(i + 1, w.cursor), shell);
     if (status == Status::Ignored && !shell.is_event_captured())
@@ -677,12 +680,13 @@ Status Runtime::dispatch(WindowId id, Event event) {
   }
   for (auto& m : published) enqueue(std::move(m));
   notify_listeners(id, event, status);
-  // A drop-down's options that closed under the cursor uncover what lies
-  // beneath it.
-  const bool layers_moved = Tree::layers_moved() != layers && !mouse_event<CursorMoved>(event);
-  if (layers_moved && w.cursor) w.hover_stale = true;
+  // A drop-down's options or a menu that the event closed under the cursor
+  // uncover what lies beneath it.
+  const bool uncovered = overlays_shown > 0 && w.cursor && !mouse_event<CursorMoved>(event) &&
+                         Overlays(w).items.size() < overlays_shown;
+  if (uncovered) w.hover_stale = true;
   process();
-  if (layers_moved && !processing_) move_pointers_again();
+  if (uncovered && !processing_) move_pointers_again();
   // What lies under a cursor that stayed put changed with the scroll: hover
   // follows, and a hovered row scrolled out of view sees the cursor leave.
   if (mouse_event<WheelScrolled>(event) && status == Status::Captured) {

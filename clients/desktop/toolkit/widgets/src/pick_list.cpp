@@ -185,7 +185,6 @@ class Menu final : public Overlay {
   Status close(Shell& shell) {
     state().open = false;
     state().pressed_in_menu = false;
-    Tree::note_layers_moved();  // what the options covered is under the cursor again
     shell.request_redraw();
     return capture(shell);
   }
