@@ -115,8 +115,12 @@ struct Lines {
   int hovered = -1;
   bool page = false;  // an opaque page over the feed, with a strip at its right bare
   float bare = 20;    // the strip's width
+  bool bar = false;   // a bar over the feed that takes its top
 };
-using LinesMsg = std::variant<Hover, Append, Dialog>;
+struct Bar {
+  bool shown;
+};
+using LinesMsg = std::variant<Hover, Append, Dialog, Bar>;
 
 Application<Lines, LinesMsg> lines_app() {
   Application<Lines, LinesMsg> app;
@@ -128,6 +132,7 @@ Application<Lines, LinesMsg> lines_app() {
       l.page = d->kind == Dialog::Kind::page;
       l.bare = d->text == 0 ? 20 : 28;
     }
+    if (auto* b = std::get_if<Bar>(&m)) l.bar = b->shown;
     return {};
   };
   app.view = [](Lines& l, WindowId) -> Element<LinesMsg> {
@@ -156,12 +161,18 @@ Application<Lines, LinesMsg> lines_app() {
                     })
                     .id("feed")
                     .anchor_bottom();
-    Element<LinesMsg> feed =
-        container<LinesMsg>(list).width(Length::fill()).height(Length::fill()).style([](const Theme& t, ContainerStatus) {
-          ContainerStyle s;
-          s.background = t.palette().background;
-          return s;
-        });
+    Column<LinesMsg> bar_and_feed;
+    bar_and_feed.width(Length::fill()).height(Length::fill());
+    if (l.bar) bar_and_feed.push(0, container<LinesMsg>(text("find").size(13)).padding(8).width(Length::fill()).height(36));
+    bar_and_feed.push(1, list);
+    Element<LinesMsg> feed = container<LinesMsg>(bar_and_feed)
+                                 .width(Length::fill())
+                                 .height(Length::fill())
+                                 .style([](const Theme& t, ContainerStatus) {
+                                   ContainerStyle s;
+                                   s.background = t.palette().background;
+                                   return s;
+                                 });
     if (!l.page) return feed;
     auto page = container<LinesMsg>(text("page").size(14)).width(Length::fill()).height(Length::fill()).style(
         [](const Theme&, ContainerStatus) {
@@ -257,6 +268,32 @@ TEST(Damage, AMoveLeavesThePlainBackdropBesideShortLinesAsItIs) {
   step_with(Append{}, "a new row under the page");
   step_with(Dialog{Dialog::Kind::page, 1}, "more of the rows bare");
   step_with(Dialog{Dialog::Kind::none}, "the page closed");
+}
+
+// A bar that opens over the feed takes the top of its view; the rows keep
+// their pixels (the feed holds on to its newest end), the hovered one's bar
+// too, though their coordinates inside the feed moved: only the bar and the
+// rows it covers or uncovers are drawn again.
+TEST(Damage, ABarOverTheFeedDrawsOnlyWhereItOpensOrCloses) {
+  tk::testing::Harness h(lines_app());
+  ThreeWays drawn;
+  h.move_to({150, 300});
+  h.frame();
+  drawn.draw(h);
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "opening" : "closing");
+    h.deliver(LinesMsg{Bar{shown}});
+    h.frame();
+    const Damage& d = h.damage(h.main());
+    EXPECT_FALSE(d.full);
+    EXPECT_TRUE(d.repaints({12, 16})) << "the bar's text, or the row it covered";
+    EXPECT_FALSE(d.repaints({150, 300})) << "the hovered row";
+    EXPECT_FALSE(d.repaints({20, 200}));
+    EXPECT_LE(d.repainted_area(h.size(h.main())), 300 * 60);
+    drawn.draw(h);
+    EXPECT_EQ(differing(drawn.kept, drawn.whole), 0);
+    EXPECT_EQ(differing(drawn.composed, drawn.whole), 0);
+  }
 }
 
 // Pictures drawn from each frame's damage over the previous picture match

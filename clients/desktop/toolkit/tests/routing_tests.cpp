@@ -122,6 +122,132 @@ TEST(Routing, AHoveredRowScrolledOutOfViewSeesTheCursorLeave) {
   EXPECT_EQ(h.take<Msg>(), std::vector<Msg>{"exit 6"});
 }
 
+// The rows under the window's layers: a panel over the right half that
+// takes the pointer, or a dialog over everything that leaves the rows deaf.
+struct Layered {
+  std::string layer;  // "", "panel" or "dialog"
+};
+
+Application<Layered, Msg> layered_app(bool follows) {
+  Application<Layered, Msg> app;
+  app.boot = [] {
+    window::Settings s;
+    s.size = {300, 200};
+    return std::pair{Layered{}, window::open(s).discard<Msg>()};
+  };
+  app.update = [](Layered& l, Msg m) -> Task<Msg> {
+    if (m.starts_with("open ")) l.layer = m.substr(5);
+    if (m == "close") l.layer.clear();
+    return {};
+  };
+  app.view = [follows](Layered& l, WindowId) -> Element<Msg> {
+    Column<Msg> rows;
+    for (int i = 0; i < 4; ++i) {
+      auto n = std::to_string(i);
+      rows.push(i, mouse_area<Msg>(container<Msg>(text("row " + n)).height(50).width(Length::fill()))
+                       .on_enter("enter " + n)
+                       .on_exit("exit " + n));
+    }
+    Stack<Msg> layers;
+    layers.width(Length::fill()).height(Length::fill()).hover_follows_layers(follows);
+    layers.push(inert<Msg>(l.layer == "dialog", rows.width(Length::fill()).into()).into());
+    if (l.layer == "panel")
+      layers.push(container<Msg>(mouse_area<Msg>(container<Msg>(text("panel")).width(150).height(Length::fill()))
+                                     .on_press("pressed"))
+                      .width(Length::fill())
+                      .align_x(Alignment::End)
+                      .into());
+    if (l.layer == "dialog")
+      layers.push(mouse_area<Msg>(container<Msg>(text("dialog")).width(Length::fill()).height(Length::fill()))
+                      .on_press("close")
+                      .into());
+    return layers;
+  };
+  return app;
+}
+
+// A layer that goes while the pointer stays put leaves what now lies under
+// the pointer hovered and the row it was over before the layer came left;
+// a layer that comes under a still pointer takes the hover from the rows.
+TEST(Routing, HoverFollowsTheLayersThatComeAndGoUnderAStillPointer) {
+  struct Case {
+    std::string layer;
+    std::vector<Msg> on_close;
+  };
+  // Row 1 sees the pointer go onto the panel, but is deaf under the dialog.
+  for (const Case& c : {Case{"panel", {"close", "enter 3"}}, Case{"dialog", {"close", "exit 1", "enter 3"}}}) {
+    SCOPED_TRACE(c.layer);
+    tk::testing::Harness h(layered_app(true));
+    h.move_to({50, 60});
+    EXPECT_EQ(h.take<Msg>(), std::vector<Msg>{"enter 1"});
+    h.deliver(Msg("open " + c.layer));
+    h.move_to({250, 160});  // over the layer, above row 3
+    h.take<Msg>();
+    h.deliver(Msg("close"));
+    EXPECT_EQ(h.take<Msg>(), c.on_close);
+    // The panel comes under the still pointer: row 3 is left.
+    h.deliver(Msg("open panel"));
+    EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"open panel", "exit 3"}));
+  }
+  // A stack that does not ask for it leaves the hover where it was.
+  tk::testing::Harness h(layered_app(false));
+  h.move_to({50, 60});
+  h.deliver(Msg("open panel"));
+  h.move_to({250, 160});
+  h.deliver(Msg("close"));
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"enter 1", "open panel", "exit 1", "close"}));
+}
+
+// A drop-down above the rows whose options, once open, lie over them.
+Application<int, Msg> drop_down_app() {
+  Application<int, Msg> app;
+  app.boot = [] {
+    window::Settings s;
+    s.size = {300, 400};
+    return std::pair{0, window::open(s).discard<Msg>()};
+  };
+  app.update = [](int&, Msg) -> Task<Msg> { return {}; };
+  app.view = [](int&, WindowId) -> Element<Msg> {
+    Column<Msg> rows;
+    rows.width(Length::fill());
+    rows.push(0, pick_list<Msg>({"um", "dois", "três", "quatro"}, std::nullopt,
+                                [](std::string o) { return "chose " + o; })
+                     .width(Length::fill()));
+    for (int i = 0; i < 6; ++i) {
+      auto n = std::to_string(i);
+      rows.push(i + 1, mouse_area<Msg>(container<Msg>(text("row " + n)).height(50).width(Length::fill()))
+                           .on_enter("enter " + n)
+                           .on_exit("exit " + n));
+    }
+    return rows;
+  };
+  return app;
+}
+
+// The options close under a pointer that stayed over them, by Escape or by
+// a choice: the row they covered there hears the pointer.
+TEST(Routing, HoverComesBackUnderADropDownsOptionsWhenTheyClose) {
+  for (const std::string way : {"escape", "choice"}) {
+    SCOPED_TRACE(way);
+    tk::testing::Harness h(drop_down_app());
+    h.click({150, 10});
+    h.take<Msg>();
+    const std::optional<Rect> option = h.find_text("dois");
+    ASSERT_TRUE(option) << "the options are open";
+    h.move_to(option->center());
+    const std::vector<Msg> over = h.take<Msg>();
+    EXPECT_TRUE(std::none_of(over.begin(), over.end(), [](const Msg& m) { return m.starts_with("enter"); }))
+        << "the rows under the options do not see the pointer";
+    if (way == "escape") h.press_key(Key::named(Named::Escape));
+    else h.click(option->center());
+    std::vector<Msg> after = h.take<Msg>();
+    std::erase_if(after, [](const Msg& m) { return m.starts_with("chose"); });
+    ASSERT_FALSE(h.find_text("dois")) << "closed";
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_TRUE(after[0].starts_with("enter ")) << after[0];
+  }
+}
+
 // A feed of 5,000 rows in a virtual list, one of them a field being edited.
 struct Editing {
   std::string value = "draft";

@@ -493,12 +493,45 @@ Damage diff(const Part& b_part, const Part& a_part, Size window) {
     if (draw::is_drawing(after.commands()[k])) a.emplace_back(ae[k].hash, k);
   std::sort(b.begin(), b.end());
   std::sort(a.begin(), a.end());
+  // Those that went and came outside the moved areas, paired by where they
+  // land and how they look: one drawn again at the same pixels changed none
+  // (a scrolled area that grew or shrank at its top moves its content's
+  // coordinates and leaves the rows where they were).
+  std::vector<bool> kept_b, kept_a;  // empty while none is paired
+  {
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> went, came;
+    for (std::size_t x = 0, y = 0; x < b.size() || y < a.size();) {
+      if (y == a.size() || (x < b.size() && b[x].first < a[y].first)) {
+        const auto& e = be[b[x].second];
+        if (e.placed && moved_before(e.scope) == none) went.emplace_back(e.placed, b[x].second);
+        ++x;
+      } else if (x == b.size() || a[y].first < b[x].first) {
+        const auto& e = ae[a[y].second];
+        if (e.placed && moved_after(e.scope) == none) came.emplace_back(e.placed, a[y].second);
+        ++y;
+      } else {
+        ++x, ++y;
+      }
+    }
+    std::sort(went.begin(), went.end());
+    std::sort(came.begin(), came.end());
+    for (std::size_t x = 0, y = 0; x < went.size() && y < came.size();) {
+      if (went[x].first < came[y].first) ++x;
+      else if (came[y].first < went[x].first) ++y;
+      else {
+        if (kept_b.empty()) kept_b.resize(be.size()), kept_a.resize(ae.size());
+        kept_b[went[x++].second] = kept_a[came[y++].second] = true;
+      }
+    }
+  }
   std::size_t x = 0, y = 0;
   while (x < b.size() || y < a.size()) {
     if (y == a.size() || (x < b.size() && b[x].first < a[y].first)) {
-      add(stale(be[b[x++].second]));
+      if (kept_b.empty() || !kept_b[b[x].second]) add(stale(be[b[x].second]));
+      ++x;
     } else if (x == b.size() || a[y].first < b[x].first) {
-      add(ae[a[y++].second].bounds);
+      if (kept_a.empty() || !kept_a[a[y].second]) add(ae[a[y].second].bounds);
+      ++y;
     } else {
       const auto& eb = be[b[x++].second];
       const auto& ea = ae[a[y++].second];

@@ -192,7 +192,7 @@ void DisplayList::clear() {
   extents_.clear();
   const std::uint64_t seed = Hasher{}.mix(std::uint64_t{1}).h;
   scopes_.assign(1, draw::Scope{seed, everywhere, {}, 0, 0, 0, true});
-  frames_.assign(1, Frame{seed, {}, everywhere, 0, 0, true});
+  frames_.assign(1, Frame{seed, seed, {}, everywhere, 0, 0, true});
   hash_ = 0xcbf29ce484222325ull;
   deferred_.clear();
 }
@@ -214,18 +214,21 @@ void DisplayList::flush_from(std::size_t depth) {
 void DisplayList::mix(float v) { mix(Hasher{}.mix(v).h); }
 void DisplayList::mix(Color c) { mix(Hasher{}.mix(c).h); }
 
-void DisplayList::add(draw::Command c, std::uint64_t content, Rect local) {
-  add_drawn(std::move(c), content, map(frames_.back().transform, local));
+void DisplayList::add(draw::Command c, std::uint64_t content, std::uint64_t look, Rect local) {
+  add_drawn(std::move(c), content, look, map(frames_.back().transform, local));
 }
 
-void DisplayList::add_drawn(draw::Command c, std::uint64_t content, Rect drawn) {
+void DisplayList::add_drawn(draw::Command c, std::uint64_t content, std::uint64_t look, Rect drawn) {
   const Frame& f = frames_.back();
   const Rect shown = drawn.intersection(f.clip);
   // What no pixel of the window shows is not kept.
   if (shown.empty()) return;
   const std::uint64_t h = Hasher{f.context}.mix(content).h;
   mix(h);
-  extents_.push_back({h, shown, drawn, f.scope, std::uint32_t(commands_.size() + 1), content});
+  // Square clips shape its pixels only by where they cut it, which `shown`
+  // holds.
+  const std::uint64_t placed = look ? Hasher{f.window}.mix(look).mix(drawn).mix(shown).h | 1 : 0;
+  extents_.push_back({h, shown, drawn, f.scope, std::uint32_t(commands_.size() + 1), content, look, placed});
   commands_.push_back(std::move(c));
 }
 
@@ -260,14 +263,20 @@ void DisplayList::fill_quad(const Quad& q, const Background& bg) {
   h.mix(std::uint64_t{10}).mix(q.bounds).mix(q.border.color).mix(q.border.width).mix(q.border.radius);
   h.mix(q.shadow.color).mix(q.shadow.offset_x).mix(q.shadow.offset_y).mix(q.shadow.blur_radius);
   h.mix(std::uint64_t(q.snap)).mix(bg);
-  add(draw::FillQuad{q, bg}, h.h, draw::reach(q));
+  // Its look apart from where it stands: the reach it is drawn at holds that.
+  Hasher look;
+  look.mix(std::uint64_t{10}).mix(q.bounds.width).mix(q.bounds.height).mix(q.border.color).mix(q.border.width);
+  look.mix(q.border.radius).mix(q.shadow.color).mix(q.shadow.offset_x).mix(q.shadow.offset_y);
+  look.mix(q.shadow.blur_radius).mix(std::uint64_t(q.snap)).mix(bg);
+  add(draw::FillQuad{q, bg}, h.h, look.h, draw::reach(q));
 }
 
 void DisplayList::draw_paragraph(const Paragraph& text, Point at, Color color) {
   if (!text) return;
   Hasher h;
   h.mix(std::uint64_t{11}).mix(text.fingerprint()).mix(at).mix(color);
-  add(draw::Text{text, at, color}, h.h, text.ink_bounds().translate({at.x, at.y}));
+  const std::uint64_t look = Hasher{}.mix(std::uint64_t{11}).mix(text.fingerprint()).mix(color).h;
+  add(draw::Text{text, at, color}, h.h, look, text.ink_bounds().translate({at.x, at.y}));
 }
 
 void DisplayList::draw_image(const Image& image, Rect bounds, const ImageDraw& how) {
@@ -275,7 +284,12 @@ void DisplayList::draw_image(const Image& image, Rect bounds, const ImageDraw& h
   h.mix(std::uint64_t{12}).mix(image.id()).mix(bounds).mix(how.opacity).mix(std::uint64_t(how.filter)).mix(how.radius);
   if (how.source) h.mix(*how.source);
   if (how.made_aside) h.mix(std::uint64_t{1});
-  add(draw::Picture{image, bounds, how}, h.h, bounds.expand(1));
+  Hasher look;
+  look.mix(std::uint64_t{12}).mix(image.id()).mix(bounds.width).mix(bounds.height).mix(how.opacity);
+  look.mix(std::uint64_t(how.filter)).mix(how.radius);
+  if (how.source) look.mix(*how.source);
+  if (how.made_aside) look.mix(std::uint64_t{1});
+  add(draw::Picture{image, bounds, how}, h.h, look.h, bounds.expand(1));
 }
 
 void DisplayList::fill_path(const Path& path, const Background& fill) {
@@ -286,7 +300,7 @@ void DisplayList::fill_path(std::shared_ptr<const Path> path, const Background& 
   Hasher h;
   h.mix(std::uint64_t{16}).mix(*path).mix(fill);
   const Rect bounds = path_bounds(*path).expand(1);
-  add(draw::FillPath{std::move(path), fill}, h.h, bounds);
+  add(draw::FillPath{std::move(path), fill}, h.h, 0, bounds);
 }
 
 void DisplayList::stroke_path(const Path& path, const Stroke& s) { stroke_path(std::make_shared<const Path>(path), s); }
@@ -298,12 +312,15 @@ void DisplayList::stroke_path(std::shared_ptr<const Path> path, const Stroke& s)
   h.mix(s.dash_offset);
   // Mitred corners reach past half the width.
   const Rect bounds = path_bounds(*path).expand(2 * s.width + 1);
-  add(draw::StrokePath{std::move(path), s}, h.h, bounds);
+  add(draw::StrokePath{std::move(path), s}, h.h, 0, bounds);
 }
 
 void DisplayList::push_clip(Rect bounds, Radius radius) {
   Frame next = frames_.back();
   next.clip = next.clip.intersection(map(next.transform, bounds));
+  // A rounded clip cuts its corners where it stands.
+  if (!radius.is_zero())
+    next.window = Hasher{next.window}.mix(std::uint64_t{13}).mix(map(next.transform, bounds)).mix(radius).mix(next.transform.scale).h;
   push(draw::PushClip{bounds, radius}, Hasher{}.mix(std::uint64_t{13}).mix(bounds).mix(radius).h, next);
 }
 
@@ -311,6 +328,7 @@ void DisplayList::push_transform(const Transformation& t) {
   Frame next = frames_.back();
   next.transform = t.then(next.transform);
   next.rigid = next.rigid && t.scale == 1;
+  if (t.scale != 1) next.window = Hasher{next.window}.mix(std::uint64_t{14}).mix(t.scale).h;
   Hasher h;
   h.mix(std::uint64_t{14}).mix(t.scale).mix(t.translation.x).mix(t.translation.y);
   push(draw::PushTransform{t}, h.h, next);
@@ -320,6 +338,7 @@ void DisplayList::push_layer(Rect bounds, float opacity) {
   Frame next = frames_.back();
   next.clip = next.clip.intersection(map(next.transform, bounds));
   next.rigid = next.rigid && opacity >= 1;
+  next.window = Hasher{next.window}.mix(std::uint64_t{15}).mix(next.clip).mix(opacity).h;
   push(draw::PushLayer{bounds, opacity}, Hasher{}.mix(std::uint64_t{15}).mix(bounds).mix(opacity).h, next);
 }
 
@@ -369,7 +388,7 @@ void DisplayList::append(const DisplayList& other) {
   const auto& extents = other.extents();
   for (std::size_t i = 0; i < other.commands().size(); ++i) {
     const draw::Command& c = other.commands()[i];
-    if (draw::is_drawing(c)) add_drawn(c, extents[i].content, map(base, extents[i].drawn));
+    if (draw::is_drawing(c)) add_drawn(c, extents[i].content, extents[i].look, map(base, extents[i].drawn));
     else if (std::holds_alternative<draw::Pop>(c)) pop();
     else replay_push(c);
   }

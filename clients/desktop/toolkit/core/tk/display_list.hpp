@@ -84,6 +84,13 @@ struct Extent {
   std::uint32_t scope = 0;  // the scroll scope it is drawn in
   std::uint32_t end = 0;    // after the matching pop for a push, else the next command
   std::uint64_t content = 0;  // the hash of what it draws alone
+  // What it draws wherever it stands (0: not known), and the same with the
+  // window pixels it lands on and the rounded clips, layers and scales it
+  // is drawn in: a command drawn at the same pixels with the same look has
+  // the same placed hash, whatever scrolled area holds it and however far
+  // that area's content was moved.
+  std::uint64_t look = 0;
+  std::uint64_t placed = 0;
 };
 
 // A scrolled area and what is drawn in it. Scope 0 is the window.
@@ -136,14 +143,15 @@ class DisplayList final : public Painter {
   // What is in force where the next command is recorded.
   struct Frame {
     std::uint64_t context;      // the hashes of the pushes around it
+    std::uint64_t window;       // those that shape its pixels where they land
     Transformation transform;   // to window coordinates
     Rect clip;                  // in window coordinates
     std::uint32_t scope = 0;
     std::uint32_t push = 0;     // the command that opened it
     bool rigid = true;
   };
-  void add(draw::Command c, std::uint64_t content, Rect local_bounds);
-  void add_drawn(draw::Command c, std::uint64_t content, Rect drawn);
+  void add(draw::Command c, std::uint64_t content, std::uint64_t look, Rect local_bounds);
+  void add_drawn(draw::Command c, std::uint64_t content, std::uint64_t look, Rect drawn);
   void replay_push(const draw::Command& c);
   void push(draw::Command c, std::uint64_t content, Frame next);
   void pop();

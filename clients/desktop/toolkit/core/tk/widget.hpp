@@ -115,6 +115,11 @@ class Tree {
   // interests gathered into a window's trees still hold every such tree
   // (the runtime gathers again when it moved).
   static std::uint64_t trees_marked();
+  // Counts the times a stack of a window's layers gained or lost one since
+  // the program started (see Stack::hover_follows_layers): when it moved in
+  // a rebuild, the runtime moves the pointer again where it stands.
+  static std::uint64_t layers_moved();
+  static void note_layers_moved();
   // The widget's own interest; answers whether it changed.
   bool set_interest(Interest i, bool on) {
     const std::uint8_t before = own_;

@@ -195,6 +195,9 @@ void Runtime::deliver(std::any message) {
 void Runtime::process() {
   if (processing_) return;
   processing_ = true;
+  // The pointer is moved again once: a layer that comes or goes with that
+  // move waits for the next event (hover never chases itself).
+  bool moved_again = false;
   // Every pending message first (and those their tasks answer at once),
   // then one rebuild, one layout and one redraw request per window, then
   // the widget operations the updates asked for: an update that shows a
@@ -220,6 +223,7 @@ void Runtime::process() {
       check_kept_views();
     }
     run_asked_operations();
+    if (!moved_again) moved_again = move_pointers_again();
   }
   processing_ = false;
   reschedule();
@@ -230,7 +234,10 @@ void Runtime::rebuild() {
     auto it = windows_.find(id);
     if (it == windows_.end()) continue;
     Window& w = it->second;
+    // Menus and drop-downs shown over the window, as layers are.
+    const std::size_t overlays = w.cursor ? Overlays(w).items.size() : 0;
     w.root = program_.view(id);
+    const std::uint64_t layers = Tree::layers_moved();
     w.tree.diff(w.root);
     std::string title = program_.title(id);
     if (title != w.title) {
@@ -243,9 +250,22 @@ void Runtime::rebuild() {
     if (!(look.background == w.appearance.background)) w.lost = true;
     w.appearance = look;
     relayout(w);
+    if (w.cursor && (Tree::layers_moved() != layers || Overlays(w).items.size() != overlays)) w.hover_stale = true;
     update_cursor(w);
     want_redraw(w);
   }
+}
+
+bool Runtime::move_pointers_again() {
+  bool moved = false;
+  for (WindowId id : std::vector<WindowId>(order_)) {
+    auto it = windows_.find(id);
+    if (it == windows_.end() || !std::exchange(it->second.hover_stale, false) || !it->second.cursor) continue;
+    // What the moves publish is handled by the processing under way.
+    dispatch(id, MouseEvent{CursorMoved{*it->second.cursor}});
+    moved = true;
+  }
+  return moved;
 }
 
 void Runtime::check_unchanged_updates(std::function<void(const std::string&)> report) {
@@ -628,6 +648,7 @@ Status Runtime::dispatch(WindowId id, Event event) {
   // Any other event may change what a widget shows.
   else w.redraw_wanted = true;
 
+  std::size_t overlays_shown = 0;
   std::vector<std::any> published;
   Shell shell([&](std::any m) { published.push_back(std::move(m)); }, now);
   shell.read_clipboard = [this] { return backend_.clipboard_read(); };
@@ -637,6 +658,7 @@ Status Runtime::dispatch(WindowId id, Event event) {
     Rect viewport{0, 0, w.size.width, w.size.height};
     // The top overlay first, down to the content; a captured event stops.
     Overlays overlays(w);
+    overlays_shown = overlays.items.size();
     for (std::size_t i = overlays.items.size(); i-- > 0 && status == Status::Ignored && !shell.is_event_captured();)
       status = overlays.items[i]->update(event, overlays.cursor_below(i + 1, w.cursor), shell);
     if (status == Status::Ignored && !shell.is_event_captured())
@@ -658,7 +680,13 @@ Status Runtime::dispatch(WindowId id, Event event) {
   }
   for (auto& m : published) enqueue(std::move(m));
   notify_listeners(id, event, status);
+  // A drop-down's options or a menu that the event closed under the cursor
+  // uncover what lies beneath it.
+  const bool uncovered = overlays_shown > 0 && w.cursor && !mouse_event<CursorMoved>(event) &&
+                         Overlays(w).items.size() < overlays_shown;
+  if (uncovered) w.hover_stale = true;
   process();
+  if (uncovered && !processing_) move_pointers_again();
   // What lies under a cursor that stayed put changed with the scroll: hover
   // follows, and a hovered row scrolled out of view sees the cursor leave.
   if (mouse_event<WheelScrolled>(event) && status == Status::Captured) {

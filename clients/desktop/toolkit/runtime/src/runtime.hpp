@@ -124,6 +124,9 @@ class Runtime {
     // whole for the overlays and redraws.
     std::uint64_t marks_gathered = std::uint64_t(-1);
     std::uint64_t touched_since = 0;  // the touch clock at that gathering
+    // A layer came or went under a pointer that stayed put: what it
+    // covers or uncovered has not seen the pointer where it is.
+    bool hover_stale = false;
   };
   const Window* window(WindowId id) const;
   std::vector<WindowId> window_ids() const;  // oldest first
@@ -164,6 +167,10 @@ class Runtime {
   void enqueue(std::any message);
   void process();
   void rebuild();
+  // Moves the pointer again where it stands in the windows whose layers
+  // came or went, so that hover follows what now lies under it; answers
+  // whether it moved one.
+  bool move_pointers_again();
   // Runs the widget operations asked for so far, in order, on the windows
   // as they are now.
   void run_asked_operations();

@@ -15,6 +15,11 @@ Size Stack::layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) c
   return size;
 }
 
+void Stack::diff(Tree& tree) const {
+  if (hover_follows_layers_ && tree.children().size() != children_.size()) Tree::note_layers_moved();
+  MultiChild::diff(tree);
+}
+
 namespace {
 // The cursor each layer sees: a layer that is interactive under the cursor
 // hides it from the layers below.

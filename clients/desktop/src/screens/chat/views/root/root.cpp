@@ -292,7 +292,7 @@ Element chat_view(const ChatState& s, float width, float height) {
   }
 
   tk::Stack<ChatMessage> stack;
-  stack.width(Length::fill()).height(Length::fill());
+  stack.width(Length::fill()).height(Length::fill()).hover_follows_layers();
   // Keyed, so that what opens or closes beside them never moves their trees.
   if (picture) stack.push(picture->keyed(tk::ElementKey("background")));
   if (s.picker_open) {

@@ -412,7 +412,22 @@ TEST(MediaViewer, ClosesOnEscapeTheCloseButtonAndAPressOutside) {
     screen.h.frame();
     EXPECT_FALSE(s.media_viewer) << way;
     EXPECT_FALSE(screen.h.find_id("media-viewer")) << way;
+    // The hover follows the pointer that stayed put: on the picture after
+    // Escape, over the top bar after the press outside.
+    if (way == "escape") EXPECT_EQ(s.hovered_message, photos_message);
+    if (way == "outside") EXPECT_EQ(s.hovered_message, std::nullopt);
   }
+  // The pointer moved over another message while the viewer was open: that
+  // one is lit once the viewer goes, and the picture's is not.
+  const MessageId before = 5039;
+  const auto before_text = screen.h.find_text(s.messages.at(*s.open_conversation).at(before).content);
+  ASSERT_TRUE(before_text);
+  click_trail_picture(screen);
+  ASSERT_TRUE(s.media_viewer);
+  screen.h.move_to({before_text->x + 20, before_text->y + 4});
+  screen.key(tk::Key::named(tk::Named::Escape));
+  screen.h.frame();
+  EXPECT_EQ(s.hovered_message, before);
   ASSERT_TRUE(screen.h.click_id("composer-input"));
   EXPECT_EQ(screen.h.focused(), "composer-input") << "the screen under it takes clicks";
   screen.h.type_text("ok");

@@ -221,6 +221,43 @@ TEST(MessageMenu, OpensOnARightClickAndActs) {
   EXPECT_FALSE(screen.h.find_id("message-menu"));
 }
 
+// The menu closes by Escape under a pointer that stayed over it: the row
+// the pointer now lies over is lit, as if the pointer had moved there, and
+// the row the menu was opened from is not.
+TEST(MessageMenu, ClosingUnderAStillPointerLightsTheRowBeneathIt) {
+  Sample sm = short_conversation();
+  sm.state.layer_animations.motion_allowed = false;
+  Screen screen(sm.state);
+  ChatState& s = screen.state();
+  const auto text = screen.h.find_text(message_of(sm, bruno_message).content);
+  ASSERT_TRUE(text);
+  screen.h.move_to(text->center());
+  screen.h.press(tk::MouseButton::Right);
+  screen.h.release(tk::MouseButton::Right);
+  screen.h.advance(std::chrono::milliseconds(400));
+  ASSERT_EQ(s.message_menu, bruno_message);
+  const auto entry = screen.h.find_text("Encaminhar");
+  ASSERT_TRUE(entry);
+  const tk::Point still{entry->x + 4, entry->y + entry->height / 2};
+  // Where the pointer would light a row with the menu gone.
+  screen.h.move_to({5, 5});
+  screen.send(message(MessageTag::close_message_menu));
+  screen.h.frame();
+  screen.h.move_to(still);
+  const std::optional<MessageId> beneath = s.hovered_message;
+  ASSERT_TRUE(beneath && *beneath != bruno_message) << "the entry lies over another message";
+
+  screen.h.move_to(text->center());
+  screen.send(message(MessageTag::toggle_message_menu, bruno_message));
+  screen.h.advance(std::chrono::milliseconds(400));
+  ASSERT_TRUE(screen.h.find_id("message-menu"));
+  screen.h.move_to(still);
+  screen.key(tk::Key::named(tk::Named::Escape));
+  screen.h.advance(std::chrono::milliseconds(400));
+  EXPECT_FALSE(s.message_menu);
+  EXPECT_EQ(s.hovered_message, beneath);
+}
+
 // A message taller than the feed whose top, with its hover bar, is scrolled
 // away: a right click on the part in view opens its menu beside that part,
 // from the top of the feed, inside the window, and the menu answers.
