@@ -48,6 +48,7 @@ struct Library::Impl {
   std::map<std::uint64_t, Listener> async_listeners;
   std::map<std::uint64_t, Listener> handle_listeners;
   std::set<std::uint64_t> kept;  // under the lock
+  std::atomic<bool> shut{false};  // nothing is asked of the library after that
 };
 
 namespace {
@@ -179,6 +180,7 @@ bool Library::request(const room::Request& request, room::Response& response) {
 }
 
 void Library::shut_down() {
+  impl_->shut.store(true);
   {
     std::unique_lock alone(gate());  // waits for the callbacks already inside
     live = nullptr;
@@ -195,6 +197,7 @@ void Library::drop_handle(std::uint64_t handle) {
 }
 
 void Library::release(const room::Event& event) {
+  if (impl_->shut.load()) return;
   std::vector<std::uint64_t> handles;
   switch (event.message_case()) {
     case room::Event::kConnect: {
@@ -206,7 +209,14 @@ void Library::release(const room::Event& event) {
         for (const auto& pub : p.publications()) handles.push_back(keep_handle(pub.handle().id()));
       }
       spdlog::info("a room joined after its call gave up is left");
-      leave_then_drop(keep_handle(result.room().handle().id()), std::move(handles));
+      const std::uint64_t room = keep_handle(result.room().handle().id());
+      // The library holds the room's events, and its leaving, until they are
+      // asked for; the events find no one and let go of what they carry.
+      room::Request ready;
+      ready.mutable_ready_for_room_event()->set_room_handle(room);
+      room::Response ignored;
+      request(ready, ignored);
+      leave_then_drop(room, std::move(handles));
       return;
     }
     case room::Event::kPublishTrack: handles.push_back(event.publish_track().publication().handle().id()); break;

@@ -130,8 +130,10 @@ TEST_F(RoomGlue, ARoomJoinedWithNoOneWaitingIsLeftBeforeItIsLetGo) {
   FakeLibrary::give({10, 11, 12, 13});
   lib.dispatch(joined);
 
-  ASSERT_EQ(FakeLibrary::requests.size(), 1u);
-  const auto& leave = FakeLibrary::requests[0];
+  // Its events are asked for, or the library would hold its leaving too.
+  ASSERT_EQ(FakeLibrary::requests.size(), 2u);
+  EXPECT_EQ(FakeLibrary::requests[0].ready_for_room_event().room_handle(), 10u);
+  const auto& leave = FakeLibrary::requests[1];
   ASSERT_TRUE(leave.has_disconnect());
   EXPECT_EQ(leave.disconnect().room_handle(), 10u);
   // The room is still held while the library leaves it.
