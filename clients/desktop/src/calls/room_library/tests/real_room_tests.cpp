@@ -300,6 +300,23 @@ TEST_F(RealRoom, ARoomJoinedAfterTheCallGaveUpIsLeftAndLetGo) {
       << room_library_kept_handles();
 }
 
+// A joined room let go of without being closed, as when its call is
+// cancelled, is left all the same.
+TEST_F(RealRoom, ARoomLetGoWithoutClosingIsLeft) {
+  auto times = [](const std::vector<std::string>& identities) { return std::ranges::count(identities, "solto"); };
+  std::shared_ptr<MediaRoom> room = library_rooms()();
+  bool joined = false;
+  auto joining = [](std::shared_ptr<MediaRoom> r, std::string url, std::string token,
+                    bool* out) -> plat::rt::Task<void> { *out = co_await join(std::move(r), url, token); };
+  auto task = plat::rt::spawn(joining(room, standin.url(), standin.token("solto", "Solto"), &joined));
+  ASSERT_TRUE(pump_until([&] { return joined; }));
+  ASSERT_EQ(times(standin.people().present), 1);
+  room.reset();
+  EXPECT_TRUE(pump_until([&] { return times(standin.people().present) == 0 && room_library_kept_handles() == 0; }, 15s))
+      << "still in the room: " << times(standin.people().present) << ", handles kept: "
+      << room_library_kept_handles();
+}
+
 }  // namespace
 }  // namespace tegul::calls
 
