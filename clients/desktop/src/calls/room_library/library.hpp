@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <tl/expected.hpp>
 
@@ -46,8 +47,25 @@ tl::expected<void*, LoadError> open_checked(const std::filesystem::path& file, s
 
 class Library {
  public:
+  // The library's plain C entry points for requests and for dropping handles.
+  struct EntryPoints {
+    std::uint64_t (*request)(const std::uint8_t* data, std::size_t length, const std::uint8_t** answer,
+                             std::size_t* answer_length) = nullptr;
+    bool (*drop)(std::uint64_t handle) = nullptr;
+  };
+
   // The loaded library, loading it on first use; a failure is remembered.
   static tl::expected<Library*, LoadError> get();
+  // The library behind `entry_points`, its events given through `dispatch`;
+  // the loaded one is made so, and tests give their own.
+  explicit Library(EntryPoints entry_points);
+  ~Library();
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+
+  // An event of the library, to whoever waits for it or follows its room or
+  // stream; when there is no one, what it carries is released.
+  void dispatch(const room::Event& event);
 
   // Sends a request; false when the library refused it.
   bool request(const room::Request& request, room::Response& response);
@@ -55,6 +73,15 @@ class Library {
   // program afterwards. Called once, before the program ends.
   void shut_down();
   void drop_handle(std::uint64_t handle);
+  // Lets go of what an event carries when no one takes it (its room or
+  // stream was forgotten, or whoever waited for it was cancelled): the
+  // handles of the objects it gives, and a room it joined, which is left
+  // first so that no one stays in it.
+  void release(const room::Event& event);
+  // Leaves `room` and drops it with `handles` (its people's, publications'
+  // and tracks') once the library says it is left, or at once when the
+  // library refuses to leave it.
+  void leave_then_drop(std::uint64_t room, std::vector<std::uint64_t> handles);
   // A handle a room keeps in its picture of the call (the room itself, its
   // people, their publications and tracks), counted until it is dropped.
   std::uint64_t keep_handle(std::uint64_t handle);
@@ -71,7 +98,6 @@ class Library {
   struct Impl;
 
  private:
-  explicit Library(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
 

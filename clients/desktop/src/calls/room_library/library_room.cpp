@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include <spdlog/spdlog.h>
 
@@ -41,17 +42,44 @@ room::TrackSource to_library(TrackSource s) {
   }
 }
 
+// The event answering an asynchronous request. The code waiting for it may
+// be cancelled before it comes or before it is read: an answer no one took
+// lets go of what it carries when it goes.
+class Answer {
+ public:
+  Answer(Library& lib, room::Event event) : lib_(&lib), event_(std::move(event)) {}
+  Answer(Answer&& other) noexcept : lib_(std::exchange(other.lib_, nullptr)), event_(std::move(other.event_)) {}
+  Answer& operator=(Answer&& other) noexcept {
+    if (this != &other) {
+      if (lib_ != nullptr) lib_->release(event_);
+      lib_ = std::exchange(other.lib_, nullptr);
+      event_ = std::move(other.event_);
+    }
+    return *this;
+  }
+  ~Answer() {
+    if (lib_ != nullptr) lib_->release(event_);
+  }
+  const room::Event& event() const { return event_; }
+  // The handles it carries are the taker's from now on.
+  void take() { lib_ = nullptr; }
+
+ private:
+  Library* lib_;
+  room::Event event_;
+};
+
 // Waits for the event answering an asynchronous request.
 struct Pending {
   std::uint64_t id;
-  plat::rt::OneshotReceiver<room::Event> answer;
+  plat::rt::OneshotReceiver<Answer> answer;
 };
 
 Pending expect(Library& lib) {
-  auto [tx, rx] = plat::rt::oneshot<room::Event>();
-  auto sender = std::make_shared<plat::rt::OneshotSender<room::Event>>(std::move(tx));
+  auto [tx, rx] = plat::rt::oneshot<Answer>();
+  auto sender = std::make_shared<plat::rt::OneshotSender<Answer>>(std::move(tx));
   std::uint64_t id = lib.next_async_id();
-  lib.on_async(id, [sender](const room::Event& e) { sender->send(e); });
+  lib.on_async(id, [sender, &lib](const room::Event& e) { sender->send(Answer(lib, e)); });
   return {id, std::move(rx)};
 }
 
@@ -75,7 +103,7 @@ class LibraryAudioSource final : public AudioSource {
     room::Response response;
     if (!lib_.request(request, response)) co_return false;
     auto done = co_await pending.answer;  // the samples stay alive until the room took them
-    co_return done.has_value() && !done->capture_audio_frame().has_error();
+    co_return done.has_value() && !done->event().capture_audio_frame().has_error();
   }
 
  private:
@@ -197,10 +225,23 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
     events_rx_.emplace(std::move(rx));
   }
   ~LibraryRoom() override {
-    if (lib_ && room_ != 0) {
-      lib_->forget_handle(room_);
+    if (!lib_ || room_ == 0) return;
+    lib_->forget_handle(room_);
+    if (closed_) {
       drop_all();
+      return;
     }
+    // Gone without being closed (its call was cancelled): the room is left
+    // before its handles go, so no one stays in it.
+    std::vector<std::uint64_t> handles{local_handle_};
+    for (auto& [identity, p] : people_) {
+      handles.push_back(p.handle);
+      for (auto& [sid, pub] : p.publications) {
+        handles.push_back(pub.handle);
+        handles.push_back(pub.track_handle);
+      }
+    }
+    lib_->leave_then_drop(room_, std::move(handles));
   }
 
   plat::rt::Task<tl::expected<void, RoomError>> connect(const std::string& url, const std::string& token,
@@ -223,11 +264,14 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
     room::Response response;
     if (!lib_->request(request, response)) co_return tl::unexpected(RoomError::connect);
     auto answer = co_await pending.answer;
-    if (!answer || !answer->connect().has_result()) {
-      if (answer && answer->connect().has_error()) spdlog::warn("room join failed: {}", room_library::redacted(answer->connect().error()));
+    if (!answer || !answer->event().connect().has_result()) {
+      if (answer && answer->event().connect().has_error()) {
+        spdlog::warn("room join failed: {}", room_library::redacted(answer->event().connect().error()));
+      }
       co_return tl::unexpected(RoomError::connect);
     }
-    const auto& result = answer->connect().result();
+    const auto& result = answer->event().connect().result();
+    answer->take();
     {
       std::lock_guard guard(lock_);
       room_ = lib_->keep_handle(result.room().handle().id());
@@ -240,8 +284,13 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
       }
     }
     std::weak_ptr<LibraryRoom> weak = weak_from_this();
-    lib_->on_handle(room_, [weak](const room::Event& e) {
-      if (auto self = weak.lock()) self->on_room_event(e.room_event());
+    Library* library = lib_;
+    lib_->on_handle(room_, [weak, library](const room::Event& e) {
+      if (auto self = weak.lock()) {
+        self->on_room_event(e.room_event());
+      } else {
+        library->release(e);
+      }
     });
     room::Request ready;
     ready.mutable_ready_for_room_event()->set_room_handle(room_);
@@ -391,9 +440,10 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
     room::Response response;
     if (!lib_->request(request, response)) co_return tl::unexpected(RoomError::publish);
     auto answer = co_await pending.answer;
-    if (!answer || !answer->publish_track().has_publication()) co_return tl::unexpected(RoomError::publish);
-    const auto& info = answer->publish_track().publication().info();
-    lib_->drop_handle(answer->publish_track().publication().handle().id());
+    if (!answer || !answer->event().publish_track().has_publication()) co_return tl::unexpected(RoomError::publish);
+    // The publication's handle goes with the answer: the room follows its
+    // own tracks by their sid.
+    const auto& info = answer->event().publish_track().publication().info();
     t->set_sid(info.sid());
     std::lock_guard guard(lock_);
     local_.track_ids.push_back(info.sid());
@@ -467,8 +517,8 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
     room::Response response;
     if (!lib_->request(request, response)) co_return out;
     auto answer = co_await pending.answer;
-    if (!answer || !answer->get_session_stats().has_result()) co_return out;
-    const auto& result = answer->get_session_stats().result();
+    if (!answer || !answer->event().get_session_stats().has_result()) co_return out;
+    const auto& result = answer->event().get_session_stats().result();
     for (const auto* list : {&result.publisher_stats(), &result.subscriber_stats()}) {
       for (const auto& s : *list) {
         StatsEntry e;
@@ -575,7 +625,10 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
 
   void add_publication_locked(const std::string& identity, const room::OwnedTrackPublication& pub) {
     auto person = people_.find(identity);
-    if (person == people_.end()) return;
+    if (person == people_.end()) {
+      lib_->drop_handle(pub.handle().id());
+      return;
+    }
     const auto& info = pub.info();
     auto [it, fresh] = person->second.publications.try_emplace(info.sid());
     if (fresh) person->second.order.push_back(info.sid());

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <thread>
@@ -267,6 +268,53 @@ TEST_F(RealRoom, AServerThatNeverAnswersEndsTheJoinWithTheTimeOutText) {
   ASSERT_TRUE(std::holds_alternative<event::Notice>(events[0]));
   EXPECT_EQ(std::get<event::Notice>(events[0]).text, "O servidor de chamadas não respondeu.");
   EXPECT_TRUE(std::holds_alternative<event::Ended>(events[1]));
+}
+
+// A join the server answers only after the call gave up waiting for it: the
+// room it joins is left and let go, so no one stays in it for the others.
+TEST_F(RealRoom, ARoomJoinedAfterTheCallGaveUpIsLeftAndLetGo) {
+  plat::rt::VirtualClock clock;
+  auto host = calls::testing::fake_voice_devices();
+  auto times = [](const std::vector<std::string>& identities) { return std::ranges::count(identities, "tardio"); };
+  const auto joined_before = times(standin.people().joined);
+  standin.hold("tardio");
+  CallStart start{standin.url(), standin.token("tardio", "Tardio"), {}, 30, 1080};
+  CallHandle handle = call_handle_new(start, 3);
+  auto channel = plat::rt::channel<TaggedEvent>(1);
+  auto& rx = channel.second;
+  auto call = plat::rt::spawn(run_call_task(handle, std::move(channel.first), environment(host, &clock)));
+  ASSERT_TRUE(pump_until([&] { return times(standin.people().waiting) == 1; })) << "the join reached the server";
+  clock.advance(25s);
+  std::vector<CallEvent> events;
+  ASSERT_TRUE(pump_until([&] {
+    while (auto e = rx.try_recv()) events.push_back(std::move(e->second));
+    return events.size() >= 2;
+  }));
+  ASSERT_TRUE(std::holds_alternative<event::Notice>(events[0]));
+  EXPECT_EQ(std::get<event::Notice>(events[0]).text, "O servidor de chamadas não respondeu.");
+
+  standin.release();
+  ASSERT_TRUE(pump_until([&] { return times(standin.people().joined) == joined_before + 1; })) << "the late join";
+  EXPECT_TRUE(pump_until([&] { return times(standin.people().present) == 0 && room_library_kept_handles() == 0; }, 15s))
+      << "still in the room: " << times(standin.people().present) << ", handles kept: "
+      << room_library_kept_handles();
+}
+
+// A joined room let go of without being closed, as when its call is
+// cancelled, is left all the same.
+TEST_F(RealRoom, ARoomLetGoWithoutClosingIsLeft) {
+  auto times = [](const std::vector<std::string>& identities) { return std::ranges::count(identities, "solto"); };
+  std::shared_ptr<MediaRoom> room = library_rooms()();
+  bool joined = false;
+  auto joining = [](std::shared_ptr<MediaRoom> r, std::string url, std::string token,
+                    bool* out) -> plat::rt::Task<void> { *out = co_await join(std::move(r), url, token); };
+  auto task = plat::rt::spawn(joining(room, standin.url(), standin.token("solto", "Solto"), &joined));
+  ASSERT_TRUE(pump_until([&] { return joined; }));
+  ASSERT_EQ(times(standin.people().present), 1);
+  room.reset();
+  EXPECT_TRUE(pump_until([&] { return times(standin.people().present) == 0 && room_library_kept_handles() == 0; }, 15s))
+      << "still in the room: " << times(standin.people().present) << ", handles kept: "
+      << room_library_kept_handles();
 }
 
 }  // namespace

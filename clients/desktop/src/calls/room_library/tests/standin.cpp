@@ -1,10 +1,13 @@
 #include "calls/room_library/tests/standin.hpp"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace tegul::calls::testing {
@@ -79,6 +83,31 @@ bool wait_ready(int fd) {
   return false;
 }
 
+// The body of the server's answer to a GET of `path`; empty when it gave none.
+std::string get(int port, const std::string& path) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return {};
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(static_cast<std::uint16_t>(port));
+  inet_pton(AF_INET, "127.0.0.1", &at.sin_addr);
+  std::string reply;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0) {
+    const std::string request = "GET " + path + " HTTP/1.0\r\nHost: standin\r\n\r\n";
+    if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+      char buffer[1024];
+      while (true) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        reply.append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+  }
+  close(fd);
+  auto body = reply.find("\r\n\r\n");
+  return body == std::string::npos ? std::string{} : reply.substr(body + 4);
+}
+
 }  // namespace
 
 std::string StandIn::start(int at) {
@@ -116,6 +145,26 @@ void StandIn::stop() {
       *p = 0;
     }
   }
+}
+
+void StandIn::hold(const std::string& identity) const { (void)get(port, "/test/hold?identity=" + identity); }
+void StandIn::release() const { (void)get(port, "/test/release"); }
+
+StandIn::People StandIn::people() const {
+  People out;
+  std::istringstream lines(get(port, "/test/people"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string what, identity;
+    words >> what;
+    auto* into = what == "present"   ? &out.present
+                 : what == "joined"  ? &out.joined
+                 : what == "waiting" ? &out.waiting
+                                     : nullptr;
+    while (into != nullptr && words >> identity) into->push_back(identity);
+  }
+  return out;
 }
 
 std::string StandIn::url() const { return "ws://127.0.0.1:" + std::to_string(port); }

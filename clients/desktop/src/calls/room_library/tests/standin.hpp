@@ -5,6 +5,7 @@
 // tokens signed with its key. Everything started here ends with the process.
 
 #include <string>
+#include <vector>
 
 namespace tegul::calls::testing {
 
@@ -18,6 +19,14 @@ struct StandIn {
   std::string silent_url() const;  // a server that never answers
   // A token admitting `identity` to the room.
   std::string token(const std::string& identity, const std::string& name) const;
+  // Joins of `identity` wait until released.
+  void hold(const std::string& identity) const;
+  void release() const;
+  struct People {
+    std::vector<std::string> present, joined, waiting;
+  };
+  // Who is in the room, who ever joined it, and whose joins wait.
+  People people() const;
 
   int port = 0;
   int pid = 0;

@@ -307,8 +307,34 @@ setInterval(() => {
   }
 }, 1000).unref();
 
+// For the tests: joins of the identities held wait until they are released
+// (GET /test/hold?identity=..., GET /test/release), and GET /test/people
+// says who is in the room ("present"), who ever joined it ("joined") and
+// whose joins wait ("waiting"), a line each, identities apart by spaces.
+const held = new Set();
+const waiting = []; // { identity, go }
+const joined = [];
+
+function testRequest(url, res) {
+  if (url.pathname === '/test/hold') {
+    held.add(url.searchParams.get('identity'));
+  } else if (url.pathname === '/test/release') {
+    held.clear();
+    for (const join of waiting.splice(0)) join.go();
+  } else if (url.pathname === '/test/people') {
+    const present = [...people.values()].map((p) => p.identity);
+    res.write(`present ${present.join(' ')}\njoined ${joined.join(' ')}\n` +
+              `waiting ${waiting.map((w) => w.identity).join(' ')}\n`);
+  } else {
+    res.writeHead(404);
+  }
+  res.end();
+}
+
 const server = http.createServer((req, res) => {
   if (silent) return; // never answers
+  const url = new URL(req.url, 'http://standin');
+  if (url.pathname.startsWith('/test/')) return testRequest(url, res);
   res.writeHead(req.url.startsWith('/rtc/validate') ? 200 : 404);
   res.end();
 });
@@ -327,11 +353,17 @@ server.on('upgrade', (req, socket, head) => {
     socket.end('HTTP/1.1 401 Unauthorized\r\n\r\n');
     return;
   }
-  sockets.handleUpgrade(req, socket, head, (ws) => join(ws, claims));
+  const go = () => sockets.handleUpgrade(req, socket, head, (ws) => join(ws, claims));
+  if (held.has(claims.sub)) {
+    waiting.push({ identity: claims.sub, go });
+    return;
+  }
+  go();
 });
 
 function join(ws, claims) {
   const person = new Participant(ws, claims);
+  joined.push(person.identity);
   const others = [...people.values()].map((p) => p.info());
   people.set(person.sid, person);
   person.send({
