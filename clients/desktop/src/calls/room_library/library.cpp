@@ -276,6 +276,15 @@ void Library::on_async(std::uint64_t async_id, Listener listener) {
   impl_->async_listeners[async_id] = std::move(listener);
 }
 
+void Library::forget_async(std::uint64_t async_id) {
+  Listener gone;  // let go of outside the lock: it may hold what the request pointed at
+  std::lock_guard guard(impl_->lock);
+  if (auto it = impl_->async_listeners.find(async_id); it != impl_->async_listeners.end()) {
+    gone = std::move(it->second);
+    impl_->async_listeners.erase(it);
+  }
+}
+
 void Library::on_handle(std::uint64_t handle, Listener listener) {
   std::lock_guard guard(impl_->lock);
   impl_->handle_listeners[handle] = std::move(listener);

@@ -91,6 +91,8 @@ class Library {
   using Listener = std::function<void(const room::Event&)>;
   // The one event answering an asynchronous request.
   void on_async(std::uint64_t async_id, Listener listener);
+  // A request the library refused is never answered: its listener goes.
+  void forget_async(std::uint64_t async_id);
   // Every event of a room or a stream, until forgotten.
   void on_handle(std::uint64_t handle, Listener listener);
   void forget_handle(std::uint64_t handle);

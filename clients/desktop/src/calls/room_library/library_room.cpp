@@ -75,12 +75,22 @@ struct Pending {
   plat::rt::OneshotReceiver<Answer> answer;
 };
 
-Pending expect(Library& lib) {
+// What the request points the library at (`held`) stays alive until the
+// answer comes, even when the waiting task is dropped before it does.
+Pending expect(Library& lib, std::shared_ptr<const void> held = {}) {
   auto [tx, rx] = plat::rt::oneshot<Answer>();
   auto sender = std::make_shared<plat::rt::OneshotSender<Answer>>(std::move(tx));
   std::uint64_t id = lib.next_async_id();
-  lib.on_async(id, [sender, &lib](const room::Event& e) { sender->send(Answer(lib, e)); });
+  lib.on_async(id, [sender, &lib, held = std::move(held)](const room::Event& e) { sender->send(Answer(lib, e)); });
   return {id, std::move(rx)};
+}
+
+// Sends a request answered later; one the library refuses is never
+// answered, so its wait is forgotten.
+bool ask(Library& lib, const room::Request& request, room::Response& response, const Pending& pending) {
+  if (lib.request(request, response)) return true;
+  lib.forget_async(pending.id);
+  return false;
 }
 
 class LibraryAudioSource final : public AudioSource {
@@ -90,19 +100,21 @@ class LibraryAudioSource final : public AudioSource {
   std::uint64_t handle() const { return handle_; }
   plat::rt::Task<bool> capture_frame(std::vector<std::int16_t> samples, std::uint32_t rate,
                                      std::uint16_t channels) override {
-    Pending pending = expect(lib_);
+    // The library reads the samples after the request returns.
+    auto held = std::make_shared<const std::vector<std::int16_t>>(std::move(samples));
+    Pending pending = expect(lib_, held);
     room::Request request;
     auto* capture = request.mutable_capture_audio_frame();
     capture->set_source_handle(handle_);
     capture->set_request_async_id(pending.id);
     auto* buffer = capture->mutable_buffer();
-    buffer->set_data_ptr(reinterpret_cast<std::uint64_t>(samples.data()));
+    buffer->set_data_ptr(reinterpret_cast<std::uint64_t>(held->data()));
     buffer->set_num_channels(channels);
     buffer->set_sample_rate(rate);
-    buffer->set_samples_per_channel(static_cast<std::uint32_t>(samples.size() / std::max<std::uint16_t>(channels, 1)));
+    buffer->set_samples_per_channel(static_cast<std::uint32_t>(held->size() / std::max<std::uint16_t>(channels, 1)));
     room::Response response;
-    if (!lib_.request(request, response)) co_return false;
-    auto done = co_await pending.answer;  // the samples stay alive until the room took them
+    if (!ask(lib_, request, response, pending)) co_return false;
+    auto done = co_await pending.answer;
     co_return done.has_value() && !done->event().capture_audio_frame().has_error();
   }
 
@@ -262,7 +274,7 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
     o->set_connect_timeout_ms(static_cast<std::uint64_t>(options.connect_timeout_ms));
     o->set_single_peer_connection(false);  // the classic join: one connection each way
     room::Response response;
-    if (!lib_->request(request, response)) co_return tl::unexpected(RoomError::connect);
+    if (!ask(*lib_, request, response, pending)) co_return tl::unexpected(RoomError::connect);
     auto answer = co_await pending.answer;
     if (!answer || !answer->event().connect().has_result()) {
       if (answer && answer->event().connect().has_error()) {
@@ -438,7 +450,7 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
       o->mutable_audio_encoding()->set_max_bitrate(options.max_bitrate);
     }
     room::Response response;
-    if (!lib_->request(request, response)) co_return tl::unexpected(RoomError::publish);
+    if (!ask(*lib_, request, response, pending)) co_return tl::unexpected(RoomError::publish);
     auto answer = co_await pending.answer;
     if (!answer || !answer->event().publish_track().has_publication()) co_return tl::unexpected(RoomError::publish);
     // The publication's handle goes with the answer: the room follows its
@@ -461,7 +473,7 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
     u->set_stop_on_unpublish(false);
     u->set_request_async_id(pending.id);
     room::Response response;
-    if (lib_->request(request, response)) (void)co_await pending.answer;
+    if (ask(*lib_, request, response, pending)) (void)co_await pending.answer;
     std::lock_guard guard(lock_);
     std::erase(local_.track_ids, track_id);
   }
@@ -515,7 +527,7 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
     request.mutable_get_session_stats()->set_room_handle(room_);
     request.mutable_get_session_stats()->set_request_async_id(pending.id);
     room::Response response;
-    if (!lib_->request(request, response)) co_return out;
+    if (!ask(*lib_, request, response, pending)) co_return out;
     auto answer = co_await pending.answer;
     if (!answer || !answer->event().get_session_stats().has_result()) co_return out;
     const auto& result = answer->event().get_session_stats().result();
@@ -560,7 +572,7 @@ class LibraryRoom final : public MediaRoom, public std::enable_shared_from_this<
     request.mutable_disconnect()->set_room_handle(room_);
     request.mutable_disconnect()->set_request_async_id(pending.id);
     room::Response response;
-    if (lib_->request(request, response)) (void)co_await pending.answer;
+    if (ask(*lib_, request, response, pending)) (void)co_await pending.answer;
     std::lock_guard guard(lock_);
     events_tx_.reset();
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -145,6 +146,31 @@ TEST_F(RoomGlue, ARoomJoinedWithNoOneWaitingIsLeftBeforeItIsLetGo) {
   lib.dispatch(left);
   EXPECT_TRUE(FakeLibrary::live.empty());
   EXPECT_EQ(lib.kept_handles(), 0u);
+}
+
+TEST_F(RoomGlue, WhatAWaitHoldsLivesUntilItsAnswerOrItsRequestIsRefused) {
+  // A request pointing the library at memory (an audio frame's samples)
+  // keeps that memory in its wait, whoever was waiting.
+  auto answered = std::make_shared<int>(1);
+  auto refused = std::make_shared<int>(2);
+  std::weak_ptr<int> answered_seen = answered, refused_seen = refused;
+  int calls = 0;
+  lib.on_async(5, [&calls, held = std::move(answered)](const room::Event&) { ++calls; });
+  lib.on_async(6, [&calls, held = std::move(refused)](const room::Event&) { ++calls; });
+  EXPECT_FALSE(answered_seen.expired());
+  EXPECT_FALSE(refused_seen.expired());
+
+  room::Event done;
+  done.mutable_capture_audio_frame()->set_async_id(5);
+  lib.dispatch(done);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(answered_seen.expired());
+
+  lib.forget_async(6);  // the library refused it: no answer will come
+  EXPECT_TRUE(refused_seen.expired());
+  done.mutable_capture_audio_frame()->set_async_id(6);
+  lib.dispatch(done);
+  EXPECT_EQ(calls, 1);
 }
 
 }  // namespace
