@@ -44,6 +44,7 @@ void Container::draw(const Tree& tree, Painter& p, const Theme& theme, const Inh
 }
 
 void Container::operate(Tree& tree, Layout layout, Operation& op) const {
+  if (style_) op.box(layout.bounds());
   op.container(id(), layout.bounds(), [&](Operation& o) { SingleChild::operate(tree, layout, o); });
 }
 
