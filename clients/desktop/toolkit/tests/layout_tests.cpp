@@ -70,6 +70,32 @@ TEST(Layout, ContainerMaxWidthCentresContent) {
   EXPECT_FLOAT_EQ(c.child(0).x, 450);
 }
 
+// A centred card in 400 × 480 with 16 px around it: one taller than the
+// room goes below a 58 px band kept clear at the top, and shrinks to what
+// is left above the bottom margin; a short one stays in the middle.
+TEST(Layout, ContentKeptOffTheTopBandGoesBelowItAndShrinks) {
+  const auto tall = [] {
+    Column<M> rows;
+    for (int i = 0; i < 20; ++i) rows.push(box(200, 40));
+    return scrollable<M>(rows.into()).into();
+  };
+  const auto centred = [](Element<M> content, float band) {
+    return container<M>(std::move(content)).width(Length::fill()).height(Length::fill()).padding(16).center().clear_top(band).into();
+  };
+  struct Case {
+    const char* what;
+    bool tall;
+    float band;
+    Rect placed;
+  };
+  for (const Case& c : {Case{"a tall card", true, 58, {100, 58, 200, 406}},
+                        Case{"a tall card with no band", true, 0, {100, 16, 200, 448}},
+                        Case{"a short card", false, 58, {150, 190, 100, 100}}}) {
+    Laid l(centred(c.tall ? tall() : box(100, 100), c.band), {400, 480});
+    EXPECT_EQ(l.child(0), c.placed) << c.what;
+  }
+}
+
 TEST(Layout, FillHeightChildStretchesToShrinkRow) {
   // A bar of fill height beside a tall block takes the row's height.
   Laid l(row<M>({box(4, Length::fill()), box(50, 64)}), {400, 400});
