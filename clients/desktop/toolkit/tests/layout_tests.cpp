@@ -241,6 +241,34 @@ TEST(Layout, ImageKeepsAspectWhenOneSideIsFree) {
   EXPECT_EQ(native.size, (Size{200, 100}));
 }
 
+// A text that fits down to a floor: whole where it fits, as much smaller as
+// the room needs, and at the floor it ends in an ellipsis (with elide) or
+// stands out of its room (without).
+TEST(Layout, AFittedTextShrinksToItsRoomDownToItsFloor) {
+  const std::string words = "Mettre en sourdine";
+  Laid natural(Element<M>(text(words).size(16)), {1000, 100});
+  const float full = natural.size.width;
+  struct Case {
+    const char* what;
+    float room;
+    bool elide;
+    bool smaller, cut;
+  };
+  for (const Case& c : {Case{"room enough", full + 10, true, false, false}, Case{"two thirds", full * 2 / 3, true, true, false},
+                        Case{"a sliver, elided", full / 4, true, true, true}, Case{"a sliver", full / 4, false, true, false}}) {
+    Text t = text(words).size(16).fit(8);
+    if (c.elide) t.elide();
+    Laid l(container<M>(Element<M>(t)).width(c.room), {1000, 100});
+    const Paragraph& p = widget::Text::paragraph(l.tree.children()[0]);
+    EXPECT_EQ(p.line_count(), 1u) << c.what;
+    EXPECT_EQ(p.size().height < 16 * 1.3f - 0.5f, c.smaller) << c.what;
+    EXPECT_EQ(p.shaped()->text().ends_with("\xE2\x80\xA6"), c.cut) << c.what;
+    if (c.smaller) EXPECT_GE(p.size().height, 8 * 1.3f - 0.5f) << c.what << ": not below the floor";
+    if (!c.smaller || c.cut || c.room > full / 2) EXPECT_LE(p.size().width, c.room + 0.5f) << c.what;
+    else EXPECT_GT(p.size().width, c.room) << c.what << ": at the floor it stands out";
+  }
+}
+
 // In a row an elided text gives way: its siblings keep their own widths,
 // wherever they stand, and it ends in an ellipsis in the room they leave.
 TEST(Layout, AnElidedTextInARowLeavesItsSiblingsWhole) {
