@@ -108,6 +108,8 @@ void TextInput::State::focus() {
 void TextInput::State::unfocus() {
   focused = false;
   dragging = false;
+  // The start of the text shows again, without waiting for a layout.
+  scroll = 0;
   preedit.clear();
   preedit_cursor.reset();
 }
