@@ -70,6 +70,32 @@ TEST(Layout, ContainerMaxWidthCentresContent) {
   EXPECT_FLOAT_EQ(c.child(0).x, 450);
 }
 
+// A centred card in 400 × 480 with 16 px around it: one taller than the
+// room goes below a 58 px band kept clear at the top, and shrinks to what
+// is left above the bottom margin; a short one stays in the middle.
+TEST(Layout, ContentKeptOffTheTopBandGoesBelowItAndShrinks) {
+  const auto tall = [] {
+    Column<M> rows;
+    for (int i = 0; i < 20; ++i) rows.push(box(200, 40));
+    return scrollable<M>(rows.into()).into();
+  };
+  const auto centred = [](Element<M> content, float band) {
+    return container<M>(std::move(content)).width(Length::fill()).height(Length::fill()).padding(16).center().clear_top(band).into();
+  };
+  struct Case {
+    const char* what;
+    bool tall;
+    float band;
+    Rect placed;
+  };
+  for (const Case& c : {Case{"a tall card", true, 58, {100, 58, 200, 406}},
+                        Case{"a tall card with no band", true, 0, {100, 16, 200, 448}},
+                        Case{"a short card", false, 58, {150, 190, 100, 100}}}) {
+    Laid l(centred(c.tall ? tall() : box(100, 100), c.band), {400, 480});
+    EXPECT_EQ(l.child(0), c.placed) << c.what;
+  }
+}
+
 TEST(Layout, FillHeightChildStretchesToShrinkRow) {
   // A bar of fill height beside a tall block takes the row's height.
   Laid l(row<M>({box(4, Length::fill()), box(50, 64)}), {400, 400});
@@ -213,6 +239,34 @@ TEST(Layout, ImageKeepsAspectWhenOneSideIsFree) {
   EXPECT_EQ(l.size, (Size{50, 25}));
   Laid native(image(img), {400, 400});
   EXPECT_EQ(native.size, (Size{200, 100}));
+}
+
+// A text that fits down to a floor: whole where it fits, as much smaller as
+// the room needs, and at the floor it ends in an ellipsis (with elide) or
+// stands out of its room (without).
+TEST(Layout, AFittedTextShrinksToItsRoomDownToItsFloor) {
+  const std::string words = "Mettre en sourdine";
+  Laid natural(Element<M>(text(words).size(16)), {1000, 100});
+  const float full = natural.size.width;
+  struct Case {
+    const char* what;
+    float room;
+    bool elide;
+    bool smaller, cut;
+  };
+  for (const Case& c : {Case{"room enough", full + 10, true, false, false}, Case{"two thirds", full * 2 / 3, true, true, false},
+                        Case{"a sliver, elided", full / 4, true, true, true}, Case{"a sliver", full / 4, false, true, false}}) {
+    Text t = text(words).size(16).fit(8);
+    if (c.elide) t.elide();
+    Laid l(container<M>(Element<M>(t)).width(c.room), {1000, 100});
+    const Paragraph& p = widget::Text::paragraph(l.tree.children()[0]);
+    EXPECT_EQ(p.line_count(), 1u) << c.what;
+    EXPECT_EQ(p.size().height < 16 * 1.3f - 0.5f, c.smaller) << c.what;
+    EXPECT_EQ(p.shaped()->text().ends_with("\xE2\x80\xA6"), c.cut) << c.what;
+    if (c.smaller) EXPECT_GE(p.size().height, 8 * 1.3f - 0.5f) << c.what << ": not below the floor";
+    if (!c.smaller || c.cut || c.room > full / 2) EXPECT_LE(p.size().width, c.room + 0.5f) << c.what;
+    else EXPECT_GT(p.size().width, c.room) << c.what << ": at the floor it stands out";
+  }
 }
 
 // In a row an elided text gives way: its siblings keep their own widths,

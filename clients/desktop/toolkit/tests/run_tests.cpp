@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -107,6 +108,51 @@ TEST(Run, FilesDraggedOntoAWindowReachTheProgramOneEventPerFile) {
   ASSERT_TRUE(result) << result.error().detail;
   EXPECT_EQ(*seen, (std::vector<std::string>{"hovered /tmp/a.png", "hovered /tmp/c.txt", "left", "hovered /tmp/a.png",
                                              "hovered /tmp/c.txt", "dropped /tmp/a.png", "dropped /tmp/c.txt"}));
+}
+
+// ---- a press with no move before it ----
+
+// The pointer passes over a corner, leaves the window for another one (a
+// file dialog), comes back over the button while that one held it, and
+// clicks without moving: the press says where it is.
+void click_after_leaving(QWindow* w) {
+  const auto mouse = [w](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+    QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+  };
+  mouse(QEvent::MouseMove, {5, 5}, Qt::NoButton);
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(w, &leave);
+  mouse(QEvent::MouseButtonPress, {160, 100}, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, {160, 100}, Qt::NoButton);
+}
+
+TEST(Run, APressWithNoMoveBeforeItLandsWhereThePlatformSaysItIs) {
+  auto seen = std::make_shared<std::vector<std::string>>();
+  tk::Application<bool, std::string> app;
+  app.boot = [] { return std::pair{false, tk::window::open({.size = {320, 200}}).discard<std::string>()}; };
+  app.update = [seen](bool& clicked, std::string m) -> tk::Task<std::string> {
+    if (m == "frame" && !clicked) {
+      clicked = true;
+      QTimer::singleShot(0, [] { click_after_leaving(QGuiApplication::topLevelWindows().front()); });
+    }
+    if (m != "frame") seen->push_back(m);
+    if (m == "pressed" || m == "stuck") return tk::exit();
+    return {};
+  };
+  app.view = [](bool&, tk::WindowId) -> tk::Element<std::string> {
+    return tk::container<std::string>(tk::button<std::string>(tk::text("ok")).on_press("pressed").width(100).height(60))
+        .width(tk::Length::fill())
+        .height(tk::Length::fill())
+        .center();
+  };
+  app.subscription = [](const bool&) {
+    using namespace std::chrono_literals;
+    return tk::Subscription<std::string>::batch({tk::window::frames().map(&on_drawn), tk::time::every(10s).map(&on_stuck)});
+  };
+  auto result = tk::run(app, {.renderer = tk::Renderer::Light});
+  ASSERT_TRUE(result) << result.error().detail;
+  EXPECT_EQ(*seen, std::vector<std::string>{"pressed"});
 }
 
 }  // namespace

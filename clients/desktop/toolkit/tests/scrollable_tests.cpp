@@ -270,4 +270,74 @@ TEST(Scrollable, AFieldTheFocusMovesOntoComesIntoView) {
   EXPECT_FLOAT_EQ(h.find_text("row 5")->y, row5);
 }
 
+// A scrolled form in a 400×200 window: a field at the top, then further
+// down a boxed well that frames one field with 10 px of padding, a box
+// around two fields and a box taller than the view with a field at its foot.
+Application<Feed, std::string> boxes_app() {
+  Application<Feed, std::string> app;
+  app.boot = [] {
+    window::Settings s;
+    s.size = {400, 200};
+    return std::pair{Feed{}, window::open(s).discard<std::string>()};
+  };
+  app.update = [](Feed&, std::string m) -> Task<std::string> { return widget::focus(m); };
+  app.view = [](Feed&, WindowId) -> Element<std::string> {
+    auto field = [](const std::string& id) { return text_input<std::string>(id, "").id(id).into(); };
+    auto gap = [] { return container<std::string>(text("gap")).height(240).width(Length::fill()).into(); };
+    auto boxed = [](const std::string& id, Element<std::string> content) {
+      return container<std::string>(std::move(content)).id(id).padding(10).width(Length::fill()).style(&style::rounded_box).into();
+    };
+    Column<std::string> form;
+    form.width(Length::fill());
+    form.push(field("first"));
+    form.push(gap());
+    form.push(boxed("well", field("alone")));
+    form.push(gap());
+    form.push(boxed("pair", column<std::string>({field("one"), field("two")}).into()));
+    form.push(gap());
+    form.push(boxed("tall", column<std::string>({container<std::string>(text("tall")).height(240).into(), field("foot")}).into()));
+    form.push(gap());
+    return focus_scope<std::string>(scrollable<std::string>(form).id("form").width(Length::fill()).height(Length::fill())).into();
+  };
+  return app;
+}
+
+// A field the focus moves onto comes into view with the box it sits alone
+// in; a box shared with another field, or one taller than the view, leaves
+// the field alone to come into view, by the least movement.
+TEST(Scrollable, AFocusedFieldComesIntoViewWithTheBoxItSitsAloneIn) {
+  struct Case {
+    std::string what, field, box;
+    bool box_shown;
+  };
+  const std::vector<Case> cases{
+      {"a well around one field", "alone", "well", true},
+      {"a box around two fields", "two", "pair", false},
+      {"a box taller than the view", "foot", "tall", false},
+  };
+  for (const bool keys : {true, false}) {
+    for (const Case& c : cases) {
+      const std::string what = c.what + (keys ? " (Tab)" : " (the program)");
+      tk::testing::Harness h(boxes_app());
+      h.frame();
+      ASSERT_EQ(h.focused(), std::optional<std::string>("first")) << what;
+      for (int i = 0; i < 6 && h.focused() != std::optional<std::string>(c.field); ++i) {
+        if (keys) h.press_key(Key::named(Named::Tab));
+        else h.deliver(std::string(c.field));
+        h.frame();
+      }
+      ASSERT_EQ(h.focused(), std::optional<std::string>(c.field)) << what;
+      const Rect field = *h.find_id(c.field), box = *h.find_id(c.box);
+      EXPECT_GE(field.y, -0.5f) << what;
+      EXPECT_LE(field.bottom(), 200.5f) << what;
+      if (c.box_shown) {
+        EXPECT_NEAR(box.bottom(), 200, 0.5f) << what;
+      } else {
+        EXPECT_NEAR(field.bottom(), 200, 0.5f) << what;
+        EXPECT_GT(box.bottom(), 200.5f) << what;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tk/testing.hpp"
 #include "tk/widgets.hpp"
 
@@ -291,6 +293,57 @@ TEST(TypingPlaceholder, APlaceholderLongerThanTheFieldEndsInAnEllipsis) {
       EXPECT_EQ(*drawn, hint);
     }
   }
+}
+
+// A value longer than its field: while focused the field follows the caret
+// to the end; once the focus leaves it shows the value's start again, and
+// the focus coming back by a click places the caret under the pointer.
+TEST(TypingLong, AFieldWithoutTheFocusShowsTheStartOfItsValue) {
+  struct Long {
+    std::string value = "o começo de um texto bem mais longo que o campo";
+  };
+  Application<Long, std::string> app;
+  app.boot = [] {
+    window::Settings s;
+    s.size = {400, 100};
+    return std::pair{Long{}, window::open(s).discard<std::string>()};
+  };
+  app.update = [](Long& l, std::string m) -> Task<std::string> {
+    l.value = std::move(m);
+    return {};
+  };
+  app.view = [](Long& l, WindowId) -> Element<std::string> {
+    return container<std::string>(text_input<std::string>("", l.value)
+                                      .id("field")
+                                      .padding(0)
+                                      .width(Length::fixed(120))
+                                      .on_input([](std::string v) { return v; }))
+        .padding(20)
+        .into();
+  };
+  tk::testing::Harness h(app);
+  // Where the value's text starts, against the field's left edge.
+  const auto start = [&] {
+    h.frame();
+    const DisplayList& list = h.display_list(h.main());
+    for (const auto& c : list.commands())
+      if (const auto* t = std::get_if<draw::Text>(&c)) return t->at.x - h.find_id("field")->x;
+    return std::numeric_limits<float>::quiet_NaN();
+  };
+  EXPECT_FLOAT_EQ(start(), 0) << "never focused";
+  h.operate(*operation::focus("field"));
+  h.type_text("!");
+  EXPECT_LT(start(), -100) << "typing at the end shows the end";
+  h.click({380, 80});
+  ASSERT_FALSE(h.focused());
+  EXPECT_FLOAT_EQ(start(), 0) << "the focus left";
+  h.click({h.find_id("field")->x + 3, h.find_id("field")->center().y});
+  ASSERT_EQ(h.focused(), std::optional<std::string>("field"));
+  EXPECT_FLOAT_EQ(start(), 0) << "a click near the start puts the caret there";
+  h.type_text("X");
+  const std::vector<std::string> typed = h.take<std::string>();
+  ASSERT_FALSE(typed.empty());
+  EXPECT_LT(typed.back().find('X'), 2u) << "typed where it was clicked: " << typed.back();
 }
 
 TEST(TypingDisabled, AFieldWithoutAnInputMessageTakesNoFocusAndNoKeys) {

@@ -18,72 +18,115 @@ struct ScrollPlace {
 
 // Follows the scrollables and containers the walk is inside, so that a
 // field met on the way can be brought into view in each scrollable around
-// it. A field announces itself inside its own container.
+// it. A field announces itself inside its own container. The box around a
+// field belongs to it while it holds no other field: once the walk leaves
+// the nearest such box, it knows, and the box comes into view with the
+// field on each axis it fits the view on.
 class Enclosing : public Operation {
  public:
   void scrollable(Scrollable& state, const std::string*, Rect bounds, Rect, Vector) override {
     announced_ = {&state, bounds};
   }
+  void box(Rect) override { boxed_ = true; }
   void container(const std::string*, Rect bounds, const std::function<void(Operation&)>& children) override {
     // A scrollable's content is walked inside the container it opens next.
     const bool scrolls = announced_.state != nullptr;
     if (scrolls) chain_.push_back(std::exchange(announced_, {}));
-    const Rect outer = std::exchange(inner_, bounds);
+    frames_.push_back({bounds, std::exchange(boxed_, false), scrolls});
     children(*this);
-    inner_ = outer;
+    const Frame frame = frames_.back();
+    frames_.pop_back();
+    if (!frames_.empty()) frames_.back().fields += frame.fields;
+    // Only the containers around the field's own one decide its box.
+    if (field_ && frames_.size() + 1 < field_depth_) settle(frame);
+    if (frames_.empty()) field_.reset();
     if (scrolls) chain_.pop_back();
+  }
+  void focusable(Focusable& state, const std::string* id) final {
+    if (!frames_.empty()) ++frames_.back().fields;
+    if (met(state, id) && !taken_ && !frames_.empty()) {
+      taken_ = true;
+      field_ = frames_.back().bounds;
+      field_depth_ = frames_.size();
+    }
   }
 
  protected:
-  // Scrolls the innermost scrollable by the least that shows the field in
-  // the container walked now, then each one around it to show what the one
-  // inside shows of the field. Answers whether one of them moved.
-  bool reveal_current() {
-    Rect target = inner_;
-    bool any = false;
+  // A field met on the walk; answers whether it is to come into view (the
+  // first one that is does).
+  virtual bool met(Focusable& state, const std::string* id) = 0;
+  bool moved() const { return moved_; }
+
+ private:
+  struct Frame {
+    Rect bounds;
+    bool boxed = false, scrolls = false;
+    int fields = 0;
+  };
+
+  void settle(const Frame& frame) {
+    if (frame.scrolls || frame.fields > 1) return reveal(*field_);
+    if (!frame.boxed) return;
+    Rect target = *field_;
+    if (!chain_.empty()) {
+      const Rect view = chain_.back().view;
+      if (frame.bounds.width <= view.width) {
+        target.x = frame.bounds.x;
+        target.width = frame.bounds.width;
+      }
+      if (frame.bounds.height <= view.height) {
+        target.y = frame.bounds.y;
+        target.height = frame.bounds.height;
+      }
+    }
+    reveal(target);
+  }
+
+  // Scrolls the innermost scrollable by the least that shows the target,
+  // then each one around it to show what the one inside shows of it.
+  void reveal(Rect target) {
+    field_.reset();
     for (auto it = chain_.rbegin(); it != chain_.rend(); ++it) {
       const Vector moved = it->state->scroll_into_view(target, it->view);
-      any = any || !(moved == Vector{});
+      moved_ = moved_ || !(moved == Vector{});
       target = target.translate({-moved.x, -moved.y});
       const Rect shown = target.intersection(it->view);
       if (shown.width > 0 && shown.height > 0) target = shown;
     }
-    return any;
   }
 
- private:
   std::vector<ScrollPlace> chain_;
   ScrollPlace announced_;
-  Rect inner_;
+  bool boxed_ = false;
+  std::vector<Frame> frames_;
+  // The field waiting for its box, and how many containers deep it is.
+  std::optional<Rect> field_;
+  std::size_t field_depth_ = 0;
+  bool taken_ = false, moved_ = false;
 };
 
 class Focus final : public Enclosing {
  public:
   explicit Focus(std::optional<std::string> id) : id_(std::move(id)) {}
-  void focusable(Focusable& state, const std::string* id) override {
-    if (id_ && same(id, *id_)) {
-      state.focus();
-      reveal_current();
-    } else {
-      state.unfocus();
-    }
-  }
 
  private:
+  bool met(Focusable& state, const std::string* id) override {
+    if (id_ && same(id, *id_)) {
+      state.focus();
+      return true;
+    }
+    state.unfocus();
+    return false;
+  }
   std::optional<std::string> id_;
 };
 
 class RevealFocused final : public Enclosing {
  public:
-  void focusable(Focusable& state, const std::string*) override {
-    if (done_ || !state.is_focused()) return;
-    done_ = true;
-    moved_ = reveal_current();
-  }
-  std::any finish() override { return moved_; }
+  std::any finish() override { return moved(); }
 
  private:
-  bool done_ = false, moved_ = false;
+  bool met(Focusable& state, const std::string*) override { return state.is_focused(); }
 };
 
 class Editing final : public Operation {

@@ -74,6 +74,9 @@ class Operation {
   virtual void container(const std::string* id, Rect bounds, const std::function<void(Operation&)>& children) {
     children(*this);
   }
+  // A container that draws a box of its own (a background or a border)
+  // says so just before it walks into its children, with its bounds.
+  virtual void box(Rect bounds) {}
   virtual void focusable(operation::Focusable& state, const std::string* id) {}
   virtual void scrollable(operation::Scrollable& state, const std::string* id, Rect bounds, Rect content_bounds,
                           Vector translation) {}
@@ -88,15 +91,17 @@ class Operation {
 
 namespace operation {
 // Focuses the field with the id, takes the focus from the others and
-// scrolls the scrollables around the field by the least that shows it.
+// scrolls the scrollables around the field by the least that shows it:
+// with its box when it sits alone in one (the border and the padding that
+// frame it) and the box fits the view, else the field itself.
 std::unique_ptr<Operation> focus(std::string id);
 std::unique_ptr<Operation> unfocus_all();
 std::unique_ptr<Operation> select_all(std::string id);
 std::unique_ptr<Operation> move_cursor_to_end(std::string id);
 std::unique_ptr<Operation> move_cursor_to_front(std::string id);
 // Scrolls the scrollables around the focused field by the least that shows
-// it, the innermost first (the keys moved onto a field out of view);
-// answers whether one of them moved.
+// it (with its box, as `focus` does), the innermost first (the keys moved
+// onto a field out of view); answers whether one of them moved.
 std::unique_ptr<Operation> reveal_focused();
 // Answers the id of the focused widget, if one has the focus.
 std::unique_ptr<Operation> focused();

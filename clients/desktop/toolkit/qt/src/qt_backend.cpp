@@ -123,6 +123,8 @@ class TkWindow final : public QWindow {
   render::GlFrame frame_;
   bool stale_ = true;  // a frame was not shown: the next one is drawn whole
   Modifiers modifiers_;
+  // Where the pointer was last said to be; nothing after it left.
+  std::optional<Point> pointer_;
   std::optional<InputMethod> input_method_;
 };
 
@@ -400,6 +402,15 @@ bool TkWindow::event(QEvent* e) {
   if (!backend_.attached()) return QWindow::event(e);
   Runtime& rt = backend_.runtime();
   auto send = [&](Event ev) { rt.dispatch(id_, std::move(ev)); };
+  // A press or a turn of the wheel can come with no move before it (the
+  // pointer came back while another window held it, as a file dialog
+  // does): its own position says where it happened.
+  auto follow = [&](QPointF at) {
+    const Point p{float(at.x()), float(at.y())};
+    if (pointer_ && *pointer_ == p) return;
+    pointer_ = p;
+    send(MouseEvent{CursorMoved{p}});
+  };
   switch (e->type()) {
     case QEvent::UpdateRequest:
       rt.redraw(id_);
@@ -438,21 +449,32 @@ bool TkWindow::event(QEvent* e) {
     case QEvent::FocusIn: send(WindowEvent{window_event::Focused{}}); break;
     case QEvent::FocusOut: send(WindowEvent{window_event::Unfocused{}}); break;
     case QEvent::Enter: send(MouseEvent{CursorEntered{}}); return true;
-    case QEvent::Leave: send(MouseEvent{CursorLeft{}}); return true;
+    case QEvent::Leave:
+      pointer_.reset();
+      send(MouseEvent{CursorLeft{}});
+      return true;
     case QEvent::MouseMove: {
       auto* m = static_cast<QMouseEvent*>(e);
-      send(MouseEvent{CursorMoved{{float(m->position().x()), float(m->position().y())}}});
+      pointer_ = Point{float(m->position().x()), float(m->position().y())};
+      send(MouseEvent{CursorMoved{*pointer_}});
       return true;
     }
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-      send(MouseEvent{ButtonPressed{button(static_cast<QMouseEvent*>(e)->button())}});
+    case QEvent::MouseButtonDblClick: {
+      auto* m = static_cast<QMouseEvent*>(e);
+      follow(m->position());
+      send(MouseEvent{ButtonPressed{button(m->button())}});
       return true;
-    case QEvent::MouseButtonRelease:
-      send(MouseEvent{ButtonReleased{button(static_cast<QMouseEvent*>(e)->button())}});
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* m = static_cast<QMouseEvent*>(e);
+      follow(m->position());
+      send(MouseEvent{ButtonReleased{button(m->button())}});
       return true;
+    }
     case QEvent::Wheel: {
       auto* w = static_cast<QWheelEvent*>(e);
+      follow(w->position());
       ScrollDelta d;
       if (!w->pixelDelta().isNull()) {
         d = {ScrollDelta::Unit::Pixels, float(w->pixelDelta().x()), float(w->pixelDelta().y())};

@@ -28,8 +28,14 @@ Size Container::layout(Tree& tree, const Limits& limits, const LayoutContext& ct
   Size child = layout_content(tree, outer.shrink(padding_).loose(), ctx);
   Lengths own = size();
   Size size = outer.resolve(own.width, own.height, child.expand(padding_.horizontal(), padding_.vertical()));
-  tree.children()[0].move_to({padding_.left + align_offset(align_x_, size.width - padding_.horizontal(), child.width),
-                              padding_.top + align_offset(align_y_, size.height - padding_.vertical(), child.height)});
+  float y = padding_.top + align_offset(align_y_, size.height - padding_.vertical(), child.height);
+  if (y < clear_top_) {
+    Padding below = padding_;
+    below.top = clear_top_;
+    child = layout_content(tree, outer.height(Length::fixed(size.height)).shrink(below).loose(), ctx);
+    y = below.top + align_offset(align_y_, size.height - below.vertical(), child.height);
+  }
+  tree.children()[0].move_to({padding_.left + align_offset(align_x_, size.width - padding_.horizontal(), child.width), y});
   return size;
 }
 
@@ -44,6 +50,7 @@ void Container::draw(const Tree& tree, Painter& p, const Theme& theme, const Inh
 }
 
 void Container::operate(Tree& tree, Layout layout, Operation& op) const {
+  if (style_) op.box(layout.bounds());
   op.container(id(), layout.bounds(), [&](Operation& o) { SingleChild::operate(tree, layout, o); });
 }
 

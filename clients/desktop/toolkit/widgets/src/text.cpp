@@ -16,7 +16,22 @@ Size Text::layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) co
   State& st = tree.state<State>();
   ParagraphSpec spec{{&span_, 1}, hash_, font_, size_, line_height_, align_x_, wrapping_, 1};
   Paragraph p = shape_kept(st.whole, spec, l.max.width, ctx.theme.text_scale());
-  st.elided = elide_ && std::isfinite(l.max.width) && p.size().width > l.max.width + 0.5f;
+  const float room = l.max.width;
+  const auto too_wide = [room](const Paragraph& q) { return std::isfinite(room) && q.size().width > room + 0.5f; };
+  st.fitted = fit_floor_ > 0 && too_wide(p);
+  if (st.fitted) {
+    // The width follows the size nearly in proportion: start there, and go
+    // on down in small steps where hinting keeps it a little wider.
+    const float own = size_ > 0 ? size_ : default_text_size();
+    float size = std::max(fit_floor_, std::min(own, own * room / p.size().width));
+    for (;;) {
+      spec.size = size;
+      p = shape_kept(st.smaller, spec, room, ctx.theme.text_scale());
+      if (!too_wide(p) || size <= fit_floor_) break;
+      size = std::max(fit_floor_, size * 0.96f);
+    }
+  }
+  st.elided = elide_ && too_wide(p);
   if (st.elided) p = shape_elided(st.cut, p, span_, spec, l.max.width, ctx.theme.text_scale());
   return l.resolve(width_, height_, p.size());
 }

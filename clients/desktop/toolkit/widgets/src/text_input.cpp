@@ -108,6 +108,8 @@ void TextInput::State::focus() {
 void TextInput::State::unfocus() {
   focused = false;
   dragging = false;
+  // The start of the text shows again, without waiting for a layout.
+  scroll = 0;
   preedit.clear();
   preedit_cursor.reset();
 }
@@ -183,15 +185,17 @@ Size TextInput::layout(Tree& tree, const Limits& limits, const LayoutContext& ct
   Size intrinsic{content_width + icon_room + padding_.horizontal(), px * line_height_ + padding_.vertical()};
   Size size = l.resolve(width_, Length::shrink(), intrinsic);
 
-  // Keep the caret in view, and no empty room after the text's end.
+  // Keep the caret in view, and no empty room after the text's end; a
+  // field without the focus shows the start of its text.
   const float area = std::max(0.f, size.width - padding_.horizontal() - icon_room);
   // A placeholder longer than the field ends in an ellipsis, not cut mid-word.
   s.placeholder_elided = hint.size().width > area + 0.5f;
   if (s.placeholder_elided) shape_elided(s.placeholder_cut, hint, placeholder, pspec, area, scale);
   std::size_t caret_d = to_display(s, s.head) + (s.preedit.empty() ? 0 : s.preedit_cursor.value_or(s.preedit.size()));
   const float caret_x = shown.caret(caret_d).x;
-  if (caret_x - s.scroll > area - 1) s.scroll = caret_x - area + 1;
-  if (caret_x < s.scroll) s.scroll = caret_x;
+  if (!s.focused) s.scroll = 0;
+  else if (caret_x - s.scroll > area - 1) s.scroll = caret_x - area + 1;
+  else if (caret_x < s.scroll) s.scroll = caret_x;
   s.scroll = std::clamp(s.scroll, 0.f, std::max(0.f, shown.size().width + 1 - area));
   return size;
 }

@@ -288,6 +288,10 @@ ChatAction art_update(ChatState& s, ArtMessage m, Instant now) {
       s.art_busy = false;
       if (m.failed) {
         s.art_form_error = std::move(m.text);
+        // The name is what the user changes next: the open form's field
+        // gets the keys back (a press on its button took them away).
+        if (s.art_upload && !s.art_edit) return {ActionTag::focus_art_upload_name, {}};
+        if (s.art_edit && !s.art_upload) return {ActionTag::focus_art_edit_name, {}};
         return {};
       }
       s.art_upload.reset();

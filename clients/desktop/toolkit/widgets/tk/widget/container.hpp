@@ -35,6 +35,8 @@ class Container final : public SingleChild {
   Alignment align_x_ = Alignment::Start, align_y_ = Alignment::Start;
   // Clips the content to the container, following its rounded corners.
   bool clip_ = false;
+  // A band along the container's top that something drawn above covers.
+  float clear_top_ = 0;
   ContainerStyleFn style_;
 
   Lengths size() const override;
@@ -73,6 +75,14 @@ class Container : public Builder<widget::Container, M, Container<M>>,
   Container& center_x() { return align_x(Alignment::Center); }
   Container& center_y() { return align_y(Alignment::Center); }
   Container& center() { return center_x().center_y(); }
+  // Content that its alignment would place within the top `band` pixels
+  // (under something drawn above the container, as a window's own buttons
+  // are) goes below them instead, laid out again in the room left; content
+  // placed lower does not move.
+  Container& clear_top(float band) {
+    this->widget().clear_top_ = band;
+    return *this;
+  }
 };
 
 template <class M>

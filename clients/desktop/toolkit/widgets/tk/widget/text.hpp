@@ -45,11 +45,13 @@ class Text final : public Widget {
   Alignment align_x_ = Alignment::Start, align_y_ = Alignment::Start;
   Wrapping wrapping_ = Wrapping::Word;
   bool elide_ = false;  // one line, cut with an ellipsis where it does not fit
+  float fit_floor_ = 0;  // more than 0: one line, smaller down to this size where it does not fit
   Length width_{}, height_{};
 
   struct State {
     KeptParagraph whole, cut;  // cut: the start that fits, with the ellipsis
-    bool elided = false;
+    KeptParagraph smaller;     // at the size that fits, when the own size does not
+    bool elided = false, fitted = false;
   };
 
   Lengths size() const override { return {width_, height_}; }
@@ -66,7 +68,7 @@ class Text final : public Widget {
   // The paragraph of the last layout, as drawn.
   static const Paragraph& paragraph(const Tree& tree) {
     const State& s = tree.state<State>();
-    return s.elided ? s.cut.paragraph : s.whole.paragraph;
+    return s.elided ? s.cut.paragraph : s.fitted ? s.smaller.paragraph : s.whole.paragraph;
   }
 };
 
@@ -86,6 +88,10 @@ class Text : public PlainBuilder<widget::Text, Text>, public with::Size<Text> {
   Text& wrapping(Wrapping w) { return widget().wrapping_ = w, *this; }
   // On one line, ending in "…" where the room it is given is too narrow.
   Text& elide() { return widget().elide_ = true, widget().wrapping_ = Wrapping::None, *this; }
+  // On one line, drawn as much smaller as the room it is given needs, but
+  // not below `floor` pixels (before the theme's text scale); with elide(),
+  // a text still too long at that size ends in "…".
+  Text& fit(float floor) { return widget().fit_floor_ = floor, widget().wrapping_ = Wrapping::None, *this; }
 };
 inline Text text(std::string content) { return Text(std::move(content)); }
 

@@ -155,7 +155,11 @@ std::optional<Element> bar(const ChatState& s) {
   if (s.editing) {
     glyph = assets::icon_pencil;
     const std::string rest = " · " + tr("Esc cancela") + " · " + tr("Enter salva");
-    title = tk::row<ChatMessage>({label(tr("Editando"), 13, true).style(&ui::accent_text_style), plain(rest, 13).style(&ui::accent_text_style)});
+    // One line: where a translation is too long, the key hints give way
+    // and end in an ellipsis; "Editando" stays whole.
+    title = tk::row<ChatMessage>({label(tr("Editando"), 13, true).wrapping(tk::Wrapping::None).style(&ui::accent_text_style),
+                                  plain(rest, 13).elide().style(&ui::accent_text_style)})
+                .width(Length::fill());
     const Message* m = message_in_open_channel(s, s.editing->message);
     preview = plain(m ? notify::notification_preview_text(m->content) : std::string(), 13).elide().style(&ui::muted_text_style);
     close = message(MessageTag::escape);

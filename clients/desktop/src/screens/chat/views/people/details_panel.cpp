@@ -197,8 +197,7 @@ Element tab_bar(const ChatState& s, float width) {
   const std::vector<std::string> labels{tr("Detalhes"), tr("Mídia"), tr("Fixadas")};
   const float size = fitted_size(labels, 13, (row_width(width) - 2 * tab_bar_padding) / 3 - 2 * tab_side_padding);
   for (std::uint8_t tab_index = 0; tab_index < 3; ++tab_index)
-    row.push(tk::container(Element(tk::button(Element(tk::container(Element(label(labels[tab_index], size, true)
-                                                                                .wrapping(tk::Wrapping::None)))
+    row.push(tk::container(Element(tk::button(Element(tk::container(Element(details_row_label(labels[tab_index], size)))
                                                           .width(Length::fill())
                                                           .height(Length::fixed(tab_height))
                                                           .center()

@@ -50,6 +50,8 @@ float fitted_size(const std::vector<std::string>& texts, float nominal, float wi
   return std::max(size, smallest_label);
 }
 
+tk::Text details_row_label(std::string text, float size) { return label(std::move(text), size, true).fit(smallest_label).elide(); }
+
 float tile_label_room(float width) { return width - 2 * tile_side_padding - 2; }
 float danger_label_room(float width) { return width - danger_glyph - danger_gap - 8; }
 
@@ -68,10 +70,9 @@ Element details_section_header(std::string title, std::optional<ChatMessage> see
 
 Element details_action_tile(char32_t glyph, std::string text, ChatMessage press, float size, std::string id, float grown) {
   // The glyph takes its own height only: with a taller line the label would
-  // run past the tile's padding and lose its descenders to the clip. A label
-  // longer than the tile even at the smallest size ends in an ellipsis.
+  // run past the tile's padding and lose its descenders to the clip.
   Element face = tk::container(Element(tk::column<ChatMessage>({icon(glyph, 17).line_height(1.0f).center(),
-                                                                label(std::move(text), size, true).elide()})
+                                                                details_row_label(std::move(text), size)})
                                            .spacing(3)
                                            .align_items(Alignment::Center)))
                      .width(Length::fill())
@@ -88,7 +89,7 @@ Element details_action_tile(char32_t glyph, std::string text, ChatMessage press,
 }
 
 Element details_danger_button(char32_t glyph, std::string text, ChatMessage press, float size) {
-  Element face = tk::container(Element(tk::row<ChatMessage>({icon(glyph, danger_glyph), label(std::move(text), size, true).wrapping(tk::Wrapping::None)})
+  Element face = tk::container(Element(tk::row<ChatMessage>({icon(glyph, danger_glyph), details_row_label(std::move(text), size)})
                                            .spacing(danger_gap)
                                            .align_items(Alignment::Center)))
                      .width(Length::fill())

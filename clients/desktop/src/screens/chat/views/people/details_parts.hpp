@@ -23,9 +23,13 @@ Element details_section_header(std::string title, std::optional<ChatMessage> see
 float estimated_label_width(std::string_view text, float size);
 // The size the labels of a row of buttons take, each on one line within
 // `width`: the nominal size, smaller for a long word (a translation longer
-// than the Portuguese), never below 8 px; what still does not fit is cut at
-// the edge. One size for the row, so its labels match.
+// than the Portuguese), never below 8 px. One size for the row, so its
+// labels match.
 float fitted_size(const std::vector<std::string>& texts, float nominal, float width);
+// A bold label of such a row at its size, on one line: smaller still where
+// it is drawn wider than the estimate, down to 8 px, and ending in "…" only
+// where even that does not fit.
+tk::Text details_row_label(std::string text, float size);
 // A 54 px high tile of a glyph over its label, taking its share of the row.
 // `grown`: how much larger than at 100 % the window draws text (the tile grows as much taller).
 Element details_action_tile(char32_t glyph, std::string text, ChatMessage press, float label_size, std::string id = {},

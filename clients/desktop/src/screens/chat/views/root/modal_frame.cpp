@@ -20,6 +20,9 @@ using tk::Alignment;
 using tk::Length;
 
 constexpr float slide_px = 12;
+// The window's own buttons stand in the top bar's height at the top right:
+// a centred dialog too tall to leave that band free starts below it.
+constexpr float caption_band = 58;
 
 // How far the backdrop has faded in: from the kind's closing entry, else its
 // opening entry; fully in without either.
@@ -37,8 +40,9 @@ float backdrop_progress(const LayerAnimations& animations, LayerKind kind) {
   return 1.0f;
 }
 
-// The content where the placement puts it, `slide` pixels lower.
-Element placed(Element content, const ModalPlacement& placement, float slide) {
+// The content where the placement puts it, `slide` pixels lower; `chrome`
+// while the window draws its own buttons over the screen.
+Element placed(Element content, const ModalPlacement& placement, float slide, bool chrome) {
   if (placement.kind == ModalPlacement::Kind::beside) {
     const ScreenRect& a = placement.anchor;
     return tk::beside(std::move(content), tk::Rect{a.x, a.y, a.width, a.height}, placement.first).shift({0, slide});
@@ -66,12 +70,14 @@ Element placed(Element content, const ModalPlacement& placement, float slide) {
     case ModalPlacement::Kind::beside: break;
   }
   padding.top = std::max(0.0f, padding.top);
+  const bool centred = placement.kind == ModalPlacement::Kind::centered;
   return tk::container(std::move(content))
       .width(Length::fill())
       .height(Length::fill())
       .padding(padding)
       .align_x(x)
-      .align_y(y);
+      .align_y(y)
+      .clear_top(centred && chrome ? std::max(0.0f, caption_band + slide) : 0);
 }
 
 }  // namespace
@@ -89,7 +95,7 @@ Element modal_frame(const ChatState& state, LayerKind kind, Element content, Cha
   Element backdrop = tk::mouse_area(Element(fill)).on_press(std::move(press));
 
   if (layer_is_modal(kind)) content = Element(tk::focus_scope(std::move(content)));
-  return tk::stack<ChatMessage>({std::move(backdrop), placed(Element(tk::opaque(std::move(content))), placement, s)})
+  return tk::stack<ChatMessage>({std::move(backdrop), placed(Element(tk::opaque(std::move(content))), placement, s, !state.full_screen)})
       .width(Length::fill())
       .height(Length::fill());
 }

@@ -28,7 +28,10 @@ struct ModalPlacement {
   static ModalPlacement beside(ScreenRect anchor, float gap) { return {Kind::beside, gap, 0, anchor}; }
 };
 
-// The content over its backdrop. A press outside the content sends `close`
+// The content over its backdrop. A centred content too tall to leave the
+// window's own buttons clear starts below the top bar's height instead (not
+// while a call fills the screen, when the window draws no buttons). A press
+// outside the content sends `close`
 // while the layer is open, and the do-nothing message while it is drawn only
 // because it is closing. The content of a modal kind keeps the keyboard: its
 // first field has the focus once it shows, and Tab stays inside it.

@@ -200,7 +200,7 @@ Element server_emoji_manager_view(const ChatState& s, const Id& server, bool sti
                                ui::secondary_radius_button_style(8), {9, 16})})
                   .spacing(8)
                   .align_items(Alignment::Center));
-    column.push(tk::container(Element(form)).width(Length::fill()).padding(14).style(&ui::channel_card_style));
+    column.push("form", tk::container(Element(form)).width(Length::fill()).padding(14).style(&ui::channel_card_style));
   }
   if (count > 0) {
     tk::Column<ChatMessage> list;
@@ -210,7 +210,7 @@ Element server_emoji_manager_view(const ChatState& s, const Id& server, bool sti
     } else {
       for (const records::CustomEmoji* e : emojis) list.push(server_art_row_view(s, false, e->id, e->name, {}));
     }
-    column.push(Element(list));
+    column.push("list", Element(list));
   } else if (s.own_art_loaded) {
     column.push(muted(sticker ? tr("Nenhuma figurinha ainda. PNG, JPEG, GIF ou WebP, até 512 KB e 320 pixels de lado.")
                           : tr("Nenhum emoji ainda. PNG, JPEG, GIF ou WebP, até 256 KB e 128 pixels de lado."),
@@ -233,8 +233,10 @@ Element server_emoji_section(const ChatState& s, const ServerSettings& ss) {
   } else if (!s.own_art_loaded) {
     column.push(muted(tr("Carregando…"), 13));
   }
-  column.push(server_emoji_manager_view(s, ss.server_id, false));
-  column.push(server_emoji_manager_view(s, ss.server_id, true));
+  // Keyed, so that a line appearing above them keeps their fields' state
+  // (the keys, the caret) where it is.
+  column.push("emoji", server_emoji_manager_view(s, ss.server_id, false));
+  column.push("stickers", server_emoji_manager_view(s, ss.server_id, true));
   return column;
 }
 

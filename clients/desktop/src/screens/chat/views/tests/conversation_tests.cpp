@@ -614,6 +614,27 @@ TEST(Feed, TheSuggestionsOfAnEmptyConversationStayWholeInANarrowPane) {
   i18n::set_current_language(settings::Language::pt_br);
 }
 
+// The edit bar's title is one line in every language, at 130 % in the pane
+// a 800 px window leaves: a hint that does not fit ends in an ellipsis,
+// "Editando" stays whole.
+TEST(Composer, TheEditBarsTitleStaysOnOneLine) {
+  Sample sm = conversation_of({4});
+  sm.state.editing = EditingMessage{"Eu também terminei!", first_id + 4};
+  for (settings::Language language : {settings::Language::pt_br, settings::Language::ru, settings::Language::de, settings::Language::fr}) {
+    i18n::set_current_language(language);
+    auto h = harness([&] { return conversation_view(sm.state, 520, true); }, {520, 480}, 130);
+    const std::string hints = " · " + i18n::tr("Esc cancela") + " · " + i18n::tr("Enter salva");
+    const auto word = h.find_text(i18n::tr("Editando"));
+    const auto rest = h.find_text(hints);
+    ASSERT_TRUE(word && rest) << int(language);
+    EXPECT_LT(rest->height, 13 * 1.3f * 1.3f * 1.5f) << hints << ": one line";
+    EXPECT_FLOAT_EQ(rest->y, word->y) << hints;
+    EXPECT_LE(rest->right(), 520 - 16 - 12 - 26) << hints << ": before the close button";
+    if (language == settings::Language::ru) views::testing::save_png(h, "composer_edit_bar_ru_130");
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 // Typing sends the whole text; Enter sends and no key makes a new line.
 TEST(Composer, EmitsTheDraftAndSendsOnEnter) {
   Sample sm = conversation_of({0});

@@ -14,7 +14,9 @@
 #include "settings/display.hpp"
 #include "themes/pictures.hpp"
 #include "tk/widget/button.hpp"
+#include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
+#include "tk/widget/scrollable.hpp"
 #include "tk/widget/space.hpp"
 #include "tk/widget/stack.hpp"
 #include "views_fixture.hpp"
@@ -90,6 +92,26 @@ TEST(ModalFrame, PanelsDoNotDimButStillCloseOnAPressOutside) {
   ASSERT_EQ(published(panel).size(), 1u);
   EXPECT_EQ(panel.find_id("card")->x, 800.0f - 12 - 200) << "top right, 12 from the right";
   EXPECT_EQ(panel.find_id("card")->y, 72.0f);
+}
+
+// A card taller than 800 × 600 centred with 16 px around it starts below
+// the band where the window's own buttons stand, its bottom 16 px above the
+// window's; with a call filling the screen there are no buttons to leave.
+TEST(ModalFrame, ATallCentredCardLeavesTheWindowsOwnButtonsClear) {
+  ChatState s = chat::testing::signed_in(0);
+  s.switcher = Switcher{};
+  const auto tall = [] {
+    tk::Column<ChatMessage> rows;
+    for (int i = 0; i < 30; ++i) rows.push(tk::space(Length::fixed(200), Length::fixed(40)));
+    return Element(tk::container(Element(tk::scrollable(Element(rows)))).id("card"));
+  };
+  for (const bool full_screen : {false, true}) {
+    s.full_screen = full_screen;
+    auto h = harness([&] { return modal_frame(s, LayerKind::switcher, tall(), closer(), ModalPlacement::centered(16)); });
+    const tk::Rect card = *h.find_id("card");
+    EXPECT_EQ(card.y, full_screen ? 16.0f : 58.0f) << full_screen;
+    EXPECT_EQ(card.bottom(), 600.0f - 16) << full_screen;
+  }
 }
 
 TEST(ModalFrame, TheContentRisesIntoPlace) {

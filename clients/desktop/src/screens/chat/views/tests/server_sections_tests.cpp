@@ -214,6 +214,61 @@ TEST(ServerArtSection, ThePickedFilesFormChecksTheNameAndSendsIt) {
   EXPECT_FALSE(screen.h.find_id("art-upload-name"));
 }
 
+// The service refuses what was sent: the form stays, and its name field has
+// the keys whether the name went with Enter (the field keeps them while the
+// error line appears above) or with the button (the field gets them back).
+TEST(ServerArtSection, ARefusedUploadOrRenameLeavesTheKeysInTheNameField) {
+  struct Case {
+    const char* what;
+    bool sticker, rename, by_enter;
+  };
+  const Case cases[] = {
+      {"an emoji sent with Enter", false, false, true},     {"an emoji sent with its button", false, false, false},
+      {"a sticker sent with Enter", true, false, true},     {"a sticker sent with its button", true, false, false},
+      {"a rename saved with Enter", false, true, true},     {"a rename saved with its button", false, true, false},
+  };
+  for (const Case& c : cases) {
+    Screen screen(sample().state);
+    open_section(screen, 6);
+    screen.send(sample_art());
+    screen.actions();
+    const ActionTag tag = c.rename ? ActionTag::focus_art_edit_name : ActionTag::focus_art_upload_name;
+    const char* field = c.rename ? "art-edit-name" : "art-upload-name";
+    if (c.rename) {
+      screen.send(art_message(ArtKindMessage::open_edit, false, id(120)));
+    } else {
+      ArtMessage picked;
+      picked.kind = ArtKindMessage::file_picked;
+      picked.art_kind = c.sticker ? 1 : 0;
+      picked.file = std::vector<std::uint8_t>{1, 2, 3};
+      picked.text = "onda.png";
+      picked.width = picked.height = 64;
+      screen.send({MessageTag::art_fetched, picked});
+    }
+    focus_as_asked(screen, tag, field);
+    ASSERT_EQ(screen.h.focused(), std::optional<std::string>(field)) << c.what;
+    screen.h.type_text("s");
+    if (c.by_enter) screen.h.press_key(tk::Key::named(tk::Named::Enter));
+    else ASSERT_TRUE(screen.h.click_text(c.rename ? "Salvar" : "Enviar")) << c.what;
+    ASSERT_EQ(art_requests(screen).size(), 1u) << c.what;
+
+    ArtMessage done;
+    done.kind = ArtKindMessage::manager_done;
+    done.failed = true;
+    done.text = "Arquivo grande demais.";
+    screen.send({MessageTag::art_fetched, done});
+    ASSERT_TRUE(screen.h.find_text("Arquivo grande demais.")) << c.what;
+    // A field that kept the keys needs nothing asked; one that lost them
+    // is given them back.
+    if (c.by_enter) screen.h.frame();
+    else focus_as_asked(screen, tag, field);
+    EXPECT_EQ(screen.h.focused(), std::optional<std::string>(field)) << c.what;
+    screen.h.type_text("2");
+    const std::string name = c.rename ? screen.state().art_edit->name : screen.state().art_upload->name;
+    EXPECT_EQ(name, c.rename ? "gatos2" : "ondas2") << c.what << ": typing goes on in the name";
+  }
+}
+
 TEST(ServerArtSection, ARowTurnsIntoItsRenameFormOrItsDeleteQuestion) {
   Screen screen(sample().state);
   open_section(screen, 6);

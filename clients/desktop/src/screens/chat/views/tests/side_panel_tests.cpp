@@ -553,6 +553,45 @@ TEST(DetailsPanel, TileLabelsStayWholeAtTheLargestTextSize) {
   i18n::set_current_language(settings::Language::pt_br);
 }
 
+// In Russian, German and French, in the panel of a 1280 and a 1920 px
+// window, each tile's and tab's label is its whole translation inside its
+// control, or, where even the smallest size is too wide, its start ending in
+// an ellipsis; never a text cut at the edge. Russian needs no ellipsis on
+// the tiles: what was estimated too wide for them fits drawn a little smaller.
+TEST(DetailsPanel, LongTranslationsFitTheirTilesAndTabsOrEndInAnEllipsis) {
+  for (settings::Language language : {settings::Language::ru, settings::Language::de, settings::Language::fr}) {
+    i18n::set_current_language(language);
+    for (tk::Size size : {tk::Size{1280, 800}, tk::Size{1920, 1080}}) {
+      Screen screen(ana_details().state, size);
+      const auto runs = views::testing::drawn_text_runs(screen.h);
+      struct Control {
+        const char* id;
+        const char* text;
+        bool tile;
+      };
+      for (const Control& c : {Control{"details-call", "Ligar", true}, Control{"details-video", "Vídeo", true},
+                               Control{"details-mute", "Silenciar", true}, Control{"details-search", "Buscar", true},
+                               Control{"details-tab-0", "Detalhes", false}, Control{"details-tab-1", "Mídia", false},
+                               Control{"details-tab-2", "Fixadas", false}}) {
+        const std::string what = std::string(c.text) + " in " + std::to_string(int(language)) + " at " + std::to_string(int(size.width));
+        const auto box = screen.h.find_id(c.id);
+        ASSERT_TRUE(box) << what;
+        const auto label = std::find_if(runs.begin(), runs.end(), [&](const auto& r) {
+          return box->contains(r.box.center()) && !r.text.empty() && (!c.tile || r.box.y > box->y + 20);
+        });
+        ASSERT_NE(label, runs.end()) << what;
+        const std::string whole = i18n::tr(c.text);
+        EXPECT_FALSE(label->cut) << label->text << ": " << what;
+        EXPECT_TRUE(label->text == whole || label->text.ends_with("…")) << label->text << ": " << what;
+        EXPECT_GE(label->box.x, box->x - 0.5f) << what;
+        EXPECT_LE(label->box.right(), box->right() + 0.5f) << what;
+        if (c.tile && language == settings::Language::ru) EXPECT_EQ(label->text, whole) << what;
+      }
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 // Ana's conversation with messages, some with pictures already decoded.
 void add_pictures(ChatState& s, const Id& conversation, const std::vector<std::size_t>& per_message, MessageId first = 100) {
   MessageId next = first;
@@ -787,7 +826,7 @@ TEST(CallSidePanels, TheSideLayoutCarriesTheConversationUntilTheStageTakesOver) 
 // For people to look at: each panel beside its conversation, in both
 // palettes, and the server list and details panel in Russian.
 TEST(SidePanelPictures, EachPanelBesideItsConversation) {
-  auto picture = [](std::uint8_t which, const std::string& name) {
+  auto picture = [](std::uint8_t which, const std::string& name, tk::Size size = {1280, 800}) {
     Sample sm;
     switch (which) {
       case 0: sm = crowded_server(); break;
@@ -828,7 +867,7 @@ TEST(SidePanelPictures, EachPanelBesideItsConversation) {
         break;
       }
     }
-    Screen screen(std::move(sm.state));
+    Screen screen(std::move(sm.state), size);
     EXPECT_TRUE(views::testing::save_png(screen.h, name)) << name;
   };
   const char* names[] = {"server", "group", "details", "details_media", "details_menu", "voice_rooms", "call_people"};
@@ -840,7 +879,11 @@ TEST(SidePanelPictures, EachPanelBesideItsConversation) {
   views::testing::set_appearance(0);
   i18n::set_current_language(settings::Language::ru);
   picture(0, "side_panel_server_ru");
-  picture(2, "side_panel_details_ru");
+  for (auto [language, code] : {std::pair{settings::Language::ru, "ru"}, {settings::Language::de, "de"}, {settings::Language::fr, "fr"}}) {
+    i18n::set_current_language(language);
+    picture(2, std::string("side_panel_details_") + code, {1280, 800});
+    picture(2, std::string("side_panel_details_wide_") + code, {1920, 1080});
+  }
   i18n::set_current_language(settings::Language::pt_br);
 }
 
