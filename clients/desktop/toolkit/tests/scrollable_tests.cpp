@@ -197,10 +197,8 @@ TEST(Scrollable, BothDirectionsScrollAndClipTheirContent) {
   EXPECT_NEAR(outside.r, Theme::dark().palette().background.r, 0.02f);
 }
 
-// A form in a 400×200 window: a field above a scrolled column of 20 rows
-// of 40 px with a field after rows 4 and 14, and a field at the end of an
-// inner scrollable of 100 px that follows.
-Application<Feed, std::string> form_app() {
+// A 400×200 window whose messages name the field to give the focus to.
+Application<Feed, std::string> focusing_app() {
   Application<Feed, std::string> app;
   app.boot = [] {
     window::Settings s;
@@ -208,6 +206,14 @@ Application<Feed, std::string> form_app() {
     return std::pair{Feed{}, window::open(s).discard<std::string>()};
   };
   app.update = [](Feed&, std::string m) -> Task<std::string> { return widget::focus(m); };
+  return app;
+}
+
+// A form in a 400×200 window: a field above a scrolled column of 20 rows
+// of 40 px with a field after rows 4 and 14, and a field at the end of an
+// inner scrollable of 100 px that follows.
+Application<Feed, std::string> form_app() {
+  Application<Feed, std::string> app = focusing_app();
   app.view = [](Feed&, WindowId) -> Element<std::string> {
     auto field = [](const std::string& id) { return text_input<std::string>(id, "").id(id).into(); };
     auto row = [](const std::string& t) { return container<std::string>(text(t)).height(40).width(Length::fill()).into(); };
@@ -274,13 +280,7 @@ TEST(Scrollable, AFieldTheFocusMovesOntoComesIntoView) {
 // down a boxed well that frames one field with 10 px of padding, a box
 // around two fields and a box taller than the view with a field at its foot.
 Application<Feed, std::string> boxes_app() {
-  Application<Feed, std::string> app;
-  app.boot = [] {
-    window::Settings s;
-    s.size = {400, 200};
-    return std::pair{Feed{}, window::open(s).discard<std::string>()};
-  };
-  app.update = [](Feed&, std::string m) -> Task<std::string> { return widget::focus(m); };
+  Application<Feed, std::string> app = focusing_app();
   app.view = [](Feed&, WindowId) -> Element<std::string> {
     auto field = [](const std::string& id) { return text_input<std::string>(id, "").id(id).into(); };
     auto gap = [] { return container<std::string>(text("gap")).height(240).width(Length::fill()).into(); };

@@ -250,15 +250,10 @@ TEST_F(RealRoom, ASecondParticipantHearsTheToneAndSeesTheCamera) {
       << room_library_kept_handles() << " handles kept after the call";
 }
 
-TEST_F(RealRoom, AServerThatNeverAnswersEndsTheJoinWithTheTimeOutText) {
-  plat::rt::VirtualClock clock;
-  auto host = calls::testing::fake_voice_devices();
-  CallStart start{standin.silent_url(), standin.token("engine", "Motor"), {}, 30, 1080};
-  CallHandle handle = call_handle_new(start, 2);
-  auto channel = plat::rt::channel<TaggedEvent>(1);
-  auto& rx = channel.second;
-  auto call = plat::rt::spawn(run_call_task(handle, std::move(channel.first), environment(host, &clock)));
-  pump_until([] { return false; }, 500ms);  // the library is connecting and hears nothing
+// 25 s pass with the join unanswered: the call says the server did not
+// answer, and ends.
+template <typename Events>
+void expect_gave_up(plat::rt::VirtualClock& clock, Events& rx) {
   clock.advance(25s);
   std::vector<CallEvent> events;
   ASSERT_TRUE(pump_until([&] {
@@ -268,6 +263,18 @@ TEST_F(RealRoom, AServerThatNeverAnswersEndsTheJoinWithTheTimeOutText) {
   ASSERT_TRUE(std::holds_alternative<event::Notice>(events[0]));
   EXPECT_EQ(std::get<event::Notice>(events[0]).text, "O servidor de chamadas não respondeu.");
   EXPECT_TRUE(std::holds_alternative<event::Ended>(events[1]));
+}
+
+TEST_F(RealRoom, AServerThatNeverAnswersEndsTheJoinWithTheTimeOutText) {
+  plat::rt::VirtualClock clock;
+  auto host = calls::testing::fake_voice_devices();
+  CallStart start{standin.silent_url(), standin.token("engine", "Motor"), {}, 30, 1080};
+  CallHandle handle = call_handle_new(start, 2);
+  auto channel = plat::rt::channel<TaggedEvent>(1);
+  auto& rx = channel.second;
+  auto call = plat::rt::spawn(run_call_task(handle, std::move(channel.first), environment(host, &clock)));
+  pump_until([] { return false; }, 500ms);  // the library is connecting and hears nothing
+  expect_gave_up(clock, rx);
 }
 
 // A join the server answers only after the call gave up waiting for it: the
@@ -284,14 +291,7 @@ TEST_F(RealRoom, ARoomJoinedAfterTheCallGaveUpIsLeftAndLetGo) {
   auto& rx = channel.second;
   auto call = plat::rt::spawn(run_call_task(handle, std::move(channel.first), environment(host, &clock)));
   ASSERT_TRUE(pump_until([&] { return times(standin.people().waiting) == 1; })) << "the join reached the server";
-  clock.advance(25s);
-  std::vector<CallEvent> events;
-  ASSERT_TRUE(pump_until([&] {
-    while (auto e = rx.try_recv()) events.push_back(std::move(e->second));
-    return events.size() >= 2;
-  }));
-  ASSERT_TRUE(std::holds_alternative<event::Notice>(events[0]));
-  EXPECT_EQ(std::get<event::Notice>(events[0]).text, "O servidor de chamadas não respondeu.");
+  expect_gave_up(clock, rx);
 
   standin.release();
   ASSERT_TRUE(pump_until([&] { return times(standin.people().joined) == joined_before + 1; })) << "the late join";

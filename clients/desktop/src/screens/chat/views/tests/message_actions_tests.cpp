@@ -191,6 +191,14 @@ TEST(MessageMenu, OffersWhatTheUserMayDoWithTheMessage) {
   }
 }
 
+// A right click on a message's text, its menu standing open at once.
+void right_click_on(Screen& screen, const tk::Rect& text) {
+  screen.h.move_to(text.center());
+  screen.h.press(tk::MouseButton::Right);
+  screen.h.release(tk::MouseButton::Right);
+  screen.h.advance(std::chrono::milliseconds(400));
+}
+
 // Through the chat update: a right click opens the menu, an entry does its
 // work and closes it, a click outside closes it.
 TEST(MessageMenu, OpensOnARightClickAndActs) {
@@ -200,10 +208,7 @@ TEST(MessageMenu, OpensOnARightClickAndActs) {
   ChatState& s = screen.state();
   const auto text = screen.h.find_text(message_of(sm, bruno_message).content);
   ASSERT_TRUE(text);
-  screen.h.move_to(text->center());
-  screen.h.press(tk::MouseButton::Right);
-  screen.h.release(tk::MouseButton::Right);
-  screen.h.advance(std::chrono::milliseconds(400));
+  right_click_on(screen, *text);
   ASSERT_EQ(s.message_menu, bruno_message);
   ASSERT_TRUE(screen.h.find_id("message-menu"));
   ASSERT_TRUE(screen.h.click_text("Responder"));
@@ -226,15 +231,12 @@ TEST(MessageMenu, OpensOnARightClickAndActs) {
 // the row the menu was opened from is not.
 TEST(MessageMenu, ClosingUnderAStillPointerLightsTheRowBeneathIt) {
   Sample sm = short_conversation();
-  sm.state.layer_animations.motion_allowed = false;
+  sm.state.layer_animations.motion_allowed = false;  // the menu stands open at once
   Screen screen(sm.state);
   ChatState& s = screen.state();
   const auto text = screen.h.find_text(message_of(sm, bruno_message).content);
   ASSERT_TRUE(text);
-  screen.h.move_to(text->center());
-  screen.h.press(tk::MouseButton::Right);
-  screen.h.release(tk::MouseButton::Right);
-  screen.h.advance(std::chrono::milliseconds(400));
+  right_click_on(screen, *text);
   ASSERT_EQ(s.message_menu, bruno_message);
   const auto entry = screen.h.find_text("Encaminhar");
   ASSERT_TRUE(entry);
