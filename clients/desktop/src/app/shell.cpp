@@ -50,10 +50,17 @@ Element full_window(Element content, std::string id) {
 
 Element loading_view() { return full_window(tk::text(i18n::tr("Carregando…")), "loading-view"); }
 
+// Room kept above and below the offline screen, so that scrolled to its end
+// its tips' card does not touch the window's edge.
+constexpr float offline_margin = 24;
+
 // The offline screen centred in the window; in a window shorter than the
 // screen (the smallest one), it scrolls, so its tips stay within reach.
 Element offline_screen_view(const screen::Offline& offline) {
-  Element across = tk::container(offline_view(offline)).width(tk::Length::fill()).center_x();
+  Element across = tk::container(offline_view(offline))
+                       .width(tk::Length::fill())
+                       .padding(tk::Padding(offline_margin, 0))
+                       .center_x();
   return full_window(tk::scrollable(std::move(across)).width(tk::Length::fill()), "offline-view");
 }
 

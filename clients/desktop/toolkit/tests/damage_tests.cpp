@@ -107,6 +107,13 @@ struct ThreeWays {
   }
 };
 
+// A page that hides what lies under it.
+ContainerStyle opaque_page(const Theme&, ContainerStatus) {
+  ContainerStyle s;
+  s.background = Color::rgb8(0x24, 0x26, 0x2a);
+  return s;
+}
+
 // A feed of short lines of text of their own lengths, a wide code-like box
 // every seventh row and a bar behind the hovered row, as a chat feed shows
 // them: most of its width is its plain backdrop.
@@ -174,12 +181,8 @@ Application<Lines, LinesMsg> lines_app() {
                                    return s;
                                  });
     if (!l.page) return feed;
-    auto page = container<LinesMsg>(text("page").size(14)).width(Length::fill()).height(Length::fill()).style(
-        [](const Theme&, ContainerStatus) {
-          ContainerStyle s;
-          s.background = Color::rgb8(0x24, 0x26, 0x2a);
-          return s;
-        });
+    auto page =
+        container<LinesMsg>(text("page").size(14)).width(Length::fill()).height(Length::fill()).style(opaque_page);
     Element<LinesMsg> over =
         container<LinesMsg>(page).width(Length::fill()).height(Length::fill()).padding(Padding(0, l.bare, 0, 0));
     return stack<LinesMsg>({feed, over});
@@ -919,12 +922,8 @@ Application<Feed, Msg> page_app() {
                     std::size_t(f.rows), [](std::size_t i) { return ElementKey(i); },
                     [](std::size_t i) { return feed_row(int(i), false, 0, 0); })
                     .id("page list");
-    auto page = container<Msg>(rows).width(Length::fill()).height(Length::fill()).padding(10).style(
-        [](const Theme&, ContainerStatus) {
-          ContainerStyle s;
-          s.background = Color::rgb8(0x24, 0x26, 0x2a);
-          return s;
-        });
+    auto page =
+        container<Msg>(rows).width(Length::fill()).height(Length::fill()).padding(10).style(opaque_page);
     return stack<Msg>({feed_list(f), page.into()});
   };
   return app;

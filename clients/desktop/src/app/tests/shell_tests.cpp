@@ -115,6 +115,7 @@ TEST(Shell, TheOfflineScreenScrollsToItsTipsInTheSmallestWindow) {
     small.scroll({400, 240}, {tk::ScrollDelta::Unit::Lines, 0, -1});
   EXPECT_LE(small.find_text(last_tip)->bottom(), 480.f) << "the wheel brings the tips into view";
   EXPECT_GE(small.find_text(last_tip)->y, 0.f);
+  for (int i = 0; i < 5; ++i) small.scroll({400, 240}, {tk::ScrollDelta::Unit::Lines, 0, -1});  // to its end
   small.save_png(small.main(), tk::testing::output_path("app_offline_smallest.png"));
   ASSERT_TRUE(small.click_text("Tentar agora"));
   auto retried = small.take<AppMessage>();

@@ -250,10 +250,7 @@ void Library::leave_then_drop(std::uint64_t room, std::vector<std::uint64_t> han
   leave.mutable_disconnect()->set_request_async_id(id);
   room::Response ignored;
   if (request(leave, ignored)) return;
-  {
-    std::lock_guard guard(impl_->lock);
-    impl_->async_listeners.erase(id);
-  }
+  forget_async(id);
   drop_all();
 }
 

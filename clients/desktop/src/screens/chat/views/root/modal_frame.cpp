@@ -95,7 +95,8 @@ Element modal_frame(const ChatState& state, LayerKind kind, Element content, Cha
   Element backdrop = tk::mouse_area(Element(fill)).on_press(std::move(press));
 
   if (layer_is_modal(kind)) content = Element(tk::focus_scope(std::move(content)));
-  return tk::stack<ChatMessage>({std::move(backdrop), placed(Element(tk::opaque(std::move(content))), placement, s, !state.full_screen)})
+  Element shown = placed(Element(tk::opaque(std::move(content))), placement, s, !state.full_screen);
+  return tk::stack<ChatMessage>({std::move(backdrop), std::move(shown)})
       .width(Length::fill())
       .height(Length::fill());
 }
