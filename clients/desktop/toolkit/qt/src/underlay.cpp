@@ -227,12 +227,30 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
   const Rect screen = from_qrect(all);
   if (!damage.beneath) {
     let_go(surfaces);
-    if (!damage.full)
+    if (damage.full) {
+      unmirrored_.reset();
+    } else {
       for (const Damage::Move& m : damage.moves) surfaces.move_window(m);
+      if (unmirrored_) {
+        for (const Damage::Move& m : damage.moves) *unmirrored_ += to_qrect(m.area);
+        for (const Rect& r : damage.rects) *unmirrored_ += to_qrect(r);
+      }
+    }
     surfaces.paint_window([&](QPainter& p) { renderer.repaint(list, p, damage, background); });
     return;
   }
   const Damage::Beneath& under = *damage.beneath;
+  // Whether the picture kept from the last layer shows what the window
+  // shows, but where the window was drawn since: then that is all the
+  // picture needs of the window when the next layer comes, unless it is
+  // most of it (taking the window whole is one pass).
+  std::optional<std::vector<Rect>> mirrored;
+  if (unmirrored_ && under.from_window && !under.full && surfaces.has_picture()) {
+    const QRect bounds = unmirrored_->boundingRect();
+    if (3 * std::int64_t(bounds.width()) * bounds.height() <= std::int64_t(all.width()) * all.height())
+      mirrored = pieces(*unmirrored_);
+  }
+  unmirrored_.reset();
 
   // The picture brought to the frame: taken from the window when the window
   // showed it alone, else carried on from the frame before (drawn again
@@ -247,8 +265,12 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     to_take = false;
   };
   if (under.from_window && !under.full) {
-    if (!surfaces.has_picture()) surfaces.make_picture();
-    to_take = true;
+    if (mirrored) {
+      if (!mirrored->empty()) surfaces.window_parts_to_picture(*mirrored);
+    } else {
+      if (!surfaces.has_picture()) surfaces.make_picture();
+      to_take = true;
+    }
     stale_ = QRegion();
     differs.emplace();
   } else if (under.full || !kept_ || !surfaces.has_picture()) {
@@ -388,7 +410,15 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
       for (std::size_t i = 0; i < direct.size(); ++i)
         if (direct_from[i] < list.commands().size()) renderer.paint_over(list, p, {direct[i]}, direct_from[i]);
     });
-  if (!under.keep) let_go(surfaces);
+  if (!under.keep) {
+    // The layer went: the window shows the picture where it was copied back.
+    let_go(surfaces);
+    if (top == under.split && !differs) {
+      QRegion copied;
+      for (const Rect& r : over) copied += to_qrect(r);
+      unmirrored_ = QRegion(all).subtracted(copied);
+    }
+  }
 }
 
 void ImageFrame::present(Renderer& renderer, QImage& target, const DisplayList& list, const Damage& damage,
@@ -482,6 +512,19 @@ bool ImageSurfaces::take_window(const Taking& taking) {
   done_aside();
   picture_.setDevicePixelRatio(ratio);
   return true;
+}
+
+void ImageSurfaces::window_parts_to_picture(const std::vector<Rect>& rects) {
+  if (window_.depth() % 8 != 0 || picture_.depth() != window_.depth()) return window_to_picture();
+  const int bytes = window_.depth() / 8;
+  for (const Rect& r : rects) {
+    const QRect area = on_device(r, window_.devicePixelRatio()).intersected(window_.rect());
+    if (area.isEmpty()) continue;
+    const std::size_t row = std::size_t(area.width()) * std::size_t(bytes);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      std::memcpy(picture_.scanLine(y) + qsizetype(area.x()) * bytes, window_.constScanLine(y) + qsizetype(area.x()) * bytes,
+                  row);
+  }
 }
 
 void ImageSurfaces::picture_to_window(const std::vector<Rect>& rects) {
