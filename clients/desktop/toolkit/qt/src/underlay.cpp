@@ -294,6 +294,13 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
       if (unmirrored_) {
         for (const Damage::Move& m : damage.moves) *unmirrored_ += to_qrect(m.area);
         for (const Rect& r : damage.rects) *unmirrored_ += to_qrect(r);
+        // Past a third of the window the next layer takes it whole, and the
+        // region need not grow in pieces frame after frame.
+        const QRect bounds = unmirrored_->boundingRect();
+        if (3 * std::int64_t(bounds.width()) * bounds.height() > std::int64_t(all.width()) * all.height())
+          unmirrored_.reset();
+        else if (unmirrored_->rectCount() > max_pieces)
+          unmirrored_ = QRegion(bounds);
       }
     }
     surfaces.paint_window([&](QPainter& p) { renderer.repaint(list, p, damage, background); });
