@@ -427,15 +427,29 @@ TEST(Damage, ThePictureKeptForTheNextLayerGoesWhenTrimmedWithNoLayerUp) {
 }
 
 // A window's two pictures in images, counting the pixels composed from the
-// picture under the layer (copied or dimmed into the window).
+// picture under the layer (copied or dimmed into the window), and those
+// taken from the window into that picture.
 class CountingSurfaces final : public render::Underlay::Surfaces {
  public:
-  CountingSurfaces(QImage& window, QImage& picture) : images_(window, picture) {}
-  float composed = 0;
+  CountingSurfaces(QImage& window, QImage& picture) : window_(window), images_(window, picture) {}
+  float composed = 0, taken = 0;
   bool has_picture() const override { return images_.has_picture(); }
   void make_picture() override { images_.make_picture(); }
   void drop_picture() override { images_.drop_picture(); }
-  void window_to_picture() override { images_.window_to_picture(); }
+  void window_to_picture() override {
+    taken += float(window_.width()) * float(window_.height());
+    images_.window_to_picture();
+  }
+  void window_parts_to_picture(const std::vector<Rect>& rects) override {
+    for (const Rect& r : rects) taken += r.width * r.height;
+    images_.window_parts_to_picture(rects);
+  }
+  bool take_window(const Taking& taking) override {
+    if (!images_.take_window(taking)) return false;
+    taken += float(window_.width()) * float(window_.height());
+    for (const Rect& r : taking.veiled) composed += r.width * r.height;
+    return true;
+  }
   void picture_to_window(const std::vector<Rect>& rects) override {
     count(rects);
     images_.picture_to_window(rects);
@@ -453,8 +467,69 @@ class CountingSurfaces final : public render::Underlay::Surfaces {
   void count(const std::vector<Rect>& rects) {
     for (const Rect& r : rects) composed += r.width * r.height;
   }
+  QImage& window_;
   render::ImageSurfaces images_;
 };
+
+// A dialog opened, closed, and opened again after a row under it changed:
+// the picture kept from the first dialog still shows what the window shows
+// but for that row, so the second takes only the row from the window and
+// dims the rest from the picture kept, as a copy and one blend; each frame
+// matches the window drawn whole. Once the whole window was drawn again,
+// the next dialog takes all of it, as the first did.
+TEST(Damage, ADialogOpenedAgainTakesFromTheWindowOnlyWhatChangedSinceTheLast) {
+  const Size window{300, 400};
+  const auto frame_with = [](std::uint8_t shade, bool dialog) {
+    DisplayList list;
+    list.fill_quad(Quad{{0, 0, 300, 400}}, Color::rgb8(0x30, 0x34, 0x3a));
+    for (float y = 0; y < 400; y += 40)
+      list.fill_quad(Quad{{8, y + 3, 284, 34}, {Color::rgb8(0x60, 0x66, 0x70), 1, Radius(8)}},
+                     y == 120 ? Color::rgb8(shade, 0x58, 0x60) : Color::rgb8(0x50, 0x58, 0x60));
+    if (dialog) {
+      list.fill_quad(Quad{{0, 0, 300, 400}}, Color{0.02f, 0.02f, 0.03f, 0.72f});
+      list.fill_quad(Quad{{40, 100, 220, 160}, {Color::rgb8(0x70, 0x74, 0x7c), 1, Radius(10)}, {}},
+                     Color::rgb8(0x38, 0x3a, 0x40));
+    }
+    return list;
+  };
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  render::Underlay underlay;
+  QImage composed(300, 400, QImage::Format_ARGB32_Premultiplied), beneath, whole(composed);
+  const Color background = Color::black();
+  CountingSurfaces surfaces(composed, beneath);
+  DisplayList shown = frame_with(0x50, false);
+  underlay.present(surfaces, renderer, shown, damage_everything(shown, window), background, QSize(300, 400));
+  const auto step = [&](DisplayList next, bool whole_again = false) {
+    const Damage d = whole_again ? damage_everything(next, window) : damage_between(shown, next, window);
+    surfaces.taken = 0;
+    underlay.present(surfaces, renderer, next, d, background, QSize(300, 400));
+    renderer.present(whole, next, Damage::everything(), background);
+    EXPECT_EQ(differing(composed, whole), 0);
+    shown = std::move(next);
+    return d;
+  };
+  const float everything = 300 * 400;
+  {
+    SCOPED_TRACE("the first dialog");
+    ASSERT_TRUE(step(frame_with(0x50, true)).beneath->from_window);
+    EXPECT_EQ(surfaces.taken, everything);
+  }
+  step(frame_with(0x50, false));
+  step(frame_with(0x90, false));  // the row, drawn again alone
+  {
+    SCOPED_TRACE("the dialog again");
+    ASSERT_TRUE(step(frame_with(0x90, true)).beneath->from_window);
+    EXPECT_GT(surfaces.taken, 0) << "the row";
+    EXPECT_LE(surfaces.taken, 300 * 40) << "the row alone";
+  }
+  step(frame_with(0x90, false));
+  step(frame_with(0x50, false), true);
+  {
+    SCOPED_TRACE("a dialog after the window was drawn whole");
+    step(frame_with(0x50, true));
+    EXPECT_EQ(surfaces.taken, everything);
+  }
+}
 
 // A change inside a dialog's opaque panel whose rectangle reaches past the
 // panel's edge by a pixel (a picture filling the panel): the window is

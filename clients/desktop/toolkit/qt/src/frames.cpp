@@ -33,6 +33,7 @@ void StoreFrame::present(Renderer& renderer, const DisplayList& list, Damage dam
   if (!keeps_pixels) {
     // Drawn straight, with no picture kept under a layer.
     if (touched.isEmpty()) return;
+    under_.window_drawn_apart();
     store_.beginPaint(touched);
     {
       QPainter p(store_.paintDevice());

@@ -72,8 +72,10 @@ __attribute__((target("avx2"))) inline __m256i scaled_wide(__m256i c, __m256i th
   return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(c, _mm256_srli_epi16(c, 8)), _mm256_set1_epi16(0x80)), 8);
 }
 
-// How veil_eights writes the kept copy of each eight pixels.
-enum class Keeping : std::uint8_t { none, aside_32, aside_16, cached };
+// How veil_eights and veil_sixteens write the kept copy of each block of
+// pixels: not at all, past the caches in blocks of the whole register or of
+// its halves (as the copy's place allows), or through the caches.
+enum class Keeping : std::uint8_t { none, aside_whole, aside_halves, cached };
 
 // Eight pixels at a time from `x` on, up to the last whole eight, veiled
 // from `from` into `to` (there on 32-byte blocks) and kept as `how` says.
@@ -84,9 +86,9 @@ __attribute__((target("avx2"))) int veil_eights(const quint32* from, quint32* to
                 added = _mm256_set1_epi32(int(colour));
   for (; x + 8 <= n; x += 8) {
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
-    if constexpr (how == Keeping::aside_32) {
+    if constexpr (how == Keeping::aside_whole) {
       _mm256_stream_si256(reinterpret_cast<__m256i*>(keep + x), d);
-    } else if constexpr (how == Keeping::aside_16) {
+    } else if constexpr (how == Keeping::aside_halves) {
       _mm_stream_si128(reinterpret_cast<__m128i*>(keep + x), _mm256_castsi256_si128(d));
       _mm_stream_si128(reinterpret_cast<__m128i*>(keep + x + 4), _mm256_extracti128_si256(d, 1));
     } else if constexpr (how == Keeping::cached) {
@@ -115,13 +117,65 @@ __attribute__((target("avx2"))) int veil_wide(const quint32* from, quint32* to, 
   }
   if (!keep) return veil_eights<Keeping::none>(from, to, keep, x, n, colour, through);
   const std::uintptr_t kept_at = reinterpret_cast<std::uintptr_t>(keep + x);
-  if ((kept_at & 31) == 0) return veil_eights<Keeping::aside_32>(from, to, keep, x, n, colour, through);
-  if ((kept_at & 15) == 0) return veil_eights<Keeping::aside_16>(from, to, keep, x, n, colour, through);
+  if ((kept_at & 31) == 0) return veil_eights<Keeping::aside_whole>(from, to, keep, x, n, colour, through);
+  if ((kept_at & 15) == 0) return veil_eights<Keeping::aside_halves>(from, to, keep, x, n, colour, through);
   return veil_eights<Keeping::cached>(from, to, keep, x, n, colour, through);
 }
 
 bool wide() {
   static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// Sixteen pixels at a time from `x` on, up to the last whole sixteen, as
+// veil_eights does them, with the kept copy written as `how` says. Each
+// pixel's red and blue sit in the low bytes of its two 16-bit lanes, alpha
+// and green in the high ones: both pairs are scaled in place, with no
+// unpacking, and rounded as `veiled` rounds them.
+template <Keeping how>
+__attribute__((target("avx512f,avx512bw"))) int veil_sixteens(const quint32* from, quint32* to, quint32* keep, int x,
+                                                              int n, quint32 colour, quint32 through) {
+  const __m512i t = _mm512_set1_epi16(short(through)), added = _mm512_set1_epi32(int(colour)),
+                low = _mm512_set1_epi16(0x00ff), high = _mm512_set1_epi16(short(0xff00)),
+                half = _mm512_set1_epi16(0x80);
+  for (; x + 16 <= n; x += 16) {
+    const __m512i d = _mm512_loadu_si512(from + x);
+    if constexpr (how == Keeping::aside_whole) {
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(keep + x), d);
+    } else if constexpr (how == Keeping::aside_halves) {
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(keep + x), _mm512_castsi512_si256(d));
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(keep + x + 8), _mm512_extracti64x4_epi64(d, 1));
+    } else if constexpr (how == Keeping::cached) {
+      _mm512_storeu_si512(keep + x, d);
+    }
+    __m512i rb = _mm512_mullo_epi16(_mm512_and_si512(d, low), t);
+    __m512i ag = _mm512_mullo_epi16(_mm512_srli_epi16(d, 8), t);
+    rb = _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(rb, _mm512_srli_epi16(rb, 8)), half), 8);
+    ag = _mm512_and_si512(_mm512_add_epi16(_mm512_add_epi16(ag, _mm512_srli_epi16(ag, 8)), half), high);
+    _mm512_store_si512(to + x, _mm512_add_epi8(_mm512_or_si512(rb, ag), added));
+  }
+  return x;
+}
+
+// veil_wide with the widest vector units, twice the pixels a step: the
+// window's pixels written on whole 64-byte blocks, the kept copy past the
+// caches where its own place allows 32-byte blocks at least.
+__attribute__((target("avx512f,avx512bw"))) int veil_wider(const quint32* from, quint32* to, quint32* keep, int n,
+                                                           quint32 colour, quint32 through) {
+  int x = 0;
+  for (; x < n && (reinterpret_cast<std::uintptr_t>(to + x) & 63) != 0; ++x) {
+    if (keep) keep[x] = from[x];
+    to[x] = veiled(from[x], colour, through);
+  }
+  if (!keep) return veil_sixteens<Keeping::none>(from, to, keep, x, n, colour, through);
+  const std::uintptr_t kept_at = reinterpret_cast<std::uintptr_t>(keep + x);
+  if ((kept_at & 63) == 0) return veil_sixteens<Keeping::aside_whole>(from, to, keep, x, n, colour, through);
+  if ((kept_at & 31) == 0) return veil_sixteens<Keeping::aside_halves>(from, to, keep, x, n, colour, through);
+  return veil_sixteens<Keeping::cached>(from, to, keep, x, n, colour, through);
+}
+
+bool wider() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   return has;
 }
 #endif
@@ -131,12 +185,18 @@ bool wide() {
 // written past the caches: it is read again only when what lies under the
 // layer shows once more, and so leaves the window's own pixels where they
 // were. The wider vector units, where the processor has them, halve the
-// work per pixel; the pass is bound by that as much as by memory.
+// work per pixel (the widest halve it again); the pass is bound by that as
+// much as by memory.
 void veil_row(const quint32* from, quint32* to, quint32* keep, int n, quint32 colour) {
   const quint32 through = 255 - qAlpha(colour);
   int x = 0;
 #if defined(TK_WIDE_VEIL)
-  if (wide()) {
+  if (wider()) {
+    x = veil_wider(from, to, keep, n, colour, through);
+    from += x, to += x, n -= x;
+    if (keep) keep += x;
+    x = 0;
+  } else if (wide()) {
     x = veil_wide(from, to, keep, n, colour, through);
     from += x, to += x, n -= x;
     if (keep) keep += x;
@@ -227,12 +287,37 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
   const Rect screen = from_qrect(all);
   if (!damage.beneath) {
     let_go(surfaces);
-    if (!damage.full)
+    if (damage.full) {
+      unmirrored_.reset();
+    } else {
       for (const Damage::Move& m : damage.moves) surfaces.move_window(m);
+      if (unmirrored_) {
+        for (const Damage::Move& m : damage.moves) *unmirrored_ += to_qrect(m.area);
+        for (const Rect& r : damage.rects) *unmirrored_ += to_qrect(r);
+        // Past a third of the window the next layer takes it whole, and the
+        // region need not grow in pieces frame after frame.
+        const QRect bounds = unmirrored_->boundingRect();
+        if (3 * std::int64_t(bounds.width()) * bounds.height() > std::int64_t(all.width()) * all.height())
+          unmirrored_.reset();
+        else if (unmirrored_->rectCount() > max_pieces)
+          unmirrored_ = QRegion(bounds);
+      }
+    }
     surfaces.paint_window([&](QPainter& p) { renderer.repaint(list, p, damage, background); });
     return;
   }
   const Damage::Beneath& under = *damage.beneath;
+  // Whether the picture kept from the last layer shows what the window
+  // shows, but where the window was drawn since: then that is all the
+  // picture needs of the window when the next layer comes, unless it is
+  // most of it (taking the window whole is one pass).
+  std::optional<std::vector<Rect>> mirrored;
+  if (unmirrored_ && under.from_window && !under.full && surfaces.has_picture()) {
+    const QRect bounds = unmirrored_->boundingRect();
+    if (3 * std::int64_t(bounds.width()) * bounds.height() <= std::int64_t(all.width()) * all.height())
+      mirrored = pieces(*unmirrored_);
+  }
+  unmirrored_.reset();
 
   // The picture brought to the frame: taken from the window when the window
   // showed it alone, else carried on from the frame before (drawn again
@@ -247,8 +332,12 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     to_take = false;
   };
   if (under.from_window && !under.full) {
-    if (!surfaces.has_picture()) surfaces.make_picture();
-    to_take = true;
+    if (mirrored) {
+      if (!mirrored->empty()) surfaces.window_parts_to_picture(*mirrored);
+    } else {
+      if (!surfaces.has_picture()) surfaces.make_picture();
+      to_take = true;
+    }
     stale_ = QRegion();
     differs.emplace();
   } else if (under.full || !kept_ || !surfaces.has_picture()) {
@@ -388,7 +477,15 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
       for (std::size_t i = 0; i < direct.size(); ++i)
         if (direct_from[i] < list.commands().size()) renderer.paint_over(list, p, {direct[i]}, direct_from[i]);
     });
-  if (!under.keep) let_go(surfaces);
+  if (!under.keep) {
+    // The layer went: the window shows the picture where it was copied back.
+    let_go(surfaces);
+    if (top == under.split && !differs) {
+      QRegion copied;
+      for (const Rect& r : over) copied += to_qrect(r);
+      unmirrored_ = QRegion(all).subtracted(copied);
+    }
+  }
 }
 
 void ImageFrame::present(Renderer& renderer, QImage& target, const DisplayList& list, const Damage& damage,
@@ -482,6 +579,19 @@ bool ImageSurfaces::take_window(const Taking& taking) {
   done_aside();
   picture_.setDevicePixelRatio(ratio);
   return true;
+}
+
+void ImageSurfaces::window_parts_to_picture(const std::vector<Rect>& rects) {
+  if (window_.depth() % 8 != 0 || picture_.depth() != window_.depth()) return window_to_picture();
+  const int bytes = window_.depth() / 8;
+  for (const Rect& r : rects) {
+    const QRect area = on_device(r, window_.devicePixelRatio()).intersected(window_.rect());
+    if (area.isEmpty()) continue;
+    const std::size_t row = std::size_t(area.width()) * std::size_t(bytes);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      std::memcpy(picture_.scanLine(y) + qsizetype(area.x()) * bytes, window_.constScanLine(y) + qsizetype(area.x()) * bytes,
+                  row);
+  }
 }
 
 void ImageSurfaces::picture_to_window(const std::vector<Rect>& rects) {

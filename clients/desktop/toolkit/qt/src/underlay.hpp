@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "render.hpp"
@@ -30,6 +31,8 @@ class Underlay {
     // Lets it go (a surface may keep its memory for the next layer).
     virtual void drop_picture() = 0;
     virtual void window_to_picture() = 0;
+    // The same for the rectangles alone (a surface may copy more).
+    virtual void window_parts_to_picture(const std::vector<Rect>&) { window_to_picture(); }
     virtual void picture_to_window(const std::vector<Rect>& rects) = 0;
     virtual void move_window(const Damage::Move& m) = 0;
     virtual void move_picture(const Damage::Move& m) = 0;
@@ -58,11 +61,18 @@ class Underlay {
                Color background, QSize size);
   // Whether a picture under a layer is kept, for tests.
   bool kept() const { return kept_; }
+  // Tells that the window was drawn without `present`: the picture kept
+  // from the last layer no longer says what the window shows.
+  void window_drawn_apart() { unmirrored_.reset(); }
 
  private:
   void let_go(Surfaces& surfaces);
   QRegion stale_;  // where the picture does not show what lies under the layer now
   bool kept_ = false;
+  // Once a layer went, the window shows the picture that lay under it
+  // wherever it was copied back: the next layer then takes from the window
+  // only where it was drawn since (none while a layer is up).
+  std::optional<QRegion> unmirrored_;
 };
 
 // The window's picture in an image (tests and benches draw into one), with
@@ -92,6 +102,7 @@ class ImageSurfaces final : public Underlay::Surfaces {
   // allocation of a window's worth of pixels.
   void drop_picture() override {}
   void window_to_picture() override;
+  void window_parts_to_picture(const std::vector<Rect>& rects) override;
   void picture_to_window(const std::vector<Rect>& rects) override;
   void move_window(const Damage::Move& m) override { move_pixels(window_, m, window_.devicePixelRatio()); }
   void move_picture(const Damage::Move& m) override { move_pixels(picture_, m, picture_.devicePixelRatio()); }

@@ -70,6 +70,14 @@ void after_layout_change(ChatState& s) {
 
 }  // namespace
 
+bool changes_delete_confirm_alone(const ChatState& s, const ChatMessage& message) {
+  const auto* m = message.tag == MessageTag::message_menu ? message.get<MessageMenuMessage>() : nullptr;
+  if (!m) return false;
+  using Kind = MessageMenuMessage::Kind;
+  // Asking closes the message menu, which the message's row shows.
+  return m->kind == Kind::cancel_delete || (m->kind == Kind::ask_delete && !s.message_menu);
+}
+
 ChatAction message_menu_update(ChatState& s, MessageMenuMessage m, Instant now) {
   using Kind = MessageMenuMessage::Kind;
   switch (m.kind) {

@@ -17,6 +17,9 @@ namespace tegul::chat {
 // Acts on the message whose menu is open (a shortcut does nothing while no
 // menu is open), and opens, confirms or cancels "Apagar mensagem?".
 ChatAction message_menu_update(ChatState& state, MessageMenuMessage message, Instant now);
+// Whether the message opens or closes "Apagar mensagem?" and changes nothing
+// else: the screen beneath the dialog stays as it was built.
+bool changes_delete_confirm_alone(const ChatState& state, const ChatMessage& message);
 // The card's tab, its more-options menu, its role management, calling the
 // person, and the person's public profile as it arrives.
 ChatAction user_card_update(ChatState& state, UserCardMessage message, Instant now);

@@ -13,6 +13,7 @@
 #include "screens/chat/feed/receipts.hpp"
 #include "screens/chat/looks/look.hpp"
 #include "screens/chat/pickers/picker.hpp"
+#include "tk/widget/lazy.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -180,6 +181,30 @@ TEST(DeleteConfirmation, DeletesOnlyWithTheButtonNeverOnAStrayKey) {
   std::erase_if(deleted, [](const ChatAction& a) { return a.tag == ActionTag::mark_read; });
   EXPECT_EQ(deleted, (std::vector<ChatAction>{{ActionTag::delete_message, MessageRef{channel, 900}}}));
   EXPECT_FALSE(screen.h.find_text("Apagar mensagem?"));
+}
+
+// Opened from the message's hover bar and closed again, the confirmation is
+// laid over the screen as it was built: nothing beneath is built again (the
+// memo check comparing it with a fresh build all the while).
+TEST(DeleteConfirmation, OpensAndClosesOverTheScreenAsItWasBuilt) {
+  for (const bool checked : {true, false}) {
+    SCOPED_TRACE(checked ? "memo check on" : "memo check off, builds counted");
+    Sample sm = with_message(sample().state.own_user, "Apagar isto");
+    Screen screen(std::move(sm.state));
+    screen.h.check_memoised(checked);
+    screen.send({MessageTag::idle_12, {}});
+    const std::uint64_t revision = screen.state().screen_revision;
+    tk::lazy_work() = {};
+    screen.send(menu(MessageMenuMessage::Kind::ask_delete, 900));
+    ASSERT_TRUE(screen.h.find_text("Apagar mensagem?"));
+    if (!checked) EXPECT_EQ(tk::lazy_work().built, 0u) << "the screen beneath kept";
+    tk::lazy_work() = {};
+    screen.send(menu(MessageMenuMessage::Kind::cancel_delete));
+    EXPECT_FALSE(screen.h.find_text("Apagar mensagem?"));
+    if (!checked) EXPECT_EQ(tk::lazy_work().built, 0u);
+    EXPECT_EQ(screen.state().screen_revision, revision);
+    EXPECT_TRUE(screen.h.memo_differences().empty());
+  }
 }
 
 TEST(DeleteConfirmation, AMessageNoLongerLoadedDrawsNothingAndBlocksNothing) {
