@@ -157,6 +157,21 @@ TEST(Layout, AnUnbreakableRunWrapsWhereItNoLongerFits) {
   EXPECT_LT(at, middle.end);
 }
 
+// A press anywhere on a flag puts the caret beside it, the nearer side.
+TEST(Layout, APressOnAFlagPutsTheCaretBesideItNeverInside) {
+  tk::testing::ensure_application();
+  // After another emoji, where Qt offers a position between its halves.
+  const Paragraph p = layout_text({"a\U0001F44D\U0001F1E7\U0001F1F7b", {}, 20}, infinite);
+  ASSERT_TRUE(p);
+  const float flag_left = p.caret(5).x, flag_right = p.caret(13).x;
+  ASSERT_GT(flag_right - flag_left, 4);
+  for (float x = flag_left + 0.5f; x < flag_right; x += 0.5f) {
+    const float middle = (flag_left + flag_right) / 2;
+    if (std::abs(x - middle) < 1) continue;  // either side is as near
+    EXPECT_EQ(p.hit_test({x, p.size().height / 2}), x < middle ? 5u : 13u) << x;
+  }
+}
+
 // An elided text keeps to one line and, past its room, shows the start that
 // fits with an ellipsis; one that fits is shown whole.
 TEST(Layout, AnElidedTextEndsInAnEllipsisOnlyWhereItDoesNotFit) {

@@ -118,6 +118,48 @@ TEST_F(Typing, KeysEditTheValueAndEnterSubmitsWithoutALineBreak) {
   EXPECT_EQ(submits, 1);
 }
 
+// Backspace, Delete and the arrows take what a reader sees as one
+// character, never a piece of it.
+TEST_F(Typing, KeysTakeWholeCharactersNeverHalfOfOne) {
+  struct Case {
+    const char* name;
+    std::string before, one;  // "a", then these, then "b"; `one` is taken
+  };
+  const Case cases[] = {
+      {"flag", "", "\U0001F1E7\U0001F1F7"},
+      {"second flag of two", "\U0001F1E7\U0001F1F7", "\U0001F1F5\U0001F1F9"},
+      {"flag after an emoji", "\U0001F44D", "\U0001F1E7\U0001F1F7"},
+      {"accent after its letter", "", "e\u0301"},
+      {"family joined by joiners", "", "\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+      {"thumb with a skin tone", "", "\U0001F44D\U0001F3FD"},
+      {"syllable of three jamo", "", "\u1112\u1161\u11AB"},
+  };
+  h.click(box().center());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string kept = "a" + c.before + "b";
+    h.set_clipboard("a" + c.before + c.one + "b");
+    ctrl("a");
+    ctrl("v");
+    key(Named::End);
+    key(Named::ArrowLeft);
+    key(Named::Backspace);
+    EXPECT_EQ(value(), kept);
+    ctrl("a");
+    ctrl("v");
+    key(Named::End);
+    key(Named::ArrowLeft);
+    key(Named::ArrowLeft);
+    key(Named::Delete);
+    EXPECT_EQ(value(), kept);
+    key(Named::End);
+    key(Named::ArrowLeft);
+    key(Named::ArrowLeft, shift());
+    ctrl("c");
+    EXPECT_EQ(h.clipboard(), c.before.empty() ? "a" : c.before);
+  }
+}
+
 TEST_F(Typing, TheFieldIsFoundByItsPlaceholderEvenWhenFilled) {
   auto found = h.find_text("Escreva algo");
   ASSERT_TRUE(found);

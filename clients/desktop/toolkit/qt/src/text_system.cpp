@@ -80,6 +80,21 @@ QFont make_font(const Font& f, float px) {
   return font;
 }
 
+// A flag is a pair of regional indicators (U+1F1E6 to U+1F1FF, each two
+// UTF-16 units), paired from the start of their run. Qt offers a caret
+// position between the two when the flag follows another emoji; the caret,
+// a deletion or a press never stops there.
+bool regional_indicator_at(const QString& t, int i) {
+  return i >= 0 && i + 1 < t.size() && t.at(i).unicode() == 0xD83C && t.at(i + 1).unicode() >= 0xDDE6 &&
+         t.at(i + 1).unicode() <= 0xDDFF;
+}
+bool inside_flag(const QString& t, int pos) {
+  if (!regional_indicator_at(t, pos)) return false;
+  int before = 0;
+  for (int i = pos - 2; regional_indicator_at(t, i); i -= 2) ++before;
+  return before % 2 == 1;
+}
+
 bool emoji_presentation(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI_PRESENTATION); }
 bool pictographic(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_EXTENDED_PICTOGRAPHIC); }
 bool regional_indicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
@@ -537,7 +552,13 @@ std::size_t QtParagraph::hit_test(Point p) const {
   if (layout->lineCount() == 0) return 0;
   int i = std::max(0, line_at_y(p.y));
   QTextLine l = layout->lineAt(i);
-  int pos = l.xToCursor(p.x / scale - line_offsets[std::size_t(i)], QTextLine::CursorBetweenCharacters);
+  const qreal x = p.x / scale - line_offsets[std::size_t(i)];
+  int pos = l.xToCursor(x, QTextLine::CursorBetweenCharacters);
+  if (inside_flag(layout->text(), pos)) {
+    // The nearer edge of the flag.
+    int before = pos - 2, after = pos + 2;
+    pos = std::abs(l.cursorToX(before) - x) <= std::abs(l.cursorToX(after) - x) ? before : after;
+  }
   return to_utf8(pos);
 }
 
@@ -581,13 +602,16 @@ std::vector<Rect> QtParagraph::span_boxes(std::size_t span) const {
 
 std::size_t QtParagraph::next(std::size_t index, Movement m) const {
   int pos = to_utf16(index);
-  return to_utf8(layout->nextCursorPosition(pos, m == Movement::Word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters));
+  pos = layout->nextCursorPosition(pos, m == Movement::Word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+  if (inside_flag(layout->text(), pos)) pos += 2;
+  return to_utf8(pos);
 }
 
 std::size_t QtParagraph::previous(std::size_t index, Movement m) const {
   int pos = to_utf16(index);
-  return to_utf8(
-      layout->previousCursorPosition(pos, m == Movement::Word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters));
+  pos = layout->previousCursorPosition(pos, m == Movement::Word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+  if (inside_flag(layout->text(), pos)) pos -= 2;
+  return to_utf8(pos);
 }
 
 }  // namespace tk::qt
