@@ -157,6 +157,44 @@ TEST(Layout, AnUnbreakableRunWrapsWhereItNoLongerFits) {
   EXPECT_LT(at, middle.end);
 }
 
+// A range of text in both directions is boxed where its glyphs are drawn:
+// in "abc אבג def" the Hebrew word reads from the right, so its last
+// letter sits at the run's left, beside "abc ".
+TEST(Layout, SelectionBoxesCoverTheGlyphsOfTheirRangeInEitherDirection) {
+  tk::testing::ensure_application();
+  const auto width = [](const std::string& t) { return layout_text({t, {}, 20}, infinite).size().width; };
+  const std::string hebrew = "\u05D0\u05D1\u05D2";  // alef, bet, gimel
+  const std::string text = "abc " + hebrew + " def";
+  const Paragraph p = layout_text({text, {}, 20}, infinite);
+  ASSERT_TRUE(p);
+  const float run_left = width("abc "), run_right = run_left + width(hebrew);
+  const float alef = run_right - width("\u05D0") / 2, gimel = run_left + width("\u05D2") / 2;
+  const float d = run_right + width(" d") - width("d") / 2, b = width("ab") - width("b") / 2;
+  const std::size_t at_gimel = 4 + 4, after_hebrew = 4 + 6;  // byte offsets
+  struct Case {
+    const char* name;
+    std::size_t from, to;
+    std::vector<float> inside, outside;
+  };
+  const Case cases[] = {
+      {"the last Hebrew letter and the Latin word after", at_gimel, text.size(), {gimel, d}, {alef, b}},
+      {"the Latin word before and the first Hebrew letter", 0, 4 + 2, {b, alef}, {gimel, d}},
+      {"the Hebrew word alone", 4, after_hebrew, {alef, gimel}, {b, d}},
+      {"Latin only", 1, 3, {b}, {alef, gimel, d}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Rect> boxes = p.selection(c.from, c.to);
+    const auto covered = [&](float x) {
+      return std::any_of(boxes.begin(), boxes.end(), [&](const Rect& r) { return x > r.x && x < r.x + r.width; });
+    };
+    for (float x : c.inside) EXPECT_TRUE(covered(x)) << x;
+    for (float x : c.outside) EXPECT_FALSE(covered(x)) << x;
+    for (std::size_t i = 1; i < boxes.size(); ++i)
+      EXPECT_GT(boxes[i].x, boxes[i - 1].x + boxes[i - 1].width) << "boxes never overlap";
+  }
+}
+
 // A press anywhere on a flag puts the caret beside it, the nearer side.
 TEST(Layout, APressOnAFlagPutsTheCaretBesideItNeverInside) {
   tk::testing::ensure_application();

@@ -588,8 +588,32 @@ std::vector<Rect> QtParagraph::selection(std::size_t from, std::size_t to) const
     QTextLine l = layout->lineAt(i);
     int a = std::max(f, l.textStart()), b = std::min(t, l.textStart() + l.textLength());
     if (a >= b) continue;
+    const float top = line_tops[std::size_t(i)], height = line_boxes[std::size_t(i)];
+    if (holds_right_to_left()) {
+      // Where both directions meet, the characters of a range need not sit
+      // side by side: each piece of the line that shows some of them gets
+      // its box (Qt gives each glyph run the bounds of its selected part;
+      // runs of one item share them).
+      std::vector<std::pair<qreal, qreal>> pieces;
+      for (const QGlyphRun& run : l.glyphRuns(a, b - a)) {
+        const QRectF r = run.boundingRect();
+        if (r.width() > 0) pieces.push_back({r.left(), r.right()});
+      }
+      std::sort(pieces.begin(), pieces.end());
+      const std::size_t first = out.size();
+      for (auto [left, right] : pieces) {
+        const float x1 = float((line_offsets[std::size_t(i)] + left) * scale);
+        const float x2 = float((line_offsets[std::size_t(i)] + right) * scale);
+        if (out.size() > first && x1 <= out.back().x + out.back().width + 0.5f) {
+          out.back().width = std::max(out.back().width, x2 - out.back().x);
+          continue;
+        }
+        out.push_back({x1, top, x2 - x1, height});
+      }
+      if (out.size() > first) continue;
+    }
     float x1 = x_of(i, a), x2 = x_of(i, b);
-    out.push_back({std::min(x1, x2), line_tops[std::size_t(i)], std::abs(x2 - x1), line_boxes[std::size_t(i)]});
+    out.push_back({std::min(x1, x2), top, std::abs(x2 - x1), height});
   }
   return out;
 }
@@ -612,6 +636,25 @@ std::size_t QtParagraph::previous(std::size_t index, Movement m) const {
   pos = layout->previousCursorPosition(pos, m == Movement::Word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
   if (inside_flag(layout->text(), pos)) pos -= 2;
   return to_utf8(pos);
+}
+
+bool QtParagraph::holds_right_to_left() const {
+  if (!right_to_left_) {
+    bool found = false;
+    for (char32_t c : layout->text().toUcs4()) {
+      switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI: found = true; break;
+        default: break;
+      }
+      if (found) break;
+    }
+    right_to_left_ = found;
+  }
+  return *right_to_left_;
 }
 
 }  // namespace tk::qt
