@@ -187,6 +187,19 @@ TEST_F(Typing, SelectAllCopyCutAndPasteUseTheClipboard) {
   h.set_clipboard("three\nfour\r\nfive");
   h.press_key(Key::character("v"), ctrl_mods());
   EXPECT_EQ(value(), "one twothree four five");
+  // The older keys do the same: Ctrl+Insert copies, Shift+Delete cuts,
+  // Shift+Insert pastes.
+  key(Named::ArrowLeft, ctrl_mods(true));  // select "five"
+  key(Named::Insert, ctrl_mods());
+  EXPECT_EQ(h.clipboard(), "five");
+  EXPECT_EQ(value(), "one twothree four five");
+  key(Named::ArrowLeft, ctrl_mods(true));  // and "four "
+  key(Named::Delete, shift());
+  EXPECT_EQ(h.clipboard(), "four five");
+  EXPECT_EQ(value(), "one twothree ");
+  key(Named::Insert, shift());
+  key(Named::Insert, shift());
+  EXPECT_EQ(value(), "one twothree four fivefour five");
 }
 
 TEST(TypingSecure, ASecureFieldShowsNothingAndCopiesNothing) {

@@ -317,8 +317,26 @@ Status TextInput::key(State& s, const KeyPressed& k, Shell& shell) const {
     shell.request_redraw();
     return Status::Captured;
   };
+  // A secure field gives nothing to the clipboard.
+  auto copy = [&](bool cut) {
+    if (secure_ || lo == hi) return Status::Captured;
+    if (shell.write_clipboard) shell.write_clipboard(value_.substr(lo, hi - lo));
+    if (cut) edit(s, shell, value_.substr(0, lo) + value_.substr(hi), lo);
+    return Status::Captured;
+  };
+  auto paste = [&] {
+    if (shell.read_clipboard)
+      if (auto text = shell.read_clipboard()) insert(s, shell, *text);
+    return Status::Captured;
+  };
 
   if (auto* named = k.key.as_named()) {
+    // The older clipboard keys: Ctrl+Insert copies, Shift+Insert pastes,
+    // Shift+Delete cuts a selection.
+    const bool only_shift = shift && !ctrl && !k.modifiers.alt;
+    if (*named == Named::Insert && ctrl && !shift) return copy(false);
+    if (*named == Named::Insert && only_shift) return paste();
+    if (*named == Named::Delete && only_shift && lo != hi) return copy(true);
     switch (*named) {
       case Named::Enter:
         if (on_submit_) shell.publish(*on_submit_);
@@ -359,16 +377,8 @@ Status TextInput::key(State& s, const KeyPressed& k, Shell& shell) const {
       shell.request_redraw();
       return Status::Captured;
     }
-    if (k.key.is("c") || k.key.is("x")) {
-      if (!secure_ && lo != hi && shell.write_clipboard) shell.write_clipboard(value_.substr(lo, hi - lo));
-      if (k.key.is("x") && !secure_ && lo != hi) edit(s, shell, value_.substr(0, lo) + value_.substr(hi), lo);
-      return Status::Captured;
-    }
-    if (k.key.is("v")) {
-      if (shell.read_clipboard)
-        if (auto text = shell.read_clipboard()) insert(s, shell, *text);
-      return Status::Captured;
-    }
+    if (k.key.is("c") || k.key.is("x")) return copy(k.key.is("x"));
+    if (k.key.is("v")) return paste();
     return Status::Ignored;
   }
   if (k.text && !k.text->empty()) {

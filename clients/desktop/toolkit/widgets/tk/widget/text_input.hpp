@@ -7,7 +7,8 @@
 // double press for a word, triple for everything) and by keys (arrows,
 // Home, End, with Shift to extend and Ctrl to move by words), deleting
 // (Backspace, Delete, with Ctrl by words), Ctrl+A, copy, cut and paste
-// (line breaks pasted become spaces, and a secure input copies nothing),
+// (Ctrl+C, X, V, and Ctrl+Insert, Shift+Delete, Shift+Insert; line breaks
+// pasted become spaces, and a secure input copies nothing),
 // Enter publishing on_submit (no key inserts a line break), Escape leaving
 // the field, a blinking caret, and text composed by the platform's input
 // method (shown underlined at the caret until it is committed; the caret
