@@ -432,6 +432,18 @@ TEST_F(Typing, TheCaretBlinksEveryHalfSecondWhileFocused) {
   h.advance(500ms);
   h.type_text("a");
   EXPECT_TRUE(caret_drawn());
+  // While another window has the keyboard the caret rests, hidden, asking
+  // for no frames; it shows again, the field still focused, on return.
+  h.send(h.main(), WindowEvent{window_event::Unfocused{}});
+  EXPECT_FALSE(caret_drawn());
+  EXPECT_FALSE(h.redraw_requested_at(h.main()));
+  h.advance(2s);
+  EXPECT_FALSE(caret_drawn());
+  h.send(h.main(), WindowEvent{window_event::Focused{}});
+  EXPECT_TRUE(caret_drawn());
+  EXPECT_EQ(h.focused(), "field");
+  h.type_text("b");
+  EXPECT_EQ(value(), "ab");
 }
 
 }  // namespace

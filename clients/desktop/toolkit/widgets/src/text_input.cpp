@@ -503,12 +503,25 @@ Status TextInput::handle(Tree& tree, const Event& event, Layout layout, Cursor c
       return Status::Captured;
     }
   }
+  if (window_event_as<window_event::Unfocused>(event) || window_event_as<window_event::Focused>(event)) {
+    const bool active = window_event_as<window_event::Focused>(event) != nullptr;
+    if (s.focused && active != s.window_active) {
+      s.blink_restart = active;
+      shell.request_redraw();
+    }
+    s.window_active = active;
+    return Status::Ignored;
+  }
   if (auto* redraw = window_event_as<window_event::RedrawRequested>(event); redraw && s.focused) {
-    // The caret blinks from the last edit or move on; the input method is
-    // told where the caret is.
-    auto phase = redraw->at < s.blink_from ? 0 : (redraw->at - s.blink_from) / blink;
-    s.caret_shown = phase % 2 == 0;
-    shell.request_redraw_at(s.blink_from + blink * (phase + 1));
+    // The caret blinks from the last edit or move on, while the window has
+    // the keyboard; the input method is told where the caret is.
+    if (s.window_active) {
+      auto phase = redraw->at < s.blink_from ? 0 : (redraw->at - s.blink_from) / blink;
+      s.caret_shown = phase % 2 == 0;
+      shell.request_redraw_at(s.blink_from + blink * (phase + 1));
+    } else {
+      s.caret_shown = false;
+    }
     shell.request_input_method({caret(tree, layout), secure_});
   }
   return Status::Ignored;

@@ -62,6 +62,9 @@ class TextInput final : public Widget {
     bool blink_restart = false;  // the caret shows again from the next event
     Instant blink_from{};
     bool caret_shown = true;
+    // The window has the keyboard; while another one has it the caret rests,
+    // hidden (focus, caret and selection stay for its return).
+    bool window_active = true;
     // The selection: from anchor to head, byte offsets into the value
     // (npos: the end). Equal: a caret.
     std::size_t anchor = std::string::npos, head = std::string::npos;
