@@ -640,19 +640,11 @@ std::size_t QtParagraph::previous(std::size_t index, Movement m) const {
 
 bool QtParagraph::holds_right_to_left() const {
   if (!right_to_left_) {
-    bool found = false;
-    for (char32_t c : layout->text().toUcs4()) {
-      switch (QChar::direction(c)) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirRLI: found = true; break;
-        default: break;
-      }
-      if (found) break;
-    }
-    right_to_left_ = found;
+    const QList<uint> text = layout->text().toUcs4();
+    right_to_left_ = std::any_of(text.begin(), text.end(), [](uint c) {
+      const QChar::Direction d = QChar::direction(char32_t(c));
+      return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirRLE || d == QChar::DirRLO || d == QChar::DirRLI;
+    });
   }
   return *right_to_left_;
 }
