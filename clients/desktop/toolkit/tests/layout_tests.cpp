@@ -157,6 +157,59 @@ TEST(Layout, AnUnbreakableRunWrapsWhereItNoLongerFits) {
   EXPECT_LT(at, middle.end);
 }
 
+// A range of text in both directions is boxed where its glyphs are drawn:
+// in "abc אבג def" the Hebrew word reads from the right, so its last
+// letter sits at the run's left, beside "abc ".
+TEST(Layout, SelectionBoxesCoverTheGlyphsOfTheirRangeInEitherDirection) {
+  tk::testing::ensure_application();
+  const auto width = [](const std::string& t) { return layout_text({t, {}, 20}, infinite).size().width; };
+  const std::string hebrew = "\u05D0\u05D1\u05D2";  // alef, bet, gimel
+  const std::string text = "abc " + hebrew + " def";
+  const Paragraph p = layout_text({text, {}, 20}, infinite);
+  ASSERT_TRUE(p);
+  const float run_left = width("abc "), run_right = run_left + width(hebrew);
+  const float alef = run_right - width("\u05D0") / 2, gimel = run_left + width("\u05D2") / 2;
+  const float d = run_right + width(" d") - width("d") / 2, b = width("ab") - width("b") / 2;
+  const std::size_t at_gimel = 4 + 4, after_hebrew = 4 + 6;  // byte offsets
+  struct Case {
+    const char* name;
+    std::size_t from, to;
+    std::vector<float> inside, outside;
+  };
+  const Case cases[] = {
+      {"the last Hebrew letter and the Latin word after", at_gimel, text.size(), {gimel, d}, {alef, b}},
+      {"the Latin word before and the first Hebrew letter", 0, 4 + 2, {b, alef}, {gimel, d}},
+      {"the Hebrew word alone", 4, after_hebrew, {alef, gimel}, {b, d}},
+      {"Latin only", 1, 3, {b}, {alef, gimel, d}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Rect> boxes = p.selection(c.from, c.to);
+    const auto covered = [&](float x) {
+      return std::any_of(boxes.begin(), boxes.end(), [&](const Rect& r) { return x > r.x && x < r.x + r.width; });
+    };
+    for (float x : c.inside) EXPECT_TRUE(covered(x)) << x;
+    for (float x : c.outside) EXPECT_FALSE(covered(x)) << x;
+    for (std::size_t i = 1; i < boxes.size(); ++i)
+      EXPECT_GT(boxes[i].x, boxes[i - 1].x + boxes[i - 1].width) << "boxes never overlap";
+  }
+}
+
+// A press anywhere on a flag puts the caret beside it, the nearer side.
+TEST(Layout, APressOnAFlagPutsTheCaretBesideItNeverInside) {
+  tk::testing::ensure_application();
+  // After another emoji, where Qt offers a position between its halves.
+  const Paragraph p = layout_text({"a\U0001F44D\U0001F1E7\U0001F1F7b", {}, 20}, infinite);
+  ASSERT_TRUE(p);
+  const float flag_left = p.caret(5).x, flag_right = p.caret(13).x;
+  ASSERT_GT(flag_right - flag_left, 4);
+  for (float x = flag_left + 0.5f; x < flag_right; x += 0.5f) {
+    const float middle = (flag_left + flag_right) / 2;
+    if (std::abs(x - middle) < 1) continue;  // either side is as near
+    EXPECT_EQ(p.hit_test({x, p.size().height / 2}), x < middle ? 5u : 13u) << x;
+  }
+}
+
 // An elided text keeps to one line and, past its room, shows the start that
 // fits with an ellipsis; one that fits is shown whole.
 TEST(Layout, AnElidedTextEndsInAnEllipsisOnlyWhereItDoesNotFit) {

@@ -118,6 +118,48 @@ TEST_F(Typing, KeysEditTheValueAndEnterSubmitsWithoutALineBreak) {
   EXPECT_EQ(submits, 1);
 }
 
+// Backspace, Delete and the arrows take what a reader sees as one
+// character, never a piece of it.
+TEST_F(Typing, KeysTakeWholeCharactersNeverHalfOfOne) {
+  struct Case {
+    const char* name;
+    std::string before, one;  // "a", then these, then "b"; `one` is taken
+  };
+  const Case cases[] = {
+      {"flag", "", "\U0001F1E7\U0001F1F7"},
+      {"second flag of two", "\U0001F1E7\U0001F1F7", "\U0001F1F5\U0001F1F9"},
+      {"flag after an emoji", "\U0001F44D", "\U0001F1E7\U0001F1F7"},
+      {"accent after its letter", "", "e\u0301"},
+      {"family joined by joiners", "", "\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+      {"thumb with a skin tone", "", "\U0001F44D\U0001F3FD"},
+      {"syllable of three jamo", "", "\u1112\u1161\u11AB"},
+  };
+  h.click(box().center());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string kept = "a" + c.before + "b";
+    h.set_clipboard("a" + c.before + c.one + "b");
+    ctrl("a");
+    ctrl("v");
+    key(Named::End);
+    key(Named::ArrowLeft);
+    key(Named::Backspace);
+    EXPECT_EQ(value(), kept);
+    ctrl("a");
+    ctrl("v");
+    key(Named::End);
+    key(Named::ArrowLeft);
+    key(Named::ArrowLeft);
+    key(Named::Delete);
+    EXPECT_EQ(value(), kept);
+    key(Named::End);
+    key(Named::ArrowLeft);
+    key(Named::ArrowLeft, shift());
+    ctrl("c");
+    EXPECT_EQ(h.clipboard(), c.before.empty() ? "a" : c.before);
+  }
+}
+
 TEST_F(Typing, TheFieldIsFoundByItsPlaceholderEvenWhenFilled) {
   auto found = h.find_text("Escreva algo");
   ASSERT_TRUE(found);
@@ -145,6 +187,19 @@ TEST_F(Typing, SelectAllCopyCutAndPasteUseTheClipboard) {
   h.set_clipboard("three\nfour\r\nfive");
   h.press_key(Key::character("v"), ctrl_mods());
   EXPECT_EQ(value(), "one twothree four five");
+  // The older keys do the same: Ctrl+Insert copies, Shift+Delete cuts,
+  // Shift+Insert pastes.
+  key(Named::ArrowLeft, ctrl_mods(true));  // select "five"
+  key(Named::Insert, ctrl_mods());
+  EXPECT_EQ(h.clipboard(), "five");
+  EXPECT_EQ(value(), "one twothree four five");
+  key(Named::ArrowLeft, ctrl_mods(true));  // and "four "
+  key(Named::Delete, shift());
+  EXPECT_EQ(h.clipboard(), "four five");
+  EXPECT_EQ(value(), "one twothree ");
+  key(Named::Insert, shift());
+  key(Named::Insert, shift());
+  EXPECT_EQ(value(), "one twothree four fivefour five");
 }
 
 TEST(TypingSecure, ASecureFieldShowsNothingAndCopiesNothing) {
@@ -377,6 +432,18 @@ TEST_F(Typing, TheCaretBlinksEveryHalfSecondWhileFocused) {
   h.advance(500ms);
   h.type_text("a");
   EXPECT_TRUE(caret_drawn());
+  // While another window has the keyboard the caret rests, hidden, asking
+  // for no frames; it shows again, the field still focused, on return.
+  h.send(h.main(), WindowEvent{window_event::Unfocused{}});
+  EXPECT_FALSE(caret_drawn());
+  EXPECT_FALSE(h.redraw_requested_at(h.main()));
+  h.advance(2s);
+  EXPECT_FALSE(caret_drawn());
+  h.send(h.main(), WindowEvent{window_event::Focused{}});
+  EXPECT_TRUE(caret_drawn());
+  EXPECT_EQ(h.focused(), "field");
+  h.type_text("b");
+  EXPECT_EQ(value(), "ab");
 }
 
 }  // namespace

@@ -94,9 +94,11 @@ class ShapedText {
   virtual std::optional<std::size_t> span_at(Point p) const = 0;
   // A thin box at the caret position, as tall as its line.
   virtual Rect caret(std::size_t index) const = 0;
-  // Boxes covering the text between the two positions, one per line.
+  // Boxes covering the text between the two positions, left to right: one
+  // per line, or one per piece of a line where right-to-left text shows
+  // the range in pieces.
   virtual std::vector<Rect> selection(std::size_t from, std::size_t to) const = 0;
-  // The boxes a span's glyphs cover, one per line it is on.
+  // The boxes a span's glyphs cover, as selection gives them.
   virtual std::vector<Rect> span_boxes(std::size_t span) const = 0;
   // The next and previous caret positions: whole graphemes, or words.
   virtual std::size_t next(std::size_t index, Movement m) const = 0;

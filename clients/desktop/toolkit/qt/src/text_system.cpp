@@ -80,6 +80,21 @@ QFont make_font(const Font& f, float px) {
   return font;
 }
 
+// A flag is a pair of regional indicators (U+1F1E6 to U+1F1FF, each two
+// UTF-16 units), paired from the start of their run. Qt offers a caret
+// position between the two when the flag follows another emoji; the caret,
+// a deletion or a press never stops there.
+bool regional_indicator_at(const QString& t, int i) {
+  return i >= 0 && i + 1 < t.size() && t.at(i).unicode() == 0xD83C && t.at(i + 1).unicode() >= 0xDDE6 &&
+         t.at(i + 1).unicode() <= 0xDDFF;
+}
+bool inside_flag(const QString& t, int pos) {
+  if (!regional_indicator_at(t, pos)) return false;
+  int before = 0;
+  for (int i = pos - 2; regional_indicator_at(t, i); i -= 2) ++before;
+  return before % 2 == 1;
+}
+
 bool emoji_presentation(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI_PRESENTATION); }
 bool pictographic(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_EXTENDED_PICTOGRAPHIC); }
 bool regional_indicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
@@ -537,7 +552,13 @@ std::size_t QtParagraph::hit_test(Point p) const {
   if (layout->lineCount() == 0) return 0;
   int i = std::max(0, line_at_y(p.y));
   QTextLine l = layout->lineAt(i);
-  int pos = l.xToCursor(p.x / scale - line_offsets[std::size_t(i)], QTextLine::CursorBetweenCharacters);
+  const qreal x = p.x / scale - line_offsets[std::size_t(i)];
+  int pos = l.xToCursor(x, QTextLine::CursorBetweenCharacters);
+  if (inside_flag(layout->text(), pos)) {
+    // The nearer edge of the flag.
+    int before = pos - 2, after = pos + 2;
+    pos = std::abs(l.cursorToX(before) - x) <= std::abs(l.cursorToX(after) - x) ? before : after;
+  }
   return to_utf8(pos);
 }
 
@@ -567,8 +588,32 @@ std::vector<Rect> QtParagraph::selection(std::size_t from, std::size_t to) const
     QTextLine l = layout->lineAt(i);
     int a = std::max(f, l.textStart()), b = std::min(t, l.textStart() + l.textLength());
     if (a >= b) continue;
+    const float top = line_tops[std::size_t(i)], height = line_boxes[std::size_t(i)];
+    if (holds_right_to_left()) {
+      // Where both directions meet, the characters of a range need not sit
+      // side by side: each piece of the line that shows some of them gets
+      // its box (Qt gives each glyph run the bounds of its selected part;
+      // runs of one item share them).
+      std::vector<std::pair<qreal, qreal>> pieces;
+      for (const QGlyphRun& run : l.glyphRuns(a, b - a)) {
+        const QRectF r = run.boundingRect();
+        if (r.width() > 0) pieces.push_back({r.left(), r.right()});
+      }
+      std::sort(pieces.begin(), pieces.end());
+      const std::size_t first = out.size();
+      for (auto [left, right] : pieces) {
+        const float x1 = float((line_offsets[std::size_t(i)] + left) * scale);
+        const float x2 = float((line_offsets[std::size_t(i)] + right) * scale);
+        if (out.size() > first && x1 <= out.back().x + out.back().width + 0.5f) {
+          out.back().width = std::max(out.back().width, x2 - out.back().x);
+          continue;
+        }
+        out.push_back({x1, top, x2 - x1, height});
+      }
+      if (out.size() > first) continue;
+    }
     float x1 = x_of(i, a), x2 = x_of(i, b);
-    out.push_back({std::min(x1, x2), line_tops[std::size_t(i)], std::abs(x2 - x1), line_boxes[std::size_t(i)]});
+    out.push_back({std::min(x1, x2), top, std::abs(x2 - x1), height});
   }
   return out;
 }
@@ -581,13 +626,27 @@ std::vector<Rect> QtParagraph::span_boxes(std::size_t span) const {
 
 std::size_t QtParagraph::next(std::size_t index, Movement m) const {
   int pos = to_utf16(index);
-  return to_utf8(layout->nextCursorPosition(pos, m == Movement::Word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters));
+  pos = layout->nextCursorPosition(pos, m == Movement::Word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+  if (inside_flag(layout->text(), pos)) pos += 2;
+  return to_utf8(pos);
 }
 
 std::size_t QtParagraph::previous(std::size_t index, Movement m) const {
   int pos = to_utf16(index);
-  return to_utf8(
-      layout->previousCursorPosition(pos, m == Movement::Word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters));
+  pos = layout->previousCursorPosition(pos, m == Movement::Word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters);
+  if (inside_flag(layout->text(), pos)) pos -= 2;
+  return to_utf8(pos);
+}
+
+bool QtParagraph::holds_right_to_left() const {
+  if (!right_to_left_) {
+    const QList<uint> text = layout->text().toUcs4();
+    right_to_left_ = std::any_of(text.begin(), text.end(), [](uint c) {
+      const QChar::Direction d = QChar::direction(char32_t(c));
+      return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirRLE || d == QChar::DirRLO || d == QChar::DirRLI;
+    });
+  }
+  return *right_to_left_;
 }
 
 }  // namespace tk::qt

@@ -52,6 +52,9 @@ class QtParagraph final : public ShapedText {
   int line_at_y(float y) const;
   int line_of(int pos) const;
   float x_of(int line, int pos) const;
+  // Whether the text holds right-to-left characters, which a range of it
+  // may show in several pieces.
+  bool holds_right_to_left() const;
   // The rows each line's ink may cover, in pixels from the paragraph's top.
   const std::vector<std::pair<float, float>>& line_reach() const;
   // Byte offset of each UTF-16 position, made when first needed.
@@ -60,6 +63,7 @@ class QtParagraph final : public ShapedText {
   // paragraph is first drawn).
   mutable std::vector<std::pair<float, float>> line_reach_;
   mutable std::optional<Rect> ink_;
+  mutable std::optional<bool> right_to_left_;
 };
 
 // Makes the text system and the image header probe current, once.

@@ -317,8 +317,26 @@ Status TextInput::key(State& s, const KeyPressed& k, Shell& shell) const {
     shell.request_redraw();
     return Status::Captured;
   };
+  // A secure field gives nothing to the clipboard.
+  auto copy = [&](bool cut) {
+    if (secure_ || lo == hi) return Status::Captured;
+    if (shell.write_clipboard) shell.write_clipboard(value_.substr(lo, hi - lo));
+    if (cut) edit(s, shell, value_.substr(0, lo) + value_.substr(hi), lo);
+    return Status::Captured;
+  };
+  auto paste = [&] {
+    if (shell.read_clipboard)
+      if (auto text = shell.read_clipboard()) insert(s, shell, *text);
+    return Status::Captured;
+  };
 
   if (auto* named = k.key.as_named()) {
+    // The older clipboard keys: Ctrl+Insert copies, Shift+Insert pastes,
+    // Shift+Delete cuts a selection.
+    const bool only_shift = shift && !ctrl && !k.modifiers.alt;
+    if (*named == Named::Insert && ctrl && !shift) return copy(false);
+    if (*named == Named::Insert && only_shift) return paste();
+    if (*named == Named::Delete && only_shift && lo != hi) return copy(true);
     switch (*named) {
       case Named::Enter:
         if (on_submit_) shell.publish(*on_submit_);
@@ -359,16 +377,8 @@ Status TextInput::key(State& s, const KeyPressed& k, Shell& shell) const {
       shell.request_redraw();
       return Status::Captured;
     }
-    if (k.key.is("c") || k.key.is("x")) {
-      if (!secure_ && lo != hi && shell.write_clipboard) shell.write_clipboard(value_.substr(lo, hi - lo));
-      if (k.key.is("x") && !secure_ && lo != hi) edit(s, shell, value_.substr(0, lo) + value_.substr(hi), lo);
-      return Status::Captured;
-    }
-    if (k.key.is("v")) {
-      if (shell.read_clipboard)
-        if (auto text = shell.read_clipboard()) insert(s, shell, *text);
-      return Status::Captured;
-    }
+    if (k.key.is("c") || k.key.is("x")) return copy(k.key.is("x"));
+    if (k.key.is("v")) return paste();
     return Status::Ignored;
   }
   if (k.text && !k.text->empty()) {
@@ -493,12 +503,25 @@ Status TextInput::handle(Tree& tree, const Event& event, Layout layout, Cursor c
       return Status::Captured;
     }
   }
+  if (window_event_as<window_event::Unfocused>(event) || window_event_as<window_event::Focused>(event)) {
+    const bool active = window_event_as<window_event::Focused>(event) != nullptr;
+    if (s.focused && active != s.window_active) {
+      s.blink_restart = active;
+      shell.request_redraw();
+    }
+    s.window_active = active;
+    return Status::Ignored;
+  }
   if (auto* redraw = window_event_as<window_event::RedrawRequested>(event); redraw && s.focused) {
-    // The caret blinks from the last edit or move on; the input method is
-    // told where the caret is.
-    auto phase = redraw->at < s.blink_from ? 0 : (redraw->at - s.blink_from) / blink;
-    s.caret_shown = phase % 2 == 0;
-    shell.request_redraw_at(s.blink_from + blink * (phase + 1));
+    // The caret blinks from the last edit or move on, while the window has
+    // the keyboard; the input method is told where the caret is.
+    if (s.window_active) {
+      auto phase = redraw->at < s.blink_from ? 0 : (redraw->at - s.blink_from) / blink;
+      s.caret_shown = phase % 2 == 0;
+      shell.request_redraw_at(s.blink_from + blink * (phase + 1));
+    } else {
+      s.caret_shown = false;
+    }
     shell.request_input_method({caret(tree, layout), secure_});
   }
   return Status::Ignored;

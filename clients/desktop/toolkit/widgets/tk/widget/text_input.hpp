@@ -7,7 +7,8 @@
 // double press for a word, triple for everything) and by keys (arrows,
 // Home, End, with Shift to extend and Ctrl to move by words), deleting
 // (Backspace, Delete, with Ctrl by words), Ctrl+A, copy, cut and paste
-// (line breaks pasted become spaces, and a secure input copies nothing),
+// (Ctrl+C, X, V, and Ctrl+Insert, Shift+Delete, Shift+Insert; line breaks
+// pasted become spaces, and a secure input copies nothing),
 // Enter publishing on_submit (no key inserts a line break), Escape leaving
 // the field, a blinking caret, and text composed by the platform's input
 // method (shown underlined at the caret until it is committed; the caret
@@ -61,6 +62,9 @@ class TextInput final : public Widget {
     bool blink_restart = false;  // the caret shows again from the next event
     Instant blink_from{};
     bool caret_shown = true;
+    // The window has the keyboard; while another one has it the caret rests,
+    // hidden (focus, caret and selection stay for its return).
+    bool window_active = true;
     // The selection: from anchor to head, byte offsets into the value
     // (npos: the end). Equal: a caret.
     std::size_t anchor = std::string::npos, head = std::string::npos;
