@@ -89,7 +89,7 @@ void Anchored::draw(const tk::Tree& tree, tk::Painter& p, const tk::Theme& theme
   content_.widget().draw(tree.children()[0], p, theme, style, layout.child(0), cursor, viewport);
 }
 
-std::vector<tk::Tree> Anchored::children() const { return {tk::Tree::make(content_), tk::Tree::make(floating_)}; }
+std::vector<tk::Tree> Anchored::children() const { return tk::Tree::make_each(content_, floating_); }
 
 void Anchored::diff(tk::Tree& tree) const {
   const tk::ElementBase both[] = {content_, floating_};

@@ -24,7 +24,7 @@ class Showcase final : public tk::Widget {
   tk::Size design_size_;
 
   tk::Lengths size() const override { return {tk::Length::shrink(), tk::Length::shrink()}; }
-  std::vector<tk::Tree> children() const override { return {tk::Tree::make(content_)}; }
+  std::vector<tk::Tree> children() const override { return tk::Tree::make_each(content_); }
   bool shows_overlay() const override { return false; }
   bool takes_redraws() const override { return false; }
   void diff(tk::Tree& tree) const override;

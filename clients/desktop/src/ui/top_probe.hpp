@@ -23,7 +23,7 @@ class TopProbe final : public tk::SingleChild {
 
   tk::Tag tag() const override { return tk::Tag::of<State>(); }
   std::any state() const override { return State{}; }
-  std::vector<tk::Tree> children() const override { return {tk::Tree::make(content_)}; }
+  std::vector<tk::Tree> children() const override { return tk::Tree::make_each(content_); }
   void diff(tk::Tree& tree) const override;
   tk::Size layout(tk::Tree& tree, const tk::Limits& limits, const tk::LayoutContext& ctx) const override {
     return layout_content(tree, limits, ctx);

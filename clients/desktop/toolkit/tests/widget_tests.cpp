@@ -361,6 +361,43 @@ TEST(Lazy, AnElementShownTwiceKeepsTwoLayouts) {
   EXPECT_FLOAT_EQ(xs[1], 104);
 }
 
+// A leaf whose state counts the times it was copied.
+class CopyCounted final : public Widget {
+ public:
+  struct Kept {
+    std::shared_ptr<int> copies = std::make_shared<int>(0);
+    Kept() = default;
+    Kept(const Kept& other) : copies(other.copies) { ++*copies; }
+    Kept(Kept&&) = default;
+    Kept& operator=(const Kept&) = default;
+    Kept& operator=(Kept&&) = default;
+  };
+  explicit CopyCounted(std::shared_ptr<int> copies) { kept_.copies = std::move(copies); }
+  Tag tag() const override { return Tag::of<Kept>(); }
+  std::any state() const override {
+    Kept fresh;
+    fresh.copies = kept_.copies;
+    return fresh;
+  }
+  Size layout(Tree&, const Limits& l, const LayoutContext&) const override { return l.clamp({10, 10}); }
+  void draw(const Tree&, Painter&, const Theme&, const InheritedStyle&, Layout, Cursor, const Rect&) const override {}
+
+ private:
+  Kept kept_;
+};
+
+TEST(Trees, AMadeTreeCopiesNoSubtreeOfItsWrappers) {
+  auto copies = std::make_shared<int>(0);
+  Element<Msg> e(std::make_shared<CopyCounted>(copies));
+  for (int depth = 0; depth < 12; ++depth) {
+    e = container<Msg>(std::move(e)).padding(1);
+    if (depth % 4 == 3) e = tooltip<Msg>(std::move(e), text("tip").into<Msg>());
+  }
+  *copies = 0;
+  const Tree tree = Tree::make(e);
+  EXPECT_EQ(*copies, 0) << "each wrapper's child tree is moved into place, not copied";
+}
+
 TEST(Keys, KeyedRowsKeepTheirStateWhenRowsAreInsertedAbove) {
   tk::testing::Harness h(program([](State& s) -> Element<Msg> {
     Column<Msg> list;

@@ -36,7 +36,7 @@ std::unique_ptr<Overlay> MultiChild::overlay(Tree& tree, Layout layout, const Re
   return overlay_group(std::move(out));
 }
 
-std::vector<Tree> SingleChild::children() const { return {Tree::make(content_)}; }
+std::vector<Tree> SingleChild::children() const { return Tree::make_each(content_); }
 void SingleChild::diff(Tree& tree) const { tree.diff_children({&content_, 1}); }
 
 void SingleChild::operate(Tree& tree, Layout layout, Operation& op) const {

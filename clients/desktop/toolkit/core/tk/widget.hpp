@@ -52,6 +52,15 @@ class Tree {
   Tree() = default;
   static Tree make(const ElementBase& e);
   static Tree make(const Widget& w);
+  // The trees of a widget's few children, each moved into the list: a
+  // braced list of trees would copy every subtree it holds, at every level.
+  template <class... Elements>
+  static std::vector<Tree> make_each(const Elements&... children) {
+    std::vector<Tree> out;
+    out.reserve(sizeof...(children));
+    (out.push_back(make(children)), ...);
+    return out;
+  }
 
   // Keeps this tree and lets the widget reconcile its children when the
   // element has the same tag and identity; else starts a fresh tree.

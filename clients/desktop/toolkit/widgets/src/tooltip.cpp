@@ -6,7 +6,7 @@
 
 namespace tk::widget {
 
-std::vector<Tree> Tooltip::children() const { return {Tree::make(content_), Tree::make(tip_)}; }
+std::vector<Tree> Tooltip::children() const { return Tree::make_each(content_, tip_); }
 
 void Tooltip::diff(Tree& tree) const {
   const ElementBase both[] = {content_, tip_};

@@ -27,6 +27,12 @@ bool close_user_card(ChatState& s) {
   return was_open;
 }
 
+bool user_card_cleared(const ChatState& s) {
+  return !s.user_card && !s.user_card_anchor && !s.user_card_member && !s.user_card_role_menu &&
+         !s.user_card_menu_open && !s.user_card_full && s.user_card_tab == 0 && s.member_title_input.empty() &&
+         s.role_name_input.empty();
+}
+
 ChatAction open_user_card(ChatState& s, UserProfile profile, std::optional<ScreenRect> anchor) {
   s.user_menu_open = false;
   close_user_card(s);

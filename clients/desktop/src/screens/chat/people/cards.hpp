@@ -14,6 +14,9 @@ namespace tegul::chat {
 // opens beside (none: its corner place).
 ChatAction open_user_card(ChatState& state, UserProfile profile, std::optional<ScreenRect> anchor = std::nullopt);
 bool close_user_card(ChatState& state);
+// Whether closing the card would leave the state as it is: no card open,
+// nor anything a card leaves behind (its tab, menus and inputs).
+bool user_card_cleared(const ChatState& state);
 ChatAction apply_member_profile(ChatState& state, records::MemberProfile profile);
 ChatAction save_member_title(ChatState& state);
 ChatAction create_role(ChatState& state);

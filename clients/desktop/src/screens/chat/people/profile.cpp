@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "screens/chat/people/cards.hpp"
 #include "screens/chat/people/own.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/looks/theme_gallery.hpp"
@@ -254,7 +255,14 @@ ChatAction settings_section_opened(ChatState& s, std::uint8_t section) {
 }
 
 bool changes_settings_alone(const ChatState& s, const ChatMessage& m) {
+  // Opening the screen closes the people popovers: only when none is open
+  // nor left anything behind does the screen beneath stay as it was.
+  // Closing it forgets what its account dialogs held, which nothing beneath
+  // reads.
+  const bool opens = m.tag == MessageTag::open_settings || (!s.settings_section && m.tag == MessageTag::open_settings_section);
+  if (opens) return !s.user_menu_open && user_card_cleared(s) && (m.tag == MessageTag::open_settings || m.get<std::uint8_t>());
   if (!s.settings_section) return false;
+  if (m.tag == MessageTag::close_settings) return true;
   if (m.tag == MessageTag::settings_search) return true;
   // Opening a section asks for what it shows; the store's loading state the
   // looks set is read by that section alone.

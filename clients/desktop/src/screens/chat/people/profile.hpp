@@ -37,9 +37,9 @@ ChatAction profile_editor_update(ChatState& state, ProfileEditorMessage message)
 ChatAction username_form_update(ChatState& state, UsernameFormMessage message);
 ChatAction username_prompt_on_self(ChatState& state);
 ChatAction settings_section_opened(ChatState& state, std::uint8_t section);
-// Whether the message, handled in this state, changes nothing but the open
-// settings screen: a section opened or the search typed in. The screen
-// beneath is then the same.
+// Whether the message, handled in this state, changes nothing but the
+// settings screen: the screen opened or closed, a section opened or the
+// search typed in. The screen beneath is then the same.
 bool changes_settings_alone(const ChatState& state, const ChatMessage& message);
 ChatAction quick_toggle(ChatState& state, std::uint8_t kind, bool on);
 // The card style name to draw for a user, when it is one of the known ones.

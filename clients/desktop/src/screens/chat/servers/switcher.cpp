@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <tuple>
 
 #include "notify/rules.hpp"
@@ -55,9 +57,10 @@ struct Rows {
   std::vector<SwitcherResult> out;
 
   bool full() const { return out.size() >= switcher_row_limit; }
+  bool wants(Kind kind) const { return !full() && tab_keeps(tab, kind); }
   template <class Make>
   void offer(Kind kind, const Make& make) {
-    if (full() || !tab_keeps(tab, kind)) return;
+    if (!wants(kind)) return;
     SwitcherResult row = make();
     bool match = query.empty() || to_lower(row.title).find(query) != std::string::npos ||
                  (kind == Kind::friend_ && to_lower(row.subtitle).find(query) != std::string::npos);
@@ -65,18 +68,36 @@ struct Rows {
   }
 };
 
+// Between a channel's server and its name in the channel rows' titles.
+constexpr std::string_view channel_separator = " \u203a # ";
+
 void offer_server(Rows& rows, const ChatState& s, const Guild& g) {
   rows.offer(Kind::server, [&] {
     return SwitcherResult{g.name, member_count_label(g.member_count),
                           {Kind::server, g.id, std::nullopt, 0}};
   });
   auto channels = s.server_channels.find(g.id);
-  if (channels == s.server_channels.end()) return;
+  if (channels == s.server_channels.end() || !rows.wants(Kind::channel)) return;
+  // A title is matched in lower case, made of the server's name and the
+  // channel's, each lowered alone: the separator, which case mapping leaves
+  // as it is, starts and ends with a space, and no mapping looks across one.
+  // The separator's arrow alone would send every title through the slow
+  // path of full case mapping.
+  std::string lowered = rows.query.empty() ? std::string() : to_lower(g.name);
+  lowered += channel_separator;
+  const std::size_t name_at = lowered.size();
   for (const Channel& c : channels->second) {
     if (c.channel_type != ChannelType::text) continue;
-    rows.offer(Kind::channel, [&] {
-      return SwitcherResult{g.name + " \u203a # " + c.name, g.name, {Kind::channel, c.id, g.id, 0}};
-    });
+    if (!rows.wants(Kind::channel)) return;
+    if (!rows.query.empty()) {
+      lowered.resize(name_at);
+      lowered += to_lower(c.name);
+      if (lowered.find(rows.query) == std::string::npos) continue;
+    }
+    std::string title = g.name;
+    title += channel_separator;
+    title += c.name;
+    rows.out.push_back(SwitcherResult{std::move(title), g.name, {Kind::channel, c.id, g.id, 0}});
   }
 }
 

@@ -106,6 +106,24 @@ TEST_F(Switching, RowsFollowTheTabAndTheQuery) {
   EXPECT_TRUE(switcher_results(s).empty()) << "a closed switcher has no rows";
 }
 
+TEST_F(Switching, AChannelRowMatchesAcrossItsServerAndNameInAnyCase) {
+  s.servers.push_back(server(42, "ΟΔΟΣ Clube", 5));
+  s.server_channels[id(42)] = {channel(54, 42, "ÁGUA", records::ChannelType::text, 0),
+                               channel(55, 42, "Sol", records::ChannelType::text, 1)};
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
+      {"jogos \u203a # ge", {"Jogos \u203a # geral"}},
+      {"clube \u203a # água", {"ΟΔΟΣ Clube \u203a # ÁGUA"}},
+      {"ΟΔΟΣ", {"ΟΔΟΣ Clube", "ΟΔΟΣ Clube \u203a # ÁGUA", "ΟΔΟΣ Clube \u203a # Sol"}},
+      {"οδοσ", {}},  // the final sigma stays final in the title
+      {"# sol", {"ΟΔΟΣ Clube \u203a # Sol"}},
+      {"a \u203a # r", {"Música \u203a # rock"}},
+  };
+  for (const auto& [query, shown] : cases) {
+    open(query, 0);
+    EXPECT_EQ(titles(), shown) << query;
+  }
+}
+
 TEST_F(Switching, RowsSaySizesAndUsernames) {
   open("");
   auto rows = switcher_results(s);

@@ -59,10 +59,12 @@ constexpr float call_base_padding = 18;
 // What the screen beneath the layers is built from. Under the open quick
 // switcher, and under a settings page that has come to rest over it, it is
 // kept while the state's revision and the window's size hold, so typing or
-// going from section to section there leaves it alone; otherwise every build
-// makes it afresh, as a test or a setting may have changed what it reads
-// without a message, unless the hovered message or channel alone changed
-// since the last one. The feed's rows read the hover from their models when
+// going from section to section there leaves it alone, and so does the
+// page's opening and closing where nothing else changed (the build before
+// the page came to rest, and the one after it went, at the same revision);
+// otherwise every build makes it afresh, as a test or a setting may have
+// changed what it reads without a message, unless the hovered message or
+// channel alone changed since the last one. The feed's rows read the hover from their models when
 // the list is laid out, and the channel list reads its key again, so a new
 // hover diffs the kept screen again (its touch) and each list builds the row
 // it lit and the one it left.
@@ -92,15 +94,22 @@ std::uint64_t hover_touch(const ChatState& s) {
 }
 
 Element kept_main_layout(const ChatState& s, float width, float height) {
-  static std::uint64_t builds = 0;  // the interface thread's alone
+  // The interface thread's alone: the number of the last build afresh, and
+  // the screen's key at the last build while it was kept.
+  static std::uint64_t builds = 0;
+  static std::optional<ScreenKey> kept_at;
+  const ScreenKey at{s.screen_revision, width, height};
   const bool kept = s.switcher.has_value() || page_at_rest(s);
   const bool hover_alone = s.hover_alone_at == s.screen_revision;
-  // A build afresh takes a number of its own; the builds after a hover alone
-  // take that of the last one, at the same revision.
-  const std::pair<ScreenKey, std::uint64_t> key{ScreenKey{s.screen_revision, width, height},
-                                                kept ? 0 : hover_alone ? builds : ++builds};
+  // Just after the layer that kept it went, with nothing else changed.
+  const bool left_as_kept = !kept && kept_at == at;
+  kept_at = kept ? std::optional(at) : std::nullopt;
+  // A build afresh takes a number of its own; the others take that of the
+  // last one, at the same revision.
+  const bool afresh = !kept && !hover_alone && !left_as_kept;
+  const std::pair<ScreenKey, std::uint64_t> key{at, afresh ? ++builds : builds};
   auto screen = tk::lazy(key, [&s, width, height] { return main_layout_view(s, width, height); }).touch(hover_touch(s));
-  if (!kept && !hover_alone) screen.as_plain();
+  if (afresh) screen.as_plain();
   return screen.width(Length::fill()).height(Length::fill());
 }
 

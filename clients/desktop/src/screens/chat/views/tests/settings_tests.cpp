@@ -26,6 +26,7 @@
 #include "settings/display.hpp"
 #include "tk/display_list.hpp"
 #include "tk/operation.hpp"
+#include "tk/widget/lazy.hpp"
 #include "ui/fonts.hpp"
 #include "ui/theme_apply.hpp"
 #include "views_fixture.hpp"
@@ -262,6 +263,30 @@ TEST(SettingsScreen, ItsSectionsAndSearchKeepTheScreenBeneathWhichStillShowsWhat
   chat_update(closed, {MessageTag::settings_search, std::string("som")});
   EXPECT_GT(closed.screen_revision, before) << "no settings open";
 
+  // Opening and closing the screen change the screen beneath only where the
+  // popovers it closes were open or left something behind.
+  struct Opening {
+    const char* what;
+    std::function<void(ChatState&)> before;
+    ChatMessage message;
+    bool kept;
+  };
+  const std::vector<Opening> openings{
+      {"opened", [](ChatState&) {}, {MessageTag::open_settings, {}}, true},
+      {"opened at a section", [](ChatState&) {}, section(SettingsSection::privacy), true},
+      {"closed", [](ChatState& s) { chat_update(s, {MessageTag::open_settings, {}}); }, {MessageTag::close_settings, {}}, true},
+      {"opened over the user menu", [](ChatState& s) { s.user_menu_open = true; }, {MessageTag::open_settings, {}}, false},
+      {"opened over a card", [](ChatState& s) { s.user_card = s.own_user; }, {MessageTag::open_settings, {}}, false},
+      {"opened with a card's tab left", [](ChatState& s) { s.user_card_tab = 1; }, {MessageTag::open_settings, {}}, false},
+  };
+  for (const Opening& c : openings) {
+    ChatState s = still();
+    c.before(s);
+    const std::uint64_t at = s.screen_revision;
+    chat_update(s, c.message);
+    EXPECT_EQ(s.screen_revision == at, c.kept) << c.what;
+  }
+
   // Under the screen at rest, what changes the chat screen beneath is built
   // at once: the harness's memo check fails on a kept screen gone stale.
   Screen screen(still());
@@ -273,6 +298,21 @@ TEST(SettingsScreen, ItsSectionsAndSearchKeepTheScreenBeneathWhichStillShowsWhat
   screen.key(escape);
   EXPECT_FALSE(screen.h.find_id("settings-screen"));
   EXPECT_TRUE(screen.h.find_id("server-rail"));
+
+  // Opened and closed with nothing else changed, the screen beneath is the
+  // one built before: closing builds nothing at all.
+  for (const bool checked : {true, false}) {
+    SCOPED_TRACE(checked ? "memo check on" : "memo check off, builds counted");
+    Screen again(still());
+    again.h.check_memoised(checked);
+    again.send({MessageTag::open_settings, {}});
+    again.h.frame();
+    tk::lazy_work() = {};
+    again.send({MessageTag::close_settings, {}});
+    if (!checked) EXPECT_EQ(tk::lazy_work().built, 0u);
+    EXPECT_TRUE(again.h.find_id("server-rail"));
+    EXPECT_TRUE(again.h.memo_differences().empty());
+  }
 }
 
 TEST(SettingsScreen, EachDockTileOpensItsSectionFromTheState) {
