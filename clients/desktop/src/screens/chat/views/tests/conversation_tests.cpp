@@ -7,6 +7,7 @@
 
 #include "assets/icons.hpp"
 #include "i18n/language.hpp"
+#include "settings/display.hpp"
 #include "screens/chat/feed/store.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/conversation/pane.hpp"
@@ -929,6 +930,30 @@ TEST(TopBar, MovesTheWindowFromItsEmptyPartsAndCountsWhatWaits) {
   sm.state.activity_entries.push_back(ActivityEntry{asked.user, {}, {}, false});
   auto capped = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
   EXPECT_TRUE(capped.find_text("9+"));
+}
+
+// The bar is kept from frame to frame while a message arrives: it follows a
+// change of anything it shows.
+TEST(TopBar, FollowsEverythingItShows) {
+  Sample sm = sample();
+  const records::Relationship asked{chat::testing::user(20, "Gil"), records::RelationshipKind::incoming};
+  settings::DisplaySettings& display = settings::display_settings();
+  const std::uint8_t collection = display.icon_collection.load();
+  views::testing::expect_rows_follow(
+      sm.state, [](const ChatState& s) { return chat_view(s, 1280, 800); }, {1280, 800},
+      {
+          {"a friend request", [&](ChatState& s) { s.relationships.push_back(asked); }, {"1"}},
+          {"an unread entry in the inbox",
+           [&](ChatState& s) { s.activity_entries.push_back(ActivityEntry{asked.user, {}, {}, false}); }, {"1"}},
+          {"the inbox opened", [](ChatState& s) { s.inbox_open = true; }},
+          {"the user's name", [](ChatState& s) { s.own_user.display_name = "Bia Rocha"; }, {"BR"}, {"LM"}},
+          {"the user's picture", [](ChatState& s) { views::testing::fetched_avatar(s.own_user); }, {}, {"LM"}},
+          {"the user's status", [](ChatState& s) { s.own_status = OwnStatus::do_not_disturb; }},
+          {"the language", [](ChatState&) { i18n::set_current_language(settings::Language::en); },
+           {"Search or go to a conversation"}, {"Buscar ou ir para uma conversa"}},
+          {"the icon collection", [&](ChatState&) { display.icon_collection.store(collection == 0 ? 1 : 0); }},
+      });
+  display.icon_collection.store(collection);
 }
 
 }  // namespace
