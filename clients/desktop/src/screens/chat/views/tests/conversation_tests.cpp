@@ -656,6 +656,43 @@ TEST(Composer, EmitsTheDraftAndSendsOnEnter) {
   }
 }
 
+// The composer is kept from frame to frame while a message arrives: it
+// follows a change of anything it shows.
+TEST(Composer, FollowsEverythingItShows) {
+  Sample sm = conversation_of({0});
+  const Id open = *sm.state.open_conversation;
+  InstalledPlugin plugin;
+  plugin.id = "resumo";
+  plugin.name = "Resumo";
+  plugin.enabled = true;
+  plugin.compose_actions = {{"curto", "Encurtar"}};
+  const auto staged = [](ChatState& s) {
+    s.staged_files.push_back(StagedFile{std::nullopt, "capa.png", std::make_shared<const std::vector<std::uint8_t>>(8, 0)});
+  };
+  views::testing::expect_rows_follow(
+      sm.state, [](const ChatState& s) { return conversation_view(s, 1000, true); }, {1000, 900},
+      {
+          {"the draft", [](ChatState& s) { s.draft = "Oi, pessoal"; }},
+          {"the channel renamed",
+           [&](ChatState& s) {
+             for (Channel& c : s.server_channels[sm.club])
+               if (c.id == open) c.name = "recados";
+           },
+           {"Escrever em #recados"}, {"Escrever em #boas-vindas"}},
+          {"a reply", [](ChatState& s) { s.reply_to = ReplyTarget{"Ana Souza", "Até amanhã", first_id}; },
+           {"Respondendo a", "Até amanhã"}},
+          {"an edit", [](ChatState& s) { s.editing = EditingMessage{"Texto novo", first_id}; }, {"Editando"}},
+          {"a file staged", staged},
+          {"the files being sent", [&](ChatState& s) { staged(s), s.uploading = true; }},
+          {"the attach menu open", [](ChatState& s) { s.attach_menu_open = true; }},
+          {"the picker open on its GIFs", [](ChatState& s) { s.picker_open = true, s.picker_tab = 3; }},
+          {"a plug-in's action", [&](ChatState& s) { s.installed_plugins = {plugin}; }, {"Encurtar"}},
+          {"a plug-in running", [&](ChatState& s) { s.installed_plugins = {plugin}, s.plugin_busy = true; }, {"Aguarde…"}},
+          {"the language", [](ChatState&) { i18n::set_current_language(settings::Language::en); },
+           {"Message #boas-vindas"}, {"Escrever em #boas-vindas"}},
+      });
+}
+
 // The send button shows only for something to send; the edit bar replaces
 // it with the save button.
 TEST(Composer, ShowsSendOrSaveAsTheStateAsks) {
