@@ -656,6 +656,70 @@ TEST(Composer, EmitsTheDraftAndSendsOnEnter) {
   }
 }
 
+// The conversation's header is kept from frame to frame while a message
+// arrives: in a server channel, a direct conversation and a group, it
+// follows a change of anything it shows.
+TEST(ConversationHeader, FollowsEverythingItShows) {
+  using views::testing::ShownChange;
+  const auto header = [](const ChatState& s) { return conversation_view(s, 1000, true); };
+  Sample channel = conversation_of({0});
+  const Id open = *channel.state.open_conversation, club = channel.club;
+  const auto open_channel = [open, club](ChatState& s) -> Channel& {
+    for (Channel& c : s.server_channels[club])
+      if (c.id == open) return c;
+    throw std::logic_error("the open channel");
+  };
+  views::testing::expect_rows_follow(
+      channel.state, header, {1000, 900},
+      {
+          {"the topic", [&](ChatState& s) { open_channel(s).topic = "Livros do mês"; }, {"Clube do Livro · Livros do mês"},
+           {"Clube do Livro"}},
+          {"the server's name", [](ChatState& s) { s.servers[0].name = "Clube"; }, {"Clube"}, {"Clube do Livro"}},
+          {"muted", [&](ChatState& s) { s.mutes[open] = std::nullopt; }},
+          {"the pins open", [](ChatState& s) { s.pins_open = true; }},
+          {"the find bar open", [](ChatState& s) { s.find_bar = FindBar{}; }},
+          {"the members shown", [](ChatState& s) { s.prefs.show_members = !s.prefs.show_members; }},
+          {"no room for the side panel", [](ChatState& s) { s.side_panel_fits = false; }},
+          {"reconnecting", [](ChatState& s) { s.reconnect = Reconnect{}; }, {"Reconectando…"}},
+          {"the language", [](ChatState&) { i18n::set_current_language(settings::Language::en); }},
+      });
+  Sample home = sample();
+  add_conversation(home);
+  home.state.home_selected = true;
+  home.state.selected_server.reset();
+  using chat::testing::id;
+  const Id ana = id(10), bruno = id(11), trail = home.group;
+  const auto opened = [](Id conversation, std::function<void(ChatState&)> change) {
+    return [conversation, change](ChatState& s) {
+      s.open_conversation = conversation;
+      change(s);
+    };
+  };
+  ChatState direct = home.state;
+  direct.open_conversation = ana;
+  views::testing::expect_rows_follow(
+      direct, header, {1000, 900},
+      {
+          {"the person's presence",
+           [](ChatState& s) {
+             s.online_users.insert(chat::testing::id(2));
+             s.user_statuses[chat::testing::id(2)] = UserStatus::idle;
+           },
+           {"Ausente"}},
+          {"the person's picture", [](ChatState& s) { views::testing::fetched_avatar(chat::testing::user(2, "Ana Souza")); }},
+          {"typing", [&](ChatState& s) { s.typing[ana] = {TypingEntry{chat::testing::id(2), Instant::max()}}; }, {"digitando…"}},
+          {"another conversation", opened(bruno, [](ChatState&) {}), {"Bruno Lima"}},
+          {"the group's icon", opened(trail, [&](ChatState& s) {
+             s.group_icon_images[trail] = LoadedIcon{"g.png", views::testing::solid_picture(20, 90, 40)};
+           })},
+          {"the group's menu", opened(trail, [](ChatState& s) { s.group_menu_open = true; }), {"Informações do grupo"}},
+          {"a call ringing there", opened(trail, [&](ChatState& s) {
+             s.ringing_call = RingingCall{};
+             s.ringing_call->invite.channel_id = trail;
+           })},
+      });
+}
+
 // The composer is kept from frame to frame while a message arrives: it
 // follows a change of anything it shows.
 TEST(Composer, FollowsEverythingItShows) {
