@@ -10,6 +10,8 @@ namespace tegul::chat::views::bench {
 
 // The chat screen with histories of each length (screen_cases.cpp).
 void run_screen(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::size_t> counts);
+// Arrivals alone, `frames` of them over 1,000 messages, for a profiler.
+void run_arrivals(int frames);
 // Calls (call_cases.cpp).
 void run_calls(const char* renderer, QOpenGLContext* gl);
 // Layers, panels and the settings over small and large worlds (layer_cases.cpp).

@@ -41,6 +41,8 @@
 //     pick-scroll the picker's grid scrolled by a row of 38 px and back;
 //     find       the find bar opening over the conversation;
 //     dialog on / dialog off  the message delete confirmation over the feed.
+//   arrivals[:N]  N arrivals alone (3,000 unless given) over 1,000 messages,
+//              for a profiler;
 //   layers     the delete confirmation and the profile card in a small and a
 //              large world (layer_cases.cpp);
 //   servers    the server settings and the quick switcher, both worlds;
@@ -79,6 +81,10 @@ int main(int argc, char** argv) {
   std::optional<std::size_t> only_count;
   for (int i = 1; i < argc; ++i) {
     std::string name = argv[i];
+    if (name.rfind("arrivals", 0) == 0) {
+      bench::run_arrivals(name.size() > 9 ? std::stoi(name.substr(9)) : 3000);
+      return 0;
+    }
     if (name.rfind("screen:", 0) == 0) {
       only_count = std::stoul(name.substr(7));
       name = "screen";

@@ -5,6 +5,7 @@
 
 #include <QOpenGLContext>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -221,6 +222,21 @@ void run_screen(const char* renderer, QOpenGLContext* gl, std::initializer_list<
         goal_within(what, ratio, by_count.at(first), g.share, std::to_string(first) + " msgs");
     }
   }
+}
+
+void run_arrivals(int frames) {
+  Bench b(1000, nullptr);
+  b.move_to({1100, 500});
+  b.redraw();
+  Figures repaint, arrival;
+  // In rounds, so that a change in the machine's load weighs on both alike.
+  for (int round = 0; round < rounds; ++round) {
+    b.measure_repaint(repaint);
+    b.measure(arrival, [&] { b.tick(true); }, [&] { b.redraw(); }, {}, std::max(frames / rounds, 1));
+  }
+  const double reference = median(repaint.total);
+  print("repaint", 1000, repaint, reference);
+  print("arrival", 1000, arrival, reference);
 }
 
 }  // namespace tegul::chat::views::bench

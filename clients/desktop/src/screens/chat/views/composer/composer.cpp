@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "assets/icons.hpp"
+#include "i18n/language.hpp"
 #include "i18n/server_text.hpp"
 #include "notify/rules.hpp"
 #include "screens/chat/navigation.hpp"
@@ -13,6 +14,7 @@
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
+#include "tk/widget/lazy.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/text_input.hpp"
 #include "ui/dividers.hpp"
@@ -54,9 +56,65 @@ std::string placeholder(const ChatState& s) {
   return s.home_selected ? tr("Escolha uma conversa") : tr("Selecione um canal");
 }
 
-Element input(const ChatState& s) {
+// A composer action of an enabled plug-in.
+struct PluginAction {
+  std::string plugin, action, name, label;
+  friend bool operator==(const PluginAction&, const PluginAction&) = default;
+};
+
+// What the composer shows, gathered from the state: it is built from this
+// alone and kept while it holds, so a message arriving leaves it as it was.
+struct ComposerModel {
+  std::string placeholder;
+  std::string draft;
+  // While a message is edited: its text, and what the bar quotes of it.
+  std::optional<std::string> editing;
+  std::string edited_preview;
+  std::optional<std::pair<std::string, std::string>> reply;  // the author's first name, the excerpt
+  bool open = false;  // a conversation is open
+  bool uploading = false;
+  bool files_staged = false;
+  bool attach_menu_open = false;
+  bool picker_here = false;  // the picker is open for the composer
+  bool gif_tab = false;      // on its GIFs
+  bool plugin_busy = false;
+  std::vector<PluginAction> plugins;
+  settings::Accent accent = settings::Accent::laranja;
+  std::uint8_t language = 0;
+  friend bool operator==(const ComposerModel&, const ComposerModel&) = default;
+};
+
+ComposerModel composer_model(const ChatState& s) {
+  ComposerModel m;
+  m.placeholder = placeholder(s);
+  m.draft = s.draft;
   if (s.editing) {
-    return tk::text_input<ChatMessage>(placeholder(s), s.editing->text)
+    m.editing = s.editing->text;
+    const Message* edited = message_in_open_channel(s, s.editing->message);
+    if (edited) m.edited_preview = notify::notification_preview_text(edited->content);
+  } else if (s.reply_to) {
+    m.reply = std::pair{first_word(s.reply_to->author_name), s.reply_to->excerpt};
+  }
+  m.open = s.open_conversation.has_value();
+  m.uploading = s.uploading;
+  m.files_staged = !s.staged_files.empty();
+  m.attach_menu_open = s.attach_menu_open;
+  m.picker_here = s.picker_open && s.picker_target == 0;
+  m.gif_tab = s.picker_tab == 3;
+  m.plugin_busy = s.plugin_busy;
+  for (const InstalledPlugin& p : s.installed_plugins) {
+    if (!p.enabled) continue;
+    for (const PluginButton& a : p.compose_actions)
+      m.plugins.push_back({p.id, a.id, p.name, s.plugin_busy ? tr("Aguarde…") : i18n::translate_server_text(a.label)});
+  }
+  m.accent = s.prefs.accent;
+  m.language = i18n::current_language();
+  return m;
+}
+
+Element input(const ComposerModel& m) {
+  if (m.editing) {
+    return tk::text_input<ChatMessage>(m.placeholder, *m.editing)
         .id("edit-input")
         .on_input([](std::string text) { return message(MessageTag::edit_text, std::move(text)); })
         .on_submit(message(MessageTag::submit_edit))
@@ -66,9 +124,9 @@ Element input(const ChatState& s) {
         .width(Length::fill())
         .style(&ui::composer_input_style);
   }
-  auto field = tk::text_input<ChatMessage>(placeholder(s), s.draft);
+  auto field = tk::text_input<ChatMessage>(m.placeholder, m.draft);
   field.id("composer-input").on_submit(message(MessageTag::send)).size(input_text_size).line_height(1.3f).padding({13, 0});
-  if (s.open_conversation) {
+  if (m.open) {
     field.on_input([](std::string text) { return message(MessageTag::draft_changed, std::move(text)); });
   }
   return field.width(Length::fill()).style(&ui::composer_input_style);
@@ -83,35 +141,31 @@ ChatMessage picker_request(PickerMessage::Kind kind) {
 
 // One button for each composer action of each enabled plug-in, in the
 // order of the plug-ins and of their actions; "Aguarde…" while one runs.
-std::vector<Element> composer_plugin_buttons(const ChatState& s) {
+std::vector<Element> composer_plugin_buttons(const ComposerModel& m) {
   std::vector<Element> out;
-  for (const InstalledPlugin& p : s.installed_plugins) {
-    if (!p.enabled) continue;
-    for (const PluginButton& a : p.compose_actions) {
-      const std::string text = s.plugin_busy ? tr("Aguarde…") : i18n::translate_server_text(a.label);
-      // U+E0FE, the plug-in glyph.
-      Element content = tk::container(Element(tk::row<ChatMessage>({icon(assets::icon_languages, 14), label(text, 11.5f, true)})
-                                                  .spacing(5)
-                                                  .align_items(Alignment::Center)))
-                            .height(Length::fill())
-                            .center_y();
-      auto button = tk::button(std::move(content)).height(Length::fixed(gif_height)).padding({0, 8}).style(ui::outlined_glyph_button_style(false));
-      if (s.open_conversation && !s.plugin_busy) {
-        PluginMessage run;
-        run.plugin = p.id;
-        run.key = a.id;
-        run.entry = 1;
-        button.on_press(message(MessageTag::run_plugin, std::move(run)));
-      }
-      out.push_back(with_tooltip(Element(tk::container(Element(button)).id("plugin-" + p.id + "-" + a.id)), p.name));
+  for (const PluginAction& a : m.plugins) {
+    // U+E0FE, the plug-in glyph.
+    Element content = tk::container(Element(tk::row<ChatMessage>({icon(assets::icon_languages, 14), label(a.label, 11.5f, true)})
+                                                .spacing(5)
+                                                .align_items(Alignment::Center)))
+                          .height(Length::fill())
+                          .center_y();
+    auto button = tk::button(std::move(content)).height(Length::fixed(gif_height)).padding({0, 8}).style(ui::outlined_glyph_button_style(false));
+    if (m.open && !m.plugin_busy) {
+      PluginMessage run;
+      run.plugin = a.plugin;
+      run.key = a.action;
+      run.entry = 1;
+      button.on_press(message(MessageTag::run_plugin, std::move(run)));
     }
+    out.push_back(with_tooltip(Element(tk::container(Element(button)).id("plugin-" + a.plugin + "-" + a.action)), a.name));
   }
   return out;
 }
 
-Element input_row(const ChatState& s) {
-  const bool open = s.open_conversation.has_value();
-  const bool picker_here = s.picker_open && s.picker_target == 0;
+Element input_row(const ComposerModel& m) {
+  const bool open = m.open;
+  const bool picker_here = m.picker_here;
   tk::Row<ChatMessage> row;
   row.spacing(12).align_items(Alignment::Center);
 
@@ -121,38 +175,38 @@ Element input_row(const ChatState& s) {
                                        .center()))
                     .width(Length::fixed(attach_side))
                     .padding(0)
-                    .style(ui::composer_attach_button_style(!s.staged_files.empty() || s.attach_menu_open));
-  if (open && !s.uploading) attach.on_press(message(MessageTag::toggle_attach_menu));
+                    .style(ui::composer_attach_button_style(m.files_staged || m.attach_menu_open));
+  if (open && !m.uploading) attach.on_press(message(MessageTag::toggle_attach_menu));
   row.push(with_tooltip(attach, tr("Anexar imagens ou vídeos")));
-  row.push(input(s));
+  row.push(input(m));
 
   auto gif = tk::button(Element(tk::container(Element(label("GIF", 11, true))).height(Length::fill()).center_y()))
                  .height(Length::fixed(gif_height))
                  .padding({0, 7})
-                 .style(ui::outlined_glyph_button_style(picker_here && s.picker_tab == 3));
+                 .style(ui::outlined_glyph_button_style(picker_here && m.gif_tab));
   if (open) gif.on_press(picker_request(PickerMessage::Kind::open_gifs));
   row.push(with_tooltip(gif, tr("GIFs")));
 
   auto emoji = tk::button(Element(icon(assets::icon_smile, 20))).padding(2).style(ui::composer_glyph_button_style(picker_here));
   if (open) emoji.on_press(picker_request(PickerMessage::Kind::open));
   row.push(with_tooltip(emoji, tr("Emojis e GIFs")));
-  for (Element& plugin : composer_plugin_buttons(s)) row.push(std::move(plugin));
+  for (Element& plugin : composer_plugin_buttons(m)) row.push(std::move(plugin));
 
-  if (s.editing) {
+  if (m.editing) {
     row.push(tk::button(Element(icon(assets::icon_check, 18))).padding(10).style(&ui::accent_button_style).on_press(message(MessageTag::submit_edit)));
-  } else if (!trim(s.draft).empty() || !s.staged_files.empty()) {
+  } else if (!trim(m.draft).empty() || m.files_staged) {
     auto send = tk::button(Element(icon(assets::icon_send, 18))).padding(10).style(&ui::accent_button_style);
-    if (!s.uploading) send.on_press(message(MessageTag::send));
+    if (!m.uploading) send.on_press(message(MessageTag::send));
     row.push(send);
   }
   return tk::container(Element(row)).width(Length::fill()).padding({0, 10, 0, 12});
 }
 
-std::optional<Element> bar(const ChatState& s) {
+std::optional<Element> bar(const ComposerModel& m) {
   char32_t glyph;
   Element title, preview;
   ChatMessage close;
-  if (s.editing) {
+  if (m.editing) {
     glyph = assets::icon_pencil;
     const std::string rest = " · " + tr("Esc cancela") + " · " + tr("Enter salva");
     // One line: where a translation is too long, the key hints give way
@@ -160,19 +214,18 @@ std::optional<Element> bar(const ChatState& s) {
     title = tk::row<ChatMessage>({label(tr("Editando"), 13, true).wrapping(tk::Wrapping::None).style(&ui::accent_text_style),
                                   plain(rest, 13).elide().style(&ui::accent_text_style)})
                 .width(Length::fill());
-    const Message* m = message_in_open_channel(s, s.editing->message);
-    preview = plain(m ? notify::notification_preview_text(m->content) : std::string(), 13).elide().style(&ui::muted_text_style);
+    preview = plain(m.edited_preview, 13).elide().style(&ui::muted_text_style);
     close = message(MessageTag::escape);
-  } else if (s.reply_to) {
+  } else if (m.reply) {
     glyph = assets::icon_reply;
     title = tk::row<ChatMessage>({plain(tr("Respondendo a"), 13).style(&ui::accent_text_style),
-                                  label(" " + first_word(s.reply_to->author_name), 13, true).style(&ui::accent_text_style)});
-    preview = plain(s.reply_to->excerpt, 13).elide().style(&ui::muted_text_style);
+                                  label(" " + m.reply->first, 13, true).style(&ui::accent_text_style)});
+    preview = plain(m.reply->second, 13).elide().style(&ui::muted_text_style);
     close = message(MessageTag::cancel_reply);
   } else {
     return std::nullopt;
   }
-  Element glyph_box = tk::container(Element(icon(glyph, 15).color(ui::accent_color(s.prefs.accent))))
+  Element glyph_box = tk::container(Element(icon(glyph, 15).color(ui::accent_color(m.accent))))
                           .width(Length::fixed(bar_icon_box))
                           .height(Length::fixed(bar_icon_box))
                           .center();
@@ -196,10 +249,15 @@ std::optional<Element> bar(const ChatState& s) {
 }  // namespace
 
 Element composer_view(const ChatState& s) {
-  Element content = input_row(s);
-  if (auto top = bar(s)) content = tk::column<ChatMessage>({std::move(*top), ui::hairline_divider<ChatMessage>(), std::move(content)});
-  Element card = tk::container(std::move(content)).width(Length::fill()).style(&ui::surface_panel_style);
-  return tk::container(std::move(card)).id("composer").width(Length::fill()).padding({0, 16, 16, 16});
+  const ComposerModel model = composer_model(s);
+  return tk::lazy(model, [model] {
+           Element content = input_row(model);
+           if (auto top = bar(model))
+             content = tk::column<ChatMessage>({std::move(*top), ui::hairline_divider<ChatMessage>(), std::move(content)});
+           Element card = tk::container(std::move(content)).width(Length::fill()).style(&ui::surface_panel_style);
+           return tk::container(std::move(card)).id("composer").width(Length::fill()).padding({0, 16, 16, 16});
+         })
+      .width(Length::fill());
 }
 
 }  // namespace tegul::chat::views

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "assets/icons.hpp"
+#include "i18n/language.hpp"
 #include "i18n/tr.hpp"
 #include "screens/chat/indexes.hpp"
 #include "screens/chat/dialogs/mutes.hpp"
@@ -19,6 +20,7 @@
 #include "tk/widget/button.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
+#include "tk/widget/lazy.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/space.hpp"
 #include "tk/widget/tooltip.hpp"
@@ -79,52 +81,102 @@ Element button(char32_t glyph, std::string tip, std::optional<ChatMessage> press
   return tk::tooltip(Element(b), std::move(bubble), tk::TooltipPosition::Below).style(&tk::style::transparent);
 }
 
-Element identity(const ChatState& s, const Channel& c, bool narrow) {
-  const float size = narrow ? narrow_icon : wide_icon;
-  Element tile = tk::space();
+// What the bar shows, gathered from the state: it is built from this alone
+// and kept while it holds, so a message arriving leaves it as it was.
+struct HeaderModel {
+  bool narrow = false;
+  std::optional<Channel> channel;  // the open conversation
   std::string title, subtitle;
   bool typing_shown = false;
+  // A direct conversation's other person, their picture and presence.
+  std::optional<UserProfile> other;
+  themes::ImageHandle other_avatar;
+  std::uint8_t other_presence = 0;
+  themes::ImageHandle group_icon;
+  bool room = false;  // the side panel fits beside the conversation
+  bool in_call = false, ringing_here = false, call_here = false;
+  bool pins_open = false, find_open = false, show_members = false, group_menu_open = false;
+  bool server_selected = false, home_selected = false;
+  bool muted = false;
+  bool group_owner = false;
+  std::optional<bool> reconnect_stopped;  // reconnecting: whether it stopped
+  std::uint8_t language = 0;
+  friend bool operator==(const HeaderModel&, const HeaderModel&) = default;
+};
+
+HeaderModel header_model(const ChatState& s, float width) {
+  HeaderModel m;
+  m.narrow = width < narrow_below;
+  const Channel* c = open_channel(s);
+  if (c) {
+    m.channel = *c;
+    if (c->guild_id) {
+      m.title = isolated_name(c->name);
+      const records::Guild* server = nullptr;
+      if (s.selected_server)
+        for (const records::Guild& g : s.servers)
+          if (g.id == *s.selected_server) server = &g;
+      const bool topic = c->topic && !c->topic->empty();
+      m.subtitle = server ? (topic ? isolated_name(server->name) + " · " + *c->topic : isolated_name(server->name))
+                          : (topic ? *c->topic : std::string());
+    } else {
+      m.title = isolated_name(conversation_title(s, *c));
+      if (const UserProfile* other = other_person(s, *c)) {
+        m.other = *other;
+        m.other_presence = user_presence(s, other->id);
+        m.other_avatar = avatar_picture(*other, m.narrow ? narrow_icon : wide_icon);
+        m.subtitle = presence_label(m.other_presence);
+      } else {
+        m.group_icon = conversation_icon(s, c->id);
+        const std::size_t online = static_cast<std::size_t>(std::count_if(c->recipients.begin(), c->recipients.end(), [&](const UserProfile& u) {
+          return u.id == s.own_user.id || user_presence(s, u.id) != 0;
+        }));
+        m.subtitle = fill_placeholders(c->recipients.size() == 1 ? tr("1 pessoa · {online} online") : tr("{n} pessoas · {online} online"),
+                                       {{"n", c->recipients.size()}, {"online", online}});
+      }
+      auto typing = s.typing.find(c->id);
+      if (typing != s.typing.end() && !typing->second.empty()) {
+        m.subtitle = tr("digitando…");
+        m.typing_shown = true;
+      }
+    }
+    m.ringing_here = s.ringing_call && s.ringing_call->invite.channel_id == c->id;
+    m.call_here = s.call_ui && s.call_ui->channel == c->id;
+    m.muted = conversation_muted(s, c->id);
+    m.group_owner = c->owner_id && *c->owner_id == s.own_user.id;
+  }
+  m.room = s.side_panel_fits;
+  m.in_call = s.call_ui.has_value();
+  m.pins_open = s.pins_open;
+  m.find_open = s.find_bar.has_value();
+  m.show_members = s.prefs.show_members;
+  m.group_menu_open = s.group_menu_open;
+  m.server_selected = s.selected_server.has_value();
+  m.home_selected = s.home_selected;
+  if (s.reconnect) m.reconnect_stopped = s.reconnect->stopped;
+  m.language = i18n::current_language();
+  return m;
+}
+
+Element identity(const HeaderModel& m, const Channel& c) {
+  const float size = m.narrow ? narrow_icon : wide_icon;
+  Element tile = tk::space();
   if (c.guild_id) {
     tile = tk::container(Element(icon(c.channel_type == ChannelType::voice ? assets::icon_volume : assets::icon_hash, 20).style(&ui::muted_text_style)))
                .width(Length::fixed(size))
                .height(Length::fixed(size))
                .center()
                .style(&ui::card_well_style);
-    title = isolated_name(c.name);
-    const records::Guild* server = nullptr;
-    if (s.selected_server)
-      for (const records::Guild& g : s.servers)
-        if (g.id == *s.selected_server) server = &g;
-    const bool topic = c.topic && !c.topic->empty();
-    subtitle = server ? (topic ? isolated_name(server->name) + " · " + *c.topic : isolated_name(server->name))
-                      : (topic ? *c.topic : std::string());
+  } else if (m.other) {
+    tile = avatar_with_presence(avatar_view(*m.other, size, m.other_avatar), size, ColourOf{}, m.other_presence);
   } else {
-    title = isolated_name(conversation_title(s, c));
-    const UserProfile* other = other_person(s, c);
-    auto typing = s.typing.find(c.id);
-    const bool someone_typing = typing != s.typing.end() && !typing->second.empty();
-    if (other) {
-      const std::uint8_t presence = user_presence(s, other->id);
-      tile = avatar_with_presence(avatar_view(*other, size), size, ColourOf{}, presence);
-      subtitle = presence_label(presence);
-    } else {
-      tile = conversation_icon_view(s, c, size);
-      const std::size_t online = static_cast<std::size_t>(std::count_if(c.recipients.begin(), c.recipients.end(), [&](const UserProfile& u) {
-        return u.id == s.own_user.id || user_presence(s, u.id) != 0;
-      }));
-      subtitle = fill_placeholders(c.recipients.size() == 1 ? tr("1 pessoa · {online} online") : tr("{n} pessoas · {online} online"),
-                                   {{"n", c.recipients.size()}, {"online", online}});
-    }
-    if (someone_typing) {
-      subtitle = tr("digitando…");
-      typing_shown = true;
-    }
+    tile = conversation_icon_view(c, size, m.group_icon);
   }
   tk::Column<ChatMessage> names;
   names.spacing(1).width(Length::fill());
-  names.push(label(std::move(title), 16, true).elide());
-  if (!narrow)
-    names.push(plain(std::move(subtitle), 12.5f).elide().style(typing_shown ? &ui::accent_soft_text_style : &ui::muted_text_style));
+  names.push(label(m.title, 16, true).elide());
+  if (!m.narrow)
+    names.push(plain(m.subtitle, 12.5f).elide().style(m.typing_shown ? &ui::accent_soft_text_style : &ui::muted_text_style));
   return tk::row<ChatMessage>({std::move(tile), Element(names)}).spacing(12).align_items(Alignment::Center).width(Length::fill());
 }
 
@@ -147,8 +199,7 @@ Element menu_item(char32_t glyph, std::string text, std::optional<std::string> h
   return tk::button(Element(row)).width(Length::fill()).padding({7, 10}).style(ui::menu_item_button_style(danger)).on_press(std::move(press));
 }
 
-Element group_menu(const ChatState& s, const Channel& group, bool muted) {
-  const bool owner = group.owner_id && *group.owner_id == s.own_user.id;
+Element group_menu(const Channel& group, bool owner, bool muted) {
   tk::Column<ChatMessage> entries;
   entries.spacing(1).width(Length::fill());
   entries.push(menu_item(assets::icon_info, tr("Informações do grupo"), std::nullopt, group_command(GroupMenuMessage::Kind::start_rename), false));
@@ -168,18 +219,17 @@ Element group_menu(const ChatState& s, const Channel& group, bool muted) {
   return tk::container(Element(entries)).width(Length::fixed(group_menu_width)).padding(8).style(&ui::profile_card_default_style);
 }
 
-Element buttons(const ChatState& s, const Channel* c, bool narrow) {
+Element buttons(const HeaderModel& m) {
+  const Channel* c = m.channel ? &*m.channel : nullptr;
   tk::Row<ChatMessage> row;
   row.spacing(2).align_items(Alignment::Center);
-  const bool room = s.side_panel_fits;
+  const bool room = m.room;
   const bool callable = c && (c->channel_type == ChannelType::voice || c->channel_type == ChannelType::direct ||
                               c->channel_type == ChannelType::group);
-  const bool ringing_here = c && s.ringing_call && s.ringing_call->invite.channel_id == c->id;
-  const bool call_here = c && s.call_ui && s.call_ui->channel == c->id;
-  if (callable && !ringing_here && !call_here) {
+  if (callable && !m.ringing_here && !m.call_here) {
     auto start = [&](bool video) -> std::optional<ChatMessage> {
       const std::uint8_t needed = video ? (right_join | right_camera) : right_join;
-      if (s.call_ui || (c->voice_permissions & needed) != needed) return std::nullopt;
+      if (m.in_call || (c->voice_permissions & needed) != needed) return std::nullopt;
       return call_start_message(c->id, video);
     };
     row.push(tk::row<ChatMessage>({tk::container(button(assets::icon_phone, tr("Iniciar chamada"), start(false), false)).id("start-call"),
@@ -187,29 +237,29 @@ Element buttons(const ChatState& s, const Channel* c, bool narrow) {
                                        .id("start-video-call")})
                  .spacing(2));
   }
-  if (c) row.push(button(assets::icon_pin, tr("Fixadas"), message(MessageTag::toggle_pins), s.pins_open));
-  if (c && s.selected_server && !s.home_selected) {
-    const bool muted = conversation_muted(s, c->id);
+  if (c) row.push(button(assets::icon_pin, tr("Fixadas"), message(MessageTag::toggle_pins), m.pins_open));
+  if (c && m.server_selected && !m.home_selected) {
+    const bool muted = m.muted;
     row.push(button(muted ? assets::icon_bell_off : assets::icon_bell, muted ? tr("Reativar o som do canal") : tr("Silenciar canal"),
                     message(MessageTag::set_conversation_mute, c->id), muted));
   }
-  row.push(button(assets::icon_search, tr("Buscar na conversa (Ctrl F)"), open_find(), s.find_bar.has_value()));
+  row.push(button(assets::icon_search, tr("Buscar na conversa (Ctrl F)"), open_find(), m.find_open));
   const bool group = c && !c->guild_id && c->channel_type == ChannelType::group;
-  if (room && ((s.selected_server && !s.home_selected) || group))
-    row.push(button(assets::icon_users, tr("Membros"), message(MessageTag::toggle_members), s.prefs.show_members));
+  if (room && ((m.server_selected && !m.home_selected) || group))
+    row.push(button(assets::icon_users, tr("Membros"), message(MessageTag::toggle_members), m.show_members));
   if (group) {
-    Element more = button(assets::icon_ellipsis, tr("Mais opções do grupo"), group_command(GroupMenuMessage::Kind::toggle), s.group_menu_open);
-    if (s.group_menu_open)
-      more = ui::anchored(std::move(more), group_menu(s, *c, conversation_muted(s, c->id)), true, true).on_dismiss(group_command(GroupMenuMessage::Kind::close));
+    Element more = button(assets::icon_ellipsis, tr("Mais opções do grupo"), group_command(GroupMenuMessage::Kind::toggle), m.group_menu_open);
+    if (m.group_menu_open)
+      more = ui::anchored(std::move(more), group_menu(*c, m.group_owner, m.muted), true, true).on_dismiss(group_command(GroupMenuMessage::Kind::close));
     row.push(std::move(more));
   }
-  if (room && s.home_selected && c && c->channel_type == ChannelType::direct)
-    row.push(button(assets::icon_panel_right, s.prefs.show_members ? tr("Ocultar detalhes") : tr("Mostrar detalhes"),
-                    message(MessageTag::toggle_members), s.prefs.show_members));
-  if (s.reconnect) {
+  if (room && m.home_selected && c && c->channel_type == ChannelType::direct)
+    row.push(button(assets::icon_panel_right, m.show_members ? tr("Ocultar detalhes") : tr("Mostrar detalhes"),
+                    message(MessageTag::toggle_members), m.show_members));
+  if (m.reconnect_stopped) {
     Element dot = plain("\xE2\x97\x8F", 10).style(&amber);
-    const std::string state = s.reconnect->stopped ? tr("Sem conexão.") : tr("Reconectando…");
-    if (narrow) {
+    const std::string state = *m.reconnect_stopped ? tr("Sem conexão.") : tr("Reconectando…");
+    if (m.narrow) {
       Element bubble = tk::container(Element(plain(state, 12))).padding({4, 8}).style(&ui::tooltip_box_style);
       row.push(tk::tooltip(std::move(dot), std::move(bubble), tk::TooltipPosition::Below).style(&tk::style::transparent));
     } else {
@@ -226,23 +276,27 @@ Element buttons(const ChatState& s, const Channel* c, bool narrow) {
 }  // namespace
 
 Element conversation_header_view(const ChatState& s, float width) {
-  const bool narrow = width < narrow_below;
-  const Channel* c = open_channel(s);
-  Element who = c ? identity(s, *c, narrow) : Element(tk::space(Length::fill(), Length::shrink()));
-  Element layout = narrow ? Element(tk::column<ChatMessage>({tk::container(std::move(who)).width(Length::fill()).height(Length::fixed(narrow_icon)).center_y(),
-                                                             buttons(s, c, narrow)})
-                                        .spacing(2)
-                                        .width(Length::fill()))
-                          : Element(tk::row<ChatMessage>({std::move(who), buttons(s, c, narrow)})
-                                        .spacing(6)
-                                        .align_items(Alignment::Center)
-                                        .width(Length::fill()));
-  return tk::container(std::move(layout))
-      .id("conversation-header")
+  const HeaderModel model = header_model(s, width);
+  return tk::lazy(model, [model] {
+           const bool narrow = model.narrow;
+           Element who = model.channel ? identity(model, *model.channel) : Element(tk::space(Length::fill(), Length::shrink()));
+           Element layout = narrow ? Element(tk::column<ChatMessage>({tk::container(std::move(who)).width(Length::fill()).height(Length::fixed(narrow_icon)).center_y(),
+                                                                      buttons(model)})
+                                                 .spacing(2)
+                                                 .width(Length::fill()))
+                                   : Element(tk::row<ChatMessage>({std::move(who), buttons(model)})
+                                                 .spacing(6)
+                                                 .align_items(Alignment::Center)
+                                                 .width(Length::fill()));
+           return tk::container(std::move(layout))
+               .id("conversation-header")
+               .width(Length::fill())
+               .height(Length::fixed(header_height))
+               .padding({0, 12, 0, narrow ? 12.0f : 18.0f})
+               .center_y();
+         })
       .width(Length::fill())
-      .height(Length::fixed(header_height))
-      .padding({0, 12, 0, narrow ? 12.0f : 18.0f})
-      .center_y();
+      .height(Length::fixed(header_height));
 }
 
 }  // namespace tegul::chat::views

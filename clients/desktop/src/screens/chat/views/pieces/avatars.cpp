@@ -119,9 +119,18 @@ Element avatar_with_presence(Element avatar, float size, tk::Color ring, std::ui
   return avatar_with_presence(std::move(avatar), size, [ring](const tk::Theme&) { return ring; }, presence);
 }
 
+themes::ImageHandle conversation_icon(const ChatState& state, const Id& conversation) {
+  const auto it = state.group_icon_images.find(conversation);
+  return it != state.group_icon_images.end() ? it->second.image : nullptr;
+}
+
 Element conversation_icon_view(const ChatState& state, const records::Channel& conversation, float size) {
-  if (auto it = state.group_icon_images.find(conversation.id); it != state.group_icon_images.end() && it->second.image) {
-    return tk::image(toolkit_image(it->second.image))
+  return conversation_icon_view(conversation, size, conversation_icon(state, conversation.id));
+}
+
+Element conversation_icon_view(const records::Channel& conversation, float size, const themes::ImageHandle& picture) {
+  if (picture) {
+    return tk::image(toolkit_image(picture))
         .width(Length::fixed(size))
         .height(Length::fixed(size))
         .content_fit(tk::ContentFit::Cover)

@@ -38,6 +38,10 @@ Element avatar_with_presence(Element avatar, float size, ColourOf ring, std::uin
 Element presence_dot(float d, ColourOf ring, std::uint8_t presence);
 // A group's icon at the size, rounded, or its initials tile while none is loaded.
 Element conversation_icon_view(const ChatState& state, const records::Channel& conversation, float size);
+// The same with the icon given (the one the state holds for it; none: the initials).
+Element conversation_icon_view(const records::Channel& conversation, float size, const themes::ImageHandle& picture);
+// The group's loaded icon, if any.
+themes::ImageHandle conversation_icon(const ChatState& state, const Id& conversation);
 // Opens the picture in the media viewer when the person has one; else the element as it is.
 Element avatar_open_viewer(const records::UserProfile& profile, Element element);
 // The message that opens the person's profile card beside the pressed

@@ -1,6 +1,7 @@
 #include "screens/chat/views/sidebar/server_header.hpp"
 
 #include "assets/icons.hpp"
+#include "i18n/language.hpp"
 #include "screens/chat/labels.hpp"
 #include "screens/chat/feed/mentions.hpp"
 #include "screens/chat/indexes.hpp"
@@ -12,6 +13,7 @@
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/image.hpp"
+#include "tk/widget/lazy.hpp"
 #include "tk/widget/mouse_area.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/space.hpp"
@@ -35,9 +37,28 @@ constexpr float mark_left = 16;
 constexpr float online_dot = 7;
 constexpr float buttons_spacing = 6;
 
-Element server_mark(const ChatState& s, const records::Guild& server) {
-  if (auto it = s.server_icon_images.find(server.id); it != s.server_icon_images.end() && it->second.image) {
-    return tk::image(toolkit_image(it->second.image))
+// What the header shows, gathered from the state: it is built from this
+// alone and kept while it holds, so a message arriving leaves it as it was.
+struct HeaderModel {
+  records::Guild server;
+  float width = 0;
+  themes::ImageHandle icon, banner;
+  bool menu_open = false;
+  std::uint32_t online = 0;
+  bool muted = false;
+  std::uint8_t language = 0;
+  friend bool operator==(const HeaderModel&, const HeaderModel&) = default;
+};
+
+themes::ImageHandle loaded(const IdMap<LoadedIcon>& images, const Id& id) {
+  const auto it = images.find(id);
+  return it != images.end() ? it->second.image : nullptr;
+}
+
+Element server_mark(const HeaderModel& m) {
+  const records::Guild& server = m.server;
+  if (m.icon) {
+    return tk::image(toolkit_image(m.icon))
         .width(Length::fixed(mark_size))
         .height(Length::fixed(mark_size))
         .content_fit(tk::ContentFit::Cover)
@@ -50,17 +71,16 @@ Element server_mark(const ChatState& s, const records::Guild& server) {
       .style(ui::initials_color_style(mark_size, server.id.bytes[15] & 7));
 }
 
-std::optional<Element> banner_block(const ChatState& s, const records::Guild& server, float width) {
-  auto it = s.server_banner_images.find(server.id);
-  if (it == s.server_banner_images.end() || !it->second.image) return std::nullopt;
-  const float bw = width - 2;
+std::optional<Element> banner_block(const HeaderModel& m) {
+  if (!m.banner) return std::nullopt;
+  const float bw = m.width - 2;
   const float bh = bw * banner_aspect;
-  Element banner = tk::image(toolkit_image(it->second.image))
+  Element banner = tk::image(toolkit_image(m.banner))
                        .width(Length::fixed(bw))
                        .height(Length::fixed(bh))
                        .content_fit(tk::ContentFit::Cover);
   Element below = tk::column<ChatMessage>({std::move(banner), tk::space(Length::fixed(bw), Length::fixed(mark_overlap))});
-  Element mark = tk::container(server_mark(s, server)).padding({bh - mark_overlap, 0, 0, mark_left});
+  Element mark = tk::container(server_mark(m)).padding({bh - mark_overlap, 0, 0, mark_left});
   return Element(tk::stack<ChatMessage>({std::move(below), std::move(mark)}));
 }
 
@@ -75,13 +95,13 @@ std::uint32_t members_online(const ChatState& s, const Id& server) {
   return online;
 }
 
-}  // namespace
-
-Element server_header_view(const ChatState& s, const records::Guild& server, float width) {
+// The header, with the server's menu under its name when given.
+Element header(const HeaderModel& m, std::optional<Element> menu) {
+  const records::Guild& server = m.server;
   tk::Column<ChatMessage> column;
-  if (auto banner = banner_block(s, server, width)) column.push(std::move(*banner));
+  if (auto banner = banner_block(m)) column.push(std::move(*banner));
 
-  const bool menu_open = s.server_menu == server.id;
+  const bool menu_open = m.menu_open;
   Element name = tk::row<ChatMessage>({label(isolated_name(server.name), 17, true).elide().width(Length::fill()),
                                        icon(assets::icon_chevron_down, 16).style(&ui::muted_text_style)})
                      .spacing(6)
@@ -91,7 +111,6 @@ Element server_header_view(const ChatState& s, const records::Guild& server, flo
                             .padding({16, 14, 2, 16})
                             .style(&tk::style::text_button)
                             .on_press(message(MessageTag::server_menu, BoolId{!menu_open, server.id}));
-  std::optional<Element> menu = menu_open && server_menu_anchored(s) ? server_menu_view(s, server.id) : std::nullopt;
   if (menu) {
     column.push(ui::anchored<ChatMessage>(std::move(name_button), std::move(*menu), true, false)
                     .on_dismiss(message(MessageTag::server_menu, BoolId{false, server.id})));
@@ -105,7 +124,7 @@ Element server_header_view(const ChatState& s, const records::Guild& server, flo
                   .width(Length::fixed(online_dot))
                   .height(Length::fixed(online_dot))
                   .style(&ui::success_dot_style));
-  counts.push(plain(online_member_count_label(members_online(s, server.id), server.member_count), 12)
+  counts.push(plain(online_member_count_label(m.online, server.member_count), 12)
                   .style(&ui::muted_text_style)
                   .elide());
   if (server.boost_level > 0) {
@@ -118,7 +137,7 @@ Element server_header_view(const ChatState& s, const records::Guild& server, flo
   }
   column.push(tk::container(Element(counts)).padding({0, 16, 10, 16}));
 
-  const bool muted = channel_mute_state(s, server.id);
+  const bool muted = m.muted;
   Element buttons = tk::row<ChatMessage>(
                         {sidebar_row_button(assets::icon_user_plus, tr("Convidar"), message(MessageTag::copy_server_invite)),
                          sidebar_row_button(muted ? assets::icon_bell : assets::icon_bell_off,
@@ -130,6 +149,29 @@ Element server_header_view(const ChatState& s, const records::Guild& server, flo
 
   return tk::mouse_area(Element(column.width(Length::fill())))
       .on_right_press(message(MessageTag::server_menu, BoolId{true, server.id}));
+}
+
+}  // namespace
+
+Element server_header_view(const ChatState& s, const records::Guild& server, float width) {
+  static std::uint64_t builds = 0;  // the interface thread's alone
+  HeaderModel model;
+  model.server = server;
+  model.width = width;
+  model.icon = loaded(s.server_icon_images, server.id);
+  model.banner = loaded(s.server_banner_images, server.id);
+  model.menu_open = s.server_menu == server.id;
+  model.online = members_online(s, server.id);
+  model.muted = channel_mute_state(s, server.id);
+  model.language = i18n::current_language();
+  // The menu under the name reads much of the state: while it shows, the
+  // header is built afresh on every view, in the same place in the tree.
+  const bool menu_shown = model.menu_open && server_menu_anchored(s);
+  auto kept = tk::lazy(std::pair{model, menu_shown ? ++builds : 0}, [&s, model, menu_shown] {
+    return header(model, menu_shown ? server_menu_view(s, model.server.id) : std::nullopt);
+  });
+  if (menu_shown) kept.as_plain();
+  return kept.width(Length::fill());
 }
 
 }  // namespace tegul::chat::views

@@ -7,6 +7,7 @@
 
 #include "assets/icons.hpp"
 #include "i18n/language.hpp"
+#include "settings/display.hpp"
 #include "screens/chat/feed/store.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/conversation/pane.hpp"
@@ -655,6 +656,107 @@ TEST(Composer, EmitsTheDraftAndSendsOnEnter) {
   }
 }
 
+// The conversation's header is kept from frame to frame while a message
+// arrives: in a server channel, a direct conversation and a group, it
+// follows a change of anything it shows.
+TEST(ConversationHeader, FollowsEverythingItShows) {
+  using views::testing::ShownChange;
+  const auto header = [](const ChatState& s) { return conversation_view(s, 1000, true); };
+  Sample channel = conversation_of({0});
+  const Id open = *channel.state.open_conversation, club = channel.club;
+  const auto open_channel = [open, club](ChatState& s) -> Channel& {
+    for (Channel& c : s.server_channels[club])
+      if (c.id == open) return c;
+    throw std::logic_error("the open channel");
+  };
+  views::testing::expect_rows_follow(
+      channel.state, header, {1000, 900},
+      {
+          {"the topic", [&](ChatState& s) { open_channel(s).topic = "Livros do mês"; }, {"Clube do Livro · Livros do mês"},
+           {"Clube do Livro"}},
+          {"the server's name", [](ChatState& s) { s.servers[0].name = "Clube"; }, {"Clube"}, {"Clube do Livro"}},
+          {"muted", [&](ChatState& s) { s.mutes[open] = std::nullopt; }},
+          {"the pins open", [](ChatState& s) { s.pins_open = true; }},
+          {"the find bar open", [](ChatState& s) { s.find_bar = FindBar{}; }},
+          {"the members shown", [](ChatState& s) { s.prefs.show_members = !s.prefs.show_members; }},
+          {"no room for the side panel", [](ChatState& s) { s.side_panel_fits = false; }},
+          {"reconnecting", [](ChatState& s) { s.reconnect = Reconnect{}; }, {"Reconectando…"}},
+          {"the language", [](ChatState&) { i18n::set_current_language(settings::Language::en); }},
+      });
+  Sample home = sample();
+  add_conversation(home);
+  home.state.home_selected = true;
+  home.state.selected_server.reset();
+  using chat::testing::id;
+  const Id ana = id(10), bruno = id(11), trail = home.group;
+  const auto opened = [](Id conversation, std::function<void(ChatState&)> change) {
+    return [conversation, change](ChatState& s) {
+      s.open_conversation = conversation;
+      change(s);
+    };
+  };
+  ChatState direct = home.state;
+  direct.open_conversation = ana;
+  views::testing::expect_rows_follow(
+      direct, header, {1000, 900},
+      {
+          {"the person's presence",
+           [](ChatState& s) {
+             s.online_users.insert(chat::testing::id(2));
+             s.user_statuses[chat::testing::id(2)] = UserStatus::idle;
+           },
+           {"Ausente"}},
+          {"the person's picture", [](ChatState& s) { views::testing::fetched_avatar(chat::testing::user(2, "Ana Souza")); }},
+          {"typing", [&](ChatState& s) { s.typing[ana] = {TypingEntry{chat::testing::id(2), Instant::max()}}; }, {"digitando…"}},
+          {"another conversation", opened(bruno, [](ChatState&) {}), {"Bruno Lima"}},
+          {"the group's icon", opened(trail, [&](ChatState& s) {
+             s.group_icon_images[trail] = LoadedIcon{"g.png", views::testing::solid_picture(20, 90, 40)};
+           })},
+          {"the group's menu", opened(trail, [](ChatState& s) { s.group_menu_open = true; }), {"Informações do grupo"}},
+          {"a call ringing there", opened(trail, [&](ChatState& s) {
+             s.ringing_call = RingingCall{};
+             s.ringing_call->invite.channel_id = trail;
+           })},
+      });
+}
+
+// The composer is kept from frame to frame while a message arrives: it
+// follows a change of anything it shows.
+TEST(Composer, FollowsEverythingItShows) {
+  Sample sm = conversation_of({0});
+  const Id open = *sm.state.open_conversation;
+  InstalledPlugin plugin;
+  plugin.id = "resumo";
+  plugin.name = "Resumo";
+  plugin.enabled = true;
+  plugin.compose_actions = {{"curto", "Encurtar"}};
+  const auto staged = [](ChatState& s) {
+    s.staged_files.push_back(StagedFile{std::nullopt, "capa.png", std::make_shared<const std::vector<std::uint8_t>>(8, 0)});
+  };
+  views::testing::expect_rows_follow(
+      sm.state, [](const ChatState& s) { return conversation_view(s, 1000, true); }, {1000, 900},
+      {
+          {"the draft", [](ChatState& s) { s.draft = "Oi, pessoal"; }},
+          {"the channel renamed",
+           [&](ChatState& s) {
+             for (Channel& c : s.server_channels[sm.club])
+               if (c.id == open) c.name = "recados";
+           },
+           {"Escrever em #recados"}, {"Escrever em #boas-vindas"}},
+          {"a reply", [](ChatState& s) { s.reply_to = ReplyTarget{"Ana Souza", "Até amanhã", first_id}; },
+           {"Respondendo a", "Até amanhã"}},
+          {"an edit", [](ChatState& s) { s.editing = EditingMessage{"Texto novo", first_id}; }, {"Editando"}},
+          {"a file staged", staged},
+          {"the files being sent", [&](ChatState& s) { staged(s), s.uploading = true; }},
+          {"the attach menu open", [](ChatState& s) { s.attach_menu_open = true; }},
+          {"the picker open on its GIFs", [](ChatState& s) { s.picker_open = true, s.picker_tab = 3; }},
+          {"a plug-in's action", [&](ChatState& s) { s.installed_plugins = {plugin}; }, {"Encurtar"}},
+          {"a plug-in running", [&](ChatState& s) { s.installed_plugins = {plugin}, s.plugin_busy = true; }, {"Aguarde…"}},
+          {"the language", [](ChatState&) { i18n::set_current_language(settings::Language::en); },
+           {"Message #boas-vindas"}, {"Escrever em #boas-vindas"}},
+      });
+}
+
 // The send button shows only for something to send; the edit bar replaces
 // it with the save button.
 TEST(Composer, ShowsSendOrSaveAsTheStateAsks) {
@@ -929,6 +1031,30 @@ TEST(TopBar, MovesTheWindowFromItsEmptyPartsAndCountsWhatWaits) {
   sm.state.activity_entries.push_back(ActivityEntry{asked.user, {}, {}, false});
   auto capped = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
   EXPECT_TRUE(capped.find_text("9+"));
+}
+
+// The bar is kept from frame to frame while a message arrives: it follows a
+// change of anything it shows.
+TEST(TopBar, FollowsEverythingItShows) {
+  Sample sm = sample();
+  const records::Relationship asked{chat::testing::user(20, "Gil"), records::RelationshipKind::incoming};
+  settings::DisplaySettings& display = settings::display_settings();
+  const std::uint8_t collection = display.icon_collection.load();
+  views::testing::expect_rows_follow(
+      sm.state, [](const ChatState& s) { return chat_view(s, 1280, 800); }, {1280, 800},
+      {
+          {"a friend request", [&](ChatState& s) { s.relationships.push_back(asked); }, {"1"}},
+          {"an unread entry in the inbox",
+           [&](ChatState& s) { s.activity_entries.push_back(ActivityEntry{asked.user, {}, {}, false}); }, {"1"}},
+          {"the inbox opened", [](ChatState& s) { s.inbox_open = true; }},
+          {"the user's name", [](ChatState& s) { s.own_user.display_name = "Bia Rocha"; }, {"BR"}, {"LM"}},
+          {"the user's picture", [](ChatState& s) { views::testing::fetched_avatar(s.own_user); }, {}, {"LM"}},
+          {"the user's status", [](ChatState& s) { s.own_status = OwnStatus::do_not_disturb; }},
+          {"the language", [](ChatState&) { i18n::set_current_language(settings::Language::en); },
+           {"Search or go to a conversation"}, {"Buscar ou ir para uma conversa"}},
+          {"the icon collection", [&](ChatState&) { display.icon_collection.store(collection == 0 ? 1 : 0); }},
+      });
+  display.icon_collection.store(collection);
 }
 
 }  // namespace

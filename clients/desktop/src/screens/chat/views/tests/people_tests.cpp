@@ -95,11 +95,15 @@ TEST(FriendsPage, TheAddButtonKeepsItsGlyphWhereItsLabelWouldNotFit) {
   Screen wide(friends_home().state, {1600, 800});
   EXPECT_TRUE(wide.h.find_text("Adicionar amigo"));
   i18n::set_current_language(settings::Language::ru);
+  // The language stays while the screen built in it shows, and goes back
+  // however the test ends.
+  struct Restore {
+    ~Restore() { i18n::set_current_language(settings::Language::pt_br); }
+  } restore;
   Screen narrow(friends_home().state, {1280, 800});
   const std::string label = i18n::tr("Adicionar amigo");
   EXPECT_FALSE(narrow.h.find_text(label));
   const auto tabs = narrow.h.find_text(i18n::tr("Bloqueados"));
-  i18n::set_current_language(settings::Language::pt_br);
   ASSERT_TRUE(tabs);
   // The glyph sits right of the tabs, at the header's end.
   narrow.h.click(tk::Point{tabs->right() + 40, tabs->center().y});

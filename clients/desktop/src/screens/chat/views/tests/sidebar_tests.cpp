@@ -49,6 +49,32 @@ TEST(ServerSide, ListsTheChannelTreeWithUnreadCountsAndRoomMembers) {
   views::testing::save_png(h, "chat_sidebar_server");
 }
 
+// The server's header is kept from frame to frame while a message arrives:
+// it follows a change of anything it shows.
+TEST(ServerSide, TheHeaderFollowsEverythingItShows) {
+  Sample sm = sample();
+  const Id club = sm.club;
+  views::testing::expect_rows_follow(
+      sm.state, [](const ChatState& s) { return sidebar_view(s, width); }, {width, 760},
+      {
+          {"the name", [](ChatState& s) { s.servers[0].name = "Clube da Leitura"; }, {"Clube da Leitura"}, {"Clube do Livro"}},
+          {"the member count", [](ChatState& s) { s.servers[0].member_count = 129; }, {"2 online · 129 membros"}},
+          {"nobody else online", [](ChatState& s) { s.online_users.clear(); }, {}, {"2 online · 128 membros"}},
+          {"the boost level", [](ChatState& s) { s.servers[0].boost_level = 3; }, {"Nível 3"}},
+          {"the icon", [&](ChatState& s) { s.server_icon_images[club] = {"/icons/40.png", views::testing::solid_picture(240, 120, 0)}; }},
+          {"the banner",
+           [&](ChatState& s) { s.server_banner_images[club] = {"/banner.png", views::testing::solid_picture(0, 120, 240)}; }},
+          {"muted",
+           [&](ChatState& s) {
+             s.mutes[club] = std::nullopt;
+             s.muted_chats.insert(club);
+           },
+           {"Reativar"}, {"Silenciar"}},
+          {"the menu open", [&](ChatState& s) { s.server_menu = club; }},
+          {"the language", [](ChatState&) { i18n::set_current_language(settings::Language::en); }, {}, {"Convidar"}},
+      });
+}
+
 // The channel entries are kept from frame to frame: each follows a change of
 // anything it shows while the list is on screen.
 TEST(ServerSide, EntriesFollowEverythingTheyShow) {
