@@ -10,6 +10,8 @@ namespace tegul::chat::views::bench {
 
 // The chat screen with histories of each length (screen_cases.cpp).
 void run_screen(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::size_t> counts);
+// The wheel turns of the chat screen alone, for a profiler (screen_cases.cpp).
+void run_wheel(std::size_t count, int frames);
 // Calls (call_cases.cpp).
 void run_calls(const char* renderer, QOpenGLContext* gl);
 // Layers, panels and the settings over small and large worlds (layer_cases.cpp).

@@ -223,4 +223,23 @@ void run_screen(const char* renderer, QOpenGLContext* gl, std::initializer_list<
   }
 }
 
+void run_wheel(std::size_t count, int frames) {
+  Bench b(count, nullptr);
+  b.redraw();
+  b.move_to({1100, 500});
+  b.redraw();
+  Figures repaint, scrolling;
+  b.measure_repaint(repaint);
+  // As in the screen's run: turns from the newest end, then back there.
+  for (int done = 0; done < frames; done += frames_per_round) {
+    b.measure(scrolling, [&] { b.scroll(); }, [&] { b.redraw(); });
+    b.wheel(-1e9f);
+    b.redraw();
+  }
+  const double reference = median(repaint.total);
+  print("repaint", count, repaint, reference);
+  print("scrolling", count, scrolling, reference);
+  print_move("the turn", count, scrolling, reference);
+}
+
 }  // namespace tegul::chat::views::bench
