@@ -5,7 +5,10 @@
 // in view, or estimated until then. Each view hands the list its row count,
 // a key per row and a function that builds row i; the list calls it only
 // for the rows it shows (write rows with lazy, keyed by what they show, and
-// a row that did not change costs nothing).
+// a row that did not change costs nothing). Rows made from models that
+// scroll far away are kept a while (the last max_parked of them): one that
+// comes back with the same model is placed as it was, not made, diffed or
+// laid out again.
 //
 // The list keeps its place by a row: the row at its anchored edge (the
 // bottom for a feed anchored at its newest end) stays where it is on screen
