@@ -332,6 +332,31 @@ TEST(VirtualList, RowsMadeFromModelsAreMadeAgainOnlyWhenTheirModelChanges) {
   EXPECT_TRUE(built(h, 10002));
 }
 
+// Rows made from models that scrolled far away and back are placed as they
+// were, not made and laid out again, unless their model changed meanwhile.
+TEST(VirtualList, RowsScrolledAwayAndBackAreNotMadeAgain) {
+  auto made = std::make_shared<Probe>();
+  tk::testing::Harness h(model_app(made));
+  wheel(h, 600);  // twenty rows up: the newest ones are let go
+  ASSERT_FALSE(built(h, 9999));
+  const int up = made->builds;
+  const std::size_t laid_out = work(h).laid_out;
+  wheel(h, -600);
+  EXPECT_EQ(made->builds, up);
+  EXPECT_EQ(work(h).laid_out, laid_out);
+  EXPECT_FLOAT_EQ(row_y(h, 9999), 270);
+  EXPECT_FLOAT_EQ(row_y(h, 9990), 0);
+  // One that grew while it was away is made again, and the others stand
+  // where it puts them.
+  wheel(h, 600);
+  h.deliver(Msg{Resize{9999, 50}});
+  const int before = made->builds;
+  wheel(h, -600);
+  EXPECT_EQ(made->builds, before + 1);
+  EXPECT_FLOAT_EQ(row_y(h, 9999), 250);
+  EXPECT_FLOAT_EQ(row_y(h, 9998), 220);
+}
+
 // A list shown for the first time has nothing to match its rows against:
 // it asks the keys of the rows it builds alone, and still finds a far row
 // by its key, and rows coming and going keep the view where it is.

@@ -470,9 +470,13 @@ bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, doubl
         ++s.work.keys;
       }
       State::Built b{i, {}, s.generation, false, {}, 0, {}};
-      make_row(b, true);
-      ++s.work.made;
-      trees.insert(trees.begin() + long(k), Tree::make(b.element));
+      Tree row;
+      if (!unpark(s, i, b, row)) {
+        make_row(b, true);
+        ++s.work.made;
+        row = Tree::make(b.element);
+      }
+      trees.insert(trees.begin() + long(k), std::move(row));
       s.built.insert(s.built.begin() + long(k), std::move(b));
     }
   }
@@ -598,6 +602,24 @@ bool VirtualList::make_row(State::Built& b, bool fresh) const {
   return true;
 }
 
+bool VirtualList::unpark(State& s, std::size_t i, State::Built& b, Tree& tree) const {
+  if (!model_ || s.parked.empty() || detail::memo_check_installed()) return false;
+  const std::uint64_t key = s.key(i);
+  auto it = std::find_if(s.parked.rbegin(), s.parked.rend(), [key](const State::Parked& p) { return p.key == key; });
+  if (it == s.parked.rend()) return false;
+  std::any model = model_(i);
+  const bool same = same_model_(it->built.model, model);
+  if (same) {
+    b = std::move(it->built);
+    b.index = i;
+    b.generation = s.generation;
+    tree = std::move(it->tree);
+  }
+  // Kept or not, the row is built now: its old element is of no more use.
+  s.parked.erase(std::next(it).base());
+  return same;
+}
+
 void VirtualList::place(State& s, std::vector<Tree>& trees, float vh) const {
   const double view_top = view_top_of(s, vh);
   hold_at(s, view_top, vh);
@@ -714,6 +736,12 @@ void VirtualList::drop_far_rows(Tree& tree, Layout layout, Shell& shell, const R
     }
     if (s.origin == i && s.hold) s.move_origin(s.hold->index);
     if (s.origin == i) s.origin = none;
+    if (model_ && s.built[k].laid_out) {
+      // What the cursor's leaving changed is gathered before the tree waits.
+      trees[k].gather();
+      s.parked.push_back({s.key(i), std::move(s.built[k]), std::move(trees[k])});
+      if (s.parked.size() > max_parked) s.parked.erase(s.parked.begin());
+    }
     trees.erase(trees.begin() + long(k));
     s.built.erase(s.built.begin() + long(k));
   }

@@ -5,7 +5,10 @@
 // in view, or estimated until then. Each view hands the list its row count,
 // a key per row and a function that builds row i; the list calls it only
 // for the rows it shows (write rows with lazy, keyed by what they show, and
-// a row that did not change costs nothing).
+// a row that did not change costs nothing). Rows made from models that
+// scroll far away are kept a while (the last max_parked of them): one that
+// comes back with the same model is placed as it was, not made, diffed or
+// laid out again.
 //
 // The list keeps its place by a row: the row at its anchored edge (the
 // bottom for a feed anchored at its newest end) stays where it is on screen
@@ -43,6 +46,9 @@ struct Frame;
 class VirtualList final : public Widget {
  public:
   static constexpr std::uint8_t max_row_kinds = 16;
+  // How many rows let go of are kept for when they come back (a few
+  // screens of a feed): the oldest go first.
+  static constexpr std::size_t max_parked = 128;
   struct State final : Scrollable::State {
     // ---- the rows, by index ----
     // Row i is kept in slot first + i of the arrays below: rows let go at
@@ -99,6 +105,17 @@ class VirtualList final : public Widget {
     };
     std::vector<Built> built;
     std::uint64_t generation = 0;  // bumped by every view
+
+    // ---- rows let go of, kept a while ----
+    // Rows made from models that went far from the view, the latest last,
+    // with their element, tree and layout: one that comes back with the
+    // same model is placed as it was, not made and laid out again.
+    struct Parked {
+      std::uint64_t key;
+      Built built;
+      Tree tree;
+    };
+    std::vector<Parked> parked;
 
     // ---- the position ----
     // The view lies so that the anchor row's point at row_fraction of its
@@ -197,6 +214,9 @@ class VirtualList final : public Widget {
   // Makes the built row's element for the current view; false when it kept
   // the one it had, built from the same model.
   bool make_row(State::Built& b, bool fresh) const;
+  // Row i taken back from those let go of, when it was kept with the
+  // model it has now; its tree goes to `tree`.
+  bool unpark(State& s, std::size_t i, State::Built& b, Tree& tree) const;
   void resolve_position(State& s, float view_height) const;
   double view_top_of(State& s, float view_height) const;
   void hold_at(State& s, double view_top, float view_height) const;

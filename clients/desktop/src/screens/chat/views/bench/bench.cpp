@@ -11,6 +11,7 @@
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/root/root.hpp"
 #include "tk/operation.hpp"
+#include "tk/widget/virtual_list.hpp"
 #include "ui/colors.hpp"
 #include "ui/toolkit_theme.hpp"
 
@@ -295,12 +296,15 @@ std::pair<tk::Point, tk::Point> Bench::two_message_rows(float x, float y) {
 
 namespace {
 
-// The elements of the memoised rows of state S inside the part with the id.
+// The elements of the memoised rows of state S inside the part with the id,
+// with those of the rows a virtual list keeps for when they come back.
 template <class S>
 void walk_rows(const tk::Tree& tree, std::string_view area, bool inside, std::vector<tk::ElementBase>& out) {
   inside = inside || tree.id() == area;
   if (inside && tree.tag() == tk::Tag::of<S>()) out.push_back(tree.state<S>().element);
   for (const tk::Tree& child : tree.children()) walk_rows<S>(child, area, inside, out);
+  if (tree.tag() == tk::Tag::of<tk::widget::VirtualList::State>())
+    for (const auto& p : tree.state<tk::widget::VirtualList::State>().parked) walk_rows<S>(p.tree, area, inside, out);
 }
 
 std::size_t built_since(const std::vector<tk::ElementBase>& before, const std::vector<tk::ElementBase>& now) {

@@ -179,8 +179,9 @@ struct Bench {
   void move_to(tk::Point at) { runtime->dispatch(id, tk::MouseEvent{tk::CursorMoved{at}}); }
   static ChatMessage picker(PickerMessage p) { return ChatMessage{MessageTag::picker, std::move(p)}; }
 
-  // The elements the feed's memoised rows hold now (kept, so that a row
-  // built again can never get the address of the one it replaced).
+  // The elements the feed's memoised rows hold now, those its list keeps
+  // for when they scroll back too (kept, so that a row built again can
+  // never get the address of the one it replaced).
   using RowState = tk::widget::Lazy<FeedRowModel>::State;
   std::vector<tk::ElementBase> feed_rows() const;
   // How many of the feed's rows hold an element they did not hold before.

@@ -12,6 +12,8 @@ namespace tegul::chat::views::bench {
 void run_screen(const char* renderer, QOpenGLContext* gl, std::initializer_list<std::size_t> counts);
 // Arrivals alone, `frames` of them over 1,000 messages, for a profiler.
 void run_arrivals(int frames);
+// The wheel turns of the chat screen alone, for a profiler (screen_cases.cpp).
+void run_wheel(std::size_t count, int frames);
 // Calls (call_cases.cpp).
 void run_calls(const char* renderer, QOpenGLContext* gl);
 // Layers, panels and the settings over small and large worlds (layer_cases.cpp).

@@ -43,6 +43,8 @@
 //     dialog on / dialog off  the message delete confirmation over the feed.
 //   arrivals[:N]  N arrivals alone (3,000 unless given) over 1,000 messages,
 //              for a profiler;
+//   wheel[:N]  the scrolling case alone, at 1,000 messages (or N), over
+//              2,000 frames: for a profiler;
 //   layers     the delete confirmation and the profile card in a small and a
 //              large world (layer_cases.cpp);
 //   servers    the server settings and the quick switcher, both worlds;
@@ -78,7 +80,7 @@ int main(int argc, char** argv) {
   testing::prepare_text();
   // "screen:N" runs the chat screen with N messages alone.
   std::set<std::string> asked;
-  std::optional<std::size_t> only_count;
+  std::optional<std::size_t> only_count, wheel_count;
   for (int i = 1; i < argc; ++i) {
     std::string name = argv[i];
     if (name.rfind("arrivals", 0) == 0) {
@@ -88,12 +90,16 @@ int main(int argc, char** argv) {
     if (name.rfind("screen:", 0) == 0) {
       only_count = std::stoul(name.substr(7));
       name = "screen";
+    } else if (name.rfind("wheel", 0) == 0) {
+      wheel_count = name.size() > 6 ? std::stoul(name.substr(6)) : 1000;
+      name = "wheel";
     }
     asked.insert(name);
   }
   const auto runs = [&](const char* name) { return asked.empty() || asked.count(name) > 0; };
   if (runs("screen") && only_count) bench::run_screen("light", nullptr, {*only_count});
   else if (runs("screen")) bench::run_screen("light", nullptr, {1000, 10000, 100000});
+  if (asked.count("wheel")) bench::run_wheel(*wheel_count, 2000);
   if (runs("layers")) bench::run_layers();
   if (runs("servers")) bench::run_servers();
   if (runs("members")) bench::run_members_panel();

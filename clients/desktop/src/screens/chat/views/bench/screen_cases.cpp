@@ -55,6 +55,7 @@ void run_screen(const char* renderer, QOpenGLContext* gl, std::initializer_list<
     b.redraw();
     Figures idle, repaint, rebuilt, scrolling, arrival, dialog_on, dialog_off, card, card_close, hover, hover_channel;
     std::size_t channels_hover = 0, channels_hover_channel = 0;  // channel entries built
+    std::size_t turn_rows = 0;  // feed rows the wheel turns built, all told
     std::size_t rebuilt_hover = 0, rebuilt_hover_channel = 0, rebuilt_on = 0, rebuilt_off = 0, rebuilt_menu = 0, rebuilt_picker = 0, rebuilt_arrival = 0;
     const auto redraw = [&] { b.redraw(); };
     const auto deliver = [&](std::optional<ChatMessage> m) {
@@ -71,7 +72,11 @@ void run_screen(const char* renderer, QOpenGLContext* gl, std::initializer_list<
       b.measure(idle, [&] { b.tick(false); }, redraw);
       b.measure_repaint(repaint);
       b.measure(rebuilt, [&] { b.views_again(); }, [&] { b.expose(); });
-      b.measure(scrolling, [&] { b.scroll(); }, redraw);
+      for (int i = 0; i < frames_per_round; ++i) {
+        auto rows = b.feed_rows();
+        b.measure(scrolling, [&] { b.scroll(); }, redraw, {}, 1);
+        turn_rows += b.rows_built_since(rows);
+      }
       // Back at the newest end, where arrivals show.
       b.wheel(-1e9f);
       redraw();
@@ -196,6 +201,8 @@ void run_screen(const char* renderer, QOpenGLContext* gl, std::initializer_list<
     r["rebuilt"][count] = print("rebuilt", count, rebuilt, reference);
     r["scrolling"][count] = print("scrolling", count, scrolling, reference);
     if (!gl) print_move("the turn", count, scrolling, reference);
+    std::printf("%-11s %6zu %-6s feed rows a turn built %.1f\n", "", count, "msgs",
+                double(turn_rows) / double(scrolling.total.size()));
     print("hover", count, hover, reference, "msgs", rebuilt_hover, channels_hover);
     print("hover-chan", count, hover_channel, reference, "msgs", rebuilt_hover_channel, channels_hover_channel);
     r["arrival"][count] = print("arrival", count, arrival, reference, "msgs", rebuilt_arrival);
@@ -237,6 +244,25 @@ void run_arrivals(int frames) {
   const double reference = median(repaint.total);
   print("repaint", 1000, repaint, reference);
   print("arrival", 1000, arrival, reference);
+}
+
+void run_wheel(std::size_t count, int frames) {
+  Bench b(count, nullptr);
+  b.redraw();
+  b.move_to({1100, 500});
+  b.redraw();
+  Figures repaint, scrolling;
+  b.measure_repaint(repaint);
+  // As in the screen's run: turns from the newest end, then back there.
+  for (int done = 0; done < frames; done += frames_per_round) {
+    b.measure(scrolling, [&] { b.scroll(); }, [&] { b.redraw(); });
+    b.wheel(-1e9f);
+    b.redraw();
+  }
+  const double reference = median(repaint.total);
+  print("repaint", count, repaint, reference);
+  print("scrolling", count, scrolling, reference);
+  print_move("the turn", count, scrolling, reference);
 }
 
 }  // namespace tegul::chat::views::bench
