@@ -251,7 +251,12 @@ void Runtime::rebuild() {
     w.appearance = look;
     relayout(w);
     if (w.cursor && (Tree::layers_moved() != layers || Overlays(w).items.size() != overlays)) w.hover_stale = true;
+    // The cursor shape is looked for under the pointer anyway: what lies
+    // there says at once whether the layout moved it under the pointer or
+    // away, which costs no walk of its own.
+    const std::uint64_t hovers = Tree::hovers_moved();
     update_cursor(w);
+    if (w.cursor && Tree::hovers_moved() != hovers) w.hover_stale = true;
     want_redraw(w);
   }
 }

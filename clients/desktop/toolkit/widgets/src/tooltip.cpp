@@ -47,6 +47,7 @@ Status Tooltip::update(Tree& tree, const Event& event, Layout layout, Cursor cur
 }
 
 Interaction Tooltip::mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const {
+  if (cursor.is_over(layout.bounds()) != tree.state<State>().hovered) Tree::note_hover_moved();
   return content_.widget().mouse_interaction(tree.children()[0], layout.child(0), cursor, viewport);
 }
 
