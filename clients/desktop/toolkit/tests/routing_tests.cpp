@@ -236,8 +236,8 @@ Application<Shifted, Msg> shifting_app() {
 }
 
 // A layout that moves the rows under a pointer that stays put hovers what
-// now lies there, as if the pointer had moved; one that moves nothing under
-// it hands the rows no move at all.
+// now lies there and leaves what moved away, as if the pointer had moved;
+// one that moves nothing under it hands the rows no move at all.
 TEST(Routing, HoverFollowsALayoutThatMovesTheRowsUnderAStillPointer) {
   tk::testing::Harness h(shifting_app());
   h.move_to({50, 70});
@@ -257,6 +257,14 @@ TEST(Routing, HoverFollowsALayoutThatMovesTheRowsUnderAStillPointer) {
   h.deliver(Msg("bar"));
   EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"bar", "exit 3", "enter 2"}));
   EXPECT_FALSE(h.find_text("tip"));
+
+  // A row pushed from under the pointer onto what follows no pointer (the
+  // bar) is left all the same.
+  h.deliver(Msg("bar"));
+  h.move_to({50, 10});
+  h.take<Msg>();
+  h.deliver(Msg("bar"));
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"bar", "exit 0"}));
 }
 
 // A drop-down above the rows whose options, once open, lie over them.

@@ -127,6 +127,9 @@ class Runtime {
     // A layer came or went, or a layout moved what lies under a pointer
     // that stayed put: what lies there now has not seen the pointer.
     bool hover_stale = false;
+    // The widgets that follow the pointer found hovered under it after its
+    // last move: a layout that leaves fewer moved one away.
+    std::uint64_t hovers_kept = 0;
   };
   const Window* window(WindowId id) const;
   std::vector<WindowId> window_ids() const;  // oldest first
