@@ -12,6 +12,7 @@
 #include "app/window_tasks.hpp"
 #include "app/forward.hpp"
 #include "screens/chat/views/feed/rows.hpp"
+#include "screens/chat/views/rail/rail.hpp"
 #include "screens/chat/views/servers/servers.hpp"
 #include "net/api/client.hpp"
 #include "tasks/art.hpp"
@@ -302,6 +303,10 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
     case ActionTag::reveal_switcher_row:
       return with_action_payload<std::uint8_t>(action, [](std::uint8_t row) {
         return tk::widget::scroll_into_view(chat::views::switcher_list_id, chat::views::switcher_row_id(row));
+      });
+    case ActionTag::reveal_server_tile:
+      return with_action_payload<std::uint8_t>(action, [](std::uint8_t position) {
+        return tk::widget::scroll_into_view(chat::views::server_rail_strip_id, chat::views::server_tile_id(position));
       });
     case ActionTag::focus_find: return focus("find-input");
     case ActionTag::focus_add_friend: return focus("friend-input");

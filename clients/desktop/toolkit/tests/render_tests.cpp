@@ -117,6 +117,23 @@ TEST(Render, RoundedClipAndContainerBorder) {
   ASSERT_TRUE(h.save_png(h.main(), tk::testing::output_path("rounded_clip.png")));
   expect_color(h.pixel(h.main(), {100, 50}), red);
   expect_color(h.pixel(h.main(), {1, 1}), Theme::dark().palette().background);
+
+  // With a border the content stops inside it, its corners rounded less by
+  // the border's width: what fills the box leaves the border whole.
+  tk::testing::Harness bordered(scene([](const Scene&, WindowId) {
+    return container<Msg>(filled(red)).width(Length::fill()).height(Length::fill()).clip(true).style([](const Theme&, ContainerStatus) {
+      ContainerStyle s;
+      s.border = {blue, 3, Radius(30)};
+      return s;
+    });
+  }));
+  ASSERT_TRUE(bordered.save_png(bordered.main(), tk::testing::output_path("rounded_clip_bordered.png")));
+  const tk::Size size = bordered.settings(bordered.main()).size;
+  for (const Point at : {Point{size.width / 2, size.height - 1.5f}, Point{1.5f, size.height / 2}, Point{size.width / 2, 1.5f}}) {
+    SCOPED_TRACE(::testing::Message() << at.x << ", " << at.y);
+    expect_color(bordered.pixel(bordered.main(), at), blue);
+  }
+  expect_color(bordered.pixel(bordered.main(), {size.width / 2, size.height / 2}), red);
 }
 
 TEST(Render, BlurredShadowFadesOutward) {

@@ -189,13 +189,82 @@ TEST(Routing, HoverFollowsTheLayersThatComeAndGoUnderAStillPointer) {
     h.deliver(Msg("open panel"));
     EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"open panel", "exit 3"}));
   }
-  // A stack that does not ask for it leaves the hover where it was.
+  // A stack that does not ask for it: what a layer uncovered, or an area
+  // on a layer that came, is found under the pointer all the same.
   tk::testing::Harness h(layered_app(false));
   h.move_to({50, 60});
   h.deliver(Msg("open panel"));
   h.move_to({250, 160});
   h.deliver(Msg("close"));
-  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"enter 1", "open panel", "exit 1", "close"}));
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"enter 1", "open panel", "exit 1", "close", "enter 3"}));
+  h.deliver(Msg("open panel"));
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"open panel", "exit 3"}));
+}
+
+// Rows under a bar that comes and goes above them, pushing them down, with a
+// tip on the last row and a label beside the rows that only changes its text.
+struct Shifted {
+  bool bar = false;
+  int label = 0;
+};
+
+Application<Shifted, Msg> shifting_app() {
+  Application<Shifted, Msg> app;
+  app.boot = [] {
+    window::Settings s;
+    s.size = {300, 300};
+    return std::pair{Shifted{}, window::open(s).discard<Msg>()};
+  };
+  app.update = [](Shifted& s, Msg m) -> Task<Msg> {
+    if (m == "bar") s.bar = !s.bar;
+    if (m == "label") ++s.label;
+    return {};
+  };
+  app.view = [](Shifted& s, WindowId) -> Element<Msg> {
+    Column<Msg> rows;
+    rows.width(200);
+    if (s.bar) rows.push(-1, container<Msg>(text("bar")).height(30).width(Length::fill()));
+    for (int i = 0; i < 4; ++i) {
+      auto n = std::to_string(i);
+      Element<Msg> row = container<Msg>(text("row " + n)).height(50).width(Length::fill());
+      if (i == 3) row = tooltip<Msg>(std::move(row), text("tip"));
+      rows.push(i, mouse_area<Msg>(std::move(row)).on_enter("enter " + n).on_exit("exit " + n));
+    }
+    return row<Msg>({rows.into(), text("label " + std::to_string(s.label))});
+  };
+  return app;
+}
+
+// A layout that moves the rows under a pointer that stays put hovers what
+// now lies there and leaves what moved away, as if the pointer had moved;
+// one that moves nothing under it hands the rows no move at all.
+TEST(Routing, HoverFollowsALayoutThatMovesTheRowsUnderAStillPointer) {
+  tk::testing::Harness h(shifting_app());
+  h.move_to({50, 70});
+  EXPECT_EQ(h.take<Msg>(), std::vector<Msg>{"enter 1"});
+  h.deliver(Msg("bar"));  // row 1 now spans 80 to 130: row 0 lies under the pointer
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"bar", "exit 1", "enter 0"}));
+  h.deliver(Msg("bar"));
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"bar", "exit 0", "enter 1"}));
+  h.deliver(Msg("label"));
+  EXPECT_EQ(h.take<Msg>(), std::vector<Msg>{"label"});
+
+  // The tip of the last row follows it too: shown where the row lay, gone
+  // once the bar pushed the row from under the pointer.
+  h.move_to({50, 160});
+  h.take<Msg>();
+  EXPECT_TRUE(h.find_text("tip"));
+  h.deliver(Msg("bar"));
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"bar", "exit 3", "enter 2"}));
+  EXPECT_FALSE(h.find_text("tip"));
+
+  // A row pushed from under the pointer onto what follows no pointer (the
+  // bar) is left all the same.
+  h.deliver(Msg("bar"));
+  h.move_to({50, 10});
+  h.take<Msg>();
+  h.deliver(Msg("bar"));
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"bar", "exit 0"}));
 }
 
 // A drop-down above the rows whose options, once open, lie over them.

@@ -2,12 +2,32 @@
 
 #include <memory>
 
+#include <gtest/gtest.h>
+
+#include "assets/fonts.hpp"
 #include "net/session_store/session_store.hpp"
 #include "tk/testing.hpp"
 #include "tk/widgets.hpp"
 #include "vault/vault.hpp"
 
 namespace tegul::app::testing {
+
+namespace {
+
+// The fonts the application registers at start-up, registered once before
+// the first test, so that what a test draws and measures does not depend on
+// whether a test that registers them ran before it.
+class EmbeddedFonts final : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    tk::testing::ensure_application();
+    ASSERT_TRUE(assets::register_fonts().has_value());
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const fonts = ::testing::AddGlobalTestEnvironment(new EmbeddedFonts);
+
+}  // namespace
 
 void ShownOnDesktop::record_into(DesktopServices& services) const {
   services.toast = [shown = shown_](const notify::ToastRequest& request) {

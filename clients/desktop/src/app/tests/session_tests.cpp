@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "app_message/results.hpp"
-#include "assets/fonts.hpp"
 #include "app/shell.hpp"
 #include "env.hpp"
 #include "fake_tegul.hpp"
@@ -92,8 +91,6 @@ class Session : public ::testing::Test {
   struct Application {
     Application() {
       tk::testing::ensure_application();
-      static const bool fonts = assets::register_fonts().has_value();
-      EXPECT_TRUE(fonts);
     }
   } application_first;
   FakeTegul fake;

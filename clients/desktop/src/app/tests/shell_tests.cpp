@@ -117,6 +117,11 @@ TEST(Shell, TheOfflineScreenScrollsToItsTipsInTheSmallestWindow) {
   EXPECT_GE(small.find_text(last_tip)->y, 0.f);
   for (int i = 0; i < 5; ++i) small.scroll({400, 240}, {tk::ScrollDelta::Unit::Lines, 0, -1});  // to its end
   small.save_png(small.main(), tk::testing::output_path("app_offline_smallest.png"));
+  // The close button's glyph is the icon font's cross whatever test ran
+  // before: its crossing is inked, where a missing glyph's hollow box would
+  // leave the button's ground (a 40 x 32 button ending 8 px from the right,
+  // 13 px down).
+  EXPECT_NE(small.pixel(small.main(), {772, 29}), small.pixel(small.main(), {756, 17})) << "the close glyph drawn";
   ASSERT_TRUE(small.click_text("Tentar agora"));
   auto retried = small.take<AppMessage>();
   ASSERT_EQ(retried.size(), 1u);

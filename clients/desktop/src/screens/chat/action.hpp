@@ -185,6 +185,7 @@ enum class ActionTag : std::uint8_t {
   focus_server_settings_search = 169,
   focus_art_upload_name = 170,
   focus_art_edit_name = 171,
+  reveal_server_tile = 172,  // std::uint8_t: the server rail scrolls to show the server at that position
 };
 
 struct ChatAction;

@@ -2,6 +2,8 @@
 
 #include "tk/children.hpp"
 
+#include <algorithm>
+
 #include "tk/operation.hpp"
 #include "tk/painter.hpp"
 
@@ -79,8 +81,14 @@ void SingleChild::draw_in_box(const StyledBox& box, bool clip, const Tree& tree,
   InheritedStyle inner = style;
   inner.text_color = box.text_color.value_or(style.text_color);
   if (!clip) return draw_content(tree, p, theme, inner, layout, cursor, viewport);
-  p.push_clip(bounds, box.border.radius);
-  draw_content(tree, p, theme, inner, layout, cursor, viewport.intersection(bounds));
+  // Inside the border: content that reaches the box's edge (a scrolled
+  // row cut at the bottom of a card) never draws over it.
+  const float w = box.border.color.a > 0 ? std::max(0.f, box.border.width) : 0.f;
+  const Radius& r = box.border.radius;
+  const auto less = [w](float c) { return std::max(0.f, c - w); };
+  const Rect inside{bounds.x + w, bounds.y + w, std::max(0.f, bounds.width - 2 * w), std::max(0.f, bounds.height - 2 * w)};
+  p.push_clip(inside, Radius(less(r.top_left), less(r.top_right), less(r.bottom_right), less(r.bottom_left)));
+  draw_content(tree, p, theme, inner, layout, cursor, viewport.intersection(inside));
   p.pop_clip();
 }
 

@@ -58,8 +58,8 @@ class SingleChild : public Widget {
   Size layout_content(Tree& tree, const Limits& limits, const LayoutContext& ctx) const;
   void draw_content(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
                     Cursor cursor, const Rect& viewport) const;
-  // Draws the box, then the content with the box's text colour, clipped to
-  // the box (following its corners) when asked.
+  // Draws the box, then the content with the box's text colour, clipped
+  // inside the box's border (following its corners) when asked.
   void draw_in_box(const StyledBox& box, bool clip, const Tree& tree, Painter& p, const Theme& theme,
                    const InheritedStyle& style, Layout layout, Cursor cursor, const Rect& viewport) const;
 };

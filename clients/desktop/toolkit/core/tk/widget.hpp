@@ -129,6 +129,13 @@ class Tree {
   // a rebuild, the runtime moves the pointer again where it stands.
   static std::uint64_t layers_moved();
   static void note_layers_moved();
+  // Counts the times a widget that follows the pointer (a mouse area, a
+  // tooltip) found, while the cursor shape was looked for, that it lies
+  // under the pointer or not otherwise than the pointer last told it: a
+  // layout moved it under a pointer that stayed put. When it moved in a
+  // rebuild, the runtime moves the pointer again where it stands.
+  static std::uint64_t hovers_moved();
+  static void note_hover_moved();
   // The widget's own interest; answers whether it changed.
   bool set_interest(Interest i, bool on) {
     const std::uint8_t before = own_;

@@ -124,9 +124,12 @@ class Runtime {
     // whole for the overlays and redraws.
     std::uint64_t marks_gathered = std::uint64_t(-1);
     std::uint64_t touched_since = 0;  // the touch clock at that gathering
-    // A layer came or went under a pointer that stayed put: what it
-    // covers or uncovered has not seen the pointer where it is.
+    // A layer came or went, or a layout moved what lies under a pointer
+    // that stayed put: what lies there now has not seen the pointer.
     bool hover_stale = false;
+    // The widgets that follow the pointer found hovered under it after its
+    // last move: a layout that leaves fewer moved one away.
+    std::uint64_t hovers_kept = 0;
   };
   const Window* window(WindowId id) const;
   std::vector<WindowId> window_ids() const;  // oldest first
@@ -168,8 +171,8 @@ class Runtime {
   void process();
   void rebuild();
   // Moves the pointer again where it stands in the windows whose layers
-  // came or went, so that hover follows what now lies under it; answers
-  // whether it moved one.
+  // came or went or whose layout moved what lies under it, so that hover
+  // follows what now lies there; answers whether it moved one.
   bool move_pointers_again();
   // Runs the widget operations asked for so far, in order, on the windows
   // as they are now.

@@ -1,5 +1,6 @@
 // Mouse areas and opaque wrappers.
 
+#include "tk/hover_marks.hpp"
 #include "tk/widget/mouse_area.hpp"
 #include "tk/widget/opaque.hpp"
 
@@ -77,9 +78,12 @@ Status MouseArea::update(Tree& tree, const Event& event, Layout layout, Cursor c
 }
 
 Interaction MouseArea::mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const {
+  const bool over = cursor.is_over(layout.bounds());
+  if (over != tree.state<State>().hovered) Tree::note_hover_moved();
+  else if (over) hover_marks::note_kept();
   auto inner = SingleChild::mouse_interaction(tree, layout, cursor, viewport);
   if (inner != Interaction::None) return inner;
-  if (!cursor.is_over(layout.bounds())) return Interaction::None;
+  if (!over) return Interaction::None;
   if (interaction_) return *interaction_;
   // An area that takes clicks keeps the layers below from looking hovered.
   bool clickable = on_press_ || on_press_bounds_ || on_release_ || on_right_press_ || on_right_release_ || on_middle_press_ ||

@@ -108,7 +108,9 @@ ChatAction shortcut_update(ChatState& s, ChatShortcut shortcut, Instant now) {
     case Kind::step_unread: return step_conversation(s, shortcut.step, true, now);
     case Kind::server_at:
       if (shortcut.index >= s.servers.size()) return {};
-      return chat_update(s, ChatMessage{MessageTag::select_server, s.servers[shortcut.index].id}, now);
+      // Chosen by the keys, the tile may lie outside the rail's view.
+      return batch_of({chat_update(s, ChatMessage{MessageTag::select_server, s.servers[shortcut.index].id}, now),
+                       {ActionTag::reveal_server_tile, static_cast<std::uint8_t>(shortcut.index)}});
     case Kind::quick_switcher: return chat_update(s, ChatMessage{MessageTag::open_switcher, {}}, now);
     case Kind::new_group: return chat_update(s, ChatMessage{MessageTag::group_dialog_first, std::uint8_t{0}}, now);
     case Kind::call:

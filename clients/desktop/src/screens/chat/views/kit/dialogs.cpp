@@ -74,7 +74,8 @@ Element dialog_card(const DialogHeading& heading, Element body, float width) {
                      .align_items(Alignment::Center)
                      .padding(heading_padding);
   Element content = card_content(Element(tk::column<ChatMessage>({std::move(line), std::move(body)}).width(Length::fill())));
-  return tk::container(std::move(content)).width(Length::fixed(width)).style(&ui::dialog_card_style);
+  // Clipped, so that a row the card's scroll cuts stops inside its border.
+  return tk::container(std::move(content)).width(Length::fixed(width)).clip(true).style(&ui::dialog_card_style);
 }
 
 Element card_content(Element content) {

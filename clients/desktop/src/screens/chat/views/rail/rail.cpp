@@ -190,6 +190,12 @@ struct ServerTile {
   }
 };
 
+}  // namespace
+
+std::string server_tile_id(std::size_t position) { return "server-tile-" + std::to_string(position); }
+
+namespace {
+
 Element build_server_tile(const ServerTile& m) {
   const Tile& t = m.tile;
   Element content;
@@ -211,7 +217,8 @@ Element build_server_tile(const ServerTile& m) {
                        .padding(0)
                        .style(ui::tone_button_style(m.id.bytes[15] & 7))
                        .on_press(message(MessageTag::select_server, m.id));
-  return wrapped(std::move(button), t, m.selected, m.unread, m.call, m.name,
+  Element tile = tk::container(std::move(button)).id(server_tile_id(static_cast<std::size_t>(t.index - 1)));
+  return wrapped(std::move(tile), t, m.selected, m.unread, m.call, m.name,
                  message(MessageTag::server_menu, BoolId{true, m.id}));
 }
 
@@ -295,7 +302,7 @@ Element server_rail_view(const ChatState& s, float width) {
   });
 
   const tk::Scrollbar bar = scrolls ? tk::Scrollbar{scrollbar_width, 0, scrollbar_width} : tk::Scrollbar{0, 0, 0};
-  Element strip = tk::scrollable(std::move(tiles_row)).id("server-rail-strip").direction(tk::ScrollDirection::Horizontal).horizontal_scrollbar(bar);
+  Element strip = tk::scrollable(std::move(tiles_row)).id(server_rail_strip_id).direction(tk::ScrollDirection::Horizontal).horizontal_scrollbar(bar);
   tk::Padding padding = dock_padding;
   if (animate) padding.top = 0;
   Element dock = tk::container(std::move(strip))

@@ -14,4 +14,9 @@ namespace tegul::chat::views {
 // rail shows its scrollbar.
 Element server_rail_view(const ChatState& state, float width);
 
+// The ids of the rail's scrolling strip and of the tile of the server at a
+// position of the server list (from 0), which the keys bring into view.
+inline constexpr const char* server_rail_strip_id = "server-rail-strip";
+std::string server_tile_id(std::size_t position);
+
 }  // namespace tegul::chat::views

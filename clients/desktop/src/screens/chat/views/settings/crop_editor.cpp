@@ -37,7 +37,6 @@ using tk::Alignment;
 using tk::Length;
 
 constexpr float dialog_width = 520;
-constexpr float frame_margin = 16;
 constexpr float square_side = 260;
 constexpr float banner_width = 480, banner_height = 160;
 constexpr float frame_padding = 3;
@@ -234,8 +233,10 @@ Element crop_editor_view(const ChatState& state, const CropSession& s) {
 std::optional<Element> crop_editor_layer(const ChatState& s) {
   const CropEditor* session = layer_record(s, LayerKind::crop_editor, s.crop_session);
   if (!session) return std::nullopt;
+  // Centred with no margin of its own: a card taller than the window still
+  // starts below the window's own buttons (modal_frame) and reaches its foot.
   return modal_frame(s, LayerKind::crop_editor, crop_editor_view(s, *session), close_message(),
-                     ModalPlacement::centered(frame_margin));
+                     ModalPlacement::centered(0));
 }
 
 }  // namespace tegul::chat::views

@@ -194,6 +194,21 @@ TEST(CropEditor, EveryKindHasItsTitleHintAndSaveLabel) {
   EXPECT_FALSE(crop_editor_layer(still())) << "nothing without a session";
 }
 
+// In the smallest window the card is taller than the room: centred with no
+// margin, it reaches the window's foot, and its top stays below the window's
+// own buttons.
+TEST(CropEditor, InTheSmallestWindowTheCardReachesTheFootBelowTheWindowsButtons) {
+  ChatState s = still();
+  s.crop_session = media::crop_session_new(quarters(1200, 700), {CropKind::profile_photo, chat::testing::id(50)});
+  auto h = harness([&] { return *crop_editor_layer(s); }, {800, 480});
+  // Beside the 520 px card lies the backdrop alone.
+  const auto card_at = [&](float y) { return h.pixel(h.main(), {400, y}) != h.pixel(h.main(), {20, y}); };
+  EXPECT_TRUE(card_at(478)) << "the card down to the foot";
+  EXPECT_TRUE(card_at(70));
+  EXPECT_FALSE(card_at(30)) << "the window's own buttons clear";
+  EXPECT_TRUE(views::testing::save_png(h, "crop_editor_smallest"));
+}
+
 // The footer's buttons ("Сменить изображение", "Отмена", "Сохранить фото")
 // keep their words whole with the largest text, in every language.
 TEST(CropEditor, TheFooterKeepsItsWordsWholeAtTheLargestTextSize) {

@@ -18,6 +18,7 @@ using views::testing::harness;
 using views::testing::published;
 using views::testing::RichGraphics;
 using views::testing::sample;
+using views::testing::Screen;
 using views::testing::Sample;
 
 tk::testing::Harness rail_of(const ChatState& s) {
@@ -146,6 +147,42 @@ TEST(ServerRail, TilesBeyondTheRailAreReachedByItsScrollbar) {
   few.state.servers.resize(1);
   auto h = harness([&] { return server_rail_view(few.state, left_column_width(1920)); }, {left_column_width(1920), 130});
   EXPECT_FLOAT_EQ(h.find_id("server-rail")->height, 66);
+}
+
+// In the smallest window the rail holds a few tiles: the server Ctrl and a
+// digit chooses is brought into the rail, beyond its right end as back at
+// its start.
+TEST(ServerRail, TheServerTheKeysChooseComesIntoTheRail) {
+  Sample sm = sample();
+  for (std::uint8_t n = 0; n < 6; ++n)
+    sm.state.servers.push_back(sm.state.servers[n % 4]), sm.state.servers.back().id = id(100 + n),
+        sm.state.servers.back().name = "Servidor " + std::to_string(n + 1);
+  Screen screen(sm.state, {800, 480});
+  screen.actions();
+  // What the application does with the update's answers.
+  auto choose = [&](char digit) {
+    screen.key(tk::Key::character(std::string(1, digit)), tk::Modifiers{.ctrl = true});
+    for (const ChatAction& each : screen.actions()) {
+      const std::vector<ChatAction> list = each.tag == ActionTag::batch ? each.as<ActionList>() : std::vector{each};
+      for (const ChatAction& a : list)
+        if (a.tag == ActionTag::reveal_server_tile)
+          screen.h.operate(*tk::operation::scroll_into_view(server_rail_strip_id, server_tile_id(a.as<std::uint8_t>())));
+    }
+    screen.h.frame();
+  };
+  auto inside = [&](std::size_t position) {
+    const auto strip = screen.h.find_id(server_rail_strip_id);
+    const auto tile = screen.h.find_id(server_tile_id(position));
+    return strip && tile && tile->x >= strip->x - 0.5f && tile->right() <= strip->right() + 0.5f;
+  };
+  ASSERT_FALSE(inside(8)) << "beyond the rail at first";
+  choose('9');
+  EXPECT_EQ(screen.state().selected_server, id(104));
+  EXPECT_TRUE(inside(8));
+  views::testing::save_png(screen.h, "chat_server_rail_keys");
+  choose('1');
+  EXPECT_EQ(screen.state().selected_server, sm.state.servers[0].id);
+  EXPECT_TRUE(inside(0));
 }
 
 TEST(ServerRail, BadgesCountUnreadButNotWhatTheUserHid) {
