@@ -28,6 +28,7 @@
 #include <thread>
 
 #include "calls/room_library/rooms.hpp"
+#include "calls/room_library/tests/pump.hpp"
 #include "calls/room_library/tests/standin.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/spawn.hpp"
@@ -42,16 +43,7 @@ testing::StandIn standin;
 enum Level { join, mic, camera, screen, peer, voice, stats };
 constexpr const char* level_names[] = {"join", "mic", "camera", "screen", "peer", "voice", "stats"};
 
-template <typename Done>
-bool pump_until(Done done, std::chrono::milliseconds limit = 30s) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!done()) {
-    if (waited.elapsed() > limit.count()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+using testing::pump_until;
 
 void pump_for(std::chrono::milliseconds span) {
   pump_until([] { return false; }, span);

@@ -16,6 +16,7 @@
 #include "audio/tests/pitch.hpp"
 #include "calls/call_task.hpp"
 #include "calls/room_library/rooms.hpp"
+#include "calls/room_library/tests/pump.hpp"
 #include "calls/room_library/tests/standin.hpp"
 #include "calls/tests/support.hpp"
 #include "runtime/spawn.hpp"
@@ -29,17 +30,7 @@ using namespace std::chrono_literals;
 testing::StandIn standin;
 std::string standin_problem;
 
-// Runs the event loop until `done` holds; false after `limit` of wall time.
-template <typename Done>
-bool pump_until(Done done, std::chrono::milliseconds limit = 30s) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!done()) {
-    if (waited.elapsed() > limit.count()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+using testing::pump_until;
 
 // A microphone that hears a 440 Hz tone, fed in real time.
 class ToneMicrophone {
