@@ -83,21 +83,25 @@ void drag_onto(QWindow* w) {
   QCoreApplication::sendEvent(w, &drop);
 }
 
-TEST(Run, FilesDraggedOntoAWindowReachTheProgramOneEventPerFile) {
-  auto seen = std::make_shared<std::vector<std::string>>();
+// Runs a window showing `view`; once it has drawn, `send` plays what the
+// platform sends it, from the event loop as the platform would, not from
+// inside the update. `seen` gets what the program heard, frames apart,
+// until `last` (or ten seconds without it).
+void hear(void (*send)(QWindow*), tk::Element<std::string> (*view)(), std::string last,
+          std::vector<std::string>& seen) {
+  auto heard = std::make_shared<std::vector<std::string>>();
   tk::Application<bool, std::string> app;
   app.boot = [] { return std::pair{false, tk::window::open({.size = {320, 200}}).discard<std::string>()}; };
-  app.update = [seen](bool& dragged, std::string m) -> tk::Task<std::string> {
-    if (m == "frame" && !dragged) {
-      dragged = true;
-      // From the event loop, as the platform would, not from inside the update.
-      QTimer::singleShot(0, [] { drag_onto(QGuiApplication::topLevelWindows().front()); });
+  app.update = [heard, send, last](bool& sent, std::string m) -> tk::Task<std::string> {
+    if (m == "frame" && !sent) {
+      sent = true;
+      QTimer::singleShot(0, [send] { send(QGuiApplication::topLevelWindows().front()); });
     }
-    if (m != "frame") seen->push_back(m);
-    if (m == "dropped /tmp/c.txt" || m == "stuck") return tk::exit();
+    if (m != "frame") heard->push_back(m);
+    if (m == last || m == "stuck") return tk::exit();
     return {};
   };
-  app.view = [](bool&, tk::WindowId) -> tk::Element<std::string> { return tk::text("solte aqui"); };
+  app.view = [view](bool&, tk::WindowId) { return view(); };
   app.subscription = [](const bool&) {
     using namespace std::chrono_literals;
     return tk::Subscription<std::string>::batch({tk::window::listen_with(&file_event),
@@ -105,9 +109,15 @@ TEST(Run, FilesDraggedOntoAWindowReachTheProgramOneEventPerFile) {
                                                  tk::time::every(10s).map(&on_stuck)});
   };
   auto result = tk::run(app, {.renderer = tk::Renderer::Light});
+  seen = *heard;
   ASSERT_TRUE(result) << result.error().detail;
-  EXPECT_EQ(*seen, (std::vector<std::string>{"hovered /tmp/a.png", "hovered /tmp/c.txt", "left", "hovered /tmp/a.png",
-                                             "hovered /tmp/c.txt", "dropped /tmp/a.png", "dropped /tmp/c.txt"}));
+}
+
+TEST(Run, FilesDraggedOntoAWindowReachTheProgramOneEventPerFile) {
+  std::vector<std::string> seen;
+  hear(&drag_onto, [] { return tk::Element<std::string>(tk::text("solte aqui")); }, "dropped /tmp/c.txt", seen);
+  EXPECT_EQ(seen, (std::vector<std::string>{"hovered /tmp/a.png", "hovered /tmp/c.txt", "left", "hovered /tmp/a.png",
+                                            "hovered /tmp/c.txt", "dropped /tmp/a.png", "dropped /tmp/c.txt"}));
 }
 
 // ---- a press with no move before it ----
@@ -128,31 +138,18 @@ void click_after_leaving(QWindow* w) {
 }
 
 TEST(Run, APressWithNoMoveBeforeItLandsWhereThePlatformSaysItIs) {
-  auto seen = std::make_shared<std::vector<std::string>>();
-  tk::Application<bool, std::string> app;
-  app.boot = [] { return std::pair{false, tk::window::open({.size = {320, 200}}).discard<std::string>()}; };
-  app.update = [seen](bool& clicked, std::string m) -> tk::Task<std::string> {
-    if (m == "frame" && !clicked) {
-      clicked = true;
-      QTimer::singleShot(0, [] { click_after_leaving(QGuiApplication::topLevelWindows().front()); });
-    }
-    if (m != "frame") seen->push_back(m);
-    if (m == "pressed" || m == "stuck") return tk::exit();
-    return {};
-  };
-  app.view = [](bool&, tk::WindowId) -> tk::Element<std::string> {
-    return tk::container<std::string>(tk::button<std::string>(tk::text("ok")).on_press("pressed").width(100).height(60))
-        .width(tk::Length::fill())
-        .height(tk::Length::fill())
-        .center();
-  };
-  app.subscription = [](const bool&) {
-    using namespace std::chrono_literals;
-    return tk::Subscription<std::string>::batch({tk::window::frames().map(&on_drawn), tk::time::every(10s).map(&on_stuck)});
-  };
-  auto result = tk::run(app, {.renderer = tk::Renderer::Light});
-  ASSERT_TRUE(result) << result.error().detail;
-  EXPECT_EQ(*seen, std::vector<std::string>{"pressed"});
+  std::vector<std::string> seen;
+  hear(
+      &click_after_leaving,
+      [] {
+        return tk::container<std::string>(tk::button<std::string>(tk::text("ok")).on_press("pressed").width(100).height(60))
+            .width(tk::Length::fill())
+            .height(tk::Length::fill())
+            .center()
+            .into();
+      },
+      "pressed", seen);
+  EXPECT_EQ(seen, std::vector<std::string>{"pressed"});
 }
 
 }  // namespace

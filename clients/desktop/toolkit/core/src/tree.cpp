@@ -3,7 +3,6 @@
 #include <unordered_map>
 
 #include "tk/element.hpp"
-#include "tk/hover_marks.hpp"
 #include "tk/operation.hpp"
 #include "tk/overlay.hpp"
 #include "tk/painter.hpp"
@@ -38,9 +37,11 @@ std::uint64_t moved_hovers = 0, kept_hovers = 0;  // the interface thread's alon
 }  // namespace
 
 std::uint64_t Tree::hovers_moved() { return moved_hovers; }
-void Tree::note_hover_moved() { ++moved_hovers; }
-std::uint64_t hover_marks::kept() { return kept_hovers; }
-void hover_marks::note_kept() { ++kept_hovers; }
+std::uint64_t Tree::hovers_kept() { return kept_hovers; }
+void Tree::note_hover(bool over, bool hovered) {
+  if (over != hovered) ++moved_hovers;
+  else if (over) ++kept_hovers;
+}
 
 void Tree::note_widget(const Widget& w) {
   const std::uint8_t marks = std::uint8_t((w.shows_overlay() ? shown_overlay : 0) | (w.takes_redraws() ? taken_redraws : 0));

@@ -129,13 +129,18 @@ class Tree {
   // a rebuild, the runtime moves the pointer again where it stands.
   static std::uint64_t layers_moved();
   static void note_layers_moved();
-  // Counts the times a widget that follows the pointer (a mouse area, a
-  // tooltip) found, while the cursor shape was looked for, that it lies
-  // under the pointer or not otherwise than the pointer last told it: a
-  // layout moved it under a pointer that stayed put. When it moved in a
-  // rebuild, the runtime moves the pointer again where it stands.
+  // Count what the widgets that follow the pointer (mouse areas, tooltips)
+  // find while the cursor shape is looked for: `hovers_moved` those that lie
+  // under the pointer or not otherwise than the pointer last told them (a
+  // layout moved them under a pointer that stayed put), `hovers_kept` those
+  // still hovered there (fewer than after the pointer's last move, and a
+  // layout moved one away). When either says so in a rebuild, the runtime
+  // moves the pointer again where it stands.
   static std::uint64_t hovers_moved();
-  static void note_hover_moved();
+  static std::uint64_t hovers_kept();
+  // What such a widget found: whether it lies under the pointer, and
+  // whether the pointer last told it it was hovered.
+  static void note_hover(bool over, bool hovered);
   // The widget's own interest; answers whether it changed.
   bool set_interest(Interest i, bool on) {
     const std::uint8_t before = own_;

@@ -5,7 +5,6 @@
 #include <set>
 #include <utility>
 
-#include "tk/hover_marks.hpp"
 #include "tk/window.hpp"
 
 namespace tk {
@@ -255,9 +254,9 @@ void Runtime::rebuild() {
     // The cursor shape is looked for under the pointer anyway: what lies
     // there says at once whether the layout moved it under the pointer or
     // away, which costs no walk of its own.
-    const std::uint64_t moved = Tree::hovers_moved(), kept = hover_marks::kept();
+    const std::uint64_t moved = Tree::hovers_moved(), kept = Tree::hovers_kept();
     update_cursor(w);
-    if (w.cursor && (Tree::hovers_moved() != moved || hover_marks::kept() - kept < w.hovers_kept)) w.hover_stale = true;
+    if (w.cursor && (Tree::hovers_moved() != moved || Tree::hovers_kept() - kept < w.hovers_kept)) w.hover_stale = true;
     want_redraw(w);
   }
 }
@@ -682,10 +681,10 @@ Status Runtime::dispatch(WindowId id, Event event) {
     apply(w, shell, redraw_pass);
     const bool mouse = std::holds_alternative<MouseEvent>(event);
     if (mouse) want_redraw(w);
-    const std::uint64_t kept = hover_marks::kept();
+    const std::uint64_t kept = Tree::hovers_kept();
     if (mouse || shell.layout_invalidated()) update_cursor(w);
     // What the pointer hovers where it now stands, for the layouts to come.
-    if (mouse_event<CursorMoved>(event) || mouse_event<CursorLeft>(event)) w.hovers_kept = hover_marks::kept() - kept;
+    if (mouse_event<CursorMoved>(event) || mouse_event<CursorLeft>(event)) w.hovers_kept = Tree::hovers_kept() - kept;
   }
   for (auto& m : published) enqueue(std::move(m));
   notify_listeners(id, event, status);

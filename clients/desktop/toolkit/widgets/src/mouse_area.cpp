@@ -1,6 +1,5 @@
 // Mouse areas and opaque wrappers.
 
-#include "tk/hover_marks.hpp"
 #include "tk/widget/mouse_area.hpp"
 #include "tk/widget/opaque.hpp"
 
@@ -79,8 +78,7 @@ Status MouseArea::update(Tree& tree, const Event& event, Layout layout, Cursor c
 
 Interaction MouseArea::mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const {
   const bool over = cursor.is_over(layout.bounds());
-  if (over != tree.state<State>().hovered) Tree::note_hover_moved();
-  else if (over) hover_marks::note_kept();
+  Tree::note_hover(over, tree.state<State>().hovered);
   auto inner = SingleChild::mouse_interaction(tree, layout, cursor, viewport);
   if (inner != Interaction::None) return inner;
   if (!over) return Interaction::None;

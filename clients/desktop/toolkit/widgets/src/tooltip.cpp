@@ -1,6 +1,5 @@
 // Tooltips.
 
-#include "tk/hover_marks.hpp"
 #include "tk/operation.hpp"
 #include "tk/overlay.hpp"
 #include "tk/widget/tooltip.hpp"
@@ -49,8 +48,7 @@ Status Tooltip::update(Tree& tree, const Event& event, Layout layout, Cursor cur
 
 Interaction Tooltip::mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const {
   const bool over = cursor.is_over(layout.bounds());
-  if (over != tree.state<State>().hovered) Tree::note_hover_moved();
-  else if (over) hover_marks::note_kept();
+  Tree::note_hover(over, tree.state<State>().hovered);
   return content_.widget().mouse_interaction(tree.children()[0], layout.child(0), cursor, viewport);
 }
 
