@@ -84,9 +84,10 @@ QFont make_font(const Font& f, float px) {
 // UTF-16 units), paired from the start of their run. Qt offers a caret
 // position between the two when the flag follows another emoji; the caret,
 // a deletion or a press never stops there.
+bool regional_indicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 bool regional_indicator_at(const QString& t, int i) {
-  return i >= 0 && i + 1 < t.size() && t.at(i).unicode() == 0xD83C && t.at(i + 1).unicode() >= 0xDDE6 &&
-         t.at(i + 1).unicode() <= 0xDDFF;
+  return i >= 0 && i + 1 < t.size() && t.at(i).isHighSurrogate() &&
+         regional_indicator(QChar::surrogateToUcs4(t.at(i), t.at(i + 1)));
 }
 bool inside_flag(const QString& t, int pos) {
   if (!regional_indicator_at(t, pos)) return false;
@@ -97,7 +98,6 @@ bool inside_flag(const QString& t, int pos) {
 
 bool emoji_presentation(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI_PRESENTATION); }
 bool pictographic(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_EXTENDED_PICTOGRAPHIC); }
-bool regional_indicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 bool skin_tone(char32_t c) { return c >= 0x1F3FB && c <= 0x1F3FF; }
 bool keycap_base(char32_t c) { return (c >= '0' && c <= '9') || c == '#' || c == '*'; }
 // Parts of an emoji sequence after its first character.
