@@ -117,11 +117,11 @@ tk::Task<AppMessage> on_ready(App& app, ChatState& chat, records::ReadyPayload r
   ChatAction first = chat::select_first_guild(chat);
   const std::optional<json::Uuid> server = chat.selected_server;
   const std::optional<json::Uuid> open = chat.open_conversation;
-  // The first selection may already load the server or the conversation:
-  // each is asked for once. A voice room has no messages to load.
-  const bool load_server = server && !asks(first, ActionTag::load_server, *server);
-  const bool load_messages =
-      open && !asks(first, ActionTag::fetch_newest, *open) && !is_voice_room(chat, *open);
+  // The first selection or the summary may already load the server or the
+  // conversation: each is asked for once. A voice room has no messages to load.
+  const auto asked = [&](ActionTag tag, const json::Uuid& id) { return asks(first, tag, id) || asks(summary, tag, id); };
+  const bool load_server = server && !asked(ActionTag::load_server, *server);
+  const bool load_messages = open && !asked(ActionTag::fetch_newest, *open) && !is_voice_room(chat, *open);
 
   std::vector<tk::Task<AppMessage>> tasks;
   tasks.push_back(run(app, std::move(first)));

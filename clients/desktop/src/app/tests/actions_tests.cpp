@@ -305,5 +305,46 @@ TEST_F(Actions, AReadyAsksForEverythingTheChatScreenResynchronises) {
   EXPECT_EQ(got, wanted);
 }
 
+// A session resumed after the connection was lost loads nothing by itself:
+// what failed meanwhile (the selected server's channels, the open feed, the
+// member list) is asked for again, once, and a Ready asks for each load once.
+TEST_F(Actions, AReconnectionAsksAgainForWhatTheLostConnectionLeftUnloaded) {
+  const std::string guild = "GET /api/guilds/" + id(50).to_string();
+  const std::string feed = "GET /api/channels/" + id(10).to_string() + "/messages?limit=50";
+  const auto lost_while_down = [&] {
+    chat().selected_server = id(50);
+    chat().server_channels[id(50)] = {};
+    chat().messages.erase(id(10));
+    chat().member_fetches.insert(id(50));
+    chat().member_fetch_errors[id(50)] = "Sem conexão com o servidor. Confira sua internet e tente de novo.";
+    chat().connection_state = 2;
+    chat().reconnect = chat::Reconnect{2, 0};
+  };
+  const auto count = [&](const std::string& request) {
+    const std::vector<std::string> got = asked();
+    return std::count(got.begin(), got.end(), request);
+  };
+
+  lost_while_down();
+  run(gateway(records::event::Resumed{}));
+  EXPECT_EQ(count(guild + "/channels"), 1);
+  EXPECT_EQ(count(guild + "/permissions"), 1);
+  EXPECT_EQ(count(feed), 1);
+  EXPECT_FALSE(chat().member_fetches.contains(id(50))) << "the member list is due again";
+
+  run(gateway(records::event::Resumed{}));
+  EXPECT_EQ(count(guild + "/channels"), 1) << "a resume with no lost connection before it asks nothing";
+
+  lost_while_down();
+  auto payload = std::make_unique<records::ReadyPayload>();
+  records::Guild server;
+  server.id = id(50);
+  payload->guilds.push_back(server);
+  payload->private_channels = chat().conversations;
+  run(gateway(records::event::Ready{std::move(payload)}));
+  EXPECT_EQ(count(guild + "/channels"), 2) << "a Ready asks once";
+  EXPECT_EQ(count(feed), 2);
+}
+
 }  // namespace
 }  // namespace tegul::app

@@ -200,11 +200,24 @@ bool discard_staged_files(ChatState& s) {
 
 ChatAction reconnect_outbox_summary(ChatState& s) {
   s.connection_state = 1;
-  if (s.reconnect) {
-    s.reconnect.reset();
-    s.timed_banner = TimedBanner{outbox_pending_count(s.outbox), 5};
+  if (!s.reconnect) return {};
+  s.reconnect.reset();
+  s.timed_banner = TimedBanner{outbox_pending_count(s.outbox), 5};
+  // A resumed session loads nothing again: what was asked for while the
+  // connection was gone is asked for once more, so no list stays empty and
+  // no feed keeps waiting.
+  ActionList due;
+  if (s.selected_server) {
+    const auto channels = s.server_channels.find(*s.selected_server);
+    if (channels == s.server_channels.end() || channels->second.empty())
+      due.push_back({ActionTag::load_server, *s.selected_server});
   }
-  return {};
+  if (s.open_conversation && !s.messages.contains(*s.open_conversation)) {
+    const Channel* open = find_channel_by_id(s, *s.open_conversation);
+    if (!open || open->channel_type != ChannelType::voice) due.push_back({ActionTag::fetch_newest, *s.open_conversation});
+  }
+  for (const auto& [server, error] : s.member_fetch_errors) s.member_fetches.erase(server);
+  return batch_of(std::move(due));
 }
 
 ChatAction add_friend_dialog_update(ChatState& s, AddFriendMessage message) {

@@ -26,8 +26,9 @@ std::string conversation_title(const ChatState& state, const Channel& channel);
 std::uint32_t total_unread_count(const ChatState& state);
 std::vector<MessageId> visible_message_window(const ChatState& state);
 bool discard_staged_files(ChatState& state);
-// On every gateway Ready: connected again, with the banner when a
-// reconnection countdown was running.
+// On every gateway Ready or Resumed: connected again, with the banner when a
+// reconnection countdown was running, and the loads the lost connection
+// failed asked for again.
 ChatAction reconnect_outbox_summary(ChatState& state);
 
 // The channels of a server in channel-list order: categories by position,
