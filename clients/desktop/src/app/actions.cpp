@@ -322,7 +322,7 @@ tk::Task<AppMessage> perform_action(App& app, chat::ChatAction action) {
 
     // Reconnecting the gateway now: a new generation restarts its stream
     // and leaves the answers of every chat task still running unread.
-    case ActionTag::reconnect_now: ++app.chat_generation; return {};
+    case ActionTag::reconnect_now: ++app.gateway_attempt; return {};
 
     case ActionTag::copy_text: {
       auto* text = action_payload<std::string>(action);

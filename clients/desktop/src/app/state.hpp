@@ -140,6 +140,9 @@ struct App {
   media::TempStoreHandle temp_store;  // downloaded media of this session; none without a media folder
   std::shared_ptr<plugins::PluginHost> plugins;  // none without a configuration folder
   std::uint64_t chat_generation = 0;
+  // Raised by "Tentar agora": the gateway connects again at once while the
+  // chat screen's other work, sends included, goes on.
+  std::uint64_t gateway_attempt = 0;
   std::optional<calls::CallHandle> call;
   std::uint64_t call_generation = 0;
   std::uint64_t picker_generation = 0;  // raised each time the share picker opens

@@ -38,7 +38,8 @@ namespace tegul::app {
 struct GatewayStream {
   std::string url;
   std::uint64_t generation = 0;
-  net::ApiClient api;  // not part of the identity
+  std::uint64_t attempt = 0;  // a new one connects again at once
+  net::ApiClient api;         // not part of the identity
 };
 
 // The running call; only its generation tells one call stream from another.
@@ -70,7 +71,8 @@ struct std::hash<tegul::app::DeviceWatch> {
 template <>
 struct std::hash<tegul::app::GatewayStream> {
   std::size_t operator()(const tegul::app::GatewayStream& s) const noexcept {
-    return std::hash<std::string>{}(s.url) ^ (std::hash<std::uint64_t>{}(s.generation) * 0x9e3779b97f4a7c15ULL);
+    return std::hash<std::string>{}(s.url) ^ (std::hash<std::uint64_t>{}(s.generation) * 0x9e3779b97f4a7c15ULL) ^
+           (std::hash<std::uint64_t>{}(s.attempt) * 0xc2b2ae3d27d4eb4fULL);
   }
 };
 
@@ -190,7 +192,7 @@ Sub chat_subscriptions(const App& app, const chat::ChatState& chat) {
   if (chat.ringing_call || (chat.call_ui && chat.call_ui->call && chat.call_ui->call->state == "ringing")) {
     parts.push_back(tk::time::every(3s).map([](tk::Instant) { return plain(AppMessageKind::call_invite_tick); }));
   }
-  parts.push_back(Sub::run_with(GatewayStream{app.gateway_url, app.chat_generation, app.api}, gateway_stream));
+  parts.push_back(Sub::run_with(GatewayStream{app.gateway_url, app.chat_generation, app.gateway_attempt, app.api}, gateway_stream));
   const bool devices_shown = chat.settings_section == static_cast<std::uint8_t>(chat::SettingsSection::voice) ||
                              (chat.call_ui && (chat.call_ui->device_menu_open || chat.call_ui->camera_options_open));
   if (devices_shown) parts.push_back(Sub::run_with(DeviceWatch{app.chat_generation}, device_watch_stream));

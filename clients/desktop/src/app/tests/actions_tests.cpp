@@ -139,9 +139,9 @@ TEST_F(Actions, FrameActionsRunWidgetAndClipboardOperationsOrNothing) {
     if (const auto* c = std::get_if<tk::ClipboardCommand>(a)) EXPECT_EQ(c->text, "") << "the empty text is written";
   }
 
-  const std::uint64_t generation = app.chat_generation;
+  const std::uint64_t attempt = app.gateway_attempt;
   EXPECT_EQ(perform_action(app, {ActionTag::reconnect_now, {}}).units(), 0u);
-  EXPECT_EQ(app.chat_generation, generation + 1);
+  EXPECT_EQ(app.gateway_attempt, attempt + 1);
 }
 
 TEST_F(Actions, AChatScopedTaskBoxesItsMessagesButNotItsOperations) {

@@ -103,8 +103,10 @@ TEST_F(Gateway, AMessageTooLargeStopsTheRetriesUntilTheUserAsks) {
   EXPECT_TRUE(chat().reconnect && chat().reconnect->stopped) << "no countdown ends it";
   EXPECT_EQ(app.chat_generation, generation) << "and nothing connects by itself";
 
+  const std::uint64_t attempt = app.gateway_attempt;
   settle(app, app_update(app, chat_message({chat::MessageTag::reconnect_now, {}})));
-  EXPECT_EQ(app.chat_generation, generation + 1) << "a new gateway starts";
+  EXPECT_EQ(app.gateway_attempt, attempt + 1) << "a new gateway starts";
+  EXPECT_EQ(app.chat_generation, generation) << "on the same chat screen";
   ASSERT_TRUE(chat().reconnect);
   EXPECT_FALSE(chat().reconnect->stopped) << "and is waited for";
   gateway(ev::Reconnecting{});

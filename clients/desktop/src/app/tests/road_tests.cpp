@@ -104,6 +104,25 @@ TEST_F(Road, UnmatchedSendsAreForgottenWhenTheirMapFills) {
   EXPECT_EQ(echo_match_send(app, 66, clock.at + 1s), std::chrono::nanoseconds(0));
 }
 
+// "Tentar agora" on the reconnect banner connects the gateway again; the
+// answers and waits of the sends already under way still count.
+TEST_F(Road, TryingTheConnectionAgainKeepsTheSendsUnderWay) {
+  chat_of_one();
+  const chat::OutboxSend sent = queue("oi");
+  const std::uint64_t generation = app.chat_generation;
+  chat().connection_state = 2;
+  chat().reconnect = chat::Reconnect{1, 4};
+  settle(app, app_update(app, chat_message({chat::MessageTag::reconnect_now, {}})));
+
+  deliver(boxed(with_payload(AppMessageKind::send_finished,
+                             tasks::SendFinished{tl::unexpected(ServiceError::network("caiu")), clock.at, sent.local_id}),
+                generation));
+  EXPECT_EQ(entry().state, chat::OutboxState::WaitingRetry) << "the answer of the send made before is heard";
+  deliver(boxed(AppMessage{AppMessageKind::retry_due, sent.local_id}, generation));
+  EXPECT_EQ(entry().state, chat::OutboxState::Queued) << "and its wait ends, so the queue moves on";
+  EXPECT_TRUE(chat::outbox_next_to_send(chat().outbox));
+}
+
 TEST_F(Road, AFailedSendWaitsOnItsScheduleThenFails) {
   chat_of_one();
   const chat::OutboxSend sent = queue("oi");

@@ -2,6 +2,7 @@
 // holds, and the listener that turns keys and window events into messages.
 #include <gtest/gtest.h>
 
+#include "app/actions.hpp"
 #include "app/subscriptions.hpp"
 #include "calls/commands.hpp"
 #include "app_fixture.hpp"
@@ -52,9 +53,14 @@ TEST_F(Subscriptions, TheGatewayRunsOnlyWhileSignedInAndRestartsWithEachChatScre
   const Running first = running(app);
   ASSERT_EQ(first.streams.size(), tray_only + 1);
   EXPECT_EQ(running(app).streams, first.streams) << "unchanged while the screen stays";
+  // "Tentar agora": a new gateway session on the same chat screen.
+  perform_action(app, {chat::ActionTag::reconnect_now, {}});
+  const Running again = running(app);
+  EXPECT_NE(again.streams, first.streams);
   // Signed out and in again on the same address: a new gateway session.
   sign_in(1);
   EXPECT_NE(running(app).streams, first.streams);
+  EXPECT_NE(running(app).streams, again.streams);
 }
 
 TEST_F(Subscriptions, TheCallStreamRunsWhileACallIsHeldAndRestartsWithANewCall) {
