@@ -182,7 +182,21 @@ bool link_opens_as_is(std::string_view link) {
   }
   const QUrl url(QString::fromUtf8(link.data(), static_cast<qsizetype>(link.size())), QUrl::StrictMode);
   if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https") || url.host().isEmpty()) return false;
-  return url.toString(QUrl::FullyEncoded).toStdString() == link;
+  // The browser is handed the encoded form, in which a letter beyond ASCII
+  // is percent-encoded: a link differing from it only so is the same link.
+  std::string encoded;
+  encoded.reserve(link.size());
+  for (unsigned char c : link) {
+    if (c < 0x80) {
+      encoded += static_cast<char>(c);
+      continue;
+    }
+    constexpr char hex[] = "0123456789ABCDEF";
+    encoded += '%';
+    encoded += hex[c >> 4];
+    encoded += hex[c & 0xF];
+  }
+  return url.toString(QUrl::FullyEncoded).toStdString() == encoded;
 }
 
 bool start_detached_program(const std::string& program, const std::vector<std::string>& arguments) {

@@ -51,7 +51,8 @@ AppTask open_attachment_file_task(net::ApiClient client, media::TempStoreHandle 
 // is one of programs, scripts, installers or launchers, or the desktop's
 // MIME database gives the name or the bytes a type of theirs.
 bool runs_when_opened(std::string_view file_name, std::string_view first_bytes);
-// Whether the link equals its own normal form and may go to the browser.
+// Whether the link equals its own normal form (letters beyond ASCII aside,
+// which the browser is handed percent-encoded) and may go to the browser.
 bool link_opens_as_is(std::string_view link);
 
 }  // namespace tegul::tasks

@@ -28,7 +28,11 @@ bool saw_previous_redraw(tk::Instant last_seen, tk::Instant at) {
 }  // namespace
 
 bool covers_top_edge(float top, float height, float visible_top) {
-  return top <= visible_top && top + height > visible_top;
+  // Lists place their rows on whole pixels, up to half a pixel from where
+  // the scroll puts them: the edge is taken half a pixel lower, so that the
+  // first row still covers it at the list's start, and one row at most does.
+  const float edge = visible_top + 0.5f;
+  return top <= edge && top + height > edge;
 }
 
 namespace widget {

@@ -57,6 +57,24 @@ std::optional<std::string> member(std::string_view text, std::string_view key) {
   return *v->as_string();
 }
 
+// The preview of the message a send answers, as the service stores it with
+// the reply: the quoted message's author and text while it still exists.
+std::optional<records::ReplyPreview> quoted_preview(std::string_view body, const json::Uuid& channel,
+                                                    const std::vector<records::Message>& history) {
+  auto value = json::parse_value(body);
+  const json::Value* id = value && value->as_object() ? value->as_object()->find("reply_to_id") : nullptr;
+  if (!id || !id->as_u64()) return std::nullopt;
+  records::ReplyPreview reply;
+  reply.message_id = *id->as_u64();
+  for (const records::Message& m : history) {
+    if (m.id != reply.message_id || m.channel_id != channel) continue;
+    reply.author_id = m.author.id;
+    reply.author_name = m.author.display_name;
+    reply.content = m.content;
+  }
+  return reply;
+}
+
 // A number in the request's query, as "limit=50" or "before=120".
 std::optional<std::uint64_t> query_number(const std::string& target, std::string_view name) {
   const std::size_t query = target.find('?');
@@ -534,6 +552,7 @@ FakeResponse FakeTegul::post_message(const FakeRequest& request, const records::
   m.author = account(access_tokens_.at(request.header("Authorization")->substr(7)));
   m.content = member(request.body, "content").value_or("");
   m.created_at = now_utc();
+  m.reply_to = quoted_preview(request.body, channel.id, history_);
   history_.push_back(m);
   stored_sends_.emplace_back(m.content, key);
   if (key) sent_by_key_[*key] = m.id;

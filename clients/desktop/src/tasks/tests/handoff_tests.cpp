@@ -111,6 +111,10 @@ TEST_F(Handoff, OnlyLinksInTheirNormalFormGoToTheBrowser) {
       {"https://exemplo.com/a?b=1", true}, {"http://exemplo.com", true},   {"exemplo.com", false},
       {"https://Exemplo.com/", false},     {"javascript:alert(1)", false}, {"https://exemplo.com/a b", false},
       {"file:///etc/passwd", false},       {"", false},
+      // Letters beyond ASCII go to the browser percent-encoded, as it reads them.
+      {"https://pt.wikipedia.org/wiki/S\xC3\xA3o_Paulo", true},
+      {"https://exemplo.com/busca?q=a\xC3\xA7\xC3\xA3o#se\xC3\xA7\xC3\xA3o", true},
+      {"https://ex\xC3\xA9mplo.com/", false},  // a host the browser would read otherwise
   };
   for (const auto& [link, opens] : links) {
     const AttachmentOpened got = payload<AttachmentOpened>(run_one(open_in_browser_task(link, shell)));
@@ -120,7 +124,9 @@ TEST_F(Handoff, OnlyLinksInTheirNormalFormGoToTheBrowser) {
       EXPECT_EQ(got, "Esse link não pode ser aberto.") << link;
     }
   }
-  EXPECT_EQ(shell->links, (std::vector<std::string>{"https://exemplo.com/a?b=1", "http://exemplo.com"}));
+  EXPECT_EQ(shell->links, (std::vector<std::string>{"https://exemplo.com/a?b=1", "http://exemplo.com",
+                                                    "https://pt.wikipedia.org/wiki/S\xC3\xA3o_Paulo",
+                                                    "https://exemplo.com/busca?q=a\xC3\xA7\xC3\xA3o#se\xC3\xA7\xC3\xA3o"}));
   EXPECT_FALSE(link_opens_as_is(std::string(2049, 'a')));
 }
 

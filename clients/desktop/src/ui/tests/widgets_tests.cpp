@@ -97,6 +97,12 @@ TEST(TopProbe, PublishesOnceWhenItsRowReachesTheTopEdge) {
   EXPECT_TRUE(covers_top_edge(60, 50, 100));
   EXPECT_FALSE(covers_top_edge(50, 50, 100));  // ends exactly at the edge
   EXPECT_FALSE(covers_top_edge(101, 50, 100));
+  // A list's rows sit on whole pixels, up to half a pixel off the scroll:
+  // its first row, placed just under the edge, still covers it, and of two
+  // rows around the edge only one does.
+  EXPECT_TRUE(covers_top_edge(100.46f, 50, 100));
+  EXPECT_FALSE(covers_top_edge(49.6f, 50, 100));
+  EXPECT_TRUE(covers_top_edge(99.6f, 50, 100));
 
   auto h = tk::testing::for_view<Msg>(
       [] {

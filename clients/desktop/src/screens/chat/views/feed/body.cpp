@@ -72,8 +72,10 @@ Element forwarded_line(const UserProfile& from, BodyStyle style) {
   return tk::row<ChatMessage>({glyph, text}).spacing(6).align_items(Alignment::Center);
 }
 
+// The name of a picture not fetched yet, in the picture's square: a name too
+// long for it is cut to one line, so it never runs over what is around.
 Element missing_art(std::string_view name, float side) {
-  return tk::container(Element(plain(":" + std::string(name) + ":", 13).style(&ui::muted_text_style)))
+  return tk::container(Element(plain(":" + std::string(name) + ":", 13).elide().style(&ui::muted_text_style)))
       .width(Length::fixed(side))
       .height(Length::fixed(side))
       .center();

@@ -452,6 +452,24 @@ TEST(Feed, AttachmentCardsKeepTheirNamesInside) {
   EXPECT_LT(cut->text.size(), 300u);
 }
 
+// A custom emoji whose picture has not come yet holds its square in a large
+// emoji line: a long name is cut to one line inside it, and the message
+// below stays clear of it.
+TEST(Feed, ALargeEmojiWaitingForItsPictureKeepsToItsSquare) {
+  Sample sm = conversation_of({19, 20});
+  message_at(sm, 19).content = "<:um_nome_de_emoji_bem_comprido:0f0e0d0c-0b0a-4908-8706-050403020100> \xF0\x9F\x8E\x89";
+  auto h = pane(sm, {1000, 600});
+  const auto name = drawn_with(h, ":u");
+  const auto party = drawn_with(h, "\xF0\x9F\x8E\x89");
+  const auto below = drawn_with(h, message_at(sm, 20).content);
+  ASSERT_TRUE(name && party && below);
+  EXPECT_EQ(name->paragraph.line_count(), 1u);
+  EXPECT_TRUE(name->text.ends_with("\xE2\x80\xA6")) << "cut with an ellipsis";
+  EXPECT_LE(name->bounds().width, 44);
+  EXPECT_LE(name->bounds().right(), party->at.x) << "clear of the emoji after it";
+  EXPECT_LE(name->bounds().bottom(), below->at.y) << "clear of the message below";
+}
+
 // Pressing the quote jumps to the quoted message.
 TEST(Feed, AReplyJumpsToWhatItQuotes) {
   Sample sm = conversation_of({15});

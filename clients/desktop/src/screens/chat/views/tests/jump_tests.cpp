@@ -168,5 +168,33 @@ TEST(Jump, TheFloatingDayFollowsTheFeedToAFoundMessage) {
   EXPECT_FALSE(screen.h.find_text("HOJE"));
 }
 
+// A jump that takes the feed to its oldest end: the divider "ONTEM" stands
+// at the top, so no floating label repeats it, whichever row stood at the
+// top before.
+TEST(Jump, AJumpToTheOldestEndShowsTheDividerAlone) {
+  Screen screen(loaded_conversation().state, {1000, 700});
+  auto to_row = [&](MessageId m, tk::Alignment where) {
+    auto scroll = tk::operation::scroll_to_row("feed", feed_message_key(m), where);
+    screen.h.operate(*scroll);
+    screen.h.frame();
+  };
+  auto labels = [&](const std::string& text) {
+    std::size_t n = 0;
+    for (const auto& command : screen.h.display_list(screen.h.main()).commands()) {
+      const auto* drawn = std::get_if<tk::draw::Text>(&command);
+      n += drawn && drawn->paragraph && drawn->paragraph.shaped()->text() == text;
+    }
+    return n;
+  };
+  to_row(5000, tk::Alignment::Start);  // the oldest end once
+  to_row(5030, tk::Alignment::Start);  // today's messages
+  ASSERT_EQ(labels("ONTEM"), 0u);
+  ASSERT_EQ(labels("HOJE"), 1u) << "the floating label of the row at the top";
+  to_row(5002, tk::Alignment::Center);  // as a reply's quote asks
+  screen.h.frame();
+  EXPECT_EQ(labels("ONTEM"), 1u) << "the divider, and no label over it";
+  EXPECT_EQ(labels("HOJE"), 0u);
+}
+
 }  // namespace
 }  // namespace tegul::chat::views
