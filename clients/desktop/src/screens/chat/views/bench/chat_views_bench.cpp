@@ -107,6 +107,10 @@ int main(int argc, char** argv) {
     asked.insert(name);
   }
   const auto runs = [&](const char* name) { return asked.empty() || asked.count(name) > 0; };
+  if (!bench::solo_case.empty())
+    std::printf("the case \"%s\" alone over %d frames in one round, the others one frame each (their figures mean "
+                "nothing)\n",
+                bench::solo_case.c_str(), bench::solo_frames);
   if (runs("screen") && only_count) bench::run_screen("light", nullptr, {*only_count});
   else if (runs("screen")) bench::run_screen("light", nullptr, {1000, 10000, 100000});
   if (asked.count("wheel")) bench::run_wheel(*wheel_count, 2000);
