@@ -128,6 +128,8 @@ ChatAction chat_update(ChatState& state, ChatMessage message, Instant now) {
   // themselves (see the screen's view), or a dialog's own record opened or
   // closed alone, which the screen beneath does not read.
   const bool hover_alone = moves_hover_alone(state, message) || changes_delete_confirm_alone(state, message);
+  const std::uint64_t revision = state.screen_revision;
+  const bool server_settings_shown = state.server_settings.has_value();
   if (!hover_alone && !changes_switcher_alone(message.tag) && !changes_server_settings_alone(state, message) &&
       !changes_settings_alone(state, message))
     ++state.screen_revision;
@@ -137,6 +139,10 @@ ChatAction chat_update(ChatState& state, ChatMessage message, Instant now) {
   }
   ChatAction action;
   chat_update_match(action, state, message, now);
+  // Escape closes one thing a press: when that was the server settings, the
+  // screen beneath is as it was under them.
+  if (message.tag == MessageTag::escape && server_settings_shown && !state.server_settings)
+    state.screen_revision = revision;
   sync_layer_animations(state, before);
   if (state.unread_divider && state.open_conversation != state.unread_divider->channel) state.unread_divider.reset();
   if (hover_alone) state.hover_alone_at = state.screen_revision;

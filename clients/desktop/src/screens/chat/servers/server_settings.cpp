@@ -121,6 +121,16 @@ ChatAction server_settings_select_tab(ChatState& s, std::uint8_t section, Instan
 }
 
 bool changes_server_settings_alone(const ChatState& s, const ChatMessage& m) {
+  if (m.tag == MessageTag::select_guild) {
+    // Opening the settings of the server shown, its menu closed, selects
+    // nothing and closes nothing beneath; only the page comes. A member who
+    // is not the owner opens the emoji page, which loads the own art lists
+    // the composer's picker shows when they are not known yet.
+    const Id* server = m.get<Id>();
+    if (!server || s.server_menu || s.home_selected || s.selected_server != *server) return false;
+    const Guild* guild = find_server(s, *server);
+    return (guild && guild->owner_id == s.own_user.id) || s.own_art_loaded || s.own_art_loading;
+  }
   if (!s.server_settings) return false;
   if (m.tag == MessageTag::server_settings_tab) {
     const std::uint8_t* section = m.get<std::uint8_t>();

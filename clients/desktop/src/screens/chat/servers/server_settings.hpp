@@ -32,8 +32,9 @@ ChatAction server_settings_select_tab(ChatState& state, std::uint8_t section, In
 ChatAction server_settings_edit_update(ChatState& state, ServerSettingsEdit edit);
 // Whether the message, handled in this state, changes nothing but the open
 // settings' own form: a section opened (but the emoji one while the own art
-// lists are still to load) or a field typed in. The screen beneath the
-// settings is then the same.
+// lists are still to load), a field typed in, or the settings of the server
+// shown opened while its menu is closed. The screen beneath the settings is
+// then the same.
 bool changes_server_settings_alone(const ChatState& state, const ChatMessage& message);
 // Gives the role to a member of the open settings' server who lacks it
 // (also when the member list is not loaded), takes it from one who holds it.

@@ -18,6 +18,14 @@
 namespace tegul::chat::views::bench {
 
 Meter meter;
+std::string solo_case;
+
+int frames_of(const char* name) {
+  if (solo_case.empty()) return frames_per_round;
+  return solo_case == name ? solo_frames : 1;
+}
+
+int rounds_of_run() { return solo_case.empty() ? rounds : 1; }
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -249,7 +257,7 @@ void Bench::scroll() {
   if (s == tk::Status::Ignored) direction = -direction;
 }
 
-void Bench::measure_wheel_turns(Figures& f, tk::Point at) {
+void Bench::measure_wheel_turns(Figures& f, tk::Point at, int frames) {
   runtime->dispatch(id, tk::MouseEvent{tk::CursorMoved{at}});
   float turn = -wheel_turn;
   measure(
@@ -258,11 +266,11 @@ void Bench::measure_wheel_turns(Figures& f, tk::Point at) {
         wheel(turn);
         turn = -turn;
       },
-      [&] { redraw(); });
+      [&] { redraw(); }, {}, frames);
 }
 
-void Bench::measure_repaint(Figures& f) {
-  measure(f, [&] { tick(false); }, [&] { expose(); });
+void Bench::measure_repaint(Figures& f, int frames) {
+  measure(f, [&] { tick(false); }, [&] { expose(); }, {}, frames);
 }
 
 MessageId Bench::newest() const {

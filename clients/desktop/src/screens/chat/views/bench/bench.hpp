@@ -49,6 +49,16 @@ constexpr int rounds = 5;
 constexpr int frames_per_round = 24;
 constexpr float wheel_turn = 240;
 
+// The case a run was asked to repeat alone ("servers:open" runs the server
+// settings' opening alone): it takes `solo_frames` frames in one round, every
+// other case of the run one frame, so that a profiler sees that case alone.
+extern std::string solo_case;
+constexpr int solo_frames = 3000;
+// The frames the named case takes in a round.
+int frames_of(const char* name);
+// The rounds of a run.
+int rounds_of_run();
+
 double ms(Clock::duration d);
 double median(std::vector<double> v);
 double mean(const std::vector<double>& v);
@@ -166,9 +176,9 @@ struct Bench {
   // Wheel turns over the list under `at`, a turn down, then back up: the
   // list holds still at its ends, so the turns take turns to keep every
   // frame moving.
-  void measure_wheel_turns(Figures& f, tk::Point at);
+  void measure_wheel_turns(Figures& f, tk::Point at, int frames = frames_per_round);
   // A full repaint of the window after an update that changed nothing.
-  void measure_repaint(Figures& f);
+  void measure_repaint(Figures& f, int frames = frames_per_round);
   MessageId newest() const;
   // Where the text shows in the window, if it does.
   std::optional<tk::Rect> find_text(const std::string& text);

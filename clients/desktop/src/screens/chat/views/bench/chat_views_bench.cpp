@@ -50,6 +50,9 @@
 //   servers    the server settings and the quick switcher, both worlds;
 //   members    the members panel, both worlds;
 //   settings   the settings screen, both worlds;
+//   servers:CASE, members:CASE, settings:CASE  one case of the run alone,
+//              over 3,000 frames, for a profiler (CASE as the run prints it:
+//              open, close, sections, channels, chan-scroll, members, scroll…);
 //   picker     the picker's server emoji and sticker tabs;
 //   calls      calls of nine and of two people (call_cases.cpp);
 //   viewer     the media viewer over a 12-megapixel JPEG (media_cases.cpp);
@@ -87,6 +90,13 @@ int main(int argc, char** argv) {
       bench::run_arrivals(name.size() > 9 ? std::stoi(name.substr(9)) : 3000);
       return 0;
     }
+    // "servers:open", "members:scroll", "settings:open" and the like repeat
+    // one case of a run alone, for a profiler.
+    if (const auto colon = name.find(':');
+        colon != std::string::npos && std::set<std::string>{"servers", "members", "settings"}.count(name.substr(0, colon))) {
+      bench::solo_case = name.substr(colon + 1);
+      name = name.substr(0, colon);
+    }
     if (name.rfind("screen:", 0) == 0) {
       only_count = std::stoul(name.substr(7));
       name = "screen";
@@ -97,6 +107,10 @@ int main(int argc, char** argv) {
     asked.insert(name);
   }
   const auto runs = [&](const char* name) { return asked.empty() || asked.count(name) > 0; };
+  if (!bench::solo_case.empty())
+    std::printf("the case \"%s\" alone over %d frames in one round, the others one frame each (their figures mean "
+                "nothing)\n",
+                bench::solo_case.c_str(), bench::solo_frames);
   if (runs("screen") && only_count) bench::run_screen("light", nullptr, {*only_count});
   else if (runs("screen")) bench::run_screen("light", nullptr, {1000, 10000, 100000});
   if (asked.count("wheel")) bench::run_wheel(*wheel_count, 2000);

@@ -129,62 +129,58 @@ void run_servers() {
     const Id club = b.sample.club;
     ChatState& s = b.sample.state;
     const auto redraw = [&] { b.redraw(); };
-    // A layer opened or closed at once, drawn as it stands once its motion ended.
-    const auto settled = [&] {
-      s.layer_animations = {};
-      b.views_again();
-    };
-    const auto show_settings = [&] {
-      b.send({MessageTag::select_guild, club});
-      settled();
-    };
-    const auto hide_settings = [&] {
-      b.send({MessageTag::escape, {}});
-      settled();
-    };
+    // The layers open and close at once, as with motion turned off: each is
+    // the one message the user's press or key makes, as in the program. (The
+    // bench delivers no frames of its own, so a motion once started would
+    // stay at its first frame.)
+    s.layer_animations.motion_allowed = false;
+    // The screen built again after the bench changed the state itself.
+    const auto settled = [&] { b.views_again(); };
+    const auto show_settings = [&] { b.send({MessageTag::select_guild, club}); };
+    const auto hide_settings = [&] { b.send({MessageTag::escape, {}}); };
     redraw();
     Figures repaint, page, opening, closing, sections, channels, channel_turns, keystroke, scrolling;
     std::uint8_t section = 0;
     int typed = 0;
-    for (int round = 0; round < rounds; ++round) {
-      b.measure_repaint(repaint);
+    for (int round = 0; round < rounds_of_run(); ++round) {
+      b.measure_repaint(repaint, frames_of("repaint"));
       b.measure(opening, show_settings, redraw, [&] {
         s.server_settings.reset();
         settled();
         redraw();
-      });
-      b.measure(sections, [&] { tab(std::uint8_t(++section % 9)); }, redraw);
+      }, frames_of("open"));
+      b.measure(sections, [&] { tab(std::uint8_t(++section % 9)); }, redraw, {}, frames_of("sections"));
       // The channels section entered from the overview, and a wheel turn over it.
       b.measure(channels, [&] { tab(2); }, redraw, [&] {
         tab(0);
         redraw();
-      });
-      b.measure_wheel_turns(channel_turns, {1100, 600});
+      }, frames_of("channels"));
+      b.measure_wheel_turns(channel_turns, {1100, 600}, frames_of("chan-scroll"));
       tab(std::uint8_t(section % 9));
       redraw();
       b.measure(closing, hide_settings, redraw, [&] {
         show_settings();
         redraw();
-      });
+      }, frames_of("close"));
       // The page drawn whole: every pixel of the window changes when it
       // opens, so this is the least its opening can cost.
       s.server_settings.reset();
       show_settings();
       redraw();
-      b.measure_repaint(page);
+      b.measure_repaint(page, frames_of("page"));
       // The members table, a wheel turn down and back.
       s.server_settings.reset();
       show_settings();
       b.send({MessageTag::server_settings_tab, std::uint8_t{4}});
       redraw();
-      b.measure_wheel_turns(scrolling, {1100, 600});
+      b.measure_wheel_turns(scrolling, {1100, 600}, frames_of("members"));
       s.server_settings.reset();
       b.send({MessageTag::open_switcher, {}});
       settled();
       redraw();
       b.measure(keystroke, [&] {
         b.send({MessageTag::switcher_query, std::string(++typed % 2 ? "canal-4" : "canal-42")});
-      }, redraw);
+      }, redraw, {}, frames_of("switcher"));
       s.switcher.reset();
       settled();
       redraw();
@@ -309,17 +305,17 @@ void run_members_panel() {
     };
     const auto toggle = [&] { b.send({MessageTag::toggle_members, {}}); };
     Figures repaint, bare, opening, closing, scrolling;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < rounds_of_run(); ++round) {
       // The same window without the panel: what the panel adds to a repaint.
       shown(false);
-      b.measure_repaint(bare);
+      b.measure_repaint(bare, frames_of("bare"));
       shown(true);
-      b.measure_repaint(repaint);
+      b.measure_repaint(repaint, frames_of("repaint"));
       // Each frame shows the panel over the screen drawn without it, or hides it.
-      b.measure(opening, toggle, redraw, [&] { shown(false); });
-      b.measure(closing, toggle, redraw, [&] { shown(true); });
+      b.measure(opening, toggle, redraw, [&] { shown(false); }, frames_of("open"));
+      b.measure(closing, toggle, redraw, [&] { shown(true); }, frames_of("close"));
       shown(true);
-      b.measure_wheel_turns(scrolling, {1750, 600});
+      b.measure_wheel_turns(scrolling, {1750, 600}, frames_of("scroll"));
     }
     print_world(worlds[k]);
     const std::size_t n = members_of(worlds[k]);
@@ -362,39 +358,39 @@ void run_settings() {
     std::size_t typed = 0;
     bool english = false;
     Figures chat;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < rounds_of_run(); ++round) {
       // The chat screen drawn whole, beside the settings screen drawn whole.
       close();
       redraw();
-      b.measure_repaint(chat);
+      b.measure_repaint(chat, frames_of("chat"));
       open();
       redraw();
-      b.measure_repaint(repaint);
+      b.measure_repaint(repaint, frames_of("repaint"));
       // The screen opened over the chat and closed again, each beside the other.
       b.measure(opening, open, redraw, [&] {
         close();
         redraw();
-      });
+      }, frames_of("open"));
       b.measure(closing, close, redraw, [&] {
         open();
         redraw();
-      });
+      }, frames_of("close"));
       open();
       redraw();
       b.measure(sections, [&] {
         section = static_cast<std::uint8_t>((section + 1) % 13);
         b.send(ChatMessage{MessageTag::open_settings_section, section});
-      }, redraw);
+      }, redraw, {}, frames_of("sections"));
       b.send(ChatMessage{MessageTag::open_settings_section, std::uint8_t{0}});
       b.measure(keystroke, [&] {
         typed = typed % 8 + 1;
         b.send(ChatMessage{MessageTag::settings_search, query.substr(0, typed)});
-      }, redraw);
+      }, redraw, {}, frames_of("keystroke"));
       b.send(ChatMessage{MessageTag::settings_search, std::string()});
       b.measure(language, [&] {
         english = !english;
         b.send(ChatMessage{MessageTag::language, std::uint8_t{english ? std::uint8_t{1} : std::uint8_t{0}}});
-      }, redraw);
+      }, redraw, {}, frames_of("language"));
     }
     b.send(ChatMessage{MessageTag::language, std::uint8_t{0}});
     print_world(worlds[k]);

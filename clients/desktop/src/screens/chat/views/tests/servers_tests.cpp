@@ -625,13 +625,16 @@ TEST(QuickSwitcher, TheRowTheArrowsChooseComesIntoView) {
 
 TEST(QuickSwitcher, TypingKeepsTheScreenBeneathWhichStillShowsWhatElseChanges) {
   Sample sm = sample();
+  // Another server whose emoji the user manages: choosing it selects it.
+  const Id studio = id(41);
+  sm.state.server_permissions[studio] = records::role_permission::manage_art;
   ChatState s = sm.state;
   chat_update(s, {MessageTag::open_switcher, {}});
   const std::uint64_t opened = s.screen_revision;
   chat_update(s, {MessageTag::switcher_query, std::string("leit")});
   chat_update(s, {MessageTag::switcher_filter, std::uint8_t{4}});
   EXPECT_EQ(s.screen_revision, opened) << "the query and the tab change the switcher alone";
-  chat_update(s, {MessageTag::select_guild, sm.club});
+  chat_update(s, {MessageTag::select_guild, studio});
   EXPECT_GT(s.screen_revision, opened);
 
   // A server chosen beneath the open switcher (by a shortcut, say) is built
@@ -639,9 +642,9 @@ TEST(QuickSwitcher, TypingKeepsTheScreenBeneathWhichStillShowsWhatElseChanges) {
   Screen screen(sm.state);
   screen.send({MessageTag::open_switcher, {}});
   screen.send({MessageTag::switcher_query, std::string("leit")});
-  screen.send({MessageTag::select_guild, sm.club});
+  screen.send({MessageTag::select_guild, studio});
   ASSERT_TRUE(screen.state().switcher);
-  EXPECT_EQ(screen.state().selected_server, sm.club);
+  EXPECT_EQ(screen.state().selected_server, studio);
 }
 
 TEST(ServerSettingsView, ItsSectionsAndFieldsKeepTheScreenBeneathWhichStillShowsWhatElseChanges) {
@@ -696,6 +699,70 @@ TEST(ServerSettingsView, ItsSectionsAndFieldsKeepTheScreenBeneathWhichStillShows
   screen.key(tk::Key::named(tk::Named::Escape));
   EXPECT_FALSE(screen.state().server_settings);
   EXPECT_TRUE(screen_below_answers(screen));
+}
+
+TEST(ServerSettingsView, OpeningTheShownServersSettingsAndEscapingThemKeepTheScreenBeneath) {
+  const Id club = id(40), studio = id(41);
+  const auto may_manage_art = [studio](ChatState& s) { s.server_permissions[studio] = records::role_permission::manage_art; };
+  struct Case {
+    const char* what;
+    std::function<void(ChatState&)> given;
+    Id server;
+    bool kept;
+  };
+  const std::vector<Case> cases{
+      {"the owner, the server shown", {}, club, true},
+      {"the owner, from the server's menu", [club](ChatState& s) { s.server_menu = club; }, club, false},
+      {"the owner, from home", [](ChatState& s) { s.home_selected = true; }, club, false},
+      {"a member who manages art, another server", may_manage_art, studio, false},
+      {"a member who manages art, the own art unknown",
+       [&](ChatState& s) {
+         may_manage_art(s);
+         s.selected_server = studio;
+       },
+       studio, false},
+      {"a member who manages art, the own art loaded",
+       [&](ChatState& s) {
+         may_manage_art(s);
+         s.selected_server = studio;
+         s.own_art_loaded = true;
+       },
+       studio, true},
+  };
+  for (const Case& c : cases) {
+    ChatState s = sample().state;
+    if (c.given) c.given(s);
+    const std::uint64_t before = s.screen_revision;
+    chat_update(s, {MessageTag::select_guild, c.server});
+    ASSERT_TRUE(s.server_settings) << c.what;
+    EXPECT_EQ(s.screen_revision == before, c.kept) << c.what;
+    // Escape closes the page alone: the screen beneath stays as it was,
+    // unless the opening changed it.
+    const std::uint64_t opened = s.screen_revision;
+    chat_update(s, {MessageTag::escape, {}});
+    EXPECT_FALSE(s.server_settings) << c.what;
+    EXPECT_EQ(s.screen_revision, opened) << c.what;
+    chat_update(s, {MessageTag::escape, {}});
+    EXPECT_GT(s.screen_revision, opened) << c.what << ": an escape with no page open";
+  }
+
+  // The kept screen under the page and after it is the one built afresh:
+  // the harness's memo check fails on a kept screen gone stale.
+  Sample sm = sample();
+  sm.state.layer_animations.motion_allowed = false;
+  Screen screen(sm.state);
+  screen.send({MessageTag::server_menu, BoolId{true, club}});
+  screen.send({MessageTag::select_guild, club});
+  ASSERT_TRUE(screen.state().server_settings);
+  EXPECT_FALSE(screen.state().server_menu);
+  screen.key(tk::Key::named(tk::Named::Escape));
+  EXPECT_FALSE(screen.state().server_settings);
+  screen.send({MessageTag::select_guild, club});
+  ASSERT_TRUE(screen.state().server_settings);
+  screen.send({MessageTag::toggle_members, {}});
+  screen.key(tk::Key::named(tk::Named::Escape));
+  EXPECT_FALSE(screen.state().server_settings);
+  EXPECT_TRUE(screen.h.find_id("server-rail"));
 }
 
 TEST(ServerSettingsView, TheOwnerRenamesTheServerThroughTheUnsavedBar) {
