@@ -368,6 +368,39 @@ TEST_F(Picking, ArrowKeysMoveTheHighlightFromTheSelectionAndEnterChooses) {
   EXPECT_EQ(h.press_key(Key::named(Named::ArrowDown)), Status::Ignored);
 }
 
+// On a page that scrolls, a wheel turned beside the open menu moves nothing
+// below it; once the menu is closed, the same wheel scrolls the page.
+TEST(PickList, AnOpenMenuKeepsTheWheelFromThePageBelow) {
+  Application<int, std::string> app;
+  app.boot = [] {
+    window::Settings w;
+    w.size = {400, 300};
+    return std::pair{0, window::open(w).discard<std::string>()};
+  };
+  app.update = [](int&, std::string) { return Task<std::string>(); };
+  app.view = [](int&, WindowId) -> Element<std::string> {
+    auto list = pick_list<std::string>({"Padrão do sistema", "Fone USB"}, std::string("Padrão do sistema"),
+                                       [](std::string s) { return s; })
+                    .width(220);
+    return scrollable<std::string>(column<std::string>({space(Length::fill(), Length::fixed(20)), list.into(),
+                                                        space(Length::fill(), Length::fixed(1000))})
+                                       .into())
+        .height(Length::fill())
+        .into();
+  };
+  tk::testing::Harness h(app);
+  const Rect field = *h.find_text("Padrão do sistema");
+  ASSERT_TRUE(h.click_text("Padrão do sistema"));
+  ASSERT_TRUE(h.find_text("Fone USB"));
+  EXPECT_EQ(h.scroll({300, 250}, {ScrollDelta::Unit::Lines, 0, -3}), Status::Captured);
+  EXPECT_EQ(h.find_text("Padrão do sistema")->y, field.y);
+  EXPECT_TRUE(h.find_text("Fone USB"));
+  h.press_key(Key::named(Named::Escape));
+  ASSERT_FALSE(h.find_text("Fone USB"));
+  EXPECT_EQ(h.scroll({300, 250}, {ScrollDelta::Unit::Lines, 0, -3}), Status::Captured);
+  EXPECT_LT(h.find_text("Padrão do sistema")->y, field.y);
+}
+
 // A label longer than the field ends in an ellipsis, in the field before
 // its arrow and in the open menu, never cut off at the edge; a short one is
 // drawn whole.

@@ -152,4 +152,38 @@ TEST(Run, APressWithNoMoveBeforeItLandsWhereThePlatformSaysItIs) {
   EXPECT_EQ(seen, std::vector<std::string>{"pressed"});
 }
 
+// ---- a double click ----
+
+// What the platform sends for a double click: the second press comes with a
+// double-click event after it. A right press ends the run.
+void double_click(QWindow* w) {
+  const auto mouse = [w](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
+    const QPointF at(160, 100);
+    QMouseEvent e(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+  };
+  mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+  mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+  mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+  mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+  mouse(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton);
+}
+
+TEST(Run, ADoubleClickIsTwoPressesTheSecondOfThemDouble) {
+  std::vector<std::string> seen;
+  hear(
+      &double_click,
+      [] {
+        return tk::mouse_area<std::string>(tk::container<std::string>(tk::text("ok")).width(tk::Length::fill()).height(tk::Length::fill()))
+            .on_press("pressed")
+            .on_double_click("double")
+            .on_right_press("end")
+            .into();
+      },
+      "end", seen);
+  EXPECT_EQ(seen, (std::vector<std::string>{"pressed", "double", "pressed", "end"}));
+}
+
 }  // namespace

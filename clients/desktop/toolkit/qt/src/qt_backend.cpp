@@ -459,8 +459,11 @@ bool TkWindow::event(QEvent* e) {
       send(MouseEvent{CursorMoved{*pointer_}});
       return true;
     }
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
+    // The platform follows the second press of a double click with a
+    // double-click event of its own: the press was sent already, and the
+    // runtime counts clicks itself.
+    case QEvent::MouseButtonDblClick: return true;
+    case QEvent::MouseButtonPress: {
       auto* m = static_cast<QMouseEvent*>(e);
       follow(m->position());
       send(MouseEvent{ButtonPressed{button(m->button())}});

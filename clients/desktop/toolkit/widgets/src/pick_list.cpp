@@ -138,7 +138,9 @@ class Menu final : public Overlay {
       return Status::Ignored;
     }
     if (auto* wheel = mouse_event<WheelScrolled>(e)) {
-      if (!inside) return Status::Ignored;
+      // The open menu keeps the wheel: what lies below stays put, so the
+      // menu cannot be left hanging from a field scrolled out of view.
+      if (!inside) return capture(shell);
       const float dy = wheel->delta.unit == ScrollDelta::Unit::Lines ? wheel->delta.y * row_ : wheel->delta.y;
       s.scroll -= dy;  // clamped at the next layout
       shell.invalidate_layout();
