@@ -74,6 +74,7 @@ std::pair<App, tk::Task<AppMessage>> app_new(const BootOptions& options) {
   if (options.clock) app.clock = options.clock;
   app.measure = options.measure;
   app.probe_url = options.probe_url;
+  app.on_first_screen = options.on_first_screen;
 
   config::ResolvedEndpoints endpoints = config::resolve_server_endpoints();
   if (endpoints.load_error)

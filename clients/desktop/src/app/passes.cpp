@@ -176,6 +176,12 @@ Task login_shown_pass(App& app) {
   return show_main_window(app);
 }
 
+// Once loading is over, whoever waits for the first screen is told, once.
+void loading_over_pass(App& app) {
+  if (std::holds_alternative<screen::Loading>(app.screen)) return;
+  if (app.on_first_screen) std::exchange(app.on_first_screen, nullptr)();
+}
+
 // In the light graphics mode the view is rebuilt only when what it shows changed.
 void view_fingerprint_pass(App& app) {
   if (settings::display_settings().rich_graphics.load(std::memory_order_relaxed)) return;
@@ -218,6 +224,7 @@ void after_update_passes(App& app, std::vector<tk::Task<AppMessage>>& tasks) {
   video_player_pass(app);
   ringing_pass(app);
   view_fingerprint_pass(app);
+  loading_over_pass(app);
   tasks.push_back(capture_pass(app));
   send_watched_streams(app);
   send_video_boxes(app);

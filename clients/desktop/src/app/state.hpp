@@ -180,6 +180,8 @@ struct App {
   const tk::Clock* clock = &tk::system_clock();
   MeasureSink measure = nullptr;  // none: the performance log
   std::optional<std::string> probe_url;  // none: the service's web site
+  // Who is told of the first screen after loading, once.
+  std::function<void()> on_first_screen;
 
   tk::Instant now() const { return clock->now(); }
   void record(std::string_view name, double ms, std::optional<std::string_view> detail = std::nullopt) const;
@@ -203,6 +205,7 @@ struct BootOptions {
   std::shared_ptr<net::SessionStore> session_store;
   MeasureSink measure = nullptr;
   std::optional<std::string> probe_url;  // none: the service's web site
+  std::function<void()> on_first_screen;  // see App (start-up measures)
 };
 
 }  // namespace tegul::app

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -219,6 +220,18 @@ int run(int argc, char** argv) {
     if (shown) tray::desktop_event_send(tray::DesktopEvent::TrayShown);
   };
   app::BootOptions boot;
+  if (tell_first_frame) {
+    // The first screen after loading (the login screen on a fresh start) is
+    // on screen with the first frame drawn once the application knows it.
+    auto known = std::make_shared<bool>(false);
+    boot.on_first_screen = [known] { *known = true; };
+    run_settings.on_frame = [known] {
+      if (!*known) return true;
+      std::fputs("first_screen\n", stdout);
+      std::fflush(stdout);
+      return false;
+    };
+  }
   boot.main_window = main_window_settings(start_hidden, std::move(icon));
   boot.tray_available = tray_active;
   boot.quit_after_first_frame = utf8_variable(test_quit_after_first_frame_variable) == "1";

@@ -26,7 +26,8 @@ inline constexpr const char* test_probe_url_variable = "TEGUL_TEST_PROBE_URL";
 // moving bars in place of the system's cameras.
 inline constexpr const char* test_camera_variable = "TEGUL_TEST_CAMERA";
 // For the start-up benchmark: "1" writes the line "first_frame" to standard
-// output once the first frame is on screen.
+// output once the first frame is on screen, and "first_screen" once the
+// first screen after loading is.
 inline constexpr const char* bench_first_frame_variable = "TEGUL_BENCH_FIRST_FRAME";
 
 inline constexpr float default_text_size = 16;

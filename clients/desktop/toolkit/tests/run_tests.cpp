@@ -21,6 +21,31 @@ TEST(Run, LightRendererDrawsFramesAndExitsOnRequest) {
   EXPECT_FALSE(counts->gave_up);
 }
 
+TEST(Run, FrameHooksAreCalledOnceAndUntilTheyDecline) {
+  // Every frame shows its number, so each one is put on screen.
+  auto counts = std::make_shared<run_app::Counts>();
+  tk::Application<int, run_app::Msg> app = run_app::make(counts);
+  app.view = [counts](int&, tk::WindowId) -> tk::Element<run_app::Msg> {
+    return tk::text(std::to_string(counts->frames)).into<run_app::Msg>();
+  };
+  app.update = [counts](int&, run_app::Msg m) -> tk::Task<run_app::Msg> {
+    if (m == run_app::Msg::GiveUp) counts->gave_up = true;
+    if (m == run_app::Msg::Frame) ++counts->frames;
+    if (counts->gave_up || counts->frames >= 6) return tk::exit();
+    return {};
+  };
+  int first = 0, frames = 0;
+  tk::RunSettings settings;
+  settings.renderer = tk::Renderer::Light;
+  settings.on_first_frame = [&first] { ++first; };
+  settings.on_frame = [&frames] { return ++frames < 2; };
+  auto result = tk::run(std::move(app), settings);
+  ASSERT_TRUE(result) << result.error().detail;
+  ASSERT_FALSE(counts->gave_up);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(frames, 2) << "called after its answer was false, or not after every frame";
+}
+
 TEST(Run, RichRendererThatCannotStartMakesTheRunReturnAnError) {
   auto counts = std::make_shared<run_app::Counts>();
   tk::RunSettings settings;

@@ -51,6 +51,37 @@ TEST_F(Entry, TheRestoredSessionDecidesTheFirstScreen) {
   EXPECT_EQ(app.chat_generation, before + 1);
 }
 
+TEST_F(Entry, TheFirstScreenAfterLoadingIsToldOnce) {
+  // Through the whole update: the passes after it tell.
+  struct Case {
+    const char* what;
+    SessionResult outcome;
+  };
+  const Case cases[] = {
+      {"no stored session", tl::unexpected(ServiceError::session_expired())},
+      {"restored", session_for(1)},
+  };
+  for (const Case& c : cases) {
+    app.screen = screen::Loading{};
+    int told = 0;
+    app.on_first_screen = [&told] { ++told; };
+    app_update(app, with_payload(AppMessageKind::booted, c.outcome));
+    EXPECT_EQ(told, 1) << c.what;
+    app_update(app, with_payload(AppMessageKind::booted, c.outcome));
+    EXPECT_EQ(told, 1) << c.what;
+  }
+
+  // No connection: still loading until the probe answers.
+  app.screen = screen::Loading{};
+  int told = 0;
+  app.on_first_screen = [&told] { ++told; };
+  app_update(app, with_payload(AppMessageKind::booted, SessionResult(tl::unexpected(ServiceError::network("x")))));
+  EXPECT_EQ(told, 0);
+  app_update(app, AppMessage{AppMessageKind::offline_probed, true});
+  ASSERT_TRUE(std::holds_alternative<screen::Offline>(app.screen));
+  EXPECT_EQ(told, 1);
+}
+
 TEST_F(Entry, AFailedSignInShowsItsErrorAndChecksAChosenNameAgain) {
   login::LoginState registering = login::login_state_fresh();
   registering.register_ = true;

@@ -169,6 +169,23 @@ TEST_F(ProgramTest, TheFirstViewIsMeasuredInThePerformanceLog) {
   EXPECT_EQ(count(*log, "\"name\":\"startup_to_first_view\""), 1) << *log;
 }
 
+TEST_F(ProgramTest, TellsTheStartUpBenchItsFirstFrameAndThenItsFirstScreen) {
+  NEEDS_X_DISPLAY();
+  // A fresh start: the loading screen first, then the login screen.
+  Running r = start({}, {{"TEGUL_GRAPHICS", "light"}, {"TEGUL_BENCH_FIRST_FRAME", "1"}, {"TEGUL_PERF", "0"},
+                         {"TEGUL_API_URL", "http://127.0.0.1:9"}},
+                    {"QT_QPA_PLATFORM"}, true);
+  std::string output;
+  read_output(r.output, output, "first_screen\n");
+  ::kill(r.pid, SIGTERM);
+  const Outcome o = finish(r, std::move(output));
+  const auto frame = o.output.find("first_frame\n"), screen = o.output.find("first_screen\n");
+  ASSERT_NE(frame, std::string::npos) << o.output;
+  ASSERT_NE(screen, std::string::npos) << o.output;
+  EXPECT_LT(frame, screen);
+  EXPECT_EQ(count(o.output, "first_screen\n"), 1) << o.output;
+}
+
 TEST_F(ProgramTest, AnOffPerformanceLogWritesNothing) {
   const Outcome o = run({}, {{"TEGUL_GRAPHICS", "light"}, {"QT_QPA_PLATFORM", "offscreen"}, {"TEGUL_PERF", "off"}});
   ASSERT_EQ(o.status, 0) << o.output;

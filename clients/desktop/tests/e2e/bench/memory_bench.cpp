@@ -5,9 +5,12 @@
 // folder) and the barest Qt window that paints one line of text, at the
 // program's window size, one after the other on the same display, in the
 // light renderer against a raster window and in the rich one against an
-// OpenGL window: from process start to the first frame on screen, and the
-// resident memory 5 s after start, each run and as medians, with the largest
-// mappings of the last run of each (from /proc/PID/smaps).
+// OpenGL window: from process start to the first frame on screen (the
+// program's loading screen) and to its first screen after loading (the login
+// screen), and the resident memory 5 s after start, each run and as medians
+// with their spread, with the largest mappings of the last run of each (from
+// /proc/PID/smaps). Run it on cores of its own (taskset) with enough runs for
+// the spread to be narrower than the change looked for.
 //
 // "calls": two real programs meet in the voice room on the stand-in media
 // server three times in a row, each time both with their camera on (the
@@ -114,32 +117,46 @@ std::vector<std::pair<std::string, long>> mapped(pid_t pid) {
   return out;
 }
 
-// Waits for the line "first_frame" on the pipe, at most `limit`.
-bool wait_first_frame(int fd, std::chrono::milliseconds limit) {
+// When the program's lines came on the pipe, from `started`: the line
+// "first_frame", and with `screen_line` also "first_screen" (the bare window
+// has no screen but its first frame); all within `limit`.
+struct Frames {
+  std::optional<double> first_frame_ms, first_screen_ms;
+};
+constexpr auto screen_limit = std::chrono::milliseconds(4500);
+Frames wait_frames(int fd, Clock::time_point started, bool screen_line, std::chrono::milliseconds limit) {
+  Frames frames;
   std::string seen;
-  const auto until = Clock::now() + limit;
+  const auto since = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - started).count(); };
+  auto until = Clock::now() + limit;
   while (Clock::now() < until) {
     pollfd p{fd, POLLIN, 0};
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-    if (poll(&p, 1, static_cast<int>(std::max<long long>(left, 0))) <= 0) return false;
+    if (poll(&p, 1, static_cast<int>(std::max<long long>(left, 0))) <= 0) break;
     char buffer[4096];
     const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) return false;
+    if (n <= 0) break;
     seen.append(buffer, static_cast<std::size_t>(n));
-    if (seen.find("first_frame\n") != std::string::npos) return true;
+    if (!frames.first_frame_ms && seen.find("first_frame\n") != std::string::npos) frames.first_frame_ms = since();
+    if (!frames.first_screen_ms && seen.find("first_screen\n") != std::string::npos) frames.first_screen_ms = since();
+    if (frames.first_frame_ms && (!screen_line || frames.first_screen_ms)) break;
+    // A build that does not tell its first screen is not waited for past
+    // the moment the memory is taken.
+    if (frames.first_frame_ms) until = std::min(until, started + screen_limit);
   }
-  return false;
+  return frames;
 }
 
 struct StartRun {
   std::optional<double> first_frame_ms;
+  std::optional<double> first_screen_ms;  // the first screen after loading
   std::optional<long> rss_kib;
   std::vector<std::pair<std::string, long>> mapped;
 };
 
 // One start of a program, with a fresh configuration folder so the real
 // program shows its login screen; ended 5 s after its start.
-StartRun run_once(const std::vector<std::string>& argv, const std::string& renderer, int index) {
+StartRun run_once(const std::vector<std::string>& argv, const std::string& renderer, int index, bool screen_line) {
   const auto dir = fs::temp_directory_path() / ("tegul-memory-bench-" + std::to_string(getpid()) + "-" +
                                                 std::to_string(index));
   fs::remove_all(dir);
@@ -180,8 +197,9 @@ StartRun run_once(const std::vector<std::string>& argv, const std::string& rende
   close(out[1]);
   StartRun run;
   if (spawned == 0) {
-    if (wait_first_frame(out[0], std::chrono::seconds(20)))
-      run.first_frame_ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    const Frames frames = wait_frames(out[0], started, screen_line, std::chrono::seconds(20));
+    run.first_frame_ms = frames.first_frame_ms;
+    run.first_screen_ms = frames.first_screen_ms;
     std::this_thread::sleep_until(started + std::chrono::seconds(5));  // the figure is taken at 5 s
     run.rss_kib = resident_kib(pid);
     run.mapped = mapped(pid);
@@ -199,22 +217,39 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The middle half and the whole range of a figure's runs, so that a change
+// can be told from the machine's noise.
+std::string spread(std::vector<double> v) {
+  if (v.empty()) return "no runs";
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  char text[96];
+  std::snprintf(text, sizeof text, "middle half %.0f-%.0f, all %.0f-%.0f", v[n / 4], v[std::min(n - 1, 3 * n / 4)],
+                v.front(), v.back());
+  return text;
+}
+
 struct Medians {
   double first_frame_ms = 0;
+  double first_screen_ms = 0;
   double rss_mib = 0;
+  std::string first_frame_spread, first_screen_spread;
 };
 
 // `when`: when the resident memory was taken.
 Medians report(const char* what, const std::vector<StartRun>& runs, const char* when = "at 5 s") {
-  std::vector<double> frames, rss;
+  std::vector<double> frames, screens, rss;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const StartRun& r = runs[i];
     const std::string frame = r.first_frame_ms ? "first frame " + std::to_string(int(*r.first_frame_ms)) + " ms, " : "";
-    std::printf("  %-22s run %zu: %sresident %s %s MiB\n", what, i + 1, frame.c_str(), when, mib(r.rss_kib).c_str());
+    const std::string screen = r.first_screen_ms ? ", first screen " + std::to_string(int(*r.first_screen_ms)) + " ms" : "";
+    std::printf("  %-22s run %zu: %sresident %s %s MiB%s\n", what, i + 1, frame.c_str(), when, mib(r.rss_kib).c_str(),
+                screen.c_str());
     if (r.first_frame_ms) frames.push_back(*r.first_frame_ms);
+    if (r.first_screen_ms) screens.push_back(*r.first_screen_ms);
     if (r.rss_kib) rss.push_back(double(*r.rss_kib) / 1024.0);
   }
-  return {median(frames), median(rss)};
+  return {median(frames), median(screens), median(rss), spread(frames), spread(screens)};
 }
 
 void print_mapped(const char* what, const std::vector<std::pair<std::string, long>>& mapped) {
@@ -238,17 +273,24 @@ int run_start(int runs) {
     std::printf("%s renderer, %d runs each, taken in turns:\n", p.renderer, runs);
     std::vector<StartRun> bare, program;
     for (int i = 0; i < runs; ++i) {
-      bare.push_back(run_once({p.bare_program}, p.renderer, i));
-      program.push_back(run_once({program_file}, p.renderer, i));
+      bare.push_back(run_once({p.bare_program}, p.renderer, i, false));
+      program.push_back(run_once({program_file}, p.renderer, i, true));
     }
     const Medians b = report(p.bare_name, bare), t = report("Tegul", program);
     print_mapped((std::string(p.bare_name) + " (last run)").c_str(), bare.back().mapped);
     print_mapped("Tegul (last run)", program.back().mapped);
     const double ratio = b.first_frame_ms > 0 ? t.first_frame_ms / b.first_frame_ms : 0;
     std::printf("  medians: first frame %.0f ms beside %.0f ms (%.2fx), resident %.1f MiB beside %.1f MiB (+%.1f MiB,"
-                " allowed +%.0f)\n\n",
+                " allowed +%.0f)\n",
                 t.first_frame_ms, b.first_frame_ms, ratio, t.rss_mib, b.rss_mib, t.rss_mib - b.rss_mib,
                 p.rss_allowance);
+    // The program's first frame is its loading screen; its first screen, the
+    // login screen, comes once no session was found to restore.
+    std::printf("  first frame spread, ms: Tegul %s; %s %s\n", t.first_frame_spread.c_str(), p.bare_name,
+                b.first_frame_spread.c_str());
+    std::printf("  first screen (login): median %.0f ms beside the bare window's first frame %.0f ms (%.2fx), spread %s\n\n",
+                t.first_screen_ms, b.first_frame_ms, b.first_frame_ms > 0 ? t.first_screen_ms / b.first_frame_ms : 0,
+                t.first_screen_spread.c_str());
     all = all && !program.empty() && program.front().first_frame_ms.has_value();
   }
   return all ? 0 : 1;
@@ -451,7 +493,7 @@ TEST_F(ChatMemory, FiveThousandMessagesInTheOpenConversation) {
   NEEDS_X_DISPLAY();
   ASSERT_TRUE(private_keyring()) << "the session is restored from the test run's keyring";
   const int index = static_cast<int>(chat_runs.size());
-  bare_chat_runs.push_back(run_once({BARE_WINDOW_LIGHT}, "light", index));
+  bare_chat_runs.push_back(run_once({BARE_WINDOW_LIGHT}, "light", index, false));
 
   program_file = tegul::e2e::program_file;
   start_service(true);

@@ -218,12 +218,14 @@ class QtBackend final : public Backend {
   void present(WindowId id, const DisplayList& list, const Damage& damage, const Appearance& a) override {
     if (auto* w = find(id)) w->present(list, damage, a);
     if (on_first_frame_) std::exchange(on_first_frame_, nullptr)();
+    if (on_frame_ && !on_frame_()) on_frame_ = nullptr;
   }
   bool ready(WindowId id, const DisplayList& list, const Damage& damage) override {
     auto* w = find(id);
     return !w || w->ready(list, damage);
   }
   void on_first_frame(std::function<void()> f) { on_first_frame_ = std::move(f); }
+  void on_frame(std::function<bool()> f) { on_frame_ = std::move(f); }
   void set_input_method(WindowId id, const std::optional<InputMethod>& im) override {
     if (auto* w = find(id)) w->set_input_method(im);
   }
@@ -295,6 +297,7 @@ class QtBackend final : public Backend {
   Renderer renderer_;
   std::function<std::optional<std::string>(Renderer)> check_;
   std::function<void()> on_first_frame_;
+  std::function<bool()> on_frame_;
   Runtime* runtime_ = nullptr;
   std::map<WindowId, std::unique_ptr<TkWindow>> windows_;
   render::Renderer painter_;
@@ -597,6 +600,7 @@ Outcome run_program(Program program, RunSettings settings) {
   Renderer renderer = settings.renderer.value_or(renderer_from_environment());
   QtBackend backend(renderer, settings.surface_check);
   backend.on_first_frame(std::move(settings.on_first_frame));
+  backend.on_frame(std::move(settings.on_frame));
   Runtime runtime(std::move(program), backend, system_clock());
   backend.attach(&runtime);
   runtime.start();

@@ -32,6 +32,9 @@ struct RunSettings {
   // Called once, right after the first frame of any window was shown (start-up
   // measures).
   std::function<void()> on_first_frame;
+  // Called after every frame shown, the first one's call above included,
+  // until it answers false (start-up measures).
+  std::function<bool()> on_frame;
 };
 
 namespace detail {
