@@ -125,9 +125,10 @@ ChatAction chat_update(ChatState& state, ChatMessage message, Instant now) {
   LayerSnapshot before = snapshot_layers(state);
   // What changes the switcher or an open settings page alone leaves the
   // screen beneath as it was, and so does a hover that the rows read
-  // themselves (see the screen's view), or a dialog's own record opened or
-  // closed alone, which the screen beneath does not read.
-  const bool hover_alone = moves_hover_alone(state, message) || changes_delete_confirm_alone(state, message);
+  // themselves (see the screen's view), or a dialog's or the media viewer's
+  // own record changed alone, which the screen beneath does not read.
+  const bool hover_alone = moves_hover_alone(state, message) || changes_delete_confirm_alone(state, message) ||
+                           changes_viewer_alone(state, message);
   const std::uint64_t revision = state.screen_revision;
   const bool server_settings_shown = state.server_settings.has_value();
   if (!hover_alone && !changes_switcher_alone(message.tag) && !changes_server_settings_alone(state, message) &&

@@ -179,6 +179,19 @@ ChatAction viewer_update(ChatState& s, ViewerMessage m) {
   return {};
 }
 
+bool changes_viewer_alone(const ChatState& s, const ChatMessage& message) {
+  switch (message.tag) {
+    case MessageTag::open_viewer:
+    case MessageTag::open_viewer_single: return true;
+    case MessageTag::key:
+      if (const auto* m = message.get<ViewerMessage>())
+        return m->kind != ViewerMessage::Kind::reply && m->kind != ViewerMessage::Kind::forward;
+      // With the viewer open, its keys step through it or play its video.
+      return s.media_viewer.has_value();
+    default: return false;
+  }
+}
+
 ChatAction viewer_key(ChatState& s, const KeyPress& key) {
   if (key.named != KeyPress::Named::picker_step) return {};
   using Kind = ViewerMessage::Kind;

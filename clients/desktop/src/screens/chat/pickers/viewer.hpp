@@ -27,6 +27,11 @@ ChatAction viewer_update(ChatState& state, ViewerMessage message);
 // A key pressed while the viewer has the keyboard: the picker's step key
 // moves to the previous or next item, any other step plays or pauses a video.
 ChatAction viewer_key(ChatState& state, const KeyPress& key);
+// Whether the message changes nothing but the viewer's own record (opening
+// it, stepping through it, its loaded pictures, zoom and video): the screen
+// beneath the viewer stays as it was built. Replying and forwarding close it
+// for the composer or a dialog, and are not.
+bool changes_viewer_alone(const ChatState& state, const ChatMessage& message);
 // Opens a loaded attachment of the open conversation with the computer's program.
 ChatAction open_attachment_externally(const ChatState& state, const Id& attachment);
 

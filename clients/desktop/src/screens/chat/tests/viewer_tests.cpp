@@ -250,6 +250,40 @@ TEST(Viewer, ReplyAndForwardCloseTheViewerOnTheItemsMessage) {
   EXPECT_EQ(s.forward_dialog->message_id, 1u);
 }
 
+// The screen beneath the viewer is kept (its revision stays) while only the
+// viewer changes; replying or forwarding closes it for the composer or a
+// dialog, and the picker's step key with the viewer closed moves the picker.
+TEST(Viewer, OnlyItsOwnChangesKeepTheScreenBeneath) {
+  KeyPress step;
+  step.named = KeyPress::Named::picker_step;
+  step.direction = 1;
+  struct Case {
+    const char* what;
+    bool open;  // the viewer open on picture 50 first
+    ChatMessage sent;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"open", false, {MessageTag::open_viewer, id(53)}, true},
+      {"open outside", false, {MessageTag::open_viewer, id(51)}, true},
+      {"loaded", true, {MessageTag::key, loaded(1, 400, 300)}, true},
+      {"wheel", true, {MessageTag::key, pointer(Kind::viewer_wheel, 10, 10, 1)}, true},
+      {"next", true, {MessageTag::key, ViewerMessage{Kind::next}}, true},
+      {"step key", true, {MessageTag::key, step}, true},
+      {"reply", true, {MessageTag::key, ViewerMessage{Kind::reply}}, false},
+      {"forward", true, {MessageTag::key, ViewerMessage{Kind::forward}}, false},
+      {"step key, picker", false, {MessageTag::key, step}, false},
+  };
+  for (const Case& c : cases) {
+    ChatState s = with_gallery();
+    s.picker_open = true;
+    if (c.open) run(s, MessageTag::open_viewer, id(50));
+    const std::uint64_t revision = s.screen_revision;
+    chat_update(s, c.sent, {});
+    EXPECT_EQ(s.screen_revision == revision, c.kept) << c.what;
+  }
+}
+
 TEST(Viewer, MessagesForAClosedViewerDoNothing) {
   ChatState s = with_gallery();
   for (Kind k : {Kind::next, Kind::viewer_grab, Kind::viewer_fit, Kind::open_externally}) {

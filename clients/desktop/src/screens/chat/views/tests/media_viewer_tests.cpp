@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,57 @@ TEST(MediaViewer, OpensFromAPictureAndStepsThroughTheConversation) {
   ASSERT_TRUE(screen.h.click_id("viewer-thumbnail-0"));
   screen.h.frame();
   EXPECT_TRUE(screen.actions().empty()) << "the current item is not loaded again";
+}
+
+// Opening the viewer, its pictures arriving, stepping and zooming are laid
+// over the screen as it was built: nothing beneath is built again (the memo
+// check comparing it with a fresh build all the while). A reply from the
+// viewer fills the composer beneath, and builds it again.
+TEST(MediaViewer, OpensLoadsAndStepsOverTheScreenAsItWasBuilt) {
+  for (const bool checked : {true, false}) {
+    SCOPED_TRACE(checked ? "memo check on" : "memo check off, builds counted");
+    Sample sm = with_media();
+    Screen screen(sm.state);
+    ChatState& s = screen.state();
+    screen.h.check_memoised(checked);
+    screen.send(message(MessageTag::idle_12));
+    const std::uint64_t revision = s.screen_revision;
+    ViewerMessage next;
+    next.kind = Kind::next;
+    ViewerMessage wheel;
+    wheel.kind = Kind::viewer_wheel;
+    wheel.amount = 2;
+    wheel.width = 1200;
+    wheel.height = 800;
+    const std::vector<std::pair<const char*, std::function<ChatMessage()>>> steps = {
+        {"open", [] { return message(MessageTag::open_viewer, notes.id); }},
+        {"fitted copy", [&] { return viewer(loaded_picture(s, 4000, 3000)); }},
+        {"whole picture", [&] { return viewer(loaded_picture(s, 4000, 3000, true)); }},
+        {"wheel", [&] { return viewer(wheel); }},
+        {"next", [&] { return viewer(next); }},
+        {"next picture", [&] { return viewer(loaded_picture(s, 800, 600)); }},
+    };
+    for (const auto& [what, make] : steps) {
+      tk::lazy_work() = {};
+      screen.send(make());
+      screen.h.frame();
+      ASSERT_TRUE(s.media_viewer) << what;
+      if (!checked) EXPECT_EQ(tk::lazy_work().built, 0u) << what << ": the screen beneath kept";
+      if (std::string(what) == "wheel") EXPECT_GT(s.media_viewer->zoom.zoom, 1.0f);
+    }
+    EXPECT_EQ(s.media_viewer->position, 1u);
+    EXPECT_EQ(s.media_viewer->media.width, 800u);
+    EXPECT_EQ(s.screen_revision, revision);
+    EXPECT_TRUE(screen.h.memo_differences().empty());
+
+    ViewerMessage reply;
+    reply.kind = Kind::reply;
+    screen.send(viewer(reply));
+    screen.h.frame();
+    EXPECT_FALSE(s.media_viewer);
+    EXPECT_TRUE(s.reply_to);
+    EXPECT_NE(s.screen_revision, revision) << "the composer beneath shows the reply";
+  }
 }
 
 // A notice that comes while the viewer shows a picture stands clear of the
