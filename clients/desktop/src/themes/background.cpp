@@ -4,6 +4,11 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <QBuffer>
 #include <QByteArray>
@@ -79,7 +84,40 @@ struct BoxMean {
 // One box pass along every row, edges clamped: `from` into `to`.
 void box_rows(const std::uint8_t* from, std::uint8_t* to, std::uint32_t width, std::uint32_t height, int radius) {
   const auto last = static_cast<long>(width) - 1;
-  const BoxMean mean(static_cast<std::uint32_t>(2 * radius + 1));
+  const auto box = static_cast<std::uint32_t>(2 * radius + 1);
+#ifdef __SSE2__
+  // The four channels of a pixel are summed and averaged side by side. The
+  // mean is taken in floats where that is exact: twice the sum plus the width
+  // stays well inside a float's integers, and an odd width keeps every
+  // quotient at least 1/(2 width) from a whole number, far beyond the
+  // product's rounding.
+  if (box <= 1024) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto lanes = [&](const std::uint8_t* p) {
+      std::int32_t packed;
+      std::memcpy(&packed, p, 4);
+      return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(packed), zero), zero);
+    };
+    const __m128i half = _mm_set1_epi32(static_cast<std::int32_t>(box));
+    const __m128 reciprocal = _mm_set1_ps(1.0f / static_cast<float>(2 * box));
+    for (std::uint32_t y = 0; y < height; ++y) {
+      const std::uint8_t* row = from + std::size_t(y) * width * 4;
+      std::uint8_t* out = to + std::size_t(y) * width * 4;
+      __m128i sum = zero;
+      for (long i = -radius; i <= radius; ++i) sum = _mm_add_epi32(sum, lanes(row + std::clamp(i, 0L, last) * 4));
+      for (long x = 0; x <= last; ++x) {
+        const __m128i doubled = _mm_add_epi32(_mm_add_epi32(sum, sum), half);
+        const __m128i mean = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(doubled), reciprocal));
+        const std::int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(mean, zero), zero));
+        std::memcpy(out + x * 4, &bytes, 4);
+        sum = _mm_add_epi32(sum, _mm_sub_epi32(lanes(row + std::min(x + radius + 1, last) * 4),
+                                               lanes(row + std::max(x - radius, 0L) * 4)));
+      }
+    }
+    return;
+  }
+#endif
+  const BoxMean mean(box);
   for (std::uint32_t y = 0; y < height; ++y) {
     const std::uint8_t* row = from + std::size_t(y) * width * 4;
     std::uint8_t* out = to + std::size_t(y) * width * 4;

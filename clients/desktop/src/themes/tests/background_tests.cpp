@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -63,6 +65,50 @@ TEST(DimBackground, BlurSpreadsAndIsCapped) {
   dim_background_image(at30, {0.5f, 30, {}}, true);
   dim_background_image(at20, {0.5f, 20, {}}, true);
   EXPECT_EQ(at30.pixels, at20.pixels);
+}
+
+// Each box pass of the blur gives the mean of its window rounded to the
+// nearest byte, edges clamped, whichever way the mean is worked out.
+TEST(DimBackground, BlurBoxesAverageToTheNearestByte) {
+  auto box_sizes = [](float sigma) {
+    const float ideal = std::sqrt(4.0f * sigma * sigma + 1.0f);
+    int lower = static_cast<int>(std::floor(ideal));
+    if (lower % 2 == 0) --lower;
+    const int m = static_cast<int>(
+        std::lround((12.0f * sigma * sigma - 3.0f * lower * lower - 12.0f * lower - 9.0f) / (-4.0f * lower - 4.0f)));
+    return std::array<int, 3>{0 < m ? lower : lower + 2, 1 < m ? lower : lower + 2, 2 < m ? lower : lower + 2};
+  };
+  auto pass = [](const std::vector<std::uint8_t>& from, int w, int h, int radius, bool along_rows) {
+    std::vector<std::uint8_t> to(from.size());
+    const long box = 2 * radius + 1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 4; ++c) {
+          long sum = 0;
+          for (int k = -radius; k <= radius; ++k) {
+            const int sx = along_rows ? std::clamp(x + k, 0, w - 1) : x;
+            const int sy = along_rows ? y : std::clamp(y + k, 0, h - 1);
+            sum += from[(std::size_t(sy) * w + sx) * 4 + c];
+          }
+          to[(std::size_t(y) * w + x) * 4 + c] = static_cast<std::uint8_t>((2 * sum + box) / (2 * box));
+        }
+    return to;
+  };
+  constexpr int w = 37, h = 23;
+  std::vector<std::uint8_t> noise(std::size_t(w) * h * 4);
+  std::uint32_t seed = 12345;
+  for (auto& v : noise) v = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+  for (const float sigma : {0.8f, 2.5f, 10.0f, 41.0f, 700.0f}) {
+    std::vector<std::uint8_t> want = noise;
+    for (const int size : box_sizes(sigma)) {
+      const int radius = (size - 1) / 2;
+      if (radius <= 0) continue;
+      want = pass(pass(want, w, h, radius, true), w, h, radius, false);
+    }
+    RgbaImage image{w, h, noise, 1};
+    gaussian_blur(image, sigma);
+    EXPECT_EQ(image.pixels, want) << "sigma " << sigma;
+  }
 }
 
 TEST(AnimatedBackground, GroupsFramesAndChoosesTheirSize) {
