@@ -60,7 +60,14 @@ AxisWeights axis_weights(std::uint32_t source_len, std::uint32_t full_len, std::
   return a;
 }
 
-std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+// Rounded half away from zero and clamped to a byte, as lround would give,
+// without a library call per channel: a float less its whole part is exact.
+std::uint8_t to_byte(float v) {
+  if (!(v > 0.0f)) return 0;  // also not a number
+  if (v >= 255.0f) return 255;
+  const auto whole = static_cast<std::uint8_t>(v);
+  return static_cast<std::uint8_t>(whole + (v - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+}
 
 }  // namespace
 
