@@ -943,6 +943,68 @@ TEST(Render, ALineOutsideTheClipIsNotDrawnAndStripsMatchTheWholeParagraph) {
   }
 }
 
+// A part drawn again that an opaque box covers whole starts from the box,
+// across its border band (see-through here), across the straight edge of a
+// rounded clip it is drawn in, snapped, between pixels and scaled: the text
+// under the box is not drawn there, and the pixels are those of the window
+// drawn whole. Parts the box covers only in part are drawn from beneath.
+TEST(Render, APartDrawnFromTheOpaqueBoxOverItMatchesTheWindowDrawnWhole) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> { return text("x"); }));
+  const Paragraph para = layout_text({"texto sob as caixas, texto sob as caixas, texto sob as caixas", {}, 16}, infinite);
+  const Color edge{0.9f, 0.1f, 0.1f, 0.5f};
+  DisplayList list;
+  // Many colours under everything, so that a pixel blended wrong shows.
+  std::vector<std::uint8_t> noise(400 * 300 * 4, 0xff);
+  for (std::size_t i = 0; i < 400 * 300; ++i) {
+    noise[i * 4] = std::uint8_t(i * 7), noise[i * 4 + 1] = std::uint8_t(i / 400 * 5), noise[i * 4 + 2] = std::uint8_t(i * 3);
+  }
+  list.draw_image(Image::from_rgba(400, 300, std::move(noise)), {0, 0, 400, 300}, {});
+  for (float y = 0; y < 300; y += 20) list.draw_paragraph(para, {0, y + 0.5f}, Color{0, 0, 0.5f, 1});
+  // Snapped to 20..140 by 20..120.
+  list.fill_quad(Quad{{20.4f, 20.4f, 120, 100}, {edge, 1.5f, Radius(9)}, {}}, Color::rgb8(0x40, 0x40, 0x40));
+  list.with_clip({180.5f, 20.5f, 160, 120}, [&] { list.fill_quad(Quad{{170, 10, 200, 150}}, Color::rgb8(0x20, 0x40, 0x90)); },
+                 Radius(14));
+  // At 50.5..170.5 by 160..230, its border 2 px wide.
+  list.with_transform({2, {}}, [&] {
+    list.fill_quad(Quad{{25.25f, 80, 60, 35}, {edge, 1, Radius(4)}, {}, false}, Color::rgb8(0x20, 0x80, 0x20));
+  });
+  const Color white{1, 1, 1, 1};
+  QImage whole(400, 300, QImage::Format_ARGB32_Premultiplied);
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  renderer.present(whole, list, Damage::everything(), white);
+  struct Part {
+    Rect area;
+    bool hidden;  // the text under the box is not drawn
+  };
+  const std::vector<Part> parts{
+      {{20, 50, 12, 30}, true},   {{60, 20, 30, 6}, true},    {{20, 20, 8, 8}, false},
+      {{181, 60, 10, 20}, true},  {{180, 60, 10, 20}, false}, {{330, 100, 10, 40}, false},
+      {{51, 180, 20, 20}, true},  {{50, 180, 20, 20}, false},
+  };
+  for (const Part& part : parts) {
+    SCOPED_TRACE(::testing::Message() << part.area.x << "," << part.area.y << " " << part.area.width << "x"
+                                    << part.area.height);
+    for (int time = 0; time < 2; ++time) {  // the box's kept shapes made the second time
+      QImage kept = whole.copy();
+      {
+        QPainter p(&kept);
+        p.fillRect(QRectF(part.area.x, part.area.y, part.area.width, part.area.height), Qt::red);
+      }
+      {
+        QPainter p(&kept);
+        p.setRenderHint(QPainter::Antialiasing);
+        renderer.repaint_rects(list, p, {part.area}, white);
+      }
+      EXPECT_EQ(differing(kept, whole), 0);
+    }
+    CountingDevice device;
+    QPainter p(&device);
+    renderer.repaint_rects(list, p, {part.area}, white);
+    p.end();
+    EXPECT_EQ(device.engine.texts == 0, part.hidden) << device.engine.texts << " runs of text drawn";
+  }
+}
+
 // What a paragraph tells of its ink holds every pixel it draws, and above
 // and below its box no more than its glyphs need: a new message's strip
 // drawn again reaches into the row above only as far as its own glyphs.
