@@ -841,6 +841,80 @@ TEST(Render, AParagraphDrawnAgainAsASliverGetsNoPicture) {
   EXPECT_EQ(kept, whole);
 }
 
+// Text scrolled into view is drawn once and then moved with its area, so
+// it gets its picture the first time: a hover or a turn back drawing it
+// again copies it. It is kept while the pictures drawn since fit in the
+// budget, however many frames pass; drawn whole the first time (a window
+// resized) it still waits for its second drawing. Drawn either way, its
+// pixels are those of a whole drawing.
+TEST(Render, TextScrolledIntoViewGetsItsPictureAtOnceAndKeepsItWhileItFits) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> { return text("x"); }));
+  const Paragraph para = layout_text({"a message that scrolled into view", {}, 16}, infinite);
+  DisplayList list;
+  list.push_scroll({0, 0, 360, 100}, {0, -200});
+  list.draw_paragraph(para, {10, 230}, Color{0, 0, 0, 1});
+  list.pop_scroll();
+  const Color white{1, 1, 1, 1};
+  QImage whole(360, 100, QImage::Format_ARGB32_Premultiplied);
+  render::Renderer(([](std::function<void()> f) { f(); }), [] {}).present(whole, list, Damage::everything(), white);
+
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  QImage kept(360, 100, QImage::Format_ARGB32_Premultiplied);
+  kept.fill(Qt::red);
+  Damage strip;
+  strip.rects = {Rect{0, 20, 360, 40}};
+  renderer.present(kept, list, strip, white);
+  EXPECT_EQ(kept.copy(0, 20, 360, 40), whole.copy(0, 20, 360, 40));
+  ASSERT_EQ(renderer.texts().size(), 1u);
+  const std::size_t with_picture = renderer.texts().bytes();
+  EXPECT_GT(with_picture, std::size_t(para.size().width * para.size().height * 4)) << "its picture made at once";
+  // Frames that draw elsewhere let it be.
+  Damage elsewhere;
+  elsewhere.rects = {Rect{0, 90, 10, 10}};
+  for (int i = 0; i < 20; ++i) renderer.present(kept, list, elsewhere, white);
+  EXPECT_EQ(renderer.texts().bytes(), with_picture);
+  renderer.present(kept, list, strip, white);
+  EXPECT_EQ(renderer.texts().bytes(), with_picture) << "drawn again from the same picture";
+  EXPECT_EQ(kept.copy(0, 20, 360, 40), whole.copy(0, 20, 360, 40));
+
+  render::Renderer resized([](std::function<void()> f) { f(); }, [] {});
+  resized.present(kept, list, Damage::everything(), white);
+  ASSERT_EQ(resized.texts().size(), 1u);
+  EXPECT_LT(resized.texts().bytes(), with_picture) << "drawn whole once: no picture yet";
+}
+
+// The kept pictures go least recently drawn first, once they hold more
+// than the budget, each entry counted with what its sighting costs: a
+// trim lets go of no more than it must.
+TEST(Render, ATrimKeepsThePicturesUnderTheirBudgetLeastRecentlyDrawnFirst) {
+  struct Hash {
+    std::size_t operator()(int k) const { return std::size_t(k); }
+  };
+  render::KeptPictures<int, Hash> kept;
+  const auto make = [&](int key) {
+    auto* e = kept.sight(key, true);
+    ASSERT_NE(e, nullptr);
+    if (e->image.isNull()) {
+      e->image = QImage(100, 100, QImage::Format_ARGB32_Premultiplied);  // 40,000 bytes
+      kept.made(*e);
+    }
+  };
+  for (int key = 0; key < 10; ++key) make(key);
+  const std::size_t each = kept.bytes() / 10;
+  EXPECT_GE(each, 40'000u);
+  make(0);  // drawn again: now the most recent
+  kept.trim(4 * each);
+  EXPECT_LE(kept.bytes(), 4 * each);
+  EXPECT_EQ(kept.size(), 4u);
+  for (int key : {0, 9, 8, 7}) EXPECT_NE(kept.sight(key), nullptr) << key << " kept";
+  EXPECT_EQ(kept.sight(1), nullptr) << "the least recently drawn went";
+  // A first sighting costs little, but counts: a trim bounds those too.
+  for (int key = 100; key < 100'000; ++key) kept.sight(key);
+  kept.trim(4 * each);
+  EXPECT_LE(kept.bytes(), 4 * each);
+  EXPECT_LT(kept.size(), 4u * each / 64);
+}
+
 namespace {
 
 // Counts the runs of text a painter hands to it, drawing nothing.

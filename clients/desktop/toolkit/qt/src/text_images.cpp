@@ -11,7 +11,6 @@ namespace {
 // Past these, a paragraph is drawn straight: one picture of a whole page
 // would cost more memory than its glyphs cost time.
 constexpr qint64 max_pixels = 2'000'000;
-constexpr std::size_t max_bytes = 64u << 20;
 }  // namespace
 
 std::size_t TextImages::KeyHash::operator()(const Key& k) const {
@@ -19,7 +18,7 @@ std::size_t TextImages::KeyHash::operator()(const Key& k) const {
                      std::hash<qreal>{}(k.y) ^ std::hash<qreal>{}(k.ratio));
 }
 
-bool TextImages::draw(QPainter& p, const Paragraph& text, QPointF at, QColor color) {
+bool TextImages::draw(QPainter& p, const Paragraph& text, QPointF at, QColor color, bool at_once) {
   const QTransform& t = p.deviceTransform();
   if (t.type() > QTransform::TxTranslate) return false;
   const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
@@ -38,7 +37,7 @@ bool TextImages::draw(QPainter& p, const Paragraph& text, QPointF at, QColor col
     if (2 * shown.width() * shown.height() < qreal(ink.width) * ink.height) return false;
   }
   Key key{text.fingerprint(), color.rgba(), fx, fy, ratio};
-  auto* kept = kept_.sight(key);
+  auto* kept = kept_.sight(key, at_once);
   if (!kept) return false;
   auto& e = *kept;
   if (e.image.isNull()) {
@@ -61,8 +60,6 @@ bool TextImages::draw(QPainter& p, const Paragraph& text, QPointF at, QColor col
   return true;
 }
 
-void TextImages::trim() {
-  kept_.trim(max_bytes);
-}
+void TextImages::trim() { kept_.trim(budget); }
 
 }  // namespace tk::render
