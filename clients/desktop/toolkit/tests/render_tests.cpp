@@ -845,8 +845,8 @@ TEST(Render, AParagraphDrawnAgainAsASliverGetsNoPicture) {
 // it gets its picture the first time: a hover or a turn back drawing it
 // again copies it. It is kept while the pictures drawn since fit in the
 // budget, however many frames pass; drawn whole the first time (a window
-// resized) it still waits for its second drawing. Drawn either way, its
-// pixels are those of a whole drawing.
+// resized), or drawn into a layer that blends, it still waits for its
+// second drawing. Drawn either way, its pixels are those of a whole drawing.
 TEST(Render, TextScrolledIntoViewGetsItsPictureAtOnceAndKeepsItWhileItFits) {
   tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> { return text("x"); }));
   const Paragraph para = layout_text({"a message that scrolled into view", {}, 16}, infinite);
@@ -881,6 +881,17 @@ TEST(Render, TextScrolledIntoViewGetsItsPictureAtOnceAndKeepsItWhileItFits) {
   resized.present(kept, list, Damage::everything(), white);
   ASSERT_EQ(resized.texts().size(), 1u);
   EXPECT_LT(resized.texts().bytes(), with_picture) << "drawn whole once: no picture yet";
+
+  // Into a layer that fades its content, glyphs blend onto clear pixels as
+  // cheaply as into a picture: none is made at once there.
+  DisplayList faded;
+  faded.push_scroll({0, 0, 360, 100}, {0, -200});
+  faded.with_layer({0, 200, 360, 100}, [&] { faded.draw_paragraph(para, {10, 230}, Color{0, 0, 0, 1}); }, 0.5f);
+  faded.pop_scroll();
+  render::Renderer fading([](std::function<void()> f) { f(); }, [] {});
+  fading.present(kept, faded, strip, white);
+  ASSERT_EQ(fading.texts().size(), 1u);
+  EXPECT_LT(fading.texts().bytes(), with_picture) << "in a layer that blends";
 }
 
 // The kept pictures go least recently drawn first, once they hold more

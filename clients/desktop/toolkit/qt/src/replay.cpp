@@ -612,9 +612,12 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     auto* para = static_cast<const qt::QtParagraph*>(t.paragraph.shaped());
     if (!para) return;
     const QColor color = to_qcolor(t.color);
-    // Text in a scrolled area drawn in part of a frame is drawn again where
-    // it stands when a hover or a turn back comes: its picture pays at once.
-    if (raster && texts_.draw(*p, t.paragraph, QPointF(t.at.x, t.at.y), color, only && scrolled > 0)) return;
+    // Text in a scrolled area drawn onto the window in part of a frame is
+    // drawn again where it stands when a hover or a turn back comes: its
+    // picture pays at once. (Into an offscreen layer, glyphs blend onto
+    // clear pixels, as cheaply as into their picture.)
+    const bool at_once = only && scrolled > 0 && p == &root;
+    if (raster && texts_.draw(*p, t.paragraph, QPointF(t.at.x, t.at.y), color, at_once)) return;
     p->setPen(color);
     para->draw(*p, QPointF(t.at.x, t.at.y));
   };
