@@ -841,13 +841,12 @@ TEST(Render, AParagraphDrawnAgainAsASliverGetsNoPicture) {
   EXPECT_EQ(kept, whole);
 }
 
-// Text scrolled into view is drawn once and then moved with its area, so
-// it gets its picture the first time: a hover or a turn back drawing it
-// again copies it. It is kept while the pictures drawn since fit in the
-// budget, however many frames pass; drawn whole the first time (a window
-// resized), or drawn into a layer that blends, it still waits for its
-// second drawing. Drawn either way, its pixels are those of a whole drawing.
-TEST(Render, TextScrolledIntoViewGetsItsPictureAtOnceAndKeepsItWhileItFits) {
+// Text scrolled into view is drawn once and then moved with its area,
+// until a hover or a turn back draws it again many frames later: it gets
+// its picture then, and keeps it while the pictures drawn since fit in the
+// budget, however many frames pass. Drawn either way, its pixels are those
+// of a whole drawing.
+TEST(Render, AParagraphDrawnAgainLongAfterGetsItsPictureAndKeepsItWhileItFits) {
   tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> { return text("x"); }));
   const Paragraph para = layout_text({"a message that scrolled into view", {}, 16}, infinite);
   DisplayList list;
@@ -861,37 +860,24 @@ TEST(Render, TextScrolledIntoViewGetsItsPictureAtOnceAndKeepsItWhileItFits) {
   render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
   QImage kept(360, 100, QImage::Format_ARGB32_Premultiplied);
   kept.fill(Qt::red);
-  Damage strip;
+  Damage strip, elsewhere;
   strip.rects = {Rect{0, 20, 360, 40}};
+  elsewhere.rects = {Rect{0, 90, 10, 10}};
+  const std::size_t picture = std::size_t(para.size().width * para.size().height * 4);
+  const auto twenty_frames_elsewhere = [&] {
+    for (int i = 0; i < 20; ++i) renderer.present(kept, list, elsewhere, white);
+  };
   renderer.present(kept, list, strip, white);
-  EXPECT_EQ(kept.copy(0, 20, 360, 40), whole.copy(0, 20, 360, 40));
+  EXPECT_LT(renderer.texts().bytes(), picture) << "seen once: no picture";
+  twenty_frames_elsewhere();
+  renderer.present(kept, list, strip, white);
   ASSERT_EQ(renderer.texts().size(), 1u);
   const std::size_t with_picture = renderer.texts().bytes();
-  EXPECT_GT(with_picture, std::size_t(para.size().width * para.size().height * 4)) << "its picture made at once";
-  // Frames that draw elsewhere let it be.
-  Damage elsewhere;
-  elsewhere.rects = {Rect{0, 90, 10, 10}};
-  for (int i = 0; i < 20; ++i) renderer.present(kept, list, elsewhere, white);
-  EXPECT_EQ(renderer.texts().bytes(), with_picture);
+  EXPECT_GT(with_picture, picture) << "its picture made the second time";
+  twenty_frames_elsewhere();
   renderer.present(kept, list, strip, white);
   EXPECT_EQ(renderer.texts().bytes(), with_picture) << "drawn again from the same picture";
   EXPECT_EQ(kept.copy(0, 20, 360, 40), whole.copy(0, 20, 360, 40));
-
-  render::Renderer resized([](std::function<void()> f) { f(); }, [] {});
-  resized.present(kept, list, Damage::everything(), white);
-  ASSERT_EQ(resized.texts().size(), 1u);
-  EXPECT_LT(resized.texts().bytes(), with_picture) << "drawn whole once: no picture yet";
-
-  // Into a layer that fades its content, glyphs blend onto clear pixels as
-  // cheaply as into a picture: none is made at once there.
-  DisplayList faded;
-  faded.push_scroll({0, 0, 360, 100}, {0, -200});
-  faded.with_layer({0, 200, 360, 100}, [&] { faded.draw_paragraph(para, {10, 230}, Color{0, 0, 0, 1}); }, 0.5f);
-  faded.pop_scroll();
-  render::Renderer fading([](std::function<void()> f) { f(); }, [] {});
-  fading.present(kept, faded, strip, white);
-  ASSERT_EQ(fading.texts().size(), 1u);
-  EXPECT_LT(fading.texts().bytes(), with_picture) << "in a layer that blends";
 }
 
 // The kept pictures go least recently drawn first, once they hold more
@@ -903,7 +889,8 @@ TEST(Render, ATrimKeepsThePicturesUnderTheirBudgetLeastRecentlyDrawnFirst) {
   };
   render::KeptPictures<int, Hash> kept;
   const auto make = [&](int key) {
-    auto* e = kept.sight(key, true);
+    kept.sight(key);
+    auto* e = kept.sight(key);
     ASSERT_NE(e, nullptr);
     if (e->image.isNull()) {
       e->image = QImage(100, 100, QImage::Format_ARGB32_Premultiplied);  // 40,000 bytes

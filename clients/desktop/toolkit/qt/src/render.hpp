@@ -245,8 +245,7 @@ class CornerCache {
 
 // Pictures kept by a key, the least recently drawn let go first once they
 // hold more than a budget of bytes. A picture is made the second time its
-// key is seen (`image` stays null after the first sighting), or the first
-// time when the caller knows it will be drawn again.
+// key is seen (`image` stays null after the first sighting).
 template <class Key, class Hash>
 class KeptPictures {
  public:
@@ -254,8 +253,8 @@ class KeptPictures {
     QImage image;
   };
   // The key's entry, marked as the most recently drawn; null on its first
-  // sighting unless `at_once`.
-  Entry* sight(const Key& key, bool at_once = false) {
+  // sighting.
+  Entry* sight(const Key& key) {
     if (auto it = index_.find(key); it != index_.end()) {
       order_.splice(order_.begin(), order_, it->second);
       return &it->second->entry;
@@ -263,7 +262,7 @@ class KeptPictures {
     order_.push_front({key, {}});
     index_.emplace(key, order_.begin());
     bytes_ += entry_bytes;
-    return at_once ? &order_.front().entry : nullptr;
+    return nullptr;
   }
   // Counts the picture just made for an entry.
   void made(const Entry& e) { bytes_ += std::size_t(e.image.sizeInBytes()); }
@@ -299,18 +298,17 @@ class KeptPictures {
 // pixels, and copied from then on: blending an image costs a fraction of
 // blending its glyphs one by one. A paragraph gets its image the second
 // time it is drawn: those shown once (re-wrapped while a window is resized)
-// cost nothing more; or the first time when it is drawn again in a part of
-// a scrolled area (text scrolled into view is then moved, not drawn, until
-// a hover or a turn back draws it again at the same place between pixels).
-// The least recently drawn go once they hold more than `budget` bytes.
-// For raster surfaces only.
+// cost nothing more. The pictures stay however long ago they were drawn
+// (text scrolled into view is moved, not drawn, until a hover or a turn
+// back draws it again), the least recently drawn going once they hold more
+// than `budget` bytes. For raster surfaces only.
 class TextImages {
  public:
   static constexpr std::size_t budget = 16u << 20;
   // Draws the paragraph with its top-left at the point; false when it must
-  // be drawn straight (a first sighting that does not make its picture, a
-  // transformed painter, or too big a picture).
-  bool draw(QPainter& p, const Paragraph& text, QPointF at, QColor color, bool at_once = false);
+  // be drawn straight (a first sighting, a transformed painter, or too big
+  // a picture).
+  bool draw(QPainter& p, const Paragraph& text, QPointF at, QColor color);
   void trim();
   std::size_t size() const { return kept_.size(); }
   std::size_t bytes() const { return kept_.bytes(); }

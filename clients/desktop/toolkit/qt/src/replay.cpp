@@ -211,7 +211,6 @@ struct Target {
   QRect device;  // where the layer lands, in device pixels
   float opacity = 1;
   enum class Kind : std::uint8_t { Save, Layer } kind = Kind::Save;
-  bool scroll = false;  // opened by a scrolled area
   std::optional<QRect> clip;  // the window's clip before the push, where known
 };
 
@@ -323,7 +322,6 @@ void Renderer::paint_over(const DisplayList& list, QPainter& painter, const std:
 void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector<Rect>* only, std::size_t from,
                       std::size_t end, QPoint origin) {
   std::vector<Target> stack;
-  int scrolled = 0;  // how many scrolled areas are open
   QPainter* p = &root;
   const qreal dpr = root.device() ? root.device()->devicePixelRatioF() : 1;
   Rect only_bounds;
@@ -612,12 +610,7 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     auto* para = static_cast<const qt::QtParagraph*>(t.paragraph.shaped());
     if (!para) return;
     const QColor color = to_qcolor(t.color);
-    // Text in a scrolled area drawn onto the window in part of a frame is
-    // drawn again where it stands when a hover or a turn back comes: its
-    // picture pays at once. (Into an offscreen layer, glyphs blend onto
-    // clear pixels, as cheaply as into their picture.)
-    const bool at_once = only && scrolled > 0 && p == &root;
-    if (raster && texts_.draw(*p, t.paragraph, QPointF(t.at.x, t.at.y), color, at_once)) return;
+    if (raster && texts_.draw(*p, t.paragraph, QPointF(t.at.x, t.at.y), color)) return;
     p->setPen(color);
     para->draw(*p, QPointF(t.at.x, t.at.y));
   };
@@ -751,10 +744,7 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
             clip_to(cmd.bounds, cmd.radius);
           } else if constexpr (std::is_same_v<T, draw::PushScroll>) {
             p->save();
-            Target& opened = stack.emplace_back(p);
-            opened.clip = clip;
-            opened.scroll = true;
-            ++scrolled;
+            stack.emplace_back(p).clip = clip;
             clip_to(cmd.bounds, {});
             p->translate(cmd.offset.x, cmd.offset.y);
           } else if constexpr (std::is_same_v<T, draw::PushTransform>) {
@@ -791,7 +781,6 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
             Target top = std::move(stack.back());
             stack.pop_back();
             clip = top.clip;
-            scrolled -= top.scroll;
             if (top.kind == Target::Kind::Layer) {
               top.own->end();
               p = top.painter;

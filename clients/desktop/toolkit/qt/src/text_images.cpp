@@ -18,7 +18,7 @@ std::size_t TextImages::KeyHash::operator()(const Key& k) const {
                      std::hash<qreal>{}(k.y) ^ std::hash<qreal>{}(k.ratio));
 }
 
-bool TextImages::draw(QPainter& p, const Paragraph& text, QPointF at, QColor color, bool at_once) {
+bool TextImages::draw(QPainter& p, const Paragraph& text, QPointF at, QColor color) {
   const QTransform& t = p.deviceTransform();
   if (t.type() > QTransform::TxTranslate) return false;
   const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
@@ -37,7 +37,7 @@ bool TextImages::draw(QPainter& p, const Paragraph& text, QPointF at, QColor col
     if (2 * shown.width() * shown.height() < qreal(ink.width) * ink.height) return false;
   }
   Key key{text.fingerprint(), color.rgba(), fx, fy, ratio};
-  auto* kept = kept_.sight(key, at_once);
+  auto* kept = kept_.sight(key);
   if (!kept) return false;
   auto& e = *kept;
   if (e.image.isNull()) {
