@@ -788,6 +788,60 @@ TEST(Damage, ARepaintUnderAnOpaquePictureStartsAtThePictureClearOfItsRoundedCorn
   }
 }
 
+// A part drawn again that an opaque box covers whole starts from the box,
+// though it reaches the box's border band or the straight edge of a rounded
+// clip the box is drawn in: the box paints every pixel of it over whatever
+// lies under it. Pixels the box covers only in part, its rounded corners
+// and those of the clip, and a box in a layer that blends do not hide.
+TEST(Damage, APartInsideAnOpaqueBoxStartsAtTheBoxItsBorderAndClipEdgesIncluded) {
+  const Color grey = Color::rgb8(0x30, 0x30, 0x30);
+  const Quad bordered{{100, 100, 200, 200}, {Color::rgb8(0x80, 0x80, 0x80), 2, Radius(12)}, {}};
+  const auto box = [&](Rect bounds, bool snap = true) {
+    return [=](DisplayList& l) { l.fill_quad(Quad{bounds, {}, {}, snap}, grey); };
+  };
+  struct Case {
+    const char* what;
+    std::function<void(DisplayList&)> draw;
+    Rect area;
+    std::size_t first;  // counted from the gradient under everything
+  };
+  const std::vector<Case> cases{
+      {"across its border band", [&](DisplayList& l) { l.fill_quad(bordered, grey); }, {100, 150, 20, 20}, 1},
+      {"across a see-through border band",
+       [&](DisplayList& l) {
+         Quad q = bordered;
+         q.border.color.a = 0.5f;
+         l.fill_quad(q, grey);
+       },
+       {100, 150, 20, 20}, 1},
+      {"in its rounded corner", [&](DisplayList& l) { l.fill_quad(bordered, grey); }, {100, 100, 10, 10}, 0},
+      {"across a rounded clip's straight edge",
+       [&](DisplayList& l) { l.with_clip({100, 100, 200, 200}, [&] { box({80, 80, 240, 240})(l); }, Radius(10)); },
+       {100, 150, 20, 20}, 2},
+      {"in a rounded clip's corner",
+       [&](DisplayList& l) { l.with_clip({100, 100, 200, 200}, [&] { box({80, 80, 240, 240})(l); }, Radius(10)); },
+       {100, 100, 8, 8}, 0},
+      {"between pixels, the edge pixel half covered", box({100.5f, 100.5f, 100, 100}, false), {100, 150, 10, 10}, 0},
+      {"between pixels, the pixels covered whole", box({100.5f, 100.5f, 100, 100}, false), {101, 150, 10, 10}, 1},
+      {"snapped out to the pixel's edge", box({100.4f, 100.4f, 100, 100}), {100, 150, 10, 10}, 1},
+      {"snapped in past the pixel", box({100.6f, 100.6f, 100, 100}), {100, 150, 10, 10}, 0},
+      {"scaled by a transform",
+       [&](DisplayList& l) { l.with_transform({2, {}}, [&] { l.fill_quad(bordered, grey); }); },
+       {200, 300, 20, 20}, 2},
+      {"in a layer that blends",
+       [&](DisplayList& l) { l.with_layer({0, 0, 400, 400}, [&] { l.fill_quad(bordered, grey); }, 0.5f); },
+       {100, 150, 20, 20}, 0},
+  };
+  for (const Case& c : cases) {
+    DisplayList list;
+    list.fill_quad(Quad{{0, 0, 800, 800}}, Gradient(1).add_stop(0, Color::black()).add_stop(1, Color::white()));
+    c.draw(list);
+    const auto none = [](const draw::Picture&) { return false; };
+    EXPECT_EQ(visible_parts(list, c.area, std::size_t(-1), none), (std::vector<VisiblePart>{{c.area, c.first}}))
+        << c.what;
+  }
+}
+
 // Two video tiles at fractional places, each its picture in a clip with
 // rounded corners of a bordered box (the second's larger than the tile), a
 // caption over the picture, and a dimmed dialog over them when asked. The

@@ -841,6 +841,78 @@ TEST(Render, AParagraphDrawnAgainAsASliverGetsNoPicture) {
   EXPECT_EQ(kept, whole);
 }
 
+// Text scrolled into view is drawn once and then moved with its area,
+// until a hover or a turn back draws it again many frames later: it gets
+// its picture then, and keeps it while the pictures drawn since fit in the
+// budget, however many frames pass. Drawn either way, its pixels are those
+// of a whole drawing.
+TEST(Render, AParagraphDrawnAgainLongAfterGetsItsPictureAndKeepsItWhileItFits) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> { return text("x"); }));
+  const Paragraph para = layout_text({"a message that scrolled into view", {}, 16}, infinite);
+  DisplayList list;
+  list.push_scroll({0, 0, 360, 100}, {0, -200});
+  list.draw_paragraph(para, {10, 230}, Color{0, 0, 0, 1});
+  list.pop_scroll();
+  const Color white{1, 1, 1, 1};
+  QImage whole(360, 100, QImage::Format_ARGB32_Premultiplied);
+  render::Renderer(([](std::function<void()> f) { f(); }), [] {}).present(whole, list, Damage::everything(), white);
+
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  QImage kept(360, 100, QImage::Format_ARGB32_Premultiplied);
+  kept.fill(Qt::red);
+  Damage strip, elsewhere;
+  strip.rects = {Rect{0, 20, 360, 40}};
+  elsewhere.rects = {Rect{0, 90, 10, 10}};
+  const std::size_t picture = std::size_t(para.size().width * para.size().height * 4);
+  const auto twenty_frames_elsewhere = [&] {
+    for (int i = 0; i < 20; ++i) renderer.present(kept, list, elsewhere, white);
+  };
+  renderer.present(kept, list, strip, white);
+  EXPECT_LT(renderer.texts().bytes(), picture) << "seen once: no picture";
+  twenty_frames_elsewhere();
+  renderer.present(kept, list, strip, white);
+  ASSERT_EQ(renderer.texts().size(), 1u);
+  const std::size_t with_picture = renderer.texts().bytes();
+  EXPECT_GT(with_picture, picture) << "its picture made the second time";
+  twenty_frames_elsewhere();
+  renderer.present(kept, list, strip, white);
+  EXPECT_EQ(renderer.texts().bytes(), with_picture) << "drawn again from the same picture";
+  EXPECT_EQ(kept.copy(0, 20, 360, 40), whole.copy(0, 20, 360, 40));
+}
+
+// The kept pictures go least recently drawn first, once they hold more
+// than the budget, each entry counted with what its sighting costs: a
+// trim lets go of no more than it must.
+TEST(Render, ATrimKeepsThePicturesUnderTheirBudgetLeastRecentlyDrawnFirst) {
+  struct Hash {
+    std::size_t operator()(int k) const { return std::size_t(k); }
+  };
+  render::KeptPictures<int, Hash> kept;
+  const auto make = [&](int key) {
+    kept.sight(key);
+    auto* e = kept.sight(key);
+    ASSERT_NE(e, nullptr);
+    if (e->image.isNull()) {
+      e->image = QImage(100, 100, QImage::Format_ARGB32_Premultiplied);  // 40,000 bytes
+      kept.made(*e);
+    }
+  };
+  for (int key = 0; key < 10; ++key) make(key);
+  const std::size_t each = kept.bytes() / 10;
+  EXPECT_GE(each, 40'000u);
+  make(0);  // drawn again: now the most recent
+  kept.trim(4 * each);
+  EXPECT_LE(kept.bytes(), 4 * each);
+  EXPECT_EQ(kept.size(), 4u);
+  for (int key : {0, 9, 8, 7}) EXPECT_NE(kept.sight(key), nullptr) << key << " kept";
+  EXPECT_EQ(kept.sight(1), nullptr) << "the least recently drawn went";
+  // A first sighting costs little, but counts: a trim bounds those too.
+  for (int key = 100; key < 100'000; ++key) kept.sight(key);
+  kept.trim(4 * each);
+  EXPECT_LE(kept.bytes(), 4 * each);
+  EXPECT_LT(kept.size(), 4u * each / 64);
+}
+
 namespace {
 
 // Counts the runs of text a painter hands to it, drawing nothing.
@@ -940,6 +1012,68 @@ TEST(Render, ALineOutsideTheClipIsNotDrawnAndStripsMatchTheWholeParagraph) {
     EXPECT_GT(one, 0);
     EXPECT_LT(one, all) << para.shaped()->text();
     EXPECT_EQ(drawn(QRectF(0, 10.25 + para.size().height + 20, 400, 5)), 0);
+  }
+}
+
+// A part drawn again that an opaque box covers whole starts from the box,
+// across its border band (see-through here), across the straight edge of a
+// rounded clip it is drawn in, snapped, between pixels and scaled: the text
+// under the box is not drawn there, and the pixels are those of the window
+// drawn whole. Parts the box covers only in part are drawn from beneath.
+TEST(Render, APartDrawnFromTheOpaqueBoxOverItMatchesTheWindowDrawnWhole) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> { return text("x"); }));
+  const Paragraph para = layout_text({"texto sob as caixas, texto sob as caixas, texto sob as caixas", {}, 16}, infinite);
+  const Color edge{0.9f, 0.1f, 0.1f, 0.5f};
+  DisplayList list;
+  // Many colours under everything, so that a pixel blended wrong shows.
+  std::vector<std::uint8_t> noise(400 * 300 * 4, 0xff);
+  for (std::size_t i = 0; i < 400 * 300; ++i) {
+    noise[i * 4] = std::uint8_t(i * 7), noise[i * 4 + 1] = std::uint8_t(i / 400 * 5), noise[i * 4 + 2] = std::uint8_t(i * 3);
+  }
+  list.draw_image(Image::from_rgba(400, 300, std::move(noise)), {0, 0, 400, 300}, {});
+  for (float y = 0; y < 300; y += 20) list.draw_paragraph(para, {0, y + 0.5f}, Color{0, 0, 0.5f, 1});
+  // Snapped to 20..140 by 20..120.
+  list.fill_quad(Quad{{20.4f, 20.4f, 120, 100}, {edge, 1.5f, Radius(9)}, {}}, Color::rgb8(0x40, 0x40, 0x40));
+  list.with_clip({180.5f, 20.5f, 160, 120}, [&] { list.fill_quad(Quad{{170, 10, 200, 150}}, Color::rgb8(0x20, 0x40, 0x90)); },
+                 Radius(14));
+  // At 50.5..170.5 by 160..230, its border 2 px wide.
+  list.with_transform({2, {}}, [&] {
+    list.fill_quad(Quad{{25.25f, 80, 60, 35}, {edge, 1, Radius(4)}, {}, false}, Color::rgb8(0x20, 0x80, 0x20));
+  });
+  const Color white{1, 1, 1, 1};
+  QImage whole(400, 300, QImage::Format_ARGB32_Premultiplied);
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  renderer.present(whole, list, Damage::everything(), white);
+  struct Part {
+    Rect area;
+    bool hidden;  // the text under the box is not drawn
+  };
+  const std::vector<Part> parts{
+      {{20, 50, 12, 30}, true},   {{60, 20, 30, 6}, true},    {{20, 20, 8, 8}, false},
+      {{181, 60, 10, 20}, true},  {{180, 60, 10, 20}, false}, {{330, 100, 10, 40}, false},
+      {{51, 180, 20, 20}, true},  {{50, 180, 20, 20}, false},
+  };
+  for (const Part& part : parts) {
+    SCOPED_TRACE(::testing::Message() << part.area.x << "," << part.area.y << " " << part.area.width << "x"
+                                    << part.area.height);
+    for (int time = 0; time < 2; ++time) {  // the box's kept shapes made the second time
+      QImage kept = whole.copy();
+      {
+        QPainter p(&kept);
+        p.fillRect(QRectF(part.area.x, part.area.y, part.area.width, part.area.height), Qt::red);
+      }
+      {
+        QPainter p(&kept);
+        p.setRenderHint(QPainter::Antialiasing);
+        renderer.repaint_rects(list, p, {part.area}, white);
+      }
+      EXPECT_EQ(differing(kept, whole), 0);
+    }
+    CountingDevice device;
+    QPainter p(&device);
+    renderer.repaint_rects(list, p, {part.area}, white);
+    p.end();
+    EXPECT_EQ(device.engine.texts == 0, part.hidden) << device.engine.texts << " runs of text drawn";
   }
 }
 

@@ -65,6 +65,7 @@ Rect largest_outside(Rect a, Rect b) {
 struct PlacedQuad {
   Rect box;
   float band = 0, corner = 0;
+  float scale = 1;  // window pixels per unit of the quad
 };
 std::optional<PlacedQuad> placed_quad(const draw::FillQuad& q, const draw::Extent& e) {
   const auto* colour = std::get_if<Color>(&q.background);
@@ -75,6 +76,7 @@ std::optional<PlacedQuad> placed_quad(const draw::FillQuad& q, const draw::Exten
   const float scale = e.drawn.width / reach.width;
   const Rect& b = q.quad.bounds;
   PlacedQuad p;
+  p.scale = scale;
   p.box = {e.drawn.x + (b.x - reach.x) * scale, e.drawn.y + (b.y - reach.y) * scale, b.width * scale, b.height * scale};
   auto inset = [&](float v) { return v > 0 ? v * scale + 1 : 0.f; };
   const Radius& r = q.quad.border.radius;
@@ -94,6 +96,31 @@ Rect plain_inside(const draw::FillQuad& q, const draw::Extent& e, Rect within) {
   // cross bar and a tall one.
   const Rect wide{box.x + p->band, box.y + p->corner, box.width - 2 * p->band, box.height - 2 * p->corner};
   const Rect tall{box.x + p->corner, box.y + p->band, box.width - 2 * p->corner, box.height - 2 * p->band};
+  const Rect clip = e.bounds.intersection(within);
+  return larger(wide.intersection(clip), tall.intersection(clip));
+}
+
+// The window pixels that a quad of one opaque colour paints over whole, as
+// far as they overlap `within`: those it covers entirely, away from its
+// rounded corners. Its border band counts: drawn over the box's own colour,
+// it looks the same there whatever lies under the box. Empty for other quads.
+Rect opaque_inside(const draw::FillQuad& q, const draw::Extent& e, Rect within) {
+  const std::optional<PlacedQuad> p = placed_quad(q, e);
+  if (!p) return {};
+  auto inset = [&](float v) { return v > 0 ? v * p->scale + 1 : 0.f; };
+  const Radius& r = q.quad.border.radius;
+  const float corner = std::max({inset(r.top_left), inset(r.top_right), inset(r.bottom_right), inset(r.bottom_left)});
+  // Where the renderer fills it: a snapped box has its edges on whole units.
+  Rect b = q.quad.bounds;
+  if (q.quad.snap) {
+    const float l = std::round(b.x), t = std::round(b.y);
+    b = {l, t, std::round(b.right()) - l, std::round(b.bottom()) - t};
+  }
+  const Rect reach = draw::reach(q.quad);
+  const Rect box = inner_pixels({e.drawn.x + (b.x - reach.x) * p->scale, e.drawn.y + (b.y - reach.y) * p->scale,
+                                 b.width * p->scale, b.height * p->scale});
+  const Rect wide{box.x, box.y + corner, box.width, box.height - 2 * corner};
+  const Rect tall{box.x + corner, box.y, box.width - 2 * corner, box.height};
   const Rect clip = e.bounds.intersection(within);
   return larger(wide.intersection(clip), tall.intersection(clip));
 }
@@ -362,8 +389,13 @@ std::vector<VisiblePart> visible_parts(const DisplayList& list, Rect area, std::
   std::vector<VisiblePart> parts{{area, 0}};
   walk_under(list, std::min(end, list.commands().size()), area,
              [&](std::size_t i, const draw::Command& c, const draw::Extent& e, const Under& under) {
-               if (const auto* q = std::get_if<draw::FillQuad>(&c); q && !under.blending()) {
-                 start_under_box(parts, i, *q, e);
+               if (const auto* q = std::get_if<draw::FillQuad>(&c)) {
+                 // Drawn where it covers a part, its border band and a
+                 // rounded clip's straight edges included, it hides
+                 // everything under it there.
+                 if (!under.see_through())
+                   for (VisiblePart& p : parts)
+                     if (under.clear_of_corners(opaque_inside(*q, e, p.area)).contains(p.area)) p.first = i;
                  return true;
                }
                const auto* picture = std::get_if<draw::Picture>(&c);

@@ -100,9 +100,11 @@ struct VisiblePart {
 // list.
 void first_visible(const DisplayList& list, std::span<VisiblePart> parts);
 // The rectangle `area` of whole window pixels in parts, each with the
-// first command of the list to draw there, as first_visible gives it; the
-// part a picture that `opaque` says hides what lies under it covers whole
-// (clear of the rounded corners of a clip it is drawn in) starts from that
+// first command of the list to draw there: the last box of one opaque
+// colour that covers the part whole (its border band included, clear of its
+// own rounded corners and of those of a clip it is drawn in, in no layer
+// that blends), else 0; the part a picture that `opaque` says hides what
+// lies under it covers whole (clear of the same corners) starts from that
 // picture. The parts cover the area, each pixel once.
 std::vector<VisiblePart> visible_parts(const DisplayList& list, Rect area, std::size_t end,
                                        const std::function<bool(const draw::Picture&)>& opaque);

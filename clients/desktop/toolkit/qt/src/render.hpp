@@ -11,6 +11,7 @@
 #include <QRegion>
 #include <QThreadPool>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -242,42 +243,54 @@ class CornerCache {
   RecentlyUsed<Key, KeyHash, QPixmap> pictures_;
 };
 
-// Pictures kept by a key, each with the frame it was last drawn in. A
-// picture is made the second time its key is seen (`image` stays null
-// after the first sighting), and `trim` drops those not drawn in the last
-// frames (past `most` bytes, all but those of the last frame).
+// Pictures kept by a key, the least recently drawn let go first once they
+// hold more than a budget of bytes. A picture is made the second time its
+// key is seen (`image` stays null after the first sighting).
 template <class Key, class Hash>
 class KeptPictures {
  public:
   struct Entry {
     QImage image;
-    std::uint64_t used = 0;
   };
-  // The key's entry, marked as drawn this frame; null on its first sighting.
+  // The key's entry, marked as the most recently drawn; null on its first
+  // sighting.
   Entry* sight(const Key& key) {
-    auto [it, fresh] = entries_.try_emplace(key);
-    it->second.used = generation_;
-    return fresh ? nullptr : &it->second;
+    if (auto it = index_.find(key); it != index_.end()) {
+      order_.splice(order_.begin(), order_, it->second);
+      return &it->second->entry;
+    }
+    order_.push_front({key, {}});
+    index_.emplace(key, order_.begin());
+    bytes_ += entry_bytes;
+    return nullptr;
   }
   // Counts the picture just made for an entry.
   void made(const Entry& e) { bytes_ += std::size_t(e.image.sizeInBytes()); }
+  // Lets go of the least recently drawn until at most `most` bytes are
+  // kept: each frame, only those it lets go are visited.
   void trim(std::size_t most) {
-    const std::uint64_t keep = bytes_ > most ? 1 : 8;
-    for (auto it = entries_.begin(); it != entries_.end();) {
-      if (it->second.used + keep < generation_) {
-        bytes_ -= std::size_t(it->second.image.sizeInBytes());
-        it = entries_.erase(it);
-      } else {
-        ++it;
-      }
+    while (bytes_ > most && !order_.empty()) {
+      const Node& last = order_.back();
+      bytes_ -= entry_bytes + std::size_t(last.entry.image.sizeInBytes());
+      index_.erase(last.key);
+      order_.pop_back();
     }
-    ++generation_;
   }
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size() const { return order_.size(); }
+  // The pictures' bytes, with what each entry costs the index.
+  std::size_t bytes() const { return bytes_; }
 
  private:
-  std::unordered_map<Key, Entry, Hash> entries_;
-  std::uint64_t generation_ = 1;
+  struct Node {
+    Key key;
+    Entry entry;
+  };
+  using Order = std::list<Node>;
+  // A list node and an index node, each with the allocator's own words.
+  static constexpr std::size_t entry_bytes =
+      sizeof(Node) + sizeof(Key) + sizeof(typename Order::iterator) + 8 * sizeof(void*);
+  Order order_;  // the most recently drawn first
+  std::unordered_map<Key, typename Order::iterator, Hash> index_;
   std::size_t bytes_ = 0;
 };
 
@@ -285,15 +298,20 @@ class KeptPictures {
 // pixels, and copied from then on: blending an image costs a fraction of
 // blending its glyphs one by one. A paragraph gets its image the second
 // time it is drawn: those shown once (re-wrapped while a window is resized)
-// cost nothing more. For raster surfaces only.
+// cost nothing more. The pictures stay however long ago they were drawn
+// (text scrolled into view is moved, not drawn, until a hover or a turn
+// back draws it again), the least recently drawn going once they hold more
+// than `budget` bytes. For raster surfaces only.
 class TextImages {
  public:
+  static constexpr std::size_t budget = 16u << 20;
   // Draws the paragraph with its top-left at the point; false when it must
   // be drawn straight (a first sighting, a transformed painter, or too big
   // a picture).
   bool draw(QPainter& p, const Paragraph& text, QPointF at, QColor color);
   void trim();
   std::size_t size() const { return kept_.size(); }
+  std::size_t bytes() const { return kept_.bytes(); }
 
  private:
   struct Key {

@@ -11,7 +11,6 @@ namespace {
 // Past these, a paragraph is drawn straight: one picture of a whole page
 // would cost more memory than its glyphs cost time.
 constexpr qint64 max_pixels = 2'000'000;
-constexpr std::size_t max_bytes = 64u << 20;
 }  // namespace
 
 std::size_t TextImages::KeyHash::operator()(const Key& k) const {
@@ -61,8 +60,6 @@ bool TextImages::draw(QPainter& p, const Paragraph& text, QPointF at, QColor col
   return true;
 }
 
-void TextImages::trim() {
-  kept_.trim(max_bytes);
-}
+void TextImages::trim() { kept_.trim(budget); }
 
 }  // namespace tk::render

@@ -378,6 +378,12 @@ void print_move(const char* what, std::size_t count, const Figures& f, double re
               reference > 0 ? move / reference : 0);
 }
 
+void print_text_pictures(Painting& backend, std::size_t count) {
+  const tk::render::TextImages& texts = backend.painter.texts();
+  std::printf("%-11s %6zu %-6s paragraph pictures kept %.1f MB in %zu, at most %.0f MB\n", "", count, "msgs",
+              double(texts.bytes()) / double(1 << 20), texts.size(), double(texts.budget) / double(1 << 20));
+}
+
 namespace {
 
 struct Verdict {

@@ -218,6 +218,8 @@ double print(const char* name, std::size_t count, const Figures& f, double refer
 // Under such a line, the light renderer's move of pixels the frame made,
 // timed alone: the least a frame that moves them can cost.
 void print_move(const char* what, std::size_t count, const Figures& f, double reference, const char* unit = "msgs");
+// The bytes of the paragraph pictures the light renderer keeps, beside their budget.
+void print_text_pictures(Painting& backend, std::size_t count);
 
 // ---- goals ----
 // Each is printed under its figure and again in the summary at the end.

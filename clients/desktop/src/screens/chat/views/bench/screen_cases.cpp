@@ -207,6 +207,7 @@ void run_screen(const char* renderer, QOpenGLContext* gl, std::initializer_list<
     print("hover-chan", count, hover_channel, reference, "msgs", rebuilt_hover_channel, channels_hover_channel);
     r["arrival"][count] = print("arrival", count, arrival, reference, "msgs", rebuilt_arrival);
     if (!gl) print_move("the arrival", count, arrival, reference);
+    if (!gl) print_text_pictures(b.backend, count);
     r["card open"][count] = print("card open", count, card, reference);
     r["card close"][count] = print("card close", count, card_close, reference);
     r["menu"][count] = print("menu", count, menu, reference, "msgs", rebuilt_menu);
@@ -244,6 +245,7 @@ void run_arrivals(int frames) {
   const double reference = median(repaint.total);
   print("repaint", 1000, repaint, reference);
   print("arrival", 1000, arrival, reference);
+  print_text_pictures(b.backend, 1000);
 }
 
 void run_wheel(std::size_t count, int frames) {
@@ -263,6 +265,7 @@ void run_wheel(std::size_t count, int frames) {
   print("repaint", count, repaint, reference);
   print("scrolling", count, scrolling, reference);
   print_move("the turn", count, scrolling, reference);
+  print_text_pictures(b.backend, count);
 }
 
 }  // namespace tegul::chat::views::bench
