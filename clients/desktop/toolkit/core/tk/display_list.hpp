@@ -138,6 +138,8 @@ class DisplayList final : public Painter {
   void pop_scroll() override { pop(); }
   void defer(std::function<void()> draw) override;
   void flush_deferred() override { flush_from(frames_.size() - 1); }
+  // Whether drawing waits for the end of a scope still open.
+  bool defers() const { return !deferred_.empty(); }
 
  private:
   // What is in force where the next command is recorded.

@@ -1,5 +1,5 @@
-// The memo check of lazy elements: the kept element and a fresh build drawn
-// side by side, and what differs between the two drawings.
+// Kept drawings of lazy elements, and the memo check: the kept element and
+// a fresh build drawn side by side, and what differs between the two drawings.
 
 #include "tk/widget/lazy.hpp"
 
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include "tk/display_list.hpp"
@@ -88,6 +89,63 @@ std::string joined(const std::vector<std::string>& texts) {
 MemoCheck set_memo_check(MemoCheck check) { return std::exchange(installed(), std::move(check)); }
 
 namespace detail {
+
+namespace {
+
+// Counts the themes drawn with, one after the other: a kept drawing holds
+// while the count it was drawn at does. For the interface thread.
+std::uint64_t theme_count(const Theme& theme) {
+  static std::optional<Theme> last;
+  static std::uint64_t count = 0;
+  if (!last || !(theme == *last)) {
+    last = theme;
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+void draw_kept(KeptDrawing& kept, Painter& p, const Theme& theme, const InheritedStyle& style, const Rect& bounds,
+               Cursor cursor, const Rect& viewport, const std::function<void(Painter&)>& draw) {
+  auto* frame = dynamic_cast<DisplayList*>(&p);
+  if (!frame || kept.defers) return draw(p);
+  const std::uint64_t themes = theme_count(theme);
+  // The pointer matters where it lies over the element; the viewport where
+  // it cuts the element.
+  const bool over = cursor.is_over(bounds), was_over = Cursor{kept.cursor}.is_over(bounds);
+  const bool same = kept.clean && kept.bounds == bounds && kept.theme == themes &&
+                    kept.style.text_color == style.text_color && kept.style.focus_shown == style.focus_shown &&
+                    (kept.viewport == viewport || (viewport.contains(bounds) && kept.viewport.contains(bounds))) &&
+                    (kept.cursor == cursor.position || (!over && !was_over));
+  if (!same) {
+    kept.list.reset();
+    kept.clean = true;
+    kept.bounds = bounds;
+    kept.viewport = viewport;
+    kept.cursor = cursor.position;
+    kept.style = style;
+    kept.theme = themes;
+    return draw(p);
+  }
+  if (!kept.list) {
+    // Unchanged since the last frame: likely to stay so. What draws at the
+    // end of a scope around it cannot be kept.
+    auto list = std::make_shared<DisplayList>();
+    draw(*list);
+    if (list->defers()) {
+      kept.defers = true;
+      return draw(p);
+    }
+    kept.list = std::move(list);
+  }
+  frame->append(*kept.list);
+}
+
+bool leaves_drawing(const Event& event, const Tree& tree, const Rect& bounds, Cursor cursor) {
+  if (!std::holds_alternative<MouseEvent>(event) || mouse_event<CursorEntered>(event)) return false;
+  return !cursor.is_over(bounds) && !tree.wants(Tree::Interest::Pointer) && !tree.wants(Tree::Interest::Focus);
+}
 
 bool memo_check_installed() { return static_cast<bool>(installed()); }
 
