@@ -109,7 +109,7 @@ std::uint64_t theme_count(const Theme& theme) {
 void draw_kept(KeptDrawing& kept, Painter& p, const Theme& theme, const InheritedStyle& style, const Rect& bounds,
                Cursor cursor, const Rect& viewport, const std::function<void(Painter&)>& draw) {
   auto* frame = dynamic_cast<DisplayList*>(&p);
-  if (!frame || kept.defers) return draw(p);
+  if (!frame || kept.kept_not) return draw(p);
   const std::uint64_t themes = theme_count(theme);
   // The pointer matters where it lies over the element; the viewport where
   // it cuts the element.
@@ -128,18 +128,30 @@ void draw_kept(KeptDrawing& kept, Painter& p, const Theme& theme, const Inherite
     kept.theme = themes;
     return draw(p);
   }
+  // What the element draws of what waits for the end of the scope draws
+  // what others around it deferred as well: drawn straight while they wait.
+  if (kept.list && kept.flushes && frame->defers_here()) return draw(p);
   if (!kept.list) {
-    // Unchanged since the last frame: likely to stay so. What draws at the
-    // end of a scope around it cannot be kept.
+    // Unchanged since the last frame: likely to stay so. It is recorded
+    // with what it defers to the end of the scope after it.
     auto list = std::make_shared<DisplayList>();
     draw(*list);
-    if (list->defers()) {
-      kept.defers = true;
+    const std::size_t later = list->commands().size();
+    if (list->defers()) list->run_deferred();
+    const std::size_t end = list->commands().size();
+    if (list->defers() || !list->balanced(0, later) || !list->balanced(later, end)) {
+      kept.kept_not = true;
       return draw(p);
     }
+    const bool flushes = list->top_flushes() > 0;
+    if (flushes && frame->defers_here()) return draw(p);
     kept.list = std::move(list);
+    kept.later = later;
+    kept.flushes = flushes;
   }
-  frame->append(*kept.list);
+  frame->append(*kept.list, 0, kept.later);
+  if (kept.later < kept.list->commands().size())
+    frame->defer([frame, list = kept.list, later = kept.later] { frame->append(*list, later, list->commands().size()); });
 }
 
 bool leaves_drawing(const Event& event, const Tree& tree, const Rect& bounds, Cursor cursor) {

@@ -68,8 +68,12 @@ namespace detail {
 // What a kept element drew, and what it was drawn from.
 struct KeptDrawing {
   std::shared_ptr<const DisplayList> list;  // none: drawn straight onto the frame
-  bool clean = false;   // nothing it is drawn from changed since it was drawn
-  bool defers = false;  // it draws at the end of a scope around it: never kept
+  // Where the part drawn at the end of the scope around it begins (what
+  // floats above the elements after it).
+  std::size_t later = 0;
+  bool flushes = false;  // it draws what waits for the end of the scope around it
+  bool clean = false;    // nothing it is drawn from changed since it was drawn
+  bool kept_not = false;  // what it draws cannot be kept (a part unbalanced, or deferred twice)
   Rect bounds, viewport;
   std::optional<Point> cursor;
   InheritedStyle style;
