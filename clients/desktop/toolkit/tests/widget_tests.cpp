@@ -195,6 +195,39 @@ TEST(Lazy, AKeptElementIsNotDrawnAgainUntilWhatItIsDrawnFromChanges) {
   }
 }
 
+// A box that hangs a tab below itself, drawn above what follows in its scope.
+class Hanger final : public Widget {
+ public:
+  explicit Hanger(std::shared_ptr<Counts> c) : counts_(std::move(c)) {}
+  bool takes_redraws() const override { return false; }
+  Size layout(Tree&, const Limits& l, const LayoutContext&) const override { return l.clamp({100, 20}); }
+  void draw(const Tree&, Painter& p, const Theme&, const InheritedStyle&, Layout layout, Cursor,
+            const Rect&) const override {
+    ++counts_->draws;
+    const Rect b = layout.bounds();
+    p.fill_quad(Quad{b}, Lamp::green);
+    p.defer([&p, b] { p.fill_quad(Quad{{b.x, b.y + 10, 50, 20}}, Lamp::red); });
+  }
+
+ private:
+  std::shared_ptr<Counts> counts_;
+};
+
+TEST(Lazy, AKeptElementDrawsWhatItDefersAboveWhatFollows) {
+  auto a = std::make_shared<Counts>(), b = std::make_shared<Counts>();
+  tk::testing::Harness h(program([a, b](State&) -> Element<Msg> {
+    return column<Msg>({lazy(0, [a] { return Element<Msg>(std::make_shared<Hanger>(a)); }).into(),
+                        lazy(0, [b] { return Element<Msg>(std::make_shared<Lamp>(b)); }).into()});
+  }), {.check_memoised = false});
+  for (int i = 0; i < 5; ++i) h.frame();
+  EXPECT_EQ(a->draws, 2) << "kept with what it defers";
+  EXPECT_EQ(b->draws, 2);
+  EXPECT_EQ(h.pixel(h.main(), {25, 25}), Lamp::red) << "the tab above the next element";
+  EXPECT_EQ(h.pixel(h.main(), {75, 25}), Lamp::green) << "the next element beside it";
+  h.resize(h.main(), {400, 200});  // everything drawn again
+  EXPECT_EQ(h.pixel(h.main(), {25, 25}), Lamp::red);
+}
+
 // While a test runs, the harness draws every lazy element again from a
 // fresh build after each event: a key that misses what the build reads
 // fails the test, with what the two drawings show; a key that holds it
