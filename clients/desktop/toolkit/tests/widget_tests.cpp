@@ -195,6 +195,33 @@ TEST(Lazy, AKeptElementIsNotDrawnAgainUntilWhatItIsDrawnFromChanges) {
   }
 }
 
+// A box with a flag beside it, out of its bounds, blue under the pointer.
+class Flagged final : public Widget {
+ public:
+  bool takes_redraws() const override { return false; }
+  Size layout(Tree&, const Limits& l, const LayoutContext&) const override { return l.clamp({100, 20}); }
+  void draw(const Tree&, Painter& p, const Theme&, const InheritedStyle&, Layout layout, Cursor cursor,
+            const Rect&) const override {
+    const Rect b = layout.bounds(), flag{b.x + 100, b.y, 50, 20};
+    p.fill_quad(Quad{b}, Lamp::green);
+    p.fill_quad(Quad{flag}, cursor.is_over(flag) ? Lamp::blue : Lamp::green);
+  }
+};
+
+TEST(Lazy, AKeptElementFollowsThePointerOverWhatItDrawsOutOfItsBounds) {
+  tk::testing::Harness h(program([](State&) -> Element<Msg> {
+    return column<Msg>({lazy(0, [] { return Element<Msg>(std::make_shared<Flagged>()); }).into()});
+  }), {.check_memoised = false});
+  h.move_to({300, 200});
+  for (int i = 0; i < 3; ++i) h.frame();  // kept
+  h.move_to({125, 10});
+  h.frame();
+  EXPECT_EQ(h.pixel(h.main(), {125, 10}), Lamp::blue);
+  h.move_to({300, 200});
+  h.frame();
+  EXPECT_EQ(h.pixel(h.main(), {125, 10}), Lamp::green);
+}
+
 // A box that hangs a tab below itself, drawn above what follows in its scope.
 class Hanger final : public Widget {
  public:

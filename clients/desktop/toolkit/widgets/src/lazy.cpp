@@ -111,17 +111,19 @@ void draw_kept(KeptDrawing& kept, Painter& p, const Theme& theme, const Inherite
   auto* frame = dynamic_cast<DisplayList*>(&p);
   if (!frame || kept.kept_not) return draw(p);
   const std::uint64_t themes = theme_count(theme);
-  // The pointer matters where it lies over the element; the viewport where
-  // it cuts the element.
-  const bool over = cursor.is_over(bounds), was_over = Cursor{kept.cursor}.is_over(bounds);
+  // The pointer matters where it lies over what the element may touch; the
+  // viewport where it cuts that.
+  const Rect reach = kept.reach.translate({bounds.x, bounds.y});
+  const bool over = cursor.is_over(reach), was_over = Cursor{kept.cursor}.is_over(reach);
   const bool same = kept.clean && kept.bounds == bounds && kept.theme == themes &&
                     kept.style.text_color == style.text_color && kept.style.focus_shown == style.focus_shown &&
-                    (kept.viewport == viewport || (viewport.contains(bounds) && kept.viewport.contains(bounds))) &&
+                    (kept.viewport == viewport || (viewport.contains(reach) && kept.viewport.contains(reach))) &&
                     (kept.cursor == cursor.position || (!over && !was_over));
   if (!same) {
     kept.list.reset();
     kept.clean = true;
     kept.bounds = bounds;
+    kept.reach = {0, 0, bounds.width, bounds.height};
     kept.viewport = viewport;
     kept.cursor = cursor.position;
     kept.style = style;
@@ -145,6 +147,10 @@ void draw_kept(KeptDrawing& kept, Painter& p, const Theme& theme, const Inherite
     }
     const bool flushes = list->top_flushes() > 0;
     if (flushes && frame->defers_here()) return draw(p);
+    Rect touched = bounds;
+    for (std::size_t i = 0; i < end; ++i)
+      if (draw::is_drawing(list->commands()[i])) touched = touched.unite(list->extents()[i].drawn);
+    kept.reach = touched.translate({-bounds.x, -bounds.y});
     kept.list = std::move(list);
     kept.later = later;
     kept.flushes = flushes;
@@ -154,9 +160,9 @@ void draw_kept(KeptDrawing& kept, Painter& p, const Theme& theme, const Inherite
     frame->defer([frame, list = kept.list, later = kept.later] { frame->append(*list, later, list->commands().size()); });
 }
 
-bool leaves_drawing(const Event& event, const Tree& tree, const Rect& bounds, Cursor cursor) {
+bool leaves_drawing(const Event& event, const Tree& tree, const KeptDrawing& kept, const Rect& bounds, Cursor cursor) {
   if (!std::holds_alternative<MouseEvent>(event) || mouse_event<CursorEntered>(event)) return false;
-  return !cursor.is_over(bounds) && !tree.wants(Tree::Interest::Pointer) && !tree.wants(Tree::Interest::Focus);
+  return !cursor.is_over(kept.reach.translate({bounds.x, bounds.y})) && !cursor.is_over(bounds) && !tree.wants(Tree::Interest::Pointer) && !tree.wants(Tree::Interest::Focus);
 }
 
 bool memo_check_installed() { return static_cast<bool>(installed()); }

@@ -75,6 +75,9 @@ struct KeptDrawing {
   bool clean = false;    // nothing it is drawn from changed since it was drawn
   bool kept_not = false;  // what it draws cannot be kept (a part unbalanced, or deferred twice)
   Rect bounds, viewport;
+  // What it may touch, from the top left of its bounds: its bounds, and
+  // what its recording draws beyond them.
+  Rect reach;
   std::optional<Point> cursor;
   InheritedStyle style;
   std::uint64_t theme = 0;
@@ -90,7 +93,7 @@ void draw_kept(KeptDrawing& kept, Painter& p, const Theme& theme, const Inherite
 // Whether an event handed to the element in the tree leaves its drawing as
 // it was: a pointer's move, press or wheel turn elsewhere, while nothing in
 // it holds the pointer or the focus.
-bool leaves_drawing(const Event& event, const Tree& tree, const Rect& bounds, Cursor cursor);
+bool leaves_drawing(const Event& event, const Tree& tree, const KeptDrawing& kept, const Rect& bounds, Cursor cursor);
 bool memo_check_installed();
 // Draws the kept element (in its tree) and the fresh one (in a copy of that
 // tree, laid out within the same limits) and reports a difference.
@@ -173,7 +176,8 @@ class Lazy final : public Widget {
                 const Rect& viewport) const override {
     auto* e = built(tree);
     if (!e || !reaches(event, tree.children()[0], layout.child(0).bounds(), viewport)) return Status::Ignored;
-    if (!detail::leaves_drawing(event, tree, layout.bounds(), cursor)) tree.state<State>().drawing.forget();
+    if (auto& kept = tree.state<State>().drawing; !detail::leaves_drawing(event, tree, kept, layout.bounds(), cursor))
+      kept.forget();
     const std::uint32_t asked = shell.layout_requests();
     const Status status = e->widget().update(tree.children()[0], event, layout.child(0), cursor, shell, viewport);
     // A widget inside that asked for a new layout (a list scrolled to rows
