@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 using Msg = std::string;
 
 struct Counts {
-  int builds = 0, layouts = 0, views = 0, redraws = 0;
+  int builds = 0, layouts = 0, views = 0, redraws = 0, draws = 0;
 };
 
 // A fixed-size box that counts how often it is laid out and sees a redraw.
@@ -123,6 +123,136 @@ TEST(Lazy, AnUnchangedKeySkipsBuildingAndLayout) {
   h.resize(h.main(), {300, 300});
   EXPECT_EQ(counts->builds, 2);
   EXPECT_EQ(counts->layouts, 3);
+}
+
+// A lamp that counts how often it is drawn: green, blue under the pointer,
+// red once pressed (its own state: no message, no new layout).
+class Lamp final : public Widget {
+ public:
+  struct Lit {
+    bool on = false;
+  };
+  explicit Lamp(std::shared_ptr<Counts> c) : counts_(std::move(c)) {}
+  Tag tag() const override { return Tag::of<Lit>(); }
+  std::any state() const override { return Lit{}; }
+  bool takes_redraws() const override { return false; }
+  Size layout(Tree&, const Limits& l, const LayoutContext&) const override { return l.clamp({100, 20}); }
+  void draw(const Tree& tree, Painter& p, const Theme&, const InheritedStyle&, Layout layout, Cursor cursor,
+            const Rect&) const override {
+    ++counts_->draws;
+    const Color c = tree.state<Lit>().on ? red : cursor.is_over(layout.bounds()) ? blue : green;
+    p.fill_quad(Quad{layout.bounds()}, c);
+  }
+  Status update(Tree& tree, const Event& e, Layout layout, Cursor cursor, Shell& shell, const Rect&) const override {
+    if (!mouse_event<ButtonPressed>(e) || !cursor.is_over(layout.bounds())) return Status::Ignored;
+    tree.state<Lit>().on = true;
+    shell.capture_event();
+    return Status::Captured;
+  }
+  static constexpr Color red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1};
+
+ private:
+  std::shared_ptr<Counts> counts_;
+};
+
+TEST(Lazy, AKeptElementIsNotDrawnAgainUntilWhatItIsDrawnFromChanges) {
+  auto a = std::make_shared<Counts>(), b = std::make_shared<Counts>();
+  tk::testing::Harness h(program([a, b](State&) -> Element<Msg> {
+    return column<Msg>({lazy(0, [a] { return Element<Msg>(std::make_shared<Lamp>(a)); }).into(),
+                        lazy(0, [b] { return Element<Msg>(std::make_shared<Lamp>(b)); }).into()});
+  }), {.check_memoised = false});  // the check draws the kept elements itself
+  const Point on_a{50, 10}, on_b{50, 30}, elsewhere{300, 200};
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) h.frame();
+  };
+  frames(4);
+  // Drawn on the first frame, recorded on the second, appended since.
+  EXPECT_EQ(a->draws, 2);
+  EXPECT_EQ(b->draws, 2);
+
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    int a_draws, b_draws;
+    Color a_colour, b_colour;
+  } cases[] = {
+      {"the pointer away from both", [&] { h.move_to(elsewhere); }, 0, 0, Lamp::green, Lamp::green},
+      {"the pointer onto b", [&] { h.move_to(on_b); }, 0, 1, Lamp::green, Lamp::blue},
+      {"the pointer from b onto a", [&] { h.move_to(on_a); }, 1, 1, Lamp::blue, Lamp::green},
+      {"a press on a", [&] { h.press(MouseButton::Left), h.release(MouseButton::Left); }, 1, 0, Lamp::red,
+       Lamp::green},
+      {"the pointer away again", [&] { h.move_to(elsewhere); }, 1, 0, Lamp::red, Lamp::green},
+  };
+  for (const auto& c : cases) {
+    frames(3);  // everything kept again
+    const int a_before = a->draws, b_before = b->draws;
+    c.act();
+    frames(1);
+    EXPECT_EQ(h.pixel(h.main(), on_a), c.a_colour) << c.what;
+    EXPECT_EQ(h.pixel(h.main(), on_b), c.b_colour) << c.what;
+    EXPECT_EQ(a->draws - a_before, c.a_draws) << c.what;
+    EXPECT_EQ(b->draws - b_before, c.b_draws) << c.what;
+  }
+}
+
+// A box with a flag beside it, out of its bounds, blue under the pointer.
+class Flagged final : public Widget {
+ public:
+  bool takes_redraws() const override { return false; }
+  Size layout(Tree&, const Limits& l, const LayoutContext&) const override { return l.clamp({100, 20}); }
+  void draw(const Tree&, Painter& p, const Theme&, const InheritedStyle&, Layout layout, Cursor cursor,
+            const Rect&) const override {
+    const Rect b = layout.bounds(), flag{b.x + 100, b.y, 50, 20};
+    p.fill_quad(Quad{b}, Lamp::green);
+    p.fill_quad(Quad{flag}, cursor.is_over(flag) ? Lamp::blue : Lamp::green);
+  }
+};
+
+TEST(Lazy, AKeptElementFollowsThePointerOverWhatItDrawsOutOfItsBounds) {
+  tk::testing::Harness h(program([](State&) -> Element<Msg> {
+    return column<Msg>({lazy(0, [] { return Element<Msg>(std::make_shared<Flagged>()); }).into()});
+  }), {.check_memoised = false});
+  h.move_to({300, 200});
+  for (int i = 0; i < 3; ++i) h.frame();  // kept
+  h.move_to({125, 10});
+  h.frame();
+  EXPECT_EQ(h.pixel(h.main(), {125, 10}), Lamp::blue);
+  h.move_to({300, 200});
+  h.frame();
+  EXPECT_EQ(h.pixel(h.main(), {125, 10}), Lamp::green);
+}
+
+// A box that hangs a tab below itself, drawn above what follows in its scope.
+class Hanger final : public Widget {
+ public:
+  explicit Hanger(std::shared_ptr<Counts> c) : counts_(std::move(c)) {}
+  bool takes_redraws() const override { return false; }
+  Size layout(Tree&, const Limits& l, const LayoutContext&) const override { return l.clamp({100, 20}); }
+  void draw(const Tree&, Painter& p, const Theme&, const InheritedStyle&, Layout layout, Cursor,
+            const Rect&) const override {
+    ++counts_->draws;
+    const Rect b = layout.bounds();
+    p.fill_quad(Quad{b}, Lamp::green);
+    p.defer([&p, b] { p.fill_quad(Quad{{b.x, b.y + 10, 50, 20}}, Lamp::red); });
+  }
+
+ private:
+  std::shared_ptr<Counts> counts_;
+};
+
+TEST(Lazy, AKeptElementDrawsWhatItDefersAboveWhatFollows) {
+  auto a = std::make_shared<Counts>(), b = std::make_shared<Counts>();
+  tk::testing::Harness h(program([a, b](State&) -> Element<Msg> {
+    return column<Msg>({lazy(0, [a] { return Element<Msg>(std::make_shared<Hanger>(a)); }).into(),
+                        lazy(0, [b] { return Element<Msg>(std::make_shared<Lamp>(b)); }).into()});
+  }), {.check_memoised = false});
+  for (int i = 0; i < 5; ++i) h.frame();
+  EXPECT_EQ(a->draws, 2) << "kept with what it defers";
+  EXPECT_EQ(b->draws, 2);
+  EXPECT_EQ(h.pixel(h.main(), {25, 25}), Lamp::red) << "the tab above the next element";
+  EXPECT_EQ(h.pixel(h.main(), {75, 25}), Lamp::green) << "the next element beside it";
+  h.resize(h.main(), {400, 200});  // everything drawn again
+  EXPECT_EQ(h.pixel(h.main(), {25, 25}), Lamp::red);
 }
 
 // While a test runs, the harness draws every lazy element again from a

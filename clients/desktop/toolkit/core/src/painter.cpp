@@ -195,6 +195,7 @@ void DisplayList::clear() {
   frames_.assign(1, Frame{seed, seed, {}, everywhere, 0, 0, true});
   hash_ = 0xcbf29ce484222325ull;
   deferred_.clear();
+  top_flushes_ = 0;
 }
 
 void DisplayList::defer(std::function<void()> draw) { deferred_.emplace_back(frames_.size() - 1, std::move(draw)); }
@@ -366,32 +367,38 @@ void DisplayList::push_scroll(Rect bounds, Vector offset) {
   push(draw::PushScroll{bounds, offset}, content, next);
 }
 
-namespace {
-// Whether every clip, transform, layer and scrolled area the list opens it
-// also closes.
-bool balanced(const DisplayList& list) {
+bool DisplayList::balanced(std::size_t begin, std::size_t end) const {
   std::ptrdiff_t open = 0;
-  for (const draw::Command& c : list.commands()) {
-    if (draw::is_push(c)) ++open;
-    else if (std::holds_alternative<draw::Pop>(c) && --open < 0) return false;
+  for (std::size_t i = begin; i < end && i < commands_.size(); ++i) {
+    if (draw::is_push(commands_[i])) ++open;
+    else if (std::holds_alternative<draw::Pop>(commands_[i]) && --open < 0) return false;
   }
   return open == 0;
 }
-}  // namespace
 
 void DisplayList::append(const DisplayList& other) {
-  if (!balanced(other)) return replay(other, *this);
+  if (!other.balanced(0, other.commands().size())) return replay(other, *this);
+  append(other, 0, other.commands().size());
+}
+
+void DisplayList::append(const DisplayList& other, std::size_t begin, std::size_t end) {
   // The other list was recorded from the window's origin: what a command
   // touches here is what it touched there, moved by this list's transform.
   // Its pushes are made again (where they clip depends on this list's).
   const Transformation base = frames_.back().transform;
   const auto& extents = other.extents();
-  for (std::size_t i = 0; i < other.commands().size(); ++i) {
+  for (std::size_t i = begin; i < end && i < other.commands().size(); ++i) {
     const draw::Command& c = other.commands()[i];
     if (draw::is_drawing(c)) add_drawn(c, extents[i].content, extents[i].look, map(base, extents[i].drawn));
     else if (std::holds_alternative<draw::Pop>(c)) pop();
     else replay_push(c);
   }
+}
+
+void DisplayList::run_deferred() {
+  auto due = std::move(deferred_);
+  deferred_.clear();
+  for (auto& d : due) d.second();
 }
 
 void DisplayList::replay_push(const draw::Command& c) {
@@ -408,7 +415,7 @@ void DisplayList::replay_push(const draw::Command& c) {
 
 void replay(const DisplayList& list, Painter& onto) {
   auto* recording = dynamic_cast<DisplayList*>(&onto);
-  if (recording && balanced(list)) return recording->append(list);
+  if (recording && list.balanced(0, list.commands().size())) return recording->append(list);
   // A recording list shares the paths instead of copying them.
   // Which kind of push each pop closes.
   std::vector<int> open;

@@ -119,6 +119,12 @@ class DisplayList final : public Painter {
   // list's clips, transforms and scrolled areas stand), sharing its paths
   // and reusing what it knows of each command.
   void append(const DisplayList& other);
+  // The same for the commands from `begin` up to `end`, a part that closes
+  // what it opens (see balanced).
+  void append(const DisplayList& other, std::size_t begin, std::size_t end);
+  // Whether the commands from `begin` up to `end` close every clip,
+  // transform, layer and scrolled area they open, and no other.
+  bool balanced(std::size_t begin, std::size_t end) const;
 
   void fill_quad(const Quad& quad, const Background& background) override;
   void draw_paragraph(const Paragraph& text, Point top_left, Color color) override;
@@ -137,7 +143,20 @@ class DisplayList final : public Painter {
   void push_scroll(Rect bounds, Vector offset) override;
   void pop_scroll() override { pop(); }
   void defer(std::function<void()> draw) override;
-  void flush_deferred() override { flush_from(frames_.size() - 1); }
+  void flush_deferred() override {
+    if (frames_.size() == 1) ++top_flushes_;
+    flush_from(frames_.size() - 1);
+  }
+  // Whether drawing waits for the end of a scope still open, and for the
+  // end of the innermost one open now.
+  bool defers() const { return !deferred_.empty(); }
+  bool defers_here() const { return !deferred_.empty() && deferred_.back().first + 1 >= frames_.size(); }
+  // Draws what waits for the end of a scope now, once: what that defers
+  // again waits.
+  void run_deferred();
+  // How often what was deferred was asked to be drawn outside every clip,
+  // transform, layer and scrolled area of the list.
+  std::size_t top_flushes() const { return top_flushes_; }
 
  private:
   // What is in force where the next command is recorded.
@@ -164,6 +183,7 @@ class DisplayList final : public Painter {
   std::vector<draw::Scope> scopes_;
   std::vector<Frame> frames_;  // the clips, transforms, layers and scrolled areas open
   std::uint64_t hash_ = 0;
+  std::size_t top_flushes_ = 0;
   // Drawing deferred to the end of its scope, with the scope's depth (the
   // depths only grow along the list: deeper scopes close first).
   std::vector<std::pair<std::size_t, std::function<void()>>> deferred_;

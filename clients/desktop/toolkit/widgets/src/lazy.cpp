@@ -1,5 +1,5 @@
-// The memo check of lazy elements: the kept element and a fresh build drawn
-// side by side, and what differs between the two drawings.
+// Kept drawings of lazy elements, and the memo check: the kept element and
+// a fresh build drawn side by side, and what differs between the two drawings.
 
 #include "tk/widget/lazy.hpp"
 
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include "tk/display_list.hpp"
@@ -88,6 +89,81 @@ std::string joined(const std::vector<std::string>& texts) {
 MemoCheck set_memo_check(MemoCheck check) { return std::exchange(installed(), std::move(check)); }
 
 namespace detail {
+
+namespace {
+
+// Counts the themes drawn with, one after the other: a kept drawing holds
+// while the count it was drawn at does. For the interface thread.
+std::uint64_t theme_count(const Theme& theme) {
+  static std::optional<Theme> last;
+  static std::uint64_t count = 0;
+  if (!last || !(theme == *last)) {
+    last = theme;
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+void draw_kept(KeptDrawing& kept, Painter& p, const Theme& theme, const InheritedStyle& style, const Rect& bounds,
+               Cursor cursor, const Rect& viewport, const std::function<void(Painter&)>& draw) {
+  auto* frame = dynamic_cast<DisplayList*>(&p);
+  if (!frame || kept.kept_not) return draw(p);
+  const std::uint64_t themes = theme_count(theme);
+  // The pointer matters where it lies over what the element may touch; the
+  // viewport where it cuts that.
+  const Rect reach = kept.reach.translate({bounds.x, bounds.y});
+  const bool over = cursor.is_over(reach), was_over = Cursor{kept.cursor}.is_over(reach);
+  const bool same = kept.clean && kept.bounds == bounds && kept.theme == themes &&
+                    kept.style.text_color == style.text_color && kept.style.focus_shown == style.focus_shown &&
+                    (kept.viewport == viewport || (viewport.contains(reach) && kept.viewport.contains(reach))) &&
+                    (kept.cursor == cursor.position || (!over && !was_over));
+  if (!same) {
+    kept.list.reset();
+    kept.clean = true;
+    kept.bounds = bounds;
+    kept.reach = {0, 0, bounds.width, bounds.height};
+    kept.viewport = viewport;
+    kept.cursor = cursor.position;
+    kept.style = style;
+    kept.theme = themes;
+    return draw(p);
+  }
+  // What the element draws of what waits for the end of the scope draws
+  // what others around it deferred as well: drawn straight while they wait.
+  if (kept.list && kept.flushes && frame->defers_here()) return draw(p);
+  if (!kept.list) {
+    // Unchanged since the last frame: likely to stay so. It is recorded
+    // with what it defers to the end of the scope after it.
+    auto list = std::make_shared<DisplayList>();
+    draw(*list);
+    const std::size_t later = list->commands().size();
+    if (list->defers()) list->run_deferred();
+    const std::size_t end = list->commands().size();
+    if (list->defers() || !list->balanced(0, later) || !list->balanced(later, end)) {
+      kept.kept_not = true;
+      return draw(p);
+    }
+    const bool flushes = list->top_flushes() > 0;
+    if (flushes && frame->defers_here()) return draw(p);
+    Rect touched = bounds;
+    for (std::size_t i = 0; i < end; ++i)
+      if (draw::is_drawing(list->commands()[i])) touched = touched.unite(list->extents()[i].drawn);
+    kept.reach = touched.translate({-bounds.x, -bounds.y});
+    kept.list = std::move(list);
+    kept.later = later;
+    kept.flushes = flushes;
+  }
+  frame->append(*kept.list, 0, kept.later);
+  if (kept.later < kept.list->commands().size())
+    frame->defer([frame, list = kept.list, later = kept.later] { frame->append(*list, later, list->commands().size()); });
+}
+
+bool leaves_drawing(const Event& event, const Tree& tree, const KeptDrawing& kept, const Rect& bounds, Cursor cursor) {
+  if (!std::holds_alternative<MouseEvent>(event) || mouse_event<CursorEntered>(event)) return false;
+  return !cursor.is_over(kept.reach.translate({bounds.x, bounds.y})) && !cursor.is_over(bounds) && !tree.wants(Tree::Interest::Pointer) && !tree.wants(Tree::Interest::Focus);
+}
 
 bool memo_check_installed() { return static_cast<bool>(installed()); }
 

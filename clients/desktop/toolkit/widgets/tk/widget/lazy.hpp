@@ -18,6 +18,12 @@
 // The element's lengths are not known before it is built: a lazy element
 // is Shrink on both axes unless told otherwise with width() and height().
 //
+// A kept element is not drawn again either while nothing it is drawn from
+// changed: its place, the theme and inherited style, the part of it in
+// view, the pointer over it, its tree (no event but a pointer's move away
+// from it reached it, no operation, no new layout). Its drawing is then
+// recorded once more and appended to the frame from then on.
+//
 // A key that misses something the build reads leaves a stale element on
 // screen. Tests catch that with the memo check (set_memo_check): while one
 // is installed, every lazy element drawn is also built afresh, laid out and
@@ -27,11 +33,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <typeinfo>
 
 #include "tk/builder.hpp"
+#include "tk/display_list.hpp"
 #include "tk/children.hpp"
 #include "tk/operation.hpp"
 #include "tk/overlay.hpp"
@@ -57,6 +65,35 @@ struct LazyWork {
 LazyWork& lazy_work();
 
 namespace detail {
+// What a kept element drew, and what it was drawn from.
+struct KeptDrawing {
+  std::shared_ptr<const DisplayList> list;  // none: drawn straight onto the frame
+  // Where the part drawn at the end of the scope around it begins (what
+  // floats above the elements after it).
+  std::size_t later = 0;
+  bool flushes = false;  // it draws what waits for the end of the scope around it
+  bool clean = false;    // nothing it is drawn from changed since it was drawn
+  bool kept_not = false;  // what it draws cannot be kept (a part unbalanced, or deferred twice)
+  Rect bounds, viewport;
+  // What it may touch, from the top left of its bounds: its bounds, and
+  // what its recording draws beyond them.
+  Rect reach;
+  std::optional<Point> cursor;
+  InheritedStyle style;
+  std::uint64_t theme = 0;
+  void forget() {
+    clean = false;
+    list.reset();
+  }
+};
+// Draws through what is kept: appends the recording while it holds, else
+// draws (the second frame in a row that finds nothing changed records it).
+void draw_kept(KeptDrawing& kept, Painter& p, const Theme& theme, const InheritedStyle& style, const Rect& bounds,
+               Cursor cursor, const Rect& viewport, const std::function<void(Painter&)>& draw);
+// Whether an event handed to the element in the tree leaves its drawing as
+// it was: a pointer's move, press or wheel turn elsewhere, while nothing in
+// it holds the pointer or the focus.
+bool leaves_drawing(const Event& event, const Tree& tree, const KeptDrawing& kept, const Rect& bounds, Cursor cursor);
 bool memo_check_installed();
 // Draws the kept element (in its tree) and the fresh one (in a copy of that
 // tree, laid out within the same limits) and reports a difference.
@@ -87,6 +124,7 @@ class Lazy final : public Widget {
     Limits limits;
     std::uint64_t layout_key = 0;
     Size size;
+    mutable detail::KeptDrawing drawing;  // drawing leaves the tree as it is otherwise
   };
 
   Lengths size() const override { return {width_, height_}; }
@@ -105,6 +143,7 @@ class Lazy final : public Widget {
     const std::uint64_t key = ctx.theme.layout_key() ^ (text_settings_generation() * 0x9e3779b97f4a7c15ull);
     if (keep_layout_ && s.laid_out && s.limits == limits && s.layout_key == key) return s.size;
     ++lazy_work().laid_out;
+    s.drawing.forget();
     s.size = layout_child(s.element, tree.children()[0], limits, ctx);
     s.limits = limits;
     s.layout_key = key;
@@ -115,21 +154,30 @@ class Lazy final : public Widget {
             Cursor cursor, const Rect& viewport) const override {
     auto* e = built(tree);
     if (!e) return;
-    e->widget().draw(tree.children()[0], p, theme, style, layout.child(0), cursor, viewport);
+    const State& s = tree.state<State>();
+    const auto draw_built = [&](Painter& onto) {
+      e->widget().draw(tree.children()[0], onto, theme, style, layout.child(0), cursor, viewport);
+    };
+    if (keep_layout_ && s.laid_out)
+      detail::draw_kept(s.drawing, p, theme, style, layout.bounds(), cursor, viewport, draw_built);
+    else
+      draw_built(p);
     if (keep_layout_ && detail::memo_check_installed()) {
-      const State& s = tree.state<State>();
       if (s.laid_out)
         detail::check_memo(*e, tree.children()[0], build_(), s.limits, theme, style, layout.child(0), cursor, viewport,
                            typeid(K));
     }
   }
   void operate(Tree& tree, Layout layout, Operation& op) const override {
+    tree.state<State>().drawing.forget();
     if (auto* e = built(tree)) e->widget().operate(tree.children()[0], layout.child(0), op);
   }
   Status update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
                 const Rect& viewport) const override {
     auto* e = built(tree);
     if (!e || !reaches(event, tree.children()[0], layout.child(0).bounds(), viewport)) return Status::Ignored;
+    if (auto& kept = tree.state<State>().drawing; !detail::leaves_drawing(event, tree, kept, layout.bounds(), cursor))
+      kept.forget();
     const std::uint32_t asked = shell.layout_requests();
     const Status status = e->widget().update(tree.children()[0], event, layout.child(0), cursor, shell, viewport);
     // A widget inside that asked for a new layout (a list scrolled to rows
@@ -158,12 +206,14 @@ class Lazy final : public Widget {
     if (s.key && *s.key == key_) {
       if (s.touch != touch_ && !tree.children().empty()) {
         s.touch = touch_;
+        s.drawing.forget();
         tree.children()[0].diff(s.element);
         s.laid_out = false;
       }
       return;
     }
     ++lazy_work().built;
+    s.drawing = {};
     s.element = build_();
     s.key = key_;
     s.touch = touch_;

@@ -14,6 +14,8 @@ void run_screen(const char* renderer, QOpenGLContext* gl, std::initializer_list<
 void run_arrivals(int frames);
 // The wheel turns of the chat screen alone, for a profiler (screen_cases.cpp).
 void run_wheel(std::size_t count, int frames);
+// The pointer moving between two message rows alone, for a profiler.
+void run_hover(std::size_t count, int frames);
 // Calls (call_cases.cpp).
 void run_calls(const char* renderer, QOpenGLContext* gl);
 // Layers, panels and the settings over small and large worlds (layer_cases.cpp).

@@ -45,6 +45,8 @@
 //              for a profiler;
 //   wheel[:N]  the scrolling case alone, at 1,000 messages (or N), over
 //              2,000 frames: for a profiler;
+//   hover[:N]  the hover case alone, at 1,000 messages (or N), over 2,000
+//              frames: for a profiler;
 //   layers     the delete confirmation and the profile card in a small and a
 //              large world (layer_cases.cpp);
 //   servers    the server settings and the quick switcher, both worlds;
@@ -83,7 +85,7 @@ int main(int argc, char** argv) {
   testing::prepare_text();
   // "screen:N" runs the chat screen with N messages alone.
   std::set<std::string> asked;
-  std::optional<std::size_t> only_count, wheel_count;
+  std::optional<std::size_t> only_count, wheel_count, hover_count;
   for (int i = 1; i < argc; ++i) {
     std::string name = argv[i];
     if (name.rfind("arrivals", 0) == 0) {
@@ -103,6 +105,9 @@ int main(int argc, char** argv) {
     } else if (name.rfind("wheel", 0) == 0) {
       wheel_count = name.size() > 6 ? std::stoul(name.substr(6)) : 1000;
       name = "wheel";
+    } else if (name.rfind("hover", 0) == 0) {
+      hover_count = name.size() > 6 ? std::stoul(name.substr(6)) : 1000;
+      name = "hover";
     }
     asked.insert(name);
   }
@@ -114,6 +119,7 @@ int main(int argc, char** argv) {
   if (runs("screen") && only_count) bench::run_screen("light", nullptr, {*only_count});
   else if (runs("screen")) bench::run_screen("light", nullptr, {1000, 10000, 100000});
   if (asked.count("wheel")) bench::run_wheel(*wheel_count, 2000);
+  if (asked.count("hover")) bench::run_hover(*hover_count, 2000);
   if (runs("layers")) bench::run_layers();
   if (runs("servers")) bench::run_servers();
   if (runs("members")) bench::run_members_panel();

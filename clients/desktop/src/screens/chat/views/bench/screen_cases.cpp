@@ -268,4 +268,22 @@ void run_wheel(std::size_t count, int frames) {
   print_text_pictures(b.backend, count);
 }
 
+void run_hover(std::size_t count, int frames) {
+  Bench b(count, nullptr);
+  b.redraw();
+  b.move_to({1100, 500});
+  b.redraw();
+  Figures repaint, hover;
+  b.measure_repaint(repaint);
+  const auto rows = b.two_message_rows(1100, 400);
+  b.move_to(rows.second);
+  b.redraw();
+  int turn = 0;
+  for (int done = 0; done < frames; done += frames_per_round)
+    b.measure(hover, [&] { b.move_to(++turn % 2 ? rows.first : rows.second); }, [&] { b.redraw(); });
+  const double reference = median(repaint.total);
+  print("repaint", count, repaint, reference);
+  print("hover", count, hover, reference);
+}
+
 }  // namespace tegul::chat::views::bench

@@ -1,7 +1,10 @@
 #include "screens/chat/views/pieces/avatars.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 #include "assets/icons.hpp"
 #include "screens/chat/people/avatars.hpp"
@@ -49,10 +52,8 @@ Element decorated(Element element, float side, Element decoration, Alignment x, 
 
 tk::TextStyle on_accent(const tk::Theme&) { return {ui::on_accent_text}; }
 
-// The mark for a presence, in a circle of radius r about c.
-void draw_presence(tk::paint::Frame& f, const tk::Theme& theme, tk::Point c, float r, const ColourOf& ring,
-                   std::uint8_t presence) {
-  const tk::Color behind = ring ? ring(theme) : ui::colors_of(theme).panel();
+// The mark for a presence, in a circle of radius r about c, over the colour behind it.
+void draw_presence(tk::paint::Frame& f, tk::Point c, float r, tk::Color behind, tk::Color muted, std::uint8_t presence) {
   switch (presence) {
     case 1:
       f.fill(tk::Path().circle(c, r), ui::success_green);
@@ -69,11 +70,38 @@ void draw_presence(tk::paint::Frame& f, const tk::Theme& theme, tk::Point c, flo
       break;
     }
     default: {  // offline or invisible: a ring
-      f.fill(tk::Path().circle(c, r), ui::colors_of(theme).text_muted());
+      f.fill(tk::Path().circle(c, r), muted);
       f.fill(tk::Path().circle(c, r * 0.5f), behind);
       break;
     }
   }
+}
+
+// What a presence dot looks like: its size, its mark and the colours it is drawn in.
+struct DotLook {
+  tk::Size size;
+  std::uint8_t presence = 0;
+  std::optional<tk::Color> ring;
+  tk::Color behind, muted;
+  friend bool operator==(const DotLook&, const DotLook&) = default;
+};
+
+// The dots drawn so far. A members list shows the same few looks on every
+// frame: each is recorded once and its recording appended from then on.
+// For the interface thread.
+const tk::paint::Geometry& dot_drawing(const DotLook& look) {
+  constexpr std::size_t most_kept = 64;
+  static std::vector<std::pair<DotLook, tk::paint::Geometry>> kept;
+  for (const auto& [at, drawing] : kept)
+    if (at == look) return drawing;
+  if (kept.size() >= most_kept) kept.clear();
+  tk::paint::Frame f(look.size);
+  const tk::Point c = f.center();
+  const float side = std::min(f.width(), f.height());
+  if (look.ring) f.fill(tk::Path().circle(c, side / 2), *look.ring);
+  draw_presence(f, c, side / 2 * presence_mark_scale, look.behind, look.muted, look.presence);
+  kept.emplace_back(look, std::move(f).into_geometry());
+  return kept.back().second;
 }
 
 }  // namespace
@@ -100,10 +128,10 @@ Element avatar_view(const records::UserProfile& profile, float size, const theme
 
 Element presence_dot(float d, ColourOf ring, std::uint8_t presence) {
   return tk::canvas([ring = std::move(ring), presence](tk::paint::Frame& f, const tk::Theme& theme) {
-           const tk::Point c = f.center();
-           const float side = std::min(f.width(), f.height());
-           if (ring) f.fill(tk::Path().circle(c, side / 2), ring(theme));
-           draw_presence(f, theme, c, side / 2 * presence_mark_scale, ring, presence);
+           DotLook look{f.size(), presence, std::nullopt, {}, ui::colors_of(theme).text_muted()};
+           if (ring) look.ring = ring(theme);
+           look.behind = look.ring ? *look.ring : ui::colors_of(theme).panel();
+           f.draw(dot_drawing(look));
          })
       .width(Length::fixed(d))
       .height(Length::fixed(d));

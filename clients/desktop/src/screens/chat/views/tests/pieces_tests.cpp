@@ -120,6 +120,35 @@ TEST(Avatars, ThePresenceDotGrowsFromSixtyFour) {
   expect_near(at(63.9f), ui::rgb(0x4b3251), "a 17 px dot leaves that point to the avatar");
 }
 
+// The paths a window's frame fills, with their colours.
+std::vector<std::pair<const tk::Path*, tk::Background>> filled_paths(const tk::testing::Harness& h) {
+  std::vector<std::pair<const tk::Path*, tk::Background>> out;
+  for (const tk::draw::Command& c : h.display_list(h.main()).commands())
+    if (const auto* f = std::get_if<tk::draw::FillPath>(&c)) out.emplace_back(f->path.get(), f->fill);
+  return out;
+}
+
+TEST(Avatars, PresenceDotsOfOneLookAreRecordedOnce) {
+  const tk::Color ring = ui::rgb(0xff00ff);
+  auto h = harness([&] {
+    return Element(tk::row<ChatMessage>({presence_dot(17, {}, 2), presence_dot(17, {}, 2),
+                                         presence_dot(17, [ring](const tk::Theme&) { return ring; }, 2)}));
+  });
+  h.frame();
+  const auto first = filled_paths(h);
+  // Two marks of two discs each, and the ringed one: its ring, then its mark.
+  ASSERT_EQ(first.size(), 7u);
+  EXPECT_EQ(first[0].first, first[2].first) << "the second dot appends the first one's drawing";
+  EXPECT_EQ(first[1].first, first[3].first);
+  EXPECT_NE(first[0].first, first[4].first) << "a ring is another look";
+  EXPECT_EQ(std::get<tk::Color>(first[6].second), ring) << "the crescent's bite takes the ring's colour";
+  EXPECT_NE(std::get<tk::Color>(first[1].second), ring) << "without a ring, the panel's";
+  h.frame();
+  const auto again = filled_paths(h);
+  ASSERT_EQ(again.size(), first.size());
+  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(again[i].first, first[i].first) << "path " << i;
+}
+
 TEST(Avatars, ClicksOpenThePictureOrTheCard) {
   records::UserProfile with_picture = user(4, "Ana");
   with_picture.avatar_url = "https://cdn/a.png";
