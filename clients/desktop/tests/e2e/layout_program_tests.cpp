@@ -111,11 +111,11 @@ class LayoutProgram : public Program {
     ASSERT_EQ(window_size, (tk::Size{800, 480})) << "the window was made the smallest size";
     ASSERT_TRUE(channel_shown());
     twin->harness->frame();
-    // A notice the program may give at start floats over everything until read.
-    if (twin->shows_text(tr("Entendi"))) {
-      ASSERT_NO_FATAL_FAILURE(press_text_as_twin(tr("Entendi")));
-      ASSERT_TRUE(twin->wait_for([&] { return !twin->shows_text(tr("Entendi")); }));
-    }
+    // The notice the fake's missing plug-in catalogue leaves after every
+    // sign-in floats over everything until read: waited for in both, as it
+    // may come after the channel, and read.
+    ASSERT_NO_FATAL_FAILURE(press_text_as_twin(tr("Entendi")));
+    ASSERT_TRUE(twin->wait_for([&] { return !twin->shows_text(tr("Entendi")); }));
     picture("chat_" + suffix);
     tk::Modifiers ctrl;
     ctrl.ctrl = true;
