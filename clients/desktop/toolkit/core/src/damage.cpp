@@ -60,29 +60,44 @@ Rect largest_outside(Rect a, Rect b) {
 }
 
 // A quad of one opaque colour in window pixels: its box, and how far in from
-// each edge its border band and its rounded corners reach (a pixel further
-// for edges rounded to whole pixels). None for other quads.
+// each edge its border band and its rounded corners reach, the corners alone
+// (`rounding`) and with the band (`corner`) (a pixel further for edges
+// rounded to whole pixels). `snapped`: the box where the renderer fills it,
+// a snapped quad's edges on whole units. None for other quads.
 struct PlacedQuad {
   Rect box;
-  float band = 0, corner = 0;
-  float scale = 1;  // window pixels per unit of the quad
+  float band = 0, rounding = 0, corner = 0;
 };
-std::optional<PlacedQuad> placed_quad(const draw::FillQuad& q, const draw::Extent& e) {
+std::optional<PlacedQuad> placed_quad(const draw::FillQuad& q, const draw::Extent& e, bool snapped = false) {
   const auto* colour = std::get_if<Color>(&q.background);
   if (!colour || colour->a < 1) return std::nullopt;
   const Rect reach = draw::reach(q.quad);
   if (reach.width <= 0) return std::nullopt;
   // `drawn` is the reach in window pixels, moved and scaled alike.
   const float scale = e.drawn.width / reach.width;
-  const Rect& b = q.quad.bounds;
+  Rect b = q.quad.bounds;
+  if (snapped && q.quad.snap) {
+    const float l = std::round(b.x), t = std::round(b.y);
+    b = {l, t, std::round(b.right()) - l, std::round(b.bottom()) - t};
+  }
   PlacedQuad p;
-  p.scale = scale;
   p.box = {e.drawn.x + (b.x - reach.x) * scale, e.drawn.y + (b.y - reach.y) * scale, b.width * scale, b.height * scale};
   auto inset = [&](float v) { return v > 0 ? v * scale + 1 : 0.f; };
   const Radius& r = q.quad.border.radius;
   p.band = inset(q.quad.border.color.a > 0 ? q.quad.border.width : 0);
-  p.corner = std::max({p.band, inset(r.top_left), inset(r.top_right), inset(r.bottom_right), inset(r.bottom_left)});
+  p.rounding = std::max({inset(r.top_left), inset(r.top_right), inset(r.bottom_right), inset(r.bottom_left)});
+  p.corner = std::max(p.band, p.rounding);
   return p;
+}
+
+// Beside its corners a box is the same from `band` inwards: a wide cross
+// bar and a tall one, `corner` in from their ends. The larger of the two as
+// far as it overlaps `within` and what the extent draws.
+Rect cross_inside(const Rect& box, float band, float corner, const draw::Extent& e, Rect within) {
+  const Rect wide{box.x + band, box.y + corner, box.width - 2 * band, box.height - 2 * corner};
+  const Rect tall{box.x + corner, box.y + band, box.width - 2 * corner, box.height - 2 * band};
+  const Rect clip = e.bounds.intersection(within);
+  return larger(wide.intersection(clip), tall.intersection(clip));
 }
 
 // The window pixels where a quad of one opaque colour shows that colour
@@ -90,14 +105,7 @@ std::optional<PlacedQuad> placed_quad(const draw::FillQuad& q, const draw::Exten
 // its rounded corners (its shadow lies under it). Empty for other quads.
 Rect plain_inside(const draw::FillQuad& q, const draw::Extent& e, Rect within) {
   const std::optional<PlacedQuad> p = placed_quad(q, e);
-  if (!p) return {};
-  const Rect& box = p->box;
-  // Beside the corners, the box is plain from the band inwards: a wide
-  // cross bar and a tall one.
-  const Rect wide{box.x + p->band, box.y + p->corner, box.width - 2 * p->band, box.height - 2 * p->corner};
-  const Rect tall{box.x + p->corner, box.y + p->band, box.width - 2 * p->corner, box.height - 2 * p->band};
-  const Rect clip = e.bounds.intersection(within);
-  return larger(wide.intersection(clip), tall.intersection(clip));
+  return p ? cross_inside(p->box, p->band, p->corner, e, within) : Rect{};
 }
 
 // The window pixels that a quad of one opaque colour paints over whole, as
@@ -105,24 +113,8 @@ Rect plain_inside(const draw::FillQuad& q, const draw::Extent& e, Rect within) {
 // rounded corners. Its border band counts: drawn over the box's own colour,
 // it looks the same there whatever lies under the box. Empty for other quads.
 Rect opaque_inside(const draw::FillQuad& q, const draw::Extent& e, Rect within) {
-  const std::optional<PlacedQuad> p = placed_quad(q, e);
-  if (!p) return {};
-  auto inset = [&](float v) { return v > 0 ? v * p->scale + 1 : 0.f; };
-  const Radius& r = q.quad.border.radius;
-  const float corner = std::max({inset(r.top_left), inset(r.top_right), inset(r.bottom_right), inset(r.bottom_left)});
-  // Where the renderer fills it: a snapped box has its edges on whole units.
-  Rect b = q.quad.bounds;
-  if (q.quad.snap) {
-    const float l = std::round(b.x), t = std::round(b.y);
-    b = {l, t, std::round(b.right()) - l, std::round(b.bottom()) - t};
-  }
-  const Rect reach = draw::reach(q.quad);
-  const Rect box = inner_pixels({e.drawn.x + (b.x - reach.x) * p->scale, e.drawn.y + (b.y - reach.y) * p->scale,
-                                 b.width * p->scale, b.height * p->scale});
-  const Rect wide{box.x, box.y + corner, box.width, box.height - 2 * corner};
-  const Rect tall{box.x + corner, box.y, box.width - 2 * corner, box.height};
-  const Rect clip = e.bounds.intersection(within);
-  return larger(wide.intersection(clip), tall.intersection(clip));
+  const std::optional<PlacedQuad> p = placed_quad(q, e, true);
+  return p ? cross_inside(inner_pixels(p->box), 0, p->rounding, e, within) : Rect{};
 }
 
 // For pixels moved along one axis only: where the quad looks the same all
