@@ -468,6 +468,7 @@ TEST(Feed, ALargeEmojiWaitingForItsPictureKeepsToItsSquare) {
   EXPECT_LE(name->bounds().width, 44);
   EXPECT_LE(name->bounds().right(), party->at.x) << "clear of the emoji after it";
   EXPECT_LE(name->bounds().bottom(), below->at.y) << "clear of the message below";
+  EXPECT_TRUE(views::testing::save_png(h, "feed_emoji_waiting"));
 }
 
 // Pressing the quote jumps to the quoted message.
