@@ -84,9 +84,6 @@ using namespace std::chrono_literals;
 using chat::MessageTag;
 using Sub = tk::Subscription<AppMessage>;
 
-// How often a stream looks whether its subscription has gone.
-constexpr auto stream_watch_period = 250ms;
-
 constexpr auto periodic_update_check = 4h;
 constexpr auto idle_check_period = 20s;
 constexpr auto hidden_check_period = 60s;
@@ -100,13 +97,12 @@ AppMessage to_chat(chat::ChatMessage message) { return chat_message(std::move(me
 template <class T, class Map>
 plat::rt::Task<void> forward(plat::rt::Receiver<T> items, tk::Sender<AppMessage> out, Map map,
                              std::function<void()> on_end) {
-  plat::rt::Interval watch =
-      plat::rt::Interval::after_period(plat::rt::system_clock(), stream_watch_period, plat::rt::MissedTicks::skip);
+  // The subscription going away wakes the stream; nothing waits on a timer.
+  auto [gone_tx, gone_rx] = plat::rt::oneshot<bool>();
+  out.on_close([gone = std::make_shared<plat::rt::OneshotSender<bool>>(std::move(gone_tx))] { gone->send(true); });
   for (;;) {
-    auto waiting = plat::rt::select(items.recv_source(), watch.tick_source());
-    auto next = co_await std::move(waiting);
-    if (out.is_closed()) break;
-    if (next.index() == 1) continue;
+    auto next = co_await plat::rt::select(items.recv_source(), gone_rx.source());
+    if (next.index() == 1 || out.is_closed()) break;
     auto& item = std::get<0>(next);
     if (!item) break;
     if (!out.send(map(std::move(*item)))) break;

@@ -123,11 +123,13 @@ TEST(Tasks, ChainWaitsBatchRunsSideBySideAbortStops) {
 
 TEST(Tasks, AbortingAStreamClosesItsSender) {
   auto sender = std::make_shared<std::optional<Sender<Msg>>>();
+  auto told = std::make_shared<int>(0);  // how often the stream heard it was closed
   AbortHandle handle;
   tk::testing::Harness h(program({.on = [&](State&, const Msg& m) -> Task<Msg> {
                                 if (m == "go") {
-                                  auto [task, abort] = Task<Msg>::run([sender](Sender<Msg> tx) {
+                                  auto [task, abort] = Task<Msg>::run([sender, told](Sender<Msg> tx) {
                                                          tx.send("first");
+                                                         tx.on_close([told] { ++*told; });
                                                          *sender = tx;
                                                        }).abortable();
                                   handle = abort;
@@ -146,8 +148,12 @@ TEST(Tasks, AbortingAStreamClosesItsSender) {
   ASSERT_TRUE(*sender);
   EXPECT_TRUE((*sender)->send("second"));
   h.settle(std::chrono::milliseconds(0));
+  EXPECT_EQ(*told, 0);
   ASSERT_TRUE(h.click_text("stop"));
   EXPECT_TRUE((*sender)->is_closed());
+  EXPECT_EQ(*told, 1) << "a stream waiting on something else hears of the abort at once";
+  (*sender)->on_close([told] { *told += 10; });
+  EXPECT_EQ(*told, 11) << "one asked for after the close runs at once";
   EXPECT_FALSE((*sender)->send("third"));
   h.settle(std::chrono::milliseconds(0));
   EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"go", "first", "second", "stop"}));
@@ -314,10 +320,12 @@ TEST(Subscriptions, MissedTicksAreSkippedNotBurst) {
 }
 
 std::atomic<int> stream_starts{0};
+std::atomic<int> stream_closings{0};
 std::vector<std::shared_ptr<Sender<Msg>>> live_senders;
 
 TEST(Subscriptions, StreamsRestartOnlyWhenTheirKeyChanges) {
   stream_starts = 0;
+  stream_closings = 0;
   live_senders.clear();
   tk::testing::Harness h(program({.on = [](State& s, const Msg& m) -> Task<Msg> {
                                 if (m == "same") ++s.mode;
@@ -334,6 +342,7 @@ TEST(Subscriptions, StreamsRestartOnlyWhenTheirKeyChanges) {
                                 if (s.key.empty()) return Subscription<Msg>();
                                 return Subscription<Msg>::run_with(s.key, [](const std::string& key, Sender<Msg> tx) {
                                   ++stream_starts;
+                                  tx.on_close([] { ++stream_closings; });
                                   tx.send("hello " + key);
                                   live_senders.push_back(std::make_shared<Sender<Msg>>(tx));
                                 });
@@ -346,10 +355,12 @@ TEST(Subscriptions, StreamsRestartOnlyWhenTheirKeyChanges) {
   h.settle();
   EXPECT_EQ(stream_starts, 2);
   EXPECT_TRUE(live_senders[0]->is_closed());  // the old stream was stopped
+  EXPECT_EQ(stream_closings, 1);
   EXPECT_FALSE(live_senders[1]->send("late") == false);
   h.settle();
   ASSERT_TRUE(h.click_text("stop"));
   EXPECT_TRUE(live_senders[1]->is_closed());
+  EXPECT_EQ(stream_closings, 2);
   EXPECT_FALSE(live_senders[1]->send("after stop"));
   auto seen = h.take<Msg>();
   EXPECT_EQ(std::count(seen.begin(), seen.end(), "hello a"), 1);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -45,19 +46,41 @@ class PostingEmitter final : public Emitter, public std::enable_shared_from_this
   }
   void finish() override {
     if (closed_.exchange(true)) return;
+    run_closers();
     auto self = shared_from_this();
     post([self] { self->complete(); });
   }
   bool is_closed() const override { return closed_; }
+  void on_close(std::function<void()> f) override {
+    {
+      std::lock_guard guard(closers_lock_);
+      if (!closed_) {
+        closers_.push_back(std::move(f));
+        return;
+      }
+    }
+    f();
+  }
   // Called on the UI thread when the task is aborted or its subscription dropped.
   void stop() {
     stopped_ = true;
     closed_ = true;
+    run_closers();
     complete();
   }
 
  private:
   void post(std::function<void()> f) { queue_->post(std::move(f)); }
+  // closed_ is set before the lock is taken, so a closer added meanwhile
+  // either lands here or runs at once.
+  void run_closers() {
+    std::vector<std::function<void()>> closers;
+    {
+      std::lock_guard guard(closers_lock_);
+      closers.swap(closers_);
+    }
+    for (auto& f : closers) f();
+  }
   void complete() {
     if (completed_) return;
     completed_ = true;
@@ -68,6 +91,8 @@ class PostingEmitter final : public Emitter, public std::enable_shared_from_this
   std::function<void()> done_;
   std::atomic<bool> closed_{false};
   std::atomic<bool> stopped_{false};
+  std::mutex closers_lock_;
+  std::vector<std::function<void()>> closers_;
   bool completed_ = false;
 };
 

@@ -59,6 +59,9 @@ class Emitter {
   virtual void deliver(std::any value) = 0;
   virtual void finish() = 0;
   virtual bool is_closed() const = 0;
+  // Runs `f` once when the emitter closes (at once if it has), on the thread
+  // that closes it. One that never closes never runs it.
+  virtual void on_close(std::function<void()> f) { (void)f; }
 };
 
 class AbortHandle {
@@ -127,6 +130,9 @@ class Sender {
   }
   void close() const { emitter_->finish(); }
   bool is_closed() const { return emitter_->is_closed(); }
+  // For a stream that waits on something else: `f` runs once the task is
+  // aborted or its subscription dropped, so it need not ask is_closed() by a timer.
+  void on_close(std::function<void()> f) const { emitter_->on_close(std::move(f)); }
 
  private:
   std::shared_ptr<Emitter> emitter_;
