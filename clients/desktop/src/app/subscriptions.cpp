@@ -319,6 +319,9 @@ std::optional<AppMessage> chat_event_message(const tk::Event& event, tk::Status 
   if (tk::window_event_as<we::FilesHoveredLeft>(event)) return to_chat({MessageTag::file_drag, false});
   if (const auto* dropped = tk::window_event_as<we::FileDropped>(event)) return to_chat({MessageTag::drop_file, dropped->path});
   if (const auto* key = tk::keyboard_event<tk::KeyPressed>(event)) {
+    // A widget that took Escape closed what it had open (a menu, a drop-down
+    // list): that was this press's one layer.
+    if (status == tk::Status::Captured && key->key.is(tk::Named::Escape)) return std::nullopt;
     if (status == tk::Status::Ignored)
       if (auto own = uncaptured_key(*key, open)) return own;
     if (auto shortcut = chat::views::chat_key_message(*key)) return to_chat(std::move(*shortcut));

@@ -308,7 +308,8 @@ TEST_F(Typing, FocusFollowsOperationsClicksAndEscapeAcrossRebuilds) {
   h.type_text("kept");  // each keystroke rebuilds the view: the focus stays
   EXPECT_EQ(value(), "kept");
   EXPECT_EQ(h.focused(), "field");
-  key(Named::Escape);
+  EXPECT_EQ(h.press_key(Key::named(Named::Escape)), Status::Ignored) << "what holds the field may close on it too";
+  h.release_key(Key::named(Named::Escape));
   EXPECT_FALSE(h.focused());
   h.click(box().center());
   EXPECT_EQ(h.focused(), "field");

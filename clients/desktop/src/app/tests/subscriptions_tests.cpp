@@ -226,8 +226,14 @@ TEST_F(Subscriptions, KeysBecomeShortcutsViewerStepsOrTypedText) {
   EXPECT_FALSE(chat_event_message(key(tk::Key::named(tk::Named::Space)), tk::Status::Captured, window));
   EXPECT_FALSE(chat_event_message(key(tk::Key::character("a"), {}, "a"), tk::Status::Captured, window));
   const auto captured = [&](tk::Event e) { return as_chat(chat_event_message(e, tk::Status::Captured, window)); };
-  EXPECT_EQ(captured(key(tk::Key::named(tk::Named::Escape)))->tag, chat::MessageTag::escape);
   EXPECT_EQ(captured(key(tk::Key::character("k"), ctrl))->tag, chat::MessageTag::open_switcher);
+  EXPECT_EQ(captured(key(tk::Key::named(tk::Named::ArrowUp)))->tag, chat::MessageTag::step);
+  // Escape closes one layer a press: one a menu or a drop-down list closed
+  // itself on is spent; one a field let go of (it only left the field) closes
+  // the screen's top layer.
+  EXPECT_FALSE(captured(key(tk::Key::named(tk::Named::Escape))));
+  EXPECT_EQ(as_chat(chat_event_message(key(tk::Key::named(tk::Named::Escape)), ignored, window, menu))->tag,
+            chat::MessageTag::escape);
   const tk::Modifiers alt{false, false, true, false, false};
   auto step = as_chat(chat_event_message(key(tk::Key::named(tk::Named::ArrowDown), alt), ignored, window));
   ASSERT_TRUE(step);

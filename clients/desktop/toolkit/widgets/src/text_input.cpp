@@ -342,9 +342,11 @@ Status TextInput::key(State& s, const KeyPressed& k, Shell& shell) const {
         if (on_submit_) shell.publish(*on_submit_);
         return Status::Captured;
       case Named::Escape:
+        // Leaving the field is not all Escape does: it goes on to what holds
+        // the field, which may close on it.
         s.unfocus();
         shell.request_redraw();
-        return Status::Captured;
+        return Status::Ignored;
       case Named::Backspace:
         if (lo != hi) edit(s, shell, value_.substr(0, lo) + value_.substr(hi), lo);
         else if (h > 0) {
