@@ -45,6 +45,20 @@ records::Channel text_channel_of(std::uint8_t n, const records::Guild& server, s
   return c;
 }
 
+// Both people are members of every server; its owner is marked so.
+std::string members_of(const records::Guild& server, const records::UserProfile& a, const records::UserProfile& b) {
+  std::string out = "[";
+  for (const records::UserProfile* who : {&a, &b}) {
+    records::Member m;
+    m.user = *who;
+    m.joined_at = server.created_at;
+    m.is_owner = who->id == server.owner_id;
+    if (out.size() > 1) out += ",";
+    out += json::write(m);
+  }
+  return out + "]";
+}
+
 FakeResponse ok(std::string body) { return FakeResponse::json(200, std::move(body)); }
 FakeResponse refused() { return FakeResponse::json(401, R"({"error":"Sessão inválida."})"); }
 
@@ -189,7 +203,20 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
                 [this, channels](const FakeRequest& r) { return authorised(r, channels); });
     service_.on("GET", server_path + "/permissions",
                 [this](const FakeRequest& r) { return authorised(r, R"({"permissions":15})"); });
-    service_.on("GET", server_path + "/members", [this](const FakeRequest& r) { return authorised(r, "[]"); });
+    for (const char* none : {"/roles", "/member-profiles"})
+      service_.on("GET", server_path + none, [this](const FakeRequest& r) { return authorised(r, "[]"); });
+    const std::string members = members_of(*place.first, user_, friend_);
+    service_.on("GET", server_path + "/members",
+                [this, members](const FakeRequest& r) { return authorised(r, members); });
+    for (const records::UserProfile* who : {&user_, &friend_}) {
+      records::MemberProfile profile;
+      profile.user = *who;
+      profile.joined_at = place.first->created_at;
+      profile.is_owner = who->id == place.first->owner_id;
+      const std::string body = json::write(profile);
+      service_.on("GET", server_path + "/members/" + who->id.to_string(),
+                  [this, body](const FakeRequest& r) { return authorised(r, body); });
+    }
   }
   for (const records::Channel* channel : {&text_channel_, &second_channel_, &direct_}) {
     const std::string path = "/api/channels/" + channel->id.to_string();
