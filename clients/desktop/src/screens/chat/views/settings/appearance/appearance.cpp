@@ -483,7 +483,8 @@ Element own_background_card(const ChatState& s, float width) {
                                             plain(s.look.notice->text, 13).width(Length::fill()),
                                             small_button(assets::icon_upload, tr("Escolher do computador"),
                                                          idle ? std::optional(look(Kind::pick_background)) : std::nullopt)})
-                                           .spacing(8)))
+                                           .spacing(8)
+                                           .width(Length::fill())))
                      .width(Length::fill())
                      .padding({10, 12})
                      .style(&ui::card_well_style));
