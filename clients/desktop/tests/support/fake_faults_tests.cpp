@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,33 @@ TEST_F(FakeFaults, GatewayFaultsReachAnOpenConnection) {
       EXPECT_EQ(static_cast<int>(client.closeCode()), 4001) << "the junk ended the connection first";
     }
   }
+}
+
+// A link made on a server created here works for whoever holds it: its
+// preview needs no token, joining answers the server, and once the code is
+// revoked both are refused.
+TEST_F(FakeFaults, AnInvitationLinkIsPreviewedAndJoinedUntilRevoked) {
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  auto made = json::parse_value(ask("POST", "/api/guilds", R"({"name":"Servidor de Ana"})").body);
+  ASSERT_TRUE(made && made->as_object() && made->as_object()->find("id"));
+  const std::string server = *made->as_object()->find("id")->as_string();
+  auto invite = json::parse_value(ask("POST", "/api/guilds/" + server + "/invites", "{}").body);
+  ASSERT_TRUE(invite && invite->as_object() && invite->as_object()->find("code"));
+  const std::string code = *invite->as_object()->find("code")->as_string();
+
+  const std::string signed_in = std::exchange(token, {});
+  const Answer preview = ask("GET", "/api/invites/" + code);
+  EXPECT_EQ(preview.status, 200);
+  EXPECT_NE(preview.body.find(R"("guild_name":"Servidor de Ana")"), std::string::npos) << preview.body;
+  EXPECT_EQ(ask("POST", "/api/invites/" + code + "/join").status, 401) << "joining needs the session";
+  token = signed_in;
+  const Answer joined = ask("POST", "/api/invites/" + code + "/join");
+  EXPECT_EQ(joined.status, 200);
+  EXPECT_NE(joined.body.find(server), std::string::npos) << joined.body;
+
+  ASSERT_EQ(ask("DELETE", "/api/guilds/" + server + "/invites/" + code).status, 200);
+  EXPECT_EQ(ask("GET", "/api/invites/" + code).status, 400);
+  EXPECT_EQ(ask("POST", "/api/invites/" + code + "/join").status, 400);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The servers a client creates on the fake, and those a test adds before the
-// user signs in: the server itself (a name of 2 to 100 characters), its channels (each told to every session as it is made)
-// with their messages, its invitations, its name changed, and what a client
-// asks of a server it opens. Ids and codes come from counters, so two fakes
-// asked the same things answer the same.
+// user signs in: the server itself (a name of 2 to 100 characters), its
+// channels (each told to every session as it is made) with their messages,
+// its invitations (previewed and joined through their links), its name
+// changed, and what a client asks of a server it opens. Ids and codes come
+// from counters, so two fakes asked the same things answer the same.
 
 #include <algorithm>
 #include <charconv>
@@ -145,11 +146,30 @@ void FakeTegul::serve_created_server(const json::Uuid& server) {
     tell_everyone("GUILD_UPDATE", json::write(*g));
     return authorised(r, json::write(*g));
   });
-  service_.on("POST", path + "/invites", [this, server, path](const FakeRequest& r) {
+  service_.on("POST", path + "/invites", [this, server, path, find](const FakeRequest& r) {
     if (FakeResponse answer = authorised(r, {}); answer.status != 200) return answer;
     records::InviteResponse made;
     made.code = invite_code(created_->next_code++);
     created_->invites[server].push_back(made);
+    // The link works as it does for whoever holds it: the preview is asked
+    // without a token, and joining answers the server, until it is revoked.
+    const auto live = [this, server, code = made.code] {
+      const auto& list = created_->invites[server];
+      return std::any_of(list.begin(), list.end(), [&](const records::InviteResponse& i) { return i.code == code; });
+    };
+    service_.on("GET", "/api/invites/" + made.code, [find, live, server, code = made.code](const FakeRequest&) {
+      if (!live()) return refusal("Convite inválido ou expirado.");
+      records::InvitePreview preview;
+      preview.code = code;
+      preview.guild_id = server;
+      preview.guild_name = find()->name;
+      preview.member_count = find()->member_count;
+      return FakeResponse::json(200, json::write(preview));
+    });
+    service_.on("POST", "/api/invites/" + made.code + "/join", [this, find, live](const FakeRequest& j) {
+      if (!live()) return refusal("Convite inválido ou expirado.");
+      return authorised(j, json::write(*find()));
+    });
     // A code made here can be revoked, as the invite dialog does with codes it no longer shows.
     service_.on("DELETE", path + "/invites/" + made.code, [this, server, code = made.code](const FakeRequest& d) {
       std::erase_if(created_->invites[server], [&](const records::InviteResponse& i) { return i.code == code; });

@@ -958,6 +958,30 @@ TEST(AppearancePage, AnAnimatedBackgroundIsTaggedAsItMoves) {
   EXPECT_TRUE(empty.h.find_text("Ajustei 1 cor para o texto continuar legível."));
 }
 
+// A refused theme or background file's reason reads across its notice, not
+// folded into the width of the notice's title.
+TEST(AppearancePage, ARefusedFilesReasonUsesItsNoticesWidth) {
+  struct Case {
+    LookNotice::Kind kind;
+    const char* title;
+    const char* picture;
+  };
+  const std::string reason = i18n::tr("Com essas cores o texto ficaria ilegível. O tema não foi aplicado.");
+  for (const Case& c : {Case{LookNotice::Kind::theme_failed, "Não deu para usar esse tema", "settings_appearance_theme_refused"},
+                        Case{LookNotice::Kind::background_failed, "Esse arquivo não deu certo", nullptr}}) {
+    Screen screen(still());
+    open_at(screen, SettingsSection::appearance);
+    screen.state().look.notice = LookNotice{c.kind, reason, 0};
+    screen.send({MessageTag::idle_12, {}});
+    const auto title = screen.h.find_text(c.title);
+    const auto text = screen.h.find_text(reason);
+    ASSERT_TRUE(title && text) << c.title;
+    EXPECT_GT(text->width, title->width * 1.5f) << c.title << ": the reason is wrapped into the title's width";
+    EXPECT_LT(text->height, 13 * 1.3f * 1.5f) << c.title << ": the reason fits on one line of the wide notice";
+    if (c.picture) EXPECT_TRUE(views::testing::save_png(screen.h, c.picture));
+  }
+}
+
 TEST(LicencesList, OpensFromAboutAndSearchesAsTyped) {
   Screen screen(still());
   open_at(screen, SettingsSection::about);

@@ -483,7 +483,8 @@ Element own_background_card(const ChatState& s, float width) {
                                             plain(s.look.notice->text, 13).width(Length::fill()),
                                             small_button(assets::icon_upload, tr("Escolher do computador"),
                                                          idle ? std::optional(look(Kind::pick_background)) : std::nullopt)})
-                                           .spacing(8)))
+                                           .spacing(8)
+                                           .width(Length::fill())))
                      .width(Length::fill())
                      .padding({10, 12})
                      .style(&ui::card_well_style));
@@ -694,7 +695,8 @@ std::optional<Element> look_file_notice(const ChatState& s) {
                                      {label(tr("Não deu para usar esse tema"), 14, true).style(&ui::danger_text_style),
                                       plain(n.text, 13).width(Length::fill()),
                                       small_button(std::nullopt, tr("Entendi"), look(LookMessage::Kind::dismiss_notice))})
-                                     .spacing(8)))
+                                     .spacing(8)
+                                     .width(Length::fill())))
         .width(Length::fill())
         .padding({12, 14})
         .style(&ui::danger_notice_style);
