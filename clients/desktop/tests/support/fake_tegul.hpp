@@ -190,6 +190,11 @@ class FakeTegul {
   bool draw(unsigned percent);  // true that share of the time
   // A picture sent in the direct conversation, and its file (fake_media.cpp).
   void serve_pictures();
+  // Files uploaded to a conversation, served back; those a send names.
+  void serve_uploads();
+  std::vector<records::Attachment> uploaded(std::string_view body) const;
+  std::map<json::Uuid, records::Attachment> uploads_;
+  std::uint64_t uploaded_ = 0;
   // The servers the user creates, their channels and invitations (fake_servers.cpp).
   struct CreatedPlaces;
   void serve_servers();
