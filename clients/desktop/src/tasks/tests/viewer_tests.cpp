@@ -26,12 +26,20 @@ TEST(CleanFileName, ANameFromOutsideNamesAFileAndNoPlace) {
       {"console.txt", "console.txt"},
       {"", "arquivo"},
       {"relatório final.pdf", "relatório final.pdf"},
+      {"foto\xC2\x85\xC2\x9B.png", "foto.png"},  // U+0085, U+009B
+      {"foto\xE2\x80\xAE" "gnp.exe", "fotognp.exe"},  // U+202E: it would read "fotoexe.png"
+      {"a\xE2\x81\xA6" "b\xE2\x81\xA9\xE2\x80\x8F.txt", "ab.txt"},  // U+2066, U+2069, U+200F
+      {"pão \xE2\x80\x94 ação.jpg", "pão \xE2\x80\x94 ação.jpg"},  // U+2014 is a plain dash
   };
   for (const auto& [given, kept] : cases) EXPECT_EQ(clean_file_name(given), kept) << given;
   const std::string longest(300, 'a');
   EXPECT_EQ(clean_file_name(longest).size(), 200u);
   const std::string accented = std::string(199, 'a') + "é";
   EXPECT_EQ(clean_file_name(accented), std::string(199, 'a')) << "a character is never cut in half";
+  EXPECT_EQ(clean_file_name(std::string(300, 'a') + ".png"), std::string(196, 'a') + ".png") << "the extension stays";
+  EXPECT_EQ(clean_file_name(std::string(197, 'a') + "é.jpeg"), std::string(195, 'a') + ".jpeg");
+  const std::string no_extension = std::string(250, 'b') + "." + std::string(30, 'c');
+  EXPECT_EQ(clean_file_name(no_extension), std::string(200, 'b')) << "a long ending is no extension";
 }
 
 class SaveCopy : public TaskTest {
