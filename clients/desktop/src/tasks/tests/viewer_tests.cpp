@@ -1,8 +1,14 @@
 // Saving a copy of a viewer's file, with a name that names no place.
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <iterator>
+
 #include "desktop/dialogs.hpp"
 #include "env.hpp"
 #include "support.hpp"
+#include "tasks/account.hpp"
 #include "tasks/viewer.hpp"
 
 namespace tegul::tasks::testing {
@@ -67,6 +73,27 @@ TEST_F(SaveCopy, TheCopyReplacesTheChosenFileAndTheProposedNameIsClean) {
   EXPECT_FALSE(save("foto.png")) << "a cancelled dialog shows nothing";
   dialogs->answer_save(dir / "sem-pasta" / "x.png");
   EXPECT_EQ(save("foto.png"), "Não consegui salvar o arquivo nesse lugar.");
+}
+
+// A write that fails (here at a file size limit, as at a full disk) leaves
+// the file the user chose to replace as it was, and no half-written file.
+TEST_F(SaveCopy, AFailedWriteLeavesTheReplacedFile) {
+  const fs::path target = dir / "escolhido.png";
+  tegul::testing::write_file(target, "antigo");
+  rlimit kept{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &kept), 0);
+  const auto old_signal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = kept;
+  small.rlim_cur = 8;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = write_whole_file(target, "conteúdo novo e mais longo");
+  setrlimit(RLIMIT_FSIZE, &kept);
+  std::signal(SIGXFSZ, old_signal);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(tegul::testing::read_file(target), "antigo");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "no part file is left";
+  EXPECT_TRUE(write_whole_file(target, "conteúdo novo"));
+  EXPECT_EQ(tegul::testing::read_file(target), "conteúdo novo");
 }
 
 TEST_F(SaveCopy, AFileTheStoreCannotFetchOpensNoDialog) {
