@@ -3,7 +3,9 @@
 // account that can sign in, two servers with a text channel each (the first
 // one's holds 130 messages, read in pages), one direct conversation with a
 // friend, sent messages that are answered and then echoed on the gateway,
-// reactions on the messages it holds; servers the user creates get channels,
+// files uploaded to a conversation (pictures and videos, told by their
+// first bytes; anything else refused) attached to the message that names
+// them, reactions on the messages it holds; servers the user creates get channels,
 // invitations and a new name. Its people (friends, requests, profiles, blocks,
 // groups) are fake_people.hpp's.
 // Tests use it in process; the standalone program serves it to a real client,
