@@ -1,6 +1,8 @@
 #include "tasks/account.hpp"
 
-#include <fstream>
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
 
 #include "desktop/dialogs.hpp"
 #include "net/api/bodies.hpp"
@@ -50,11 +52,18 @@ plat::rt::Task<AppMessage> export_body(net::ApiClient client, std::shared_ptr<pl
 }  // namespace
 
 bool write_whole_file(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
+  // Written beside the target and put in its place only once whole, so a
+  // write that fails (a full disk) leaves the file that was there; where the
+  // folder takes no new file, the target itself is written.
+  QSaveFile out(QFile::decodeName(QByteArray::fromStdString(path.string())));
+  out.setDirectWriteFallback(true);
+  // Unbuffered: each write is told at once, a short one included.
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+  if (out.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+    out.cancelWriting();
+    return false;
+  }
+  return out.commit();
 }
 
 AppTask load_sessions_task(net::ApiClient client) {

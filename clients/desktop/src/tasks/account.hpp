@@ -40,7 +40,8 @@ AppTask export_data_task(net::ApiClient client, std::shared_ptr<plat::desktop::F
 // DELETE "/api/users/@me" with {"password"}.
 AppTask delete_account_task(net::ApiClient client, std::string password);
 
-// Writes `bytes` to `path`, creating it or replacing its whole contents.
+// Writes `bytes` to `path`, creating it or replacing its whole contents; a
+// write that fails leaves what was there.
 bool write_whole_file(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace tegul::tasks

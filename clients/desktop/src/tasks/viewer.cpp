@@ -17,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t name_max_bytes = 200;
+constexpr std::size_t extension_max_bytes = 16;  // with its dot
 
 bool reserved_on_windows(std::string_view name) {
   std::string stem(name.substr(0, name.find('.')));
@@ -129,9 +130,39 @@ AppTask viewer_decode_task(net::ApiClient client, media::TempStoreHandle store, 
   });
 }
 
+namespace {
+
+// The control characters of the Latin-1 supplement (U+0080 to U+009F) and
+// the marks that turn text around or embed it (U+200E, U+200F, U+202A to
+// U+202E, U+2066 to U+2069), which make a name read as another: their UTF-8
+// length at the start of `rest`, 0 for any other character.
+std::size_t unseen_mark_length(std::string_view rest) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(rest[i]); };
+  if (rest.size() >= 2 && byte(0) == 0xC2 && byte(1) >= 0x80 && byte(1) <= 0x9F) return 2;
+  if (rest.size() < 3 || byte(0) != 0xE2) return 0;
+  const unsigned second = byte(1), third = byte(2);
+  if (second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE))) return 3;
+  if (second == 0x81 && third >= 0xA6 && third <= 0xA9) return 3;
+  return 0;
+}
+
+// The longest start of `text` of at most `bytes` bytes that cuts no character.
+std::string_view utf8_start(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes);
+}
+
+}  // namespace
+
 std::string clean_file_name(std::string_view name) {
   std::string kept;
-  for (unsigned char c : name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (const std::size_t mark = unseen_mark_length(name.substr(i))) {
+      i += mark - 1;
+      continue;
+    }
     if (c < 0x20 || c == 0x7F) continue;
     if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|') {
       kept += '_';
@@ -144,9 +175,12 @@ std::string clean_file_name(std::string_view name) {
   kept = first == std::string::npos ? std::string() : kept.substr(first);
   while (!kept.empty() && (kept.back() == '.' || kept.back() == ' ')) kept.pop_back();
   if (kept.size() > name_max_bytes) {
-    std::size_t cut = name_max_bytes;
-    while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
-    kept.resize(cut);
+    // The stem is cut and a short extension kept, so the copy still opens
+    // as what it is.
+    const std::size_t dot = kept.rfind('.');
+    const bool keeps_extension = dot != std::string::npos && dot > 0 && kept.size() - dot <= extension_max_bytes;
+    const std::string extension = keeps_extension ? kept.substr(dot) : std::string();
+    kept = std::string(utf8_start(kept, name_max_bytes - extension.size())) + extension;
   }
   if (kept.empty()) return i18n::tr("arquivo");
   if (reserved_on_windows(kept)) kept.insert(0, "_");

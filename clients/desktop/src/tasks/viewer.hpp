@@ -47,8 +47,9 @@ AppTask save_copy_task(net::ApiClient client, media::TempStoreHandle store, json
                        std::shared_ptr<plat::desktop::FileDialogs> dialogs);
 
 // A file name from outside made safe to propose: no path separators, no
-// control characters, no "." or ".." and no name the Windows file system
-// reserves; "arquivo" when nothing usable is left.
+// control characters nor marks that turn the text around, no "." or ".."
+// and no name the Windows file system reserves; a long name keeps its
+// extension; "arquivo" when nothing usable is left.
 std::string clean_file_name(std::string_view name);
 
 }  // namespace tegul::tasks

@@ -1,11 +1,16 @@
 // The fake's pictures: a message in the direct conversation with two
-// pictures attached, and their files, served only to a signed-in user.
+// pictures attached, and their files, served only to a signed-in user; and
+// the files a client uploads, each kept for the message that names it.
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <charconv>
 #include <string>
+#include <string_view>
 
 #include "fake_tegul.hpp"
+#include "json/json.hpp"
+#include "json/value.hpp"
 
 namespace tegul::testing {
 namespace {
@@ -82,7 +87,77 @@ std::string beach_png(bool sunset) {
   return png;
 }
 
+// The "X-Filename" value read back: percent escapes decoded, others kept.
+std::string percent_decoded(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned value = 0;
+    if (text[i] == '%' && i + 2 < text.size() &&
+        std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16).ptr == text.data() + i + 3) {
+      out += static_cast<char>(value);
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The type the service reads from a file's first bytes, as the client is
+// told it; empty when it is no picture or video the service takes.
+std::string sniffed_type(std::string_view bytes) {
+  if (bytes.starts_with("\x89PNG\r\n\x1a\n")) return "image/png";
+  if (bytes.starts_with("\xFF\xD8\xFF")) return "image/jpeg";
+  if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) return "image/gif";
+  if (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP") return "image/webp";
+  if (bytes.size() >= 12 && bytes.substr(4, 4) == "ftyp") return bytes.substr(8, 2) == "qt" ? "video/quicktime" : "video/mp4";
+  if (bytes.starts_with("\x1A\x45\xDF\xA3")) return "video/webm";
+  return {};
+}
+
 }  // namespace
+
+void FakeTegul::serve_uploads() {
+  for (const records::Channel* channel : {&text_channel_, &second_channel_, &direct_}) {
+    const std::string path = "/api/channels/" + channel->id.to_string() + "/attachments";
+    service_.on("POST", path, [this](const FakeRequest& r) {
+      FakeResponse answer = authorised(r, {});
+      if (answer.status != 200) return answer;
+      const std::string type = sniffed_type(r.body);
+      if (type.empty()) return FakeResponse::json(415, R"({"error":"Esse arquivo não é uma imagem nem um vídeo."})");
+      records::Attachment a;
+      a.id.bytes[6] = 0x40;
+      a.id.bytes[8] = 0x80;
+      const std::uint64_t n = ++uploaded_;
+      for (int i = 0; i < 6; ++i) a.id.bytes[10 + i] = static_cast<std::uint8_t>(n >> (8 * (5 - i)));
+      a.id.bytes[9] = 0x01;  // apart from the pictures of the history
+      a.filename = percent_decoded(r.header("X-Filename").value_or(""));
+      a.content_type = type;
+      a.size_bytes = r.body.size();
+      a.url = "/api/attachments/" + a.id.to_string() + "/file";
+      uploads_[a.id] = a;
+      service_.on("GET", a.url, [this, type, file = r.body](const FakeRequest& g) {
+        FakeResponse got = authorised(g, file);
+        if (got.status == 200) got.headers = {{"Content-Type", type}};
+        return got;
+      });
+      return FakeResponse::json(200, json::write(a));
+    });
+  }
+}
+
+std::vector<records::Attachment> FakeTegul::uploaded(std::string_view body) const {
+  std::vector<records::Attachment> named;
+  auto value = json::parse_value(body);
+  const json::Value* ids = value && value->as_object() ? value->as_object()->find("attachment_ids") : nullptr;
+  if (!ids || !ids->as_array()) return named;
+  for (const json::Value& v : *ids->as_array()) {
+    json::Uuid id;
+    if (!v.as_string() || !json::Uuid::read(*v.as_string(), id)) continue;
+    if (auto known = uploads_.find(id); known != uploads_.end()) named.push_back(known->second);
+  }
+  return named;
+}
 
 void FakeTegul::serve_pictures() {
   records::Message m = history_.back();

@@ -159,6 +159,7 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     history_.push_back(m);
   }
   serve_pictures();
+  serve_uploads();
   call_.id = fake_id(80);
   call_.channel_id = direct_.id;
   call_.caller = friend_;
@@ -580,6 +581,7 @@ FakeResponse FakeTegul::post_message(const FakeRequest& request, const records::
   m.content = member(request.body, "content").value_or("");
   m.created_at = now_utc();
   m.reply_to = quoted_preview(request.body, channel.id, history_);
+  m.attachments = uploaded(request.body);
   history_.push_back(m);
   stored_sends_.emplace_back(m.content, key);
   if (key) sent_by_key_[*key] = m.id;

@@ -3,7 +3,9 @@
 // account that can sign in, two servers with a text channel each (the first
 // one's holds 130 messages, read in pages), one direct conversation with a
 // friend, sent messages that are answered and then echoed on the gateway,
-// reactions on the messages it holds; servers the user creates get channels,
+// files uploaded to a conversation (pictures and videos, told by their
+// first bytes; anything else refused) attached to the message that names
+// them, reactions on the messages it holds; servers the user creates get channels,
 // invitations and a new name. Its people (friends, requests, profiles, blocks,
 // groups) are fake_people.hpp's.
 // Tests use it in process; the standalone program serves it to a real client,
@@ -190,6 +192,11 @@ class FakeTegul {
   bool draw(unsigned percent);  // true that share of the time
   // A picture sent in the direct conversation, and its file (fake_media.cpp).
   void serve_pictures();
+  // Files uploaded to a conversation, served back; those a send names.
+  void serve_uploads();
+  std::vector<records::Attachment> uploaded(std::string_view body) const;
+  std::map<json::Uuid, records::Attachment> uploads_;
+  std::uint64_t uploaded_ = 0;
   // The servers the user creates, their channels and invitations (fake_servers.cpp).
   struct CreatedPlaces;
   void serve_servers();

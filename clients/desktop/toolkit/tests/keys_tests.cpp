@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "qt_input.hpp"
 
 namespace {
@@ -70,6 +72,23 @@ TEST(Drops, OnlyFilesOnThisMachineAreTaken) {
   QMimeData text;
   text.setText("só texto");
   EXPECT_TRUE(tk::detail::local_files(text).empty());
+}
+
+// Copied files paste as files, not as their paths; links and text paste as text.
+TEST(Paste, FilesOnThisMachineGiveNoText) {
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile("/home/ana/Imagens/foto 1.png")});
+  files.setText("/home/ana/Imagens/foto 1.png");  // as file managers offer it beside the list
+  EXPECT_FALSE(tk::detail::pasted_text(files));
+  QMimeData link;
+  link.setUrls({QUrl("https://example.org/x.png")});
+  EXPECT_EQ(tk::detail::pasted_text(link), "https://example.org/x.png");
+  QMimeData text;
+  text.setText("só texto");
+  EXPECT_EQ(tk::detail::pasted_text(text), "só texto");
+  QMimeData picture;
+  picture.setImageData(QImage(2, 2, QImage::Format_RGBA8888));
+  EXPECT_FALSE(tk::detail::pasted_text(picture));
 }
 
 }  // namespace

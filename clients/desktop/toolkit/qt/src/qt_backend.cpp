@@ -252,9 +252,8 @@ class QtBackend final : public Backend {
     QGuiApplication::clipboard()->setText(QString::fromStdString(text));
   }
   std::optional<std::string> clipboard_read() override {
-    QString t = QGuiApplication::clipboard()->text();
-    if (t.isNull()) return std::nullopt;
-    return t.toStdString();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data ? pasted_text(*data) : std::nullopt;
   }
   bool clipboard_write_image(const Image& image) override {
     auto pin = painter_.images().pin(image);

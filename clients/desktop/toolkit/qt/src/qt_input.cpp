@@ -91,4 +91,9 @@ std::vector<std::string> local_files(const QMimeData& data) {
   return out;
 }
 
+std::optional<std::string> pasted_text(const QMimeData& data) {
+  if (!local_files(data).empty() || !data.hasText()) return std::nullopt;
+  return data.text().toStdString();
+}
+
 }  // namespace tk::detail

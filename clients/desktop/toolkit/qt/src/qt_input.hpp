@@ -1,8 +1,10 @@
 #pragma once
-// Turns Qt's key events, and the files of drags, into the toolkit's.
+// Turns Qt's key events, the files of drags and the clipboard's text into
+// the toolkit's.
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,5 +20,9 @@ KeyboardEvent key_event_from_qt(const QKeyEvent& e);
 // The paths of the files on this machine that a drag carries, in order
 // (other links are left out).
 std::vector<std::string> local_files(const QMimeData& data);
+// The text a paste into a field inserts: none when the data carries files
+// on this machine (copied in a file manager, whose text is only their
+// paths), since those are pasted as files; else its text, if any.
+std::optional<std::string> pasted_text(const QMimeData& data);
 
 }  // namespace tk::detail

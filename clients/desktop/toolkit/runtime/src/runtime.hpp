@@ -42,6 +42,8 @@ class Backend {
   virtual std::any command(WindowId id, const window::Command& c) = 0;
   virtual void set_cursor(WindowId id, Interaction interaction) = 0;
   virtual void clipboard_write(const std::string& text) = 0;
+  // The clipboard's text as a paste inserts it: none when it holds copied
+  // files, which are pasted as files.
   virtual std::optional<std::string> clipboard_read() = 0;
   // Puts the picture on the clipboard; false when it cannot be decoded.
   virtual bool clipboard_write_image(const Image& image) = 0;
