@@ -59,6 +59,9 @@ constexpr float scrollbar_width = 4;
 // with a row of the list.
 constexpr float least_members_body = 160;
 constexpr float least_transfer_body = 300;
+// What the overview keeps in sight while the unsaved bar shows: its body from
+// the top down to the end of the name field and its hint.
+constexpr float least_overview_body = 110;
 constexpr std::uint8_t overview_section = 0;
 constexpr std::uint8_t banner_section = 1;
 constexpr std::uint8_t channels_section = 2;
@@ -205,9 +208,10 @@ Element right_pane(const ChatState& s, const ServerSettings& ss) {
                                tr("Fechar (Esc)"), true);
   tk::Column<ChatMessage> column;
   column.width(Length::fill()).height(Length::fill());
-  column.push(tk::row<ChatMessage>({std::move(titles), std::move(close)}).padding({20, 20, 10, 28}));
+  Element header = tk::row<ChatMessage>({std::move(titles), std::move(close)}).padding({20, 20, 10, 28});
   Element body = server_settings_sections_view(s, ss);
   const tk::Scrollbar bar{scrollbar_width, 0, scrollbar_width};
+  Element shown;
   if (ss.section == members_section_index || ss.section == transfer_section) {
     // The lists of members scroll by themselves, building only the rows in
     // view. In a window too low to hold what stands above the list and a row
@@ -215,7 +219,7 @@ Element right_pane(const ChatState& s, const ServerSettings& ss) {
     // the list keeping that least room.
     const float least = (ss.section == members_section_index ? least_members_body : least_transfer_body) *
                         text_growth(s.prefs.text_scale);
-    column.push(tk::responsive<ChatMessage>([body = std::move(body), least, bar](tk::Size size) -> Element {
+    shown = Element(tk::responsive<ChatMessage>([body = std::move(body), least, bar](tk::Size size) -> Element {
                   const tk::Padding padding{4, 28, 20, 28};
                   if (size.height - padding.vertical() >= least)
                     return tk::container(body).width(Length::fill()).height(Length::fill()).padding(padding);
@@ -229,14 +233,28 @@ Element right_pane(const ChatState& s, const ServerSettings& ss) {
                     .height(Length::fill()));
   } else if (ss.section == channels_section) {
     // So does the channels' list, with the pane's padding in its rows.
-    column.push(tk::container(std::move(body)).width(Length::fill()).height(Length::fill()));
+    shown = Element(tk::container(std::move(body)).width(Length::fill()).height(Length::fill()));
   } else {
-    column.push(tk::scrollable(Element(tk::container(std::move(body)).width(Length::fill()).padding({4, 28, 20, 28})))
-                    .vertical_scrollbar(bar)
-                    .width(Length::fill())
-                    .height(Length::fill()));
+    shown = Element(tk::scrollable(Element(tk::container(std::move(body)).width(Length::fill()).padding({4, 28, 20, 28})))
+                        .vertical_scrollbar(bar)
+                        .width(Length::fill())
+                        .height(Length::fill()));
   }
-  if (ss.section == overview_section && overview_changed(s, ss))
+  // Where the pane is too short for the header, the overview and the unsaved
+  // bar (the smallest window with larger text), the header gives way, so that
+  // the name being typed stays in sight. Built the same way with or without
+  // the bar, so that the field keeps its focus when the bar comes.
+  const bool overview_unsaved = ss.section == overview_section && overview_changed(s, ss);
+  const float room = overview_unsaved ? least_overview_body * text_growth(s.prefs.text_scale) : 0;
+  column.push(tk::responsive<ChatMessage>([header = std::move(header), shown = std::move(shown), room](tk::Size size) -> Element {
+                tk::Container<ChatMessage> top = tk::container(Element(tk::scrollable(header).vertical_scrollbar(tk::Scrollbar{0, 0, 0}).width(Length::fill())))
+                                                     .width(Length::fill());
+                if (room > 0) top.max_height(std::max(0.0f, size.height - room));
+                return tk::column<ChatMessage>({Element(top), shown}).width(Length::fill()).height(Length::fill());
+              })
+                  .width(Length::fill())
+                  .height(Length::fill()));
+  if (overview_unsaved)
     column.push(tk::container(unsaved_changes_bar(settings_edit(Edit::undo_overview), settings_edit(Edit::save_overview)))
                     .width(Length::fill())
                     .padding({0, 28, 18, 28}));

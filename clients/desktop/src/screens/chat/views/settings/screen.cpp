@@ -66,6 +66,9 @@ constexpr tk::Padding body_padding{6, 28, 20, 28};
 constexpr tk::Padding header_padding{16, 20, 8, 28};
 constexpr float close_side = 34;
 constexpr float frame_top = 58;
+// What the profile page keeps in sight while the unsaved bar shows: its body
+// from the top of the identity card down to the end of the name field.
+constexpr float unsaved_body_room = 200;
 
 struct Mascot {
   std::uint8_t section, pose;
@@ -230,16 +233,28 @@ Element settings_screen_view(const ChatState& s, std::uint8_t section, float wid
   tk::Column<ChatMessage> pane;
   pane.width(Length::fill()).height(Length::fill());
   const bool unsaved = section == 0 && profile_has_unsaved_changes(s);
-  // Where the page is too short for the header and the unsaved bar (the
-  // smallest window with larger text), the header gives way, so the bar's
-  // buttons stay whole and within reach.
-  if (unsaved)
-    pane.push(tk::scrollable(page_header(section)).vertical_scrollbar(tk::Scrollbar{0, 0, 0}).width(Length::fill()));
-  else
-    pane.push(page_header(section));
-  // Keyed by the section: another section's page starts at its top, not
-  // where the last one was scrolled to.
-  pane.push(tk::ElementKey(section), page_body(s, section, width));
+  // Where the page is too short for the header, the body and the unsaved bar
+  // (the smallest window with larger text), the header gives way: the bar's
+  // buttons stay whole and within reach, and the name being typed in sight.
+  Element header = unsaved ? Element(tk::scrollable(page_header(section)).vertical_scrollbar(tk::Scrollbar{0, 0, 0}).width(Length::fill()))
+                           : page_header(section);
+  const float room = unsaved ? unsaved_body_room * text_growth(s.prefs.text_scale) : 0;
+  Element body = page_body(s, section, width);
+  // Built the same way with or without the bar, so that the field being
+  // typed in keeps its focus and the body its scroll when the bar comes.
+  pane.push(tk::responsive<ChatMessage>([header, body, room, unsaved, section](tk::Size size) -> Element {
+              tk::Container<ChatMessage> top = tk::container(header).width(Length::fill());
+              if (unsaved) top.max_height(std::max(0.0f, size.height - room));
+              tk::Column<ChatMessage> part;
+              part.width(Length::fill()).height(Length::fill());
+              part.push(Element(top));
+              // Keyed by the section: another section's page starts at its
+              // top, not where the last one was scrolled to.
+              part.push(tk::ElementKey(section), body);
+              return part;
+            })
+                .width(Length::fill())
+                .height(Length::fill()));
   if (unsaved) {
     const std::size_t name = count_chars(trim(s.display_name_input));
     std::optional<ChatMessage> save;

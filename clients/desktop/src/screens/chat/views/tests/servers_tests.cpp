@@ -858,6 +858,28 @@ TEST(ServerSettingsView, AMemberWhoManagesEmojiSeesOnlyThatSection) {
   for (const char* hidden : {"Visão geral", "Membros", "Excluir servidor"}) EXPECT_FALSE(screen.h.find_text(hidden)) << hidden;
 }
 
+// The name being typed stays in sight when the unsaved bar comes up under
+// it, in the smallest window with the largest text too: the pane's header
+// gives way before the field does.
+TEST(ServerSettingsView, TheNameBeingTypedStaysAboveTheUnsavedBar) {
+  for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{130}}) {
+    for (const tk::Size window : {tk::Size{1280, 800}, tk::Size{800, 480}}) {
+      Sample sm = sample();
+      sm.state.prefs.text_scale = text_scale;
+      Screen screen(std::move(sm.state), window);
+      screen.send({MessageTag::select_guild, id(40)});
+      screen.send({MessageTag::server_settings_edit, ServerSettingsEdit{ServerSettingsEdit::Kind::name, "Clube do Livro!"}});
+      const std::string where = std::to_string(static_cast<int>(window.width)) + " at " + std::to_string(text_scale) + " %";
+      const auto bar = screen.h.find_id("unsaved-bar");
+      const auto field = screen.h.find_id("server-settings-name");
+      ASSERT_TRUE(bar && field) << where;
+      EXPECT_GE(field->y, 58) << where;
+      EXPECT_LE(field->bottom(), bar->y) << where;
+      if (window.width == 1280) EXPECT_TRUE(screen.h.find_text("Configurações do servidor")) << "room for the header " << where;
+    }
+  }
+}
+
 TEST(ServerSettingsView, ARoleEditRoundTripsThroughTheRolesEditor) {
   Sample sm = sample();
   records::Role readers;

@@ -1228,6 +1228,30 @@ TEST(ProfileEditor, TheUnsavedBarKeepsItsWordsWholeInTheSmallestWindow) {
   i18n::set_current_language(settings::Language::pt_br);
 }
 
+// The name being typed stays in sight when the unsaved bar comes up under
+// it, in the smallest window with the largest text too: the page's header
+// gives way before the field does.
+TEST(ProfileEditor, TheNameBeingTypedStaysAboveTheUnsavedBar) {
+  for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{130}}) {
+    for (const tk::Size window : {tk::Size{1280, 800}, tk::Size{800, 480}}) {
+      ChatState s = still();
+      s.display_name_input = "Lia M.";
+      s.prefs.text_scale = text_scale;
+      Screen screen(std::move(s), window);
+      open_at(screen, SettingsSection::profile);
+      const std::string where = std::to_string(window.width) + " at " + std::to_string(text_scale) + " %";
+      const auto bar = screen.h.find_id("unsaved-bar");
+      const auto field = screen.h.find_id("profile-name");
+      const auto page = screen.h.find_id("settings-page");
+      ASSERT_TRUE(bar && field && page) << where;
+      EXPECT_GE(field->y, page->y) << where;
+      EXPECT_LE(field->bottom(), bar->y) << where;
+      if (window.width == 1280)
+        EXPECT_TRUE(screen.h.find_text(settings_section_description(0)).has_value()) << "room for the header " << where;
+    }
+  }
+}
+
 // The card style tiles are 78 px wide (wider with larger text): in every
 // language each style's name, with the check of the chosen one before it,
 // keeps its words whole, at the largest text size too.
