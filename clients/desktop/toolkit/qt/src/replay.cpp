@@ -41,6 +41,9 @@ QPainterPath to_qpath(const Path& path) {
 // this many bytes.
 constexpr qint64 most_kept_shape = 128 * 128;
 constexpr std::size_t max_shape_bytes = 16u << 20;
+// A rounded clip is laid on only for what reaches its corners while at
+// most this many things drawn in it do; else for all it holds.
+constexpr int most_corner_reaches = 8;
 
 std::size_t PathCache::KeyHash::operator()(const Key& k) const {
   std::size_t h = 0;
@@ -773,7 +776,26 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     return r.adjusted(0, corner, 0, -corner).contains(drawn) || r.adjusted(corner, 0, -corner, 0).contains(drawn);
   };
   std::vector<WaitingCorners> waiting;
-  auto clip_to = [&](const Rect& b, const Radius& radius) {
+  // Whether more than `most` of the commands drawn from `from` up to `to`
+  // reach one of the corners: each would lay the clip's shape on by itself,
+  // and laying it on once for them all costs less then.
+  auto reached_often = [&](const WaitingCorners& w, std::size_t from, std::size_t to, int most) {
+    const auto& commands = list.commands();
+    const auto& extents = list.extents();
+    int reached = 0;
+    for (std::size_t k = from; k < to && k < extents.size(); ++k) {
+      const draw::Command& c = commands[k];
+      if (!draw::is_drawing(c) && !std::holds_alternative<draw::PushLayer>(c)) continue;
+      const Rect& bounds = extents[k].bounds;
+      if (!wanted(bounds)) continue;
+      const QRectF b = QRectF(bounds.x, bounds.y, bounds.width, bounds.height).translated(-QPointF(origin));
+      if (std::any_of(std::begin(w.corners), std::end(w.corners), [&](const QRectF& q) { return q.intersects(b); }) &&
+          ++reached > most)
+        return true;
+    }
+    return false;
+  };
+  auto clip_to = [&](const Rect& b, const Radius& radius, std::size_t from = 0, std::size_t to = 0) {
     QRectF r(b.x, b.y, b.width, b.height);
     if (radius.is_zero() || clear_of_corners(r, radius)) {
       p->setClipRect(r, Qt::IntersectClip);
@@ -784,8 +806,6 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     const QRectF d = device.mapRect(r);
     if (raster && p == &root && device.type() <= QTransform::TxTranslate && whole_pixels(d.x()) &&
         whole_pixels(d.y()) && whole_pixels(d.width()) && whole_pixels(d.height())) {
-      p->setClipRect(r, Qt::IntersectClip);
-      clip_by(r);
       WaitingCorners w;
       w.shape = paths_.rounded(r.size(), radius).translated(d.topLeft());
       w.depth = stack.size();
@@ -795,8 +815,12 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
       w.corners[1] = QRectF(d.right() - tr, d.top(), tr, tr);
       w.corners[2] = QRectF(d.right() - br, d.bottom() - br, br, br);
       w.corners[3] = QRectF(d.left(), d.bottom() - bl, bl, bl);
-      waiting.push_back(std::move(w));
-      return;
+      if (!reached_often(w, from, to, most_corner_reaches)) {
+        p->setClipRect(r, Qt::IntersectClip);
+        clip_by(r);
+        waiting.push_back(std::move(w));
+        return;
+      }
     }
     clip.reset();
     at_box(*p, paths_, r, radius, [&](const QPainterPath& shape) { p->setClipPath(shape, Qt::IntersectClip); });
@@ -899,7 +923,7 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
           } else if constexpr (std::is_same_v<T, draw::PushClip>) {
             p->save();
             stack.emplace_back(p).clip = clip;
-            clip_to(cmd.bounds, cmd.radius);
+            clip_to(cmd.bounds, cmd.radius, i + 1, e ? std::size_t(e->end) : i + 1);
           } else if constexpr (std::is_same_v<T, draw::PushScroll>) {
             p->save();
             stack.emplace_back(p).clip = clip;
