@@ -884,6 +884,37 @@ TEST(Render, WhatLiesAwayFromARoundedClipsCornersMatchesItDrawnUnderTheClipsShap
   }
   render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
   expect_drawn_thrice_as(renderer, list, under, straight);
+
+  // The same field in a layer that blends, clear of the corners: drawn on
+  // the layer's own painter, as it was under the clip's shape.
+  const Rect layer_bounds{50, 60, 150, 50};
+  DisplayList layered;
+  layered.with_clip(panel, [&] {
+    layered.with_layer(layer_bounds, [&] {
+      layered.with_clip(field, [&] { layered.fill_quad(Quad{caret, {}, {}, false}, edge); });
+    }, 0.5f);
+  }, round);
+  QImage blended = under.copy();
+  {
+    const QRect device(int(layer_bounds.x), int(layer_bounds.y), int(layer_bounds.width), int(layer_bounds.height));
+    QImage in_layer(device.size(), QImage::Format_ARGB32_Premultiplied);
+    in_layer.fill(Qt::transparent);
+    {
+      QPainter l(&in_layer);
+      l.setRenderHint(QPainter::Antialiasing);
+      l.translate(-device.x(), -device.y());
+      l.setClipRect(QRectF(field.x, field.y, field.width, field.height));
+      l.fillRect(QRectF(caret.x, caret.y, caret.width, caret.height), render::to_qcolor(edge));
+    }
+    render::PathCache paths;
+    QPainter p(&blended);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipPath(paths.rounded(QSizeF(panel.width, panel.height), round).translated(panel.x, panel.y));
+    p.setOpacity(0.5);
+    p.drawImage(device.topLeft(), in_layer);
+  }
+  render::Renderer again([](std::function<void()> f) { f(); }, [] {});
+  expect_drawn_thrice_as(again, layered, under, blended);
 }
 
 // A window's backdrop is made for a size a little larger than the window

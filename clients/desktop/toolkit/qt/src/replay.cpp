@@ -235,8 +235,6 @@ Qt::PenJoinStyle join(Stroke::Join j) {
   }
 }
 
-// Painting onto the window, or into an offscreen layer that is composed
-// onto what lies below when it ends.
 // A rounded clip on whole device pixels, in force as its rectangle: its
 // shape (in device pixels) is laid on only for what reaches one of its
 // corners, since everything drawn under a clip of that shape costs more.
@@ -246,6 +244,8 @@ struct WaitingCorners {
   std::size_t depth = 0;  // the group it clips, as deep in the stack
 };
 
+// Painting onto the window, or into an offscreen layer that is composed
+// onto what lies below when it ends.
 struct Target {
   explicit Target(QPainter* p) : painter(p) {}
   QPainter* painter;
@@ -262,7 +262,6 @@ struct Target {
   std::vector<WaitingCorners> laid;
   std::optional<QRect> clip_before_laid;
 };
-
 
 }  // namespace
 
@@ -883,12 +882,14 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     // Under rounded clips waiting to be laid on, their shapes are laid on
     // for a command that reaches one of their corners, or for the whole of
     // a layer that does (it is blended into the window at its pop); what
-    // other groups hold is looked at command by command.
+    // other groups hold is looked at command by command. (What a layer
+    // clear of the corners holds is drawn on a painter of its own, as it
+    // was under the clip's shape.)
     std::optional<std::vector<WaitingCorners>> laid;
     std::optional<QRect> before_laid = clip;
     const std::size_t depth = stack.size();
-    if (((draw::is_drawing(c) || std::holds_alternative<draw::PushLayer>(c)) && reaches_corner(e)) ||
-        between_pixels(c)) {
+    if (p == &root && (((draw::is_drawing(c) || std::holds_alternative<draw::PushLayer>(c)) && reaches_corner(e)) ||
+                       between_pixels(c))) {
       lay_corners();
       laid = std::move(waiting);
       waiting.clear();
