@@ -760,6 +760,163 @@ TEST(Render, SmallRoundedBoxesCopiedFromTheirKeptShapesMatchTheShapesDrawnStraig
   EXPECT_GE(renderer.shapes().size(), 12u);
 }
 
+// Small paths of one colour (a presence dot: a disc, a ring) are copied
+// from pictures kept from the second time they are drawn. The pixels are
+// those of the paths filled straight, over what lies under them, each time,
+// at whole pixels and between them, see-through, where a clip cuts them and
+// in a rounded clip; a gradient is filled straight.
+TEST(Render, SmallFilledPathsCopiedFromTheirKeptPicturesMatchThePathsFilledStraight) {
+  tk::testing::ensure_application();
+  const Color grey = Color::rgb8(0x80, 0x84, 0x8c), green = Color::rgb8(0x23, 0xa5, 0x5a);
+  struct Case {
+    const char* what;
+    Point at;  // where the painter's origin is moved
+    Color colour;
+    float inner = 0;  // a hole of that radius filled with the second colour
+    std::optional<Rect> clip = {};
+    Radius clip_radius = {};
+  };
+  const Case cases[] = {
+      {"a disc", {30, 20}, green},
+      {"another colour", {30, 20}, grey},
+      {"a ring", {30, 20}, grey, 4},
+      {"between pixels", {30.4f, 20.75f}, green},
+      {"see-through", {30, 20}, Color{0.1f, 0.6f, 0.3f, 0.45f}},
+      {"a clip across it", {30, 20}, green, 0, Rect{24, 10, 14, 40}},
+      {"in a rounded clip across it", {30, 20}, green, 0, Rect{32, 22, 30, 30}, Radius(8)},
+  };
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Point centre{9.5f, 9.5f};
+    DisplayList list;
+    const auto draw = [&] {
+      list.with_transform(Transformation::translate({c.at.x, c.at.y}), [&] {
+        list.fill_path(Path().circle(centre, 9.5f), c.colour);
+        if (c.inner > 0) list.fill_path(Path().circle(centre, c.inner), Color::rgb8(0x20, 0x22, 0x28));
+      });
+    };
+    if (c.clip) list.with_clip(*c.clip, draw, c.clip_radius);
+    else draw();
+    const QImage under = noisy(100, 70);
+    QImage straight = under.copy();
+    {
+      render::PathCache paths;
+      QPainter p(&straight);
+      p.setRenderHint(QPainter::Antialiasing);
+      if (c.clip) {
+        const QRectF r(c.clip->x, c.clip->y, c.clip->width, c.clip->height);
+        if (c.clip_radius.is_zero()) p.setClipRect(r);
+        else p.setClipPath(paths.rounded(r.size(), c.clip_radius).translated(r.topLeft()));
+      }
+      p.setPen(Qt::NoPen);
+      p.translate(c.at.x, c.at.y);
+      p.fillPath(render::to_qpath(Path().circle(centre, 9.5f)), render::to_qcolor(c.colour));
+      if (c.inner > 0)
+        p.fillPath(render::to_qpath(Path().circle(centre, c.inner)), render::to_qcolor(Color::rgb8(0x20, 0x22, 0x28)));
+    }
+    expect_drawn_thrice_as(renderer, list, under, straight);
+  }
+  // The green and the grey disc, the ring's hole, the disc between pixels
+  // and the see-through one have their pictures; the disc in a rectangle
+  // across it is the first one, and the one in a rounded clip across it is
+  // filled straight.
+  EXPECT_EQ(renderer.filled_paths().size(), 5u);
+
+  DisplayList gradient;
+  gradient.fill_path(Path().circle({20, 20}, 9.5f), Gradient(0).add_stop(0, green).add_stop(1, grey));
+  render::Renderer fresh([](std::function<void()> f) { f(); }, [] {});
+  QImage target = noisy(60, 60);
+  QPainter p(&target);
+  for (int i = 0; i < 3; ++i) fresh.draw(gradient, p);
+  EXPECT_EQ(fresh.filled_paths().size(), 0u);
+}
+
+// A large rounded clip (a side panel's card) clips what lies away from its
+// corners as its rectangle: a small rounded box there is copied from its
+// kept shapes, which a clip of any other shape rules out. The pixels are
+// those of everything drawn under the clip's shape, for boxes in its
+// middle, along an edge, across a corner and across it whole, and for a
+// box at the edge of a clip between pixels inside it.
+TEST(Render, WhatLiesAwayFromARoundedClipsCornersMatchesItDrawnUnderTheClipsShape) {
+  tk::testing::ensure_application();
+  const Color fill = Color::rgb8(0xf2, 0xf3, 0xf5), edge = Color::rgb8(0x8a, 0x8c, 0x94);
+  const Rect panel{20, 16, 240, 180};
+  const Radius round(14);
+  struct Case {
+    const char* what;
+    Rect bounds;
+    Radius radius;
+    float border;
+  };
+  const Case cases[] = {
+      {"a button in the middle", {100, 80, 36, 36}, Radius(8), 1},
+      {"a box along an edge", {60, 10, 120, 30}, Radius{}, 0},
+      {"a box across a corner", {10, 170, 40, 40}, Radius(6), 1},
+      {"a box across it whole", {0, 0, 300, 220}, Radius{}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+    DisplayList list;
+    list.with_clip(panel, [&] { list.fill_quad(Quad{c.bounds, {edge, c.border, c.radius}, {}}, fill); }, round);
+    const QImage under = noisy(300, 220);
+    QImage shapes = under.copy();
+    paint_box_shapes(shapes, c.bounds, c.radius, c.border, fill, edge, true, panel, round);
+    expect_drawn_thrice_as(renderer, list, under, shapes);
+    if (c.bounds.x == 100) EXPECT_GE(renderer.shapes().size(), 1u);
+  }
+
+  // A caret at the top of a text field's clip, whose edges lie between pixels.
+  const Rect field{60.5f, 70.25f, 120, 24.5f};
+  const Rect caret{70, 70, 1.5f, 20};
+  DisplayList list;
+  list.with_clip(panel, [&] { list.with_clip(field, [&] { list.fill_quad(Quad{caret, {}, {}, false}, edge); }); }, round);
+  const QImage under = noisy(300, 220);
+  QImage straight = under.copy();
+  {
+    render::PathCache paths;
+    QPainter p(&straight);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipPath(paths.rounded(QSizeF(panel.width, panel.height), round).translated(panel.x, panel.y));
+    p.setClipRect(QRectF(field.x, field.y, field.width, field.height), Qt::IntersectClip);
+    p.fillRect(QRectF(caret.x, caret.y, caret.width, caret.height), render::to_qcolor(edge));
+  }
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  expect_drawn_thrice_as(renderer, list, under, straight);
+
+  // The same field in a layer that blends, clear of the corners: drawn on
+  // the layer's own painter, as it was under the clip's shape.
+  const Rect layer_bounds{50, 60, 150, 50};
+  DisplayList layered;
+  layered.with_clip(panel, [&] {
+    layered.with_layer(layer_bounds, [&] {
+      layered.with_clip(field, [&] { layered.fill_quad(Quad{caret, {}, {}, false}, edge); });
+    }, 0.5f);
+  }, round);
+  QImage blended = under.copy();
+  {
+    const QRect device(int(layer_bounds.x), int(layer_bounds.y), int(layer_bounds.width), int(layer_bounds.height));
+    QImage in_layer(device.size(), QImage::Format_ARGB32_Premultiplied);
+    in_layer.fill(Qt::transparent);
+    {
+      QPainter l(&in_layer);
+      l.setRenderHint(QPainter::Antialiasing);
+      l.translate(-device.x(), -device.y());
+      l.setClipRect(QRectF(field.x, field.y, field.width, field.height));
+      l.fillRect(QRectF(caret.x, caret.y, caret.width, caret.height), render::to_qcolor(edge));
+    }
+    render::PathCache paths;
+    QPainter p(&blended);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipPath(paths.rounded(QSizeF(panel.width, panel.height), round).translated(panel.x, panel.y));
+    p.setOpacity(0.5);
+    p.drawImage(device.topLeft(), in_layer);
+  }
+  render::Renderer again([](std::function<void()> f) { f(); }, [] {});
+  expect_drawn_thrice_as(again, layered, under, blended);
+}
+
 // A window's backdrop is made for a size a little larger than the window
 // and stretched over it: the renderer scales it as it draws instead of
 // keeping a second copy at the window's size. One reduced to less than half,

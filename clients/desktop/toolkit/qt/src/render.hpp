@@ -358,6 +358,37 @@ class ShapeImages {
   KeptPictures<Key, KeyHash> kept_;
 };
 
+// Small paths filled with one colour (presence dots, marks), each drawn
+// once into a picture of its own by what it draws and where it falls
+// between device pixels, and copied from then on: the painter traces an
+// antialiased path afresh each time it fills it, at many times the cost of
+// copying its pixels. A path gets its picture the second time it is drawn,
+// as a shape does.
+class PathImages {
+ public:
+  // The picture of the path (in the painter's coordinates, `content`
+  // telling it and its colour apart) filled with the colour where the
+  // painter's origin falls `fraction` past a device pixel, its offset() the
+  // pixel its top-left lands on from that one; null on a first sighting
+  // (fill it straight).
+  const QImage* get(std::uint64_t content, const Path& path, QColor color, QPointF fraction, bool smooth);
+  void trim();
+  std::size_t size() const { return kept_.size(); }
+
+ private:
+  struct Key {
+    std::uint64_t content;
+    QRgb color;
+    qreal x, y;
+    bool smooth;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const;
+  };
+  KeptPictures<Key, KeyHash> kept_;
+};
+
 // The rectangles of a damage, as a region of the window.
 QRegion region(const Damage& damage);
 // Moves the pixels of an area of an image as a scroll does (within the
@@ -400,6 +431,7 @@ class Renderer {
   CornerCache& corners() { return corners_; }
   TextImages& texts() { return texts_; }
   ShapeImages& shapes() { return shapes_; }
+  PathImages& filled_paths() { return filled_paths_; }
 
  private:
   // Replays the commands before `end`; with `only`, just those that touch
@@ -413,6 +445,7 @@ class Renderer {
   CornerCache corners_;
   TextImages texts_;
   ShapeImages shapes_;
+  PathImages filled_paths_;
 };
 
 }  // namespace tk::render

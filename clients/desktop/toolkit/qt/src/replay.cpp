@@ -41,6 +41,9 @@ QPainterPath to_qpath(const Path& path) {
 // this many bytes.
 constexpr qint64 most_kept_shape = 128 * 128;
 constexpr std::size_t max_shape_bytes = 16u << 20;
+// A rounded clip is laid on only for what reaches its corners while at
+// most this many things drawn in it do; else for all it holds.
+constexpr int most_corner_reaches = 8;
 
 std::size_t PathCache::KeyHash::operator()(const Key& k) const {
   std::size_t h = 0;
@@ -104,6 +107,37 @@ const QImage* ShapeImages::get(const QPainterPath& shape, QSize box, QRect area,
 }
 
 void ShapeImages::trim() { kept_.trim(max_shape_bytes); }
+
+std::size_t PathImages::KeyHash::operator()(const Key& k) const {
+  std::size_t h = std::size_t(k.content);
+  h = h * 1000003u ^ k.color;
+  h = h * 1000003u ^ std::hash<qreal>{}(k.x);
+  h = h * 1000003u ^ std::hash<qreal>{}(k.y);
+  return h * 2 + k.smooth;
+}
+
+const QImage* PathImages::get(std::uint64_t content, const Path& shape, QColor color, QPointF fraction, bool smooth) {
+  auto* kept = kept_.sight({content, color.rgba(), fraction.x(), fraction.y(), smooth});
+  if (!kept) return nullptr;
+  auto& e = *kept;
+  if (e.image.isNull()) {
+    const QPainterPath path = to_qpath(shape);
+    // The pixels the path may touch, from the whole pixel under the origin.
+    const QRect px = path.controlPointRect().translated(fraction).toAlignedRect().adjusted(-1, -1, 1, 1);
+    e.image = QImage(px.size(), QImage::Format_ARGB32_Premultiplied);
+    e.image.fill(Qt::transparent);
+    e.image.setOffset(px.topLeft());
+    QPainter on(&e.image);
+    on.setRenderHint(QPainter::Antialiasing, smooth);
+    on.setPen(Qt::NoPen);
+    on.translate(fraction - QPointF(px.topLeft()));
+    on.fillPath(path, color);
+    kept_.made(e);
+  }
+  return &e.image;
+}
+
+void PathImages::trim() { kept_.trim(max_shape_bytes); }
 
 namespace {
 
@@ -201,6 +235,15 @@ Qt::PenJoinStyle join(Stroke::Join j) {
   }
 }
 
+// A rounded clip on whole device pixels, in force as its rectangle: its
+// shape (in device pixels) is laid on only for what reaches one of its
+// corners, since everything drawn under a clip of that shape costs more.
+struct WaitingCorners {
+  QPainterPath shape;
+  QRectF corners[4];
+  std::size_t depth = 0;  // the group it clips, as deep in the stack
+};
+
 // Painting onto the window, or into an offscreen layer that is composed
 // onto what lies below when it ends.
 struct Target {
@@ -212,6 +255,12 @@ struct Target {
   float opacity = 1;
   enum class Kind : std::uint8_t { Save, Layer } kind = Kind::Save;
   std::optional<QRect> clip;  // the window's clip before the push, where known
+  // The rounded clips waiting to be laid on, laid on the painter (saved
+  // once more for them) before this push because what it holds reaches a
+  // corner; and the clip known before they were.
+  bool corners_laid = false;
+  std::vector<WaitingCorners> laid;
+  std::optional<QRect> clip_before_laid;
 };
 
 }  // namespace
@@ -581,6 +630,44 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
                        QPoint(int(d.x()), int(d.y())));
   };
 
+  // A small path of one colour at whole pixels of the window's image, in a
+  // clip of rectangles: copied from its kept picture, made where the path
+  // falls between pixels. False when it is filled otherwise (the first
+  // time, too).
+  auto path_from_picture = [&](const draw::FillPath& f, const draw::Extent* e) {
+    const auto* colour = std::get_if<Color>(&f.fill);
+    if (!e || !colour || p != &root || !into || !clip || p->compositionMode() != QPainter::CompositionMode_SourceOver ||
+        p->opacity() != 1)
+      return false;
+    const QTransform& device = p->deviceTransform();
+    if (device.type() > QTransform::TxTranslate) return false;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool first = true;
+    for (const Path::Segment& s : f.path->segments()) {
+      const int points = s.kind == Path::Segment::Kind::Close ? 0
+                         : s.kind == Path::Segment::Kind::Quad  ? 2
+                         : s.kind == Path::Segment::Kind::Cubic ? 3
+                                                                : 1;
+      for (int k = 0; k < points; ++k) {
+        const Point& at = s.points[k];
+        left = first ? at.x : std::min(left, at.x), right = first ? at.x : std::max(right, at.x);
+        top = first ? at.y : std::min(top, at.y), bottom = first ? at.y : std::max(bottom, at.y);
+        first = false;
+      }
+    }
+    if (first || qint64(right - left + 3) * qint64(bottom - top + 3) > most_kept_shape) return false;
+    const QPointF whole(std::floor(device.dx()), std::floor(device.dy()));
+    const QImage* kept = filled_paths_.get(e->content, *f.path, to_qcolor(*colour),
+                                           QPointF(device.dx(), device.dy()) - whole,
+                                           p->testRenderHint(QPainter::Antialiasing));
+    if (!kept) return false;
+    p->save();
+    p->resetTransform();
+    p->drawImage(whole.toPoint() + kept->offset(), *kept);
+    p->restore();
+    return true;
+  };
+
   auto fill_quad = [&](const draw::FillQuad& f) {
     const Quad& q = f.quad;
     QRectF r = to_qrect(q.bounds, q.snap);
@@ -687,15 +774,95 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     const qreal corner = std::max({radius.top_left, radius.top_right, radius.bottom_right, radius.bottom_left}) + 1;
     return r.adjusted(0, corner, 0, -corner).contains(drawn) || r.adjusted(corner, 0, -corner, 0).contains(drawn);
   };
-  auto clip_to = [&](const Rect& b, const Radius& radius) {
+  std::vector<WaitingCorners> waiting;
+  // Whether more than `most` of the commands drawn from `from` up to `to`
+  // reach one of the corners: each would lay the clip's shape on by itself,
+  // and laying it on once for them all costs less then.
+  auto reached_often = [&](const WaitingCorners& w, std::size_t from, std::size_t to, int most) {
+    const auto& commands = list.commands();
+    const auto& extents = list.extents();
+    int reached = 0;
+    for (std::size_t k = from; k < to && k < extents.size(); ++k) {
+      const draw::Command& c = commands[k];
+      if (!draw::is_drawing(c) && !std::holds_alternative<draw::PushLayer>(c)) continue;
+      const Rect& bounds = extents[k].bounds;
+      if (!wanted(bounds)) continue;
+      const QRectF b = QRectF(bounds.x, bounds.y, bounds.width, bounds.height).translated(-QPointF(origin));
+      if (std::any_of(std::begin(w.corners), std::end(w.corners), [&](const QRectF& q) { return q.intersects(b); }) &&
+          ++reached > most)
+        return true;
+    }
+    return false;
+  };
+  auto clip_to = [&](const Rect& b, const Radius& radius, std::size_t from = 0, std::size_t to = 0) {
     QRectF r(b.x, b.y, b.width, b.height);
     if (radius.is_zero() || clear_of_corners(r, radius)) {
       p->setClipRect(r, Qt::IntersectClip);
       clip_by(r);
       return;
     }
+    const QTransform& device = p->deviceTransform();
+    const QRectF d = device.mapRect(r);
+    if (raster && p == &root && device.type() <= QTransform::TxTranslate && whole_pixels(d.x()) &&
+        whole_pixels(d.y()) && whole_pixels(d.width()) && whole_pixels(d.height())) {
+      WaitingCorners w;
+      w.shape = paths_.rounded(r.size(), radius).translated(d.topLeft());
+      w.depth = stack.size();
+      const qreal tl = radius.top_left + 1, tr = radius.top_right + 1, br = radius.bottom_right + 1,
+                  bl = radius.bottom_left + 1;
+      w.corners[0] = QRectF(d.left(), d.top(), tl, tl);
+      w.corners[1] = QRectF(d.right() - tr, d.top(), tr, tr);
+      w.corners[2] = QRectF(d.right() - br, d.bottom() - br, br, br);
+      w.corners[3] = QRectF(d.left(), d.bottom() - bl, bl, bl);
+      if (!reached_often(w, from, to, most_corner_reaches)) {
+        p->setClipRect(r, Qt::IntersectClip);
+        clip_by(r);
+        waiting.push_back(std::move(w));
+        return;
+      }
+    }
     clip.reset();
     at_box(*p, paths_, r, radius, [&](const QPainterPath& shape) { p->setClipPath(shape, Qt::IntersectClip); });
+  };
+
+  // Whether what a command may touch reaches a corner of a rounded clip
+  // still waiting to be laid on (its extent in window pixels).
+  auto reaches_corner = [&](const draw::Extent* e) {
+    if (waiting.empty()) return false;
+    if (!e) return true;
+    const QRectF b = QRectF(e->bounds.x, e->bounds.y, e->bounds.width, e->bounds.height).translated(-QPointF(origin));
+    for (const WaitingCorners& w : waiting)
+      for (const QRectF& c : w.corners)
+        if (c.intersects(b)) return true;
+    return false;
+  };
+  // Whether a clip opened under waiting rounded clips has edges between
+  // device pixels: the painter clips to such a rectangle as a shape where
+  // it clips to a shape already, so the rounded clips are laid on first.
+  auto between_pixels = [&](const draw::Command& c) {
+    if (waiting.empty()) return false;
+    const Rect* b = nullptr;
+    if (const auto* clip_cmd = std::get_if<draw::PushClip>(&c)) b = &clip_cmd->bounds;
+    else if (const auto* scroll = std::get_if<draw::PushScroll>(&c)) b = &scroll->bounds;
+    if (!b) return false;
+    const QRectF d = p->deviceTransform().mapRect(QRectF(b->x, b->y, b->width, b->height));
+    return !whole_pixels(d.x()) || !whole_pixels(d.y()) || !whole_pixels(d.width()) || !whole_pixels(d.height());
+  };
+  // The waiting clips' shapes laid on the painter (saved first).
+  auto lay_corners = [&] {
+    p->save();
+    // Set in device pixels, then the painter's own transforms again (its
+    // window and viewport too, which move a part's painter over its pixels).
+    const QTransform t = p->worldTransform();
+    const QRect window = p->window(), viewport = p->viewport();
+    const bool view = p->viewTransformEnabled();
+    p->resetTransform();
+    for (const WaitingCorners& w : waiting) p->setClipPath(w.shape, Qt::IntersectClip);
+    p->setWindow(window);
+    p->setViewport(viewport);
+    p->setViewTransformEnabled(view);
+    p->setWorldTransform(t);
+    clip.reset();
   };
 
   const auto& commands = list.commands();
@@ -712,6 +879,21 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
       i = std::max<std::size_t>(e->end, next);
       continue;
     }
+    // Under rounded clips waiting to be laid on, their shapes are laid on
+    // for a command that reaches one of their corners, or for the whole of
+    // a layer that does (it is blended into the window at its pop); what
+    // other groups hold is looked at command by command. (What a layer
+    // clear of the corners holds is drawn on a painter of its own, as it
+    // was under the clip's shape.)
+    std::optional<std::vector<WaitingCorners>> laid;
+    std::optional<QRect> before_laid = clip;
+    const std::size_t depth = stack.size();
+    if (p == &root && (((draw::is_drawing(c) || std::holds_alternative<draw::PushLayer>(c)) && reaches_corner(e)) ||
+                       between_pixels(c))) {
+      lay_corners();
+      laid = std::move(waiting);
+      waiting.clear();
+    }
     std::visit(
         [&](const auto& cmd) {
           using T = std::decay_t<decltype(cmd)>;
@@ -722,6 +904,7 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
           } else if constexpr (std::is_same_v<T, draw::Picture>) {
             draw_image(cmd);
           } else if constexpr (std::is_same_v<T, draw::FillPath>) {
+            if (path_from_picture(cmd, e)) return;
             p->setPen(Qt::NoPen);
             QPainterPath path = to_qpath(*cmd.path);
             p->fillPath(path, brush(cmd.fill, path.boundingRect()));
@@ -741,7 +924,7 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
           } else if constexpr (std::is_same_v<T, draw::PushClip>) {
             p->save();
             stack.emplace_back(p).clip = clip;
-            clip_to(cmd.bounds, cmd.radius);
+            clip_to(cmd.bounds, cmd.radius, i + 1, e ? std::size_t(e->end) : i + 1);
           } else if constexpr (std::is_same_v<T, draw::PushScroll>) {
             p->save();
             stack.emplace_back(p).clip = clip;
@@ -778,6 +961,7 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
             p = stack.back().own.get();
           } else {
             if (stack.empty()) return;
+            while (!waiting.empty() && waiting.back().depth == stack.size()) waiting.pop_back();
             Target top = std::move(stack.back());
             stack.pop_back();
             clip = top.clip;
@@ -794,9 +978,25 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
               p = top.painter;
               p->restore();
             }
+            if (top.corners_laid) {
+              p->restore();
+              clip = top.clip_before_laid;
+              waiting = std::move(top.laid);
+            }
           }
         },
         c);
+    if (laid) {
+      if (stack.size() > depth) {
+        stack.back().corners_laid = true;
+        stack.back().laid = std::move(*laid);
+        stack.back().clip_before_laid = before_laid;
+      } else {
+        p->restore();
+        clip = before_laid;
+        waiting = std::move(*laid);
+      }
+    }
     i = next;
   }
   // A list that left something open.
@@ -806,6 +1006,7 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     if (top.kind == Target::Kind::Layer) top.own->end();
     else top.painter->restore();
     p = top.painter;
+    if (top.corners_laid) p->restore();
   }
 }
 
@@ -911,6 +1112,7 @@ void Renderer::trim() {
   corners_.trim();
   texts_.trim();
   shapes_.trim();
+  filled_paths_.trim();
 }
 
 }  // namespace tk::render

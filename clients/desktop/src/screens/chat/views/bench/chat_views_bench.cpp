@@ -52,9 +52,10 @@
 //   servers    the server settings and the quick switcher, both worlds;
 //   members    the members panel, both worlds;
 //   settings   the settings screen, both worlds;
-//   servers:CASE, members:CASE, settings:CASE  one case of the run alone,
-//              over 3,000 frames, for a profiler (CASE as the run prints it:
-//              open, close, sections, channels, chan-scroll, members, scroll…);
+//   layers:CASE, servers:CASE, members:CASE, settings:CASE  one case of the
+//              run alone, over 3,000 frames, for a profiler (CASE as the run
+//              prints it: "dialog on", open, close, sections, channels,
+//              chan-scroll, members, scroll…);
 //   picker     the picker's server emoji and sticker tabs;
 //   calls      calls of nine and of two people (call_cases.cpp);
 //   viewer     the media viewer over a 12-megapixel JPEG (media_cases.cpp);
@@ -92,10 +93,10 @@ int main(int argc, char** argv) {
       bench::run_arrivals(name.size() > 9 ? std::stoi(name.substr(9)) : 3000);
       return 0;
     }
-    // "servers:open", "members:scroll", "settings:open" and the like repeat
+    // "servers:open", "members:scroll", "layers:dialog on" and the like repeat
     // one case of a run alone, for a profiler.
     if (const auto colon = name.find(':');
-        colon != std::string::npos && std::set<std::string>{"servers", "members", "settings"}.count(name.substr(0, colon))) {
+        colon != std::string::npos && std::set<std::string>{"layers", "servers", "members", "settings"}.count(name.substr(0, colon))) {
       bench::solo_case = name.substr(colon + 1);
       name = name.substr(0, colon);
     }

@@ -77,27 +77,27 @@ void run_layers() {
     Figures repaint, on, off, card, uncard;
     QImage copy;
     std::vector<double> copied;
-    for (int round = 0; round < rounds; ++round) {
-      b.measure_repaint(repaint);
+    for (int round = 0; round < rounds_of_run(); ++round) {
+      b.measure_repaint(repaint, frames_of("repaint"));
       copy_window(b.backend.target, copy, copied);
       b.measure(on, [&] { b.send(*open); }, redraw, [&] {
         b.send(*close);
         redraw();
-      });
+      }, frames_of("dialog on"));
       b.measure(off, [&] { b.send(*close); }, redraw, [&] {
         b.send(*open);
         redraw();
-      });
+      }, frames_of("dialog off"));
       b.send(*close);
       redraw();
       b.measure(card, open_card, redraw, [&] {
         escape();
         redraw();
-      });
+      }, frames_of("card open"));
       b.measure(uncard, escape, redraw, [&] {
         open_card();
         redraw();
-      });
+      }, frames_of("card close"));
       escape();
       b.finish_animations();
       redraw();
