@@ -780,6 +780,8 @@ TEST(Render, RoundedBoxesBetweenPixelsAreCopiedWhereTheClipsLetThemThroughWhole)
   const Case cases[] = {
       {"a thumb between pixels", {40.7f, 10.1f, 10, 57.2f}, 0, {}, {}, true},
       {"with a border", {40.7f, 10.1f, 10, 57.2f}, 1, {}, {}, true},
+      {"cut by a clip of a rectangle between pixels", {40.7f, 10.1f, 10, 57.2f}, 0, Rect{20.4f, 30.6f, 25.3f, 60}, {},
+       true},
       {"in a rounded clip, clear of its corners", {40.7f, 20.1f, 10, 40.2f}, 0, Rect{20, 8, 80, 70}, Radius(12), true},
       {"on whole pixels in a rounded clip", {41, 20, 10, 40}, 0, Rect{20, 8, 80, 70}, Radius(12), true},
       {"across a rounded clip's corner", {22.5f, 9.5f, 10, 40}, 0, Rect{20, 8, 80, 70}, Radius(12), false},
