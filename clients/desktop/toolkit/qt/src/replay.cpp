@@ -375,11 +375,8 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
   // The painter comes clipped to the one rectangle drawn again, or not at all.
   if (into && (!root.hasClipping() || (only && only->size() == 1))) {
     clip = into->rect();
-    whole = QRegion(*clip);
-    if (root.hasClipping()) {
-      clip_by(QRectF(only_bounds.x, only_bounds.y, only_bounds.width, only_bounds.height));
-      whole = QRegion(*clip);
-    }
+    if (root.hasClipping()) clip_by(QRectF(only_bounds.x, only_bounds.y, only_bounds.width, only_bounds.height));
+    if (clip) whole = QRegion(*clip);
   }
 
   // Under a damage rectangle that no corner of the box reaches, on whole
