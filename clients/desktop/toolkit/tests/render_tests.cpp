@@ -801,6 +801,30 @@ TEST(Render, RoundedBoxesBetweenPixelsAreCopiedWhereTheClipsLetThemThroughWhole)
     expect_drawn_thrice_as(renderer, list, under, shapes);
     EXPECT_EQ(renderer.shapes().size() > 0, c.copied);
   }
+  // Inside a rounded clip, a clip of a rectangle between pixels that cuts
+  // the thumb has it drawn as a shape; one clear of it, copied.
+  for (const float right : {48.3f, 60.5f}) {
+    SCOPED_TRACE(right);
+    render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+    const Rect outer{20, 8, 80, 70}, inner{30.5f, 12.5f, right - 30.5f, 60};
+    const Quad quad{{40.7f, 20.1f, 10, 40.2f}, {{}, 0, Radius(5)}, {}, false};
+    DisplayList list;
+    list.with_clip(outer, [&] { list.with_clip(inner, [&] { list.fill_quad(quad, thumb); }); }, Radius(12));
+    const QImage under = noisy(120, 80);
+    QImage shapes = under.copy();
+    {
+      render::PathCache paths;
+      QPainter p(&shapes);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(Qt::NoPen);
+      p.setClipPath(paths.rounded(QSizeF(outer.width, outer.height), Radius(12)).translated(outer.x, outer.y));
+      p.setClipRect(QRectF(inner.x, inner.y, inner.width, inner.height), Qt::IntersectClip);
+      p.translate(quad.bounds.x, quad.bounds.y);
+      p.fillPath(paths.rounded(QSizeF(quad.bounds.width, quad.bounds.height), Radius(5)), render::to_qcolor(thumb));
+    }
+    expect_drawn_thrice_as(renderer, list, under, shapes);
+    EXPECT_EQ(renderer.shapes().size() > 0, right > 52) << "copied where the clips let it through whole";
+  }
 }
 
 // A window's backdrop is made for a size a little larger than the window

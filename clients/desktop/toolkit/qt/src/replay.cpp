@@ -358,18 +358,19 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
   // Where every clip open now lets each pixel through whole (in device
   // pixels, where known): there a rounded clip leaves what is drawn as it is.
   std::optional<QRegion> whole;
-  // The same once clipped to the box (in the painter's coordinates),
-  // rounded by the radius.
+  // Narrows it to a clip of the box (in the painter's coordinates) with
+  // its corners rounded by the radius.
   auto narrow_whole = [&](const QRectF& r, const Radius& radius) {
     const QTransform& device = p->deviceTransform();
-    if (!whole || device.type() > QTransform::TxScale || device.m11() != device.m22()) return whole.reset();
+    if (!whole || device.type() > QTransform::TxScale || device.m11() != device.m22() || device.m11() <= 0)
+      return whole.reset();
     const QRectF d = device.mapRect(r);
     const QRect inner(QPoint(int(std::ceil(d.left())), int(std::ceil(d.top()))),
                       QPoint(int(std::floor(d.right())) - 1, int(std::floor(d.bottom())) - 1));
     if (radius.is_zero()) return void(*whole &= QRegion(inner));
     // Clear of the corners, where the clip's edges are straight.
-    const int corner =
-        int(std::ceil(std::max({radius.top_left, radius.top_right, radius.bottom_right, radius.bottom_left}) * device.m11())) + 1;
+    const float round = std::max({radius.top_left, radius.top_right, radius.bottom_right, radius.bottom_left});
+    const int corner = int(std::ceil(round * device.m11())) + 1;
     *whole &= QRegion(inner.adjusted(0, corner, 0, -corner)).united(inner.adjusted(corner, 0, -corner, 0));
   };
   // The painter comes clipped to the one rectangle drawn again, or not at all.
@@ -445,9 +446,12 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
   // the box's pixels from its top-left) and of its border band copied from
   // their kept pictures to `at` on the device. False on a first sighting.
   // A box between pixels has its pictures drawn at its `phase` into the
-  // pixel its top-left lies in.
+  // pixel its top-left lies in. `unclipped` when every clip lets the
+  // pictures' pixels through whole: they are drawn past the painter's clip,
+  // which, made of shapes, has the painter blend them row by row on its
+  // threads at many times the cost of the copy.
   auto copy_shapes = [&](const QRectF& r, const Quad& q, const Color& fill, bool border, QRect area, QPoint at,
-                         QPointF phase = {}) {
+                         QPointF phase = {}, bool unclipped = false) {
     const bool smooth = p->testRenderHint(QPainter::Antialiasing);
     const Radius& radius = q.border.radius;
     const QImage* box = fill.a > 0 ? shapes_.get(paths_.rounded(r.size(), radius), r.size(), phase, area, 0, radius,
@@ -459,6 +463,7 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     if ((fill.a > 0 && !box) || (border && !band)) return false;
     p->save();
     p->resetTransform();
+    if (unclipped) p->setClipping(false);
     if (box) p->drawImage(at, *box);
     if (band) p->drawImage(at, *band);
     p->restore();
@@ -609,7 +614,7 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
       return false;
     const bool border = q.border.width > 0 && q.border.color.a > 0;
     return copy_shapes(r, q, std::get<Color>(background), border, QRect(QPoint(0, 0), pixels.size()), pixels.topLeft(),
-                       d.topLeft() - QPointF(pixels.topLeft()));
+                       d.topLeft() - QPointF(pixels.topLeft()), !clip);
   };
 
   auto fill_quad = [&](const draw::FillQuad& f) {
