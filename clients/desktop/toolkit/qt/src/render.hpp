@@ -342,6 +342,8 @@ class ShapeImages {
                     const Radius& radius, QColor color, bool smooth);
   void trim();
   std::size_t size() const { return kept_.size(); }
+  // The same pixels in a picture of their own, kept nowhere.
+  static QImage paint(const QPainterPath& shape, QPointF phase, QRect area, QColor color, bool smooth);
 
  private:
   struct Key {

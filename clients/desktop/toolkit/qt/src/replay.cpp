@@ -93,16 +93,43 @@ const QImage* ShapeImages::get(const QPainterPath& shape, QSizeF box, QPointF ph
   if (!kept) return nullptr;
   auto& e = *kept;
   if (e.image.isNull()) {
-    e.image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
-    e.image.fill(Qt::transparent);
-    QPainter on(&e.image);
-    on.setRenderHint(QPainter::Antialiasing, smooth);
-    on.setPen(Qt::NoPen);
-    on.translate(phase - QPointF(area.topLeft()));
-    on.fillPath(shape, color);
+    e.image = paint(shape, phase, area, color, smooth);
     kept_.made(e);
   }
   return &e.image;
+}
+
+QImage ShapeImages::paint(const QPainterPath& shape, QPointF phase, QRect area, QColor color, bool smooth) {
+  QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  // A see-through colour has the painter blend each row of the shape on its
+  // threads, at many times the cost of filling it opaque: the shape is
+  // filled opaque, its alpha the share of each pixel it covers, and each
+  // pixel then takes the colour as the painter lays it over nothing (the
+  // premultiplied colour scaled by that share, rounded as it rounds).
+  const bool see_through = color.alpha() < 255;
+  {
+    QPainter on(&image);
+    on.setRenderHint(QPainter::Antialiasing, smooth);
+    on.setPen(Qt::NoPen);
+    on.translate(phase - QPointF(area.topLeft()));
+    on.fillPath(shape, see_through ? QColor(Qt::white) : color);
+  }
+  if (!see_through) return image;
+  const quint32 colour = qPremultiply(color.rgba64()).toArgb32();
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const quint32 share = qAlpha(row[x]);
+      if (share == 0) continue;
+      quint32 rb = (colour & 0xff00ff) * share;
+      rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+      quint32 ag = ((colour >> 8) & 0xff00ff) * share;
+      ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+      row[x] = ag | rb;
+    }
+  }
+  return image;
 }
 
 void ShapeImages::trim() { kept_.trim(max_shape_bytes); }
@@ -460,6 +487,18 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     const QImage* band = border ? shapes_.get(paths_.ring(r.size(), radius, q.border.width), r.size(), phase, area,
                                               q.border.width, radius, to_qcolor(q.border.color), smooth)
                                 : nullptr;
+    // A see-through shape seen for the first time costs less drawn through
+    // a picture of its own than filled straight.
+    QImage box_once, band_once;
+    const QColor fill_colour = to_qcolor(fill), edge_colour = to_qcolor(q.border.color);
+    if (fill.a > 0 && !box && fill_colour.alpha() < 255) {
+      box_once = ShapeImages::paint(paths_.rounded(r.size(), radius), phase, area, fill_colour, smooth);
+      box = &box_once;
+    }
+    if (border && !band && edge_colour.alpha() < 255) {
+      band_once = ShapeImages::paint(paths_.ring(r.size(), radius, q.border.width), phase, area, edge_colour, smooth);
+      band = &band_once;
+    }
     if ((fill.a > 0 && !box) || (border && !band)) return false;
     p->save();
     p->resetTransform();
