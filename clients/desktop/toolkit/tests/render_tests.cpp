@@ -760,6 +760,73 @@ TEST(Render, SmallRoundedBoxesCopiedFromTheirKeptShapesMatchTheShapesDrawnStraig
   EXPECT_GE(renderer.shapes().size(), 12u);
 }
 
+// A rounded box between pixels (a scroll bar's see-through thumb, whose
+// straight fill the painter spreads over its threads row by row) is copied
+// from pictures of its shape made at its place within a pixel, in a clip of
+// rectangles and in a rounded clip where it lies clear of the clip's corners
+// and edges. Where the clip's edge cuts a pixel of it, it is drawn as a
+// shape. The pixels are those of the shape drawn straight each time.
+TEST(Render, RoundedBoxesBetweenPixelsAreCopiedWhereTheClipsLetThemThroughWhole) {
+  tk::testing::ensure_application();
+  const Color thumb{0.1f, 0.1f, 0.15f, 0.28f}, edge = Color::rgb8(0x8a, 0x8c, 0x94);
+  struct Case {
+    const char* what;
+    Rect bounds;
+    float border;
+    std::optional<Rect> clip;
+    Radius clip_radius;
+    bool copied;
+  };
+  const Case cases[] = {
+      {"a thumb between pixels", {40.7f, 10.1f, 10, 57.2f}, 0, {}, {}, true},
+      {"with a border", {40.7f, 10.1f, 10, 57.2f}, 1, {}, {}, true},
+      {"cut by a clip of a rectangle between pixels", {40.7f, 10.1f, 10, 57.2f}, 0, Rect{20.4f, 30.6f, 25.3f, 60}, {},
+       true},
+      {"in a rounded clip, clear of its corners", {40.7f, 20.1f, 10, 40.2f}, 0, Rect{20, 8, 80, 70}, Radius(12), true},
+      {"on whole pixels in a rounded clip", {41, 20, 10, 40}, 0, Rect{20, 8, 80, 70}, Radius(12), true},
+      {"across a rounded clip's corner", {22.5f, 9.5f, 10, 40}, 0, Rect{20, 8, 80, 70}, Radius(12), false},
+      {"cut by a rounded clip's edge between pixels", {40.7f, 20.1f, 10, 40.2f}, 0, Rect{20, 8, 30.4f, 70},
+       Radius(12), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+    const Quad quad{c.bounds, {edge, c.border, Radius(5)}, {}, false};
+    DisplayList list;
+    if (c.clip) list.with_clip(*c.clip, [&] { list.fill_quad(quad, thumb); }, c.clip_radius);
+    else list.fill_quad(quad, thumb);
+    const QImage under = noisy(120, 80);
+    QImage shapes = under.copy();
+    paint_box_shapes(shapes, c.bounds, Radius(5), c.border, thumb, edge, false, c.clip, c.clip_radius);
+    expect_drawn_thrice_as(renderer, list, under, shapes);
+    EXPECT_EQ(renderer.shapes().size() > 0, c.copied);
+  }
+  // Inside a rounded clip, a clip of a rectangle between pixels that cuts
+  // the thumb has it drawn as a shape; one clear of it, copied.
+  for (const float right : {48.3f, 60.5f}) {
+    SCOPED_TRACE(right);
+    render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+    const Rect outer{20, 8, 80, 70}, inner{30.5f, 12.5f, right - 30.5f, 60};
+    const Quad quad{{40.7f, 20.1f, 10, 40.2f}, {{}, 0, Radius(5)}, {}, false};
+    DisplayList list;
+    list.with_clip(outer, [&] { list.with_clip(inner, [&] { list.fill_quad(quad, thumb); }); }, Radius(12));
+    const QImage under = noisy(120, 80);
+    QImage shapes = under.copy();
+    {
+      render::PathCache paths;
+      QPainter p(&shapes);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(Qt::NoPen);
+      p.setClipPath(paths.rounded(QSizeF(outer.width, outer.height), Radius(12)).translated(outer.x, outer.y));
+      p.setClipRect(QRectF(inner.x, inner.y, inner.width, inner.height), Qt::IntersectClip);
+      p.translate(quad.bounds.x, quad.bounds.y);
+      p.fillPath(paths.rounded(QSizeF(quad.bounds.width, quad.bounds.height), Radius(5)), render::to_qcolor(thumb));
+    }
+    expect_drawn_thrice_as(renderer, list, under, shapes);
+    EXPECT_EQ(renderer.shapes().size() > 0, right > 52) << "copied where the clips let it through whole";
+  }
+}
+
 // Small paths of one colour (a presence dot: a disc, a ring) are copied
 // from pictures kept from the second time they are drawn. The pixels are
 // those of the paths filled straight, over what lies under them, each time,

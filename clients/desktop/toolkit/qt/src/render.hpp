@@ -335,17 +335,20 @@ class TextImages {
 // gets its picture the second time it is drawn, as a paragraph does.
 class ShapeImages {
  public:
-  // The pixels `area` (in the box's pixels, from its top-left) of the shape
-  // of a box `box` pixels large filled with the colour; null on a first
-  // sighting (draw it straight).
-  const QImage* get(const QPainterPath& shape, QSize box, QRect area, float border, const Radius& radius, QColor color,
-                    bool smooth);
+  // The pixels `area` (in whole pixels from the one the box's top-left lies
+  // in, `phase` into it) of the shape of a box `box` pixels large filled
+  // with the colour; null on a first sighting (draw it straight).
+  const QImage* get(const QPainterPath& shape, QSizeF box, QPointF phase, QRect area, float border,
+                    const Radius& radius, QColor color, bool smooth);
   void trim();
   std::size_t size() const { return kept_.size(); }
+  // The same pixels in a picture of their own, kept nowhere.
+  static QImage paint(const QPainterPath& shape, QPointF phase, QRect area, QColor color, bool smooth);
 
  private:
   struct Key {
-    int box[2], area[4];
+    float box[2], phase[2];
+    int area[4];
     float border;  // 0: the box itself, else the band of that width inside its edge
     float radii[4];
     QRgb color;

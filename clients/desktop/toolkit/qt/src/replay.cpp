@@ -75,16 +75,18 @@ const QPainterPath& PathCache::get(QSizeF size, const Radius& radius, float widt
 
 std::size_t ShapeImages::KeyHash::operator()(const Key& k) const {
   std::size_t h = 0;
-  for (int v : k.box) h = h * 1000003u ^ std::size_t(v);
+  for (float v : k.box) h = h * 1000003u ^ std::hash<float>{}(v);
+  for (float v : k.phase) h = h * 1000003u ^ std::hash<float>{}(v);
   for (int v : k.area) h = h * 1000003u ^ std::size_t(v);
   h = h * 1000003u ^ std::hash<float>{}(k.border);
   for (float v : k.radii) h = h * 1000003u ^ std::hash<float>{}(v);
   return (h * 1000003u ^ k.color) * 2 + k.smooth;
 }
 
-const QImage* ShapeImages::get(const QPainterPath& shape, QSize box, QRect area, float border, const Radius& radius,
-                               QColor color, bool smooth) {
-  const Key key{{box.width(), box.height()},
+const QImage* ShapeImages::get(const QPainterPath& shape, QSizeF box, QPointF phase, QRect area, float border,
+                               const Radius& radius, QColor color, bool smooth) {
+  const Key key{{float(box.width()), float(box.height())},
+                {float(phase.x()), float(phase.y())},
                 {area.x(), area.y(), area.width(), area.height()},
                 border,
                 {radius.top_left, radius.top_right, radius.bottom_right, radius.bottom_left},
@@ -94,16 +96,43 @@ const QImage* ShapeImages::get(const QPainterPath& shape, QSize box, QRect area,
   if (!kept) return nullptr;
   auto& e = *kept;
   if (e.image.isNull()) {
-    e.image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
-    e.image.fill(Qt::transparent);
-    QPainter on(&e.image);
-    on.setRenderHint(QPainter::Antialiasing, smooth);
-    on.setPen(Qt::NoPen);
-    on.translate(-area.topLeft());
-    on.fillPath(shape, color);
+    e.image = paint(shape, phase, area, color, smooth);
     kept_.made(e);
   }
   return &e.image;
+}
+
+QImage ShapeImages::paint(const QPainterPath& shape, QPointF phase, QRect area, QColor color, bool smooth) {
+  QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  // A see-through colour has the painter blend each row of the shape on its
+  // threads, at many times the cost of filling it opaque: the shape is
+  // filled opaque, its alpha the share of each pixel it covers, and each
+  // pixel then takes the colour as the painter lays it over nothing (the
+  // premultiplied colour scaled by that share, rounded as it rounds).
+  const bool see_through = color.alpha() < 255;
+  {
+    QPainter on(&image);
+    on.setRenderHint(QPainter::Antialiasing, smooth);
+    on.setPen(Qt::NoPen);
+    on.translate(phase - QPointF(area.topLeft()));
+    on.fillPath(shape, see_through ? QColor(Qt::white) : color);
+  }
+  if (!see_through) return image;
+  const quint32 colour = qPremultiply(color.rgba64()).toArgb32();
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const quint32 share = qAlpha(row[x]);
+      if (share == 0) continue;
+      quint32 rb = (colour & 0xff00ff) * share;
+      rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+      quint32 ag = ((colour >> 8) & 0xff00ff) * share;
+      ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+      row[x] = ag | rb;
+    }
+  }
+  return image;
 }
 
 void ShapeImages::trim() { kept_.trim(max_shape_bytes); }
@@ -261,6 +290,11 @@ struct Target {
   bool corners_laid = false;
   std::vector<WaitingCorners> laid;
   std::optional<QRect> clip_before_laid;
+  std::optional<QRegion> whole;  // where every clip let whole pixels through before it
+  void save(const std::optional<QRect>& c, const std::optional<QRegion>& w) {
+    clip = c;
+    whole = w;
+  }
 };
 
 }  // namespace
@@ -397,10 +431,29 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     const int left = qRound(d.left()), top = qRound(d.top()), right = qRound(d.right()), bottom = qRound(d.bottom());
     clip = clip->intersected(QRect(left, top, right - left, bottom - top));
   };
+  // Where every clip open now lets each pixel through whole (in device
+  // pixels, where known): there a rounded clip leaves what is drawn as it is.
+  std::optional<QRegion> whole;
+  // Narrows it to a clip of the box (in the painter's coordinates) with
+  // its corners rounded by the radius.
+  auto narrow_whole = [&](const QRectF& r, const Radius& radius) {
+    const QTransform& device = p->deviceTransform();
+    if (!whole || device.type() > QTransform::TxScale || device.m11() != device.m22() || device.m11() <= 0)
+      return whole.reset();
+    const QRectF d = device.mapRect(r);
+    const QRect inner(QPoint(int(std::ceil(d.left())), int(std::ceil(d.top()))),
+                      QPoint(int(std::floor(d.right())) - 1, int(std::floor(d.bottom())) - 1));
+    if (radius.is_zero()) return void(*whole &= QRegion(inner));
+    // Clear of the corners, where the clip's edges are straight.
+    const float round = std::max({radius.top_left, radius.top_right, radius.bottom_right, radius.bottom_left});
+    const int corner = int(std::ceil(round * device.m11())) + 1;
+    *whole &= QRegion(inner.adjusted(0, corner, 0, -corner)).united(inner.adjusted(corner, 0, -corner, 0));
+  };
   // The painter comes clipped to the one rectangle drawn again, or not at all.
   if (into && (!root.hasClipping() || (only && only->size() == 1))) {
     clip = into->rect();
     if (root.hasClipping()) clip_by(QRectF(only_bounds.x, only_bounds.y, only_bounds.width, only_bounds.height));
+    if (clip) whole = QRegion(*clip);
   }
 
   // Under a damage rectangle that no corner of the box reaches, on whole
@@ -468,19 +521,37 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
   // The pixels `area` of the box (on whole pixels of the window's image, in
   // the box's pixels from its top-left) and of its border band copied from
   // their kept pictures to `at` on the device. False on a first sighting.
-  auto copy_shapes = [&](const QRectF& r, const Quad& q, const Color& fill, bool border, QRect area, QPoint at) {
-    const QSize size(int(r.width()), int(r.height()));
+  // A box between pixels has its pictures drawn at its `phase` into the
+  // pixel its top-left lies in. `unclipped` when every clip lets the
+  // pictures' pixels through whole: they are drawn past the painter's clip,
+  // which, made of shapes, has the painter blend them row by row on its
+  // threads at many times the cost of the copy.
+  auto copy_shapes = [&](const QRectF& r, const Quad& q, const Color& fill, bool border, QRect area, QPoint at,
+                         QPointF phase = {}, bool unclipped = false) {
     const bool smooth = p->testRenderHint(QPainter::Antialiasing);
     const Radius& radius = q.border.radius;
-    const QImage* box = fill.a > 0 ? shapes_.get(paths_.rounded(r.size(), radius), size, area, 0, radius,
+    const QImage* box = fill.a > 0 ? shapes_.get(paths_.rounded(r.size(), radius), r.size(), phase, area, 0, radius,
                                                  to_qcolor(fill), smooth)
                                    : nullptr;
-    const QImage* band = border ? shapes_.get(paths_.ring(r.size(), radius, q.border.width), size, area, q.border.width,
-                                              radius, to_qcolor(q.border.color), smooth)
+    const QImage* band = border ? shapes_.get(paths_.ring(r.size(), radius, q.border.width), r.size(), phase, area,
+                                              q.border.width, radius, to_qcolor(q.border.color), smooth)
                                 : nullptr;
+    // A see-through shape seen for the first time costs less drawn through
+    // a picture of its own than filled straight.
+    QImage box_once, band_once;
+    const QColor fill_colour = to_qcolor(fill), edge_colour = to_qcolor(q.border.color);
+    if (fill.a > 0 && !box && fill_colour.alpha() < 255) {
+      box_once = ShapeImages::paint(paths_.rounded(r.size(), radius), phase, area, fill_colour, smooth);
+      box = &box_once;
+    }
+    if (border && !band && edge_colour.alpha() < 255) {
+      band_once = ShapeImages::paint(paths_.ring(r.size(), radius, q.border.width), phase, area, edge_colour, smooth);
+      band = &band_once;
+    }
     if ((fill.a > 0 && !box) || (border && !band)) return false;
     p->save();
     p->resetTransform();
+    if (unclipped) p->setClipping(false);
     if (box) p->drawImage(at, *box);
     if (band) p->drawImage(at, *band);
     p->restore();
@@ -612,22 +683,26 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     return true;
   };
 
-  // A small rounded box on whole pixels of the window's image, in a clip
-  // of rectangles: its shape and its border band copied from their kept
-  // pictures. False when it is drawn otherwise (the first time, too).
+  // A small rounded box of the window's image, in a clip of rectangles
+  // or where every clip lets its pixels through whole (clear of a rounded
+  // clip's corners, inside its edges): its shape and its border band copied
+  // from their kept pictures, made at the box's place within a pixel when
+  // it lies between pixels. False when it is drawn otherwise (the first
+  // time, too).
   auto from_pictures = [&](const QRectF& r, const Quad& q, const Background& background) {
-    if (p != &root || !into || !clip || p->compositionMode() != QPainter::CompositionMode_SourceOver ||
-        p->opacity() != 1 || q.border.radius.is_zero() || !std::holds_alternative<Color>(background))
+    if (p != &root || !into || p->compositionMode() != QPainter::CompositionMode_SourceOver || p->opacity() != 1 ||
+        q.border.radius.is_zero() || !std::holds_alternative<Color>(background))
       return false;
     const QTransform& device = p->deviceTransform();
     if (device.type() > QTransform::TxTranslate) return false;
     const QRectF d = device.mapRect(r);
-    if (!whole_pixels(d.x()) || !whole_pixels(d.y()) || !whole_pixels(d.width()) || !whole_pixels(d.height()) ||
-        d.isEmpty() || qint64(d.width()) * qint64(d.height()) > most_kept_shape)
+    const QRect pixels = d.toAlignedRect();
+    if (d.isEmpty() || qint64(pixels.width()) * qint64(pixels.height()) > most_kept_shape ||
+        (!clip && !(whole && QRegion(pixels).subtracted(*whole).isEmpty())))
       return false;
     const bool border = q.border.width > 0 && q.border.color.a > 0;
-    return copy_shapes(r, q, std::get<Color>(background), border, QRect(0, 0, int(d.width()), int(d.height())),
-                       QPoint(int(d.x()), int(d.y())));
+    return copy_shapes(r, q, std::get<Color>(background), border, QRect(QPoint(0, 0), pixels.size()), pixels.topLeft(),
+                       d.topLeft() - QPointF(pixels.topLeft()), !clip);
   };
 
   // A small path of one colour at whole pixels of the window's image, in a
@@ -796,6 +871,7 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
   };
   auto clip_to = [&](const Rect& b, const Radius& radius, std::size_t from = 0, std::size_t to = 0) {
     QRectF r(b.x, b.y, b.width, b.height);
+    narrow_whole(r, radius);
     if (radius.is_zero() || clear_of_corners(r, radius)) {
       p->setClipRect(r, Qt::IntersectClip);
       clip_by(r);
@@ -923,16 +999,16 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
             p->strokePath(to_qpath(*cmd.path), pen);
           } else if constexpr (std::is_same_v<T, draw::PushClip>) {
             p->save();
-            stack.emplace_back(p).clip = clip;
+            stack.emplace_back(p).save(clip, whole);
             clip_to(cmd.bounds, cmd.radius, i + 1, e ? std::size_t(e->end) : i + 1);
           } else if constexpr (std::is_same_v<T, draw::PushScroll>) {
             p->save();
-            stack.emplace_back(p).clip = clip;
+            stack.emplace_back(p).save(clip, whole);
             clip_to(cmd.bounds, {});
             p->translate(cmd.offset.x, cmd.offset.y);
           } else if constexpr (std::is_same_v<T, draw::PushTransform>) {
             p->save();
-            stack.emplace_back(p).clip = clip;
+            stack.emplace_back(p).save(clip, whole);
             p->translate(cmd.t.translation.x, cmd.t.translation.y);
             p->scale(cmd.t.scale, cmd.t.scale);
           } else if constexpr (std::is_same_v<T, draw::PushLayer>) {
@@ -941,14 +1017,14 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
             if (cmd.opacity >= 1 || device.isEmpty()) {
               // Nothing to blend as a group: draw straight on.
               p->save();
-              stack.emplace_back(p).clip = clip;
+              stack.emplace_back(p).save(clip, whole);
               if (cmd.opacity < 1) p->setOpacity(0);
               return;
             }
             // A real offscreen layer: what is drawn inside is blended once,
             // so overlapping parts do not add up.
             Target layer(p);
-            layer.clip = clip;
+            layer.save(clip, whole);
             layer.kind = Target::Kind::Layer;
             layer.device = device;
             layer.opacity = cmd.opacity;
@@ -965,6 +1041,7 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
             Target top = std::move(stack.back());
             stack.pop_back();
             clip = top.clip;
+            whole = std::move(top.whole);
             if (top.kind == Target::Kind::Layer) {
               top.own->end();
               p = top.painter;
