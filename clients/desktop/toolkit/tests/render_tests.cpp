@@ -706,6 +706,50 @@ TEST(Render, ALargeRoundedBoxDrawnInPiecesMatchesItsShapesDrawnWhole) {
   }
 }
 
+// Painted over in several rectangles at once (the band of a dimmed backdrop
+// around a dialog's panel), a large rounded box is drawn in pieces too,
+// each pixel once: the pixels are those of its shapes drawn whole in each
+// rectangle, and its corners are copied from their kept pictures rather
+// than the box traced whole.
+TEST(Render, ALargeRoundedBoxPaintedOverInSeveralRectanglesIsDrawnInPieces) {
+  tk::testing::ensure_application();
+  const Color fill = Color::rgb8(0x10, 0x11, 0x14), edge = Color::rgb8(0x3a, 0x3c, 0x44);
+  struct Case {
+    const char* what;
+    Radius radius;
+    float border;
+    std::vector<Rect> rects;
+  };
+  // Around the box (20, 16, 300 x 220), clear of its middle.
+  const std::vector<Rect> band{{0, 0, 360, 30}, {0, 226, 360, 34}, {0, 30, 36, 196}, {304, 30, 56, 196}};
+  const Case cases[] = {
+      {"a panel", Radius(14), 1, band},
+      {"corners of their own", Radius{4, 20, 0, 9}, 2, band},
+      {"two corners only", Radius(14), 1, {{0, 0, 360, 24}, {300, 24, 60, 40}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+    const Rect bounds{20, 16, 300, 220};
+    DisplayList list;
+    list.fill_quad(Quad{bounds, {edge, c.border, c.radius}, {}}, fill);
+    const QImage under = noisy(360, 260);
+    QImage expected = under.copy();
+    for (const Rect& r : c.rects) paint_box_shapes(expected, bounds, c.radius, c.border, fill, edge, true, r);
+    for (const char* time : {"first", "second", "third"}) {
+      SCOPED_TRACE(time);
+      QImage drawn = under.copy();
+      {
+        QPainter p(&drawn);
+        p.setRenderHint(QPainter::Antialiasing);
+        renderer.paint_over(list, p, c.rects, 0);
+      }
+      EXPECT_EQ(differing(drawn, expected), 0);
+    }
+    EXPECT_GT(renderer.shapes().size(), 0u);
+  }
+}
+
 // Small rounded boxes are copied from pictures of their shapes kept from
 // the second time they are drawn. The pixels are those of the shapes drawn
 // straight, over what lies under them, the first time, the second and

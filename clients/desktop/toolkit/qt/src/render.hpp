@@ -439,9 +439,11 @@ class Renderer {
  private:
   // Replays the commands before `end`; with `only`, just those that touch
   // its rectangles, drawing nothing before command `from` (hidden there).
-  // The painter's device holds the window's pixels from `origin` on.
+  // The painter's device holds the window's pixels from `origin` on; with
+  // `clipped`, the painter is clipped to that union of rectangles on whole
+  // pixels, in its own coordinates.
   void replay(const DisplayList& list, QPainter& painter, const std::vector<Rect>* only, std::size_t from = 0,
-              std::size_t end = std::size_t(-1), QPoint origin = {});
+              std::size_t end = std::size_t(-1), QPoint origin = {}, const QRegion* clipped = nullptr);
   ImageCache images_;
   ShadowCache shadows_;
   PathCache paths_;

@@ -273,6 +273,29 @@ struct WaitingCorners {
   std::size_t depth = 0;  // the group it clips, as deep in the stack
 };
 
+// The window pixels a clip of rectangles lets through (as the painter
+// rounds their edges): their bounds, and with `several`, the rectangles
+// themselves, apart.
+struct PixelClip {
+  QRect bounds;
+  QRegion parts;
+  bool several = false;
+
+  void intersect(const QRect& r) {
+    bounds = bounds.intersected(r);
+    if (several) parts = parts.intersected(r);
+  }
+  template <class F>
+  void each(F&& f) const {
+    if (!several) {
+      if (!bounds.isEmpty()) f(bounds);
+      return;
+    }
+    for (const QRect& r : parts) f(r);
+  }
+  bool intersects(const QRect& r) const { return several ? parts.intersects(r) : bounds.intersects(r); }
+};
+
 // Painting onto the window, or into an offscreen layer that is composed
 // onto what lies below when it ends.
 struct Target {
@@ -283,15 +306,15 @@ struct Target {
   QRect device;  // where the layer lands, in device pixels
   float opacity = 1;
   enum class Kind : std::uint8_t { Save, Layer } kind = Kind::Save;
-  std::optional<QRect> clip;  // the window's clip before the push, where known
+  std::optional<PixelClip> clip;  // the window's clip before the push, where known
   // The rounded clips waiting to be laid on, laid on the painter (saved
   // once more for them) before this push because what it holds reaches a
   // corner; and the clip known before they were.
   bool corners_laid = false;
   std::vector<WaitingCorners> laid;
-  std::optional<QRect> clip_before_laid;
+  std::optional<PixelClip> clip_before_laid;
   std::optional<QRegion> whole;  // where every clip let whole pixels through before it
-  void save(const std::optional<QRect>& c, const std::optional<QRegion>& w) {
+  void save(const std::optional<PixelClip>& c, const std::optional<QRegion>& w) {
     clip = c;
     whole = w;
   }
@@ -387,7 +410,7 @@ void Renderer::paint_over(const DisplayList& list, QPainter& painter, const std:
   if (const std::optional<QRegion> within = rects.size() > 1 ? whole_pixel_region(painter, rects) : std::nullopt) {
     painter.save();
     painter.setClipRegion(*within);
-    replay(list, painter, &rects, from);
+    replay(list, painter, &rects, from, std::size_t(-1), {}, &*within);
     painter.restore();
     return;
   }
@@ -403,7 +426,7 @@ void Renderer::paint_over(const DisplayList& list, QPainter& painter, const std:
 }
 
 void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector<Rect>* only, std::size_t from,
-                      std::size_t end, QPoint origin) {
+                      std::size_t end, QPoint origin, const QRegion* clipped) {
   std::vector<Target> stack;
   QPainter* p = &root;
   const qreal dpr = root.device() ? root.device()->devicePixelRatioF() : 1;
@@ -423,13 +446,13 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
   QImage* into = raster && root.device() && root.device()->devType() == QInternal::Image
                      ? static_cast<QImage*>(root.device())
                      : nullptr;
-  std::optional<QRect> clip;
+  std::optional<PixelClip> clip;
   auto clip_by = [&](const QRectF& r) {
     const QTransform& device = p->deviceTransform();
     if (!clip || device.type() > QTransform::TxScale) return clip.reset();
     const QRectF d = device.mapRect(r);
     const int left = qRound(d.left()), top = qRound(d.top()), right = qRound(d.right()), bottom = qRound(d.bottom());
-    clip = clip->intersected(QRect(left, top, right - left, bottom - top));
+    clip->intersect(QRect(left, top, right - left, bottom - top));
   };
   // Where every clip open now lets each pixel through whole (in device
   // pixels, where known): there a rounded clip leaves what is drawn as it is.
@@ -449,11 +472,16 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     const int corner = int(std::ceil(round * device.m11())) + 1;
     *whole &= QRegion(inner.adjusted(0, corner, 0, -corner)).united(inner.adjusted(corner, 0, -corner, 0));
   };
-  // The painter comes clipped to the one rectangle drawn again, or not at all.
+  // The painter comes clipped to the one rectangle drawn again, to the
+  // union of rectangles on whole pixels that `clipped` holds, or not at all.
   if (into && (!root.hasClipping() || (only && only->size() == 1))) {
-    clip = into->rect();
+    clip = PixelClip{into->rect()};
     if (root.hasClipping()) clip_by(QRectF(only_bounds.x, only_bounds.y, only_bounds.width, only_bounds.height));
-    if (clip) whole = QRegion(*clip);
+    if (clip) whole = QRegion(clip->bounds);
+  } else if (into && clipped && root.deviceTransform().type() <= QTransform::TxScale) {
+    const QRegion parts = root.deviceTransform().map(*clipped).intersected(into->rect());
+    clip = PixelClip{parts.boundingRect(), parts, true};
+    whole = parts;
   }
 
   // Under a damage rectangle that no corner of the box reaches, on whole
@@ -579,32 +607,40 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     const int s = int(std::ceil(std::max<qreal>(round, border ? q.border.width : 0))) + 1;
     const QRect box(int(d.x()), int(d.y()), int(d.width()), int(d.height()));
     if (box.width() < 4 * s || box.height() < 4 * s || qint64(box.width()) * box.height() < large_box) return false;
-    const QRect shown = box.intersected(*clip);
     const int right = box.x() + box.width() - s, bottom = box.y() + box.height() - s;
     const QTransform to_logical = device.inverted();
+    // Each piece in each rectangle of the clip, those apart: no pixel is
+    // drawn over twice.
     for (const QRect& piece : {QRect(box.x(), box.y() + s, box.width(), box.height() - 2 * s),
                                QRect(box.x() + s, box.y(), box.width() - 2 * s, s),
                                QRect(box.x() + s, bottom, box.width() - 2 * s, s)}) {
-      const QRect part = piece.intersected(shown);
-      if (part.isEmpty()) continue;
-      p->save();
-      p->setClipRect(to_logical.mapRect(QRectF(part)), Qt::IntersectClip);
-      fill_straight(r, q, background, border);
-      p->restore();
+      clip->each([&](const QRect& shown) {
+        const QRect part = piece.intersected(shown);
+        if (part.isEmpty()) return;
+        p->save();
+        p->setClipRect(to_logical.mapRect(QRectF(part)), Qt::IntersectClip);
+        fill_straight(r, q, background, border);
+        p->restore();
+      });
     }
     for (const QPoint corner : {QPoint(box.x(), box.y()), QPoint(right, box.y()), QPoint(right, bottom),
                                 QPoint(box.x(), bottom)}) {
-      const QRect part = QRect(corner, QSize(s, s)).intersected(shown);
-      if (part.isEmpty()) continue;
+      const QRect square(corner, QSize(s, s));
+      if (!clip->intersects(square)) continue;
+      // Copied once, through the painter's own clip.
       if (p->opacity() == 1 && std::holds_alternative<Color>(background) &&
           copy_shapes(r, q, std::get<Color>(background), border, QRect(corner - box.topLeft(), QSize(s, s)), corner))
         continue;
-      QImage pixels = pixels_of(*into, part);
-      QPainter on(&pixels);
-      on.setRenderHints(p->renderHints());
-      on.setOpacity(p->opacity());
-      on.setWorldTransform(device * QTransform::fromTranslate(-part.x(), -part.y()));
-      fill_shaped(on, r, q, background);
+      clip->each([&](const QRect& shown) {
+        const QRect part = square.intersected(shown);
+        if (part.isEmpty()) return;
+        QImage pixels = pixels_of(*into, part);
+        QPainter on(&pixels);
+        on.setRenderHints(p->renderHints());
+        on.setOpacity(p->opacity());
+        on.setWorldTransform(device * QTransform::fromTranslate(-part.x(), -part.y()));
+        fill_shaped(on, r, q, background);
+      });
     }
     return true;
   };
@@ -789,10 +825,13 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
       return false;
     // The device holds the window's pixels from `origin` on.
     const QPoint at = corner - origin;
-    const QRect area = QRect(at, picture.size()).intersected(*clip);
-    for (int y = area.top(); y <= area.bottom(); ++y)
-      opaque_row(picture.constScanLine(y - at.y()) + std::size_t(area.x() - at.x()) * 4,
-                 reinterpret_cast<quint32*>(into->scanLine(y)) + area.x(), area.width());
+    const QRect whole(at, picture.size());
+    clip->each([&](const QRect& shown) {
+      const QRect area = whole.intersected(shown);
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        opaque_row(picture.constScanLine(y - at.y()) + std::size_t(area.x() - at.x()) * 4,
+                   reinterpret_cast<quint32*>(into->scanLine(y)) + area.x(), area.width());
+    });
     return true;
   };
 
@@ -962,7 +1001,7 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     // clear of the corners holds is drawn on a painter of its own, as it
     // was under the clip's shape.)
     std::optional<std::vector<WaitingCorners>> laid;
-    std::optional<QRect> before_laid = clip;
+    std::optional<PixelClip> before_laid = clip;
     const std::size_t depth = stack.size();
     if (p == &root && (((draw::is_drawing(c) || std::holds_alternative<draw::PushLayer>(c)) && reaches_corner(e)) ||
                        between_pixels(c))) {

@@ -178,6 +178,38 @@ bool wider() {
   static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   return has;
 }
+
+// Sixteen pixels at a time from `x` on, up to the last whole sixteen, of
+// `row` (there on 64-byte blocks) copied to `keep` as `how` says and
+// written with one colour.
+template <Keeping how>
+__attribute__((target("avx512f"))) int fill_sixteens(quint32* row, quint32* keep, int x, int n, quint32 colour) {
+  const __m512i fill = _mm512_set1_epi32(int(colour));
+  for (; x + 16 <= n; x += 16) {
+    const __m512i d = _mm512_load_si512(row + x);
+    if constexpr (how == Keeping::aside_whole) {
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(keep + x), d);
+    } else if constexpr (how == Keeping::aside_halves) {
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(keep + x), _mm512_castsi512_si256(d));
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(keep + x + 8), _mm512_extracti64x4_epi64(d, 1));
+    } else {
+      _mm512_storeu_si512(keep + x, d);
+    }
+    _mm512_store_si512(row + x, fill);
+  }
+  return x;
+}
+
+// What fill_row does sixteen pixels at a time, as veil_wider does them:
+// how many pixels it did.
+__attribute__((target("avx512f"))) int fill_wider(quint32* row, quint32* keep, int n, quint32 colour) {
+  int x = 0;
+  for (; x < n && (reinterpret_cast<std::uintptr_t>(row + x) & 63) != 0; ++x) keep[x] = row[x], row[x] = colour;
+  const std::uintptr_t kept_at = reinterpret_cast<std::uintptr_t>(keep + x);
+  if ((kept_at & 63) == 0) return fill_sixteens<Keeping::aside_whole>(row, keep, x, n, colour);
+  if ((kept_at & 31) == 0) return fill_sixteens<Keeping::aside_halves>(row, keep, x, n, colour);
+  return fill_sixteens<Keeping::cached>(row, keep, x, n, colour);
+}
 #endif
 
 // `n` pixels of `from` written veiled to `to` (which may be `from`); with
@@ -236,6 +268,9 @@ void veil_row(const quint32* from, quint32* to, quint32* keep, int n, quint32 co
 // written in their place.
 void fill_row(quint32* row, quint32* keep, int n, quint32 colour) {
   int x = 0;
+#if defined(TK_WIDE_VEIL)
+  if (wider()) x = fill_wider(row, keep, n, colour);
+#endif
 #if defined(__SSE2__)
   for (; x < n && (reinterpret_cast<std::uintptr_t>(keep + x) & 15) != 0; ++x) keep[x] = row[x], row[x] = colour;
   const __m128i fill = _mm_set1_epi32(int(colour));

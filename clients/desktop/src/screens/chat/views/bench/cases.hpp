@@ -26,6 +26,8 @@ void run_settings();
 void run_picker_tabs();
 // Pictures and animation (media_cases.cpp).
 void run_viewer();
+// The viewer's click and what follows it alone, `count` times, for a profiler.
+void run_viewer_clicks(int count);
 void run_gifs();
 void run_profile_art();
 void run_background(const char* renderer, QOpenGLContext* gl);

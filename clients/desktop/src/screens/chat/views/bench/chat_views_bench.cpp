@@ -59,6 +59,8 @@
 //   picker     the picker's server emoji and sticker tabs;
 //   calls      calls of nine and of two people (call_cases.cpp);
 //   viewer     the media viewer over a 12-megapixel JPEG (media_cases.cpp);
+//   viewer:N   its click, the fitted picture's arrival and frames and the
+//              close alone, N times (the picture decoded once): for a profiler;
 //   gifs, art  three GIFs playing in the feed, animated profile art;
 //   rich       the chat screen, the calls and an animated background with
 //              the rich renderer.
@@ -89,6 +91,10 @@ int main(int argc, char** argv) {
   std::optional<std::size_t> only_count, wheel_count, hover_count;
   for (int i = 1; i < argc; ++i) {
     std::string name = argv[i];
+    if (name.rfind("viewer:", 0) == 0) {
+      bench::run_viewer_clicks(std::stoi(name.substr(7)));
+      return 0;
+    }
     if (name.rfind("arrivals", 0) == 0) {
       bench::run_arrivals(name.size() > 9 ? std::stoi(name.substr(9)) : 3000);
       return 0;

@@ -76,40 +76,49 @@ static std::optional<tk::Point> drawn_at(const tk::DisplayList& list, std::uint6
   return std::nullopt;
 }
 
-void run_viewer() {
-  constexpr int viewer_rounds = 7;
-  std::printf("media viewer, 1920x1080, light renderer, 1000 msgs, a 4000x3000 JPEG, wall clock, median of %d rounds\n",
-              viewer_rounds);
-  const std::vector<std::uint8_t> file = twelve_megapixel_jpeg();
-  const media::Bytes bytes(file.data(), file.size());
-  Bench b(1000, nullptr);
-  chat::ChatState& s = b.sample.state;
-  s.layer_animations.motion_allowed = false;
-  records::Attachment a;
-  a.id = chat::testing::id(240);
-  a.filename = "IMG_2041.jpg";
-  a.content_type = "image/jpeg";
-  a.url = "/api/attachments/240/IMG_2041.jpg";
-  a.size_bytes = file.size();
-  chat::Message& newest = tree_newest(s);
-  newest.attachments = {a};
-  ++newest.revision;
-  auto preview = media::viewer_picture_fitted(bytes);
-  if (!preview) return;
-  s.attachment_media.images[a.id] = media::to_handle(media::resample_rgba(preview->image, 340, 255));
-  const std::uint64_t preview_id = s.attachment_media.images[a.id]->id;
-  b.views_again();
-  b.expose();
+// The feed of 1,000 messages whose newest message carries the JPEG, its
+// preview in the feed at the size the feed shows it.
+struct ViewerScene {
+  std::vector<std::uint8_t> file = twelve_megapixel_jpeg();
+  media::Bytes bytes{file.data(), file.size()};
+  Bench b{1000, nullptr};
+  std::uint64_t preview_id = 0;
 
-  // One step of the interface thread, on the wall clock.
-  const auto step = [&](const std::function<void()>& work) {
-    b.clock.advance(std::chrono::milliseconds(16));
-    const auto start = Wall::now();
-    work();
-    return wall_ms(Wall::now() - start);
-  };
-  const auto redraw = [&] { b.redraw(); };
-  const auto loaded = [&](themes::ImageHandle image, bool whole) {
+  bool ready() {
+    chat::ChatState& s = b.sample.state;
+    s.layer_animations.motion_allowed = false;
+    records::Attachment a;
+    a.id = chat::testing::id(240);
+    a.filename = "IMG_2041.jpg";
+    a.content_type = "image/jpeg";
+    a.url = "/api/attachments/240/IMG_2041.jpg";
+    a.size_bytes = file.size();
+    chat::Message& newest = tree_newest(s);
+    newest.attachments = {a};
+    ++newest.revision;
+    auto preview = media::viewer_picture_fitted(bytes);
+    if (!preview) return false;
+    s.attachment_media.images[a.id] = media::to_handle(media::resample_rgba(preview->image, 340, 255));
+    preview_id = s.attachment_media.images[a.id]->id;
+    b.views_again();
+    b.expose();
+    return true;
+  }
+  // The press and release on the preview where the last frame drew it.
+  bool click() {
+    const auto at = drawn_at(b.runtime->window(b.id)->list, preview_id);
+    if (!at) {
+      std::printf("viewer: the picture is not on screen\n");
+      return false;
+    }
+    b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{*at}});
+    b.runtime->dispatch(b.id, tk::MouseEvent{tk::ButtonPressed{tk::MouseButton::Left}});
+    b.runtime->dispatch(b.id, tk::MouseEvent{tk::ButtonReleased{tk::MouseButton::Left}});
+    return true;
+  }
+  // What the worker hands back once a picture is decoded.
+  ChatMessage loaded(themes::ImageHandle image, bool whole) const {
+    const chat::ChatState& s = b.sample.state;
     chat::ViewerMessage m;
     m.kind = chat::ViewerMessage::Kind::media_loaded;
     m.generation = s.media_viewer ? s.media_viewer->load_generation : 0;
@@ -118,7 +127,65 @@ void run_viewer() {
     m.image_height = 3000;
     m.whole = whole;
     return ChatMessage{chat::MessageTag::key, std::move(m)};
+  }
+};
+
+// The click that opens the viewer, the fitted picture's arrival, the frame
+// once its copy at the size shown is made, and the close, `count` times
+// with the picture decoded once (each time a picture of its own, so that
+// its copy is made again): for a profiler, each step's figures beside a
+// full repaint of the same window.
+void run_viewer_clicks(int count) {
+  std::printf("media viewer, the click alone, 1920x1080, light renderer, 1000 msgs, a 4000x3000 JPEG, CPU time, "
+              "median of %d\n",
+              count);
+  ViewerScene v;
+  if (!v.ready()) return;
+  Bench& b = v.b;
+  auto picture = media::viewer_picture_fitted(v.bytes);
+  if (!picture) return;
+  Figures repaint, click, shown, copied, close;
+  const auto redraw = [&] { b.redraw(); };
+  for (int i = 0; i < count; ++i) {
+    b.measure_repaint(repaint, 1);
+    bool opened = false;
+    b.measure(click, [&] { opened = v.click(); }, redraw, {}, 1);
+    if (!opened || !b.sample.state.media_viewer) {
+      std::printf("viewer: the click opened nothing\n");
+      return;
+    }
+    themes::ImageHandle fitted = media::to_handle(picture->image);
+    b.measure(shown, [&] { b.send(v.loaded(std::move(fitted), false)); }, redraw, {}, 1);
+    b.backend.painter.images().wait_for_decodes();
+    b.measure(copied, [] {}, redraw, {}, 1);
+    b.measure(close, [&] { b.send(ChatMessage{chat::MessageTag::escape, {}}); }, redraw, {}, 1);
+  }
+  const double reference = median(repaint.total);
+  print("repaint", 1000, repaint, reference);
+  print("click", 1000, click, reference);
+  print("shown", 1000, shown, reference);
+  print("copied", 1000, copied, reference);
+  print("close", 1000, close, reference);
+}
+
+void run_viewer() {
+  constexpr int viewer_rounds = 7;
+  std::printf("media viewer, 1920x1080, light renderer, 1000 msgs, a 4000x3000 JPEG, wall clock, median of %d rounds\n",
+              viewer_rounds);
+  ViewerScene v;
+  if (!v.ready()) return;
+  Bench& b = v.b;
+  chat::ChatState& s = b.sample.state;
+  const media::Bytes bytes = v.bytes;
+  // One step of the interface thread, on the wall clock.
+  const auto step = [&](const std::function<void()>& work) {
+    b.clock.advance(std::chrono::milliseconds(16));
+    const auto start = Wall::now();
+    work();
+    return wall_ms(Wall::now() - start);
   };
+  const auto redraw = [&] { b.redraw(); };
+  const auto loaded = [&](themes::ImageHandle image, bool whole) { return v.loaded(std::move(image), whole); };
   // Frames of the interface thread while a decode runs elsewhere; its
   // longest step goes to `longest`.
   const auto frames_until = [&](std::future<themes::ImageHandle>& done, double& longest) {
@@ -133,29 +200,27 @@ void run_viewer() {
   std::vector<double> repaint, alone, fitted_job, to_fitted, blocked, click_step, between, fitted_step, whole_step,
       copy_step;
   for (int round = 0; round < viewer_rounds; ++round) {
+    // The decode alone first: the program never decodes on the interface
+    // thread, and its frames come between a decode and the next click.
+    {
+      const auto decode_start = Wall::now();
+      const auto decoded = media::decode_rgba(bytes, {media::viewer_max_side, media::viewer_max_side,
+                                                      media::viewer_allocation_limit, std::nullopt});
+      alone.push_back(wall_ms(Wall::now() - decode_start));
+      if (!decoded) return;
+    }
     for (int i = 0; i < frames_per_round; ++i) repaint.push_back(step([&] {
       b.tick(false);
       b.expose();
     }));
-    const auto decode_start = Wall::now();
-    const auto decoded = media::decode_rgba(bytes, {media::viewer_max_side, media::viewer_max_side,
-                                                    media::viewer_allocation_limit, std::nullopt});
-    alone.push_back(wall_ms(Wall::now() - decode_start));
-    if (!decoded) return;
-
     redraw();
-    const auto at = drawn_at(b.runtime->window(b.id)->list, preview_id);
-    if (!at) {
-      std::printf("viewer: the picture is not on screen\n");
-      return;
-    }
     const auto click_start = Wall::now();
+    bool opened = false;
     const double clicked = step([&] {
-      b.runtime->dispatch(b.id, tk::MouseEvent{tk::CursorMoved{*at}});
-      b.runtime->dispatch(b.id, tk::MouseEvent{tk::ButtonPressed{tk::MouseButton::Left}});
-      b.runtime->dispatch(b.id, tk::MouseEvent{tk::ButtonReleased{tk::MouseButton::Left}});
+      opened = v.click();
       redraw();
     });
+    if (!opened) return;
     if (!s.media_viewer) {
       std::printf("viewer: the click opened nothing\n");
       return;
