@@ -40,6 +40,7 @@
 #include "media/temp_store.hpp"
 #include "perf/log.hpp"
 #include "runtime/blocking.hpp"
+#include "screens/login/backdrop.hpp"
 #include "settings/display.hpp"
 #include "settings/file.hpp"
 #include "single/instance.hpp"
@@ -166,6 +167,7 @@ int run(int argc, char** argv) {
     fatal("the renderer could not be chosen: " + std::error_code(errno, std::generic_category()).message());
 
   install_logging();
+  login::set_backdrop_cache_folder(config::cache_dir());
   themes::apply_saved_theme_at_start(start_settings.look.theme, config::config_dir(), &ui::apply_theme_package);
 
   try {

@@ -4,15 +4,21 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "media/scale.hpp"
+#include "screens/login/backdrop_store.hpp"
 #include "themes/background.hpp"
 #include "themes/resources.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/image.hpp"
+#include "threads/names.hpp"
 #include "tk/widget/space.hpp"
 #include "ui/container_styles.hpp"
 
@@ -46,6 +52,7 @@ struct BackdropCache {
   std::mutex lock;
   BackdropSize size;
   std::optional<tk::Image> image;
+  std::optional<std::filesystem::path> folder;
 };
 
 BackdropCache& cache() {
@@ -63,6 +70,82 @@ void release_window_picture() {
     c.image.reset();
   }
   malloc_trim(0);
+}
+
+// How long a size stays before its picture is written: dragging the
+// window's edge makes a picture every few pixels, and only the last is worth
+// the disk.
+constexpr auto keep_after = std::chrono::milliseconds(500);
+
+// Writes made pictures into the cache folder from a thread of its own, which
+// lives while a write is waiting.
+class BackdropWriter {
+ public:
+  void keep(std::filesystem::path folder, BackdropKey key, tk::Image image) {
+    std::lock_guard hold(lock_);
+    pending_ = Pending{std::move(folder), key, std::move(image)};
+    ++generation_;
+    changed_.notify_all();
+    if (running_) return;
+    try {
+      std::thread([this] { run(); }).detach();
+      running_ = true;
+    } catch (const std::system_error&) {
+      pending_.reset();  // not kept: the next start makes it again
+    }
+  }
+
+  void settle() {
+    std::unique_lock hold(lock_);
+    hurry_ = true;
+    changed_.notify_all();
+    changed_.wait(hold, [&] { return !running_; });
+    hurry_ = false;
+  }
+
+ private:
+  struct Pending {
+    std::filesystem::path folder;
+    BackdropKey key;
+    tk::Image image;
+  };
+
+  void run() {
+    plat::threads::name_current("tegul-backdrop");
+    std::unique_lock hold(lock_);
+    while (pending_) {
+      const std::uint64_t seen = generation_;
+      const bool woken = changed_.wait_for(hold, keep_after, [&] { return hurry_ || generation_ != seen; });
+      if (woken && !hurry_) continue;  // a newer size came: wait from it
+      const Pending p = std::move(*pending_);
+      pending_.reset();
+      hold.unlock();
+      const tk::Size size = p.image.dimensions().value_or(tk::Size{});
+      (void)backdrop_store_write(p.folder, p.key, static_cast<std::uint32_t>(size.width),
+                                 static_cast<std::uint32_t>(size.height), p.image.bytes());
+      hold.lock();
+    }
+    running_ = false;
+    changed_.notify_all();
+  }
+
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::optional<Pending> pending_;
+  std::uint64_t generation_ = 0;
+  bool running_ = false;
+  bool hurry_ = false;
+};
+
+BackdropWriter& writer() {
+  static auto* w = new BackdropWriter();
+  return *w;
+}
+
+// The built-in illustration's part of the key, the same for the whole run.
+std::uint64_t source_digest() {
+  static const std::uint64_t digest = backdrop_key(themes::login_backdrop_encoded(), {}).source;
+  return digest;
 }
 
 }  // namespace
@@ -127,6 +210,15 @@ std::optional<tk::Image> login_backdrop_image(float width, float height) {
   BackdropCache& c = cache();
   std::lock_guard hold(c.lock);
   if (c.image && c.size == target) return c.image;
+  const BackdropKey key{source_digest(), target};
+  if (c.folder) {
+    if (std::optional<themes::RgbaImage> kept = backdrop_store_read(*c.folder, key)) {
+      BackdropHold::on_last_release(&release_window_picture);
+      c.image = tk::Image::from_rgba(kept->width, kept->height, std::move(kept->pixels));
+      c.size = target;
+      return c.image;
+    }
+  }
   // Decoded for this size only: the 6 MB source is not worth keeping for a
   // change of window size, which is rare and remakes the blur anyway.
   std::optional<themes::RgbaImage> source = themes::login_backdrop_picture();
@@ -136,11 +228,20 @@ std::optional<tk::Image> login_backdrop_image(float width, float height) {
   source.reset();
   c.image = tk::Image::from_rgba(picture.width, picture.height, std::move(picture.pixels));
   c.size = target;
+  if (c.folder) writer().keep(*c.folder, key, *c.image);
   // The source, crop, scale and blur copies were large and are gone: give
   // their memory back rather than keep it in the heap.
   malloc_trim(0);
   return c.image;
 }
+
+void set_backdrop_cache_folder(std::optional<std::filesystem::path> folder) {
+  BackdropCache& c = cache();
+  std::lock_guard hold(c.lock);
+  c.folder = std::move(folder);
+}
+
+void backdrop_cache_settle() { writer().settle(); }
 
 tk::Element<LoginMessage> login_backdrop_render(float width, float height) {
   if (std::optional<tk::Image> image = login_backdrop_image(width, height)) {
