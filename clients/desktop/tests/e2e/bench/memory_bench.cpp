@@ -9,8 +9,11 @@
 // program's loading screen) and to its first screen after loading (the login
 // screen), and the resident memory 5 s after start, each run and as medians
 // with their spread, with the largest mappings of the last run of each (from
-// /proc/PID/smaps). Run it on cores of its own (taskset) with enough runs for
-// the spread to be narrower than the change looked for.
+// /proc/PID/smaps). The program's cache folder is the bench's own, kept from
+// run to run as an installed program's is; each run also starts the program
+// once more with an empty cache folder, as the first start after
+// installation does. Run it on cores of its own (taskset) with enough runs
+// for the spread to be narrower than the change looked for.
 //
 // "calls": two real programs meet in the voice room on the stand-in media
 // server three times in a row, each time both with their camera on (the
@@ -154,14 +157,21 @@ struct StartRun {
   std::vector<std::pair<std::string, long>> mapped;
 };
 
+// The bench's own folders, apart from every other run's.
+fs::path bench_folder(const std::string& name) {
+  return fs::temp_directory_path() / ("tegul-memory-bench-" + std::to_string(getpid()) + "-" + name);
+}
+
 // One start of a program, with a fresh configuration folder so the real
-// program shows its login screen; ended 5 s after its start.
-StartRun run_once(const std::vector<std::string>& argv, const std::string& renderer, int index, bool screen_line) {
-  const auto dir = fs::temp_directory_path() / ("tegul-memory-bench-" + std::to_string(getpid()) + "-" +
-                                                std::to_string(index));
+// program shows its login screen; ended 5 s after its start. The cache
+// folder is `cache` when given, else one of the run's own, empty.
+StartRun run_once(const std::vector<std::string>& argv, const std::string& renderer, int index, bool screen_line,
+                  std::optional<fs::path> cache = std::nullopt) {
+  const auto dir = bench_folder(std::to_string(index));
   fs::remove_all(dir);
   fs::create_directories(dir / "runtime");
   fs::permissions(dir / "runtime", fs::perms::owner_all);
+  if (!cache) cache = dir / "cache";
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "TEGUL_", 6) != 0) env.emplace_back(*e);
@@ -173,6 +183,7 @@ StartRun run_once(const std::vector<std::string>& argv, const std::string& rende
       "TEGUL_LOG_DIR=" + (dir / "logs").string(),
       "TEGUL_INSTANCE=bench-" + std::to_string(getpid()) + "-" + std::to_string(index),
       "XDG_RUNTIME_DIR=" + (dir / "runtime").string(),
+      "XDG_CACHE_HOME=" + cache->string(),
       "TEGUL_API_URL=http://127.0.0.1:9"};
   env.insert(env.end(), ours.begin(), ours.end());
   std::vector<char*> envp;
@@ -271,12 +282,20 @@ int run_start(int runs) {
   for (const Pair& p : {Pair{"light", "bare raster window", BARE_WINDOW_LIGHT, 30},
                         Pair{"rich", "bare OpenGL window", BARE_WINDOW_RICH, 50}}) {
     std::printf("%s renderer, %d runs each, taken in turns:\n", p.renderer, runs);
-    std::vector<StartRun> bare, program;
+    const fs::path kept_cache = bench_folder("cache");
+    fs::remove_all(kept_cache);
+    std::vector<StartRun> bare, program, first;
+    // One start beforehand fills the kept cache folder, as an earlier start
+    // of an installed program has.
+    run_once({program_file}, p.renderer, 0, true, kept_cache);
     for (int i = 0; i < runs; ++i) {
       bare.push_back(run_once({p.bare_program}, p.renderer, i, false));
-      program.push_back(run_once({program_file}, p.renderer, i, true));
+      program.push_back(run_once({program_file}, p.renderer, i, true, kept_cache));
+      first.push_back(run_once({program_file}, p.renderer, i, true));
     }
+    fs::remove_all(kept_cache);
     const Medians b = report(p.bare_name, bare), t = report("Tegul", program);
+    const Medians f = report("Tegul, empty cache", first);
     print_mapped((std::string(p.bare_name) + " (last run)").c_str(), bare.back().mapped);
     print_mapped("Tegul (last run)", program.back().mapped);
     const double ratio = b.first_frame_ms > 0 ? t.first_frame_ms / b.first_frame_ms : 0;
@@ -288,9 +307,15 @@ int run_start(int runs) {
     // login screen, comes once no session was found to restore.
     std::printf("  first frame spread, ms: Tegul %s; %s %s\n", t.first_frame_spread.c_str(), p.bare_name,
                 b.first_frame_spread.c_str());
-    std::printf("  first screen (login): median %.0f ms beside the bare window's first frame %.0f ms (%.2fx), spread %s\n\n",
+    std::printf("  first screen (login): median %.0f ms beside the bare window's first frame %.0f ms (%.2fx), spread %s\n",
                 t.first_screen_ms, b.first_frame_ms, b.first_frame_ms > 0 ? t.first_screen_ms / b.first_frame_ms : 0,
                 t.first_screen_spread.c_str());
+    std::printf("  first start after installation (empty cache folder): first frame %.0f ms (%.2fx), spread %s;"
+                " first screen %.0f ms (%.2fx), spread %s; resident %.1f MiB\n\n",
+                f.first_frame_ms, b.first_frame_ms > 0 ? f.first_frame_ms / b.first_frame_ms : 0,
+                f.first_frame_spread.c_str(), f.first_screen_ms,
+                b.first_frame_ms > 0 ? f.first_screen_ms / b.first_frame_ms : 0, f.first_screen_spread.c_str(),
+                f.rss_mib);
     all = all && !program.empty() && program.front().first_frame_ms.has_value();
   }
   return all ? 0 : 1;
