@@ -46,6 +46,32 @@ themes::RgbaImage crop(const themes::RgbaImage& source, std::uint32_t x, std::ui
   return out;
 }
 
+// The picture resampled to width × height, its upper and lower halves on
+// two threads when the machine has the cores: each row is worked out alone,
+// so the halves join into the same bytes as one pass gives.
+themes::RgbaImage resampled(const themes::RgbaImage& source, std::uint32_t width, std::uint32_t height,
+                            unsigned threads) {
+  constexpr auto filter = media::ResampleFilter::triangle;
+  if (threads < 2 || height < 2) return media::resample_rgba(source, width, height, filter);
+  const std::uint32_t top = height / 2;
+  themes::RgbaImage lower;
+  themes::RgbaImage upper;
+  {
+    std::jthread other;
+    try {
+      other = plat::threads::start("tegul-scale", [&] {
+        lower = media::resample_rgba_window(source, width, height, 0, top, width, height - top, filter);
+      });
+    } catch (const std::system_error&) {
+      return media::resample_rgba(source, width, height, filter);
+    }
+    upper = media::resample_rgba_window(source, width, height, 0, 0, width, top, filter);
+  }
+  upper.pixels.insert(upper.pixels.end(), lower.pixels.begin(), lower.pixels.end());
+  upper.height = height;
+  return upper;
+}
+
 std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); }
 
 struct BackdropCache {
@@ -152,7 +178,7 @@ std::uint64_t source_digest() {
 
 BackdropSize backdrop_target_size(float width, float height) { return {rounded_side(width), rounded_side(height)}; }
 
-themes::RgbaImage backdrop_picture(const themes::RgbaImage& source, BackdropSize target) {
+themes::RgbaImage backdrop_picture(const themes::RgbaImage& source, BackdropSize target, unsigned threads) {
   const std::uint64_t W = std::max<std::uint32_t>(source.width, 1), H = std::max<std::uint32_t>(source.height, 1);
   const std::uint64_t w = target.width, h = target.height;
   std::uint64_t crop_w = W, crop_h = H, crop_y = 0;
@@ -162,16 +188,16 @@ themes::RgbaImage backdrop_picture(const themes::RgbaImage& source, BackdropSize
     crop_h = std::clamp<std::uint64_t>(h * W / w, 1, H);  // as wide or wider: keep the bottom
     crop_y = H - crop_h;
   }
-  const themes::RgbaImage cropped = crop(source, 0, static_cast<std::uint32_t>(crop_y),
+  themes::RgbaImage cropped = crop(source, 0, static_cast<std::uint32_t>(crop_y),
                                          static_cast<std::uint32_t>(crop_w), static_cast<std::uint32_t>(crop_h));
   const std::uint64_t scaled_w = std::min(w, crop_w);
   const std::uint64_t scaled_h = std::max<std::uint64_t>(crop_h * scaled_w / crop_w, 1);
+  if (threads == 0) threads = std::thread::hardware_concurrency();
   // At its own size the triangle filter is a copy.
   themes::RgbaImage sharp =
       scaled_w == crop_w && scaled_h == crop_h
-          ? cropped
-          : media::resample_rgba(cropped, static_cast<std::uint32_t>(scaled_w), static_cast<std::uint32_t>(scaled_h),
-                                 media::ResampleFilter::triangle);
+          ? std::move(cropped)
+          : resampled(cropped, static_cast<std::uint32_t>(scaled_w), static_cast<std::uint32_t>(scaled_h), threads);
 
   // Only the columns from 46 % on take anything of the blurred copy.
   const float n = static_cast<float>(sharp.width);
@@ -189,7 +215,7 @@ themes::RgbaImage backdrop_picture(const themes::RgbaImage& source, BackdropSize
   const auto margin = static_cast<std::uint32_t>(std::ceil(3.0f * sigma)) + 4;
   const std::uint32_t from = first > margin ? first - margin : 0;
   themes::RgbaImage blurred = crop(sharp, from, 0, sharp.width - from, sharp.height);
-  themes::gaussian_blur(blurred, sigma);
+  themes::gaussian_blur(blurred, sigma, threads);
   std::array<std::uint8_t, 256> darker{};
   for (int v = 0; v < 256; ++v) darker[v] = to_byte(static_cast<float>(v) * 0.55f);
   for (std::uint32_t y = 0; y < sharp.height; ++y) {

@@ -28,8 +28,9 @@ BackdropSize backdrop_target_size(float width, float height);
 // The picture for a target size: the cover crop of `source` (the left part
 // of a narrower window, the bottom of a wider one), scaled down to at most
 // the source's width, blended into a blurred, darkened copy from 46 % to 58 %
-// of its width.
-themes::RgbaImage backdrop_picture(const themes::RgbaImage& source, BackdropSize target);
+// of its width. The scale and the blur share `threads` (0: as many as the
+// machine has), up to two; the bytes are the same however many.
+themes::RgbaImage backdrop_picture(const themes::RgbaImage& source, BackdropSize target, unsigned threads = 0);
 
 // The cached picture for the window size, made when the rounded size
 // changes; nothing when the built-in illustration cannot be decoded. With a
