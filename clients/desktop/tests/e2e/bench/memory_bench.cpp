@@ -31,10 +31,12 @@
 // the test run's display, keyring and sound server, as /work/tools/run-env
 // gives:
 //
-//   e2e_memory_bench [--program FILE] [start [runs]] [chat [runs]] [calls [count]]
+//   e2e_memory_bench [--program FILE] [--beside FILE] [start [runs]] [chat [runs]] [calls [count]]
 //
 // Start and calls by default. --program runs another build of the program
-// (an older one, for figures to set these beside) in place of this build's.
+// (an older one, for figures to set these beside) in place of this build's;
+// --beside starts another build too, in turns with the others in the start
+// run, so that a change is told from the machine's load of the moment.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -76,6 +78,7 @@ namespace fs = std::filesystem;
 int call_count = 3;
 constexpr int chat_messages = 5000;
 std::string program_file = TEGUL_PROGRAM;
+std::string beside_file;
 
 // The resident set of a process in KiB, from /proc.
 std::optional<long> resident_kib(pid_t pid) {
@@ -284,7 +287,7 @@ int run_start(int runs) {
     std::printf("%s renderer, %d runs each, taken in turns:\n", p.renderer, runs);
     const fs::path kept_cache = bench_folder("cache");
     fs::remove_all(kept_cache);
-    std::vector<StartRun> bare, program, first;
+    std::vector<StartRun> bare, program, first, beside;
     // One start beforehand fills the kept cache folder, as an earlier start
     // of an installed program has.
     run_once({program_file}, p.renderer, 0, true, kept_cache);
@@ -292,10 +295,12 @@ int run_start(int runs) {
       bare.push_back(run_once({p.bare_program}, p.renderer, i, false));
       program.push_back(run_once({program_file}, p.renderer, i, true, kept_cache));
       first.push_back(run_once({program_file}, p.renderer, i, true));
+      if (!beside_file.empty()) beside.push_back(run_once({beside_file}, p.renderer, i, true, kept_cache));
     }
     fs::remove_all(kept_cache);
     const Medians b = report(p.bare_name, bare), t = report("Tegul", program);
     const Medians f = report("Tegul, empty cache", first);
+    const Medians o = beside.empty() ? Medians{} : report("the build beside", beside);
     print_mapped((std::string(p.bare_name) + " (last run)").c_str(), bare.back().mapped);
     print_mapped("Tegul (last run)", program.back().mapped);
     const double ratio = b.first_frame_ms > 0 ? t.first_frame_ms / b.first_frame_ms : 0;
@@ -310,12 +315,17 @@ int run_start(int runs) {
     std::printf("  first screen (login): median %.0f ms beside the bare window's first frame %.0f ms (%.2fx), spread %s\n",
                 t.first_screen_ms, b.first_frame_ms, b.first_frame_ms > 0 ? t.first_screen_ms / b.first_frame_ms : 0,
                 t.first_screen_spread.c_str());
-    std::printf("  first start after installation (empty cache folder): first frame %.0f ms (%.2fx), spread %s;"
-                " first screen %.0f ms (%.2fx), spread %s; resident %.1f MiB\n\n",
-                f.first_frame_ms, b.first_frame_ms > 0 ? f.first_frame_ms / b.first_frame_ms : 0,
-                f.first_frame_spread.c_str(), f.first_screen_ms,
-                b.first_frame_ms > 0 ? f.first_screen_ms / b.first_frame_ms : 0, f.first_screen_spread.c_str(),
-                f.rss_mib);
+    const auto line = [&](const char* what, const Medians& m) {
+      std::printf("  %s: first frame %.0f ms (%.2fx), spread %s; first screen %.0f ms (%.2fx), spread %s;"
+                  " resident %.1f MiB (+%.1f)\n",
+                  what, m.first_frame_ms, b.first_frame_ms > 0 ? m.first_frame_ms / b.first_frame_ms : 0,
+                  m.first_frame_spread.c_str(), m.first_screen_ms,
+                  b.first_frame_ms > 0 ? m.first_screen_ms / b.first_frame_ms : 0, m.first_screen_spread.c_str(),
+                  m.rss_mib, m.rss_mib - b.rss_mib);
+    };
+    line("first start after installation (empty cache folder)", f);
+    if (!beside.empty()) line("the build beside", o);
+    std::printf("\n");
     all = all && !program.empty() && program.front().first_frame_ms.has_value();
   }
   return all ? 0 : 1;
@@ -582,6 +592,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--program" && i + 1 < argc) tegul::e2e::program_file = argv[++i];
+    if (arg == "--beside" && i + 1 < argc) tegul::e2e::beside_file = argv[++i];
     const bool counted = i + 1 < argc && std::atoi(argv[i + 1]) > 0;
     if (arg == "start") start_runs = counted ? std::atoi(argv[++i]) : 3;
     if (arg == "chat") chat_runs = counted ? std::atoi(argv[++i]) : 3;
