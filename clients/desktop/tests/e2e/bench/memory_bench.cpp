@@ -9,11 +9,12 @@
 // program's loading screen) and to its first screen after loading (the login
 // screen), and the resident memory 5 s after start, each run and as medians
 // with their spread, with the largest mappings of the last run of each (from
-// /proc/PID/smaps). The program's cache folder is the bench's own, kept from
-// run to run as an installed program's is; each run also starts the program
-// once more with an empty cache folder, as the first start after
-// installation does. Run it on cores of its own (taskset) with enough runs
-// for the spread to be narrower than the change looked for.
+// /proc/PID/smaps). The cache folder is the bench's own, kept from run to
+// run as an installed system's is (the graphics driver keeps its shaders
+// there too); each run also starts the program once more without its own
+// folder in it, as the first start after installation does. Run it on cores
+// of its own (taskset) with enough runs for the spread to be narrower than
+// the change looked for.
 //
 // "calls": two real programs meet in the voice room on the stand-in media
 // server three times in a row, each time both with their camera on (the
@@ -167,14 +168,13 @@ fs::path bench_folder(const std::string& name) {
 
 // One start of a program, with a fresh configuration folder so the real
 // program shows its login screen; ended 5 s after its start. The cache
-// folder is `cache` when given, else one of the run's own, empty.
+// folder is `cache` when given, else the environment's.
 StartRun run_once(const std::vector<std::string>& argv, const std::string& renderer, int index, bool screen_line,
-                  std::optional<fs::path> cache = std::nullopt) {
+                  const std::optional<fs::path>& cache = std::nullopt) {
   const auto dir = bench_folder(std::to_string(index));
   fs::remove_all(dir);
   fs::create_directories(dir / "runtime");
   fs::permissions(dir / "runtime", fs::perms::owner_all);
-  if (!cache) cache = dir / "cache";
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "TEGUL_", 6) != 0) env.emplace_back(*e);
@@ -186,9 +186,12 @@ StartRun run_once(const std::vector<std::string>& argv, const std::string& rende
       "TEGUL_LOG_DIR=" + (dir / "logs").string(),
       "TEGUL_INSTANCE=bench-" + std::to_string(getpid()) + "-" + std::to_string(index),
       "XDG_RUNTIME_DIR=" + (dir / "runtime").string(),
-      "XDG_CACHE_HOME=" + cache->string(),
       "TEGUL_API_URL=http://127.0.0.1:9"};
   env.insert(env.end(), ours.begin(), ours.end());
+  if (cache) {
+    std::erase_if(env, [](const std::string& v) { return v.starts_with("XDG_CACHE_HOME="); });
+    env.push_back("XDG_CACHE_HOME=" + cache->string());
+  }
   std::vector<char*> envp;
   for (std::string& v : env) envp.push_back(v.data());
   envp.push_back(nullptr);
@@ -288,18 +291,20 @@ int run_start(int runs) {
     const fs::path kept_cache = bench_folder("cache");
     fs::remove_all(kept_cache);
     std::vector<StartRun> bare, program, first, beside;
-    // One start beforehand fills the kept cache folder, as an earlier start
-    // of an installed program has.
+    // A start of each beforehand fills the kept cache folder, as earlier
+    // starts on an installed system have.
+    run_once({p.bare_program}, p.renderer, 0, false, kept_cache);
     run_once({program_file}, p.renderer, 0, true, kept_cache);
     for (int i = 0; i < runs; ++i) {
-      bare.push_back(run_once({p.bare_program}, p.renderer, i, false));
+      bare.push_back(run_once({p.bare_program}, p.renderer, i, false, kept_cache));
       program.push_back(run_once({program_file}, p.renderer, i, true, kept_cache));
-      first.push_back(run_once({program_file}, p.renderer, i, true));
+      fs::remove_all(kept_cache / "tegul");  // made again by this start
+      first.push_back(run_once({program_file}, p.renderer, i, true, kept_cache));
       if (!beside_file.empty()) beside.push_back(run_once({beside_file}, p.renderer, i, true, kept_cache));
     }
     fs::remove_all(kept_cache);
     const Medians b = report(p.bare_name, bare), t = report("Tegul", program);
-    const Medians f = report("Tegul, empty cache", first);
+    const Medians f = report("Tegul, first start", first);
     const Medians o = beside.empty() ? Medians{} : report("the build beside", beside);
     print_mapped((std::string(p.bare_name) + " (last run)").c_str(), bare.back().mapped);
     print_mapped("Tegul (last run)", program.back().mapped);
@@ -323,7 +328,7 @@ int run_start(int runs) {
                   b.first_frame_ms > 0 ? m.first_screen_ms / b.first_frame_ms : 0, m.first_screen_spread.c_str(),
                   m.rss_mib, m.rss_mib - b.rss_mib);
     };
-    line("first start after installation (empty cache folder)", f);
+    line("first start after installation (no cache folder of its own)", f);
     if (!beside.empty()) line("the build beside", o);
     std::printf("\n");
     all = all && !program.empty() && program.front().first_frame_ms.has_value();
