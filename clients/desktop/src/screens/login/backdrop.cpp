@@ -48,28 +48,27 @@ themes::RgbaImage crop(const themes::RgbaImage& source, std::uint32_t x, std::ui
 
 // The picture resampled to width × height, its upper and lower halves on
 // two threads when the machine has the cores: each row is worked out alone,
-// so the halves join into the same bytes as one pass gives.
+// so the halves give the same bytes as one pass. Both write into a buffer
+// taken here, so the helper's heap keeps no picture-sized block afterwards.
 themes::RgbaImage resampled(const themes::RgbaImage& source, std::uint32_t width, std::uint32_t height,
                             unsigned threads) {
   constexpr auto filter = media::ResampleFilter::triangle;
   if (threads < 2 || height < 2) return media::resample_rgba(source, width, height, filter);
+  themes::RgbaImage out{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4), 0};
   const std::uint32_t top = height / 2;
-  themes::RgbaImage lower;
-  themes::RgbaImage upper;
-  {
-    std::jthread other;
-    try {
-      other = plat::threads::start("tegul-scale", [&] {
-        lower = media::resample_rgba_window(source, width, height, 0, top, width, height - top, filter);
-      });
-    } catch (const std::system_error&) {
-      return media::resample_rgba(source, width, height, filter);
-    }
-    upper = media::resample_rgba_window(source, width, height, 0, 0, width, top, filter);
+  const std::span<std::uint8_t> upper(out.pixels.data(), std::size_t(width) * top * 4);
+  const std::span<std::uint8_t> lower = std::span(out.pixels).subspan(upper.size());
+  std::jthread other;
+  try {
+    other = plat::threads::start("tegul-scale", [&] {
+      media::resample_rgba_window_into(source, width, height, 0, top, width, height - top, filter, lower);
+    });
+  } catch (const std::system_error&) {
+    media::resample_rgba_window_into(source, width, height, 0, top, width, height - top, filter, lower);
   }
-  upper.pixels.insert(upper.pixels.end(), lower.pixels.begin(), lower.pixels.end());
-  upper.height = height;
-  return upper;
+  media::resample_rgba_window_into(source, width, height, 0, 0, width, top, filter, upper);
+  if (other.joinable()) other.join();
+  return out;
 }
 
 std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); }
