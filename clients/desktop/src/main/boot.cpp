@@ -264,6 +264,7 @@ int run(int argc, char** argv) {
   std::optional<tasks::TaskThread> task_thread;
   task_thread.emplace();
   const auto result = tk::run(app::application(std::move(boot)), std::move(run_settings));
+  login::backdrop_cache_settle();
   task_thread.reset();
   tasks::set_platform_picture_kit(nullptr);
   app::set_call_environment_source(nullptr);

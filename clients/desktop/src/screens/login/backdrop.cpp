@@ -16,9 +16,9 @@
 #include "screens/login/backdrop_store.hpp"
 #include "themes/background.hpp"
 #include "themes/resources.hpp"
+#include "threads/names.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/image.hpp"
-#include "threads/names.hpp"
 #include "tk/widget/space.hpp"
 #include "ui/container_styles.hpp"
 

@@ -43,7 +43,8 @@ std::optional<tk::Image> login_backdrop_image(float width, float height);
 void set_backdrop_cache_folder(std::optional<std::filesystem::path> folder);
 
 // Waits until the picture made last is kept in the cache folder, without
-// the moment's wait (or until keeping it failed).
+// the moment's wait (or until keeping it failed). The program's end calls it,
+// so that no write is left running while the process goes.
 void backdrop_cache_settle();
 
 // The bottom layer of the login screen: the picture stretched over the

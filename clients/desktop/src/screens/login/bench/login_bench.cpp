@@ -20,16 +20,19 @@ void BM_BackdropDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_BackdropDecode)->Unit(benchmark::kMillisecond);
 
+// The third argument: the threads that share the scale and the blur.
 void BM_BackdropPicture(benchmark::State& state) {
   const auto source = tegul::themes::login_backdrop_picture();
   const tegul::login::BackdropSize size{static_cast<std::uint32_t>(state.range(0)),
                                         static_cast<std::uint32_t>(state.range(1))};
-  for (auto _ : state) benchmark::DoNotOptimize(tegul::login::backdrop_picture(*source, size));
+  const auto threads = static_cast<unsigned>(state.range(2));
+  for (auto _ : state) benchmark::DoNotOptimize(tegul::login::backdrop_picture(*source, size, threads));
 }
 BENCHMARK(BM_BackdropPicture)
-    ->Args({1280, 800})
-    ->Args({1440, 904})
-    ->Args({1920, 1080})
+    ->ArgsProduct({{1280}, {800}, {1, 2}})
+    ->ArgsProduct({{1440}, {904}, {1, 2}})
+    ->ArgsProduct({{1920}, {1080}, {1, 2}})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 void BM_BackdropKeptRead(benchmark::State& state) {
