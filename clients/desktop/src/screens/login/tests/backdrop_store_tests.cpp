@@ -63,6 +63,22 @@ class BackdropStore : public ::testing::Test {
   fs::path file() const { return folder / std::string(backdrop_store_file); }
 };
 
+// Pictures kept by an earlier build are used only while the way of making
+// them is unchanged: a change of what backdrop_picture makes must come with a
+// new backdrop_recipe, and this value with it.
+TEST(BackdropRecipe, AChangeOfTheMakingRaisesTheRecipe) {
+  std::uint32_t seed = 5;
+  themes::RgbaImage source{301, 167, std::vector<std::uint8_t>(301 * 167 * 4), 0};
+  for (auto& v : source.pixels) v = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+  std::string made;
+  for (const BackdropSize size : {BackdropSize{240, 136}, {96, 200}, {304, 168}}) {
+    const themes::RgbaImage picture = backdrop_picture(source, size, 1);
+    made.append(reinterpret_cast<const char*>(picture.pixels.data()), picture.pixels.size());
+  }
+  EXPECT_EQ(backdrop_recipe, 1u);
+  EXPECT_EQ(backdrop_key(made, {}).source, 11573030478313800939ull) << "what backdrop_picture makes changed: raise backdrop_recipe";
+}
+
 TEST_F(BackdropStore, APictureComesBackOnlyForWhatItWasMadeFrom) {
   const BackdropKey key{42, {64, 48}};
   const std::vector<std::uint8_t> pixels = flat(64, 36, 200);
