@@ -84,6 +84,22 @@ std::optional<Path> log_dir_for(Platform platform, std::string_view name, std::s
   return *base / lower_name / "logs";
 }
 
+std::optional<Path> cache_dir(Platform platform) {
+  if (platform.windows) {
+    auto local = env_path("LOCALAPPDATA");
+    if (!local) return std::nullopt;
+    return *local / "Tegul" / "cache";
+  }
+  if (platform.macos) {
+    auto home = env_path("HOME");
+    if (!home) return std::nullopt;
+    return *home / "Library" / "Caches" / "Tegul";
+  }
+  auto base = xdg_base_folder("XDG_CACHE_HOME", ".cache");
+  if (!base) return std::nullopt;
+  return *base / "tegul";
+}
+
 std::optional<Path> program_path() {
   std::error_code ec;
 #if defined(__linux__)

@@ -1,6 +1,6 @@
 #pragma once
 // The per-user folders: configuration (settings, pending invitation, themes,
-// plug-ins) and logs (crash reports, performance log), their environment
+// plug-ins), logs (crash reports, performance log) and the cache, the environment
 // overrides, and the move of folders left under the project's older name.
 // The path functions only compute; nothing here creates a folder except the
 // move, which creates the parents of its destination.
@@ -38,6 +38,10 @@ std::optional<Path> legacy_config_dir(Platform platform = Platform::current());
 std::optional<Path> log_dir(Platform platform = Platform::current());
 // The platform's log folder for a program name, with no environment override.
 std::optional<Path> log_dir_for(Platform platform, std::string_view name, std::string_view lower_name);
+// The folder for what the program can make again when it is lost (pictures
+// made at start): LOCALAPPDATA\Tegul\cache on Windows, ~/Library/Caches/Tegul
+// on macOS, $XDG_CACHE_HOME/tegul (else ~/.cache/tegul) on other systems.
+std::optional<Path> cache_dir(Platform platform = Platform::current());
 
 // An XDG base folder: the variable when it holds an absolute path (an empty or
 // relative value is ignored, as the XDG rules say), else HOME joined with

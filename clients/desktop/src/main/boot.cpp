@@ -40,6 +40,7 @@
 #include "media/temp_store.hpp"
 #include "perf/log.hpp"
 #include "runtime/blocking.hpp"
+#include "screens/login/backdrop.hpp"
 #include "settings/display.hpp"
 #include "settings/file.hpp"
 #include "single/instance.hpp"
@@ -166,6 +167,7 @@ int run(int argc, char** argv) {
     fatal("the renderer could not be chosen: " + std::error_code(errno, std::generic_category()).message());
 
   install_logging();
+  login::set_backdrop_cache_folder(config::cache_dir());
   themes::apply_saved_theme_at_start(start_settings.look.theme, config::config_dir(), &ui::apply_theme_package);
 
   try {
@@ -262,6 +264,7 @@ int run(int argc, char** argv) {
   std::optional<tasks::TaskThread> task_thread;
   task_thread.emplace();
   const auto result = tk::run(app::application(std::move(boot)), std::move(run_settings));
+  login::backdrop_cache_settle();
   task_thread.reset();
   tasks::set_platform_picture_kit(nullptr);
   app::set_call_environment_source(nullptr);

@@ -159,6 +159,23 @@ tl::expected<int, std::error_code> PrivateDir::create_new(std::string_view name)
   return fd;
 }
 
+tl::expected<int, std::error_code> PrivateDir::open_file(std::string_view name) const {
+  if (!plain_name(name)) return tl::unexpected(std::make_error_code(std::errc::invalid_argument));
+  const std::string n(name);
+  // Not blocking on a pipe planted under the name; a plain file reads alike.
+  const int fd = ::openat(fd_, n.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return tl::unexpected(last_error());
+  struct stat st {};
+  std::error_code refused;
+  if (::fstat(fd, &st) != 0) refused = last_error();
+  else if (!S_ISREG(st.st_mode)) refused = std::make_error_code(std::errc::invalid_argument);
+  if (refused) {
+    ::close(fd);
+    return tl::unexpected(refused);
+  }
+  return fd;
+}
+
 std::error_code write_all(int fd, std::string_view bytes) {
   for (std::size_t done = 0; done < bytes.size();) {
     const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);

@@ -52,6 +52,9 @@ class PrivateDir {
   // Opens a new file (mode 0600) for writing; an existing name is an error.
   // The descriptor is the caller's to close.
   tl::expected<int, std::error_code> create_new(std::string_view name) const;
+  // Opens a plain file of this folder for reading, never through a link. The
+  // descriptor is the caller's to close.
+  tl::expected<int, std::error_code> open_file(std::string_view name) const;
   // Puts a file of this folder in the place of another name, replacing it.
   std::error_code rename(std::string_view from, std::string_view to) const;
   // Deletes a file or a link; a folder with everything in it, never leaving

@@ -129,14 +129,13 @@ std::vector<std::uint8_t> scale_rgba_image(std::span<const std::uint8_t> source,
   return target;
 }
 
-RgbaImage resample_rgba_window(const RgbaImage& image, std::uint32_t full_width, std::uint32_t full_height,
+void resample_rgba_window_into(const RgbaImage& image, std::uint32_t full_width, std::uint32_t full_height,
                                std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
-                               ResampleFilter filter) {
-  width = std::max<std::uint32_t>(width, 1);
-  height = std::max<std::uint32_t>(height, 1);
-  RgbaImage out = blank_rgba(width, height, 0);
+                               ResampleFilter filter, std::span<std::uint8_t> out) {
+  if (width == 0 || height == 0 || out.size() < std::size_t(width) * height * 4) return;
   if (image.width == 0 || image.height == 0 || image.pixels.size() < std::size_t(image.width) * image.height * 4) {
-    return out;
+    std::fill(out.begin(), out.end(), std::uint8_t{0});
+    return;
   }
   full_width = std::max(full_width, 1u);
   full_height = std::max(full_height, 1u);
@@ -188,18 +187,30 @@ RgbaImage resample_rgba_window(const RgbaImage& image, std::uint32_t full_width,
       const float* r = row(vy.first[oy] + k);
       for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += r[i] * w[k];
     }
-    std::uint8_t* dst = out.pixels.data() + std::size_t(oy) * width * 4;
+    std::uint8_t* dst = out.data() + std::size_t(oy) * width * 4;
     for (std::uint32_t ox = 0; ox < width; ++ox) {
       const float a = sum[ox * 4 + 3];
       const std::uint8_t alpha = to_byte(a);
       dst[ox * 4 + 3] = alpha;
-      if (a <= 0.0f) continue;
+      if (a <= 0.0f) {
+        dst[ox * 4] = dst[ox * 4 + 1] = dst[ox * 4 + 2] = 0;
+        continue;
+      }
       const float unpremultiply = 255.0f / a;
       dst[ox * 4] = to_byte(sum[ox * 4] * unpremultiply);
       dst[ox * 4 + 1] = to_byte(sum[ox * 4 + 1] * unpremultiply);
       dst[ox * 4 + 2] = to_byte(sum[ox * 4 + 2] * unpremultiply);
     }
   }
+}
+
+RgbaImage resample_rgba_window(const RgbaImage& image, std::uint32_t full_width, std::uint32_t full_height,
+                               std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                               ResampleFilter filter) {
+  width = std::max<std::uint32_t>(width, 1);
+  height = std::max<std::uint32_t>(height, 1);
+  RgbaImage out = blank_rgba(width, height, 0);
+  resample_rgba_window_into(image, full_width, full_height, x, y, width, height, filter, out.pixels);
   return out;
 }
 

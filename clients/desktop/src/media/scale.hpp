@@ -57,6 +57,12 @@ RgbaImage resample_rgba(const RgbaImage& image, std::uint32_t width, std::uint32
 RgbaImage resample_rgba_window(const RgbaImage& image, std::uint32_t full_width, std::uint32_t full_height,
                                std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
                                ResampleFilter filter = ResampleFilter::triangle);
+// The same written into `out`, width × height × 4 bytes (nothing is written
+// when it is shorter or a side is 0): rows of one picture can be worked out
+// on several threads into one buffer.
+void resample_rgba_window_into(const RgbaImage& image, std::uint32_t full_width, std::uint32_t full_height,
+                               std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                               ResampleFilter filter, std::span<std::uint8_t> out);
 
 // One frame header of a JPEG file.
 struct JpegFrameInfo {

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <limits>
 #include <cstring>
+#include <functional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -14,6 +18,8 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
+
+#include "threads/names.hpp"
 
 namespace tegul::themes {
 namespace {
@@ -136,23 +142,24 @@ void box_rows(const std::uint8_t* from, std::uint8_t* to, std::uint32_t width, s
 }
 
 // One box pass down every column, edges clamped, row by row so that memory
-// is read in order: `from` into `to`.
+// is read in order: `from` into `to`, for the bytes [first, end) of each row.
 void box_columns(const std::uint8_t* from, std::uint8_t* to, std::uint32_t width, std::uint32_t height, int radius,
-                 std::vector<std::uint32_t>& sums) {
+                 std::size_t first, std::size_t end, std::vector<std::uint32_t>& sums) {
   const std::size_t stride = std::size_t(width) * 4;
+  const std::size_t span = end - first;
   const auto last = static_cast<long>(height) - 1;
   const BoxMean mean(static_cast<std::uint32_t>(2 * radius + 1));
-  sums.assign(stride, 0);
+  sums.assign(span, 0);
   for (long i = -radius; i <= radius; ++i) {
-    const std::uint8_t* row = from + std::size_t(std::clamp(i, 0L, last)) * stride;
-    for (std::size_t k = 0; k < stride; ++k) sums[k] += row[k];
+    const std::uint8_t* row = from + std::size_t(std::clamp(i, 0L, last)) * stride + first;
+    for (std::size_t k = 0; k < span; ++k) sums[k] += row[k];
   }
   for (long y = 0; y <= last; ++y) {
-    std::uint8_t* out = to + std::size_t(y) * stride;
-    for (std::size_t k = 0; k < stride; ++k) out[k] = mean(sums[k]);
-    const std::uint8_t* in = from + std::size_t(std::min(y + radius + 1, last)) * stride;
-    const std::uint8_t* gone = from + std::size_t(std::max(y - radius, 0L)) * stride;
-    for (std::size_t k = 0; k < stride; ++k) sums[k] += in[k] - gone[k];
+    std::uint8_t* out = to + std::size_t(y) * stride + first;
+    for (std::size_t k = 0; k < span; ++k) out[k] = mean(sums[k]);
+    const std::uint8_t* in = from + std::size_t(std::min(y + radius + 1, last)) * stride + first;
+    const std::uint8_t* gone = from + std::size_t(std::max(y - radius, 0L)) * stride + first;
+    for (std::size_t k = 0; k < span; ++k) sums[k] += in[k] - gone[k];
   }
 }
 
@@ -173,17 +180,45 @@ struct Reader {
 
 bool over_allocation(std::uint64_t width, std::uint64_t height) { return width * height * 4 > decode_allocation_limit; }
 
+// Runs `here` on this thread and `there` on another beside it; both here,
+// one after the other, when no thread can be started.
+void run_beside(const std::function<void()>& here, const std::function<void()>& there) {
+  std::jthread other;
+  try {
+    other = plat::threads::start("tegul-blur", there);
+  } catch (const std::system_error&) {
+    here();
+    there();
+    return;
+  }
+  here();
+}
+
 }  // namespace
 
-void gaussian_blur(RgbaImage& image, float sigma) {
+void gaussian_blur(RgbaImage& image, float sigma, unsigned threads) {
   if (image.width == 0 || image.height == 0) return;
+  const std::size_t stride = std::size_t(image.width) * 4;
+  // Rows and columns are each blurred on their own, so the halves of a pass
+  // give the same bytes on two threads as on one.
+  const bool split = threads >= 2 && image.height >= 2 && image.width >= 2;
+  const std::uint32_t top = split ? image.height / 2 : image.height;
+  const std::size_t left = split ? image.width / 2 * 4 : stride;
   std::vector<std::uint8_t> tmp(image.pixels.size());
-  std::vector<std::uint32_t> sums;
+  std::vector<std::uint32_t> sums, other_sums;
+  std::uint8_t* pixels = image.pixels.data();
   for (int size : box_sizes(sigma)) {
     const int radius = (size - 1) / 2;
     if (radius <= 0) continue;
-    box_rows(image.pixels.data(), tmp.data(), image.width, image.height, radius);
-    box_columns(tmp.data(), image.pixels.data(), image.width, image.height, radius, sums);
+    if (!split) {
+      box_rows(pixels, tmp.data(), image.width, image.height, radius);
+      box_columns(tmp.data(), pixels, image.width, image.height, radius, 0, stride, sums);
+      continue;
+    }
+    run_beside([&] { box_rows(pixels, tmp.data(), image.width, top, radius); },
+               [&] { box_rows(pixels + top * stride, tmp.data() + top * stride, image.width, image.height - top, radius); });
+    run_beside([&] { box_columns(tmp.data(), pixels, image.width, image.height, radius, 0, left, sums); },
+               [&] { box_columns(tmp.data(), pixels, image.width, image.height, radius, left, stride, other_sums); });
   }
 }
 

@@ -70,8 +70,9 @@ tl::expected<PreparedBackground, ThemePackageError> prepare_background(Bytes byt
                                                                        BackgroundParams params, bool animate);
 
 // A Gaussian blur of the given sigma in place, approximated by three box
-// passes along rows and columns (edges clamped).
-void gaussian_blur(RgbaImage& image, float sigma);
+// passes along rows and columns (edges clamped). With `threads` of 2 or
+// more, each pass is shared by two threads; the bytes are the same.
+void gaussian_blur(RgbaImage& image, float sigma, unsigned threads = 1);
 
 // Blurs (when allowed and asked) and fades the picture in place.
 void dim_background_image(RgbaImage& image, BackgroundParams params, bool allow_blur);

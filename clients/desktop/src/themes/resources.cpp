@@ -102,8 +102,10 @@ const std::vector<EncodedImage>& icon_handles(std::uint8_t collection) {
   return collection_handles(*slots, collection, first, art::icon_sizes);
 }
 
+std::string_view login_backdrop_encoded() { return embedded_picture(0); }
+
 std::optional<RgbaImage> login_backdrop_picture() {
-  const std::string_view bytes = embedded_picture(0);
+  const std::string_view bytes = login_backdrop_encoded();
   QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);

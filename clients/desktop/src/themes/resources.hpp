@@ -47,6 +47,9 @@ const std::vector<EncodedImage>& icon_handles(std::uint8_t collection);
 // Decoded at each call and not kept: the login screen makes its picture for
 // the window from it and needs it again only when the window's size changes.
 std::optional<RgbaImage> login_backdrop_picture();
+// The login backdrop as it is built into the program (JPEG bytes), for
+// telling pictures made from it apart from those of another build.
+std::string_view login_backdrop_encoded();
 
 // The stream preview's two test frames (grey 230, then grey 200), at the size
 // of the first call.

@@ -18,25 +18,29 @@ std::string str(const std::optional<Path>& p) { return p ? p->string() : "<none>
 TEST(Folders, PathsFollowTheEnvironment) {
   struct Case {
     const char* what;
-    std::optional<std::string> config, log, xdg_config, xdg_state, home;
-    std::string want_config, want_log, want_legacy;
+    std::optional<std::string> config, log, xdg_config, xdg_state, xdg_cache, home;
+    std::string want_config, want_log, want_legacy, want_cache;
   };
   const Case cases[] = {
-      {"home only", {}, {}, {}, {}, "/h", "/h/.config/tegul", "/h/.local/state/tegul/logs", "/h/.config/ardosia"},
-      {"xdg bases", {}, {}, "/x/c", "/x/s", "/h", "/x/c/tegul", "/x/s/tegul/logs", "/x/c/ardosia"},
-      {"empty and relative xdg values are ignored", {}, {}, "", "rel", "/h", "/h/.config/tegul",
-       "/h/.local/state/tegul/logs", "/h/.config/ardosia"},
-      {"overrides win and hide the older folders", "/o/c", "/o/l", "/x/c", "/x/s", "/h", "/o/c", "/o/l", "<none>"},
-      {"an empty override is the empty path", "", "", {}, {}, "/h", "", "", "<none>"},
-      {"no home", {}, {}, {}, {}, {}, "<none>", "<none>", "<none>"},
+      {"home only", {}, {}, {}, {}, {}, "/h", "/h/.config/tegul", "/h/.local/state/tegul/logs", "/h/.config/ardosia",
+       "/h/.cache/tegul"},
+      {"xdg bases", {}, {}, "/x/c", "/x/s", "/x/k", "/h", "/x/c/tegul", "/x/s/tegul/logs", "/x/c/ardosia",
+       "/x/k/tegul"},
+      {"empty and relative xdg values are ignored", {}, {}, "", "rel", "rel", "/h", "/h/.config/tegul",
+       "/h/.local/state/tegul/logs", "/h/.config/ardosia", "/h/.cache/tegul"},
+      {"overrides win and hide the older folders", "/o/c", "/o/l", "/x/c", "/x/s", {}, "/h", "/o/c", "/o/l", "<none>",
+       "/h/.cache/tegul"},
+      {"an empty override is the empty path", "", "", {}, {}, {}, "/h", "", "", "<none>", "/h/.cache/tegul"},
+      {"no home", {}, {}, {}, {}, {}, {}, "<none>", "<none>", "<none>", "<none>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScopedEnv env{{"TEGUL_CONFIG_DIR", c.config}, {"TEGUL_LOG_DIR", c.log}, {"XDG_CONFIG_HOME", c.xdg_config},
-                  {"XDG_STATE_HOME", c.xdg_state}, {"HOME", c.home}};
+    ScopedEnv env{{"TEGUL_CONFIG_DIR", c.config}, {"TEGUL_LOG_DIR", c.log},     {"XDG_CONFIG_HOME", c.xdg_config},
+                  {"XDG_STATE_HOME", c.xdg_state}, {"XDG_CACHE_HOME", c.xdg_cache}, {"HOME", c.home}};
     EXPECT_EQ(str(config_dir(linux_rules)), c.want_config);
     EXPECT_EQ(str(log_dir(linux_rules)), c.want_log);
     EXPECT_EQ(str(legacy_config_dir(linux_rules)), c.want_legacy);
+    EXPECT_EQ(str(cache_dir(linux_rules)), c.want_cache);
   }
 }
 
@@ -45,8 +49,10 @@ TEST(Folders, WindowsRulesUseAppData) {
   EXPECT_EQ(str(config_dir(windows_rules)), "/r/Tegul");
   EXPECT_EQ(str(legacy_config_dir(windows_rules)), "/r/Ardosia");
   EXPECT_EQ(str(log_dir(windows_rules)), "<none>");  // no LOCALAPPDATA: no log folder
+  EXPECT_EQ(str(cache_dir(windows_rules)), "<none>");
   ScopedEnv local{{"LOCALAPPDATA", "/l"}};
   EXPECT_EQ(str(log_dir(windows_rules)), "/l/Tegul/logs");
+  EXPECT_EQ(str(cache_dir(windows_rules)), "/l/Tegul/cache");
   EXPECT_EQ(str(log_dir_for(windows_rules, "Ardosia", "ardosia")), "/l/Ardosia/logs");
 }
 

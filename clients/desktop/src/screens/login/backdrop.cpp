@@ -4,13 +4,19 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "media/scale.hpp"
+#include "screens/login/backdrop_store.hpp"
 #include "themes/background.hpp"
 #include "themes/resources.hpp"
+#include "threads/names.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/image.hpp"
 #include "tk/widget/space.hpp"
@@ -40,12 +46,38 @@ themes::RgbaImage crop(const themes::RgbaImage& source, std::uint32_t x, std::ui
   return out;
 }
 
+// The picture resampled to width × height, its upper and lower halves on
+// two threads when the machine has the cores: each row is worked out alone,
+// so the halves give the same bytes as one pass. Both write into a buffer
+// taken here, so the helper's heap keeps no picture-sized block afterwards.
+themes::RgbaImage resampled(const themes::RgbaImage& source, std::uint32_t width, std::uint32_t height,
+                            unsigned threads) {
+  constexpr auto filter = media::ResampleFilter::triangle;
+  if (threads < 2 || height < 2) return media::resample_rgba(source, width, height, filter);
+  themes::RgbaImage out{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4), 0};
+  const std::uint32_t top = height / 2;
+  const std::span<std::uint8_t> upper(out.pixels.data(), std::size_t(width) * top * 4);
+  const std::span<std::uint8_t> lower = std::span(out.pixels).subspan(upper.size());
+  std::jthread other;
+  try {
+    other = plat::threads::start("tegul-scale", [&] {
+      media::resample_rgba_window_into(source, width, height, 0, top, width, height - top, filter, lower);
+    });
+  } catch (const std::system_error&) {
+    media::resample_rgba_window_into(source, width, height, 0, top, width, height - top, filter, lower);
+  }
+  media::resample_rgba_window_into(source, width, height, 0, 0, width, top, filter, upper);
+  if (other.joinable()) other.join();
+  return out;
+}
+
 std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); }
 
 struct BackdropCache {
   std::mutex lock;
   BackdropSize size;
   std::optional<tk::Image> image;
+  std::optional<std::filesystem::path> folder;
 };
 
 BackdropCache& cache() {
@@ -65,11 +97,87 @@ void release_window_picture() {
   malloc_trim(0);
 }
 
+// How long a size stays before its picture is written: dragging the
+// window's edge makes a picture every few pixels, and only the last is worth
+// the disk.
+constexpr auto keep_after = std::chrono::milliseconds(500);
+
+// Writes made pictures into the cache folder from a thread of its own, which
+// lives while a write is waiting.
+class BackdropWriter {
+ public:
+  void keep(std::filesystem::path folder, BackdropKey key, tk::Image image) {
+    std::lock_guard hold(lock_);
+    pending_ = Pending{std::move(folder), key, std::move(image)};
+    ++generation_;
+    changed_.notify_all();
+    if (running_) return;
+    try {
+      std::thread([this] { run(); }).detach();
+      running_ = true;
+    } catch (const std::system_error&) {
+      pending_.reset();  // not kept: the next start makes it again
+    }
+  }
+
+  void settle() {
+    std::unique_lock hold(lock_);
+    hurry_ = true;
+    changed_.notify_all();
+    changed_.wait(hold, [&] { return !running_; });
+    hurry_ = false;
+  }
+
+ private:
+  struct Pending {
+    std::filesystem::path folder;
+    BackdropKey key;
+    tk::Image image;
+  };
+
+  void run() {
+    plat::threads::name_current("tegul-backdrop");
+    std::unique_lock hold(lock_);
+    while (pending_) {
+      const std::uint64_t seen = generation_;
+      const bool woken = changed_.wait_for(hold, keep_after, [&] { return hurry_ || generation_ != seen; });
+      if (woken && !hurry_) continue;  // a newer size came: wait from it
+      const Pending p = std::move(*pending_);
+      pending_.reset();
+      hold.unlock();
+      const tk::Size size = p.image.dimensions().value_or(tk::Size{});
+      (void)backdrop_store_write(p.folder, p.key, static_cast<std::uint32_t>(size.width),
+                                 static_cast<std::uint32_t>(size.height), p.image.bytes());
+      hold.lock();
+    }
+    running_ = false;
+    changed_.notify_all();
+  }
+
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::optional<Pending> pending_;
+  std::uint64_t generation_ = 0;
+  bool running_ = false;
+  bool hurry_ = false;
+};
+
+BackdropWriter& writer() {
+  static auto* w = new BackdropWriter();
+  return *w;
+}
+
+// The built-in illustration's part of the key, the same for the whole run.
+std::uint64_t source_digest() {
+  static const std::uint64_t digest = backdrop_key(themes::login_backdrop_encoded(), {}).source;
+  return digest;
+}
+
 }  // namespace
 
 BackdropSize backdrop_target_size(float width, float height) { return {rounded_side(width), rounded_side(height)}; }
 
-themes::RgbaImage backdrop_picture(const themes::RgbaImage& source, BackdropSize target) {
+themes::RgbaImage backdrop_picture(const themes::RgbaImage& source, BackdropSize target, unsigned threads) {
   const std::uint64_t W = std::max<std::uint32_t>(source.width, 1), H = std::max<std::uint32_t>(source.height, 1);
   const std::uint64_t w = target.width, h = target.height;
   std::uint64_t crop_w = W, crop_h = H, crop_y = 0;
@@ -79,16 +187,16 @@ themes::RgbaImage backdrop_picture(const themes::RgbaImage& source, BackdropSize
     crop_h = std::clamp<std::uint64_t>(h * W / w, 1, H);  // as wide or wider: keep the bottom
     crop_y = H - crop_h;
   }
-  const themes::RgbaImage cropped = crop(source, 0, static_cast<std::uint32_t>(crop_y),
+  themes::RgbaImage cropped = crop(source, 0, static_cast<std::uint32_t>(crop_y),
                                          static_cast<std::uint32_t>(crop_w), static_cast<std::uint32_t>(crop_h));
   const std::uint64_t scaled_w = std::min(w, crop_w);
   const std::uint64_t scaled_h = std::max<std::uint64_t>(crop_h * scaled_w / crop_w, 1);
+  if (threads == 0) threads = std::thread::hardware_concurrency();
   // At its own size the triangle filter is a copy.
   themes::RgbaImage sharp =
       scaled_w == crop_w && scaled_h == crop_h
-          ? cropped
-          : media::resample_rgba(cropped, static_cast<std::uint32_t>(scaled_w), static_cast<std::uint32_t>(scaled_h),
-                                 media::ResampleFilter::triangle);
+          ? std::move(cropped)
+          : resampled(cropped, static_cast<std::uint32_t>(scaled_w), static_cast<std::uint32_t>(scaled_h), threads);
 
   // Only the columns from 46 % on take anything of the blurred copy.
   const float n = static_cast<float>(sharp.width);
@@ -106,7 +214,7 @@ themes::RgbaImage backdrop_picture(const themes::RgbaImage& source, BackdropSize
   const auto margin = static_cast<std::uint32_t>(std::ceil(3.0f * sigma)) + 4;
   const std::uint32_t from = first > margin ? first - margin : 0;
   themes::RgbaImage blurred = crop(sharp, from, 0, sharp.width - from, sharp.height);
-  themes::gaussian_blur(blurred, sigma);
+  themes::gaussian_blur(blurred, sigma, threads);
   std::array<std::uint8_t, 256> darker{};
   for (int v = 0; v < 256; ++v) darker[v] = to_byte(static_cast<float>(v) * 0.55f);
   for (std::uint32_t y = 0; y < sharp.height; ++y) {
@@ -127,6 +235,15 @@ std::optional<tk::Image> login_backdrop_image(float width, float height) {
   BackdropCache& c = cache();
   std::lock_guard hold(c.lock);
   if (c.image && c.size == target) return c.image;
+  const BackdropKey key{source_digest(), target};
+  if (c.folder) {
+    if (std::optional<themes::RgbaImage> kept = backdrop_store_read(*c.folder, key)) {
+      BackdropHold::on_last_release(&release_window_picture);
+      c.image = tk::Image::from_rgba(kept->width, kept->height, std::move(kept->pixels));
+      c.size = target;
+      return c.image;
+    }
+  }
   // Decoded for this size only: the 6 MB source is not worth keeping for a
   // change of window size, which is rare and remakes the blur anyway.
   std::optional<themes::RgbaImage> source = themes::login_backdrop_picture();
@@ -136,11 +253,20 @@ std::optional<tk::Image> login_backdrop_image(float width, float height) {
   source.reset();
   c.image = tk::Image::from_rgba(picture.width, picture.height, std::move(picture.pixels));
   c.size = target;
+  if (c.folder) writer().keep(*c.folder, key, *c.image);
   // The source, crop, scale and blur copies were large and are gone: give
   // their memory back rather than keep it in the heap.
   malloc_trim(0);
   return c.image;
 }
+
+void set_backdrop_cache_folder(std::optional<std::filesystem::path> folder) {
+  BackdropCache& c = cache();
+  std::lock_guard hold(c.lock);
+  c.folder = std::move(folder);
+}
+
+void backdrop_cache_settle() { writer().settle(); }
 
 tk::Element<LoginMessage> login_backdrop_render(float width, float height) {
   if (std::optional<tk::Image> image = login_backdrop_image(width, height)) {

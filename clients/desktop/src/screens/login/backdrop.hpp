@@ -6,6 +6,7 @@
 // after every update.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 #include "screens/login/login.hpp"
@@ -27,12 +28,24 @@ BackdropSize backdrop_target_size(float width, float height);
 // The picture for a target size: the cover crop of `source` (the left part
 // of a narrower window, the bottom of a wider one), scaled down to at most
 // the source's width, blended into a blurred, darkened copy from 46 % to 58 %
-// of its width.
-themes::RgbaImage backdrop_picture(const themes::RgbaImage& source, BackdropSize target);
+// of its width. The scale and the blur share `threads` (0: as many as the
+// machine has), up to two; the bytes are the same however many.
+themes::RgbaImage backdrop_picture(const themes::RgbaImage& source, BackdropSize target, unsigned threads = 0);
 
 // The cached picture for the window size, made when the rounded size
-// changes; nothing when the built-in illustration cannot be decoded.
+// changes; nothing when the built-in illustration cannot be decoded. With a
+// cache folder set, a picture kept there for the size is read in place of
+// making it, and one made is kept there once the size has stayed a moment.
 std::optional<tk::Image> login_backdrop_image(float width, float height);
+
+// Where made pictures are kept between starts; none (the default) keeps
+// them in memory only.
+void set_backdrop_cache_folder(std::optional<std::filesystem::path> folder);
+
+// Waits until the picture made last is kept in the cache folder, without
+// the moment's wait (or until keeping it failed). The program's end calls it,
+// so that no write is left running while the process goes.
+void backdrop_cache_settle();
 
 // The bottom layer of the login screen: the picture stretched over the
 // area, or a plain `bg_app` fill when there is none.

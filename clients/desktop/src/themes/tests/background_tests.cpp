@@ -94,20 +94,24 @@ TEST(DimBackground, BlurBoxesAverageToTheNearestByte) {
         }
     return to;
   };
-  constexpr int w = 37, h = 23;
-  std::vector<std::uint8_t> noise(std::size_t(w) * h * 4);
-  std::uint32_t seed = 12345;
-  for (auto& v : noise) v = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
-  for (const float sigma : {0.8f, 2.5f, 10.0f, 41.0f, 700.0f}) {
-    std::vector<std::uint8_t> want = noise;
-    for (const int size : box_sizes(sigma)) {
-      const int radius = (size - 1) / 2;
-      if (radius <= 0) continue;
-      want = pass(pass(want, w, h, radius, true), w, h, radius, false);
+  // Shared by two threads, each pass gives the same bytes as on one.
+  for (const auto [w, h] : {std::pair{37, 23}, {2, 2}, {3, 40}, {40, 3}, {1, 5}, {5, 1}}) {
+    std::vector<std::uint8_t> noise(std::size_t(w) * h * 4);
+    std::uint32_t seed = 12345;
+    for (auto& v : noise) v = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+    for (const float sigma : {0.8f, 2.5f, 10.0f, 41.0f, 700.0f}) {
+      std::vector<std::uint8_t> want = noise;
+      for (const int size : box_sizes(sigma)) {
+        const int radius = (size - 1) / 2;
+        if (radius <= 0) continue;
+        want = pass(pass(want, w, h, radius, true), w, h, radius, false);
+      }
+      for (const unsigned threads : {1u, 2u}) {
+        RgbaImage image{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), noise, 1};
+        gaussian_blur(image, sigma, threads);
+        EXPECT_EQ(image.pixels, want) << w << "x" << h << " sigma " << sigma << " threads " << threads;
+      }
     }
-    RgbaImage image{w, h, noise, 1};
-    gaussian_blur(image, sigma);
-    EXPECT_EQ(image.pixels, want) << "sigma " << sigma;
   }
 }
 

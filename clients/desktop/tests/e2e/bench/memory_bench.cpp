@@ -9,8 +9,12 @@
 // program's loading screen) and to its first screen after loading (the login
 // screen), and the resident memory 5 s after start, each run and as medians
 // with their spread, with the largest mappings of the last run of each (from
-// /proc/PID/smaps). Run it on cores of its own (taskset) with enough runs for
-// the spread to be narrower than the change looked for.
+// /proc/PID/smaps). The cache folder is the bench's own, kept from run to
+// run as an installed system's is (the graphics driver keeps its shaders
+// there too); each run also starts the program once more without its own
+// folder in it, as the first start after installation does. Run it on cores
+// of its own (taskset) with enough runs for the spread to be narrower than
+// the change looked for.
 //
 // "calls": two real programs meet in the voice room on the stand-in media
 // server three times in a row, each time both with their camera on (the
@@ -28,10 +32,12 @@
 // the test run's display, keyring and sound server, as /work/tools/run-env
 // gives:
 //
-//   e2e_memory_bench [--program FILE] [start [runs]] [chat [runs]] [calls [count]]
+//   e2e_memory_bench [--program FILE] [--beside FILE] [start [runs]] [chat [runs]] [calls [count]]
 //
 // Start and calls by default. --program runs another build of the program
-// (an older one, for figures to set these beside) in place of this build's.
+// (an older one, for figures to set these beside) in place of this build's;
+// --beside starts another build too, in turns with the others in the start
+// run, so that a change is told from the machine's load of the moment.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -73,6 +79,7 @@ namespace fs = std::filesystem;
 int call_count = 3;
 constexpr int chat_messages = 5000;
 std::string program_file = TEGUL_PROGRAM;
+std::string beside_file;
 
 // The resident set of a process in KiB, from /proc.
 std::optional<long> resident_kib(pid_t pid) {
@@ -154,11 +161,17 @@ struct StartRun {
   std::vector<std::pair<std::string, long>> mapped;
 };
 
+// The bench's own folders, apart from every other run's.
+fs::path bench_folder(const std::string& name) {
+  return fs::temp_directory_path() / ("tegul-memory-bench-" + std::to_string(getpid()) + "-" + name);
+}
+
 // One start of a program, with a fresh configuration folder so the real
-// program shows its login screen; ended 5 s after its start.
-StartRun run_once(const std::vector<std::string>& argv, const std::string& renderer, int index, bool screen_line) {
-  const auto dir = fs::temp_directory_path() / ("tegul-memory-bench-" + std::to_string(getpid()) + "-" +
-                                                std::to_string(index));
+// program shows its login screen; ended 5 s after its start. The cache
+// folder is `cache` when given, else the environment's.
+StartRun run_once(const std::vector<std::string>& argv, const std::string& renderer, int index, bool screen_line,
+                  const std::optional<fs::path>& cache = std::nullopt) {
+  const auto dir = bench_folder(std::to_string(index));
   fs::remove_all(dir);
   fs::create_directories(dir / "runtime");
   fs::permissions(dir / "runtime", fs::perms::owner_all);
@@ -175,6 +188,10 @@ StartRun run_once(const std::vector<std::string>& argv, const std::string& rende
       "XDG_RUNTIME_DIR=" + (dir / "runtime").string(),
       "TEGUL_API_URL=http://127.0.0.1:9"};
   env.insert(env.end(), ours.begin(), ours.end());
+  if (cache) {
+    std::erase_if(env, [](const std::string& v) { return v.starts_with("XDG_CACHE_HOME="); });
+    env.push_back("XDG_CACHE_HOME=" + cache->string());
+  }
   std::vector<char*> envp;
   for (std::string& v : env) envp.push_back(v.data());
   envp.push_back(nullptr);
@@ -271,12 +288,24 @@ int run_start(int runs) {
   for (const Pair& p : {Pair{"light", "bare raster window", BARE_WINDOW_LIGHT, 30},
                         Pair{"rich", "bare OpenGL window", BARE_WINDOW_RICH, 50}}) {
     std::printf("%s renderer, %d runs each, taken in turns:\n", p.renderer, runs);
-    std::vector<StartRun> bare, program;
+    const fs::path kept_cache = bench_folder("cache");
+    fs::remove_all(kept_cache);
+    std::vector<StartRun> bare, program, first, beside;
+    // A start of each beforehand fills the kept cache folder, as earlier
+    // starts on an installed system have.
+    run_once({p.bare_program}, p.renderer, 0, false, kept_cache);
+    run_once({program_file}, p.renderer, 0, true, kept_cache);
     for (int i = 0; i < runs; ++i) {
-      bare.push_back(run_once({p.bare_program}, p.renderer, i, false));
-      program.push_back(run_once({program_file}, p.renderer, i, true));
+      bare.push_back(run_once({p.bare_program}, p.renderer, i, false, kept_cache));
+      program.push_back(run_once({program_file}, p.renderer, i, true, kept_cache));
+      fs::remove_all(kept_cache / "tegul");  // made again by this start
+      first.push_back(run_once({program_file}, p.renderer, i, true, kept_cache));
+      if (!beside_file.empty()) beside.push_back(run_once({beside_file}, p.renderer, i, true, kept_cache));
     }
+    fs::remove_all(kept_cache);
     const Medians b = report(p.bare_name, bare), t = report("Tegul", program);
+    const Medians f = report("Tegul, first start", first);
+    const Medians o = beside.empty() ? Medians{} : report("the build beside", beside);
     print_mapped((std::string(p.bare_name) + " (last run)").c_str(), bare.back().mapped);
     print_mapped("Tegul (last run)", program.back().mapped);
     const double ratio = b.first_frame_ms > 0 ? t.first_frame_ms / b.first_frame_ms : 0;
@@ -288,9 +317,20 @@ int run_start(int runs) {
     // login screen, comes once no session was found to restore.
     std::printf("  first frame spread, ms: Tegul %s; %s %s\n", t.first_frame_spread.c_str(), p.bare_name,
                 b.first_frame_spread.c_str());
-    std::printf("  first screen (login): median %.0f ms beside the bare window's first frame %.0f ms (%.2fx), spread %s\n\n",
+    std::printf("  first screen (login): median %.0f ms beside the bare window's first frame %.0f ms (%.2fx), spread %s\n",
                 t.first_screen_ms, b.first_frame_ms, b.first_frame_ms > 0 ? t.first_screen_ms / b.first_frame_ms : 0,
                 t.first_screen_spread.c_str());
+    const auto line = [&](const char* what, const Medians& m) {
+      std::printf("  %s: first frame %.0f ms (%.2fx), spread %s; first screen %.0f ms (%.2fx), spread %s;"
+                  " resident %.1f MiB (+%.1f)\n",
+                  what, m.first_frame_ms, b.first_frame_ms > 0 ? m.first_frame_ms / b.first_frame_ms : 0,
+                  m.first_frame_spread.c_str(), m.first_screen_ms,
+                  b.first_frame_ms > 0 ? m.first_screen_ms / b.first_frame_ms : 0, m.first_screen_spread.c_str(),
+                  m.rss_mib, m.rss_mib - b.rss_mib);
+    };
+    line("first start after installation (no cache folder of its own)", f);
+    if (!beside.empty()) line("the build beside", o);
+    std::printf("\n");
     all = all && !program.empty() && program.front().first_frame_ms.has_value();
   }
   return all ? 0 : 1;
@@ -557,6 +597,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--program" && i + 1 < argc) tegul::e2e::program_file = argv[++i];
+    if (arg == "--beside" && i + 1 < argc) tegul::e2e::beside_file = argv[++i];
     const bool counted = i + 1 < argc && std::atoi(argv[i + 1]) > 0;
     if (arg == "start") start_runs = counted ? std::atoi(argv[++i]) : 3;
     if (arg == "chat") chat_runs = counted ? std::atoi(argv[++i]) : 3;

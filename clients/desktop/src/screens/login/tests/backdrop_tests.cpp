@@ -82,6 +82,24 @@ TEST(LoginBackdrop, ANarrowWindowKeepsTheLeftAndAWideOneTheBottom) {
   EXPECT_EQ(pixel(wide, 80, 47), (Rgb{0, 0, 255}));
 }
 
+TEST(LoginBackdrop, TwoThreadsMakeTheSameBytesAsOne) {
+  std::uint32_t seed = 77;
+  const auto noise = [&](std::uint32_t, std::uint32_t) {
+    seed = seed * 1664525u + 1013904223u;
+    return Rgb{static_cast<std::uint8_t>(seed >> 24), static_cast<std::uint8_t>(seed >> 16),
+               static_cast<std::uint8_t>(seed >> 8)};
+  };
+  const themes::RgbaImage source = picture(301, 167, noise);
+  // Scaled down with an odd and an even height, wider, narrower, and at the
+  // picture's own size (no scale, the blur alone).
+  for (const BackdropSize size : {BackdropSize{240, 136}, {200, 112}, {304, 96}, {96, 200}, {304, 168}, {8, 8}}) {
+    const themes::RgbaImage one = backdrop_picture(source, size, 1), two = backdrop_picture(source, size, 2);
+    EXPECT_EQ(two.width, one.width);
+    EXPECT_EQ(two.height, one.height);
+    EXPECT_EQ(two.pixels, one.pixels) << size.width << "x" << size.height;
+  }
+}
+
 TEST(LoginBackdrop, OneRenderServesEverySizeThatRoundsAlike) {
   const auto first = login_backdrop_image(1001, 700);
   ASSERT_TRUE(first);
