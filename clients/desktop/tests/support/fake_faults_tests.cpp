@@ -48,10 +48,9 @@ class FakeFaults : public ::testing::Test {
     return a;
   }
 
-  void sign_in() {
+  void sign_in(const char* email = FakeTegul::email, const char* password = FakeTegul::password) {
     const Answer a = ask("POST", "/api/auth/login",
-                         std::string(R"({"email":")") + FakeTegul::email + R"(","password":")" + FakeTegul::password +
-                             R"("})");
+                         std::string(R"({"email":")") + email + R"(","password":")" + password + R"("})");
     auto value = json::parse_value(a.body);
     ASSERT_TRUE(value && value->as_object());
     const json::Value* access = value->as_object()->find("access_token");
@@ -181,6 +180,28 @@ TEST_F(FakeFaults, AnInvitationLinkIsPreviewedAndJoinedUntilRevoked) {
   ASSERT_EQ(ask("DELETE", "/api/guilds/" + server + "/invites/" + code).status, 200);
   EXPECT_EQ(ask("GET", "/api/invites/" + code).status, 400);
   EXPECT_EQ(ask("POST", "/api/invites/" + code + "/join").status, 400);
+}
+
+// The bits told to a member follow the order; an owner always holds them all,
+// in the servers at start and in one made here.
+TEST_F(FakeFaults, AMemberHoldsThePermissionsOrderedAndTheOwnerAll) {
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  auto made = json::parse_value(ask("POST", "/api/guilds", R"({"name":"Servidor de Ana"})").body);
+  ASSERT_TRUE(made && made->as_object() && made->as_object()->find("id"));
+  const std::string created = *made->as_object()->find("id")->as_string();
+  const std::string owned = service.server().id.to_string();      // Ana's
+  const std::string joined = service.second_server().id.to_string();  // Bruno's
+  const auto bits = [this](const std::string& server) { return ask("GET", "/api/guilds/" + server + "/permissions").body; };
+  EXPECT_EQ(bits(joined), R"({"permissions":15})");
+
+  EXPECT_EQ(ask("POST", "/_fake/member-permissions", "16").status, 400);
+  EXPECT_EQ(ask("POST", "/_fake/member-permissions", "8").status, 200);
+  EXPECT_EQ(bits(joined), R"({"permissions":8})");
+  EXPECT_EQ(bits(owned), R"({"permissions":15})");
+  EXPECT_EQ(bits(created), R"({"permissions":15})");
+  ASSERT_NO_FATAL_FAILURE(sign_in(FakeTegul::friend_email, FakeTegul::friend_password));
+  EXPECT_EQ(bits(owned), R"({"permissions":8})");
+  EXPECT_EQ(bits(joined), R"({"permissions":15})");
 }
 
 }  // namespace

@@ -203,7 +203,7 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     service_.on("GET", server_path + "/channels",
                 [this, channels](const FakeRequest& r) { return authorised(r, channels); });
     service_.on("GET", server_path + "/permissions",
-                [this](const FakeRequest& r) { return authorised(r, R"({"permissions":15})"); });
+                [this, owner = place.first->owner_id](const FakeRequest& r) { return permissions_of(r, owner); });
     for (const char* none : {"/roles", "/member-profiles"})
       service_.on("GET", server_path + none, [this](const FakeRequest& r) { return authorised(r, "[]"); });
     const std::string members = members_of(*place.first, user_, friend_);
@@ -264,6 +264,14 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     const std::size_t space = r.body.find(' ');
     if (space == std::string::npos) return FakeResponse::json(400, R"({"error":"METHOD /path"})");
     refuse_next(r.body.substr(0, space), r.body.substr(space + 1));
+    return ok("{}");
+  });
+  service_.on("POST", "/_fake/member-permissions", [this](const FakeRequest& r) {
+    std::uint32_t bits = 0;
+    const char* last = r.body.data() + r.body.size();
+    if (r.body.empty() || std::from_chars(r.body.data(), last, bits).ptr != last || bits > 15)
+      return FakeResponse::json(400, R"({"error":"ordem ilegível"})");
+    set_member_permissions(bits);
     return ok("{}");
   });
   service_.on("POST", "/_fake/cut-sends", [this](const FakeRequest& r) {
@@ -500,6 +508,12 @@ FakeResponse FakeTegul::authorised(const FakeRequest& request, std::string body)
   auto header = request.header("Authorization");
   if (!header || !header->starts_with("Bearer ") || !access_tokens_.contains(header->substr(7))) return refused();
   return ok(std::move(body));
+}
+
+FakeResponse FakeTegul::permissions_of(const FakeRequest& r, const json::Uuid& owner) const {
+  const records::UserProfile* who = signed_in(r);
+  const std::uint32_t bits = who && who->id == owner ? 15 : member_permissions_;
+  return authorised(r, R"({"permissions":)" + std::to_string(bits) + "}");
 }
 
 const records::UserProfile* FakeTegul::signed_in(const FakeRequest& request) const {
