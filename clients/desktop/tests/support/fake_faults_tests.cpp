@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "fake_routes.hpp"
 #include "fake_tegul.hpp"
 #include "json/value.hpp"
 
@@ -153,6 +155,28 @@ TEST_F(FakeFaults, GatewayFaultsReachAnOpenConnection) {
       EXPECT_EQ(static_cast<int>(client.closeCode()), 4001) << "the junk ended the connection first";
     }
   }
+}
+
+// An event ordered on the fake reaches an open connection as a dispatch,
+// its payload as given; an order without a name or payload is refused.
+TEST_F(FakeFaults, AToldEventReachesAnOpenConnection) {
+  for (const char* unreadable : {"", R"({"t":"CHANNEL_DELETE"})", R"({"d":{}})", R"({"t":"","d":{}})", "[1]"})
+    EXPECT_EQ(ask("POST", "/_fake/tell", unreadable).status, 400) << unreadable;
+  QWebSocket client;
+  std::vector<std::string> frames;
+  QObject::connect(&client, &QWebSocket::textMessageReceived,
+                   [&](const QString& text) { frames.push_back(text.toStdString()); });
+  client.open(QUrl(QString::fromStdString(service.gateway_url())));
+  pump_until([&] { return !frames.empty(); }, "the gateway's hello");
+  ASSERT_EQ(ask("POST", "/_fake/tell", R"({"t":"CHANNEL_DELETE","d":{"id":"00000000-0000-4000-8000-00000000003d"}})").status,
+            200);
+  pump_until([&] { return frames.size() > 1; }, "the event");
+  auto frame = json::parse_value(frames.back());
+  ASSERT_TRUE(frame && frame->as_object()) << frames.back();
+  EXPECT_EQ(object_text(*frame, "t"), "CHANNEL_DELETE");
+  const json::Value* d = frame->as_object()->find("d");
+  ASSERT_TRUE(d) << frames.back();
+  EXPECT_EQ(object_text(*d, "id"), "00000000-0000-4000-8000-00000000003d");
 }
 
 // A link made on a server created here works for whoever holds it: its

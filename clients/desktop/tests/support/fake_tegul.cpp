@@ -10,6 +10,7 @@
 
 #include "fake_people.hpp"
 #include "fake_profile_art.hpp"
+#include "fake_routes.hpp"
 #include "json/json.hpp"
 #include "json/value.hpp"
 #include "net/records/account.hpp"
@@ -204,7 +205,7 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
                 [this, channels](const FakeRequest& r) { return authorised(r, channels); });
     service_.on("GET", server_path + "/permissions",
                 [this, owner = place.first->owner_id](const FakeRequest& r) { return permissions_of(r, owner); });
-    for (const char* none : {"/roles", "/member-profiles"})
+    for (const char* none : {"/roles", "/member-profiles", "/emojis", "/stickers"})
       service_.on("GET", server_path + none, [this](const FakeRequest& r) { return authorised(r, "[]"); });
     const std::string members = members_of(*place.first, user_, friend_);
     service_.on("GET", server_path + "/members",
@@ -272,6 +273,16 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     if (r.body.empty() || std::from_chars(r.body.data(), last, bits).ptr != last || bits > 15)
       return FakeResponse::json(400, R"({"error":"ordem ilegível"})");
     set_member_permissions(bits);
+    return ok("{}");
+  });
+  // Every open session is sent an event as another client's change would
+  // make it: {"t": name, "d": payload}.
+  service_.on("POST", "/_fake/tell", [this](const FakeRequest& r) {
+    const auto body = json::parse_value(r.body);
+    const json::Value* d = body && body->as_object() ? body->as_object()->find("d") : nullptr;
+    const auto name = body ? object_text(*body, "t") : std::nullopt;
+    if (!d || !name || name->empty()) return FakeResponse::json(400, R"({"error":"ordem ilegível"})");
+    tell_everyone(*name, json::to_text(*d));
     return ok("{}");
   });
   service_.on("POST", "/_fake/cut-sends", [this](const FakeRequest& r) {
