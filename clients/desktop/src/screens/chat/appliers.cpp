@@ -72,8 +72,11 @@ void apply_guild_deleted(ChatState& s, const Id& server) {
   s.server_permissions.erase(server);
   s.server_profiles.erase(server);
   if (s.server_profile_editor && s.server_profile_editor->target == server) s.server_profile_editor.reset();
+  // The window goes home: a side with no server chosen reads as "no servers
+  // at all", though the user may still be in others.
   if (s.selected_server == server) {
     s.selected_server.reset();
+    s.home_selected = true;
     s.open_conversation.reset();
   }
 }

@@ -48,7 +48,7 @@ TEST(Lists, ANewChannelTakesItsPlaceByPosition) {
   EXPECT_EQ(order, (std::vector<Id>{id(61), id(63), id(62), id(64)}));
 }
 
-TEST(Lists, DeletingTheSelectedServerLeavesNothingOpenAndForgetsItsMessages) {
+TEST(Lists, DeletingTheSelectedServerShowsHomeAndForgetsItsMessages) {
   ChatState s = signed_in(0);
   Guild g;
   g.id = id(50);
@@ -59,6 +59,7 @@ TEST(Lists, DeletingTheSelectedServerLeavesNothingOpenAndForgetsItsMessages) {
   s.messages[id(61)][1] = message(id(61), 1, user(2));
   apply_guild_deleted(s, g.id);
   EXPECT_FALSE(s.selected_server || s.open_conversation);
+  EXPECT_TRUE(s.home_selected) << "another server's removal must not leave the window on nothing";
   EXPECT_FALSE(s.messages.contains(id(61)));
 }
 
