@@ -205,7 +205,7 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
                 [this, channels](const FakeRequest& r) { return authorised(r, channels); });
     service_.on("GET", server_path + "/permissions",
                 [this, owner = place.first->owner_id](const FakeRequest& r) { return permissions_of(r, owner); });
-    for (const char* none : {"/roles", "/member-profiles", "/emojis", "/stickers"})
+    for (const char* none : {"/roles", "/member-profiles"})
       service_.on("GET", server_path + none, [this](const FakeRequest& r) { return authorised(r, "[]"); });
     const std::string members = members_of(*place.first, user_, friend_);
     service_.on("GET", server_path + "/members",
@@ -246,6 +246,9 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     if (const records::UserProfile* who = signed_in(r)) self.user = *who;
     return authorised(r, json::write(self));
   });
+  // The art of every server the user is in: the fake's servers hold none.
+  service_.on("GET", "/api/users/@me/emojis",
+              [this](const FakeRequest& r) { return authorised(r, json::write(records::MyArt{})); });
   service_.on("GET", "/api/users/@me/profile-style",
               [this](const FakeRequest& r) { return authorised(r, R"({"profile_style":null})"); });
   service_.on("POST", "/api/users/@me/logout", [this](const FakeRequest& r) {
