@@ -1357,6 +1357,19 @@ TEST(ServerSettingsDock, LabelsFitWithoutBreakingAWordInEveryLanguage) {
   i18n::set_current_language(settings::Language::pt_br);
 }
 
+// A role with a name of the longest length, an emoji in it, held by the second member.
+void give_long_role(Screen& s) {
+  records::Role role;
+  role.id = id(90);
+  role.name = "Guardiões 📚 da biblioteca " + std::string(66, 'l') + " fim";
+  role.color = "#5b8def";
+  role.hoist = true;
+  role.permissions = records::role_permission::moderate_messages | records::role_permission::manage_art;
+  s.state().server_roles[id(40)] = {role};
+  s.state().server_members[id(40)][1].roles = {role};
+  s.send({MessageTag::select_guild, id(40)});
+}
+
 // For people to look at: each server view over the screen in both palettes.
 TEST(ServerPictures, EachViewInBothPalettes) {
   struct Picture {
@@ -1484,6 +1497,24 @@ TEST(ServerPictures, EachViewInBothPalettes) {
          open.kind = ServerSettingsEdit::Kind::member_menu;
          open.id = members[1].user.id;
          s.send({MessageTag::server_settings_edit, open});
+       }},
+      {"server_settings_members_long_names",
+       [](Screen& s) {
+         give_long_role(s);
+         s.send({MessageTag::server_settings_tab, std::uint8_t{4}});
+         ServerSettingsEdit open;
+         open.kind = ServerSettingsEdit::Kind::member_menu;
+         open.id = s.state().server_members[id(40)][1].user.id;
+         s.send({MessageTag::server_settings_edit, open});
+       }},
+      {"server_settings_roles_long_names",
+       [](Screen& s) {
+         give_long_role(s);
+         s.send({MessageTag::server_settings_tab, std::uint8_t{3}});
+         ServerSettingsEdit pick;
+         pick.kind = ServerSettingsEdit::Kind::select_role;
+         pick.id = id(90);
+         s.send({MessageTag::server_settings_edit, pick});
        }},
       {"server_settings_emoji",
        [](Screen& s) {
