@@ -456,6 +456,22 @@ TEST(ChannelEditorView, EditingAVoiceRoomOffersItsPermissionsAndDeletesOnTheSeco
   EXPECT_FALSE(screen.state().channel_editor);
 }
 
+// A member who manages channels edits the room but not its permissions, which
+// only the owner sets: the editor offers no button that would do nothing.
+TEST(ChannelEditorView, AManagerWhoIsNotTheOwnerIsNotOfferedTheRoomPermissions) {
+  Sample sm = sample();
+  for (auto& g : sm.state.servers.edit()) {
+    if (g.id == id(40)) g.owner_id = id(7);
+  }
+  sm.state.server_permissions[id(40)] = records::role_permission::manage_channels;
+  Screen screen(std::move(sm.state));
+  screen.send({MessageTag::edit_channel, id(56)});
+  screen.actions();
+  ASSERT_TRUE(screen.h.find_text("Editar canal")) << "a manager still edits the room";
+  EXPECT_TRUE(screen.h.find_text("Apagar"));
+  EXPECT_FALSE(screen.h.find_text("Permissões da sala"));
+}
+
 TEST(RoomPermissionsView, TheOwnerSetsARoleRuleAboveTheChannelEditor) {
   Sample sm = sample();
   records::Role readers;
