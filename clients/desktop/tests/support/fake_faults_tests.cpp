@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "fake_routes.hpp"
 #include "fake_tegul.hpp"
 #include "json/value.hpp"
 
@@ -48,10 +50,9 @@ class FakeFaults : public ::testing::Test {
     return a;
   }
 
-  void sign_in() {
+  void sign_in(const char* email = FakeTegul::email, const char* password = FakeTegul::password) {
     const Answer a = ask("POST", "/api/auth/login",
-                         std::string(R"({"email":")") + FakeTegul::email + R"(","password":")" + FakeTegul::password +
-                             R"("})");
+                         std::string(R"({"email":")") + email + R"(","password":")" + password + R"("})");
     auto value = json::parse_value(a.body);
     ASSERT_TRUE(value && value->as_object());
     const json::Value* access = value->as_object()->find("access_token");
@@ -156,6 +157,28 @@ TEST_F(FakeFaults, GatewayFaultsReachAnOpenConnection) {
   }
 }
 
+// An event ordered on the fake reaches an open connection as a dispatch,
+// its payload as given; an order without a name or payload is refused.
+TEST_F(FakeFaults, AToldEventReachesAnOpenConnection) {
+  for (const char* unreadable : {"", R"({"t":"CHANNEL_DELETE"})", R"({"d":{}})", R"({"t":"","d":{}})", "[1]"})
+    EXPECT_EQ(ask("POST", "/_fake/tell", unreadable).status, 400) << unreadable;
+  QWebSocket client;
+  std::vector<std::string> frames;
+  QObject::connect(&client, &QWebSocket::textMessageReceived,
+                   [&](const QString& text) { frames.push_back(text.toStdString()); });
+  client.open(QUrl(QString::fromStdString(service.gateway_url())));
+  pump_until([&] { return !frames.empty(); }, "the gateway's hello");
+  ASSERT_EQ(ask("POST", "/_fake/tell", R"({"t":"CHANNEL_DELETE","d":{"id":"00000000-0000-4000-8000-00000000003d"}})").status,
+            200);
+  pump_until([&] { return frames.size() > 1; }, "the event");
+  auto frame = json::parse_value(frames.back());
+  ASSERT_TRUE(frame && frame->as_object()) << frames.back();
+  EXPECT_EQ(object_text(*frame, "t"), "CHANNEL_DELETE");
+  const json::Value* d = frame->as_object()->find("d");
+  ASSERT_TRUE(d) << frames.back();
+  EXPECT_EQ(object_text(*d, "id"), "00000000-0000-4000-8000-00000000003d");
+}
+
 // A link made on a server created here works for whoever holds it: its
 // preview needs no token, joining answers the server, and once the code is
 // revoked both are refused.
@@ -181,6 +204,28 @@ TEST_F(FakeFaults, AnInvitationLinkIsPreviewedAndJoinedUntilRevoked) {
   ASSERT_EQ(ask("DELETE", "/api/guilds/" + server + "/invites/" + code).status, 200);
   EXPECT_EQ(ask("GET", "/api/invites/" + code).status, 400);
   EXPECT_EQ(ask("POST", "/api/invites/" + code + "/join").status, 400);
+}
+
+// The bits told to a member follow the order; an owner always holds them all,
+// in the servers at start and in one made here.
+TEST_F(FakeFaults, AMemberHoldsThePermissionsOrderedAndTheOwnerAll) {
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  auto made = json::parse_value(ask("POST", "/api/guilds", R"({"name":"Servidor de Ana"})").body);
+  ASSERT_TRUE(made && made->as_object() && made->as_object()->find("id"));
+  const std::string created = *made->as_object()->find("id")->as_string();
+  const std::string owned = service.server().id.to_string();      // Ana's
+  const std::string joined = service.second_server().id.to_string();  // Bruno's
+  const auto bits = [this](const std::string& server) { return ask("GET", "/api/guilds/" + server + "/permissions").body; };
+  EXPECT_EQ(bits(joined), R"({"permissions":15})");
+
+  EXPECT_EQ(ask("POST", "/_fake/member-permissions", "16").status, 400);
+  EXPECT_EQ(ask("POST", "/_fake/member-permissions", "8").status, 200);
+  EXPECT_EQ(bits(joined), R"({"permissions":8})");
+  EXPECT_EQ(bits(owned), R"({"permissions":15})");
+  EXPECT_EQ(bits(created), R"({"permissions":15})");
+  ASSERT_NO_FATAL_FAILURE(sign_in(FakeTegul::friend_email, FakeTegul::friend_password));
+  EXPECT_EQ(bits(owned), R"({"permissions":8})");
+  EXPECT_EQ(bits(joined), R"({"permissions":15})");
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ void FakeTegul::serve_created_server(const json::Uuid& server) {
   };
   service_.on("GET", path + "/channels",
               [this, server](const FakeRequest& r) { return authorised(r, list_of(created_->channels[server])); });
-  service_.on("GET", path + "/permissions", [this](const FakeRequest& r) { return authorised(r, R"({"permissions":15})"); });
+  service_.on("GET", path + "/permissions", [this, find](const FakeRequest& r) { return permissions_of(r, find()->owner_id); });
   for (const char* empty : {"/members", "/roles", "/emojis", "/stickers"}) {
     service_.on("GET", path + empty, [this](const FakeRequest& r) { return authorised(r, "[]"); });
   }

@@ -10,6 +10,7 @@
 
 #include "fake_people.hpp"
 #include "fake_profile_art.hpp"
+#include "fake_routes.hpp"
 #include "json/json.hpp"
 #include "json/value.hpp"
 #include "net/records/account.hpp"
@@ -203,7 +204,7 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     service_.on("GET", server_path + "/channels",
                 [this, channels](const FakeRequest& r) { return authorised(r, channels); });
     service_.on("GET", server_path + "/permissions",
-                [this](const FakeRequest& r) { return authorised(r, R"({"permissions":15})"); });
+                [this, owner = place.first->owner_id](const FakeRequest& r) { return permissions_of(r, owner); });
     for (const char* none : {"/roles", "/member-profiles"})
       service_.on("GET", server_path + none, [this](const FakeRequest& r) { return authorised(r, "[]"); });
     const std::string members = members_of(*place.first, user_, friend_);
@@ -245,6 +246,9 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     if (const records::UserProfile* who = signed_in(r)) self.user = *who;
     return authorised(r, json::write(self));
   });
+  // The art of every server the user is in: the fake's servers hold none.
+  service_.on("GET", "/api/users/@me/emojis",
+              [this](const FakeRequest& r) { return authorised(r, json::write(records::MyArt{})); });
   service_.on("GET", "/api/users/@me/profile-style",
               [this](const FakeRequest& r) { return authorised(r, R"({"profile_style":null})"); });
   service_.on("POST", "/api/users/@me/logout", [this](const FakeRequest& r) {
@@ -264,6 +268,24 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     const std::size_t space = r.body.find(' ');
     if (space == std::string::npos) return FakeResponse::json(400, R"({"error":"METHOD /path"})");
     refuse_next(r.body.substr(0, space), r.body.substr(space + 1));
+    return ok("{}");
+  });
+  service_.on("POST", "/_fake/member-permissions", [this](const FakeRequest& r) {
+    std::uint32_t bits = 0;
+    const char* last = r.body.data() + r.body.size();
+    if (r.body.empty() || std::from_chars(r.body.data(), last, bits).ptr != last || bits > 15)
+      return FakeResponse::json(400, R"({"error":"ordem ilegível"})");
+    set_member_permissions(bits);
+    return ok("{}");
+  });
+  // Every open session is sent an event as another client's change would
+  // make it: {"t": name, "d": payload}.
+  service_.on("POST", "/_fake/tell", [this](const FakeRequest& r) {
+    const auto body = json::parse_value(r.body);
+    const json::Value* d = body && body->as_object() ? body->as_object()->find("d") : nullptr;
+    const auto name = body ? object_text(*body, "t") : std::nullopt;
+    if (!d || !name || name->empty()) return FakeResponse::json(400, R"({"error":"ordem ilegível"})");
+    tell_everyone(*name, json::to_text(*d));
     return ok("{}");
   });
   service_.on("POST", "/_fake/cut-sends", [this](const FakeRequest& r) {
@@ -500,6 +522,12 @@ FakeResponse FakeTegul::authorised(const FakeRequest& request, std::string body)
   auto header = request.header("Authorization");
   if (!header || !header->starts_with("Bearer ") || !access_tokens_.contains(header->substr(7))) return refused();
   return ok(std::move(body));
+}
+
+FakeResponse FakeTegul::permissions_of(const FakeRequest& r, const json::Uuid& owner) const {
+  const records::UserProfile* who = signed_in(r);
+  const std::uint32_t bits = who && who->id == owner ? 15 : member_permissions_;
+  return authorised(r, R"({"permissions":)" + std::to_string(bits) + "}");
 }
 
 const records::UserProfile* FakeTegul::signed_in(const FakeRequest& request) const {

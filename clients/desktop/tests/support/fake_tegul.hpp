@@ -110,6 +110,9 @@ class FakeTegul {
   // handled: 422 with the error text `refusal_text`.
   void refuse_next(std::string method, std::string path) { refusals_.emplace_back(std::move(method), std::move(path)); }
   static constexpr std::string_view refusal_text = "O serviço recusou o pedido.";
+  // The permission bits a member who does not own a server holds there (all
+  // four at first); the owner always holds them all.
+  void set_member_permissions(std::uint32_t bits) { member_permissions_ = bits; }
   // The service starts again knowing nothing of any session: every
   // connection is cut, every token forgotten and every switch above off.
   void restart();
@@ -203,6 +206,8 @@ class FakeTegul {
   // The two servers and those added, as READY and the server list tell them.
   std::vector<records::Guild> servers_at_start() const;
   void serve_created_server(const json::Uuid& server);
+  // The own permissions in a server owned by `owner`, as the asker holds them.
+  FakeResponse permissions_of(const FakeRequest& r, const json::Uuid& owner) const;
   records::Channel add_created_channel(const json::Uuid& server, std::string name, records::ChannelType kind);
   void serve_created_channel(const records::Channel& channel);
   std::shared_ptr<CreatedPlaces> created_;
@@ -229,6 +234,7 @@ class FakeTegul {
   std::vector<std::string> issued_tokens_;
   std::unique_ptr<QObject> context_;  // owns the deferred echoes
   bool unreachable_ = false;
+  std::uint32_t member_permissions_ = 15;
   std::vector<std::pair<std::string, std::string>> refusals_;  // method, path
   bool animated_art_ = false;
   std::chrono::milliseconds answer_delay_{0};

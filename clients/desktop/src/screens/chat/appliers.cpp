@@ -72,8 +72,16 @@ void apply_guild_deleted(ChatState& s, const Id& server) {
   s.server_permissions.erase(server);
   s.server_profiles.erase(server);
   if (s.server_profile_editor && s.server_profile_editor->target == server) s.server_profile_editor.reset();
+  // Nothing is left to administer: its settings and editors would only send
+  // requests about a server the user no longer sees.
+  if (s.server_settings && s.server_settings->server_id == server) s.server_settings.reset();
+  if (s.channel_editor && s.channel_editor->server == server) s.channel_editor.reset();
+  if (s.room_permissions_editor && s.room_permissions_editor->server_id == server) s.room_permissions_editor.reset();
+  // The window goes home: a side with no server chosen reads as "no servers
+  // at all", though the user may still be in others.
   if (s.selected_server == server) {
     s.selected_server.reset();
+    s.home_selected = true;
     s.open_conversation.reset();
   }
 }

@@ -48,7 +48,7 @@ TEST(Lists, ANewChannelTakesItsPlaceByPosition) {
   EXPECT_EQ(order, (std::vector<Id>{id(61), id(63), id(62), id(64)}));
 }
 
-TEST(Lists, DeletingTheSelectedServerLeavesNothingOpenAndForgetsItsMessages) {
+TEST(Lists, DeletingTheSelectedServerShowsHomeAndForgetsItsMessages) {
   ChatState s = signed_in(0);
   Guild g;
   g.id = id(50);
@@ -59,7 +59,28 @@ TEST(Lists, DeletingTheSelectedServerLeavesNothingOpenAndForgetsItsMessages) {
   s.messages[id(61)][1] = message(id(61), 1, user(2));
   apply_guild_deleted(s, g.id);
   EXPECT_FALSE(s.selected_server || s.open_conversation);
+  EXPECT_TRUE(s.home_selected) << "another server's removal must not leave the window on nothing";
   EXPECT_FALSE(s.messages.contains(id(61)));
+}
+
+// Removed from a server (or the server deleted) while administering it: its
+// settings and editors close; those of another server stay.
+TEST(Lists, ARemovedServerTakesItsSettingsAndEditorsAlong) {
+  for (const bool same : {true, false}) {
+    SCOPED_TRACE(same ? "the removed server" : "another server");
+    ChatState s = signed_in(0);
+    Guild g;
+    g.id = id(50);
+    s.servers.push_back(g);
+    const Id administered = same ? g.id : id(51);
+    s.server_settings.emplace().server_id = administered;
+    s.channel_editor.emplace().server = administered;
+    s.room_permissions_editor.emplace().server_id = administered;
+    apply_guild_deleted(s, g.id);
+    EXPECT_EQ(s.server_settings.has_value(), !same);
+    EXPECT_EQ(s.channel_editor.has_value(), !same);
+    EXPECT_EQ(s.room_permissions_editor.has_value(), !same);
+  }
 }
 
 TEST(Lists, MemberArrivalsAskForAFreshListWhileTheMembersPanelIsOn) {

@@ -7,6 +7,7 @@
 #include "assets/icons.hpp"
 #include "i18n/tr.hpp"
 #include "screens/chat/navigation.hpp"
+#include "screens/chat/servers/server_settings.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/kit/dialogs.hpp"
 #include "screens/chat/views/root/modal_frame.hpp"
@@ -145,7 +146,9 @@ Element channel_editor_view(const ChatState& s, const ChannelEditor& e) {
   body.push(name_section(e));
   if (new_channel)
     if (auto section = category_section(s, e)) body.push(std::move(*section));
-  if (e.editing && e.kind == voice_kind && e.channel) body.push(room_permissions_button(e));
+  // Only the owner sets who may do what in a room; a manager's press would do nothing.
+  if (e.editing && e.kind == voice_kind && e.channel && s.selected_server && owns_server(s, *s.selected_server))
+    body.push(room_permissions_button(e));
 
   std::optional<ChatMessage> submit;
   if (!trim(e.name).empty()) submit = message(MessageTag::submit_channel);

@@ -456,6 +456,22 @@ TEST(ChannelEditorView, EditingAVoiceRoomOffersItsPermissionsAndDeletesOnTheSeco
   EXPECT_FALSE(screen.state().channel_editor);
 }
 
+// A member who manages channels edits the room but not its permissions, which
+// only the owner sets: the editor offers no button that would do nothing.
+TEST(ChannelEditorView, AManagerWhoIsNotTheOwnerIsNotOfferedTheRoomPermissions) {
+  Sample sm = sample();
+  for (auto& g : sm.state.servers.edit()) {
+    if (g.id == id(40)) g.owner_id = id(7);
+  }
+  sm.state.server_permissions[id(40)] = records::role_permission::manage_channels;
+  Screen screen(std::move(sm.state));
+  screen.send({MessageTag::edit_channel, id(56)});
+  screen.actions();
+  ASSERT_TRUE(screen.h.find_text("Editar canal")) << "a manager still edits the room";
+  EXPECT_TRUE(screen.h.find_text("Apagar"));
+  EXPECT_FALSE(screen.h.find_text("Permissões da sala"));
+}
+
 TEST(RoomPermissionsView, TheOwnerSetsARoleRuleAboveTheChannelEditor) {
   Sample sm = sample();
   records::Role readers;
@@ -1379,6 +1395,19 @@ TEST(ServerSettingsDock, LabelsFitWithoutBreakingAWordInEveryLanguage) {
   i18n::set_current_language(settings::Language::pt_br);
 }
 
+// A role with a name of the longest length, an emoji in it, held by the second member.
+void give_long_role(Screen& s) {
+  records::Role role;
+  role.id = id(90);
+  role.name = "Guardiões 📚 da biblioteca " + std::string(66, 'l') + " fim";
+  role.color = "#5b8def";
+  role.hoist = true;
+  role.permissions = records::role_permission::moderate_messages | records::role_permission::manage_art;
+  s.state().server_roles[id(40)] = {role};
+  s.state().server_members[id(40)][1].roles = {role};
+  s.send({MessageTag::select_guild, id(40)});
+}
+
 // For people to look at: each server view over the screen in both palettes.
 TEST(ServerPictures, EachViewInBothPalettes) {
   struct Picture {
@@ -1506,6 +1535,24 @@ TEST(ServerPictures, EachViewInBothPalettes) {
          open.kind = ServerSettingsEdit::Kind::member_menu;
          open.id = members[1].user.id;
          s.send({MessageTag::server_settings_edit, open});
+       }},
+      {"server_settings_members_long_names",
+       [](Screen& s) {
+         give_long_role(s);
+         s.send({MessageTag::server_settings_tab, std::uint8_t{4}});
+         ServerSettingsEdit open;
+         open.kind = ServerSettingsEdit::Kind::member_menu;
+         open.id = s.state().server_members[id(40)][1].user.id;
+         s.send({MessageTag::server_settings_edit, open});
+       }},
+      {"server_settings_roles_long_names",
+       [](Screen& s) {
+         give_long_role(s);
+         s.send({MessageTag::server_settings_tab, std::uint8_t{3}});
+         ServerSettingsEdit pick;
+         pick.kind = ServerSettingsEdit::Kind::select_role;
+         pick.id = id(90);
+         s.send({MessageTag::server_settings_edit, pick});
        }},
       {"server_settings_emoji",
        [](Screen& s) {
