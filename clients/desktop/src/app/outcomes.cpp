@@ -364,9 +364,17 @@ std::optional<tk::Task<AppMessage>> apply_request_result(App& app, AppMessage& m
       return service_rule<records::MemberProfile>(app, message, [&](ChatState& c, records::MemberProfile profile) {
         return run_chat_actions(app, chat::apply_member_profile(c, std::move(profile)));
       });
-    case K::message_edited:
-      return service_rule_plain<records::Message>(
+    case K::message_edited: {
+      // A refused edit goes to the alert line as every error does, and its
+      // text is not lost: the edit opens again.
+      const auto* result = message.boxed_as<ServiceResult<records::Message>>();
+      ChatState* chat = chat_screen(app);
+      const bool again = chat && result && chat::apply_edit_answered(*chat, result->has_value());
+      Task answered = service_rule_plain<records::Message>(
           app, message, [](ChatState& c, records::Message m) { chat::apply_message_edited(c, std::move(m)); });
+      if (!again) return answered;
+      return Task::batch({std::move(answered), run_chat_actions(app, {ActionTag::focus_edit, {}})});
+    }
     case K::action_done: {
       // Success needs nothing; the error follows the service result rule.
       auto done = message.take_payload<tasks::Done>();

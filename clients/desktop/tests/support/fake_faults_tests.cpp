@@ -228,5 +228,31 @@ TEST_F(FakeFaults, AMemberHoldsThePermissionsOrderedAndTheOwnerAll) {
   EXPECT_EQ(bits(joined), R"({"permissions":15})");
 }
 
+// Only the author edits a message; the text it is given is what a page shows.
+TEST_F(FakeFaults, AMessageIsEditedByItsAuthorAlone) {
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  auto sent = json::parse_value(ask("POST", send_path(), R"({"content":"primeiro"})").body);
+  ASSERT_TRUE(sent && sent->as_object() && sent->as_object()->find("id"));
+  const std::string id = std::to_string(*sent->as_object()->find("id")->as_u64());
+  const Answer edited = ask("PATCH", send_path() + "/" + id, R"({"content":"corrigido"})");
+  EXPECT_EQ(edited.status, 200);
+  EXPECT_NE(edited.body.find(R"("content":"corrigido")"), std::string::npos) << edited.body;
+  EXPECT_NE(edited.body.find("edited_at"), std::string::npos) << edited.body;
+  EXPECT_NE(ask("GET", send_path()).body.find("corrigido"), std::string::npos);
+  EXPECT_EQ(ask("PATCH", send_path() + "/999999", R"({"content":"x"})").status, 404);
+  // The seeded history holds Bruno's messages too: those are not Ana's to edit.
+  auto page = json::parse_value(ask("GET", send_path()).body);
+  ASSERT_TRUE(page && page->as_array());
+  std::optional<std::string> bruno;
+  for (const json::Value& m : *page->as_array()) {
+    const json::Value* author = m.as_object()->find("author");
+    if (author && author->as_object()->find("id")->as_string() &&
+        *author->as_object()->find("id")->as_string() == service.friend_user().id.to_string())
+      bruno = std::to_string(*m.as_object()->find("id")->as_u64());
+  }
+  ASSERT_TRUE(bruno);
+  EXPECT_EQ(ask("PATCH", send_path() + "/" + *bruno, R"({"content":"x"})").status, 403);
+}
+
 }  // namespace
 }  // namespace tegul::testing

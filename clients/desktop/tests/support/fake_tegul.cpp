@@ -225,6 +225,8 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     service_.on("GET", path + "/messages", [this, channel](const FakeRequest& r) { return page(r, *channel); });
     service_.on("POST", path + "/messages",
                 [this, channel](const FakeRequest& r) { return post_message(r, *channel); });
+    service_.on_prefix("PATCH", path + "/messages/",
+                       [this, channel](const FakeRequest& r) { return edit_message(r, *channel); });
     service_.on("PUT", path + "/read", [this, channel](const FakeRequest& r) { return mark_read(r, *channel); });
     service_.on("POST", path + "/typing", [this](const FakeRequest& r) { return authorised(r, {}); });
     service_.on("GET", path + "/pins", [this](const FakeRequest& r) { return authorised(r, "[]"); });
@@ -617,6 +619,30 @@ FakeResponse FakeTegul::post_message(const FakeRequest& request, const records::
   // then tells every session.
   QTimer::singleShot(0, context_.get(), [this, m] { echo(m); });
   return answer_with(m);
+}
+
+FakeResponse FakeTegul::edit_message(const FakeRequest& request, const records::Channel& channel) {
+  FakeResponse answer = authorised(request, {});
+  if (answer.status != 200) return answer;
+  const std::string path = request.path();
+  const std::string id_text = path.substr(path.rfind('/') + 1);
+  const auto content = member(request.body, "content");
+  const records::UserProfile& writer = account(access_tokens_.at(request.header("Authorization")->substr(7)));
+  for (auto& m : history_) {
+    if (m.channel_id != channel.id || std::to_string(m.id) != id_text) continue;
+    if (m.author.id != writer.id) return FakeResponse::json(403, R"({"error":"Só quem escreveu pode editar."})");
+    if (!content) return FakeResponse::json(400, R"({"error":"Falta o texto."})");
+    m.content = *content;
+    m.edited_at = now_utc();
+    QTimer::singleShot(0, context_.get(), [this, m] {
+      for (std::size_t i = 0; i < gateway_.connections(); ++i) {
+        FakeGatewayConnection& c = gateway_.connection(i);
+        if (c.open()) c.send_text(dispatch("MESSAGE_UPDATE", json::write(m), next_message_));
+      }
+    });
+    return ok(json::write(m));
+  }
+  return FakeResponse::json(404, R"({"error":"Mensagem não encontrada."})");
 }
 
 // What the service was asked, for a test in another process: each request's

@@ -179,6 +179,8 @@ class FakeTegul {
   void on_gateway_text(FakeGatewayConnection& connection, const std::string& text);
   FakeResponse page(const FakeRequest& request, const records::Channel& channel) const;
   FakeResponse post_message(const FakeRequest& request, const records::Channel& channel);
+  // PATCH of a stored message's text by its author; the sessions hear of it.
+  FakeResponse edit_message(const FakeRequest& request, const records::Channel& channel);
   FakeResponse delete_message(const FakeRequest& request, std::uint64_t id);
   void serve_reactions();
   FakeResponse react(const FakeRequest& request, const records::Channel& channel, std::string_view rest, bool add);

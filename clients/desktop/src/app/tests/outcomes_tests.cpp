@@ -52,6 +52,19 @@ TEST_F(Outcomes, ErrorsGoToTheAlertLineExceptWhereTheirRequestSaysOtherwise) {
   deliver(with_payload(K::permissions_loaded, tasks::PermissionsLoaded{id(50), 0xF7u}));
   EXPECT_EQ(chat().server_permissions[id(50)], 7u) << "the low four bits";
 
+  // A refused edit goes to the alert line and opens again with its text.
+  chat().notice.reset();
+  const Id conversation = id(60);
+  chat().open_conversation = conversation;
+  chat().messages[conversation][7] = records::Message{};
+  chat().edit_sent = chat::SentEdit{conversation, 7, "corrigido"};
+  deliver(with_payload(K::message_edited, ServiceResult<records::Message>(tl::unexpected(ServiceError::network("x")))));
+  EXPECT_TRUE(chat().notice);
+  ASSERT_TRUE(chat().editing);
+  EXPECT_EQ(chat().editing->text, "corrigido");
+  EXPECT_EQ(chat().editing->message, 7u);
+  chat().notice.reset();
+
   // Recovered calls show no error; an expired session still signs out.
   deliver(with_payload(K::calls_recovered, tasks::CallsRecovered(tl::unexpected(ServiceError::network("x")))));
   EXPECT_FALSE(chat().notice);

@@ -366,6 +366,7 @@ bool update_message_actions(ChatAction& action, ChatState& s, ChatMessage& m) {
       if (text.empty() || (msg && text == msg->content)) return true;
       if (!msg) return true;
       action = {ActionTag::edit_message, EditPayload{*s.open_conversation, msg->id, std::string(text)}};
+      s.edit_sent = SentEdit{*s.open_conversation, msg->id, std::string(text)};
       return true;
     }
     case MessageTag::delete_message: {

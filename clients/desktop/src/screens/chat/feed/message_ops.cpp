@@ -104,6 +104,14 @@ void apply_message_edited(ChatState& s, Message message) {
   }
 }
 
+bool apply_edit_answered(ChatState& s, bool taken) {
+  auto sent = std::exchange(s.edit_sent, std::nullopt);
+  if (taken || !sent || s.editing || !s.draft.empty() || s.open_conversation != sent->conversation) return false;
+  if (!stored(s, sent->conversation, sent->message)) return false;
+  s.editing = EditingMessage{std::move(sent->text), sent->message};
+  return true;
+}
+
 void apply_pins_failed(ChatState& s, const Id& conversation, std::string error) {
   s.pin_requests[conversation] = std::move(error);
 }

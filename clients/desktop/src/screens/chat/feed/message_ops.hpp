@@ -15,6 +15,11 @@ namespace tegul::chat {
 void apply_reaction_event(ChatState& state, records::ReactionPayload payload, bool added);
 void apply_message_deleted(ChatState& state, const records::MessageDeletePayload& payload);
 void apply_message_edited(ChatState& state, Message message);
+// The service's answer to the edit sent last: taken, it is forgotten;
+// refused, the edit opens again with its text, unless the person has moved
+// on (another edit open, a new draft begun, another conversation shown).
+// True when it opened again.
+bool apply_edit_answered(ChatState& state, bool taken);
 void apply_pins_failed(ChatState& state, const Id& conversation, std::string error);
 void apply_pins_loaded(ChatState& state, const Id& conversation, std::vector<Message> pins);
 void apply_pin_update(ChatState& state, const records::PinPayload& payload);

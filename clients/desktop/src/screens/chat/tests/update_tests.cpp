@@ -1,4 +1,6 @@
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -217,6 +219,41 @@ TEST(ChatUpdate, EditingEndsWithAnEditOnlyWhenTheTextChanged) {
   run(s, MessageTag::start_edit, MessageId{2});
   run(s, MessageTag::edit_text, std::string(" novo "));
   EXPECT_EQ(run(s, MessageTag::submit_edit).as<EditPayload>(), (EditPayload{id(10), 2, "novo"}));
+}
+
+// The service refusing an edit loses nothing: the edit opens again with what
+// was sent, unless the person has moved on.
+TEST(ChatUpdate, ARefusedEditOpensAgainWithItsText) {
+  struct Case {
+    const char* what;
+    std::function<void(ChatState&)> meanwhile;
+    bool taken;
+    std::optional<std::string> editing;  // what the edit field holds after the answer
+  };
+  const Case cases[] = {
+      {"refused", [](ChatState&) {}, false, "novo"},
+      {"taken", [](ChatState&) {}, true, std::nullopt},
+      {"refused while another edit is open",
+       [](ChatState& s) { s.editing = EditingMessage{"outro", 2}; }, false, "outro"},
+      {"refused after switching conversations", [](ChatState& s) { s.open_conversation = id(11); }, false, std::nullopt},
+      {"refused after a new draft was begun", [](ChatState& s) { s.draft = "outra coisa"; }, false, std::nullopt},
+      {"refused after the message went", [](ChatState& s) { apply_message_deleted(s, {2, id(10)}); }, false,
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    ChatState s = with_messages();
+    run(s, MessageTag::start_edit, MessageId{2});
+    run(s, MessageTag::edit_text, std::string(" novo "));
+    ASSERT_EQ(run(s, MessageTag::submit_edit).tag, ActionTag::edit_message) << c.what;
+    EXPECT_FALSE(s.editing) << c.what;
+    c.meanwhile(s);
+    EXPECT_EQ(apply_edit_answered(s, c.taken), c.editing && *c.editing == "novo") << c.what;
+    ASSERT_EQ(s.editing.has_value(), c.editing.has_value()) << c.what;
+    if (c.editing) EXPECT_EQ(s.editing->text, *c.editing) << c.what;
+    EXPECT_FALSE(s.edit_sent) << c.what;
+    apply_edit_answered(s, false);
+    EXPECT_EQ(s.editing.has_value(), c.editing.has_value()) << c.what << ": a second answer gives nothing back";
+  }
 }
 
 TEST(ChatUpdate, StepUpOnAnEmptyComposerEditsTheNewestOwnMessage) {
