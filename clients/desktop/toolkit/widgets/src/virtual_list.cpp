@@ -498,9 +498,12 @@ bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, doubl
         b.laid_out = false;
       }
     }
-    const double top = s.top(b.index), view_top = view_top_of(s, vh);
-    const bool in_view = top + s.height(b.index) >= view_top && top <= view_top + vh;
-    if (b.laid_out && b.layout_key == key && (b.limits == row_limits || !in_view) && s.measured[s.first + b.index])
+    // Where the row lies is asked only of a row laid out at other limits.
+    const auto in_view = [&] {
+      const double top = s.top(b.index), view_top = view_top_of(s, vh);
+      return top + s.height(b.index) >= view_top && top <= view_top + vh;
+    };
+    if (b.laid_out && b.layout_key == key && s.measured[s.first + b.index] && (b.limits == row_limits || !in_view()))
       continue;
     const float h = layout_child(b.element, trees[k], row_limits, ctx).height;
     b.laid_out = true;
