@@ -178,6 +178,7 @@ std::size_t VirtualList::State::row_at(double y) const {
 std::any VirtualList::state() const {
   State s;
   s.anchor = anchor_;
+  s.diffed_by = this;  // the tree is made from this element
   return s;
 }
 
@@ -193,6 +194,12 @@ void VirtualList::diff(Tree& tree) const {
   auto& s = tree.state<State>();
   ++s.generation;
   s.synced = false;
+  s.named_only = touched_ && s.diffed_by == this;
+  if (!s.named_only) s.named.clear();
+  if (s.named_only)
+    for (const ElementKey& k : touched_())
+      if (std::find(s.named.begin(), s.named.end(), k.value) == s.named.end()) s.named.push_back(k.value);
+  s.diffed_by = this;
 }
 
 bool VirtualList::sync_kept(State& s, std::vector<std::size_t>& to_new) const {
@@ -492,7 +499,11 @@ bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, doubl
     auto& b = s.built[k];
     if (b.generation != s.generation) {
       b.generation = s.generation;
-      if (make_row(b, false)) {
+      // A row the touch did not name keeps its element (under the memo
+      // check every row is made again).
+      const bool unnamed = s.named_only && model_ && !detail::memo_check_installed() &&
+                           std::find(s.named.begin(), s.named.end(), s.key(b.index)) == s.named.end();
+      if (!unnamed && make_row(b, false)) {
         ++s.work.made;
         trees[k].diff(b.element);
         b.laid_out = false;

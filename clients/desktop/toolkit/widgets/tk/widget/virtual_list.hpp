@@ -105,6 +105,13 @@ class VirtualList final : public Widget {
     };
     std::vector<Built> built;
     std::uint64_t generation = 0;  // bumped by every view
+    // The element the tree was made from or last diffed against, and, while
+    // that element is diffed again (one around it touched), the keys of the
+    // rows its touched_rows named since it came: only their models are
+    // asked again.
+    const Widget* diffed_by = nullptr;
+    std::vector<std::uint64_t> named;
+    bool named_only = false;
 
     // ---- rows let go of, kept a while ----
     // Rows made from models that went far from the view, the latest last,
@@ -175,6 +182,7 @@ class VirtualList final : public Widget {
   std::function<bool(const std::any&, const std::any&)> same_model_;
   std::function<ElementBase(const std::any&)> build_;
   std::function<std::uint8_t(std::size_t)> kind_;
+  std::function<std::vector<ElementKey>()> touched_;
   std::optional<std::uint64_t> revision_;
   struct Kept {
     std::uint64_t since = 0;
@@ -261,6 +269,15 @@ class VirtualList : public Builder<widget::VirtualList, M, VirtualList<M>>,
       return x && y && *x == *y;
     };
     w.build_ = [build = std::move(build)](const std::any& m) -> ElementBase { return build(*std::any_cast<Model>(&m)); };
+    return *this;
+  }
+  // Promises that when this same element is diffed again (a lazy element
+  // around it kept and touched), the models of rows can differ from those
+  // last asked only for the rows with the keys `rows` answers then: the
+  // other rows keep their elements without their models being asked. The
+  // rows named at any such diff since the element came are asked each time.
+  VirtualList& touched_rows(std::function<std::vector<ElementKey>()> rows) {
+    this->widget().touched_ = std::move(rows);
     return *this;
   }
   // Offsets count from the end, and the list stays at the newest end of a feed.
