@@ -408,6 +408,19 @@ TEST(VirtualList, ATouchAsksOnlyTheModelsOfTheRowsItNames) {
   EXPECT_FLOAT_EQ(row_y(h, 99), 270);
   EXPECT_FLOAT_EQ(row_y(h, 97), 190);
   EXPECT_FLOAT_EQ(row_y(h, 95), 90);
+  // Touched over and over, a touch asks every row built once more, and the
+  // touches after it only the rows named since.
+  int most = 0;
+  for (int id = 0; id < 70; ++id) {
+    *counts = {};
+    h.deliver(Msg{Resize{id, 30}});
+    most = std::max(most, counts->asked);
+  }
+  EXPECT_GE(most, 10);
+  *counts = {};
+  h.deliver(Msg{Resize{98, 40}});
+  EXPECT_EQ(counts->asked, 1) << "the rows named before the touch that asked every row are not asked again";
+  EXPECT_FLOAT_EQ(row_y(h, 98), 230);
   *counts = {};
   h.deliver(Msg{Append{0}});
   EXPECT_GE(counts->asked, 10) << "a new view asks every row built, the ten in view and more";

@@ -195,11 +195,21 @@ void VirtualList::diff(Tree& tree) const {
   ++s.generation;
   s.synced = false;
   s.named_only = touched_ && s.diffed_by == this;
-  if (!s.named_only) s.named.clear();
-  if (s.named_only)
-    for (const ElementKey& k : touched_())
-      if (std::find(s.named.begin(), s.named.end(), k.value) == s.named.end()) s.named.push_back(k.value);
   s.diffed_by = this;
+  if (!s.named_only) {
+    s.named.clear();
+    return;
+  }
+  const std::vector<ElementKey> now = touched_();
+  for (const ElementKey& k : now)
+    if (std::find(s.named.begin(), s.named.end(), k.value) == s.named.end()) s.named.push_back(k.value);
+  // Touched over and over, every row is asked once more, and only the rows
+  // named now are to be asked again after.
+  if (s.named.size() > max_named) {
+    s.named_only = false;
+    s.named.clear();
+    for (const ElementKey& k : now) s.named.push_back(k.value);
+  }
 }
 
 bool VirtualList::sync_kept(State& s, std::vector<std::size_t>& to_new) const {

@@ -49,6 +49,8 @@ class VirtualList final : public Widget {
   // How many rows let go of are kept for when they come back (a few
   // screens of a feed): the oldest go first.
   static constexpr std::size_t max_parked = 128;
+  // How many rows touches may name before the next touch asks every row.
+  static constexpr std::size_t max_named = 64;
   struct State final : Scrollable::State {
     // ---- the rows, by index ----
     // Row i is kept in slot first + i of the arrays below: rows let go at
@@ -272,10 +274,11 @@ class VirtualList : public Builder<widget::VirtualList, M, VirtualList<M>>,
     return *this;
   }
   // Promises that when this same element is diffed again (a lazy element
-  // around it kept and touched), the models of rows can differ from those
-  // last asked only for the rows with the keys `rows` answers then: the
-  // other rows keep their elements without their models being asked. The
-  // rows named at any such diff since the element came are asked each time.
+  // around it kept and touched), a row's model can differ from the one it
+  // had when the element came only for the rows with the keys `rows`
+  // answers then: the list asks again the models of those rows and of the
+  // rows named at the diffs before, and the other rows keep their elements
+  // without their models being asked.
   VirtualList& touched_rows(std::function<std::vector<ElementKey>()> rows) {
     this->widget().touched_ = std::move(rows);
     return *this;
