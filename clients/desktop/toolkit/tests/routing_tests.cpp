@@ -21,6 +21,7 @@ class Watcher final : public Widget {
   explicit Watcher(std::shared_ptr<Seen> seen) : seen_(std::move(seen)) {}
   Size layout(Tree&, const Limits& l, const LayoutContext&) const override { return l.resolve(Length::fill(), 30, {}); }
   void draw(const Tree&, Painter&, const Theme&, const InheritedStyle&, Layout, Cursor, const Rect&) const override {}
+  bool takes_redraws() const override { return false; }
   Status update(Tree&, const Event& e, Layout, Cursor, Shell&, const Rect&) const override {
     if (std::holds_alternative<KeyboardEvent>(e) || std::holds_alternative<InputMethodEvent>(e)) ++seen_->keys;
     if (std::holds_alternative<MouseEvent>(e)) ++seen_->pointer;
@@ -78,6 +79,59 @@ TEST(Routing, KeysGoOnlyDownThePathToTheFocusedWidget) {
   // Pointer events went to the rows in view only: 9 of the 1,000 (30 px
   // each in the 270 px below the field) for the move, press and release.
   EXPECT_LE(seen->pointer, 3 * 10);
+}
+
+// Rows each kept by a lazy element, a watcher under a row that reports the
+// cursor entering and leaving it.
+struct Still {};
+Application<Still, Msg> kept_rows_app(std::shared_ptr<std::vector<Seen>> seen) {
+  Application<Still, Msg> app;
+  app.boot = [] {
+    window::Settings s;
+    s.size = {400, 600};
+    return std::pair{Still{}, window::open(s).discard<Msg>()};
+  };
+  app.update = [](Still&, Msg) { return Task<Msg>(); };
+  app.view = [seen](Still&, WindowId) -> Element<Msg> {
+    Column<Msg> rows;
+    for (int i = 0; i < int(seen->size()); ++i) {
+      rows.push(i, lazy(i, [seen, i] {
+                     const std::string n = std::to_string(i);
+                     return column<Msg>({mouse_area<Msg>(container<Msg>(text("row " + n)).height(30).width(Length::fill()))
+                                             .on_enter("enter " + n)
+                                             .on_exit("exit " + n)
+                                             .into(),
+                                         Element<Msg>(std::make_shared<Watcher>(
+                                             std::shared_ptr<Seen>(seen, &(*seen)[std::size_t(i)])))});
+                   }).width(Length::fill()));
+    }
+    return rows.width(Length::fill()).into();
+  };
+  return app;
+}
+
+// Once a kept row is recorded, the pointer moving clear of it (nothing in
+// it hovered) goes no further into it; the rows it leaves and enters see it.
+TEST(Routing, APointerMoveClearOfAKeptRowGoesNoFurtherIntoIt) {
+  auto seen = std::make_shared<std::vector<Seen>>(20);
+  tk::testing::Harness h(kept_rows_app(seen));
+  h.check_memoised(false);
+  h.move_to({100, 15});
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"enter 0"}));
+  h.frame();
+  h.frame();  // the rows unchanged since the frame before are recorded
+  const auto moves = [&] {
+    int n = 0;
+    for (const Seen& s : *seen) n += s.pointer;
+    return n;
+  };
+  const int before = moves();
+  h.move_to({100, 20});
+  EXPECT_EQ(moves() - before, 1) << "the hovered row alone, not the nine others in view";
+  EXPECT_EQ((*seen)[0].pointer, 2);
+  h.move_to({100, 75});
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"exit 0", "enter 1"}));
+  EXPECT_EQ((*seen)[1].pointer, 2) << "the row entered";
 }
 
 // Rows of 50 px that report the cursor entering and leaving them.

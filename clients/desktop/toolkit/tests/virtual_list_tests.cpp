@@ -332,6 +332,100 @@ TEST(VirtualList, RowsMadeFromModelsAreMadeAgainOnlyWhenTheirModelChanges) {
   EXPECT_TRUE(built(h, 10002));
 }
 
+// A list of rows made from models inside a memoised element that is kept
+// and touched: the touch asks the models of the rows the list is told of
+// (and of those told of at the touches before) and of no other; a new view
+// asks every row's.
+TEST(VirtualList, ATouchAsksOnlyTheModelsOfTheRowsItNames) {
+  struct Touched {
+    std::uint64_t touch = 0, view = 0;  // view: a new view, built afresh
+    std::map<int, float> heights;
+    std::vector<int> named;
+  };
+  struct Counts {
+    int asked = 0, made = 0;
+  };
+  auto counts = std::make_shared<Counts>();
+  Application<Touched, Msg> app;
+  app.boot = [] {
+    window::Settings s;
+    s.size = {400, 300};
+    return std::pair{Touched{}, window::open(s).discard<Msg>()};
+  };
+  app.update = [](Touched& t, Msg m) -> Task<Msg> {
+    if (auto* r = std::get_if<Resize>(&m)) {
+      t.heights[r->id] = r->height;
+      t.named = {r->id};
+      ++t.touch;
+    }
+    if (std::holds_alternative<Append>(m)) ++t.view;
+    return {};
+  };
+  app.view = [counts](Touched& t, WindowId) -> Element<Msg> {
+    return lazy(t.view, [&t, counts] {
+             using Model = std::pair<int, float>;
+             auto list = virtual_list<Msg>(100, [](std::size_t i) { return ElementKey(int(i)); }, {});
+             list.models<Model>(
+                 [&t, counts](std::size_t i) {
+                   ++counts->asked;
+                   auto it = t.heights.find(int(i));
+                   return Model{int(i), it == t.heights.end() ? 30.f : it->second};
+                 },
+                 [counts](const Model& m) -> Element<Msg> {
+                   ++counts->made;
+                   return container<Msg>(text("row " + std::to_string(m.first))).height(m.second).width(Length::fill());
+                 });
+             list.touched_rows([&t] {
+               std::vector<ElementKey> keys;
+               for (int id : t.named) keys.push_back(ElementKey(id));
+               return keys;
+             });
+             return Element<Msg>(list.id("feed").margin(60).anchor_bottom());
+           })
+        .touch(t.touch)
+        .width(Length::fill())
+        .height(Length::fill());
+  };
+  tk::testing::Harness h(app);
+  h.check_memoised(false);  // the memo check makes every row again
+  ASSERT_TRUE(built(h, 99));
+  struct Step {
+    const char* what;
+    Msg change;
+    int asked, made;
+  };
+  const Step steps[] = {
+      {"one row grown", Resize{95, 70}, 1, 1},
+      {"another: the one before asked again", Resize{97, 50}, 2, 1},
+  };
+  for (const Step& step : steps) {
+    *counts = {};
+    h.deliver(step.change);
+    EXPECT_EQ(counts->asked, step.asked) << step.what;
+    EXPECT_EQ(counts->made, step.made) << step.what;
+  }
+  // The rows above the grown ones moved up, the newest still at the bottom.
+  EXPECT_FLOAT_EQ(row_y(h, 99), 270);
+  EXPECT_FLOAT_EQ(row_y(h, 97), 190);
+  EXPECT_FLOAT_EQ(row_y(h, 95), 90);
+  // Touched over and over, a touch asks every row built once more, and the
+  // touches after it only the rows named since.
+  int most = 0;
+  for (int id = 0; id < 70; ++id) {
+    *counts = {};
+    h.deliver(Msg{Resize{id, 30}});
+    most = std::max(most, counts->asked);
+  }
+  EXPECT_GE(most, 10);
+  *counts = {};
+  h.deliver(Msg{Resize{98, 40}});
+  EXPECT_EQ(counts->asked, 1) << "the rows named before the touch that asked every row are not asked again";
+  EXPECT_FLOAT_EQ(row_y(h, 98), 230);
+  *counts = {};
+  h.deliver(Msg{Append{0}});
+  EXPECT_GE(counts->asked, 10) << "a new view asks every row built, the ten in view and more";
+}
+
 // Rows made from models that scrolled far away and back are placed as they
 // were, not made and laid out again, unless their model changed meanwhile.
 TEST(VirtualList, RowsScrolledAwayAndBackAreNotMadeAgain) {

@@ -248,8 +248,6 @@ std::vector<Rect> moving_bands(const DisplayList& list, std::size_t from, std::s
   const auto& commands = list.commands();
   const auto& extents = list.extents();
   auto reach = [&](Rect r) {
-    r = outer_pixels(r).intersection(area);
-    if (r.empty()) return;
     for (auto y = std::size_t(r.y - area.y), end = std::size_t(r.bottom() - area.y); y < end && y < lines; ++y) {
       left[y] = std::min(left[y], r.x);
       right[y] = std::max(right[y], r.right());
@@ -258,8 +256,16 @@ std::vector<Rect> moving_bands(const DisplayList& list, std::size_t from, std::s
   for (std::size_t k = from; k < to && k < commands.size(); ++k) {
     if (!draw::is_drawing(commands[k])) continue;
     const Rect& b = extents[k].bounds;
-    reach(b);
-    reach(b.translate(delta));
+    const Rect at = outer_pixels(b).intersection(area), moved_to = outer_pixels(b.translate(delta)).intersection(area);
+    // A command and where it moves to mostly overlap: their lines are
+    // walked once, as one span, when they reach the same columns.
+    if (!at.empty() && !moved_to.empty() && at.x == moved_to.x && at.width == moved_to.width &&
+        std::max(at.y, moved_to.y) <= std::min(at.bottom(), moved_to.bottom())) {
+      reach(at.unite(moved_to));
+      continue;
+    }
+    if (!at.empty()) reach(at);
+    if (!moved_to.empty()) reach(moved_to);
   }
   std::vector<Rect> bands;
   float moved = 0;

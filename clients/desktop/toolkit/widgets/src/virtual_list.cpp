@@ -178,6 +178,7 @@ std::size_t VirtualList::State::row_at(double y) const {
 std::any VirtualList::state() const {
   State s;
   s.anchor = anchor_;
+  s.diffed_by = this;  // the tree is made from this element
   return s;
 }
 
@@ -193,6 +194,22 @@ void VirtualList::diff(Tree& tree) const {
   auto& s = tree.state<State>();
   ++s.generation;
   s.synced = false;
+  s.named_only = touched_ && s.diffed_by == this;
+  s.diffed_by = this;
+  if (!s.named_only) {
+    s.named.clear();
+    return;
+  }
+  const std::vector<ElementKey> now = touched_();
+  for (const ElementKey& k : now)
+    if (std::find(s.named.begin(), s.named.end(), k.value) == s.named.end()) s.named.push_back(k.value);
+  // Touched over and over, every row is asked once more, and only the rows
+  // named now are to be asked again after.
+  if (s.named.size() > max_named) {
+    s.named_only = false;
+    s.named.clear();
+    for (const ElementKey& k : now) s.named.push_back(k.value);
+  }
 }
 
 bool VirtualList::sync_kept(State& s, std::vector<std::size_t>& to_new) const {
@@ -492,15 +509,22 @@ bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, doubl
     auto& b = s.built[k];
     if (b.generation != s.generation) {
       b.generation = s.generation;
-      if (make_row(b, false)) {
+      // A row the touch did not name keeps its element (under the memo
+      // check every row is made again).
+      const bool unnamed = s.named_only && model_ && !detail::memo_check_installed() &&
+                           std::find(s.named.begin(), s.named.end(), s.key(b.index)) == s.named.end();
+      if (!unnamed && make_row(b, false)) {
         ++s.work.made;
         trees[k].diff(b.element);
         b.laid_out = false;
       }
     }
-    const double top = s.top(b.index), view_top = view_top_of(s, vh);
-    const bool in_view = top + s.height(b.index) >= view_top && top <= view_top + vh;
-    if (b.laid_out && b.layout_key == key && (b.limits == row_limits || !in_view) && s.measured[s.first + b.index])
+    // Where the row lies is asked only of a row laid out at other limits.
+    const auto in_view = [&] {
+      const double top = s.top(b.index), view_top = view_top_of(s, vh);
+      return top + s.height(b.index) >= view_top && top <= view_top + vh;
+    };
+    if (b.laid_out && b.layout_key == key && s.measured[s.first + b.index] && (b.limits == row_limits || !in_view()))
       continue;
     const float h = layout_child(b.element, trees[k], row_limits, ctx).height;
     b.laid_out = true;

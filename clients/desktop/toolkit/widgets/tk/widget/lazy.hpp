@@ -175,9 +175,18 @@ class Lazy final : public Widget {
   Status update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
                 const Rect& viewport) const override {
     auto* e = built(tree);
-    if (!e || !reaches(event, tree.children()[0], layout.child(0).bounds(), viewport)) return Status::Ignored;
-    if (auto& kept = tree.state<State>().drawing; !detail::leaves_drawing(event, tree, kept, layout.bounds(), cursor))
-      kept.forget();
+    if (!e) return Status::Ignored;
+    auto& kept = tree.state<State>().drawing;
+    // The pointer moving clear of all a recorded element draws, while
+    // nothing in it is hovered, dragged or focused, changes nothing there:
+    // the move goes no further (a list's rows in view are not walked).
+    const bool leaves = detail::leaves_drawing(event, tree, kept, layout.bounds(), cursor);
+    if (leaves && kept.list && mouse_event<CursorMoved>(event)) {
+      tree.children()[0].note_routed(false);
+      return Status::Ignored;
+    }
+    if (!reaches(event, tree.children()[0], layout.child(0).bounds(), viewport)) return Status::Ignored;
+    if (!leaves) kept.forget();
     const std::uint32_t asked = shell.layout_requests();
     const Status status = e->widget().update(tree.children()[0], event, layout.child(0), cursor, shell, viewport);
     // A widget inside that asked for a new layout (a list scrolled to rows

@@ -49,6 +49,8 @@ class VirtualList final : public Widget {
   // How many rows let go of are kept for when they come back (a few
   // screens of a feed): the oldest go first.
   static constexpr std::size_t max_parked = 128;
+  // How many rows touches may name before the next touch asks every row.
+  static constexpr std::size_t max_named = 64;
   struct State final : Scrollable::State {
     // ---- the rows, by index ----
     // Row i is kept in slot first + i of the arrays below: rows let go at
@@ -105,6 +107,13 @@ class VirtualList final : public Widget {
     };
     std::vector<Built> built;
     std::uint64_t generation = 0;  // bumped by every view
+    // The element the tree was made from or last diffed against, and, while
+    // that element is diffed again (one around it touched), the keys of the
+    // rows its touched_rows named since it came: only their models are
+    // asked again.
+    const Widget* diffed_by = nullptr;
+    std::vector<std::uint64_t> named;
+    bool named_only = false;
 
     // ---- rows let go of, kept a while ----
     // Rows made from models that went far from the view, the latest last,
@@ -175,6 +184,7 @@ class VirtualList final : public Widget {
   std::function<bool(const std::any&, const std::any&)> same_model_;
   std::function<ElementBase(const std::any&)> build_;
   std::function<std::uint8_t(std::size_t)> kind_;
+  std::function<std::vector<ElementKey>()> touched_;
   std::optional<std::uint64_t> revision_;
   struct Kept {
     std::uint64_t since = 0;
@@ -261,6 +271,16 @@ class VirtualList : public Builder<widget::VirtualList, M, VirtualList<M>>,
       return x && y && *x == *y;
     };
     w.build_ = [build = std::move(build)](const std::any& m) -> ElementBase { return build(*std::any_cast<Model>(&m)); };
+    return *this;
+  }
+  // Promises that when this same element is diffed again (a lazy element
+  // around it kept and touched), a row's model can differ from the one it
+  // had when the element came only for the rows with the keys `rows`
+  // answers then: the list asks again the models of those rows and of the
+  // rows named at the diffs before, and the other rows keep their elements
+  // without their models being asked.
+  VirtualList& touched_rows(std::function<std::vector<ElementKey>()> rows) {
+    this->widget().touched_ = std::move(rows);
     return *this;
   }
   // Offsets count from the end, and the list stays at the newest end of a feed.

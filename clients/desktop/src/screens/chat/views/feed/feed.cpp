@@ -85,6 +85,16 @@ Element feed_view(const ChatState& s, const Id& conversation, std::int64_t today
       },
       &feed_row_element);
   if (rows->kept) list.kept_rows(rows->kept->since, rows->kept->from, rows->kept->to, rows->kept->shift);
+  // The screen around the feed is kept and touched when the pointer alone
+  // moved to another message: only the rows of the message hovered when the
+  // feed was built and of the one hovered now read anything new (the list
+  // asks again those it was told of at the touches before).
+  list.touched_rows([&s, hovered = s.hovered_message] {
+    std::vector<tk::ElementKey> keys;
+    for (const std::optional<MessageId>& m : {hovered, s.hovered_message})
+      if (m) keys.push_back(feed_message_key(*m));
+    return keys;
+  });
   Element feed = list.id("feed")
                      .anchor_bottom()
                      .revision(rows->revision)

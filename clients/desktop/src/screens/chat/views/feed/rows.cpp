@@ -67,10 +67,28 @@ Element author_line(const FeedRowModel& r, const Message& m, bool with_time) {
   return row;
 }
 
+// The body of a plain row, kept while only the hover over the row changes:
+// it is built from the row's model without the hover, so the pointer
+// passing over the row builds, lays out and records the row's frame and its
+// hover bar again, never its text, pictures and reactions.
+Element kept_body(const FeedRowModel& r) {
+  FeedRowModel still = r;
+  still.lit = false;
+  still.bar_shown = false;
+  still.menu.reset();
+  // As wide as the body it holds: the whole row but for a blocked sender's line.
+  const Length width = r.blocked ? Length::shrink() : Length::fill();
+  return tk::lazy<ChatMessage>(still, [still] {
+           return message_body_view(still, body_text_size, ui::PaletteColors(*still.look.palette).text(), true,
+                                    BodyStyle::lines);
+         })
+      .width(width);
+}
+
 Element message_row(const FeedRowModel& r) {
   const Message& m = *r.message;
   const settings::Density density = r.look.density;
-  Element body = message_body_view(r, body_text_size, ui::PaletteColors(*r.look.palette).text(), true, BodyStyle::lines);
+  Element body = kept_body(r);
   Element content;
   if (density == settings::Density::compact) {
     content = tk::row<ChatMessage>({tk::text(clock_time_label(m.created_at))

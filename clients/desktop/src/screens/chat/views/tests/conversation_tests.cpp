@@ -125,8 +125,8 @@ TEST(Feed, AnArrivalAmongAHundredThousandMessagesCostsItsOwnRow) {
   h.deliver(message(MessageTag::idle_12));
   h.frame();
   EXPECT_TRUE(h.find_text(m.content));
-  EXPECT_EQ(tk::lazy_work().built, 1u);
-  EXPECT_EQ(tk::lazy_work().laid_out, 1u);
+  EXPECT_EQ(tk::lazy_work().built, 2u) << "the new row and its body";
+  EXPECT_EQ(tk::lazy_work().laid_out, 2u);
   EXPECT_LE(feed_work(h).keys, 4u) << "the new row's and those of the feed's new start";
   EXPECT_EQ(feed_work(h).made, 1u) << "the other rows in view keep their elements";
 }

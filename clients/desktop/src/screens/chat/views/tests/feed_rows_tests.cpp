@@ -10,8 +10,12 @@
 #include "i18n/language.hpp"
 #include "i18n/tr.hpp"
 #include "net/api/service_error.hpp"
+#include "screens/chat/views/feed/row_model.hpp"
 #include "screens/chat/views/feed/rows.hpp"
+#include "tk/widget/lazy.hpp"
+#include "ui/colors.hpp"
 #include "ui/fonts.hpp"
+#include "ui/toolkit_theme.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -40,6 +44,59 @@ Message next_message(const MessageTree& tree, const UserProfile& author, std::in
   m.created_at.seconds += seconds_later;
   m.reply_to.reset();
   return m;
+}
+
+// The elements of the memoised parts inside a row's own memoised element.
+void inner_parts(const tk::Tree& tree, bool inside, std::vector<const tk::Widget*>& out) {
+  using State = tk::widget::Lazy<FeedRowModel>::State;
+  const bool memoised = tree.tag() == tk::Tag::of<State>();
+  if (memoised && inside) out.push_back(&tree.state<State>().element.widget());
+  for (const tk::Tree& child : tree.children()) inner_parts(child, inside || memoised, out);
+}
+
+// The pointer coming onto a message row and leaving it builds the row's
+// frame and hover bar again; its body (text, pictures, reactions) is the
+// element it was, in every density that draws rows as lines.
+TEST(FeedRows, AHoverBuildsTheRowAgainButNotItsBody) {
+  views::testing::prepare_text();
+  const tk::Theme theme = ui::product_toolkit_theme(ui::default_accent);
+  for (const auto density : {settings::Density::comfortable, settings::Density::compact}) {
+    Sample sm = views::testing::loaded_conversation();
+    ChatState& s = sm.state;
+    s.prefs.density = density;
+    const MessageTree& messages = s.messages.at(*s.open_conversation);
+    const std::vector<const OutboxEntry*> pending;
+    const std::shared_ptr<const FeedRows> rows = feed_rows_of(s, *s.open_conversation, pending);
+    const RowLook look = row_look(s);
+    std::size_t checked = 0;
+    for (std::size_t i = 0; i < rows->size(); ++i) {
+      const FeedItem& item = (*rows)[i];
+      if (item.kind != Kind::message) continue;
+      SCOPED_TRACE(std::to_string(item.id) + (density == settings::Density::compact ? " compact" : ""));
+      const auto row_of = [&] { return feed_row_element(feed_row_view(s, look, messages, pending, item, 0)); };
+      const tk::Limits limits{{0, 0}, {900, tk::infinite}};
+      s.hovered_message.reset();
+      const tk::ElementBase left = row_of();
+      tk::Tree tree = tk::Tree::make(left);
+      tk::layout_child(left, tree, limits, {theme});
+      std::vector<const tk::Widget*> before;
+      inner_parts(tree, false, before);
+      for (const bool lit : {true, false}) {
+        s.hovered_message = lit ? std::optional(item.id) : std::nullopt;
+        const tk::ElementBase now = row_of();
+        tk::lazy_work() = {};
+        tree.diff(now);
+        tk::layout_child(now, tree, limits, {theme});
+        EXPECT_EQ(tk::lazy_work().built, 1u) << "the row itself is built again";
+        std::vector<const tk::Widget*> after;
+        inner_parts(tree, false, after);
+        EXPECT_FALSE(before.empty()) << "the body is memoised apart from the row";
+        EXPECT_EQ(after, before) << (lit ? "lit" : "left");
+      }
+      ++checked;
+    }
+    EXPECT_GT(checked, 10u);
+  }
 }
 
 // The rows reused from one view to the next come out exactly as a fresh
