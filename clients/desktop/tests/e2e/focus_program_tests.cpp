@@ -192,8 +192,8 @@ TEST_F(Focus, FieldsThatOpenFocusedTakeTheKeysWithoutAClick) {
   ASSERT_TRUE(twin->wait_for([&] { return !twin->chat()->editing; }));
   twin->harness->frame();
 
-  // The fake service keeps no edits: the row still reads as it was sent.
-  const auto own = twin->harness->find_text("minha");
+  // The fake service keeps the edit: the row reads as edited.
+  const auto own = twin->harness->find_text("minha mensagem");
   ASSERT_TRUE(own);
   ASSERT_TRUE(shows_as_twin({own->x + 4, own->center().y}));
   twin->harness->move_to(own->center());
@@ -206,7 +206,7 @@ TEST_F(Focus, FieldsThatOpenFocusedTakeTheKeysWithoutAClick) {
   ASSERT_NO_FATAL_FAILURE(type_both(" de novo", twin->harness->find_id("edit-input")->x));
   ASSERT_TRUE(screen::save(tk::testing::output_path("e2e_focus_edit_pencil.png")));
   ASSERT_TRUE(screen::key("Return"));
-  EXPECT_TRUE(received("PATCH", "minha de novo")) << "the edit typed after the pencil";
+  EXPECT_TRUE(received("PATCH", "minha mensagem de novo")) << "the edit typed after the pencil";
   twin->press_enter();
   ASSERT_TRUE(twin->wait_for([&] { return !twin->chat()->editing; }));
 
