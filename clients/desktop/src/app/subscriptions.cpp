@@ -31,6 +31,7 @@
 #include "screens/chat/state.hpp"
 #include "notify/toast.hpp"
 #include "tasks/call_services.hpp"
+#include "tasks/frame.hpp"
 #include "tray/desktop_events.hpp"
 
 namespace tegul::app {
@@ -123,6 +124,9 @@ void gateway_stream(const GatewayStream& data, tk::Sender<AppMessage> out) {
 
 // The call task's events through a bounded channel of 1. The task ends by
 // itself once the application drops the call's handle (its commands end).
+// It runs with the other background tasks, off the window's thread: the
+// microphone's frames pass through it every 10 ms, and a long frame of the
+// window would drop them.
 void call_stream(const CallStream& data, tk::Sender<AppMessage> out) {
   const std::uint64_t generation = data.handle.generation;
   std::optional<calls::CallEnvironment> environment = call_environment_now();
@@ -131,7 +135,13 @@ void call_stream(const CallStream& data, tk::Sender<AppMessage> out) {
     return;
   }
   auto [tx, rx] = plat::rt::channel<calls::TaggedEvent>(1);
-  plat::rt::spawn(calls::run_call_task(data.handle, std::move(tx), std::move(*environment)));
+  if (const plat::rt::Executor where = tasks::task_executor(); where.valid()) {
+    (void)plat::rt::spawn_on(where, [handle = data.handle, tx = std::move(tx), env = std::move(*environment)]() mutable {
+      return calls::run_call_task(std::move(handle), std::move(tx), std::move(env));
+    });
+  } else {
+    plat::rt::spawn(calls::run_call_task(data.handle, std::move(tx), std::move(*environment)));
+  }
   plat::rt::spawn(forward(std::move(rx), std::move(out),
                           [](calls::TaggedEvent e) { return call_runtime(e.first, std::move(e.second)); }, {}));
 }

@@ -2,13 +2,23 @@
 // holds, and the listener that turns keys and window events into messages.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "app/actions.hpp"
+#include "app/calls.hpp"
 #include "app/subscriptions.hpp"
+#include "calls/call_task.hpp"
 #include "calls/commands.hpp"
+#include "calls/tests/fake_room.hpp"
 #include "app_fixture.hpp"
 #include "screens/chat/message.hpp"
 #include "screens/chat/state.hpp"
 #include "settings/display.hpp"
+#include "tasks/frame.hpp"
 
 namespace tegul::app {
 namespace {
@@ -75,6 +85,60 @@ TEST_F(Subscriptions, TheCallStreamRunsWhileACallIsHeldAndRestartsWithANewCall) 
   EXPECT_NE(running(app).streams, first.streams);
   app.call.reset();
   EXPECT_EQ(running(app).streams.size(), without);
+}
+
+// A stream's items, dropped: what matters here is where the call runs.
+class Unread final : public tk::Emitter {
+ public:
+  void deliver(std::any) override {}
+  void finish() override { closed_ = true; }
+  bool is_closed() const override { return closed_; }
+
+ private:
+  std::atomic<bool> closed_{false};
+};
+
+// The call's work (the microphone's frames every 10 ms among it) runs with
+// the other background tasks, so a long frame of the window never holds it up.
+TEST_F(Subscriptions, TheCallRunsOffTheWindowsThread) {
+  std::optional<tasks::TaskThread> background(std::in_place);
+  std::mutex lock;
+  std::condition_variable asked;
+  std::optional<std::thread::id> joined_on;
+  set_call_environment_source([&] {
+    calls::CallEnvironment env;
+    env.rooms = [&] {
+      auto room = std::make_shared<calls::testing::FakeRoom>();
+      room->join = calls::testing::FakeRoom::Join::never;
+      std::lock_guard guard(lock);
+      joined_on = std::this_thread::get_id();
+      asked.notify_all();
+      return std::static_pointer_cast<calls::MediaRoom>(room);
+    };
+    env.perf = [](std::string_view, double, std::optional<std::string_view>) {};
+    return env;
+  });
+  sign_in(1);
+  const Running signed_in = running(app);
+  app.call = calls::call_handle_new({}, 7);
+  const tk::Subscription<AppMessage> all = app_subscriptions(app);
+  std::shared_ptr<const tk::detail::Recipe> call;
+  for (const auto& recipe : all.recipes()) {
+    const bool known = std::find(signed_in.streams.begin(), signed_in.streams.end(), recipe->identity) !=
+                       signed_in.streams.end();
+    if (recipe->kind == Kind::Stream && !known) call = recipe;
+  }
+  ASSERT_TRUE(call) << "no call stream";
+  call->start(std::make_shared<Unread>());
+  {
+    std::unique_lock guard(lock);
+    asked.wait_for(guard, 20s, [&] { return joined_on.has_value(); });
+    ASSERT_TRUE(joined_on) << "the call never asked for its room";
+    EXPECT_NE(*joined_on, std::this_thread::get_id());
+  }
+  app.call.reset();
+  background.reset();  // ends the call where it waits for its room
+  set_call_environment_source(nullptr);
 }
 
 TEST_F(Subscriptions, ACallsRingAndClockTickOnlyWhileTheyMatter) {

@@ -1,5 +1,7 @@
 // Containers.
 
+#include <algorithm>
+
 #include "tk/operation.hpp"
 #include "tk/painter.hpp"
 #include "tk/widget/container.hpp"
@@ -25,16 +27,17 @@ Lengths Container::size() const {
 
 Size Container::layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) const {
   Limits outer = limits.max_width(max_width_).max_height(max_height_).width(width_).height(height_);
-  Size child = layout_content(tree, outer.shrink(padding_).loose(), ctx);
+  // With a band to keep clear, the content is laid out once, in the room
+  // below it: content placed lower has the same size there (only content
+  // that the room squeezes reaches the band), and a second layout would
+  // undo what the first did to its state, such as a scroll's offset.
+  Padding below = padding_;
+  below.top = std::max(padding_.top, clear_top_);
+  Size child = layout_content(tree, outer.shrink(below).loose(), ctx);
   Lengths own = size();
-  Size size = outer.resolve(own.width, own.height, child.expand(padding_.horizontal(), padding_.vertical()));
+  Size size = outer.resolve(own.width, own.height, child.expand(padding_.horizontal(), below.vertical()));
   float y = padding_.top + align_offset(align_y_, size.height - padding_.vertical(), child.height);
-  if (y < clear_top_) {
-    Padding below = padding_;
-    below.top = clear_top_;
-    child = layout_content(tree, outer.height(Length::fixed(size.height)).shrink(below).loose(), ctx);
-    y = below.top + align_offset(align_y_, size.height - below.vertical(), child.height);
-  }
+  if (y < clear_top_) y = below.top + align_offset(align_y_, size.height - below.vertical(), child.height);
   tree.children()[0].move_to({padding_.left + align_offset(align_x_, size.width - padding_.horizontal(), child.width), y});
   return size;
 }

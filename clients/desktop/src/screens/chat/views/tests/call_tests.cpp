@@ -1304,3 +1304,29 @@ TEST(FrameRateChips, TheMaximumDecidesTheChipsAndTheChoiceShown) {
 
 }  // namespace
 }  // namespace tegul::chat::views
+
+namespace tegul::chat::views {
+namespace {
+
+// In the smallest window the picker is taller than the room below the
+// window's buttons: scrolled to its end, its buttons show whole in the card.
+TEST(SharePicker, ItsButtonsScrollIntoViewInTheSmallestWindow) {
+  views::testing::prepare_text();
+  ChatState s = with_picker(1, 0);
+  s.call_ui->share_picker->selected = s.call_ui->share_picker->sources[0];
+  auto h = harness([&] { return chat_view(s, 800, 480); }, {800, 480});
+  h.frame();
+  for (int i = 0; i < 20; ++i) h.scroll({400, 300}, {tk::ScrollDelta::Unit::Lines, 0, -3});
+  h.frame();
+  const auto start = h.find_id("share-start");
+  ASSERT_TRUE(start);
+  constexpr float card_margin = 24;
+  EXPECT_LE(start->y + start->height, 480 - card_margin);
+  h.click(start->center());
+  const auto sent = picker_sent(h);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(*command_of(sent[0]).picker, (calls::PickerMessage{calls::picker::Confirm{}}));
+}
+
+}  // namespace
+}  // namespace tegul::chat::views
