@@ -1,5 +1,7 @@
 #include "fake_routes.hpp"
 
+#include <charconv>
+
 namespace tegul::testing {
 
 std::optional<json::Value> body_member(std::string_view body, std::string_view key) {
@@ -27,5 +29,14 @@ FakeResponse refusal(std::string text) {
   body.make_object().insert("error", std::move(text));
   return FakeResponse::json(400, json::write(body));
 }
+
+std::optional<std::uint64_t> ordered_number(std::string_view body, std::uint64_t most) {
+  std::uint64_t n = 0;
+  const char* last = body.data() + body.size();
+  if (body.empty() || std::from_chars(body.data(), last, n).ptr != last || n > most) return std::nullopt;
+  return n;
+}
+
+FakeResponse unreadable_order() { return FakeResponse::json(400, R"({"error":"ordem ilegível"})"); }
 
 }  // namespace tegul::testing

@@ -2,6 +2,7 @@
 // What the fake's routes share: the members of a request's JSON body, a
 // list of records as a JSON array, and a refusal with its text.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,5 +30,10 @@ std::string list_of(const Items& items) {
 
 // A 400 answer whose "error" is the text.
 FakeResponse refusal(std::string text);
+
+// The number an order's body holds, when it is one, whole, and at most `most`.
+std::optional<std::uint64_t> ordered_number(std::string_view body, std::uint64_t most = UINT64_MAX);
+// The answer to an order whose body does not read.
+FakeResponse unreadable_order();
 
 }  // namespace tegul::testing

@@ -6,7 +6,6 @@
 // from counters, so two fakes asked the same things answer the same.
 
 #include <algorithm>
-#include <charconv>
 #include <map>
 #include <string>
 #include <vector>
@@ -66,11 +65,9 @@ void FakeTegul::serve_servers() {
     return authorised(r, list_of(all));
   });
   service_.on("POST", "/_fake/servers", [this](const FakeRequest& r) {
-    std::size_t count = 0;
-    const char* last = r.body.data() + r.body.size();
-    if (r.body.empty() || std::from_chars(r.body.data(), last, count).ptr != last || count > 50)
-      return FakeResponse::json(400, R"({"error":"ordem ilegível"})");
-    add_servers(count);
+    const auto count = ordered_number(r.body, 50);
+    if (!count) return unreadable_order();
+    add_servers(static_cast<std::size_t>(*count));
     return FakeResponse::json(200, "{}");
   });
   service_.on("POST", "/api/guilds", [this](const FakeRequest& r) {

@@ -273,11 +273,9 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     return ok("{}");
   });
   service_.on("POST", "/_fake/member-permissions", [this](const FakeRequest& r) {
-    std::uint32_t bits = 0;
-    const char* last = r.body.data() + r.body.size();
-    if (r.body.empty() || std::from_chars(r.body.data(), last, bits).ptr != last || bits > 15)
-      return FakeResponse::json(400, R"({"error":"ordem ilegível"})");
-    set_member_permissions(bits);
+    const auto bits = ordered_number(r.body, 15);
+    if (!bits) return unreadable_order();
+    set_member_permissions(static_cast<std::uint32_t>(*bits));
     return ok("{}");
   });
   // Every open session is sent an event as another client's change would
@@ -300,12 +298,9 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     return ok("{}");
   });
   service_.on("POST", "/_fake/unbroken-message", [this](const FakeRequest& r) {
-    std::size_t chars = 0;
-    const char* last = r.body.data() + r.body.size();
-    if (r.body.empty() || std::from_chars(r.body.data(), last, chars).ptr != last || chars > (1u << 20)) {
-      return FakeResponse::json(400, R"({"error":"ordem ilegível"})");
-    }
-    post_unbroken_message(chars);
+    const auto chars = ordered_number(r.body, 1u << 20);
+    if (!chars) return unreadable_order();
+    post_unbroken_message(static_cast<std::size_t>(*chars));
     return ok("{}");
   });
   service_.on("POST", "/api/calls/" + call_.id.to_string() + "/accept", [this](const FakeRequest& r) {
@@ -320,13 +315,8 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     QTimer::singleShot(0, context_.get(), [this] { restart(); });
     return ok("{}");
   });
-  const auto number = [](const FakeRequest& r) -> std::optional<std::uint64_t> {
-    std::uint64_t n = 0;
-    const char* last = r.body.data() + r.body.size();
-    if (r.body.empty() || std::from_chars(r.body.data(), last, n).ptr != last) return std::nullopt;
-    return n;
-  };
-  const auto unreadable = FakeResponse::json(400, R"({"error":"ordem ilegível"})");
+  const auto number = [](const FakeRequest& r) { return ordered_number(r.body); };
+  const FakeResponse unreadable = unreadable_order();
   service_.on("POST", "/_fake/gateway-close", [this, number, unreadable](const FakeRequest& r) {
     const std::uint64_t code = r.body.empty() ? 1000 : number(r).value_or(0);
     if (code < 1000 || code > 4999) return unreadable;
