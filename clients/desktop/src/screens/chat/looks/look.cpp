@@ -101,16 +101,16 @@ ChatAction theme_loaded(ChatState& s, LookMessage& m) {
   if (m.generation != look.pick_generation || look.pending_pick != PendingPick::theme) return {};
   look.pending_pick = PendingPick::none;
   s.theme_store.download.reset();  // a store theme arrives here like a picked file
-  if (!m.theme) {
-    look.notice = LookNotice{LookNotice::Kind::theme_failed, std::move(m.text), 0};
-    return {};
-  }
+  // A refusal changes nothing else on the page: its notice, at the page's
+  // top, is brought into sight.
+  const auto refused = [&](std::string text) {
+    look.notice = LookNotice{LookNotice::Kind::theme_failed, std::move(text), 0};
+    return look_task({LookTask::Kind::scroll_to_top, 0, nullptr});
+  };
+  if (!m.theme) return refused(std::move(m.text));
   LoadedTheme& loaded = *m.theme;
   const settings::AppliedTheme* palettes = settings::theme_intern_applied(loaded.record.hash, loaded.palettes.theme);
-  if (!palettes) {
-    look.notice = LookNotice{LookNotice::Kind::theme_failed, models::escape_display_name(loaded.record.name), 0};
-    return {};
-  }
+  if (!palettes) return refused(models::escape_display_name(loaded.record.name));
   loaded.record.has_background = static_cast<bool>(loaded.background);
   s.prefs.look.theme = loaded.record;
   s.theme_boot_error.reset();

@@ -184,9 +184,10 @@ TEST_F(Look, ALoadedThemeIsRegisteredAppliedAndSaved) {
   LookMessage failed = look(Kind::theme_loaded);
   failed.generation = picked.as<LookTask>().generation;
   failed.text = "Pacote inválido.";
-  look_update(s, failed);
+  const ChatAction refused = look_update(s, failed);
   ASSERT_TRUE(s.look.notice);
   EXPECT_EQ(s.look.notice->kind, LookNotice::Kind::theme_failed);
+  EXPECT_EQ(refused.as<LookTask>().kind, LookTask::Kind::scroll_to_top) << "the notice at the page's top comes into sight";
   EXPECT_FALSE(s.prefs.look.theme);
 
   picked = look_update(s, look(Kind::pick_theme));
