@@ -1405,6 +1405,7 @@ void give_long_role(Screen& s) {
   role.permissions = records::role_permission::moderate_messages | records::role_permission::manage_art;
   s.state().server_roles[id(40)] = {role};
   s.state().server_members[id(40)][1].roles = {role};
+  redraw(s);  // the state was changed by hand
   s.send({MessageTag::select_guild, id(40)});
 }
 
@@ -1508,6 +1509,7 @@ TEST(ServerPictures, EachViewInBothPalettes) {
            pixels[i + 3] = 255;
          }
          s.state().server_banner_images[id(40)] = LoadedIcon{"/b.png", themes::make_image_handle(300, 100, pixels)};
+         redraw(s);  // the state was changed by hand
          s.send({MessageTag::select_guild, id(40)});
          s.send({MessageTag::server_settings_tab, std::uint8_t{1}});
        }},
@@ -1668,8 +1670,11 @@ TEST(ServerPictures, EachViewInBothPalettes) {
   };
   for (const Picture& p : pictures) {
     for (std::uint8_t mode : {0, 1}) {
+      SCOPED_TRACE(p.name);
       views::testing::set_appearance(mode);
-      Screen screen(sample().state);
+      ChatState state = sample().state;
+      state.layer_animations.motion_allowed = false;  // each picture as it stands once open
+      Screen screen(std::move(state));
       p.open(screen);
       EXPECT_TRUE(views::testing::save_png(screen.h, std::string(p.name) + (mode ? "_light" : "_dark"))) << p.name;
     }
