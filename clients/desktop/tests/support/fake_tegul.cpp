@@ -284,7 +284,7 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     const auto body = json::parse_value(r.body);
     const json::Value* d = body && body->as_object() ? body->as_object()->find("d") : nullptr;
     const auto name = body ? object_text(*body, "t") : std::nullopt;
-    if (!d || !name || name->empty()) return FakeResponse::json(400, R"({"error":"ordem ilegível"})");
+    if (!d || !name || name->empty()) return unreadable_order();
     tell_everyone(*name, json::to_text(*d));
     return ok("{}");
   });
@@ -617,19 +617,14 @@ FakeResponse FakeTegul::edit_message(const FakeRequest& request, const records::
   const std::string path = request.path();
   const std::string id_text = path.substr(path.rfind('/') + 1);
   const auto content = member(request.body, "content");
-  const records::UserProfile& writer = account(access_tokens_.at(request.header("Authorization")->substr(7)));
+  const records::UserProfile* writer = signed_in(request);  // there is one: the request was authorised
   for (auto& m : history_) {
     if (m.channel_id != channel.id || std::to_string(m.id) != id_text) continue;
-    if (m.author.id != writer.id) return FakeResponse::json(403, R"({"error":"Só quem escreveu pode editar."})");
+    if (m.author.id != writer->id) return FakeResponse::json(403, R"({"error":"Só quem escreveu pode editar."})");
     if (!content) return FakeResponse::json(400, R"({"error":"Falta o texto."})");
     m.content = *content;
     m.edited_at = now_utc();
-    QTimer::singleShot(0, context_.get(), [this, m] {
-      for (std::size_t i = 0; i < gateway_.connections(); ++i) {
-        FakeGatewayConnection& c = gateway_.connection(i);
-        if (c.open()) c.send_text(dispatch("MESSAGE_UPDATE", json::write(m), next_message_));
-      }
-    });
+    QTimer::singleShot(0, context_.get(), [this, m] { echo(m, "MESSAGE_UPDATE"); });
     return ok(json::write(m));
   }
   return FakeResponse::json(404, R"({"error":"Mensagem não encontrada."})");
@@ -771,10 +766,10 @@ FakeResponse FakeTegul::unread_of(const FakeRequest& request) const {
   return authorised(request, body + "]");
 }
 
-void FakeTegul::echo(const records::Message& message) {
+void FakeTegul::echo(const records::Message& message, const char* event) {
   for (std::size_t i = 0; i < gateway_.connections(); ++i) {
     FakeGatewayConnection& c = gateway_.connection(i);
-    if (c.open()) c.send_text(dispatch("MESSAGE_CREATE", json::write(message), next_message_));
+    if (c.open()) c.send_text(dispatch(event, json::write(message), next_message_));
   }
 }
 

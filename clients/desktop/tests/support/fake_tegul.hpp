@@ -184,7 +184,7 @@ class FakeTegul {
   FakeResponse delete_message(const FakeRequest& request, std::uint64_t id);
   void serve_reactions();
   FakeResponse react(const FakeRequest& request, const records::Channel& channel, std::string_view rest, bool add);
-  void echo(const records::Message& message);
+  void echo(const records::Message& message, const char* event = "MESSAGE_CREATE");
   // Unread counts: each account's read mark per channel; every message
   // stored before the first write of the run is read.
   FakeResponse mark_read(const FakeRequest& request, const records::Channel& channel);

@@ -57,7 +57,7 @@ TEST_F(Outcomes, ErrorsGoToTheAlertLineExceptWhereTheirRequestSaysOtherwise) {
   const Id conversation = id(60);
   chat().open_conversation = conversation;
   chat().messages[conversation][7] = records::Message{};
-  chat().edit_sent = chat::SentEdit{conversation, 7, "corrigido"};
+  chat().edit_sent = chat::EditPayload{conversation, 7, "corrigido"};
   deliver(with_payload(K::message_edited, ServiceResult<records::Message>(tl::unexpected(ServiceError::network("x")))));
   EXPECT_TRUE(chat().notice);
   ASSERT_TRUE(chat().editing);

@@ -79,12 +79,6 @@ struct EditingMessage {
   MessageId message = 0;
 };
 
-// The edit last sent, until the service answers: a refusal gives it back.
-struct SentEdit {
-  Id conversation;
-  MessageId message = 0;
-  std::string text;
-};
 
 struct UnreadEntry {
   std::uint32_t count = 0;
@@ -806,7 +800,8 @@ struct ChatState {
   std::string draft;
   std::optional<ReplyTarget> reply_to;
   std::optional<EditingMessage> editing;
-  std::optional<SentEdit> edit_sent;
+  // The edit last sent, until the service answers: a refusal gives it back.
+  std::optional<EditPayload> edit_sent;
   Outbox outbox;
   std::vector<StagedFile> staged_files;  // at most 4
   bool attachments_shown = false;        // the file send confirmation is open

@@ -365,8 +365,8 @@ bool update_message_actions(ChatAction& action, ChatState& s, ChatMessage& m) {
       std::string_view text = trim(editing->text);
       if (text.empty() || (msg && text == msg->content)) return true;
       if (!msg) return true;
-      action = {ActionTag::edit_message, EditPayload{*s.open_conversation, msg->id, std::string(text)}};
-      s.edit_sent = SentEdit{*s.open_conversation, msg->id, std::string(text)};
+      s.edit_sent = EditPayload{*s.open_conversation, msg->id, std::string(text)};
+      action = {ActionTag::edit_message, *s.edit_sent};
       return true;
     }
     case MessageTag::delete_message: {

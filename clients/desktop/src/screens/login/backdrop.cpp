@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "media/bands.hpp"
 #include "media/scale.hpp"
 #include "screens/login/backdrop_store.hpp"
 #include "themes/background.hpp"
@@ -113,7 +114,7 @@ class BackdropWriter {
     changed_.notify_all();
     if (running_) return;
     try {
-      std::thread([this] { run(); }).detach();
+      plat::threads::start("tegul-backdrop", [this] { run(); }).detach();
       running_ = true;
     } catch (const std::system_error&) {
       pending_.reset();  // not kept: the next start makes it again
@@ -136,7 +137,6 @@ class BackdropWriter {
   };
 
   void run() {
-    plat::threads::name_current("tegul-backdrop");
     std::unique_lock hold(lock_);
     while (pending_) {
       const std::uint64_t seen = generation_;
@@ -191,7 +191,7 @@ themes::RgbaImage backdrop_picture(const themes::RgbaImage& source, BackdropSize
                                          static_cast<std::uint32_t>(crop_w), static_cast<std::uint32_t>(crop_h));
   const std::uint64_t scaled_w = std::min(w, crop_w);
   const std::uint64_t scaled_h = std::max<std::uint64_t>(crop_h * scaled_w / crop_w, 1);
-  if (threads == 0) threads = std::thread::hardware_concurrency();
+  if (threads == 0) threads = static_cast<unsigned>(media::logical_processors().value_or(1));
   // At its own size the triangle filter is a copy.
   themes::RgbaImage sharp =
       scaled_w == crop_w && scaled_h == crop_h

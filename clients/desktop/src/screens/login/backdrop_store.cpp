@@ -11,6 +11,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "config/private_files.hpp"
 #include "media/private_dir.hpp"
 
 namespace tegul::login {
@@ -102,11 +103,6 @@ bool read_exact(int fd, void* to, std::size_t size) {
   return true;
 }
 
-struct Descriptor {
-  int fd;
-  ~Descriptor() { ::close(fd); }
-};
-
 // Part files that runs ended while writing left behind.
 void remove_stale_parts(const media::PrivateDir& folder) {
   const auto entries = folder.list();
@@ -132,9 +128,9 @@ std::optional<themes::RgbaImage> backdrop_store_read(const std::filesystem::path
   if (!dir) return std::nullopt;
   const auto fd = dir->open_file(backdrop_store_file);
   if (!fd) return std::nullopt;
-  const Descriptor open{*fd};
+  const config::FileHandle open{*fd};
   Header header;
-  if (!read_exact(open.fd, &header, sizeof header)) {
+  if (!read_exact(open.get(), &header, sizeof header)) {
     spdlog::warn("fundo do login guardado incompleto; refeito");
     return std::nullopt;
   }
@@ -144,12 +140,12 @@ std::optional<themes::RgbaImage> backdrop_store_read(const std::filesystem::path
   const std::uint64_t bytes = std::uint64_t(header.width) * header.height * 4;
   struct stat st {};
   if (header.width == 0 || header.height == 0 || header.width > key.size.width || header.height > key.size.height ||
-      bytes > most_pixel_bytes || ::fstat(open.fd, &st) != 0 || std::uint64_t(st.st_size) != sizeof header + bytes) {
+      bytes > most_pixel_bytes || ::fstat(open.get(), &st) != 0 || std::uint64_t(st.st_size) != sizeof header + bytes) {
     spdlog::warn("fundo do login guardado com tamanho errado; refeito");
     return std::nullopt;
   }
   themes::RgbaImage picture{header.width, header.height, std::vector<std::uint8_t>(bytes), themes::next_image_id()};
-  if (!read_exact(open.fd, picture.pixels.data(), picture.pixels.size()) ||
+  if (!read_exact(open.get(), picture.pixels.data(), picture.pixels.size()) ||
       header_digest(header, picture.pixels) != header.digest) {
     spdlog::warn("fundo do login guardado danificado; refeito");
     return std::nullopt;

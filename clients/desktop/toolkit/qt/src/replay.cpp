@@ -1001,10 +1001,11 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     // clear of the corners holds is drawn on a painter of its own, as it
     // was under the clip's shape.)
     std::optional<std::vector<WaitingCorners>> laid;
-    std::optional<PixelClip> before_laid = clip;
+    std::optional<PixelClip> before_laid;  // the clip known before they were laid on
     const std::size_t depth = stack.size();
     if (p == &root && (((draw::is_drawing(c) || std::holds_alternative<draw::PushLayer>(c)) && reaches_corner(e)) ||
                        between_pixels(c))) {
+      before_laid = clip;
       lay_corners();
       laid = std::move(waiting);
       waiting.clear();

@@ -145,15 +145,15 @@ void draw_kept(KeptDrawing& kept, Painter& p, const Theme& theme, const Inherite
       kept.kept_not = true;
       return draw(p);
     }
-    const bool flushes = list->top_flushes() > 0;
-    if (flushes && frame->defers_here()) return draw(p);
     Rect touched = bounds;
     for (std::size_t i = 0; i < end; ++i)
       if (draw::is_drawing(list->commands()[i])) touched = touched.unite(list->extents()[i].drawn);
     kept.reach = touched.translate({-bounds.x, -bounds.y});
     kept.list = std::move(list);
     kept.later = later;
-    kept.flushes = flushes;
+    kept.flushes = kept.list->top_flushes() > 0;
+    // Kept for the frames after, when nothing waits around it.
+    if (kept.flushes && frame->defers_here()) return draw(p);
   }
   frame->append(*kept.list, 0, kept.later);
   if (kept.later < kept.list->commands().size())

@@ -128,8 +128,7 @@ bool changes_server_settings_alone(const ChatState& s, const ChatMessage& m) {
     // the composer's picker shows when they are not known yet.
     const Id* server = m.get<Id>();
     if (!server || s.server_menu || s.home_selected || s.selected_server != *server) return false;
-    const Guild* guild = find_server(s, *server);
-    return (guild && guild->owner_id == s.own_user.id) || s.own_art_loaded || s.own_art_loading;
+    return owns_server(s, *server) || s.own_art_loaded || s.own_art_loading;
   }
   if (!s.server_settings) return false;
   if (m.tag == MessageTag::server_settings_tab) {
