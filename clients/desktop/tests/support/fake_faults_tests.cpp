@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_people.hpp"
 #include "fake_routes.hpp"
 #include "fake_tegul.hpp"
 #include "json/value.hpp"
@@ -177,6 +178,50 @@ TEST_F(FakeFaults, AToldEventReachesAnOpenConnection) {
   const json::Value* d = frame->as_object()->find("d");
   ASSERT_TRUE(d) << frames.back();
   EXPECT_EQ(object_text(*d, "id"), "00000000-0000-4000-8000-00000000003d");
+}
+
+// A change to a person is told to the open sessions as the service tells it,
+// answering, declining or cancelling a request and unblocking alike: the
+// client waits for those events, not for the empty answers.
+TEST_F(FakeFaults, APeopleChangeIsToldAsItsEvent) {
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  QWebSocket client;
+  std::vector<std::string> frames;
+  QObject::connect(&client, &QWebSocket::textMessageReceived,
+                   [&](const QString& text) { frames.push_back(text.toStdString()); });
+  client.open(QUrl(QString::fromStdString(service.gateway_url())));
+  pump_until([&] { return !frames.empty(); }, "the gateway's hello");
+  const std::string eva = fake_id(eva_id).to_string(), fabio = fake_id(fabio_id).to_string(),
+                    davi = fake_id(davi_id).to_string();
+  struct Case {
+    const char* method;
+    std::string path;
+    std::vector<std::string> told;  // event names, in order
+    std::string person;
+  };
+  for (const Case& c : {Case{"PUT", "/api/users/@me/relationships/" + eva, {"RELATIONSHIP_ADD"}, eva},
+                        Case{"DELETE", "/api/users/@me/relationships/" + fabio, {"RELATIONSHIP_REMOVE"}, fabio},
+                        Case{"DELETE", "/api/users/@me/relationships/" + fabio, {}, fabio},
+                        Case{"PUT", "/api/users/@me/blocks/" + davi, {"RELATIONSHIP_REMOVE", "BLOCK_ADD"}, davi},
+                        Case{"DELETE", "/api/users/@me/blocks/" + davi, {"BLOCK_REMOVE"}, davi},
+                        Case{"DELETE", "/api/users/@me/blocks/" + davi, {}, davi}}) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.path);
+    frames.clear();
+    ASSERT_EQ(ask(c.method, c.path).status, 200);
+    // A told event that nobody ordered marks the end of what this change told.
+    ASSERT_EQ(ask("POST", "/_fake/tell", R"({"t":"TYPING_START","d":{}})").status, 200);
+    pump_until([&] { return !frames.empty() && frames.back().find("TYPING_START") != std::string::npos; }, "the marker");
+    std::vector<std::string> told;
+    for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+      auto frame = json::parse_value(frames[i]);
+      ASSERT_TRUE(frame && frame->as_object()) << frames[i];
+      told.push_back(object_text(*frame, "t").value_or(""));
+      EXPECT_NE(frames[i].find(c.person), std::string::npos) << frames[i];
+    }
+    EXPECT_EQ(told, c.told);
+    if (c.told == std::vector<std::string>{"RELATIONSHIP_ADD"})
+      EXPECT_NE(frames.front().find(R"("kind":"friend")"), std::string::npos) << frames.front();
+  }
 }
 
 // A link made on a server created here works for whoever holds it: its

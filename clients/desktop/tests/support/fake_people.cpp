@@ -34,6 +34,10 @@ std::vector<json::Uuid> id_members(const std::string& body, std::string_view key
   return out;
 }
 
+std::string user_id_payload(const records::UserProfile& person) {
+  return R"({"user_id":")" + person.id.to_string() + R"("})";
+}
+
 }  // namespace
 
 json::Uuid fake_id(std::uint8_t n) {
@@ -99,25 +103,32 @@ void serve_people(FakeTegul& fake) {
       profile.mutual_guild_ids = {fake.server().id};
       return FakeResponse::json(200, profile_answer(fake, profile));
     });
+    // Each change reaches the open sessions as the service tells it: the
+    // answers themselves carry nothing.
     kept("PUT", relationships + "/" + id, [people, person, &fake](const FakeRequest&) {
-      for (records::Relationship& r : people->relationships)
-        if (r.user.id == person.id) r.kind = records::RelationshipKind::friend_;
+      for (records::Relationship& r : people->relationships) {
+        if (r.user.id != person.id) continue;
+        r.kind = records::RelationshipKind::friend_;
+        fake.tell_everyone("RELATIONSHIP_ADD", json::write(r));
+      }
       return FakeResponse::json(200, "");
     });
     kept("DELETE", relationships + "/" + id, [people, person, &fake](const FakeRequest&) {
-      std::erase_if(people->relationships, [&](const records::Relationship& r) { return r.user.id == person.id; });
+      if (std::erase_if(people->relationships, [&](const records::Relationship& r) { return r.user.id == person.id; }) > 0)
+        fake.tell_everyone("RELATIONSHIP_REMOVE", user_id_payload(person));
       return FakeResponse::json(200, "");
     });
     kept("PUT", "/api/users/@me/blocks/" + id, [people, person, &fake](const FakeRequest&) {
       // Blocking undoes a friendship or a request, as the service tells.
       if (std::erase_if(people->relationships, [&](const records::Relationship& r) { return r.user.id == person.id; }) > 0)
-        fake.tell_everyone("RELATIONSHIP_REMOVE", R"({"user_id":")" + person.id.to_string() + R"("})");
+        fake.tell_everyone("RELATIONSHIP_REMOVE", user_id_payload(person));
       people->blocked.push_back(person);
       fake.tell_everyone("BLOCK_ADD", json::write(person));
       return FakeResponse::json(200, "");
     });
     kept("DELETE", "/api/users/@me/blocks/" + id, [people, person, &fake](const FakeRequest&) {
-      std::erase_if(people->blocked, [&](const records::UserProfile& u) { return u.id == person.id; });
+      if (std::erase_if(people->blocked, [&](const records::UserProfile& u) { return u.id == person.id; }) > 0)
+        fake.tell_everyone("BLOCK_REMOVE", user_id_payload(person));
       return FakeResponse::json(200, "");
     });
   }
