@@ -224,6 +224,33 @@ TEST_F(FakeFaults, APeopleChangeIsToldAsItsEvent) {
   }
 }
 
+// A direct conversation is found or made for anyone but the account itself:
+// Bruno's is the one with history, anybody else's answers empty pages.
+TEST_F(FakeFaults, ADirectConversationIsOpenedWithAnyoneElse) {
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  const auto open = [this](const std::string& user) {
+    return ask("POST", "/api/users/@me/channels", R"({"recipient_id":")" + user + R"("})");
+  };
+  const Answer bruno = open(service.friend_user().id.to_string());
+  EXPECT_EQ(bruno.status, 200);
+  EXPECT_NE(bruno.body.find(service.direct().id.to_string()), std::string::npos) << bruno.body;
+  const std::string carla = fake_id(carla_id).to_string();
+  const Answer made = open(carla);
+  ASSERT_EQ(made.status, 200);
+  auto channel = json::parse_value(made.body);
+  ASSERT_TRUE(channel && channel->as_object()) << made.body;
+  const std::optional<std::string> id = object_text(*channel, "id");
+  ASSERT_TRUE(id);
+  EXPECT_NE(*id, service.direct().id.to_string());
+  EXPECT_NE(made.body.find(carla), std::string::npos) << "Carla is its recipient";
+  EXPECT_EQ(open(carla).body, made.body) << "asked again, the same conversation";
+  const Answer page = ask("GET", "/api/channels/" + *id + "/messages");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.body, "[]");
+  EXPECT_EQ(open(service.user().id.to_string()).status, 404);
+  EXPECT_EQ(open(fake_id(99).to_string()).status, 404);
+}
+
 // A link made on a server created here works for whoever holds it: its
 // preview needs no token, joining answers the server, and once the code is
 // revoked both are refused.

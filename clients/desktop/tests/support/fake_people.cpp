@@ -34,6 +34,15 @@ std::vector<json::Uuid> id_members(const std::string& body, std::string_view key
   return out;
 }
 
+// Someone's direct conversation with the account, as the fake makes it.
+records::Channel direct_with(const records::UserProfile& person) {
+  records::Channel c;
+  c.id = fake_id(static_cast<std::uint8_t>(new_direct_base + person.id.bytes[15]));
+  c.channel_type = records::ChannelType::direct;
+  c.recipients = {person};
+  return c;
+}
+
 std::string user_id_payload(const records::UserProfile& person) {
   return R"({"user_id":")" + person.id.to_string() + R"("})";
 }
@@ -131,6 +140,21 @@ void serve_people(FakeTegul& fake) {
         fake.tell_everyone("BLOCK_REMOVE", user_id_payload(person));
       return FakeResponse::json(200, "");
     });
+  }
+  // Bruno's conversation is the one the fake holds; anybody else's starts empty.
+  kept("POST", "/api/users/@me/channels", [people, &fake](const FakeRequest& r) {
+    const std::optional<std::string> wanted = text_member(r.body, "recipient_id");
+    if (wanted && *wanted == fake.friend_user().id.to_string()) return FakeResponse::json(200, json::write(fake.direct()));
+    for (const records::UserProfile& u : people->everyone)
+      if (wanted && *wanted == u.id.to_string() && u.id != fake.user().id)
+        return FakeResponse::json(200, json::write(direct_with(u)));
+    return FakeResponse::json(404, R"({"error":"Usuário não encontrado."})");
+  });
+  for (const records::UserProfile& u : people->everyone) {
+    if (u.id == fake.user().id || u.id == fake.friend_user().id) continue;
+    for (const char* rest : {"/messages", "/pins"})
+      service.on("GET", "/api/channels/" + direct_with(u).id.to_string() + rest,
+                 [&fake](const FakeRequest& r) { return fake.authorised(r, "[]"); });
   }
   kept("POST", "/api/users/@me/groups", [people, &fake](const FakeRequest& r) {
     records::Channel group;
