@@ -9,6 +9,7 @@
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/row.hpp"
+#include "tk/widget/scrollable.hpp"
 #include "tk/widget/space.hpp"
 #include "ui/action_button_styles.hpp"
 #include "ui/fonts.hpp"
@@ -24,6 +25,7 @@ using tk::Length;
 
 constexpr float welcome_width = 520;
 constexpr float mascot_size = 230;
+constexpr tk::Scrollbar welcome_scrollbar{4, 0, 4};
 
 Element welcome_button(char32_t glyph, std::string text, ChatMessage press, tk::ButtonStyleFn style) {
   Element content = tk::row<ChatMessage>({icon(glyph, 15).center(), label(std::move(text), 13.5f, true)})
@@ -81,7 +83,11 @@ Element home_welcome_view(const ChatState& s) {
           .spacing(12)
           .max_width(welcome_width)
           .align_items(Alignment::Center);
-  return tk::container(std::move(column)).id("home-welcome").width(Length::fill()).height(Length::fill()).padding(24).center();
+  // A pane shorter than the block (the smallest window) scrolls it whole
+  // rather than squeezing the buttons and hints; one that holds it centres it.
+  Element block = tk::container(std::move(column)).width(Length::fill()).padding(24).center_x();
+  Element scroll = tk::scrollable(std::move(block)).vertical_scrollbar(welcome_scrollbar).width(Length::fill());
+  return tk::container(std::move(scroll)).id("home-welcome").width(Length::fill()).height(Length::fill()).center_y();
 }
 
 }  // namespace tegul::chat::views

@@ -216,6 +216,47 @@ TEST(HomeWelcome, OffersTheFirstSteps) {
   EXPECT_TRUE(pane(sm).find_text("Boas-vindas ao Tegul, " + s.own_user.display_name));
 }
 
+// In a pane too short for the whole welcome, as in the smallest window,
+// nothing is squeezed: the block keeps its size and scrolls, so the buttons
+// stay whole above the shortcut hints and can be reached. In a tall pane it
+// stays centred.
+TEST(HomeWelcome, ScrollsWholeInAShortPaneAndStaysCentredInATallOne) {
+  Sample sm = sample();
+  ChatState& s = sm.state;
+  s.home_selected = true;
+  s.selected_server.reset();
+  s.open_conversation.reset();
+  s.conversations.clear();
+  for (const tk::Size size : {tk::Size{540, 400}, tk::Size{1200, 900}}) {
+    SCOPED_TRACE(size.height);
+    auto h = pane(sm, size);
+    const auto pane_box = h.find_id("home-welcome");
+    const auto add = h.find_text("Adicionar amigo"), hint = h.find_text("Ctrl K");
+    const auto title = h.find_text("Boas-vindas ao Tegul, " + s.own_user.display_name);
+    ASSERT_TRUE(pane_box && add && hint && title);
+    EXPECT_GE(add->height, 13.5f * 1.3f - 0.5f) << "the button's label is whole";
+    EXPECT_LE(add->bottom() + 9, hint->y) << "the button ends above the hints";
+    if (size.height > 800) {
+      // The block (mascot above the title) sits as far from the top as the
+      // hints from the bottom, give or take their key caps' frames.
+      const float above = title->y - 230 - 12 - pane_box->y, below = pane_box->bottom() - hint->bottom();
+      EXPECT_NEAR(above, below, 10.0f);
+      continue;
+    }
+    EXPECT_GT(hint->bottom(), pane_box->bottom()) << "the hints lie below the pane's end";
+    h.scroll(pane_box->center(), tk::ScrollDelta{tk::ScrollDelta::Unit::Pixels, 0, -400});
+    h.frame();
+    const auto scrolled = h.find_text("Ctrl K");
+    ASSERT_TRUE(scrolled);
+    EXPECT_LE(scrolled->bottom(), pane_box->bottom()) << "scrolled into sight";
+    published(h);
+    ASSERT_TRUE(h.click_text("Adicionar amigo"));
+    const auto out = published(h);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].tag, MessageTag::add_friend_dialog);
+  }
+}
+
 // The panel lists the stored pins; each entry jumps to its message, and
 // those who may unpin see "Desafixar".
 TEST(PinsPanel, ListsThePinsAndJumpsToThem) {
