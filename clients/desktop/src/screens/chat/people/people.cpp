@@ -65,7 +65,9 @@ std::vector<UserProfile> group_member_candidates(const ChatState& s, bool adding
 }
 
 void apply_block_event(ChatState& s, UserProfile user) {
-  // The activity inbox drops the user's entries when it joins the chat state.
+  // What the person put in the inbox goes with them, so that the bell counts
+  // only what the inbox still shows; a repeated block drops late ones too.
+  std::erase_if(s.activity_entries, [&](const ActivityEntry& e) { return e.user.id == user.id; });
   if (in_list(s.blocked_users, user.id)) return;
   s.blocked_users.push_back(std::move(user));
   sort_people(s.blocked_users);

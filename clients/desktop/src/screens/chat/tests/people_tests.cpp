@@ -56,6 +56,34 @@ TEST(People, FriendRequestsCandidatesAndBlocksFollowTheirLists) {
   EXPECT_FALSE(s.user_card) << "a blocked user's card does not open";
 }
 
+// Blocking someone takes what they put in the inbox with them, read or not,
+// so the bell counts nothing the inbox hides; the others' entries stay.
+TEST(People, BlockingSomeoneDropsTheirInboxEntries) {
+  ChatState s = signed_in(0);
+  const UserProfile bruno = user(2, "Bruno"), carla = user(3, "Carla");
+  ActivityKind mention;
+  mention.tag = ActivityKindTag::notification;
+  mention.conversation = id(10);
+  mention.message = 7;
+  ActivityKind reaction;
+  reaction.tag = ActivityKindTag::reaction;
+  reaction.conversation = id(10);
+  reaction.message = 8;
+  s.activity_entries = {ActivityEntry{bruno, mention, {}, false}, ActivityEntry{carla, mention, {}, false},
+                        ActivityEntry{bruno, reaction, {}, true}};
+  apply_block_event(s, bruno);
+  ASSERT_EQ(s.activity_entries.size(), 1u);
+  EXPECT_EQ(s.activity_entries[0].user.id, carla.id);
+  ASSERT_EQ(s.blocked_users.size(), 1u);
+
+  // Told again, the block changes nothing else but still drops what came since.
+  s.activity_entries.push_back(ActivityEntry{bruno, reaction, {}, false});
+  apply_block_event(s, bruno);
+  ASSERT_EQ(s.activity_entries.size(), 1u);
+  EXPECT_EQ(s.activity_entries[0].user.id, carla.id);
+  EXPECT_EQ(s.blocked_users.size(), 1u);
+}
+
 TEST(People, TheBlockConfirmationOpensForOthersAndBlocksByItsId) {
   ChatState s = signed_in(0);
   s.blocked_users.push_back(user(3, "Caio"));
