@@ -627,6 +627,8 @@ tl::expected<std::shared_ptr<const Module>, LinkError> link(const std::shared_pt
     wabt::Errors errors;
     BodyCheck body(engine->limits.nesting);
     if (wabt::Failed(wabt::ReadBinary(bytes.data(), bytes.size(), &body, options))) return invalid();
+    // A module the engine cannot meter within its bounds is one it cannot take.
+    if (body.metered_instructions() > engine->limits.metered_instructions) return invalid();
     wabt::Module ir;
     if (wabt::Failed(wabt::ReadBinaryIr("plugin.wasm", bytes.data(), bytes.size(), options, &errors, &ir)) ||
         wabt::Failed(wabt::ValidateModule(&ir, &errors, wabt::ValidateOptions(engine->features))))
@@ -636,8 +638,6 @@ tl::expected<std::shared_ptr<const Module>, LinkError> link(const std::shared_pt
       return tl::unexpected(LinkError{LinkError::Kind::import, ir.imports[0]->module_name, ir.imports[0]->field_name});
     for (const char* name : {"memory", "tegul_alloc", "tegul_free", "tegul_call"})
       if (!ir.GetExport(name)) return tl::unexpected(LinkError{LinkError::Kind::missing_export, name, {}});
-    // A module the engine cannot meter within its bounds is one it cannot take.
-    if (body.metered_instructions() > engine->limits.metered_instructions) return invalid();
 
     auto module = std::make_shared<Module>();
     module->engine = engine;

@@ -336,7 +336,8 @@ TEST(Sandbox, ModulesAreCheckedAgainstTheCallInterface) {
 
 // A module of the largest size made only of what the metering adds to
 // (function entries, loop heads, bulk operations) would swell many times
-// over once metered: it is refused, and checking it holds little memory.
+// over once metered: it is refused before it is read into a tree, so
+// checking it holds little memory.
 // As much plain code links and runs.
 TEST(Sandbox, ModulesTheMeteringWouldSwellAreRefused) {
   const auto repeated = [](const std::string& piece, std::size_t times) {
@@ -362,7 +363,8 @@ TEST(Sandbox, ModulesTheMeteringWouldSwellAreRefused) {
     ASSERT_LE(bytes.size(), plugin_module_limit) << c.name;
     const testing::AllocationPeak peak;
     auto module = link(bytes);
-    EXPECT_LT(peak.rise(), std::size_t(400) << 20) << c.name;
+    // Refused before it is read into a tree; plain code is read whole.
+    EXPECT_LT(peak.rise(), std::size_t(c.links ? 400 : 64) << 20) << c.name;
     if (!c.links) {
       ASSERT_FALSE(module.has_value()) << c.name;
       EXPECT_EQ(module.error(), invalid_module) << c.name;
