@@ -798,7 +798,9 @@ TEST(Composer, PluginActionsLeaveTheInputRoomToType) {
     const auto first = h.find_id("plugin-p0-a");
     ASSERT_TRUE(first) << width;
     EXPECT_GT(first->x, field->right()) << width;
-    EXPECT_LE(h.find_text("Revisar ortografia e gramática 0")->height, 11.5f * 1.3f * 1.5f) << width << ": one line";
+    const auto first_label = h.find_text("Revisar ortografia e gramática 0");
+    ASSERT_TRUE(first_label) << width;
+    EXPECT_LE(first_label->height, 11.5f * 1.3f * 1.5f) << width << ": one line";
     const auto last_label = "Revisar ortografia e gramática 7";
     EXPECT_FALSE(h.find_text(last_label) && h.find_text(last_label)->right() <= width - 16) << width;
     for (int i = 0; i < 40; ++i) h.scroll(first->center(), tk::ScrollDelta{tk::ScrollDelta::Unit::Lines, 0, -3});
