@@ -77,29 +77,61 @@ namespace {
 
 // ---- reading ----
 
-// The deepest nesting of blocks in any function body. Checked before the
-// module is read into a tree, whose handling recurses once per level.
-class NestingCheck : public wabt::BinaryReaderNop {
+// The deepest nesting of blocks in any function body, and how many
+// instructions the module comes to once metered. Checked before the module
+// is read into a tree, whose handling recurses once per level and whose
+// size follows the instructions: the metering adds about a dozen to every
+// function, loop head, bulk operation and growth, so a small module made of
+// those alone would swell many times over.
+class BodyCheck : public wabt::BinaryReaderNop {
  public:
-  explicit NestingCheck(std::uint32_t limit) : limit_(limit) {}
+  explicit BodyCheck(std::uint32_t limit) : limit_(limit) {}
   bool OnError(const wabt::Error&) override { return true; }  // kept quiet: the module is refused
+  std::uint64_t metered_instructions() const { return instructions_; }
+
   wabt::Result BeginFunctionBody(Index, wabt::Offset) override {
     depth_ = 0;
+    instructions_ += function_metering;
+    return wabt::Result::Ok;
+  }
+  wabt::Result OnOpcode(wabt::Opcode) override {
+    ++instructions_;
     return wabt::Result::Ok;
   }
   wabt::Result OnBlockExpr(wabt::Type) override { return enter(); }
-  wabt::Result OnLoopExpr(wabt::Type) override { return enter(); }
+  wabt::Result OnLoopExpr(wabt::Type) override {
+    instructions_ += point_metering;
+    return enter();
+  }
   wabt::Result OnIfExpr(wabt::Type) override { return enter(); }
   wabt::Result OnTryExpr(wabt::Type) override { return enter(); }
   wabt::Result OnEndExpr() override {
     if (depth_ > 0) --depth_;
     return wabt::Result::Ok;
   }
+  wabt::Result OnMemoryFillExpr(Index) override { return metered(); }
+  wabt::Result OnMemoryCopyExpr(Index, Index) override { return metered(); }
+  wabt::Result OnMemoryInitExpr(Index, Index) override { return metered(); }
+  wabt::Result OnMemoryGrowExpr(Index) override { return metered(); }
+  wabt::Result OnTableFillExpr(Index) override { return metered(); }
+  wabt::Result OnTableCopyExpr(Index, Index) override { return metered(); }
+  wabt::Result OnTableInitExpr(Index, Index) override { return metered(); }
+  wabt::Result OnTableGrowExpr(Index) override { return metered(); }
 
  private:
+  // What the metering adds, in instructions, at a function's entry and
+  // exit, and at a loop head, a bulk operation or a growth.
+  static constexpr std::uint64_t function_metering = 24;
+  static constexpr std::uint64_t point_metering = 12;
+
   wabt::Result enter() { return ++depth_ > limit_ ? wabt::Result::Error : wabt::Result::Ok; }
+  wabt::Result metered() {
+    instructions_ += point_metering;
+    return wabt::Result::Ok;
+  }
   std::uint32_t limit_;
   std::uint32_t depth_ = 0;
+  std::uint64_t instructions_ = 0;
 };
 
 wabt::ReadBinaryOptions read_options(const wabt::Features& features) {
@@ -593,8 +625,10 @@ tl::expected<std::shared_ptr<const Module>, LinkError> link(const std::shared_pt
   try {
     const wabt::ReadBinaryOptions options = read_options(engine->features);
     wabt::Errors errors;
-    NestingCheck nesting(engine->limits.nesting);
-    if (wabt::Failed(wabt::ReadBinary(bytes.data(), bytes.size(), &nesting, options))) return invalid();
+    BodyCheck body(engine->limits.nesting);
+    if (wabt::Failed(wabt::ReadBinary(bytes.data(), bytes.size(), &body, options))) return invalid();
+    // A module the engine cannot meter within its bounds is one it cannot take.
+    if (body.metered_instructions() > engine->limits.metered_instructions) return invalid();
     wabt::Module ir;
     if (wabt::Failed(wabt::ReadBinaryIr("plugin.wasm", bytes.data(), bytes.size(), options, &errors, &ir)) ||
         wabt::Failed(wabt::ValidateModule(&ir, &errors, wabt::ValidateOptions(engine->features))))

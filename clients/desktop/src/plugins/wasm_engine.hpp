@@ -28,6 +28,10 @@ struct Limits {
   std::uint32_t memories = 1;
   std::uint64_t stack_bytes = 524'288;         // the guest's frames together
   std::uint32_t nesting = 1'000;               // blocks inside blocks in one function
+  // The module's instructions with those its metering adds, at most: a
+  // little above what a module of the largest size holds of plain code, so
+  // that what the engine keeps of a module is bounded whatever it is made of.
+  std::uint64_t metered_instructions = 2'500'000;
 };
 
 class Engine;

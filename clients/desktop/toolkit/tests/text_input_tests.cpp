@@ -18,7 +18,11 @@ struct Edited {
 };
 struct Submitted {};
 struct Focus {};
-using Msg = std::variant<Edited, Submitted, Focus>;
+// The program puts a value of its own in the field.
+struct Replaced {
+  std::string value;
+};
+using Msg = std::variant<Edited, Submitted, Focus, Replaced>;
 
 struct Field {
   std::string value;
@@ -37,6 +41,7 @@ Application<Field, Msg> field_app(Field start) {
   };
   app.update = [](Field& f, Msg m) -> Task<Msg> {
     if (auto* e = std::get_if<Edited>(&m)) f.value = e->value;
+    if (auto* r = std::get_if<Replaced>(&m)) f.value = r->value;
     if (std::holds_alternative<Submitted>(m)) ++f.submits;
     if (std::holds_alternative<Focus>(m)) return widget::focus("field");
     return {};
@@ -116,6 +121,25 @@ TEST_F(Typing, KeysEditTheValueAndEnterSubmitsWithoutALineBreak) {
   h.press_key(Key::named(Named::Enter));
   for (auto& m : h.take<Msg>()) submits += std::holds_alternative<Submitted>(m);
   EXPECT_EQ(submits, 1);
+}
+
+// When the program replaces the value, a caret that stood at the end of
+// the old one stands at the end of the new one, and typing goes on there; a
+// caret elsewhere keeps its place.
+TEST_F(Typing, AValueTheProgramPutsInKeepsACaretAtTheEndAtItsEnd) {
+  h.click(box().center());
+  h.type_text("ola mundo");
+  EXPECT_EQ(value(), "ola mundo");
+  h.deliver(Msg{Replaced{"Olá, mundo inteiro"}});
+  h.frame();
+  h.type_text("!");
+  EXPECT_EQ(value(), "Olá, mundo inteiro!");
+
+  key(Named::Home);
+  h.deliver(Msg{Replaced{"Bom dia"}});
+  h.frame();
+  h.type_text(">");
+  EXPECT_EQ(value(), ">Bom dia");
 }
 
 // Backspace, Delete and the arrows take what a reader sees as one

@@ -9,6 +9,7 @@
 
 #include "allocations.hpp"
 #include "plugins/sandbox.hpp"
+#include "plugins/store.hpp"
 #include "wat.hpp"
 
 namespace tegul::plugins {
@@ -330,6 +331,47 @@ TEST(Sandbox, ModulesAreCheckedAgainstTheCallInterface) {
     auto module = link(c.bytes);
     ASSERT_FALSE(module.has_value()) << c.name;
     EXPECT_EQ(module.error(), c.error) << c.name;
+  }
+}
+
+// A module of the largest size made only of what the metering adds to
+// (function entries, loop heads, bulk operations) would swell many times
+// over once metered: it is refused before it is read into a tree, so
+// checking it holds little memory.
+// As much plain code links and runs.
+TEST(Sandbox, ModulesTheMeteringWouldSwellAreRefused) {
+  const auto repeated = [](const std::string& piece, std::size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    bool links;
+  } cases[] = {
+      {"loop heads", plugin_text(repeated("loop end\n", 690'000) + "(i64.const 0)"), false},
+      {"empty functions", plugin_text("(i64.const 0)", repeated("(func)\n", 520'000)), false},
+      {"bulk fills", plugin_text(repeated("i32.const 0 i32.const 0 i32.const 0 memory.fill\n", 230'000) + "(i64.const 0)"),
+       false},
+      {"plain code", plugin_text(repeated("nop\n", 2'000'000) + answer_at("(i32.const 0)", "(i32.const 0)")), true},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = wat(c.text);
+    ASSERT_GT(bytes.size(), plugin_module_limit - 200'000) << c.name;
+    ASSERT_LE(bytes.size(), plugin_module_limit) << c.name;
+    const testing::AllocationPeak peak;
+    auto module = link(bytes);
+    // Refused before it is read into a tree; plain code is read whole.
+    EXPECT_LT(peak.rise(), std::size_t(c.links ? 400 : 64) << 20) << c.name;
+    if (!c.links) {
+      ASSERT_FALSE(module.has_value()) << c.name;
+      EXPECT_EQ(module.error(), invalid_module) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(module.has_value()) << c.name << ": " << module.error();
+    EXPECT_EQ(plugin_sandbox_call(engine(), **module, "{}"), "") << c.name;
   }
 }
 

@@ -143,6 +143,9 @@ Size TextInput::layout(Tree& tree, const Limits& limits, const LayoutContext& ct
   auto& s = tree.state<State>();
   const float px = scaled_size(size_, ctx.theme);
   const float scale = ctx.theme.text_scale();
+  // A caret at the end of the value stays at its end when the program puts
+  // another value in the field (an edit of the field's own moves it first).
+  if (value_.size() != s.length && s.anchor == s.head && s.head == s.length) s.anchor = s.head = std::string::npos;
   s.length = value_.size();
 
   // What the field shows: the value (or a bullet per character), with the

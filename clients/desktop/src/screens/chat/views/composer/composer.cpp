@@ -15,7 +15,9 @@
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/lazy.hpp"
+#include "tk/widget/responsive.hpp"
 #include "tk/widget/row.hpp"
+#include "tk/widget/scrollable.hpp"
 #include "tk/widget/text_input.hpp"
 #include "ui/dividers.hpp"
 #include "ui/card_styles.hpp"
@@ -37,6 +39,9 @@ constexpr float gif_height = 26;
 constexpr float bar_icon_box = 22;
 constexpr float close_side = 26;
 constexpr float input_text_size = 14.5f;
+// The plug-ins' buttons take at most this share of the input row; more of
+// them scroll sideways, so the input always keeps room to type in.
+constexpr float plugin_strip_share = 1.f / 3;
 
 std::string first_word(std::string_view text) {
   text = trim(text);
@@ -163,7 +168,21 @@ std::vector<Element> composer_plugin_buttons(const ComposerModel& m) {
   return out;
 }
 
-Element input_row(const ComposerModel& m) {
+// The plug-ins' buttons as one strip no wider than its share of the row.
+std::optional<Element> plugin_strip(const ComposerModel& m, float row_width) {
+  std::vector<Element> buttons = composer_plugin_buttons(m);
+  if (buttons.empty()) return std::nullopt;
+  tk::Row<ChatMessage> row;
+  row.spacing(12).align_items(Alignment::Center);
+  for (Element& b : buttons) row.push(std::move(b));
+  Element strip = tk::scrollable(Element(row))
+                      .direction(tk::ScrollDirection::Horizontal)
+                      .scrollbar(tk::Scrollbar{0, 0, 0})
+                      .width(Length::shrink());
+  return Element(tk::container(std::move(strip)).max_width(std::max(0.f, row_width * plugin_strip_share)));
+}
+
+Element input_row(const ComposerModel& m, float width) {
   const bool open = m.open;
   const bool picker_here = m.picker_here;
   tk::Row<ChatMessage> row;
@@ -190,7 +209,7 @@ Element input_row(const ComposerModel& m) {
   auto emoji = tk::button(Element(icon(assets::icon_smile, 20))).padding(2).style(ui::composer_glyph_button_style(picker_here));
   if (open) emoji.on_press(picker_request(PickerMessage::Kind::open));
   row.push(with_tooltip(emoji, tr("Emojis e GIFs")));
-  for (Element& plugin : composer_plugin_buttons(m)) row.push(std::move(plugin));
+  if (auto strip = plugin_strip(m, width)) row.push(std::move(*strip));
 
   if (m.editing) {
     row.push(tk::button(Element(icon(assets::icon_check, 18))).padding(10).style(&ui::accent_button_style).on_press(message(MessageTag::submit_edit)));
@@ -251,7 +270,8 @@ std::optional<Element> bar(const ComposerModel& m) {
 Element composer_view(const ChatState& s) {
   const ComposerModel model = composer_model(s);
   return tk::lazy(model, [model] {
-           Element content = input_row(model);
+           Element content = tk::responsive<ChatMessage>([model](tk::Size size) { return input_row(model, size.width); })
+                                 .height(Length::shrink());
            if (auto top = bar(model))
              content = tk::column<ChatMessage>({std::move(*top), ui::hairline_divider<ChatMessage>(), std::move(content)});
            Element card = tk::container(std::move(content)).width(Length::fill()).style(&ui::surface_panel_style);

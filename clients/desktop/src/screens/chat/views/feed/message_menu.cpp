@@ -12,6 +12,7 @@
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/row.hpp"
+#include "tk/widget/scrollable.hpp"
 #include "tk/widget/space.hpp"
 #include "ui/anchored.hpp"
 #include "ui/card_styles.hpp"
@@ -36,6 +37,8 @@ constexpr float menu_width = 262;
 constexpr float menu_reaction_side = 30;
 constexpr float menu_emoji_size = 16;
 constexpr std::uint8_t no_hint = 255;
+// The rail of the entries' scrollbar, shown when the window is too low for them all.
+constexpr float menu_scrollbar_width = 4;
 
 // The keys of the bar's two quick reactions and of the menu's six.
 constexpr std::array<std::string_view, 2> bar_reactions = {"fire", "like"};
@@ -128,7 +131,13 @@ Element message_menu_view(const FeedRowModel& r, const MessageMenuModel& menu) {
     report.message = id;
     column.push(message_menu_item(assets::icon_flag, tr("Denunciar"), no_hint, message(MessageTag::people_action, std::move(report)), true));
   }
-  return tk::container(Element(column.width(Length::fill())))
+  // The plug-ins' entries can make the menu taller than the window: then
+  // its entries scroll inside it.
+  Element entries = tk::scrollable(Element(column.width(Length::fill())))
+                        .vertical_scrollbar(tk::Scrollbar{menu_scrollbar_width, 0, menu_scrollbar_width})
+                        .width(Length::fill())
+                        .height(Length::shrink());
+  return tk::container(std::move(entries))
       .id("message-menu")
       .width(Length::fixed(menu_width))
       .padding(8)

@@ -776,6 +776,45 @@ TEST(Composer, FollowsEverythingItShows) {
       });
 }
 
+// However many plug-in actions are on, the input keeps room to type in and
+// the buttons stay whole inside the composer; those that do not fit scroll
+// sideways into view.
+TEST(Composer, PluginActionsLeaveTheInputRoomToType) {
+  for (const float width : {520.f, 1000.f}) {
+    Sample sm = conversation_of({0});
+    sm.state.draft = "Oi";
+    for (int i = 0; i < 8; ++i) {
+      InstalledPlugin plugin;
+      plugin.id = "p" + std::to_string(i);
+      plugin.name = "Plugin " + std::to_string(i);
+      plugin.enabled = true;
+      plugin.compose_actions = {{"a", "Revisar ortografia e gramática " + std::to_string(i)}};
+      sm.state.installed_plugins.push_back(plugin);
+    }
+    auto h = pane(sm, {width, 700});
+    const auto field = h.find_id("composer-input");
+    ASSERT_TRUE(field) << width;
+    EXPECT_GE(field->width, width * 0.2f) << width;
+    const auto first = h.find_id("plugin-p0-a");
+    ASSERT_TRUE(first) << width;
+    EXPECT_GT(first->x, field->right()) << width;
+    const auto first_label = h.find_text("Revisar ortografia e gramática 0");
+    ASSERT_TRUE(first_label) << width;
+    EXPECT_LE(first_label->height, 11.5f * 1.3f * 1.5f) << width << ": one line";
+    const auto last_label = "Revisar ortografia e gramática 7";
+    EXPECT_FALSE(h.find_text(last_label) && h.find_text(last_label)->right() <= width - 16) << width;
+    for (int i = 0; i < 40; ++i) h.scroll(first->center(), tk::ScrollDelta{tk::ScrollDelta::Unit::Lines, 0, -3});
+    const auto last = h.find_text(last_label);
+    ASSERT_TRUE(last) << width;
+    EXPECT_LE(last->right(), width - 16) << width << ": scrolled into the composer";
+    if (width == 520.f) views::testing::save_png(h, "composer_many_plugin_actions");
+    published(h);
+    ASSERT_TRUE(h.click_id("composer-input"));
+    h.type_text("!");
+    EXPECT_EQ(of_tag(published(h), MessageTag::draft_changed).size(), 1u) << width;
+  }
+}
+
 // The send button shows only for something to send; the edit bar replaces
 // it with the save button.
 TEST(Composer, ShowsSendOrSaveAsTheStateAsks) {

@@ -289,6 +289,33 @@ TEST(MessageMenu, OpensBesideALongMessageWhoseTopIsScrolledAway) {
   EXPECT_EQ(s.reply_to->message, last);
 }
 
+// In a low window the plug-ins' entries make the menu taller than the
+// window: it stays inside it and its entries scroll, down to the last one.
+TEST(MessageMenu, ManyPluginEntriesScrollWithinTheWindow) {
+  Sample sm = short_conversation();
+  sm.state.layer_animations.motion_allowed = false;
+  for (int p = 0; p < 4; ++p) {
+    InstalledPlugin plugin{.id = "p" + std::to_string(p), .name = "Plugin", .enabled = true};
+    for (int a = 0; a < 4; ++a) plugin.message_actions.push_back({"a" + std::to_string(a), "Ação " + std::to_string(p * 4 + a)});
+    sm.state.installed_plugins.push_back(plugin);
+  }
+  Screen screen(sm.state, {800, 480});
+  screen.send(message(MessageTag::toggle_message_menu, own_message));
+  const auto menu = screen.h.find_id("message-menu");
+  ASSERT_TRUE(menu);
+  EXPECT_GE(menu->y, 0);
+  EXPECT_LE(menu->bottom(), 480);
+  for (int i = 0; i < 30; ++i) screen.h.scroll(menu->center(), tk::ScrollDelta{tk::ScrollDelta::Unit::Lines, 0, -3});
+  screen.h.frame();
+  const auto last = screen.h.find_text("Ação 15");
+  ASSERT_TRUE(last);
+  EXPECT_LE(last->bottom(), menu->bottom()) << "scrolled into the menu";
+  EXPECT_TRUE(screen.h.find_text("Apagar"));
+  ASSERT_TRUE(screen.h.click_text("Ação 15"));
+  screen.h.frame();
+  EXPECT_TRUE(screen.state().plugin_busy) << "the entry runs its plug-in";
+}
+
 // Opens the menu of a message and clicks one of its entries; the actions
 // the chat update returned.
 std::vector<ChatAction> choose(Screen& screen, MessageId id, const std::string& entry) {
