@@ -181,9 +181,16 @@ class FakeTegul {
   FakeResponse post_message(const FakeRequest& request, const records::Channel& channel);
   // PATCH of a stored message's text by its author; the sessions hear of it.
   FakeResponse edit_message(const FakeRequest& request, const records::Channel& channel);
-  FakeResponse delete_message(const FakeRequest& request, std::uint64_t id);
+  FakeResponse delete_message(const FakeRequest& request, const records::Channel& channel, std::uint64_t id);
+  // Reactions, each message's by emoji and person, and deletes by the
+  // author (fake_reactions.cpp).
   void serve_reactions();
   FakeResponse react(const FakeRequest& request, const records::Channel& channel, std::string_view rest, bool add);
+  std::map<std::pair<std::uint64_t, std::string>, std::set<json::Uuid>> reactors_;
+  // What one account does in a conversation that the other sees at once:
+  // typing and pins, told to every session (fake_live.cpp).
+  FakeResponse typed(const FakeRequest& request, const records::Channel& channel);
+  void serve_pins(const records::Channel& channel);
   void echo(const records::Message& message, const char* event = "MESSAGE_CREATE");
   // Unread counts: each account's read mark per channel; every message
   // stored before the first write of the run is read.
