@@ -5,7 +5,9 @@
 // friend, sent messages that are answered and then echoed on the gateway,
 // files uploaded to a conversation (pictures and videos, told by their
 // first bytes; anything else refused) attached to the message that names
-// them, reactions on the messages it holds; servers the user creates get channels,
+// them, reactions, pins, typing notices and deletes by the author on the
+// messages it holds, each told to every session as the doing of whoever
+// signed in for it; servers the user creates get channels,
 // invitations and a new name. Its people (friends, requests, profiles, blocks,
 // groups) are fake_people.hpp's.
 // Tests use it in process; the standalone program serves it to a real client,
