@@ -3,6 +3,7 @@
 #include "fixture.hpp"
 #include "screens/chat/dialogs/inbox.hpp"
 #include "screens/chat/feed/mentions.hpp"
+#include "screens/chat/feed/message_ops.hpp"
 #include "screens/chat/feed/store.hpp"
 #include "screens/chat/feed/typing.hpp"
 #include "screens/chat/lists.hpp"
@@ -91,6 +92,15 @@ TEST(Unread, TheDividerStaysPutWhileTheOtherKeepsWriting) {
   EXPECT_EQ(first_unread_message(s), (UnreadMark{4, 4}));
   apply_message_unread_state(s, message(id(10), 8, user(2)));
   EXPECT_EQ(first_unread_message(s), (UnreadMark{4, 4})) << "a message heard twice counts once";
+  s.messages[id(10)][3] = message(id(10), 3, user(2));
+  apply_message_deleted(s, {6, id(10)});
+  apply_message_deleted(s, {7, id(10)});
+  apply_message_deleted(s, {3, id(10)});
+  EXPECT_EQ(first_unread_message(s), (UnreadMark{4, 3})) << "only a new message of someone else leaves the count";
+  apply_message_deleted(s, {4, id(10)});
+  apply_message_deleted(s, {5, id(10)});
+  apply_message_deleted(s, {8, id(10)});
+  EXPECT_FALSE(first_unread_message(s)) << "nothing new is left";
 }
 
 TEST(Unread, UnknownConversationsAreLearntAndServiceCountsReplaceOurs) {
