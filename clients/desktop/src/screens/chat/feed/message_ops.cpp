@@ -90,6 +90,7 @@ void apply_message_deleted(ChatState& s, const records::MessageDeletePayload& p)
       forget_attachment_media(s, std::move(gone));
     }
   }
+  refresh_last_message(s, p.channel_id, p.id, nullptr);
   if (auto pins = s.pins.find(p.channel_id); pins != s.pins.end()) {
     std::erase_if(pins->second, [&](const Message& m) { return m.id == p.id; });
   }
@@ -99,6 +100,7 @@ void apply_message_deleted(ChatState& s, const records::MessageDeletePayload& p)
 }
 
 void apply_message_edited(ChatState& s, Message message) {
+  refresh_last_message(s, message.channel_id, message.id, &message);
   if (Message* m = stored(s, message.channel_id, message.id)) {
     m->content = message.content;
     m->edited_at = message.edited_at;
