@@ -12,6 +12,7 @@
 #include "fake_routes.hpp"
 #include "fake_tegul.hpp"
 #include "json/value.hpp"
+#include "net/records/message.hpp"
 
 // After the program's headers: Qt's keyword macros would rewrite them.
 #include <QCoreApplication>
@@ -324,6 +325,70 @@ TEST_F(FakeFaults, AMessageIsEditedByItsAuthorAlone) {
   }
   ASSERT_TRUE(bruno);
   EXPECT_EQ(ask("PATCH", send_path() + "/" + *bruno, R"({"content":"x"})").status, 403);
+}
+
+// Two people in one conversation: what one does reaches the other's session
+// as that person's doing, and each undoes only their own.
+TEST_F(FakeFaults, WhatOnePersonDoesReachesTheOtherAsTheirs) {
+  QWebSocket client;
+  std::vector<std::string> frames;
+  QObject::connect(&client, &QWebSocket::textMessageReceived,
+                   [&](const QString& text) { frames.push_back(text.toStdString()); });
+  client.open(QUrl(QString::fromStdString(service.gateway_url())));
+  pump_until([&] { return !frames.empty(); }, "the gateway's hello");
+  std::size_t read = 1;  // the hello
+  const auto next_event = [&] {
+    pump_until([&] { return frames.size() > read; }, "the event");
+    return json::parse_value(frames[read++]).value_or(json::Value());
+  };
+  const std::string channel = service.text_channel().id.to_string();
+  const std::string bruno = service.friend_user().id.to_string();
+  const std::string ana = service.user().id.to_string();
+  const std::string thumbs = send_path() + "/102/reactions/%F0%9F%91%8D";
+
+  ASSERT_NO_FATAL_FAILURE(sign_in(FakeTegul::friend_email, FakeTegul::friend_password));
+  const std::string bruno_token = token;
+  ASSERT_EQ(ask("POST", "/api/channels/" + channel + "/typing").status, 200);
+  json::Value typing = next_event();
+  EXPECT_EQ(object_text(typing, "t"), "TYPING_START");
+  ASSERT_TRUE(typing.as_object() && typing.as_object()->find("d"));
+  EXPECT_EQ(object_text(*typing.as_object()->find("d"), "user_id"), bruno);
+  EXPECT_EQ(object_text(*typing.as_object()->find("d"), "channel_id"), channel);
+
+  ASSERT_EQ(ask("PUT", thumbs).status, 200);
+  json::Value reacted = next_event();
+  EXPECT_EQ(object_text(reacted, "t"), "MESSAGE_REACTION_ADD");
+  EXPECT_EQ(object_text(*reacted.as_object()->find("d"), "user_id"), bruno);
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  ASSERT_EQ(ask("PUT", thumbs).status, 200);
+  EXPECT_EQ(object_text(*next_event().as_object()->find("d"), "user_id"), ana);
+  const auto reactions_of_102 = [&] {
+    for (const records::Message& m : service.messages_in(service.text_channel().id))
+      if (m.id == 102) return m.reactions;
+    return std::vector<records::Reaction>{};
+  };
+  EXPECT_EQ(reactions_of_102(), (std::vector<records::Reaction>{{"\xF0\x9F\x91\x8D", 2, true}}));
+  ASSERT_EQ(ask("DELETE", thumbs).status, 200);
+  EXPECT_EQ(object_text(next_event(), "t"), "MESSAGE_REACTION_REMOVE");
+  EXPECT_EQ(reactions_of_102(), (std::vector<records::Reaction>{{"\xF0\x9F\x91\x8D", 1, false}}));
+
+  // Message 102 is Bruno's, 103 Ana's: each deletes only their own.
+  EXPECT_EQ(ask("DELETE", send_path() + "/102").status, 403);
+  ASSERT_EQ(ask("DELETE", send_path() + "/103").status, 200);
+  json::Value deleted = next_event();
+  EXPECT_EQ(object_text(deleted, "t"), "MESSAGE_DELETE");
+  EXPECT_EQ(object_text(*deleted.as_object()->find("d"), "channel_id"), channel);
+  EXPECT_EQ(ask("DELETE", send_path() + "/103").status, 404);
+
+  const std::string pins = "/api/channels/" + channel + "/pins";
+  EXPECT_EQ(ask("PUT", pins + "/103").status, 404);
+  ASSERT_EQ(ask("PUT", pins + "/102").status, 200);
+  json::Value pinned = next_event();
+  EXPECT_EQ(object_text(pinned, "t"), "MESSAGE_PIN");
+  token = bruno_token;
+  EXPECT_NE(ask("GET", pins).body.find(R"("id":102)"), std::string::npos);
+  ASSERT_EQ(ask("DELETE", pins + "/102").status, 200);
+  EXPECT_EQ(ask("GET", pins).body, "[]");
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The fake service's reactions: a PUT on
-// "/api/channels/{id}/messages/{message}/reactions/{key}" adds the user's
+// "/api/channels/{id}/messages/{message}/reactions/{key}" adds the asker's
 // reaction to a message it holds, a DELETE takes it away, and every session
-// is told after the answer, as the service tells its gateway sessions.
+// is told after the answer, as the service tells its gateway sessions. A
+// message's count is of the people who reacted with that key; its "me" is
+// the user's. A DELETE of "/api/channels/{id}/messages/{message}" itself is
+// its author's delete.
 
 #include <algorithm>
 #include <charconv>
@@ -21,7 +24,11 @@ void FakeTegul::serve_reactions() {
     const std::string prefix = "/api/channels/" + channel->id.to_string() + "/messages/";
     for (const bool add : {true, false}) {
       service_.on_prefix(add ? "PUT" : "DELETE", prefix, [this, channel, prefix, add](const FakeRequest& r) {
-        return react(r, *channel, r.path().substr(prefix.size()), add);
+        const std::string rest = r.path().substr(prefix.size());
+        std::uint64_t id = 0;
+        const auto read = std::from_chars(rest.data(), rest.data() + rest.size(), id);
+        if (!add && !rest.empty() && read.ptr == rest.data() + rest.size()) return delete_message(r, *channel, id);
+        return react(r, *channel, rest, add);
       });
     }
   }
@@ -44,20 +51,24 @@ FakeResponse FakeTegul::react(const FakeRequest& request, const records::Channel
   auto message = std::find_if(history_.begin(), history_.end(),
                               [&](const records::Message& m) { return m.id == id && m.channel_id == channel.id; });
   if (message == history_.end()) return unknown;
+  const json::Uuid reactor = signed_in(request)->id;
+  std::set<json::Uuid>& people = reactors_[{id, key}];
+  if (add == people.contains(reactor)) return answer;  // nothing changes
+  if (add) {
+    people.insert(reactor);
+  } else {
+    people.erase(reactor);
+  }
   auto reaction = std::find_if(message->reactions.begin(), message->reactions.end(),
                                [&](const records::Reaction& r) { return r.emoji == key; });
-  if (add == (reaction != message->reactions.end() && reaction->me)) return answer;  // nothing changes
-  if (add && reaction == message->reactions.end()) {
-    message->reactions.push_back({key, 1, true});
-  } else if (add) {
-    ++reaction->count;
-    reaction->me = true;
-  } else if (--reaction->count == 0) {
+  if (people.empty()) {
     message->reactions.erase(reaction);
   } else {
-    reaction->me = false;
+    if (reaction == message->reactions.end()) reaction = message->reactions.insert(reaction, {key, 0, false});
+    reaction->count = static_cast<std::uint32_t>(people.size());
+    reaction->me = people.contains(user_.id);
   }
-  const std::string payload = json::write(records::ReactionPayload{channel.id, id, user_.id, key});
+  const std::string payload = json::write(records::ReactionPayload{channel.id, id, reactor, key});
   const char* event = add ? "MESSAGE_REACTION_ADD" : "MESSAGE_REACTION_REMOVE";
   QTimer::singleShot(0, context_.get(), [this, event, payload] { tell_everyone(event, payload); });
   return answer;

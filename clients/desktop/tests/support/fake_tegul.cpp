@@ -228,15 +228,8 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     service_.on_prefix("PATCH", path + "/messages/",
                        [this, channel](const FakeRequest& r) { return edit_message(r, *channel); });
     service_.on("PUT", path + "/read", [this, channel](const FakeRequest& r) { return mark_read(r, *channel); });
-    service_.on("POST", path + "/typing", [this](const FakeRequest& r) { return authorised(r, {}); });
-    service_.on("GET", path + "/pins", [this](const FakeRequest& r) { return authorised(r, "[]"); });
-  }
-  // The user's own messages of the server's channel can be deleted.
-  for (const records::Message& m : history_) {
-    if (m.channel_id != text_channel_.id || m.author.id != user_.id) continue;
-    const std::uint64_t id = m.id;
-    service_.on("DELETE", "/api/channels/" + text_channel_.id.to_string() + "/messages/" + std::to_string(id),
-                [this, id](const FakeRequest& r) { return delete_message(r, id); });
+    service_.on("POST", path + "/typing", [this, channel](const FakeRequest& r) { return typed(r, *channel); });
+    serve_pins(*channel);
   }
   service_.on("GET", "/api/users/@me/unread", [this](const FakeRequest& r) { return unread_of(r); });
   for (const char* path : {"/api/users/@me/read-receipts", "/api/users/@me/relationships", "/api/users/@me/blocks",
@@ -681,19 +674,18 @@ FakeResponse FakeTegul::record() const {
   return ok(json::write(out));
 }
 
-// The message leaves the history and every session is told, after the answer.
-FakeResponse FakeTegul::delete_message(const FakeRequest& request, std::uint64_t id) {
+// The author's message leaves the history and every session is told, after
+// the answer.
+FakeResponse FakeTegul::delete_message(const FakeRequest& request, const records::Channel& channel, std::uint64_t id) {
   FakeResponse answer = authorised(request, {});
   if (answer.status != 200) return answer;
-  const auto removed = std::erase_if(history_, [&](const records::Message& m) { return m.id == id; });
-  if (removed == 0) return FakeResponse::json(404, R"({"error":"Mensagem não encontrada."})");
-  const std::string payload = R"({"id":)" + std::to_string(id) + R"(,"channel_id":")" + text_channel_.id.to_string() + R"("})";
-  QTimer::singleShot(0, context_.get(), [this, payload] {
-    for (std::size_t i = 0; i < gateway_.connections(); ++i) {
-      FakeGatewayConnection& c = gateway_.connection(i);
-      if (c.open()) c.send_text(dispatch("MESSAGE_DELETE", payload, ++next_message_));
-    }
-  });
+  const auto m = std::find_if(history_.begin(), history_.end(),
+                              [&](const records::Message& h) { return h.id == id && h.channel_id == channel.id; });
+  if (m == history_.end()) return FakeResponse::json(404, R"({"error":"Mensagem não encontrada."})");
+  if (m->author.id != signed_in(request)->id) return FakeResponse::json(403, R"({"error":"Só quem escreveu pode apagar."})");
+  history_.erase(m);
+  const std::string payload = json::write(records::MessageDeletePayload{id, channel.id});
+  QTimer::singleShot(0, context_.get(), [this, payload] { tell_everyone("MESSAGE_DELETE", payload); });
   return answer;
 }
 

@@ -5,7 +5,9 @@
 // friend, sent messages that are answered and then echoed on the gateway,
 // files uploaded to a conversation (pictures and videos, told by their
 // first bytes; anything else refused) attached to the message that names
-// them, reactions on the messages it holds; servers the user creates get channels,
+// them, reactions, pins, typing notices and deletes by the author on the
+// messages it holds, each told to every session as the doing of whoever
+// signed in for it; servers the user creates get channels,
 // invitations and a new name. Its people (friends, requests, profiles, blocks,
 // groups) are fake_people.hpp's.
 // Tests use it in process; the standalone program serves it to a real client,
@@ -181,9 +183,16 @@ class FakeTegul {
   FakeResponse post_message(const FakeRequest& request, const records::Channel& channel);
   // PATCH of a stored message's text by its author; the sessions hear of it.
   FakeResponse edit_message(const FakeRequest& request, const records::Channel& channel);
-  FakeResponse delete_message(const FakeRequest& request, std::uint64_t id);
+  FakeResponse delete_message(const FakeRequest& request, const records::Channel& channel, std::uint64_t id);
+  // Reactions, each message's by emoji and person, and deletes by the
+  // author (fake_reactions.cpp).
   void serve_reactions();
   FakeResponse react(const FakeRequest& request, const records::Channel& channel, std::string_view rest, bool add);
+  std::map<std::pair<std::uint64_t, std::string>, std::set<json::Uuid>> reactors_;
+  // What one account does in a conversation that the other sees at once:
+  // typing and pins, told to every session (fake_live.cpp).
+  FakeResponse typed(const FakeRequest& request, const records::Channel& channel);
+  void serve_pins(const records::Channel& channel);
   void echo(const records::Message& message, const char* event = "MESSAGE_CREATE");
   // Unread counts: each account's read mark per channel; every message
   // stored before the first write of the run is read.

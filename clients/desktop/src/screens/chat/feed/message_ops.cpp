@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "screens/chat/pickers/attachment_cache.hpp"
+#include "screens/chat/feed/mentions.hpp"
 #include "screens/chat/feed/store.hpp"
 #include "screens/chat/feed/typing.hpp"
 
@@ -73,6 +74,15 @@ void apply_reaction_event(ChatState& s, records::ReactionPayload p, bool added) 
 }
 
 void apply_message_deleted(ChatState& s, const records::MessageDeletePayload& p) {
+  // The divider is counted from the newest message: a new one of someone
+  // else going away leaves one fewer below it, or the divider would climb
+  // above a message read before.
+  if (s.unread_divider && s.unread_divider->channel == p.channel_id) {
+    const Message* m = stored(s, p.channel_id, p.id);
+    const std::optional<UnreadMark> mark = first_unread_message(s);
+    if (m && mark && p.id >= mark->message && m->author.id != s.own_user.id && !records::is_notice(m->message_type))
+      --s.unread_divider->count;
+  }
   if (auto tree = s.messages.find(p.channel_id); tree != s.messages.end()) {
     if (auto node = tree->second.extract(p.id)) {
       std::vector<Message> gone;
@@ -80,6 +90,7 @@ void apply_message_deleted(ChatState& s, const records::MessageDeletePayload& p)
       forget_attachment_media(s, std::move(gone));
     }
   }
+  refresh_last_message(s, p.channel_id, p.id, nullptr);
   if (auto pins = s.pins.find(p.channel_id); pins != s.pins.end()) {
     std::erase_if(pins->second, [&](const Message& m) { return m.id == p.id; });
   }
@@ -89,6 +100,7 @@ void apply_message_deleted(ChatState& s, const records::MessageDeletePayload& p)
 }
 
 void apply_message_edited(ChatState& s, Message message) {
+  refresh_last_message(s, message.channel_id, message.id, &message);
   if (Message* m = stored(s, message.channel_id, message.id)) {
     m->content = message.content;
     m->edited_at = message.edited_at;

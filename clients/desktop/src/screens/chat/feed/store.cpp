@@ -42,13 +42,7 @@ void update_stage_preview(ChatState& s, const Message& m) {
   preview->author_id = m.author.id;
 }
 
-void update_conversation_list(ChatState& s, const Message& m) {
-  auto it = std::find_if(s.conversations.begin(), s.conversations.end(),
-                         [&](const Channel& c) { return c.id == m.channel_id; });
-  if (it == s.conversations.end()) return;
-  std::rotate(s.conversations.begin(), it, it + 1);
-  Channel& conv = s.conversations.front();
-  if (conv.last_message && conv.last_message->id >= m.id) return;
+records::LastMessage last_message_of(const Message& m) {
   records::LastMessage last;
   last.id = m.id;
   last.author_id = m.author.id;
@@ -56,7 +50,17 @@ void update_conversation_list(ChatState& s, const Message& m) {
   last.created_at = m.created_at;
   last.has_attachment = !m.attachments.empty();
   last.has_sticker = m.sticker.has_value();
-  conv.last_message = std::move(last);
+  return last;
+}
+
+void update_conversation_list(ChatState& s, const Message& m) {
+  auto it = std::find_if(s.conversations.begin(), s.conversations.end(),
+                         [&](const Channel& c) { return c.id == m.channel_id; });
+  if (it == s.conversations.end()) return;
+  std::rotate(s.conversations.begin(), it, it + 1);
+  Channel& conv = s.conversations.front();
+  if (conv.last_message && conv.last_message->id >= m.id) return;
+  conv.last_message = last_message_of(m);
 }
 
 void remove_typing(ChatState& s, const Id& channel, const Id& user) {
@@ -125,6 +129,22 @@ bool apply_message_created(ChatState& state, Message message) {
     if (state.feed_bottom_distance > new_below_threshold) saturating_increment(state.new_below_count);
   }
   return is_new;
+}
+
+void refresh_last_message(ChatState& state, const Id& conversation, MessageId changed, const Message* edited) {
+  auto conv = std::find_if(state.conversations.begin(), state.conversations.end(),
+                           [&](const Channel& c) { return c.id == conversation; });
+  if (conv == state.conversations.end() || !conv->last_message || conv->last_message->id != changed) return;
+  if (edited) {
+    conv->last_message->content = truncate_chars(edited->content, preview_chars);
+    return;
+  }
+  auto tree = state.messages.find(conversation);
+  if (tree != state.messages.end() && !tree->second.empty() && tree->second.rbegin()->first < changed) {
+    conv->last_message = last_message_of(tree->second.rbegin()->second);
+  } else {
+    conv->last_message.reset();
+  }
 }
 
 std::vector<MessageId> find_in_conversation(const ChatState& state) {

@@ -22,6 +22,10 @@ void merge_message_page(ChatState& state, const Id& conversation, std::vector<Me
 std::vector<MessageId> message_window_around(const MessageTree& tree, MessageId anchor, std::size_t before,
                                              std::size_t from);
 bool apply_message_created(ChatState& state, Message message);
+// The conversation list's preview once its last message changed: the text
+// of the edited message, or after a delete the newest message still held
+// (none when nothing older is held), so a deleted text is never shown.
+void refresh_last_message(ChatState& state, const Id& conversation, MessageId changed, const Message* edited);
 
 ChatAction find_bar_update(ChatState& state, FindBarMessage message);
 std::vector<MessageId> find_in_conversation(const ChatState& state);

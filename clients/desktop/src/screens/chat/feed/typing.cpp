@@ -135,6 +135,14 @@ ChatAction mark_open_channel_read(ChatState& s) {
 ChatAction apply_message_unread_state(ChatState& s, const Message& m) {
   if (m.author.id == s.own_user.id) return {};
   if (s.window_focused && s.open_conversation == m.channel_id) {
+    // The divider is counted from the newest message: one more from someone
+    // else, read as it comes, counts too, or the divider would slide down
+    // to it and away from where the new messages began.
+    if (s.unread_divider && s.unread_divider->channel == m.channel_id && !records::is_notice(m.message_type) &&
+        s.unread_divider->count < std::numeric_limits<std::uint32_t>::max()) {
+      const auto tree = s.messages.find(m.channel_id);
+      if (tree == s.messages.end() || !tree->second.contains(m.id)) ++s.unread_divider->count;
+    }
     return read_mark_sent(s, MarkRead{m.channel_id, m.id, publish_read(s, m.channel_id, m.id)});
   }
   const Channel* in_server = server_channel(s, m.channel_id);

@@ -2,6 +2,7 @@
 
 #include "fixture.hpp"
 #include "screens/chat/appliers.hpp"
+#include "screens/chat/feed/message_ops.hpp"
 #include "screens/chat/feed/store.hpp"
 #include "screens/chat/update.hpp"
 
@@ -70,6 +71,33 @@ TEST(MessageCreated, MovesTheConversationToTheFrontAndUpdatesItsPreview) {
   EXPECT_FALSE(apply_message_created(s, message(fifth, 60, user(7), long_text))) << "history never loaded";
   EXPECT_EQ(s.conversations[0].last_message->content.size(), 280u) << "140 two-byte characters";
   EXPECT_FALSE(s.messages.contains(fifth));
+}
+
+// The list under a conversation never shows a text its author took back:
+// an edit shows the new text, a delete the message before it, or nothing
+// when that one is not held.
+TEST(MessageCreated, TheListPreviewFollowsAnEditAndADeleteOfTheLastMessage) {
+  ChatState s = signed_in(2);
+  const Id c = s.conversations[1].id;
+  s.messages[c];
+  apply_message_created(s, message(c, 7, user(7), "primeira"));
+  apply_message_created(s, message(c, 8, user(7), "segunda"));
+  apply_message_edited(s, message(c, 7, user(7), "primeira, corrigida"));
+  EXPECT_EQ(s.conversations[0].last_message->content, "segunda") << "only the last message shows";
+  apply_message_edited(s, message(c, 8, user(7), "segunda, corrigida"));
+  EXPECT_EQ(s.conversations[0].last_message->content, "segunda, corrigida");
+  apply_message_deleted(s, {8, c});
+  ASSERT_TRUE(s.conversations[0].last_message);
+  EXPECT_EQ(s.conversations[0].last_message->id, 7u);
+  EXPECT_EQ(s.conversations[0].last_message->content, "primeira, corrigida");
+  apply_message_deleted(s, {7, c});
+  EXPECT_FALSE(s.conversations[0].last_message);
+  const Id other = s.conversations[1].id;
+  s.conversations[1].last_message = records::LastMessage{50, id(2), "não carregada", {}, false, false};
+  apply_message_deleted(s, {49, other});
+  EXPECT_TRUE(s.conversations[1].last_message) << "an older message leaves the preview";
+  apply_message_deleted(s, {50, other});
+  EXPECT_FALSE(s.conversations[1].last_message);
 }
 
 TEST(MessageCreated, TheRestAnswerAndTheEchoMergeIntoOneMessageInEitherOrder) {

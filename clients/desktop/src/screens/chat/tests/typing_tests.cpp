@@ -2,6 +2,8 @@
 
 #include "fixture.hpp"
 #include "screens/chat/dialogs/inbox.hpp"
+#include "screens/chat/feed/mentions.hpp"
+#include "screens/chat/feed/message_ops.hpp"
 #include "screens/chat/feed/store.hpp"
 #include "screens/chat/feed/typing.hpp"
 #include "screens/chat/lists.hpp"
@@ -69,6 +71,36 @@ TEST(Unread, AnUnfocusedWindowCountsAndFocusMovesTheCountIntoTheDivider) {
   EXPECT_EQ(a.as<MarkRead>().message, 6u);
   EXPECT_EQ(s.unread_divider->count, 2u);
   EXPECT_FALSE(s.unread.contains(id(10)));
+}
+
+// Someone keeps writing while the open conversation is read: the divider
+// stays above the first message that was new when it was opened.
+TEST(Unread, TheDividerStaysPutWhileTheOtherKeepsWriting) {
+  ChatState s = signed_in();
+  s.window_focused = false;
+  const auto arrive = [&s](MessageId n, const records::UserProfile& author) {
+    apply_message_unread_state(s, message(id(10), n, author));
+    s.messages[id(10)][n] = message(id(10), n, author);
+  };
+  arrive(4, user(2));
+  arrive(5, user(2));
+  chat_update(s, {MessageTag::window_focus, true});
+  ASSERT_EQ(first_unread_message(s), (UnreadMark{4, 2}));
+  arrive(6, user(2));
+  arrive(7, s.own_user);
+  arrive(8, user(2));
+  EXPECT_EQ(first_unread_message(s), (UnreadMark{4, 4}));
+  apply_message_unread_state(s, message(id(10), 8, user(2)));
+  EXPECT_EQ(first_unread_message(s), (UnreadMark{4, 4})) << "a message heard twice counts once";
+  s.messages[id(10)][3] = message(id(10), 3, user(2));
+  apply_message_deleted(s, {6, id(10)});
+  apply_message_deleted(s, {7, id(10)});
+  apply_message_deleted(s, {3, id(10)});
+  EXPECT_EQ(first_unread_message(s), (UnreadMark{4, 3})) << "only a new message of someone else leaves the count";
+  apply_message_deleted(s, {4, id(10)});
+  apply_message_deleted(s, {5, id(10)});
+  apply_message_deleted(s, {8, id(10)});
+  EXPECT_FALSE(first_unread_message(s)) << "nothing new is left";
 }
 
 TEST(Unread, UnknownConversationsAreLearntAndServiceCountsReplaceOurs) {
