@@ -354,16 +354,28 @@ std::vector<Rect> merge(std::vector<Rect> rects) {
   auto worth = [](Rect a, Rect b) {
     return a.expand(8).intersects(b) && waste(a, b) <= merge_waste_share * (area_of(a) + area_of(b)) + merge_waste_pixels;
   };
-  for (bool again = true; again;) {
-    again = false;
-    for (std::size_t i = 0; i < rects.size() && !again; ++i)
-      for (std::size_t j = i + 1; j < rects.size(); ++j) {
-        if (!worth(rects[i], rects[j])) continue;
-        rects[i] = rects[i].unite(rects[j]);
-        rects.erase(rects.begin() + long(j));
-        again = true;
-        break;
+  // The first pair worth it, in order, is drawn as one, until none is.
+  // After a merge only the grown rectangle can be worth it with one before
+  // it: the pairs between those before it were weighed already.
+  for (std::size_t i = 0; i < rects.size();) {
+    std::size_t j = i + 1;
+    while (j < rects.size() && !worth(rects[i], rects[j])) ++j;
+    if (j == rects.size()) {
+      ++i;
+      continue;
+    }
+    rects[i] = rects[i].unite(rects[j]);
+    rects.erase(rects.begin() + long(j));
+    for (std::size_t k = 0; k < i;) {
+      if (!worth(rects[k], rects[i])) {
+        ++k;
+        continue;
       }
+      rects[k] = rects[k].unite(rects[i]);
+      rects.erase(rects.begin() + long(i));
+      i = k;
+      k = 0;
+    }
   }
   if (rects.size() > max_paired_rects) {
     Rect all = rects[0];
