@@ -123,11 +123,15 @@ struct Lines {
   bool page = false;  // an opaque page over the feed, with a strip at its right bare
   float bare = 20;    // the strip's width
   bool bar = false;   // a bar over the feed that takes its top
+  bool side = false;  // a panel beside the feed that narrows it
 };
 struct Bar {
   bool shown;
 };
-using LinesMsg = std::variant<Hover, Append, Dialog, Bar>;
+struct Side {
+  bool shown;
+};
+using LinesMsg = std::variant<Hover, Append, Dialog, Bar, Side>;
 
 Application<Lines, LinesMsg> lines_app() {
   Application<Lines, LinesMsg> app;
@@ -140,6 +144,7 @@ Application<Lines, LinesMsg> lines_app() {
       l.bare = d->text == 0 ? 20 : 28;
     }
     if (auto* b = std::get_if<Bar>(&m)) l.bar = b->shown;
+    if (auto* b = std::get_if<Side>(&m)) l.side = b->shown;
     return {};
   };
   app.view = [](Lines& l, WindowId) -> Element<LinesMsg> {
@@ -180,6 +185,10 @@ Application<Lines, LinesMsg> lines_app() {
                                    s.background = t.palette().background;
                                    return s;
                                  });
+    if (l.side)
+      feed = row<LinesMsg>({feed, container<LinesMsg>(text("side").size(13)).padding(8).width(90).height(Length::fill()).style(
+                                      opaque_page)})
+                 .height(Length::fill());
     if (!l.page) return feed;
     auto page =
         container<LinesMsg>(text("page").size(14)).width(Length::fill()).height(Length::fill()).style(opaque_page);
@@ -293,6 +302,34 @@ TEST(Damage, ABarOverTheFeedDrawsOnlyWhereItOpensOrCloses) {
     EXPECT_FALSE(d.repaints({150, 300})) << "the hovered row";
     EXPECT_FALSE(d.repaints({20, 200}));
     EXPECT_LE(d.repainted_area(h.size(h.main())), 300 * 60);
+    drawn.draw(h);
+    EXPECT_EQ(differing(drawn.kept, drawn.whole), 0);
+    EXPECT_EQ(differing(drawn.composed, drawn.whole), 0);
+  }
+}
+
+// A panel that opens beside the feed narrows it: the feed's backdrop, the
+// hovered row's bar and the wide boxes with their rounded borders grow
+// narrower, but the rows keep their pixels where they stay, so only the
+// panel and a band at the feed's right edge are drawn again, and the window
+// matches the frame drawn whole.
+TEST(Damage, APanelBesideTheFeedDrawsOnlyWhereTheRowsChange) {
+  tk::testing::Harness h(lines_app());
+  ThreeWays drawn;
+  h.move_to({150, 300});
+  h.frame();
+  drawn.draw(h);
+  for (const bool shown : {true, false, true}) {
+    SCOPED_TRACE(shown ? "opening" : "closing");
+    h.deliver(LinesMsg{Side{shown}});
+    h.frame();
+    const Damage& d = h.damage(h.main());
+    EXPECT_FALSE(d.full);
+    EXPECT_TRUE(d.repaints({260, 200})) << "the panel, or the feed it covered";
+    EXPECT_TRUE(d.repaints({206, 300})) << "the hovered row's bar ends at the new edge, or went on";
+    EXPECT_FALSE(d.repaints({150, 300})) << "the hovered row";
+    EXPECT_FALSE(d.repaints({100, 200}));
+    EXPECT_LE(d.repainted_area(h.size(h.main())), 120 * 400);
     drawn.draw(h);
     EXPECT_EQ(differing(drawn.kept, drawn.whole), 0);
     EXPECT_EQ(differing(drawn.composed, drawn.whole), 0);
@@ -1143,6 +1180,69 @@ TEST(Damage, APartDrawnAgainBesideALargePanelsCornerMatchesTheWindowDrawnWhole) 
       renderer.present(whole, after, Damage::everything(), background);
       EXPECT_EQ(differing(kept, whole), 0);
     }
+  }
+}
+
+// A box that grows or shrinks between two frames with the same look at the
+// same top left corner draws its pixels again only at the edges that move:
+// plain, with a rounded border, see-through over stripes, between pixels,
+// in a clip that narrows, in a rounded clip. A pill whose rounding follows
+// its size, and a box whose left edge moves, are drawn as the frames ask
+// too; each window matches the window drawn whole.
+TEST(Damage, ABoxThatGrowsOrShrinksIsDrawnAgainOnlyAtTheEdgesThatMove) {
+  const Color fill = Color::rgb8(0x3a, 0x6e, 0xa5), edge = Color::rgb8(0xe0, 0xc0, 0x40);
+  struct Frame {
+    Rect box;
+    Rect clip{0, 0, 640, 500};
+  };
+  struct Case {
+    const char* what;
+    Frame before, after;
+    Border border{};
+    Color colour = Color::rgb8(0x3a, 0x6e, 0xa5);
+    Radius clip_radius{};
+    float most = 0.25f;  // of the boxes' area drawn again; 0: no bound
+  };
+  const Case cases[] = {
+      {"plain, narrower", {{40, 40, 500, 300}}, {{40, 40, 380, 300}}},
+      {"plain, wider and taller", {{40, 40, 380, 250}}, {{40, 40, 500, 300}}, {}, fill, {}, 0.3f},
+      {"a rounded border, shorter", {{40, 40, 500, 300}}, {{40, 40, 500, 220}}, {edge, 2, Radius(12)}},
+      {"see-through with a border over stripes",
+       {{40, 40, 500, 300}},
+       {{40, 40, 420, 300}},
+       {edge, 1, Radius(4)},
+       Color{0.2f, 0.4f, 0.9f, 0.4f}},
+      {"between pixels", {{40.4f, 40.6f, 500.3f, 300.2f}}, {{40.4f, 40.6f, 377.7f, 300.2f}}, {edge, 1.5f, Radius(6.5f)}},
+      {"in a clip that narrows", {{40, 40, 500, 300}, {0, 0, 600, 500}}, {{40, 40, 500, 300}, {0, 0, 470, 500}}},
+      {"in a rounded clip", {{40, 40, 500, 300}, {20, 20, 560, 400}}, {{40, 40, 400, 300}, {20, 20, 560, 400}}, {}, fill,
+       Radius(16)},
+      {"a pill narrower than it is tall", {{40, 40, 400, 60}}, {{40, 40, 50, 60}}, {edge, 1, Radius(999)}, fill, {}, 0},
+      {"its left edge moves", {{40, 40, 500, 300}}, {{140, 40, 400, 300}}, {edge, 1, Radius(8)}, fill, {}, 0},
+  };
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  const Color background = Color::rgb8(0x20, 0x22, 0x28);
+  const Size window{640, 500};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto frame = [&](const Frame& f) {
+      DisplayList l;
+      for (float y = 52; y < 360; y += 24) l.fill_quad(Quad{{30, y, 560, 10}}, Color::rgb8(0x90, 0x30, 0x50));
+      l.with_clip(f.clip, [&] { l.fill_quad(Quad{f.box, c.border, {}}, c.colour); }, c.clip_radius);
+      return l;
+    };
+    const DisplayList before = frame(c.before), after = frame(c.after);
+    QImage kept(int(window.width), int(window.height), QImage::Format_ARGB32_Premultiplied), whole(kept);
+    renderer.present(kept, before, Damage::everything(), background);
+    const Damage d = damage_between(before, after, window);
+    if (c.most > 0) {
+      ASSERT_FALSE(d.full);
+      const float boxes = c.before.box.width * c.before.box.height + c.after.box.width * c.after.box.height;
+      EXPECT_LT(d.repainted_area(window), c.most * boxes);
+      EXPECT_FALSE(d.repaints({200, 200})) << "the middle of the box";
+    }
+    renderer.present(kept, after, d, background);
+    renderer.present(whole, after, Damage::everything(), background);
+    EXPECT_EQ(differing(kept, whole), 0);
   }
 }
 

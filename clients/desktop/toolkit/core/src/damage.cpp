@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 
@@ -68,9 +69,10 @@ struct PlacedQuad {
   Rect box;
   float band = 0, rounding = 0, corner = 0;
 };
-std::optional<PlacedQuad> placed_quad(const draw::FillQuad& q, const draw::Extent& e, bool snapped = false) {
+std::optional<PlacedQuad> placed_quad(const draw::FillQuad& q, const draw::Extent& e, bool snapped = false,
+                                      bool see_through = false) {
   const auto* colour = std::get_if<Color>(&q.background);
-  if (!colour || colour->a < 1) return std::nullopt;
+  if (!colour || (colour->a < 1 && !see_through)) return std::nullopt;
   const Rect reach = draw::reach(q.quad);
   if (reach.width <= 0) return std::nullopt;
   // `drawn` is the reach in window pixels, moved and scaled alike.
@@ -141,6 +143,66 @@ Rect plain_along(const draw::FillQuad& q, const draw::Extent& e, Rect within, Ve
     along = {box.x + p->corner, t, box.width - 2 * p->corner, b - t};
   }
   return larger(plain, along.intersection(e.bounds.intersection(within)));
+}
+
+// The same hash for the same values, mixed in order.
+std::uint64_t mixed(std::uint64_t h, float v) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  h = (h ^ bits) * 0x100000001b3ull;
+  return h ^ (h >> 29);
+}
+std::uint64_t mixed(std::uint64_t h, Rect r) { return mixed(mixed(mixed(mixed(h, r.x), r.y), r.width), r.height); }
+
+// Where a command lands and how it looks there: two commands with the same
+// placed hash draw the same pixels.
+std::uint64_t placed_hash(const draw::Extent& e) { return mixed(mixed(e.styled, e.drawn), e.bounds) | 1; }
+
+// A box of one colour without a shadow whose corners and border band stay
+// clear of each other: beside the edges that move, it draws the same
+// pixels whatever size it is drawn at. Its place, else none.
+std::optional<PlacedQuad> resizable_quad(const draw::Command& c, const draw::Extent& e) {
+  const auto* q = std::get_if<draw::FillQuad>(&c);
+  if (!q || q->quad.shadow.color.a > 0 || !std::holds_alternative<Color>(q->background)) return std::nullopt;
+  const Radius& r = q->quad.border.radius;
+  const Rect& b = q->quad.bounds;
+  // A radius or border as large as half the box is cut to its size.
+  const float reach = std::max({r.top_left, r.top_right, r.bottom_right, r.bottom_left, q->quad.border.width});
+  if (2 * reach + 2 > std::min(b.width, b.height)) return std::nullopt;
+  return placed_quad(*q, e, false, true);
+}
+
+// A box of one look that grew or shrank between two frames (a pane
+// narrowed by a panel beside it): its pixels change only in bands around
+// the edges that moved, as deep as its border band and rounded corners
+// reach, and where a clip let through what it does not let through now.
+// Those parts, added to `out`.
+void resized_damage(const PlacedQuad& before, const draw::Extent& eb, const PlacedQuad& after, const draw::Extent& ea,
+                    std::vector<Rect>& out) {
+  const std::size_t first = out.size();
+  const float inset = std::max(before.corner, after.corner) + 1, margin = 2;
+  const Rect& b = before.box;
+  const Rect& a = after.box;
+  const Rect all = eb.drawn.unite(ea.drawn);
+  auto across = [&](float from, float to) {  // columns between two edges
+    out.push_back({std::min(from, to) - margin, all.y, std::abs(to - from) + 2 * margin, all.height});
+  };
+  auto along = [&](float from, float to) {  // rows between two edges
+    out.push_back({all.x, std::min(from, to) - margin, all.width, std::abs(to - from) + 2 * margin});
+  };
+  if (a.x != b.x) across(std::min(a.x, b.x), std::max(a.x, b.x) + inset);
+  if (a.right() != b.right()) across(std::min(a.right(), b.right()) - inset, std::max(a.right(), b.right()));
+  if (a.y != b.y) along(std::min(a.y, b.y), std::max(a.y, b.y) + inset);
+  if (a.bottom() != b.bottom()) along(std::min(a.bottom(), b.bottom()) - inset, std::max(a.bottom(), b.bottom()));
+  // Drawn only where either frame showed it.
+  const std::size_t bands = out.size();
+  for (std::size_t k = first; k < bands; ++k) {
+    const Rect band = out[k];
+    out[k] = band.intersection(eb.bounds);
+    out.push_back(band.intersection(ea.bounds));
+  }
+  subtract(eb.bounds, ea.bounds, out);
+  subtract(ea.bounds, eb.bounds, out);
 }
 
 // What a command is drawn in, as far as hiding what lies under it goes:
@@ -292,16 +354,28 @@ std::vector<Rect> merge(std::vector<Rect> rects) {
   auto worth = [](Rect a, Rect b) {
     return a.expand(8).intersects(b) && waste(a, b) <= merge_waste_share * (area_of(a) + area_of(b)) + merge_waste_pixels;
   };
-  for (bool again = true; again;) {
-    again = false;
-    for (std::size_t i = 0; i < rects.size() && !again; ++i)
-      for (std::size_t j = i + 1; j < rects.size(); ++j) {
-        if (!worth(rects[i], rects[j])) continue;
-        rects[i] = rects[i].unite(rects[j]);
-        rects.erase(rects.begin() + long(j));
-        again = true;
-        break;
+  // The first pair worth it, in order, is drawn as one, until none is.
+  // After a merge only the grown rectangle can be worth it with one before
+  // it: the pairs between those before it were weighed already.
+  for (std::size_t i = 0; i < rects.size();) {
+    std::size_t j = i + 1;
+    while (j < rects.size() && !worth(rects[i], rects[j])) ++j;
+    if (j == rects.size()) {
+      ++i;
+      continue;
+    }
+    rects[i] = rects[i].unite(rects[j]);
+    rects.erase(rects.begin() + long(j));
+    for (std::size_t k = 0; k < i;) {
+      if (!worth(rects[k], rects[i])) {
+        ++k;
+        continue;
       }
+      rects[k] = rects[k].unite(rects[i]);
+      rects.erase(rects.begin() + long(i));
+      i = k;
+      k = 0;
+    }
   }
   if (rects.size() > max_paired_rects) {
     Rect all = rects[0];
@@ -526,31 +600,64 @@ Damage diff(const Part& b_part, const Part& a_part, Size window) {
   // Those that went and came outside the moved areas, paired by where they
   // land and how they look: one drawn again at the same pixels changed none
   // (a scrolled area that grew or shrank at its top moves its content's
-  // coordinates and leaves the rows where they were).
+  // coordinates and leaves the rows where they were). Of the boxes left, one
+  // of the same look at the same top left corner in both frames grew or
+  // shrank: it is drawn again only where its pixels change.
   std::vector<bool> kept_b, kept_a;  // empty while none is paired
   {
     std::vector<std::pair<std::uint64_t, std::uint32_t>> went, came;
     for (std::size_t x = 0, y = 0; x < b.size() || y < a.size();) {
       if (y == a.size() || (x < b.size() && b[x].first < a[y].first)) {
         const auto& e = be[b[x].second];
-        if (e.placed && moved_before(e.scope) == none) went.emplace_back(e.placed, b[x].second);
+        if (e.styled && moved_before(e.scope) == none) went.emplace_back(placed_hash(e), b[x].second);
         ++x;
       } else if (x == b.size() || a[y].first < b[x].first) {
         const auto& e = ae[a[y].second];
-        if (e.placed && moved_after(e.scope) == none) came.emplace_back(e.placed, a[y].second);
+        if (e.styled && moved_after(e.scope) == none) came.emplace_back(placed_hash(e), a[y].second);
         ++y;
       } else {
         ++x, ++y;
       }
     }
+    auto keep = [&](std::uint32_t in_before, std::uint32_t in_after) {
+      if (kept_b.empty()) kept_b.resize(be.size()), kept_a.resize(ae.size());
+      kept_b[in_before] = kept_a[in_after] = true;
+    };
     std::sort(went.begin(), went.end());
     std::sort(came.begin(), came.end());
     for (std::size_t x = 0, y = 0; x < went.size() && y < came.size();) {
       if (went[x].first < came[y].first) ++x;
       else if (came[y].first < went[x].first) ++y;
+      else keep(went[x++].second, came[y++].second);
+    }
+    // The boxes left, by look and top left corner.
+    auto corners = [&](const auto& commands, const auto& extents, auto& listed, const std::vector<bool>& kept) {
+      std::size_t n = 0;
+      for (std::size_t i = 0; i < listed.size(); ++i) {
+        const std::uint32_t k = listed[i].second;
+        if (!kept.empty() && kept[k]) continue;
+        if (const auto p = resizable_quad(commands[k], extents[k]))
+          listed[n++] = {mixed(mixed(extents[k].styled, p->box.x), p->box.y), k};
+      }
+      listed.resize(n);
+      std::sort(listed.begin(), listed.end());
+    };
+    corners(before.commands(), be, went, kept_b);
+    corners(after.commands(), ae, came, kept_a);
+    std::vector<Rect> changed;
+    for (std::size_t x = 0, y = 0; x < went.size() && y < came.size();) {
+      if (went[x].first < came[y].first) ++x;
+      else if (came[y].first < went[x].first) ++y;
       else {
-        if (kept_b.empty()) kept_b.resize(be.size()), kept_a.resize(ae.size());
-        kept_b[went[x++].second] = kept_a[came[y++].second] = true;
+        const std::uint32_t i = went[x++].second, j = came[y++].second;
+        changed.clear();
+        resized_damage(*resizable_quad(before.commands()[i], be[i]), be[i], *resizable_quad(after.commands()[j], ae[j]),
+                       ae[j], changed);
+        float area = 0;
+        for (const Rect& r : changed) area += area_of(r);
+        if (area >= area_of(be[i].bounds) + area_of(ae[j].bounds)) continue;
+        keep(i, j);
+        for (const Rect& r : changed) add(r);
       }
     }
   }

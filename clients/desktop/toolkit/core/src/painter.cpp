@@ -228,8 +228,8 @@ void DisplayList::add_drawn(draw::Command c, std::uint64_t content, std::uint64_
   mix(h);
   // Square clips shape its pixels only by where they cut it, which `shown`
   // holds.
-  const std::uint64_t placed = look ? Hasher{f.window}.mix(look).mix(drawn).mix(shown).h | 1 : 0;
-  extents_.push_back({h, shown, drawn, f.scope, std::uint32_t(commands_.size() + 1), content, look, placed});
+  const std::uint64_t styled = look ? Hasher{f.window}.mix(look).h | 1 : 0;
+  extents_.push_back({h, shown, drawn, f.scope, std::uint32_t(commands_.size() + 1), content, look, styled});
   commands_.push_back(std::move(c));
 }
 
@@ -264,9 +264,10 @@ void DisplayList::fill_quad(const Quad& q, const Background& bg) {
   h.mix(std::uint64_t{10}).mix(q.bounds).mix(q.border.color).mix(q.border.width).mix(q.border.radius);
   h.mix(q.shadow.color).mix(q.shadow.offset_x).mix(q.shadow.offset_y).mix(q.shadow.blur_radius);
   h.mix(std::uint64_t(q.snap)).mix(bg);
-  // Its look apart from where it stands: the reach it is drawn at holds that.
+  // Its look apart from where it stands and how large it is: the reach it
+  // is drawn at holds both.
   Hasher look;
-  look.mix(std::uint64_t{10}).mix(q.bounds.width).mix(q.bounds.height).mix(q.border.color).mix(q.border.width);
+  look.mix(std::uint64_t{10}).mix(q.border.color).mix(q.border.width);
   look.mix(q.border.radius).mix(q.shadow.color).mix(q.shadow.offset_x).mix(q.shadow.offset_y);
   look.mix(q.shadow.blur_radius).mix(std::uint64_t(q.snap)).mix(bg);
   add(draw::FillQuad{q, bg}, h.h, look.h, draw::reach(q));

@@ -84,13 +84,14 @@ struct Extent {
   std::uint32_t scope = 0;  // the scroll scope it is drawn in
   std::uint32_t end = 0;    // after the matching pop for a push, else the next command
   std::uint64_t content = 0;  // the hash of what it draws alone
-  // What it draws wherever it stands (0: not known), and the same with the
-  // window pixels it lands on and the rounded clips, layers and scales it
-  // is drawn in: a command drawn at the same pixels with the same look has
-  // the same placed hash, whatever scrolled area holds it and however far
-  // that area's content was moved.
+  // What it draws wherever it stands (0: not known; a box's look leaves out
+  // its size, which where it lands holds), and the same with the rounded
+  // clips, layers and scales it is drawn in: a command drawn at the same
+  // pixels (`drawn`, `bounds`) with the same styled hash looks the same,
+  // whatever scrolled area holds it and however far that area's content
+  // was moved.
   std::uint64_t look = 0;
-  std::uint64_t placed = 0;
+  std::uint64_t styled = 0;
 };
 
 // A scrolled area and what is drawn in it. Scope 0 is the window.
