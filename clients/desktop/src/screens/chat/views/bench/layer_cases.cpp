@@ -339,7 +339,7 @@ void run_members_panel() {
 void run_settings() {
   std::printf("settings screen over 1000 msgs, 1920x1080, light renderer, median of %d frames in %d rounds\n",
               rounds * frames_per_round, rounds);
-  std::array<double, 2> opened{}, closed{};
+  std::array<double, 2> opened{}, closed{}, switched{};
   for (std::size_t k = 0; k < worlds.size(); ++k) {
     Bench b(1000, nullptr, worlds[k]);
     // The screen opens and closes at once, as with motion turned off: the
@@ -400,12 +400,13 @@ void run_settings() {
     print("chat", n, chat, reference, "mbrs");
     opened[k] = print("opening", n, opening, reference, "mbrs");
     closed[k] = print("closing", n, closing, reference, "mbrs");
-    print("sections", n, sections, reference, "mbrs");
+    switched[k] = print("sections", n, sections, reference, "mbrs");
     print("keystroke", n, keystroke, reference, "mbrs");
     print("language", n, language, reference, "mbrs");
   }
   goals_of_worlds("settings open", opened, layer_most, layer_share);
   goals_of_worlds("settings close", closed, layer_most, layer_share);
+  goals_of_worlds("settings section", switched, layer_most, layer_share);
 }
 
 }  // namespace tegul::chat::views::bench
