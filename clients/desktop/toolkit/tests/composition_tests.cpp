@@ -36,8 +36,9 @@ struct PlacedImage {
   QImage image;
 };
 
-// The window dimmed as it is taken into the picture under the layer, and
-// dimmed again from that picture, at every place of both images' rows
+// The window dimmed as it is taken into the picture under the layer,
+// dimmed again from that picture, and dimmed in place, at every place of
+// both images' rows
 // within the processor's widest blocks: the same pixels as the painter
 // laying the backdrop over a copy of the window, and the picture the
 // window's own. The width is odd and the rectangles start at odd columns,
@@ -80,6 +81,14 @@ TEST(Composition, AWindowDimmedAtAnyPlaceInMemoryMatchesThePainter) {
         int wrong = 0;
         for (const QRect& r : region) wrong += differing(window.image, painted, r);
         EXPECT_EQ(wrong, 0) << "the window dimmed from the picture";
+
+        // In place, over the rectangles that overlap: each pixel once, the
+        // rest as it was.
+        for (int y = 0; y < height; ++y)
+          std::memcpy(window.image.scanLine(y), original.image.constScanLine(y), std::size_t(width) * 4);
+        picture.image.fill(Qt::red);
+        ASSERT_TRUE(surfaces.veil_window(rects, veil));
+        EXPECT_EQ(differing(window.image, painted, painted.rect()), 0) << "the window dimmed in place";
       }
   }
 }

@@ -499,6 +499,11 @@ class CountingSurfaces final : public render::Underlay::Surfaces {
     count(rects);
     return images_.veil_into_window(rects, veil);
   }
+  bool veil_window(const std::vector<Rect>& rects, Color veil) override {
+    for (const Rect& r : rects) veiled += r.width * r.height;
+    return images_.veil_window(rects, veil);
+  }
+  float veiled = 0;  // dimmed in place, the picture unread
 
  private:
   void count(const std::vector<Rect>& rects) {
@@ -511,7 +516,7 @@ class CountingSurfaces final : public render::Underlay::Surfaces {
 // A dialog opened, closed, and opened again after a row under it changed:
 // the picture kept from the first dialog still shows what the window shows
 // but for that row, so the second takes only the row from the window and
-// dims the rest from the picture kept, as a copy and one blend; each frame
+// dims the window in place, reading no pixel of the picture; each frame
 // matches the window drawn whole. Once the whole window was drawn again,
 // the next dialog takes all of it, as the first did.
 TEST(Damage, ADialogOpenedAgainTakesFromTheWindowOnlyWhatChangedSinceTheLast) {
@@ -538,7 +543,7 @@ TEST(Damage, ADialogOpenedAgainTakesFromTheWindowOnlyWhatChangedSinceTheLast) {
   underlay.present(surfaces, renderer, shown, damage_everything(shown, window), background, QSize(300, 400));
   const auto step = [&](DisplayList next, bool whole_again = false) {
     const Damage d = whole_again ? damage_everything(next, window) : damage_between(shown, next, window);
-    surfaces.taken = 0;
+    surfaces.taken = surfaces.composed = surfaces.veiled = 0;
     underlay.present(surfaces, renderer, next, d, background, QSize(300, 400));
     renderer.present(whole, next, Damage::everything(), background);
     EXPECT_EQ(differing(composed, whole), 0);
@@ -558,6 +563,8 @@ TEST(Damage, ADialogOpenedAgainTakesFromTheWindowOnlyWhatChangedSinceTheLast) {
     ASSERT_TRUE(step(frame_with(0x90, true)).beneath->from_window);
     EXPECT_GT(surfaces.taken, 0) << "the row";
     EXPECT_LE(surfaces.taken, 300 * 40) << "the row alone";
+    EXPECT_EQ(surfaces.composed, 0) << "nothing read from the picture";
+    EXPECT_GT(surfaces.veiled, 0.5f * everything) << "dimmed in place, beside the panel";
   }
   step(frame_with(0x90, false));
   step(frame_with(0x50, false), true);

@@ -195,6 +195,41 @@ TEST(Lazy, AKeptElementIsNotDrawnAgainUntilWhatItIsDrawnFromChanges) {
   }
 }
 
+// An inert wrapper hides the focus of what it blocks: a kept element with
+// no field holding the focus draws nothing otherwise, so it stays as it was
+// recorded when the wrapper blocks it and when it lets go; one whose field
+// holds the focus is drawn again.
+TEST(Lazy, AKeptElementUnderAnInertWrapperIsDrawnAgainOnlyWhileAFieldInsideHoldsTheFocus) {
+  auto plain = std::make_shared<Counts>(), focused = std::make_shared<Counts>();
+  auto blocked = std::make_shared<bool>(false);
+  tk::testing::Harness h(
+      program([=](State&) -> Element<Msg> {
+        auto a = lazy(0, [plain] { return Element<Msg>(std::make_shared<Lamp>(plain)); });
+        auto b = lazy(0, [focused] {
+          return column<Msg>({Element<Msg>(std::make_shared<Lamp>(focused)),
+                              text_input<Msg>("campo", "").id("field").on_input([](std::string v) { return v; }).width(Length::fixed(100)).into()})
+              .into();
+        });
+        return column<Msg>({inert<Msg>(*blocked, a.into()).into(), inert<Msg>(*blocked, b.into()).into()}).into();
+      }, [blocked](State&, const Msg& m) {
+        if (m == "block") *blocked = !*blocked;
+        return Task<Msg>();
+      }),
+      {.check_memoised = false});
+  ASSERT_TRUE(h.click_id("field"));
+  ASSERT_EQ(h.focused(), "field");
+  h.move_to({300, 280});
+  for (const bool block : {true, false}) {
+    SCOPED_TRACE(block ? "blocked" : "let go");
+    for (int i = 0; i < 4; ++i) h.frame();  // kept
+    const int plain_before = plain->draws, focused_before = focused->draws;
+    h.deliver(Msg("block"));
+    h.frame();
+    EXPECT_EQ(plain->draws - plain_before, 0);
+    EXPECT_GE(focused->draws - focused_before, 1);
+  }
+}
+
 // A box with a flag beside it, out of its bounds, blue under the pointer.
 class Flagged final : public Widget {
  public:

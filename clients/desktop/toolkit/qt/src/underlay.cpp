@@ -492,7 +492,22 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
   }
   if (veil && !laid) {
     take();
-    laid = surfaces.veil_into_window(over, *veil);
+    // Where the window still shows the picture, it is dimmed in place:
+    // one read of each pixel, not two.
+    if (differs) {
+      std::vector<Rect> in_place, from_picture;
+      for (const Rect& r : over) {
+        const QRegion part(to_qrect(r));
+        if (!differs->intersects(part)) {
+          in_place.push_back(r);
+          continue;
+        }
+        for (const QRect& q : part.subtracted(*differs)) in_place.push_back(from_qrect(q));
+        for (const QRect& q : part.intersected(*differs)) from_picture.push_back(from_qrect(q));
+      }
+      laid = surfaces.veil_window(in_place, *veil) && surfaces.veil_into_window(from_picture, *veil);
+    }
+    if (!laid) laid = surfaces.veil_into_window(over, *veil);
   }
   if (laid) ++top, differs.reset();
   take();
@@ -578,6 +593,19 @@ bool ImageSurfaces::veil_into_window(const std::vector<Rect>& rects, Color veil)
       veil_row(reinterpret_cast<const quint32*>(picture_.constScanLine(y)) + area.x(),
                reinterpret_cast<quint32*>(window_.scanLine(y)) + area.x(), nullptr, area.width(), colour);
   }
+  return true;
+}
+
+bool ImageSurfaces::veil_window(const std::vector<Rect>& rects, Color veil) {
+  if (!blends(window_.format())) return false;
+  const quint32 colour = premultiplied(veil);
+  QRegion area;
+  for (const Rect& r : rects) area += on_device(r, window_.devicePixelRatio()).intersected(window_.rect());
+  for (const QRect& part : area)
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+      quint32* row = reinterpret_cast<quint32*>(window_.scanLine(y)) + part.x();
+      veil_row(row, row, nullptr, part.width(), colour);
+    }
   return true;
 }
 

@@ -43,6 +43,10 @@ class Underlay {
     // picture would; false when the surface cannot (then it is copied and
     // the colour painted).
     virtual bool veil_into_window(const std::vector<Rect>&, Color) { return false; }
+    // The same where the window shows the picture already: the colour laid
+    // over the window's own pixels, the picture left unread. The
+    // rectangles may overlap; each pixel is veiled once.
+    virtual bool veil_window(const std::vector<Rect>&, Color) { return false; }
     // What the window's pixels become as they are copied into the picture.
     struct Taking {
       std::vector<Rect> veiled;  // the see-through colour laid over, as veil_into_window does
@@ -109,6 +113,7 @@ class ImageSurfaces final : public Underlay::Surfaces {
   void paint_window(const std::function<void(QPainter&)>& paint) override { paint_on(window_, paint); }
   void paint_picture(const std::function<void(QPainter&)>& paint) override { paint_on(picture_, paint); }
   bool veil_into_window(const std::vector<Rect>& rects, Color veil) override;
+  bool veil_window(const std::vector<Rect>& rects, Color veil) override;
   bool take_window(const Taking& taking) override;
 
   static void paint_on(QImage& image, const std::function<void(QPainter&)>& paint);

@@ -106,8 +106,8 @@ std::uint64_t theme_count(const Theme& theme) {
 
 }  // namespace
 
-void draw_kept(KeptDrawing& kept, Painter& p, const Theme& theme, const InheritedStyle& style, const Rect& bounds,
-               Cursor cursor, const Rect& viewport, const std::function<void(Painter&)>& draw) {
+void draw_kept(KeptDrawing& kept, Painter& p, const Theme& theme, const InheritedStyle& style, bool holds_focus,
+               const Rect& bounds, Cursor cursor, const Rect& viewport, const std::function<void(Painter&)>& draw) {
   auto* frame = dynamic_cast<DisplayList*>(&p);
   if (!frame || kept.kept_not) return draw(p);
   const std::uint64_t themes = theme_count(theme);
@@ -115,8 +115,10 @@ void draw_kept(KeptDrawing& kept, Painter& p, const Theme& theme, const Inherite
   // viewport where it cuts that.
   const Rect reach = kept.reach.translate({bounds.x, bounds.y});
   const bool over = cursor.is_over(reach), was_over = Cursor{kept.cursor}.is_over(reach);
+  // Only a focused field draws otherwise when the focus is not shown.
   const bool same = kept.clean && kept.bounds == bounds && kept.theme == themes &&
-                    kept.style.text_color == style.text_color && kept.style.focus_shown == style.focus_shown &&
+                    kept.style.text_color == style.text_color &&
+                    (kept.style.focus_shown == style.focus_shown || !holds_focus) &&
                     (kept.viewport == viewport || (viewport.contains(reach) && kept.viewport.contains(reach))) &&
                     (kept.cursor == cursor.position || (!over && !was_over));
   if (!same) {

@@ -19,10 +19,13 @@
 // is Shrink on both axes unless told otherwise with width() and height().
 //
 // A kept element is not drawn again either while nothing it is drawn from
-// changed: its place, the theme and inherited style, the part of it in
-// view, the pointer over it, its tree (no event but a pointer's move away
-// from it reached it, no operation, no new layout). Its drawing is then
-// recorded once more and appended to the frame from then on.
+// changed: its place, the theme and inherited style (whether the focus is
+// shown matters only while a widget inside holds the focus: an inert
+// wrapper taking the keyboard away leaves the rest of the drawing as it
+// was), the part of it in view, the pointer over it, its tree (no event
+// but a pointer's move away from it reached it, no operation, no new
+// layout). Its drawing is then recorded once more and appended to the
+// frame from then on.
 //
 // A key that misses something the build reads leaves a stale element on
 // screen. Tests catch that with the memo check (set_memo_check): while one
@@ -88,8 +91,9 @@ struct KeptDrawing {
 };
 // Draws through what is kept: appends the recording while it holds, else
 // draws (the second frame in a row that finds nothing changed records it).
-void draw_kept(KeptDrawing& kept, Painter& p, const Theme& theme, const InheritedStyle& style, const Rect& bounds,
-               Cursor cursor, const Rect& viewport, const std::function<void(Painter&)>& draw);
+// `holds_focus`: a widget inside holds the keyboard focus.
+void draw_kept(KeptDrawing& kept, Painter& p, const Theme& theme, const InheritedStyle& style, bool holds_focus,
+               const Rect& bounds, Cursor cursor, const Rect& viewport, const std::function<void(Painter&)>& draw);
 // Whether an event handed to the element in the tree leaves its drawing as
 // it was: a pointer's move, press or wheel turn elsewhere, while nothing in
 // it holds the pointer or the focus.
@@ -159,7 +163,8 @@ class Lazy final : public Widget {
       e->widget().draw(tree.children()[0], onto, theme, style, layout.child(0), cursor, viewport);
     };
     if (keep_layout_ && s.laid_out)
-      detail::draw_kept(s.drawing, p, theme, style, layout.bounds(), cursor, viewport, draw_built);
+      detail::draw_kept(s.drawing, p, theme, style, tree.wants(Tree::Interest::Focus), layout.bounds(), cursor,
+                        viewport, draw_built);
     else
       draw_built(p);
     if (keep_layout_ && detail::memo_check_installed()) {
