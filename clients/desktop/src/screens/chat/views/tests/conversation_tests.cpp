@@ -161,7 +161,7 @@ TEST(Feed, AnArrivalLeavesTheSidebarAndRailAsTheyWere) {
   // Those of the feed, the pane and the screen; were the sidebar and the
   // rail walked, their header, channel list and tiles would count as well.
   EXPECT_LE(tk::lazy_work().diffed, 16u);
-  EXPECT_EQ(tk::lazy_work().built, 4u) << "the new row and its body, the screen and the member list around the feed";
+  EXPECT_EQ(tk::lazy_work().built, 4u) << "the new row and its body, and what the screen builds afresh at each revision";
 
   // What the sidebar reads still shows at once, the kept column and a fresh
   // build drawing the same.
