@@ -511,6 +511,39 @@ TEST(Lazy, APartOfATouchedElementReadsItsKeyAgain) {
   EXPECT_EQ(*builds, 1) << "the kept element itself is not built again";
 }
 
+// A lazy element inside a kept one, told how to read its touch again, diffs
+// what it holds again when the kept element is touched and its own touch
+// moved: a part inside it reads its key again.
+TEST(Lazy, APartOfATouchedElementReadsItsTouchAgain) {
+  tk::testing::Harness h(program(
+      [](State& s) -> Element<Msg> {
+        return lazy(0, [&s] {
+                 const auto first = [&s] { return s.rows[0]; };
+                 const auto touch = [&s] { return std::uint64_t(std::hash<std::string>{}(s.rows[0])); };
+                 return lazy(0, [&s, first] {
+                          return lazy(first(), [&s] { return Element<Msg>(text("re " + s.rows[0])); }).rekey(first).into();
+                        })
+                     .touch(touch())
+                     .retouch(touch)
+                     .into();
+               })
+            .touch(std::uint64_t(s.version))
+            .into();
+      },
+      [](State& s, const Msg& m) {
+        if (m == "rename") s.rows[0] = "z" + std::to_string(s.version);
+        return Task<Msg>();
+      }),
+      {.check_memoised = false});  // shows a kept element on its own
+  EXPECT_TRUE(h.find_text("re a"));
+  h.deliver(Msg("rename"));
+  h.frame();
+  EXPECT_TRUE(h.find_text("re a")) << "not touched: kept as it was";
+  h.deliver(Msg("bump"));
+  h.frame();
+  EXPECT_TRUE(h.find_text("re z0")) << "touched: the inner touch read again, and so the key inside";
+}
+
 TEST(Lazy, AnElementShownTwiceKeepsTwoLayouts) {
   Element<Msg> shared = container<Msg>(text("twice")).width(Length::fill()).padding(4);
   tk::testing::Harness h(program([shared](State&) -> Element<Msg> {

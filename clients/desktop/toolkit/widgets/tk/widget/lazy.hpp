@@ -13,7 +13,8 @@
 // build what changed, while the rest is kept as it was. A lazy element
 // inside it that is kept by a key read from the state can be told how to
 // read that key again (rekey(f)): diffed again as part of the kept element,
-// it asks f for its key and is built again when the key moved.
+// it asks f for its key and is built again when the key moved, and with
+// retouch(f) for its touch, so that what it holds reads the state again.
 //
 // The element's lengths are not known before it is built: a lazy element
 // is Shrink on both axes unless told otherwise with width() and height().
@@ -115,9 +116,10 @@ class Lazy final : public Widget {
   mutable K key_;  // read again by rekey_ when this element is diffed again
   std::function<ElementBase()> build_;
   std::function<K()> rekey_;
+  std::function<std::uint64_t()> retouch_;
   Length width_{}, height_{};
   bool keep_layout_ = true;  // false: laid out again each time and never checked, as a plain element
-  std::uint64_t touch_ = 0;
+  mutable std::uint64_t touch_ = 0;  // read again by retouch_, as the key
 
   struct State {
     std::optional<K> key;
@@ -137,7 +139,10 @@ class Lazy final : public Widget {
   void diff(Tree& tree) const override {
     ++lazy_work().diffed;
     // The same element diffed again: the one around it was kept and touched.
-    if (rekey_ && tree.state<State>().by == this) key_ = rekey_();
+    if (tree.state<State>().by == this) {
+      if (rekey_) key_ = rekey_();
+      if (retouch_) touch_ = retouch_();
+    }
     ensure(tree);
   }
 
@@ -268,6 +273,11 @@ class Lazy : public Builder<widget::Lazy<K>, M, Lazy<M, K>>, public with::Size<L
   // would give as the key now.
   Lazy& rekey(std::function<K()> key) {
     this->widget().rekey_ = std::move(key);
+    return *this;
+  }
+  // The same for the touch: `touch` must give what the view would give now.
+  Lazy& retouch(std::function<std::uint64_t()> touch) {
+    this->widget().retouch_ = std::move(touch);
     return *this;
   }
 };

@@ -250,19 +250,18 @@ Element add_tile(const ChatState& s, const Tile& t) {
   return wrapped(std::move(button), t, false, 0, false, tr("Criar ou entrar num servidor"), std::nullopt);
 }
 
-}  // namespace
-
-Element server_rail_view(const ChatState& s, float width) {
-  const bool animate = settings::motion_allowed();
+// Whether the tiles scroll in a left column of that width: the room the
+// strip keeps for its scrollbar.
+float bar_room_of(const ChatState& s, float width, bool animate) {
   const float dock_width = std::min(width - outer_padding.horizontal(), dock_max_width);
   const bool scrolls = row_width(s.servers.size(), animate) > dock_width - dock_padding.horizontal() + 0.5f;
-  const float bar_room = scrolls ? scrollbar_width + scrollbar_gap : 0;
-  // The row is kept first by what it reads (the revisions of the servers,
-  // their icons and the unread counts, the selection, the call, the tiles'
-  // sizes), which costs nothing per server; when that moves, by the tiles'
-  // models, so that with hundreds of servers only a tile that changed is
-  // built again.
-  const std::optional<Id> call = server_in_call(s);
+  return scrolls ? scrollbar_width + scrollbar_gap : 0;
+}
+
+// What the row of tiles reads: the revisions of the servers, their icons
+// and the unread counts, the selection, the call, the tiles' sizes, which
+// costs nothing per server.
+std::uint64_t tiles_key(const ChatState& s, const std::optional<Id>& call, bool animate, float bar_room) {
   RowKey read_key;
   read_key.add(s.servers.revision()).add(s.server_icon_images.revision()).add(s.unread.revision());
   read_key.add(s.hide_unread_ids.revision()).add(s.conversations.revision());
@@ -271,7 +270,25 @@ Element server_rail_view(const ChatState& s, float width) {
   read_key.add(animate).add(bar_room).add(settings::icon_collection_in_use()).add(i18n::current_language());
   if (animate)
     for (const RailRow& row : s.server_rail_hover.rows) read_key.add(row.value);
-  Element tiles_row = tk::lazy(read_key.value(), [&s, call, animate, bar_room] {
+  return read_key.value();
+}
+
+}  // namespace
+
+std::uint64_t server_rail_key(const ChatState& s, float width) {
+  const bool animate = settings::motion_allowed();
+  return RowKey().add(width).add(tiles_key(s, server_in_call(s), animate, bar_room_of(s, width, animate))).value();
+}
+
+Element server_rail_view(const ChatState& s, float width) {
+  const bool animate = settings::motion_allowed();
+  const float bar_room = bar_room_of(s, width, animate);
+  const bool scrolls = bar_room > 0;
+  // The row is kept first by what it reads; when that moves, by the tiles'
+  // models, so that with hundreds of servers only a tile that changed is
+  // built again.
+  const std::optional<Id> call = server_in_call(s);
+  Element tiles_row = tk::lazy(tiles_key(s, call, animate, bar_room), [&s, call, animate, bar_room] {
     const IdMap<std::uint64_t> sums = server_unread_sums(s);
     std::vector<ServerTile> tiles;
     tiles.reserve(s.servers.size());

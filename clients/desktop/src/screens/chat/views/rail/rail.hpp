@@ -13,6 +13,8 @@ namespace tegul::chat::views {
 // `width` is the left column's: where the tiles do not all fit in it, the
 // rail shows its scrollbar.
 Element server_rail_view(const ChatState& state, float width);
+// Everything the rail at that width reads, hashed.
+std::uint64_t server_rail_key(const ChatState& state, float width);
 
 // The ids of the rail's scrolling strip and of the tile of the server at a
 // position of the server list (from 0), which the keys bring into view.

@@ -1,6 +1,9 @@
 #include "screens/chat/views/root/layout.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
+#include <utility>
 
 #include "screens/chat/columns.hpp"
 #include "screens/chat/views/call/dock.hpp"
@@ -13,6 +16,8 @@
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/row.hpp"
+#include "settings/display.hpp"
+#include "tk/widget/lazy.hpp"
 #include "tk/widget/space.hpp"
 #include "ui/card_styles.hpp"
 #include "ui/panel_styles.hpp"
@@ -34,10 +39,43 @@ Element conversation_area(const ChatState& state, float width, float height) {
       .style(&ui::glass_chat_panel_style);
 }
 
+// The display values the panels' styles read when drawn.
+std::uint64_t display_key() {
+  const settings::DisplaySettings& d = settings::display_settings();
+  constexpr auto relaxed = std::memory_order_relaxed;
+  RowKey key;
+  key.add(d.language.load(relaxed)).add(d.reduce_motion.load(relaxed)).add(d.rich_graphics.load(relaxed));
+  key.add(d.reading_font.load(relaxed)).add(d.spacing.load(relaxed)).add(d.icon_collection.load(relaxed));
+  key.add(d.background_shown.load(relaxed)).add(d.applied_theme.load(relaxed)).add(d.appearance.load(relaxed));
+  key.add(d.underline_links.load(relaxed)).add(d.chat_overlay.load(relaxed)).add(d.glass_pct.load(relaxed));
+  return key.value();
+}
+
+// The sidebar over the rail. Kept by what both read while each has a key
+// (a message arriving in the open conversation leaves it as it was), else
+// built afresh on every view, in the same place in the tree. The hovered
+// channel touches it, also when the screen around it is kept and touched,
+// so the channel list reads its own key again and builds the entries the
+// hover left and lit.
 Element left_column(const ChatState& state, float width) {
-  return tk::column<ChatMessage>({sidebar_view(state, width), server_rail_view(state, width)})
-      .width(Length::fixed(width))
-      .height(Length::fill());
+  static std::uint64_t builds = 0;  // the interface thread's alone
+  using Key = std::pair<std::optional<std::uint64_t>, std::uint64_t>;
+  const auto key = [&state, width] {
+    const std::optional<std::uint64_t> side = sidebar_key(state, width);
+    if (!side) return Key{std::nullopt, ++builds};
+    return Key{RowKey().add(*side).add(server_rail_key(state, width)).add(display_key()).value(), 0};
+  };
+  const auto touch = [&state] {
+    return RowKey().add(state.drop_hover.has_value()).add(state.drop_hover.value_or(Id{})).value();
+  };
+  const Key now = key();
+  auto column = tk::lazy(now, [&state, width] {
+                  return tk::column<ChatMessage>({sidebar_view(state, width), server_rail_view(state, width)})
+                      .width(Length::fixed(width))
+                      .height(Length::fill());
+                }).rekey(key).touch(touch()).retouch(touch);
+  if (!now.first) column.as_plain();
+  return column.width(Length::fixed(width)).height(Length::fill());
 }
 
 }  // namespace

@@ -187,14 +187,14 @@ std::optional<std::uint64_t> channel_entry_key(const ChatState& s, const Channel
   return key.value();
 }
 
-std::optional<std::uint64_t> channel_list_key(const ChatState& s, const Id& server, bool manager) {
+std::optional<std::uint64_t> channel_list_key(const ChatState& s, const Id& server, bool manager, bool with_hover) {
   if (s.channel_drag || s.channel_menu) return std::nullopt;
   RowKey key;
   key.add(server).add(manager).add(i18n::current_language());
   key.add(s.server_channels.revision()).add(s.voice_rooms.revision()).add(s.unread.revision());
   key.add(s.hide_unread_ids.revision()).add(s.collapsed_categories.revision());
   key.add(s.open_conversation.has_value()).add(s.open_conversation.value_or(Id{}));
-  key.add(s.drop_hover.has_value()).add(s.drop_hover.value_or(Id{}));
+  if (with_hover) key.add(s.drop_hover.has_value()).add(s.drop_hover.value_or(Id{}));
   // The people in the server's rooms: their pictures come and go with the
   // picture cache, and their microphones follow the call shown.
   for (const auto& [room, record] : s.voice_rooms) {

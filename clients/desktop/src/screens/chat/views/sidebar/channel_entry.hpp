@@ -21,6 +21,9 @@ std::optional<std::uint64_t> channel_entry_key(const ChatState& state, const rec
 // channel: the revisions of the fields its entries read, what is selected
 // and hovered, and what the people in its voice rooms show. None while a
 // channel's menu is open or a drag is under way, when the list reads more.
-std::optional<std::uint64_t> channel_list_key(const ChatState& state, const Id& server, bool manager);
+// The hovered channel counts unless told otherwise, for a key of what
+// holds the list, which is told of the hover by a touch.
+std::optional<std::uint64_t> channel_list_key(const ChatState& state, const Id& server, bool manager,
+                                              bool with_hover = true);
 
 }  // namespace tegul::chat::views

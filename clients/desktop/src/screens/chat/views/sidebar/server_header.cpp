@@ -151,10 +151,7 @@ Element header(const HeaderModel& m, std::optional<Element> menu) {
       .on_right_press(message(MessageTag::server_menu, BoolId{true, server.id}));
 }
 
-}  // namespace
-
-Element server_header_view(const ChatState& s, const records::Guild& server, float width) {
-  static std::uint64_t builds = 0;  // the interface thread's alone
+HeaderModel header_model(const ChatState& s, const records::Guild& server, float width) {
   HeaderModel model;
   model.server = server;
   model.width = width;
@@ -164,13 +161,34 @@ Element server_header_view(const ChatState& s, const records::Guild& server, flo
   model.online = members_online(s, server.id);
   model.muted = channel_mute_state(s, server.id);
   model.language = i18n::current_language();
-  // The menu under the name reads much of the state: while it shows, the
-  // header is built afresh on every view, in the same place in the tree.
-  const bool menu_shown = model.menu_open && server_menu_anchored(s);
-  auto kept = tk::lazy(std::pair{model, menu_shown ? ++builds : 0}, [&s, model, menu_shown] {
-    return header(model, menu_shown ? server_menu_view(s, model.server.id) : std::nullopt);
+  return model;
+}
+
+// The menu under the name reads much of the state: while it shows, the
+// header is built afresh on every view, in the same place in the tree.
+bool menu_shown(const ChatState& s, const HeaderModel& m) { return m.menu_open && server_menu_anchored(s); }
+
+}  // namespace
+
+std::optional<std::uint64_t> server_header_key(const ChatState& s, const records::Guild& server, float width) {
+  const HeaderModel m = header_model(s, server, width);
+  if (menu_shown(s, m)) return std::nullopt;
+  // The server's record itself comes from the server list, whose revision
+  // the caller's key holds.
+  RowKey key;
+  key.add(m.server.id).add(m.width).add(m.icon ? m.icon->id : 0).add(m.banner ? m.banner->id : 0);
+  key.add(m.menu_open).add(m.online).add(m.muted).add(m.language);
+  return key.value();
+}
+
+Element server_header_view(const ChatState& s, const records::Guild& server, float width) {
+  static std::uint64_t builds = 0;  // the interface thread's alone
+  const HeaderModel model = header_model(s, server, width);
+  const bool shown = menu_shown(s, model);
+  auto kept = tk::lazy(std::pair{model, shown ? ++builds : 0}, [&s, model, shown] {
+    return header(model, shown ? server_menu_view(s, model.server.id) : std::nullopt);
   });
-  if (menu_shown) kept.as_plain();
+  if (shown) kept.as_plain();
   return kept.width(Length::fill());
 }
 

@@ -52,6 +52,16 @@ Element scroll(Element content) {
   return tk::scrollable(std::move(content)).vertical_scrollbar(bar).width(Length::fill()).height(Length::fill());
 }
 
+const records::Guild* selected_guild(const ChatState& s) {
+  if (!s.selected_server) return nullptr;
+  auto it = std::find_if(s.servers.begin(), s.servers.end(), [&](const records::Guild& g) { return g.id == *s.selected_server; });
+  return it != s.servers.end() ? &*it : nullptr;
+}
+
+bool manages_channels(const ChatState& s, const Id& server) {
+  return is_guild_owner(s, server, records::role_permission::manage_channels);
+}
+
 Element sidebar_tabs(const ChatState& s) {
   const std::uint32_t incoming = static_cast<std::uint32_t>(
       std::count_if(s.relationships.begin(), s.relationships.end(),
@@ -221,12 +231,12 @@ Element channel_list(const ChatState& s, const records::Guild& server) {
   // on every view and every touch, in the same place in the tree.
   using Key = std::pair<std::optional<std::uint64_t>, std::uint64_t>;
   const auto key = [&s, server = server.id] {
-    const auto list = channel_list_key(s, server, is_guild_owner(s, server, records::role_permission::manage_channels));
+    const auto list = channel_list_key(s, server, manages_channels(s, server));
     return list ? Key{list, 0} : Key{std::nullopt, ++builds};
   };
   const Key now = key();
   auto list = tk::lazy(now, [&s, server = server.id] {
-                return channel_entries(s, server, is_guild_owner(s, server, records::role_permission::manage_channels));
+                return channel_entries(s, server, manages_channels(s, server));
               }).rekey(key);
   if (!now.first) list.as_plain();
   return list.width(Length::fill());
@@ -235,11 +245,7 @@ Element channel_list(const ChatState& s, const records::Guild& server) {
 Element server_side(const ChatState& s, float width) {
   tk::Column<ChatMessage> side;
   side.height(Length::fill());
-  const records::Guild* server = nullptr;
-  if (s.selected_server) {
-    auto it = std::find_if(s.servers.begin(), s.servers.end(), [&](const records::Guild& g) { return g.id == *s.selected_server; });
-    if (it != s.servers.end()) server = &*it;
-  }
+  const records::Guild* server = selected_guild(s);
   if (server) side.push(server_header_view(s, *server, width));
   side.push(ui::hairline_divider<ChatMessage>());
   if (server) {
@@ -253,6 +259,20 @@ Element server_side(const ChatState& s, float width) {
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> sidebar_key(const ChatState& s, float width) {
+  if (s.home_selected) return std::nullopt;
+  RowKey key;
+  key.add(width).add(i18n::current_language()).add(s.prefs.text_scale);
+  key.add(s.selected_server.has_value()).add(s.selected_server.value_or(Id{}));
+  if (const records::Guild* server = selected_guild(s)) {
+    const auto header = server_header_key(s, *server, width);
+    const auto list = channel_list_key(s, server->id, manages_channels(s, server->id), false);
+    if (!header || !list) return std::nullopt;
+    key.add(s.servers.revision()).add(*header).add(*list);
+  }
+  return key.value();
+}
 
 Element sidebar_view(const ChatState& s, float width) {
   Element side = s.home_selected ? home_side(s, width) : server_side(s, width);

@@ -88,31 +88,30 @@ tk::widget::VirtualList::State::Work feed_work(tk::testing::Harness& h) {
   return read.work;
 }
 
-// A message arriving in a conversation of 100,000 messages costs its own
-// row: one row built and laid out, and the list asks for no other row
-// than those that came or went.
-TEST(Feed, AnArrivalAmongAHundredThousandMessagesCostsItsOwnRow) {
-  Sample sm = sample();
-  add_conversation(sm);
+// The open conversation holding `count` messages, the sample's repeated.
+void fill_history(Sample& sm, std::size_t count) {
   ChatState& s = sm.state;
   s.unread_divider.reset();
   s.entrance_queue.enabled = false;
   MessageTree& tree = s.messages[*s.open_conversation];
   const MessageTree pattern = tree;
   tree.clear();
-  for (MessageId id = 1; tree.size() < 100'000;) {
+  for (MessageId id = 1; tree.size() < count;) {
     for (const auto& [_, m] : pattern) {
       Message copy = m;
       copy.id = id++;
       copy.reply_to.reset();
-      copy.created_at.seconds = sm.now.seconds - 60 - std::int64_t(100'000 - tree.size()) * 97;
+      copy.created_at.seconds = sm.now.seconds - 60 - std::int64_t(count - tree.size()) * 97;
       tree.emplace(copy.id, std::move(copy));
-      if (tree.size() == 100'000) break;
+      if (tree.size() == count) break;
     }
   }
-  auto h = pane(sm);
-  h.check_memoised(false);  // counts builds
-  // Another person's message, the oldest let go, as a full history keeps its length.
+}
+
+// Another person's message at the end, the oldest let go, as a full history
+// keeps its length.
+Message arrive(Sample& sm) {
+  MessageTree& tree = sm.state.messages[*sm.state.open_conversation];
   Message m = tree.rbegin()->second;
   m.id = tree.rbegin()->first + 1;
   m.author = chat::testing::user(3, "Bruno Lima");
@@ -121,6 +120,19 @@ TEST(Feed, AnArrivalAmongAHundredThousandMessagesCostsItsOwnRow) {
   m.reactions.clear();
   tree.emplace(m.id, m);
   tree.erase(tree.cbegin());
+  return m;
+}
+
+// A message arriving in a conversation of 100,000 messages costs its own
+// row: one row built and laid out, and the list asks for no other row
+// than those that came or went.
+TEST(Feed, AnArrivalAmongAHundredThousandMessagesCostsItsOwnRow) {
+  Sample sm = sample();
+  add_conversation(sm);
+  fill_history(sm, 100'000);
+  auto h = pane(sm);
+  h.check_memoised(false);  // counts builds
+  const Message m = arrive(sm);
   tk::lazy_work() = {};
   h.deliver(message(MessageTag::idle_12));
   h.frame();
@@ -129,6 +141,38 @@ TEST(Feed, AnArrivalAmongAHundredThousandMessagesCostsItsOwnRow) {
   EXPECT_EQ(tk::lazy_work().laid_out, 2u);
   EXPECT_LE(feed_work(h).keys, 4u) << "the new row's and those of the feed's new start";
   EXPECT_EQ(feed_work(h).made, 1u) << "the other rows in view keep their elements";
+}
+
+// On the whole screen, the sidebar and the rail under it read nothing an
+// arrival changes: they are kept whole, not built, diffed or laid out again.
+TEST(Feed, AnArrivalLeavesTheSidebarAndRailAsTheyWere) {
+  Sample sm = sample();
+  add_conversation(sm);
+  fill_history(sm, 100'000);
+  const tk::Size size{1920, 1080};
+  auto h = harness([&sm, size] { return chat_view(sm.state, size.width, size.height); }, size);
+  h.check_memoised(false);  // counts builds
+  const Message m = arrive(sm);
+  ++sm.state.screen_revision;  // as the gateway's message does
+  tk::lazy_work() = {};
+  h.deliver(message(MessageTag::idle_12));
+  h.frame();
+  EXPECT_TRUE(h.find_text(m.content));
+  // Those of the feed, the pane and the screen; were the sidebar and the
+  // rail walked, their header, channel list and tiles would count as well.
+  EXPECT_LE(tk::lazy_work().diffed, 16u);
+  EXPECT_EQ(tk::lazy_work().built, 4u) << "the new row and its body, and what the screen builds afresh at each revision";
+
+  // What the sidebar reads still shows at once, the kept column and a fresh
+  // build drawing the same.
+  h.check_memoised(true);
+  std::vector<Channel>& channels = sm.state.server_channels.edit()[sm.club];
+  channels.at(3).name = "spoilers-do-mes";
+  ++sm.state.screen_revision;
+  h.deliver(message(MessageTag::idle_12));
+  h.frame();
+  EXPECT_TRUE(h.find_text("spoilers-do-mes"));
+  EXPECT_TRUE(h.memo_differences().empty());
 }
 
 // A bar appearing above the feed (the find bar, a message pinned) leaves
