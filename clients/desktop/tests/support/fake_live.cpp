@@ -5,11 +5,9 @@
 // "GET .../pins" and is told as MESSAGE_PIN.
 
 #include <algorithm>
-#include <charconv>
 
-#include <QObject>
-#include <QTimer>
 
+#include "fake_routes.hpp"
 #include "fake_tegul.hpp"
 #include "json/json.hpp"
 #include "net/records/gateway.hpp"
@@ -19,8 +17,7 @@ namespace tegul::testing {
 FakeResponse FakeTegul::typed(const FakeRequest& request, const records::Channel& channel) {
   FakeResponse answer = authorised(request, {});
   if (answer.status != 200) return answer;
-  const std::string payload = json::write(records::TypingPayload{channel.id, signed_in(request)->id});
-  QTimer::singleShot(0, context_.get(), [this, payload] { tell_everyone("TYPING_START", payload); });
+  tell_everyone_after_answer("TYPING_START", json::write(records::TypingPayload{channel.id, signed_in(request)->id}));
   return answer;
 }
 
@@ -38,17 +35,14 @@ void FakeTegul::serve_pins(const records::Channel& channel) {
     service_.on_prefix(pin ? "PUT" : "DELETE", path + "/", [this, id, path, pin](const FakeRequest& r) {
       FakeResponse answer = authorised(r, {});
       if (answer.status != 200) return answer;
-      const std::string text = r.path().substr(path.size() + 1);
-      std::uint64_t message = 0;
-      const auto read = std::from_chars(text.data(), text.data() + text.size(), message);
-      const auto held = std::find_if(history_.begin(), history_.end(),
-                                     [&](const records::Message& m) { return m.id == message && m.channel_id == id; });
-      if (text.empty() || read.ptr != text.data() + text.size() || held == history_.end())
-        return FakeResponse::json(404, R"({"error":"Mensagem não encontrada."})");
+      const std::optional<std::uint64_t> message = ordered_number(r.path().substr(path.size() + 1));
+      const auto held = std::find_if(history_.begin(), history_.end(), [&](const records::Message& m) {
+        return message && m.id == *message && m.channel_id == id;
+      });
+      if (held == history_.end()) return FakeResponse::json(404, R"({"error":"Mensagem não encontrada."})");
       if (held->pinned == pin) return answer;
       held->pinned = pin;
-      const std::string payload = json::write(records::PinPayload{id, message, pin});
-      QTimer::singleShot(0, context_.get(), [this, payload] { tell_everyone("MESSAGE_PIN", payload); });
+      tell_everyone_after_answer("MESSAGE_PIN", json::write(records::PinPayload{id, *message, pin}));
       return answer;
     });
   }

@@ -10,9 +10,8 @@
 #include <charconv>
 
 #include <QByteArray>
-#include <QObject>
-#include <QTimer>
 
+#include "fake_routes.hpp"
 #include "fake_tegul.hpp"
 #include "json/json.hpp"
 #include "net/records/gateway.hpp"
@@ -25,9 +24,7 @@ void FakeTegul::serve_reactions() {
     for (const bool add : {true, false}) {
       service_.on_prefix(add ? "PUT" : "DELETE", prefix, [this, channel, prefix, add](const FakeRequest& r) {
         const std::string rest = r.path().substr(prefix.size());
-        std::uint64_t id = 0;
-        const auto read = std::from_chars(rest.data(), rest.data() + rest.size(), id);
-        if (!add && !rest.empty() && read.ptr == rest.data() + rest.size()) return delete_message(r, *channel, id);
+        if (const auto id = ordered_number(rest); !add && id) return delete_message(r, *channel, *id);
         return react(r, *channel, rest, add);
       });
     }
@@ -70,7 +67,7 @@ FakeResponse FakeTegul::react(const FakeRequest& request, const records::Channel
   }
   const std::string payload = json::write(records::ReactionPayload{channel.id, id, reactor, key});
   const char* event = add ? "MESSAGE_REACTION_ADD" : "MESSAGE_REACTION_REMOVE";
-  QTimer::singleShot(0, context_.get(), [this, event, payload] { tell_everyone(event, payload); });
+  tell_everyone_after_answer(event, payload);
   return answer;
 }
 

@@ -685,7 +685,7 @@ FakeResponse FakeTegul::delete_message(const FakeRequest& request, const records
   if (m->author.id != signed_in(request)->id) return FakeResponse::json(403, R"({"error":"Só quem escreveu pode apagar."})");
   history_.erase(m);
   const std::string payload = json::write(records::MessageDeletePayload{id, channel.id});
-  QTimer::singleShot(0, context_.get(), [this, payload] { tell_everyone("MESSAGE_DELETE", payload); });
+  tell_everyone_after_answer("MESSAGE_DELETE", payload);
   return answer;
 }
 
@@ -706,6 +706,12 @@ void FakeTegul::post_unbroken_message(std::size_t chars) {
   m.created_at = now_utc();
   history_.push_back(m);
   echo(m);
+}
+
+void FakeTegul::tell_everyone_after_answer(std::string event, std::string payload) {
+  QTimer::singleShot(0, context_.get(), [this, event = std::move(event), payload = std::move(payload)] {
+    tell_everyone(event, payload);
+  });
 }
 
 void FakeTegul::tell_everyone(std::string_view event, const std::string& payload) {

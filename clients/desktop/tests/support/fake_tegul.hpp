@@ -99,6 +99,9 @@ class FakeTegul {
   const records::UserProfile* signed_in(const FakeRequest& request) const;
   // Every open gateway session is sent the event.
   void tell_everyone(std::string_view event, const std::string& payload);
+  // The same once the answer in hand has gone out, so the client hears of
+  // its own change after the reply to it.
+  void tell_everyone_after_answer(std::string event, std::string payload);
   // Every session ends: tokens are refused on REST, at refresh and on the
   // gateway, so the client's sign-in can no longer be renewed.
   void expire_sessions();

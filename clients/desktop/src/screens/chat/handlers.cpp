@@ -180,6 +180,13 @@ bool is_guild_owner(const ChatState& state, const Id& server, std::uint32_t perm
   return it != state.server_permissions.end() && (it->second & permission) == permission;
 }
 
+const records::Guild* selected_guild(const ChatState& state) {
+  if (!state.selected_server) return nullptr;
+  for (const records::Guild& g : state.servers)
+    if (g.id == *state.selected_server) return &g;
+  return nullptr;
+}
+
 std::string normalize_channel_name(std::string_view text) {
   const std::string lower = models::to_lower(text);
   std::string out;

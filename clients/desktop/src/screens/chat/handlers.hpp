@@ -28,6 +28,8 @@ bool close_top_layer(ChatState& state, ChatAction& action);
 void set_side_panel(ChatState& state, std::uint8_t kind, ChatAction& action);
 // The owner holds every right; others need every one of the bits.
 bool is_guild_owner(const ChatState& state, const Id& server, std::uint32_t permission);
+// The server shown, when one is and the user is still in it.
+const records::Guild* selected_guild(const ChatState& state);
 // A text channel's name as typed: Unicode lower case, and each run of white
 // space (Unicode White_Space) and hyphens written as one "-".
 std::string normalize_channel_name(std::string_view text);

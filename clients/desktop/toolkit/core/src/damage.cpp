@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <unordered_map>
+
+#include "hasher.hpp"
 
 namespace tk {
 
@@ -60,11 +61,12 @@ Rect largest_outside(Rect a, Rect b) {
   return best;
 }
 
-// A quad of one opaque colour in window pixels: its box, and how far in from
-// each edge its border band and its rounded corners reach, the corners alone
-// (`rounding`) and with the band (`corner`) (a pixel further for edges
-// rounded to whole pixels). `snapped`: the box where the renderer fills it,
-// a snapped quad's edges on whole units. None for other quads.
+// A quad of one opaque colour in window pixels, or of any one colour with
+// `see_through`: its box, and how far in from each edge its border band and
+// its rounded corners reach, the corners alone (`rounding`) and with the
+// band (`corner`) (a pixel further for edges rounded to whole pixels).
+// `snapped`: the box where the renderer fills it, a snapped quad's edges on
+// whole units. None for other quads.
 struct PlacedQuad {
   Rect box;
   float band = 0, rounding = 0, corner = 0;
@@ -145,18 +147,9 @@ Rect plain_along(const draw::FillQuad& q, const draw::Extent& e, Rect within, Ve
   return larger(plain, along.intersection(e.bounds.intersection(within)));
 }
 
-// The same hash for the same values, mixed in order.
-std::uint64_t mixed(std::uint64_t h, float v) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  h = (h ^ bits) * 0x100000001b3ull;
-  return h ^ (h >> 29);
-}
-std::uint64_t mixed(std::uint64_t h, Rect r) { return mixed(mixed(mixed(mixed(h, r.x), r.y), r.width), r.height); }
-
 // Where a command lands and how it looks there: two commands with the same
 // placed hash draw the same pixels.
-std::uint64_t placed_hash(const draw::Extent& e) { return mixed(mixed(e.styled, e.drawn), e.bounds) | 1; }
+std::uint64_t placed_hash(const draw::Extent& e) { return Hasher{e.styled}.mix(e.drawn).mix(e.bounds).h | 1; }
 
 // A box of one colour without a shadow whose corners and border band stay
 // clear of each other: beside the edges that move, it draws the same
@@ -637,7 +630,7 @@ Damage diff(const Part& b_part, const Part& a_part, Size window) {
         const std::uint32_t k = listed[i].second;
         if (!kept.empty() && kept[k]) continue;
         if (const auto p = resizable_quad(commands[k], extents[k]))
-          listed[n++] = {mixed(mixed(extents[k].styled, p->box.x), p->box.y), k};
+          listed[n++] = {Hasher{extents[k].styled}.mix(p->box.x).mix(p->box.y).h, k};
       }
       listed.resize(n);
       std::sort(listed.begin(), listed.end());

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "tk/display_list.hpp"
+#include "hasher.hpp"
 
 namespace tk {
 
@@ -115,39 +116,6 @@ void draw_background(Painter& p, Rect bounds, const std::optional<Background>& b
 
 namespace {
 
-struct Hasher {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  Hasher& mix(std::uint64_t v) {
-    h = (h ^ v) * 0x100000001b3ull;
-    h ^= h >> 29;
-    return *this;
-  }
-  Hasher& mix(float v) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return mix(std::uint64_t(bits));
-  }
-  Hasher& mix(Point p) { return mix(p.x).mix(p.y); }
-  Hasher& mix(Rect r) { return mix(r.x).mix(r.y).mix(r.width).mix(r.height); }
-  Hasher& mix(Color c) { return mix(c.r).mix(c.g).mix(c.b).mix(c.a); }
-  Hasher& mix(const Radius& r) { return mix(r.top_left).mix(r.top_right).mix(r.bottom_right).mix(r.bottom_left); }
-  Hasher& mix(const Background& bg) {
-    if (auto* c = std::get_if<Color>(&bg)) return mix(*c);
-    auto& g = std::get<Gradient>(bg);
-    mix(std::uint64_t{7}).mix(g.angle);
-    for (auto& s : g.stops)
-      if (s) mix(s->offset).mix(s->color);
-    return *this;
-  }
-  Hasher& mix(const Path& path) {
-    for (auto& s : path.segments()) {
-      mix(std::uint64_t(s.kind));
-      for (auto& p : s.points) mix(p);
-    }
-    return *this;
-  }
-};
-
 constexpr Rect everywhere{-1e9f, -1e9f, 2e9f, 2e9f};
 
 Rect map(const Transformation& t, Rect r) {
@@ -226,8 +194,8 @@ void DisplayList::add_drawn(draw::Command c, std::uint64_t content, std::uint64_
   if (shown.empty()) return;
   const std::uint64_t h = Hasher{f.context}.mix(content).h;
   mix(h);
-  // Square clips shape its pixels only by where they cut it, which `shown`
-  // holds.
+  // Square clips shape its pixels only by where they cut it, which the
+  // damage adds from the extent's bounds.
   const std::uint64_t styled = look ? Hasher{f.window}.mix(look).h | 1 : 0;
   extents_.push_back({h, shown, drawn, f.scope, std::uint32_t(commands_.size() + 1), content, look, styled});
   commands_.push_back(std::move(c));

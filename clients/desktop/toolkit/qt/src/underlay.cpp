@@ -505,7 +505,9 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
         for (const QRect& q : part.subtracted(*differs)) in_place.push_back(from_qrect(q));
         for (const QRect& q : part.intersected(*differs)) from_picture.push_back(from_qrect(q));
       }
-      laid = surfaces.veil_window(in_place, *veil) && surfaces.veil_into_window(from_picture, *veil);
+      // From the picture first: that can be written again whole if the
+      // dimming in place then fails, which must not be laid twice.
+      laid = surfaces.veil_into_window(from_picture, *veil) && surfaces.veil_window(in_place, *veil);
     }
     if (!laid) laid = surfaces.veil_into_window(over, *veil);
   }

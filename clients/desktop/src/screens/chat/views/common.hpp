@@ -76,6 +76,27 @@ auto lazy_while(bool kept, K key, F build) {
   return lazy;
 }
 
+// What `build` returns, kept while `key()` gives a key and built again when
+// that changes, also when a kept element around it is diffed again; while it
+// gives none (a menu open, a drag under way), built afresh on every view and
+// every touch, in the same place in the tree.
+template <class KeyFn, class F>
+auto lazy_by_key(KeyFn key, F build) {
+  static std::uint64_t builds = 0;  // the interface thread's alone
+  using K = typename std::invoke_result_t<KeyFn&>::value_type;
+  using Key = std::pair<std::optional<K>, std::uint64_t>;
+  auto keyed = [key = std::move(key)] {
+    std::optional<K> k = key();
+    return k ? Key{std::move(k), 0} : Key{std::nullopt, ++builds};
+  };
+  Key now = keyed();
+  const bool kept = now.first.has_value();
+  auto lazy = tk::lazy(std::move(now), std::move(build));
+  lazy.rekey(std::move(keyed));
+  if (!kept) lazy.as_plain();
+  return lazy;
+}
+
 // A message without payload, or with one.
 inline ChatMessage message(MessageTag tag, MessagePayload payload = {}) { return ChatMessage{tag, std::move(payload)}; }
 

@@ -7,6 +7,7 @@
 #include "assets/icons.hpp"
 #include "i18n/tr.hpp"
 #include "screens/chat/feed/store.hpp"
+#include "screens/chat/handlers.hpp"
 #include "screens/chat/labels.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/call/controls.hpp"
@@ -73,13 +74,6 @@ Element hairline() { return ui::hairline_divider<ChatMessage>(); }
 bool in_front(const ChatState& s, const CallUi& call) {
   return s.home_selected && s.open_conversation == call.channel && call.snapshot.connected && !call.dialing &&
          !call.stage_open;
-}
-
-const Guild* selected_guild(const ChatState& s) {
-  if (!s.selected_server) return nullptr;
-  for (const Guild& g : s.servers)
-    if (g.id == *s.selected_server) return &g;
-  return nullptr;
 }
 
 // The open conversation when it is a group the user owns with room for more.

@@ -13,11 +13,11 @@
 #include "screens/chat/views/people/side_panel.hpp"
 #include "screens/chat/views/rail/rail.hpp"
 #include "screens/chat/views/sidebar/sidebar.hpp"
+#include "settings/display.hpp"
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
-#include "tk/widget/row.hpp"
-#include "settings/display.hpp"
 #include "tk/widget/lazy.hpp"
+#include "tk/widget/row.hpp"
 #include "tk/widget/space.hpp"
 #include "ui/card_styles.hpp"
 #include "ui/panel_styles.hpp"
@@ -58,23 +58,20 @@ std::uint64_t display_key() {
 // so the channel list reads its own key again and builds the entries the
 // hover left and lit.
 Element left_column(const ChatState& state, float width) {
-  static std::uint64_t builds = 0;  // the interface thread's alone
-  using Key = std::pair<std::optional<std::uint64_t>, std::uint64_t>;
-  const auto key = [&state, width] {
+  const auto key = [&state, width]() -> std::optional<std::uint64_t> {
     const std::optional<std::uint64_t> side = sidebar_key(state, width);
-    if (!side) return Key{std::nullopt, ++builds};
-    return Key{RowKey().add(*side).add(server_rail_key(state, width)).add(display_key()).value(), 0};
+    if (!side) return std::nullopt;
+    return RowKey().add(*side).add(server_rail_key(state, width)).add(display_key()).value();
   };
   const auto touch = [&state] {
     return RowKey().add(state.drop_hover.has_value()).add(state.drop_hover.value_or(Id{})).value();
   };
-  const Key now = key();
-  auto column = tk::lazy(now, [&state, width] {
-                  return tk::column<ChatMessage>({sidebar_view(state, width), server_rail_view(state, width)})
-                      .width(Length::fixed(width))
-                      .height(Length::fill());
-                }).rekey(key).touch(touch()).retouch(touch);
-  if (!now.first) column.as_plain();
+  auto column = lazy_by_key(key, [&state, width] {
+    return tk::column<ChatMessage>({sidebar_view(state, width), server_rail_view(state, width)})
+        .width(Length::fixed(width))
+        .height(Length::fill());
+  });
+  column.touch(touch()).retouch(touch);
   return column.width(Length::fixed(width)).height(Length::fill());
 }
 

@@ -52,12 +52,6 @@ Element scroll(Element content) {
   return tk::scrollable(std::move(content)).vertical_scrollbar(bar).width(Length::fill()).height(Length::fill());
 }
 
-const records::Guild* selected_guild(const ChatState& s) {
-  if (!s.selected_server) return nullptr;
-  auto it = std::find_if(s.servers.begin(), s.servers.end(), [&](const records::Guild& g) { return g.id == *s.selected_server; });
-  return it != s.servers.end() ? &*it : nullptr;
-}
-
 bool manages_channels(const ChatState& s, const Id& server) {
   return is_guild_owner(s, server, records::role_permission::manage_channels);
 }
@@ -226,20 +220,10 @@ Element channel_entries(const ChatState& s, const Id& server, bool manager) {
 // list is kept and touched by a new hovered channel, so the list builds the
 // entry the hover left and the one it lit.
 Element channel_list(const ChatState& s, const records::Guild& server) {
-  static std::uint64_t builds = 0;  // the interface thread's alone
-  // Without a key (a menu open, a drag under way) the list is built afresh
-  // on every view and every touch, in the same place in the tree.
-  using Key = std::pair<std::optional<std::uint64_t>, std::uint64_t>;
-  const auto key = [&s, server = server.id] {
-    const auto list = channel_list_key(s, server, manages_channels(s, server));
-    return list ? Key{list, 0} : Key{std::nullopt, ++builds};
-  };
-  const Key now = key();
-  auto list = tk::lazy(now, [&s, server = server.id] {
-                return channel_entries(s, server, manages_channels(s, server));
-              }).rekey(key);
-  if (!now.first) list.as_plain();
-  return list.width(Length::fill());
+  // Without a key (a menu open, a drag under way) the list is built afresh.
+  return lazy_by_key([&s, server = server.id] { return channel_list_key(s, server, manages_channels(s, server)); },
+                     [&s, server = server.id] { return channel_entries(s, server, manages_channels(s, server)); })
+      .width(Length::fill());
 }
 
 Element server_side(const ChatState& s, float width) {
