@@ -473,6 +473,13 @@ TEST(Lazy, ATouchedElementLetsTheListsInsideReadTheirRowsAgain) {
   EXPECT_EQ(counts->builds, 1) << "the kept element itself is not built again";
 }
 
+// "rename" changes the first row without raising the version, so only a
+// touch brought by another message shows it.
+Task<Msg> rename_first_row(State& s, const Msg& m) {
+  if (m == "rename") s.rows[0] = "z" + std::to_string(s.version);
+  return Task<Msg>();
+}
+
 // A lazy element inside a kept one, told how to read its key again, is
 // built again when the kept element is touched and that key moved; one
 // beside it without keeps what it was built from until the kept element is.
@@ -492,10 +499,7 @@ TEST(Lazy, APartOfATouchedElementReadsItsKeyAgain) {
             .touch(std::uint64_t(s.version))
             .into();
       },
-      [](State& s, const Msg& m) {
-        if (m == "rename") s.rows[0] = "z" + std::to_string(s.version);
-        return Task<Msg>();
-      }),
+      rename_first_row),
       {.check_memoised = false});  // shows a kept element on its own
   EXPECT_TRUE(h.find_text("re a"));
   h.deliver(Msg("rename"));
@@ -530,10 +534,7 @@ TEST(Lazy, APartOfATouchedElementReadsItsTouchAgain) {
             .touch(std::uint64_t(s.version))
             .into();
       },
-      [](State& s, const Msg& m) {
-        if (m == "rename") s.rows[0] = "z" + std::to_string(s.version);
-        return Task<Msg>();
-      }),
+      rename_first_row),
       {.check_memoised = false});  // shows a kept element on its own
   EXPECT_TRUE(h.find_text("re a"));
   h.deliver(Msg("rename"));
