@@ -62,6 +62,15 @@ class FakeFaults : public ::testing::Test {
     token = *access->as_string();
   }
 
+  // Opens a gateway connection that keeps every frame it hears, the hello
+  // first, once that has come.
+  void listen(QWebSocket& client, std::vector<std::string>& frames) {
+    QObject::connect(&client, &QWebSocket::textMessageReceived,
+                     [&frames](const QString& text) { frames.push_back(text.toStdString()); });
+    client.open(QUrl(QString::fromStdString(service.gateway_url())));
+    pump_until([&frames] { return !frames.empty(); }, "the gateway's hello");
+  }
+
   std::string send_path() const { return "/api/channels/" + service.text_channel().id.to_string() + "/messages"; }
 
   // A figure of the record the standalone service tells a test.
@@ -166,10 +175,7 @@ TEST_F(FakeFaults, AToldEventReachesAnOpenConnection) {
     EXPECT_EQ(ask("POST", "/_fake/tell", unreadable).status, 400) << unreadable;
   QWebSocket client;
   std::vector<std::string> frames;
-  QObject::connect(&client, &QWebSocket::textMessageReceived,
-                   [&](const QString& text) { frames.push_back(text.toStdString()); });
-  client.open(QUrl(QString::fromStdString(service.gateway_url())));
-  pump_until([&] { return !frames.empty(); }, "the gateway's hello");
+  listen(client, frames);
   ASSERT_EQ(ask("POST", "/_fake/tell", R"({"t":"CHANNEL_DELETE","d":{"id":"00000000-0000-4000-8000-00000000003d"}})").status,
             200);
   pump_until([&] { return frames.size() > 1; }, "the event");
@@ -188,10 +194,7 @@ TEST_F(FakeFaults, APeopleChangeIsToldAsItsEvent) {
   ASSERT_NO_FATAL_FAILURE(sign_in());
   QWebSocket client;
   std::vector<std::string> frames;
-  QObject::connect(&client, &QWebSocket::textMessageReceived,
-                   [&](const QString& text) { frames.push_back(text.toStdString()); });
-  client.open(QUrl(QString::fromStdString(service.gateway_url())));
-  pump_until([&] { return !frames.empty(); }, "the gateway's hello");
+  listen(client, frames);
   const std::string eva = fake_id(eva_id).to_string(), fabio = fake_id(fabio_id).to_string(),
                     davi = fake_id(davi_id).to_string();
   struct Case {
@@ -332,10 +335,7 @@ TEST_F(FakeFaults, AMessageIsEditedByItsAuthorAlone) {
 TEST_F(FakeFaults, WhatOnePersonDoesReachesTheOtherAsTheirs) {
   QWebSocket client;
   std::vector<std::string> frames;
-  QObject::connect(&client, &QWebSocket::textMessageReceived,
-                   [&](const QString& text) { frames.push_back(text.toStdString()); });
-  client.open(QUrl(QString::fromStdString(service.gateway_url())));
-  pump_until([&] { return !frames.empty(); }, "the gateway's hello");
+  listen(client, frames);
   std::size_t read = 1;  // the hello
   const auto next_event = [&] {
     pump_until([&] { return frames.size() > read; }, "the event");
