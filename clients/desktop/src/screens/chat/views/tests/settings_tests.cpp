@@ -58,6 +58,15 @@ ChatState still(ChatState state) {
   return state;
 }
 
+// The still sample with a name typed on the profile page and not saved, at
+// a text size.
+ChatState with_unsaved_name(std::uint16_t text_scale) {
+  ChatState s = still();
+  s.display_name_input = "Lia M.";
+  s.prefs.text_scale = text_scale;
+  return s;
+}
+
 // Opens the settings at the section.
 void open_at(Screen& screen, SettingsSection s) {
   screen.send(section(s));
@@ -1192,10 +1201,7 @@ TEST(ProfileEditor, TheUnsavedBarKeepsItsWordsWholeInTheSmallestWindow) {
     i18n::set_current_language(static_cast<settings::Language>(language));
     for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{130}}) {
       for (const tk::Size window : {tk::Size{1280, 800}, tk::Size{800, 480}}) {
-        ChatState s = still();
-        s.display_name_input = "Lia M.";
-        s.prefs.text_scale = text_scale;
-        Screen screen(std::move(s), window);
+        Screen screen(with_unsaved_name(text_scale), window);
         open_at(screen, SettingsSection::profile);
         const auto bar = screen.h.find_id("unsaved-bar");
         ASSERT_TRUE(bar) << window.width;
@@ -1234,10 +1240,7 @@ TEST(ProfileEditor, TheUnsavedBarKeepsItsWordsWholeInTheSmallestWindow) {
 TEST(ProfileEditor, TheNameBeingTypedStaysAboveTheUnsavedBar) {
   for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{130}}) {
     for (const tk::Size window : {tk::Size{1280, 800}, tk::Size{800, 480}}) {
-      ChatState s = still();
-      s.display_name_input = "Lia M.";
-      s.prefs.text_scale = text_scale;
-      Screen screen(std::move(s), window);
+      Screen screen(with_unsaved_name(text_scale), window);
       open_at(screen, SettingsSection::profile);
       const std::string where = std::to_string(window.width) + " at " + std::to_string(text_scale) + " %";
       const auto bar = screen.h.find_id("unsaved-bar");
