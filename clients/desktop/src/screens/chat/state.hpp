@@ -79,7 +79,6 @@ struct EditingMessage {
   MessageId message = 0;
 };
 
-
 struct UnreadEntry {
   std::uint32_t count = 0;
   bool server_channel = false;

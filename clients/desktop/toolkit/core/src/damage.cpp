@@ -312,9 +312,9 @@ std::vector<Rect> moving_bands(const DisplayList& list, std::size_t from, std::s
     if (!draw::is_drawing(commands[k])) continue;
     const Rect& b = extents[k].bounds;
     const Rect at = outer_pixels(b).intersection(area), moved_to = outer_pixels(b.translate(delta)).intersection(area);
-    // A command and where it moves to mostly overlap: their lines are
-    // walked once, as one span, when they reach the same columns.
-    if (!at.empty() && !moved_to.empty() && at.x == moved_to.x && at.width == moved_to.width &&
+    // A command and where it moves to mostly overlap (a move up or down
+    // keeps its columns): their lines are walked once, as one span.
+    if (!at.empty() && !moved_to.empty() &&
         std::max(at.y, moved_to.y) <= std::min(at.bottom(), moved_to.bottom())) {
       reach(at.unite(moved_to));
       continue;

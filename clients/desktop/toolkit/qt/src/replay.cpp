@@ -752,21 +752,9 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
       return false;
     const QTransform& device = p->deviceTransform();
     if (device.type() > QTransform::TxTranslate) return false;
-    float left = 0, top = 0, right = 0, bottom = 0;
-    bool first = true;
-    for (const Path::Segment& s : f.path->segments()) {
-      const int points = s.kind == Path::Segment::Kind::Close ? 0
-                         : s.kind == Path::Segment::Kind::Quad  ? 2
-                         : s.kind == Path::Segment::Kind::Cubic ? 3
-                                                                : 1;
-      for (int k = 0; k < points; ++k) {
-        const Point& at = s.points[k];
-        left = first ? at.x : std::min(left, at.x), right = first ? at.x : std::max(right, at.x);
-        top = first ? at.y : std::min(top, at.y), bottom = first ? at.y : std::max(bottom, at.y);
-        first = false;
-      }
-    }
-    if (first || qint64(right - left + 3) * qint64(bottom - top + 3) > most_kept_shape) return false;
+    // Where it lands is recorded with the path: its points' box a pixel
+    // wider on each side, moved as the window's pixels are.
+    if (f.path->empty() || qint64(e->drawn.width + 1) * qint64(e->drawn.height + 1) > most_kept_shape) return false;
     const QPointF whole(std::floor(device.dx()), std::floor(device.dy()));
     const QImage* kept = filled_paths_.get(e->content, *f.path, to_qcolor(*colour),
                                            QPointF(device.dx(), device.dy()) - whole,

@@ -77,8 +77,8 @@ class Container : public Builder<widget::Container, M, Container<M>>,
   Container& center() { return center_x().center_y(); }
   // Content that its alignment would place within the top `band` pixels
   // (under something drawn above the container, as a window's own buttons
-  // are) goes below them instead, laid out again in the room left; content
-  // placed lower does not move.
+  // are) goes below them instead, laid out once in the room below the band;
+  // content placed lower does not move.
   Container& clear_top(float band) {
     this->widget().clear_top_ = band;
     return *this;

@@ -147,7 +147,7 @@ Element channel_editor_view(const ChatState& s, const ChannelEditor& e) {
   if (new_channel)
     if (auto section = category_section(s, e)) body.push(std::move(*section));
   // Only the owner sets who may do what in a room; a manager's press would do nothing.
-  if (e.editing && e.kind == voice_kind && e.channel && s.selected_server && owns_server(s, *s.selected_server))
+  if (e.editing && e.kind == voice_kind && e.channel && owns_server(s, e.server))
     body.push(room_permissions_button(e));
 
   std::optional<ChatMessage> submit;

@@ -242,9 +242,9 @@ Element settings_screen_view(const ChatState& s, std::uint8_t section, float wid
   Element body = page_body(s, section, width);
   // Built the same way with or without the bar, so that the field being
   // typed in keeps its focus and the body its scroll when the bar comes.
-  pane.push(tk::responsive<ChatMessage>([header, body, room, unsaved, section](tk::Size size) -> Element {
+  pane.push(tk::responsive<ChatMessage>([header, body, room, section](tk::Size size) -> Element {
               tk::Container<ChatMessage> top = tk::container(header).width(Length::fill());
-              if (unsaved) top.max_height(std::max(0.0f, size.height - room));
+              if (room > 0) top.max_height(std::max(0.0f, size.height - room));
               tk::Column<ChatMessage> part;
               part.width(Length::fill()).height(Length::fill());
               part.push(Element(top));
