@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <system_error>
 
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -108,6 +109,16 @@ std::jthread start(std::string name, std::function<void()> body) {
         name_current(name);
         body();
     });
+}
+
+void run_beside(std::string name, const std::function<void()> &here, const std::function<void()> &there) {
+    std::jthread other;
+    try {
+        other = start(std::move(name), there);
+    } catch (const std::system_error &) {
+        there();
+    }
+    here();
 }
 
 } // namespace plat::threads

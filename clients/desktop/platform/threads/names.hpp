@@ -33,4 +33,9 @@ bool name_of(long tid, char *out, std::size_t size) noexcept;
 // Starts a thread that names itself before running `body`.
 std::jthread start(std::string name, std::function<void()> body);
 
+// Runs `here` on the calling thread and `there` on a thread of that name
+// beside it, and returns when both are done; one after the other here when no
+// thread can be started.
+void run_beside(std::string name, const std::function<void()> &here, const std::function<void()> &there);
+
 } // namespace plat::threads

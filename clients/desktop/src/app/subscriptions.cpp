@@ -135,13 +135,7 @@ void call_stream(const CallStream& data, tk::Sender<AppMessage> out) {
     return;
   }
   auto [tx, rx] = plat::rt::channel<calls::TaggedEvent>(1);
-  if (const plat::rt::Executor where = tasks::task_executor(); where.valid()) {
-    (void)plat::rt::spawn_on(where, [handle = data.handle, tx = std::move(tx), env = std::move(*environment)]() mutable {
-      return calls::run_call_task(std::move(handle), std::move(tx), std::move(env));
-    });
-  } else {
-    plat::rt::spawn(calls::run_call_task(data.handle, std::move(tx), std::move(*environment)));
-  }
+  tasks::start_on_tasks(calls::run_call_task(data.handle, std::move(tx), std::move(*environment)));
   plat::rt::spawn(forward(std::move(rx), std::move(out),
                           [](calls::TaggedEvent e) { return call_runtime(e.first, std::move(e.second)); }, {}));
 }

@@ -15,15 +15,16 @@ namespace {
 std::mutex place_lock;
 plat::rt::Executor place;  // guarded by place_lock
 
-plat::rt::Task<void> deliver(plat::rt::Task<AppMessage> body, tk::Sender<AppMessage> out) {
-  const plat::rt::Executor where = task_executor();
-  tl::expected<AppMessage, plat::rt::JoinError> done = tl::unexpected(plat::rt::JoinError::aborted);
-  if (where.valid()) {
-    auto make = [body = std::move(body)]() mutable { return std::move(body); };
-    done = co_await plat::rt::spawn_on(where, std::move(make)).join();
-  } else {
-    done = co_await plat::rt::spawn(std::move(body)).join();
+template <class T>
+plat::rt::JoinHandle<T> spawn_on_tasks(plat::rt::Task<T> body) {
+  if (const plat::rt::Executor where = task_executor(); where.valid()) {
+    return plat::rt::spawn_on(where, [body = std::move(body)]() mutable { return std::move(body); });
   }
+  return plat::rt::spawn(std::move(body));
+}
+
+plat::rt::Task<void> deliver(plat::rt::Task<AppMessage> body, tk::Sender<AppMessage> out) {
+  tl::expected<AppMessage, plat::rt::JoinError> done = co_await spawn_on_tasks(std::move(body)).join();
   if (done) {
     out.send(std::move(*done));
   } else {
@@ -51,6 +52,8 @@ TaskThread::~TaskThread() {
   }
   impl_.reset();
 }
+
+void start_on_tasks(plat::rt::Task<void> body) { (void)spawn_on_tasks(std::move(body)); }
 
 plat::rt::Executor task_executor() {
   std::lock_guard guard(place_lock);

@@ -80,6 +80,10 @@ class TaskThread {
 // Where bodies run now: the task thread's loop, or none.
 plat::rt::Executor task_executor();
 
+// Starts `body` on the task thread, or on the calling thread without one;
+// it runs to its end by itself.
+void start_on_tasks(plat::rt::Task<void> body);
+
 // A message of the kind carrying the value in its own box.
 template <class T>
 AppMessage result_message(AppMessageKind kind, T value) {

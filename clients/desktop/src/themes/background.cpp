@@ -5,9 +5,6 @@
 #include <cmath>
 #include <limits>
 #include <cstring>
-#include <functional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #ifdef __SSE2__
@@ -180,20 +177,6 @@ struct Reader {
 
 bool over_allocation(std::uint64_t width, std::uint64_t height) { return width * height * 4 > decode_allocation_limit; }
 
-// Runs `here` on this thread and `there` on another beside it; both here,
-// one after the other, when no thread can be started.
-void run_beside(const std::function<void()>& here, const std::function<void()>& there) {
-  std::jthread other;
-  try {
-    other = plat::threads::start("tegul-blur", there);
-  } catch (const std::system_error&) {
-    here();
-    there();
-    return;
-  }
-  here();
-}
-
 }  // namespace
 
 void gaussian_blur(RgbaImage& image, float sigma, unsigned threads) {
@@ -215,10 +198,12 @@ void gaussian_blur(RgbaImage& image, float sigma, unsigned threads) {
       box_columns(tmp.data(), pixels, image.width, image.height, radius, 0, stride, sums);
       continue;
     }
-    run_beside([&] { box_rows(pixels, tmp.data(), image.width, top, radius); },
-               [&] { box_rows(pixels + top * stride, tmp.data() + top * stride, image.width, image.height - top, radius); });
-    run_beside([&] { box_columns(tmp.data(), pixels, image.width, image.height, radius, 0, left, sums); },
-               [&] { box_columns(tmp.data(), pixels, image.width, image.height, radius, left, stride, other_sums); });
+    plat::threads::run_beside(
+        "tegul-blur", [&] { box_rows(pixels, tmp.data(), image.width, top, radius); },
+        [&] { box_rows(pixels + top * stride, tmp.data() + top * stride, image.width, image.height - top, radius); });
+    plat::threads::run_beside(
+        "tegul-blur", [&] { box_columns(tmp.data(), pixels, image.width, image.height, radius, 0, left, sums); },
+        [&] { box_columns(tmp.data(), pixels, image.width, image.height, radius, left, stride, other_sums); });
   }
 }
 

@@ -1,5 +1,7 @@
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -46,6 +48,25 @@ TEST(ThreadNames, StartedThreadKeepsItsFullNameAndTheSystemItsShortName) {
     EXPECT_EQ(full, "tegul-screen-audio");
     EXPECT_EQ(system, "tegul-screen-au");
     EXPECT_EQ(by_id, "tegul-screen-audio");
+}
+
+TEST(ThreadNames, RunBesideRunsOneBodyHereAndTheOtherOnANamedThreadAndWaitsForBoth) {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::thread::id here_on, there_on;
+    std::string there_name;
+    bool there_done = false;
+    run_beside(
+        "tegul-beside", [&] { here_on = std::this_thread::get_id(); },
+        [&] {
+            there_on = std::this_thread::get_id();
+            there_name = current_name();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            there_done = true;
+        });
+    EXPECT_EQ(here_on, caller);
+    EXPECT_NE(there_on, caller);
+    EXPECT_EQ(there_name, "tegul-beside");
+    EXPECT_TRUE(there_done) << "run_beside returns only once both bodies are done";
 }
 
 TEST(ThreadNames, EndedThreadLeavesTheRegistry) {

@@ -59,16 +59,10 @@ themes::RgbaImage resampled(const themes::RgbaImage& source, std::uint32_t width
   const std::uint32_t top = height / 2;
   const std::span<std::uint8_t> upper(out.pixels.data(), std::size_t(width) * top * 4);
   const std::span<std::uint8_t> lower = std::span(out.pixels).subspan(upper.size());
-  std::jthread other;
-  try {
-    other = plat::threads::start("tegul-scale", [&] {
-      media::resample_rgba_window_into(source, width, height, 0, top, width, height - top, filter, lower);
-    });
-  } catch (const std::system_error&) {
-    media::resample_rgba_window_into(source, width, height, 0, top, width, height - top, filter, lower);
-  }
-  media::resample_rgba_window_into(source, width, height, 0, 0, width, top, filter, upper);
-  if (other.joinable()) other.join();
+  plat::threads::run_beside(
+      "tegul-scale",
+      [&] { media::resample_rgba_window_into(source, width, height, 0, 0, width, top, filter, upper); },
+      [&] { media::resample_rgba_window_into(source, width, height, 0, top, width, height - top, filter, lower); });
   return out;
 }
 
