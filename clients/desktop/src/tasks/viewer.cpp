@@ -9,6 +9,7 @@
 #include "desktop/dialogs.hpp"
 #include "tasks/account.hpp"
 #include "media/decode_gate.hpp"
+#include "models/unicode.hpp"
 #include "tasks/temp_fetch.hpp"
 
 namespace tegul::tasks {
@@ -132,20 +133,6 @@ AppTask viewer_decode_task(net::ApiClient client, media::TempStoreHandle store, 
 
 namespace {
 
-// The control characters of the Latin-1 supplement (U+0080 to U+009F) and
-// the marks that turn text around or embed it (U+200E, U+200F, U+202A to
-// U+202E, U+2066 to U+2069), which make a name read as another: their UTF-8
-// length at the start of `rest`, 0 for any other character.
-std::size_t unseen_mark_length(std::string_view rest) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(rest[i]); };
-  if (rest.size() >= 2 && byte(0) == 0xC2 && byte(1) >= 0x80 && byte(1) <= 0x9F) return 2;
-  if (rest.size() < 3 || byte(0) != 0xE2) return 0;
-  const unsigned second = byte(1), third = byte(2);
-  if (second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE))) return 3;
-  if (second == 0x81 && third >= 0xA6 && third <= 0xA9) return 3;
-  return 0;
-}
-
 // The longest start of `text` of at most `bytes` bytes that cuts no character.
 std::string_view utf8_start(std::string_view text, std::size_t bytes) {
   if (text.size() <= bytes) return text;
@@ -157,18 +144,16 @@ std::string_view utf8_start(std::string_view text, std::size_t bytes) {
 
 std::string clean_file_name(std::string_view name) {
   std::string kept;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (const std::size_t mark = unseen_mark_length(name.substr(i))) {
-      i += mark - 1;
-      continue;
-    }
-    if (c < 0x20 || c == 0x7F) continue;
+  for (std::size_t at = 0; at < name.size();) {
+    const char32_t c = models::next_scalar(name, at);
+    // Control characters and the marks that turn text around make a name
+    // read as another.
+    if (models::is_control(c) || models::is_direction_control(c) || c == 0x200E || c == 0x200F) continue;
     if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|') {
       kept += '_';
       continue;
     }
-    kept += static_cast<char>(c);
+    models::append_scalar(kept, c);
   }
   // No leading dots (".." or a hidden file) and no trailing dots or blanks.
   const auto first = kept.find_first_not_of(". ");

@@ -19,6 +19,9 @@ void append_scalar(std::string& out, char32_t c);
 bool is_white_space(char32_t c);
 // U+0000..U+001F and U+007F..U+009F.
 bool is_control(char32_t c);
+// The embeddings, overrides and isolates that turn text around (U+202A..U+202E,
+// U+2066..U+2069), which can make one name read as another.
+bool is_direction_control(char32_t c);
 // The Alphabetic property, or a number of any kind (decimal digits, letter
 // numbers such as Roman numerals, other numbers such as superscripts).
 bool is_alphanumeric(char32_t c);

@@ -102,7 +102,7 @@ std::string isolated_name(std::string_view name) {
   out.reserve(name.size() + 6);
   for (std::size_t pos = 0; pos < name.size();) {
     const char32_t c = models::next_scalar(name, pos);
-    const bool unseen = models::is_control(c) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    const bool unseen = models::is_control(c) || models::is_direction_control(c);
     models::append_scalar(out, unseen ? 0xFFFD : c);
   }
   out += "\xE2\x81\xA9";  // pop directional isolate
