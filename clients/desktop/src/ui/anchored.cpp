@@ -111,13 +111,11 @@ tk::Interaction Anchored::mouse_interaction(const tk::Tree& tree, tk::Layout lay
 }
 
 std::unique_ptr<tk::Overlay> Anchored::overlay(tk::Tree& tree, tk::Layout layout, const tk::Rect& viewport) const {
-  std::vector<std::unique_ptr<tk::Overlay>> overlays;
-  overlays.push_back(content_.widget().overlay(tree.children()[0], layout.child(0), viewport));
-  if (open_ && tree.children().size() > 1) {
-    overlays.push_back(std::make_unique<AnchoredOverlay>(floating_, tree.children()[1], layout.child(0).bounds(),
-                                                         on_dismiss_, align_end_, progress_));
-  }
-  return tk::overlay_group(std::move(overlays));
+  // While open, the floating element alone: a tooltip of the anchor would
+  // show under the menu it opened.
+  if (!open_ || tree.children().size() < 2) return content_.widget().overlay(tree.children()[0], layout.child(0), viewport);
+  return std::make_unique<AnchoredOverlay>(floating_, tree.children()[1], layout.child(0).bounds(), on_dismiss_,
+                                           align_end_, progress_);
 }
 
 }  // namespace widget

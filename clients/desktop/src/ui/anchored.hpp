@@ -5,6 +5,8 @@
 // below), kept inside the window. It grows in from 94 % and slides 8 pixels
 // towards its place as `progress` goes from 0 to 1, and a press outside it
 // or Escape publishes the dismiss message (nothing below is clicked).
+// While it is open, what the anchor itself shows above the window (its
+// tooltip) is left out.
 
 #include <any>
 #include <optional>

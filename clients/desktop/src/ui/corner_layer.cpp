@@ -7,6 +7,21 @@
 
 namespace tegul::ui::widget {
 
+namespace {
+// How far the corner is lifted to end where the view ends, when the view
+// ends before it (under the last row of a list, lower than the row): never
+// above the top of the view.
+float lift_into_view(const tk::Rect& corner, const tk::Rect& viewport) {
+  const float past = corner.bottom() - viewport.bottom();
+  return past > 0 ? std::max(std::min(past, corner.y - viewport.y), 0.0f) : 0.0f;
+}
+
+tk::Layout corner_in_view(tk::Layout layout, const tk::Rect& viewport) {
+  const float lift = lift_into_view(layout.child(1).bounds(), viewport);
+  return lift > 0 ? layout.child(1, {0, -lift}) : layout.child(1);
+}
+}  // namespace
+
 tk::Size CornerLayer::layout(tk::Tree& tree, const tk::Limits& limits, const tk::LayoutContext& ctx) const {
   auto& trees = tree.children();
   const tk::Size base = tk::layout_child(children_[0], trees[0], limits, ctx);
@@ -18,18 +33,18 @@ tk::Size CornerLayer::layout(tk::Tree& tree, const tk::Limits& limits, const tk:
 
 void CornerLayer::draw(const tk::Tree& tree, tk::Painter& p, const tk::Theme& theme, const tk::InheritedStyle& style,
                        tk::Layout layout, tk::Cursor cursor, const tk::Rect& viewport) const {
-  const tk::Rect corner = layout.child(1).bounds();
-  const tk::Cursor below = cursor.is_over(corner) ? tk::Cursor::unavailable() : cursor;
+  const tk::Layout corner = corner_in_view(layout, viewport);
+  const tk::Cursor below = cursor.is_over(corner.bounds()) ? tk::Cursor::unavailable() : cursor;
   children_[0].widget().draw(tree.children()[0], p, theme, style, layout.child(0), below, viewport);
   // Above what follows in the same scope (the next rows of a list).
-  p.defer([this, &tree, &p, &theme, style, layout, cursor, viewport] {
-    children_[1].widget().draw(tree.children()[1], p, theme, style, layout.child(1), cursor, viewport);
+  p.defer([this, &tree, &p, &theme, style, corner, cursor, viewport] {
+    children_[1].widget().draw(tree.children()[1], p, theme, style, corner, cursor, viewport);
   });
 }
 
 tk::Status CornerLayer::update(tk::Tree& tree, const tk::Event& event, tk::Layout layout, tk::Cursor cursor,
                                tk::Shell& shell, const tk::Rect& viewport) const {
-  const tk::Layout corner = layout.child(1);
+  const tk::Layout corner = corner_in_view(layout, viewport);
   if (tk::reaches(event, tree.children()[1], corner.bounds(), viewport)) {
     const tk::Status s = children_[1].widget().update(tree.children()[1], event, corner, cursor, shell, viewport);
     if (s == tk::Status::Captured || shell.is_event_captured()) return tk::Status::Captured;
@@ -42,10 +57,10 @@ tk::Status CornerLayer::update(tk::Tree& tree, const tk::Event& event, tk::Layou
 
 tk::Interaction CornerLayer::mouse_interaction(const tk::Tree& tree, tk::Layout layout, tk::Cursor cursor,
                                                const tk::Rect& viewport) const {
-  const tk::Interaction over =
-      children_[1].widget().mouse_interaction(tree.children()[1], layout.child(1), cursor, viewport);
+  const tk::Layout corner = corner_in_view(layout, viewport);
+  const tk::Interaction over = children_[1].widget().mouse_interaction(tree.children()[1], corner, cursor, viewport);
   if (over != tk::Interaction::None) return over;
-  if (cursor.is_over(layout.child(1).bounds())) return tk::Interaction::Idle;
+  if (cursor.is_over(corner.bounds())) return tk::Interaction::Idle;
   return children_[0].widget().mouse_interaction(tree.children()[0], layout.child(0), cursor, viewport);
 }
 
@@ -58,7 +73,7 @@ std::unique_ptr<tk::Overlay> CornerLayer::overlay(tk::Tree& tree, tk::Layout lay
   }
   if (trees[1].wants(tk::Tree::Interest::Overlay)) {
     const float hidden = viewport.y - layout.child(1).bounds().y;
-    const tk::Layout corner = hidden > 0 ? layout.child(1, {0, hidden}) : layout.child(1);
+    const tk::Layout corner = hidden > 0 ? layout.child(1, {0, hidden}) : corner_in_view(layout, viewport);
     if (auto o = children_[1].widget().overlay(trees[1], corner, viewport)) out.push_back(std::move(o));
   }
   return tk::overlay_group(std::move(out));

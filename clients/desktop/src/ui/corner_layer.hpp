@@ -3,7 +3,9 @@
 // in from the right edge (the hover bar of a feed row). The corner element
 // keeps its own size however low the base is, lies above the base for the
 // pointer, and is drawn after the rest of the innermost clip around it, so
-// it stays above the rows that follow in a list. The base decides the size.
+// it stays above the rows that follow in a list. Where the view ends before
+// the corner does (a bar taller than the last row of a list), the corner is
+// lifted to end with the view. The base decides the size.
 // What the corner opens above the window (the row's menu) hangs from the top
 // of the view when the base's top is scrolled away, beside the part in view.
 

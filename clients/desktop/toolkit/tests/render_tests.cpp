@@ -1345,6 +1345,37 @@ TEST(Render, APartDrawnFromTheOpaqueBoxOverItMatchesTheWindowDrawnWhole) {
   }
 }
 
+// At a fractional scale the edges of a snapped box fall inside device
+// pixels: a part drawn again on the box's first or last row reaches a pixel
+// the box covers only in part, which is drawn from beneath, as the window
+// drawn whole draws it (rounded corners or not, above and below).
+TEST(Render, APartOnTheEdgeRowOfABoxAtAFractionalScaleMatchesTheWindowDrawnWhole) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> { return text("x"); }));
+  const Color white{1, 1, 1, 1};
+  for (const qreal scale : {1.25, 1.5, 1.75})
+    for (const float radius : {0.f, 8.f}) {
+      DisplayList list;
+      list.fill_quad(Quad{{0, 0, 300, 200}}, Color::rgb8(0xe0, 0xe0, 0xe0));
+      // Snapped to 20..140 by 21..122.
+      list.fill_quad(Quad{{20.3f, 21, 120, 101}, {{}, 0, Radius(radius)}, {}}, Color::rgb8(0x40, 0x40, 0x40));
+      QImage whole(int(300 * scale), int(200 * scale), QImage::Format_ARGB32_Premultiplied);
+      whole.setDevicePixelRatio(scale);
+      render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+      renderer.present(whole, list, Damage::everything(), white);
+      for (const Rect part : {Rect{50, 21, 40, 1}, Rect{50, 121, 40, 1}, Rect{50, 117, 40, 5}, Rect{50, 120, 40, 4}}) {
+        SCOPED_TRACE(::testing::Message() << "scale " << scale << " radius " << radius << " from " << part.y << " "
+                                          << part.height << " high");
+        QImage drawn = whole.copy();
+        {
+          QPainter p(&drawn);
+          p.setRenderHint(QPainter::Antialiasing);
+          renderer.repaint_rects(list, p, {part}, white);
+        }
+        EXPECT_EQ(differing(drawn, whole), 0);
+      }
+    }
+}
+
 // What a paragraph tells of its ink holds every pixel it draws, and above
 // and below its box no more than its glyphs need: a new message's strip
 // drawn again reaches into the row above only as far as its own glyphs.

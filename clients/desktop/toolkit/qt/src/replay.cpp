@@ -354,10 +354,22 @@ void Renderer::repaint_rects(const DisplayList& list, QPainter& painter, const s
   // One rectangle at a time: a clip of one rectangle is the painter's fast
   // one. What an opaque box or an opaque picture covers there is not drawn
   // under it. A pixel in two rectangles is drawn in one of them.
+  // A part whose edge falls inside a device pixel (at a fractional scale)
+  // has the clip take in that whole pixel, which what hides the part may
+  // cover only in part: such a part is drawn from beneath everything.
+  const QTransform& device = painter.deviceTransform();
+  const auto on_whole_pixels = [&](const Rect& r) {
+    const QRectF d = device.mapRect(QRectF(r.x, r.y, r.width, r.height));
+    return device.type() <= QTransform::TxScale && whole_pixels(d.left()) && whole_pixels(d.top()) &&
+           whole_pixels(d.right()) && whole_pixels(d.bottom());
+  };
   std::vector<VisiblePart> parts;
   for (const Rect& whole : without_overlaps(rects)) {
     const std::vector<VisiblePart> cut = visible_parts(list, whole, end);
-    parts.insert(parts.end(), cut.begin(), cut.end());
+    for (VisiblePart part : cut) {
+      if (part.first != 0 && !on_whole_pixels(part.area)) part.first = 0;
+      parts.push_back(part);
+    }
   }
   // The window's pixels, when they are an image the painter draws into as
   // it stands (no transform, clip or layer of its own): each part is then

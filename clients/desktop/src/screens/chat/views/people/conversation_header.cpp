@@ -248,7 +248,9 @@ Element buttons(const HeaderModel& m) {
   if (room && ((m.server_selected && !m.home_selected) || group))
     row.push(button(assets::icon_users, tr("Membros"), message(MessageTag::toggle_members), m.show_members));
   if (group) {
-    Element more = button(assets::icon_ellipsis, tr("Mais opções do grupo"), group_command(GroupMenuMessage::Kind::toggle), m.group_menu_open);
+    Element more = tk::container(button(assets::icon_ellipsis, tr("Mais opções do grupo"), group_command(GroupMenuMessage::Kind::toggle),
+                                        m.group_menu_open))
+                       .id("group-more");
     if (m.group_menu_open)
       more = ui::anchored(std::move(more), group_menu(*c, m.group_owner, m.muted), true, true).on_dismiss(group_command(GroupMenuMessage::Kind::close));
     row.push(std::move(more));

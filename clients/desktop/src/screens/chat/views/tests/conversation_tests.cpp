@@ -783,6 +783,27 @@ TEST(ConversationHeader, FollowsEverythingItShows) {
       });
 }
 
+// A button's tooltip shows while the pointer rests on it, and not while the
+// menu it opened is open, over the button or back on it from the menu.
+TEST(ConversationHeader, TheMenuButtonsTooltipStaysAwayWhileItsMenuIsOpen) {
+  Sample sm = views::testing::home_on(views::testing::sample().group);
+  views::testing::Screen screen(sm.state, {800, 480});
+  const auto more = screen.h.find_id("group-more");
+  ASSERT_TRUE(more);
+  const tk::Point on{more->x + more->width / 2, more->y + more->height / 2};
+  screen.h.move_to(on);
+  const std::string tip = tr("Mais opções do grupo");
+  EXPECT_TRUE(screen.h.find_text(tip)) << "shown under the pointer";
+  screen.h.click(on);
+  ASSERT_TRUE(screen.state().group_menu_open);
+  const auto entry = screen.h.find_text(tr("Informações do grupo"));
+  ASSERT_TRUE(entry);
+  for (const tk::Point at : {tk::Point{on.x + 1, on.y}, tk::Point{entry->x + 4, entry->y + 4}, on}) {
+    screen.h.move_to(at);
+    EXPECT_FALSE(screen.h.find_text(tip)) << at.x << "," << at.y;
+  }
+}
+
 // The composer is kept from frame to frame while a message arrives: it
 // follows a change of anything it shows.
 TEST(Composer, FollowsEverythingItShows) {

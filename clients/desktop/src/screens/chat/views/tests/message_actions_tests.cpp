@@ -86,6 +86,29 @@ TEST(HoverBar, OffersTheActionsOfTheHoveredMessage) {
   }
 }
 
+// The bar of a one-line row is taller than the row; under the last row of
+// the feed it is lifted to end where the feed ends, drawn whole.
+TEST(HoverBar, IsDrawnWholeOverALowLastRow) {
+  Sample sm = sample();
+  add_conversation(sm);
+  const MessageId last = first_id + 24;  // "Não sei se quero falar disso ...", under Ana's name above
+  erase_if(sm.state.messages[*sm.state.open_conversation],
+           [&](const auto& entry) { return entry.first < first_id + 18 || entry.first > last; });
+  sm.state.unread_divider.reset();
+  sm.state.hovered_message = last;
+  auto h = pane(sm);
+  const auto bar = h.find_id("hover-bar"), text = h.find_text(message_of(sm, last).content);
+  ASSERT_TRUE(bar && text);
+  ASSERT_GT(bar->bottom(), text->bottom() + 8) << "a bar lower than its row";
+  // Down the gap between the first two buttons the bar shows its fill
+  // between its top and bottom edges.
+  const float x = bar->x + 4 + 30 + 1;
+  const tk::Color fill = h.pixel(h.main(), {x, bar->y + 6});
+  int filled = 0;
+  for (float y = bar->y - bar->height; y < bar->bottom() + 10; ++y) filled += h.pixel(h.main(), {x, y}) == fill;
+  EXPECT_EQ(filled, int(bar->height) - 2);
+}
+
 TEST(HoverBar, QuickReactionsAreFireThenLike) {
   Sample sm = short_conversation();
   sm.state.hovered_message = bruno_message;
