@@ -481,9 +481,9 @@ TEST(HomeSide, TheNewGroupButtonStaysOnOneLineInTheNarrowestSidebar) {
   i18n::set_current_language(settings::Language::pt_br);
 }
 
-// The two tabs of the home side keep their labels on one line in the
-// narrowest sidebar: a label longer than its half ends in an ellipsis.
-TEST(HomeSide, TheTabLabelsStayOnOneLineInTheNarrowestSidebar) {
+// The two tabs of the home side keep their labels whole and on one line in
+// the narrowest sidebar, in every language.
+TEST(HomeSide, TheTabLabelsStayWholeOnOneLineInTheNarrowestSidebar) {
   const float narrowest = left_column_width(800);
   for (settings::Language language : {settings::Language::pt_br, settings::Language::en, settings::Language::es, settings::Language::ja,
                                        settings::Language::ru, settings::Language::de, settings::Language::fr}) {
@@ -496,6 +496,11 @@ TEST(HomeSide, TheTabLabelsStayOnOneLineInTheNarrowestSidebar) {
       ASSERT_TRUE(at) << int(language) << " " << text;
       EXPECT_LT(at->height, 13 * 1.3f * 1.5f) << i18n::tr(text) << ": one line";
       EXPECT_LE(at->right(), tab_end) << i18n::tr(text) << ": inside its tab";
+    }
+    std::vector<std::string> drawn;
+    for (const auto& t : views::testing::drawn_text_runs(h, false)) drawn.push_back(t.text);
+    for (const char* text : {"Conversas", "Amigos"}) {
+      EXPECT_NE(std::find(drawn.begin(), drawn.end(), i18n::tr(text)), drawn.end()) << i18n::tr(text) << ": shown whole";
     }
   }
   i18n::set_current_language(settings::Language::pt_br);
