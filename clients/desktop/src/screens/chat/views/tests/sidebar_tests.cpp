@@ -13,6 +13,7 @@
 #include "i18n/language.hpp"
 #include "i18n/tr.hpp"
 #include "screens/chat/columns.hpp"
+#include "screens/chat/labels.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/sidebar/sidebar.hpp"
@@ -283,6 +284,22 @@ TEST(ServerSide, AChannelsMenuHangsFromItsEntry) {
   EXPECT_TRUE(member.find_text("Marcar como lido"));
   EXPECT_FALSE(member.find_text("Editar canal")) << "only managers edit, move and delete";
   EXPECT_FALSE(member.find_text("Sem categoria"));
+}
+
+// In the sidebar of the widest window the count of people online and of
+// members shows whole, in every language.
+TEST(ServerSide, TheMemberCountShowsWholeInTheWidestSidebar) {
+  const float widest = left_column_width(1920);
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    Sample sm = sample();
+    auto h = harness([&] { return sidebar_view(sm.state, widest); }, {widest, 760});
+    const std::string count = online_member_count_label(2, 128);
+    std::vector<std::string> drawn;
+    for (const auto& t : views::testing::drawn_text_runs(h, false)) drawn.push_back(t.text);
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), count), drawn.end()) << count << " in " << int(language) << ": shown whole";
+  }
+  i18n::set_current_language(settings::Language::pt_br);
 }
 
 TEST(ServerSide, TheHeaderCountsMembersAndOpensTheMenuInviteAndMute) {
