@@ -513,8 +513,8 @@ TEST(DetailsPanel, TileLabelsStandWholeInsideTheirTiles) {
     EXPECT_NEAR(label->height, size * 1.3f, 0.01f) << size << ": the whole line, nothing cut";
     EXPECT_LE(label->bottom(), tile->bottom() - 9) << size << ": within the tile's padding";
   }
-  // A label the tile cannot hold even at the smallest size (French "Mettre en
-  // sourdine" in a 51 px tile) ends in an ellipsis inside the tile.
+  // A label the tile cannot hold even at the smallest size (as French "Mettre
+  // en sourdine" in a 51 px tile) ends in an ellipsis inside the tile.
   auto narrow = views::testing::harness(
       [] { return people::details_action_tile(U'\uE05A', "Mettre en sourdine", ChatMessage{MessageTag::open_dm, id(11)}, 8, "tile"); },
       {51, 80});
