@@ -1,6 +1,7 @@
-// Every text the code passes to tr as a literal must be a key of every shipped
-// table, and every translation must keep its key's placeholders. A shipped
-// language without its table file fails.
+// Every text the code passes to tr as a literal, and every message the service
+// answers with, must be a key of every shipped table, and every translation
+// must keep its key's placeholders. A shipped language without its table file
+// fails.
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,21 @@ std::set<std::string> table_keys() {
   return keys;
 }
 
+// Messages the service answers with, in Portuguese; translate_server_text
+// shows them in the interface language only when the tables hold them whole.
+const std::set<std::string> service_texts = {
+    "E-mail ou senha incorretos.",
+    "Erro interno.",
+    "Esse arquivo não é uma imagem nem um vídeo.",
+    "Falta o texto.",
+    "Mensagem não encontrada.",
+    "Não autorizado.",
+    "Sessão inválida.",
+    "Só quem escreveu pode apagar.",
+    "Só quem escreveu pode editar.",
+    "Usuário não encontrado.",
+};
+
 // The names between braces, as fill_placeholders reads them.
 std::set<std::string> placeholders(std::string_view text) {
   std::set<std::string> names;
@@ -112,6 +128,7 @@ TEST_P(ShippedTable, HoldsEveryKeyWithItsPlaceholders) {
   std::set<std::string> keys = literal_keys();
   EXPECT_FALSE(keys.empty());
   keys.merge(table_keys());
+  keys.insert(service_texts.begin(), service_texts.end());
   for (const std::string& key : keys) EXPECT_TRUE(table->contains(key)) << "missing \"" << key << "\"";
 }
 

@@ -40,6 +40,20 @@ TEST(SettingsSearch, MatchesTitlesAndDescriptionsIgnoringOnlyLetterCase) {
   EXPECT_TRUE(english) << "the search reads the texts in the interface language";
 }
 
+// The search finds a section by the word its dock tile shows (without the
+// soft hyphens where it may break), in every language.
+TEST(SettingsSearch, FindsEachSectionByItsDockLabel) {
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (std::uint8_t section = 0; section < 13; ++section) {
+      std::string label = settings_section_label(section);
+      for (std::size_t at; (at = label.find("\u00ad")) != std::string::npos;) label.erase(at, 2);
+      EXPECT_TRUE(settings_section_matches(section, label)) << label << " in " << int(language);
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 // Each section's line under its title reads in the interface language.
 TEST(SettingsSections, DescriptionsReadInEveryLanguage) {
   std::vector<std::string> portuguese;

@@ -176,7 +176,10 @@ Element profile_block(const Channel& c, const UserProfile& person, const Facts& 
 }
 
 Element action_tiles(const Channel& c, const Facts& f, float width) {
-  const std::vector<std::string> labels{tr("Ligar"), tr("Vídeo"), f.muted ? tr("Reativar") : tr("Silenciar"), tr("Buscar")};
+  // The mute tile takes a short label of its own where a language's usual word is too long for a tile.
+  const std::vector<std::string> labels{tr("Ligar"), tr("Vídeo"),
+                                        f.muted ? i18n::tr_with_context("painel|Reativar") : i18n::tr_with_context("painel|Silenciar"),
+                                        tr("Buscar")};
   // The labels fit as the window draws them: a larger text takes a smaller size and taller tiles.
   const float size = fitted_size(labels, 11.5f, tile_label_room((row_width(width) - 3 * tile_gap) / 4) / f.grown);
   return tk::container(Element(tk::row<ChatMessage>({details_action_tile(assets::icon_phone, labels[0], call_start_message(c.id, false), size, "details-call", f.grown),

@@ -10,6 +10,7 @@
 
 #include "fixture.hpp"
 #include "i18n/language.hpp"
+#include "i18n/tr.hpp"
 #include "screens/chat/labels.hpp"
 #include "screens/chat/people/home_list.hpp"
 #include "screens/chat/views/root/root.hpp"
@@ -769,6 +770,30 @@ TEST(ServerInvitesSection, AFailedLoadSaysSoAndLoadsAgain) {
   ASSERT_EQ(actions.size(), 1u);
   EXPECT_EQ(actions[0], (ChatAction{ActionTag::load_server_invites, id(40)}));
   EXPECT_TRUE(screen.h.find_text("Carregando…"));
+}
+
+// The headings of the members' and the invitations' tables show whole in
+// the smallest window, in every language.
+TEST(ServerSectionTables, HeadingsShowWholeInTheSmallestWindow) {
+  struct Table {
+    std::uint8_t section;
+    std::vector<const char*> headings;
+  };
+  const Table tables[] = {{4, {"Membro", "Cargos", "Entrou em"}}, {5, {"Código", "Criado por", "Usos", "Expira"}}};
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    for (const Table& t : tables) {
+      Screen screen(with_members().state, {800, 480});
+      open_section(screen, t.section);
+      std::vector<std::string> drawn;
+      for (const auto& run : views::testing::drawn_text_runs(screen.h, true)) drawn.push_back(run.text);
+      for (const char* heading : t.headings) {
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), i18n::tr(heading)), drawn.end())
+            << i18n::tr(heading) << " in " << int(language) << ": shown whole";
+      }
+    }
+  }
+  i18n::set_current_language(settings::Language::pt_br);
 }
 
 TEST(ServerTransferSection, AMemberWithoutATitleIsShownWithTheDayTheyJoined) {

@@ -513,8 +513,8 @@ TEST(DetailsPanel, TileLabelsStandWholeInsideTheirTiles) {
     EXPECT_NEAR(label->height, size * 1.3f, 0.01f) << size << ": the whole line, nothing cut";
     EXPECT_LE(label->bottom(), tile->bottom() - 9) << size << ": within the tile's padding";
   }
-  // A label the tile cannot hold even at the smallest size (French "Mettre en
-  // sourdine" in a 51 px tile) ends in an ellipsis inside the tile.
+  // A label the tile cannot hold even at the smallest size (as French "Mettre
+  // en sourdine" in a 51 px tile) ends in an ellipsis inside the tile.
   auto narrow = views::testing::harness(
       [] { return people::details_action_tile(U'\uE05A', "Mettre en sourdine", ChatMessage{MessageTag::open_dm, id(11)}, 8, "tile"); },
       {51, 80});
@@ -554,15 +554,21 @@ TEST(DetailsPanel, TileLabelsStayWholeAtTheLargestTextSize) {
 }
 
 // In Russian, German and French, in the panel of a 1280 and a 1920 px
-// window, each tile's and tab's label is its whole translation inside its
-// control, or, where even the smallest size is too wide, its start ending in
-// an ellipsis; never a text cut at the edge. Russian needs no ellipsis on
-// the tiles: what was estimated too wide for them fits drawn a little smaller.
+// window, each tab's label is its whole translation inside its control, or,
+// where even the smallest size is too wide, its start ending in an ellipsis;
+// never a text cut at the edge. The tiles take short labels of their own, so
+// each shows whole, the mute tile muted or not.
 TEST(DetailsPanel, LongTranslationsFitTheirTilesAndTabsOrEndInAnEllipsis) {
   for (settings::Language language : {settings::Language::ru, settings::Language::de, settings::Language::fr}) {
     i18n::set_current_language(language);
-    for (tk::Size size : {tk::Size{1280, 800}, tk::Size{1920, 1080}}) {
-      Screen screen(ana_details().state, size);
+    for (auto [size, muted] : {std::pair{tk::Size{1280, 800}, false}, std::pair{tk::Size{1920, 1080}, false},
+                               std::pair{tk::Size{1280, 800}, true}}) {
+      Sample sm = ana_details();
+      if (muted) {
+        sm.state.muted_chats.insert(id(10));
+        sm.state.mutes[id(10)] = std::nullopt;
+      }
+      Screen screen(std::move(sm.state), size);
       const auto runs = views::testing::drawn_text_runs(screen.h);
       struct Control {
         const char* id;
@@ -570,22 +576,24 @@ TEST(DetailsPanel, LongTranslationsFitTheirTilesAndTabsOrEndInAnEllipsis) {
         bool tile;
       };
       for (const Control& c : {Control{"details-call", "Ligar", true}, Control{"details-video", "Vídeo", true},
-                               Control{"details-mute", "Silenciar", true}, Control{"details-search", "Buscar", true},
+                               Control{"details-mute", muted ? "painel|Reativar" : "painel|Silenciar", true},
+                               Control{"details-search", "Buscar", true},
                                Control{"details-tab-0", "Detalhes", false}, Control{"details-tab-1", "Mídia", false},
                                Control{"details-tab-2", "Fixadas", false}}) {
-        const std::string what = std::string(c.text) + " in " + std::to_string(int(language)) + " at " + std::to_string(int(size.width));
+        const std::string what = std::string(c.text) + " in " + std::to_string(int(language)) + " at " +
+                                 std::to_string(int(size.width)) + (muted ? " muted" : "");
         const auto box = screen.h.find_id(c.id);
         ASSERT_TRUE(box) << what;
         const auto label = std::find_if(runs.begin(), runs.end(), [&](const auto& r) {
           return box->contains(r.box.center()) && !r.text.empty() && (!c.tile || r.box.y > box->y + 20);
         });
         ASSERT_NE(label, runs.end()) << what;
-        const std::string whole = i18n::tr(c.text);
+        const std::string whole = i18n::tr_with_context(c.text);
         EXPECT_FALSE(label->cut) << label->text << ": " << what;
         EXPECT_TRUE(label->text == whole || label->text.ends_with("…")) << label->text << ": " << what;
         EXPECT_GE(label->box.x, box->x - 0.5f) << what;
         EXPECT_LE(label->box.right(), box->right() + 0.5f) << what;
-        if (c.tile && language == settings::Language::ru) EXPECT_EQ(label->text, whole) << what;
+        if (c.tile) EXPECT_EQ(label->text, whole) << what;
       }
     }
   }

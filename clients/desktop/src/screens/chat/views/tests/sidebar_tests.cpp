@@ -13,6 +13,7 @@
 #include "i18n/language.hpp"
 #include "i18n/tr.hpp"
 #include "screens/chat/columns.hpp"
+#include "screens/chat/labels.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/sidebar/sidebar.hpp"
@@ -285,6 +286,22 @@ TEST(ServerSide, AChannelsMenuHangsFromItsEntry) {
   EXPECT_FALSE(member.find_text("Sem categoria"));
 }
 
+// In the sidebar of the widest window the count of people online and of
+// members shows whole, in every language.
+TEST(ServerSide, TheMemberCountShowsWholeInTheWidestSidebar) {
+  const float widest = left_column_width(1920);
+  for (std::uint8_t language = 0; language < 7; ++language) {
+    i18n::set_current_language(static_cast<settings::Language>(language));
+    Sample sm = sample();
+    auto h = harness([&] { return sidebar_view(sm.state, widest); }, {widest, 760});
+    const std::string count = online_member_count_label(2, 128);
+    std::vector<std::string> drawn;
+    for (const auto& t : views::testing::drawn_text_runs(h, false)) drawn.push_back(t.text);
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), count), drawn.end()) << count << " in " << int(language) << ": shown whole";
+  }
+  i18n::set_current_language(settings::Language::pt_br);
+}
+
 TEST(ServerSide, TheHeaderCountsMembersAndOpensTheMenuInviteAndMute) {
   Sample sm = sample();
   auto h = sidebar_of(sm.state);
@@ -481,9 +498,9 @@ TEST(HomeSide, TheNewGroupButtonStaysOnOneLineInTheNarrowestSidebar) {
   i18n::set_current_language(settings::Language::pt_br);
 }
 
-// The two tabs of the home side keep their labels on one line in the
-// narrowest sidebar: a label longer than its half ends in an ellipsis.
-TEST(HomeSide, TheTabLabelsStayOnOneLineInTheNarrowestSidebar) {
+// The two tabs of the home side keep their labels whole and on one line in
+// the narrowest sidebar, in every language.
+TEST(HomeSide, TheTabLabelsStayWholeOnOneLineInTheNarrowestSidebar) {
   const float narrowest = left_column_width(800);
   for (settings::Language language : {settings::Language::pt_br, settings::Language::en, settings::Language::es, settings::Language::ja,
                                        settings::Language::ru, settings::Language::de, settings::Language::fr}) {
@@ -496,6 +513,11 @@ TEST(HomeSide, TheTabLabelsStayOnOneLineInTheNarrowestSidebar) {
       ASSERT_TRUE(at) << int(language) << " " << text;
       EXPECT_LT(at->height, 13 * 1.3f * 1.5f) << i18n::tr(text) << ": one line";
       EXPECT_LE(at->right(), tab_end) << i18n::tr(text) << ": inside its tab";
+    }
+    std::vector<std::string> drawn;
+    for (const auto& t : views::testing::drawn_text_runs(h, false)) drawn.push_back(t.text);
+    for (const char* text : {"Conversas", "Amigos"}) {
+      EXPECT_NE(std::find(drawn.begin(), drawn.end(), i18n::tr(text)), drawn.end()) << i18n::tr(text) << ": shown whole";
     }
   }
   i18n::set_current_language(settings::Language::pt_br);
