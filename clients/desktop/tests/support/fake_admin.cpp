@@ -4,8 +4,8 @@
 // taken (GUILD_MEMBERS_CHANGED, so each member asks again for what it may
 // do), a member removed ("DELETE .../members/{id}": GUILD_DELETE to that
 // person's sessions, GUILD_MEMBERS_CHANGED to the rest), the ownership
-// handed over ("POST .../transfer", GUILD_UPDATE) and the server deleted
-// (GUILD_DELETE).
+// handed over ("POST .../transfer", GUILD_UPDATE and GUILD_MEMBERS_CHANGED)
+// and the server deleted (GUILD_DELETE).
 
 #include <algorithm>
 #include <string>
@@ -37,6 +37,8 @@ std::optional<json::Uuid> id_after(const FakeRequest& r, std::string_view prefix
   return id;
 }
 
+// A change that answers nothing to read: an empty body, as the service's is.
+FakeResponse done() { return FakeResponse::json(200, ""); }
 FakeResponse not_found() { return FakeResponse::json(404, R"({"error":"Não encontrado."})"); }
 FakeResponse owner_only() { return FakeResponse::json(403, R"({"error":"Só o dono pode fazer isso."})"); }
 
@@ -95,7 +97,7 @@ FakeResponse FakeTegul::delete_created_channel(const FakeRequest& r, const json:
   auto& list = created_->channels[server];
   if (!id || !std::erase_if(list, [&](const records::Channel& c) { return c.id == *id; })) return not_found();
   tell_everyone_after_answer("CHANNEL_DELETE", id_payload("id", *id));
-  return FakeResponse::json(200, "{}");
+  return done();
 }
 
 FakeResponse FakeTegul::create_role(const FakeRequest& r, const json::Uuid& server) {
@@ -148,7 +150,7 @@ FakeResponse FakeTegul::give_role(const FakeRequest& r, const json::Uuid& server
   std::erase_if(m->roles, [&](const records::Role& x) { return x.id == role_id; });
   if (give) m->roles.push_back(*role);
   tell_everyone_after_answer("GUILD_MEMBERS_CHANGED", id_payload("guild_id", server));
-  return FakeResponse::json(200, "{}");
+  return done();
 }
 
 FakeResponse FakeTegul::remove_member(const FakeRequest& r, const json::Uuid& server, const std::string& path) {
@@ -159,7 +161,7 @@ FakeResponse FakeTegul::remove_member(const FakeRequest& r, const json::Uuid& se
   if (!std::erase_if(created_->members[server], [&](const records::Member& m) { return m.user.id == *user; })) return not_found();
   tell_after_answer(*user, "GUILD_DELETE", id_payload("id", server), true);
   tell_after_answer(*user, "GUILD_MEMBERS_CHANGED", id_payload("guild_id", server), false);
-  return FakeResponse::json(200, "{}");
+  return done();
 }
 
 FakeResponse FakeTegul::transfer(const FakeRequest& r, const json::Uuid& server) {
@@ -176,6 +178,7 @@ FakeResponse FakeTegul::transfer(const FakeRequest& r, const json::Uuid& server)
   g->owner_id = to;
   for (records::Member& m : members) m.is_owner = m.user.id == to;
   tell_everyone_after_answer("GUILD_UPDATE", json::write(*g));
+  tell_everyone_after_answer("GUILD_MEMBERS_CHANGED", id_payload("guild_id", server));
   return FakeResponse::json(200, json::write(*g));
 }
 
@@ -184,7 +187,7 @@ FakeResponse FakeTegul::delete_created_server(const FakeRequest& r, const json::
   std::erase_if(created_->servers, [&](const records::Guild& g) { return g.id == server; });
   created_->members.erase(server);
   tell_everyone_after_answer("GUILD_DELETE", id_payload("id", server));
-  return FakeResponse::json(200, "{}");
+  return done();
 }
 
 }  // namespace tegul::testing

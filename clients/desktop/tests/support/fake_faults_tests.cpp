@@ -455,8 +455,13 @@ TEST_F(FakeFaults, WhatTheOwnerDoesToAServerReachesItsPeople) {
   ASSERT_TRUE(role && object_text(*role, "id"));
   EXPECT_EQ(ask("PUT", path + "/members/" + bruno_id + "/roles/" + *object_text(*role, "id")).status, 200);
   EXPECT_NE(ask("GET", path + "/members").body.find("Moderação"), std::string::npos) << "held by Bruno";
+  ASSERT_EQ(ask("POST", "/_fake/member-permissions", "0").status, 200);
+  EXPECT_EQ(ask("PATCH", path + "/roles/" + *object_text(*role, "id"), R"({"permissions":1})").status, 200);
   for (Session* s : {&ana, &bruno})
-    EXPECT_EQ(heard(*s), (Names{"CHANNEL_UPDATE", "GUILD_MEMBERS_CHANGED", "GUILD_MEMBERS_CHANGED"}));
+    EXPECT_EQ(heard(*s), (Names{"CHANNEL_UPDATE", "GUILD_MEMBERS_CHANGED", "GUILD_MEMBERS_CHANGED", "GUILD_MEMBERS_CHANGED"}));
+  token = bruno_token;
+  EXPECT_EQ(ask("GET", path + "/permissions").body, R"({"permissions":1})") << "what the role grants";
+  token = ana_token;
 
   EXPECT_EQ(ask("DELETE", path + "/members/" + bruno_id).status, 200);
   EXPECT_EQ(heard(ana), Names{"GUILD_MEMBERS_CHANGED"});
@@ -467,7 +472,9 @@ TEST_F(FakeFaults, WhatTheOwnerDoesToAServerReachesItsPeople) {
   EXPECT_EQ(ask("POST", "/api/invites/" + week + "/join").status, 400) << "expired";
 
   token = ana_token;
-  EXPECT_EQ(ask("DELETE", channel).status, 200);
+  const Answer gone = ask("DELETE", channel);
+  EXPECT_EQ(gone.status, 200);
+  EXPECT_EQ(gone.body, "") << "a change answers nothing to read";
   EXPECT_EQ(ask("DELETE", path).status, 200);
   EXPECT_EQ(heard(bruno), (Names{"CHANNEL_DELETE", "GUILD_DELETE"}));
 }

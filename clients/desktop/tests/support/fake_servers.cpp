@@ -149,7 +149,15 @@ void FakeTegul::serve_created_server(const json::Uuid& server) {
   const auto find = [this, server] { return created_server(server); };
   service_.on("GET", path + "/channels",
               [this, server](const FakeRequest& r) { return authorised(r, list_of(created_->channels[server])); });
-  service_.on("GET", path + "/permissions", [this, find](const FakeRequest& r) { return permissions_of(r, find()->owner_id); });
+  // A member holds what the order gives and what their roles add.
+  service_.on("GET", path + "/permissions", [this, server, find](const FakeRequest& r) {
+    std::uint32_t granted = 0;
+    for (const records::Member& m : created_->members[server]) {
+      if (signed_in(r) && m.user.id != signed_in(r)->id) continue;
+      for (const records::Role& role : m.roles) granted |= role.permissions;
+    }
+    return permissions_of(r, find()->owner_id, granted);
+  });
   service_.on("GET", path + "/members",
               [this, server](const FakeRequest& r) { return authorised(r, list_of(created_->members[server])); });
   service_.on("GET", path + "/roles",

@@ -509,9 +509,9 @@ FakeResponse FakeTegul::authorised(const FakeRequest& request, std::string body)
   return ok(std::move(body));
 }
 
-FakeResponse FakeTegul::permissions_of(const FakeRequest& r, const json::Uuid& owner) const {
+FakeResponse FakeTegul::permissions_of(const FakeRequest& r, const json::Uuid& owner, std::uint32_t granted) const {
   const records::UserProfile* who = signed_in(r);
-  const std::uint32_t bits = who && who->id == owner ? 15 : member_permissions_;
+  const std::uint32_t bits = who && who->id == owner ? 15 : (member_permissions_ | granted) & 15;
   return authorised(r, R"({"permissions":)" + std::to_string(bits) + "}");
 }
 

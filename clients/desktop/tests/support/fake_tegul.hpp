@@ -241,8 +241,9 @@ class FakeTegul {
   void tell_after_answer(const json::Uuid& person, std::string event, std::string payload, bool to_them);
   std::map<const FakeGatewayConnection*, json::Uuid> session_owners_;  // who identified on each connection
   void serve_created_server(const json::Uuid& server);
-  // The own permissions in a server owned by `owner`, as the asker holds them.
-  FakeResponse permissions_of(const FakeRequest& r, const json::Uuid& owner) const;
+  // The own permissions in a server owned by `owner`, as the asker holds
+  // them, with what their roles there grant.
+  FakeResponse permissions_of(const FakeRequest& r, const json::Uuid& owner, std::uint32_t granted = 0) const;
   records::Channel add_created_channel(const json::Uuid& server, std::string name, records::ChannelType kind);
   void serve_created_channel(const records::Channel& channel);
   std::shared_ptr<CreatedPlaces> created_;
