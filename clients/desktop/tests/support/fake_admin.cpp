@@ -159,6 +159,7 @@ FakeResponse FakeTegul::remove_member(const FakeRequest& r, const json::Uuid& se
   if (!user) return not_found();
   if (*user == created_server(server)->owner_id) return FakeResponse::json(403, R"({"error":"Ninguém tira o dono."})");
   if (!std::erase_if(created_->members[server], [&](const records::Member& m) { return m.user.id == *user; })) return not_found();
+  --created_server(server)->member_count;
   tell_after_answer(*user, "GUILD_DELETE", id_payload("id", server), true);
   tell_after_answer(*user, "GUILD_MEMBERS_CHANGED", id_payload("guild_id", server), false);
   return done();

@@ -199,6 +199,25 @@ TEST(Lists, ARemovedConversationLeavesNothingArmed) {
   }
 }
 
+// Removed from the server with their menu open in its settings, the member
+// does not bring the menu back by joining again; someone still listed keeps
+// theirs open while their roles change.
+TEST(Lists, AMemberMenuClosesWhenItsMemberLeavesTheList) {
+  ChatState s = signed_in(0);
+  const Id server = id(50);
+  s.server_settings.emplace().server_id = server;
+  Member bruno;
+  bruno.user = user(2, "Bruno");
+  s.server_settings->member_menu = bruno.user.id;
+  apply_members_loaded(s, server, {bruno});
+  EXPECT_EQ(s.server_settings->member_menu, bruno.user.id);
+  apply_members_loaded(s, id(51), {});
+  EXPECT_EQ(s.server_settings->member_menu, bruno.user.id) << "another server's list says nothing of this one";
+  apply_members_loaded(s, server, {});
+  apply_members_loaded(s, server, {bruno});
+  EXPECT_FALSE(s.server_settings->member_menu);
+}
+
 json::Time at(std::int64_t seconds) { return json::Time{seconds, 0}; }
 json::Time clock_value;
 json::Time test_clock() { return clock_value; }
