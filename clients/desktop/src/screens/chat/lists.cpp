@@ -83,6 +83,7 @@ void apply_channel_update(ChatState& s, Channel channel) {
 }
 
 ChatAction apply_channel_deleted(ChatState& s, const Id& channel) {
+  if (s.mute_dialog && s.mute_dialog->target_id == channel) s.mute_dialog.reset();  // nothing left to mute
   for (auto& [server, channels] : s.server_channels) {
     auto it = find_by_id(channels, channel);
     if (it == channels.end()) continue;

@@ -77,11 +77,13 @@ TEST(Lists, ARemovedServerTakesItsSettingsAndEditorsAlong) {
     s.channel_editor.emplace().server = administered;
     s.room_permissions_editor.emplace().server_id = administered;
     s.invite_dialog.emplace().server = administered;
+    s.mute_dialog.emplace().target_id = administered;
     apply_guild_deleted(s, g.id);
     EXPECT_EQ(s.server_settings.has_value(), !same);
     EXPECT_EQ(s.channel_editor.has_value(), !same);
     EXPECT_EQ(s.room_permissions_editor.has_value(), !same);
     EXPECT_EQ(s.invite_dialog.has_value(), !same) << "no code to make for a server that is gone";
+    EXPECT_EQ(s.mute_dialog.has_value(), !same);
   }
 }
 
@@ -186,6 +188,7 @@ TEST(Lists, ARemovedConversationLeavesNothingArmed) {
     s.reply_to.emplace().message = 7;
     s.room_permissions_editor.emplace().channel_id = id(61);
     s.room_permissions_editor->server_id = g.id;
+    s.mute_dialog.emplace().target_id = id(61);
     if (whole_server) {
       apply_guild_deleted(s, g.id);
     } else {
@@ -196,6 +199,7 @@ TEST(Lists, ARemovedConversationLeavesNothingArmed) {
     EXPECT_FALSE(s.editing);
     EXPECT_FALSE(s.reply_to);
     EXPECT_FALSE(s.room_permissions_editor) << "the rules of a room that is gone cannot be saved";
+    EXPECT_FALSE(s.mute_dialog) << "nor can it be muted";
   }
 }
 
