@@ -241,7 +241,13 @@ Task people_action(App& app, chat::ChatAction& action) {
       });
     case ActionTag::create_role:
       return with_action_payload<chat::ServerItem>(action, [&](chat::ServerItem& i) {
-        return tasks::create_role_task(api, i.server, std::move(i.name));
+        // The input was emptied when the name left; a refusal puts it back,
+        // so the owner corrects it instead of typing it again.
+        return tasks::create_role_task(api, i.server, i.name).then([name = i.name](AppMessage done) {
+          const auto* result = done.boxed_as<tasks::Done>();
+          if (!result || *result) return Task::done(std::move(done));
+          return Task::batch({Task::done(tasks::chat_message({chat::MessageTag::role_name_input, name})), Task::done(std::move(done))});
+        });
       });
     case ActionTag::set_member_title:
       return with_action_payload<chat::MemberRole>(action, [&](chat::MemberRole& m) {

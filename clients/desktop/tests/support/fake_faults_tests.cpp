@@ -391,5 +391,93 @@ TEST_F(FakeFaults, WhatOnePersonDoesReachesTheOtherAsTheirs) {
   EXPECT_EQ(ask("GET", pins).body, "[]");
 }
 
+// What the owner does to a server made here reaches its people as the
+// service tells it, each person's session hearing only what is theirs: an
+// invitation counts its uses and expires, a renamed or deleted channel and a
+// role are told to everyone, a removed member is told the server is gone
+// while the rest hear its members changed, and only the owner may do any of it.
+TEST_F(FakeFaults, WhatTheOwnerDoesToAServerReachesItsPeople) {
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  const std::string ana_token = token;
+  ASSERT_NO_FATAL_FAILURE(sign_in(FakeTegul::friend_email, FakeTegul::friend_password));
+  const std::string bruno_token = token;
+  struct Session {
+    QWebSocket socket;
+    std::vector<std::string> frames;
+  } ana, bruno;
+  for (auto [s, t] : {std::pair{&ana, ana_token}, std::pair{&bruno, bruno_token}}) {
+    listen(s->socket, s->frames);
+    s->socket.sendTextMessage(QString::fromStdString(R"({"op":2,"d":{"token":")" + t + R"("}})"));
+    pump_until([s] { return s->frames.size() > 1; }, "READY");
+    s->frames.clear();
+  }
+  // The names of the events a session heard since the last look.
+  const auto heard = [this](Session& s) {
+    ask("POST", "/_fake/tell", R"({"t":"TYPING_START","d":{}})");
+    pump_until([&] { return !s.frames.empty() && s.frames.back().find("TYPING_START") != std::string::npos; }, "marker");
+    std::vector<std::string> names;
+    for (const std::string& frame : s.frames) {
+      std::string name = object_text(json::parse_value(frame).value_or(json::Value()), "t").value_or("");
+      if (name != "TYPING_START") names.push_back(std::move(name));
+    }
+    s.frames.clear();
+    return names;
+  };
+  using Names = std::vector<std::string>;
+
+  token = ana_token;
+  auto made = json::parse_value(ask("POST", "/api/guilds", R"({"name":"Servidor de Ana"})").body);
+  ASSERT_TRUE(made && made->as_object() && made->as_object()->find("id"));
+  const std::string path = "/api/guilds/" + *made->as_object()->find("id")->as_string();
+  const auto code_of = [](const Answer& a) { return object_text(json::parse_value(a.body).value_or(json::Value()), "code").value_or(""); };
+  const std::string once = code_of(ask("POST", path + "/invites", R"({"max_uses":1})"));
+  const std::string week = code_of(ask("POST", path + "/invites", R"({"max_age_seconds":604800})"));
+  auto channels = json::parse_value(ask("GET", path + "/channels").body);
+  ASSERT_TRUE(channels && channels->as_array() && !channels->as_array()->empty());
+  const std::string channel = path + "/channels/" + *object_text(channels->as_array()->front(), "id");
+  heard(ana);
+  heard(bruno);
+
+  token = bruno_token;
+  EXPECT_EQ(ask("GET", "/api/guilds").body.find("Servidor de Ana"), std::string::npos) << "not in it yet";
+  EXPECT_EQ(ask("POST", "/api/invites/" + once + "/join").status, 200);
+  EXPECT_EQ(ask("POST", "/api/invites/" + once + "/join").status, 400) << "its one use is spent";
+  EXPECT_NE(ask("GET", "/api/guilds").body.find("Servidor de Ana"), std::string::npos);
+  EXPECT_EQ(heard(ana), Names{"GUILD_MEMBER_ADD"});
+  EXPECT_EQ(heard(bruno), Names{});
+  EXPECT_EQ(ask("PATCH", channel, R"({"name":"dele"})").status, 403) << "a member is not the owner";
+  EXPECT_EQ(ask("DELETE", path + "/members/" + service.user().id.to_string()).status, 403);
+
+  token = ana_token;
+  const std::string bruno_id = service.friend_user().id.to_string();
+  EXPECT_EQ(ask("PATCH", channel, R"({"name":"avisos"})").status, 200);
+  const auto role = json::parse_value(ask("POST", path + "/roles", R"({"name":"Moderação","hoist":true})").body);
+  ASSERT_TRUE(role && object_text(*role, "id"));
+  EXPECT_EQ(ask("PUT", path + "/members/" + bruno_id + "/roles/" + *object_text(*role, "id")).status, 200);
+  EXPECT_NE(ask("GET", path + "/members").body.find("Moderação"), std::string::npos) << "held by Bruno";
+  ASSERT_EQ(ask("POST", "/_fake/member-permissions", "0").status, 200);
+  EXPECT_EQ(ask("PATCH", path + "/roles/" + *object_text(*role, "id"), R"({"permissions":1})").status, 200);
+  for (Session* s : {&ana, &bruno})
+    EXPECT_EQ(heard(*s), (Names{"CHANNEL_UPDATE", "GUILD_MEMBERS_CHANGED", "GUILD_MEMBERS_CHANGED", "GUILD_MEMBERS_CHANGED"}));
+  token = bruno_token;
+  EXPECT_EQ(ask("GET", path + "/permissions").body, R"({"permissions":1})") << "what the role grants";
+  token = ana_token;
+
+  EXPECT_EQ(ask("DELETE", path + "/members/" + bruno_id).status, 200);
+  EXPECT_EQ(heard(ana), Names{"GUILD_MEMBERS_CHANGED"});
+  EXPECT_EQ(heard(bruno), Names{"GUILD_DELETE"});
+  EXPECT_EQ(ask("POST", "/_fake/expire-invites").status, 200);
+  token = bruno_token;
+  EXPECT_EQ(ask("GET", "/api/guilds").body.find("Servidor de Ana"), std::string::npos);
+  EXPECT_EQ(ask("POST", "/api/invites/" + week + "/join").status, 400) << "expired";
+
+  token = ana_token;
+  const Answer gone = ask("DELETE", channel);
+  EXPECT_EQ(gone.status, 200);
+  EXPECT_EQ(gone.body, "") << "a change answers nothing to read";
+  EXPECT_EQ(ask("DELETE", path).status, 200);
+  EXPECT_EQ(heard(bruno), (Names{"CHANNEL_DELETE", "GUILD_DELETE"}));
+}
+
 }  // namespace
 }  // namespace tegul::testing

@@ -1,5 +1,6 @@
 #include "fake_routes.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 namespace tegul::testing {
@@ -22,6 +23,10 @@ std::optional<std::string> object_text(const json::Value& object, std::string_vi
   const json::Value* v = object.as_object() ? object.as_object()->find(key) : nullptr;
   if (!v || !v->as_string()) return std::nullopt;
   return std::string(*v->as_string());
+}
+
+std::size_t characters(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 FakeResponse refusal(std::string text) {

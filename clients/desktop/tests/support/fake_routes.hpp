@@ -28,6 +28,9 @@ std::string list_of(const Items& items) {
   return out + "]";
 }
 
+// How many characters a UTF-8 text holds.
+std::size_t characters(std::string_view text);
+
 // A 400 answer whose "error" is the text.
 FakeResponse refusal(std::string text);
 

@@ -6,27 +6,21 @@
 // from counters, so two fakes asked the same things answer the same.
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "fake_created.hpp"
 #include "fake_people.hpp"
 #include "fake_routes.hpp"
 #include "fake_tegul.hpp"
 #include "json/json.hpp"
 #include "json/value.hpp"
 #include "net/records/account.hpp"
+#include "net/records/gateway.hpp"
 
 namespace tegul::testing {
-
-struct FakeTegul::CreatedPlaces {
-  std::vector<records::Guild> seeded;  // more servers the user is in from the start
-  std::vector<records::Guild> servers;
-  std::map<json::Uuid, std::vector<records::Channel>> channels;
-  std::map<json::Uuid, std::vector<records::InviteResponse>> invites;
-  std::uint8_t next_id = 100;
-  std::uint32_t next_code = 0;
-};
 
 namespace {
 
@@ -36,8 +30,8 @@ std::optional<json::Value> body_of(const FakeRequest& r) {
   return std::move(*value);
 }
 
-std::size_t characters(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+std::int64_t now_seconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 // Eight characters of the invitation alphabet, counted up.
@@ -60,14 +54,20 @@ void FakeTegul::serve_servers() {
   created_ = std::make_shared<CreatedPlaces>();
   // The servers the user is in, those made here included.
   service_.on("GET", "/api/guilds", [this](const FakeRequest& r) {
-    std::vector<records::Guild> all = servers_at_start();
-    all.insert(all.end(), created_->servers.begin(), created_->servers.end());
-    return authorised(r, list_of(all));
+    const records::UserProfile* who = signed_in(r);
+    return authorised(r, who ? list_of(servers_of(who->id)) : "");
   });
   service_.on("POST", "/_fake/servers", [this](const FakeRequest& r) {
     const auto count = ordered_number(r.body, 50);
     if (!count) return unreadable_order();
     add_servers(static_cast<std::size_t>(*count));
+    return FakeResponse::json(200, "{}");
+  });
+  // Every invitation made so far is out of date from now on.
+  service_.on("POST", "/_fake/expire-invites", [this](const FakeRequest&) {
+    for (auto& [server, list] : created_->invites) {
+      for (records::InviteResponse& i : list) i.expires_at = json::Time{now_seconds() - 1, 0};
+    }
     return FakeResponse::json(200, "{}");
   });
   service_.on("POST", "/api/guilds", [this](const FakeRequest& r) {
@@ -78,10 +78,12 @@ void FakeTegul::serve_servers() {
     records::Guild made;
     made.id = created_id(created_->next_id++);
     made.name = name;
-    made.owner_id = user_.id;
+    made.owner_id = signed_in(r)->id;
     made.member_count = 1;
     created_->servers.push_back(made);
+    created_->members[made.id].push_back(member_record(*signed_in(r), true));
     serve_created_server(made.id);
+    serve_administration(made.id);
     add_created_channel(made.id, "geral", records::ChannelType::text);  // every server starts with it
     return authorised(r, json::write(made));
   });
@@ -95,30 +97,72 @@ void FakeTegul::add_servers(std::size_t count) {
     made.owner_id = friend_.id;
     made.member_count = 2;
     created_->seeded.push_back(made);
+    created_->members[made.id] = {member_record(user_, false), member_record(friend_, true)};
     serve_created_server(made.id);
     add_created_channel(made.id, "geral", records::ChannelType::text);
   }
 }
 
-std::vector<records::Guild> FakeTegul::servers_at_start() const {
+std::vector<records::Guild> FakeTegul::servers_of(const json::Uuid& user) const {
   std::vector<records::Guild> all{server_, second_server_};
-  all.insert(all.end(), created_->seeded.begin(), created_->seeded.end());
+  for (const auto* list : {&created_->seeded, &created_->servers}) {
+    for (const records::Guild& g : *list) {
+      const auto& members = created_->members[g.id];
+      if (std::any_of(members.begin(), members.end(), [&](const records::Member& m) { return m.user.id == user; }))
+        all.push_back(g);
+    }
+  }
   return all;
+}
+
+records::Guild* FakeTegul::created_server(const json::Uuid& server) const {
+  for (auto* list : {&created_->servers, &created_->seeded}) {
+    auto it = std::find_if(list->begin(), list->end(), [&](const records::Guild& g) { return g.id == server; });
+    if (it != list->end()) return &*it;
+  }
+  return nullptr;
+}
+
+void FakeTegul::join(const records::UserProfile& who, const json::Uuid& server) {
+  auto& members = created_->members[server];
+  if (std::any_of(members.begin(), members.end(), [&](const records::Member& m) { return m.user.id == who.id; })) return;
+  members.push_back(member_record(who, false));
+  if (records::Guild* g = created_server(server)) ++g->member_count;
+  // The others hear of the arrival; the joiner has the server from the answer.
+  records::GuildMember added;
+  added.user_id = who.id;
+  added.guild_id = server;
+  added.joined_at = members.back().joined_at;
+  tell_after_answer(who.id, "GUILD_MEMBER_ADD", json::write(added), false);
+}
+
+records::Member FakeTegul::member_record(const records::UserProfile& who, bool owner) const {
+  records::Member m;
+  m.user = who;
+  m.is_owner = owner;
+  m.joined_at = json::Time{1'700'000'000, 0};
+  return m;
 }
 
 void FakeTegul::serve_created_server(const json::Uuid& server) {
   const std::string path = "/api/guilds/" + server.to_string();
-  const auto find = [this, server]() -> records::Guild* {
-    for (auto* list : {&created_->servers, &created_->seeded}) {
-      auto it = std::find_if(list->begin(), list->end(), [&](const records::Guild& g) { return g.id == server; });
-      if (it != list->end()) return &*it;
-    }
-    return nullptr;
-  };
+  const auto find = [this, server] { return created_server(server); };
   service_.on("GET", path + "/channels",
               [this, server](const FakeRequest& r) { return authorised(r, list_of(created_->channels[server])); });
-  service_.on("GET", path + "/permissions", [this, find](const FakeRequest& r) { return permissions_of(r, find()->owner_id); });
-  for (const char* empty : {"/members", "/roles", "/emojis", "/stickers"}) {
+  // A member holds what the order gives and what their roles add.
+  service_.on("GET", path + "/permissions", [this, server, find](const FakeRequest& r) {
+    std::uint32_t granted = 0;
+    for (const records::Member& m : created_->members[server]) {
+      if (signed_in(r) && m.user.id != signed_in(r)->id) continue;
+      for (const records::Role& role : m.roles) granted |= role.permissions;
+    }
+    return permissions_of(r, find()->owner_id, granted);
+  });
+  service_.on("GET", path + "/members",
+              [this, server](const FakeRequest& r) { return authorised(r, list_of(created_->members[server])); });
+  service_.on("GET", path + "/roles",
+              [this, server](const FakeRequest& r) { return authorised(r, list_of(created_->roles[server])); });
+  for (const char* empty : {"/emojis", "/stickers"}) {
     service_.on("GET", path + empty, [this](const FakeRequest& r) { return authorised(r, "[]"); });
   }
   service_.on("POST", path + "/channels", [this, server](const FakeRequest& r) {
@@ -147,12 +191,19 @@ void FakeTegul::serve_created_server(const json::Uuid& server) {
     if (FakeResponse answer = authorised(r, {}); answer.status != 200) return answer;
     records::InviteResponse made;
     made.code = invite_code(created_->next_code++);
+    if (auto uses = body_member(r.body, "max_uses"); uses && uses->as_u64()) made.max_uses = static_cast<std::uint32_t>(*uses->as_u64());
+    if (auto age = body_member(r.body, "max_age_seconds"); age && age->as_u64())
+      made.expires_at = json::Time{now_seconds() + static_cast<std::int64_t>(*age->as_u64()), 0};
     created_->invites[server].push_back(made);
     // The link works as it does for whoever holds it: the preview is asked
-    // without a token, and joining answers the server, until it is revoked.
-    const auto live = [this, server, code = made.code] {
-      const auto& list = created_->invites[server];
-      return std::any_of(list.begin(), list.end(), [&](const records::InviteResponse& i) { return i.code == code; });
+    // without a token, and joining answers the server, until it is revoked,
+    // runs out of uses or expires.
+    const auto live = [this, server, code = made.code]() -> records::InviteResponse* {
+      auto& list = created_->invites[server];
+      auto it = std::find_if(list.begin(), list.end(), [&](const records::InviteResponse& i) { return i.code == code; });
+      if (it == list.end() || (it->max_uses && it->uses >= *it->max_uses)) return nullptr;
+      if (it->expires_at && it->expires_at->seconds <= now_seconds()) return nullptr;
+      return &*it;
     };
     service_.on("GET", "/api/invites/" + made.code, [find, live, server, code = made.code](const FakeRequest&) {
       if (!live()) return refusal("Convite inválido ou expirado.");
@@ -163,8 +214,12 @@ void FakeTegul::serve_created_server(const json::Uuid& server) {
       preview.member_count = find()->member_count;
       return FakeResponse::json(200, json::write(preview));
     });
-    service_.on("POST", "/api/invites/" + made.code + "/join", [this, find, live](const FakeRequest& j) {
-      if (!live()) return refusal("Convite inválido ou expirado.");
+    service_.on("POST", "/api/invites/" + made.code + "/join", [this, server, find, live](const FakeRequest& j) {
+      if (FakeResponse answer = authorised(j, {}); answer.status != 200) return answer;
+      records::InviteResponse* invite = live();
+      if (!invite) return refusal("Convite inválido ou expirado.");
+      join(*signed_in(j), server);
+      ++invite->uses;
       return authorised(j, json::write(*find()));
     });
     // A code made here can be revoked, as the invite dialog does with codes it no longer shows.

@@ -509,9 +509,9 @@ FakeResponse FakeTegul::authorised(const FakeRequest& request, std::string body)
   return ok(std::move(body));
 }
 
-FakeResponse FakeTegul::permissions_of(const FakeRequest& r, const json::Uuid& owner) const {
+FakeResponse FakeTegul::permissions_of(const FakeRequest& r, const json::Uuid& owner, std::uint32_t granted) const {
   const records::UserProfile* who = signed_in(r);
-  const std::uint32_t bits = who && who->id == owner ? 15 : member_permissions_;
+  const std::uint32_t bits = who && who->id == owner ? 15 : (member_permissions_ | granted) & 15;
   return authorised(r, R"({"permissions":)" + std::to_string(bits) + "}");
 }
 
@@ -540,6 +540,7 @@ void FakeTegul::on_gateway_text(FakeGatewayConnection& connection, const std::st
     connection.close(4004);
     return;
   }
+  session_owners_[&connection] = owner->second;
   if (*op->as_u64() == 3) {
     ++resumes_;
     connection.send_text(dispatch("RESUMED", "{}", 0));
@@ -548,7 +549,7 @@ void FakeTegul::on_gateway_text(FakeGatewayConnection& connection, const std::st
   records::ReadyPayload ready;
   ready.session_id = "sessao-" + std::to_string(++readies_);
   ready.user = account(owner->second);
-  ready.guilds = servers_at_start();
+  ready.guilds = servers_of(ready.user.id);
   ready.private_channels = {direct_};
   // The friend's side of the direct conversation names the user.
   if (ready.user.id == friend_.id) ready.private_channels.front().recipients = {user_};
@@ -711,6 +712,17 @@ void FakeTegul::post_unbroken_message(std::size_t chars) {
 void FakeTegul::tell_everyone_after_answer(std::string event, std::string payload) {
   QTimer::singleShot(0, context_.get(), [this, event = std::move(event), payload = std::move(payload)] {
     tell_everyone(event, payload);
+  });
+}
+
+void FakeTegul::tell_after_answer(const json::Uuid& person, std::string event, std::string payload, bool to_them) {
+  QTimer::singleShot(0, context_.get(), [this, person, to_them, event = std::move(event), payload = std::move(payload)] {
+    for (std::size_t i = 0; i < gateway_.connections(); ++i) {
+      FakeGatewayConnection& c = gateway_.connection(i);
+      const auto owner = session_owners_.find(&c);
+      const bool theirs = owner != session_owners_.end() && owner->second == person;
+      if (c.open() && theirs == to_them) c.send_text(dispatch(event, payload, ++next_message_));
+    }
   });
 }
 

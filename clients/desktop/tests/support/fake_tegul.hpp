@@ -8,7 +8,9 @@
 // them, reactions, pins, typing notices and deletes by the author on the
 // messages it holds, each told to every session as the doing of whoever
 // signed in for it; servers the user creates get channels,
-// invitations and a new name. Its people (friends, requests, profiles, blocks,
+// invitations (their uses counted, out of date on "/_fake/expire-invites"),
+// members who join by them, a new name, and what their owner does to them
+// (fake_admin.cpp), each told to the people in them. Its people (friends, requests, profiles, blocks,
 // groups) are fake_people.hpp's.
 // Tests use it in process; the standalone program serves it to a real client,
 // tells the test what it was asked through GET "/_fake/record" and takes its
@@ -217,11 +219,31 @@ class FakeTegul {
   // The servers the user creates, their channels and invitations (fake_servers.cpp).
   struct CreatedPlaces;
   void serve_servers();
-  // The two servers and those added, as READY and the server list tell them.
-  std::vector<records::Guild> servers_at_start() const;
+  // The servers the person is in, as READY and the server list tell them:
+  // the two at start, those added and those made or joined here.
+  std::vector<records::Guild> servers_of(const json::Uuid& user) const;
+  records::Guild* created_server(const json::Uuid& server) const;
+  records::Member member_record(const records::UserProfile& who, bool owner) const;
+  void join(const records::UserProfile& who, const json::Uuid& server);
+  // What the owner of a server made here does to it (fake_admin.cpp).
+  void serve_administration(const json::Uuid& server);
+  FakeResponse owner_of_created(const FakeRequest& r, const json::Uuid& server) const;
+  FakeResponse rename_created_channel(const FakeRequest& r, const json::Uuid& server, const std::string& path);
+  FakeResponse delete_created_channel(const FakeRequest& r, const json::Uuid& server, const std::string& path);
+  FakeResponse create_role(const FakeRequest& r, const json::Uuid& server);
+  FakeResponse edit_role(const FakeRequest& r, const json::Uuid& server, const std::string& path);
+  FakeResponse give_role(const FakeRequest& r, const json::Uuid& server, const std::string& path, bool give);
+  FakeResponse remove_member(const FakeRequest& r, const json::Uuid& server, const std::string& path);
+  FakeResponse transfer(const FakeRequest& r, const json::Uuid& server);
+  FakeResponse delete_created_server(const FakeRequest& r, const json::Uuid& server);
+  // Once the answer in hand is out, the event goes to the person's own
+  // sessions (`to_them`) or to every other one.
+  void tell_after_answer(const json::Uuid& person, std::string event, std::string payload, bool to_them);
+  std::map<const FakeGatewayConnection*, json::Uuid> session_owners_;  // who identified on each connection
   void serve_created_server(const json::Uuid& server);
-  // The own permissions in a server owned by `owner`, as the asker holds them.
-  FakeResponse permissions_of(const FakeRequest& r, const json::Uuid& owner) const;
+  // The own permissions in a server owned by `owner`, as the asker holds
+  // them, with what their roles there grant.
+  FakeResponse permissions_of(const FakeRequest& r, const json::Uuid& owner, std::uint32_t granted = 0) const;
   records::Channel add_created_channel(const json::Uuid& server, std::string name, records::ChannelType kind);
   void serve_created_channel(const records::Channel& channel);
   std::shared_ptr<CreatedPlaces> created_;

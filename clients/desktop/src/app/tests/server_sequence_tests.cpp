@@ -215,6 +215,24 @@ TEST_F(ServerSequence, AServerIsMadeSharedJoinedGivenARoleAndLeft) {
   EXPECT_TRUE(member(app, 1));
 }
 
+// A role the service refuses gives its name back to the input it was typed
+// in, and says why; one it makes leaves the input empty.
+TEST_F(ServerSequence, ARefusedRoleKeepsItsName) {
+  settle(app, perform_action(app, {ActionTag::create_server, chat::CreateServer{"Grupo de estudos", study_template}}));
+  const std::string roles = "/api/guilds/" + id(50).to_string() + "/roles";
+  service->queue("POST", roles, FakeResponse::json(400, R"({"error":"O servidor já chegou ao limite de 20."})"));
+  service->queue("POST", roles, answer(json::write(records::Role{id(71), "Monitoria", 1, true, 0, {}})));
+  for (const bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "refused" : "made");
+    settle(app, app_update(app, chat_message({chat::MessageTag::role_name_input, std::string("Monitoria")})));
+    settle(app, app_update(app, chat_message({chat::MessageTag::create_role, {}})));
+    EXPECT_EQ(chat().role_name_input, refused ? "Monitoria" : "");
+    EXPECT_EQ(chat().notice.value_or(""), refused ? "O servidor já chegou ao limite de 20." : "");
+    chat().notice.reset();
+  }
+  EXPECT_EQ(service->requests_to("POST", roles).size(), 2u);
+}
+
 // The create form keeps the icon prepared for it, shows a failed one's
 // reason, and sends the kept icon with the new server.
 TEST_F(ServerSequence, TheCreateFormsIconGoesUpWithTheNewServer) {

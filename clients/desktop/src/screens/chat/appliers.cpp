@@ -5,6 +5,7 @@
 #include "screens/chat/pickers/attachment_cache.hpp"
 #include "screens/chat/servers/icons.hpp"
 #include "screens/chat/feed/store.hpp"
+#include "screens/chat/navigation.hpp"
 
 namespace tegul::chat {
 namespace {
@@ -61,8 +62,9 @@ void apply_guild_deleted(ChatState& s, const Id& server) {
   refresh_art_targets(s);
   if (auto channels = s.server_channels.find(server); channels != s.server_channels.end()) {
     for (const auto& c : channels->second) {
+      if (s.mute_dialog && s.mute_dialog->target_id == c.id) s.mute_dialog.reset();
       forget_conversation(s, c.id);
-      if (s.open_conversation == c.id) s.open_conversation.reset();
+      if (s.open_conversation == c.id) close_open_conversation(s);
     }
     s.server_channels.erase(channels);
   }
@@ -77,6 +79,8 @@ void apply_guild_deleted(ChatState& s, const Id& server) {
   if (s.server_settings && s.server_settings->server_id == server) s.server_settings.reset();
   if (s.channel_editor && s.channel_editor->server == server) s.channel_editor.reset();
   if (s.room_permissions_editor && s.room_permissions_editor->server_id == server) s.room_permissions_editor.reset();
+  if (s.invite_dialog && s.invite_dialog->server == server) s.invite_dialog.reset();
+  if (s.mute_dialog && s.mute_dialog->target_id == server) s.mute_dialog.reset();
   // The window goes home: a side with no server chosen reads as "no servers
   // at all", though the user may still be in others.
   if (s.selected_server == server) {

@@ -83,6 +83,7 @@ void apply_channel_update(ChatState& s, Channel channel) {
 }
 
 ChatAction apply_channel_deleted(ChatState& s, const Id& channel) {
+  if (s.mute_dialog && s.mute_dialog->target_id == channel) s.mute_dialog.reset();  // nothing left to mute
   for (auto& [server, channels] : s.server_channels) {
     auto it = find_by_id(channels, channel);
     if (it == channels.end()) continue;
@@ -90,9 +91,9 @@ ChatAction apply_channel_deleted(ChatState& s, const Id& channel) {
     channels.erase(it);
     forget_conversation(s, channel);
     if (s.channel_editor && s.channel_editor->channel == channel) s.channel_editor.reset();
+    if (s.room_permissions_editor && s.room_permissions_editor->channel_id == channel) s.room_permissions_editor.reset();
     if (s.open_conversation != channel) return {};
-    s.message_menu.reset();
-    s.open_conversation.reset();
+    close_open_conversation(s);
     if (auto next = guild_default_channel(s, owner)) return open_channel(s, *next);
     return {};
   }
@@ -100,10 +101,7 @@ ChatAction apply_channel_deleted(ChatState& s, const Id& channel) {
   std::erase_if(s.conversations.edit(), [&](const Channel& c) { return c.id == channel; });
   forget_conversation(s, channel);
   refresh_art_targets(s);
-  if (s.open_conversation == channel) {
-    s.message_menu.reset();
-    s.open_conversation.reset();
-  }
+  if (s.open_conversation == channel) close_open_conversation(s);
   return {};
 }
 

@@ -15,6 +15,7 @@ using records::ChannelType;
 
 void reset_conversation_state(ChatState& s) {
   s.message_menu.reset();
+  s.delete_confirm.reset();
   s.editing.reset();
   s.reply_to.reset();
   s.pins_open = false;
@@ -102,6 +103,11 @@ ChatAction open_channel(ChatState& s, const Id& conversation) {
     if (c.id == conversation && c.channel_type == ChannelType::group) s.group_name_edit = c.name;
   }
   return {ActionTag::fetch_newest, conversation};
+}
+
+void close_open_conversation(ChatState& s) {
+  reset_conversation_state(s);
+  s.open_conversation.reset();
 }
 
 ChatAction select_first_guild(ChatState& s) {

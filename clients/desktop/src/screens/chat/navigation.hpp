@@ -17,6 +17,9 @@ inline constexpr std::size_t recent_limit = 9;
 
 ChatAction select_server(ChatState& state, const Id& server);
 ChatAction open_channel(ChatState& state, const Id& conversation);
+// The open conversation went away under the user: nothing begun in it stays
+// armed (its menus, the delete confirmation, an edit or a reply).
+void close_open_conversation(ChatState& state);
 ChatAction select_first_guild(ChatState& state);
 std::optional<Id> guild_default_channel(const ChatState& state, const Id& server);
 ChatAction goto_channel(ChatState& state, const Id& channel);

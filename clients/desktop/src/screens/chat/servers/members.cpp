@@ -66,6 +66,12 @@ void refresh_member_profile(ChatState& s, const Id& server) {
   auto profiles = s.server_profiles.find(server);
   bool loaded = profiles != s.server_profiles.end() && profiles->second.loaded;
   apply_server_profiles_to_members(s, server, loaded, members);
+  // The menu of someone no longer listed goes with them: were they to come
+  // back, it would open again by itself.
+  if (auto& settings = s.server_settings; settings && settings->server_id == server && settings->member_menu &&
+      std::none_of(members.begin(), members.end(), [&](const Member& m) { return m.user.id == *settings->member_menu; })) {
+    settings->member_menu.reset();
+  }
   s.server_members[server] = std::move(members);
 }
 
@@ -81,6 +87,12 @@ void apply_members_loaded(ChatState& s, const Id& server, std::vector<Member> me
   auto profiles = s.server_profiles.find(server);
   bool loaded = profiles != s.server_profiles.end() && profiles->second.loaded;
   apply_server_profiles_to_members(s, server, loaded, members);
+  // The menu of someone no longer listed goes with them: were they to come
+  // back, it would open again by itself.
+  if (auto& settings = s.server_settings; settings && settings->server_id == server && settings->member_menu &&
+      std::none_of(members.begin(), members.end(), [&](const Member& m) { return m.user.id == *settings->member_menu; })) {
+    settings->member_menu.reset();
+  }
   s.server_members[server] = std::move(members);
   s.member_fetch_errors.erase(server);
 }

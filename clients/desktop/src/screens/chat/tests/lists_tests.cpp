@@ -76,10 +76,14 @@ TEST(Lists, ARemovedServerTakesItsSettingsAndEditorsAlong) {
     s.server_settings.emplace().server_id = administered;
     s.channel_editor.emplace().server = administered;
     s.room_permissions_editor.emplace().server_id = administered;
+    s.invite_dialog.emplace().server = administered;
+    s.mute_dialog.emplace().target_id = administered;
     apply_guild_deleted(s, g.id);
     EXPECT_EQ(s.server_settings.has_value(), !same);
     EXPECT_EQ(s.channel_editor.has_value(), !same);
     EXPECT_EQ(s.room_permissions_editor.has_value(), !same);
+    EXPECT_EQ(s.invite_dialog.has_value(), !same) << "no code to make for a server that is gone";
+    EXPECT_EQ(s.mute_dialog.has_value(), !same);
   }
 }
 
@@ -161,6 +165,61 @@ TEST(Lists, DeletingTheOpenChannelOpensTheServersDefaultButAGroupLeavesNothingOp
   EXPECT_TRUE(apply_channel_deleted(s, id(10)).is_nothing());
   EXPECT_FALSE(s.open_conversation);
   EXPECT_TRUE(s.conversations.empty());
+}
+
+// The server or channel of the open conversation removed while the user was
+// in the middle of something there: the delete confirmation, the menu, the
+// edit and the reply do not wait for the next time a conversation is open
+// to come back.
+TEST(Lists, ARemovedConversationLeavesNothingArmed) {
+  for (const bool whole_server : {true, false}) {
+    SCOPED_TRACE(whole_server ? "server deleted" : "channel deleted");
+    ChatState s = signed_in(0);
+    Guild g;
+    g.id = id(50);
+    s.servers.push_back(g);
+    s.selected_server = g.id;
+    s.server_channels[g.id] = {text_channel(61, g.id, 0), text_channel(62, g.id, 1)};
+    s.open_conversation = id(61);
+    s.messages[id(61)][7] = message(id(61), 7, s.own_user);
+    s.delete_confirm = 7;
+    s.message_menu = 7;
+    s.editing.emplace().message = 7;
+    s.reply_to.emplace().message = 7;
+    s.room_permissions_editor.emplace().channel_id = id(61);
+    s.room_permissions_editor->server_id = g.id;
+    s.mute_dialog.emplace().target_id = id(61);
+    if (whole_server) {
+      apply_guild_deleted(s, g.id);
+    } else {
+      apply_channel_deleted(s, id(61));
+    }
+    EXPECT_FALSE(s.delete_confirm);
+    EXPECT_FALSE(s.message_menu);
+    EXPECT_FALSE(s.editing);
+    EXPECT_FALSE(s.reply_to);
+    EXPECT_FALSE(s.room_permissions_editor) << "the rules of a room that is gone cannot be saved";
+    EXPECT_FALSE(s.mute_dialog) << "nor can it be muted";
+  }
+}
+
+// Removed from the server with their menu open in its settings, the member
+// does not bring the menu back by joining again; someone still listed keeps
+// theirs open while their roles change.
+TEST(Lists, AMemberMenuClosesWhenItsMemberLeavesTheList) {
+  ChatState s = signed_in(0);
+  const Id server = id(50);
+  s.server_settings.emplace().server_id = server;
+  Member bruno;
+  bruno.user = user(2, "Bruno");
+  s.server_settings->member_menu = bruno.user.id;
+  apply_members_loaded(s, server, {bruno});
+  EXPECT_EQ(s.server_settings->member_menu, bruno.user.id);
+  apply_members_loaded(s, id(51), {});
+  EXPECT_EQ(s.server_settings->member_menu, bruno.user.id) << "another server's list says nothing of this one";
+  apply_members_loaded(s, server, {});
+  apply_members_loaded(s, server, {bruno});
+  EXPECT_FALSE(s.server_settings->member_menu);
 }
 
 json::Time at(std::int64_t seconds) { return json::Time{seconds, 0}; }
