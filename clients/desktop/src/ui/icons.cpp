@@ -1,9 +1,10 @@
 #include "ui/icons.hpp"
 
-#include <QBuffer>
+#include <png.h>
+
 #include <QImage>
-#include <QImageReader>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -14,15 +15,24 @@ namespace tegul::ui {
 
 namespace {
 
-// The built-in pictures are PNG: named so, the reader loads no image plug-in
-// to find out.
+// The built-in pictures are PNG, read straight with libpng: Qt's image
+// reader would first read the description of every image plug-in installed,
+// even for a format of its own, and the window's icon is decoded before the
+// first frame. The pixels are those Qt's reader gives (no gamma is applied;
+// the pictures carry none): 8-bit ARGB, not premultiplied.
 QImage decode(const themes::EncodedImage& picture) {
-  QByteArray bytes = QByteArray::fromRawData(picture.bytes.data(), static_cast<qsizetype>(picture.bytes.size()));
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, "png");
-  reader.setAutoDetectImageFormat(false);
-  return reader.read();
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, picture.bytes.data(), picture.bytes.size())) return {};
+  // ARGB32 is a 32-bit word a pixel: its bytes in memory follow the machine's order.
+  png.format = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+  QImage image(static_cast<int>(png.width), static_cast<int>(png.height), QImage::Format_ARGB32);
+  if (image.isNull() ||
+      !png_image_finish_read(&png, nullptr, image.bits(), static_cast<png_int_32>(image.bytesPerLine()), nullptr)) {
+    png_image_free(&png);
+    return {};
+  }
+  return image;
 }
 
 std::vector<std::uint8_t> rgba_bytes(const QImage& image) {

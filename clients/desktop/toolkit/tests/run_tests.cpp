@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -19,6 +22,18 @@ TEST(Run, LightRendererDrawsFramesAndExitsOnRequest) {
   ASSERT_TRUE(result) << result.error().detail;
   EXPECT_GE(counts->frames, 3);
   EXPECT_FALSE(counts->gave_up);
+}
+
+// The rich renderer's module, and Qt's OpenGL library behind it, are opened
+// only by a window drawn with OpenGL: a light run maps neither.
+TEST(Run, LightRendererLeavesTheRichRenderersLibrariesUnloaded) {
+  auto counts = std::make_shared<run_app::Counts>();
+  ASSERT_TRUE(tk::run(run_app::make(counts), {.renderer = tk::Renderer::Light}));
+  std::stringstream maps;
+  maps << std::ifstream("/proc/self/maps").rdbuf();
+  EXPECT_NE(maps.str().find("libQt6Gui"), std::string::npos);
+  EXPECT_EQ(maps.str().find("libQt6OpenGL"), std::string::npos);
+  EXPECT_EQ(maps.str().find("tk_rich"), std::string::npos);
 }
 
 TEST(Run, FrameHooksAreCalledOnceAndUntilTheyDecline) {

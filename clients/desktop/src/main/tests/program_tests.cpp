@@ -312,7 +312,7 @@ TEST(ProgramFile, LoadsNothingByAPathOfTheBuild) {
   const auto folder = std::filesystem::path(TEGUL_PROGRAM).parent_path();
   EXPECT_TRUE(std::filesystem::is_regular_file(folder / "room-library.node")) << "scripts/setup fetches it";
   for (const char* file :
-       {"tegul", "tegul_video.so", "tegul_background.so", "tegul_room.so", "libtegul_napi_stand_ins.so"}) {
+       {"tegul", "tegul_video.so", "tegul_background.so", "tegul_room.so", "libtegul_napi_stand_ins.so", "tk_rich.so"}) {
     const std::vector<Section> sections = read_sections((folder / file).string());
     ASSERT_FALSE(sections.empty()) << file;
     for (const Section& section : sections) {
@@ -322,8 +322,8 @@ TEST(ProgramFile, LoadsNothingByAPathOfTheBuild) {
   }
 }
 
-// FFmpeg, OpenCV, protobuf and all they pull in stay out of the start: the
-// modules beside the program bring them on first use.
+// FFmpeg, OpenCV, protobuf, Qt's OpenGL library and all they pull in stay
+// out of the start: the modules beside the program bring them on first use.
 TEST(ProgramFile, StartsWithoutTheLibrariesOfItsModulesAndHasThemBeside) {
   struct Case {
     const char* module;
@@ -334,6 +334,7 @@ TEST(ProgramFile, StartsWithoutTheLibrariesOfItsModulesAndHasThemBeside) {
       {"tegul_video.so", {"libav", "libsw"}, "libavcodec.so"},
       {"tegul_background.so", {"libopencv", "libtbb", "liblapack", "libblas"}, "libopencv_dnn.so"},
       {"tegul_room.so", {"libprotobuf"}, "libprotobuf.so"},
+      {"tk_rich.so", {"libQt6OpenGL"}, "libQt6OpenGL.so"},
   };
   const auto needed = needed_libraries(TEGUL_PROGRAM);
   EXPECT_THAT(needed, ::testing::Contains(::testing::StartsWith("libQt6Core.so")));

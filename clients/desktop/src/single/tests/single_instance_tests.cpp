@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <thread>
 
@@ -91,6 +93,18 @@ TEST_F(SingleInstanceRun, SecondInstanceWakesTheFirstAndExits) {
   // A hidden start exits without waking anybody.
   EXPECT_EQ(run({"--hidden"}), std::make_pair(3, std::string("second\n")));
   // The first one answered exactly one wake.
+  EXPECT_EQ(finish(*first), "woken\n");
+}
+
+// The check runs before anything else at start: it answers on plain local
+// sockets and brings no network library in.
+TEST_F(SingleInstanceRun, TheFirstInstanceLoadsNoNetworkLibrary) {
+  auto first = start_first();
+  std::stringstream maps;
+  maps << std::ifstream("/proc/" + std::to_string(first->processId()) + "/maps").rdbuf();
+  EXPECT_NE(maps.str().find("libc.so"), std::string::npos);
+  EXPECT_EQ(maps.str().find("libQt6Network"), std::string::npos);
+  EXPECT_EQ(run(), std::make_pair(3, std::string("second\n")));
   EXPECT_EQ(finish(*first), "woken\n");
 }
 

@@ -1,5 +1,13 @@
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QLibraryInfo>
 #include <gtest/gtest.h>
 
+#include "themes/resources.hpp"
 #include "ui/icons.hpp"
 
 namespace tegul::ui {
@@ -27,6 +35,55 @@ TEST(WindowIcon, EveryCollectionGivesItsSquareLogo) {
   std::vector<std::uint32_t> sizes;
   for (const auto& other : mare->other_sizes) sizes.push_back(other.width);
   EXPECT_EQ(sizes, (std::vector<std::uint32_t>{16, 20, 24, 32, 40, 48}));
+}
+
+// A built-in picture as Qt's own reader decodes it.
+QImage qt_decoded(const themes::EncodedImage& picture) {
+  QByteArray bytes = QByteArray::fromRawData(picture.bytes.data(), static_cast<qsizetype>(picture.bytes.size()));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "png");
+  return reader.read().convertToFormat(QImage::Format_RGBA8888);
+}
+
+std::vector<std::uint8_t> pixels_of(const QImage& image) {
+  const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+  std::vector<std::uint8_t> out;
+  for (int y = 0; y < rgba.height(); ++y)
+    out.insert(out.end(), rgba.constScanLine(y), rgba.constScanLine(y) + std::size_t(rgba.width()) * 4);
+  return out;
+}
+
+TEST(BrandIcons, EveryBuiltInPictureHasThePixelsQtReads) {
+  for (std::uint8_t collection = 0; collection <= 6; ++collection) {
+    for (const themes::EncodedImage& logo : themes::logo_handles(collection)) {
+      const QImage ours = logo_picture(collection, static_cast<int>(logo.width));
+      ASSERT_EQ(ours.width(), static_cast<int>(logo.width)) << int(collection);
+      EXPECT_EQ(pixels_of(ours), pixels_of(qt_decoded(logo))) << int(collection) << " logo " << logo.width;
+    }
+    for (const themes::EncodedImage& icon : themes::icon_handles(collection)) {
+      const auto ours = brand_icon_image(collection, icon.width);
+      ASSERT_TRUE(ours) << int(collection) << " icon " << icon.width;
+      EXPECT_EQ(ours->rgba, pixels_of(qt_decoded(icon))) << int(collection) << " icon " << icon.width;
+    }
+  }
+}
+
+// The window icon is made before the first frame: nothing of it looks
+// through the installed image plug-ins, which Qt's reader does on its first
+// read of any format.
+TEST(WindowIcon, IsMadeWithoutLookingThroughTheImagePlugins) {
+  const QString folder = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/imageformats");
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, folder.toLocal8Bit().constData(), IN_OPEN | IN_ACCESS), 0)
+      << folder.toStdString();
+  EXPECT_TRUE(window_icon_for_collection(3));
+  EXPECT_TRUE(logo_picture(5, 100).width() == 100);
+  alignas(inotify_event) char events[4096];
+  const ssize_t read = ::read(watch, events, sizeof events);
+  ::close(watch);
+  EXPECT_LE(read, 0) << "the image plug-ins' folder was read";
 }
 
 TEST(BrandIcons, TheSmallFileIsTheFirstLargeEnough) {

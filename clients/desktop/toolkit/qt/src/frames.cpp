@@ -2,9 +2,13 @@
 
 #include "frames.hpp"
 
-#include <QOpenGLContext>
-#include <QOpenGLPaintDevice>
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <mutex>
 
 namespace tk::render {
 
@@ -71,35 +75,80 @@ void StoreFrame::trim() {
   if (!under_.kept()) beneath_ = QImage();
 }
 
-bool GlFrame::supported() { return QOpenGLFramebufferObject::hasOpenGLFramebufferBlit(); }
+namespace {
+
+// The module's file beside the running program, by its absolute path, never
+// through the library search path.
+std::string module_file() {
+  char program[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", program, sizeof program - 1);
+  if (n <= 0) return {};
+  program[n] = '\0';
+  return (std::filesystem::path(program).parent_path() / gl_module_file).string();
+}
+
+struct Opened {
+  const GlModule* module = nullptr;
+  std::string error;
+};
+
+Opened open_gl_module() {
+  const std::string file = module_file();
+  if (file.empty()) return {nullptr, "the program's folder is unknown"};
+  void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* cause = ::dlerror();
+    return {nullptr, cause ? cause : file + " could not be opened"};
+  }
+  auto* entry = reinterpret_cast<const GlModule* (*)()>(::dlsym(handle, gl_module_entry));
+  const GlModule* module = entry ? entry() : nullptr;
+  if (!module || module->version != gl_module_version) {
+    ::dlclose(handle);
+    return {nullptr, file + " is of another build"};
+  }
+  return {module, {}};  // kept open for the rest of the run
+}
+
+}  // namespace
+
+const GlModule* gl_module(std::string* error) {
+  static const Opened opened = open_gl_module();
+  if (!opened.module && error) *error = opened.error;
+  return opened.module;
+}
+
+bool GlFrame::supported() {
+  const GlModule* gl = gl_module();
+  return gl && gl->blit_supported();
+}
 
 // The window's kept picture and the one under its layer, in framebuffers.
 class GlFrame::Surfaces final : public Underlay::Surfaces {
  public:
-  Surfaces(GlFrame& frame, QSize size, qreal ratio) : f_(frame), size_(size), ratio_(ratio) {}
-  bool has_picture() const override { return f_.beneath_ && f_.beneath_->size() == size_; }
+  Surfaces(GlFrame& frame, QSize size, qreal ratio) : gl_(*gl_module()), f_(frame), size_(size), ratio_(ratio) {}
+  bool has_picture() const override { return f_.beneath_ && gl_.size(f_.beneath_.get()) == size_; }
   void make_picture() override { f_.beneath_ = framebuffer(); }
   void drop_picture() override {}  // kept for the next layer
   void window_to_picture() override {
     const QRect all(QPoint(0, 0), size_);
-    QOpenGLFramebufferObject::blitFramebuffer(f_.beneath_.get(), all, f_.picture_.get(), all);
+    gl_.blit(f_.beneath_.get(), all, f_.picture_.get(), all);
   }
   void picture_to_window(const std::vector<Rect>& rects) override {
     for (const Rect& r : rects) {
       const QRect area = flipped(device(r), size_.height());
-      QOpenGLFramebufferObject::blitFramebuffer(f_.picture_.get(), area, f_.beneath_.get(), area);
+      gl_.blit(f_.picture_.get(), area, f_.beneath_.get(), area);
     }
   }
-  void move_window(const Damage::Move& m) override { move(*f_.picture_, m); }
-  void move_picture(const Damage::Move& m) override { move(*f_.beneath_, m); }
-  void paint_window(const std::function<void(QPainter&)>& paint) override { paint_on(*f_.picture_, paint); }
-  void paint_picture(const std::function<void(QPainter&)>& paint) override { paint_on(*f_.beneath_, paint); }
-
-  std::unique_ptr<QOpenGLFramebufferObject> framebuffer() const {
-    QOpenGLFramebufferObjectFormat format;
-    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-    return std::make_unique<QOpenGLFramebufferObject>(size_, format);
+  void move_window(const Damage::Move& m) override { move(f_.picture_.get(), m); }
+  void move_picture(const Damage::Move& m) override { move(f_.beneath_.get(), m); }
+  void paint_window(const std::function<void(QPainter&)>& paint) override {
+    gl_.paint(f_.picture_.get(), size_, ratio_, paint);
   }
+  void paint_picture(const std::function<void(QPainter&)>& paint) override {
+    gl_.paint(f_.beneath_.get(), size_, ratio_, paint);
+  }
+
+  Buffer framebuffer() const { return Buffer(gl_.make(size_, true)); }
 
  private:
   QRect device(const Rect& r) const {
@@ -107,32 +156,19 @@ class GlFrame::Surfaces final : public Underlay::Surfaces {
                  int(std::lround(r.height * ratio_)))
         .intersected(QRect(QPoint(0, 0), size_));
   }
-  void move(QOpenGLFramebufferObject& target, const Damage::Move& m) {
+  void move(GlBuffer* target, const Damage::Move& m) {
     const QRect area = device(m.area);
     const int dx = int(std::lround(m.delta.x * ratio_)), dy = int(std::lround(m.delta.y * ratio_));
     const QRect to = area.translated(dx, dy).intersected(area);
     if (to.isEmpty()) return;
     const QRect from = to.translated(-dx, -dy);
     // A framebuffer cannot be copied onto itself where the two overlap: through the scratch one.
-    if (!f_.scratch_ || f_.scratch_->size() != size_) f_.scratch_ = std::make_unique<QOpenGLFramebufferObject>(size_);
-    QOpenGLFramebufferObject::blitFramebuffer(f_.scratch_.get(), flipped(from, size_.height()), &target,
-                                              flipped(from, size_.height()));
-    QOpenGLFramebufferObject::blitFramebuffer(&target, flipped(to, size_.height()), f_.scratch_.get(),
-                                              flipped(from, size_.height()));
-  }
-  void paint_on(QOpenGLFramebufferObject& target, const std::function<void(QPainter&)>& paint) {
-    target.bind();
-    {
-      QOpenGLPaintDevice device(size_);
-      device.setDevicePixelRatio(ratio_);
-      QPainter p(&device);
-      p.setRenderHint(QPainter::Antialiasing);
-      p.setRenderHint(QPainter::TextAntialiasing);
-      paint(p);
-    }
-    target.release();
+    if (!f_.scratch_ || gl_.size(f_.scratch_.get()) != size_) f_.scratch_ = Buffer(gl_.make(size_, false));
+    gl_.blit(f_.scratch_.get(), flipped(from, size_.height()), target, flipped(from, size_.height()));
+    gl_.blit(target, flipped(to, size_.height()), f_.scratch_.get(), flipped(from, size_.height()));
   }
 
+  const GlModule& gl_;
   GlFrame& f_;
   QSize size_;
   qreal ratio_;
@@ -141,17 +177,17 @@ class GlFrame::Surfaces final : public Underlay::Surfaces {
 void GlFrame::present(Renderer& renderer, const DisplayList& list, Damage damage, Color background, QSize size,
                       qreal ratio) {
   Surfaces surfaces(*this, size, ratio);
-  if (!picture_ || picture_->size() != size) {
+  if (!picture_ || gl_module()->size(picture_.get()) != size) {
     picture_ = surfaces.framebuffer();
     damage = whole_again(damage);
   }
   under_.present(surfaces, renderer, list, damage, background,
                  QSize(int(std::lround(size.width() / ratio)), int(std::lround(size.height() / ratio))));
   const QRect all(QPoint(0, 0), size);
-  QOpenGLFramebufferObject::blitFramebuffer(nullptr, all, picture_.get(), all);
+  gl_module()->blit(nullptr, all, picture_.get(), all);
 }
 
-QImage GlFrame::image() const { return picture_ ? picture_->toImage() : QImage(); }
+QImage GlFrame::image() const { return picture_ ? gl_module()->image(picture_.get()) : QImage(); }
 
 void GlFrame::trim() {
   if (!under_.kept()) beneath_.reset();

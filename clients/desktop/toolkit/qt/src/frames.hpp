@@ -7,9 +7,9 @@
 
 #include <QBackingStore>
 #include <QImage>
-#include <QOpenGLFramebufferObject>
 #include <memory>
 
+#include "gl_module.hpp"
 #include "render.hpp"
 #include "underlay.hpp"
 
@@ -34,8 +34,9 @@ class StoreFrame {
 
 class GlFrame {
  public:
-  // Whether the context can copy between framebuffers; without it every
-  // frame is drawn whole straight onto the window.
+  // Whether the rich renderer's module is at hand and the context can copy
+  // between framebuffers; without it every frame is drawn whole straight
+  // onto the window.
   static bool supported();
 
   // Brings the kept picture to the frame and copies it into the window's
@@ -50,7 +51,11 @@ class GlFrame {
 
  private:
   class Surfaces;
-  std::unique_ptr<QOpenGLFramebufferObject> picture_, beneath_, scratch_;
+  struct Release {
+    void operator()(GlBuffer* buffer) const { gl_module()->destroy(buffer); }
+  };
+  using Buffer = std::unique_ptr<GlBuffer, Release>;
+  Buffer picture_, beneath_, scratch_;
   Underlay under_;
 };
 

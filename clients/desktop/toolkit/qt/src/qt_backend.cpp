@@ -10,7 +10,6 @@
 #include <QIcon>
 #include <QMimeData>
 #include <QOpenGLContext>
-#include <QOpenGLPaintDevice>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -318,6 +317,7 @@ std::optional<std::string> TkWindow::prepare(bool transparent) {
     return std::nullopt;
   }
   std::string error;
+  if (!render::gl_module(&error)) return "the rich renderer's module could not be opened: " + error;
   QOpenGLContext* context = backend_.context(format, error);
   if (!context) return error;
   create();
@@ -349,12 +349,9 @@ void TkWindow::present(const DisplayList& list, Damage damage, const Appearance&
   if (render::GlFrame::supported()) {
     frame_.present(renderer, list, damage, a.background, px, devicePixelRatio());
   } else {
-    QOpenGLPaintDevice device(px);
-    device.setDevicePixelRatio(devicePixelRatio());
-    QPainter p(&device);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    renderer.repaint(list, p, Damage::everything(), a.background);
+    render::gl_module()->paint(nullptr, px, devicePixelRatio(), [&](QPainter& p) {
+      renderer.repaint(list, p, Damage::everything(), a.background);
+    });
   }
   context->swapBuffers(this);
 }
