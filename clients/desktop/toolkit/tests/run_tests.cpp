@@ -160,6 +160,25 @@ TEST(Run, FilesDraggedOntoAWindowReachTheProgramOneEventPerFile) {
                                             "hovered /tmp/c.txt", "dropped /tmp/a.png", "dropped /tmp/c.txt"}));
 }
 
+// Files held over the window, then a drop whose files the source can no
+// longer give (it went away before the drop was read).
+void drop_without_files(QWindow* w) {
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile("/tmp/a.png")});
+  QMimeData gone;
+  const QPoint at(20, 20);
+  QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &enter);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &gone, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &drop);
+}
+
+TEST(Run, ADropThatGivesNoFilesEndsTheDragAsALeave) {
+  std::vector<std::string> seen;
+  hear(&drop_without_files, [] { return tk::Element<std::string>(tk::text("solte aqui")); }, "left", seen);
+  EXPECT_EQ(seen, (std::vector<std::string>{"hovered /tmp/a.png", "left"}));
+}
+
 // ---- a press with no move before it ----
 
 // The pointer passes over a corner, leaves the window for another one (a

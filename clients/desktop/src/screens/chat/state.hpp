@@ -805,6 +805,7 @@ struct ChatState {
   std::vector<StagedFile> staged_files;  // at most 4
   bool attachments_shown = false;        // the file send confirmation is open
   bool uploading = false;                // the staged files are being sent
+  std::string uploaded_caption;          // the composer text as it was when that send began
   bool attach_menu_open = false;
   std::uint64_t file_drag_depth = 0;
   bool drop_zone_shown = false;

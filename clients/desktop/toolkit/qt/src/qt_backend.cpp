@@ -513,9 +513,17 @@ bool TkWindow::event(QEvent* e) {
     case QEvent::DragMove: static_cast<QDragMoveEvent*>(e)->acceptProposedAction(); return true;
     case QEvent::DragLeave: send(WindowEvent{window_event::FilesHoveredLeft{}}); return true;
     case QEvent::Drop: {
+      // The files are read again at the drop; a source that can no longer
+      // give them (it went away) ends the drag as if it had left.
       auto* d = static_cast<QDropEvent*>(e);
+      auto paths = local_files(*d->mimeData());
+      if (paths.empty()) {
+        d->ignore();
+        send(WindowEvent{window_event::FilesHoveredLeft{}});
+        return true;
+      }
       d->acceptProposedAction();
-      for (auto& p : local_files(*d->mimeData())) send(WindowEvent{window_event::FileDropped{std::move(p)}});
+      for (auto& p : paths) send(WindowEvent{window_event::FileDropped{std::move(p)}});
       return true;
     }
     default: break;

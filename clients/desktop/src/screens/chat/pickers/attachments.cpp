@@ -95,6 +95,7 @@ ChatAction send_with_attachments(ChatState& s) {
     return {};
   }
   s.uploading = true;
+  s.uploaded_caption = s.draft;
   std::optional<MessageId> reply;
   if (s.reply_to) reply = s.reply_to->message;
   return {ActionTag::send_files, SendFiles{*s.open_conversation, std::move(text), s.staged_files, reply}};
@@ -106,7 +107,10 @@ void message_sent_result(ChatState& s, tl::expected<Message, std::string> result
     s.notice = std::move(result.error());
     return;
   }
-  s.draft.clear();
+  // What was typed while the files went up stays in the composer; the
+  // caption they were sent with leaves it.
+  if (s.draft.starts_with(s.uploaded_caption)) s.draft.erase(0, s.uploaded_caption.size());
+  s.uploaded_caption.clear();
   s.staged_files.clear();
   s.attachments_shown = false;
   s.reply_to.reset();

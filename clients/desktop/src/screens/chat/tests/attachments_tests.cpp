@@ -198,6 +198,23 @@ TEST(Attachments, TheSendResultClearsTheComposerOrKeepsEverythingForAnotherTry) 
   EXPECT_TRUE(s.messages[id(10)].contains(42));
 }
 
+TEST(Attachments, WhatIsTypedWhileTheFilesGoUpStaysInTheComposer) {
+  struct Case {
+    const char* typed_during_send;
+    const char* left;
+  };
+  for (auto c : {Case{"legenda", ""}, Case{"legenda e mais", " e mais"}, Case{"outra coisa", "outra coisa"}}) {
+    ChatState s = signed_in();
+    add_picked_attachments(s, files({"a.png"}));
+    s.draft = "legenda";
+    run(s, MessageTag::send);
+    run(s, MessageTag::draft_changed, std::string(c.typed_during_send));
+    message_sent_result(s, message(id(10), 42, s.own_user, "legenda"));
+    EXPECT_EQ(s.draft, c.left) << c.typed_during_send;
+    EXPECT_TRUE(s.staged_files.empty());
+  }
+}
+
 TEST(Attachments, EscapeDiscardsTheStagedFilesAndClosesTheConfirmation) {
   ChatState s = signed_in();
   add_picked_attachments(s, files({"a.png"}));
