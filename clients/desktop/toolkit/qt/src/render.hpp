@@ -56,8 +56,11 @@ class ImageCache {
   // The picture for the handle, or null while it is decoding or undecodable.
   const QImage* get(const Image& image);
   // The picture's crop at a size in device pixels, with rounded corners
-  // (radii in device pixels); made once and kept while it is drawn.
-  const QImage* at_size(const Image& image, QSize size, const ImageDraw& how, float device_scale);
+  // (radii in device pixels); made once and kept while it is drawn. With
+  // `opaque`, tells whether every pixel of it is opaque (an opaque picture
+  // with square corners cropped on whole pixels).
+  const QImage* at_size(const Image& image, QSize size, const ImageDraw& how, float device_scale,
+                        bool* opaque = nullptr);
   // Whether the picture is ready to draw at that size without reading its
   // pixels or making its copy there. When it is large and not ready, its
   // pixels are read (an RGBA picture not drawn before) and its copy made
