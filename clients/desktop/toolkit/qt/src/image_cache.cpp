@@ -113,6 +113,7 @@ ImageCache::Entry& ImageCache::start(const Image& image, bool now) {
       if (it == entries_.end() || it->second.state != Entry::State::Decoding) return;
       it->second.image = std::move(decoded);
       it->second.state = it->second.image.isNull() ? Entry::State::Failed : Entry::State::Ready;
+      ++arrivals_;
       if (on_ready_) on_ready_();
     });
   });
@@ -277,7 +278,10 @@ bool ImageCache::read_aside(const Image& image, QSize size, const ImageDraw& how
       if (!*alive) return;
       // Unless it was read at once meanwhile (drawn without waiting).
       auto it = entries_.find(k.id);
-      if (it != entries_.end() && it->second.state == Entry::State::Decoding) take(it->second, image, std::move(read));
+      if (it != entries_.end() && it->second.state == Entry::State::Decoding) {
+        take(it->second, image, std::move(read));
+        ++arrivals_;
+      }
       if (copied) {
         auto [v, fresh] = variants_.try_emplace(k);
         if (fresh || !v->second.ready) {

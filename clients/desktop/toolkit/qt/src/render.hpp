@@ -70,6 +70,9 @@ class ImageCache {
   void on_made(std::function<void()> f) { on_made_ = std::move(f); }
   // How many copies were started on a worker.
   std::size_t made_aside() const { return made_aside_; }
+  // How many pictures decoding or read on a worker were handed back: a
+  // frame drawn again after one arrived may draw it where it drew nothing.
+  std::uint64_t arrivals() const { return arrivals_; }
   // Decodes now if needed and keeps the picture while the pin lives.
   std::shared_ptr<const void> pin(const Image& image);
   // Waits until every started decode has been handed back through post.
@@ -118,6 +121,7 @@ class ImageCache {
   std::function<void()> on_ready_;
   std::function<void()> on_made_;
   std::size_t made_aside_ = 0;
+  std::uint64_t arrivals_ = 0;
   std::unordered_map<std::uint64_t, Entry> entries_;
   std::unordered_map<VariantKey, Variant, VariantHash> variants_;
   std::uint64_t generation_ = 1;

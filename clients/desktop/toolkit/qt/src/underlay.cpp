@@ -320,10 +320,15 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
                        Color background, QSize size) {
   const QRect all(QPoint(0, 0), size);
   const Rect screen = from_qrect(all);
+  const Drawn drawn{list.fingerprint(), renderer.images().arrivals(), size, background};
+  const bool drawn_again = drawn_ == drawn;
+  drawn_ = drawn;
   if (!damage.beneath) {
     let_go(surfaces);
     if (damage.full) {
-      unmirrored_.reset();
+      // The same frame drawn whole again changes no pixel the picture
+      // kept from the last layer would have to follow.
+      if (!drawn_again) unmirrored_.reset();
     } else {
       for (const Damage::Move& m : damage.moves) surfaces.move_window(m);
       if (unmirrored_) {
