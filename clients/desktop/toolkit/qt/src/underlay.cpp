@@ -333,7 +333,15 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
       for (const Damage::Move& m : damage.moves) surfaces.move_window(m);
       if (unmirrored_) {
         for (const Damage::Move& m : damage.moves) *unmirrored_ += to_qrect(m.area);
-        for (const Rect& r : damage.rects) *unmirrored_ += to_qrect(r);
+        // A frame of many pieces (a grid of pictures drawn again) counts
+        // as their bounds: each piece added alone costs the region a pass.
+        if (damage.rects.size() > std::size_t(max_pieces)) {
+          Rect bounds = damage.rects.front();
+          for (const Rect& r : damage.rects) bounds = bounds.unite(r);
+          *unmirrored_ += to_qrect(bounds);
+        } else {
+          for (const Rect& r : damage.rects) *unmirrored_ += to_qrect(r);
+        }
         // Past a third of the window the next layer takes it whole, and the
         // region need not grow in pieces frame after frame.
         const QRect bounds = unmirrored_->boundingRect();
