@@ -2,8 +2,11 @@
 // animated row in a feed, and pictures drawn frame by frame from the damage
 // that match pictures drawn whole.
 
+#include <QBuffer>
 #include <QImage>
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 #include "feed_scene.hpp"
 #include "render.hpp"
@@ -517,8 +520,9 @@ class CountingSurfaces final : public render::Underlay::Surfaces {
 // the picture kept from the first dialog still shows what the window shows
 // but for that row, so the second takes only the row from the window and
 // dims the window in place, reading no pixel of the picture; each frame
-// matches the window drawn whole. Once the whole window was drawn again,
-// the next dialog takes all of it, as the first did.
+// matches the window drawn whole. Once the whole window was drawn again
+// with something else on it, the next dialog takes all of it, as the first
+// did; drawn whole again as it was (uncovered), it still shows the picture.
 TEST(Damage, ADialogOpenedAgainTakesFromTheWindowOnlyWhatChangedSinceTheLast) {
   const Size window{300, 400};
   const auto frame_with = [](std::uint8_t shade, bool dialog) {
@@ -537,7 +541,7 @@ TEST(Damage, ADialogOpenedAgainTakesFromTheWindowOnlyWhatChangedSinceTheLast) {
   render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
   render::Underlay underlay;
   QImage composed(300, 400, QImage::Format_ARGB32_Premultiplied), beneath, whole(composed);
-  const Color background = Color::black();
+  Color background = Color::black();
   CountingSurfaces surfaces(composed, beneath);
   DisplayList shown = frame_with(0x50, false);
   underlay.present(surfaces, renderer, shown, damage_everything(shown, window), background, QSize(300, 400));
@@ -569,10 +573,83 @@ TEST(Damage, ADialogOpenedAgainTakesFromTheWindowOnlyWhatChangedSinceTheLast) {
   step(frame_with(0x90, false));
   step(frame_with(0x50, false), true);
   {
-    SCOPED_TRACE("a dialog after the window was drawn whole");
+    SCOPED_TRACE("a dialog after the window was drawn whole with the row changed");
     step(frame_with(0x50, true));
     EXPECT_EQ(surfaces.taken, everything);
   }
+  step(frame_with(0x50, false));
+  step(frame_with(0x50, false), true);
+  {
+    SCOPED_TRACE("a dialog after the window was drawn whole as it was");
+    step(frame_with(0x50, true));
+    EXPECT_EQ(surfaces.taken, 0);
+    EXPECT_EQ(surfaces.composed, 0);
+  }
+  step(frame_with(0x50, false));
+  background = Color::rgb8(0x10, 0x20, 0x30);
+  step(frame_with(0x50, false), true);
+  {
+    SCOPED_TRACE("a dialog after the window was drawn whole over another background");
+    step(frame_with(0x50, true));
+    EXPECT_EQ(surfaces.taken, everything);
+  }
+}
+
+// A picture that arrives from its decoder draws where the same frame drew
+// nothing: the window drawn whole again for it no longer shows what the
+// picture kept from the last layer shows, and the next layer takes all of it.
+TEST(Damage, ALayerAfterAPictureArrivedTakesTheWholeWindow) {
+  tk::testing::ensure_application();
+  QImage source(40, 30, QImage::Format_RGB32);
+  source.fill(QColor(0xc0, 0x40, 0x20));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(source.save(&buffer, "PNG"));
+  const Image picture = Image::from_bytes(std::vector<std::uint8_t>(png.begin(), png.end()));
+  const auto frame_with = [&](bool dialog) {
+    DisplayList list;
+    list.fill_quad(Quad{{0, 0, 300, 400}}, Color::rgb8(0x30, 0x34, 0x3a));
+    list.draw_image(picture, {20, 300, 40, 30}, ImageDraw{});
+    if (dialog) {
+      list.fill_quad(Quad{{0, 0, 300, 400}}, Color{0.02f, 0.02f, 0.03f, 0.72f});
+      list.fill_quad(Quad{{40, 100, 220, 160}}, Color::rgb8(0x38, 0x3a, 0x40));
+    }
+    return list;
+  };
+  const Size window{300, 400};
+  // What the decoder hands back waits for this thread, as in a window.
+  std::mutex mutex;
+  std::vector<std::function<void()>> posted;
+  render::Renderer renderer(
+      [&](std::function<void()> f) {
+        std::lock_guard lock(mutex);
+        posted.push_back(std::move(f));
+      },
+      [] {});
+  render::Underlay underlay;
+  QImage composed(300, 400, QImage::Format_ARGB32_Premultiplied), beneath, whole(composed);
+  CountingSurfaces surfaces(composed, beneath);
+  const Color background = Color::black();
+  DisplayList shown = frame_with(false);
+  const auto step = [&](DisplayList next, bool whole_again) {
+    const Damage d = whole_again ? damage_everything(next, window) : damage_between(shown, next, window);
+    surfaces.taken = 0;
+    underlay.present(surfaces, renderer, next, d, background, QSize(300, 400));
+    shown = std::move(next);
+  };
+  step(frame_with(false), true);  // the picture still decoding
+  step(frame_with(true), false);
+  step(frame_with(false), false);
+  renderer.images().wait_for_decodes();
+  for (auto& f : posted) f();
+  EXPECT_EQ(qRed(composed.pixel(30, 310)), 0x30) << "nothing drawn yet";
+  step(frame_with(false), true);  // drawn whole for the picture that arrived
+  EXPECT_EQ(qRed(composed.pixel(30, 310)), 0xc0);
+  step(frame_with(true), false);
+  EXPECT_EQ(surfaces.taken, 300 * 400);
+  renderer.present(whole, shown, Damage::everything(), background);
+  EXPECT_EQ(differing(composed, whole), 0);
 }
 
 // A change inside a dialog's opaque panel whose rectangle reaches past the
@@ -596,7 +673,7 @@ TEST(Damage, AChangeInADialogsPanelComposesThePictureBeneathOnlyBesideThePanel) 
   render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
   render::Underlay underlay;
   QImage composed(300, 400, QImage::Format_ARGB32_Premultiplied), beneath, whole(composed);
-  const Color background = Color::black();
+  Color background = Color::black();
   CountingSurfaces surfaces(composed, beneath);
   underlay.present(surfaces, renderer, before, damage_everything(before, window), background, QSize(300, 400));
   surfaces.composed = 0;

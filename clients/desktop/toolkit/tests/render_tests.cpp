@@ -609,6 +609,72 @@ TEST(Render, AnOpaqueFrameWrittenStraightMatchesThePaintersDrawing) {
   }
 }
 
+// A picture reduced to its display size keeps whether it is opaque: an
+// opaque one with square corners, cropped on whole pixels, is copied onto
+// the window rather than blended, and lands on the pixels its blend would
+// give, between pixels and under a clip too.
+TEST(Render, AnOpaquePicturesCopyAtItsDisplaySizeLandsAsItsBlendWould) {
+  tk::testing::ensure_application();
+  std::vector<std::uint8_t> px(80 * 60 * 4, 255);
+  for (std::size_t i = 0; i < px.size(); i += 4) px[i] = std::uint8_t(i / 4 % 80 * 3), px[i + 1] = std::uint8_t(i / 320 * 4);
+  std::vector<std::uint8_t> clear = px;
+  clear[3] = 128;
+  struct Case {
+    const char* what;
+    Image image;
+    Radius radius;
+    std::optional<Rect> source;
+    bool opaque;
+  };
+  const Case cases[] = {
+      {"opaque", Image::from_rgba(80, 60, px), {}, {}, true},
+      {"cropped on whole pixels", Image::from_rgba(80, 60, px), {}, Rect{8, 6, 64, 48}, true},
+      {"cropped between pixels", Image::from_rgba(80, 60, px), {}, Rect{8.5f, 6, 64, 48}, false},
+      {"rounded corners", Image::from_rgba(80, 60, px), Radius(6), {}, false},
+      {"with transparency", Image::from_rgba(80, 60, clear), {}, {}, false},
+  };
+  for (const Case& c : cases) {
+    for (const float edge : {0.f, 0.3f, 0.5f, 0.7f}) {
+      SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(edge));
+      ImageDraw how;
+      how.radius = c.radius;
+      how.source = c.source;
+      const QRectF bounds(10 + edge, 12.4f, 30, 22);
+      const QRectF clip(14 + edge, 11, 40, 20 + edge);
+      DisplayList list;
+      list.fill_quad(Quad{{0, 0, 100, 100}}, Color::rgb8(0x20, 0x30, 0x40));
+      list.with_clip({float(clip.x()), float(clip.y()), float(clip.width()), float(clip.height())}, [&] {
+        list.draw_image(c.image, {float(bounds.x()), float(bounds.y()), 30, 22}, how);
+      });
+      render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+      QImage drawn(100, 100, QImage::Format_ARGB32_Premultiplied);
+      {
+        QPainter p(&drawn);
+        p.setRenderHint(QPainter::Antialiasing);
+        renderer.draw(list, p);
+      }
+      bool opaque = !c.opaque;
+      const QImage* copy = renderer.images().at_size(c.image, QSize(30, 22), how, 1, &opaque);
+      ASSERT_NE(copy, nullptr);
+      EXPECT_EQ(opaque, c.opaque);
+      EXPECT_EQ(copy->format(), QImage::Format_ARGB32_Premultiplied);
+      // The copy as the painter blends it.
+      QImage blended(100, 100, QImage::Format_ARGB32_Premultiplied);
+      blended.fill(QColor(0x20, 0x30, 0x40));
+      {
+        QPainter p(&blended);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setClipRect(clip);
+        p.drawImage(bounds.topLeft(), *copy);
+      }
+      int differ = 0;
+      for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) differ += drawn.pixel(x, y) != blended.pixel(x, y);
+      EXPECT_EQ(differ, 0);
+    }
+  }
+}
+
 // Many colours, so that a pixel drawn wrong over them shows.
 QImage noisy(int width, int height) {
   QImage out(width, height, QImage::Format_ARGB32_Premultiplied);

@@ -113,6 +113,7 @@ ImageCache::Entry& ImageCache::start(const Image& image, bool now) {
       if (it == entries_.end() || it->second.state != Entry::State::Decoding) return;
       it->second.image = std::move(decoded);
       it->second.state = it->second.image.isNull() ? Entry::State::Failed : Entry::State::Ready;
+      ++arrivals_;
       if (on_ready_) on_ready_();
     });
   });
@@ -133,6 +134,13 @@ const QImage* ImageCache::get(const Image& image) {
 
 namespace {
 
+// Whether a copy is made by the picture's own scaling: square corners, a
+// crop on whole pixels inside the picture.
+bool scaled_whole(const QImage& full, const QRectF& crop, const Radius& radius) {
+  const QRect whole = crop.toAlignedRect();
+  return radius.is_zero() && QRectF(whole) == crop && full.rect().contains(whole);
+}
+
 // The crop of `full` at `size` (device pixels) with the corners' radii
 // (device pixels), smooth or not.
 QImage make_copy(const QImage& full, QSize size, const QRectF& crop, const Radius& radius, bool smooth) {
@@ -140,13 +148,12 @@ QImage make_copy(const QImage& full, QSize size, const QRectF& crop, const Radiu
   // what a pixel covers when reducing and is several times faster than
   // painting the picture through a transform.
   const QRect whole = crop.toAlignedRect();
-  if (radius.is_zero() && QRectF(whole) == crop && full.rect().contains(whole)) {
+  if (scaled_whole(full, crop, radius)) {
     const QImage part = whole == full.rect() ? full : full.copy(whole);
     const QImage scaled = part.size() == size ? part
                           : part.scaled(size, Qt::IgnoreAspectRatio,
                                         smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
-    // An opaque picture stays in a form that says so: it is copied onto the
-    // window rather than blended, to the same pixels.
+    // An opaque picture's copy stays opaque (see copy_opaque).
     return scaled.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   }
 
@@ -171,6 +178,12 @@ QImage make_copy(const QImage& full, const QSize& size, const float (&crop)[4], 
                    smooth);
 }
 
+// Whether every pixel of the copy is opaque: an opaque picture scaled whole.
+bool copy_opaque(const QImage& full, const float (&crop)[4], const float (&radii)[4]) {
+  return !full.hasAlphaChannel() &&
+         scaled_whole(full, QRectF(crop[0], crop[1], crop[2], crop[3]), Radius{radii[0], radii[1], radii[2], radii[3]});
+}
+
 // A copy that reads or writes fewer pixels than this is made when drawn,
 // in well under a millisecond.
 constexpr qint64 aside_pixels = qint64(1) << 18;
@@ -190,10 +203,12 @@ ImageCache::VariantKey ImageCache::key_of(const Image& image, QRect full, QSize 
                     how.filter == FilterMethod::Linear};
 }
 
-const QImage* ImageCache::at_size(const Image& image, QSize size, const ImageDraw& how, float device_scale) {
+const QImage* ImageCache::at_size(const Image& image, QSize size, const ImageDraw& how, float device_scale,
+                                  bool* opaque) {
   const QImage* full = get(image);
   if (!full || size.width() <= 0 || size.height() <= 0) return nullptr;
   const VariantKey k = key_of(image, full->rect(), size, how, device_scale);
+  if (opaque) *opaque = copy_opaque(*full, k.crop, k.radii);
   auto [it, fresh] = variants_.try_emplace(k);
   Variant& v = it->second;
   v.used = generation_;
@@ -263,7 +278,10 @@ bool ImageCache::read_aside(const Image& image, QSize size, const ImageDraw& how
       if (!*alive) return;
       // Unless it was read at once meanwhile (drawn without waiting).
       auto it = entries_.find(k.id);
-      if (it != entries_.end() && it->second.state == Entry::State::Decoding) take(it->second, image, std::move(read));
+      if (it != entries_.end() && it->second.state == Entry::State::Decoding) {
+        take(it->second, image, std::move(read));
+        ++arrivals_;
+      }
       if (copied) {
         auto [v, fresh] = variants_.try_emplace(k);
         if (fresh || !v->second.ready) {

@@ -56,8 +56,11 @@ class ImageCache {
   // The picture for the handle, or null while it is decoding or undecodable.
   const QImage* get(const Image& image);
   // The picture's crop at a size in device pixels, with rounded corners
-  // (radii in device pixels); made once and kept while it is drawn.
-  const QImage* at_size(const Image& image, QSize size, const ImageDraw& how, float device_scale);
+  // (radii in device pixels); made once and kept while it is drawn. With
+  // `opaque`, tells whether every pixel of it is opaque (an opaque picture
+  // with square corners cropped on whole pixels).
+  const QImage* at_size(const Image& image, QSize size, const ImageDraw& how, float device_scale,
+                        bool* opaque = nullptr);
   // Whether the picture is ready to draw at that size without reading its
   // pixels or making its copy there. When it is large and not ready, its
   // pixels are read (an RGBA picture not drawn before) and its copy made
@@ -67,6 +70,9 @@ class ImageCache {
   void on_made(std::function<void()> f) { on_made_ = std::move(f); }
   // How many copies were started on a worker.
   std::size_t made_aside() const { return made_aside_; }
+  // How many pictures decoding or read on a worker were handed back: a
+  // frame drawn again after one arrived may draw it where it drew nothing.
+  std::uint64_t arrivals() const { return arrivals_; }
   // Decodes now if needed and keeps the picture while the pin lives.
   std::shared_ptr<const void> pin(const Image& image);
   // Waits until every started decode has been handed back through post.
@@ -115,6 +121,7 @@ class ImageCache {
   std::function<void()> on_ready_;
   std::function<void()> on_made_;
   std::size_t made_aside_ = 0;
+  std::uint64_t arrivals_ = 0;
   std::unordered_map<std::uint64_t, Entry> entries_;
   std::unordered_map<VariantKey, Variant, VariantHash> variants_;
   std::uint64_t generation_ = 1;

@@ -861,8 +861,19 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
         // A copy at the window's size would double what it holds.
         p->setRenderHint(QPainter::SmoothPixmapTransform, d.how.filter == FilterMethod::Linear);
         p->drawImage(target, *whole, QRectF(whole->rect()));
-      } else if (const QImage* img = images_.at_size(d.image, px, d.how, float(dpr))) {
-        QImage shown = *img;
+      } else if (bool opaque = false; const QImage* img = images_.at_size(d.image, px, d.how, float(dpr), &opaque)) {
+        // An opaque copy drawn whole into the window's image, in
+        // rectangular clips only, is handed to the painter as a picture
+        // without alpha over the same pixels: it copies that rather than
+        // blending each pixel, to the same bytes. (Along the edge of a
+        // shaped clip the painter blends the two forms a shade apart.)
+        const bool copied = opaque && p == &root && into && clip && p->opacity() >= 1 &&
+                            p->compositionMode() == QPainter::CompositionMode_SourceOver &&
+                            (into->format() == QImage::Format_ARGB32_Premultiplied ||
+                             into->format() == QImage::Format_RGB32);
+        QImage shown = copied ? QImage(img->constBits(), img->width(), img->height(), img->bytesPerLine(),
+                                       QImage::Format_RGB32)
+                              : *img;
         shown.setDevicePixelRatio(dpr);
         p->drawImage(target.topLeft(), shown);
       }

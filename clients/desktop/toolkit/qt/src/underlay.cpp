@@ -320,15 +320,28 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
                        Color background, QSize size) {
   const QRect all(QPoint(0, 0), size);
   const Rect screen = from_qrect(all);
+  const Drawn drawn{list.fingerprint(), renderer.images().arrivals(), size, background};
+  const bool drawn_again = drawn_ == drawn;
+  drawn_ = drawn;
   if (!damage.beneath) {
     let_go(surfaces);
     if (damage.full) {
-      unmirrored_.reset();
+      // The same frame drawn whole again changes no pixel the picture
+      // kept from the last layer would have to follow.
+      if (!drawn_again) unmirrored_.reset();
     } else {
       for (const Damage::Move& m : damage.moves) surfaces.move_window(m);
       if (unmirrored_) {
         for (const Damage::Move& m : damage.moves) *unmirrored_ += to_qrect(m.area);
-        for (const Rect& r : damage.rects) *unmirrored_ += to_qrect(r);
+        // A frame of many pieces (a grid of pictures drawn again) counts
+        // as their bounds: each piece added alone costs the region a pass.
+        if (damage.rects.size() > std::size_t(max_pieces)) {
+          Rect bounds = damage.rects.front();
+          for (const Rect& r : damage.rects) bounds = bounds.unite(r);
+          *unmirrored_ += to_qrect(bounds);
+        } else {
+          for (const Rect& r : damage.rects) *unmirrored_ += to_qrect(r);
+        }
         // Past a third of the window the next layer takes it whole, and the
         // region need not grow in pieces frame after frame.
         const QRect bounds = unmirrored_->boundingRect();

@@ -67,9 +67,21 @@ class Underlay {
   bool kept() const { return kept_; }
   // Tells that the window was drawn without `present`: the picture kept
   // from the last layer no longer says what the window shows.
-  void window_drawn_apart() { unmirrored_.reset(); }
+  void window_drawn_apart() {
+    unmirrored_.reset();
+    drawn_.reset();
+  }
 
  private:
+  // What a frame drew: drawn whole again the same (the window uncovered),
+  // at the same size, over the same background, with no picture arrived
+  // since, it leaves every pixel of the window as it was.
+  struct Drawn {
+    std::uint64_t list = 0, arrivals = 0;
+    QSize size;
+    Color background;
+    friend bool operator==(const Drawn&, const Drawn&) = default;
+  };
   void let_go(Surfaces& surfaces);
   QRegion stale_;  // where the picture does not show what lies under the layer now
   bool kept_ = false;
@@ -77,6 +89,7 @@ class Underlay {
   // wherever it was copied back: the next layer then takes from the window
   // only where it was drawn since (none while a layer is up).
   std::optional<QRegion> unmirrored_;
+  std::optional<Drawn> drawn_;  // the frame the window shows
 };
 
 // The window's picture in an image (tests and benches draw into one), with
