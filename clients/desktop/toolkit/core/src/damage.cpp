@@ -342,10 +342,14 @@ float waste(Rect a, Rect b) { return area_of(a.unite(b)) - area_of(a) - area_of(
 
 // Merges overlapping and near rectangles (one draw is cheaper than two),
 // unless their union draws much that neither holds: a thin strip beside a
-// wide one would draw the whole box they span.
+// wide one would draw the whole box they span. What is wasted is weighed
+// against the smaller of the two, so that a small one beside a large one
+// (icons moving beside a panel that opens) does not bring in the band
+// between them, nor, one after the other, a row of its neighbours.
 std::vector<Rect> merge(std::vector<Rect> rects) {
   auto worth = [](Rect a, Rect b) {
-    return a.expand(8).intersects(b) && waste(a, b) <= merge_waste_share * (area_of(a) + area_of(b)) + merge_waste_pixels;
+    return a.expand(8).intersects(b) &&
+           waste(a, b) <= merge_waste_share * std::min(area_of(a), area_of(b)) + merge_waste_pixels;
   };
   // The first pair worth it, in order, is drawn as one, until none is.
   // After a merge only the grown rectangle can be worth it with one before
