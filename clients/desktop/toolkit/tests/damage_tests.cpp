@@ -1330,6 +1330,36 @@ TEST(Damage, ABoxThatGrowsOrShrinksIsDrawnAgainOnlyAtTheEdgesThatMove) {
   }
 }
 
+// A panel opens at the right and the header's icon moves out of its way,
+// to just beside it: the icon is drawn again where it went and the panel
+// where it opened, but not the band of unchanged rows beside the panel,
+// which the small icon merged with the large panel would bring in.
+TEST(Damage, AnIconMovedBesideAnOpeningPanelDrawsNotTheBandBesideIt) {
+  const Size window{640, 500};
+  const Rect panel{420, 0, 200, 500};
+  auto frame = [&](bool open) {
+    DisplayList l;
+    for (float y = 52; y < 480; y += 24) l.fill_quad(Quad{{10, y, 600, 10}}, Color::rgb8(0x90, 0x30, 0x50));
+    if (open) l.fill_quad(Quad{panel, {Color::rgb8(0xe0, 0xc0, 0x40), 1, Radius(8)}, {}}, Color::rgb8(0x3a, 0x6e, 0xa5));
+    l.fill_quad(Quad{{open ? 394.0f : 594.0f, 20, 20, 20}}, Color::rgb8(0x40, 0xa0, 0x60));
+    return l;
+  };
+  const DisplayList closed = frame(false), opened = frame(true);
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  const Color background = Color::rgb8(0x20, 0x22, 0x28);
+  QImage kept(int(window.width), int(window.height), QImage::Format_ARGB32_Premultiplied), whole(kept);
+  renderer.present(kept, closed, Damage::everything(), background);
+  const Damage d = damage_between(closed, opened, window);
+  ASSERT_FALSE(d.full);
+  EXPECT_TRUE(d.repaints({400, 30})) << "the icon where it went";
+  EXPECT_TRUE(d.repaints({500, 300})) << "the panel";
+  EXPECT_FALSE(d.repaints({404, 57})) << "a row beside the panel, below the icon";
+  EXPECT_LE(d.repainted_area(window), panel.width * panel.height + 3000) << "the band beside the panel is 26 × 500";
+  renderer.present(kept, opened, d, background);
+  renderer.present(whole, opened, Damage::everything(), background);
+  EXPECT_EQ(differing(kept, whole), 0);
+}
+
 // Rectangles drawn again cover the same pixels once each: a menu's
 // rectangle over the strip of the row it opened from draws their overlap
 // once, not twice.

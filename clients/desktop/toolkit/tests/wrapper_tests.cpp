@@ -21,7 +21,8 @@ struct Page {
 // A program whose view is made by a function of the page; messages
 // "type:..." store a value, "key" changes the key, "block" toggles
 // blocking, and everything is recorded.
-tk::testing::Harness program(std::function<Element<Msg>(const Page&)> view, Size size = {400, 300}) {
+tk::testing::Harness program(std::function<Element<Msg>(const Page&)> view, Size size = {400, 300},
+                             tk::testing::HarnessOptions options = {}) {
   Application<Page, Msg> app;
   app.boot = [size] {
     window::Settings s;
@@ -36,7 +37,7 @@ tk::testing::Harness program(std::function<Element<Msg>(const Page&)> view, Size
     return Task<Msg>();
   };
   app.view = [view](Page& p, WindowId) { return view(p); };
-  return tk::testing::Harness(app);
+  return tk::testing::Harness(app, options);
 }
 
 std::string size_text(Size s) { return std::to_string(int(s.width)) + "x" + std::to_string(int(s.height)); }
@@ -303,6 +304,52 @@ TEST(Inert, BlockedContentIsShownButDeafAndLosesItsOverlays) {
   EXPECT_EQ(h.cursor_shape(h.main()), Interaction::Pointer);
   EXPECT_EQ(h.click(over), Status::Captured);
   EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"block", "ok"}));
+}
+
+// Put away, the content takes no room and hears nothing, and nothing finds
+// it; given again, its memoised parts are those it had. A tooltip hovered
+// as it went is told the pointer left; a field holding the focus is let go,
+// and comes back made anew, without the focus.
+TEST(Stowable, AwayItTakesNoRoomAndComesBackAsItWasUnlessItHeldTheFocus) {
+  auto builds = std::make_shared<int>(0);
+  auto h = program([builds](const Page& p) -> Element<Msg> {
+    auto kept = lazy<Msg>(p.key, [builds] {
+      ++*builds;
+      return container<Msg>(text("painel")).height(40).into();
+    });
+    auto tipped = tooltip<Msg>(container<Msg>(text("dica?")).height(30).into(), text("dica"), TooltipPosition::Below);
+    auto field = text_input<Msg>("campo", p.typed).id("field").on_input([](std::string v) { return "type:" + v; });
+    std::optional<Element<Msg>> content;
+    if (!p.blocked) content = column<Msg>({kept.into(), tipped.into(), field.into()}).into();
+    return column<Msg>({stowable<Msg>(std::move(content)).into(), button<Msg>(text("block")).on_press("block").into()})
+        .into();
+  }, {400, 300}, {false});
+  ASSERT_EQ(*builds, 1);
+  const auto hint = h.find_text("dica?");
+  ASSERT_TRUE(hint);
+  h.move_to(hint->center());
+  EXPECT_TRUE(h.find_text("dica"));
+  h.deliver(Msg("block"));
+  h.frame();
+  EXPECT_FALSE(h.find_text("painel"));
+  EXPECT_FALSE(h.find_text("dica"));
+  ASSERT_TRUE(h.find_text("block"));
+  EXPECT_LT(h.find_text("block")->y, 20) << "nothing above it takes room";
+  h.move_to({300, 280});
+  h.deliver(Msg("block"));
+  h.frame();
+  EXPECT_TRUE(h.find_text("painel"));
+  EXPECT_EQ(*builds, 1) << "the memoised part is the one it had";
+  EXPECT_FALSE(h.find_text("dica")) << "the tooltip was told the pointer left";
+
+  ASSERT_TRUE(h.click_id("field"));
+  ASSERT_EQ(h.focused(), "field");
+  h.deliver(Msg("block"));
+  h.deliver(Msg("block"));
+  h.frame();
+  EXPECT_TRUE(h.find_text("painel"));
+  EXPECT_EQ(*builds, 2) << "let go while it held the focus, and made anew";
+  EXPECT_NE(h.focused(), "field");
 }
 
 }  // namespace

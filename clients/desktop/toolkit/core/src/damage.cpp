@@ -22,8 +22,10 @@ constexpr float full_share = 0.6f;
 constexpr std::size_t max_rects = 12;
 constexpr std::size_t max_paired_rects = 96;
 // Near rectangles are drawn as one while their union adds no more than this
-// share of their own area, plus this many pixels.
+// share of their own area, nor more than this many times the smaller one's
+// area, each plus this many pixels.
 constexpr float merge_waste_share = 0.25f;
+constexpr float merge_waste_of_smaller = 4;
 constexpr float merge_waste_pixels = 64 * 64;
 // A rectangle drawn again is cut where an opaque picture hides part of it
 // only when that part is at least this share of it and this many pixels,
@@ -342,10 +344,14 @@ float waste(Rect a, Rect b) { return area_of(a.unite(b)) - area_of(a) - area_of(
 
 // Merges overlapping and near rectangles (one draw is cheaper than two),
 // unless their union draws much that neither holds: a thin strip beside a
-// wide one would draw the whole box they span.
+// wide one would draw the whole box they span, and a small one beside a
+// large one (an icon moved beside a panel that opens) the band between
+// them, then, one after the other, that of each of its neighbours.
 std::vector<Rect> merge(std::vector<Rect> rects) {
   auto worth = [](Rect a, Rect b) {
-    return a.expand(8).intersects(b) && waste(a, b) <= merge_waste_share * (area_of(a) + area_of(b)) + merge_waste_pixels;
+    const float wasted = waste(a, b);
+    return a.expand(8).intersects(b) && wasted <= merge_waste_share * (area_of(a) + area_of(b)) + merge_waste_pixels &&
+           wasted <= merge_waste_of_smaller * std::min(area_of(a), area_of(b)) + merge_waste_pixels;
   };
   // The first pair worth it, in order, is drawn as one, until none is.
   // After a merge only the grown rectangle can be worth it with one before

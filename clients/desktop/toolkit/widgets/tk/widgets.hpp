@@ -24,6 +24,7 @@
 #include "tk/widget/slider.hpp"
 #include "tk/widget/space.hpp"
 #include "tk/widget/stack.hpp"
+#include "tk/widget/stowable.hpp"
 #include "tk/widget/text.hpp"
 #include "tk/widget/text_input.hpp"
 #include "tk/widget/themer.hpp"

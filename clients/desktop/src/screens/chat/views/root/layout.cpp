@@ -19,6 +19,7 @@
 #include "tk/widget/lazy.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/space.hpp"
+#include "tk/widget/stowable.hpp"
 #include "ui/card_styles.hpp"
 #include "ui/panel_styles.hpp"
 
@@ -87,11 +88,23 @@ Element main_layout_view(const ChatState& state, float width, float height) {
   if (side_panel_room(width)) panel = members_panel_view(state, panel_width);
   const float taken = left + column_gap + 2 * edge_gap + (panel ? panel_width + column_gap : 0.0f);
   const float pane = std::max(width - taken, 0.0f);
+  // The panel keeps its place in the tree while it is hidden (its rows,
+  // their layouts and drawings wait for its return), so the gap before it
+  // goes with it.
+  std::optional<Element> beside;
+  if (panel)
+    beside = tk::container(std::move(*panel))
+                 .width(Length::fixed(panel_width + column_gap))
+                 .height(Length::fill())
+                 .padding({0, 0, 0, column_gap});
+  tk::Row<ChatMessage> conversation;
+  conversation.width(Length::fill()).height(Length::fill());
+  conversation.push(conversation_area(state, pane, height));
+  conversation.push(tk::stowable(std::move(beside)));
   tk::Row<ChatMessage> panes;
   panes.spacing(column_gap).width(Length::fill()).height(Length::fill());
   panes.push(left_column(state, left));
-  panes.push(conversation_area(state, pane, height));
-  if (panel) panes.push(std::move(*panel));
+  panes.push(Element(conversation));
   Element body = tk::container(Element(panes))
                      .width(Length::fill())
                      .height(Length::fill())

@@ -360,6 +360,47 @@ TEST(ServerMemberList, WaitsForTheListAndBuildsOnlyTheRowsInView) {
   EXPECT_FALSE(screen.h.find_text("Membro 10000")) << "the list scrolls";
 }
 
+// Hidden, the panel keeps its list for its return: shown again, a row
+// whose member changed meanwhile shows what it shows now, and the list
+// stands where it was left.
+TEST(ServerMemberList, ShownAgainFollowsWhatChangedAndStandsWhereItWasLeft) {
+  Sample big = crowded_server();
+  std::vector<Member>& members = big.state.server_members[big.club];
+  for (int i = 0; i < 2000; ++i) {
+    Member m{user(static_cast<std::uint8_t>(i % 250), "Membro " + std::to_string(10000 + i))};
+    m.user.id.bytes[0] = static_cast<std::uint8_t>(i >> 8);
+    m.user.id.bytes[1] = static_cast<std::uint8_t>(i);
+    members.push_back(m);
+  }
+  const Id club = big.club;
+  Screen screen(std::move(big.state));
+  const auto retitle_while_hidden = [&](const std::string& title) {
+    screen.send(message(MessageTag::toggle_members));
+    EXPECT_FALSE(screen.h.find_id("members-panel"));
+    EXPECT_FALSE(screen.h.find_text("Membros · 128"));
+    screen.state().server_members[club][0].title = title;  // Ana's
+    screen.send(message(MessageTag::toggle_members));
+    ASSERT_TRUE(screen.h.find_id("members-panel"));
+  };
+  ASSERT_TRUE(screen.h.find_text("Organiza os eventos"));
+  retitle_while_hidden("Organiza o sarau");
+  EXPECT_TRUE(screen.h.find_text("Organiza o sarau"));
+  EXPECT_FALSE(screen.h.find_text("Organiza os eventos"));
+
+  const auto list = screen.h.find_id("members-list");
+  ASSERT_TRUE(list);
+  const tk::Point over{list->x + 40, list->y + 100};
+  screen.h.scroll(over, {tk::ScrollDelta::Unit::Pixels, 0, -4000});
+  screen.h.frame();
+  ASSERT_FALSE(screen.h.find_text("Moderação · 1"));
+  retitle_while_hidden("Organiza a feira");
+  EXPECT_FALSE(screen.h.find_text("Moderação · 1")) << "the list stands where it was left";
+  screen.h.scroll(over, {tk::ScrollDelta::Unit::Pixels, 0, 8000});
+  screen.h.frame();
+  EXPECT_TRUE(screen.h.find_text("Moderação · 1"));
+  EXPECT_TRUE(screen.h.find_text("Organiza a feira"));
+}
+
 TEST(GroupMemberList, TheUserFirstThenPresentThenOffline) {
   Sample sm = home_on(id(15));
   ChatState& s = sm.state;

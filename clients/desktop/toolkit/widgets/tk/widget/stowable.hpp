@@ -1,0 +1,62 @@
+#pragma once
+// A stowable wrapper: given content, it is that content in every respect;
+// given none, the content is put away. Away, it takes no room, draws
+// nothing and nothing reaches it, but the content's state tree is kept, so
+// that content given again is diffed against what it was: what it memoised
+// (lazy rows, their layouts and drawings, a list's place) is kept rather
+// than made again. Content that holds the keyboard focus, or the pointer
+// once told it left (a press or a drag under way), is let go instead: it
+// would miss the keys or the release while away.
+
+#include <optional>
+#include <vector>
+
+#include "tk/builder.hpp"
+#include "tk/children.hpp"
+
+namespace tk {
+
+namespace widget {
+
+class Stowable final : public SingleChild {
+ public:
+  bool away_ = false;  // no content given: content_ is empty
+
+  struct State {
+    std::vector<Tree> kept;  // the content's tree while away
+    ElementBase element;     // the content it was last diffed against
+  };
+
+  Lengths size() const override;
+  Tag tag() const override { return Tag::of<State>(); }
+  std::any state() const override { return State{{}, content_}; }
+  std::vector<Tree> children() const override;
+  void diff(Tree& tree) const override;
+  Size layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) const override;
+  void draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
+            Cursor cursor, const Rect& viewport) const override;
+  void operate(Tree& tree, Layout layout, Operation& op) const override;
+  Status update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
+                const Rect& viewport) const override;
+  Interaction mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const override;
+  std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, const Rect& viewport) const override;
+};
+
+}  // namespace widget
+
+template <class M>
+class Stowable : public Builder<widget::Stowable, M, Stowable<M>> {
+ public:
+  explicit Stowable(std::optional<Element<M>> content)
+      : Builder<widget::Stowable, M, Stowable<M>>(std::make_shared<widget::Stowable>()) {
+    this->w_->away_ = !content.has_value();
+    if (content) this->w_->content_ = std::move(*content);
+  }
+};
+
+template <class M>
+Stowable<M> stowable(std::optional<Element<M>> content) {
+  return Stowable<M>(std::move(content));
+}
+
+}  // namespace tk
