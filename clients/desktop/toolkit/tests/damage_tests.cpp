@@ -463,6 +463,34 @@ TEST(Damage, ThePictureKeptForTheNextLayerGoesWhenTrimmedWithNoLayerUp) {
   }
 }
 
+// A page that comes back as it went is shown from its picture, kept the
+// second time it came the same; a page that changed meanwhile is drawn
+// again, and each frame matches the feed drawn whole.
+TEST(Damage, APageThatComesBackAsItWentIsShownFromItsKeptPicture) {
+  LayeredFrames frames;
+  const auto shown_from_picture = [&] { return frames.frame.underlay().layers_from_picture(); };
+  const auto open_and_close = [&](int text) {
+    frames.step(Dialog{Dialog::Kind::page, text});
+    frames.step(Dialog{Dialog::Kind::none});
+  };
+  open_and_close(0);
+  open_and_close(0);
+  EXPECT_EQ(shown_from_picture(), 0u) << "kept the second time, drawn both times";
+  open_and_close(0);
+  EXPECT_EQ(shown_from_picture(), 1u);
+  frames.step(Pulse{3});  // the rows change while no page is up
+  open_and_close(0);
+  EXPECT_EQ(shown_from_picture(), 2u) << "what lies under the page does not matter";
+  open_and_close(2);
+  EXPECT_EQ(shown_from_picture(), 2u) << "the page says something else";
+  frames.step(Dialog{Dialog::Kind::page, 0});
+  EXPECT_EQ(shown_from_picture(), 3u) << "the page as it was kept";
+  frames.step(Dialog{Dialog::Kind::page, 2});  // changed while up
+  frames.step(Dialog{Dialog::Kind::none});
+  open_and_close(0);
+  EXPECT_EQ(shown_from_picture(), 4u) << "the kept picture is of the page as it came";
+}
+
 // A window's two pictures in images, counting the pixels composed from the
 // picture under the layer (copied or dimmed into the window), and those
 // taken from the window into that picture.

@@ -30,6 +30,7 @@ class StoreFrame {
   QBackingStore store_;
   Underlay under_;
   QImage beneath_;
+  QImage layer_;  // the last layer's own picture, kept for its return (a window's worth of pixels)
 };
 
 class GlFrame {
