@@ -486,9 +486,12 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
   if (top < list.commands().size() && !over.empty())
     if (const auto* q = std::get_if<draw::FillQuad>(&list.commands()[top]))
       if (const auto* colour = std::get_if<Color>(&q->background); colour && colour->a < 1) veil = *colour;
-  // The layer's opaque part as it came last time, from its kept picture.
+  // The layer's opaque part as it came last time, from its kept picture:
+  // on whole pixels, where nothing of what lies under it blends in.
   std::uint64_t key = 0;
-  if (under.from_window && !direct.empty()) key = layer_key(list, under.split, direct, direct_from, size);
+  if (under.from_window && !direct.empty() &&
+      std::all_of(direct.begin(), direct.end(), [](const Rect& r) { return from_qrect(to_qrect(r)) == r; }))
+    key = layer_key(list, under.split, direct, direct_from, size);
   const bool from_kept = key != 0 && key == layer_key_ && surfaces.has_layer_picture();
   bool laid = false;
   if (to_take) {
@@ -715,12 +718,15 @@ void ImageSurfaces::picture_to_window(const std::vector<Rect>& rects) {
 }
 
 bool ImageSurfaces::has_layer_picture() const {
+  // At a fractional scale a whole window pixel is no whole device pixel.
+  const qreal ratio = window_.devicePixelRatio();
   return layer_ && !layer_->isNull() && layer_->size() == window_.size() && layer_->format() == window_.format() &&
-         layer_->devicePixelRatio() == window_.devicePixelRatio();
+         layer_->devicePixelRatio() == ratio && ratio == std::round(ratio);
 }
 
 void ImageSurfaces::window_to_layer_picture(const std::vector<Rect>& rects) {
-  if (!layer_ || window_.depth() % 8 != 0) return;
+  const qreal ratio = window_.devicePixelRatio();
+  if (!layer_ || window_.depth() % 8 != 0 || ratio != std::round(ratio)) return;
   if (!has_layer_picture()) {
     *layer_ = QImage(window_.size(), window_.format());
     layer_->setDevicePixelRatio(window_.devicePixelRatio());
