@@ -466,7 +466,8 @@ TEST(Damage, ThePictureKeptForTheNextLayerGoesWhenTrimmedWithNoLayerUp) {
 
 // A page that comes back as it went is shown from its picture, kept the
 // second time it came the same; a page that changed meanwhile is drawn
-// again, and each frame matches the feed drawn whole.
+// again, and so is a dialog's panel; each frame matches the feed drawn
+// whole.
 TEST(Damage, APageThatComesBackAsItWentIsShownFromItsKeptPicture) {
   LayeredFrames frames;
   const auto shown_from_picture = [&] { return frames.frame.underlay().layers_from_picture(); };
@@ -490,6 +491,14 @@ TEST(Damage, APageThatComesBackAsItWentIsShownFromItsKeptPicture) {
   frames.step(Dialog{Dialog::Kind::none});
   open_and_close(0);
   EXPECT_EQ(shown_from_picture(), 4u) << "the kept picture is of the page as it came";
+  // A dialog's panel over the dimmed rows is kept the same way, its pixels alone.
+  for (int i = 0; i < 3; ++i) {
+    frames.step(Dialog{Dialog::Kind::dimmed, 1});
+    frames.step(Dialog{Dialog::Kind::none});
+  }
+  EXPECT_EQ(shown_from_picture(), 5u);
+  open_and_close(0);
+  EXPECT_EQ(shown_from_picture(), 5u) << "the page's picture gave way to the dialog's";
 }
 
 // A page is kept only as it was drawn whole: one whose picture was still

@@ -492,7 +492,7 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
   if (under.from_window && !direct.empty() &&
       std::all_of(direct.begin(), direct.end(), [](const Rect& r) { return from_qrect(to_qrect(r)) == r; }))
     key = layer_key(list, under.split, direct, direct_from, size);
-  const bool from_kept = key != 0 && key == layer_key_ && surfaces.has_layer_picture();
+  const bool from_kept = key != 0 && key == layer_key_ && surfaces.has_layer_picture(direct);
   bool laid = false;
   if (to_take) {
     // The window read once as it is taken: the backdrop laid where it shows,
@@ -717,39 +717,53 @@ void ImageSurfaces::picture_to_window(const std::vector<Rect>& rects) {
   }
 }
 
-bool ImageSurfaces::has_layer_picture() const {
+namespace {
+// The device pixels of the rectangles, and where they all lie.
+QRect device_bounds(const std::vector<Rect>& rects, const QImage& window) {
+  QRect all;
+  for (const Rect& r : rects) all |= on_device(r, window.devicePixelRatio()).intersected(window.rect());
+  return all;
+}
+}  // namespace
+
+// The layer's picture holds the pixels of the box round its rectangles
+// alone, that box's top-left kept as the picture's offset.
+bool ImageSurfaces::has_layer_picture(const std::vector<Rect>& rects) const {
   // At a fractional scale a whole window pixel is no whole device pixel.
   const qreal ratio = window_.devicePixelRatio();
-  return layer_ && !layer_->isNull() && layer_->size() == window_.size() && layer_->format() == window_.format() &&
-         layer_->devicePixelRatio() == ratio && ratio == std::round(ratio);
+  return layer_ && !layer_->isNull() && layer_->format() == window_.format() && layer_->devicePixelRatio() == ratio &&
+         ratio == std::round(ratio) && QRect(layer_->offset(), layer_->size()).contains(device_bounds(rects, window_));
 }
 
 void ImageSurfaces::window_to_layer_picture(const std::vector<Rect>& rects) {
   const qreal ratio = window_.devicePixelRatio();
   if (!layer_ || window_.depth() % 8 != 0 || ratio != std::round(ratio)) return;
-  if (!has_layer_picture()) {
-    *layer_ = QImage(window_.size(), window_.format());
-    layer_->setDevicePixelRatio(window_.devicePixelRatio());
-  }
+  const QRect bounds = device_bounds(rects, window_);
+  if (layer_->size() != bounds.size() || layer_->format() != window_.format()) *layer_ = QImage(bounds.size(), window_.format());
+  layer_->setDevicePixelRatio(ratio);
+  layer_->setOffset(bounds.topLeft());
   const int bytes = window_.depth() / 8;
   for (const Rect& r : rects) {
-    const QRect area = on_device(r, window_.devicePixelRatio()).intersected(window_.rect());
+    const QRect area = on_device(r, ratio).intersected(window_.rect());
+    const QPoint at = area.topLeft() - bounds.topLeft();
     const std::size_t row = std::size_t(area.width()) * std::size_t(bytes);
     for (int y = area.top(); y <= area.bottom(); ++y)
-      std::memcpy(layer_->scanLine(y) + qsizetype(area.x()) * bytes, window_.constScanLine(y) + qsizetype(area.x()) * bytes,
-                  row);
+      std::memcpy(layer_->scanLine(y - bounds.y()) + qsizetype(at.x()) * bytes,
+                  window_.constScanLine(y) + qsizetype(area.x()) * bytes, row);
   }
 }
 
 void ImageSurfaces::layer_picture_to_window(const std::vector<Rect>& rects) {
-  if (!has_layer_picture() || window_.depth() % 8 != 0) return;
+  if (!has_layer_picture(rects) || window_.depth() % 8 != 0) return;
   const int bytes = window_.depth() / 8;
+  const QPoint origin = layer_->offset();
   for (const Rect& r : rects) {
     const QRect area = on_device(r, window_.devicePixelRatio()).intersected(window_.rect());
+    const QPoint at = area.topLeft() - origin;
     const std::size_t row = std::size_t(area.width()) * std::size_t(bytes);
     for (int y = area.top(); y <= area.bottom(); ++y)
-      std::memcpy(window_.scanLine(y) + qsizetype(area.x()) * bytes, layer_->constScanLine(y) + qsizetype(area.x()) * bytes,
-                  row);
+      std::memcpy(window_.scanLine(y) + qsizetype(area.x()) * bytes,
+                  layer_->constScanLine(y - origin.y()) + qsizetype(at.x()) * bytes, row);
   }
 }
 

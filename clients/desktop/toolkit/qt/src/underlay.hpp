@@ -59,10 +59,10 @@ class Underlay {
     // and filling the rectangles would; false when the surface cannot.
     virtual bool take_window(const Taking&) { return false; }
     // A picture of the layer's own opaque part, kept from a frame it was
-    // drawn in for when the layer comes back as it was: whether one exists
-    // at the window's size, and the copies in and out of it. A surface
-    // without one draws the layer every time.
-    virtual bool has_layer_picture() const { return false; }
+    // drawn in for when the layer comes back as it was: whether one holds
+    // the rectangles, and the copies in and out of it (it holds their
+    // pixels alone). A surface without one draws the layer every time.
+    virtual bool has_layer_picture(const std::vector<Rect>&) const { return false; }
     virtual void window_to_layer_picture(const std::vector<Rect>&) {}
     virtual void layer_picture_to_window(const std::vector<Rect>&) {}
   };
@@ -107,7 +107,7 @@ class ImageFrame {
  private:
   Underlay under_;
   QImage picture_;
-  QImage layer_;  // the last layer's own picture, kept for its return (a window's worth of pixels)
+  QImage layer_;  // the last layer's own opaque part, kept for its return
 };
 
 // The surfaces of a window kept in an image, with the picture under its
@@ -131,7 +131,7 @@ class ImageSurfaces final : public Underlay::Surfaces {
   bool veil_into_window(const std::vector<Rect>& rects, Color veil) override;
   bool veil_window(const std::vector<Rect>& rects, Color veil) override;
   bool take_window(const Taking& taking) override;
-  bool has_layer_picture() const override;
+  bool has_layer_picture(const std::vector<Rect>& rects) const override;
   void window_to_layer_picture(const std::vector<Rect>& rects) override;
   void layer_picture_to_window(const std::vector<Rect>& rects) override;
 
