@@ -466,6 +466,95 @@ TEST(Damage, ThePictureKeptForTheNextLayerGoesWhenTrimmedWithNoLayerUp) {
   }
 }
 
+// A page that comes back as it went is shown from its picture, kept the
+// second time it came the same; a page that changed meanwhile is drawn
+// again, and so is a dialog's panel; each frame matches the feed drawn
+// whole.
+TEST(Damage, APageThatComesBackAsItWentIsShownFromItsKeptPicture) {
+  LayeredFrames frames;
+  const auto shown_from_picture = [&] { return frames.frame.underlay().layers_from_picture(); };
+  const auto open_and_close = [&](int text) {
+    frames.step(Dialog{Dialog::Kind::page, text});
+    frames.step(Dialog{Dialog::Kind::none});
+  };
+  open_and_close(0);
+  open_and_close(0);
+  EXPECT_EQ(shown_from_picture(), 0u) << "kept the second time, drawn both times";
+  open_and_close(0);
+  EXPECT_EQ(shown_from_picture(), 1u);
+  frames.step(Pulse{3});  // the rows change while no page is up
+  open_and_close(0);
+  EXPECT_EQ(shown_from_picture(), 2u) << "what lies under the page does not matter";
+  open_and_close(2);
+  EXPECT_EQ(shown_from_picture(), 2u) << "the page says something else";
+  frames.step(Dialog{Dialog::Kind::page, 0});
+  EXPECT_EQ(shown_from_picture(), 3u) << "the page as it was kept";
+  frames.step(Dialog{Dialog::Kind::page, 2});  // changed while up
+  frames.step(Dialog{Dialog::Kind::none});
+  open_and_close(0);
+  EXPECT_EQ(shown_from_picture(), 4u) << "the kept picture is of the page as it came";
+  // A dialog's panel over the dimmed rows is kept the same way, its pixels alone.
+  for (int i = 0; i < 3; ++i) {
+    frames.step(Dialog{Dialog::Kind::dimmed, 1});
+    frames.step(Dialog{Dialog::Kind::none});
+  }
+  EXPECT_EQ(shown_from_picture(), 5u);
+  open_and_close(0);
+  EXPECT_EQ(shown_from_picture(), 5u) << "the page's picture gave way to the dialog's";
+}
+
+// A page is kept only as it was drawn whole: one whose picture was still
+// decoding the second time it came is drawn again once the picture is
+// there, and kept then.
+TEST(Damage, APageIsNotKeptWhileAPictureInItIsDecoding) {
+  tk::testing::ensure_application();
+  QImage art(40, 30, QImage::Format_ARGB32);
+  art.fill(QColor(200, 60, 20));
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(art.save(&buffer, "PNG"));
+  }
+  const Image picture = Image::from_bytes(std::vector<std::uint8_t>(png.begin(), png.end()));
+  const Size window{300, 400};
+  const Color background = Color::rgb8(0x10, 0x10, 0x12);
+  DisplayList rows, page;
+  for (DisplayList* list : {&rows, &page}) {
+    for (int i = 0; i < 10; ++i)
+      list->fill_quad(Quad{{0, float(i) * 40, 300, 38}}, Color::rgb8(0x30 + 10 * i, 0x40, 0x50));
+  }
+  page.fill_quad(Quad{{0, 0, 300, 400}}, Color::rgb8(0x24, 0x26, 0x2a));
+  page.draw_image(picture, {100, 100, 40, 30}, {});
+  ASSERT_TRUE(layer_split(page, window));
+
+  std::vector<std::function<void()>> posted;
+  render::Renderer renderer([&](std::function<void()> f) { posted.push_back(std::move(f)); }, [] {});
+  render::Renderer reference([](std::function<void()> f) { f(); }, [] {});
+  const auto pin = reference.images().pin(picture);
+  render::ImageFrame frame;
+  QImage shown(300, 400, QImage::Format_ARGB32_Premultiplied), whole(shown);
+  frame.present(renderer, shown, rows, Damage::everything(), background);
+  const DisplayList* before = &rows;
+  const auto show = [&](const DisplayList& list) {
+    frame.present(renderer, shown, list, damage_between(*before, list, window), background);
+    before = &list;
+  };
+  for (int i = 0; i < 2; ++i) {
+    show(page);
+    show(rows);
+  }
+  renderer.images().wait_for_decodes();
+  for (auto& f : posted) f();
+  for (int i = 0; i < 3; ++i) {
+    show(page);
+    reference.present(whole, page, Damage::everything(), background);
+    EXPECT_EQ(differing(shown, whole), 0) << "opening " << i;
+    show(rows);
+  }
+  EXPECT_EQ(frame.underlay().layers_from_picture(), 2u) << "kept as the picture came, shown from it after";
+}
+
 // A window's two pictures in images, counting the pixels composed from the
 // picture under the layer (copied or dimmed into the window), and those
 // taken from the window into that picture.

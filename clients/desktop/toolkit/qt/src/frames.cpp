@@ -52,14 +52,14 @@ void StoreFrame::present(Renderer& renderer, const DisplayList& list, Damage dam
   if (touched.isEmpty()) {
     // Only the picture under the layer changed, where the layer hides it.
     if (damage.beneath) {
-      ImageSurfaces surfaces(*kept, beneath_);
+      ImageSurfaces surfaces(*kept, beneath_, &layer_);
       under_.present(surfaces, renderer, list, damage, background, size);
     }
     return;
   }
   store_.beginPaint(touched);
   if (auto* image = dynamic_cast<QImage*>(store_.paintDevice())) {
-    ImageSurfaces surfaces(*image, beneath_);
+    ImageSurfaces surfaces(*image, beneath_, &layer_);
     under_.present(surfaces, renderer, list, damage, background, size);
   }
   store_.endPaint();

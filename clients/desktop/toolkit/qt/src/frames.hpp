@@ -30,6 +30,7 @@ class StoreFrame {
   QBackingStore store_;
   Underlay under_;
   QImage beneath_;
+  QImage layer_;  // the last layer's own opaque part, kept for its return
 };
 
 class GlFrame {

@@ -442,6 +442,9 @@ class Renderer {
   TextImages& texts() { return texts_; }
   ShapeImages& shapes() { return shapes_; }
   PathImages& filled_paths() { return filled_paths_; }
+  // How many pictures were drawn as nothing so far, not yet decoded (or
+  // undecodable): what was drawn then is not what the list shows.
+  std::size_t unready() const { return unready_; }
 
  private:
   // Replays the commands before `end`; with `only`, just those that touch
@@ -458,6 +461,7 @@ class Renderer {
   TextImages texts_;
   ShapeImages shapes_;
   PathImages filled_paths_;
+  std::size_t unready_ = 0;
 };
 
 }  // namespace tk::render

@@ -876,6 +876,8 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
                               : *img;
         shown.setDevicePixelRatio(dpr);
         p->drawImage(target.topLeft(), shown);
+      } else {
+        ++unready_;
       }
     } else if (const QImage* img = images_.get(d.image)) {
       QRectF source = d.how.source ? QRectF(d.how.source->x, d.how.source->y, d.how.source->width, d.how.source->height)
@@ -885,6 +887,8 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
         at_box(*p, paths_, target, d.how.radius,
                [&](const QPainterPath& shape) { p->setClipPath(shape, Qt::IntersectClip); });
       p->drawImage(target, *img, source);
+    } else {
+      ++unready_;
     }
     p->restore();
   };

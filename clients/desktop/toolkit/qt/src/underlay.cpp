@@ -46,6 +46,29 @@ std::vector<Rect> pieces(const QRegion& region) {
   return out;
 }
 
+std::uint64_t mixed(std::uint64_t h, std::uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
+std::uint64_t mixed(std::uint64_t h, float f) {
+  std::uint32_t b;
+  std::memcpy(&b, &f, sizeof b);
+  return mixed(h, std::uint64_t(b));
+}
+std::uint64_t mixed(std::uint64_t h, const Rect& r) { return mixed(mixed(mixed(mixed(h, r.x), r.y), r.width), r.height); }
+
+// What the layer's opaque part shows in the rectangles, each drawn from its
+// first command on: every command of the layer with where it lands, and the
+// rectangles; 0 when the list does not know its commands.
+std::uint64_t layer_key(const DisplayList& list, std::size_t split, const std::vector<Rect>& rects,
+                        const std::vector<std::size_t>& from, QSize size) {
+  const auto& extents = list.extents();
+  if (extents.size() < list.commands().size()) return 0;
+  std::uint64_t h = mixed(mixed(std::uint64_t(list.commands().size() - split), std::uint64_t(size.width())),
+                          std::uint64_t(size.height()));
+  for (std::size_t i = split; i < extents.size(); ++i)
+    h = mixed(mixed(mixed(h, extents[i].hash), extents[i].bounds), extents[i].drawn);
+  for (std::size_t i = 0; i < rects.size(); ++i) h = mixed(mixed(h, rects[i]), std::uint64_t(from[i] - split));
+  return h == 0 ? 1 : h;
+}
+
 // A rectangle of window pixels in device pixels.
 QRect on_device(const Rect& r, qreal ratio) {
   return QRect(int(std::lround(r.x * ratio)), int(std::lround(r.y * ratio)), int(std::lround(r.width * ratio)),
@@ -476,6 +499,13 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
   if (top < list.commands().size() && !over.empty())
     if (const auto* q = std::get_if<draw::FillQuad>(&list.commands()[top]))
       if (const auto* colour = std::get_if<Color>(&q->background); colour && colour->a < 1) veil = *colour;
+  // The layer's opaque part as it came last time, from its kept picture:
+  // on whole pixels, where nothing of what lies under it blends in.
+  std::uint64_t key = 0;
+  if (under.from_window && !direct.empty() &&
+      std::all_of(direct.begin(), direct.end(), [](const Rect& r) { return from_qrect(to_qrect(r)) == r; }))
+    key = layer_key(list, under.split, direct, direct_from, size);
+  const bool from_kept = key != 0 && key == layer_key_ && surfaces.has_layer_picture(direct);
   bool laid = false;
   if (to_take) {
     // The window read once as it is taken: the backdrop laid where it shows,
@@ -486,7 +516,7 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     std::vector<std::size_t> filled;
     QRegion taken;  // drawn over the picture, or already filled
     for (const Rect& r : over) taken += to_qrect(r);
-    for (std::size_t i = 0; i < direct.size(); ++i) {
+    for (std::size_t i = 0; i < direct.size() && !from_kept; ++i) {
       const Rect& r = direct[i];
       const auto* q = std::get_if<draw::FillQuad>(&list.commands()[direct_from[i]]);
       const auto* colour = q ? std::get_if<Color>(&q->background) : nullptr;
@@ -536,12 +566,27 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
       surfaces.picture_to_window(over);
     }
   }
-  if (!direct.empty() || (!over.empty() && top < list.commands().size()))
+  if (from_kept) {
+    surfaces.layer_picture_to_window(direct);
+    ++from_picture_;
+  }
+  const std::size_t unready = renderer.unready();
+  if ((!direct.empty() && !from_kept) || (!over.empty() && top < list.commands().size()))
     surfaces.paint_window([&](QPainter& p) {
       if (top < list.commands().size()) renderer.paint_over(list, p, over, top);
-      for (std::size_t i = 0; i < direct.size(); ++i)
+      for (std::size_t i = 0; i < direct.size() && !from_kept; ++i)
         if (direct_from[i] < list.commands().size()) renderer.paint_over(list, p, {direct[i]}, direct_from[i]);
     });
+  // Kept once the layer came the same twice, and only as the list shows it
+  // (no picture in it still decoding).
+  if (key != 0 && !from_kept) {
+    if (key == seen_key_ && renderer.unready() == unready) {
+      surfaces.window_to_layer_picture(direct);
+      layer_key_ = key;
+    } else {
+      seen_key_ = key;
+    }
+  }
   if (!under.keep) {
     // The layer went: the window shows the picture where it was copied back.
     let_go(surfaces);
@@ -555,7 +600,7 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
 
 void ImageFrame::present(Renderer& renderer, QImage& target, const DisplayList& list, const Damage& damage,
                          Color background) {
-  ImageSurfaces surfaces(target, picture_);
+  ImageSurfaces surfaces(target, picture_, &layer_);
   const qreal ratio = target.devicePixelRatio();
   under_.present(surfaces, renderer, list, damage, background,
                  QSize(int(std::lround(target.width() / ratio)), int(std::lround(target.height() / ratio))));
@@ -682,6 +727,56 @@ void ImageSurfaces::picture_to_window(const std::vector<Rect>& rects) {
     for (int y = area.top(); y <= area.bottom(); ++y)
       std::memcpy(window_.scanLine(y) + qsizetype(area.x()) * bytes, picture_.constScanLine(y) + qsizetype(area.x()) * bytes,
                   row);
+  }
+}
+
+namespace {
+// The device pixels of the rectangles, and where they all lie.
+QRect device_bounds(const std::vector<Rect>& rects, const QImage& window) {
+  QRect all;
+  for (const Rect& r : rects) all |= on_device(r, window.devicePixelRatio()).intersected(window.rect());
+  return all;
+}
+}  // namespace
+
+// The layer's picture holds the pixels of the box round its rectangles
+// alone, that box's top-left kept as the picture's offset.
+bool ImageSurfaces::has_layer_picture(const std::vector<Rect>& rects) const {
+  // At a fractional scale a whole window pixel is no whole device pixel.
+  const qreal ratio = window_.devicePixelRatio();
+  return layer_ && !layer_->isNull() && layer_->format() == window_.format() && layer_->devicePixelRatio() == ratio &&
+         ratio == std::round(ratio) && QRect(layer_->offset(), layer_->size()).contains(device_bounds(rects, window_));
+}
+
+void ImageSurfaces::window_to_layer_picture(const std::vector<Rect>& rects) {
+  const qreal ratio = window_.devicePixelRatio();
+  if (!layer_ || window_.depth() % 8 != 0 || ratio != std::round(ratio)) return;
+  const QRect bounds = device_bounds(rects, window_);
+  if (layer_->size() != bounds.size() || layer_->format() != window_.format()) *layer_ = QImage(bounds.size(), window_.format());
+  layer_->setDevicePixelRatio(ratio);
+  layer_->setOffset(bounds.topLeft());
+  const int bytes = window_.depth() / 8;
+  for (const Rect& r : rects) {
+    const QRect area = on_device(r, ratio).intersected(window_.rect());
+    const QPoint at = area.topLeft() - bounds.topLeft();
+    const std::size_t row = std::size_t(area.width()) * std::size_t(bytes);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      std::memcpy(layer_->scanLine(y - bounds.y()) + qsizetype(at.x()) * bytes,
+                  window_.constScanLine(y) + qsizetype(area.x()) * bytes, row);
+  }
+}
+
+void ImageSurfaces::layer_picture_to_window(const std::vector<Rect>& rects) {
+  if (!has_layer_picture(rects) || window_.depth() % 8 != 0) return;
+  const int bytes = window_.depth() / 8;
+  const QPoint origin = layer_->offset();
+  for (const Rect& r : rects) {
+    const QRect area = on_device(r, window_.devicePixelRatio()).intersected(window_.rect());
+    const QPoint at = area.topLeft() - origin;
+    const std::size_t row = std::size_t(area.width()) * std::size_t(bytes);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      std::memcpy(window_.scanLine(y) + qsizetype(area.x()) * bytes,
+                  layer_->constScanLine(y - origin.y()) + qsizetype(at.x()) * bytes, row);
   }
 }
 

@@ -58,6 +58,13 @@ class Underlay {
     // in the same pass, exactly as window_to_picture, then veil_into_window
     // and filling the rectangles would; false when the surface cannot.
     virtual bool take_window(const Taking&) { return false; }
+    // A picture of the layer's own opaque part, kept from a frame it was
+    // drawn in for when the layer comes back as it was: whether one holds
+    // the rectangles, and the copies in and out of it (it holds their
+    // pixels alone). A surface without one draws the layer every time.
+    virtual bool has_layer_picture(const std::vector<Rect>&) const { return false; }
+    virtual void window_to_layer_picture(const std::vector<Rect>&) {}
+    virtual void layer_picture_to_window(const std::vector<Rect>&) {}
   };
 
   // Brings both pictures to the frame and draws what the damage says.
@@ -65,6 +72,8 @@ class Underlay {
                Color background, QSize size);
   // Whether a picture under a layer is kept, for tests.
   bool kept() const { return kept_; }
+  // How many frames showed the layer from its kept picture, for tests.
+  std::size_t layers_from_picture() const { return from_picture_; }
   // Tells that the window was drawn without `present`: the picture kept
   // from the last layer no longer says what the window shows.
   void window_drawn_apart() {
@@ -83,6 +92,11 @@ class Underlay {
     friend bool operator==(const Drawn&, const Drawn&) = default;
   };
   void let_go(Surfaces& surfaces);
+  // The layer's opaque part as it comes: kept as a picture the second time
+  // it comes the same (one shown once costs no copy), shown from it after.
+  std::uint64_t layer_key_ = 0;  // what the kept picture shows; 0 for none
+  std::uint64_t seen_key_ = 0;   // the last layer drawn and not kept
+  std::size_t from_picture_ = 0;
   QRegion stale_;  // where the picture does not show what lies under the layer now
   bool kept_ = false;
   // Once a layer went, the window shows the picture that lay under it
@@ -106,13 +120,15 @@ class ImageFrame {
  private:
   Underlay under_;
   QImage picture_;
+  QImage layer_;  // the last layer's own opaque part, kept for its return
 };
 
 // The surfaces of a window kept in an image, with the picture under its
 // layer in another image of the same form.
 class ImageSurfaces final : public Underlay::Surfaces {
  public:
-  ImageSurfaces(QImage& window, QImage& picture) : window_(window), picture_(picture) {}
+  ImageSurfaces(QImage& window, QImage& picture, QImage* layer = nullptr)
+      : window_(window), picture_(picture), layer_(layer) {}
   bool has_picture() const override;
   void make_picture() override;
   // The memory stays for the next layer: opening one then costs no
@@ -128,12 +144,16 @@ class ImageSurfaces final : public Underlay::Surfaces {
   bool veil_into_window(const std::vector<Rect>& rects, Color veil) override;
   bool veil_window(const std::vector<Rect>& rects, Color veil) override;
   bool take_window(const Taking& taking) override;
+  bool has_layer_picture(const std::vector<Rect>& rects) const override;
+  void window_to_layer_picture(const std::vector<Rect>& rects) override;
+  void layer_picture_to_window(const std::vector<Rect>& rects) override;
 
   static void paint_on(QImage& image, const std::function<void(QPainter&)>& paint);
 
  private:
   QImage& window_;
   QImage& picture_;
+  QImage* layer_;
 };
 
 }  // namespace tk::render
