@@ -38,6 +38,14 @@ constexpr float wide_width = 700;
 constexpr float preview_max = 420;
 constexpr float name_box_height = 42;
 constexpr float bio_box_height = 80;
+constexpr float name_size = 14.5f, bio_size = 14;
+constexpr float field_line = 1.3f;  // a text input's line height
+constexpr float field_side = 12, bio_top = 10;
+// Each input fills its box, so a press anywhere in the box, not only on its
+// line of text, puts the caret there; at larger text the box holds the input
+// in and the line keeps its place.
+constexpr float name_rim = (name_box_height - name_size * field_line) / 2;
+constexpr float bio_rest = bio_box_height - bio_top - bio_size * field_line;
 constexpr float photo_size = 64;
 constexpr float swatch_side = 30;
 constexpr float preview_width = 320;
@@ -79,8 +87,8 @@ Element editor_button(char32_t glyph, std::string text, std::optional<ChatMessag
 Element identity_card(const ChatState& s) {
   Element name = tk::text_input<ChatMessage>(tr("O nome que aparece nas conversas"), s.display_name_input)
                      .on_input([](std::string text) { return message(MessageTag::display_name_input, std::move(text)); })
-                     .size(14.5f)
-                     .padding(0)
+                     .size(name_size)
+                     .padding({name_rim, 0})
                      .id("profile-name")
                      .style(&ui::bare_input_style)
                      .width(Length::fill());
@@ -89,17 +97,17 @@ Element identity_card(const ChatState& s) {
   Element bio = tk::text_input<ChatMessage>(
                     i18n::fill_placeholders(tr("Conte um pouco sobre você (até {n} caracteres)"), {{"n", bio_chars}}), s.bio_input)
                     .on_input([](std::string text) { return message(MessageTag::bio_input, std::move(text)); })
-                    .size(14)
-                    .padding(0)
+                    .size(bio_size)
+                    .padding({bio_top, field_side, bio_rest, field_side})
                     .id("profile-bio")
                     .style(&ui::bare_input_style)
                     .width(Length::fill());
   Element content = tk::column<ChatMessage>(
-                        {tk::column<ChatMessage>({caption(tr("Nome exibido")), input_box(std::move(name_row), name_box_height, {0, 12}, true),
+                        {tk::column<ChatMessage>({caption(tr("Nome exibido")), input_box(std::move(name_row), name_box_height, {0, field_side}, true),
                                                   hint(tr("De 2 a 32 caracteres. Outras pessoas podem usar o mesmo."))})
                              .spacing(6)
                              .width(Length::fill()),
-                         tk::column<ChatMessage>({caption(tr("Recado")), input_box(std::move(bio), bio_box_height, {10, 12}, false)})
+                         tk::column<ChatMessage>({caption(tr("Recado")), input_box(std::move(bio), bio_box_height, 0, false)})
                              .spacing(6)
                              .width(Length::fill())})
                         .spacing(14)

@@ -496,6 +496,31 @@ TEST(ProfileEditor, TheUnsavedBarFollowsTheEditsAndUndoes) {
   EXPECT_FALSE(screen.h.find_text("Você tem alterações não salvas."));
 }
 
+// A press anywhere in the name's or the bio's box, near its lower edge too
+// (the bio's box is four lines high), puts the caret in that field.
+TEST(ProfileEditor, APressAnywhereInAFieldsBoxTypesIntoIt) {
+  struct Case {
+    const char* label;
+    float box_height;
+    std::string ChatState::*field;
+    const char* typed;
+  };
+  for (const std::uint16_t text_scale : {std::uint16_t{100}, std::uint16_t{130}}) {
+    for (const Case& c : {Case{"Nome exibido", 42, &ChatState::display_name_input, "Lia M.ok"},
+                          Case{"Recado", 80, &ChatState::bio_input, "ok"}}) {
+      SCOPED_TRACE(std::string(c.label) + " at " + std::to_string(text_scale) + " %");
+      Screen screen(with_unsaved_name(text_scale), {1280, 1200});
+      open_at(screen, SettingsSection::profile);
+      const auto label = screen.h.find_text(c.label);
+      ASSERT_TRUE(label);
+      // The box starts 6 px under its label; press 5 px above its end.
+      screen.h.click({label->x + 300, label->bottom() + 6 + c.box_height - 5});
+      screen.h.type_text("ok");
+      EXPECT_EQ(screen.state().*c.field, c.typed);
+    }
+  }
+}
+
 // The card style: nine tiles, the chosen one ticked; the note only where
 // the style cannot show in the own window; the preview follows at once.
 TEST(ProfileEditor, TheStyleTilesChooseTheCardStyleAndThePreviewFollows) {
