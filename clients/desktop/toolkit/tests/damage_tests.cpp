@@ -501,6 +501,17 @@ TEST(Damage, APageThatComesBackAsItWentIsShownFromItsKeptPicture) {
   EXPECT_EQ(shown_from_picture(), 5u);
   open_and_close(0);
   EXPECT_EQ(shown_from_picture(), 5u) << "the page's picture gave way to the dialog's";
+  // The window gone quiet lets the picture go: a page that comes again after
+  // that is drawn, and kept only once it comes twice more.
+  open_and_close(0);
+  EXPECT_TRUE(frames.frame.holds_layer_picture());
+  frames.frame.trim();
+  EXPECT_FALSE(frames.frame.holds_layer_picture());
+  open_and_close(0);
+  EXPECT_FALSE(frames.frame.holds_layer_picture()) << "seen once since the trim";
+  open_and_close(0);
+  open_and_close(0);
+  EXPECT_EQ(shown_from_picture(), 6u);
 }
 
 // A page is kept only as it was drawn whole: one whose picture was still

@@ -73,6 +73,8 @@ QImage StoreFrame::image() {
 
 void StoreFrame::trim() {
   if (!under_.kept()) beneath_ = QImage();
+  layer_ = QImage();
+  under_.forget_layers();
 }
 
 namespace {

@@ -23,7 +23,8 @@ class StoreFrame {
   // The kept picture, for tests: what the screen shows of the window, where
   // no other window covers it.
   QImage image();
-  // Lets go of the picture kept for the next layer while no layer is up.
+  // Lets go of the picture kept for the next layer while no layer is up,
+  // and of the last layer's own picture.
   void trim();
 
  private:

@@ -609,6 +609,8 @@ void ImageFrame::present(Renderer& renderer, QImage& target, const DisplayList& 
 
 void ImageFrame::trim() {
   if (!under_.kept()) picture_ = QImage();
+  layer_ = QImage();
+  under_.forget_layers();
 }
 
 // ---- pictures in images ----

@@ -74,6 +74,9 @@ class Underlay {
   bool kept() const { return kept_; }
   // How many frames showed the layer from its kept picture, for tests.
   std::size_t layers_from_picture() const { return from_picture_; }
+  // Forgets the layers seen, once the picture of the last one was let go:
+  // the next layer is kept only when it comes twice again.
+  void forget_layers() { layer_key_ = seen_key_ = 0; }
   // Tells that the window was drawn without `present`: the picture kept
   // from the last layer no longer says what the window shows.
   void window_drawn_apart() {
@@ -112,10 +115,13 @@ class ImageFrame {
  public:
   void present(Renderer& renderer, QImage& target, const DisplayList& list, const Damage& damage, Color background);
   const Underlay& underlay() const { return under_; }
-  // Lets go of the picture kept for the next layer while no layer is up.
+  // Lets go of the picture kept for the next layer while no layer is up,
+  // and of the last layer's own picture.
   void trim();
-  // Whether it holds memory for a picture under a layer, for tests.
+  // Whether it holds memory for a picture under a layer, and for a layer's
+  // own, for tests.
   bool holds_picture() const { return !picture_.isNull(); }
+  bool holds_layer_picture() const { return !layer_.isNull(); }
 
  private:
   Underlay under_;
