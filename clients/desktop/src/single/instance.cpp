@@ -268,8 +268,7 @@ bool single_instance_spawn_listener(const SingleInstanceNames& names, WakeHandle
   if (server < 0) return false;
   try {
     // Never stopped: the thread lives as long as the process.
-    std::thread([server, on_wake = or_default(std::move(on_wake))] {
-      plat::threads::name_current("tegul-single");
+    plat::threads::start("tegul-single", [server, on_wake = or_default(std::move(on_wake))] {
       wake_loop(server, on_wake);
       ::close(server);
     }).detach();

@@ -186,7 +186,11 @@ FakeResponse FakeTegul::transfer(const FakeRequest& r, const json::Uuid& server)
 FakeResponse FakeTegul::delete_created_server(const FakeRequest& r, const json::Uuid& server) {
   if (FakeResponse answer = owner_of_created(r, server); answer.status != 200) return answer;
   std::erase_if(created_->servers, [&](const records::Guild& g) { return g.id == server; });
+  // Its invitations go with it: a code of a deleted server leads nowhere.
   created_->members.erase(server);
+  created_->channels.erase(server);
+  created_->invites.erase(server);
+  created_->roles.erase(server);
   tell_everyone_after_answer("GUILD_DELETE", id_payload("id", server));
   return done();
 }

@@ -514,20 +514,24 @@ TEST(Damage, APageThatComesBackAsItWentIsShownFromItsKeptPicture) {
   EXPECT_EQ(shown_from_picture(), 6u);
 }
 
+// A 40×30 picture of one colour as a file brings it, so that drawing it
+// waits for its decoder.
+Image encoded_picture(QImage::Format format, QColor colour) {
+  QImage source(40, 30, format);
+  source.fill(colour);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(source.save(&buffer, "PNG"));
+  return Image::from_bytes(std::vector<std::uint8_t>(png.begin(), png.end()));
+}
+
 // A page is kept only as it was drawn whole: one whose picture was still
 // decoding the second time it came is drawn again once the picture is
 // there, and kept then.
 TEST(Damage, APageIsNotKeptWhileAPictureInItIsDecoding) {
   tk::testing::ensure_application();
-  QImage art(40, 30, QImage::Format_ARGB32);
-  art.fill(QColor(200, 60, 20));
-  QByteArray png;
-  {
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(art.save(&buffer, "PNG"));
-  }
-  const Image picture = Image::from_bytes(std::vector<std::uint8_t>(png.begin(), png.end()));
+  const Image picture = encoded_picture(QImage::Format_ARGB32, QColor(200, 60, 20));
   const Size window{300, 400};
   const Color background = Color::rgb8(0x10, 0x10, 0x12);
   DisplayList rows, page;
@@ -700,13 +704,7 @@ TEST(Damage, ADialogOpenedAgainTakesFromTheWindowOnlyWhatChangedSinceTheLast) {
 // picture kept from the last layer shows, and the next layer takes all of it.
 TEST(Damage, ALayerAfterAPictureArrivedTakesTheWholeWindow) {
   tk::testing::ensure_application();
-  QImage source(40, 30, QImage::Format_RGB32);
-  source.fill(QColor(0xc0, 0x40, 0x20));
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  ASSERT_TRUE(source.save(&buffer, "PNG"));
-  const Image picture = Image::from_bytes(std::vector<std::uint8_t>(png.begin(), png.end()));
+  const Image picture = encoded_picture(QImage::Format_RGB32, QColor(0xc0, 0x40, 0x20));
   const auto frame_with = [&](bool dialog) {
     DisplayList list;
     list.fill_quad(Quad{{0, 0, 300, 400}}, Color::rgb8(0x30, 0x34, 0x3a));

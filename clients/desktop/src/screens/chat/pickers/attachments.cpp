@@ -103,14 +103,14 @@ ChatAction send_with_attachments(ChatState& s) {
 
 void message_sent_result(ChatState& s, tl::expected<Message, std::string> result) {
   s.uploading = false;
+  const std::string caption = std::exchange(s.uploaded_caption, {});
   if (!result) {
     s.notice = std::move(result.error());
     return;
   }
   // What was typed while the files went up stays in the composer; the
   // caption they were sent with leaves it.
-  if (s.draft.starts_with(s.uploaded_caption)) s.draft.erase(0, s.uploaded_caption.size());
-  s.uploaded_caption.clear();
+  if (s.draft.starts_with(caption)) s.draft.erase(0, caption.size());
   s.staged_files.clear();
   s.attachments_shown = false;
   s.reply_to.reset();

@@ -59,6 +59,20 @@ void apply_server_profiles_to_members(const ChatState& s, const Id& server, bool
   members = std::move(sorted);
 }
 
+namespace {
+
+// The server's member list kept; the menu of someone no longer listed goes
+// with them: were they to come back, it would open again by itself.
+void store_members(ChatState& s, const Id& server, std::vector<Member> members) {
+  if (auto& settings = s.server_settings; settings && settings->server_id == server && settings->member_menu &&
+      std::none_of(members.begin(), members.end(), [&](const Member& m) { return m.user.id == *settings->member_menu; })) {
+    settings->member_menu.reset();
+  }
+  s.server_members[server] = std::move(members);
+}
+
+}  // namespace
+
 void refresh_member_profile(ChatState& s, const Id& server) {
   auto list = s.server_members.find(server);
   if (list == s.server_members.end()) return;
@@ -66,13 +80,7 @@ void refresh_member_profile(ChatState& s, const Id& server) {
   auto profiles = s.server_profiles.find(server);
   bool loaded = profiles != s.server_profiles.end() && profiles->second.loaded;
   apply_server_profiles_to_members(s, server, loaded, members);
-  // The menu of someone no longer listed goes with them: were they to come
-  // back, it would open again by itself.
-  if (auto& settings = s.server_settings; settings && settings->server_id == server && settings->member_menu &&
-      std::none_of(members.begin(), members.end(), [&](const Member& m) { return m.user.id == *settings->member_menu; })) {
-    settings->member_menu.reset();
-  }
-  s.server_members[server] = std::move(members);
+  store_members(s, server, std::move(members));
 }
 
 void apply_server_profile_update(ChatState& s, const records::ServerProfileUpdate& u) {
@@ -87,13 +95,7 @@ void apply_members_loaded(ChatState& s, const Id& server, std::vector<Member> me
   auto profiles = s.server_profiles.find(server);
   bool loaded = profiles != s.server_profiles.end() && profiles->second.loaded;
   apply_server_profiles_to_members(s, server, loaded, members);
-  // The menu of someone no longer listed goes with them: were they to come
-  // back, it would open again by itself.
-  if (auto& settings = s.server_settings; settings && settings->server_id == server && settings->member_menu &&
-      std::none_of(members.begin(), members.end(), [&](const Member& m) { return m.user.id == *settings->member_menu; })) {
-    settings->member_menu.reset();
-  }
-  s.server_members[server] = std::move(members);
+  store_members(s, server, std::move(members));
   s.member_fetch_errors.erase(server);
 }
 
