@@ -1,10 +1,13 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
-#include <QLibraryInfo>
 #include <gtest/gtest.h>
 
 #include "themes/resources.hpp"
@@ -69,21 +72,36 @@ TEST(BrandIcons, EveryBuiltInPictureHasThePixelsQtReads) {
   }
 }
 
-// The window icon is made before the first frame: nothing of it looks
-// through the installed image plug-ins, which Qt's reader does on its first
-// read of any format.
-TEST(WindowIcon, IsMadeWithoutLookingThroughTheImagePlugins) {
-  const QString folder = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/imageformats");
+// Whether making the window icon and a logo opened the folder.
+bool looked_into(const std::filesystem::path& folder) {
   const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(::inotify_add_watch(watch, folder.toLocal8Bit().constData(), IN_OPEN | IN_ACCESS), 0)
-      << folder.toStdString();
-  EXPECT_TRUE(window_icon_for_collection(3));
-  EXPECT_TRUE(logo_picture(5, 100).width() == 100);
+  if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), IN_OPEN | IN_ACCESS) < 0) return true;
+  const bool made = window_icon_for_collection(3) && logo_picture(5, 100).width() == 100;
   alignas(inotify_event) char events[4096];
   const ssize_t read = ::read(watch, events, sizeof events);
   ::close(watch);
-  EXPECT_LE(read, 0) << "the image plug-ins' folder was read";
+  return !made || read > 0;
+}
+
+// The window icon is made before the first frame: nothing of it looks
+// through the installed image plug-ins, which Qt's reader does on its first
+// read of any format. Checked in a process started afresh (Qt looks through
+// them once per process), with a plug-ins folder of its own that no other
+// process reads.
+TEST(WindowIcon, IsMadeWithoutLookingThroughTheImagePlugins) {
+  namespace fs = std::filesystem;
+  const char* given = std::getenv("TEGUL_TEST_PLUGINS");
+  const fs::path plugins =
+      given ? fs::path(given) : fs::temp_directory_path() / ("tegul-icon-plugins-" + std::to_string(::getpid()));
+  fs::create_directories(plugins / "imageformats");
+  ::setenv("TEGUL_TEST_PLUGINS", plugins.c_str(), 1);
+  ::setenv("QT_PLUGIN_PATH", plugins.c_str(), 1);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(looked_into(plugins / "imageformats") ? 1 : 0), ::testing::ExitedWithCode(0), "")
+      << "the image plug-ins' folder was read";
+  ::unsetenv("QT_PLUGIN_PATH");
+  ::unsetenv("TEGUL_TEST_PLUGINS");
+  fs::remove_all(plugins);
 }
 
 TEST(BrandIcons, TheSmallFileIsTheFirstLargeEnough) {

@@ -349,8 +349,9 @@ float waste(Rect a, Rect b) { return area_of(a.unite(b)) - area_of(a) - area_of(
 // them, then, one after the other, that of each of its neighbours.
 std::vector<Rect> merge(std::vector<Rect> rects) {
   auto worth = [](Rect a, Rect b) {
+    if (!a.expand(8).intersects(b)) return false;
     const float wasted = waste(a, b);
-    return a.expand(8).intersects(b) && wasted <= merge_waste_share * (area_of(a) + area_of(b)) + merge_waste_pixels &&
+    return wasted <= merge_waste_share * (area_of(a) + area_of(b)) + merge_waste_pixels &&
            wasted <= merge_waste_of_smaller * std::min(area_of(a), area_of(b)) + merge_waste_pixels;
   };
   // The first pair worth it, in order, is drawn as one, until none is.

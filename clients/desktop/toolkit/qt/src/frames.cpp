@@ -3,12 +3,9 @@
 #include "frames.hpp"
 
 #include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
-#include <mutex>
 
 namespace tk::render {
 
@@ -82,11 +79,10 @@ namespace {
 // The module's file beside the running program, by its absolute path, never
 // through the library search path.
 std::string module_file() {
-  char program[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", program, sizeof program - 1);
-  if (n <= 0) return {};
-  program[n] = '\0';
-  return (std::filesystem::path(program).parent_path() / gl_module_file).string();
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  return (program.parent_path() / gl_module_file).string();
 }
 
 struct Opened {

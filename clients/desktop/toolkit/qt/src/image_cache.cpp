@@ -153,7 +153,7 @@ QImage make_copy(const QImage& full, QSize size, const QRectF& crop, const Radiu
     const QImage scaled = part.size() == size ? part
                           : part.scaled(size, Qt::IgnoreAspectRatio,
                                         smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
-    // An opaque picture's copy stays opaque (see copy_opaque).
+    // An opaque picture's copy stays opaque (see copy_is_opaque).
     return scaled.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   }
 
@@ -179,7 +179,7 @@ QImage make_copy(const QImage& full, const QSize& size, const float (&crop)[4], 
 }
 
 // Whether every pixel of the copy is opaque: an opaque picture scaled whole.
-bool copy_opaque(const QImage& full, const float (&crop)[4], const float (&radii)[4]) {
+bool copy_is_opaque(const QImage& full, const float (&crop)[4], const float (&radii)[4]) {
   return !full.hasAlphaChannel() &&
          scaled_whole(full, QRectF(crop[0], crop[1], crop[2], crop[3]), Radius{radii[0], radii[1], radii[2], radii[3]});
 }
@@ -208,7 +208,7 @@ const QImage* ImageCache::at_size(const Image& image, QSize size, const ImageDra
   const QImage* full = get(image);
   if (!full || size.width() <= 0 || size.height() <= 0) return nullptr;
   const VariantKey k = key_of(image, full->rect(), size, how, device_scale);
-  if (opaque) *opaque = copy_opaque(*full, k.crop, k.radii);
+  if (opaque) *opaque = copy_is_opaque(*full, k.crop, k.radii);
   auto [it, fresh] = variants_.try_emplace(k);
   Variant& v = it->second;
   v.used = generation_;

@@ -818,11 +818,15 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
   // the window's, as the painter would write them, in one pass (the
   // painter converts each span into a buffer, then copies it, on its
   // threads). False when the painter must draw it.
+  // Whether the painter writes straight into the window's image, whole and
+  // in rectangular clips.
+  auto plain_into_window = [&] {
+    return p == &root && into && clip && p->opacity() >= 1 &&
+           p->compositionMode() == QPainter::CompositionMode_SourceOver &&
+           (into->format() == QImage::Format_ARGB32_Premultiplied || into->format() == QImage::Format_RGB32);
+  };
   auto copy_opaque = [&](const QImage& picture, QPoint corner) {
-    if (p != &root || !into || !clip || p->opacity() < 1 ||
-        p->compositionMode() != QPainter::CompositionMode_SourceOver || picture.format() != QImage::Format_RGBX8888 ||
-        (into->format() != QImage::Format_ARGB32_Premultiplied && into->format() != QImage::Format_RGB32))
-      return false;
+    if (!plain_into_window() || picture.format() != QImage::Format_RGBX8888) return false;
     // The device holds the window's pixels from `origin` on.
     const QPoint at = corner - origin;
     const QRect whole(at, picture.size());
@@ -867,10 +871,7 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
         // without alpha over the same pixels: it copies that rather than
         // blending each pixel, to the same bytes. (Along the edge of a
         // shaped clip the painter blends the two forms a shade apart.)
-        const bool copied = opaque && p == &root && into && clip && p->opacity() >= 1 &&
-                            p->compositionMode() == QPainter::CompositionMode_SourceOver &&
-                            (into->format() == QImage::Format_ARGB32_Premultiplied ||
-                             into->format() == QImage::Format_RGB32);
+        const bool copied = opaque && plain_into_window();
         QImage shown = copied ? QImage(img->constBits(), img->width(), img->height(), img->bytesPerLine(),
                                        QImage::Format_RGB32)
                               : *img;

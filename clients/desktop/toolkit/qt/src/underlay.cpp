@@ -706,32 +706,6 @@ bool ImageSurfaces::take_window(const Taking& taking) {
   return true;
 }
 
-void ImageSurfaces::window_parts_to_picture(const std::vector<Rect>& rects) {
-  if (window_.depth() % 8 != 0 || picture_.depth() != window_.depth()) return window_to_picture();
-  const int bytes = window_.depth() / 8;
-  for (const Rect& r : rects) {
-    const QRect area = on_device(r, window_.devicePixelRatio()).intersected(window_.rect());
-    if (area.isEmpty()) continue;
-    const std::size_t row = std::size_t(area.width()) * std::size_t(bytes);
-    for (int y = area.top(); y <= area.bottom(); ++y)
-      std::memcpy(picture_.scanLine(y) + qsizetype(area.x()) * bytes, window_.constScanLine(y) + qsizetype(area.x()) * bytes,
-                  row);
-  }
-}
-
-void ImageSurfaces::picture_to_window(const std::vector<Rect>& rects) {
-  if (window_.depth() % 8 != 0 || picture_.depth() != window_.depth()) return;
-  const int bytes = window_.depth() / 8;
-  for (const Rect& r : rects) {
-    const QRect area = on_device(r, window_.devicePixelRatio()).intersected(window_.rect());
-    if (area.isEmpty()) continue;
-    const std::size_t row = std::size_t(area.width()) * std::size_t(bytes);
-    for (int y = area.top(); y <= area.bottom(); ++y)
-      std::memcpy(window_.scanLine(y) + qsizetype(area.x()) * bytes, picture_.constScanLine(y) + qsizetype(area.x()) * bytes,
-                  row);
-  }
-}
-
 namespace {
 // The device pixels of the rectangles, and where they all lie.
 QRect device_bounds(const std::vector<Rect>& rects, const QImage& window) {
@@ -739,15 +713,41 @@ QRect device_bounds(const std::vector<Rect>& rects, const QImage& window) {
   for (const Rect& r : rects) all |= on_device(r, window.devicePixelRatio()).intersected(window.rect());
   return all;
 }
+
+// The window's device pixels under the rectangles copied from one image of
+// its form to another, each holding the window from its own top-left corner
+// (`from` shows the window's pixel p at p - from_origin).
+void copy_rects(const std::vector<Rect>& rects, const QImage& window, const QImage& from, QPoint from_origin, QImage& to,
+                QPoint to_origin) {
+  const int bytes = window.depth() / 8;
+  for (const Rect& r : rects) {
+    const QRect area = on_device(r, window.devicePixelRatio()).intersected(window.rect());
+    const std::size_t row = std::size_t(area.width()) * std::size_t(bytes);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      std::memcpy(to.scanLine(y - to_origin.y()) + qsizetype(area.x() - to_origin.x()) * bytes,
+                  from.constScanLine(y - from_origin.y()) + qsizetype(area.x() - from_origin.x()) * bytes, row);
+  }
+}
 }  // namespace
+
+void ImageSurfaces::window_parts_to_picture(const std::vector<Rect>& rects) {
+  if (window_.depth() % 8 != 0 || picture_.depth() != window_.depth()) return window_to_picture();
+  copy_rects(rects, window_, window_, {}, picture_, {});
+}
+
+void ImageSurfaces::picture_to_window(const std::vector<Rect>& rects) {
+  if (window_.depth() % 8 != 0 || picture_.depth() != window_.depth()) return;
+  copy_rects(rects, window_, picture_, {}, window_, {});
+}
 
 // The layer's picture holds the pixels of the box round its rectangles
 // alone, that box's top-left kept as the picture's offset.
 bool ImageSurfaces::has_layer_picture(const std::vector<Rect>& rects) const {
   // At a fractional scale a whole window pixel is no whole device pixel.
   const qreal ratio = window_.devicePixelRatio();
-  return layer_ && !layer_->isNull() && layer_->format() == window_.format() && layer_->devicePixelRatio() == ratio &&
-         ratio == std::round(ratio) && QRect(layer_->offset(), layer_->size()).contains(device_bounds(rects, window_));
+  return layer_ && !layer_->isNull() && window_.depth() % 8 == 0 && layer_->format() == window_.format() &&
+         layer_->devicePixelRatio() == ratio && ratio == std::round(ratio) &&
+         QRect(layer_->offset(), layer_->size()).contains(device_bounds(rects, window_));
 }
 
 void ImageSurfaces::window_to_layer_picture(const std::vector<Rect>& rects) {
@@ -757,29 +757,12 @@ void ImageSurfaces::window_to_layer_picture(const std::vector<Rect>& rects) {
   if (layer_->size() != bounds.size() || layer_->format() != window_.format()) *layer_ = QImage(bounds.size(), window_.format());
   layer_->setDevicePixelRatio(ratio);
   layer_->setOffset(bounds.topLeft());
-  const int bytes = window_.depth() / 8;
-  for (const Rect& r : rects) {
-    const QRect area = on_device(r, ratio).intersected(window_.rect());
-    const QPoint at = area.topLeft() - bounds.topLeft();
-    const std::size_t row = std::size_t(area.width()) * std::size_t(bytes);
-    for (int y = area.top(); y <= area.bottom(); ++y)
-      std::memcpy(layer_->scanLine(y - bounds.y()) + qsizetype(at.x()) * bytes,
-                  window_.constScanLine(y) + qsizetype(area.x()) * bytes, row);
-  }
+  copy_rects(rects, window_, window_, {}, *layer_, bounds.topLeft());
 }
 
+// Called only where `has_layer_picture` holds for the rectangles.
 void ImageSurfaces::layer_picture_to_window(const std::vector<Rect>& rects) {
-  if (!has_layer_picture(rects) || window_.depth() % 8 != 0) return;
-  const int bytes = window_.depth() / 8;
-  const QPoint origin = layer_->offset();
-  for (const Rect& r : rects) {
-    const QRect area = on_device(r, window_.devicePixelRatio()).intersected(window_.rect());
-    const QPoint at = area.topLeft() - origin;
-    const std::size_t row = std::size_t(area.width()) * std::size_t(bytes);
-    for (int y = area.top(); y <= area.bottom(); ++y)
-      std::memcpy(window_.scanLine(y) + qsizetype(area.x()) * bytes,
-                  layer_->constScanLine(y - origin.y()) + qsizetype(at.x()) * bytes, row);
-  }
+  copy_rects(rects, window_, *layer_, layer_->offset(), window_, {});
 }
 
 }  // namespace tk::render

@@ -23,15 +23,15 @@ bool can_keep(const ElementBase& element, Tree& tree) {
 }  // namespace
 
 Lengths Stowable::size() const {
-  return away_ ? Lengths{Length::fixed(0), Length::fixed(0)} : SingleChild::size();
+  return away() ? Lengths{Length::fixed(0), Length::fixed(0)} : SingleChild::size();
 }
 
-std::vector<Tree> Stowable::children() const { return away_ ? std::vector<Tree>{} : SingleChild::children(); }
+std::vector<Tree> Stowable::children() const { return away() ? std::vector<Tree>{} : SingleChild::children(); }
 
 void Stowable::diff(Tree& tree) const {
   State& s = tree.state<State>();
   std::vector<Tree>& shown = tree.children();
-  if (away_) {
+  if (away()) {
     if (shown.empty()) return;
     s.kept = std::exchange(shown, {});
     if (!can_keep(s.element, s.kept.front())) s = State{};
@@ -43,30 +43,30 @@ void Stowable::diff(Tree& tree) const {
 }
 
 Size Stowable::layout(Tree& tree, const Limits& limits, const LayoutContext& ctx) const {
-  if (away_) return limits.resolve(Length::fixed(0), Length::fixed(0), {});
+  if (away()) return limits.resolve(Length::fixed(0), Length::fixed(0), {});
   return layout_content(tree, limits, ctx);
 }
 
 void Stowable::draw(const Tree& tree, Painter& p, const Theme& theme, const InheritedStyle& style, Layout layout,
                     Cursor cursor, const Rect& viewport) const {
-  if (!away_) draw_content(tree, p, theme, style, layout, cursor, viewport);
+  if (!away()) draw_content(tree, p, theme, style, layout, cursor, viewport);
 }
 
 void Stowable::operate(Tree& tree, Layout layout, Operation& op) const {
-  if (!away_) SingleChild::operate(tree, layout, op);
+  if (!away()) SingleChild::operate(tree, layout, op);
 }
 
 Status Stowable::update(Tree& tree, const Event& event, Layout layout, Cursor cursor, Shell& shell,
                         const Rect& viewport) const {
-  return away_ ? Status::Ignored : SingleChild::update(tree, event, layout, cursor, shell, viewport);
+  return away() ? Status::Ignored : SingleChild::update(tree, event, layout, cursor, shell, viewport);
 }
 
 Interaction Stowable::mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const {
-  return away_ ? Interaction::None : SingleChild::mouse_interaction(tree, layout, cursor, viewport);
+  return away() ? Interaction::None : SingleChild::mouse_interaction(tree, layout, cursor, viewport);
 }
 
 std::unique_ptr<Overlay> Stowable::overlay(Tree& tree, Layout layout, const Rect& viewport) const {
-  return away_ ? nullptr : SingleChild::overlay(tree, layout, viewport);
+  return away() ? nullptr : SingleChild::overlay(tree, layout, viewport);
 }
 
 }  // namespace tk::widget

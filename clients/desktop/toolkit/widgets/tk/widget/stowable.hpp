@@ -20,8 +20,6 @@ namespace widget {
 
 class Stowable final : public SingleChild {
  public:
-  bool away_ = false;  // no content given: content_ is empty
-
   struct State {
     std::vector<Tree> kept;  // the content's tree while away
     ElementBase element;     // the content it was last diffed against
@@ -40,6 +38,9 @@ class Stowable final : public SingleChild {
                 const Rect& viewport) const override;
   Interaction mouse_interaction(const Tree& tree, Layout layout, Cursor cursor, const Rect& viewport) const override;
   std::unique_ptr<Overlay> overlay(Tree& tree, Layout layout, const Rect& viewport) const override;
+
+ private:
+  bool away() const { return !content_; }  // no content given
 };
 
 }  // namespace widget
@@ -49,7 +50,6 @@ class Stowable : public Builder<widget::Stowable, M, Stowable<M>> {
  public:
   explicit Stowable(std::optional<Element<M>> content)
       : Builder<widget::Stowable, M, Stowable<M>>(std::make_shared<widget::Stowable>()) {
-    this->w_->away_ = !content.has_value();
     if (content) this->w_->content_ = std::move(*content);
   }
 };
