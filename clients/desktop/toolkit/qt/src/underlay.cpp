@@ -9,6 +9,8 @@
 #include <cstring>
 #include <optional>
 
+#include "hasher.hpp"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -46,14 +48,6 @@ std::vector<Rect> pieces(const QRegion& region) {
   return out;
 }
 
-std::uint64_t mixed(std::uint64_t h, std::uint64_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
-std::uint64_t mixed(std::uint64_t h, float f) {
-  std::uint32_t b;
-  std::memcpy(&b, &f, sizeof b);
-  return mixed(h, std::uint64_t(b));
-}
-std::uint64_t mixed(std::uint64_t h, const Rect& r) { return mixed(mixed(mixed(mixed(h, r.x), r.y), r.width), r.height); }
-
 // What the layer's opaque part shows in the rectangles, each drawn from its
 // first command on: every command of the layer with where it lands, and the
 // rectangles; 0 when the list does not know its commands.
@@ -61,12 +55,11 @@ std::uint64_t layer_key(const DisplayList& list, std::size_t split, const std::v
                         const std::vector<std::size_t>& from, QSize size) {
   const auto& extents = list.extents();
   if (extents.size() < list.commands().size()) return 0;
-  std::uint64_t h = mixed(mixed(std::uint64_t(list.commands().size() - split), std::uint64_t(size.width())),
-                          std::uint64_t(size.height()));
-  for (std::size_t i = split; i < extents.size(); ++i)
-    h = mixed(mixed(mixed(h, extents[i].hash), extents[i].bounds), extents[i].drawn);
-  for (std::size_t i = 0; i < rects.size(); ++i) h = mixed(mixed(h, rects[i]), std::uint64_t(from[i] - split));
-  return h == 0 ? 1 : h;
+  Hasher h;
+  h.mix(std::uint64_t(list.commands().size() - split)).mix(std::uint64_t(size.width())).mix(std::uint64_t(size.height()));
+  for (std::size_t i = split; i < extents.size(); ++i) h.mix(extents[i].hash).mix(extents[i].bounds).mix(extents[i].drawn);
+  for (std::size_t i = 0; i < rects.size(); ++i) h.mix(rects[i]).mix(std::uint64_t(from[i] - split));
+  return h.h == 0 ? 1 : h.h;
 }
 
 // A rectangle of window pixels in device pixels.
