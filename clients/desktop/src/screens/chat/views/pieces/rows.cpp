@@ -153,7 +153,7 @@ Element tab_with_count(std::uint8_t current, std::string text, std::uint8_t inde
   return tk::button(std::move(centred))
       .width(Length::fill())
       .height(Length::fixed(tab_height))
-      .padding({0, 12})
+      .padding({0, 6})
       .style(ui::tab_button_style(current == index))
       .on_press(message(MessageTag::sidebar_tab, index));
 }

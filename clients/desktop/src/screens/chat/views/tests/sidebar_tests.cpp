@@ -503,10 +503,13 @@ TEST(HomeSide, TheNewGroupButtonStaysOnOneLineInTheNarrowestSidebar) {
 TEST(HomeSide, TheTabLabelsStayWholeOnOneLineInTheNarrowestSidebar) {
   const float narrowest = left_column_width(800);
   for (settings::Language language : {settings::Language::pt_br, settings::Language::en, settings::Language::es, settings::Language::ja,
-                                       settings::Language::ru, settings::Language::de, settings::Language::fr}) {
+                                       settings::Language::ru, settings::Language::de, settings::Language::fr})
+  for (const bool asked : {false, true}) {
+    SCOPED_TRACE(asked ? "with a friend request's count" : "without a count");
     i18n::set_current_language(language);
     Sample sm = sample();
     sm.state.home_selected = true;
+    if (asked) sm.state.relationships.push_back({chat::testing::user(20, "Gil"), records::RelationshipKind::incoming});
     auto h = harness([&] { return sidebar_view(sm.state, narrowest); }, {narrowest, 760});
     for (auto [text, tab_end] : {std::pair{"Conversas", narrowest / 2}, std::pair{"Amigos", narrowest}}) {
       const auto at = h.find_text(i18n::tr(text));
