@@ -358,9 +358,11 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
   service_.on("POST", "/_fake/friend-writes", [this, unreadable](const FakeRequest& r) {
     const auto channel = member(r.body, "channel_id");
     const auto content = member(r.body, "content");
+    const auto when = member(r.body, "created_at");
+    const auto at = when ? json::Time::parse(*when) : tl::expected<json::Time, std::string>(now_utc());
     json::Uuid id;
-    if (!channel || !content || !json::Uuid::read(*channel, id) || !held_channel(id)) return unreadable;
-    friend_writes(id, *content);
+    if (!channel || !content || !at || !json::Uuid::read(*channel, id) || !held_channel(id)) return unreadable;
+    friend_writes(id, *content, *at);
     return ok("{}");
   });
   // Only the service's own routes are troubled; the record and the orders
@@ -733,13 +735,13 @@ void FakeTegul::tell_everyone(std::string_view event, const std::string& payload
   }
 }
 
-void FakeTegul::friend_writes(const json::Uuid& channel, std::string content) {
+void FakeTegul::friend_writes(const json::Uuid& channel, std::string content, std::optional<json::Time> at) {
   records::Message m;
   m.id = ++next_message_;
   m.channel_id = channel;
   m.author = friend_;
   m.content = std::move(content);
-  m.created_at = now_utc();
+  m.created_at = at.value_or(now_utc());
   history_.push_back(m);
   echo(m);
 }

@@ -25,7 +25,8 @@
 // "/_fake/server-errors" (a percentage, 0 off), "/_fake/expire-sessions" and
 // "/_fake/servers" (a number: that many more servers the user is in, each
 // with its "geral" channel, told at the next READY);
-// "/_fake/friend-writes" ({"channel_id", "content"}) makes the friend write.
+// "/_fake/friend-writes" ({"channel_id", "content"}, and "created_at" for a
+// message stamped at another time) makes the friend write.
 
 #include <chrono>
 #include <cstdint>
@@ -159,8 +160,9 @@ class FakeTegul {
   const records::CallSession& call() const { return call_; }
   // The friend writes in one of the channels it serves: the message is
   // stored and every session is told. What is written from now on counts as
-  // unread for the others until they mark it read.
-  void friend_writes(const json::Uuid& channel, std::string content);
+  // unread for the others until they mark it read. The message carries the
+  // given time, or now.
+  void friend_writes(const json::Uuid& channel, std::string content, std::optional<json::Time> at = std::nullopt);
   // The friend writes a message of that many characters without a single
   // break ("a" after "a") in the first server's channel: stored, and sent to
   // every session.
