@@ -206,12 +206,18 @@ Element day_header(std::uint8_t group) {
   return tk::container(Element(label(tr(names[group]), 11.5f, true).style(&ui::muted_text_style))).padding({10, 8, 4, 8});
 }
 
-// Seconds since local midnight, now.
-std::int64_t seconds_since_midnight() {
-  const std::time_t now = std::time(nullptr);
+// The seconds that have passed since local midnight: on a day the clocks
+// change, the hour they skip or repeat is not counted from the clock's face.
+std::int64_t seconds_since_midnight(const json::Time& now) {
+  const std::time_t t = static_cast<std::time_t>(now.seconds);
   std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  if (!localtime_r(&t, &local)) return 0;
+  const std::int64_t face = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  local.tm_hour = local.tm_min = local.tm_sec = 0;
+  local.tm_isdst = -1;
+  const std::time_t midnight = std::mktime(&local);
+  if (midnight == static_cast<std::time_t>(-1) || midnight > t) return face;
+  return static_cast<std::int64_t>(t - midnight);
 }
 
 std::optional<Element> entry_list(const ChatState& s) {
@@ -230,7 +236,7 @@ std::optional<Element> entry_list(const ChatState& s) {
     }
   }
   const Instant now = std::chrono::steady_clock::now();
-  const std::int64_t today = seconds_since_midnight();
+  const std::int64_t today = seconds_since_midnight(s.utc_now());
   for (std::size_t i = 0; i < s.activity_entries.size(); ++i) {
     const ActivityEntry& e = s.activity_entries[i];
     if (!passes(filter, e.kind.tag) || is_blocked(s, e.user.id)) continue;

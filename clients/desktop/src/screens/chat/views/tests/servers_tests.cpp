@@ -1267,6 +1267,47 @@ TEST(InboxView, OpensFromTheBellGroupsByDayAndFilters) {
   EXPECT_TRUE(screen.h.click_text("leituras")) << "the screen answers again";
 }
 
+json::Time inbox_now;
+json::Time inbox_clock() { return inbox_now; }
+
+// On the days the clocks change, "today" starts at the local midnight that
+// really passed, not at the hour the clock's face shows: at 10:00 after the
+// spring change only nine hours have passed since midnight, after the autumn
+// one eleven.
+TEST(InboxView, TodayStartsAtTheMidnightThatPassedOnTheDaysTheClocksChange) {
+  std::optional<std::string> saved;
+  if (const char* tz = ::getenv("TZ")) saved = tz;
+  ::setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
+  ::tzset();
+  using namespace std::chrono_literals;
+  const struct {
+    const char* now;  // 10:00 local
+    std::chrono::seconds age;
+    const char* group;
+  } cases[] = {
+      {"2026-03-08T14:00:00Z", 8h + 50min, "HOJE"},  {"2026-03-08T14:00:00Z", 9h + 10min, "ONTEM"},
+      {"2026-11-01T15:00:00Z", 10h + 50min, "HOJE"}, {"2026-11-01T15:00:00Z", 11h + 10min, "ONTEM"},
+      {"2026-05-05T14:00:00Z", 9h + 50min, "HOJE"},  {"2026-05-05T14:00:00Z", 10h + 10min, "ONTEM"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.now << " less " << c.age.count() << " s");
+    Sample sm = sample();
+    inbox_now = *json::Time::parse(c.now);
+    sm.state.utc_now = &inbox_clock;
+    sm.state.activity_entries = {entry(user(3, "Bruno Lima"), ActivityKindTag::notification, c.age, "#leituras")};
+    sm.state.inbox_open = true;
+    Screen screen(std::move(sm.state));
+    EXPECT_TRUE(screen.h.find_text(c.group));
+    EXPECT_FALSE(screen.h.find_text(std::string(c.group) == "HOJE" ? "ONTEM" : "HOJE"));
+  }
+  if (saved) {
+    ::setenv("TZ", saved->c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
+}
+
 // The filter tabs keep their names on one line and their counts whole, in
 // every language, with the largest text too, in the smallest window.
 TEST(InboxView, TheFilterTabsKeepTheirNamesAndCountsWholeInEveryLanguage) {
