@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <unordered_map>
 
 #include "assets/icons.hpp"
@@ -111,18 +112,25 @@ std::string name_initials(std::string_view name) {
 }
 
 std::int64_t feed_local_day(const records::Time& time) {
-  // Offsets from UTC change only on whole hours: one conversion per hour seen.
+  // One conversion per hour seen: the offset from UTC at the hour's start,
+  // when it still holds at its end. A few zones change their clocks at a
+  // half hour or a minute past one (some at local midnight); the messages of
+  // such an hour are converted one by one.
+  constexpr long changes_within = std::numeric_limits<long>::min();
   static std::unordered_map<std::int64_t, long> offsets;
+  const auto offset_at = [](std::int64_t seconds) {
+    const time_t t = static_cast<time_t>(seconds);
+    struct tm local {};
+    return ::localtime_r(&t, &local) ? local.tm_gmtoff : 0;
+  };
   const std::int64_t hour = time.seconds >= 0 ? time.seconds / 3600 : (time.seconds - 3599) / 3600;
   auto it = offsets.find(hour);
   if (it == offsets.end()) {
     if (offsets.size() > 100'000) offsets.clear();
-    const time_t t = static_cast<time_t>(hour * 3600);
-    struct tm local {};
-    const long offset = ::localtime_r(&t, &local) ? local.tm_gmtoff : 0;
-    it = offsets.emplace(hour, offset).first;
+    const long start = offset_at(hour * 3600);
+    it = offsets.emplace(hour, start == offset_at(hour * 3600 + 3599) ? start : changes_within).first;
   }
-  const std::int64_t shifted = time.seconds + it->second;
+  const std::int64_t shifted = time.seconds + (it->second == changes_within ? offset_at(time.seconds) : it->second);
   return shifted >= 0 ? shifted / 86'400 : (shifted - 86'399) / 86'400;
 }
 

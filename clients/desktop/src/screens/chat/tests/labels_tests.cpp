@@ -10,6 +10,7 @@
 #include "fixture.hpp"
 #include "screens/chat/servers/invite.hpp"
 #include "screens/chat/labels.hpp"
+#include "screens/chat/people/home_list.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/text.hpp"
 
@@ -111,6 +112,48 @@ TEST_F(LocalTime, ConversationTimesFollowTheLocalCalendar) {
   for (const auto& c : cases) EXPECT_EQ(conversation_time_label(at(c.time), now, c.language), c.label) << c.time;
   EXPECT_EQ(conversation_time_label(at("2024-05-10T02:50:00Z"), at("2024-05-10T03:05:00Z"), 0), "ontem")
       << "23:50 yesterday is yesterday a few minutes after midnight";
+}
+
+// The feed's quick local day agrees with the calendar in zones far apart,
+// around their midnights and across clock changes that fall at a half hour
+// or a minute past one, at local midnight. Each zone has hours of its own:
+// the feed remembers offsets by hour for the zone the program runs in.
+TEST(Labels, FeedDaysAreTheLocalCalendarsInZonesFarApart) {
+  std::optional<std::string> saved;
+  if (const char* tz = ::getenv("TZ")) saved = tz;
+  const struct {
+    const char* zone;
+    const char* time;
+    std::int64_t local_date;
+  } cases[] = {
+      {"America/Sao_Paulo", "2025-12-21T02:59:59Z", day(2025, 12, 20)},
+      {"America/Sao_Paulo", "2025-12-21T03:00:00Z", day(2025, 12, 21)},
+      {"Asia/Tokyo", "2025-12-21T14:59:59Z", day(2025, 12, 21)},
+      {"Asia/Tokyo", "2025-12-21T15:00:00Z", day(2025, 12, 22)},
+      {"Pacific/Kiritimati", "2025-12-21T09:59:59Z", day(2025, 12, 21)},
+      {"Pacific/Kiritimati", "2025-12-21T10:00:00Z", day(2025, 12, 22)},
+      {"America/St_Johns", "2025-12-22T03:29:59Z", day(2025, 12, 21)},
+      {"America/St_Johns", "2025-12-22T03:30:00Z", day(2025, 12, 22)},
+      // Newfoundland's clocks went back from 00:01 to 23:01 (at 02:31 UTC).
+      {"America/St_Johns", "2010-11-07T02:15:00Z", day(2010, 11, 6)},
+      {"America/St_Johns", "2010-11-07T02:45:00Z", day(2010, 11, 6)},
+      // Iran's went back from midnight to 23:00 (at 19:30 UTC).
+      {"Asia/Tehran", "2021-09-21T19:15:00Z", day(2021, 9, 21)},
+      {"Asia/Tehran", "2021-09-21T19:45:00Z", day(2021, 9, 21)},
+      {"Asia/Tehran", "2021-09-21T20:45:00Z", day(2021, 9, 22)},
+  };
+  for (const auto& c : cases) {
+    ::setenv("TZ", c.zone, 1);
+    ::tzset();
+    EXPECT_EQ(feed_local_day(at(c.time)), c.local_date) << c.zone << " " << c.time;
+    EXPECT_EQ(local_day(at(c.time)), c.local_date) << c.zone << " " << c.time;
+  }
+  if (saved) {
+    ::setenv("TZ", saved->c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
 }
 
 TEST(Labels, ExpiriesCountWholeSecondsLeft) {
