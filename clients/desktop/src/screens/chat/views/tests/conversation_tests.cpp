@@ -76,6 +76,49 @@ TEST(Feed, GroupsMessagesUnderDayLabels) {
   EXPECT_GT(lia_today->y, today->y);
 }
 
+json::Time wall_now;
+json::Time wall_clock() { return wall_now; }
+
+// A window left open across midnight: at the next tick, with nothing else
+// happening, today's messages stand under "ONTEM", yesterday's under their
+// date, and the conversation list's times of the day before read "ontem".
+TEST(Feed, AWindowLeftOpenAcrossMidnightTurnsTodayIntoYesterday) {
+  std::optional<std::string> saved;
+  if (const char* tz = ::getenv("TZ")) saved = tz;
+  ::setenv("TZ", "<-03>3", 1);
+  ::tzset();
+  const json::Time before = *json::Time::parse("2025-03-15T02:59:30Z");  // 23:59:30 on the 14th
+  const json::Time after = *json::Time::parse("2025-03-15T03:00:30Z");
+
+  Sample feed = conversation_of({0, 1, 2, 18, 19});  // the 13th and the 14th
+  wall_now = before;
+  feed.state.utc_now = &wall_clock;
+  views::testing::Screen on_feed(std::move(feed.state));
+  EXPECT_TRUE(on_feed.h.find_text("ONTEM") && on_feed.h.find_text("HOJE"));
+  wall_now = after;
+  on_feed.send({MessageTag::second_tick, {}});
+  EXPECT_TRUE(on_feed.h.find_text("13 MAR"));
+  EXPECT_TRUE(on_feed.h.find_text("ONTEM"));
+  EXPECT_FALSE(on_feed.h.find_text("HOJE"));
+
+  Sample home = views::testing::home_on(sample().ana);
+  wall_now = before;
+  home.state.utc_now = &wall_clock;
+  views::testing::Screen on_home(std::move(home.state));
+  EXPECT_TRUE(on_home.h.find_text("12:17")) << "Ana wrote at 12:17 on the 14th";
+  wall_now = after;
+  on_home.send({MessageTag::second_tick, {}});
+  EXPECT_FALSE(on_home.h.find_text("12:17"));
+  EXPECT_TRUE(on_home.h.find_text("qui")) << "Carla wrote on Thursday the 13th";
+
+  if (saved) {
+    ::setenv("TZ", saved->c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
+}
+
 // What the feed's virtual list asked for in its last layout.
 tk::widget::VirtualList::State::Work feed_work(tk::testing::Harness& h) {
   struct Read final : tk::Operation {
