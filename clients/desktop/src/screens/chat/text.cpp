@@ -10,12 +10,14 @@ namespace {
 
 bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// Byte length of the first `limit` characters.
+// Byte length of the first `limit` characters, less the part of a
+// user-perceived character (a flag, an emoji sequence, a letter and its
+// accents) that the limit would split.
 std::size_t prefix_bytes(std::string_view text, std::size_t limit) {
   std::size_t chars = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (is_continuation(text[i])) continue;
-    if (chars == limit) return i;
+    if (chars == limit) return models::grapheme_floor(text, i);
     ++chars;
   }
   return text.size();

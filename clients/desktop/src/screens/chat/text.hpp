@@ -25,9 +25,10 @@ using i18n::tr;
 std::string fill_placeholder(std::string text, std::string_view key, std::string_view value);
 
 // The first `limit` characters (Unicode scalar values) of a UTF-8 text; never
-// cuts inside a character.
+// cuts inside a character, nor inside what a reader sees as one (a flag, an
+// emoji sequence, a letter with its accents), which then goes whole.
 std::string truncate_chars(std::string_view text, std::size_t limit);
-// Cuts a text in place to at most `limit` characters.
+// Cuts a text in place to at most `limit` characters, by the same rule.
 void cut_chars(std::string& text, std::size_t limit);
 std::size_t count_chars(std::string_view text);
 

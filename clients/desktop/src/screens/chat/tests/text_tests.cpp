@@ -198,5 +198,33 @@ TEST(Text, AShownTextStopsAtItsLimit) {
   EXPECT_EQ(shown_text(huge, cut), std::string(shown_text_chars, 'b') + "\xE2\x80\xA6");
 }
 
+// Text cut to a limit, with or without the mark, keeps what a reader sees as
+// one character whole: a flag, an emoji with its skin tone, a keycap, a
+// letter and its accent, a line's CR LF.
+TEST(Text, CuttingToALimitNeverSplitsWhatReadsAsOneCharacter) {
+  const struct {
+    std::string text;
+    std::size_t limit;
+    std::string kept;
+  } cases[] = {
+      {"ab\U0001F1E7\U0001F1F7", 3, "ab"},
+      {"ab\U0001F1E7\U0001F1F7\U0001F1E7\U0001F1F7", 5, "ab\U0001F1E7\U0001F1F7"},
+      {"\U0001F44D\U0001F3FD!", 1, ""},
+      {"1\uFE0F\u20E3 2", 2, ""},
+      {"cafe\u0301", 4, "caf"},
+      {"a\r\nb", 2, "a"},
+      {"abc", 2, "ab"},
+      {"\xC3\xA1\xC3\xA1\xC3\xA1", 2, "\xC3\xA1\xC3\xA1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(truncate_chars(c.text, c.limit), c.kept) << c.text;
+    std::string in_place = c.text;
+    cut_chars(in_place, c.limit);
+    EXPECT_EQ(in_place, c.kept) << c.text;
+    std::string cut;
+    EXPECT_EQ(shown_text(c.text, cut, c.limit), c.kept + "\xE2\x80\xA6") << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace tegul::chat
