@@ -192,6 +192,11 @@ std::shared_ptr<const QtParagraph> shape_now(const ParagraphSpec& spec, float wi
   const bool wrap = spec.wrapping == Wrapping::Word && std::isfinite(width);
   option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
   option.setUseDesignMetrics(true);
+  // Tab stops are in layout units too, so a tab reaches the same place
+  // whatever grid the size is shaped on: every 80 px, the layout's own
+  // default on the whole-pixel grid.
+  constexpr float tab_stop = 80;
+  option.setTabStopDistance(tab_stop * factor);
   p->layout->setTextOption(option);
   p->layout->setCacheEnabled(true);
 
