@@ -28,8 +28,11 @@ constexpr std::string_view fence = "```";
 // The scalar at `pos` (moved past it).
 char32_t scalar_at(std::string_view text, std::size_t& pos) { return models::next_scalar(text, pos); }
 
-// Whether the byte at `pos` begins a character of the text.
-bool at_boundary(std::string_view text, std::size_t pos) { return pos >= text.size() || !is_continuation(text[pos]); }
+// Whether a character as the reader sees it (a letter with its accents, an
+// emoji sequence) begins at `pos`, or the text ends there.
+bool at_boundary(std::string_view text, std::size_t pos) {
+  return pos >= text.size() || (!is_continuation(text[pos]) && models::grapheme_floor(text, pos) == pos);
+}
 
 bool has_white_space(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {

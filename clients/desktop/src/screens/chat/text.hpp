@@ -94,7 +94,8 @@ std::vector<MentionRun> find_mentions(std::string_view text);
 
 // The text cut around the case-insensitive matches of a query. An empty
 // query, or a text whose lower case differs in length, gives the whole text
-// unmatched.
+// unmatched; a match that would split a character as the reader sees it (a
+// letter from its accent, a flag in half) is no match.
 struct FindSegment {
   std::string_view text;
   bool matched = false;

@@ -93,6 +93,12 @@ TEST(MessageText, FindMatchesAreCaseInsensitiveAndNeverSplitACharacter) {
   EXPECT_EQ(pieces("abc", "x"), (P{{"abc", false}}));
   // Lower case of U+0130 is longer than the letter itself: nothing is marked.
   EXPECT_EQ(pieces("\u0130stanbul ist", "ist"), (P{{"\u0130stanbul ist", false}}));
+  // A letter is not found without the accent that sits on it, nor half a
+  // flag; the same letter standing alone further on is.
+  EXPECT_EQ(pieces("cafe\u0301 cafe", "cafe"), (P{{"cafe\u0301 ", false}, {"cafe", true}}));
+  EXPECT_EQ(pieces("cafe\u0301", "cafe\u0301"), (P{{"cafe\u0301", true}}));
+  EXPECT_EQ(pieces("\U0001F1E7\U0001F1F7\U0001F1E7\U0001F1F7", "\U0001F1F7\U0001F1E7"),
+            (P{{"\U0001F1E7\U0001F1F7\U0001F1E7\U0001F1F7", false}}));
 }
 
 TEST(MessageText, CodeFencesCutTheTextIntoBlocks) {
