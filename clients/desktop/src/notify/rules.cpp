@@ -43,7 +43,13 @@ std::string notification_preview_text(std::string_view text) {
     }
     // Reaching a 141st character means the line is longer than the preview.
     if (count + (space_before ? 2 : 1) > preview_chars) {
-      if (space_before && count < preview_chars) out += ' ';
+      const bool space_fits = space_before && count < preview_chars;
+      if (space_fits) out += ' ';
+      // What the cut leaves must not end in part of a character as the
+      // reader sees it (half a flag, an emoji sequence without its end).
+      const std::size_t kept = out.size();
+      models::append_scalar(out, space_before && !space_fits ? U' ' : c);
+      out.resize(models::grapheme_floor(out, kept));
       return out + "…";
     }
     if (space_before) {

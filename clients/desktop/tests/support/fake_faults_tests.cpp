@@ -304,6 +304,23 @@ TEST_F(FakeFaults, AMemberHoldsThePermissionsOrderedAndTheOwnerAll) {
   EXPECT_EQ(bits(joined), R"({"permissions":15})");
 }
 
+// Each person sets a status of their own: the answer is the signed-in
+// person's profile, so a second client beside the first stays who it is.
+TEST_F(FakeFaults, AStatusIsTheSignedInPersonsOwn) {
+  const auto user_of = [](const Answer& a) {
+    auto value = json::parse_value(a.body);
+    const json::Value* user = value && value->as_object() ? value->as_object()->find("user") : nullptr;
+    const json::Value* name = user && user->as_object() ? user->as_object()->find("username") : nullptr;
+    const json::Value* status = user && user->as_object() ? user->as_object()->find("status") : nullptr;
+    return (name && name->as_string() ? *name->as_string() : std::string()) + " " +
+           (status && status->as_string() ? *status->as_string() : std::string());
+  };
+  ASSERT_NO_FATAL_FAILURE(sign_in(FakeTegul::friend_email, FakeTegul::friend_password));
+  EXPECT_EQ(user_of(ask("PUT", "/api/users/@me/status", R"({"status":"idle"})")), "bruno idle");
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  EXPECT_EQ(user_of(ask("PUT", "/api/users/@me/status", R"({"status":"do_not_disturb"})")), "ana do_not_disturb");
+}
+
 // Only the author edits a message; the text it is given is what a page shows.
 TEST_F(FakeFaults, AMessageIsEditedByItsAuthorAlone) {
   ASSERT_NO_FATAL_FAILURE(sign_in());

@@ -280,6 +280,30 @@ TEST(Render, ColourEmojiAndFractionalSizes) {
   EXPECT_LT(width_at(10), width_at(10.5f));
 }
 
+// Characters that no installed font has (on many computers whole scripts,
+// such as Devanagari or Adlam here) are drawn as empty boxes, not a crash.
+TEST(Render, CharactersNoFontHasAreDrawnAsBoxes) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> {
+    return column<Msg>({text("Oi \U000F0000\U000F0001 fim").size(15), text("\u0928\u092E\u0938\u094D\u0924\u0947 \U0001E900\U0001E901").size(16.9f)});
+  }));
+  auto shown = h.find_text("Oi \U000F0000\U000F0001 fim");
+  ASSERT_TRUE(shown);
+  EXPECT_GT(shown->width, 0);
+  EXPECT_TRUE(h.save_png(h.main(), tk::testing::output_path("no-font.png")));
+}
+
+// A tab reaches the same stop at every size, fractional ones included
+// (those are shaped on a finer grid).
+TEST(Render, ATabReachesTheSameStopAtAnySize) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> { return text("x"); }));
+  const auto after_tab = [](float size) {
+    return layout_text({"\tx", {}, size}, infinite).size().width - layout_text({"x", {}, size}, infinite).size().width;
+  };
+  const float whole = after_tab(13);
+  EXPECT_GT(whole, 40);
+  for (float size : {14.5f, 16.9f, 13.25f}) EXPECT_NEAR(after_tab(size), whole, 1.5f) << size;
+}
+
 // A paragraph shaped in an earlier frame is given again for the same text,
 // looks and width only, and what is kept of paragraphs off screen stays
 // within bounds of count and memory.

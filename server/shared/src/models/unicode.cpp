@@ -107,6 +107,39 @@ std::vector<std::string_view> grapheme_clusters(std::string_view text) {
     return out;
 }
 
+std::size_t grapheme_floor(std::string_view text, std::size_t pos) {
+    if (pos == 0 || pos >= text.size()) return std::min(pos, text.size());
+    // Between two ASCII characters there is always a break, but for CR LF.
+    const auto before = static_cast<unsigned char>(text[pos - 1]), at = static_cast<unsigned char>(text[pos]);
+    if (before < 0x80 && at < 0x80 && !(before == '\r' && at == '\n')) return pos;
+    // One iterator per thread, cloned from the rules once: a cut is asked for
+    // often (every preview of a long text), and opening the rules is not free.
+    struct Breaks {
+        UBreakIterator* it = nullptr;
+        Breaks() {
+            UErrorCode status = U_ZERO_ERROR;
+            it = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+            if (U_FAILURE(status)) it = nullptr;
+        }
+        ~Breaks() { ubrk_close(it); }
+    };
+    thread_local Breaks breaks;
+    if (!breaks.it) return pos;
+    UErrorCode status = U_ZERO_ERROR;
+    UText* source = utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status);
+    ubrk_setUText(breaks.it, source, &status);
+    std::size_t floor = pos;
+    if (U_SUCCESS(status) && !ubrk_isBoundary(breaks.it, static_cast<std::int32_t>(pos))) {
+        const std::int32_t start = ubrk_preceding(breaks.it, static_cast<std::int32_t>(pos));
+        if (start != UBRK_DONE) floor = static_cast<std::size_t>(start);
+    }
+    // The iterator must not keep a view of a text that goes away.
+    status = U_ZERO_ERROR;
+    ubrk_setText(breaks.it, nullptr, 0, &status);
+    utext_close(source);
+    return floor;
+}
+
 std::string to_lower(std::string_view text) {
     if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return ascii_lower(text);

@@ -35,6 +35,11 @@ std::string truncate_scalars(std::string_view text, std::size_t limit);
 // The extended grapheme clusters (user-perceived characters) of the text, in
 // order, as views of it.
 std::vector<std::string_view> grapheme_clusters(std::string_view text);
+// The start of the user-perceived character that holds the byte at `pos`
+// (`pos` itself where one begins, and the end of the text past it): a text
+// cut there never ends in part of one, such as half a flag, a family emoji
+// without its last person or a letter without its accent.
+std::size_t grapheme_floor(std::string_view text, std::size_t pos);
 // Full Unicode lower-casing, independent of any locale.
 std::string to_lower(std::string_view text);
 // Full Unicode upper-casing, independent of any locale ("ß" becomes "SS").

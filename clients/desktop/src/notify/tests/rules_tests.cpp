@@ -38,6 +38,30 @@ TEST(NotificationPreview, OneLineOfAtMost140Characters) {
   for (const auto& c : cases) EXPECT_EQ(notification_preview_text(c.text), c.preview) << c.text;
 }
 
+// The cut never leaves part of what a reader sees as one character: the
+// whole of it goes, and the mark follows what is left.
+TEST(NotificationPreview, TheCutKeepsFlagsEmojiSequencesAndAccentsWhole) {
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";  // seven scalars
+  const std::string flag = "\U0001F1E7\U0001F1F7";
+  const std::string thumb = "\U0001F44D\U0001F3FD";  // with a skin tone
+  const std::string keycap = "1\uFE0F\u20E3";
+  const struct {
+    std::string text;
+    std::string preview;
+  } cases[] = {
+      {repeat("x", 136) + family + " fim", repeat("x", 136) + "…"},
+      {repeat("x", 133) + family + " fim", repeat("x", 133) + family + "…"},
+      {repeat("y", 139) + flag + flag, repeat("y", 139) + "…"},
+      {repeat("y", 138) + flag + flag, repeat("y", 138) + flag + "…"},
+      {repeat("z", 139) + thumb, repeat("z", 139) + "…"},
+      {repeat("z", 138) + keycap, repeat("z", 138) + "…"},
+      {repeat("e", 139) + "e\u0301x", repeat("e", 139) + "…"},
+      // A space with a mark after it is one character too.
+      {repeat("a", 139) + " \u0301x", repeat("a", 139) + "…"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(notification_preview_text(c.text), c.preview) << c.text;
+}
+
 TEST(MentionsUser, TheNameAfterAtAsAWholeWord) {
   const struct {
     std::string_view text;

@@ -345,7 +345,7 @@ std::string ellipsize_chars(std::string_view text, std::size_t limit) {
     if (++shown < limit) kept_bytes = pos;
   }
   if (shown <= limit) return std::string(text);
-  const std::string cut(text.substr(0, kept_bytes));
+  const std::string cut(text.substr(0, models::grapheme_floor(text, kept_bytes)));
   const std::string_view kept = trim(cut);
   const std::size_t end = kept.empty() ? 0 : static_cast<std::size_t>(kept.data() + kept.size() - cut.data());
   return cut.substr(0, end) + "…";

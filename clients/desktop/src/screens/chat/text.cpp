@@ -10,12 +10,14 @@ namespace {
 
 bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// Byte length of the first `limit` characters.
+// Byte length of the first `limit` characters, less the part of a
+// user-perceived character (a flag, an emoji sequence, a letter and its
+// accents) that the limit would split.
 std::size_t prefix_bytes(std::string_view text, std::size_t limit) {
   std::size_t chars = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (is_continuation(text[i])) continue;
-    if (chars == limit) return i;
+    if (chars == limit) return models::grapheme_floor(text, i);
     ++chars;
   }
   return text.size();
@@ -26,8 +28,11 @@ constexpr std::string_view fence = "```";
 // The scalar at `pos` (moved past it).
 char32_t scalar_at(std::string_view text, std::size_t& pos) { return models::next_scalar(text, pos); }
 
-// Whether the byte at `pos` begins a character of the text.
-bool at_boundary(std::string_view text, std::size_t pos) { return pos >= text.size() || !is_continuation(text[pos]); }
+// Whether a character as the reader sees it (a letter with its accents, an
+// emoji sequence) begins at `pos`, or the text ends there.
+bool at_boundary(std::string_view text, std::size_t pos) {
+  return pos >= text.size() || (!is_continuation(text[pos]) && models::grapheme_floor(text, pos) == pos);
+}
 
 bool has_white_space(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {

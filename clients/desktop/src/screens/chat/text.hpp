@@ -25,9 +25,10 @@ using i18n::tr;
 std::string fill_placeholder(std::string text, std::string_view key, std::string_view value);
 
 // The first `limit` characters (Unicode scalar values) of a UTF-8 text; never
-// cuts inside a character.
+// cuts inside a character, nor inside what a reader sees as one (a flag, an
+// emoji sequence, a letter with its accents), which then goes whole.
 std::string truncate_chars(std::string_view text, std::size_t limit);
-// Cuts a text in place to at most `limit` characters.
+// Cuts a text in place to at most `limit` characters, by the same rule.
 void cut_chars(std::string& text, std::size_t limit);
 std::size_t count_chars(std::string_view text);
 
@@ -93,7 +94,8 @@ std::vector<MentionRun> find_mentions(std::string_view text);
 
 // The text cut around the case-insensitive matches of a query. An empty
 // query, or a text whose lower case differs in length, gives the whole text
-// unmatched.
+// unmatched; a match that would split a character as the reader sees it (a
+// letter from its accent, a flag in half) is no match.
 struct FindSegment {
   std::string_view text;
   bool matched = false;

@@ -56,6 +56,12 @@ float whole_factor(float px) {
 
 float to_points(float px) { return px * 72.f / float(qt_defaultDpiY()); }
 
+// Whether the font of a glyph run has a family to ask for. Characters that
+// no installed font has (a whole script, on many computers) are drawn by a
+// stand-in that draws boxes: it has no family, nor any font table, and asking
+// it for its family name reads past an empty list.
+bool has_family(const QRawFont& font) { return font.isValid() && !font.fontTable("head").isEmpty(); }
+
 QStringList families_of(const Font& f) {
   if (f.monospace) return QFontDatabase::systemFont(QFontDatabase::FixedFont).families();
   const std::string& family = f.family.empty() ? default_font().family : f.family;
@@ -192,6 +198,11 @@ std::shared_ptr<const QtParagraph> shape_now(const ParagraphSpec& spec, float wi
   const bool wrap = spec.wrapping == Wrapping::Word && std::isfinite(width);
   option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
   option.setUseDesignMetrics(true);
+  // Tab stops are in layout units too, so a tab reaches the same place
+  // whatever grid the size is shaped on: every 80 px, the layout's own
+  // default on the whole-pixel grid.
+  constexpr float tab_stop = 80;
+  option.setTabStopDistance(tab_stop * factor);
   p->layout->setTextOption(option);
   p->layout->setCacheEnabled(true);
 
@@ -452,7 +463,7 @@ const std::vector<std::pair<float, float>>& QtParagraph::line_reach() const {
     bool emoji = false;  // drawn by a colour font all the same, as a fallback
     for (const QGlyphRun& run : layout->lineAt(i).glyphRuns()) {
       const QRawFont font = run.rawFont();
-      emoji = emoji || emoji_families().contains(font.familyName());
+      emoji = emoji || (has_family(font) && emoji_families().contains(font.familyName()));
       const QList<quint32> glyphs = run.glyphIndexes();
       const QList<QPointF> places = run.positions();
       const qreal thickness = font.lineThickness();

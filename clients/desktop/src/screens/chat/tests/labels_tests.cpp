@@ -240,6 +240,25 @@ TEST(Labels, EllipsizingKeepsWholeCharactersAndDropsTheSpaceBeforeTheMark) {
   EXPECT_EQ(ellipsize_chars(isolated, 30), isolated);
 }
 
+// What a reader sees as one character (a flag, a joined emoji, a letter and
+// its accent) is kept whole or left out, never split by the cut.
+TEST(Labels, EllipsizingNeverSplitsAFlagOrAnEmojiSequence) {
+  const std::string flag = "\U0001F1E7\U0001F1F7";
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+  const struct {
+    std::string text;
+    std::size_t limit;
+    std::string shown;
+  } cases[] = {
+      {"Bandeiras " + flag + flag + flag, 14, "Bandeiras " + flag + "…"},
+      {"Bandeiras " + flag + flag + flag, 15, "Bandeiras " + flag + flag + "…"},
+      {"Oi " + family + " tudo", 6, "Oi…"},
+      {"Oi " + family + " tudo", 9, "Oi " + family + "…"},
+      {"Jose\u0301 Silva", 5, "Jos…"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ellipsize_chars(c.text, c.limit), c.shown) << c.text << " " << c.limit;
+}
+
 TEST(Labels, UploadLimitsInWholeMebibytes) {
   EXPECT_EQ(upload_limits_text(0, 10485760, 52428800), "imagens até 10 MB e vídeos até 50 MB cada");
   EXPECT_EQ(upload_limits_text(1, 1048575, 52428800), "1 arquivo · imagens até 0 MB e vídeos até 50 MB cada");

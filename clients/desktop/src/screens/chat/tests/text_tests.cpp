@@ -93,6 +93,12 @@ TEST(MessageText, FindMatchesAreCaseInsensitiveAndNeverSplitACharacter) {
   EXPECT_EQ(pieces("abc", "x"), (P{{"abc", false}}));
   // Lower case of U+0130 is longer than the letter itself: nothing is marked.
   EXPECT_EQ(pieces("\u0130stanbul ist", "ist"), (P{{"\u0130stanbul ist", false}}));
+  // A letter is not found without the accent that sits on it, nor half a
+  // flag; the same letter standing alone further on is.
+  EXPECT_EQ(pieces("cafe\u0301 cafe", "cafe"), (P{{"cafe\u0301 ", false}, {"cafe", true}}));
+  EXPECT_EQ(pieces("cafe\u0301", "cafe\u0301"), (P{{"cafe\u0301", true}}));
+  EXPECT_EQ(pieces("\U0001F1E7\U0001F1F7\U0001F1E7\U0001F1F7", "\U0001F1F7\U0001F1E7"),
+            (P{{"\U0001F1E7\U0001F1F7\U0001F1E7\U0001F1F7", false}}));
 }
 
 TEST(MessageText, CodeFencesCutTheTextIntoBlocks) {
@@ -196,6 +202,34 @@ TEST(Text, AShownTextStopsAtItsLimit) {
   EXPECT_EQ(shown_text(accented, cut, 4), "\xC3\xA1\xC3\xA1\xC3\xA1\xC3\xA1\xE2\x80\xA6");
   const std::string huge(1 << 20, 'b');
   EXPECT_EQ(shown_text(huge, cut), std::string(shown_text_chars, 'b') + "\xE2\x80\xA6");
+}
+
+// Text cut to a limit, with or without the mark, keeps what a reader sees as
+// one character whole: a flag, an emoji with its skin tone, a keycap, a
+// letter and its accent, a line's CR LF.
+TEST(Text, CuttingToALimitNeverSplitsWhatReadsAsOneCharacter) {
+  const struct {
+    std::string text;
+    std::size_t limit;
+    std::string kept;
+  } cases[] = {
+      {"ab\U0001F1E7\U0001F1F7", 3, "ab"},
+      {"ab\U0001F1E7\U0001F1F7\U0001F1E7\U0001F1F7", 5, "ab\U0001F1E7\U0001F1F7"},
+      {"\U0001F44D\U0001F3FD!", 1, ""},
+      {"1\uFE0F\u20E3 2", 2, ""},
+      {"cafe\u0301", 4, "caf"},
+      {"a\r\nb", 2, "a"},
+      {"abc", 2, "ab"},
+      {"\xC3\xA1\xC3\xA1\xC3\xA1", 2, "\xC3\xA1\xC3\xA1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(truncate_chars(c.text, c.limit), c.kept) << c.text;
+    std::string in_place = c.text;
+    cut_chars(in_place, c.limit);
+    EXPECT_EQ(in_place, c.kept) << c.text;
+    std::string cut;
+    EXPECT_EQ(shown_text(c.text, cut, c.limit), c.kept + "\xE2\x80\xA6") << c.text;
+  }
 }
 
 }  // namespace
