@@ -61,8 +61,10 @@ tk::Task<AppMessage> enter_chat_screen(App& app, const records::AuthResponse& se
         *chat, chat::ChatMessage{chat::MessageTag::look, std::make_shared<chat::LookMessage>(std::move(notice))},
         app.now());
   }
-  // What an expired session of the same user could not send goes out now.
-  if (auto kept = std::exchange(app.kept_outbox, nullptr)) {
+  // What an expired session of the same user could not send goes out now,
+  // and what it was writing is back in the composer.
+  if (auto kept = std::exchange(app.kept_outbox, nullptr); kept && kept->user == session.user.id) {
+    chat->draft = std::move(kept->draft);
     chat::outbox_take_back(chat->outbox, std::move(*kept), session.user.id);
   }
   app.screen = screen::Chat{std::move(chat)};
@@ -100,11 +102,13 @@ tk::Task<AppMessage> sign_out(App& app, std::optional<std::string> notice) {
 }
 
 tk::Task<AppMessage> sign_out_expired(App& app) {
-  // The messages still waiting are kept for the next sign-in (an expiry seen
-  // on the login screen keeps those kept before).
+  // The messages still waiting and the text being written are kept for the
+  // next sign-in (an expiry seen on the login screen keeps those kept before).
   std::shared_ptr<chat::KeptOutbox> kept = std::move(app.kept_outbox);
-  if (const chat::ChatState* chat = chat_screen(app); chat && !chat->outbox.entries.empty()) {
+  if (const chat::ChatState* chat = chat_screen(app);
+      chat && (!chat->outbox.entries.empty() || !chat->draft.empty())) {
     kept = std::make_shared<chat::KeptOutbox>(chat::outbox_keep(chat->outbox, chat->own_user.id));
+    kept->draft = chat->draft;
   }
   auto work = sign_out(app, net::api_error_text(net::ServiceError::session_expired()));
   app.kept_outbox = std::move(kept);

@@ -66,10 +66,12 @@ std::vector<const OutboxEntry*> outbox_entries_of(const Outbox& outbox, const Id
 // Entries that will still be sent: every one that has not failed.
 std::size_t outbox_pending_count(const Outbox& outbox);
 
-// What a session that expired left unsent, with the user who wrote it.
+// What a session that expired left unsent, with the user who wrote it: the
+// queued messages and the composer's text.
 struct KeptOutbox {
   Id user;
   std::deque<OutboxEntry> entries;
+  std::string draft;
 };
 // The entries of an ending session: those on their way or waiting for a retry
 // are queued again (their request and timer end with the session), failed
