@@ -32,9 +32,11 @@ void FakeTegul::serve_account_settings() {
     if (!status) return refusal("Status desconhecido.");
     auto read = records::user_status_from_value(std::move(*status));
     if (!read) return refusal("Status desconhecido.");
-    user_.status = *read;
+    // Each account's own status: the one whose token asks.
+    records::UserProfile& who = account(signed_in(r)->id);
+    who.status = *read;
     records::SelfProfile self;
-    self.user = user_;
+    self.user = who;
     answer.body = json::write(self);
     return answer;
   });

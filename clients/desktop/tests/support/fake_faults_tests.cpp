@@ -514,6 +514,8 @@ TEST_F(FakeFaults, ANewAccountIsRefusedWhatIsTakenAndStartsWithNothing) {
   EXPECT_EQ(ask("GET", "/api/guilds").body, "[]");
   EXPECT_EQ(ask("GET", "/api/users/@me/relationships").body, "[]");
   EXPECT_EQ(ask("GET", "/api/users/@me/unread").body, "[]");
+  const Answer idle = ask("PUT", "/api/users/@me/status", R"({"status":"idle"})");
+  EXPECT_NE(idle.body.find(R"("username":"carla.nova")"), std::string::npos) << "the own status, not Ana's: " << idle.body;
   std::vector<std::string> frames;
   QWebSocket gateway;
   listen(gateway, frames);

@@ -71,6 +71,13 @@ const records::UserProfile& FakeTegul::account(const json::Uuid& id) const {
   return user_;
 }
 
+records::UserProfile& FakeTegul::account(const json::Uuid& id) {
+  if (id == friend_.id) return friend_;
+  for (Newcomer& n : newcomers_)
+    if (n.user.id == id) return n.user;
+  return user_;
+}
+
 const records::UserProfile* FakeTegul::newcomer_signing_in(const std::string& email, const std::string& password) const {
   for (const Newcomer& n : newcomers_)
     if (n.email == lower(trimmed(email)) && n.password == password) return &n.user;

@@ -187,6 +187,7 @@ class FakeTegul {
   FakeResponse session_answer(const records::UserProfile& account);
   std::string issue_refresh_token(const json::Uuid& account);
   const records::UserProfile& account(const json::Uuid& id) const;
+  records::UserProfile& account(const json::Uuid& id);
   // Accounts made by signing up (fake_sign_up.cpp).
   struct Newcomer {
     records::UserProfile user;
