@@ -61,8 +61,10 @@ tk::Task<AppMessage> enter_chat_screen(App& app, const records::AuthResponse& se
         *chat, chat::ChatMessage{chat::MessageTag::look, std::make_shared<chat::LookMessage>(std::move(notice))},
         app.now());
   }
-  // What an expired session of the same user could not send goes out now.
-  if (auto kept = std::exchange(app.kept_outbox, nullptr)) {
+  // What an expired session of the same user could not send goes out now,
+  // and what it was writing waits for its conversation to be opened again.
+  if (auto kept = std::exchange(app.kept_outbox, nullptr); kept && kept->user == session.user.id) {
+    chat->kept_draft = std::move(kept->draft);
     chat::outbox_take_back(chat->outbox, std::move(*kept), session.user.id);
   }
   app.screen = screen::Chat{std::move(chat)};
@@ -100,11 +102,17 @@ tk::Task<AppMessage> sign_out(App& app, std::optional<std::string> notice) {
 }
 
 tk::Task<AppMessage> sign_out_expired(App& app) {
-  // The messages still waiting are kept for the next sign-in (an expiry seen
-  // on the login screen keeps those kept before).
+  // The messages still waiting and the text being written are kept for the
+  // next sign-in (an expiry seen on the login screen keeps those kept before).
   std::shared_ptr<chat::KeptOutbox> kept = std::move(app.kept_outbox);
-  if (const chat::ChatState* chat = chat_screen(app); chat && !chat->outbox.entries.empty()) {
-    kept = std::make_shared<chat::KeptOutbox>(chat::outbox_keep(chat->outbox, chat->own_user.id));
+  if (const chat::ChatState* chat = chat_screen(app); chat) {
+    // The text in the composer, else one kept from before and not yet back.
+    std::optional<std::pair<chat::Id, std::string>> draft = chat->kept_draft;
+    if (chat->open_conversation && !chat->draft.empty()) draft = std::pair{*chat->open_conversation, chat->draft};
+    if (!chat->outbox.entries.empty() || draft) {
+      kept = std::make_shared<chat::KeptOutbox>(chat::outbox_keep(chat->outbox, chat->own_user.id));
+      kept->draft = std::move(draft);
+    }
   }
   auto work = sign_out(app, net::api_error_text(net::ServiceError::session_expired()));
   app.kept_outbox = std::move(kept);

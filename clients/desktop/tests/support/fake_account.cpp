@@ -32,11 +32,11 @@ void FakeTegul::serve_account_settings() {
     if (!status) return refusal("Status desconhecido.");
     auto read = records::user_status_from_value(std::move(*status));
     if (!read) return refusal("Status desconhecido.");
-    // The status is the signed-in person's own, the friend's as well.
-    records::UserProfile& person = signed_in(r)->id == friend_.id ? friend_ : user_;
-    person.status = *read;
+    // Each account's own status: the one whose token asks.
+    records::UserProfile& who = account(signed_in(r)->id);
+    who.status = *read;
     records::SelfProfile self;
-    self.user = person;
+    self.user = who;
     answer.body = json::write(self);
     return answer;
   });

@@ -496,5 +496,56 @@ TEST_F(FakeFaults, WhatTheOwnerDoesToAServerReachesItsPeople) {
   EXPECT_EQ(heard(bruno), (Names{"CHANNEL_DELETE", "GUILD_DELETE"}));
 }
 
+// Signing up refuses what a service refuses, and the new account starts with
+// no server, conversation or person, then signs in again with its e-mail.
+TEST_F(FakeFaults, ANewAccountIsRefusedWhatIsTakenAndStartsWithNothing) {
+  const auto body = [](const std::string& email, const std::string& name, const std::string& password) {
+    return R"({"username":")" + name + R"(","email":")" + email + R"(","password":")" + password +
+           R"(","display_name":"Carla Nova"})";
+  };
+  struct Case {
+    std::string email, name, password;
+    int status;
+    const char* error;
+  };
+  for (const Case& c : {Case{"ANA@exemplo.com", "carla.nova", "uma-senha-longa", 409, "Já existe uma conta com esse e-mail."},
+                        Case{"carla@exemplo.com", "bruno", "uma-senha-longa", 409, "Esse nome de usuário já está em uso."},
+                        Case{"carla@exemplo.com", "carla.nova", "curta", 422, "A senha precisa ter de 10 a 128 caracteres."},
+                        Case{"carla@exemplo.com", "carla.nova", std::string(129, 'a'), 422,
+                             "A senha precisa ter de 10 a 128 caracteres."},
+                        Case{"  ", "carla.nova", "uma-senha-longa", 400, "Preencha todos os campos."}}) {
+    const Answer a = ask("POST", "/api/auth/register", body(c.email, c.name, c.password));
+    EXPECT_EQ(a.status, c.status) << c.email << " " << c.name;
+    EXPECT_NE(a.body.find(c.error), std::string::npos) << a.body;
+  }
+  EXPECT_NE(ask("GET", "/api/auth/username-check?username=ana").body.find(R"("available":false)"), std::string::npos);
+  EXPECT_NE(ask("GET", "/api/auth/username-check?username=carla.nova").body.find(R"("available":true)"),
+            std::string::npos);
+
+  const Answer made = ask("POST", "/api/auth/register", body(" carla@exemplo.com ", "carla.nova", "uma-senha-longa"));
+  ASSERT_EQ(made.status, 200) << made.body;
+  EXPECT_NE(made.body.find(R"("username":"carla.nova")"), std::string::npos);
+  EXPECT_EQ(ask("GET", "/api/auth/username-check?username=carla.nova").body.find(R"("available":true)"),
+            std::string::npos) << "taken now";
+  ASSERT_NO_FATAL_FAILURE(sign_in("carla@exemplo.com", "uma-senha-longa"));
+  EXPECT_EQ(ask("GET", "/api/guilds").body, "[]");
+  EXPECT_EQ(ask("GET", "/api/users/@me/relationships").body, "[]");
+  EXPECT_EQ(ask("GET", "/api/users/@me/unread").body, "[]");
+  const Answer idle = ask("PUT", "/api/users/@me/status", R"({"status":"idle"})");
+  EXPECT_NE(idle.body.find(R"("username":"carla.nova")"), std::string::npos) << "the own status, not Ana's: " << idle.body;
+  std::vector<std::string> frames;
+  QWebSocket gateway;
+  listen(gateway, frames);
+  gateway.sendTextMessage(QString::fromStdString(R"({"op":2,"d":{"token":")" + token + R"("}})"));
+  pump_until([&frames] { return frames.size() > 1; }, "READY");
+  EXPECT_NE(frames[1].find(R"("guilds":[])"), std::string::npos) << frames[1];
+  EXPECT_NE(frames[1].find(R"("private_channels":[])"), std::string::npos) << frames[1];
+
+  ASSERT_EQ(ask("POST", "/api/guilds", R"({"name":"Servidor da Carla"})").status, 200);
+  EXPECT_NE(ask("GET", "/api/guilds").body.find("Servidor da Carla"), std::string::npos) << "the first server";
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  EXPECT_NE(ask("GET", "/api/users/@me/relationships").body, "[]") << "Ana still knows her people";
+}
+
 }  // namespace
 }  // namespace tegul::testing

@@ -93,8 +93,14 @@ void serve_people(FakeTegul& fake) {
     });
   };
   const std::string relationships = "/api/users/@me/relationships";
-  kept("GET", relationships, [people, &fake](const FakeRequest&) { return FakeResponse::json(200, list_of(people->relationships)); });
-  kept("GET", "/api/users/@me/blocks", [people, &fake](const FakeRequest&) { return FakeResponse::json(200, list_of(people->blocked)); });
+  // Someone who has just signed up knows nobody yet.
+  const auto known = [&fake](const FakeRequest& r) { return !fake.newcomer(fake.signed_in(r)->id); };
+  kept("GET", relationships, [people, known](const FakeRequest& r) {
+    return FakeResponse::json(200, known(r) ? list_of(people->relationships) : "[]");
+  });
+  kept("GET", "/api/users/@me/blocks", [people, known](const FakeRequest& r) {
+    return FakeResponse::json(200, known(r) ? list_of(people->blocked) : "[]");
+  });
   kept("POST", relationships, [people, &fake, gustavo](const FakeRequest& r) {
     const std::optional<std::string> name = text_member(r.body, "username");
     if (!name || *name != gustavo.username) return FakeResponse::json(404, R"({"error":"Usuário não encontrado."})");

@@ -104,7 +104,8 @@ void FakeTegul::add_servers(std::size_t count) {
 }
 
 std::vector<records::Guild> FakeTegul::servers_of(const json::Uuid& user) const {
-  std::vector<records::Guild> all{server_, second_server_};
+  std::vector<records::Guild> all;
+  if (!newcomer(user)) all = {server_, second_server_};
   for (const auto* list : {&created_->seeded, &created_->servers}) {
     for (const records::Guild& g : *list) {
       const auto& members = created_->members[g.id];

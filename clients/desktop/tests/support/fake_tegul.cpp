@@ -182,6 +182,8 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     if (given == std::pair<std::optional<std::string>, std::optional<std::string>>{friend_email, friend_password}) {
       return session_answer(friend_);
     }
+    if (const records::UserProfile* made = newcomer_signing_in(given.first.value_or(""), given.second.value_or("")))
+      return session_answer(*made);
     return FakeResponse::json(401, R"({"error":"E-mail ou senha incorretos."})");
   });
   service_.on("POST", "/api/auth/refresh", [this](const FakeRequest& r) {
@@ -405,6 +407,7 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
   });
   gateway_.on_text([this](FakeGatewayConnection& c, const std::string& text) { on_gateway_text(c, text); });
   serve_servers();
+  serve_sign_up();
   serve_people(*this);
   serve_profile_art(*this);
 }
@@ -552,7 +555,7 @@ void FakeTegul::on_gateway_text(FakeGatewayConnection& connection, const std::st
   ready.session_id = "sessao-" + std::to_string(++readies_);
   ready.user = account(owner->second);
   ready.guilds = servers_of(ready.user.id);
-  ready.private_channels = {direct_};
+  if (!newcomer(ready.user.id)) ready.private_channels = {direct_};
   // The friend's side of the direct conversation names the user.
   if (ready.user.id == friend_.id) ready.private_channels.front().recipients = {user_};
   connection.send_text(dispatch("READY", json::write(ready), 1));
@@ -762,6 +765,7 @@ FakeResponse FakeTegul::mark_read(const FakeRequest& request, const records::Cha
 FakeResponse FakeTegul::unread_of(const FakeRequest& request) const {
   const records::UserProfile* reader = signed_in(request);
   if (!reader) return authorised(request, {});
+  if (newcomer(reader->id)) return authorised(request, "[]");
   std::map<json::Uuid, std::uint32_t> counts;
   for (const records::Message& m : history_) {
     if (m.id <= first_written || m.author.id == reader->id) continue;

@@ -27,9 +27,11 @@
 // with its "geral" channel, told at the next READY);
 // "/_fake/friend-writes" ({"channel_id", "content"}, and "created_at" for a
 // message stamped at another time) makes the friend write.
+// Anyone may sign up (fake_sign_up.cpp) and starts with nothing.
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -100,6 +102,9 @@ class FakeTegul {
   std::string issue_refresh_token();
   // The account whose access token the request carries, if any.
   const records::UserProfile* signed_in(const FakeRequest& request) const;
+  // An account made by signing up: it starts in no server, with no
+  // conversation and nobody it knows.
+  bool newcomer(const json::Uuid& id) const;
   // Every open gateway session is sent the event.
   void tell_everyone(std::string_view event, const std::string& payload);
   // The same once the answer in hand has gone out, so the client hears of
@@ -183,7 +188,18 @@ class FakeTegul {
   friend void serve_people(FakeTegul& fake);
   FakeResponse session_answer(const records::UserProfile& account);
   std::string issue_refresh_token(const json::Uuid& account);
-  const records::UserProfile& account(const json::Uuid& id) const { return id == friend_.id ? friend_ : user_; }
+  const records::UserProfile& account(const json::Uuid& id) const;
+  records::UserProfile& account(const json::Uuid& id);
+  // Accounts made by signing up (fake_sign_up.cpp).
+  struct Newcomer {
+    records::UserProfile user;
+    std::string email;  // lower case
+    std::string password;
+  };
+  std::deque<Newcomer> newcomers_;  // a deque: accounts are handed out by reference
+  void serve_sign_up();
+  const records::UserProfile* newcomer_signing_in(const std::string& email, const std::string& password) const;
+  bool username_taken(const std::string& name) const;
   FakeResponse authorised(const FakeRequest& request, std::string body) const;
   void on_gateway_text(FakeGatewayConnection& connection, const std::string& text);
   FakeResponse page(const FakeRequest& request, const records::Channel& channel) const;

@@ -191,6 +191,48 @@ TEST_F(Session, ASessionForgottenWhileTheGatewayIsAwayEndsOnTheLoginScreen) {
   EXPECT_TRUE(harness->find_text("Sessão expirada. Entre novamente.").has_value());
 }
 
+// What was being written when the service ended the session is back in the
+// composer when the same person signs in again and opens the conversation it
+// was written in; never in another conversation, nor for someone else
+// signing in on this machine.
+TEST_F(Session, AnExpiredSessionKeepsItsDraftForTheSamePersonAndConversation) {
+  start();
+  const auto sign_in = [&](const char* email, const char* password) {
+    ASSERT_TRUE(wait_for([&] { return shows("login-view"); }));
+    ASSERT_TRUE(type_into("voce@exemplo.com", email));
+    ASSERT_TRUE(type_into("Sua senha", password));
+    enter();
+    ASSERT_TRUE(ready());
+    ASSERT_TRUE(wait_for([&] { return chat()->open_conversation == fake.text_channel().id; }));
+  };
+  const auto write = [&](const std::string& text) {
+    ASSERT_TRUE(harness->find_id("composer-input"));
+    harness->click(harness->find_id("composer-input")->center());
+    harness->type_text(text);
+    harness->settle();
+    ASSERT_EQ(chat()->draft, text);
+  };
+  const auto open_direct = [&] {
+    harness->press_key(tk::Key::named(tk::Named::ArrowDown), tk::Modifiers{false, false, true, false, false});
+    harness->settle(20ms);
+    ASSERT_EQ(chat()->open_conversation, fake.direct().id);
+  };
+
+  ASSERT_NO_FATAL_FAILURE(sign_in(FakeTegul::email, FakeTegul::password));
+  ASSERT_NO_FATAL_FAILURE(write("rascunho da Ana"));
+  fake.expire_sessions();
+  ASSERT_NO_FATAL_FAILURE(sign_in(FakeTegul::friend_email, FakeTegul::friend_password));
+  EXPECT_EQ(chat()->draft, "") << "another person never sees it, in the same channel";
+
+  ASSERT_NO_FATAL_FAILURE(open_direct());
+  ASSERT_NO_FATAL_FAILURE(write("rascunho do Bruno"));
+  fake.expire_sessions();
+  ASSERT_NO_FATAL_FAILURE(sign_in(FakeTegul::friend_email, FakeTegul::friend_password));
+  EXPECT_EQ(chat()->draft, "") << "not in the channel that opens first";
+  ASSERT_NO_FATAL_FAILURE(open_direct());
+  EXPECT_EQ(chat()->draft, "rascunho do Bruno") << "back where it was written";
+}
+
 // The chat screen's keys reach it from the window, whatever has the focus:
 // the shortcut list, the quick switcher and Escape, stepping through the
 // conversations and picking a server of the dock by its place.

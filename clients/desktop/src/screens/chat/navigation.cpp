@@ -92,6 +92,10 @@ ChatAction select_server(ChatState& s, const Id& server) {
 ChatAction open_channel(ChatState& s, const Id& conversation) {
   if (s.open_conversation != conversation) reset_conversation_state(s);
   s.open_conversation = conversation;
+  if (s.kept_draft && s.kept_draft->first == conversation && s.draft.empty()) {
+    s.draft = std::move(s.kept_draft->second);
+    s.kept_draft.reset();
+  }
   std::erase(s.recent_conversations, conversation);
   s.recent_conversations.insert(s.recent_conversations.begin(), conversation);
   if (s.recent_conversations.size() > recent_limit) s.recent_conversations.resize(recent_limit);

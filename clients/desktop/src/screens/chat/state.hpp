@@ -797,6 +797,9 @@ struct ChatState {
 
   // Composer and outgoing messages.
   std::string draft;
+  // What an ended session was writing, and in which conversation: it comes
+  // back into the empty composer when that conversation is opened again.
+  std::optional<std::pair<Id, std::string>> kept_draft;
   std::optional<ReplyTarget> reply_to;
   std::optional<EditingMessage> editing;
   // The edit last sent, until the service answers: a refusal gives it back.

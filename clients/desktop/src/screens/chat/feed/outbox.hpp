@@ -9,6 +9,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/api/service_error.hpp"
@@ -66,10 +67,13 @@ std::vector<const OutboxEntry*> outbox_entries_of(const Outbox& outbox, const Id
 // Entries that will still be sent: every one that has not failed.
 std::size_t outbox_pending_count(const Outbox& outbox);
 
-// What a session that expired left unsent, with the user who wrote it.
+// What a session that expired left unsent, with the user who wrote it: the
+// queued messages, and the composer's text with the conversation it was
+// written in.
 struct KeptOutbox {
   Id user;
   std::deque<OutboxEntry> entries;
+  std::optional<std::pair<Id, std::string>> draft;
 };
 // The entries of an ending session: those on their way or waiting for a retry
 // are queued again (their request and timer end with the session), failed

@@ -37,6 +37,27 @@ TEST(Navigation, ReopeningKeepsTransientStateButResetsTheFeedAndStillLoads) {
   EXPECT_FALSE(s.reply_to || s.message_menu);
 }
 
+// A draft kept from an ended session comes back only in its own
+// conversation, only into an empty composer, and only once.
+TEST(Navigation, AKeptDraftComesBackInItsConversationIntoAnEmptyComposer) {
+  ChatState s = signed_in(2);
+  s.kept_draft = std::pair{id(11), std::string("meio escrito")};
+  open_channel(s, id(10));
+  EXPECT_EQ(s.draft, "");
+  s.draft = "outra coisa";
+  open_channel(s, id(11));
+  EXPECT_EQ(s.draft, "outra coisa") << "what the composer holds stays";
+  EXPECT_TRUE(s.kept_draft);
+  s.draft.clear();
+  open_channel(s, id(10));
+  open_channel(s, id(11));
+  EXPECT_EQ(s.draft, "meio escrito");
+  EXPECT_FALSE(s.kept_draft);
+  s.draft.clear();
+  open_channel(s, id(11));
+  EXPECT_EQ(s.draft, "") << "given back once";
+}
+
 TEST(Navigation, OnlyTheNineMostRecentConversationsKeepTheirHistory) {
   ChatState s = signed_in(10);
   for (std::uint8_t i = 0; i < 10; ++i) {
