@@ -356,18 +356,30 @@ void Renderer::repaint_rects(const DisplayList& list, QPainter& painter, const s
   // under it. A pixel in two rectangles is drawn in one of them.
   // A part whose edge falls inside a device pixel (at a fractional scale)
   // has the clip take in that whole pixel, which what hides the part may
-  // cover only in part: such a part is drawn from beneath everything.
+  // cover only in part: such a part starts from what hides the whole device
+  // pixels it touches, or from beneath everything when nothing does.
   const QTransform& device = painter.deviceTransform();
-  const auto on_whole_pixels = [&](const Rect& r) {
+  const bool scaled_only = device.type() <= QTransform::TxScale;
+  const auto device_pixels_of = [&](const Rect& r) -> std::optional<Rect> {
     const QRectF d = device.mapRect(QRectF(r.x, r.y, r.width, r.height));
-    return device.type() <= QTransform::TxScale && whole_pixels(d.left()) && whole_pixels(d.top()) &&
-           whole_pixels(d.right()) && whole_pixels(d.bottom());
+    if (whole_pixels(d.left()) && whole_pixels(d.top()) && whole_pixels(d.right()) && whole_pixels(d.bottom()))
+      return std::nullopt;
+    const QRectF touched = device.inverted().mapRect(QRectF(d.toAlignedRect()));
+    return Rect{float(touched.x()), float(touched.y()), float(touched.width()), float(touched.height())};
   };
   std::vector<VisiblePart> parts;
   for (const Rect& whole : without_overlaps(rects)) {
     const std::vector<VisiblePart> cut = visible_parts(list, whole, end);
     for (VisiblePart part : cut) {
-      if (part.first != 0 && !on_whole_pixels(part.area)) part.first = 0;
+      if (part.first != 0) {
+        const std::optional<Rect> touched = scaled_only ? device_pixels_of(part.area) : std::nullopt;
+        if (!scaled_only) {
+          part.first = 0;
+        } else if (touched) {
+          const std::vector<VisiblePart> around = visible_parts(list, *touched, end);
+          part.first = around.size() == 1 ? around[0].first : 0;
+        }
+      }
       parts.push_back(part);
     }
   }
