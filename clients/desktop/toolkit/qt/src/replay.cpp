@@ -517,13 +517,19 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     if (!only || p != &root) return false;
     const QTransform& t = p->worldTransform();
     const QTransform& device = p->deviceTransform();
-    const QRectF on_device = device.mapRect(r);
-    if (t.type() > QTransform::TxTranslate || device.type() > QTransform::TxScale || device.m11() != device.m22() ||
-        !whole_pixels(on_device.x()) || !whole_pixels(on_device.y()) || !whole_pixels(on_device.width()) ||
-        !whole_pixels(on_device.height()) || (border && !whole_pixels(q.border.width * device.m11())))
+    if (t.type() > QTransform::TxTranslate || device.type() > QTransform::TxScale || device.m11() != device.m22())
       return false;
-    const QRectF clip =
+    QRectF clip =
         QRectF(only_bounds.x, only_bounds.y, only_bounds.width, only_bounds.height).translated(-t.dx(), -t.dy());
+    const QRectF on_device = device.mapRect(r);
+    if (!whole_pixels(on_device.x()) || !whole_pixels(on_device.y()) || !whole_pixels(on_device.width()) ||
+        !whole_pixels(on_device.height()) || (border && !whole_pixels(q.border.width * device.m11()))) {
+      // Edges inside device pixels (at a fractional scale) are smoothed:
+      // only a clip whose device pixels all lie inside the band sees none.
+      clip = device.inverted().mapRect(QRectF(device.mapRect(clip).toAlignedRect()));
+      const qreal band = border ? q.border.width : 0;
+      if (!r.adjusted(band, band, -band, -band).contains(clip)) return false;
+    }
     // Where a corner is rounded, or two bands of the border meet.
     auto clear_of = [&](float radius, bool right, bool bottom) {
       const qreal size = std::max(radius, border ? q.border.width : 0.f);
