@@ -1192,8 +1192,9 @@ bool Renderer::prepare(const DisplayList& list, const Damage& damage, qreal devi
   return ready;
 }
 
-void Renderer::present(QImage& target, const DisplayList& list, const Damage& damage, Color background) {
+void Renderer::present(QImage& target, const DisplayList& list, const Damage& whole_damage, Color background) {
   const qreal ratio = target.devicePixelRatio();
+  const Damage damage = moves_on_device(whole_damage, float(ratio));
   if (!damage.full)
     for (auto& m : damage.moves) move_pixels(target, m, ratio);
   QPainter p(&target);
