@@ -1489,3 +1489,37 @@ TEST(Damage, OverlappingRectanglesGiveWayToThoseBeforeThem) {
       }
   }
 }
+
+// A move is a copy of device pixels: at a scale where its shift is no whole
+// number of them, where it changes pixels is drawn again instead, the
+// picture under a layer's moves as well.
+TEST(Damage, AMoveByAFractionOfADevicePixelIsDrawnAgainInstead) {
+  const Rect area{100, 40, 600, 400};
+  const std::vector<Rect> bands{{100, 40, 300, 20}, {100, 60, 500, 30}};
+  struct Case {
+    float ratio, dy;
+    bool bands, moved;
+  };
+  const std::vector<Case> cases{
+      {1, 37, false, true},  {2, 37, false, true},      {1.25f, 120, false, true}, {1.5f, -60, false, true},
+      {1.25f, 37, false, false}, {1.5f, 37, true, false}, {1.75f, -37, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "ratio " << c.ratio << " shift " << c.dy << (c.bands ? " in bands" : ""));
+    Damage d;
+    d.moves.push_back({area, {0, c.dy}, c.bands ? bands : std::vector<Rect>{}});
+    d.rects.push_back({100, 440 - 37, 600, 37});
+    d.beneath.emplace().moves = d.moves;
+    const Damage out = moves_on_device(d, c.ratio);
+    EXPECT_EQ(out.moves.empty(), !c.moved);
+    EXPECT_EQ(out.beneath->moves.empty(), !c.moved);
+    std::vector<Rect> drawn = d.rects;
+    if (!c.moved) {
+      if (c.bands) drawn.insert(drawn.end(), bands.begin(), bands.end());
+      else drawn.push_back(area);
+    }
+    EXPECT_EQ(out.rects, drawn);
+    EXPECT_EQ(out.beneath->rects, c.moved ? std::vector<Rect>{} : std::vector<Rect>(drawn.begin() + 1, drawn.end()));
+  }
+  EXPECT_TRUE(moves_on_device(Damage::everything(), 1.25f).full);
+}

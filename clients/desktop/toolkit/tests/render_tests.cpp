@@ -1293,21 +1293,27 @@ class CountingEngine final : public QPaintEngine {
 
 class CountingDevice final : public QPaintDevice {
  public:
+  // A device of 400 × 300 logical pixels at `scale` device pixels each.
+  explicit CountingDevice(qreal scale = 1) : scale_(scale) {}
   mutable CountingEngine engine;
   QPaintEngine* paintEngine() const override { return &engine; }
   int metric(PaintDeviceMetric m) const override {
     switch (m) {
-      case PdmWidth: return 400;
-      case PdmHeight: return 300;
+      case PdmWidth: return int(400 * scale_);
+      case PdmHeight: return int(300 * scale_);
       case PdmDpiX:
       case PdmDpiY:
       case PdmPhysicalDpiX:
       case PdmPhysicalDpiY: return 96;
       case PdmDepth: return 32;
-      case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+      case PdmDevicePixelRatio: return int(scale_);
+      case PdmDevicePixelRatioScaled: return int(scale_ * devicePixelRatioFScale());
       default: return 1;
     }
   }
+
+ private:
+  qreal scale_;
 };
 
 // The paragraphs a strip test draws: wrapped lines, capitals with accents
@@ -1462,6 +1468,48 @@ TEST(Render, APartOnTheEdgeRowOfABoxAtAFractionalScaleMatchesTheWindowDrawnWhole
           renderer.repaint_rects(list, p, {part}, white);
         }
         EXPECT_EQ(differing(drawn, whole), 0);
+      }
+    }
+}
+
+// Away from a box's edges the device pixels a part touches lie inside the
+// box however the scale cuts them: the part starts from the box, the text
+// under it not drawn, and its pixels are those of the window drawn whole.
+TEST(Render, APartInsideABoxAtAFractionalScaleStartsFromTheBox) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> { return text("x"); }));
+  const Color white{1, 1, 1, 1};
+  const Paragraph para = layout_text({"texto sob a caixa, texto sob a caixa, texto sob a caixa", {}, 16}, infinite);
+  for (const qreal scale : {1.25, 1.5, 1.75})
+    for (const float radius : {0.f, 8.f}) {
+      DisplayList list;
+      list.fill_quad(Quad{{0, 0, 300, 200}}, Color::rgb8(0xe0, 0xe0, 0xe0));
+      for (float y = 0; y < 200; y += 20) list.draw_paragraph(para, {0, y + 0.5f}, Color{0, 0, 0.5f, 1});
+      // Snapped to 20..140 by 21..122.
+      list.fill_quad(Quad{{20.3f, 21, 120, 101}, {{}, 0, Radius(radius)}, {}}, Color::rgb8(0x40, 0x40, 0x40));
+      QImage whole(int(300 * scale), int(200 * scale), QImage::Format_ARGB32_Premultiplied);
+      whole.setDevicePixelRatio(scale);
+      render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+      renderer.present(whole, list, Damage::everything(), white);
+      struct Part {
+        Rect area;
+        bool hidden;  // the text under the box is not drawn
+      };
+      for (const Part& part : {Part{{50, 23, 40, 1}, true}, Part{{50, 60, 41, 3}, true}, Part{{35, 119, 30, 2}, true},
+                               Part{{50, 21, 40, 1}, false}, Part{{139, 60, 3, 9}, false}}) {
+        SCOPED_TRACE(::testing::Message() << "scale " << scale << " radius " << radius << " at " << part.area.x << ","
+                                          << part.area.y);
+        QImage drawn = whole.copy();
+        {
+          QPainter p(&drawn);
+          p.setRenderHint(QPainter::Antialiasing);
+          renderer.repaint_rects(list, p, {part.area}, white);
+        }
+        EXPECT_EQ(differing(drawn, whole), 0);
+        CountingDevice device(scale);
+        QPainter p(&device);
+        renderer.repaint_rects(list, p, {part.area}, white);
+        p.end();
+        EXPECT_EQ(device.engine.texts == 0, part.hidden) << device.engine.texts << " runs of text drawn";
       }
     }
 }

@@ -807,4 +807,23 @@ Damage whole_again(const Damage& d) {
   return out;
 }
 
+Damage moves_on_device(Damage d, float ratio) {
+  const auto whole_on_device = [&](float v) {
+    const float px = v * ratio;
+    return std::abs(px - std::round(px)) < 1e-3f;
+  };
+  const auto settle = [&](std::vector<Damage::Move>& moves, std::vector<Rect>& rects) {
+    std::erase_if(moves, [&](const Damage::Move& m) {
+      if (whole_on_device(m.delta.x) && whole_on_device(m.delta.y)) return false;
+      if (m.bands.empty()) rects.push_back(m.area);
+      else rects.insert(rects.end(), m.bands.begin(), m.bands.end());
+      return true;
+    });
+  };
+  if (d.full) return d;
+  settle(d.moves, d.rects);
+  if (d.beneath && !d.beneath->full) settle(d.beneath->moves, d.beneath->rects);
+  return d;
+}
+
 }  // namespace tk

@@ -77,6 +77,12 @@ Damage damage_everything(const DisplayList& after, Size window);
 // (a surface found its pixels lost).
 Damage whole_again(const Damage& d);
 
+// The same frame for a window of `ratio` device pixels to a pixel: a move
+// whose shift is no whole number of device pixels there (a scroll of 37 px
+// at a scale of 1.25) cannot be a copy of pixels, and has where it changes
+// pixels drawn again instead.
+Damage moves_on_device(Damage d, float ratio);
+
 // The first command of the window's top layer: the last box of one colour
 // drawn straight at the window's own level (in no clip, transform, layer
 // or scrolled area) that covers the whole window see-through, or nine

@@ -338,6 +338,7 @@ void TkWindow::present(const DisplayList& list, Damage damage, const Appearance&
     return;
   }
   if (std::exchange(stale_, false)) damage = whole_again(damage);
+  damage = moves_on_device(std::move(damage), float(devicePixelRatio()));
   auto& renderer = backend_.painter();
   if (store_) return store_->present(renderer, list, damage, a.background, size());
   QOpenGLContext* context = backend_.shared_context();

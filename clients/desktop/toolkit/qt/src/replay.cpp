@@ -356,18 +356,30 @@ void Renderer::repaint_rects(const DisplayList& list, QPainter& painter, const s
   // under it. A pixel in two rectangles is drawn in one of them.
   // A part whose edge falls inside a device pixel (at a fractional scale)
   // has the clip take in that whole pixel, which what hides the part may
-  // cover only in part: such a part is drawn from beneath everything.
+  // cover only in part: such a part starts from what hides the whole device
+  // pixels it touches, or from beneath everything when nothing does.
   const QTransform& device = painter.deviceTransform();
-  const auto on_whole_pixels = [&](const Rect& r) {
+  const bool scaled_only = device.type() <= QTransform::TxScale;
+  const auto device_pixels_of = [&](const Rect& r) -> std::optional<Rect> {
     const QRectF d = device.mapRect(QRectF(r.x, r.y, r.width, r.height));
-    return device.type() <= QTransform::TxScale && whole_pixels(d.left()) && whole_pixels(d.top()) &&
-           whole_pixels(d.right()) && whole_pixels(d.bottom());
+    if (whole_pixels(d.left()) && whole_pixels(d.top()) && whole_pixels(d.right()) && whole_pixels(d.bottom()))
+      return std::nullopt;
+    const QRectF touched = device.inverted().mapRect(QRectF(d.toAlignedRect()));
+    return Rect{float(touched.x()), float(touched.y()), float(touched.width()), float(touched.height())};
   };
   std::vector<VisiblePart> parts;
   for (const Rect& whole : without_overlaps(rects)) {
     const std::vector<VisiblePart> cut = visible_parts(list, whole, end);
     for (VisiblePart part : cut) {
-      if (part.first != 0 && !on_whole_pixels(part.area)) part.first = 0;
+      if (part.first != 0) {
+        const std::optional<Rect> touched = scaled_only ? device_pixels_of(part.area) : std::nullopt;
+        if (!scaled_only) {
+          part.first = 0;
+        } else if (touched) {
+          const std::vector<VisiblePart> around = visible_parts(list, *touched, end);
+          part.first = around.size() == 1 ? around[0].first : 0;
+        }
+      }
       parts.push_back(part);
     }
   }
@@ -505,13 +517,19 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     if (!only || p != &root) return false;
     const QTransform& t = p->worldTransform();
     const QTransform& device = p->deviceTransform();
-    const QRectF on_device = device.mapRect(r);
-    if (t.type() > QTransform::TxTranslate || device.type() > QTransform::TxScale || device.m11() != device.m22() ||
-        !whole_pixels(on_device.x()) || !whole_pixels(on_device.y()) || !whole_pixels(on_device.width()) ||
-        !whole_pixels(on_device.height()) || (border && !whole_pixels(q.border.width * device.m11())))
+    if (t.type() > QTransform::TxTranslate || device.type() > QTransform::TxScale || device.m11() != device.m22())
       return false;
-    const QRectF clip =
+    QRectF clip =
         QRectF(only_bounds.x, only_bounds.y, only_bounds.width, only_bounds.height).translated(-t.dx(), -t.dy());
+    const QRectF on_device = device.mapRect(r);
+    if (!whole_pixels(on_device.x()) || !whole_pixels(on_device.y()) || !whole_pixels(on_device.width()) ||
+        !whole_pixels(on_device.height()) || (border && !whole_pixels(q.border.width * device.m11()))) {
+      // Edges inside device pixels (at a fractional scale) are smoothed:
+      // only a clip whose device pixels all lie inside the band sees none.
+      clip = device.inverted().mapRect(QRectF(device.mapRect(clip).toAlignedRect()));
+      const qreal band = border ? q.border.width : 0;
+      if (!r.adjusted(band, band, -band, -band).contains(clip)) return false;
+    }
     // Where a corner is rounded, or two bands of the border meet.
     auto clear_of = [&](float radius, bool right, bool bottom) {
       const qreal size = std::max(radius, border ? q.border.width : 0.f);
@@ -1174,8 +1192,9 @@ bool Renderer::prepare(const DisplayList& list, const Damage& damage, qreal devi
   return ready;
 }
 
-void Renderer::present(QImage& target, const DisplayList& list, const Damage& damage, Color background) {
+void Renderer::present(QImage& target, const DisplayList& list, const Damage& whole_damage, Color background) {
   const qreal ratio = target.devicePixelRatio();
+  const Damage damage = moves_on_device(whole_damage, float(ratio));
   if (!damage.full)
     for (auto& m : damage.moves) move_pixels(target, m, ratio);
   QPainter p(&target);

@@ -595,7 +595,7 @@ void ImageFrame::present(Renderer& renderer, QImage& target, const DisplayList& 
                          Color background) {
   ImageSurfaces surfaces(target, picture_, &layer_);
   const qreal ratio = target.devicePixelRatio();
-  under_.present(surfaces, renderer, list, damage, background,
+  under_.present(surfaces, renderer, list, moves_on_device(damage, float(ratio)), background,
                  QSize(int(std::lround(target.width() / ratio)), int(std::lround(target.height() / ratio))));
   renderer.trim();
 }

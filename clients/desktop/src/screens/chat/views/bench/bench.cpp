@@ -4,6 +4,7 @@
 #include <QOpenGLFunctions>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -19,6 +20,14 @@ namespace tegul::chat::views::bench {
 
 Meter meter;
 std::string solo_case;
+double device_scale = 1;
+
+QImage window_image() {
+  QImage image(int(std::lround(screen.width * device_scale)), int(std::lround(screen.height * device_scale)),
+               QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(device_scale);
+  return image;
+}
 
 int frames_of(const char* name) {
   if (solo_case.empty()) return frames_per_round;

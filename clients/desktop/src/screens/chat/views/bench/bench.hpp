@@ -48,6 +48,11 @@ constexpr tk::Size screen{1920, 1080};
 constexpr int rounds = 5;
 constexpr int frames_per_round = 24;
 constexpr float wheel_turn = 240;
+// The window's device pixels per logical pixel ("scale=1.5" on the command
+// line): the light renderer draws into an image that much larger.
+extern double device_scale;
+// The window's pixels at the device scale, for the light renderer.
+QImage window_image();
 
 // The case a run was asked to repeat alone ("servers:open" runs the server
 // settings' opening alone): it takes `solo_frames` frames in one round, every
@@ -80,7 +85,7 @@ class Painting final : public tk::testing::QuietBackend {
     painter.images().on_made([this] { made_ = true; });
   }
   Painting(const Painting&) = delete;
-  QImage target{int(screen.width), int(screen.height), QImage::Format_ARGB32_Premultiplied};
+  QImage target = window_image();
   tk::render::GlFrame frame;
   tk::render::ImageFrame image;  // the light renderer's picture, with the one under a layer
   // What the renderer's workers hand back (decoded pictures, copies at

@@ -69,6 +69,8 @@
 //
 // Every figure the performance goals speak of is printed with its goal and
 // "met" or "MISSED" under its run, and all of them again at the end.
+// "scale=S" (1.25, 1.5, 2…) beside a run draws the light renderer's window
+// at S device pixels per logical pixel, as on a screen of that scale.
 // Figures are printed, never checked: the program always ends well.
 
 #include <QOffscreenSurface>
@@ -91,6 +93,10 @@ int main(int argc, char** argv) {
   std::optional<std::size_t> only_count, wheel_count, hover_count;
   for (int i = 1; i < argc; ++i) {
     std::string name = argv[i];
+    if (name.rfind("scale=", 0) == 0) {
+      bench::device_scale = std::stod(name.substr(6));
+      continue;
+    }
     if (name.rfind("viewer:", 0) == 0) {
       bench::run_viewer_clicks(std::stoi(name.substr(7)));
       return 0;
@@ -119,6 +125,7 @@ int main(int argc, char** argv) {
     asked.insert(name);
   }
   const auto runs = [&](const char* name) { return asked.empty() || asked.count(name) > 0; };
+  if (bench::device_scale != 1) std::printf("the light renderer's window at a device scale of %g\n", bench::device_scale);
   if (!bench::solo_case.empty())
     std::printf("the case \"%s\" alone over %d frames in one round, the others one frame each (their figures mean "
                 "nothing)\n",

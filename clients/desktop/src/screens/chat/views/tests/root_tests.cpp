@@ -9,6 +9,7 @@
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/root/keys.hpp"
 #include "render.hpp"
+#include "underlay.hpp"
 #include "screens/chat/views/root/modal_frame.hpp"
 #include "screens/chat/views/root/root.hpp"
 #include "settings/display.hpp"
@@ -433,6 +434,69 @@ TEST(ChatRoot, ScrollingTheFeedMovesItsPixelsAndMatchesTheScreenDrawnWhole) {
   }
   EXPECT_GT(sm.state.feed_bottom_distance, 240) << "the jump button showed";
   EXPECT_GE(moved, 5) << "the feed's pixels move instead of being drawn again";
+}
+
+// On a screen of a fractional or double scale, each frame drawn over the
+// window's kept pixels (rows hovered, the feed scrolled, a popup and the
+// delete confirmation opened over it and closed) matches the screen drawn
+// whole at that scale.
+TEST(ChatRoot, FramesDrawnOverTheKeptPixelsMatchTheScreenDrawnWholeAtEveryScale) {
+  for (const qreal scale : {1.25, 1.5, 1.75, 2.0}) {
+    SCOPED_TRACE(::testing::Message() << "scale " << scale);
+    Sample sm = sample();
+    views::testing::add_conversation(sm);
+    sm.state.layer_animations.motion_allowed = false;
+    auto h = harness([&] { return chat_view(sm.state, 1280, 800); }, {1280, 800});
+    tk::render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+    tk::render::ImageFrame frame;
+    const auto window = [&] {
+      QImage image(int(1280 * scale), int(800 * scale), QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(scale);
+      return image;
+    };
+    QImage kept = window(), whole = window();
+    const tk::Color background = tk::Color::black();
+    h.frame();
+    renderer.present(kept, h.display_list(h.main()), tk::Damage::everything(), background);
+    renderer.images().wait_for_decodes();
+    frame.present(renderer, kept, h.display_list(h.main()), tk::Damage::everything(), background);
+    std::uint64_t shown = h.display_list(h.main()).fingerprint();
+    const auto settle = [&](const char* what) {
+      for (ChatMessage& m : h.take<ChatMessage>()) chat_update(sm.state, std::move(m));
+      h.deliver(ChatMessage{MessageTag::idle_12, {}});
+      h.frame();
+      if (h.display_list(h.main()).fingerprint() == shown) return;
+      shown = h.display_list(h.main()).fingerprint();
+      frame.present(renderer, kept, h.display_list(h.main()), h.damage(h.main()), background);
+      renderer.present(whole, h.display_list(h.main()), tk::Damage::everything(), background);
+      EXPECT_EQ(differing_pixels(kept, whole), 0) << what;
+    };
+    for (const float y : {300.f, 345.f, 420.f, 480.f}) {
+      h.move_to({700, y});
+      settle("a row hovered");
+    }
+    for (const float dy : {120.f, -60.f, 37.f}) {
+      h.scroll({700, 420}, {tk::ScrollDelta::Unit::Pixels, 0, dy});
+      settle("the feed scrolled");
+    }
+    sm.state.picker_open = true;
+    settle("the picker opened");
+    sm.state.picker_open = false;
+    settle("the picker closed");
+    const MessageTree& tree = sm.state.messages.at(*sm.state.open_conversation);
+    const auto own = std::find_if(tree.rbegin(), tree.rend(),
+                                  [&](const auto& m) { return m.second.author.id == sm.state.own_user.id; });
+    ASSERT_NE(own, tree.rend());
+    for (const auto kind : {MessageMenuMessage::Kind::ask_delete, MessageMenuMessage::Kind::cancel_delete}) {
+      MessageMenuMessage m;
+      m.kind = kind;
+      m.message = own->first;
+      chat_update(sm.state, ChatMessage{MessageTag::message_menu, m});
+      settle(kind == MessageMenuMessage::Kind::ask_delete ? "the delete confirmation opened" : "and closed");
+      h.move_to({640, 400});
+      settle("the pointer over the confirmation");
+    }
+  }
 }
 
 }  // namespace
