@@ -1260,6 +1260,55 @@ TEST(Damage, AScrollInABorderedPanelMovesWhatLooksTheSameAlongItAndMatchesAWhole
   }
 }
 
+// A wide, low list at the bottom of a card with rounded corners that clips
+// it, under a heading in the card, as a table of a settings page: the
+// list's area reaches the card's bottom corners and not its top ones.
+Application<Feed, Msg> card_table_app() {
+  Application<Feed, Msg> app = feed_app();
+  app.view = [](Feed& f, WindowId) -> Element<Msg> {
+    auto card = container<Msg>(column<Msg>({space(Length::fill(), Length::fixed(250)).into<Msg>(), feed_list(f)}))
+                    .width(Length::fill())
+                    .height(Length::fill())
+                    .clip(true)
+                    .style([](const Theme& t, ContainerStatus) {
+                      ContainerStyle s;
+                      s.background = t.palette().background;
+                      s.border = {Color::rgb8(0x60, 0x66, 0x70), 1, Radius(12)};
+                      return s;
+                    });
+    return container<Msg>(card).width(Length::fill()).height(Length::fill()).padding(12).style(opaque_page);
+  };
+  return app;
+}
+
+// Its pixels move across the list's whole breadth: what stays is the rows by the bottom corners, beside the
+// strip the move uncovers, not two columns the whole length of the move.
+// Drawn from the damage, the window matches the frame drawn whole.
+TEST(Damage, AScrollAtTheBottomOfARoundedCardMovesTheListsWholeBreadth) {
+  tk::testing::Harness h(card_table_app());
+  ThreeWays drawn;
+  h.frame();
+  drawn.draw(h);
+  for (const float dy : {40.f, -40.f, 70.f}) {
+    SCOPED_TRACE(dy);
+    h.scroll({150, 330}, {ScrollDelta::Unit::Pixels, 0, dy});
+    h.frame();
+    const Damage& d = h.damage(h.main());
+    EXPECT_FALSE(d.full);
+    ASSERT_EQ(d.moves.size(), 1u);
+    EXPECT_EQ(d.moves[0].delta, (Vector{0, dy}));
+    const Rect& moved = d.moves[0].area;
+    // The card's border is a pixel wide inside the page's padding.
+    EXPECT_EQ(moved.x, 12.f + 1);
+    EXPECT_EQ(moved.right(), 300.f - 12 - 1);
+    EXPECT_LE(moved.bottom(), 400.f - 12 - 12);
+    for (const Rect& r : d.rects) EXPECT_LT(r.height, moved.height) << "a column beside the move";
+    drawn.draw(h);
+    EXPECT_EQ(differing(drawn.kept, drawn.whole), 0);
+    EXPECT_EQ(differing(drawn.composed, drawn.whole), 0);
+  }
+}
+
 // A list on a page of one opaque colour laid over the feed, as a settings
 // page lies over the screen: what the page hides does not keep the list
 // from moving its pixels.

@@ -796,6 +796,42 @@ TEST(Render, ALargeRoundedBoxDrawnInPiecesMatchesItsShapesDrawnWhole) {
   }
 }
 
+// A wide box hardly taller than its two corners (a row of a list drawn as a
+// card) is drawn in pieces as well, once its corners leave a line between
+// them: its corners are copied from kept pictures rather than the box
+// traced whole. The pixels are those of its shapes drawn whole, whether
+// drawn so or, with no line between the corners, as shapes.
+TEST(Render, ALowWideRoundedBoxIsDrawnInPiecesOnceItsCornersLeaveALineBetween) {
+  tk::testing::ensure_application();
+  const Color fill = Color::rgb8(0xf2, 0xf3, 0xf5), edge = Color::rgb8(0x8a, 0x8c, 0x94);
+  struct Case {
+    const char* what;
+    float height;
+    Radius radius;
+    float border;
+    bool in_pieces;
+  };
+  // A corner's piece is as tall as its radius and a pixel (13 for 12).
+  const Case cases[] = {
+      {"a row card", 38, Radius(12), 1, true},
+      {"a line between the corners", 27, Radius(12), 1, true},
+      {"corners of their own", 30, Radius{4, 12, 0, 8}, 2, true},
+      {"no line between the corners", 26, Radius(12), 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+    const Rect bounds{20, 16, 640, c.height};
+    DisplayList list;
+    list.fill_quad(Quad{bounds, {edge, c.border, c.radius}, {}}, fill);
+    const QImage under = noisy(700, 80);
+    QImage shapes = under.copy();
+    paint_box_shapes(shapes, bounds, c.radius, c.border, fill, edge, true, {});
+    expect_drawn_thrice_as(renderer, list, under, shapes);
+    EXPECT_EQ(renderer.shapes().size() > 0, c.in_pieces);
+  }
+}
+
 // Painted over in several rectangles at once (the band of a dimmed backdrop
 // around a dialog's panel), a large rounded box is drawn in pieces too,
 // each pixel once: the pixels are those of its shapes drawn whole in each

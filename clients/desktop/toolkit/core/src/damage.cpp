@@ -146,7 +146,12 @@ Rect plain_along(const draw::FillQuad& q, const draw::Extent& e, Rect within, Ve
     const float t = low(box.y), b = high(box.bottom());
     along = {box.x + p->corner, t, box.width - 2 * p->corner, b - t};
   }
-  return larger(plain, along.intersection(e.bounds.intersection(within)));
+  // What is left out beside the move runs its whole length, past the box's
+  // corners, and is drawn again on every frame of it; what is left out at
+  // its ends lies beside the strip the move uncovers. So the band across the
+  // box's whole breadth is taken unless it holds a tenth fewer pixels.
+  const Rect across = along.intersection(e.bounds.intersection(within));
+  return area_of(across) * 10 >= area_of(plain) * 9 ? across : plain;
 }
 
 // Where a command lands and how it looks there: two commands with the same

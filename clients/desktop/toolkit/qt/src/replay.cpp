@@ -636,7 +636,9 @@ void Renderer::replay(const DisplayList& list, QPainter& root, const std::vector
     if (round <= 0) return false;
     const int s = int(std::ceil(std::max<qreal>(round, border ? q.border.width : 0))) + 1;
     const QRect box(int(d.x()), int(d.y()), int(d.width()), int(d.height()));
-    if (box.width() < 4 * s || box.height() < 4 * s || qint64(box.width()) * box.height() < large_box) return false;
+    // The corners' squares apart, with a line of the middle between them (a
+    // list's row drawn as a card is hardly taller than its two corners).
+    if (box.width() <= 2 * s || box.height() <= 2 * s || qint64(box.width()) * box.height() < large_box) return false;
     const int right = box.x() + box.width() - s, bottom = box.y() + box.height() - s;
     const QTransform to_logical = device.inverted();
     // Each piece in each rectangle of the clip, those apart: no pixel is

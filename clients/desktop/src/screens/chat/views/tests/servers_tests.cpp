@@ -1101,6 +1101,37 @@ TEST(ServerSettingsView, TheMembersListBuildsOnlyTheRowsInViewAndSearches) {
   EXPECT_TRUE(screen.h.find_text("5004 membros")) << "every loaded member counts";
 }
 
+// A wheel turn over the members table moves its pixels across the table's
+// whole breadth: what is drawn again is the strip it uncovers and the rows by
+// the card's bottom corners, not columns beside the move down its length.
+TEST(ServerSettingsView, AWheelTurnOverTheMembersTableMovesItsWholeBreadth) {
+  Sample sm = sample();
+  std::vector<Member>& members = sm.state.server_members[id(40)];
+  for (int i = 0; i < 100; ++i) {
+    Member m;
+    m.user = user(100, "Pessoa " + std::to_string(i));
+    m.user.id.bytes[8] = static_cast<std::uint8_t>(i);
+    m.user.username = "pessoa" + std::to_string(i);
+    members.push_back(std::move(m));
+  }
+  Screen screen(std::move(sm.state), {1920, 1080});
+  screen.send({MessageTag::select_guild, id(40)});
+  screen.send({MessageTag::server_settings_tab, std::uint8_t{4}});
+  const std::optional<tk::Rect> list = screen.h.find_id("server-members");
+  ASSERT_TRUE(list);
+  for (const float dy : {-240.f, 240.f}) {
+    SCOPED_TRACE(dy);
+    screen.h.scroll(list->center(), {tk::ScrollDelta::Unit::Pixels, 0, dy});
+    screen.h.frame();
+    const tk::Damage& d = screen.h.damage(screen.h.main());
+    ASSERT_EQ(d.moves.size(), 1u);
+    const tk::Rect& moved = d.moves[0].area;
+    EXPECT_LE(moved.x, list->x + 1);
+    EXPECT_GE(moved.right(), list->right() - 1);
+    for (const tk::Rect& r : d.rects) EXPECT_LT(r.height, moved.height) << "a column beside the move";
+  }
+}
+
 TEST(ServerSettingsView, InvitationsListWhoMadeThemAndRevokeOne) {
   Screen screen(sample().state);
   screen.send({MessageTag::select_guild, id(40)});
