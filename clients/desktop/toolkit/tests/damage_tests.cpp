@@ -575,7 +575,8 @@ TEST(Damage, APageIsNotKeptWhileAPictureInItIsDecoding) {
 // taken from the window into that picture.
 class CountingSurfaces final : public render::Underlay::Surfaces {
  public:
-  CountingSurfaces(QImage& window, QImage& picture) : window_(window), images_(window, picture) {}
+  CountingSurfaces(QImage& window, QImage& picture, QImage* layer = nullptr)
+      : window_(window), images_(window, picture, layer) {}
   float composed = 0, taken = 0;
   bool has_picture() const override { return images_.has_picture(); }
   void make_picture() override { images_.make_picture(); }
@@ -611,6 +612,18 @@ class CountingSurfaces final : public render::Underlay::Surfaces {
     return images_.veil_window(rects, veil);
   }
   float veiled = 0;  // dimmed in place, the picture unread
+  bool has_layer_picture(const std::vector<Rect>& rects) const override { return images_.has_layer_picture(rects); }
+  void window_to_layer_picture(const std::vector<Rect>& rects) override { images_.window_to_layer_picture(rects); }
+  void layer_picture_to_window(const std::vector<Rect>& rects) override {
+    for (const Rect& r : rects) from_layer += r.width * r.height;
+    images_.layer_picture_to_window(rects);
+  }
+  bool fill_window(const std::vector<Rect>& rects, const std::vector<Color>& colours) override {
+    if (!images_.fill_window(rects, colours)) return false;
+    for (const Rect& r : rects) filled += r.width * r.height;
+    return true;
+  }
+  float from_layer = 0, filled = 0;  // copied from the layer's kept picture, written with a plain colour
 
  private:
   void count(const std::vector<Rect>& rects) {
@@ -697,6 +710,55 @@ TEST(Damage, ADialogOpenedAgainTakesFromTheWindowOnlyWhatChangedSinceTheLast) {
     step(frame_with(0x50, true));
     EXPECT_EQ(surfaces.taken, everything);
   }
+}
+
+// A dialog shown again from the picture kept of its panel writes the
+// panel's colour where nothing is drawn on it, reading nothing, and copies
+// from the picture only what is drawn there (a button, a see-through
+// badge); each frame matches the window drawn whole.
+TEST(Damage, APanelShownFromItsKeptPictureCopiesOnlyWhatIsDrawnOnIt) {
+  const Size window{300, 400};
+  const auto frame_with = [](bool dialog) {
+    DisplayList list;
+    list.fill_quad(Quad{{0, 0, 300, 400}}, Color::rgb8(0x30, 0x34, 0x3a));
+    for (float y = 0; y < 400; y += 40)
+      list.fill_quad(Quad{{8, y + 3, 284, 34}, {Color::rgb8(0x60, 0x66, 0x70), 1, Radius(8)}},
+                     Color::rgb8(0x50, 0x58, 0x60));
+    if (dialog) {
+      list.fill_quad(Quad{{0, 0, 300, 400}}, Color{0.02f, 0.02f, 0.03f, 0.72f});
+      list.fill_quad(Quad{{40, 100.5f, 220, 160}, {Color::rgb8(0x70, 0x74, 0x7c), 1, Radius(10)}, {}},
+                     Color::rgb8(0x38, 0x3a, 0x40));
+      list.fill_quad(Quad{{60, 200, 80, 30}, {{}, 0, Radius(6)}, {}}, Color::rgb8(0xd0, 0x40, 0x40));
+      list.fill_quad(Quad{{200.5f, 120.25f, 30, 20}, {{}, 0, Radius(4)}, {}}, Color{1, 1, 1, 0.5f});
+    }
+    return list;
+  };
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  render::Underlay underlay;
+  QImage composed(300, 400, QImage::Format_ARGB32_Premultiplied), beneath, layer, whole(composed);
+  const Color background = Color::black();
+  CountingSurfaces surfaces(composed, beneath, &layer);
+  DisplayList shown = frame_with(false);
+  underlay.present(surfaces, renderer, shown, damage_everything(shown, window), background, QSize(300, 400));
+  const auto step = [&](DisplayList next) {
+    const Damage d = damage_between(shown, next, window);
+    surfaces.from_layer = surfaces.filled = 0;
+    underlay.present(surfaces, renderer, next, d, background, QSize(300, 400));
+    renderer.present(whole, next, Damage::everything(), background);
+    EXPECT_EQ(differing(composed, whole), 0);
+    shown = std::move(next);
+  };
+  // Kept the second time it comes, shown from the picture the third.
+  for (int i = 0; i < 2; ++i) {
+    step(frame_with(true));
+    step(frame_with(false));
+  }
+  step(frame_with(true));
+  ASSERT_EQ(underlay.layers_from_picture(), 1u);
+  EXPECT_GT(surfaces.filled, 0.6f * 220 * 160) << "the panel's plain colour";
+  EXPECT_GT(surfaces.from_layer, 0) << "the button and the badge";
+  EXPECT_LE(surfaces.from_layer, 82 * 32 + 33 * 23) << "they alone, to the pixels they may touch";
+  step(frame_with(false));
 }
 
 // A picture that arrives from its decoder draws where the same frame drew

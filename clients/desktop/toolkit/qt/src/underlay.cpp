@@ -25,6 +25,9 @@ namespace {
 
 // Past this many pieces, what the picture needs is drawn as one box.
 constexpr int max_pieces = 16;
+// Past this many, a layer's plain colour is copied from its kept picture
+// with the rest rather than written in pieces.
+constexpr int max_plain_pieces = 64;
 
 QRect to_qrect(const Rect& r) { return QRect(int(r.x), int(r.y), int(r.width), int(r.height)); }
 Rect from_qrect(const QRect& r) { return {float(r.x()), float(r.y()), float(r.width()), float(r.height())}; }
@@ -298,6 +301,18 @@ void fill_row(quint32* row, quint32* keep, int n, quint32 colour) {
   for (; x < n; ++x) keep[x] = row[x], row[x] = colour;
 }
 
+// `n` pixels of `row` written with `colour`, past the caches: nothing of
+// them is read in the frame (what is drawn over them lies elsewhere).
+void paint_row(quint32* row, int n, quint32 colour) {
+  int x = 0;
+#if defined(__SSE2__)
+  for (; x < n && (reinterpret_cast<std::uintptr_t>(row + x) & 15) != 0; ++x) row[x] = colour;
+  const __m128i fill = _mm_set1_epi32(int(colour));
+  for (; x + 4 <= n; x += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(row + x), fill);
+#endif
+  for (; x < n; ++x) row[x] = colour;
+}
+
 // A copy of `bytes` bytes written past the caches, as the kept copy above.
 void copy_aside(uchar* to, const uchar* from, std::size_t bytes) {
   std::size_t i = 0;
@@ -322,6 +337,51 @@ void done_aside() {
 #if defined(__SSE2__)
   _mm_sfence();
 #endif
+}
+
+// A piece of the layer's opaque part drawn from command `from` on, as it
+// is shown from the layer's kept picture: where the piece starts from a box
+// of one opaque colour and nothing drawn after the box reaches, the box's
+// colour is all there is, and writing it reads nothing. Adds those parts
+// to `plain` and the rest of the piece to `copied`.
+void split_plain(const DisplayList& list, const Rect& piece, std::size_t from, std::vector<Rect>& plain,
+                 std::vector<Color>& colours, std::vector<Rect>& copied) {
+  const auto& commands = list.commands();
+  const auto& extents = list.extents();
+  const auto* q = from < commands.size() ? std::get_if<draw::FillQuad>(&commands[from]) : nullptr;
+  const auto* colour = q ? std::get_if<Color>(&q->background) : nullptr;
+  const Rect inside = colour && colour->a >= 1 ? plain_part(list, from, piece) : Rect{};
+  const QRect box(QPoint(int(std::ceil(inside.x)), int(std::ceil(inside.y))),
+                  QPoint(int(std::floor(inside.right())) - 1, int(std::floor(inside.bottom())) - 1));
+  if (inside.empty() || box.isEmpty()) {
+    copied.push_back(piece);
+    return;
+  }
+  // What the commands after the box may touch there; a group that reaches
+  // none of it is stepped over whole.
+  QRegion drawn;
+  for (std::size_t k = from + 1; k < commands.size() && k < extents.size();) {
+    const Rect& b = extents[k].bounds;
+    const QRect reach = QRect(QPoint(int(std::floor(b.x)), int(std::floor(b.y))),
+                              QPoint(int(std::ceil(b.right())) - 1, int(std::ceil(b.bottom())) - 1))
+                            .intersected(box);
+    if (reach.isEmpty()) {
+      k = std::max<std::size_t>(extents[k].end, k + 1);
+      continue;
+    }
+    if (draw::is_drawing(commands[k])) drawn += reach;
+    ++k;
+  }
+  const QRegion bare = QRegion(box).subtracted(drawn);
+  if (bare.isEmpty() || bare.rectCount() > max_plain_pieces) {
+    copied.push_back(piece);
+    return;
+  }
+  for (const QRect& r : bare) {
+    plain.push_back(from_qrect(r));
+    colours.push_back(*colour);
+  }
+  for (const QRect& r : QRegion(to_qrect(piece)).subtracted(bare)) copied.push_back(from_qrect(r));
 }
 
 }  // namespace
@@ -560,7 +620,11 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     }
   }
   if (from_kept) {
-    surfaces.layer_picture_to_window(direct);
+    std::vector<Rect> plain, copied;
+    std::vector<Color> colours;
+    for (std::size_t i = 0; i < direct.size(); ++i) split_plain(list, direct[i], direct_from[i], plain, colours, copied);
+    if (plain.empty() || !surfaces.fill_window(plain, colours)) copied = direct;
+    if (!copied.empty()) surfaces.layer_picture_to_window(copied);
     ++from_picture_;
   }
   const std::size_t unready = renderer.unready();
@@ -648,6 +712,20 @@ bool ImageSurfaces::veil_into_window(const std::vector<Rect>& rects, Color veil)
       veil_row(reinterpret_cast<const quint32*>(picture_.constScanLine(y)) + area.x(),
                reinterpret_cast<quint32*>(window_.scanLine(y)) + area.x(), nullptr, area.width(), colour);
   }
+  return true;
+}
+
+bool ImageSurfaces::fill_window(const std::vector<Rect>& rects, const std::vector<Color>& colours) {
+  const qreal ratio = window_.devicePixelRatio();
+  if (!blends(window_.format()) || rects.size() != colours.size() || ratio != std::round(ratio)) return false;
+  if (std::any_of(colours.begin(), colours.end(), [](const Color& c) { return c.a < 1; })) return false;
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const QRect area = on_device(rects[i], ratio).intersected(window_.rect());
+    const quint32 colour = premultiplied(colours[i]);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      paint_row(reinterpret_cast<quint32*>(window_.scanLine(y)) + area.x(), area.width(), colour);
+  }
+  done_aside();
   return true;
 }
 

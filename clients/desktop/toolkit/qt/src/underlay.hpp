@@ -65,6 +65,9 @@ class Underlay {
     virtual bool has_layer_picture(const std::vector<Rect>&) const { return false; }
     virtual void window_to_layer_picture(const std::vector<Rect>&) {}
     virtual void layer_picture_to_window(const std::vector<Rect>&) {}
+    // Writes each rectangle (on whole pixels) with its opaque colour, as
+    // painting a box of it there would; false when the surface cannot.
+    virtual bool fill_window(const std::vector<Rect>&, const std::vector<Color>&) { return false; }
   };
 
   // Brings both pictures to the frame and draws what the damage says.
@@ -153,6 +156,7 @@ class ImageSurfaces final : public Underlay::Surfaces {
   bool has_layer_picture(const std::vector<Rect>& rects) const override;
   void window_to_layer_picture(const std::vector<Rect>& rects) override;
   void layer_picture_to_window(const std::vector<Rect>& rects) override;
+  bool fill_window(const std::vector<Rect>& rects, const std::vector<Color>& colours) override;
 
   static void paint_on(QImage& image, const std::function<void(QPainter&)>& paint);
 
