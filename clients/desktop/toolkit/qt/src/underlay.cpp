@@ -608,6 +608,35 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     if (!laid) laid = surfaces.veil_into_window(over, *veil);
   }
   if (laid) ++top, differs.reset();
+  // Where the rest of the layer blends with the dimmed picture round its
+  // opaque part (a panel's rounded edge, a shadow): kept with the layer's
+  // own pixels when it was drawn whole over a picture up to date, and shown
+  // from them while the picture there stays as it was.
+  std::vector<Rect> ring;
+  std::uint64_t ring_key = 0;
+  if (key != 0 && laid && top < list.commands().size()) {
+    QRect box;
+    for (std::size_t i = top; i < list.commands().size(); ++i) {
+      const Rect& b = list.extents()[i].bounds;
+      if (!b.empty())
+        box |= QRect(QPoint(int(std::floor(b.x)), int(std::floor(b.y))),
+                     QPoint(int(std::ceil(b.right())) - 1, int(std::ceil(b.bottom())) - 1));
+    }
+    QRegion around = QRegion(box.intersected(all));
+    for (const Rect& r : direct) around -= to_qrect(r);
+    if (!around.isEmpty() && around.subtracted(shown).isEmpty() && !stale_.intersects(around) &&
+        around.rectCount() <= max_pieces) {
+      Hasher h;
+      h.mix(key);
+      for (const QRect& r : around) {
+        ring.push_back(from_qrect(r));
+        h.mix(ring.back());
+      }
+      ring_key = h.h == 0 ? 1 : h.h;
+    }
+  }
+  const bool ring_from_kept = from_kept && ring_key != 0 && ring_key == ring_key_ && surfaces.has_layer_picture(ring) &&
+                              surfaces.layer_under_matches(ring);
   take();
   if (top == under.split) {
     if (differs) {
@@ -624,13 +653,15 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     std::vector<Color> colours;
     for (std::size_t i = 0; i < direct.size(); ++i) split_plain(list, direct[i], direct_from[i], plain, colours, copied);
     if (plain.empty() || !surfaces.fill_window(plain, colours)) copied = direct;
+    if (ring_from_kept) copied.insert(copied.end(), ring.begin(), ring.end());
     if (!copied.empty()) surfaces.layer_picture_to_window(copied);
     ++from_picture_;
   }
   const std::size_t unready = renderer.unready();
-  if ((!direct.empty() && !from_kept) || (!over.empty() && top < list.commands().size()))
+  const bool over_drawn = !over.empty() && top < list.commands().size() && !ring_from_kept;
+  if ((!direct.empty() && !from_kept) || over_drawn)
     surfaces.paint_window([&](QPainter& p) {
-      if (top < list.commands().size()) renderer.paint_over(list, p, over, top);
+      if (over_drawn) renderer.paint_over(list, p, over, top);
       for (std::size_t i = 0; i < direct.size() && !from_kept; ++i)
         if (direct_from[i] < list.commands().size()) renderer.paint_over(list, p, {direct[i]}, direct_from[i]);
     });
@@ -638,8 +669,12 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
   // (no picture in it still decoding).
   if (key != 0 && !from_kept) {
     if (key == seen_key_ && renderer.unready() == unready) {
-      surfaces.window_to_layer_picture(direct);
+      std::vector<Rect> kept = direct;
+      kept.insert(kept.end(), ring.begin(), ring.end());
+      surfaces.window_to_layer_picture(kept);
+      if (ring_key != 0) surfaces.picture_to_layer_under(ring);
       layer_key_ = key;
+      ring_key_ = ring_key;
     } else {
       seen_key_ = key;
     }
@@ -657,7 +692,7 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
 
 void ImageFrame::present(Renderer& renderer, QImage& target, const DisplayList& list, const Damage& damage,
                          Color background) {
-  ImageSurfaces surfaces(target, picture_, &layer_);
+  ImageSurfaces surfaces(target, picture_, &layer_, &layer_under_);
   const qreal ratio = target.devicePixelRatio();
   under_.present(surfaces, renderer, list, damage, background,
                  QSize(int(std::lround(target.width() / ratio)), int(std::lround(target.height() / ratio))));
@@ -666,7 +701,7 @@ void ImageFrame::present(Renderer& renderer, QImage& target, const DisplayList& 
 
 void ImageFrame::trim() {
   if (!under_.kept()) picture_ = QImage();
-  layer_ = QImage();
+  layer_ = layer_under_ = QImage();
   under_.forget_layers();
 }
 
@@ -829,6 +864,37 @@ void ImageSurfaces::window_to_layer_picture(const std::vector<Rect>& rects) {
   layer_->setDevicePixelRatio(ratio);
   layer_->setOffset(bounds.topLeft());
   copy_rects(rects, window_, window_, {}, *layer_, bounds.topLeft());
+}
+
+void ImageSurfaces::picture_to_layer_under(const std::vector<Rect>& rects) {
+  const qreal ratio = window_.devicePixelRatio();
+  if (!layer_under_ || window_.depth() % 8 != 0 || picture_.format() != window_.format() ||
+      picture_.size() != window_.size() || ratio != std::round(ratio))
+    return;
+  const QRect bounds = device_bounds(rects, window_);
+  if (layer_under_->size() != bounds.size() || layer_under_->format() != window_.format())
+    *layer_under_ = QImage(bounds.size(), window_.format());
+  layer_under_->setOffset(bounds.topLeft());
+  copy_rects(rects, window_, picture_, {}, *layer_under_, bounds.topLeft());
+}
+
+bool ImageSurfaces::layer_under_matches(const std::vector<Rect>& rects) const {
+  const qreal ratio = window_.devicePixelRatio();
+  if (!layer_under_ || layer_under_->isNull() || window_.depth() % 8 != 0 || layer_under_->format() != picture_.format() ||
+      picture_.size() != window_.size() || ratio != std::round(ratio) ||
+      !QRect(layer_under_->offset(), layer_under_->size()).contains(device_bounds(rects, window_)))
+    return false;
+  const int bytes = window_.depth() / 8;
+  const QPoint at = layer_under_->offset();
+  for (const Rect& r : rects) {
+    const QRect area = on_device(r, ratio).intersected(window_.rect());
+    const std::size_t row = std::size_t(area.width()) * std::size_t(bytes);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      if (std::memcmp(picture_.constScanLine(y) + qsizetype(area.x()) * bytes,
+                      layer_under_->constScanLine(y - at.y()) + qsizetype(area.x() - at.x()) * bytes, row) != 0)
+        return false;
+  }
+  return true;
 }
 
 // Called only where `has_layer_picture` holds for the rectangles.
