@@ -626,6 +626,9 @@ class CountingSurfaces final : public render::Underlay::Surfaces {
     for (const Rect& r : rects) filled += r.width * r.height;
     return true;
   }
+  void window_parts_to_layer_picture(const std::vector<Rect>& rects) override {
+    images_.window_parts_to_layer_picture(rects);
+  }
   void picture_to_layer_under(const std::vector<Rect>& rects) override { images_.picture_to_layer_under(rects); }
   bool layer_under_matches(const std::vector<Rect>& rects) const override { return images_.layer_under_matches(rects); }
   float from_layer = 0, filled = 0;  // copied from the layer's kept picture, written with a plain colour
@@ -779,6 +782,12 @@ TEST(Damage, APanelShownFromItsKeptPictureCopiesOnlyWhatIsDrawnOnIt) {
     step(frame_with(true, 0x90));
     EXPECT_EQ(underlay.layers_from_picture(), 2u) << "the panel's own pixels still";
     EXPECT_GT(surfaces.painted, 0) << "the edge drawn again over the row";
+  }
+  step(frame_with(false, 0x90));
+  {
+    SCOPED_TRACE("again over the changed row");
+    step(frame_with(true, 0x90));
+    EXPECT_EQ(surfaces.painted, 0) << "the edge kept again as it was drawn";
   }
   step(frame_with(false, 0x90));
 }

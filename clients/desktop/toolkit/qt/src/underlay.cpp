@@ -667,6 +667,12 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     });
   // Kept once the layer came the same twice, and only as the list shows it
   // (no picture in it still decoding).
+  if (from_kept && ring_key != 0 && ring_key == ring_key_ && !ring_from_kept && renderer.unready() == unready &&
+      surfaces.has_layer_picture(ring)) {
+    // What lies under the edge changed since: kept again as it is now.
+    surfaces.window_parts_to_layer_picture(ring);
+    surfaces.picture_to_layer_under(ring);
+  }
   if (key != 0 && !from_kept) {
     if (key == seen_key_ && renderer.unready() == unready) {
       std::vector<Rect> kept = direct;
@@ -900,6 +906,10 @@ bool ImageSurfaces::layer_under_matches(const std::vector<Rect>& rects) const {
 // Called only where `has_layer_picture` holds for the rectangles.
 void ImageSurfaces::layer_picture_to_window(const std::vector<Rect>& rects) {
   copy_rects(rects, window_, *layer_, layer_->offset(), window_, {});
+}
+
+void ImageSurfaces::window_parts_to_layer_picture(const std::vector<Rect>& rects) {
+  copy_rects(rects, window_, window_, {}, *layer_, layer_->offset());
 }
 
 }  // namespace tk::render

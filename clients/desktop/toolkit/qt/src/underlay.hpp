@@ -65,6 +65,9 @@ class Underlay {
     virtual bool has_layer_picture(const std::vector<Rect>&) const { return false; }
     virtual void window_to_layer_picture(const std::vector<Rect>&) {}
     virtual void layer_picture_to_window(const std::vector<Rect>&) {}
+    // The window's pixels in the rectangles, written into the layer's
+    // picture where it holds them already.
+    virtual void window_parts_to_layer_picture(const std::vector<Rect>&) {}
     // The picture under the layer where the layer blends with it, kept
     // beside the layer's picture, and whether the picture still shows the
     // same there: the layer's kept pixels hold there only while it does.
@@ -163,6 +166,7 @@ class ImageSurfaces final : public Underlay::Surfaces {
   bool has_layer_picture(const std::vector<Rect>& rects) const override;
   void window_to_layer_picture(const std::vector<Rect>& rects) override;
   void layer_picture_to_window(const std::vector<Rect>& rects) override;
+  void window_parts_to_layer_picture(const std::vector<Rect>& rects) override;
   bool fill_window(const std::vector<Rect>& rects, const std::vector<Color>& colours) override;
   void picture_to_layer_under(const std::vector<Rect>& rects) override;
   bool layer_under_matches(const std::vector<Rect>& rects) const override;
