@@ -792,6 +792,33 @@ TEST(Damage, APanelShownFromItsKeptPictureCopiesOnlyWhatIsDrawnOnIt) {
   step(frame_with(false, 0x90));
 }
 
+// A card with a border laid exactly over a dialog's panel: the window
+// taken as the dialog opens writes the card's colour only inside its
+// border, which is then drawn as the whole window draws it.
+TEST(Damage, ACardWithABorderOverAPanelKeepsItsBorderAsTheDialogOpens) {
+  const Size window{300, 400};
+  const auto frame_with = [](bool dialog) {
+    DisplayList list;
+    list.fill_quad(Quad{{0, 0, 300, 400}}, Color::rgb8(0x30, 0x34, 0x3a));
+    if (dialog) {
+      list.fill_quad(Quad{{0, 0, 300, 400}}, Color{0.02f, 0.02f, 0.03f, 0.72f});
+      list.fill_quad(Quad{{40, 100, 220, 160}}, Color::rgb8(0x38, 0x3a, 0x40));
+      list.fill_quad(Quad{{40, 100, 220, 160}, {Color::rgb8(0xe0, 0x70, 0x30), 2, {}}, {}}, Color::rgb8(0x50, 0x52, 0x58));
+    }
+    return list;
+  };
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  render::Underlay underlay;
+  QImage composed(300, 400, QImage::Format_ARGB32_Premultiplied), beneath, whole(composed);
+  CountingSurfaces surfaces(composed, beneath);
+  DisplayList shown = frame_with(false);
+  underlay.present(surfaces, renderer, shown, damage_everything(shown, window), Color::black(), QSize(300, 400));
+  const DisplayList next = frame_with(true);
+  underlay.present(surfaces, renderer, next, damage_between(shown, next, window), Color::black(), QSize(300, 400));
+  renderer.present(whole, next, Damage::everything(), Color::black());
+  EXPECT_EQ(differing(composed, whole), 0);
+}
+
 // A picture that arrives from its decoder draws where the same frame drew
 // nothing: the window drawn whole again for it no longer shows what the
 // picture kept from the last layer shows, and the next layer takes all of it.

@@ -574,7 +574,11 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
       const auto* q = std::get_if<draw::FillQuad>(&list.commands()[direct_from[i]]);
       const auto* colour = q ? std::get_if<Color>(&q->background) : nullptr;
       const QRect area = to_qrect(r);
-      if (!colour || colour->a < 1 || from_qrect(area) != r || taken.intersects(area)) continue;
+      // Only where the box shows its colour alone: a box's border band may
+      // hide what lies under it too, but is drawn in its own colour.
+      if (!colour || colour->a < 1 || from_qrect(area) != r || !plain_part(list, direct_from[i], r).contains(r) ||
+          taken.intersects(area))
+        continue;
       taken += area;
       taking.filled.push_back(r);
       taking.fills.push_back(*colour);
