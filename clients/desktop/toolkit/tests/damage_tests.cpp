@@ -575,7 +575,8 @@ TEST(Damage, APageIsNotKeptWhileAPictureInItIsDecoding) {
 // taken from the window into that picture.
 class CountingSurfaces final : public render::Underlay::Surfaces {
  public:
-  CountingSurfaces(QImage& window, QImage& picture) : window_(window), images_(window, picture) {}
+  CountingSurfaces(QImage& window, QImage& picture, QImage* layer = nullptr, QImage* layer_under = nullptr)
+      : window_(window), images_(window, picture, layer, layer_under) {}
   float composed = 0, taken = 0;
   bool has_picture() const override { return images_.has_picture(); }
   void make_picture() override { images_.make_picture(); }
@@ -600,7 +601,10 @@ class CountingSurfaces final : public render::Underlay::Surfaces {
   }
   void move_window(const Damage::Move& m) override { images_.move_window(m); }
   void move_picture(const Damage::Move& m) override { images_.move_picture(m); }
-  void paint_window(const std::function<void(QPainter&)>& paint) override { images_.paint_window(paint); }
+  void paint_window(const std::function<void(QPainter&)>& paint) override {
+    ++painted;
+    images_.paint_window(paint);
+  }
   void paint_picture(const std::function<void(QPainter&)>& paint) override { images_.paint_picture(paint); }
   bool veil_into_window(const std::vector<Rect>& rects, Color veil) override {
     count(rects);
@@ -611,6 +615,24 @@ class CountingSurfaces final : public render::Underlay::Surfaces {
     return images_.veil_window(rects, veil);
   }
   float veiled = 0;  // dimmed in place, the picture unread
+  bool has_layer_picture(const std::vector<Rect>& rects) const override { return images_.has_layer_picture(rects); }
+  void window_to_layer_picture(const std::vector<Rect>& rects) override { images_.window_to_layer_picture(rects); }
+  void layer_picture_to_window(const std::vector<Rect>& rects) override {
+    for (const Rect& r : rects) from_layer += r.width * r.height;
+    images_.layer_picture_to_window(rects);
+  }
+  bool fill_window(const std::vector<Rect>& rects, const std::vector<Color>& colours) override {
+    if (!images_.fill_window(rects, colours)) return false;
+    for (const Rect& r : rects) filled += r.width * r.height;
+    return true;
+  }
+  void window_parts_to_layer_picture(const std::vector<Rect>& rects) override {
+    images_.window_parts_to_layer_picture(rects);
+  }
+  void picture_to_layer_under(const std::vector<Rect>& rects) override { images_.picture_to_layer_under(rects); }
+  bool layer_under_matches(const std::vector<Rect>& rects) const override { return images_.layer_under_matches(rects); }
+  float from_layer = 0, filled = 0;  // copied from the layer's kept picture, written with a plain colour
+  int painted = 0;                   // passes of the painter over the window
 
  private:
   void count(const std::vector<Rect>& rects) {
@@ -697,6 +719,104 @@ TEST(Damage, ADialogOpenedAgainTakesFromTheWindowOnlyWhatChangedSinceTheLast) {
     step(frame_with(0x50, true));
     EXPECT_EQ(surfaces.taken, everything);
   }
+}
+
+// A dialog shown again from the picture kept of its panel writes the
+// panel's colour where nothing is drawn on it, reading nothing, and copies
+// from the picture only what is drawn there (a button, a see-through
+// badge); round the panel, where its rounded edge blends with the dimmed
+// rows, its kept pixels are shown while the rows there stay as they were,
+// and it is drawn again over them once they changed. Each frame matches
+// the window drawn whole.
+TEST(Damage, APanelShownFromItsKeptPictureCopiesOnlyWhatIsDrawnOnIt) {
+  const Size window{300, 400};
+  const auto frame_with = [](bool dialog, std::uint8_t shade = 0x50) {
+    DisplayList list;
+    list.fill_quad(Quad{{0, 0, 300, 400}}, Color::rgb8(0x30, 0x34, 0x3a));
+    for (float y = 0; y < 400; y += 40)
+      list.fill_quad(Quad{{8, y + 3, 284, 34}, {Color::rgb8(0x60, 0x66, 0x70), 1, Radius(8)}},
+                     y == 240 ? Color::rgb8(shade, 0x58, 0x60) : Color::rgb8(0x50, 0x58, 0x60));
+    if (dialog) {
+      list.fill_quad(Quad{{0, 0, 300, 400}}, Color{0.02f, 0.02f, 0.03f, 0.72f});
+      list.fill_quad(Quad{{40, 100.5f, 220, 160}, {Color::rgb8(0x70, 0x74, 0x7c), 1, Radius(10)}, {}},
+                     Color::rgb8(0x38, 0x3a, 0x40));
+      list.fill_quad(Quad{{60, 200, 80, 30}, {{}, 0, Radius(6)}, {}}, Color::rgb8(0xd0, 0x40, 0x40));
+      list.fill_quad(Quad{{200.5f, 120.25f, 30, 20}, {{}, 0, Radius(4)}, {}}, Color{1, 1, 1, 0.5f});
+    }
+    return list;
+  };
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  render::Underlay underlay;
+  QImage composed(300, 400, QImage::Format_ARGB32_Premultiplied), beneath, layer, under, whole(composed);
+  const Color background = Color::black();
+  CountingSurfaces surfaces(composed, beneath, &layer, &under);
+  DisplayList shown = frame_with(false);
+  underlay.present(surfaces, renderer, shown, damage_everything(shown, window), background, QSize(300, 400));
+  const auto step = [&](DisplayList next) {
+    const Damage d = damage_between(shown, next, window);
+    surfaces.from_layer = surfaces.filled = 0;
+    surfaces.painted = 0;
+    underlay.present(surfaces, renderer, next, d, background, QSize(300, 400));
+    renderer.present(whole, next, Damage::everything(), background);
+    EXPECT_EQ(differing(composed, whole), 0);
+    shown = std::move(next);
+  };
+  // Kept the second time it comes, shown from the picture the third.
+  for (int i = 0; i < 2; ++i) {
+    step(frame_with(true));
+    step(frame_with(false));
+  }
+  {
+    SCOPED_TRACE("from the kept picture");
+    step(frame_with(true));
+    ASSERT_EQ(underlay.layers_from_picture(), 1u);
+    EXPECT_GT(surfaces.filled, 0.6f * 220 * 160) << "the panel's plain colour";
+    EXPECT_GT(surfaces.from_layer, 0) << "the button, the badge and the edge";
+    EXPECT_LE(surfaces.from_layer, 82 * 32 + 33 * 23 + 2 * (222 + 162) * 12) << "they alone, to the pixels they may touch";
+    EXPECT_EQ(surfaces.painted, 0) << "nothing of the layer drawn";
+  }
+  step(frame_with(false));
+  step(frame_with(false, 0x90));  // a row under the panel's bottom edge
+  {
+    SCOPED_TRACE("after a row under the edge changed");
+    step(frame_with(true, 0x90));
+    EXPECT_EQ(underlay.layers_from_picture(), 2u) << "the panel's own pixels still";
+    EXPECT_GT(surfaces.painted, 0) << "the edge drawn again over the row";
+  }
+  step(frame_with(false, 0x90));
+  {
+    SCOPED_TRACE("again over the changed row");
+    step(frame_with(true, 0x90));
+    EXPECT_EQ(surfaces.painted, 0) << "the edge kept again as it was drawn";
+  }
+  step(frame_with(false, 0x90));
+}
+
+// A card with a border laid exactly over a dialog's panel: the window
+// taken as the dialog opens writes the card's colour only inside its
+// border, which is then drawn as the whole window draws it.
+TEST(Damage, ACardWithABorderOverAPanelKeepsItsBorderAsTheDialogOpens) {
+  const Size window{300, 400};
+  const auto frame_with = [](bool dialog) {
+    DisplayList list;
+    list.fill_quad(Quad{{0, 0, 300, 400}}, Color::rgb8(0x30, 0x34, 0x3a));
+    if (dialog) {
+      list.fill_quad(Quad{{0, 0, 300, 400}}, Color{0.02f, 0.02f, 0.03f, 0.72f});
+      list.fill_quad(Quad{{40, 100, 220, 160}}, Color::rgb8(0x38, 0x3a, 0x40));
+      list.fill_quad(Quad{{40, 100, 220, 160}, {Color::rgb8(0xe0, 0x70, 0x30), 2, {}}, {}}, Color::rgb8(0x50, 0x52, 0x58));
+    }
+    return list;
+  };
+  render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+  render::Underlay underlay;
+  QImage composed(300, 400, QImage::Format_ARGB32_Premultiplied), beneath, whole(composed);
+  CountingSurfaces surfaces(composed, beneath);
+  DisplayList shown = frame_with(false);
+  underlay.present(surfaces, renderer, shown, damage_everything(shown, window), Color::black(), QSize(300, 400));
+  const DisplayList next = frame_with(true);
+  underlay.present(surfaces, renderer, next, damage_between(shown, next, window), Color::black(), QSize(300, 400));
+  renderer.present(whole, next, Damage::everything(), Color::black());
+  EXPECT_EQ(differing(composed, whole), 0);
 }
 
 // A picture that arrives from its decoder draws where the same frame drew

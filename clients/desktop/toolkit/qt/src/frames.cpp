@@ -49,14 +49,14 @@ void StoreFrame::present(Renderer& renderer, const DisplayList& list, Damage dam
   if (touched.isEmpty()) {
     // Only the picture under the layer changed, where the layer hides it.
     if (damage.beneath) {
-      ImageSurfaces surfaces(*kept, beneath_, &layer_);
+      ImageSurfaces surfaces(*kept, beneath_, &layer_, &layer_under_);
       under_.present(surfaces, renderer, list, damage, background, size);
     }
     return;
   }
   store_.beginPaint(touched);
   if (auto* image = dynamic_cast<QImage*>(store_.paintDevice())) {
-    ImageSurfaces surfaces(*image, beneath_, &layer_);
+    ImageSurfaces surfaces(*image, beneath_, &layer_, &layer_under_);
     under_.present(surfaces, renderer, list, damage, background, size);
   }
   store_.endPaint();
@@ -70,7 +70,7 @@ QImage StoreFrame::image() {
 
 void StoreFrame::trim() {
   if (!under_.kept()) beneath_ = QImage();
-  layer_ = QImage();
+  layer_ = layer_under_ = QImage();
   under_.forget_layers();
 }
 

@@ -32,6 +32,7 @@ class StoreFrame {
   Underlay under_;
   QImage beneath_;
   QImage layer_;  // the last layer's own opaque part, kept for its return
+  QImage layer_under_;  // what lay under it where it blends, as it was kept
 };
 
 class GlFrame {

@@ -25,6 +25,9 @@ namespace {
 
 // Past this many pieces, what the picture needs is drawn as one box.
 constexpr int max_pieces = 16;
+// Past this many, a layer's plain colour is copied from its kept picture
+// with the rest rather than written in pieces.
+constexpr int max_plain_pieces = 64;
 
 QRect to_qrect(const Rect& r) { return QRect(int(r.x), int(r.y), int(r.width), int(r.height)); }
 Rect from_qrect(const QRect& r) { return {float(r.x()), float(r.y()), float(r.width()), float(r.height())}; }
@@ -298,6 +301,18 @@ void fill_row(quint32* row, quint32* keep, int n, quint32 colour) {
   for (; x < n; ++x) keep[x] = row[x], row[x] = colour;
 }
 
+// `n` pixels of `row` written with `colour`, past the caches: nothing of
+// them is read in the frame (what is drawn over them lies elsewhere).
+void paint_row(quint32* row, int n, quint32 colour) {
+  int x = 0;
+#if defined(__SSE2__)
+  for (; x < n && (reinterpret_cast<std::uintptr_t>(row + x) & 15) != 0; ++x) row[x] = colour;
+  const __m128i fill = _mm_set1_epi32(int(colour));
+  for (; x + 4 <= n; x += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(row + x), fill);
+#endif
+  for (; x < n; ++x) row[x] = colour;
+}
+
 // A copy of `bytes` bytes written past the caches, as the kept copy above.
 void copy_aside(uchar* to, const uchar* from, std::size_t bytes) {
   std::size_t i = 0;
@@ -322,6 +337,51 @@ void done_aside() {
 #if defined(__SSE2__)
   _mm_sfence();
 #endif
+}
+
+// A piece of the layer's opaque part drawn from command `from` on, as it
+// is shown from the layer's kept picture: where the piece starts from a box
+// of one opaque colour and nothing drawn after the box reaches, the box's
+// colour is all there is, and writing it reads nothing. Adds those parts
+// to `plain` and the rest of the piece to `copied`.
+void split_plain(const DisplayList& list, const Rect& piece, std::size_t from, std::vector<Rect>& plain,
+                 std::vector<Color>& colours, std::vector<Rect>& copied) {
+  const auto& commands = list.commands();
+  const auto& extents = list.extents();
+  const auto* q = from < commands.size() ? std::get_if<draw::FillQuad>(&commands[from]) : nullptr;
+  const auto* colour = q ? std::get_if<Color>(&q->background) : nullptr;
+  const Rect inside = colour && colour->a >= 1 ? plain_part(list, from, piece) : Rect{};
+  const QRect box(QPoint(int(std::ceil(inside.x)), int(std::ceil(inside.y))),
+                  QPoint(int(std::floor(inside.right())) - 1, int(std::floor(inside.bottom())) - 1));
+  if (inside.empty() || box.isEmpty()) {
+    copied.push_back(piece);
+    return;
+  }
+  // What the commands after the box may touch there; a group that reaches
+  // none of it is stepped over whole.
+  QRegion drawn;
+  for (std::size_t k = from + 1; k < commands.size() && k < extents.size();) {
+    const Rect& b = extents[k].bounds;
+    const QRect reach = QRect(QPoint(int(std::floor(b.x)), int(std::floor(b.y))),
+                              QPoint(int(std::ceil(b.right())) - 1, int(std::ceil(b.bottom())) - 1))
+                            .intersected(box);
+    if (reach.isEmpty()) {
+      k = std::max<std::size_t>(extents[k].end, k + 1);
+      continue;
+    }
+    if (draw::is_drawing(commands[k])) drawn += reach;
+    ++k;
+  }
+  const QRegion bare = QRegion(box).subtracted(drawn);
+  if (bare.isEmpty() || bare.rectCount() > max_plain_pieces) {
+    copied.push_back(piece);
+    return;
+  }
+  for (const QRect& r : bare) {
+    plain.push_back(from_qrect(r));
+    colours.push_back(*colour);
+  }
+  for (const QRect& r : QRegion(to_qrect(piece)).subtracted(bare)) copied.push_back(from_qrect(r));
 }
 
 }  // namespace
@@ -514,7 +574,11 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
       const auto* q = std::get_if<draw::FillQuad>(&list.commands()[direct_from[i]]);
       const auto* colour = q ? std::get_if<Color>(&q->background) : nullptr;
       const QRect area = to_qrect(r);
-      if (!colour || colour->a < 1 || from_qrect(area) != r || taken.intersects(area)) continue;
+      // Only where the box shows its colour alone: a box's border band may
+      // hide what lies under it too, but is drawn in its own colour.
+      if (!colour || colour->a < 1 || from_qrect(area) != r || !plain_part(list, direct_from[i], r).contains(r) ||
+          taken.intersects(area))
+        continue;
       taken += area;
       taking.filled.push_back(r);
       taking.fills.push_back(*colour);
@@ -548,6 +612,35 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     if (!laid) laid = surfaces.veil_into_window(over, *veil);
   }
   if (laid) ++top, differs.reset();
+  // Where the rest of the layer blends with the dimmed picture round its
+  // opaque part (a panel's rounded edge, a shadow): kept with the layer's
+  // own pixels when it was drawn whole over a picture up to date, and shown
+  // from them while the picture there stays as it was.
+  std::vector<Rect> ring;
+  std::uint64_t ring_key = 0;
+  if (key != 0 && laid && top < list.commands().size()) {
+    QRect box;
+    for (std::size_t i = top; i < list.commands().size(); ++i) {
+      const Rect& b = list.extents()[i].bounds;
+      if (!b.empty())
+        box |= QRect(QPoint(int(std::floor(b.x)), int(std::floor(b.y))),
+                     QPoint(int(std::ceil(b.right())) - 1, int(std::ceil(b.bottom())) - 1));
+    }
+    QRegion around = QRegion(box.intersected(all));
+    for (const Rect& r : direct) around -= to_qrect(r);
+    if (!around.isEmpty() && around.subtracted(shown).isEmpty() && !stale_.intersects(around) &&
+        around.rectCount() <= max_pieces) {
+      Hasher h;
+      h.mix(key);
+      for (const QRect& r : around) {
+        ring.push_back(from_qrect(r));
+        h.mix(ring.back());
+      }
+      ring_key = h.h == 0 ? 1 : h.h;
+    }
+  }
+  const bool ring_from_kept = from_kept && ring_key != 0 && ring_key == ring_key_ && surfaces.has_layer_picture(ring) &&
+                              surfaces.layer_under_matches(ring);
   take();
   if (top == under.split) {
     if (differs) {
@@ -560,22 +653,38 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     }
   }
   if (from_kept) {
-    surfaces.layer_picture_to_window(direct);
+    std::vector<Rect> plain, copied;
+    std::vector<Color> colours;
+    for (std::size_t i = 0; i < direct.size(); ++i) split_plain(list, direct[i], direct_from[i], plain, colours, copied);
+    if (plain.empty() || !surfaces.fill_window(plain, colours)) copied = direct;
+    if (ring_from_kept) copied.insert(copied.end(), ring.begin(), ring.end());
+    if (!copied.empty()) surfaces.layer_picture_to_window(copied);
     ++from_picture_;
   }
   const std::size_t unready = renderer.unready();
-  if ((!direct.empty() && !from_kept) || (!over.empty() && top < list.commands().size()))
+  const bool over_drawn = !over.empty() && top < list.commands().size() && !ring_from_kept;
+  if ((!direct.empty() && !from_kept) || over_drawn)
     surfaces.paint_window([&](QPainter& p) {
-      if (top < list.commands().size()) renderer.paint_over(list, p, over, top);
+      if (over_drawn) renderer.paint_over(list, p, over, top);
       for (std::size_t i = 0; i < direct.size() && !from_kept; ++i)
         if (direct_from[i] < list.commands().size()) renderer.paint_over(list, p, {direct[i]}, direct_from[i]);
     });
   // Kept once the layer came the same twice, and only as the list shows it
   // (no picture in it still decoding).
+  if (from_kept && ring_key != 0 && ring_key == ring_key_ && !ring_from_kept && renderer.unready() == unready &&
+      surfaces.has_layer_picture(ring)) {
+    // What lies under the edge changed since: kept again as it is now.
+    surfaces.window_parts_to_layer_picture(ring);
+    surfaces.picture_to_layer_under(ring);
+  }
   if (key != 0 && !from_kept) {
     if (key == seen_key_ && renderer.unready() == unready) {
-      surfaces.window_to_layer_picture(direct);
+      std::vector<Rect> kept = direct;
+      kept.insert(kept.end(), ring.begin(), ring.end());
+      surfaces.window_to_layer_picture(kept);
+      if (ring_key != 0) surfaces.picture_to_layer_under(ring);
       layer_key_ = key;
+      ring_key_ = ring_key;
     } else {
       seen_key_ = key;
     }
@@ -593,7 +702,7 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
 
 void ImageFrame::present(Renderer& renderer, QImage& target, const DisplayList& list, const Damage& damage,
                          Color background) {
-  ImageSurfaces surfaces(target, picture_, &layer_);
+  ImageSurfaces surfaces(target, picture_, &layer_, &layer_under_);
   const qreal ratio = target.devicePixelRatio();
   under_.present(surfaces, renderer, list, moves_on_device(damage, float(ratio)), background,
                  QSize(int(std::lround(target.width() / ratio)), int(std::lround(target.height() / ratio))));
@@ -602,7 +711,7 @@ void ImageFrame::present(Renderer& renderer, QImage& target, const DisplayList& 
 
 void ImageFrame::trim() {
   if (!under_.kept()) picture_ = QImage();
-  layer_ = QImage();
+  layer_ = layer_under_ = QImage();
   under_.forget_layers();
 }
 
@@ -648,6 +757,20 @@ bool ImageSurfaces::veil_into_window(const std::vector<Rect>& rects, Color veil)
       veil_row(reinterpret_cast<const quint32*>(picture_.constScanLine(y)) + area.x(),
                reinterpret_cast<quint32*>(window_.scanLine(y)) + area.x(), nullptr, area.width(), colour);
   }
+  return true;
+}
+
+bool ImageSurfaces::fill_window(const std::vector<Rect>& rects, const std::vector<Color>& colours) {
+  const qreal ratio = window_.devicePixelRatio();
+  if (!blends(window_.format()) || rects.size() != colours.size() || ratio != std::round(ratio)) return false;
+  if (std::any_of(colours.begin(), colours.end(), [](const Color& c) { return c.a < 1; })) return false;
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const QRect area = on_device(rects[i], ratio).intersected(window_.rect());
+    const quint32 colour = premultiplied(colours[i]);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      paint_row(reinterpret_cast<quint32*>(window_.scanLine(y)) + area.x(), area.width(), colour);
+  }
+  done_aside();
   return true;
 }
 
@@ -753,9 +876,44 @@ void ImageSurfaces::window_to_layer_picture(const std::vector<Rect>& rects) {
   copy_rects(rects, window_, window_, {}, *layer_, bounds.topLeft());
 }
 
+void ImageSurfaces::picture_to_layer_under(const std::vector<Rect>& rects) {
+  const qreal ratio = window_.devicePixelRatio();
+  if (!layer_under_ || window_.depth() % 8 != 0 || picture_.format() != window_.format() ||
+      picture_.size() != window_.size() || ratio != std::round(ratio))
+    return;
+  const QRect bounds = device_bounds(rects, window_);
+  if (layer_under_->size() != bounds.size() || layer_under_->format() != window_.format())
+    *layer_under_ = QImage(bounds.size(), window_.format());
+  layer_under_->setOffset(bounds.topLeft());
+  copy_rects(rects, window_, picture_, {}, *layer_under_, bounds.topLeft());
+}
+
+bool ImageSurfaces::layer_under_matches(const std::vector<Rect>& rects) const {
+  const qreal ratio = window_.devicePixelRatio();
+  if (!layer_under_ || layer_under_->isNull() || window_.depth() % 8 != 0 || layer_under_->format() != picture_.format() ||
+      picture_.size() != window_.size() || ratio != std::round(ratio) ||
+      !QRect(layer_under_->offset(), layer_under_->size()).contains(device_bounds(rects, window_)))
+    return false;
+  const int bytes = window_.depth() / 8;
+  const QPoint at = layer_under_->offset();
+  for (const Rect& r : rects) {
+    const QRect area = on_device(r, ratio).intersected(window_.rect());
+    const std::size_t row = std::size_t(area.width()) * std::size_t(bytes);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      if (std::memcmp(picture_.constScanLine(y) + qsizetype(area.x()) * bytes,
+                      layer_under_->constScanLine(y - at.y()) + qsizetype(area.x() - at.x()) * bytes, row) != 0)
+        return false;
+  }
+  return true;
+}
+
 // Called only where `has_layer_picture` holds for the rectangles.
 void ImageSurfaces::layer_picture_to_window(const std::vector<Rect>& rects) {
   copy_rects(rects, window_, *layer_, layer_->offset(), window_, {});
+}
+
+void ImageSurfaces::window_parts_to_layer_picture(const std::vector<Rect>& rects) {
+  copy_rects(rects, window_, window_, {}, *layer_, layer_->offset());
 }
 
 }  // namespace tk::render

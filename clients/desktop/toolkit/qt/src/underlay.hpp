@@ -65,6 +65,17 @@ class Underlay {
     virtual bool has_layer_picture(const std::vector<Rect>&) const { return false; }
     virtual void window_to_layer_picture(const std::vector<Rect>&) {}
     virtual void layer_picture_to_window(const std::vector<Rect>&) {}
+    // The window's pixels in the rectangles, written into the layer's
+    // picture where it holds them already.
+    virtual void window_parts_to_layer_picture(const std::vector<Rect>&) {}
+    // The picture under the layer where the layer blends with it, kept
+    // beside the layer's picture, and whether the picture still shows the
+    // same there: the layer's kept pixels hold there only while it does.
+    virtual void picture_to_layer_under(const std::vector<Rect>&) {}
+    virtual bool layer_under_matches(const std::vector<Rect>&) const { return false; }
+    // Writes each rectangle (on whole pixels) with its opaque colour, as
+    // painting a box of it there would; false when the surface cannot.
+    virtual bool fill_window(const std::vector<Rect>&, const std::vector<Color>&) { return false; }
   };
 
   // Brings both pictures to the frame and draws what the damage says.
@@ -76,7 +87,7 @@ class Underlay {
   std::size_t layers_from_picture() const { return from_picture_; }
   // Forgets the layers seen, once the picture of the last one was let go:
   // the next layer is kept only when it comes twice again.
-  void forget_layers() { layer_key_ = seen_key_ = 0; }
+  void forget_layers() { layer_key_ = ring_key_ = seen_key_ = 0; }
   // Tells that the window was drawn without `present`: the picture kept
   // from the last layer no longer says what the window shows.
   void window_drawn_apart() {
@@ -98,6 +109,7 @@ class Underlay {
   // The layer's opaque part as it comes: kept as a picture the second time
   // it comes the same (one shown once costs no copy), shown from it after.
   std::uint64_t layer_key_ = 0;  // what the kept picture shows; 0 for none
+  std::uint64_t ring_key_ = 0;   // the same round the opaque part, kept with what lay under it; 0 for none
   std::uint64_t seen_key_ = 0;   // the last layer drawn and not kept
   std::size_t from_picture_ = 0;
   QRegion stale_;  // where the picture does not show what lies under the layer now
@@ -127,14 +139,15 @@ class ImageFrame {
   Underlay under_;
   QImage picture_;
   QImage layer_;  // the last layer's own opaque part, kept for its return
+  QImage layer_under_;  // what lay under it where it blends, as it was kept
 };
 
 // The surfaces of a window kept in an image, with the picture under its
 // layer in another image of the same form.
 class ImageSurfaces final : public Underlay::Surfaces {
  public:
-  ImageSurfaces(QImage& window, QImage& picture, QImage* layer = nullptr)
-      : window_(window), picture_(picture), layer_(layer) {}
+  ImageSurfaces(QImage& window, QImage& picture, QImage* layer = nullptr, QImage* layer_under = nullptr)
+      : window_(window), picture_(picture), layer_(layer), layer_under_(layer_under) {}
   bool has_picture() const override;
   void make_picture() override;
   // The memory stays for the next layer: opening one then costs no
@@ -153,6 +166,10 @@ class ImageSurfaces final : public Underlay::Surfaces {
   bool has_layer_picture(const std::vector<Rect>& rects) const override;
   void window_to_layer_picture(const std::vector<Rect>& rects) override;
   void layer_picture_to_window(const std::vector<Rect>& rects) override;
+  void window_parts_to_layer_picture(const std::vector<Rect>& rects) override;
+  bool fill_window(const std::vector<Rect>& rects, const std::vector<Color>& colours) override;
+  void picture_to_layer_under(const std::vector<Rect>& rects) override;
+  bool layer_under_matches(const std::vector<Rect>& rects) const override;
 
   static void paint_on(QImage& image, const std::function<void(QPainter&)>& paint);
 
@@ -160,6 +177,7 @@ class ImageSurfaces final : public Underlay::Surfaces {
   QImage& window_;
   QImage& picture_;
   QImage* layer_;
+  QImage* layer_under_;
 };
 
 }  // namespace tk::render
