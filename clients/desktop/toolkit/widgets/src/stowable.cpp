@@ -2,17 +2,33 @@
 
 #include <utility>
 
+#include "tk/operation.hpp"
+#include "tk/widget/focus_scope.hpp"
+
 namespace tk::widget {
 
 namespace {
 
+// Takes the focus from the fields of the content's tree, and tells its
+// focus scopes to offer it again once shown.
+void unfocus(const ElementBase& element, Tree& tree) {
+  const auto walk = [](auto& self, Tree& t) -> void {
+    if (t.tag() == Tag::of<FocusScope::State>()) t.state<FocusScope::State>().entered = false;
+    for (Tree& child : t.children()) self(self, child);
+  };
+  walk(walk, tree);
+  element.widget().operate(tree, Layout(tree), *operation::unfocus_all());
+}
+
 // Whether the content's tree can be kept while away: nothing in it holds
-// the focus, and nothing holds the pointer once told it left (a hovered
-// tooltip lets go; a pressed button or a dragged scroll bar does not). What
-// leaving would publish is dropped, as when the content goes for good.
-bool can_keep(const ElementBase& element, Tree& tree) {
+// the focus (a layer's is taken from it), and nothing holds the pointer
+// once told it left (a hovered tooltip lets go; a pressed button or a
+// dragged scroll bar does not). What leaving would publish is dropped, as
+// when the content goes for good.
+bool can_keep(const ElementBase& element, Tree& tree, bool unfocused) {
   tree.gather();
-  if (tree.wants(Tree::Interest::Focus)) return false;
+  if (unfocused) unfocus(element, tree);
+  else if (tree.wants(Tree::Interest::Focus)) return false;
   if (!tree.wants(Tree::Interest::Pointer)) return true;
   Shell shell([](std::any) {});
   element.widget().update(tree, MouseEvent{CursorLeft{}}, Layout(tree), Cursor::unavailable(), shell, tree.bounds());
@@ -33,10 +49,12 @@ void Stowable::diff(Tree& tree) const {
   std::vector<Tree>& shown = tree.children();
   if (away()) {
     if (shown.empty()) return;
+    if (layer_) Tree::note_layers_moved();
     s.kept = std::exchange(shown, {});
-    if (!can_keep(s.element, s.kept.front())) s = State{};
+    if (!can_keep(s.element, s.kept.front(), layer_)) s = State{};
     return;
   }
+  if (layer_ && shown.empty()) Tree::note_layers_moved();
   if (shown.empty() && !s.kept.empty()) shown = std::exchange(s.kept, {});
   s.element = content_;
   SingleChild::diff(tree);

@@ -7,6 +7,12 @@
 // than made again. Content that holds the keyboard focus, or the pointer
 // once told it left (a press or a drag under way), is let go instead: it
 // would miss the keys or the release while away.
+//
+// A layer of the window that comes and goes (as_layer) keeps content that
+// holds the focus too: its fields let go of the focus as it goes, and a
+// focus scope in it offers its first field the focus again when it comes
+// back, as when first shown. Its coming and going has what lies under a
+// pointer that stayed put hovered again, as a stack of layers does.
 
 #include <optional>
 #include <vector>
@@ -41,6 +47,9 @@ class Stowable final : public SingleChild {
 
  private:
   bool away() const { return !content_; }  // no content given
+
+ public:
+  bool layer_ = false;
 };
 
 }  // namespace widget
@@ -51,6 +60,11 @@ class Stowable : public Builder<widget::Stowable, M, Stowable<M>> {
   explicit Stowable(std::optional<Element<M>> content)
       : Builder<widget::Stowable, M, Stowable<M>>(std::make_shared<widget::Stowable>()) {
     if (content) this->w_->content_ = std::move(*content);
+  }
+  // A layer of the window (see the top of this header).
+  Stowable& as_layer() {
+    this->w_->layer_ = true;
+    return *this;
   }
 };
 
