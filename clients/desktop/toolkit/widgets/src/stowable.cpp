@@ -1,22 +1,67 @@
 #include "tk/widget/stowable.hpp"
 
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "tk/operation.hpp"
 #include "tk/widget/focus_scope.hpp"
+#include "tk/widget/scrollable.hpp"
+#include "tk/widget/text_input.hpp"
 
 namespace tk::widget {
 
 namespace {
 
-// Takes the focus from the fields of the content's tree, and tells its
-// focus scopes to offer it again once shown.
-void unfocus(const ElementBase& element, Tree& tree) {
-  const auto walk = [](auto& self, Tree& t) -> void {
-    if (t.tag() == Tag::of<FocusScope::State>()) t.state<FocusScope::State>().entered = false;
-    for (Tree& child : t.children()) self(self, child);
-  };
-  walk(walk, tree);
+// The fields of a layer's tree by the focus scope they are in (the
+// innermost), in the order of the tree, and those in none.
+struct Scopes {
+  std::vector<std::pair<FocusScope::State*, std::vector<const TextInput::State*>>> scopes;
+  bool focused_outside = false;
+  bool scrolled = false;  // a scrollable is away from its start
+};
+
+void gather_fields(Tree& tree, Scopes& out, std::optional<std::size_t> scope) {
+  if (tree.tag() == Tag::of<FocusScope::State>()) {
+    out.scopes.push_back({&tree.state<FocusScope::State>(), {}});
+    scope = out.scopes.size() - 1;
+  } else if (tree.tag() == Tag::of<TextInput::State>()) {
+    const TextInput::State& field = tree.state<TextInput::State>();
+    if (scope) out.scopes[*scope].second.push_back(&field);
+    else out.focused_outside = out.focused_outside || field.is_focused();
+  } else if (tree.tag() == Tag::of<Scrollable::State>()) {
+    const Vector offset = tree.state<Scrollable::State>().offset;
+    out.scrolled = out.scrolled || offset.x != 0 || offset.y != 0;
+  }
+  for (Tree& child : tree.children()) gather_fields(child, out, scope);
+}
+
+// Scrolls every scrollable back to its start.
+class ToStart final : public Operation {
+ public:
+  void scrollable(operation::Scrollable& state, const std::string*, Rect, Rect, Vector) override {
+    state.scroll_to({0, 0});
+  }
+};
+
+// Leaves a layer's tree as it would be shown anew: scrolled to its start,
+// and a focus scope whose first field alone holds the focus (the one it
+// gave) keeps it; otherwise every field lets go of it and each scope offers
+// it again once shown. What is as it would be is left alone, with the
+// drawings kept inside it.
+void settle_layer(const ElementBase& element, Tree& tree) {
+  Scopes found;
+  gather_fields(tree, found, std::nullopt);
+  bool as_given = !found.focused_outside;
+  for (const auto& [scope, fields] : found.scopes)
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      as_given = as_given && fields[i]->is_focused() == (i == 0 && scope->entered && scope->gives_first);
+  if (found.scrolled) {
+    ToStart to_start;
+    element.widget().operate(tree, Layout(tree), to_start);
+  }
+  if (as_given) return;
+  for (auto& [scope, fields] : found.scopes) scope->entered = false;
   element.widget().operate(tree, Layout(tree), *operation::unfocus_all());
 }
 
@@ -27,7 +72,7 @@ void unfocus(const ElementBase& element, Tree& tree) {
 // when the content goes for good.
 bool can_keep(const ElementBase& element, Tree& tree, bool unfocused) {
   tree.gather();
-  if (unfocused) unfocus(element, tree);
+  if (unfocused) settle_layer(element, tree);
   else if (tree.wants(Tree::Interest::Focus)) return false;
   if (!tree.wants(Tree::Interest::Pointer)) return true;
   Shell shell([](std::any) {});

@@ -8,11 +8,13 @@
 // once told it left (a press or a drag under way), is let go instead: it
 // would miss the keys or the release while away.
 //
-// A layer of the window that comes and goes (as_layer) keeps content that
-// holds the focus too: its fields let go of the focus as it goes, and a
-// focus scope in it offers its first field the focus again when it comes
-// back, as when first shown. Its coming and going has what lies under a
-// pointer that stayed put hovered again, as a stack of layers does.
+// A layer of the window that comes and goes (as_layer) comes back as when
+// first shown, scrolled to its start and with the focus its scope gave, and
+// is kept also when it holds the focus: a focus scope whose first field has
+// it keeps it; any other field lets go of it as the layer goes, and the
+// scope offers its first field the focus again when the layer comes back.
+// Its coming and going has what lies under a pointer that stayed put
+// hovered again, as a stack of layers does.
 
 #include <optional>
 #include <vector>
