@@ -371,6 +371,36 @@ TEST(SettingsScreen, OpenedAgainOrAtAnotherSectionItBuildsOnlyWhatChanged) {
   }
 }
 
+// Opening or closing the screen, or a section, raises the settings' own
+// revision where it changed what a section shows besides the section: what
+// closing forgets of the account dialogs, the theme catalogue starting to
+// load. Otherwise the pages stay as they were built.
+TEST(SettingsScreen, OpeningAndClosingRaiseItsRevisionOnlyWhereAPageChanges) {
+  struct Case {
+    const char* what;
+    std::function<void(ChatState&)> before;
+    ChatMessage message;
+    bool raised;
+  };
+  const std::vector<Case> cases{
+      {"closed", [](ChatState&) {}, {MessageTag::close_settings, {}}, false},
+      {"closed with a session's end asked", [](ChatState& s) { s.account_dialogs.end_session_confirm = id(40); },
+       {MessageTag::close_settings, {}}, true},
+      {"the looks opened", [](ChatState&) {}, section(SettingsSection::appearance), true},
+      {"the looks opened while the catalogue loads", [](ChatState& s) { s.theme_catalogue_loading = true; },
+       section(SettingsSection::appearance), false},
+      {"a section", [](ChatState&) {}, section(SettingsSection::privacy), false},
+  };
+  for (const Case& c : cases) {
+    ChatState s = still();
+    chat_update(s, {MessageTag::open_settings, {}});
+    c.before(s);
+    const std::uint64_t at = s.settings_revision;
+    chat_update(s, c.message);
+    EXPECT_EQ(s.settings_revision != at, c.raised) << c.what;
+  }
+}
+
 TEST(SettingsScreen, EachDockTileOpensItsSectionFromTheState) {
   struct Case {
     const char* tile;
