@@ -352,6 +352,56 @@ TEST(Stowable, AwayItTakesNoRoomAndComesBackAsItWasUnlessItHeldTheFocus) {
   EXPECT_NE(h.focused(), "field");
 }
 
+// A layer put away keeps its tree with the focus its scope gave: shown
+// again, its memoised parts are those it had and its first field has the
+// focus, as when first shown. A field the user focused instead lets go of
+// it, the scope gives the first one the focus again, and what was scrolled
+// is back at its start.
+TEST(Stowable, ALayerKeepsItsTreeAndComesBackWithItsFirstFieldFocused) {
+  auto builds = std::make_shared<int>(0);
+  auto h = program([builds](const Page& p) -> Element<Msg> {
+    auto field = [](const std::string& name) {
+      return text_input<Msg>(name, "").id(name).on_input([name](std::string v) { return name + ":" + v; }).into();
+    };
+    auto kept = lazy<Msg>(p.key, [builds] {
+      ++*builds;
+      return container<Msg>(text("painel")).height(40).into();
+    });
+    std::optional<Element<Msg>> content;
+    auto page = column<Msg>({kept.into(), field("a"), field("b"), Element<Msg>(space(Length::fill(), Length::fixed(400)))});
+    if (!p.blocked) content = focus_scope<Msg>(scrollable<Msg>(page.width(Length::fill()).into()).width(Length::fill()).height(200).into()).into();
+    return column<Msg>({stowable<Msg>(std::move(content)).as_layer().into(),
+                        button<Msg>(text("block")).on_press("block").into()})
+        .into();
+  }, {400, 300}, {false});
+  h.frame();
+  ASSERT_EQ(h.focused(), "a");
+  const auto away_and_back = [&] {
+    h.deliver(Msg("block"));
+    h.frame();
+    EXPECT_FALSE(h.find_text("painel"));
+    EXPECT_NE(h.focused(), "a") << "nothing away holds the focus";
+    h.deliver(Msg("block"));
+    h.frame();
+  };
+  away_and_back();
+  EXPECT_EQ(*builds, 1) << "kept, with the focus its scope gave";
+  EXPECT_EQ(h.focused(), "a");
+
+  const float top = h.find_text("painel")->y;
+  EXPECT_EQ(h.scroll({10, 150}, {ScrollDelta::Unit::Pixels, 0, -30}), Status::Captured);
+  ASSERT_LT(h.find_text("painel")->y, top);
+  ASSERT_TRUE(h.click_id("b"));
+  ASSERT_EQ(h.focused(), "b");
+  away_and_back();
+  EXPECT_EQ(h.find_text("painel")->y, top) << "back at its start";
+  EXPECT_EQ(*builds, 1);
+  EXPECT_EQ(h.focused(), "a") << "the scope offers its first field the focus again";
+  h.take_messages();
+  h.type_text("x");
+  EXPECT_EQ(h.take<Msg>(), (std::vector<Msg>{"a:x"})) << "typing reaches the first field alone";
+}
+
 }  // namespace
 
 // ---- focus scopes ----

@@ -387,6 +387,7 @@ struct AccountDialogs {
   bool password_open = false;
   bool passwords_visible = false;
   std::optional<Id> end_session_confirm;
+  friend bool operator==(const AccountDialogs&, const AccountDialogs&) = default;
 };
 
 struct SeenCountsState {
@@ -849,6 +850,11 @@ struct ChatState {
   // message's or channel's, so the screen beneath is built again only when it
   // may differ.
   std::uint64_t screen_revision = 0;
+  // Raised when opening or closing the settings, or one of their sections,
+  // changes what a section shows (what closing forgets of the account
+  // dialogs, the theme catalogue starting to load): with the screen's
+  // revision, the section and the search, what the settings show.
+  std::uint64_t settings_revision = 0;
   // The revision at which the hovered message or channel last changed: while
   // it is the revision, nothing else changed since, and the screen is kept as
   // it was but for the rows the hover lights (see the screen's view).

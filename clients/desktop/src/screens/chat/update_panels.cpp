@@ -197,16 +197,22 @@ bool update_settings_and_account(ChatAction& action, ChatState& s, ChatMessage& 
       const bool was_closed = !s.settings_section;
       if (m.tag == MessageTag::open_settings_section) s.settings_section = m.arg<std::uint8_t>();
       else if (was_closed) s.settings_section = 0;
+      const bool loading = s.theme_catalogue_loading;
       action = settings_section_opened(s, *s.settings_section);
+      if (s.theme_catalogue_loading != loading) ++s.settings_revision;
       // The screen that opens takes what is typed next in its search, away
       // from the field beneath it that had the keys.
       if (was_closed) action = batch_of({ChatAction{ActionTag::focus_settings_search, {}}, std::move(action)});
       return true;
     }
-    case MessageTag::close_settings:
+    case MessageTag::close_settings: {
       s.settings_section.reset();
+      const AccountDialogs before = s.account_dialogs;
+      const bool form = s.username_form.has_value();
       forget_account_secrets(s);
+      if (s.account_dialogs != before || s.username_form.has_value() != form) ++s.settings_revision;
       return true;
+    }
     case MessageTag::test_notification:
       action = {ActionTag::show_notification,
                 Notification{"Tegul", tr("Assim chega um aviso do Tegul."), static_cast<std::uint8_t>(p.notify_sound)}};

@@ -51,6 +51,7 @@ Status FocusScope::update(Tree& tree, const Event& event, Layout layout, Cursor 
   // so that Tab always stops here.
   shell.set_interest(tree, Tree::Interest::Focus, true);
   auto& state = tree.state<State>();
+  state.gives_first = focus_first_;
 
   const auto* key = keyboard_event<KeyPressed>(event);
   const bool tab = key && key->key.is(Named::Tab);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "screens/chat/looks/prefs.hpp"
+#include "settings/display.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/tooltip.hpp"
 #include "ui/fonts.hpp"
@@ -39,6 +40,17 @@ Element with_tooltip(Element control, std::string text, bool below, std::optiona
   return tk::tooltip(std::move(control), std::move(bubble), below ? tk::TooltipPosition::Below : tk::TooltipPosition::Above)
       .gap(0)
       .style(&tk::style::transparent);
+}
+
+std::uint64_t display_key() {
+  const settings::DisplaySettings& d = settings::display_settings();
+  constexpr auto relaxed = std::memory_order_relaxed;
+  RowKey key;
+  key.add(d.language.load(relaxed)).add(d.reduce_motion.load(relaxed)).add(d.rich_graphics.load(relaxed));
+  key.add(d.reading_font.load(relaxed)).add(d.spacing.load(relaxed)).add(d.icon_collection.load(relaxed));
+  key.add(d.background_shown.load(relaxed)).add(d.applied_theme.load(relaxed)).add(d.appearance.load(relaxed));
+  key.add(d.underline_links.load(relaxed)).add(d.chat_overlay.load(relaxed)).add(d.glass_pct.load(relaxed));
+  return key.value();
 }
 
 }  // namespace tegul::chat::views

@@ -64,6 +64,10 @@ class RowKey {
   std::uint64_t h_ = 0xcbf29ce484222325ull;
 };
 
+// The display values of the process that views and their styles read
+// (language, motion, fonts, spacing, icons, theme, appearance...).
+std::uint64_t display_key();
+
 // What `build` returns, built again only when `key` changes while `kept`
 // holds; while it does not, built afresh on every view (for what reads more
 // of the state than a key could tell), in the same place in the tree.

@@ -20,6 +20,7 @@ class FocusScope final : public SingleChild {
  public:
   struct State {
     bool entered = false;  // the first field was offered the focus
+    bool gives_first = true;  // it offers it (focus_first)
   };
   bool focus_first_ = true;
   Tag tag() const override { return Tag::of<State>(); }

@@ -7,6 +7,14 @@
 // than made again. Content that holds the keyboard focus, or the pointer
 // once told it left (a press or a drag under way), is let go instead: it
 // would miss the keys or the release while away.
+//
+// A layer of the window that comes and goes (as_layer) comes back as when
+// first shown, scrolled to its start and with the focus its scope gave, and
+// is kept also when it holds the focus: a focus scope whose first field has
+// it keeps it; any other field lets go of it as the layer goes, and the
+// scope offers its first field the focus again when the layer comes back.
+// Its coming and going has what lies under a pointer that stayed put
+// hovered again, as a stack of layers does.
 
 #include <optional>
 #include <vector>
@@ -41,6 +49,9 @@ class Stowable final : public SingleChild {
 
  private:
   bool away() const { return !content_; }  // no content given
+
+ public:
+  bool layer_ = false;
 };
 
 }  // namespace widget
@@ -51,6 +62,11 @@ class Stowable : public Builder<widget::Stowable, M, Stowable<M>> {
   explicit Stowable(std::optional<Element<M>> content)
       : Builder<widget::Stowable, M, Stowable<M>>(std::make_shared<widget::Stowable>()) {
     if (content) this->w_->content_ = std::move(*content);
+  }
+  // A layer of the window (see the top of this header).
+  Stowable& as_layer() {
+    this->w_->layer_ = true;
+    return *this;
   }
 };
 

@@ -40,18 +40,6 @@ Element conversation_area(const ChatState& state, float width, float height) {
       .style(&ui::glass_chat_panel_style);
 }
 
-// The display values the panels' styles read when drawn.
-std::uint64_t display_key() {
-  const settings::DisplaySettings& d = settings::display_settings();
-  constexpr auto relaxed = std::memory_order_relaxed;
-  RowKey key;
-  key.add(d.language.load(relaxed)).add(d.reduce_motion.load(relaxed)).add(d.rich_graphics.load(relaxed));
-  key.add(d.reading_font.load(relaxed)).add(d.spacing.load(relaxed)).add(d.icon_collection.load(relaxed));
-  key.add(d.background_shown.load(relaxed)).add(d.applied_theme.load(relaxed)).add(d.appearance.load(relaxed));
-  key.add(d.underline_links.load(relaxed)).add(d.chat_overlay.load(relaxed)).add(d.glass_pct.load(relaxed));
-  return key.value();
-}
-
 // The sidebar over the rail. Kept by what both read while each has a key
 // (a message arriving in the open conversation leaves it as it was), else
 // built afresh on every view, in the same place in the tree. The hovered

@@ -180,6 +180,15 @@ Element page_body(const ChatState& s, std::uint8_t section, float width) {
       .height(Length::fill());
 }
 
+// What every part of the screen is built from besides its own: the
+// screen's revision (raised by every message but those that change a layer
+// alone), the settings' own, and the display values of the process. Opening
+// and closing the screen, going from section to section and typing in its
+// search leave it as it was, so the parts they leave alone are kept.
+std::uint64_t page_key(const ChatState& s) {
+  return RowKey().add(s.screen_revision).add(s.settings_revision).add(display_key()).value();
+}
+
 NavGroups dock_groups(const ChatState& s, std::uint8_t section) {
   const auto group = [&](auto sections) {
     return settings_nav_items(std::vector<std::uint8_t>(sections.begin(), sections.end()), section, s.settings_search);
@@ -236,10 +245,17 @@ Element settings_screen_view(const ChatState& s, std::uint8_t section, float wid
   // Where the page is too short for the header, the body and the unsaved bar
   // (the smallest window with larger text), the header gives way: the bar's
   // buttons stay whole and within reach, and the name being typed in sight.
-  Element header = unsaved ? Element(tk::scrollable(page_header(section)).vertical_scrollbar(tk::Scrollbar{0, 0, 0}).width(Length::fill()))
-                           : page_header(section);
+  const std::uint64_t key = page_key(s);
+  Element title = tk::lazy(RowKey().add(key).add(section).value(), [section] { return page_header(section); })
+                      .width(Length::fill());
+  Element header = unsaved ? Element(tk::scrollable(std::move(title)).vertical_scrollbar(tk::Scrollbar{0, 0, 0}).width(Length::fill()))
+                           : std::move(title);
   const float room = unsaved ? unsaved_body_room * text_growth(s.prefs.text_scale) : 0;
-  Element body = page_body(s, section, width);
+  Element body = tk::lazy(RowKey().add(key).add(section).add(width).value(), [&s, section, width] {
+                   return page_body(s, section, width);
+                 })
+                     .width(Length::fill())
+                     .height(Length::fill());
   // Built the same way with or without the bar, so that the field being
   // typed in keeps its focus and the body its scroll when the bar comes.
   pane.push(tk::responsive<ChatMessage>([header, body, room, section](tk::Size size) -> Element {
@@ -269,13 +285,20 @@ Element settings_screen_view(const ChatState& s, std::uint8_t section, float wid
                      .clip(true)
                      .style(&ui::glass_chat_panel_style)
                      .id("settings-page");
-  Element top = tk::row<ChatMessage>({settings_user_card(s), std::move(page)})
+  Element card = tk::lazy(RowKey().add(key).add(s.settings_search).value(), [&s] { return settings_user_card(s); })
+                     .width(Length::fixed(card_width))
+                     .height(Length::fill());
+  Element dock = tk::lazy(RowKey().add(key).add(section).add(s.settings_search).value(), [&s, section] {
+                   return settings_page_frame(s, dock_groups(s, section), message(MessageTag::close_settings));
+                 })
+                     .width(Length::fill());
+  Element top = tk::row<ChatMessage>({std::move(card), std::move(page)})
                     .spacing(16)
                     .width(Length::fill())
                     .height(Length::fill());
   Element content = tk::column<ChatMessage>(
                         {tk::container(std::move(top)).padding({6, 16, 14, 16}).width(Length::fill()).height(Length::fill()),
-                         settings_page_frame(s, dock_groups(s, section), message(MessageTag::close_settings))})
+                         std::move(dock)})
                         .width(Length::fill())
                         .height(Length::fill());
   return tk::container(std::move(content))

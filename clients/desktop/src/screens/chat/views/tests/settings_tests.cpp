@@ -19,6 +19,7 @@
 #include "i18n/language.hpp"
 #include "i18n/tr.hpp"
 #include "screens/chat/people/card_styles.hpp"
+#include "screens/chat/labels.hpp"
 #include "screens/chat/looks/look.hpp"
 #include "screens/chat/looks/settings_texts.hpp"
 #include "screens/chat/people/profile.hpp"
@@ -321,6 +322,82 @@ TEST(SettingsScreen, ItsSectionsAndSearchKeepTheScreenBeneathWhichStillShowsWhat
     if (!checked) EXPECT_EQ(tk::lazy_work().built, 0u);
     EXPECT_TRUE(again.h.find_id("server-rail"));
     EXPECT_TRUE(again.h.memo_differences().empty());
+  }
+}
+
+// Closed and opened again with nothing changed, the screen is the one it
+// built: none of its parts is built or laid out again; going to another
+// section builds its title, its page and the dock that lights it, the user
+// card kept. What changed while it was closed shows once it opens again.
+TEST(SettingsScreen, OpenedAgainOrAtAnotherSectionItBuildsOnlyWhatChanged) {
+  for (const bool checked : {false, true}) {
+    SCOPED_TRACE(checked ? "memo check on" : "memo check off, builds counted");
+    Screen screen(still());
+    screen.h.check_memoised(checked);
+    open_at(screen, SettingsSection::profile);
+    screen.send({MessageTag::close_settings, {}});
+    tk::lazy_work() = {};
+    screen.send({MessageTag::open_settings, {}});
+    screen.h.frame();
+    ASSERT_TRUE(screen.h.find_id("settings-user-card"));
+    if (!checked) {
+      EXPECT_EQ(tk::lazy_work().built, 0u) << "opened again";
+      EXPECT_EQ(tk::lazy_work().laid_out, 0u) << "opened again";
+    }
+    tk::lazy_work() = {};
+    screen.send(section(SettingsSection::privacy));
+    if (!checked) EXPECT_EQ(tk::lazy_work().built, 3u) << "the title, the page and the dock";
+    EXPECT_TRUE(screen.h.find_text(settings_section_title(std::uint8_t(SettingsSection::privacy))));
+
+    // A status chosen and the language changed while the screen was closed.
+    const std::string invisible = own_status_label(std::uint8_t(OwnStatus::invisible));
+    EXPECT_FALSE(screen.h.find_text(invisible));
+    screen.send({MessageTag::close_settings, {}});
+    screen.send({MessageTag::set_status, std::uint8_t(OwnStatus::invisible)});
+    screen.send({MessageTag::open_settings, {}});
+    screen.h.frame();
+    EXPECT_TRUE(screen.h.find_text(invisible)) << "the status chosen while closed";
+    screen.send({MessageTag::close_settings, {}});
+    screen.send({MessageTag::language, std::uint8_t{1}});
+    screen.send({MessageTag::open_settings, {}});
+    screen.h.frame();
+    const std::string title = i18n::tr("Configurações");
+    EXPECT_NE(title, "Configurações");
+    EXPECT_TRUE(screen.h.find_text(title)) << "the language chosen while closed";
+    EXPECT_FALSE(screen.h.find_text("Configurações"));
+    screen.send({MessageTag::language, std::uint8_t{0}});
+    EXPECT_TRUE(screen.h.find_text("Configurações")) << "back in Portuguese";
+    EXPECT_TRUE(screen.h.memo_differences().empty());
+  }
+}
+
+// Opening or closing the screen, or a section, raises the settings' own
+// revision where it changed what a section shows besides the section: what
+// closing forgets of the account dialogs, the theme catalogue starting to
+// load. Otherwise the pages stay as they were built.
+TEST(SettingsScreen, OpeningAndClosingRaiseItsRevisionOnlyWhereAPageChanges) {
+  struct Case {
+    const char* what;
+    std::function<void(ChatState&)> before;
+    ChatMessage message;
+    bool raised;
+  };
+  const std::vector<Case> cases{
+      {"closed", [](ChatState&) {}, {MessageTag::close_settings, {}}, false},
+      {"closed with a session's end asked", [](ChatState& s) { s.account_dialogs.end_session_confirm = id(40); },
+       {MessageTag::close_settings, {}}, true},
+      {"the looks opened", [](ChatState&) {}, section(SettingsSection::appearance), true},
+      {"the looks opened while the catalogue loads", [](ChatState& s) { s.theme_catalogue_loading = true; },
+       section(SettingsSection::appearance), false},
+      {"a section", [](ChatState&) {}, section(SettingsSection::privacy), false},
+  };
+  for (const Case& c : cases) {
+    ChatState s = still();
+    chat_update(s, {MessageTag::open_settings, {}});
+    c.before(s);
+    const std::uint64_t at = s.settings_revision;
+    chat_update(s, c.message);
+    EXPECT_EQ(s.settings_revision != at, c.raised) << c.what;
   }
 }
 
