@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -95,6 +96,24 @@ struct MemberLines {
   }
 };
 
+// What a line of the member list shows, which its element is made from alone.
+struct MemberLineView {
+  MemberLines::Kind kind = MemberLines::Kind::top;
+  std::string heading;
+  std::optional<MemberRowModel> member;
+  friend bool operator==(const MemberLineView&, const MemberLineView&) = default;
+};
+
+Element member_line_element(const MemberLineView& v) {
+  switch (v.kind) {
+    case MemberLines::Kind::top: return tk::space(Length::fill(), Length::fixed(body_top));
+    case MemberLines::Kind::bottom: return tk::space(Length::fill(), Length::fixed(body_bottom));
+    case MemberLines::Kind::heading: return tk::container(panel_heading(v.heading)).width(Length::fill()).padding({0, body_side});
+    case MemberLines::Kind::member: break;
+  }
+  return tk::container(kept_member_row(*v.member)).width(Length::fill()).padding({0, body_side});
+}
+
 // Where the list stands: the avatars fetched follow the rows in view.
 ChatMessage members_list_scrolled(const tk::Viewport& v) { return message(MessageTag::members_scrolled, v.offset.y); }
 
@@ -122,30 +141,31 @@ Element server_member_list(const ChatState& s, const Id& server, float width) {
     const std::vector<Member>* members = &s.server_members.at(index->server);
     std::shared_ptr<const IdMap<std::string>> rooms = voice_room_names(s);
     using Kind = MemberLines::Kind;
-    body = tk::virtual_list<ChatMessage>(
-               lines->count,
-               [lines, members](std::size_t i) {
-                 const MemberLines::Line line = lines->line(i);
-                 RowKey key;
-                 key.add(static_cast<std::uint8_t>(line.kind));
-                 if (line.kind == Kind::heading) key.add(lines->heading(line.section));
-                 if (line.kind == Kind::member) key.add((*members)[lines->index->sections[line.section].members[line.at]].user.id);
-                 return tk::ElementKey(key.value());
-               },
-               [lines, members, rooms, &s, server](std::size_t i) -> Element {
-                 const MemberLines::Line line = lines->line(i);
-                 switch (line.kind) {
-                   case Kind::top: return tk::space(Length::fill(), Length::fixed(body_top));
-                   case Kind::bottom: return tk::space(Length::fill(), Length::fixed(body_bottom));
-                   case Kind::heading:
-                     return tk::container(panel_heading(lines->heading(line.section))).width(Length::fill()).padding({0, body_side});
-                   case Kind::member: break;
-                 }
-                 const Member& m = (*members)[lines->index->sections[line.section].members[line.at]];
-                 return tk::container(kept_member_row(server_member_model(s, server, m, *rooms)))
-                     .width(Length::fill())
-                     .padding({0, body_side});
-               })
+    auto list = tk::virtual_list<ChatMessage>(
+        lines->count,
+        [lines, members](std::size_t i) {
+          const MemberLines::Line line = lines->line(i);
+          RowKey key;
+          key.add(static_cast<std::uint8_t>(line.kind));
+          if (line.kind == Kind::heading) key.add(lines->heading(line.section));
+          if (line.kind == Kind::member) key.add((*members)[lines->index->sections[line.section].members[line.at]].user.id);
+          return tk::ElementKey(key.value());
+        },
+        {});
+    // A line whose model stayed the same keeps its element: a view built
+    // again for what the list does not show (a message arriving in the
+    // conversation) makes none of its rows again.
+    list.models<MemberLineView>(
+        [lines, members, rooms, &s, server](std::size_t i) {
+          const MemberLines::Line line = lines->line(i);
+          MemberLineView v{line.kind, {}, {}};
+          if (line.kind == Kind::heading) v.heading = lines->heading(line.section);
+          if (line.kind == Kind::member)
+            v.member = server_member_model(s, server, (*members)[lines->index->sections[line.section].members[line.at]], *rooms);
+          return v;
+        },
+        &member_line_element);
+    body = list
                .id("members-list")
                .revision(index->revision)
                .on_scroll(members_list_scrolled)

@@ -120,16 +120,21 @@ TEST(Feed, AWindowLeftOpenAcrossMidnightTurnsTodayIntoYesterday) {
 }
 
 // What the feed's virtual list asked for in its last layout.
-tk::widget::VirtualList::State::Work feed_work(tk::testing::Harness& h) {
+// What the rows' last change cost the list with the id, over the layouts since.
+tk::widget::VirtualList::State::Work list_work(tk::testing::Harness& h, const std::string& list) {
   struct Read final : tk::Operation {
+    explicit Read(const std::string& l) : list(l) {}
+    const std::string& list;
     tk::widget::VirtualList::State::Work work;
     void scrollable(tk::operation::Scrollable& state, const std::string* id, tk::Rect, tk::Rect, tk::Vector) override {
-      if (auto* s = dynamic_cast<tk::widget::VirtualList::State*>(&state); s && id && *id == "feed") work = s->work;
+      if (auto* s = dynamic_cast<tk::widget::VirtualList::State*>(&state); s && id && *id == list) work = s->work;
     }
-  } read;
+  } read(list);
   h.operate(read);
   return read.work;
 }
+
+tk::widget::VirtualList::State::Work feed_work(tk::testing::Harness& h) { return list_work(h, "feed"); }
 
 // The open conversation holding `count` messages, the sample's repeated.
 void fill_history(Sample& sm, std::size_t count) {
@@ -216,6 +221,37 @@ TEST(Feed, AnArrivalLeavesTheSidebarAndRailAsTheyWere) {
   h.frame();
   EXPECT_TRUE(h.find_text("spoilers-do-mes"));
   EXPECT_TRUE(h.memo_differences().empty());
+}
+
+// The member list beside the feed shows nothing an arrival changes: the
+// screen built again makes none of its rows again.
+TEST(Feed, AnArrivalLeavesTheMemberListsRowsAsTheyWere) {
+  Sample sm = sample();
+  add_conversation(sm);
+  fill_history(sm, 1000);
+  const tk::Size size{1920, 1080};
+  auto h = harness([&sm, size] { return chat_view(sm.state, size.width, size.height); }, size);
+  h.check_memoised(false);  // counts builds
+  h.frame();
+  ASSERT_TRUE(h.find_id("members-list"));
+  const std::size_t made = list_work(h, "members-list").made;
+  ASSERT_GT(made, 3u) << "the rows in view were made once";
+  for (int i = 0; i < 3; ++i) {
+    const Message m = arrive(sm);
+    ++sm.state.screen_revision;  // as the gateway's message does
+    h.deliver(message(MessageTag::idle_12));
+    h.frame();
+    EXPECT_TRUE(h.find_text(m.content));
+  }
+  EXPECT_EQ(list_work(h, "members-list").made, made);
+
+  // A change the rows show still reaches them.
+  Member& first = sm.state.server_members.edit()[sm.club].front();
+  first.nickname = "Apelido Novo";
+  ++sm.state.screen_revision;
+  h.deliver(message(MessageTag::idle_12));
+  h.frame();
+  EXPECT_TRUE(h.find_text("Apelido Novo"));
 }
 
 // A bar appearing above the feed (the find bar, a message pinned) leaves
