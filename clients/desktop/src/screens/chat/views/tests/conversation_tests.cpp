@@ -83,10 +83,7 @@ json::Time wall_clock() { return wall_now; }
 // happening, today's messages stand under "ONTEM", yesterday's under their
 // date, and the conversation list's times of the day before read "ontem".
 TEST(Feed, AWindowLeftOpenAcrossMidnightTurnsTodayIntoYesterday) {
-  std::optional<std::string> saved;
-  if (const char* tz = ::getenv("TZ")) saved = tz;
-  ::setenv("TZ", "<-03>3", 1);
-  ::tzset();
+  const views::testing::LocalZone zone("<-03>3");
   const json::Time before = *json::Time::parse("2025-03-15T02:59:30Z");  // 23:59:30 on the 14th
   const json::Time after = *json::Time::parse("2025-03-15T03:00:30Z");
 
@@ -111,12 +108,6 @@ TEST(Feed, AWindowLeftOpenAcrossMidnightTurnsTodayIntoYesterday) {
   EXPECT_FALSE(on_home.h.find_text("12:17"));
   EXPECT_TRUE(on_home.h.find_text("qui")) << "Carla wrote on Thursday the 13th";
 
-  if (saved) {
-    ::setenv("TZ", saved->c_str(), 1);
-  } else {
-    ::unsetenv("TZ");
-  }
-  ::tzset();
 }
 
 // What the feed's virtual list asked for in its last layout.

@@ -1306,10 +1306,7 @@ json::Time inbox_clock() { return inbox_now; }
 // spring change only nine hours have passed since midnight, after the autumn
 // one eleven.
 TEST(InboxView, TodayStartsAtTheMidnightThatPassedOnTheDaysTheClocksChange) {
-  std::optional<std::string> saved;
-  if (const char* tz = ::getenv("TZ")) saved = tz;
-  ::setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
-  ::tzset();
+  const views::testing::LocalZone zone("EST5EDT,M3.2.0,M11.1.0");
   using namespace std::chrono_literals;
   const struct {
     const char* now;  // 10:00 local
@@ -1331,12 +1328,6 @@ TEST(InboxView, TodayStartsAtTheMidnightThatPassedOnTheDaysTheClocksChange) {
     EXPECT_TRUE(screen.h.find_text(c.group));
     EXPECT_FALSE(screen.h.find_text(std::string(c.group) == "HOJE" ? "ONTEM" : "HOJE"));
   }
-  if (saved) {
-    ::setenv("TZ", saved->c_str(), 1);
-  } else {
-    ::unsetenv("TZ");
-  }
-  ::tzset();
 }
 
 // The filter tabs keep their names on one line and their counts whole, in

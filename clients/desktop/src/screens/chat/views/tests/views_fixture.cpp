@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <ctime>
 
 #include "assets/fonts.hpp"
 #include "i18n/language.hpp"
@@ -455,6 +456,21 @@ std::optional<std::string> word_broken_in(tk::testing::Harness& h, std::optional
     }
   }
   return std::nullopt;
+}
+
+LocalZone::LocalZone(const char* zone) {
+  if (const char* tz = ::getenv("TZ")) saved_ = tz;
+  ::setenv("TZ", zone, 1);
+  ::tzset();
+}
+
+LocalZone::~LocalZone() {
+  if (saved_) {
+    ::setenv("TZ", saved_->c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
 }
 
 }  // namespace tegul::chat::views::testing

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <string>
 
@@ -148,5 +149,18 @@ std::vector<tk::Rect> texts_outside(tk::testing::Harness& h, std::optional<tk::R
 // ending between two letters, where no space or soft hyphen is: a word
 // broken (Latin and Cyrillic letters).
 std::optional<std::string> word_broken_in(tk::testing::Harness& h, std::optional<std::string> only = std::nullopt);
+
+// The local time zone set to `zone` (a TZ rule) while it lives, the one
+// before given back at its end, also when a test stops halfway.
+class LocalZone {
+ public:
+  explicit LocalZone(const char* zone);
+  ~LocalZone();
+  LocalZone(const LocalZone&) = delete;
+  LocalZone& operator=(const LocalZone&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
 
 }  // namespace tegul::chat::views::testing
