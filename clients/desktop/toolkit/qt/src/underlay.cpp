@@ -655,7 +655,11 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
   if (from_kept) {
     std::vector<Rect> plain, copied;
     std::vector<Color> colours;
-    for (std::size_t i = 0; i < direct.size(); ++i) split_plain(list, direct[i], direct_from[i], plain, colours, copied);
+    // A panel over the dimmed window: its plain colour is written rather
+    // than read from the picture. A page covers so much with so many things
+    // that finding what it leaves plain costs more than the copy it saves.
+    if (laid)
+      for (std::size_t i = 0; i < direct.size(); ++i) split_plain(list, direct[i], direct_from[i], plain, colours, copied);
     if (plain.empty() || !surfaces.fill_window(plain, colours)) copied = direct;
     if (ring_from_kept) copied.insert(copied.end(), ring.begin(), ring.end());
     if (!copied.empty()) surfaces.layer_picture_to_window(copied);
