@@ -19,7 +19,8 @@ namespace {
 
 namespace chrono = std::chrono;
 
-// Brazil's time (UTC-3, no daylight saving) whatever the machine's zone.
+// Brazil's time (UTC-3, no daylight saving) whatever the machine's zone, or
+// the zones a test sets itself: the zone before comes back after each test.
 class LocalTime : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -118,9 +119,7 @@ TEST_F(LocalTime, ConversationTimesFollowTheLocalCalendar) {
 // around their midnights and across clock changes that fall at a half hour
 // or a minute past one, at local midnight. Each zone has hours of its own:
 // the feed remembers offsets by hour for the zone the program runs in.
-TEST(Labels, FeedDaysAreTheLocalCalendarsInZonesFarApart) {
-  std::optional<std::string> saved;
-  if (const char* tz = ::getenv("TZ")) saved = tz;
+TEST_F(LocalTime, FeedDaysAreTheLocalCalendarsInZonesFarApart) {
   const struct {
     const char* zone;
     const char* time;
@@ -148,12 +147,6 @@ TEST(Labels, FeedDaysAreTheLocalCalendarsInZonesFarApart) {
     EXPECT_EQ(feed_local_day(at(c.time)), c.local_date) << c.zone << " " << c.time;
     EXPECT_EQ(local_day(at(c.time)), c.local_date) << c.zone << " " << c.time;
   }
-  if (saved) {
-    ::setenv("TZ", saved->c_str(), 1);
-  } else {
-    ::unsetenv("TZ");
-  }
-  ::tzset();
 }
 
 TEST(Labels, ExpiriesCountWholeSecondsLeft) {
