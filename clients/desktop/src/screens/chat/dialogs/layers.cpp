@@ -72,7 +72,8 @@ const ClosingLayer* closing_layer(const LayerAnimations& animations, LayerKind k
 }
 
 bool animations_running(const LayerAnimations& animations) {
-  return !animations.opening.empty() || !animations.closing.empty() || animations.standalone.last_tick.has_value();
+  // The message menu's animation, restarted, runs before its first tick too.
+  return !animations.opening.empty() || !animations.closing.empty() || animations.standalone.progress < 1.0f;
 }
 
 }  // namespace tegul::chat

@@ -123,6 +123,23 @@ TEST(ChatFrame, OneFrameMessageAdvancesEveryAnimationAndIsCounted) {
   EXPECT_EQ(s.last_frame, t0 + milliseconds{120});
 }
 
+// Opening a message's menu starts its animation with nothing else moving:
+// the frames come from the menu alone, and stop once it has opened.
+TEST(ChatFrame, TheMessageMenuAsksForFramesUntilItHasOpened) {
+  ChatState s = testing::signed_in();
+  s.messages[*s.open_conversation][5] = testing::message(*s.open_conversation, 5, s.own_user, "oi");
+  ASSERT_TRUE(s.layer_animations.motion_allowed);
+  EXPECT_FALSE(chat_animations_running(s));
+  chat_update(s, ChatMessage{MessageTag::toggle_message_menu, MessageId{5}}, Instant{});
+  ASSERT_EQ(s.message_menu, 5u);
+  ASSERT_TRUE(chat_animations_running(s)) << "no frame would ever move the menu";
+  const Instant t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i <= 10 && chat_animations_running(s); ++i)
+    chat_update(s, ChatMessage{MessageTag::frame, t0 + milliseconds{20 * i}}, t0);
+  EXPECT_EQ(s.layer_animations.standalone.progress, 1.0f);
+  EXPECT_FALSE(chat_animations_running(s));
+}
+
 TEST(ChatFrame, TheHoverMessageKeepsTheLastRowWhenThePointerLeaves) {
   ChatState s = testing::signed_in();
   auto hover = [&](std::int64_t message) { chat_update(s, ChatMessage{MessageTag::rail_hover, message}, Instant{}); };
