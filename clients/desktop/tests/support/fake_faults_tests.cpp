@@ -547,5 +547,38 @@ TEST_F(FakeFaults, ANewAccountIsRefusedWhatIsTakenAndStartsWithNothing) {
   EXPECT_NE(ask("GET", "/api/users/@me/relationships").body, "[]") << "Ana still knows her people";
 }
 
+// Someone new reacts in a server they made, and the one who joined it sees
+// the reaction as another's; a message made there is deleted by its author.
+TEST_F(FakeFaults, ANewcomerReactsInTheServerTheyMade) {
+  ASSERT_EQ(ask("POST", "/api/auth/register",
+                R"({"username":"carla.nova","email":"carla@exemplo.com","password":"uma-senha-longa","display_name":"Carla Nova"})")
+                .status,
+            200);
+  ASSERT_NO_FATAL_FAILURE(sign_in("carla@exemplo.com", "uma-senha-longa"));
+  const std::string carla_token = token;
+  auto made = json::parse_value(ask("POST", "/api/guilds", R"({"name":"Clube da Carla"})").body);
+  ASSERT_TRUE(made && made->as_object() && made->as_object()->find("id"));
+  const std::string server = *made->as_object()->find("id")->as_string();
+  auto channels = json::parse_value(ask("GET", "/api/guilds/" + server + "/channels").body);
+  ASSERT_TRUE(channels && channels->as_array() && !channels->as_array()->empty());
+  const std::string messages = "/api/channels/" + object_text(channels->as_array()->front(), "id").value_or("") + "/messages";
+  auto sent = json::parse_value(ask("POST", messages, R"({"content":"Primeira mensagem"})").body);
+  ASSERT_TRUE(sent && sent->as_object() && sent->as_object()->find("id"));
+  const std::string message = std::to_string(*sent->as_object()->find("id")->as_u64());
+  auto code = json::parse_value(ask("POST", "/api/guilds/" + server + "/invites", "{}").body);
+  ASSERT_TRUE(code && code->as_object());
+
+  const Answer reacted = ask("PUT", messages + "/" + message + "/reactions/%F0%9F%91%8D");
+  EXPECT_EQ(reacted.status, 200) << reacted.body;
+  EXPECT_NE(ask("GET", messages).body.find(R"("count":1,"me":true)"), std::string::npos) << "Carla's own";
+  ASSERT_NO_FATAL_FAILURE(sign_in(FakeTegul::friend_email, FakeTegul::friend_password));
+  ASSERT_EQ(ask("POST", "/api/invites/" + object_text(*code, "code").value_or("") + "/join").status, 200);
+  EXPECT_NE(ask("GET", messages).body.find(R"("count":1,"me":false)"), std::string::npos) << "another's, to Bruno";
+  EXPECT_EQ(ask("DELETE", messages + "/" + message).status, 403) << "not Bruno's to delete";
+  token = carla_token;
+  EXPECT_EQ(ask("DELETE", messages + "/" + message).status, 200);
+  EXPECT_EQ(ask("GET", messages).body, "[]");
+}
+
 }  // namespace
 }  // namespace tegul::testing

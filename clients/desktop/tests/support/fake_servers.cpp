@@ -252,6 +252,7 @@ void FakeTegul::serve_created_channel(const records::Channel& channel) {
   service_.on("PUT", path + "/read", [this, channel](const FakeRequest& r) { return mark_read(r, channel); });
   service_.on("POST", path + "/typing", [this](const FakeRequest& r) { return authorised(r, {}); });
   service_.on("GET", path + "/pins", [this](const FakeRequest& r) { return authorised(r, "[]"); });
+  serve_reactions_in(channel);
 }
 
 // One of the channels the service holds, if it is one.

@@ -569,10 +569,17 @@ FakeResponse FakeTegul::page(const FakeRequest& request, const records::Channel&
   for (auto m = history_.rbegin(); m != history_.rend() && taken.size() < limit; ++m) {
     if (m->channel_id == channel.id && (!before || m->id < *before)) taken.push_back(&*m);
   }
+  // Each reaction's "me" is the asker's.
+  const records::UserProfile* asker = signed_in(request);
   std::string body = "[";
   for (auto m = taken.rbegin(); m != taken.rend(); ++m) {
     if (body.size() > 1) body += ",";
-    body += json::write(**m);
+    records::Message shown = **m;
+    for (records::Reaction& r : shown.reactions) {
+      const auto people = reactors_.find({shown.id, r.emoji});
+      if (asker && people != reactors_.end()) r.me = people->second.contains(asker->id);
+    }
+    body += json::write(shown);
   }
   return authorised(request, body + "]");
 }

@@ -210,6 +210,7 @@ class FakeTegul {
   // Reactions, each message's by emoji and person, and deletes by the
   // author (fake_reactions.cpp).
   void serve_reactions();
+  void serve_reactions_in(const records::Channel& channel);
   FakeResponse react(const FakeRequest& request, const records::Channel& channel, std::string_view rest, bool add);
   std::map<std::pair<std::uint64_t, std::string>, std::set<json::Uuid>> reactors_;
   // What one account does in a conversation that the other sees at once:
