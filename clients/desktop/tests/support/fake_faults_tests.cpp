@@ -580,5 +580,70 @@ TEST_F(FakeFaults, ANewcomerReactsInTheServerTheyMade) {
   EXPECT_EQ(ask("GET", messages).body, "[]");
 }
 
+// Someone new asks Bruno to be friends by his name: Bruno holds the request
+// and hears of it, Ana does not; once he accepts, the two talk in a
+// conversation of their own, not in Ana's with him.
+TEST_F(FakeFaults, ANewcomerBefriendsAndTalksWithSomeoneWhoSignsIn) {
+  ASSERT_EQ(ask("POST", "/api/auth/register",
+                R"({"username":"carla.nova","email":"carla@exemplo.com","password":"uma-senha-longa","display_name":"Carla Nova"})")
+                .status,
+            200);
+  ASSERT_NO_FATAL_FAILURE(sign_in(FakeTegul::friend_email, FakeTegul::friend_password));
+  const std::string bruno_token = token;
+  std::vector<std::string> frames;
+  QWebSocket bruno_gateway;
+  listen(bruno_gateway, frames);
+  bruno_gateway.sendTextMessage(QString::fromStdString(R"({"op":2,"d":{"token":")" + token + R"("}})"));
+  pump_until([&frames] { return frames.size() > 1; }, "READY");
+  ASSERT_NO_FATAL_FAILURE(sign_in("carla@exemplo.com", "uma-senha-longa"));
+  const std::string carla_token = token;
+  const std::string relationships = "/api/users/@me/relationships";
+
+  EXPECT_EQ(ask("POST", relationships, R"({"username":"nobody"})").status, 404);
+  const Answer sent = ask("POST", relationships, R"({"username":"bruno"})");
+  ASSERT_EQ(sent.status, 200) << sent.body;
+  EXPECT_NE(sent.body.find(R"("kind":"outgoing")"), std::string::npos) << sent.body;
+  EXPECT_NE(ask("GET", relationships).body.find(R"("username":"bruno")"), std::string::npos);
+  pump_until([&frames] { return frames.size() > 2; }, "the request, told to Bruno");
+  EXPECT_NE(frames[2].find("RELATIONSHIP_ADD"), std::string::npos) << frames[2];
+  EXPECT_NE(frames[2].find("carla.nova"), std::string::npos) << frames[2];
+  ASSERT_EQ(ask("POST", relationships, R"({"username":"gustavo"})").status, 200);
+
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  const std::string ana_people = ask("GET", relationships).body;
+  EXPECT_EQ(ana_people.find("carla.nova"), std::string::npos) << "not Ana's: " << ana_people;
+  EXPECT_EQ(ana_people.find("gustavo"), std::string::npos) << "Carla's request is not Ana's: " << ana_people;
+
+  token = bruno_token;
+  EXPECT_NE(ask("GET", relationships).body.find(R"("username":"carla.nova")"), std::string::npos);
+  auto bruno_people = json::parse_value(ask("GET", relationships).body);
+  ASSERT_TRUE(bruno_people && bruno_people->as_array());
+  std::string carla_user_id;
+  for (const json::Value& r : *bruno_people->as_array())
+    if (const json::Value* u = r.as_object()->find("user"); u && object_text(*u, "username") == "carla.nova")
+      carla_user_id = object_text(*u, "id").value_or("");
+  ASSERT_FALSE(carla_user_id.empty());
+  ASSERT_EQ(ask("PUT", relationships + "/" + carla_user_id).status, 200);
+  token = carla_token;
+  EXPECT_NE(ask("GET", relationships).body.find(R"("kind":"friend")"), std::string::npos) << "friends on both sides";
+
+  auto opened = json::parse_value(
+      ask("POST", "/api/users/@me/channels", R"({"recipient_id":")" + service.friend_user().id.to_string() + R"("})").body);
+  ASSERT_TRUE(opened && opened->as_object());
+  const std::string direct = object_text(*opened, "id").value_or("");
+  EXPECT_NE(direct, service.direct().id.to_string()) << "not Ana's conversation with Bruno";
+  EXPECT_EQ(ask("GET", "/api/channels/" + direct + "/messages").body, "[]");
+  ASSERT_EQ(ask("POST", "/api/channels/" + direct + "/messages", R"({"content":"Oi, Bruno"})").status, 200);
+  token = bruno_token;
+  auto his = json::parse_value(ask("POST", "/api/users/@me/channels", R"({"recipient_id":")" + carla_user_id + R"("})").body);
+  ASSERT_TRUE(his && his->as_object());
+  EXPECT_EQ(object_text(*his, "id"), direct) << "the same conversation";
+  EXPECT_NE(json::write(*his).find("carla.nova"), std::string::npos) << "Bruno sees Carla in it";
+  EXPECT_NE(ask("GET", "/api/channels/" + direct + "/messages").body.find("Oi, Bruno"), std::string::npos);
+  ASSERT_EQ(ask("DELETE", relationships + "/" + carla_user_id).status, 200);
+  token = carla_token;
+  EXPECT_EQ(ask("GET", relationships).body.find("bruno"), std::string::npos) << "undone on both sides";
+}
+
 }  // namespace
 }  // namespace tegul::testing

@@ -1,10 +1,13 @@
 #include "fake_people.hpp"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "fake_created.hpp"
 #include "fake_profile_art.hpp"
 #include "fake_routes.hpp"
 #include "fake_tegul.hpp"
@@ -20,6 +23,12 @@ struct People {
   std::vector<records::UserProfile> blocked;
   std::vector<records::UserProfile> everyone;  // whose profiles answer
   std::vector<std::string> asked;              // {"method", "path", "body"} objects, in order
+  // Relationships begun by or with someone who signed up, by account: each
+  // side holds its own, on top of the fixture's (which are Ana's).
+  std::map<json::Uuid, std::vector<records::Relationship>> made;
+  // The direct conversations of someone who signed up, by the two ids (the
+  // smaller first).
+  std::map<std::pair<json::Uuid, json::Uuid>, records::Channel> directs;
 };
 
 std::vector<json::Uuid> id_members(const std::string& body, std::string_view key) {
@@ -45,6 +54,11 @@ records::Channel direct_with(const records::UserProfile& person) {
 
 std::string user_id_payload(const records::UserProfile& person) {
   return R"({"user_id":")" + person.id.to_string() + R"("})";
+}
+
+records::Relationship* relationship_with(std::vector<records::Relationship>& list, const json::Uuid& person) {
+  const auto found = std::find_if(list.begin(), list.end(), [&](const records::Relationship& r) { return r.user.id == person; });
+  return found == list.end() ? nullptr : &*found;
 }
 
 }  // namespace
@@ -95,17 +109,82 @@ void serve_people(FakeTegul& fake) {
   const std::string relationships = "/api/users/@me/relationships";
   // Someone who has just signed up knows nobody yet.
   const auto known = [&fake](const FakeRequest& r) { return !fake.newcomer(fake.signed_in(r)->id); };
-  kept("GET", relationships, [people, known](const FakeRequest& r) {
-    return FakeResponse::json(200, known(r) ? list_of(people->relationships) : "[]");
+  kept("GET", relationships, [people, known, &fake](const FakeRequest& r) {
+    std::vector<records::Relationship> all;
+    if (known(r)) all = people->relationships;
+    const auto& made = people->made[fake.signed_in(r)->id];
+    all.insert(all.end(), made.begin(), made.end());
+    return FakeResponse::json(200, list_of(all));
   });
+  // The accounts that sign in, the new ones among them, by name or id.
+  const auto account_named = [&fake](const std::string& name) -> const records::UserProfile* {
+    if (name == fake.user_.username) return &fake.user_;
+    if (name == fake.friend_.username) return &fake.friend_;
+    for (const auto& n : fake.newcomers_)
+      if (n.user.username == name) return &n.user;
+    return nullptr;
+  };
+  const auto account_of = [&fake](const json::Uuid& id) -> const records::UserProfile* {
+    if (id == fake.user_.id) return &fake.user_;
+    if (id == fake.friend_.id) return &fake.friend_;
+    for (const auto& n : fake.newcomers_)
+      if (n.user.id == id) return &n.user;
+    return nullptr;
+  };
+  // Accepting or undoing a relationship begun by or with someone new: both
+  // sides change and each is told. False when there is none with that person.
+  const auto change_made = [people, &fake, account_of](const FakeRequest& r, const json::Uuid& person, bool accept) {
+    const records::UserProfile& asker = *fake.signed_in(r);
+    records::Relationship* mine = relationship_with(people->made[asker.id], person);
+    const records::UserProfile* other = account_of(person);
+    if (!mine || !other) return false;
+    if (accept) {
+      if (mine->kind != records::RelationshipKind::incoming) return true;
+      mine->kind = records::RelationshipKind::friend_;
+      if (records::Relationship* theirs = relationship_with(people->made[person], asker.id))
+        theirs->kind = records::RelationshipKind::friend_;
+      fake.tell_after_answer(asker.id, "RELATIONSHIP_ADD", json::write(*mine), true);
+      fake.tell_after_answer(person, "RELATIONSHIP_ADD",
+                             json::write(records::Relationship{asker, records::RelationshipKind::friend_}), true);
+      return true;
+    }
+    std::erase_if(people->made[asker.id], [&](const records::Relationship& x) { return x.user.id == person; });
+    std::erase_if(people->made[person], [&](const records::Relationship& x) { return x.user.id == asker.id; });
+    fake.tell_after_answer(asker.id, "RELATIONSHIP_REMOVE", user_id_payload(*other), true);
+    fake.tell_after_answer(person, "RELATIONSHIP_REMOVE", user_id_payload(asker), true);
+    return true;
+  };
+  for (const bool accept : {true, false}) {
+    service.on_prefix(accept ? "PUT" : "DELETE", relationships + "/", [change_made, accept, &fake, relationships](const FakeRequest& r) {
+      FakeResponse allowed = fake.authorised(r, {});
+      if (allowed.status != 200) return allowed;
+      const auto person = json::Uuid::parse(r.path().substr(relationships.size() + 1));
+      if (person && change_made(r, *person, accept)) return FakeResponse::json(200, "");
+      return FakeResponse::json(404, R"({"error":"Usuário não encontrado."})");
+    });
+  }
   kept("GET", "/api/users/@me/blocks", [people, known](const FakeRequest& r) {
     return FakeResponse::json(200, known(r) ? list_of(people->blocked) : "[]");
   });
-  kept("POST", relationships, [people, &fake, gustavo](const FakeRequest& r) {
+  kept("POST", relationships, [people, &fake, gustavo, account_named](const FakeRequest& r) {
     const std::optional<std::string> name = text_member(r.body, "username");
+    const records::UserProfile& asker = *fake.signed_in(r);
+    const records::UserProfile* other = name ? account_named(*name) : nullptr;
+    // Someone new and an account that signs in reach each other: the one
+    // asked holds the request as received and is told of it.
+    if (other && other->id != asker.id && (fake.newcomer(asker.id) || fake.newcomer(other->id))) {
+      if (records::Relationship* known = relationship_with(people->made[asker.id], other->id))
+        return FakeResponse::json(200, json::write(*known));
+      records::Relationship sent{*other, records::RelationshipKind::outgoing};
+      people->made[asker.id].push_back(sent);
+      const records::Relationship received{asker, records::RelationshipKind::incoming};
+      people->made[other->id].push_back(received);
+      fake.tell_after_answer(other->id, "RELATIONSHIP_ADD", json::write(received), true);
+      return FakeResponse::json(200, json::write(sent));
+    }
     if (!name || *name != gustavo.username) return FakeResponse::json(404, R"({"error":"Usuário não encontrado."})");
     records::Relationship sent{gustavo, records::RelationshipKind::outgoing};
-    people->relationships.push_back(sent);
+    (fake.newcomer(asker.id) ? people->made[asker.id] : people->relationships).push_back(sent);
     return FakeResponse::json(200, json::write(sent));
   });
   for (const records::UserProfile& person : people->everyone) {
@@ -120,7 +199,8 @@ void serve_people(FakeTegul& fake) {
     });
     // Each change reaches the open sessions as the service tells it: the
     // answers themselves carry nothing.
-    kept("PUT", relationships + "/" + id, [people, person, &fake](const FakeRequest&) {
+    kept("PUT", relationships + "/" + id, [people, person, &fake, change_made](const FakeRequest& r) {
+      if (change_made(r, person.id, true)) return FakeResponse::json(200, "");
       for (records::Relationship& r : people->relationships) {
         if (r.user.id != person.id) continue;
         r.kind = records::RelationshipKind::friend_;
@@ -128,7 +208,8 @@ void serve_people(FakeTegul& fake) {
       }
       return FakeResponse::json(200, "");
     });
-    kept("DELETE", relationships + "/" + id, [people, person, &fake](const FakeRequest&) {
+    kept("DELETE", relationships + "/" + id, [people, person, &fake, change_made](const FakeRequest& r) {
+      if (change_made(r, person.id, false)) return FakeResponse::json(200, "");
       if (std::erase_if(people->relationships, [&](const records::Relationship& r) { return r.user.id == person.id; }) > 0)
         fake.tell_everyone("RELATIONSHIP_REMOVE", user_id_payload(person));
       return FakeResponse::json(200, "");
@@ -148,8 +229,27 @@ void serve_people(FakeTegul& fake) {
     });
   }
   // Bruno's conversation is the one the fake holds; anybody else's starts empty.
-  kept("POST", "/api/users/@me/channels", [people, &fake](const FakeRequest& r) {
+  kept("POST", "/api/users/@me/channels", [people, &fake, account_of](const FakeRequest& r) {
     const std::optional<std::string> wanted = text_member(r.body, "recipient_id");
+    const records::UserProfile& asker = *fake.signed_in(r);
+    const auto wanted_id = json::Uuid::parse(wanted.value_or(""));
+    const records::UserProfile* other = wanted_id ? account_of(*wanted_id) : nullptr;
+    // Someone new talks with an account that signs in in a conversation of
+    // their own, made on first asking; each sees the other in it.
+    if (other && other->id != asker.id && (fake.newcomer(asker.id) || fake.newcomer(other->id))) {
+      const auto key = std::minmax(asker.id, other->id);
+      auto held = people->directs.find(key);
+      if (held == people->directs.end()) {
+        records::Channel c;
+        c.id = FakeTegul::created_id(fake.created_->next_id++);
+        c.channel_type = records::ChannelType::direct;
+        held = people->directs.emplace(key, c).first;
+        fake.serve_created_channel(c);
+      }
+      records::Channel shown = held->second;
+      shown.recipients = {*other};
+      return FakeResponse::json(200, json::write(shown));
+    }
     if (wanted && *wanted == fake.friend_user().id.to_string()) return FakeResponse::json(200, json::write(fake.direct()));
     for (const records::UserProfile& u : people->everyone)
       if (wanted && *wanted == u.id.to_string() && u.id != fake.user().id)
