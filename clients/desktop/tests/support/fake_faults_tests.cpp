@@ -1,5 +1,6 @@
 // The faults the fake service goes through on order, as a client meets them:
 // what the chaos run of the real program counts on when it gives the orders.
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -643,6 +644,45 @@ TEST_F(FakeFaults, ANewcomerBefriendsAndTalksWithSomeoneWhoSignsIn) {
   ASSERT_EQ(ask("DELETE", relationships + "/" + carla_user_id).status, 200);
   token = carla_token;
   EXPECT_EQ(ask("GET", relationships).body.find("bruno"), std::string::npos) << "undone on both sides";
+}
+
+// What is written in a server made by someone new reaches the sessions and
+// the unread counts of its members alone: Ana, who is not in it, hears of
+// her own channel's message next, and counts nothing of it.
+TEST_F(FakeFaults, AMessageReachesOnlyThePeopleOfItsServer) {
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  const std::string ana_token = token;
+  std::vector<std::string> frames;
+  QWebSocket ana_gateway;
+  listen(ana_gateway, frames);
+  ana_gateway.sendTextMessage(QString::fromStdString(R"({"op":2,"d":{"token":")" + token + R"("}})"));
+  pump_until([&frames] { return frames.size() > 1; }, "READY");
+  ASSERT_EQ(ask("POST", "/api/auth/register",
+                R"({"username":"carla.nova","email":"carla@exemplo.com","password":"uma-senha-longa","display_name":"Carla Nova"})")
+                .status,
+            200);
+  ASSERT_NO_FATAL_FAILURE(sign_in("carla@exemplo.com", "uma-senha-longa"));
+  auto made = json::parse_value(ask("POST", "/api/guilds", R"({"name":"Clube da Carla"})").body);
+  ASSERT_TRUE(made && made->as_object());
+  const std::string server = object_text(*made, "id").value_or("");
+  auto channels = json::parse_value(ask("GET", "/api/guilds/" + server + "/channels").body);
+  ASSERT_TRUE(channels && channels->as_array() && !channels->as_array()->empty());
+  const std::string messages = "/api/channels/" + object_text(channels->as_array()->front(), "id").value_or("") + "/messages";
+  ASSERT_EQ(ask("POST", messages, R"({"content":"Segredo da Carla"})").status, 200);
+
+  token = ana_token;
+  ASSERT_EQ(ask("POST", send_path(), R"({"content":"Oi, Casa"})").status, 200);
+  pump_until([&] { return std::any_of(frames.begin() + 2, frames.end(), [](const std::string& f) {
+                 return f.find("Oi, Casa") != std::string::npos; }); }, "Ana's own message");
+  for (std::size_t i = 2; i < frames.size(); ++i)
+    EXPECT_EQ(frames[i].find("Segredo da Carla"), std::string::npos) << "told to Ana: " << frames[i];
+  EXPECT_EQ(ask("GET", "/api/users/@me/unread").body.find(server), std::string::npos) << "counted for Ana";
+
+  auto code = json::parse_value(ask("POST", "/api/guilds/" + server + "/invites", "{}").body);
+  ASSERT_NO_FATAL_FAILURE(sign_in(FakeTegul::friend_email, FakeTegul::friend_password));
+  ASSERT_TRUE(code && code->as_object());
+  ASSERT_EQ(ask("POST", "/api/invites/" + object_text(*code, "code").value_or("") + "/join").status, 200);
+  EXPECT_NE(ask("GET", "/api/users/@me/unread").body.find(server), std::string::npos) << "counted for Bruno, a member now";
 }
 
 }  // namespace

@@ -244,6 +244,7 @@ void serve_people(FakeTegul& fake) {
         c.id = FakeTegul::created_id(fake.created_->next_id++);
         c.channel_type = records::ChannelType::direct;
         held = people->directs.emplace(key, c).first;
+        fake.newcomer_directs_[c.id] = key;
         fake.serve_created_channel(c);
       }
       records::Channel shown = held->second;

@@ -268,4 +268,16 @@ const records::Channel* FakeTegul::held_channel(const json::Uuid& id) const {
   return nullptr;
 }
 
+bool FakeTegul::sees(const json::Uuid& person, const json::Uuid& channel) const {
+  if (const auto pair = newcomer_directs_.find(channel); pair != newcomer_directs_.end())
+    return pair->second.first == person || pair->second.second == person;
+  for (const auto& [server, channels] : created_->channels) {
+    if (std::none_of(channels.begin(), channels.end(), [&](const records::Channel& c) { return c.id == channel; })) continue;
+    const auto members = created_->members.find(server);
+    return members != created_->members.end() &&
+           std::any_of(members->second.begin(), members->second.end(), [&](const records::Member& m) { return m.user.id == person; });
+  }
+  return !newcomer(person);
+}
+
 }  // namespace tegul::testing

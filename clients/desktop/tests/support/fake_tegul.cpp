@@ -772,10 +772,9 @@ FakeResponse FakeTegul::mark_read(const FakeRequest& request, const records::Cha
 FakeResponse FakeTegul::unread_of(const FakeRequest& request) const {
   const records::UserProfile* reader = signed_in(request);
   if (!reader) return authorised(request, {});
-  if (newcomer(reader->id)) return authorised(request, "[]");
   std::map<json::Uuid, std::uint32_t> counts;
   for (const records::Message& m : history_) {
-    if (m.id <= first_written || m.author.id == reader->id) continue;
+    if (m.id <= first_written || m.author.id == reader->id || !sees(reader->id, m.channel_id)) continue;
     const auto mark = read_marks_.find({reader->id, m.channel_id});
     if (mark == read_marks_.end() || m.id > mark->second) ++counts[m.channel_id];
   }
@@ -789,9 +788,13 @@ FakeResponse FakeTegul::unread_of(const FakeRequest& request) const {
   return authorised(request, body + "]");
 }
 
+// Told to the sessions of those in the conversation (and to any that has not
+// said whose it is).
 void FakeTegul::echo(const records::Message& message, const char* event) {
   for (std::size_t i = 0; i < gateway_.connections(); ++i) {
     FakeGatewayConnection& c = gateway_.connection(i);
+    const auto owner = session_owners_.find(&c);
+    if (owner != session_owners_.end() && !sees(owner->second, message.channel_id)) continue;
     if (c.open()) c.send_text(dispatch(event, json::write(message), next_message_));
   }
 }
