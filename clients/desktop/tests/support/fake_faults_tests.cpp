@@ -599,6 +599,11 @@ TEST_F(FakeFaults, ANewcomerBefriendsAndTalksWithSomeoneWhoSignsIn) {
   ASSERT_NO_FATAL_FAILURE(sign_in("carla@exemplo.com", "uma-senha-longa"));
   const std::string carla_token = token;
   const std::string relationships = "/api/users/@me/relationships";
+  std::vector<std::string> carla_frames;
+  QWebSocket carla_gateway;
+  listen(carla_gateway, carla_frames);
+  carla_gateway.sendTextMessage(QString::fromStdString(R"({"op":2,"d":{"token":")" + token + R"("}})"));
+  pump_until([&carla_frames] { return carla_frames.size() > 1; }, "Carla's READY");
 
   EXPECT_EQ(ask("POST", relationships, R"({"username":"nobody"})").status, 404);
   const Answer sent = ask("POST", relationships, R"({"username":"bruno"})");
@@ -614,6 +619,10 @@ TEST_F(FakeFaults, ANewcomerBefriendsAndTalksWithSomeoneWhoSignsIn) {
   const std::string ana_people = ask("GET", relationships).body;
   EXPECT_EQ(ana_people.find("carla.nova"), std::string::npos) << "not Ana's: " << ana_people;
   EXPECT_EQ(ana_people.find("gustavo"), std::string::npos) << "Carla's request is not Ana's: " << ana_people;
+  const std::string eva = relationships + "/" + fake_id(eva_id).to_string();
+  ASSERT_EQ(ask("PUT", eva).status, 200) << "Ana accepts Eva";
+  token = carla_token;
+  EXPECT_EQ(ask("DELETE", eva).status, 404) << "Ana's friend is not Carla's to remove";
 
   token = bruno_token;
   EXPECT_NE(ask("GET", relationships).body.find(R"("username":"carla.nova")"), std::string::npos);
@@ -627,6 +636,10 @@ TEST_F(FakeFaults, ANewcomerBefriendsAndTalksWithSomeoneWhoSignsIn) {
   ASSERT_EQ(ask("PUT", relationships + "/" + carla_user_id).status, 200);
   token = carla_token;
   EXPECT_NE(ask("GET", relationships).body.find(R"("kind":"friend")"), std::string::npos) << "friends on both sides";
+  pump_until([&carla_frames] { return carla_frames.size() > 2; }, "the acceptance, told to Carla");
+  for (std::size_t i = 2; i < carla_frames.size(); ++i)
+    EXPECT_EQ(carla_frames[i].find("eva"), std::string::npos) << "Ana's change told to Carla: " << carla_frames[i];
+  EXPECT_NE(carla_frames.back().find(R"("username":"bruno")"), std::string::npos) << carla_frames.back();
 
   auto opened = json::parse_value(
       ask("POST", "/api/users/@me/channels", R"({"recipient_id":")" + service.friend_user().id.to_string() + R"("})").body);

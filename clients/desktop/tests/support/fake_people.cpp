@@ -187,6 +187,18 @@ void serve_people(FakeTegul& fake) {
     (fake.newcomer(asker.id) ? people->made[asker.id] : people->relationships).push_back(sent);
     return FakeResponse::json(200, json::write(sent));
   });
+  // The fixture's people are Ana's: what changes among them is told to the
+  // accounts that were there from the start, and someone new changes none of it.
+  const auto tell_known = [&fake](std::string_view event, const std::string& payload) {
+    for (std::size_t i = 0; i < fake.gateway_.connections(); ++i) {
+      FakeGatewayConnection& c = fake.gateway_.connection(i);
+      const auto owner = fake.session_owners_.find(&c);
+      if (owner != fake.session_owners_.end() && fake.newcomer(owner->second)) continue;
+      if (c.open()) c.send_text(R"({"op":0,"s":)" + std::to_string(++fake.next_message_) + R"(,"t":")" +
+                                std::string(event) + R"(","d":)" + payload + "}");
+    }
+  };
+  const auto not_theirs = [&fake](const FakeRequest& r) { return fake.newcomer(fake.signed_in(r)->id); };
   for (const records::UserProfile& person : people->everyone) {
     const std::string id = person.id.to_string();
     kept("GET", "/api/users/" + id + "/profile", [person, &fake](const FakeRequest&) {
@@ -199,32 +211,34 @@ void serve_people(FakeTegul& fake) {
     });
     // Each change reaches the open sessions as the service tells it: the
     // answers themselves carry nothing.
-    kept("PUT", relationships + "/" + id, [people, person, &fake, change_made](const FakeRequest& r) {
+    kept("PUT", relationships + "/" + id, [people, person, change_made, not_theirs, tell_known](const FakeRequest& r) {
       if (change_made(r, person.id, true)) return FakeResponse::json(200, "");
+      if (not_theirs(r)) return FakeResponse::json(404, R"({"error":"Usuário não encontrado."})");
       for (records::Relationship& r : people->relationships) {
         if (r.user.id != person.id) continue;
         r.kind = records::RelationshipKind::friend_;
-        fake.tell_everyone("RELATIONSHIP_ADD", json::write(r));
+        tell_known("RELATIONSHIP_ADD", json::write(r));
       }
       return FakeResponse::json(200, "");
     });
-    kept("DELETE", relationships + "/" + id, [people, person, &fake, change_made](const FakeRequest& r) {
+    kept("DELETE", relationships + "/" + id, [people, person, change_made, not_theirs, tell_known](const FakeRequest& r) {
       if (change_made(r, person.id, false)) return FakeResponse::json(200, "");
+      if (not_theirs(r)) return FakeResponse::json(404, R"({"error":"Usuário não encontrado."})");
       if (std::erase_if(people->relationships, [&](const records::Relationship& r) { return r.user.id == person.id; }) > 0)
-        fake.tell_everyone("RELATIONSHIP_REMOVE", user_id_payload(person));
+        tell_known("RELATIONSHIP_REMOVE", user_id_payload(person));
       return FakeResponse::json(200, "");
     });
-    kept("PUT", "/api/users/@me/blocks/" + id, [people, person, &fake](const FakeRequest&) {
+    kept("PUT", "/api/users/@me/blocks/" + id, [people, person, tell_known](const FakeRequest&) {
       // Blocking undoes a friendship or a request, as the service tells.
       if (std::erase_if(people->relationships, [&](const records::Relationship& r) { return r.user.id == person.id; }) > 0)
-        fake.tell_everyone("RELATIONSHIP_REMOVE", user_id_payload(person));
+        tell_known("RELATIONSHIP_REMOVE", user_id_payload(person));
       people->blocked.push_back(person);
-      fake.tell_everyone("BLOCK_ADD", json::write(person));
+      tell_known("BLOCK_ADD", json::write(person));
       return FakeResponse::json(200, "");
     });
-    kept("DELETE", "/api/users/@me/blocks/" + id, [people, person, &fake](const FakeRequest&) {
+    kept("DELETE", "/api/users/@me/blocks/" + id, [people, person, tell_known](const FakeRequest&) {
       if (std::erase_if(people->blocked, [&](const records::UserProfile& u) { return u.id == person.id; }) > 0)
-        fake.tell_everyone("BLOCK_REMOVE", user_id_payload(person));
+        tell_known("BLOCK_REMOVE", user_id_payload(person));
       return FakeResponse::json(200, "");
     });
   }
