@@ -654,6 +654,12 @@ TEST_F(FakeFaults, ANewcomerBefriendsAndTalksWithSomeoneWhoSignsIn) {
   EXPECT_EQ(object_text(*his, "id"), direct) << "the same conversation";
   EXPECT_NE(json::write(*his).find("carla.nova"), std::string::npos) << "Bruno sees Carla in it";
   EXPECT_NE(ask("GET", "/api/channels/" + direct + "/messages").body.find("Oi, Bruno"), std::string::npos);
+  std::vector<std::string> again;
+  QWebSocket carla_again;
+  listen(carla_again, again);
+  carla_again.sendTextMessage(QString::fromStdString(R"({"op":2,"d":{"token":")" + carla_token + R"("}})"));
+  pump_until([&again] { return again.size() > 1; }, "Carla's READY once more");
+  EXPECT_NE(again[1].find(direct), std::string::npos) << "the conversation, told at READY: " << again[1];
   ASSERT_EQ(ask("DELETE", relationships + "/" + carla_user_id).status, 200);
   token = carla_token;
   EXPECT_EQ(ask("GET", relationships).body.find("bruno"), std::string::npos) << "undone on both sides";

@@ -558,6 +558,15 @@ void FakeTegul::on_gateway_text(FakeGatewayConnection& connection, const std::st
   if (!newcomer(ready.user.id)) ready.private_channels = {direct_};
   // The friend's side of the direct conversation names the user.
   if (ready.user.id == friend_.id) ready.private_channels.front().recipients = {user_};
+  // And the conversations of someone new, with the other one in them.
+  for (const auto& [id, pair] : newcomer_directs_) {
+    if (pair.first != ready.user.id && pair.second != ready.user.id) continue;
+    records::Channel c;
+    c.id = id;
+    c.channel_type = records::ChannelType::direct;
+    c.recipients = {account(pair.first == ready.user.id ? pair.second : pair.first)};
+    ready.private_channels.push_back(std::move(c));
+  }
   connection.send_text(dispatch("READY", json::write(ready), 1));
 }
 
