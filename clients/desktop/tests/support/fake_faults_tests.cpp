@@ -549,12 +549,15 @@ TEST_F(FakeFaults, ANewAccountIsRefusedWhatIsTakenAndStartsWithNothing) {
 }
 
 // Someone new reacts in a server they made, and the one who joined it sees
-// the reaction as another's; a message made there is deleted by its author.
+// the reaction as another's, and the maker's card there and elsewhere; a
+// message made there is edited and deleted by its author alone.
 TEST_F(FakeFaults, ANewcomerReactsInTheServerTheyMade) {
-  ASSERT_EQ(ask("POST", "/api/auth/register",
-                R"({"username":"carla.nova","email":"carla@exemplo.com","password":"uma-senha-longa","display_name":"Carla Nova"})")
-                .status,
-            200);
+  const Answer signed_up = ask("POST", "/api/auth/register",
+                               R"({"username":"carla.nova","email":"carla@exemplo.com","password":"uma-senha-longa","display_name":"Carla Nova"})");
+  ASSERT_EQ(signed_up.status, 200);
+  auto signed_up_value = json::parse_value(signed_up.body);
+  ASSERT_TRUE(signed_up_value && signed_up_value->as_object() && signed_up_value->as_object()->find("user"));
+  const std::string carla = object_text(*signed_up_value->as_object()->find("user"), "id").value_or("");
   ASSERT_NO_FATAL_FAILURE(sign_in("carla@exemplo.com", "uma-senha-longa"));
   const std::string carla_token = token;
   auto made = json::parse_value(ask("POST", "/api/guilds", R"({"name":"Clube da Carla"})").body);
@@ -576,7 +579,18 @@ TEST_F(FakeFaults, ANewcomerReactsInTheServerTheyMade) {
   ASSERT_EQ(ask("POST", "/api/invites/" + object_text(*code, "code").value_or("") + "/join").status, 200);
   EXPECT_NE(ask("GET", messages).body.find(R"("count":1,"me":false)"), std::string::npos) << "another's, to Bruno";
   EXPECT_EQ(ask("DELETE", messages + "/" + message).status, 403) << "not Bruno's to delete";
+  EXPECT_EQ(ask("PATCH", messages + "/" + message, R"({"content":"Outra"})").status, 403) << "nor to edit";
+  const Answer card = ask("GET", "/api/guilds/" + server + "/members/" + carla);
+  EXPECT_EQ(card.status, 200);
+  EXPECT_NE(card.body.find(R"("is_owner":true)"), std::string::npos) << card.body;
+  EXPECT_EQ(ask("GET", "/api/guilds/" + server + "/members/" + fake_id(eva_id).to_string()).status, 404);
+  EXPECT_EQ(ask("GET", "/api/guilds/" + server + "/member-profiles").body, "[]");
+  const Answer profile = ask("GET", "/api/users/" + carla + "/profile");
+  EXPECT_EQ(profile.status, 200);
+  EXPECT_NE(profile.body.find(R"("username":"carla.nova")"), std::string::npos) << profile.body;
   token = carla_token;
+  EXPECT_EQ(ask("PATCH", messages + "/" + message, R"({"content":"Primeira mensagem!"})").status, 200);
+  EXPECT_NE(ask("GET", messages).body.find("Primeira mensagem!"), std::string::npos);
   EXPECT_EQ(ask("DELETE", messages + "/" + message).status, 200);
   EXPECT_EQ(ask("GET", messages).body, "[]");
 }

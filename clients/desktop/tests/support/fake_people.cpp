@@ -1,6 +1,7 @@
 #include "fake_people.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <utility>
 #include <memory>
@@ -242,6 +243,24 @@ void serve_people(FakeTegul& fake) {
       return FakeResponse::json(200, "");
     });
   }
+  // The card of someone who signed up: what they gave, and no server shared.
+  service.on_prefix("GET", "/api/users/", [&fake, account_of](const FakeRequest& r) {
+    constexpr std::string_view users = "/api/users/", card = "/profile";
+    const std::string path = r.path();
+    const records::UserProfile* person = nullptr;
+    if (path.ends_with(card) && path.size() > users.size() + card.size()) {
+      const auto id = json::Uuid::parse(std::string_view(path).substr(users.size(), path.size() - users.size() - card.size()));
+      if (id && fake.newcomer(*id)) person = account_of(*id);
+    }
+    if (!person) return FakeResponse::json(404, R"({"error":"rota desconhecida"})");
+    FakeResponse allowed = fake.authorised(r, {});
+    if (allowed.status != 200) return allowed;
+    records::PublicProfile profile;
+    profile.user = *person;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    profile.member_since = {std::chrono::duration_cast<std::chrono::seconds>(now).count(), 0};
+    return FakeResponse::json(200, profile_answer(fake, profile));
+  });
   // Bruno's conversation is the one the fake holds; anybody else's starts empty.
   kept("POST", "/api/users/@me/channels", [people, &fake, account_of](const FakeRequest& r) {
     const std::optional<std::string> wanted = text_member(r.body, "recipient_id");

@@ -161,6 +161,23 @@ void FakeTegul::serve_created_server(const json::Uuid& server) {
   });
   service_.on("GET", path + "/members",
               [this, server](const FakeRequest& r) { return authorised(r, list_of(created_->members[server])); });
+  // One member's profile, as their card in the server shows it.
+  service_.on_prefix("GET", path + "/members/", [this, server, path](const FakeRequest& r) {
+    const std::string id = r.path().substr(path.size() + 9);
+    for (const records::Member& m : created_->members[server]) {
+      if (m.user.id.to_string() != id) continue;
+      records::MemberProfile profile;
+      profile.user = m.user;
+      profile.nickname = m.nickname;
+      profile.joined_at = m.joined_at;
+      profile.is_owner = m.is_owner;
+      profile.title = m.title;
+      profile.roles = m.roles;
+      return authorised(r, json::write(profile));
+    }
+    return FakeResponse::json(404, R"({"error":"Membro não encontrado."})");
+  });
+  service_.on("GET", path + "/member-profiles", [this](const FakeRequest& r) { return authorised(r, "[]"); });
   service_.on("GET", path + "/roles",
               [this, server](const FakeRequest& r) { return authorised(r, list_of(created_->roles[server])); });
   for (const char* empty : {"/emojis", "/stickers"}) {
@@ -249,6 +266,7 @@ void FakeTegul::serve_created_channel(const records::Channel& channel) {
   const std::string path = "/api/channels/" + channel.id.to_string();
   service_.on("GET", path + "/messages", [this, channel](const FakeRequest& r) { return page(r, channel); });
   service_.on("POST", path + "/messages", [this, channel](const FakeRequest& r) { return post_message(r, channel); });
+  service_.on_prefix("PATCH", path + "/messages/", [this, channel](const FakeRequest& r) { return edit_message(r, channel); });
   service_.on("PUT", path + "/read", [this, channel](const FakeRequest& r) { return mark_read(r, channel); });
   service_.on("POST", path + "/typing", [this](const FakeRequest& r) { return authorised(r, {}); });
   service_.on("GET", path + "/pins", [this](const FakeRequest& r) { return authorised(r, "[]"); });
