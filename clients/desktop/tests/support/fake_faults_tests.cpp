@@ -668,6 +668,14 @@ TEST_F(FakeFaults, ANewcomerBefriendsAndTalksWithSomeoneWhoSignsIn) {
   EXPECT_EQ(object_text(*his, "id"), direct) << "the same conversation";
   EXPECT_NE(json::write(*his).find("carla.nova"), std::string::npos) << "Bruno sees Carla in it";
   EXPECT_NE(ask("GET", "/api/channels/" + direct + "/messages").body.find("Oi, Bruno"), std::string::npos);
+  token = carla_token;
+  auto group = json::parse_value(ask("POST", "/api/users/@me/groups",
+                                     R"({"recipient_ids":[")" + service.friend_user().id.to_string() + R"("]})").body);
+  ASSERT_TRUE(group && group->as_object());
+  EXPECT_EQ(object_text(*group, "owner_id"), carla_user_id) << "Carla's group";
+  EXPECT_EQ(json::write(*group).find(R"("username":"ana")"), std::string::npos) << "without Ana in it";
+  EXPECT_NE(json::write(*group).find(R"("username":"bruno")"), std::string::npos);
+  token = bruno_token;
   std::vector<std::string> again;
   QWebSocket carla_again;
   listen(carla_again, again);

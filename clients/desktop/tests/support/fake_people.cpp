@@ -296,15 +296,23 @@ void serve_people(FakeTegul& fake) {
       service.on("GET", "/api/channels/" + direct_with(u).id.to_string() + rest,
                  [&fake](const FakeRequest& r) { return fake.authorised(r, "[]"); });
   }
-  kept("POST", "/api/users/@me/groups", [people, &fake](const FakeRequest& r) {
+  // A group is its maker's, with them in it.
+  kept("POST", "/api/users/@me/groups", [people, &fake, account_of](const FakeRequest& r) {
+    const records::UserProfile& maker = *fake.signed_in(r);
     records::Channel group;
     group.id = fake_id(new_group_id);
     group.channel_type = records::ChannelType::group;
-    group.owner_id = fake.user().id;
-    group.recipients = {fake.user()};
-    for (const json::Uuid& id : id_members(r.body, "recipient_ids"))
-      for (const records::UserProfile& u : people->everyone)
-        if (u.id == id) group.recipients.push_back(u);
+    group.owner_id = maker.id;
+    group.recipients = {maker};
+    for (const json::Uuid& id : id_members(r.body, "recipient_ids")) {
+      const auto known = std::find_if(people->everyone.begin(), people->everyone.end(),
+                                      [&](const records::UserProfile& u) { return u.id == id; });
+      if (known != people->everyone.end()) {
+        group.recipients.push_back(*known);
+      } else if (const records::UserProfile* newcomer = account_of(id)) {
+        group.recipients.push_back(*newcomer);
+      }
+    }
     if (auto name = text_member(r.body, "name")) group.name = *name;
     return FakeResponse::json(200, json::write(group));
   });
