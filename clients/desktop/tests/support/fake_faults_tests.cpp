@@ -1,5 +1,6 @@
 // The faults the fake service goes through on order, as a client meets them:
 // what the chaos run of the real program counts on when it gives the orders.
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -545,6 +546,184 @@ TEST_F(FakeFaults, ANewAccountIsRefusedWhatIsTakenAndStartsWithNothing) {
   EXPECT_NE(ask("GET", "/api/guilds").body.find("Servidor da Carla"), std::string::npos) << "the first server";
   ASSERT_NO_FATAL_FAILURE(sign_in());
   EXPECT_NE(ask("GET", "/api/users/@me/relationships").body, "[]") << "Ana still knows her people";
+}
+
+// Someone new reacts in a server they made, and the one who joined it sees
+// the reaction as another's, and the maker's card there and elsewhere; a
+// message made there is edited and deleted by its author alone.
+TEST_F(FakeFaults, ANewcomerReactsInTheServerTheyMade) {
+  const Answer signed_up = ask("POST", "/api/auth/register",
+                               R"({"username":"carla.nova","email":"carla@exemplo.com","password":"uma-senha-longa","display_name":"Carla Nova"})");
+  ASSERT_EQ(signed_up.status, 200);
+  auto signed_up_value = json::parse_value(signed_up.body);
+  ASSERT_TRUE(signed_up_value && signed_up_value->as_object() && signed_up_value->as_object()->find("user"));
+  const std::string carla = object_text(*signed_up_value->as_object()->find("user"), "id").value_or("");
+  ASSERT_NO_FATAL_FAILURE(sign_in("carla@exemplo.com", "uma-senha-longa"));
+  const std::string carla_token = token;
+  auto made = json::parse_value(ask("POST", "/api/guilds", R"({"name":"Clube da Carla"})").body);
+  ASSERT_TRUE(made && made->as_object() && made->as_object()->find("id"));
+  const std::string server = *made->as_object()->find("id")->as_string();
+  auto channels = json::parse_value(ask("GET", "/api/guilds/" + server + "/channels").body);
+  ASSERT_TRUE(channels && channels->as_array() && !channels->as_array()->empty());
+  const std::string messages = "/api/channels/" + object_text(channels->as_array()->front(), "id").value_or("") + "/messages";
+  auto sent = json::parse_value(ask("POST", messages, R"({"content":"Primeira mensagem"})").body);
+  ASSERT_TRUE(sent && sent->as_object() && sent->as_object()->find("id"));
+  const std::string message = std::to_string(*sent->as_object()->find("id")->as_u64());
+  auto code = json::parse_value(ask("POST", "/api/guilds/" + server + "/invites", "{}").body);
+  ASSERT_TRUE(code && code->as_object());
+
+  const Answer reacted = ask("PUT", messages + "/" + message + "/reactions/%F0%9F%91%8D");
+  EXPECT_EQ(reacted.status, 200) << reacted.body;
+  EXPECT_NE(ask("GET", messages).body.find(R"("count":1,"me":true)"), std::string::npos) << "Carla's own";
+  ASSERT_NO_FATAL_FAILURE(sign_in(FakeTegul::friend_email, FakeTegul::friend_password));
+  ASSERT_EQ(ask("POST", "/api/invites/" + object_text(*code, "code").value_or("") + "/join").status, 200);
+  EXPECT_NE(ask("GET", messages).body.find(R"("count":1,"me":false)"), std::string::npos) << "another's, to Bruno";
+  EXPECT_EQ(ask("DELETE", messages + "/" + message).status, 403) << "not Bruno's to delete";
+  EXPECT_EQ(ask("PATCH", messages + "/" + message, R"({"content":"Outra"})").status, 403) << "nor to edit";
+  const Answer card = ask("GET", "/api/guilds/" + server + "/members/" + carla);
+  EXPECT_EQ(card.status, 200);
+  EXPECT_NE(card.body.find(R"("is_owner":true)"), std::string::npos) << card.body;
+  EXPECT_EQ(ask("GET", "/api/guilds/" + server + "/members/" + fake_id(eva_id).to_string()).status, 404);
+  EXPECT_EQ(ask("GET", "/api/guilds/" + server + "/member-profiles").body, "[]");
+  const Answer profile = ask("GET", "/api/users/" + carla + "/profile");
+  EXPECT_EQ(profile.status, 200);
+  EXPECT_NE(profile.body.find(R"("username":"carla.nova")"), std::string::npos) << profile.body;
+  token = carla_token;
+  EXPECT_EQ(ask("PATCH", messages + "/" + message, R"({"content":"Primeira mensagem!"})").status, 200);
+  EXPECT_NE(ask("GET", messages).body.find("Primeira mensagem!"), std::string::npos);
+  EXPECT_EQ(ask("DELETE", messages + "/" + message).status, 200);
+  EXPECT_EQ(ask("GET", messages).body, "[]");
+}
+
+// Someone new asks Bruno to be friends by his name: Bruno holds the request
+// and hears of it, Ana does not; once he accepts, the two talk in a
+// conversation of their own, not in Ana's with him.
+TEST_F(FakeFaults, ANewcomerBefriendsAndTalksWithSomeoneWhoSignsIn) {
+  ASSERT_EQ(ask("POST", "/api/auth/register",
+                R"({"username":"carla.nova","email":"carla@exemplo.com","password":"uma-senha-longa","display_name":"Carla Nova"})")
+                .status,
+            200);
+  ASSERT_NO_FATAL_FAILURE(sign_in(FakeTegul::friend_email, FakeTegul::friend_password));
+  const std::string bruno_token = token;
+  std::vector<std::string> frames;
+  QWebSocket bruno_gateway;
+  listen(bruno_gateway, frames);
+  bruno_gateway.sendTextMessage(QString::fromStdString(R"({"op":2,"d":{"token":")" + token + R"("}})"));
+  pump_until([&frames] { return frames.size() > 1; }, "READY");
+  ASSERT_NO_FATAL_FAILURE(sign_in("carla@exemplo.com", "uma-senha-longa"));
+  const std::string carla_token = token;
+  const std::string relationships = "/api/users/@me/relationships";
+  std::vector<std::string> carla_frames;
+  QWebSocket carla_gateway;
+  listen(carla_gateway, carla_frames);
+  carla_gateway.sendTextMessage(QString::fromStdString(R"({"op":2,"d":{"token":")" + token + R"("}})"));
+  pump_until([&carla_frames] { return carla_frames.size() > 1; }, "Carla's READY");
+
+  EXPECT_EQ(ask("POST", relationships, R"({"username":"nobody"})").status, 404);
+  const Answer sent = ask("POST", relationships, R"({"username":"bruno"})");
+  ASSERT_EQ(sent.status, 200) << sent.body;
+  EXPECT_NE(sent.body.find(R"("kind":"outgoing")"), std::string::npos) << sent.body;
+  EXPECT_NE(ask("GET", relationships).body.find(R"("username":"bruno")"), std::string::npos);
+  pump_until([&frames] { return frames.size() > 2; }, "the request, told to Bruno");
+  EXPECT_NE(frames[2].find("RELATIONSHIP_ADD"), std::string::npos) << frames[2];
+  EXPECT_NE(frames[2].find("carla.nova"), std::string::npos) << frames[2];
+  ASSERT_EQ(ask("POST", relationships, R"({"username":"gustavo"})").status, 200);
+
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  const std::string ana_people = ask("GET", relationships).body;
+  EXPECT_EQ(ana_people.find("carla.nova"), std::string::npos) << "not Ana's: " << ana_people;
+  EXPECT_EQ(ana_people.find("gustavo"), std::string::npos) << "Carla's request is not Ana's: " << ana_people;
+  const std::string eva = relationships + "/" + fake_id(eva_id).to_string();
+  ASSERT_EQ(ask("PUT", eva).status, 200) << "Ana accepts Eva";
+  token = carla_token;
+  EXPECT_EQ(ask("DELETE", eva).status, 404) << "Ana's friend is not Carla's to remove";
+
+  token = bruno_token;
+  EXPECT_NE(ask("GET", relationships).body.find(R"("username":"carla.nova")"), std::string::npos);
+  auto bruno_people = json::parse_value(ask("GET", relationships).body);
+  ASSERT_TRUE(bruno_people && bruno_people->as_array());
+  std::string carla_user_id;
+  for (const json::Value& r : *bruno_people->as_array())
+    if (const json::Value* u = r.as_object()->find("user"); u && object_text(*u, "username") == "carla.nova")
+      carla_user_id = object_text(*u, "id").value_or("");
+  ASSERT_FALSE(carla_user_id.empty());
+  ASSERT_EQ(ask("PUT", relationships + "/" + carla_user_id).status, 200);
+  token = carla_token;
+  EXPECT_NE(ask("GET", relationships).body.find(R"("kind":"friend")"), std::string::npos) << "friends on both sides";
+  pump_until([&carla_frames] { return carla_frames.size() > 2; }, "the acceptance, told to Carla");
+  for (std::size_t i = 2; i < carla_frames.size(); ++i)
+    EXPECT_EQ(carla_frames[i].find("eva"), std::string::npos) << "Ana's change told to Carla: " << carla_frames[i];
+  EXPECT_NE(carla_frames.back().find(R"("username":"bruno")"), std::string::npos) << carla_frames.back();
+
+  auto opened = json::parse_value(
+      ask("POST", "/api/users/@me/channels", R"({"recipient_id":")" + service.friend_user().id.to_string() + R"("})").body);
+  ASSERT_TRUE(opened && opened->as_object());
+  const std::string direct = object_text(*opened, "id").value_or("");
+  EXPECT_NE(direct, service.direct().id.to_string()) << "not Ana's conversation with Bruno";
+  EXPECT_EQ(ask("GET", "/api/channels/" + direct + "/messages").body, "[]");
+  ASSERT_EQ(ask("POST", "/api/channels/" + direct + "/messages", R"({"content":"Oi, Bruno"})").status, 200);
+  token = bruno_token;
+  auto his = json::parse_value(ask("POST", "/api/users/@me/channels", R"({"recipient_id":")" + carla_user_id + R"("})").body);
+  ASSERT_TRUE(his && his->as_object());
+  EXPECT_EQ(object_text(*his, "id"), direct) << "the same conversation";
+  EXPECT_NE(json::write(*his).find("carla.nova"), std::string::npos) << "Bruno sees Carla in it";
+  EXPECT_NE(ask("GET", "/api/channels/" + direct + "/messages").body.find("Oi, Bruno"), std::string::npos);
+  token = carla_token;
+  auto group = json::parse_value(ask("POST", "/api/users/@me/groups",
+                                     R"({"recipient_ids":[")" + service.friend_user().id.to_string() + R"("]})").body);
+  ASSERT_TRUE(group && group->as_object());
+  EXPECT_EQ(object_text(*group, "owner_id"), carla_user_id) << "Carla's group";
+  EXPECT_EQ(json::write(*group).find(R"("username":"ana")"), std::string::npos) << "without Ana in it";
+  EXPECT_NE(json::write(*group).find(R"("username":"bruno")"), std::string::npos);
+  token = bruno_token;
+  std::vector<std::string> again;
+  QWebSocket carla_again;
+  listen(carla_again, again);
+  carla_again.sendTextMessage(QString::fromStdString(R"({"op":2,"d":{"token":")" + carla_token + R"("}})"));
+  pump_until([&again] { return again.size() > 1; }, "Carla's READY once more");
+  EXPECT_NE(again[1].find(direct), std::string::npos) << "the conversation, told at READY: " << again[1];
+  ASSERT_EQ(ask("DELETE", relationships + "/" + carla_user_id).status, 200);
+  token = carla_token;
+  EXPECT_EQ(ask("GET", relationships).body.find("bruno"), std::string::npos) << "undone on both sides";
+}
+
+// What is written in a server made by someone new reaches the sessions and
+// the unread counts of its members alone: Ana, who is not in it, hears of
+// her own channel's message next, and counts nothing of it.
+TEST_F(FakeFaults, AMessageReachesOnlyThePeopleOfItsServer) {
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  const std::string ana_token = token;
+  std::vector<std::string> frames;
+  QWebSocket ana_gateway;
+  listen(ana_gateway, frames);
+  ana_gateway.sendTextMessage(QString::fromStdString(R"({"op":2,"d":{"token":")" + token + R"("}})"));
+  pump_until([&frames] { return frames.size() > 1; }, "READY");
+  ASSERT_EQ(ask("POST", "/api/auth/register",
+                R"({"username":"carla.nova","email":"carla@exemplo.com","password":"uma-senha-longa","display_name":"Carla Nova"})")
+                .status,
+            200);
+  ASSERT_NO_FATAL_FAILURE(sign_in("carla@exemplo.com", "uma-senha-longa"));
+  auto made = json::parse_value(ask("POST", "/api/guilds", R"({"name":"Clube da Carla"})").body);
+  ASSERT_TRUE(made && made->as_object());
+  const std::string server = object_text(*made, "id").value_or("");
+  auto channels = json::parse_value(ask("GET", "/api/guilds/" + server + "/channels").body);
+  ASSERT_TRUE(channels && channels->as_array() && !channels->as_array()->empty());
+  const std::string messages = "/api/channels/" + object_text(channels->as_array()->front(), "id").value_or("") + "/messages";
+  ASSERT_EQ(ask("POST", messages, R"({"content":"Segredo da Carla"})").status, 200);
+
+  token = ana_token;
+  ASSERT_EQ(ask("POST", send_path(), R"({"content":"Oi, Casa"})").status, 200);
+  pump_until([&] { return std::any_of(frames.begin() + 2, frames.end(), [](const std::string& f) {
+                 return f.find("Oi, Casa") != std::string::npos; }); }, "Ana's own message");
+  for (std::size_t i = 2; i < frames.size(); ++i)
+    EXPECT_EQ(frames[i].find("Segredo da Carla"), std::string::npos) << "told to Ana: " << frames[i];
+  EXPECT_EQ(ask("GET", "/api/users/@me/unread").body.find(server), std::string::npos) << "counted for Ana";
+
+  auto code = json::parse_value(ask("POST", "/api/guilds/" + server + "/invites", "{}").body);
+  ASSERT_NO_FATAL_FAILURE(sign_in(FakeTegul::friend_email, FakeTegul::friend_password));
+  ASSERT_TRUE(code && code->as_object());
+  ASSERT_EQ(ask("POST", "/api/invites/" + object_text(*code, "code").value_or("") + "/join").status, 200);
+  EXPECT_NE(ask("GET", "/api/users/@me/unread").body.find(server), std::string::npos) << "counted for Bruno, a member now";
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 // blocking and unblocking, and new groups of friends (the first one made
 // takes the id the fake keeps for it, with its messages and pins), and the
 // direct conversation with anyone (Bruno's holds the fake's history, the
-// others start empty). Every
+// others start empty). Someone who signed up and an account that signs in
+// ask each other by username, accept and undo, each side holding and being
+// told its own, and talk in a direct conversation of their own. Every
 // request to these routes is kept with its body, and GET "/_fake/people"
 // tells them as a list of {"method", "path", "body"}.
 

@@ -1,9 +1,10 @@
 // The fake service's reactions: a PUT on
 // "/api/channels/{id}/messages/{message}/reactions/{key}" adds the asker's
-// reaction to a message it holds, a DELETE takes it away, and every session
-// is told after the answer, as the service tells its gateway sessions. A
-// message's count is of the people who reacted with that key; its "me" is
-// the user's. A DELETE of "/api/channels/{id}/messages/{message}" itself is
+// reaction to a message it holds (in its own channels and in those made on
+// it), a DELETE takes it away, and every session is told after the answer,
+// as the service tells its gateway sessions. A message's count is of the
+// people who reacted with that key; its "me" is the user's as the fake
+// stores it, and the asker's in a page of messages. A DELETE of "/api/channels/{id}/messages/{message}" itself is
 // its author's delete.
 
 #include <algorithm>
@@ -19,15 +20,17 @@
 namespace tegul::testing {
 
 void FakeTegul::serve_reactions() {
-  for (const records::Channel* channel : {&text_channel_, &second_channel_, &direct_}) {
-    const std::string prefix = "/api/channels/" + channel->id.to_string() + "/messages/";
-    for (const bool add : {true, false}) {
-      service_.on_prefix(add ? "PUT" : "DELETE", prefix, [this, channel, prefix, add](const FakeRequest& r) {
-        const std::string rest = r.path().substr(prefix.size());
-        if (const auto id = ordered_number(rest); !add && id) return delete_message(r, *channel, *id);
-        return react(r, *channel, rest, add);
-      });
-    }
+  for (const records::Channel* channel : {&text_channel_, &second_channel_, &direct_}) serve_reactions_in(*channel);
+}
+
+void FakeTegul::serve_reactions_in(const records::Channel& channel) {
+  const std::string prefix = "/api/channels/" + channel.id.to_string() + "/messages/";
+  for (const bool add : {true, false}) {
+    service_.on_prefix(add ? "PUT" : "DELETE", prefix, [this, channel, prefix, add](const FakeRequest& r) {
+      const std::string rest = r.path().substr(prefix.size());
+      if (const auto id = ordered_number(rest); !add && id) return delete_message(r, channel, *id);
+      return react(r, channel, rest, add);
+    });
   }
 }
 

@@ -161,6 +161,23 @@ void FakeTegul::serve_created_server(const json::Uuid& server) {
   });
   service_.on("GET", path + "/members",
               [this, server](const FakeRequest& r) { return authorised(r, list_of(created_->members[server])); });
+  // One member's profile, as their card in the server shows it.
+  service_.on_prefix("GET", path + "/members/", [this, server, path](const FakeRequest& r) {
+    const std::string id = r.path().substr(path.size() + 9);
+    for (const records::Member& m : created_->members[server]) {
+      if (m.user.id.to_string() != id) continue;
+      records::MemberProfile profile;
+      profile.user = m.user;
+      profile.nickname = m.nickname;
+      profile.joined_at = m.joined_at;
+      profile.is_owner = m.is_owner;
+      profile.title = m.title;
+      profile.roles = m.roles;
+      return authorised(r, json::write(profile));
+    }
+    return FakeResponse::json(404, R"({"error":"Membro não encontrado."})");
+  });
+  service_.on("GET", path + "/member-profiles", [this](const FakeRequest& r) { return authorised(r, "[]"); });
   service_.on("GET", path + "/roles",
               [this, server](const FakeRequest& r) { return authorised(r, list_of(created_->roles[server])); });
   for (const char* empty : {"/emojis", "/stickers"}) {
@@ -249,9 +266,11 @@ void FakeTegul::serve_created_channel(const records::Channel& channel) {
   const std::string path = "/api/channels/" + channel.id.to_string();
   service_.on("GET", path + "/messages", [this, channel](const FakeRequest& r) { return page(r, channel); });
   service_.on("POST", path + "/messages", [this, channel](const FakeRequest& r) { return post_message(r, channel); });
+  service_.on_prefix("PATCH", path + "/messages/", [this, channel](const FakeRequest& r) { return edit_message(r, channel); });
   service_.on("PUT", path + "/read", [this, channel](const FakeRequest& r) { return mark_read(r, channel); });
   service_.on("POST", path + "/typing", [this](const FakeRequest& r) { return authorised(r, {}); });
   service_.on("GET", path + "/pins", [this](const FakeRequest& r) { return authorised(r, "[]"); });
+  serve_reactions_in(channel);
 }
 
 // One of the channels the service holds, if it is one.
@@ -265,6 +284,18 @@ const records::Channel* FakeTegul::held_channel(const json::Uuid& id) const {
     }
   }
   return nullptr;
+}
+
+bool FakeTegul::sees(const json::Uuid& person, const json::Uuid& channel) const {
+  if (const auto pair = newcomer_directs_.find(channel); pair != newcomer_directs_.end())
+    return pair->second.first == person || pair->second.second == person;
+  for (const auto& [server, channels] : created_->channels) {
+    if (std::none_of(channels.begin(), channels.end(), [&](const records::Channel& c) { return c.id == channel; })) continue;
+    const auto members = created_->members.find(server);
+    return members != created_->members.end() &&
+           std::any_of(members->second.begin(), members->second.end(), [&](const records::Member& m) { return m.user.id == person; });
+  }
+  return !newcomer(person);
 }
 
 }  // namespace tegul::testing

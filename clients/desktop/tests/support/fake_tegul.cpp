@@ -558,6 +558,15 @@ void FakeTegul::on_gateway_text(FakeGatewayConnection& connection, const std::st
   if (!newcomer(ready.user.id)) ready.private_channels = {direct_};
   // The friend's side of the direct conversation names the user.
   if (ready.user.id == friend_.id) ready.private_channels.front().recipients = {user_};
+  // And the conversations of someone new, with the other one in them.
+  for (const auto& [id, pair] : newcomer_directs_) {
+    if (pair.first != ready.user.id && pair.second != ready.user.id) continue;
+    records::Channel c;
+    c.id = id;
+    c.channel_type = records::ChannelType::direct;
+    c.recipients = {account(pair.first == ready.user.id ? pair.second : pair.first)};
+    ready.private_channels.push_back(std::move(c));
+  }
   connection.send_text(dispatch("READY", json::write(ready), 1));
 }
 
@@ -569,10 +578,17 @@ FakeResponse FakeTegul::page(const FakeRequest& request, const records::Channel&
   for (auto m = history_.rbegin(); m != history_.rend() && taken.size() < limit; ++m) {
     if (m->channel_id == channel.id && (!before || m->id < *before)) taken.push_back(&*m);
   }
+  // Each reaction's "me" is the asker's.
+  const records::UserProfile* asker = signed_in(request);
   std::string body = "[";
   for (auto m = taken.rbegin(); m != taken.rend(); ++m) {
     if (body.size() > 1) body += ",";
-    body += json::write(**m);
+    records::Message shown = **m;
+    for (records::Reaction& r : shown.reactions) {
+      const auto people = reactors_.find({shown.id, r.emoji});
+      if (asker && people != reactors_.end()) r.me = people->second.contains(asker->id);
+    }
+    body += json::write(shown);
   }
   return authorised(request, body + "]");
 }
@@ -765,10 +781,9 @@ FakeResponse FakeTegul::mark_read(const FakeRequest& request, const records::Cha
 FakeResponse FakeTegul::unread_of(const FakeRequest& request) const {
   const records::UserProfile* reader = signed_in(request);
   if (!reader) return authorised(request, {});
-  if (newcomer(reader->id)) return authorised(request, "[]");
   std::map<json::Uuid, std::uint32_t> counts;
   for (const records::Message& m : history_) {
-    if (m.id <= first_written || m.author.id == reader->id) continue;
+    if (m.id <= first_written || m.author.id == reader->id || !sees(reader->id, m.channel_id)) continue;
     const auto mark = read_marks_.find({reader->id, m.channel_id});
     if (mark == read_marks_.end() || m.id > mark->second) ++counts[m.channel_id];
   }
@@ -782,9 +797,13 @@ FakeResponse FakeTegul::unread_of(const FakeRequest& request) const {
   return authorised(request, body + "]");
 }
 
+// Told to the sessions of those in the conversation (and to any that has not
+// said whose it is).
 void FakeTegul::echo(const records::Message& message, const char* event) {
   for (std::size_t i = 0; i < gateway_.connections(); ++i) {
     FakeGatewayConnection& c = gateway_.connection(i);
+    const auto owner = session_owners_.find(&c);
+    if (owner != session_owners_.end() && !sees(owner->second, message.channel_id)) continue;
     if (c.open()) c.send_text(dispatch(event, json::write(message), next_message_));
   }
 }

@@ -210,6 +210,7 @@ class FakeTegul {
   // Reactions, each message's by emoji and person, and deletes by the
   // author (fake_reactions.cpp).
   void serve_reactions();
+  void serve_reactions_in(const records::Channel& channel);
   FakeResponse react(const FakeRequest& request, const records::Channel& channel, std::string_view rest, bool add);
   std::map<std::pair<std::uint64_t, std::string>, std::set<json::Uuid>> reactors_;
   // What one account does in a conversation that the other sees at once:
@@ -221,6 +222,11 @@ class FakeTegul {
   // stored before the first write of the run is read.
   FakeResponse mark_read(const FakeRequest& request, const records::Channel& channel);
   const records::Channel* held_channel(const json::Uuid& id) const;
+  // Whether the person is in the conversation: a member of the server made
+  // here that holds it, one of the two in a conversation of someone who
+  // signed up, or, in the fake's own places, anyone but the new accounts.
+  bool sees(const json::Uuid& person, const json::Uuid& channel) const;
+  std::map<json::Uuid, std::pair<json::Uuid, json::Uuid>> newcomer_directs_;  // conversation -> its two people
   FakeResponse unread_of(const FakeRequest& request) const;
   FakeResponse record() const;
   // The own status, the password change and the signed-in sessions, as the
