@@ -72,6 +72,14 @@ class FakeFaults : public ::testing::Test {
     pump_until([&frames] { return !frames.empty(); }, "the gateway's hello");
   }
 
+  // Opens a gateway session for `with` and waits for its READY, the second
+  // frame heard.
+  void identify(QWebSocket& client, std::vector<std::string>& frames, const std::string& with, const char* what) {
+    listen(client, frames);
+    client.sendTextMessage(QString::fromStdString(R"({"op":2,"d":{"token":")" + with + R"("}})"));
+    pump_until([&frames] { return frames.size() > 1; }, what);
+  }
+
   std::string send_path() const { return "/api/channels/" + service.text_channel().id.to_string() + "/messages"; }
 
   // A figure of the record the standalone service tells a test.
@@ -424,9 +432,7 @@ TEST_F(FakeFaults, WhatTheOwnerDoesToAServerReachesItsPeople) {
     std::vector<std::string> frames;
   } ana, bruno;
   for (auto [s, t] : {std::pair{&ana, ana_token}, std::pair{&bruno, bruno_token}}) {
-    listen(s->socket, s->frames);
-    s->socket.sendTextMessage(QString::fromStdString(R"({"op":2,"d":{"token":")" + t + R"("}})"));
-    pump_until([s] { return s->frames.size() > 1; }, "READY");
+    identify(s->socket, s->frames, t, "READY");
     s->frames.clear();
   }
   // The names of the events a session heard since the last look.
@@ -536,9 +542,7 @@ TEST_F(FakeFaults, ANewAccountIsRefusedWhatIsTakenAndStartsWithNothing) {
   EXPECT_NE(idle.body.find(R"("username":"carla.nova")"), std::string::npos) << "the own status, not Ana's: " << idle.body;
   std::vector<std::string> frames;
   QWebSocket gateway;
-  listen(gateway, frames);
-  gateway.sendTextMessage(QString::fromStdString(R"({"op":2,"d":{"token":")" + token + R"("}})"));
-  pump_until([&frames] { return frames.size() > 1; }, "READY");
+  identify(gateway, frames, token, "READY");
   EXPECT_NE(frames[1].find(R"("guilds":[])"), std::string::npos) << frames[1];
   EXPECT_NE(frames[1].find(R"("private_channels":[])"), std::string::npos) << frames[1];
 
@@ -607,17 +611,13 @@ TEST_F(FakeFaults, ANewcomerBefriendsAndTalksWithSomeoneWhoSignsIn) {
   const std::string bruno_token = token;
   std::vector<std::string> frames;
   QWebSocket bruno_gateway;
-  listen(bruno_gateway, frames);
-  bruno_gateway.sendTextMessage(QString::fromStdString(R"({"op":2,"d":{"token":")" + token + R"("}})"));
-  pump_until([&frames] { return frames.size() > 1; }, "READY");
+  identify(bruno_gateway, frames, token, "READY");
   ASSERT_NO_FATAL_FAILURE(sign_in("carla@exemplo.com", "uma-senha-longa"));
   const std::string carla_token = token;
   const std::string relationships = "/api/users/@me/relationships";
   std::vector<std::string> carla_frames;
   QWebSocket carla_gateway;
-  listen(carla_gateway, carla_frames);
-  carla_gateway.sendTextMessage(QString::fromStdString(R"({"op":2,"d":{"token":")" + token + R"("}})"));
-  pump_until([&carla_frames] { return carla_frames.size() > 1; }, "Carla's READY");
+  identify(carla_gateway, carla_frames, token, "Carla's READY");
 
   EXPECT_EQ(ask("POST", relationships, R"({"username":"nobody"})").status, 404);
   const Answer sent = ask("POST", relationships, R"({"username":"bruno"})");
@@ -678,9 +678,7 @@ TEST_F(FakeFaults, ANewcomerBefriendsAndTalksWithSomeoneWhoSignsIn) {
   token = bruno_token;
   std::vector<std::string> again;
   QWebSocket carla_again;
-  listen(carla_again, again);
-  carla_again.sendTextMessage(QString::fromStdString(R"({"op":2,"d":{"token":")" + carla_token + R"("}})"));
-  pump_until([&again] { return again.size() > 1; }, "Carla's READY once more");
+  identify(carla_again, again, carla_token, "Carla's READY once more");
   EXPECT_NE(again[1].find(direct), std::string::npos) << "the conversation, told at READY: " << again[1];
   ASSERT_EQ(ask("DELETE", relationships + "/" + carla_user_id).status, 200);
   token = carla_token;
@@ -695,9 +693,7 @@ TEST_F(FakeFaults, AMessageReachesOnlyThePeopleOfItsServer) {
   const std::string ana_token = token;
   std::vector<std::string> frames;
   QWebSocket ana_gateway;
-  listen(ana_gateway, frames);
-  ana_gateway.sendTextMessage(QString::fromStdString(R"({"op":2,"d":{"token":")" + token + R"("}})"));
-  pump_until([&frames] { return frames.size() > 1; }, "READY");
+  identify(ana_gateway, frames, token, "READY");
   ASSERT_EQ(ask("POST", "/api/auth/register",
                 R"({"username":"carla.nova","email":"carla@exemplo.com","password":"uma-senha-longa","display_name":"Carla Nova"})")
                 .status,
