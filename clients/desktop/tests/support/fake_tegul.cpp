@@ -255,6 +255,7 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
   });
   serve_account_settings();
   serve_reactions();
+  serve_mutes();
   service_.on("GET", "/_fake/record", [this](const FakeRequest&) { return record(); });
   service_.on("POST", "/_fake/unreachable", [this](const FakeRequest& r) {
     set_unreachable(r.body == "on");
@@ -567,7 +568,10 @@ void FakeTegul::on_gateway_text(FakeGatewayConnection& connection, const std::st
     c.recipients = {account(pair.first == ready.user.id ? pair.second : pair.first)};
     ready.private_channels.push_back(std::move(c));
   }
-  connection.send_text(dispatch("READY", json::write(ready), 1));
+  // The mutes ride along in READY's payload.
+  std::string payload = json::write(ready);
+  payload.insert(payload.size() - 1, R"(,"mutes":)" + mutes_of(ready.user.id));
+  connection.send_text(dispatch("READY", payload, 1));
 }
 
 // The newest `limit` messages (at most 100) older than `before`, oldest first.

@@ -228,6 +228,10 @@ class FakeTegul {
   bool sees(const json::Uuid& person, const json::Uuid& channel) const;
   std::map<json::Uuid, std::pair<json::Uuid, json::Uuid>> newcomer_directs_;  // conversation -> its two people
   FakeResponse unread_of(const FakeRequest& request) const;
+  // Each account's mutes of channels, conversations and servers (fake_mutes.cpp).
+  void serve_mutes();
+  std::string mutes_of(const json::Uuid& person) const;  // those still running, as a JSON array
+  std::map<std::pair<json::Uuid, json::Uuid>, records::Mute> mutes_;  // (account, target) -> its mute
   FakeResponse record() const;
   // The own status, the password change and the signed-in sessions, as the
   // settings screen reaches them.
