@@ -771,5 +771,24 @@ TEST_F(FakeFaults, AMuteIsKeptForItsOwnerAcrossReadies) {
   EXPECT_NE(ready_of(bruno_frames, bruno).find(R"("mutes":[])"), std::string::npos) << "Ana's mutes are hers";
 }
 
+// Marking a whole server read reads each of its channels for the asker
+// alone, so the counts stay read at the next fetch; Bruno's are his own.
+TEST_F(FakeFaults, MarkingAServerReadKeepsItsChannelsRead) {
+  const std::string channel = service.text_channel().id.to_string();
+  const std::string server = service.text_channel().guild_id->to_string();
+  for (const char* text : {"um", "dois"})
+    ASSERT_EQ(ask("POST", "/_fake/friend-writes", R"({"channel_id":")" + channel + R"(","content":")" + text + R"("})").status, 200);
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  ASSERT_NE(ask("GET", "/api/users/@me/unread").body.find(channel), std::string::npos) << "two unread";
+  const Answer read = ask("PUT", "/api/guilds/" + server + "/read");
+  ASSERT_EQ(read.status, 200) << read.body;
+  EXPECT_NE(read.body.find(R"("unread":0)"), std::string::npos) << read.body;
+  EXPECT_EQ(ask("GET", "/api/users/@me/unread").body, "[]");
+  ASSERT_NO_FATAL_FAILURE(sign_in(FakeTegul::friend_email, FakeTegul::friend_password));
+  ASSERT_EQ(ask("POST", send_path(), R"({"content":"Bruno lê o dele"})").status, 200);
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  EXPECT_NE(ask("GET", "/api/users/@me/unread").body.find(channel), std::string::npos) << "a later message counts again";
+}
+
 }  // namespace
 }  // namespace tegul::testing

@@ -205,6 +205,8 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     const std::string server_path = "/api/guilds/" + place.first->id.to_string();
     service_.on("GET", server_path + "/channels",
                 [this, channels](const FakeRequest& r) { return authorised(r, channels); });
+    service_.on("PUT", server_path + "/read",
+                [this, id = place.first->id](const FakeRequest& r) { return mark_server_read(r, id); });
     service_.on("GET", server_path + "/permissions",
                 [this, owner = place.first->owner_id](const FakeRequest& r) { return permissions_of(r, owner); });
     for (const char* none : {"/roles", "/member-profiles"})
@@ -780,6 +782,25 @@ FakeResponse FakeTegul::mark_read(const FakeRequest& request, const records::Cha
     mark = std::max(mark, *id->as_u64());
   }
   return answer;
+}
+
+// Every channel of the server read up to its newest message, for the asker.
+FakeResponse FakeTegul::mark_server_read(const FakeRequest& request, const json::Uuid& server) {
+  FakeResponse answer = authorised(request, {});
+  if (answer.status != 200) return answer;
+  const json::Uuid reader = signed_in(request)->id;
+  std::map<json::Uuid, std::uint64_t> newest;
+  for (const records::Message& m : history_) {
+    const records::Channel* channel = held_channel(m.channel_id);
+    if (channel && channel->guild_id == server && sees(reader, m.channel_id)) newest[m.channel_id] = m.id;
+  }
+  std::vector<records::UnreadChannel> read;
+  for (const auto& [channel, id] : newest) {
+    std::uint64_t& mark = read_marks_.try_emplace({reader, channel}, first_written).first->second;
+    mark = std::max(mark, id);
+    read.push_back({channel, server, 0});
+  }
+  return ok(list_of(read));
 }
 
 FakeResponse FakeTegul::unread_of(const FakeRequest& request) const {

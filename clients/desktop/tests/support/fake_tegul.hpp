@@ -221,6 +221,7 @@ class FakeTegul {
   // Unread counts: each account's read mark per channel; every message
   // stored before the first write of the run is read.
   FakeResponse mark_read(const FakeRequest& request, const records::Channel& channel);
+  FakeResponse mark_server_read(const FakeRequest& request, const json::Uuid& server);
   const records::Channel* held_channel(const json::Uuid& id) const;
   // Whether the person is in the conversation: a member of the server made
   // here that holds it, one of the two in a conversation of someone who
