@@ -790,5 +790,41 @@ TEST_F(FakeFaults, MarkingAServerReadKeepsItsChannelsRead) {
   EXPECT_NE(ask("GET", "/api/users/@me/unread").body.find(channel), std::string::npos) << "a later message counts again";
 }
 
+// A session resumed after its connection broke hears the messages written
+// while it was away, and none it had heard already.
+TEST_F(FakeFaults, AResumedSessionHearsWhatWasWrittenWhileAway) {
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  const std::string channel = service.text_channel().id.to_string();
+  auto write = [&](const char* text) {
+    ASSERT_EQ(ask("POST", "/_fake/friend-writes", R"({"channel_id":")" + channel + R"(","content":")" + text + R"("})").status, 200);
+  };
+  std::vector<std::string> frames;
+  QWebSocket first;
+  listen(first, frames);
+  first.sendTextMessage(QString::fromStdString(R"({"op":2,"d":{"token":")" + token + R"("}})"));
+  pump_until([&frames] { return frames.size() > 1; }, "READY");
+  write("antes da queda");
+  pump_until([&frames] { return frames.size() > 2; }, "the first message");
+  auto read = json::parse_value(frames.back());
+  ASSERT_TRUE(read && read->as_object() && read->as_object()->find("s"));
+  const std::uint64_t heard = *read->as_object()->find("s")->as_u64();
+  first.close();
+  write("durante a queda");
+
+  std::vector<std::string> again;
+  QWebSocket second;
+  listen(second, again);
+  second.sendTextMessage(QString::fromStdString(R"({"op":3,"d":{"token":")" + token +
+                                                R"(","session_id":"sessao-1","sequence":)" + std::to_string(heard) + "}}"));
+  pump_until([&again] { return std::any_of(again.begin(), again.end(), [](const std::string& f) {
+                 return f.find("RESUMED") != std::string::npos; }); }, "RESUMED");
+  std::string told;
+  for (const std::string& f : again) told += f + "\n";
+  EXPECT_NE(told.find("durante a queda"), std::string::npos) << told;
+  EXPECT_EQ(told.find("antes da queda"), std::string::npos) << "heard already: " << told;
+  EXPECT_EQ(told.find("Mensagem 130"), std::string::npos) << "the history is not news: " << told;
+  EXPECT_LT(told.find("durante a queda"), told.find("RESUMED")) << "owed before the resume is done";
+}
+
 }  // namespace
 }  // namespace tegul::testing

@@ -551,7 +551,15 @@ void FakeTegul::on_gateway_text(FakeGatewayConnection& connection, const std::st
   session_owners_[&connection] = owner->second;
   if (*op->as_u64() == 3) {
     ++resumes_;
-    connection.send_text(dispatch("RESUMED", "{}", 0));
+    // The messages written since the last event the session heard come
+    // first, as a resumed session is owed them.
+    const json::Value* sequence = d->as_object()->find("sequence");
+    const std::uint64_t heard = sequence && sequence->as_u64() ? *sequence->as_u64() : next_message_;
+    for (const records::Message& m : history_) {
+      if (m.id > heard && sees(owner->second, m.channel_id))
+        connection.send_text(dispatch("MESSAGE_CREATE", json::write(m), m.id));
+    }
+    connection.send_text(dispatch("RESUMED", "{}", next_message_));
     return;
   }
   records::ReadyPayload ready;
@@ -573,7 +581,7 @@ void FakeTegul::on_gateway_text(FakeGatewayConnection& connection, const std::st
   // The mutes ride along in READY's payload.
   std::string payload = json::write(ready);
   payload.insert(payload.size() - 1, R"(,"mutes":)" + mutes_of(ready.user.id));
-  connection.send_text(dispatch("READY", payload, 1));
+  connection.send_text(dispatch("READY", payload, next_message_));
 }
 
 // The newest `limit` messages (at most 100) older than `before`, oldest first.
