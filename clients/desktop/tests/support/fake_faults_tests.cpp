@@ -722,5 +722,105 @@ TEST_F(FakeFaults, AMessageReachesOnlyThePeopleOfItsServer) {
   EXPECT_NE(ask("GET", "/api/users/@me/unread").body.find(server), std::string::npos) << "counted for Bruno, a member now";
 }
 
+// A mute is kept for the one who set it: told to their sessions, handed back
+// at their next READY until it is lifted, and never Bruno's.
+TEST_F(FakeFaults, AMuteIsKeptForItsOwnerAcrossReadies) {
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  const std::string server_mute = "/api/guilds/" + service.text_channel().guild_id->to_string() + "/mute";
+  const std::string channel = service.text_channel().id.to_string();
+  auto ready_of = [&](std::vector<std::string>& frames, QWebSocket& gateway) {
+    listen(gateway, frames);
+    gateway.sendTextMessage(QString::fromStdString(R"({"op":2,"d":{"token":")" + token + R"("}})"));
+    pump_until([&frames] { return frames.size() > 1; }, "READY");
+    return frames[1];
+  };
+  std::vector<std::string> frames;
+  QWebSocket gateway;
+  ready_of(frames, gateway);
+  for (const char* unreadable : {R"({"duration":"two_days","hide_unread":false})", R"({"duration":"forever"})", "[]"})
+    EXPECT_EQ(ask("PUT", server_mute, unreadable).status, 400) << unreadable;
+  const Answer muted = ask("PUT", server_mute, R"({"duration":"one_hour","hide_unread":true})");
+  ASSERT_EQ(muted.status, 200);
+  EXPECT_NE(muted.body.find(R"("hide_unread":true)"), std::string::npos) << muted.body;
+  EXPECT_NE(muted.body.find(R"("until":")"), std::string::npos) << "an hour has an end: " << muted.body;
+  ASSERT_EQ(ask("PUT", "/api/channels/" + channel + "/mute", R"({"duration":"forever","hide_unread":false})").status, 200);
+  pump_until([&frames] { return std::count_if(frames.begin(), frames.end(), [](const std::string& f) {
+                 return f.find("MUTE_UPDATE") != std::string::npos; }) == 2; }, "both mutes told");
+
+  std::vector<std::string> again;
+  QWebSocket second;
+  const std::string ready = ready_of(again, second);
+  EXPECT_NE(ready.find(R"("mutes":[)"), std::string::npos) << ready;
+  EXPECT_NE(ready.find(R"("target_type":"guild")"), std::string::npos) << ready;
+  EXPECT_NE(ready.find(R"("target_id":")" + channel + R"(")"), std::string::npos) << ready;
+
+  ASSERT_EQ(ask("DELETE", server_mute).status, 200);
+  pump_until([&again] { return std::any_of(again.begin() + 2, again.end(), [](const std::string& f) {
+                 return f.find(R"("muted":false)") != std::string::npos; }); }, "the lifted mute told");
+  std::vector<std::string> third_frames;
+  QWebSocket third;
+  EXPECT_EQ(ready_of(third_frames, third).find(R"("target_type":"guild")"), std::string::npos) << "lifted";
+
+  ASSERT_NO_FATAL_FAILURE(sign_in(FakeTegul::friend_email, FakeTegul::friend_password));
+  std::vector<std::string> bruno_frames;
+  QWebSocket bruno;
+  EXPECT_NE(ready_of(bruno_frames, bruno).find(R"("mutes":[])"), std::string::npos) << "Ana's mutes are hers";
+}
+
+// Marking a whole server read reads each of its channels for the asker
+// alone, so the counts stay read at the next fetch; Bruno's are his own.
+TEST_F(FakeFaults, MarkingAServerReadKeepsItsChannelsRead) {
+  const std::string channel = service.text_channel().id.to_string();
+  const std::string server = service.text_channel().guild_id->to_string();
+  for (const char* text : {"um", "dois"})
+    ASSERT_EQ(ask("POST", "/_fake/friend-writes", R"({"channel_id":")" + channel + R"(","content":")" + text + R"("})").status, 200);
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  ASSERT_NE(ask("GET", "/api/users/@me/unread").body.find(channel), std::string::npos) << "two unread";
+  const Answer read = ask("PUT", "/api/guilds/" + server + "/read");
+  ASSERT_EQ(read.status, 200) << read.body;
+  EXPECT_NE(read.body.find(R"("unread":0)"), std::string::npos) << read.body;
+  EXPECT_EQ(ask("GET", "/api/users/@me/unread").body, "[]");
+  ASSERT_NO_FATAL_FAILURE(sign_in(FakeTegul::friend_email, FakeTegul::friend_password));
+  ASSERT_EQ(ask("POST", send_path(), R"({"content":"Bruno lê o dele"})").status, 200);
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  EXPECT_NE(ask("GET", "/api/users/@me/unread").body.find(channel), std::string::npos) << "a later message counts again";
+}
+
+// A session resumed after its connection broke hears the messages written
+// while it was away, and none it had heard already.
+TEST_F(FakeFaults, AResumedSessionHearsWhatWasWrittenWhileAway) {
+  ASSERT_NO_FATAL_FAILURE(sign_in());
+  const std::string channel = service.text_channel().id.to_string();
+  auto write = [&](const char* text) {
+    ASSERT_EQ(ask("POST", "/_fake/friend-writes", R"({"channel_id":")" + channel + R"(","content":")" + text + R"("})").status, 200);
+  };
+  std::vector<std::string> frames;
+  QWebSocket first;
+  listen(first, frames);
+  first.sendTextMessage(QString::fromStdString(R"({"op":2,"d":{"token":")" + token + R"("}})"));
+  pump_until([&frames] { return frames.size() > 1; }, "READY");
+  write("antes da queda");
+  pump_until([&frames] { return frames.size() > 2; }, "the first message");
+  auto read = json::parse_value(frames.back());
+  ASSERT_TRUE(read && read->as_object() && read->as_object()->find("s"));
+  const std::uint64_t heard = *read->as_object()->find("s")->as_u64();
+  first.close();
+  write("durante a queda");
+
+  std::vector<std::string> again;
+  QWebSocket second;
+  listen(second, again);
+  second.sendTextMessage(QString::fromStdString(R"({"op":3,"d":{"token":")" + token +
+                                                R"(","session_id":"sessao-1","sequence":)" + std::to_string(heard) + "}}"));
+  pump_until([&again] { return std::any_of(again.begin(), again.end(), [](const std::string& f) {
+                 return f.find("RESUMED") != std::string::npos; }); }, "RESUMED");
+  std::string told;
+  for (const std::string& f : again) told += f + "\n";
+  EXPECT_NE(told.find("durante a queda"), std::string::npos) << told;
+  EXPECT_EQ(told.find("antes da queda"), std::string::npos) << "heard already: " << told;
+  EXPECT_EQ(told.find("Mensagem 130"), std::string::npos) << "the history is not news: " << told;
+  EXPECT_LT(told.find("durante a queda"), told.find("RESUMED")) << "owed before the resume is done";
+}
+
 }  // namespace
 }  // namespace tegul::testing

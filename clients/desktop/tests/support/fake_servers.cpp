@@ -150,6 +150,7 @@ void FakeTegul::serve_created_server(const json::Uuid& server) {
   const auto find = [this, server] { return created_server(server); };
   service_.on("GET", path + "/channels",
               [this, server](const FakeRequest& r) { return authorised(r, list_of(created_->channels[server])); });
+  service_.on("PUT", path + "/read", [this, server](const FakeRequest& r) { return mark_server_read(r, server); });
   // A member holds what the order gives and what their roles add.
   service_.on("GET", path + "/permissions", [this, server, find](const FakeRequest& r) {
     std::uint32_t granted = 0;

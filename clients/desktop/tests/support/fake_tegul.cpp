@@ -205,6 +205,8 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
     const std::string server_path = "/api/guilds/" + place.first->id.to_string();
     service_.on("GET", server_path + "/channels",
                 [this, channels](const FakeRequest& r) { return authorised(r, channels); });
+    service_.on("PUT", server_path + "/read",
+                [this, id = place.first->id](const FakeRequest& r) { return mark_server_read(r, id); });
     service_.on("GET", server_path + "/permissions",
                 [this, owner = place.first->owner_id](const FakeRequest& r) { return permissions_of(r, owner); });
     for (const char* none : {"/roles", "/member-profiles"})
@@ -255,6 +257,7 @@ FakeTegul::FakeTegul() : context_(std::make_unique<QObject>()) {
   });
   serve_account_settings();
   serve_reactions();
+  serve_mutes();
   service_.on("GET", "/_fake/record", [this](const FakeRequest&) { return record(); });
   service_.on("POST", "/_fake/unreachable", [this](const FakeRequest& r) {
     set_unreachable(r.body == "on");
@@ -548,7 +551,15 @@ void FakeTegul::on_gateway_text(FakeGatewayConnection& connection, const std::st
   session_owners_[&connection] = owner->second;
   if (*op->as_u64() == 3) {
     ++resumes_;
-    connection.send_text(dispatch("RESUMED", "{}", 0));
+    // The messages written since the last event the session heard come
+    // first, as a resumed session is owed them.
+    const json::Value* sequence = d->as_object()->find("sequence");
+    const std::uint64_t heard = sequence && sequence->as_u64() ? *sequence->as_u64() : next_message_;
+    for (const records::Message& m : history_) {
+      if (m.id > heard && sees(owner->second, m.channel_id))
+        connection.send_text(dispatch("MESSAGE_CREATE", json::write(m), m.id));
+    }
+    connection.send_text(dispatch("RESUMED", "{}", next_message_));
     return;
   }
   records::ReadyPayload ready;
@@ -567,7 +578,10 @@ void FakeTegul::on_gateway_text(FakeGatewayConnection& connection, const std::st
     c.recipients = {account(pair.first == ready.user.id ? pair.second : pair.first)};
     ready.private_channels.push_back(std::move(c));
   }
-  connection.send_text(dispatch("READY", json::write(ready), 1));
+  // The mutes ride along in READY's payload.
+  std::string payload = json::write(ready);
+  payload.insert(payload.size() - 1, R"(,"mutes":)" + mutes_of(ready.user.id));
+  connection.send_text(dispatch("READY", payload, next_message_));
 }
 
 // The newest `limit` messages (at most 100) older than `before`, oldest first.
@@ -776,6 +790,25 @@ FakeResponse FakeTegul::mark_read(const FakeRequest& request, const records::Cha
     mark = std::max(mark, *id->as_u64());
   }
   return answer;
+}
+
+// Every channel of the server read up to its newest message, for the asker.
+FakeResponse FakeTegul::mark_server_read(const FakeRequest& request, const json::Uuid& server) {
+  FakeResponse answer = authorised(request, {});
+  if (answer.status != 200) return answer;
+  const json::Uuid reader = signed_in(request)->id;
+  std::map<json::Uuid, std::uint64_t> newest;
+  for (const records::Message& m : history_) {
+    const records::Channel* channel = held_channel(m.channel_id);
+    if (channel && channel->guild_id == server && sees(reader, m.channel_id)) newest[m.channel_id] = m.id;
+  }
+  std::vector<records::UnreadChannel> read;
+  for (const auto& [channel, id] : newest) {
+    std::uint64_t& mark = read_marks_.try_emplace({reader, channel}, first_written).first->second;
+    mark = std::max(mark, id);
+    read.push_back({channel, server, 0});
+  }
+  return ok(list_of(read));
 }
 
 FakeResponse FakeTegul::unread_of(const FakeRequest& request) const {

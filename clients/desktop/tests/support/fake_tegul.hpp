@@ -221,6 +221,7 @@ class FakeTegul {
   // Unread counts: each account's read mark per channel; every message
   // stored before the first write of the run is read.
   FakeResponse mark_read(const FakeRequest& request, const records::Channel& channel);
+  FakeResponse mark_server_read(const FakeRequest& request, const json::Uuid& server);
   const records::Channel* held_channel(const json::Uuid& id) const;
   // Whether the person is in the conversation: a member of the server made
   // here that holds it, one of the two in a conversation of someone who
@@ -228,6 +229,10 @@ class FakeTegul {
   bool sees(const json::Uuid& person, const json::Uuid& channel) const;
   std::map<json::Uuid, std::pair<json::Uuid, json::Uuid>> newcomer_directs_;  // conversation -> its two people
   FakeResponse unread_of(const FakeRequest& request) const;
+  // Each account's mutes of channels, conversations and servers (fake_mutes.cpp).
+  void serve_mutes();
+  std::string mutes_of(const json::Uuid& person) const;  // those still running, as a JSON array
+  std::map<std::pair<json::Uuid, json::Uuid>, records::Mute> mutes_;  // (account, target) -> its mute
   FakeResponse record() const;
   // The own status, the password change and the signed-in sessions, as the
   // settings screen reaches them.
