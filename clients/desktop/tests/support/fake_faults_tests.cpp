@@ -729,9 +729,7 @@ TEST_F(FakeFaults, AMuteIsKeptForItsOwnerAcrossReadies) {
   const std::string server_mute = "/api/guilds/" + service.text_channel().guild_id->to_string() + "/mute";
   const std::string channel = service.text_channel().id.to_string();
   auto ready_of = [&](std::vector<std::string>& frames, QWebSocket& gateway) {
-    listen(gateway, frames);
-    gateway.sendTextMessage(QString::fromStdString(R"({"op":2,"d":{"token":")" + token + R"("}})"));
-    pump_until([&frames] { return frames.size() > 1; }, "READY");
+    identify(gateway, frames, token, "READY");
     return frames[1];
   };
   std::vector<std::string> frames;
@@ -796,9 +794,7 @@ TEST_F(FakeFaults, AResumedSessionHearsWhatWasWrittenWhileAway) {
   };
   std::vector<std::string> frames;
   QWebSocket first;
-  listen(first, frames);
-  first.sendTextMessage(QString::fromStdString(R"({"op":2,"d":{"token":")" + token + R"("}})"));
-  pump_until([&frames] { return frames.size() > 1; }, "READY");
+  identify(first, frames, token, "READY");
   write("antes da queda");
   pump_until([&frames] { return frames.size() > 2; }, "the first message");
   auto read = json::parse_value(frames.back());
