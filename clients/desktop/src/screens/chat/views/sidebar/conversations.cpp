@@ -83,26 +83,6 @@ const records::UserProfile* other_person(const ChatState& s, const Channel& c) {
   return nullptr;
 }
 
-// The text with each line break, of whatever kind, read as one space: a
-// carriage return and line feed (text written elsewhere), a line or paragraph
-// separator.
-std::string on_one_line(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) {
-    const char32_t c = models::next_scalar(text, pos);
-    const bool line_break =
-        c == U'\n' || c == U'\v' || c == U'\f' || c == U'\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
-    if (!line_break) {
-      models::append_scalar(out, c);
-      continue;
-    }
-    if (c == U'\r' && pos < text.size() && text[pos] == '\n') ++pos;
-    out += ' ';
-  }
-  return out;
-}
-
 std::string preview_body(const records::LastMessage& last) {
   if (models::is_blank(last.content)) {
     if (last.has_sticker) return tr("Figurinha");
