@@ -122,6 +122,23 @@ std::string_view shown_text(std::string_view text, std::string& cut, std::size_t
   return cut;
 }
 
+std::string on_one_line(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = models::next_scalar(text, pos);
+    const bool line_break =
+        c == U'\n' || c == U'\v' || c == U'\f' || c == U'\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
+    if (!line_break) {
+      models::append_scalar(out, c);
+      continue;
+    }
+    if (c == U'\r' && pos < text.size() && text[pos] == '\n') ++pos;
+    out += ' ';
+  }
+  return out;
+}
+
 std::size_t count_chars(std::string_view text) {
   std::size_t n = 0;
   for (char c : text) n += is_continuation(c) ? 0 : 1;

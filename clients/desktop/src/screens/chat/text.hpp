@@ -39,6 +39,10 @@ inline constexpr std::size_t shown_text_chars = 8000;
 // The text as a view shows it: the whole text up to `limit` characters;
 // past that, its first `limit` characters and "…", made in `cut`.
 std::string_view shown_text(std::string_view text, std::string& cut, std::size_t limit = shown_text_chars);
+// The text on one line: each line break, of whatever kind, becomes one
+// space (a line feed, a carriage return and line feed as text written
+// elsewhere has, a line or paragraph separator).
+std::string on_one_line(std::string_view text);
 // A name, link or file name that came from outside, as a view shows it
 // among other text: each character that would act unseen (a control such as
 // a line break, a bidirectional embedding, override or isolate) shows as

@@ -204,6 +204,25 @@ TEST(Text, AShownTextStopsAtItsLimit) {
   EXPECT_EQ(shown_text(huge, cut), std::string(shown_text_chars, 'b') + "\xE2\x80\xA6");
 }
 
+// A preview's text on one line: each line break, of any kind, is one space,
+// a CR LF pair too; other white space and every other character stay.
+TEST(Text, OnOneLineEachLineBreakIsOneSpace) {
+  const struct {
+    std::string text, want;
+  } cases[] = {
+      {"um\ndois", "um dois"},
+      {"um\r\ndois\r\n", "um dois "},
+      {"um\r\rdois", "um  dois"},
+      {"um\n\ndois", "um  dois"},
+      {"um\xE2\x80\xA8" "dois\xE2\x80\xA9" "tr\xC3\xAAs", "um dois tr\xC3\xAAs"},
+      {"um\xC2\x85\v\f", "um   "},
+      {"tab\taqui\xC2\xA0" "e\xE2\x80\x8Bzero", "tab\taqui\xC2\xA0" "e\xE2\x80\x8Bzero"},
+      {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ol\xC3\xA1", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ol\xC3\xA1"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(on_one_line(c.text), c.want) << ::testing::PrintToString(c.text);
+}
+
 // Text cut to a limit, with or without the mark, keeps what a reader sees as
 // one character whole: a flag, an emoji with its skin tone, a keycap, a
 // letter and its accent, a line's CR LF.

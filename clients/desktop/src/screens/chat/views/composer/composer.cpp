@@ -98,7 +98,7 @@ ComposerModel composer_model(const ChatState& s) {
     const Message* edited = message_in_open_channel(s, s.editing->message);
     if (edited) m.edited_preview = notify::notification_preview_text(edited->content);
   } else if (s.reply_to) {
-    m.reply = std::pair{first_word(s.reply_to->author_name), s.reply_to->excerpt};
+    m.reply = std::pair{first_word(s.reply_to->author_name), on_one_line(s.reply_to->excerpt)};
   }
   m.open = s.open_conversation.has_value();
   m.uploading = s.uploading;

@@ -90,9 +90,7 @@ std::string preview_body(const records::LastMessage& last) {
   }
   if (config::gif_media_url(last.content)) return "GIF";
   std::string cut;
-  std::string body = models::flatten_art_tokens(shown_text(last.content, cut));
-  std::replace(body.begin(), body.end(), '\n', ' ');
-  return body;
+  return on_one_line(models::flatten_art_tokens(shown_text(last.content, cut)));
 }
 
 std::string preview_text(const ChatState& s, const Channel& c, const records::LastMessage& last) {

@@ -1016,6 +1016,34 @@ TEST(Composer, TheBarPreviewEndsBeforeTheCloseButton) {
   }
 }
 
+// Replying to a message of many lines (a code block, a list) keeps the reply
+// bar one line high: its lines read on one line, whatever ends them, and the
+// composer keeps its height.
+TEST(Composer, TheReplyBarShowsAManyLineMessageOnOneLine) {
+  Sample sm = conversation_of({4});
+  sm.state.reply_to = ReplyTarget{"Ana Souza", "Até amanhã", first_id + 4};
+  const float one_line = pane(sm, {800, 480}).find_text("Respondendo a")->y;
+  const struct {
+    const char* excerpt;
+    const char* shown;
+  } cases[] = {
+      {"```js\nlinha 1\nlinha 2\nlinha 3\nlinha 4\nlinha 5", "```js linha 1 linha 2"},
+      {"um\r\ndois\r\ntrês", "um dois três"},
+      {"um\xE2\x80\xA8" "dois", "um dois"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.excerpt);
+    sm.state.reply_to = ReplyTarget{"Ana Souza", c.excerpt, first_id + 4};
+    auto replying = pane(sm, {800, 480});
+    const auto runs = views::testing::drawn_text_runs(replying);
+    const auto shown = std::ranges::find_if(runs, [&](const auto& r) { return r.text.starts_with(c.shown); });
+    ASSERT_NE(shown, runs.end());
+    EXPECT_LT(shown->box.height, 13 * 1.3f * 1.5f) << shown->text;
+    EXPECT_NEAR(replying.find_text("Respondendo a")->y, one_line, 0.5f) << "the bar as high as for one line";
+    if (c.excerpt == cases[0].excerpt) views::testing::save_png(replying, "composer_reply_many_lines");
+  }
+}
+
 // The send button shows for a draft with text or for staged files, whatever
 // their caption, and sends when pressed; a blank draft alone has none.
 TEST(Composer, TheSendButtonShowsForTextOrStagedFiles) {

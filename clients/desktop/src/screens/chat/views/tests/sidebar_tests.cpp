@@ -571,6 +571,26 @@ TEST(HomeSide, TitlesAreCutOnlyWhereTheRowHasNoRoom) {
   }
 }
 
+// A last message of several lines previews on one line, whatever ends its
+// lines: a line feed, a carriage return (text written elsewhere with CRLF)
+// or a Unicode line or paragraph separator.
+TEST(HomeSide, EveryKindOfLineBreakPreviewsOnOneLine) {
+  const char* const breaks[] = {"\n", "\r\n", "\r", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xC2\x85", "\v", "\f"};
+  for (const char* line_break : breaks) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(line_break)));
+    Sample sm = sample();
+    sm.state.home_selected = true;
+    for (Channel& conversation : sm.state.conversations)
+      if (conversation.id == sm.ana) conversation.last_message->content = std::string("um") + line_break + "dois";
+    auto h = sidebar_of(sm.state, 900);
+    const auto runs = views::testing::drawn_text_runs(h);
+    const auto preview = std::find_if(runs.begin(), runs.end(), [](const auto& r) { return r.text.starts_with("um"); });
+    ASSERT_NE(preview, runs.end());
+    EXPECT_EQ(preview->text, "um dois");
+    EXPECT_LT(preview->box.height, 12.5f * 1.3f * 1.5f) << "one line";
+  }
+}
+
 // The conversation rows are kept from frame to frame: each follows a change
 // of anything it shows while the list is on screen.
 TEST(HomeSide, RowsFollowEverythingTheyShow) {
