@@ -71,15 +71,19 @@
 // "met" or "MISSED" under its run, and all of them again at the end.
 // "scale=S" (1.25, 1.5, 2…) beside a run draws the light renderer's window
 // at S device pixels per logical pixel, as on a screen of that scale.
-// Figures are printed, never checked: the program always ends well.
+// Figures are printed, never checked: the program ends well whatever they
+// are (an argument it cannot read ends it with 2).
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "bench.hpp"
 #include "cases.hpp"
@@ -94,7 +98,14 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string name = argv[i];
     if (name.rfind("scale=", 0) == 0) {
-      bench::device_scale = std::stod(name.substr(6));
+      const std::string_view value = std::string_view(name).substr(6);
+      double scale = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
+      if (error != std::errc() || end != value.data() + value.size() || !(scale >= 0.5 && scale <= 4)) {
+        std::fprintf(stderr, "scale=%s: give a device scale from 0.5 to 4, such as scale=1.25\n", value.data());
+        return 2;
+      }
+      bench::device_scale = scale;
       continue;
     }
     if (name.rfind("viewer:", 0) == 0) {
