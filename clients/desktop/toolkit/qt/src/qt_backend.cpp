@@ -329,7 +329,9 @@ std::optional<std::string> TkWindow::prepare(bool transparent) {
 bool TkWindow::ready(const DisplayList& list, const Damage& damage) {
   // A window that is not shown, or that will be drawn whole, waits for nothing.
   if (!isExposed() || stale_) return true;
-  return backend_.painter().prepare(list, damage, devicePixelRatio());
+  // What present will draw: a move by no whole device pixel is drawn again.
+  const qreal ratio = devicePixelRatio();
+  return backend_.painter().prepare(list, moves_on_device(damage, float(ratio)), ratio);
 }
 
 void TkWindow::present(const DisplayList& list, Damage damage, const Appearance& a) {

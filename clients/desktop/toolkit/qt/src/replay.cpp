@@ -360,22 +360,23 @@ void Renderer::repaint_rects(const DisplayList& list, QPainter& painter, const s
   // pixels it touches, or from beneath everything when nothing does.
   const QTransform& device = painter.deviceTransform();
   const bool scaled_only = device.type() <= QTransform::TxScale;
+  const QTransform to_logical = device.inverted();
+  // The whole device pixels a part touches, when its edges are not on them.
   const auto device_pixels_of = [&](const Rect& r) -> std::optional<Rect> {
     const QRectF d = device.mapRect(QRectF(r.x, r.y, r.width, r.height));
     if (whole_pixels(d.left()) && whole_pixels(d.top()) && whole_pixels(d.right()) && whole_pixels(d.bottom()))
       return std::nullopt;
-    const QRectF touched = device.inverted().mapRect(QRectF(d.toAlignedRect()));
+    const QRectF touched = to_logical.mapRect(QRectF(d.toAlignedRect()));
     return Rect{float(touched.x()), float(touched.y()), float(touched.width()), float(touched.height())};
   };
   std::vector<VisiblePart> parts;
   for (const Rect& whole : without_overlaps(rects)) {
     const std::vector<VisiblePart> cut = visible_parts(list, whole, end);
     for (VisiblePart part : cut) {
-      if (part.first != 0) {
-        const std::optional<Rect> touched = scaled_only ? device_pixels_of(part.area) : std::nullopt;
-        if (!scaled_only) {
-          part.first = 0;
-        } else if (touched) {
+      if (part.first != 0 && !scaled_only) {
+        part.first = 0;
+      } else if (part.first != 0) {
+        if (const std::optional<Rect> touched = device_pixels_of(part.area)) {
           const std::vector<VisiblePart> around = visible_parts(list, *touched, end);
           part.first = around.size() == 1 ? around[0].first : 0;
         }

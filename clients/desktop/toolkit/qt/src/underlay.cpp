@@ -30,6 +30,8 @@ constexpr int max_pieces = 16;
 constexpr int max_plain_pieces = 64;
 
 QRect to_qrect(const Rect& r) { return QRect(int(r.x), int(r.y), int(r.width), int(r.height)); }
+// The whole pixels a rectangle touches.
+QRect outer_qrect(const Rect& r) { return QRectF(r.x, r.y, r.width, r.height).toAlignedRect(); }
 Rect from_qrect(const QRect& r) { return {float(r.x()), float(r.y()), float(r.width()), float(r.height())}; }
 
 // What a move leaves of a region inside its area: carried along with the
@@ -362,9 +364,7 @@ void split_plain(const DisplayList& list, const Rect& piece, std::size_t from, s
   QRegion drawn;
   for (std::size_t k = from + 1; k < commands.size() && k < extents.size();) {
     const Rect& b = extents[k].bounds;
-    const QRect reach = QRect(QPoint(int(std::floor(b.x)), int(std::floor(b.y))),
-                              QPoint(int(std::ceil(b.right())) - 1, int(std::ceil(b.bottom())) - 1))
-                            .intersected(box);
+    const QRect reach = outer_qrect(b).intersected(box);
     if (reach.isEmpty()) {
       k = std::max<std::size_t>(extents[k].end, k + 1);
       continue;
@@ -618,18 +618,17 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
   // from them while the picture there stays as it was.
   std::vector<Rect> ring;
   std::uint64_t ring_key = 0;
-  if (key != 0 && laid && top < list.commands().size()) {
+  // Only worked out where it is shown from or kept with the layer's picture.
+  if (key != 0 && laid && (from_kept || key == seen_key_) && top < list.commands().size()) {
     QRect box;
     for (std::size_t i = top; i < list.commands().size(); ++i) {
       const Rect& b = list.extents()[i].bounds;
-      if (!b.empty())
-        box |= QRect(QPoint(int(std::floor(b.x)), int(std::floor(b.y))),
-                     QPoint(int(std::ceil(b.right())) - 1, int(std::ceil(b.bottom())) - 1));
+      if (!b.empty()) box |= outer_qrect(b);
     }
     QRegion around = QRegion(box.intersected(all));
     for (const Rect& r : direct) around -= to_qrect(r);
-    if (!around.isEmpty() && around.subtracted(shown).isEmpty() && !stale_.intersects(around) &&
-        around.rectCount() <= max_pieces) {
+    // Shown means up to date: what was stale there was drawn again above.
+    if (!around.isEmpty() && around.subtracted(shown).isEmpty() && around.rectCount() <= max_pieces) {
       Hasher h;
       h.mix(key);
       for (const QRect& r : around) {
@@ -882,9 +881,13 @@ void ImageSurfaces::window_to_layer_picture(const std::vector<Rect>& rects) {
 
 void ImageSurfaces::picture_to_layer_under(const std::vector<Rect>& rects) {
   const qreal ratio = window_.devicePixelRatio();
-  if (!layer_under_ || window_.depth() % 8 != 0 || picture_.format() != window_.format() ||
-      picture_.size() != window_.size() || ratio != std::round(ratio))
+  if (!layer_under_) return;
+  if (window_.depth() % 8 != 0 || picture_.format() != window_.format() || picture_.size() != window_.size() ||
+      ratio != std::round(ratio)) {
+    // Nothing older may stand for what lay under the layer this time.
+    *layer_under_ = QImage();
     return;
+  }
   const QRect bounds = device_bounds(rects, window_);
   if (layer_under_->size() != bounds.size() || layer_under_->format() != window_.format())
     *layer_under_ = QImage(bounds.size(), window_.format());
