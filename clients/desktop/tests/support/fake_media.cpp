@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <charconv>
 #include <string>
 #include <string_view>
 
+#include "fake_routes.hpp"
 #include "fake_tegul.hpp"
 #include "json/json.hpp"
 #include "json/value.hpp"
@@ -85,22 +85,6 @@ std::string beach_png(bool sunset) {
   chunk(png, "IDAT", deflate);
   chunk(png, "IEND", {});
   return png;
-}
-
-// The "X-Filename" value read back: percent escapes decoded, others kept.
-std::string percent_decoded(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned value = 0;
-    if (text[i] == '%' && i + 2 < text.size() &&
-        std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16).ptr == text.data() + i + 3) {
-      out += static_cast<char>(value);
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
 }
 
 // The type the service reads from a file's first bytes, as the client is

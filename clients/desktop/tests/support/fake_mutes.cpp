@@ -4,7 +4,6 @@
 // account's sessions as MUTE_UPDATE, and the mutes still running come with
 // every READY of that account.
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,13 +16,6 @@
 
 namespace tegul::testing {
 namespace {
-
-json::Time now() {
-  const auto since = std::chrono::system_clock::now().time_since_epoch();
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
-  return {seconds.count(),
-          static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count())};
-}
 
 // The end of a mute of that length from now, or none for good; nothing
 // when the length is not one of the four.
@@ -52,7 +44,7 @@ void FakeTegul::serve_mutes() {
       if (answer.status != 200) return answer;
       const std::optional<std::string> duration = text_member(r.body, "duration");
       const std::optional<json::Value> hide = body_member(r.body, "hide_unread");
-      const auto end = duration ? mute_end(*duration, now()) : std::nullopt;
+      const auto end = duration ? mute_end(*duration, now_utc()) : std::nullopt;
       if (!end || !hide || !hide->as_bool()) return refusal("Silêncio ilegível.");
       records::Mute mute = target;
       mute.until = *end;
@@ -78,7 +70,7 @@ void FakeTegul::serve_mutes() {
 }
 
 std::string FakeTegul::mutes_of(const json::Uuid& person) const {
-  const json::Time at = now();
+  const json::Time at = now_utc();
   std::vector<records::Mute> running;
   for (const auto& [key, mute] : mutes_) {
     if (key.first != person) continue;

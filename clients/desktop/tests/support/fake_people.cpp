@@ -1,7 +1,6 @@
 #include "fake_people.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <utility>
 #include <memory>
@@ -118,20 +117,8 @@ void serve_people(FakeTegul& fake) {
     return FakeResponse::json(200, list_of(all));
   });
   // The accounts that sign in, the new ones among them, by name or id.
-  const auto account_named = [&fake](const std::string& name) -> const records::UserProfile* {
-    if (name == fake.user_.username) return &fake.user_;
-    if (name == fake.friend_.username) return &fake.friend_;
-    for (const auto& n : fake.newcomers_)
-      if (n.user.username == name) return &n.user;
-    return nullptr;
-  };
-  const auto account_of = [&fake](const json::Uuid& id) -> const records::UserProfile* {
-    if (id == fake.user_.id) return &fake.user_;
-    if (id == fake.friend_.id) return &fake.friend_;
-    for (const auto& n : fake.newcomers_)
-      if (n.user.id == id) return &n.user;
-    return nullptr;
-  };
+  const auto account_named = [&fake](const std::string& name) { return fake.find_account(name); };
+  const auto account_of = [&fake](const json::Uuid& id) { return fake.find_account(id); };
   // Accepting or undoing a relationship begun by or with someone new: both
   // sides change and each is told. False when there is none with that person.
   const auto change_made = [people, &fake, account_of](const FakeRequest& r, const json::Uuid& person, bool accept) {
@@ -257,8 +244,7 @@ void serve_people(FakeTegul& fake) {
     if (allowed.status != 200) return allowed;
     records::PublicProfile profile;
     profile.user = *person;
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    profile.member_since = {std::chrono::duration_cast<std::chrono::seconds>(now).count(), 0};
+    profile.member_since = {now_utc().seconds, 0};
     return FakeResponse::json(200, profile_answer(fake, profile));
   });
   // Bruno's conversation is the one the fake holds; anybody else's starts empty.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 
 namespace tegul::testing {
 
@@ -23,6 +24,41 @@ std::optional<std::string> object_text(const json::Value& object, std::string_vi
   const json::Value* v = object.as_object() ? object.as_object()->find(key) : nullptr;
   if (!v || !v->as_string()) return std::nullopt;
   return std::string(*v->as_string());
+}
+
+json::Time now_utc() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+  return {seconds.count(),
+          static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count())};
+}
+
+std::optional<std::string_view> query_value(std::string_view target, std::string_view name) {
+  const std::size_t query = target.find('?');
+  if (query == std::string_view::npos) return std::nullopt;
+  for (std::size_t at = query + 1; at < target.size();) {
+    std::size_t end = target.find('&', at);
+    if (end == std::string_view::npos) end = target.size();
+    const std::string_view pair = target.substr(at, end - at);
+    if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=') return pair.substr(name.size() + 1);
+    at = end + 1;
+  }
+  return std::nullopt;
+}
+
+std::string percent_decoded(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned value = 0;
+    if (text[i] == '%' && i + 2 < text.size() &&
+        std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16).ptr == text.data() + i + 3) {
+      out += static_cast<char>(value);
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 std::size_t characters(std::string_view text) {

@@ -9,6 +9,7 @@
 
 #include "fake_service.hpp"
 #include "json/json.hpp"
+#include "json/time.hpp"
 #include "json/value.hpp"
 
 namespace tegul::testing {
@@ -27,6 +28,15 @@ std::string list_of(const Items& items) {
   for (const auto& item : items) out += (out.size() > 1 ? "," : "") + json::write(item);
   return out + "]";
 }
+
+// The time now, as the service stamps what it keeps.
+json::Time now_utc();
+
+// The raw value of `name=` in a request target's query ("limit=50").
+std::optional<std::string_view> query_value(std::string_view target, std::string_view name);
+// The text with each "%XX" read as its byte (a "%" without two hex digits
+// after it stays as it is).
+std::string percent_decoded(std::string_view text);
 
 // How many characters a UTF-8 text holds.
 std::size_t characters(std::string_view text);

@@ -5,14 +5,15 @@
 // characters. GET "/api/auth/username-check" tells whether a name is free.
 // The new account signs in again with its e-mail and password.
 #include <algorithm>
-#include <cctype>
 #include <string>
+#include <utility>
 
 #include "fake_people.hpp"
 #include "fake_routes.hpp"
 #include "fake_tegul.hpp"
 #include "json/json.hpp"
 #include "json/value.hpp"
+#include "models/unicode.hpp"
 
 namespace tegul::testing {
 
@@ -22,40 +23,11 @@ constexpr std::size_t shortest_password = 10;
 constexpr std::size_t longest_password = 128;
 constexpr std::uint8_t first_newcomer_id = 220;
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
-std::string trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // The decoded value of `name=` in the request's query.
 std::string query_text(const std::string& target, std::string_view name) {
-  const std::size_t query = target.find('?');
-  if (query == std::string::npos) return {};
-  for (std::size_t at = query + 1; at < target.size();) {
-    std::size_t end = target.find('&', at);
-    if (end == std::string::npos) end = target.size();
-    const std::string_view pair = std::string_view(target).substr(at, end - at);
-    if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=') {
-      std::string out;
-      for (std::size_t i = name.size() + 1; i < pair.size(); ++i) {
-        if (pair[i] == '%' && i + 2 < pair.size()) {
-          out += static_cast<char>(std::stoi(std::string(pair.substr(i + 1, 2)), nullptr, 16));
-          i += 2;
-        } else {
-          out += pair[i] == '+' ? ' ' : pair[i];
-        }
-      }
-      return out;
-    }
-    at = end + 1;
-  }
-  return {};
+  std::string value(query_value(target, name).value_or(""));
+  std::replace(value.begin(), value.end(), '+', ' ');
+  return percent_decoded(value);
 }
 
 }  // namespace
@@ -64,40 +36,48 @@ bool FakeTegul::newcomer(const json::Uuid& id) const {
   return std::any_of(newcomers_.begin(), newcomers_.end(), [&](const Newcomer& n) { return n.user.id == id; });
 }
 
-const records::UserProfile& FakeTegul::account(const json::Uuid& id) const {
-  if (id == friend_.id) return friend_;
+const records::UserProfile* FakeTegul::find_account(const json::Uuid& id) const {
+  if (id == user_.id) return &user_;
+  if (id == friend_.id) return &friend_;
   for (const Newcomer& n : newcomers_)
-    if (n.user.id == id) return n.user;
-  return user_;
+    if (n.user.id == id) return &n.user;
+  return nullptr;
+}
+
+const records::UserProfile* FakeTegul::find_account(const std::string& username) const {
+  if (username == user_.username) return &user_;
+  if (username == friend_.username) return &friend_;
+  for (const Newcomer& n : newcomers_)
+    if (n.user.username == username) return &n.user;
+  return nullptr;
+}
+
+const records::UserProfile& FakeTegul::account(const json::Uuid& id) const {
+  const records::UserProfile* found = find_account(id);
+  return found ? *found : user_;
 }
 
 records::UserProfile& FakeTegul::account(const json::Uuid& id) {
-  if (id == friend_.id) return friend_;
-  for (Newcomer& n : newcomers_)
-    if (n.user.id == id) return n.user;
-  return user_;
+  return const_cast<records::UserProfile&>(std::as_const(*this).account(id));
 }
 
 const records::UserProfile* FakeTegul::newcomer_signing_in(const std::string& email, const std::string& password) const {
   for (const Newcomer& n : newcomers_)
-    if (n.email == lower(trimmed(email)) && n.password == password) return &n.user;
+    if (n.email == models::ascii_lower(models::trim_white_space(email)) && n.password == password) return &n.user;
   return nullptr;
 }
 
-bool FakeTegul::username_taken(const std::string& name) const {
-  if (name == user_.username || name == friend_.username) return true;
-  return std::any_of(newcomers_.begin(), newcomers_.end(), [&](const Newcomer& n) { return n.user.username == name; });
-}
+bool FakeTegul::username_taken(const std::string& name) const { return find_account(name) != nullptr; }
 
 void FakeTegul::serve_sign_up() {
   service_.on("POST", "/api/auth/register", [this](const FakeRequest& r) {
-    const std::string email = lower(trimmed(text_member(r.body, "email").value_or("")));
-    const std::string name = trimmed(text_member(r.body, "username").value_or(""));
-    const std::string display = trimmed(text_member(r.body, "display_name").value_or(""));
+    const std::string email = models::ascii_lower(models::trim_white_space(text_member(r.body, "email").value_or("")));
+    const std::string name = std::string(models::trim_white_space(text_member(r.body, "username").value_or("")));
+    const std::string display = std::string(models::trim_white_space(text_member(r.body, "display_name").value_or("")));
     const std::string secret = text_member(r.body, "password").value_or("");
     if (email.empty() || name.empty() || display.empty() || secret.empty())
       return FakeResponse::json(400, R"({"error":"Preencha todos os campos."})");
-    const bool email_taken = email == lower(FakeTegul::email) || email == lower(friend_email) ||
+    const bool email_taken = email == models::ascii_lower(FakeTegul::email) || email == models::ascii_lower(friend_email) ||
                              std::any_of(newcomers_.begin(), newcomers_.end(), [&](const Newcomer& n) { return n.email == email; });
     if (email_taken) return FakeResponse::json(409, R"({"error":"Já existe uma conta com esse e-mail."})");
     if (username_taken(name)) return FakeResponse::json(409, R"({"error":"Esse nome de usuário já está em uso."})");

@@ -20,13 +20,6 @@ namespace tegul::testing {
 
 namespace {
 
-json::Time now_utc() {
-  const auto since = std::chrono::system_clock::now().time_since_epoch();
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
-  return {seconds.count(),
-          static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count())};
-}
-
 records::Guild place(std::uint8_t n, std::string name, const records::UserProfile& owner) {
   records::Guild g;
   g.id = fake_id(n);
@@ -92,22 +85,11 @@ std::optional<records::ReplyPreview> quoted_preview(std::string_view body, const
 
 // A number in the request's query, as "limit=50" or "before=120".
 std::optional<std::uint64_t> query_number(const std::string& target, std::string_view name) {
-  const std::size_t query = target.find('?');
-  if (query == std::string::npos) return std::nullopt;
-  for (std::size_t at = query + 1; at < target.size();) {
-    std::size_t end = target.find('&', at);
-    if (end == std::string::npos) end = target.size();
-    const std::string_view pair = std::string_view(target).substr(at, end - at);
-    if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=') {
-      std::uint64_t n = 0;
-      const char* first = pair.data() + name.size() + 1;
-      const char* last = pair.data() + pair.size();
-      if (std::from_chars(first, last, n).ptr == last) return n;
-      return std::nullopt;
-    }
-    at = end + 1;
-  }
-  return std::nullopt;
+  const std::optional<std::string_view> value = query_value(target, name);
+  std::uint64_t n = 0;
+  if (!value || std::from_chars(value->data(), value->data() + value->size(), n).ptr != value->data() + value->size())
+    return std::nullopt;
+  return n;
 }
 
 std::string dispatch(std::string_view name, const std::string& payload, std::uint64_t sequence) {

@@ -188,8 +188,12 @@ class FakeTegul {
   friend void serve_people(FakeTegul& fake);
   FakeResponse session_answer(const records::UserProfile& account);
   std::string issue_refresh_token(const json::Uuid& account);
+  // The account of that id (Ana's when there is none)...
   const records::UserProfile& account(const json::Uuid& id) const;
   records::UserProfile& account(const json::Uuid& id);
+  // ...and the one of that id or user name, if any, the new ones among them.
+  const records::UserProfile* find_account(const json::Uuid& id) const;
+  const records::UserProfile* find_account(const std::string& username) const;
   // Accounts made by signing up (fake_sign_up.cpp).
   struct Newcomer {
     records::UserProfile user;
