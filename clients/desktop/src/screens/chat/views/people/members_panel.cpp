@@ -111,7 +111,8 @@ Element member_line_element(const MemberLineView& v) {
     case MemberLines::Kind::heading: return tk::container(panel_heading(v.heading)).width(Length::fill()).padding({0, body_side});
     case MemberLines::Kind::member: break;
   }
-  return tk::container(kept_member_row(*v.member)).width(Length::fill()).padding({0, body_side});
+  // The list keeps a line whose model is unchanged: the row needs no memo of its own.
+  return tk::container(member_row(*v.member)).width(Length::fill()).padding({0, body_side});
 }
 
 // Where the list stands: the avatars fetched follow the rows in view.
