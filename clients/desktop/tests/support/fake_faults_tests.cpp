@@ -317,12 +317,9 @@ TEST_F(FakeFaults, AMemberHoldsThePermissionsOrderedAndTheOwnerAll) {
 // person's profile, so a second client beside the first stays who it is.
 TEST_F(FakeFaults, AStatusIsTheSignedInPersonsOwn) {
   const auto user_of = [](const Answer& a) {
-    auto value = json::parse_value(a.body);
-    const json::Value* user = value && value->as_object() ? value->as_object()->find("user") : nullptr;
-    const json::Value* name = user && user->as_object() ? user->as_object()->find("username") : nullptr;
-    const json::Value* status = user && user->as_object() ? user->as_object()->find("status") : nullptr;
-    return (name && name->as_string() ? *name->as_string() : std::string()) + " " +
-           (status && status->as_string() ? *status->as_string() : std::string());
+    const std::optional<json::Value> user = body_member(a.body, "user");
+    if (!user) return std::string();
+    return object_text(*user, "username").value_or("") + " " + object_text(*user, "status").value_or("");
   };
   ASSERT_NO_FATAL_FAILURE(sign_in(FakeTegul::friend_email, FakeTegul::friend_password));
   EXPECT_EQ(user_of(ask("PUT", "/api/users/@me/status", R"({"status":"idle"})")), "bruno idle");

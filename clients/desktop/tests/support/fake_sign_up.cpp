@@ -83,6 +83,8 @@ void FakeTegul::serve_sign_up() {
     if (username_taken(name)) return FakeResponse::json(409, R"({"error":"Esse nome de usuário já está em uso."})");
     if (characters(secret) < shortest_password || characters(secret) > longest_password)
       return FakeResponse::json(422, R"({"error":"A senha precisa ter de 10 a 128 caracteres."})");
+    // Ids past the last byte would come round to the fixture's people.
+    if (first_newcomer_id + newcomers_.size() > 0xFF) return FakeResponse::json(503, R"({"error":"Tente de novo mais tarde."})");
     Newcomer made;
     made.user = fake_person(static_cast<std::uint8_t>(first_newcomer_id + newcomers_.size()), name, display);
     made.email = email;
