@@ -1209,8 +1209,9 @@ TEST(Render, AStretchedOpaquePictureIsScaledAsItIsDrawnWithoutACopy) {
 // A paragraph drawn a second time is kept as a picture, but not when the
 // damage shows only a sliver of it (the ink of a row above reaching into
 // the strip a new row drew): that picture would cost all of its glyphs.
-// Drawn either way, its pixels are those of a whole drawing.
-TEST(Render, AParagraphDrawnAgainAsASliverGetsNoPicture) {
+// Once it has a picture, its slivers are copied from it, not drawn glyph
+// by glyph again. Drawn either way, its pixels are those of a whole drawing.
+TEST(Render, AParagraphDrawnAgainAsASliverGetsNoPictureButIsCopiedFromOneItHas) {
   tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> { return text("x"); }));
   render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
   const Paragraph para = layout_text({"a sample line of text, long enough to see", {}, 16}, infinite);
@@ -1229,8 +1230,19 @@ TEST(Render, AParagraphDrawnAgainAsASliverGetsNoPicture) {
   }
   EXPECT_EQ(renderer.texts().size(), 0u) << "a paragraph " << line << " px high drawn in 2 px strips";
   EXPECT_EQ(kept, whole);
+  EXPECT_GT(renderer.texts().drawn_straight(), 0u);
   renderer.present(kept, list, Damage::everything(), white);
   renderer.present(kept, list, Damage::everything(), white);
+  EXPECT_EQ(renderer.texts().size(), 1u);
+  EXPECT_EQ(kept, whole);
+  kept.fill(Qt::red);
+  const std::size_t straight = renderer.texts().drawn_straight();
+  for (float y = 0; y < 50; y += 2) {
+    Damage strip;
+    strip.rects = {Rect{0, y, 360, 2}};
+    renderer.present(kept, list, strip, white);
+  }
+  EXPECT_EQ(renderer.texts().drawn_straight(), straight) << "its slivers copied from its picture";
   EXPECT_EQ(renderer.texts().size(), 1u);
   EXPECT_EQ(kept, whole);
 }

@@ -271,6 +271,14 @@ class KeptPictures {
     bytes_ += entry_bytes;
     return nullptr;
   }
+  // The key's entry when its picture is made, marked as the most recently
+  // drawn; null otherwise, and then nothing counts as a sighting.
+  Entry* find_made(const Key& key) {
+    auto it = index_.find(key);
+    if (it == index_.end() || it->second->entry.image.isNull()) return nullptr;
+    order_.splice(order_.begin(), order_, it->second);
+    return &it->second->entry;
+  }
   // Counts the picture just made for an entry.
   void made(const Entry& e) { bytes_ += std::size_t(e.image.sizeInBytes()); }
   // Lets go of the least recently drawn until at most `most` bytes are
@@ -313,14 +321,17 @@ class TextImages {
  public:
   static constexpr std::size_t budget = 16u << 20;
   // Draws the paragraph with its top-left at the point; false when it must
-  // be drawn straight (a first sighting, a transformed painter, or too big
-  // a picture).
+  // be drawn straight (a first sighting, a transformed painter, too big a
+  // picture, or a sliver of one that has none yet).
   bool draw(QPainter& p, const Paragraph& text, QPointF at, QColor color);
   void trim();
   std::size_t size() const { return kept_.size(); }
   std::size_t bytes() const { return kept_.bytes(); }
+  // The paragraphs left to be drawn straight, all told.
+  std::size_t drawn_straight() const { return straight_; }
 
  private:
+  bool draw_kept(QPainter& p, const Paragraph& text, QPointF at, QColor color);
   struct Key {
     std::uint64_t text;
     QRgb color;
@@ -332,6 +343,7 @@ class TextImages {
     std::size_t operator()(const Key& k) const;
   };
   KeptPictures<Key, KeyHash> kept_;
+  std::size_t straight_ = 0;
 };
 
 // Small rounded boxes and their border bands (and the corners of large

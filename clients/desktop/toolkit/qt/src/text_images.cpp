@@ -19,6 +19,12 @@ std::size_t TextImages::KeyHash::operator()(const Key& k) const {
 }
 
 bool TextImages::draw(QPainter& p, const Paragraph& text, QPointF at, QColor color) {
+  const bool drawn = draw_kept(p, text, at, color);
+  if (!drawn) ++straight_;
+  return drawn;
+}
+
+bool TextImages::draw_kept(QPainter& p, const Paragraph& text, QPointF at, QColor color) {
   const QTransform& t = p.deviceTransform();
   if (t.type() > QTransform::TxTranslate) return false;
   const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
@@ -30,14 +36,17 @@ bool TextImages::draw(QPainter& p, const Paragraph& text, QPointF at, QColor col
   const QSize size(int(std::ceil(ink.width * ratio)) + 1, int(std::ceil(ink.height * ratio)) + 1);
   if (qint64(size.width()) * size.height() > max_pixels || size.isEmpty()) return false;
 
+  const Key key{text.fingerprint(), color.rgba(), fx, fy, ratio};
   // A sliver of a paragraph (its ink reaching into a strip drawn again) is
-  // drawn straight: its picture would cost all of its glyphs and more.
+  // copied from the paragraph's picture when it has one, and otherwise
+  // drawn straight: making its picture would cost all of its glyphs and
+  // more.
+  bool sliver = false;
   if (p.hasClipping()) {
     const QRectF shown = p.clipBoundingRect().intersected(QRectF(at.x() + ink.x, at.y() + ink.y, ink.width, ink.height));
-    if (2 * shown.width() * shown.height() < qreal(ink.width) * ink.height) return false;
+    sliver = 2 * shown.width() * shown.height() < qreal(ink.width) * ink.height;
   }
-  Key key{text.fingerprint(), color.rgba(), fx, fy, ratio};
-  auto* kept = kept_.sight(key);
+  auto* kept = sliver ? kept_.find_made(key) : kept_.sight(key);
   if (!kept) return false;
   auto& e = *kept;
   if (e.image.isNull()) {
