@@ -230,7 +230,8 @@ TEST(MediaViewer, OpensFromAPictureAndStepsThroughTheConversation) {
 
 // Opening the viewer, its pictures arriving, stepping and zooming are laid
 // over the screen as it was built: nothing beneath is built again (the memo
-// check comparing it with a fresh build all the while). A reply from the
+// check comparing it with a fresh build all the while), also when the clock's
+// ticks that found nothing due came before each step. A reply from the
 // viewer fills the composer beneath, and builds it again.
 TEST(MediaViewer, OpensLoadsAndStepsOverTheScreenAsItWasBuilt) {
   for (const bool checked : {true, false}) {
@@ -257,6 +258,7 @@ TEST(MediaViewer, OpensLoadsAndStepsOverTheScreenAsItWasBuilt) {
         {"next picture", [&] { return viewer(loaded_picture(s, 800, 600)); }},
     };
     for (const auto& [what, make] : steps) {
+      screen.send(message(MessageTag::second_tick));
       tk::lazy_work() = {};
       screen.send(make());
       screen.h.frame();
