@@ -303,16 +303,12 @@ void fill_row(quint32* row, quint32* keep, int n, quint32 colour) {
   for (; x < n; ++x) keep[x] = row[x], row[x] = colour;
 }
 
-// `n` pixels of `row` written with `colour`, past the caches: nothing of
-// them is read in the frame (what is drawn over them lies elsewhere).
+// `n` pixels of `row` written with `colour`, through the caches: the
+// window's pixels are read again as soon as the frame is shown, and a panel
+// of one colour over most of the window (the media viewer's) is written
+// there in a fraction of the time it takes past them.
 void paint_row(quint32* row, int n, quint32 colour) {
-  int x = 0;
-#if defined(__SSE2__)
-  for (; x < n && (reinterpret_cast<std::uintptr_t>(row + x) & 15) != 0; ++x) row[x] = colour;
-  const __m128i fill = _mm_set1_epi32(int(colour));
-  for (; x + 4 <= n; x += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(row + x), fill);
-#endif
-  for (; x < n; ++x) row[x] = colour;
+  std::fill_n(row, n, colour);
 }
 
 // A copy of `bytes` bytes written past the caches, as the kept copy above.
