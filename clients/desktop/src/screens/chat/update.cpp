@@ -131,6 +131,7 @@ ChatAction chat_update(ChatState& state, ChatMessage message, Instant now) {
                            changes_viewer_alone(state, message);
   const std::uint64_t revision = state.screen_revision;
   const bool server_settings_shown = state.server_settings.has_value();
+  const bool viewer_shown = state.media_viewer.has_value();
   if (!hover_alone && !changes_switcher_alone(message.tag) && !changes_server_settings_alone(state, message) &&
       !changes_settings_alone(state, message))
     ++state.screen_revision;
@@ -140,9 +141,10 @@ ChatAction chat_update(ChatState& state, ChatMessage message, Instant now) {
   }
   ChatAction action;
   chat_update_match(action, state, message, now);
-  // Escape closes one thing a press: when that was the server settings, the
-  // screen beneath is as it was under them.
-  if (message.tag == MessageTag::escape && server_settings_shown && !state.server_settings)
+  // Escape closes one thing a press: when that was the server settings or
+  // the media viewer, the screen beneath is as it was under them.
+  if (message.tag == MessageTag::escape && ((server_settings_shown && !state.server_settings) ||
+                                            (viewer_shown && !state.media_viewer)))
     state.screen_revision = revision;
   sync_layer_animations(state, before);
   if (state.unread_divider && state.open_conversation != state.unread_divider->channel) state.unread_divider.reset();
