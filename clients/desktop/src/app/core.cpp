@@ -200,9 +200,27 @@ void note_update_time(const App& app, std::chrono::nanoseconds took, std::string
   if (took > update_budget) app.record("slow_update", milliseconds(took), name);
 }
 
+namespace {
+
+// Whether the message reaches the chat screen's update alone, which raises
+// the screen's revision itself unless what changed was a layer's own (the
+// media viewer's pictures and video frames come as their own messages, and
+// a task's answer comes boxed).
+bool for_chat_update(const AppMessage& message) {
+  const AppMessage* m = &message;
+  while (m->kind == K::boxed) {
+    const auto* box = m->get<Boxed>();
+    if (!box || !box->inner) return false;
+    m = box->inner.get();
+  }
+  return m->kind == K::chat || m->kind == K::viewer_loaded || m->kind == K::viewer_video;
+}
+
+}  // namespace
+
 Task app_update(App& app, AppMessage message) {
   const std::string_view name = app_event_name(message);
-  const K kind = message.kind;
+  const bool chat_alone = for_chat_update(message);
   const auto started = std::chrono::steady_clock::now();
   std::vector<Task> tasks;
   tasks.push_back(app_update_match(app, std::move(message)));
@@ -213,10 +231,11 @@ Task app_update(App& app, AppMessage message) {
   const bool passes_idle = std::all_of(tasks.begin() + 1, tasks.end(), [](const Task& t) { return t.units() == 0; });
   // The chat screen's own messages raise its revision themselves, unless
   // they changed nothing shown; what the passes started may change it then.
-  if (chat::ChatState* chat = chat_screen(app); chat && (kind != K::chat || (unchanged && !passes_idle)))
-    ++chat->screen_revision;
+  // Any other message raises it, unless nothing the windows show changed.
+  const bool kept = unchanged && passes_idle;
+  if (chat::ChatState* chat = chat_screen(app); chat && !kept && (!chat_alone || unchanged)) ++chat->screen_revision;
   Task work = Task::batch(std::move(tasks));
-  if (unchanged && passes_idle) work = work.unchanged();
+  if (kept) work = work.unchanged();
   note_update_time(app, std::chrono::steady_clock::now() - started, name);
   publish_gauges(app);
   return work;

@@ -631,6 +631,7 @@ class CountingSurfaces final : public render::Underlay::Surfaces {
   }
   void picture_to_layer_under(const std::vector<Rect>& rects) override { images_.picture_to_layer_under(rects); }
   bool layer_under_matches(const std::vector<Rect>& rects) const override { return images_.layer_under_matches(rects); }
+  bool has_layer_under(const std::vector<Rect>& rects) const override { return images_.has_layer_under(rects); }
   float from_layer = 0, filled = 0;  // copied from the layer's kept picture, written with a plain colour
   int painted = 0;                   // passes of the painter over the window
 
@@ -774,6 +775,7 @@ TEST(Damage, APanelShownFromItsKeptPictureCopiesOnlyWhatIsDrawnOnIt) {
     EXPECT_GT(surfaces.from_layer, 0) << "the button, the badge and the edge";
     EXPECT_LE(surfaces.from_layer, 82 * 32 + 33 * 23 + 2 * (222 + 162) * 12) << "they alone, to the pixels they may touch";
     EXPECT_EQ(surfaces.painted, 0) << "nothing of the layer drawn";
+    EXPECT_EQ(underlay.rings_compared(), 0u) << "nothing beneath the edge written since it was kept: not read";
   }
   step(frame_with(false));
   step(frame_with(false, 0x90));  // a row under the panel's bottom edge
@@ -782,12 +784,14 @@ TEST(Damage, APanelShownFromItsKeptPictureCopiesOnlyWhatIsDrawnOnIt) {
     step(frame_with(true, 0x90));
     EXPECT_EQ(underlay.layers_from_picture(), 2u) << "the panel's own pixels still";
     EXPECT_GT(surfaces.painted, 0) << "the edge drawn again over the row";
+    EXPECT_EQ(underlay.rings_compared(), 1u) << "the row taken into the picture beneath the edge";
   }
   step(frame_with(false, 0x90));
   {
     SCOPED_TRACE("again over the changed row");
     step(frame_with(true, 0x90));
     EXPECT_EQ(surfaces.painted, 0) << "the edge kept again as it was drawn";
+    EXPECT_EQ(underlay.rings_compared(), 1u);
   }
   step(frame_with(false, 0x90));
 }

@@ -131,6 +131,7 @@ ChatAction chat_update(ChatState& state, ChatMessage message, Instant now) {
                            changes_viewer_alone(state, message);
   const std::uint64_t revision = state.screen_revision;
   const bool server_settings_shown = state.server_settings.has_value();
+  const bool viewer_shown = state.media_viewer.has_value();
   if (!hover_alone && !changes_switcher_alone(message.tag) && !changes_server_settings_alone(state, message) &&
       !changes_settings_alone(state, message))
     ++state.screen_revision;
@@ -140,9 +141,10 @@ ChatAction chat_update(ChatState& state, ChatMessage message, Instant now) {
   }
   ChatAction action;
   chat_update_match(action, state, message, now);
-  // Escape closes one thing a press: when that was the server settings, the
-  // screen beneath is as it was under them.
-  if (message.tag == MessageTag::escape && server_settings_shown && !state.server_settings)
+  // Escape closes one thing a press: when that was the server settings or
+  // the media viewer, the screen beneath is as it was under them.
+  if (message.tag == MessageTag::escape && ((server_settings_shown && !state.server_settings) ||
+                                            (viewer_shown && !state.media_viewer)))
     state.screen_revision = revision;
   sync_layer_animations(state, before);
   if (state.unread_divider && state.open_conversation != state.unread_divider->channel) state.unread_divider.reset();
@@ -154,10 +156,6 @@ ChatOutcome chat_update_outcome(ChatState& state, ChatMessage message, Instant n
   const bool quiet = may_change_nothing(message);
   const QuietFields before = quiet ? quiet_fields(state) : QuietFields{};
   const std::uint64_t revision = state.screen_revision;
-  // The reports of a list's place that come with every wheel turn.
-  const bool scroll_report = message.tag == MessageTag::feed_scrolled || message.tag == MessageTag::members_scrolled ||
-                             message.tag == MessageTag::set_return_marker ||
-                             message.tag == MessageTag::clear_return_marker;
   ChatOutcome out{chat_update(state, std::move(message), now), false};
   // The read marks sent are kept only so that each is sent once.
   const bool asks_nothing_shown = out.action.is_nothing() || out.action.tag == ActionTag::mark_read;
@@ -166,10 +164,12 @@ ChatOutcome chat_update_outcome(ChatState& state, ChatMessage message, Instant n
   const bool clock_kept = keep_shown_clock(state);
   out.screen_kept = same && clock_kept;
   out.unchanged = out.screen_kept && out.action.is_nothing();
-  // Such a report that changed nothing shown leaves the screen's revision, so
-  // that the hover after it (the row the turn brought under the pointer)
-  // still finds the screen as it was built.
-  if (out.screen_kept && scroll_report) state.screen_revision = revision;
+  // A message that changed nothing shown (a tick that found nothing due, a
+  // report of a list's place) leaves the screen's revision, so that what
+  // changes a layer alone after it (the media viewer opening, the row a
+  // wheel turn brought under the pointer lit) still finds the screen beneath
+  // as it was built.
+  if (out.screen_kept) state.screen_revision = revision;
   return out;
 }
 

@@ -303,16 +303,12 @@ void fill_row(quint32* row, quint32* keep, int n, quint32 colour) {
   for (; x < n; ++x) keep[x] = row[x], row[x] = colour;
 }
 
-// `n` pixels of `row` written with `colour`, past the caches: nothing of
-// them is read in the frame (what is drawn over them lies elsewhere).
+// `n` pixels of `row` written with `colour`, through the caches: the
+// window's pixels are read again as soon as the frame is shown, and a panel
+// of one colour over most of the window (the media viewer's) is written
+// there in a fraction of the time it takes past them.
 void paint_row(quint32* row, int n, quint32 colour) {
-  int x = 0;
-#if defined(__SSE2__)
-  for (; x < n && (reinterpret_cast<std::uintptr_t>(row + x) & 15) != 0; ++x) row[x] = colour;
-  const __m128i fill = _mm_set1_epi32(int(colour));
-  for (; x + 4 <= n; x += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(row + x), fill);
-#endif
-  for (; x < n; ++x) row[x] = colour;
+  std::fill_n(row, n, colour);
 }
 
 // A copy of `bytes` bytes written past the caches, as the kept copy above.
@@ -451,13 +447,26 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
   // picture, so that a dimming pass can take it as it reads the window.
   std::optional<QRegion> differs;
   bool to_take = false;
+  // Each write of the picture noted where it lands, a pixel around (a
+  // region of many pieces counts as its bounds).
+  const auto wrote = [&](const std::vector<Rect>& rects) {
+    if (!written_since_ring_) return;
+    for (const Rect& r : rects) *written_since_ring_ += outer_qrect(r).adjusted(-1, -1, 1, 1);
+    if (written_since_ring_->rectCount() > max_pieces) *written_since_ring_ = QRegion(written_since_ring_->boundingRect());
+  };
   const auto take = [&] {
-    if (to_take) surfaces.window_to_picture();
+    if (to_take) {
+      surfaces.window_to_picture();
+      written_since_ring_.reset();
+    }
     to_take = false;
   };
   if (under.from_window && !under.full) {
     if (mirrored) {
-      if (!mirrored->empty()) surfaces.window_parts_to_picture(*mirrored);
+      if (!mirrored->empty()) {
+        surfaces.window_parts_to_picture(*mirrored);
+        wrote(*mirrored);
+      }
     } else {
       if (!surfaces.has_picture()) surfaces.make_picture();
       to_take = true;
@@ -467,6 +476,7 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
   } else if (under.full || !kept_ || !surfaces.has_picture()) {
     if (!surfaces.has_picture()) surfaces.make_picture();
     stale_ = QRegion(all);
+    written_since_ring_.reset();
   }
   kept_ = true;
   if (under.full) {
@@ -483,6 +493,7 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
       } else {
         surfaces.move_picture(m);
       }
+      wrote({m.area});
       stale_ = moved(stale_, m);
       if (differs) *differs += to_qrect(m.area);
     }
@@ -541,6 +552,7 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     const std::vector<Rect> rects = pieces(due);
     take();
     surfaces.paint_picture([&](QPainter& p) { renderer.repaint_rects(list, p, rects, background, under.split); });
+    wrote(rects);
     stale_ -= due;
     if (differs)
       for (const Rect& r : rects) *differs += to_qrect(r);
@@ -586,6 +598,7 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     }
     if ((veil || !filled.empty()) && surfaces.take_window(taking)) {
       to_take = false;
+      written_since_ring_.reset();
       laid = veil.has_value();
       for (const std::size_t i : filled) ++direct_from[i];
     }
@@ -638,8 +651,17 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
       ring_key = h.h == 0 ? 1 : h.h;
     }
   }
+  // What lay under the edge still matches the picture where nothing was
+  // written there since it was copied; else it is compared.
+  const auto ring_under_holds = [&] {
+    if (written_since_ring_ && surfaces.has_layer_under(ring) &&
+        std::none_of(ring.begin(), ring.end(), [&](const Rect& r) { return written_since_ring_->intersects(outer_qrect(r)); }))
+      return true;
+    ++rings_compared_;
+    return surfaces.layer_under_matches(ring);
+  };
   const bool ring_from_kept = from_kept && ring_key != 0 && ring_key == ring_key_ && surfaces.has_layer_picture(ring) &&
-                              surfaces.layer_under_matches(ring);
+                              ring_under_holds();
   take();
   if (top == under.split) {
     if (differs) {
@@ -679,13 +701,17 @@ void Underlay::present(Surfaces& surfaces, Renderer& renderer, const DisplayList
     // What lies under the edge changed since: kept again as it is now.
     surfaces.window_parts_to_layer_picture(ring);
     surfaces.picture_to_layer_under(ring);
+    written_since_ring_.emplace();
   }
   if (key != 0 && !from_kept) {
     if (key == seen_key_ && renderer.unready() == unready) {
       std::vector<Rect> kept = direct;
       kept.insert(kept.end(), ring.begin(), ring.end());
       surfaces.window_to_layer_picture(kept);
-      if (ring_key != 0) surfaces.picture_to_layer_under(ring);
+      if (ring_key != 0) {
+        surfaces.picture_to_layer_under(ring);
+        written_since_ring_.emplace();
+      }
       layer_key_ = key;
       ring_key_ = ring_key;
     } else {
@@ -895,12 +921,16 @@ void ImageSurfaces::picture_to_layer_under(const std::vector<Rect>& rects) {
   copy_rects(rects, window_, picture_, {}, *layer_under_, bounds.topLeft());
 }
 
-bool ImageSurfaces::layer_under_matches(const std::vector<Rect>& rects) const {
+bool ImageSurfaces::has_layer_under(const std::vector<Rect>& rects) const {
   const qreal ratio = window_.devicePixelRatio();
-  if (!layer_under_ || layer_under_->isNull() || window_.depth() % 8 != 0 || layer_under_->format() != picture_.format() ||
-      picture_.size() != window_.size() || ratio != std::round(ratio) ||
-      !QRect(layer_under_->offset(), layer_under_->size()).contains(device_bounds(rects, window_)))
-    return false;
+  return layer_under_ && !layer_under_->isNull() && window_.depth() % 8 == 0 &&
+         layer_under_->format() == picture_.format() && picture_.size() == window_.size() && ratio == std::round(ratio) &&
+         QRect(layer_under_->offset(), layer_under_->size()).contains(device_bounds(rects, window_));
+}
+
+bool ImageSurfaces::layer_under_matches(const std::vector<Rect>& rects) const {
+  if (!has_layer_under(rects)) return false;
+  const qreal ratio = window_.devicePixelRatio();
   const int bytes = window_.depth() / 8;
   const QPoint at = layer_under_->offset();
   for (const Rect& r : rects) {

@@ -73,6 +73,9 @@ class Underlay {
     // same there: the layer's kept pixels hold there only while it does.
     virtual void picture_to_layer_under(const std::vector<Rect>&) {}
     virtual bool layer_under_matches(const std::vector<Rect>&) const { return false; }
+    // Whether that copy of the picture is held for the rectangles (what
+    // layer_under_matches then compares).
+    virtual bool has_layer_under(const std::vector<Rect>&) const { return false; }
     // Writes each rectangle (on whole pixels) with its opaque colour, as
     // painting a box of it there would; false when the surface cannot.
     virtual bool fill_window(const std::vector<Rect>&, const std::vector<Color>&) { return false; }
@@ -87,7 +90,13 @@ class Underlay {
   std::size_t layers_from_picture() const { return from_picture_; }
   // Forgets the layers seen, once the picture of the last one was let go:
   // the next layer is kept only when it comes twice again.
-  void forget_layers() { layer_key_ = ring_key_ = seen_key_ = 0; }
+  void forget_layers() {
+    layer_key_ = ring_key_ = seen_key_ = 0;
+    written_since_ring_.reset();
+  }
+  // How many times what lay under the layer's edge was compared with the
+  // picture, pixel by pixel, for tests.
+  std::size_t rings_compared() const { return rings_compared_; }
   // Tells that the window was drawn without `present`: the picture kept
   // from the last layer no longer says what the window shows.
   void window_drawn_apart() {
@@ -113,6 +122,11 @@ class Underlay {
   std::uint64_t seen_key_ = 0;   // the last layer drawn and not kept
   std::size_t from_picture_ = 0;
   QRegion stale_;  // where the picture does not show what lies under the layer now
+  // Where the picture was written since what lay under the kept layer's
+  // edge was copied from it: clear of the edge, the copy still matches the
+  // picture there without a comparison. None when not known (taken whole).
+  std::optional<QRegion> written_since_ring_;
+  std::size_t rings_compared_ = 0;
   bool kept_ = false;
   // Once a layer went, the window shows the picture that lay under it
   // wherever it was copied back: the next layer then takes from the window
@@ -170,6 +184,7 @@ class ImageSurfaces final : public Underlay::Surfaces {
   bool fill_window(const std::vector<Rect>& rects, const std::vector<Color>& colours) override;
   void picture_to_layer_under(const std::vector<Rect>& rects) override;
   bool layer_under_matches(const std::vector<Rect>& rects) const override;
+  bool has_layer_under(const std::vector<Rect>& rects) const override;
 
   static void paint_on(QImage& image, const std::function<void(QPainter&)>& paint);
 

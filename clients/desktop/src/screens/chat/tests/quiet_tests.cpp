@@ -181,14 +181,12 @@ TEST(ChatUpdate, OnlyATickThatFoundNothingDueOrAReportOfWhatIsKnownLeavesTheStat
     const ChatOutcome out = chat_update_outcome(s, c.message, t0);
     EXPECT_EQ(out.unchanged, c.unchanged);
     // A new hover (of a message, or of a channel while none is dragged), and
-    // a report of a list's place that changed nothing shown, leave the
-    // screen's revision; everything else raises it.
+    // a tick or a report of a list's place that changed nothing shown, leave
+    // the screen's revision; everything else raises it.
     const MessageTag tag = c.message.tag;
-    const bool place = tag == MessageTag::feed_scrolled || tag == MessageTag::members_scrolled ||
-                       tag == MessageTag::set_return_marker || tag == MessageTag::clear_return_marker;
     const bool hover = tag == MessageTag::hover_message ||
                        ((tag == MessageTag::drag_over || tag == MessageTag::drag_leave) && !s.channel_drag);
-    EXPECT_EQ(s.screen_revision == revision, hover || (place && out.screen_kept));
+    EXPECT_EQ(s.screen_revision == revision, hover || out.screen_kept);
     EXPECT_TRUE(chat_update_outcome(s, {MessageTag::idle_12, {}}, t0).unchanged) << "once built again";
   }
 }

@@ -194,9 +194,12 @@ Bench::Bench(std::size_t count, QOpenGLContext* gl, std::optional<World> world)
           return false;
         }
         // As the application does: a message that changed nothing keeps the
-        // screen, unless the bench changed the state itself before it.
+        // screen, unless the bench changed the state itself before it (then
+        // the screen's revision is raised, as a message that changes it does).
         const bool unchanged = chat_update_outcome(sample.state, std::move(m), clock.now()).screen_kept;
-        return unchanged && !std::exchange(changed_here, false);
+        if (!std::exchange(changed_here, false)) return unchanged;
+        ++sample.state.screen_revision;
+        return false;
       },
       [this] { return chat_view(sample.state, screen.width, screen.height); }, id);
 }

@@ -230,8 +230,10 @@ TEST(MediaViewer, OpensFromAPictureAndStepsThroughTheConversation) {
 
 // Opening the viewer, its pictures arriving, stepping and zooming are laid
 // over the screen as it was built: nothing beneath is built again (the memo
-// check comparing it with a fresh build all the while). A reply from the
-// viewer fills the composer beneath, and builds it again.
+// check comparing it with a fresh build all the while), also when the clock's
+// ticks that found nothing due came before each step, and so is closing it
+// with Escape. A reply from the viewer fills the composer beneath, and
+// builds it again.
 TEST(MediaViewer, OpensLoadsAndStepsOverTheScreenAsItWasBuilt) {
   for (const bool checked : {true, false}) {
     SCOPED_TRACE(checked ? "memo check on" : "memo check off, builds counted");
@@ -257,6 +259,7 @@ TEST(MediaViewer, OpensLoadsAndStepsOverTheScreenAsItWasBuilt) {
         {"next picture", [&] { return viewer(loaded_picture(s, 800, 600)); }},
     };
     for (const auto& [what, make] : steps) {
+      screen.send(message(MessageTag::second_tick));
       tk::lazy_work() = {};
       screen.send(make());
       screen.h.frame();
@@ -267,7 +270,17 @@ TEST(MediaViewer, OpensLoadsAndStepsOverTheScreenAsItWasBuilt) {
     EXPECT_EQ(s.media_viewer->position, 1u);
     EXPECT_EQ(s.media_viewer->media.width, 800u);
     EXPECT_EQ(s.screen_revision, revision);
+
+    // Closed with Escape, it leaves the screen beneath as it was too.
+    tk::lazy_work() = {};
+    screen.send(message(MessageTag::escape));
+    screen.h.frame();
+    EXPECT_FALSE(s.media_viewer);
+    if (!checked) EXPECT_EQ(tk::lazy_work().built, 0u) << "closed: the screen beneath kept";
+    EXPECT_EQ(s.screen_revision, revision);
     EXPECT_TRUE(screen.h.memo_differences().empty());
+
+    screen.send(message(MessageTag::open_viewer, notes.id));
 
     ViewerMessage reply;
     reply.kind = Kind::reply;

@@ -88,11 +88,13 @@ tk::testing::Harness screen_harness(const Shared& shared, tk::Size size) {
   };
   app.update = [shared](int&, ChatMessage m) {
     // The idle messages are the tests' way to have the views built again
-    // after they changed the state themselves; any other message that
+    // after they changed the state themselves (so they raise the screen's
+    // revision, as a message that changes it does); any other message that
     // changed nothing keeps the screen, as in the program (and the harness
     // checks that it could).
     const bool views_again = m.tag == MessageTag::idle_12 || m.tag == MessageTag::idle_186;
     ChatOutcome outcome = chat_update_outcome(*shared.state, std::move(m));
+    if (views_again) ++shared.state->screen_revision;
     if (!outcome.action.is_nothing()) shared.actions->push_back(std::move(outcome.action));
     return outcome.screen_kept && !views_again ? tk::Task<ChatMessage>().unchanged() : tk::Task<ChatMessage>();
   };
