@@ -303,14 +303,6 @@ void fill_row(quint32* row, quint32* keep, int n, quint32 colour) {
   for (; x < n; ++x) keep[x] = row[x], row[x] = colour;
 }
 
-// `n` pixels of `row` written with `colour`, through the caches: the
-// window's pixels are read again as soon as the frame is shown, and a panel
-// of one colour over most of the window (the media viewer's) is written
-// there in a fraction of the time it takes past them.
-void paint_row(quint32* row, int n, quint32 colour) {
-  std::fill_n(row, n, colour);
-}
-
 // A copy of `bytes` bytes written past the caches, as the kept copy above.
 void copy_aside(uchar* to, const uchar* from, std::size_t bytes) {
   std::size_t i = 0;
@@ -796,10 +788,13 @@ bool ImageSurfaces::fill_window(const std::vector<Rect>& rects, const std::vecto
   for (std::size_t i = 0; i < rects.size(); ++i) {
     const QRect area = on_device(rects[i], ratio).intersected(window_.rect());
     const quint32 colour = premultiplied(colours[i]);
+    // Written through the caches: the window's pixels are read again as
+    // soon as the frame is shown, and a panel of one colour over most of the
+    // window (the media viewer's) is written so in a fraction of the time it
+    // takes past them.
     for (int y = area.top(); y <= area.bottom(); ++y)
-      paint_row(reinterpret_cast<quint32*>(window_.scanLine(y)) + area.x(), area.width(), colour);
+      std::fill_n(reinterpret_cast<quint32*>(window_.scanLine(y)) + area.x(), area.width(), colour);
   }
-  done_aside();
   return true;
 }
 
