@@ -781,6 +781,25 @@ TEST(ServerSettingsView, OpeningTheShownServersSettingsAndEscapingThemKeepTheScr
   EXPECT_TRUE(screen.h.find_id("server-rail"));
 }
 
+// While the page fades out once closed, it shows what it showed: the
+// overview keeps its topic field rather than closing up without it.
+TEST(ServerSettingsView, FadingOutThePageKeepsWhatItShowed) {
+  Screen screen(sample().state);
+  screen.send({MessageTag::select_guild, id(40)});
+  screen.h.advance(std::chrono::milliseconds(600));
+  const std::string topic = i18n::fill_placeholders(tr("Tópico do #{canal}"), {{"canal", "avisos"}});
+  ASSERT_TRUE(screen.h.find_text(topic));
+  screen.key(tk::Key::named(tk::Named::Escape));
+  ASSERT_FALSE(screen.state().server_settings);
+  screen.h.advance(std::chrono::milliseconds(30));
+  ASSERT_TRUE(screen.h.find_id("server-settings")) << "still fading out";
+  EXPECT_TRUE(screen.h.find_text(topic));
+  EXPECT_TRUE(screen.h.find_id("server-settings-topic"));
+  screen.h.advance(std::chrono::milliseconds(600));
+  EXPECT_FALSE(screen.h.find_id("server-settings"));
+  EXPECT_TRUE(screen_below_answers(screen));
+}
+
 TEST(ServerSettingsView, TheOwnerRenamesTheServerThroughTheUnsavedBar) {
   Screen screen(sample().state);
   screen.send({MessageTag::server_menu, BoolId{true, id(40)}});
