@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include "screens/chat/pickers/art.hpp"
 #include "screens/chat/handlers.hpp"
@@ -32,12 +33,15 @@ void select_guild(ChatAction& action, ChatState& s, const Id& server) {
   if (!is_guild_owner(s, server, records::role_permission::manage_art)) return;
   ChatAction selected = select_server(s, server);  // nothing when it already is the selected one
 
-  auto guild = std::find_if(s.servers.begin(), s.servers.end(), [&](const Guild& g) { return g.id == server; });
-  const bool owner = guild != s.servers.end() && guild->owner_id == s.own_user.id;
+  // Read, not changed: the list keeps its revision, and what is kept of it
+  // (the rail, the page's header) stays as it was.
+  const std::vector<Guild>& servers = std::as_const(s.servers);
+  auto guild = std::find_if(servers.begin(), servers.end(), [&](const Guild& g) { return g.id == server; });
+  const bool owner = guild != servers.end() && guild->owner_id == s.own_user.id;
   ServerSettings settings;
   settings.server_id = server;
   settings.section = owner ? overview_section : art_section;
-  if (guild != s.servers.end()) settings.edited_name = guild->name;
+  if (guild != servers.end()) settings.edited_name = guild->name;
   if (const Channel* channel = server_settings_channel(s, server)) settings.edited_topic = channel->topic.value_or("");
   s.server_settings = std::move(settings);
 

@@ -317,22 +317,26 @@ Element chat_view(const ChatState& s, float width, float height) {
   stack.push(tk::inert(blocked, std::move(base)).keyed(tk::ElementKey("screen")));
   if (auto menu = server_menu_overlay(s)) stack.push(tk::inert(blocked, std::move(*menu)).keyed(tk::ElementKey("server-menu")));
   if (auto inbox = inbox_overlay(s)) stack.push(tk::inert(blocked, std::move(*inbox)).keyed(tk::ElementKey("inbox")));
-  // The settings keep their tree while closed, so that opened again they
-  // show what they built, laid out and drew where nothing they show changed.
-  const std::size_t settings_at = std::size_t(std::find(layer_order.begin(), layer_order.end(), LayerKind::settings) - layer_order.begin());
+  // The settings and the server settings keep their tree while closed, so
+  // that opened again they show what they built, laid out and drew where
+  // nothing they show changed.
+  static constexpr std::array<LayerKind, 2> stowed{LayerKind::settings, LayerKind::server_settings};
   const auto layer_key = [](std::size_t position) { return tk::ElementKey("layer-" + std::to_string(position)); };
-  bool settings_drawn = false;
+  std::array<bool, stowed.size()> drawn{};
   for (DrawnLayer& layer : layers) {
     Element view = std::move(layer.view);
-    if (layer.kind == LayerKind::settings) {
+    if (auto it = std::find(stowed.begin(), stowed.end(), layer.kind); it != stowed.end()) {
       view = tk::stowable<ChatMessage>(std::move(view)).as_layer();
-      settings_drawn = true;
+      drawn[std::size_t(it - stowed.begin())] = true;
     }
     stack.push(tk::inert(overlay_blocks || modal_drawn_above(s, layers, layer.position), std::move(view))
                    .keyed(layer_key(layer.position)));
   }
-  if (!settings_drawn)
-    stack.push(tk::inert(false, Element(tk::stowable<ChatMessage>(std::nullopt).as_layer())).keyed(layer_key(settings_at)));
+  for (std::size_t i = 0; i < stowed.size(); ++i) {
+    if (drawn[i]) continue;
+    const std::size_t at = std::size_t(std::find(layer_order.begin(), layer_order.end(), stowed[i]) - layer_order.begin());
+    stack.push(tk::inert(false, Element(tk::stowable<ChatMessage>(std::nullopt).as_layer())).keyed(layer_key(at)));
+  }
   if (s.drop_zone_shown) stack.push(Element(drop_hint(s)).keyed(tk::ElementKey("drop-hint")));
   for (std::size_t i = 0; i < overlays.size(); ++i) {
     Element layer = tk::inert(modal_overlay_from(overlays, i + 1), std::move(overlays[i].element));

@@ -6,6 +6,7 @@
 
 #include "assets/icons.hpp"
 #include "i18n/tr.hpp"
+#include "screens/chat/servers/select_guild.hpp"
 #include "screens/chat/servers/server_settings.hpp"
 #include "screens/chat/text.hpp"
 #include "screens/chat/views/servers/pieces.hpp"
@@ -83,7 +84,8 @@ Element server_overview_section(const ChatState& s, const ServerSettings& ss) {
   fields.spacing(16).width(Length::fill());
   fields.push(server_settings_item_row(tr("Nome"), std::move(name_control),
                                        tr("De 2 a 100 caracteres. Todo mundo no servidor vê a troca.")));
-  if (const Channel* channel = server_settings_first_text_channel(s)) {
+  // The settings shown, also while they fade out once closed.
+  if (const Channel* channel = server_settings_channel(s, ss.server_id)) {
     fields.push(server_settings_item_row(
         i18n::fill_placeholders(tr("Tópico do #{canal}"), {{"canal", channel->name}}),
         overview_input(tr("Sobre o que é o canal"), ss.edited_topic, "server-settings-topic", 14.5f, Edit::topic),

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "assets/icons.hpp"
+#include "i18n/language.hpp"
 #include "i18n/tr.hpp"
 #include "screens/chat/labels.hpp"
 #include "screens/chat/servers/server_settings.hpp"
@@ -23,6 +24,7 @@
 #include "tk/widget/column.hpp"
 #include "tk/widget/container.hpp"
 #include "tk/widget/focus_scope.hpp"
+#include "tk/widget/lazy.hpp"
 #include "tk/widget/responsive.hpp"
 #include "tk/widget/row.hpp"
 #include "tk/widget/scrollable.hpp"
@@ -81,6 +83,58 @@ const Guild* settings_server(const ChatState& s, const ServerSettings& ss) {
   return it == s.servers.end() ? nullptr : &*it;
 }
 
+// What every part of the page reads of the process and the preferences:
+// the language its texts are in, the display values, the text size and the
+// accent.
+RowKey look_key(const ChatState& s) {
+  return RowKey().add(i18n::current_language()).add(display_key()).add(s.prefs.text_scale).add(s.effective_accent);
+}
+
+template <class T>
+void add_optional(RowKey& key, const std::optional<T>& value) {
+  key.add(value.has_value());
+  if (value) key.add(*value);
+}
+
+void add_optional(RowKey& key, const std::optional<std::string>& value) {
+  key.add(value.has_value());
+  if (value) key.add(std::string_view(*value));
+}
+
+// The whole of the open settings: what a section's body may read of them.
+RowKey settings_key(const ChatState& s, const ServerSettings& ss) {
+  RowKey key = look_key(s).add(s.screen_revision);
+  key.add(ss.server_id).add(ss.section).add(std::string_view(ss.delete_name)).add(std::string_view(ss.transfer_search));
+  key.add(std::string_view(ss.transfer_password)).add(std::string_view(ss.edited_name)).add(std::string_view(ss.edited_topic));
+  key.add(std::string_view(ss.member_search)).add(std::string_view(ss.search)).add(ss.transfer_in_flight);
+  add_optional(key, ss.settings_error);
+  add_optional(key, ss.invites_error);
+  add_optional(key, ss.transfer_target);
+  add_optional(key, ss.member_role_filter);
+  add_optional(key, ss.member_menu);
+  add_optional(key, ss.pending_role_delete);
+  key.add(ss.server_invites.has_value());
+  if (ss.server_invites) {
+    key.add(ss.server_invites->size());
+    for (const records::GuildInvite& invite : *ss.server_invites) {
+      key.add(std::string_view(invite.code)).add(invite.creator.id).add(std::string_view(invite.creator.display_name));
+      key.add(std::string_view(invite.creator.username)).add(invite.uses).add(invite.max_uses.value_or(0));
+      key.add(invite.max_uses.has_value()).add(invite.expires_at.has_value()).add(invite.created_at);
+      if (invite.expires_at) key.add(*invite.expires_at);
+    }
+  }
+  key.add(ss.edited_role.has_value());
+  if (const std::optional<Role>& role = ss.edited_role) {
+    key.add(role->id).add(std::string_view(role->name)).add(role->position).add(role->hoist).add(role->permissions);
+    add_optional(key, role->color);
+  }
+  // The emoji section's forms, which opening the section closes without
+  // raising the screen's revision.
+  key.add(s.art_upload.has_value()).add(s.art_edit.has_value()).add(s.art_delete_pending.has_value());
+  add_optional(key, s.art_form_error);
+  return key;
+}
+
 std::string section_description(std::uint8_t section) {
   static constexpr std::array<const char*, section_count> texts{
       "Nome, ícone e o básico do servidor.",
@@ -131,8 +185,8 @@ Element search_field(const ServerSettings& ss) {
                              15, Length::fill());
 }
 
-Element left_panel(const ChatState& s, const ServerSettings& ss, const Guild* server,
-                   const std::vector<std::uint8_t>& offered) {
+// The server's header, its name and counters, and the search.
+Element left_panel_top(const ChatState& s, const ServerSettings& ss, const Guild* server) {
   const std::string name = server ? server->name : tr("Servidor");
   Element strip = tk::column<ChatMessage>({tk::container(Element(tk::space()))
                                                .width(Length::fill())
@@ -159,6 +213,19 @@ Element left_panel(const ChatState& s, const ServerSettings& ss, const Guild* se
   Element names = tk::column<ChatMessage>({tk::text(name).font(ui::heading_font()).size(18).line_height(1.3f),
                                            plain(tr("Configurações do servidor"), 12.5f).style(&ui::muted_text_style)})
                       .spacing(1);
+  const tk::Scrollbar bar{scrollbar_width, 0, scrollbar_width};
+  Element middle = tk::scrollable(Element(tk::column<ChatMessage>({std::move(names), std::move(counters), search_field(ss)})
+                                              .spacing(14)
+                                              .padding({8, 16, 14, 16})
+                                              .width(Length::fill())))
+                       .vertical_scrollbar(bar)
+                       .width(Length::fill())
+                       .height(Length::fill());
+  return tk::column<ChatMessage>({std::move(header), std::move(middle)}).width(Length::fill()).height(Length::fill());
+}
+
+// The sections that cannot be undone, under the panel, the open one lit.
+Element danger_sections(const ServerSettings& ss, const std::vector<std::uint8_t>& offered) {
   tk::Column<ChatMessage> danger;
   danger.padding(8).width(Length::fill());
   static constexpr std::array<char32_t, 2> danger_glyphs{assets::icon_crown, assets::icon_trash};
@@ -168,16 +235,25 @@ Element left_panel(const ChatState& s, const ServerSettings& ss, const Guild* se
                                    message(MessageTag::server_settings_tab, section), ss.section == section,
                                    section == delete_section));
   }
-  const tk::Scrollbar bar{scrollbar_width, 0, scrollbar_width};
-  Element middle = tk::scrollable(Element(tk::column<ChatMessage>({std::move(names), std::move(counters), search_field(ss)})
-                                              .spacing(14)
-                                              .padding({8, 16, 14, 16})
-                                              .width(Length::fill())))
-                       .vertical_scrollbar(bar)
-                       .width(Length::fill())
-                       .height(Length::fill());
-  return tk::container(Element(tk::column<ChatMessage>({std::move(header), std::move(middle), ui::divider_horizontal<ChatMessage>(),
-                                                        Element(danger)})))
+  return danger;
+}
+
+// The panel, its parts kept while what each shows stays: the server's
+// header, counters and the search above the sections it lights.
+Element left_panel_view(const ChatState& s, const ServerSettings& ss, const Guild* server,
+                        const std::vector<std::uint8_t>& offered) {
+  const bool owner = server && server->owner_id == s.own_user.id;
+  const RowKey key = look_key(s).add(ss.server_id).add(std::string_view(ss.search));
+  auto roles = s.server_roles.find(ss.server_id);
+  const std::size_t role_count = roles == s.server_roles.end() ? 0 : roles->second.size();
+  RowKey shown = RowKey(key).add(s.servers.revision()).add(s.server_channels.revision()).add(role_count);
+  shown.add(s.server_icon_images.revision());
+  Element top = tk::lazy(shown.value(), [&s, &ss, server] { return left_panel_top(s, ss, server); })
+                    .width(Length::fill())
+                    .height(Length::fill());
+  Element danger = tk::lazy(RowKey(key).add(owner).add(ss.section).value(), [&ss, offered] { return danger_sections(ss, offered); })
+                       .width(Length::fill());
+  return tk::container(Element(tk::column<ChatMessage>({std::move(top), ui::divider_horizontal<ChatMessage>(), std::move(danger)})))
       .width(Length::fixed(panel_width))
       .height(Length::fill())
       .clip(true)
@@ -192,7 +268,8 @@ bool overview_changed(const ChatState& s, const ServerSettings& ss) {
   return channel && trim(ss.edited_topic) != channel->topic.value_or(std::string());
 }
 
-Element right_pane(const ChatState& s, const ServerSettings& ss) {
+// The open section's titles and the button that closes the page.
+Element pane_header(const ServerSettings& ss) {
   Element titles = tk::column<ChatMessage>({label(tr("Configurações do servidor"), 12, true).style(&ui::muted_text_style),
                                             tk::text(server_settings_section_title(ss.section)).font(ui::heading_font()).size(23).line_height(1.3f),
                                             plain(section_description(ss.section), 13.5f).style(&ui::muted_text_style)})
@@ -206,10 +283,19 @@ Element right_pane(const ChatState& s, const ServerSettings& ss) {
                                    .style(&ui::ring_close_button_style)
                                    .on_press(close_settings),
                                tr("Fechar (Esc)"), true);
+  return tk::row<ChatMessage>({std::move(titles), std::move(close)}).padding({20, 20, 10, 28});
+}
+
+Element right_pane(const ChatState& s, const ServerSettings& ss) {
   tk::Column<ChatMessage> column;
   column.width(Length::fill()).height(Length::fill());
-  Element header = tk::row<ChatMessage>({std::move(titles), std::move(close)}).padding({20, 20, 10, 28});
-  Element body = server_settings_sections_view(s, ss);
+  Element header = tk::lazy(look_key(s).add(ss.section).value(), [&ss] { return pane_header(ss); });
+  // The lists fill the pane; the other bodies are as high as they are, in a
+  // pane that scrolls.
+  const bool filling = ss.section == members_section_index || ss.section == transfer_section || ss.section == channels_section;
+  Element body = tk::lazy(settings_key(s, ss).value(), [&s, &ss] { return server_settings_sections_view(s, ss); })
+                     .width(Length::fill())
+                     .height(filling ? Length::fill() : Length::shrink());
   const tk::Scrollbar bar{scrollbar_width, 0, scrollbar_width};
   Element shown;
   if (ss.section == members_section_index || ss.section == transfer_section) {
@@ -289,16 +375,20 @@ std::optional<Element> server_settings_layer(const ChatState& s) {
   const Guild* server = settings_server(s, ss);
   const bool owner = server && server->owner_id == s.own_user.id;
   const std::vector<std::uint8_t> offered = offered_sections(owner, ss.search);
-  Element panes = tk::container(Element(tk::row<ChatMessage>({left_panel(s, ss, server, offered), right_pane(s, ss)})
+  Element panes = tk::container(Element(tk::row<ChatMessage>({left_panel_view(s, ss, server, offered), right_pane(s, ss)})
                                             .spacing(16)
                                             .width(Length::fill())
                                             .height(Length::fill())))
                       .width(Length::fill())
                       .height(Length::fill())
                       .padding({6, 16, 14, 16});
+  Element dock = tk::lazy(look_key(s).add(owner).add(std::string_view(ss.search)).add(ss.section).value(),
+                          [&s, offered, section = ss.section] {
+                            return settings_page_frame(s, {server_settings_nav_items(offered, section)}, close_settings);
+                          })
+                     .width(Length::fill());
   Element content = tk::container(Element(tk::column<ChatMessage>(
-                                              {std::move(panes),
-                                               settings_page_frame(s, {server_settings_nav_items(offered, ss.section)}, close_settings)})
+                                              {std::move(panes), std::move(dock)})
                                               .width(Length::fill())
                                               .height(Length::fill())))
                         .id("server-settings")

@@ -295,6 +295,7 @@ TEST(ServerArtSection, ARowTurnsIntoItsRenameFormOrItsDeleteQuestion) {
     EXPECT_EQ(art_requests(screen).size(), c.saves ? 1u : 0u) << c.typed << ": its own name may be kept";
   }
   screen.state().art_busy = false;
+  redraw(screen);
 
   // A sticker's form has its description; opening it closes the emoji's.
   ASSERT_TRUE(screen.h.click_id("sticker-edit-livro"));

@@ -24,6 +24,7 @@
 #include "screens/chat/update.hpp"
 #include "screens/chat/views/servers/servers.hpp"
 #include "tk/operation.hpp"
+#include "tk/widget/lazy.hpp"
 #include "views_fixture.hpp"
 
 namespace tegul::chat::views {
@@ -779,6 +780,90 @@ TEST(ServerSettingsView, OpeningTheShownServersSettingsAndEscapingThemKeepTheScr
   screen.key(tk::Key::named(tk::Named::Escape));
   EXPECT_FALSE(screen.state().server_settings);
   EXPECT_TRUE(screen.h.find_id("server-rail"));
+}
+
+// Closed and opened again with nothing changed, the page is the one it
+// built: none of its parts is built or laid out again; another section
+// builds its titles, its body, the dock and the panel's list that light it,
+// the server's header, counters and search kept. What changed while it was
+// closed shows once it opens again, and what was typed and not saved is
+// gone, the keys going to the search again.
+TEST(ServerSettingsView, OpenedAgainOrAtAnotherSectionItBuildsOnlyWhatChanged) {
+  const Id club = id(40);
+  const auto open = [&](Screen& screen) {
+    screen.send({MessageTag::select_guild, club});
+    for (const ChatAction& a : screen.actions())
+      if (asks_for(a, ActionTag::focus_server_settings_search)) screen.h.operate(*tk::operation::focus("server-settings-search"));
+    screen.h.frame();
+  };
+  for (const bool checked : {false, true}) {
+    SCOPED_TRACE(checked ? "memo check on" : "memo check off, builds counted");
+    Sample sm = sample();
+    sm.state.layer_animations.motion_allowed = false;
+    Screen screen(sm.state);
+    screen.h.check_memoised(checked);
+    open(screen);
+    screen.key(tk::Key::named(tk::Named::Escape));
+    ASSERT_FALSE(screen.state().server_settings);
+    tk::lazy_work() = {};
+    open(screen);
+    ASSERT_TRUE(screen.h.find_id("server-settings"));
+    if (!checked) {
+      EXPECT_GE(tk::lazy_work().diffed, 5u) << "the page's parts handed over, each kept";
+      EXPECT_EQ(tk::lazy_work().built, 0u) << "opened again";
+      EXPECT_EQ(tk::lazy_work().laid_out, 0u) << "opened again";
+    }
+    tk::lazy_work() = {};
+    screen.send({MessageTag::server_settings_tab, std::uint8_t{5}});
+    if (!checked) EXPECT_EQ(tk::lazy_work().built, 4u) << "the titles, the body, the dock and the panel's list";
+    EXPECT_TRUE(screen.h.find_text(server_settings_section_title(5)));
+
+    // A name typed and not saved, the page closed from the invitations.
+    screen.send({MessageTag::server_settings_tab, std::uint8_t{0}});
+    ASSERT_TRUE(screen.h.click_id("server-settings-name"));
+    screen.h.type_text("!");
+    EXPECT_EQ(screen.state().server_settings->edited_name, "Clube do Livro!");
+    screen.send({MessageTag::server_settings_tab, std::uint8_t{5}});
+    screen.key(tk::Key::named(tk::Named::Escape));
+    ASSERT_FALSE(screen.state().server_settings);
+    // The language changed while the page was closed.
+    screen.send({MessageTag::language, std::uint8_t{1}});
+    open(screen);
+    const std::string title = i18n::tr("Configurações do servidor");
+    EXPECT_NE(title, "Configurações do servidor");
+    EXPECT_TRUE(screen.h.find_text(title)) << "the language chosen while closed";
+    EXPECT_FALSE(screen.h.find_text("Configurações do servidor"));
+    screen.send({MessageTag::language, std::uint8_t{0}});
+    EXPECT_TRUE(screen.h.find_text("Configurações do servidor")) << "back in Portuguese";
+    EXPECT_EQ(screen.h.focused(), std::optional<std::string>("server-settings-search"));
+    EXPECT_FALSE(screen.h.find_text("Clube do Livro!")) << "the name typed and not saved";
+    EXPECT_FALSE(screen.h.find_text(tr("Você tem alterações não salvas."))) << "no unsaved bar";
+    screen.h.type_text("con");
+    EXPECT_EQ(screen.state().server_settings->search, "con");
+    EXPECT_EQ(screen.state().server_settings->edited_name, "Clube do Livro");
+    EXPECT_TRUE(screen.h.memo_differences().empty());
+    screen.key(tk::Key::named(tk::Named::Escape));
+    EXPECT_TRUE(screen_below_answers(screen));
+  }
+}
+
+// While the page fades out once closed, it shows what it showed: the
+// overview keeps its topic field rather than closing up without it.
+TEST(ServerSettingsView, FadingOutThePageKeepsWhatItShowed) {
+  Screen screen(sample().state);
+  screen.send({MessageTag::select_guild, id(40)});
+  screen.h.advance(std::chrono::milliseconds(600));
+  const std::string topic = i18n::fill_placeholders(tr("Tópico do #{canal}"), {{"canal", "avisos"}});
+  ASSERT_TRUE(screen.h.find_text(topic));
+  screen.key(tk::Key::named(tk::Named::Escape));
+  ASSERT_FALSE(screen.state().server_settings);
+  screen.h.advance(std::chrono::milliseconds(30));
+  ASSERT_TRUE(screen.h.find_id("server-settings")) << "still fading out";
+  EXPECT_TRUE(screen.h.find_text(topic));
+  EXPECT_TRUE(screen.h.find_id("server-settings-topic"));
+  screen.h.advance(std::chrono::milliseconds(600));
+  EXPECT_FALSE(screen.h.find_id("server-settings"));
+  EXPECT_TRUE(screen_below_answers(screen));
 }
 
 TEST(ServerSettingsView, TheOwnerRenamesTheServerThroughTheUnsavedBar) {
