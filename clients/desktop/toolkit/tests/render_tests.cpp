@@ -1321,22 +1321,36 @@ TEST(Render, ATrimKeepsThePicturesUnderTheirBudgetLeastRecentlyDrawnFirst) {
 
 namespace {
 
-// Counts the runs of text a painter hands to it, drawing nothing.
+// Counts the runs of text a painter hands to it, and the rectangles it
+// fills, and those it writes in white over whatever lay there (the white
+// background laid under a part), drawing nothing.
 class CountingEngine final : public QPaintEngine {
  public:
   CountingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
   int texts = 0;
+  int rects = 0;
+  int laid_white = 0;
   bool begin(QPaintDevice*) override { return true; }
   bool end() override { return true; }
-  void updateState(const QPaintEngineState&) override {}
+  void updateState(const QPaintEngineState& state) override {
+    if (state.state() & QPaintEngine::DirtyCompositionMode) mode_ = state.compositionMode();
+    if (state.state() & QPaintEngine::DirtyBrush) colour_ = state.brush().color();
+  }
   void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
   void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
   void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
   void drawPath(const QPainterPath&) override {}
   void drawLines(const QLineF*, int) override {}
-  void drawRects(const QRectF*, int) override {}
+  void drawRects(const QRectF*, int count) override {
+    rects += count;
+    if (mode_ == QPainter::CompositionMode_Source && colour_ == QColor(Qt::white)) laid_white += count;
+  }
   void drawTextItem(const QPointF&, const QTextItem&) override { ++texts; }
   Type type() const override { return QPaintEngine::User; }
+
+ private:
+  QPainter::CompositionMode mode_ = QPainter::CompositionMode_SourceOver;
+  QColor colour_;
 };
 
 class CountingDevice final : public QPaintDevice {
@@ -1560,6 +1574,69 @@ TEST(Render, APartInsideABoxAtAFractionalScaleStartsFromTheBox) {
         EXPECT_EQ(device.engine.texts == 0, part.hidden) << device.engine.texts << " runs of text drawn";
       }
     }
+}
+
+// Where the list's first box, of one opaque colour, covers a part on whole
+// device pixels (a window's own background), the part is filled with the
+// box's colour once and drawn on from there, with no background laid under
+// the box first; elsewhere (past the box, on its rounded corner, under a
+// see-through one, on device pixels the part covers in part) the window's
+// background is laid first. Either way the part shows what the window drawn
+// whole shows.
+TEST(Render, APartTheFirstBoxCoversIsFilledOnceWithoutTheBackgroundUnderIt) {
+  tk::testing::Harness h(scene([](const Scene&, WindowId) -> Element<Msg> { return text("x"); }));
+  const Color white{1, 1, 1, 1};
+  struct Case {
+    const char* what;
+    Rect box;
+    float radius;
+    Color colour;
+    qreal scale;
+    Rect part;
+    bool laid;  // the background is laid under the part
+  };
+  const Color grey = Color::rgb8(0xe0, 0xe0, 0xe0);
+  const std::vector<Case> cases{
+      {"inside", {0, 0, 300, 200}, 0, grey, 1, {40, 30, 100, 50}, false},
+      {"over the box on which another lies", {0, 0, 300, 200}, 0, grey, 1, {50, 30, 100, 50}, false},
+      {"the box's whole breadth", {0, 0, 300, 200}, 0, grey, 1, {0, 0, 300, 200}, false},
+      {"past its edge", {0, 0, 300, 200}, 0, grey, 1, {280, 30, 40, 50}, true},
+      {"on a rounded corner", {0, 0, 300, 200}, 12, grey, 1, {0, 0, 20, 20}, true},
+      {"between rounded corners", {0, 0, 300, 200}, 12, grey, 1, {100, 0, 40, 20}, false},
+      {"see-through", {0, 0, 300, 200}, 0, Color{0.2f, 0.3f, 0.4f, 0.5f}, 1, {40, 30, 100, 50}, true},
+      {"on whole device pixels at a scale of 2", {0, 0, 300, 200}, 0, grey, 2, {40, 30, 100, 50}, false},
+      {"between device pixels at a scale of 1.25", {0, 0, 300, 200}, 0, grey, 1.25, {41, 31, 100, 50}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DisplayList list;
+    list.fill_quad(Quad{c.box, {{}, 0, Radius(c.radius)}, {}, false}, c.colour);
+    list.fill_quad(Quad{{60, 40, 50, 30}}, Color::rgb8(0x20, 0x40, 0x90));
+    QImage whole(int(400 * c.scale), int(300 * c.scale), QImage::Format_ARGB32_Premultiplied);
+    whole.setDevicePixelRatio(c.scale);
+    render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
+    renderer.present(whole, list, Damage::everything(), white);
+    QImage drawn = whole.copy();
+    {
+      QPainter p(&drawn);
+      p.fillRect(QRectF(c.part.x, c.part.y, c.part.width, c.part.height), Qt::red);
+    }
+    {
+      QPainter p(&drawn);
+      p.setRenderHint(QPainter::Antialiasing);
+      renderer.repaint_rects(list, p, {c.part}, white);
+    }
+    EXPECT_EQ(differing(drawn, whole), 0);
+    CountingDevice device(c.scale);
+    QPainter p(&device);
+    renderer.repaint_rects(list, p, {c.part}, white);
+    p.end();
+    EXPECT_EQ(device.engine.laid_white > 0, c.laid) << device.engine.laid_white << " rectangles laid white";
+    // The part's fill and the box within it, and the first box again where
+    // the background was laid.
+    const int inner = c.part.intersects({60, 40, 50, 30}) ? 1 : 0;
+    if (!c.laid) EXPECT_EQ(device.engine.rects, 1 + inner);
+  }
 }
 
 // What a paragraph tells of its ink holds every pixel it draws, and above

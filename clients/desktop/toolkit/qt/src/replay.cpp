@@ -396,18 +396,31 @@ void Renderer::repaint_rects(const DisplayList& list, QPainter& painter, const s
                            painter.compositionMode() == QPainter::CompositionMode_SourceOver && painter.opacity() == 1
                        ? static_cast<QImage*>(painter.device())
                        : nullptr;
+  // The colour of the list's first command where it is a box of one opaque
+  // colour (the window's own background, mostly) that covers the part, on
+  // whole device pixels: the part is then filled with that colour at once
+  // and drawn from the next command on, rather than laid with the
+  // background and filled again by the box.
+  const bool plain_painter = scaled_only && painter.opacity() == 1 &&
+                             painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+  const auto first_cover = [&](const Rect& r) -> std::optional<Color> {
+    if (!plain_painter || end < 2 || list.commands().empty() || device_pixels_of(r)) return std::nullopt;
+    if (!plain_part(list, 0, r).contains(r)) return std::nullopt;
+    return std::get<Color>(std::get<draw::FillQuad>(list.commands()[0]).background);
+  };
   for (const auto& [r, from] : parts) {
     const QRectF area(r.x, r.y, r.width, r.height);
     const std::vector<Rect> only{r};
+    const std::optional<Color> cover = from == 0 ? first_cover(r) : std::nullopt;
     auto draw_part = [&](QPainter& p, QPoint offset) {
       p.save();
       p.setClipRect(area);
       if (from == 0) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(area, to_qcolor(background));
+        p.fillRect(area, to_qcolor(cover.value_or(background)));
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
       }
-      replay(list, p, &only, from, end, offset);
+      replay(list, p, &only, cover ? 1 : from, end, offset);
       p.restore();
     };
     const QRect pixels(int(r.x), int(r.y), int(r.width), int(r.height));
