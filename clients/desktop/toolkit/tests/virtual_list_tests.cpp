@@ -334,13 +334,14 @@ TEST(VirtualList, RowsMadeFromModelsAreMadeAgainOnlyWhenTheirModelChanges) {
 
 // A list of rows made from models inside a memoised element that is kept
 // and touched: the touch asks the models of the rows the list is told of
-// (and of those told of at the touches before) and of no other; a new view
-// asks every row's.
+// (and of those built from a model read while told of at a touch before)
+// and of no other, however many touches came; a new view asks every row's.
 TEST(VirtualList, ATouchAsksOnlyTheModelsOfTheRowsItNames) {
   struct Touched {
     std::uint64_t touch = 0, view = 0;  // view: a new view, built afresh
     std::map<int, float> heights;
     std::vector<int> named;
+    int lit = -1;  // a row taller while lit, as a hovered one, and back when another is
   };
   struct Counts {
     int asked = 0, made = 0;
@@ -356,6 +357,14 @@ TEST(VirtualList, ATouchAsksOnlyTheModelsOfTheRowsItNames) {
     if (auto* r = std::get_if<Resize>(&m)) {
       t.heights[r->id] = r->height;
       t.named = {r->id};
+      ++t.touch;
+    }
+    if (auto* e = std::get_if<Entered>(&m)) {
+      // Only the row lit now is named: the one lit before goes back unnamed.
+      t.heights.erase(t.lit);
+      t.lit = e->id;
+      t.heights[e->id] = 45;
+      t.named = {e->id};
       ++t.touch;
     }
     if (std::holds_alternative<Append>(m)) ++t.view;
@@ -397,6 +406,7 @@ TEST(VirtualList, ATouchAsksOnlyTheModelsOfTheRowsItNames) {
   const Step steps[] = {
       {"one row grown", Resize{95, 70}, 1, 1},
       {"another: the one before asked again", Resize{97, 50}, 2, 1},
+      {"a row named at its own height: the one before asked, not the one before it", Resize{93, 30}, 2, 0},
   };
   for (const Step& step : steps) {
     *counts = {};
@@ -408,19 +418,30 @@ TEST(VirtualList, ATouchAsksOnlyTheModelsOfTheRowsItNames) {
   EXPECT_FLOAT_EQ(row_y(h, 99), 270);
   EXPECT_FLOAT_EQ(row_y(h, 97), 190);
   EXPECT_FLOAT_EQ(row_y(h, 95), 90);
-  // Touched over and over, a touch asks every row built once more, and the
-  // touches after it only the rows named since.
+  // Touched over and over across the rows in view and above it, as a
+  // pointer moving over a feed, a touch still asks only the row it names
+  // and the one named at the touch before.
   int most = 0;
-  for (int id = 0; id < 70; ++id) {
+  for (int n = 0; n < 70; ++n) {
     *counts = {};
-    h.deliver(Msg{Resize{id, 30}});
+    h.deliver(Msg{Resize{88 + n % 7, 30}});
     most = std::max(most, counts->asked);
   }
-  EXPECT_GE(most, 10);
+  EXPECT_LE(most, 2);
   *counts = {};
   h.deliver(Msg{Resize{98, 40}});
-  EXPECT_EQ(counts->asked, 1) << "the rows named before the touch that asked every row are not asked again";
+  EXPECT_EQ(counts->asked, 2) << "row 98 and row 94, named at the touch before";
+  EXPECT_EQ(counts->made, 1);
   EXPECT_FLOAT_EQ(row_y(h, 98), 230);
+  EXPECT_FLOAT_EQ(row_y(h, 97), 180);
+  // A row named at one touch and not at the next is asked again, and made
+  // again as its model went back.
+  h.deliver(Msg{Entered{96}});
+  *counts = {};
+  h.deliver(Msg{Entered{98}});
+  EXPECT_EQ(counts->made, 2) << "row 98 lit, row 96 back";
+  EXPECT_FLOAT_EQ(row_y(h, 98), 225);
+  EXPECT_FLOAT_EQ(row_y(h, 96), 145) << "row 96 back at its height";
   *counts = {};
   h.deliver(Msg{Append{0}});
   EXPECT_GE(counts->asked, 10) << "a new view asks every row built, the ten in view and more";

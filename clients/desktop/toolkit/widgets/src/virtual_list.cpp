@@ -196,20 +196,11 @@ void VirtualList::diff(Tree& tree) const {
   s.synced = false;
   s.named_only = touched_ && s.diffed_by == this;
   s.diffed_by = this;
-  if (!s.named_only) {
-    s.named.clear();
-    return;
-  }
-  const std::vector<ElementKey> now = touched_();
-  for (const ElementKey& k : now)
-    if (std::find(s.named.begin(), s.named.end(), k.value) == s.named.end()) s.named.push_back(k.value);
-  // Touched over and over, every row is asked once more, and only the rows
-  // named now are to be asked again after.
-  if (s.named.size() > max_named) {
-    s.named_only = false;
-    s.named.clear();
-    for (const ElementKey& k : now) s.named.push_back(k.value);
-  }
+  s.named.clear();
+  if (!s.named_only) return;
+  // The rows named before are known by their mark (State::Built::named):
+  // only those named now are listed.
+  for (const ElementKey& k : touched_()) s.named.push_back(k.value);
 }
 
 bool VirtualList::sync_kept(State& s, std::vector<std::size_t>& to_new) const {
@@ -493,6 +484,7 @@ bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, doubl
         ++s.work.made;
         row = Tree::make(b.element);
       }
+      b.named = named_now(s, i);
       trees.insert(trees.begin() + long(k), std::move(row));
       s.built.insert(s.built.begin() + long(k), std::move(b));
     }
@@ -509,14 +501,18 @@ bool VirtualList::measure(State& s, std::vector<Tree>& trees, double from, doubl
     auto& b = s.built[k];
     if (b.generation != s.generation) {
       b.generation = s.generation;
-      // A row the touch did not name keeps its element (under the memo
-      // check every row is made again).
-      const bool unnamed = s.named_only && model_ && !detail::memo_check_installed() &&
-                           std::find(s.named.begin(), s.named.end(), s.key(b.index)) == s.named.end();
-      if (!unnamed && make_row(b, false)) {
-        ++s.work.made;
-        trees[k].diff(b.element);
-        b.laid_out = false;
+      // A row the touch does not name keeps its element, unless it was
+      // built while named before: its model may go back to the one it had
+      // (under the memo check every row is made again).
+      const bool named = named_now(s, b.index);
+      const bool kept = s.named_only && model_ && !detail::memo_check_installed() && !named && !b.named;
+      if (!kept) {
+        if (make_row(b, false)) {
+          ++s.work.made;
+          trees[k].diff(b.element);
+          b.laid_out = false;
+        }
+        b.named = named;
       }
     }
     // Where the row lies is asked only of a row laid out at other limits.
@@ -610,6 +606,10 @@ bool VirtualList::measure_one_of_each_kind(State& s, const Limits& row_limits, c
     changed = true;
   }
   return changed;
+}
+
+bool VirtualList::named_now(const State& s, std::size_t i) const {
+  return s.named_only && std::find(s.named.begin(), s.named.end(), s.key(i)) != s.named.end();
 }
 
 bool VirtualList::make_row(State::Built& b, bool fresh) const {

@@ -49,8 +49,6 @@ class VirtualList final : public Widget {
   // How many rows let go of are kept for when they come back (a few
   // screens of a feed): the oldest go first.
   static constexpr std::size_t max_parked = 128;
-  // How many rows touches may name before the next touch asks every row.
-  static constexpr std::size_t max_named = 64;
   struct State final : Scrollable::State {
     // ---- the rows, by index ----
     // Row i is kept in slot first + i of the arrays below: rows let go at
@@ -104,13 +102,17 @@ class VirtualList final : public Widget {
       Limits limits;
       std::uint64_t layout_key = 0;
       std::any model;  // what the element was built from, for rows built from models
+      // Its model was read while a touch named the row: it may differ from
+      // the one the row had when the element came, so the next touch asks
+      // it again even when it no longer names the row.
+      bool named = false;
     };
     std::vector<Built> built;
     std::uint64_t generation = 0;  // bumped by every view
     // The element the tree was made from or last diffed against, and, while
     // that element is diffed again (one around it touched), the keys of the
-    // rows its touched_rows named since it came: only their models are
-    // asked again.
+    // rows its touched_rows names now: only their models are asked again,
+    // and those of the rows built from a model read while named before.
     const Widget* diffed_by = nullptr;
     std::vector<std::uint64_t> named;
     bool named_only = false;
@@ -224,6 +226,8 @@ class VirtualList final : public Widget {
   // Makes the built row's element for the current view; false when it kept
   // the one it had, built from the same model.
   bool make_row(State::Built& b, bool fresh) const;
+  // Whether the touch the list was diffed for names row i.
+  bool named_now(const State& s, std::size_t i) const;
   // Row i taken back from those let go of, when it was kept with the
   // model it has now; its tree goes to `tree`.
   bool unpark(State& s, std::size_t i, State::Built& b, Tree& tree) const;
@@ -277,8 +281,9 @@ class VirtualList : public Builder<widget::VirtualList, M, VirtualList<M>>,
   // around it kept and touched), a row's model can differ from the one it
   // had when the element came only for the rows with the keys `rows`
   // answers then: the list asks again the models of those rows and of the
-  // rows named at the diffs before, and the other rows keep their elements
-  // without their models being asked.
+  // rows it built from a model read while they were named at a diff before
+  // (so that a row named no more goes back to its first model), and the
+  // other rows keep their elements without their models being asked.
   VirtualList& touched_rows(std::function<std::vector<ElementKey>()> rows) {
     this->widget().touched_ = std::move(rows);
     return *this;
