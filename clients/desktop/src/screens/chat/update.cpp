@@ -162,6 +162,10 @@ ChatOutcome chat_update_outcome(ChatState& state, ChatMessage message, Instant n
   const bool same = quiet && asks_nothing_shown && quiet_fields(state) == before;
   // Whatever else changed, the screen built again shows the clock as it is now.
   const bool clock_kept = keep_shown_clock(state);
+  // The clock turned as a message that changes a layer or the hover alone
+  // came: the screen beneath shows the new time only when built again, and
+  // the ticks after it find the time as shown.
+  if (!clock_kept && state.screen_revision == revision) ++state.screen_revision;
   out.screen_kept = same && clock_kept;
   out.unchanged = out.screen_kept && out.action.is_nothing();
   // A message that changed nothing shown (a tick that found nothing due, a
