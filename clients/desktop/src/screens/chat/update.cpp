@@ -156,12 +156,20 @@ ChatOutcome chat_update_outcome(ChatState& state, ChatMessage message, Instant n
   const bool quiet = may_change_nothing(message);
   const QuietFields before = quiet ? quiet_fields(state) : QuietFields{};
   const std::uint64_t revision = state.screen_revision;
+  // With no settings page open the screen tells the time by the minute.
+  const auto by_minute = [](const ChatState& s) { return !s.settings_section && !s.server_settings; };
+  const bool minutes = by_minute(state);
   ChatOutcome out{chat_update(state, std::move(message), now), false};
   // The read marks sent are kept only so that each is sent once.
   const bool asks_nothing_shown = out.action.is_nothing() || out.action.tag == ActionTag::mark_read;
   const bool same = quiet && asks_nothing_shown && quiet_fields(state) == before;
   // Whatever else changed, the screen built again shows the clock as it is now.
   const bool clock_kept = keep_shown_clock(state);
+  // The minute turned as a message that changes a layer or the hover alone
+  // came: the screen beneath shows the new time only when built again, and
+  // the ticks after it find the time as shown. (A settings page, open
+  // before or after, tells the time by the second: the next tick shows it.)
+  if (!clock_kept && minutes && by_minute(state) && state.screen_revision == revision) ++state.screen_revision;
   out.screen_kept = same && clock_kept;
   out.unchanged = out.screen_kept && out.action.is_nothing();
   // A message that changed nothing shown (a tick that found nothing due, a

@@ -211,5 +211,42 @@ TEST(ChatUpdate, AReportThatAsksOnlyForTheReadMarkKeepsTheScreen) {
   EXPECT_TRUE(tick.screen_kept);
 }
 
+// What changes a layer or the hover alone leaves the screen beneath as it
+// was built, but not once the clock it shows has turned since: the next
+// tick finds the time as shown and keeps the screen, so only then is it
+// built again with the new time.
+TEST(ChatUpdate, AMessageForALayerAloneBuildsTheScreenAgainOnceTheClockTurned) {
+  const auto picture = [] {
+    ViewerMessage m;
+    m.kind = ViewerMessage::Kind::media_loaded;
+    m.generation = 4;
+    m.image = themes::make_image_handle(1, 1, {9, 9, 9, 255});
+    m.image_width = m.image_height = 1;
+    return ChatMessage{MessageTag::key, std::move(m)};
+  };
+  struct Case {
+    const char* what;
+    std::function<ChatMessage()> message;
+  };
+  const Case cases[] = {
+      {"the viewer's picture", picture},
+      {"a message hovered", [] { return ChatMessage{MessageTag::hover_message, std::optional<MessageId>{2}}; }},
+  };
+  for (const Case& c : cases) {
+    for (const bool turned : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (turned ? ", in the next minute" : ", in the same minute"));
+      ChatState s = settled();
+      s.media_viewer.emplace().gallery.emplace_back();
+      s.media_viewer->load_generation = 4;
+      chat_update_outcome(s, {MessageTag::idle_12, {}}, t0);
+      wall.seconds += turned ? 60 : 30;
+      const std::uint64_t revision = s.screen_revision;
+      chat_update_outcome(s, c.message(), t0);
+      EXPECT_EQ(s.screen_revision != revision, turned);
+      EXPECT_TRUE(chat_update_outcome(s, {MessageTag::idle_12, {}}, t0).unchanged);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tegul::chat
