@@ -58,6 +58,13 @@ class RowKey {
   RowKey& add(const T& value) {
     return add(std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
   }
+  // Whether it holds one, and then the value (an empty one adds no stale
+  // bytes of its storage).
+  template <class T>
+  RowKey& add(const std::optional<T>& value) {
+    add(value.has_value());
+    return value ? add(*value) : *this;
+  }
   std::uint64_t value() const { return h_; }
 
  private:

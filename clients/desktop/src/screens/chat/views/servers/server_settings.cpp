@@ -90,29 +90,18 @@ RowKey look_key(const ChatState& s) {
   return RowKey().add(i18n::current_language()).add(display_key()).add(s.prefs.text_scale).add(s.effective_accent);
 }
 
-template <class T>
-void add_optional(RowKey& key, const std::optional<T>& value) {
-  key.add(value.has_value());
-  if (value) key.add(*value);
-}
-
-void add_optional(RowKey& key, const std::optional<std::string>& value) {
-  key.add(value.has_value());
-  if (value) key.add(std::string_view(*value));
-}
-
 // The whole of the open settings: what a section's body may read of them.
 RowKey settings_key(const ChatState& s, const ServerSettings& ss) {
   RowKey key = look_key(s).add(s.screen_revision);
   key.add(ss.server_id).add(ss.section).add(std::string_view(ss.delete_name)).add(std::string_view(ss.transfer_search));
   key.add(std::string_view(ss.transfer_password)).add(std::string_view(ss.edited_name)).add(std::string_view(ss.edited_topic));
   key.add(std::string_view(ss.member_search)).add(std::string_view(ss.search)).add(ss.transfer_in_flight);
-  add_optional(key, ss.settings_error);
-  add_optional(key, ss.invites_error);
-  add_optional(key, ss.transfer_target);
-  add_optional(key, ss.member_role_filter);
-  add_optional(key, ss.member_menu);
-  add_optional(key, ss.pending_role_delete);
+  key.add(ss.settings_error);
+  key.add(ss.invites_error);
+  key.add(ss.transfer_target);
+  key.add(ss.member_role_filter);
+  key.add(ss.member_menu);
+  key.add(ss.pending_role_delete);
   key.add(ss.server_invites.has_value());
   if (ss.server_invites) {
     key.add(ss.server_invites->size());
@@ -126,12 +115,12 @@ RowKey settings_key(const ChatState& s, const ServerSettings& ss) {
   key.add(ss.edited_role.has_value());
   if (const std::optional<Role>& role = ss.edited_role) {
     key.add(role->id).add(std::string_view(role->name)).add(role->position).add(role->hoist).add(role->permissions);
-    add_optional(key, role->color);
+    key.add(role->color);
   }
   // The emoji section's forms, which opening the section closes without
   // raising the screen's revision.
   key.add(s.art_upload.has_value()).add(s.art_edit.has_value()).add(s.art_delete_pending.has_value());
-  add_optional(key, s.art_form_error);
+  key.add(s.art_form_error);
   return key;
 }
 
