@@ -736,6 +736,21 @@ int differing(const QImage& a, const QImage& b) {
   return differ;
 }
 
+// The window drawn whole, with the part painted red and then drawn again
+// over it by the renderer alone.
+QImage part_drawn_again(render::Renderer& renderer, const DisplayList& list, const QImage& whole, const Rect& part,
+                        Color background) {
+  QImage drawn = whole.copy();
+  {
+    QPainter p(&drawn);
+    p.fillRect(QRectF(part.x, part.y, part.width, part.height), Qt::red);
+  }
+  QPainter p(&drawn);
+  p.setRenderHint(QPainter::Antialiasing);
+  renderer.repaint_rects(list, p, {part}, background);
+  return drawn;
+}
+
 // The list drawn by the renderer over `under` a first, a second and a third
 // time (its kept pictures made the second) shows `expected` each time.
 void expect_drawn_thrice_as(render::Renderer& renderer, const DisplayList& list, const QImage& under,
@@ -1483,17 +1498,7 @@ TEST(Render, APartDrawnFromTheOpaqueBoxOverItMatchesTheWindowDrawnWhole) {
     SCOPED_TRACE(::testing::Message() << part.area.x << "," << part.area.y << " " << part.area.width << "x"
                                     << part.area.height);
     for (int time = 0; time < 2; ++time) {  // the box's kept shapes made the second time
-      QImage kept = whole.copy();
-      {
-        QPainter p(&kept);
-        p.fillRect(QRectF(part.area.x, part.area.y, part.area.width, part.area.height), Qt::red);
-      }
-      {
-        QPainter p(&kept);
-        p.setRenderHint(QPainter::Antialiasing);
-        renderer.repaint_rects(list, p, {part.area}, white);
-      }
-      EXPECT_EQ(differing(kept, whole), 0);
+      EXPECT_EQ(differing(part_drawn_again(renderer, list, whole, part.area, white), whole), 0);
     }
     CountingDevice device;
     QPainter p(&device);
@@ -1616,17 +1621,7 @@ TEST(Render, APartTheFirstBoxCoversIsFilledOnceWithoutTheBackgroundUnderIt) {
     whole.setDevicePixelRatio(c.scale);
     render::Renderer renderer([](std::function<void()> f) { f(); }, [] {});
     renderer.present(whole, list, Damage::everything(), white);
-    QImage drawn = whole.copy();
-    {
-      QPainter p(&drawn);
-      p.fillRect(QRectF(c.part.x, c.part.y, c.part.width, c.part.height), Qt::red);
-    }
-    {
-      QPainter p(&drawn);
-      p.setRenderHint(QPainter::Antialiasing);
-      renderer.repaint_rects(list, p, {c.part}, white);
-    }
-    EXPECT_EQ(differing(drawn, whole), 0);
+    EXPECT_EQ(differing(part_drawn_again(renderer, list, whole, c.part, white), whole), 0);
     CountingDevice device(c.scale);
     QPainter p(&device);
     renderer.repaint_rects(list, p, {c.part}, white);
@@ -1635,7 +1630,9 @@ TEST(Render, APartTheFirstBoxCoversIsFilledOnceWithoutTheBackgroundUnderIt) {
     // The part's fill and the box within it, and the first box again where
     // the background was laid.
     const int inner = c.part.intersects({60, 40, 50, 30}) ? 1 : 0;
-    if (!c.laid) EXPECT_EQ(device.engine.rects, 1 + inner);
+    if (!c.laid) {
+      EXPECT_EQ(device.engine.rects, 1 + inner);
+    }
   }
 }
 
