@@ -1819,3 +1819,92 @@ TEST(Render, AFrameWaitsForThePicturesMadeAsideAndThenShowsThem) {
   EXPECT_EQ(backend.painter.images().made_aside(), 2u);
   EXPECT_EQ(differing(backend.target, whole()), 0);
 }
+
+// A frame held for its pictures is shown as it was recorded once they are
+// made: only the pictures changed, so the window is not recorded again.
+// Anything else wanted meanwhile (a message, an event) records it anew, and
+// the frame shown then is the newer one.
+TEST(Render, AFrameHeldForItsPicturesIsShownAsRecordedUnlessSomethingElseChanged) {
+  tk::testing::ensure_application();
+  const Image photo = photograph(1600, 1200);
+  struct Shown {
+    int picture = 0;  // 0 loading, else the picture at 360 / (picture) px wide
+    bool blue = false;  // the mark beside it
+  };
+  Application<Shown, Shown> app;
+  app.boot = [] { return std::pair{Shown{}, window::open({.size = {800, 600}}).discard<Shown>()}; };
+  app.update = [](Shown& s, Shown m) {
+    s = m;
+    return Task<Shown>();
+  };
+  auto records = std::make_shared<int>(0);
+  app.view = [photo, records](Shown& s, WindowId) -> Element<Shown> {
+    const Color mark = s.blue ? Color::rgb8(0, 0, 255) : Color::rgb8(0, 255, 0);
+    Element<Shown> counted = canvas([records, mark](paint::Frame& f, const Theme&) {
+                               ++*records;
+                               f.fill_rectangle({0, 0, f.width(), f.height()}, mark);
+                             })
+                                 .width(40)
+                                 .height(40)
+                                 .into<Shown>();
+    if (s.picture == 0) return column<Shown>({std::move(counted), text("loading").size(14).into<Shown>()}).into();
+    auto picture = image(photo).crop({0, 0, 1600, 1200}).width(Length::fixed(360.f / float(s.picture))).height(
+        Length::fixed(270.f / float(s.picture)));
+    picture.made_aside();
+    return column<Shown>({std::move(counted), picture.into<Shown>()}).into();
+  };
+  Painting backend;
+  tk::testing::ManualClock clock;
+  detail::Runtime runtime(app.erase(), backend, clock);
+  runtime.start();
+  runtime.expose(WindowId{1});
+  auto frame = [&](Shown m) {
+    clock.advance(std::chrono::milliseconds(16));
+    runtime.deliver(std::any(m));
+    runtime.redraw(WindowId{1});
+  };
+  auto whole = [&] {
+    render::Renderer fresh([](std::function<void()> f) { f(); }, [] {});
+    QImage out(800, 600, QImage::Format_ARGB32_Premultiplied);
+    fresh.present(out, runtime.window(WindowId{1})->list, Damage::everything(), runtime.window(WindowId{1})->appearance.background);
+    return out;
+  };
+  const auto made = [&] {
+    backend.painter.images().wait_for_decodes();
+    backend.run_posted();
+    runtime.pictures_made();
+    clock.advance(std::chrono::milliseconds(16));
+    runtime.redraw(WindowId{1});
+  };
+  ASSERT_EQ(backend.presents, 1);
+
+  frame(Shown{1});
+  ASSERT_EQ(backend.presents, 1) << "held back";
+  const int recorded = *records;
+  made();
+  EXPECT_EQ(backend.presents, 2);
+  EXPECT_EQ(*records, recorded) << "shown as it was recorded";
+  EXPECT_EQ(qRed(backend.target.pixel(90, 175)), 255) << "the picture's left half";
+  EXPECT_EQ(qGreen(backend.target.pixel(20, 20)), 255) << "the mark";
+  EXPECT_EQ(differing(backend.target, whole()), 0);
+
+  // Held, then the mark turns blue before the picture is made: the frame
+  // shown is recorded anew with it.
+  frame(Shown{2});
+  ASSERT_EQ(backend.presents, 2) << "held back";
+  runtime.deliver(std::any(Shown{2, true}));
+  made();
+  EXPECT_EQ(backend.presents, 3);
+  EXPECT_EQ(qBlue(backend.target.pixel(20, 20)), 255) << "the mark as it is now";
+  EXPECT_EQ(differing(backend.target, whole()), 0);
+
+  // Held, then the pointer moves over the window: recorded anew too.
+  frame(Shown{3});
+  ASSERT_EQ(backend.presents, 3) << "held back";
+  const int before_move = *records;
+  runtime.dispatch(WindowId{1}, MouseEvent{CursorMoved{{600, 500}}});
+  made();
+  EXPECT_EQ(backend.presents, 4);
+  EXPECT_GT(*records, before_move);
+  EXPECT_EQ(differing(backend.target, whole()), 0);
+}

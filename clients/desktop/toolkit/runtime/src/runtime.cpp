@@ -355,6 +355,7 @@ void Runtime::relayout(Window& w) { lay_out(w.root, w.tree, w.theme, w.size); }
 
 void Runtime::want_redraw(Window& w) {
   w.redraw_wanted = true;
+  w.held_unchanged = false;
   backend_.request_redraw(w.id);
 }
 
@@ -362,6 +363,7 @@ void Runtime::apply(Window& w, const Shell& shell, bool redraw_pass) {
   if (shell.layout_invalidated()) {
     relayout(w);
     w.redraw_wanted = true;
+    w.held_unchanged = false;
   }
   if (shell.redraw_requested()) want_redraw(w);
   if (auto at = shell.redraw_requested_at()) {
@@ -676,7 +678,7 @@ Status Runtime::dispatch(WindowId id, Event event) {
   const bool redraw_pass = window_event_as<window_event::RedrawRequested>(event) != nullptr;
   if (redraw_pass) w.redraw_at.reset();
   // Any other event may change what a widget shows.
-  else w.redraw_wanted = true;
+  else w.redraw_wanted = true, w.held_unchanged = false;
 
   std::size_t overlays_shown = 0;
   std::vector<std::any> published;
@@ -763,15 +765,24 @@ void Runtime::redraw(WindowId id) {
   Window& w = it->second;
   DisplayList& frame = w.drawing;
   settle_marks(w);
-  record(frame, w.root, w.tree, w.theme, w.appearance, w.size, w.cursor);
+  // A frame that waited for its pictures, with nothing changed since but
+  // them, is shown as it was recorded: recording it again and comparing it
+  // with the frame shown would give the same.
+  const bool as_held = w.held_since && w.held_unchanged && !w.lost && !w.redraw_at;
+  w.held_unchanged = false;
+  if (!as_held) record(frame, w.root, w.tree, w.theme, w.appearance, w.size, w.cursor);
   if (w.lost || frame.fingerprint() != w.presented) {
     // Only what changed since the frame shown is drawn again.
-    Damage damage = w.lost || w.list.commands().empty() ? damage_everything(frame, w.size) : damage_between(w.list, frame, w.size);
+    Damage damage = as_held                                        ? std::move(w.held_damage)
+                    : w.lost || w.list.commands().empty() ? damage_everything(frame, w.size)
+                                                          : damage_between(w.list, frame, w.size);
     // A frame whose pictures are still being made at their shown size waits
     // for them a while, the window showing the frame before; past that
     // while it is drawn, making them then.
     if (!damage.full && (!w.held_since || now - *w.held_since < longest_hold) && !backend_.ready(id, frame, damage)) {
       if (!w.held_since) w.held_since = now;
+      w.held_damage = std::move(damage);
+      w.held_unchanged = true;
       trim_text_cache();
       if (frames_wanted()) want_redraw(w);
       reschedule();
@@ -790,7 +801,7 @@ void Runtime::redraw(WindowId id) {
 }
 
 void Runtime::refresh(WindowId id) {
-  if (auto it = windows_.find(id); it != windows_.end()) it->second.redraw_wanted = true;
+  if (auto it = windows_.find(id); it != windows_.end()) it->second.redraw_wanted = true, it->second.held_unchanged = false;
   redraw(id);
 }
 
@@ -812,8 +823,12 @@ void Runtime::repaint_all() {
 }
 
 void Runtime::pictures_made() {
+  // Only the pictures changed: a frame held for them stays as recorded.
   for (auto& [id, w] : windows_)
-    if (w.held_since) want_redraw(w);
+    if (w.held_since) {
+      w.redraw_wanted = true;
+      backend_.request_redraw(w.id);
+    }
 }
 
 void Runtime::expose(WindowId id) {

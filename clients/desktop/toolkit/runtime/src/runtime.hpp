@@ -122,6 +122,10 @@ class Runtime {
     bool redraw_wanted = true;
     // Since when the frame to show waits for its pictures (Backend::ready).
     std::optional<Instant> held_since;
+    // The frame waiting (in `drawing`, with what it draws again) and nothing
+    // wanted since but its pictures: the next redraw shows it as recorded.
+    bool held_unchanged = false;
+    Damage held_damage;
     // Tree::trees_marked() when the tree's interests were last gathered
     // whole for the overlays and redraws.
     std::uint64_t marks_gathered = std::uint64_t(-1);
